@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests; "--sanitize" builds and tests with address and
+# undefined-behaviour sanitizers in build-asan instead.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+dir=build
+args=()
+if [ "${1:-}" = "--sanitize" ]; then
+    dir=build-asan
+    args=(-DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKORVADINE_BENCH=OFF)
+fi
+"$root/scripts/build.sh" "$dir" "${args[@]}"
+cd "$root/$dir"
+export ASAN_OPTIONS=detect_leaks=0
+xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)"

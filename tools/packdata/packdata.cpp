@@ -1,0 +1,89 @@
+// Lays out the game's working folder from the data set: files at the top of the data folder
+// are copied as they are, everything in its sub-folders is packed into q9arch0_eng.cpr with
+// member names relative to the data folder, separated by backslashes.
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: packdata DATA_FOLDER GAME_FOLDER\n");
+        return 2;
+    }
+    const fs::path data = argv[1];
+    const fs::path game = argv[2];
+    std::error_code ec;
+    fs::create_directories(game, ec);
+    if (ec) {
+        std::fprintf(stderr, "packdata: cannot create %s: %s\n", game.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    std::vector<fs::path> members;
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path rel = fs::relative(entry.path(), data);
+        if (rel.has_parent_path()) {
+            members.push_back(rel);
+        } else {
+            fs::copy_file(entry.path(), game / rel, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "packdata: cannot copy %s: %s\n", rel.c_str(), ec.message().c_str());
+                return 1;
+            }
+        }
+    }
+    // A fixed member order keeps the archive the same from build to build.
+    std::sort(members.begin(), members.end());
+
+    const fs::path archive = game / "q9arch0_eng.cpr";
+    const fs::path temp = game / "q9arch0_eng.cpr.tmp";
+    fs::remove(temp, ec);
+    int err = 0;
+    zip_t* zip = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!zip) {
+        std::fprintf(stderr, "packdata: cannot create %s (libzip error %d)\n", temp.c_str(), err);
+        return 1;
+    }
+    for (const fs::path& rel : members) {
+        std::string name = rel.generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        const std::string source = (data / rel).string();
+        zip_source_t* src = zip_source_file(zip, source.c_str(), 0, -1);
+        if (!src || zip_file_add(zip, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437) < 0) {
+            if (src) zip_source_free(src);
+            std::fprintf(stderr, "packdata: cannot add %s: %s\n", name.c_str(), zip_strerror(zip));
+            zip_discard(zip);
+            return 1;
+        }
+    }
+    if (zip_close(zip) != 0) {
+        std::fprintf(stderr, "packdata: cannot write %s: %s\n", temp.c_str(), zip_strerror(zip));
+        zip_discard(zip);
+        return 1;
+    }
+    if (members.empty()) {
+        // libzip writes no file for an empty archive; the game still expects the first one.
+        std::FILE* f = std::fopen(temp.c_str(), "wb");
+        static const unsigned char emptyZip[22] = {0x50, 0x4b, 0x05, 0x06};
+        if (!f || std::fwrite(emptyZip, 1, sizeof emptyZip, f) != sizeof emptyZip) {
+            if (f) std::fclose(f);
+            std::fprintf(stderr, "packdata: cannot write %s\n", temp.c_str());
+            return 1;
+        }
+        std::fclose(f);
+    }
+    fs::rename(temp, archive, ec);
+    if (ec) {
+        std::fprintf(stderr, "packdata: cannot write %s: %s\n", archive.c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::printf("packdata: %zu members into %s\n", members.size(), archive.c_str());
+    return 0;
+}
