@@ -38,6 +38,45 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     return found;
 }
 
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 9;
+        if (extra == 9 || i + extra >= s.size()) return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The game's text is code page 1252; file names on Linux are UTF-8. A name that already is
+// valid UTF-8 (a folder from the environment, say) is left alone.
+std::string ToFileSystemName(std::string_view s) {
+    if (IsValidUtf8(s)) return std::string(s);
+    static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    std::string out;
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        char32_t u = c < 0x80 ? c : c < 0xA0 ? k80[c - 0x80] : c;
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
 std::string_view StripDotPrefix(std::string_view p) {
     while (p.size() >= 2 && p[0] == '.' && (p[1] == '\\' || p[1] == '/')) p.remove_prefix(2);
     return p;
@@ -46,7 +85,8 @@ std::string_view StripDotPrefix(std::string_view p) {
 } // namespace
 
 std::string NativePath(std::string_view gamePath) {
-    std::string_view p = StripDotPrefix(gamePath);
+    const std::string converted = ToFileSystemName(StripDotPrefix(gamePath));
+    std::string_view p = converted;
     std::string result;
     bool absolute = !p.empty() && (p[0] == '/' || p[0] == '\\');
     if (absolute) result = "/";

@@ -33,3 +33,11 @@ TEST(PathTest, ArchiveNamesUseBackslashesAndCompareLoosely) {
     EXPECT_FALSE(plat::SameArchiveName("scripts\\a.ini", "scripts\\ab.ini"));
     EXPECT_FALSE(plat::SameArchiveName("scripts\\a.ini", "scriptsXa.ini"));
 }
+
+TEST(PathTest, GameTextNamesBecomeUtf8FileNames) {
+    TempDir dir;
+    // "Lübeck" as the game writes it (code page 1252) and as the file system holds it.
+    EXPECT_EQ(plat::NativePath("save\\L\xFC" "beck.kvd"), "save/L\xC3\xBC" "beck.kvd");
+    EXPECT_EQ(plat::NativePath("\x80.txt"), "\xE2\x82\xAC.txt");
+    EXPECT_EQ(plat::NativePath("already/L\xC3\xBC" "beck"), "already/L\xC3\xBC" "beck");
+}

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// 2000-01-01 00:00 UTC, the time stamp of every member.
+constexpr time_t kMemberTime = 946684800;
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -26,9 +30,16 @@ int main(int argc, char** argv) {
     }
 
     std::vector<fs::path> members;
-    for (const auto& entry : fs::recursive_directory_iterator(data)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path rel = fs::relative(entry.path(), data);
+    fs::recursive_directory_iterator it(data, ec), end;
+    if (ec) {
+        std::fprintf(stderr, "packdata: cannot read %s: %s\n", data.c_str(), ec.message().c_str());
+        return 1;
+    }
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::directory_entry& entry = *it;
+        if (!entry.is_regular_file(ec)) continue;
+        const fs::path rel = entry.path().lexically_relative(data);
         if (rel.has_parent_path()) {
             members.push_back(rel);
         } else {
@@ -39,7 +50,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // A fixed member order keeps the archive the same from build to build.
+    if (ec) {
+        std::fprintf(stderr, "packdata: cannot read %s: %s\n", data.c_str(), ec.message().c_str());
+        return 1;
+    }
+    // A fixed member order and time stamp keep the archive the same from build to build.
     std::sort(members.begin(), members.end());
 
     const fs::path archive = game / "q9arch0_eng.cpr";
@@ -56,8 +71,10 @@ int main(int argc, char** argv) {
         std::replace(name.begin(), name.end(), '/', '\\');
         const std::string source = (data / rel).string();
         zip_source_t* src = zip_source_file(zip, source.c_str(), 0, -1);
-        if (!src || zip_file_add(zip, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437) < 0) {
-            if (src) zip_source_free(src);
+        const zip_int64_t index =
+            src ? zip_file_add(zip, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437) : -1;
+        if (index < 0 || zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), kMemberTime, 0) != 0) {
+            if (src && index < 0) zip_source_free(src);
             std::fprintf(stderr, "packdata: cannot add %s: %s\n", name.c_str(), zip_strerror(zip));
             zip_discard(zip);
             return 1;
