@@ -27,8 +27,7 @@ bool SameChar(char a, char b) {
 }
 
 // Wildcard match in linear passes: on a mismatch the last '*' takes one more character.
-bool MatchOne(std::string_view name, std::string_view mask) {
-    if (mask == "*.*") return true;
+bool MatchPlain(std::string_view name, std::string_view mask) {
     size_t n = 0, m = 0;
     size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
@@ -60,6 +59,14 @@ std::string_view TrimSpaces(std::string_view s) {
 
 } // namespace
 
+namespace plat {
+bool WildcardMatch(std::string_view mask, std::string_view name) {
+    if (MatchPlain(name, mask)) return true;
+    return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos &&
+           MatchPlain(name, mask.substr(0, mask.size() - 2));
+}
+} // namespace plat
+
 BOOL PathMatchSpecA(LPCSTR name, LPCSTR mask) {
     if (!name || !mask) return FALSE;
     const std::string_view n(name);
@@ -67,7 +74,7 @@ BOOL PathMatchSpecA(LPCSTR name, LPCSTR mask) {
     for (;;) {
         const size_t semi = rest.find(';');
         const std::string_view one = TrimSpaces(rest.substr(0, semi));
-        if (!one.empty() && MatchOne(n, one)) return TRUE;
+        if (!one.empty() && plat::WildcardMatch(one, n)) return TRUE;
         if (semi == std::string_view::npos) return FALSE;
         rest.remove_prefix(semi + 1);
     }
