@@ -162,6 +162,8 @@ TEST(TimeThreadTest, InterlockedCallsAreAtomic) {
 
 TEST(TimeThreadTest, ThreadsStillRunningAtExitDoNotCrash) {
     // A worker never waited for nor closed, busy with handles while the program ends.
+    // Other tests leave threads behind; a fresh process keeps fork() out of it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             static Gate gate;

@@ -1,0 +1,3 @@
+#include "commands/Session.h"
+
+CSession g_Session;

@@ -1,0 +1,62 @@
+#include "fleet/PrinceRelations.h"
+
+#include "commands/ByteStream.h"
+
+void CPrinceRelations::Clear() {
+    uint8_t keepTown = town;
+    *this = CPrinceRelations{};
+    town = keepTown;
+}
+
+void CPrinceRelations::DailyUpdate() {}
+
+void CPrinceRelations::TickSiege() {}
+
+size_t CPrinceRelations::GetSaveSize() const {
+    return 20 + deliveryAgreements.size() + goodsLoans.size();
+}
+
+void CPrinceRelations::Save(ByteWriter& out) const {
+    out.Put(lastPlunderTick);
+    out.Put(town);
+    out.Put(goodwill);
+    out.Put(siegeDecision);
+    out.Put(purchaseWait);
+    for (int i = 0; i < 4; ++i) {
+        out.Put(wantedGoods[i]);
+        out.Put(wantedLevels[i]);
+    }
+    out.Put(static_cast<uint8_t>(deliveryAgreements.size() / 8));
+    out.PutBytes(deliveryAgreements.data(), deliveryAgreements.size());
+    out.Put(static_cast<uint8_t>(goodsLoans.size() / 16));
+    out.PutBytes(goodsLoans.data(), goodsLoans.size());
+    out.Put(uint8_t{0}); // no siege army
+}
+
+bool CPrinceRelations::Load(ByteReader& in, uint32_t version) {
+    // Saves before 87 hold only a siege army, which this record cannot take yet.
+    if (version < 87) {
+        in.Fail();
+        return false;
+    }
+    CPrinceRelations loaded;
+    in.Get(loaded.lastPlunderTick);
+    in.Get(loaded.town);
+    in.Get(loaded.goodwill);
+    in.Get(loaded.siegeDecision);
+    in.Get(loaded.purchaseWait);
+    for (int i = 0; i < 4; ++i) {
+        in.Get(loaded.wantedGoods[i]);
+        in.Get(loaded.wantedLevels[i]);
+    }
+    size_t n = in.Read<uint8_t>();
+    loaded.deliveryAgreements.resize(8 * n);
+    in.GetBytes(loaded.deliveryAgreements.data(), loaded.deliveryAgreements.size());
+    size_t m = in.Read<uint8_t>();
+    loaded.goodsLoans.resize(16 * m);
+    in.GetBytes(loaded.goodsLoans.data(), loaded.goodsLoans.size());
+    if (in.Read<uint8_t>() != 0) in.Fail();
+    if (!in.Ok()) return false;
+    *this = std::move(loaded);
+    return true;
+}

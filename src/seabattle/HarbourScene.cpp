@@ -1,0 +1,5 @@
+#include "seabattle/HarbourScene.h"
+
+CHarbourScene g_HarbourScene;
+
+void CHarbourScene::Tick() {}

@@ -1,0 +1,297 @@
+#pragma once
+// One town: goods, citizens, council and accounts, buildings, shipyard, tavern, the town's own
+// businesses and a few counters. The world's town array owns the records; everything else
+// addresses a town by its index.
+#include <cstdint>
+#include <vector>
+
+#include "world/GoodsBlock.h"
+#include "world/PlotMap.h"
+#include "world/ProductionOrder.h"
+#include "world/TownBusiness.h"
+#include "world/TownChurch.h"
+
+class ByteReader;
+class ByteWriter;
+
+constexpr uint32_t kTownBusinessCount = 21;
+constexpr uint32_t kAccountCategories = 11;
+constexpr uint8_t kSaveMarker = 127;
+
+enum CitizenClass : uint8_t { CLASS_RICH = 0, CLASS_WEALTHY = 1, CLASS_POOR = 2, CLASS_BEGGARS = 3 };
+
+// Town state flags (`flags`).
+enum TownFlag : uint32_t {
+    TOWN_RIVER = 0x1,
+    TOWN_WINTER = 0x2,
+    TOWN_BESIEGED = 0x8,
+    TOWN_BESIEGED_LAND = 0x10,
+    TOWN_HANSEATIC = 0x40,
+    TOWN_FAMINE = 0x1000,
+    TOWN_BAD_HARVEST = 0x2000,
+    TOWN_GOOD_HARVEST = 0x4000,
+    TOWN_FIRE = 0x8000,
+    TOWN_SHORTAGE_MASK = 0x7E0000, // bits 17..22: the shortage report
+    TOWN_NEWCOMERS = 0x800000,     // bit 23
+};
+
+// Unique-building bits (`buildingFlags`).
+enum TownBuildingFlag : uint32_t {
+    TB_MARKET_HALL = 0x1,
+    TB_TOWN_HALL = 0x2,
+    TB_WEAPONSMITH = 0x4,
+    TB_ARMOURY = 0x8,
+    TB_WALL_STAGE_DONE = 0x10,
+    TB_TAVERN = 0x20,
+    TB_REPAIR_DOCK = 0x40,
+    TB_REPAIR_DOCK_DONE = 0x80,
+    TB_MARKET_OPEN = 0x100,
+    TB_CHURCH = 0x200,
+    TB_MINT = 0x400,
+    TB_LENDER = 0x800,
+    TB_SCHOOL = 0x1000,
+    TB_GUILD_HALL = 0x2000,
+    TB_BATH = 0x4000,
+    TB_SHIPYARD = 0x10000,
+    TB_SHIPYARD_DONE = 0x20000,
+};
+
+// One building that stands, is planned or is being built in the town (8 bytes).
+struct BuildingEntry {
+    uint8_t x;
+    uint8_t y;
+    uint8_t owner;
+    uint8_t type;
+    uint16_t next;
+    uint8_t work;
+    uint8_t variant;
+};
+static_assert(sizeof(BuildingEntry) == 8);
+
+// A bank loan offer or a citizen's loan request (6 bytes).
+struct LoanEntry {
+    uint8_t standing;
+    uint8_t firstName;
+    uint8_t familyName;
+    uint8_t term; // weeks
+    uint16_t amount;
+};
+static_assert(sizeof(LoanEntry) == 6);
+
+class CTown {
+public:
+    CTown();
+    ~CTown();
+    CTown(const CTown&) = default;
+    CTown& operator=(const CTown&) = default;
+    CTown(CTown&&) noexcept = default;
+    CTown& operator=(CTown&&) noexcept = default;
+
+    // ---- Record, save and load (Town.cpp) ----
+    uint32_t GetSaveSize() const;
+    void Save(ByteWriter& out) const;
+    // False on a short or corrupt record; the town is then unchanged. On success the town's
+    // letter and region are mirrored into the world.
+    bool Load(ByteReader& in, uint32_t version);
+    // Whole pieces of ship weapon 0..5, or the hand weapons for any other item.
+    int32_t GetSmithyStock(uint32_t item) const;
+
+    // ---- Core block, consumption, thresholds (TownCore.cpp) ----
+    void ResetCore();
+    static uint32_t GetCoreSaveSize() { return 1748; }
+    void SaveCore(ByteWriter& out) const;
+    bool LoadCore(ByteReader& in, uint32_t version);
+    void UpdateAverageTrade();
+    void ConsumeDaily();
+    void SnapshotStock();
+    void ComputeThresholds(bool flag);
+    void DecayStocks();
+    bool NeedsMoreChapels() const;
+    bool NeedsMoreHospitals() const;
+    void RecountPopulation();
+
+    // ---- Council block (TownCouncil.cpp) ----
+    void ResetCouncil();
+    void ResetCouncilRanks();
+    static uint32_t GetCouncilSaveSize() { return 136; }
+    void SaveCouncil(ByteWriter& out) const;
+    bool LoadCouncil(ByteReader& in, uint32_t version);
+    bool IsLordMayorMerchant() const;
+    bool IsLordMayorHuman() const;
+
+    // ---- Account book (TownAccounts.cpp) ----
+    void BookAmount(int32_t amount, uint32_t category);
+    void CloseMonth();
+    void SetTaxRate(uint32_t rate);
+    uint8_t GetTaxRate() const { return static_cast<uint8_t>(taxRate & 0xFF); }
+    void ClampTreasury();
+
+    // ---- Buildings block (TownBuildings.cpp) ----
+    void InitBuildingPart();
+    uint32_t GetBuildingsSaveSize() const;
+    void SaveBuildings(ByteWriter& out) const;
+    bool LoadBuildings(ByteReader& in, uint32_t version);
+    BuildingEntry* GetBuildingEntry(uint32_t index);
+    const BuildingEntry* GetBuildingEntry(uint32_t index) const;
+    // A free entry (the array grows by 128 when none is left); 0xFFFF when memory runs out.
+    uint16_t AllocBuildingEntry();
+
+    // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
+    void ResetTavern();
+    static uint32_t GetTavernSaveSize() { return 20; }
+    void SaveTavern(ByteWriter& out) const;
+    bool LoadTavern(ByteReader& in, uint32_t version);
+    void ResetShipyard();
+    static uint32_t GetShipyardSaveSize() { return 26; }
+    void SaveShipyard(ByteWriter& out) const;
+    bool LoadShipyard(ByteReader& in, uint32_t version);
+    uint32_t GetShipyardLevel() const;
+
+    // ---- Town guard (TownGuard.cpp) ----
+    void FormGuardUnit(uint32_t type);
+    uint8_t GetExpansionStage() const;
+    void DisbandGuardUnit(uint32_t type);
+
+    // ---- Own businesses and production orders (TownBusiness.cpp, ProductionOrder.cpp) ----
+    int32_t GetSmithyPrice(uint32_t item) const;
+    void AddProductionOrder(uint8_t business);
+    void PushProductionOrder(const ProductionOrder& order);
+
+    // ---- Daily update and citizens (TownDaily.cpp) ----
+    void DailyUpdate(uint32_t dayOfYearValue);
+    uint32_t ComputeShortageReport() const;
+    void UpdateSatisfaction();
+    void MigrateClasses();
+    void UpdateBeggars();
+    void HireWorkers();
+    void EnsurePoorForJobs();
+    uint32_t ReduceWorkers(uint32_t n);
+
+    // 1. Goods block.
+    GoodsBlock goods{};
+
+    // 2. Core block.
+    uint8_t index{};
+    uint8_t letter{};
+    uint8_t region{};
+    uint8_t famineDays{};
+    uint16_t coreWord{};
+    uint16_t tradeTax{};
+    uint32_t flags{};
+    int32_t whaling{};
+    uint32_t lastFeastTick{};
+    int32_t population{};
+    int32_t classes[4]{};
+    int32_t classesYesterday[4]{};
+    uint16_t housing[4]{};
+    int16_t satisfaction[4]{};
+    int16_t satisfactionTarget[4]{};
+    int32_t consumedToday[kGoodCount]{};
+    int32_t incomingAll[kGoodCount]{};
+    int32_t stockBeforeTrade[kGoodCount]{};
+    int32_t averageTrade[kGoodCount]{};
+    int32_t potential[kGoodCount]{};
+    int32_t thresholds[kGoodCount][4]{};
+    int32_t incoming[kGoodCount]{};
+    uint32_t weaponsmithProduct{};
+
+    // 3. Council and accounts block.
+    uint8_t councilFirstNames[4]{};
+    uint8_t councilFamilyNames[4]{};
+    uint8_t boughtVotes[4]{};
+    uint8_t councilRanks[4]{};
+    uint8_t councilStages[4]{};
+    uint8_t spareFamilyNamesA[4]{};
+    uint8_t spareFamilyNamesB[4]{};
+    uint8_t markedGood{};
+    uint8_t lordMayor{};
+    uint8_t councilByte{};
+    uint8_t reelections{};
+    int32_t incomeSum84{};
+    uint32_t taxRate{}; // low byte the rate; above it the day stamp of the last extra-tax booking
+    int32_t setupStamp{};
+    int32_t treasury{};
+    int32_t thisMonth[kAccountCategories]{};
+    int32_t lastMonth[kAccountCategories]{};
+
+    // 4. Buildings block.
+    std::vector<BuildingEntry> buildings;
+    uint16_t freeBuildingHead{};
+    uint16_t constructionQueueHead{};
+    uint16_t townBuildingsHead{};
+    uint16_t wallPlanHead{};
+    uint16_t defencesHead{};
+    uint16_t damagedDefencesHead{};
+    uint32_t buildingFlags{};
+    uint8_t chapelCount{};
+    uint8_t chapelsBuilt{};
+    uint8_t hospitalCount{};
+    uint8_t hospitalsBuilt{};
+    int8_t houseOrientationBalance{};
+    uint8_t weaponsmithFlags{};
+    uint16_t buildingCount{};
+    uint16_t houseOccupants[3]{};
+    uint16_t houseCapacity[3]{};
+    uint16_t kontorChainHead{};
+    uint16_t defenceStrength{};
+    uint8_t cannonCount{};
+    uint8_t wellCount{};
+    uint8_t spareCount{};
+    uint8_t spareByte{};
+    uint16_t productionInside{};
+    uint16_t productionTotal{};
+    uint16_t pavedRoads{};
+    uint16_t roadCells{};
+    TownChurch church{};
+    CPlotMap plotMap;
+
+    // 5. Shipyard block.
+    uint32_t experience{};
+    int32_t periodWork{};
+    float skill{};
+    uint16_t constructionChain{};
+    uint16_t repairChain{};
+    uint16_t parkedConvoys{};
+    int8_t buildLevel[4]{};
+    uint8_t sizeBonus[4]{};
+
+    // 6. Tavern block.
+    uint8_t traveller{};
+    uint8_t tavernByteA{};
+    uint16_t captainHead{};
+    uint16_t deliveryOrders[2]{};
+    uint8_t tavernByteB{};
+    uint8_t unrest{};
+    uint16_t tavernWordC{};
+    uint32_t personStamp{};
+    uint8_t burglar{};
+    uint8_t weaponsDealer{};
+    uint8_t surplusTrader{};
+    uint8_t tavernPerson{};
+
+    // 7. The town's own businesses, one per type in type order.
+    TownBusiness slots[kTownBusinessCount]{};
+
+    // 8. Tail block.
+    int32_t hiredShipWage{};
+    uint16_t hiredShip{};
+    uint16_t arrivals{};
+    uint8_t guardUnits[4]{};
+    uint8_t formedGuardUnits[4]{};
+    uint16_t guardLimit{};
+    uint16_t auctionEvent{};
+    int16_t beggarDeltas[8]{};
+    std::vector<ProductionOrder> orders; // the production-order list, head first
+    int32_t frostLevel{};
+    uint8_t iceState{};
+    uint8_t iceStateNext{};
+    int32_t iceTicks{};
+    uint8_t eventMarks{};
+    LoanEntry bankOffers[3]{};
+    LoanEntry loanRequests[3]{};
+    uint32_t lastAccusationTick{}; // not saved
+
+    // The tail block alone (the last part of the record).
+    bool LoadTail(ByteReader& in, uint32_t version);
+    void SaveTail(ByteWriter& out) const;
+};

@@ -1,0 +1,142 @@
+#pragma once
+// The root of the game state: the calendar and tick clock, and the arrays of towns,
+// kontors, merchants and production slots that every other record addresses by index.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "world/TownKnowledge.h"
+#include "world/TradingCentre.h"
+
+class CTown;
+class CKontor;
+class CMerchant;
+class CPrinceRelations;
+struct ProductionSlot;
+struct TradeOffer;
+class ByteWriter;
+class ByteReader;
+
+constexpr uint32_t TICKS_PER_DAY = 256;
+constexpr uint32_t DAYS_PER_YEAR = 365;
+constexpr uint32_t TICKS_PER_YEAR = TICKS_PER_DAY * DAYS_PER_YEAR; // 93440
+constexpr uint32_t TICKS_PER_WEEK = TICKS_PER_DAY * 7;             // 1792
+constexpr uint32_t MAX_TOWNS = 40;
+constexpr int32_t MERCHANT_CASH_CAP = 999999999;
+constexpr uint16_t INDEX_NONE = 0xFFFF;
+constexpr uint8_t BYTE_NONE = 255;
+constexpr uint32_t SAVE_VERSION = 133;
+constexpr uint32_t TRADING_CENTRES_USED = 15;
+constexpr uint32_t TRADING_CENTRES_HELD = 16;
+
+// Day of year at which month m begins, m = 0..12.
+extern const uint16_t g_MonthStart[13];
+extern const uint8_t g_MonthLength[12];
+
+// One League-wide entry used by the church and the council.
+struct LeagueSlot {
+    uint8_t a = 255;
+    uint8_t b = 255;
+    uint8_t c = 0;
+    uint8_t d = 0;
+    uint32_t e = 0;
+    uint32_t f = 0;
+};
+
+struct GameDate {
+    uint8_t day = 1;   // 1..31
+    uint8_t month = 1; // 1..12, January is 1
+    uint16_t year = 0;
+};
+
+// Calendar conversions on absolute ticks (365-day years, no leap years).
+GameDate GetDateFromTick(uint32_t tick);
+uint32_t GetTickFromDate(uint8_t day, uint8_t month, uint16_t year);
+
+class CWorld {
+public:
+    CWorld();
+    ~CWorld();
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    // Clears the game: frees every record and sets the clock to the start tick.
+    void Reset(uint32_t startTickValue);
+
+    // Accessors.
+    uint32_t GetTownCount() const { return townCount; }
+    CTown* GetTown(uint32_t index);
+    CMerchant* GetMerchant(uint32_t index);
+    uint16_t GetMerchantIndex(const CMerchant* merchant) const;
+    CKontor* GetKontor(uint32_t index);
+    uint16_t GetKontorIndex(const CKontor* kontor) const;
+    ProductionSlot* GetProductionSlot(uint32_t index);
+    uint8_t GetTownDistance(uint32_t a, uint32_t b) const;
+
+    // Kontors, merchants and production slots.
+    CKontor* GetOrCreateKontor(uint32_t merchantIndex, uint32_t townIndex, bool create);
+    uint16_t AddMerchant(uint8_t homeTownIndex, uint16_t kind, uint8_t boldness, uint8_t caution);
+    uint16_t AllocProductionSlot();
+    void FreeProductionSlot(uint16_t index);
+    // Caller frees with delete[]; null when memory runs out.
+    uint16_t* ListKontorOwnersInTown(uint32_t townIndex);
+    // Replaces the town array by `count` freshly constructed towns (indices set) and an
+    // all-zero distance matrix; false (nothing changed) when count is above 40 or memory runs out.
+    bool CreateTowns(uint32_t count);
+
+    // Clock and dates.
+    void AdvanceToTick(uint32_t target, uint32_t mode);
+    void UpdateDate();
+    void SetDate(uint32_t dayOfYearValue, uint32_t yearValue);
+    // The day number of the town's most recent daily update.
+    uint32_t GetTownUpdateDay(uint32_t townIndex, uint32_t dayNumber) const;
+
+    // The world section of the save game.
+    size_t GetSaveSize();
+    void Save(ByteWriter& out);
+    // False on a truncated or inconsistent section; the world is then unchanged.
+    bool Load(ByteReader& in, uint32_t version);
+
+    // Fields, in the order of the record.
+    uint8_t day = 0;
+    uint8_t month = 0;
+    uint16_t year = 0;
+    uint16_t dayOfYear = 0;
+    uint16_t productionSlotCapacity = 0;
+    uint16_t kontorCapacity = 0;
+    uint16_t merchantCount = 0;
+    uint32_t startTick = 0;
+    uint32_t townCount = 0;
+    uint32_t tick = 0;
+    uint8_t townLetters[MAX_TOWNS] = {};
+    uint8_t townRegions[MAX_TOWNS] = {};
+    std::unique_ptr<CTown[]> towns;
+    std::unique_ptr<uint8_t[]> distances;
+    // One record per town, beside the town array.
+    std::unique_ptr<CPrinceRelations[]> princeRelations;
+    std::unique_ptr<ProductionSlot[]> productionSlots;
+    std::unique_ptr<CKontor[]> kontors;
+    std::unique_ptr<CMerchant[]> merchants;
+    uint16_t productionSlotFreeHead = 0;
+    uint16_t kontorFreeHead = 0;
+    uint16_t merchantCapacity = 0;
+    uint32_t feastStamp = 0;
+    uint8_t feastTown = 255;
+    uint8_t gameWon = 0;
+    uint8_t startedWithDate = 0;
+    uint8_t graceDays = 90;
+    uint8_t leagueLevel = 0;
+    uint8_t alderman = 255;
+    uint8_t aldermanSeatTown = 0;
+    uint8_t fairTown = 255;
+    LeagueSlot leagueSlots[7];
+    TradeOffer* offers = nullptr;
+    CTownKnowledge knowledge;
+    TradingCentre tradingCentres[TRADING_CENTRES_HELD];
+
+private:
+    void DailyPass(bool weekly);
+    void FreeOffers();
+};
+
+extern CWorld g_World;
