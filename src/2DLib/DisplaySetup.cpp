@@ -3,8 +3,6 @@
 #include "2DLib/FormatPositional.h"
 #include "Archiver.h"
 
-DisplaySettings g_DisplaySettings;
-
 namespace {
 
 uint32_t g_CurrentArchive = 0;

@@ -14,8 +14,6 @@
 #include <cstring>
 #include <string_view>
 
-CIniCache g_IniCache;
-
 namespace {
 
 // Lines longer than this are cut; the rest of such a line is dropped rather than read as

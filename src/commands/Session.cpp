@@ -1,3 +1,2 @@
 #include "commands/Session.h"
 
-CSession g_Session;

@@ -2,8 +2,6 @@
 
 #include "world/World.h"
 
-CMessageQueue g_MessageQueue;
-
 void CMessageQueue::Post(int32_t recipient, const PlayerMessage& letter) {
     if (letter.type > MESSAGE_TYPE_LAST) return;
     PlayerMessage copy = letter;

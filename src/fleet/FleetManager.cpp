@@ -1,7 +1,5 @@
 #include "fleet/FleetManager.h"
 
-CFleetManager g_FleetManager;
-
 void CFleetManager::Tick(uint32_t) {}
 
 uint16_t CFleetManager::GetShipOwner(uint16_t ship) const {

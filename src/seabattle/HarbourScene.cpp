@@ -1,5 +1,3 @@
 #include "seabattle/HarbourScene.h"
 
-CHarbourScene g_HarbourScene;
-
 void CHarbourScene::Tick() {}

@@ -8,8 +8,6 @@
 #include "world/Town.h"
 #include "world/World.h"
 
-CPriceTable g_priceTable;
-
 namespace {
 constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 

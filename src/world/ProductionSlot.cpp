@@ -29,8 +29,6 @@ const uint8_t g_businessProduct[kBusinessTypeCount] = {
     GOOD_WINE,  GOOD_POTTERY, GOOD_BRICKS, GOOD_PITCH,  GOOD_HEMP,
 };
 
-WorkerDemandQueue g_workerDemandQueue{};
-
 // ---- Worker demand queue ----
 
 uint32_t WorkerDemandQueue::Push(int16_t id, int32_t n) {

@@ -12,8 +12,6 @@
 #include "world/Town.h"
 #include "world/TradeOffer.h"
 
-CWorld g_World;
-
 const uint16_t g_MonthStart[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 const uint8_t g_MonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
