@@ -4,6 +4,8 @@
 #include "2DLib/ArchiveFile.h"
 #include "2DLib/DisplaySetup.h"
 #include "Archiver.h"
+#include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 #include <unistd.h>
 
@@ -18,19 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-void MakeZip(const fs::path& path, const Members& members) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, content] : members) {
-        zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-        ASSERT_NE(src, nullptr);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, 0), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
+void MakeZip(const fs::path& path, const ZipMembers& members) { ASSERT_TRUE(WriteZip(path, members)); }
 
 void WriteFile(const fs::path& path, const std::string& content) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
@@ -46,23 +36,14 @@ std::string ReadAll(CArchiveFile& file) {
 // A fresh working folder and display module per test.
 class ArchiveTestBase : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        char templ[] = "/tmp/korvadine_af_XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        folder = templ;
-        fs::current_path(folder);
-        ResetDisplaySetup();
-    }
+    void SetUp() override { ResetDisplaySetup(); }
     void TearDown() override {
         CloseArchives();
         for (uint32_t c : owned)
             arc_ReleaseContainer(c);
         ResetDisplaySetup();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
-    fs::path previous, folder;
+    TempDir dir;
     std::vector<uint32_t> owned;
 };
 

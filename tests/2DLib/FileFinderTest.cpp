@@ -4,6 +4,8 @@
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FileFinder.h"
 #include "Archiver.h"
+#include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 #include <unistd.h>
 
@@ -18,15 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void MakeZip(const fs::path& path, const std::vector<std::string>& names) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const std::string& name : names) {
-        zip_source_t* src = zip_source_buffer(z, name.data(), name.size(), 0);
-        ASSERT_NE(src, nullptr);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, 0), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
+    ZipMembers members;
+    for (const std::string& name : names)
+        members.emplace_back(name, name);
+    ASSERT_TRUE(WriteZip(path, members));
 }
 
 void WriteFile(const fs::path& path) {
@@ -55,19 +52,10 @@ Visit FindAll(CFileFinder& finder, const char* mask) {
 
 class FileFinderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        char templ[] = "/tmp/korvadine_ff_XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        folder = templ;
-        fs::current_path(folder);
-        ResetDisplaySetup();
-    }
+    void SetUp() override { ResetDisplaySetup(); }
     void TearDown() override {
         CloseArchives();
         ResetDisplaySetup();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
     void OpenArchive(const std::vector<std::string>& names) {
         MakeZip("q9arch0_eng.cpr", names);
@@ -75,7 +63,7 @@ protected:
         OpenArchives("q9arch%d_eng.cpr");
         ASSERT_NE(GetCurrentArchive(), 0u);
     }
-    fs::path previous, folder;
+    TempDir dir;
 };
 
 TEST_F(FileFinderTest, MatchesAreHandedOutInByteOrder) {

@@ -12,26 +12,11 @@
 #include "2DLib/IniCache.h"
 #include "Archiver.h"
 #include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 namespace {
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-// Writes a zip archive holding the members (names as stored, with backslashes).
-bool WriteZip(const std::string& path, const Members& members) {
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) return false;
-    for (const auto& [name, content] : members) {
-        zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_RAW) < 0) {
-            zip_source_free(src);
-            zip_discard(z);
-            return false;
-        }
-    }
-    return zip_close(z) == 0;
-}
+using Members = ZipMembers;
 
 // A container of one zip file, made current for the life of the object the way start-up
 // does it; the display state is put back afterwards.

@@ -2,6 +2,8 @@
 #include <zip.h>
 
 #include "Archiver.h"
+#include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 #include <unistd.h>
 
@@ -21,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
 bool WriteFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -35,20 +35,8 @@ std::string ReadWholeFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A zip file with the members in the order given; stored uncompressed when asked, so tests
-// can find a member's bytes in the file.
-void MakeZip(const fs::path& path, const Members& members, bool store = false) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, content] : members) {
-        zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-        ASSERT_NE(src, nullptr);
-        zip_int64_t index = zip_file_add(z, name.c_str(), src, 0);
-        ASSERT_GE(index, 0);
-        if (store) zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
+void MakeZip(const fs::path& path, const ZipMembers& members, bool store = false) {
+    ASSERT_TRUE(WriteZip(path, members, store));
 }
 
 std::string ReadMember(uint32_t container, const char* name) {
@@ -77,18 +65,9 @@ std::vector<std::string> Enumerate(uint32_t container) {
 // Every test works in a fresh temporary folder that is its working directory.
 class ArchiverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        char templ[] = "/tmp/korvadine_arc_XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        folder = templ;
-        fs::current_path(folder);
-    }
     void TearDown() override {
         for (uint32_t c : containers)
             arc_ReleaseContainer(c);
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
     uint32_t NewContainer(std::initializer_list<const char*> archives) {
         uint32_t c = arc_CreateContainerEx("test", 1);
@@ -97,7 +76,7 @@ protected:
             if (!arc_AppendArchive(c, a)) break;
         return c;
     }
-    fs::path previous, folder;
+    TempDir dir;
     std::vector<uint32_t> containers;
 };
 
@@ -323,7 +302,7 @@ TEST_F(ArchiverTest, OpenFilesOutliveTheirContainer) {
 }
 
 TEST_F(ArchiverTest, ThreadsShareTheTables) {
-    Members members;
+    ZipMembers members;
     for (int i = 0; i < 20; ++i)
         members.push_back({"m\\" + std::to_string(i), std::string(100 + i, 'a' + i)});
     MakeZip("a0.cpr", members);
