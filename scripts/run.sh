@@ -3,7 +3,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" build -DKORVADINE_TESTS=OFF -DKORVADINE_BENCH=OFF
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+# Only what the program needs: the tests and benchmarks are left to test.sh.
+targets=(korvadine3 displaytest gamedata)
+cmake --build "$root/build" --target help | grep -q '^rynblit:' && targets+=(rynblit)
+cmake --build "$root/build" -j "$(nproc)" --target "${targets[@]}"
 cd "$root/build/game"
 [ -f registry.ini ] || ./displaytest
 exec ./korvadine3 "$@"
