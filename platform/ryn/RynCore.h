@@ -1,0 +1,223 @@
+#pragma once
+// The renderer's inner state: ARGB32 surfaces for the two buffers and every texture, clip
+// regions, fonts and the presentation through SDL. Everything runs on the game thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ryn.h"
+
+#define RYN_API extern "C" __attribute__((visibility("default")))
+
+// Every entry point is declared with C linkage from its function type, so a definition whose
+// arguments drift from Ryn.h does not compile.
+#define RYN_DECLARE_EXPORT(result, name, params, args) RYN_API name##_t name;
+RYN_ENTRY_POINTS(RYN_DECLARE_EXPORT)
+#undef RYN_DECLARE_EXPORT
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace ryn {
+
+// Limits on anything sized from outside (modes, images, textures).
+inline constexpr int32_t kMaxSide = 16384;
+inline constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
+inline constexpr uint32_t kMaxFileBytes = 256u * 1024 * 1024;
+
+// How a source's alpha looks, so that blits can take the cheapest loop.
+enum class AlphaKind { Opaque, Binary, Blended };
+
+// Pixel memory. Large buffers are laid on huge pages: blits walk them row by row, a page
+// apart per row, and small pages would cost a TLB miss on every row of every sprite.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    ~PixelBuffer() { Release(); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    PixelBuffer(PixelBuffer&& other) noexcept { *this = std::move(other); }
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
+
+    // count pixels of the value fill; false when the memory is not there.
+    bool Assign(size_t count, uint32_t fill);
+    void Release();
+
+    uint32_t* data() { return data_; }
+    const uint32_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint32_t& operator[](size_t i) { return data_[i]; }
+    uint32_t operator[](size_t i) const { return data_[i]; }
+    const uint32_t* begin() const { return data_; }
+    const uint32_t* end() const { return data_ + size_; }
+
+private:
+    uint32_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t bytes_ = 0; // what was mapped, 0 for the ordinary heap
+};
+
+struct Surface {
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelBuffer pixels;
+    uint32_t flags = 0;
+    std::string file; // the file it was loaded from, empty for created ones
+    bool isBuffer = false;
+    bool kindKnown = false;
+    AlphaKind kind = AlphaKind::Blended;
+
+    bool Allocate(int32_t w, int32_t h, uint32_t fill);
+    uint32_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    const uint32_t* Row(int32_t y) const {
+        return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    }
+    // Pixels changed: the alpha kind is found again when the surface is next drawn from.
+    void Touch() { kindKnown = false; }
+    AlphaKind Kind();
+    // The blend mode the texture was loaded with (RYN_BLEND_*), normal when none.
+    uint32_t OwnBlend() const;
+};
+
+// A clip region: disjoint rectangles.
+struct Region {
+    std::vector<RynRect> rects;
+    void Add(const RynRect& r);
+    void Subtract(const RynRect& r);
+    void Clear() { rects.clear(); }
+};
+
+bool IsEmpty(const RynRect& r);
+RynRect Intersect(const RynRect& a, const RynRect& b);
+
+struct Glyph {
+    int32_t x = 0; // in the font image
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t advance = 0;
+    bool present = false;
+};
+
+struct Font {
+    uint32_t texture = 0; // not owned: the program frees the texture itself
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
+    bool builtIn = false; // draws with the library's own glyphs
+    Glyph glyphs[256];
+};
+
+struct Object;
+
+// Presents the front buffer through an SDL renderer and a streaming texture.
+class Presenter {
+public:
+    Presenter() = default;
+    ~Presenter() { Release(); }
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    bool Open(SDL_Window* window, int32_t width, int32_t height);
+    bool Resize(int32_t width, int32_t height);
+    void Present(const Surface& front);
+    void Release();
+    bool IsOpen() const { return renderer_ != nullptr; }
+
+private:
+    bool Alive() const;
+
+    SDL_Window* window_ = nullptr;
+    uint32_t windowId_ = 0;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+};
+
+struct Library {
+    bool hardware = false;
+    uint32_t screen = 0;
+    Surface back;
+    Surface front;
+    Presenter presenter;
+    SDL_Window* window = nullptr;
+
+    std::map<uint32_t, std::unique_ptr<Surface>> textures;
+    uint32_t nextTexture = 1;
+    std::map<uint32_t, Region> clippers;
+    uint32_t nextClipper = 1;
+    std::map<uint32_t, Font> fonts;
+    uint32_t nextFont = 1;
+
+    int32_t dest = RYN_BACK_BUFFER;
+    int32_t source = RYN_BACK_BUFFER;
+    uint32_t activeClipper = 0;
+    int32_t clipMode = RYN_CLIP_RECT;
+    RynRect clipRect{0, 0, 0, 0};
+    uint32_t constantColour = 0xFFFFFFFF;
+    uint32_t blendMode = RYN_BLEND_TEXTURE;
+    uint32_t colourKey = 0;
+    uint32_t archive = 0;
+    uint32_t currentFont = 0;
+    int32_t textMode = RYN_TEXT_LEFT;
+
+    // 3D: screen dimensions and zoom give the projection.
+    RynRect view{0, 0, 0, 0};
+    float nearZ = 1.0f;
+    float farZ = 1000.0f;
+    float zoom[3] = {1.0f, 1.0f, 1.0f};
+    float projection[RYN_PROJECTION_COUNT] = {};
+    bool in3D = false;
+
+    std::vector<RynRect> scratchClips; // reused by every draw call
+};
+
+Library& Lib();
+// Back to the state after loading the library: no screen, no textures, fonts or clippers.
+void ResetLibrary();
+
+// The surface of a render target or texture handle, null when there is none.
+Surface* Target(int32_t target);
+Surface* Texture(uint32_t handle);
+
+// The rectangles that drawing into `target` may touch: the clipping mode's region for the
+// two buffers, the surface's bounds for a texture. `extra` further limits them when given.
+const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, const RynRect* extra = nullptr);
+
+// Whole-file reads through the current archive container (0: plain files).
+bool ReadGameFile(const char* file, std::vector<uint8_t>& out);
+// Decodes an image into a surface, applying the texture flags; false for a bad image.
+bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out);
+// Writes a surface as PNG to a native path.
+bool WritePng(const Surface& surface, const std::string& path);
+
+// Span operations, the inner loops of every drawing call.
+void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t blend, uint32_t colour,
+              AlphaKind kind);
+void SpanFill(uint32_t* dst, int32_t count, uint32_t blend, uint32_t colour);
+uint32_t BlendPixel(uint32_t dst, uint32_t src, uint32_t blend);
+
+// Runs fn over the rows [top, bottom) in bands, on several threads when the area is large
+// enough to pay for it. Bands never share a row, so the result is the same either way.
+void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
+             const std::function<void(int32_t, int32_t)>& fn);
+
+// Draws a source rectangle to (dstX, dstY) of the current destination, clipped, with the
+// blend mode and the constant colour of the library (or the ones given).
+bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
+              int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip = nullptr);
+// The blend mode a draw from `src` uses.
+uint32_t EffectiveBlend(const Surface* src);
+
+// Fonts.
+void InitBuiltInFont();
+const Font* CurrentFont();
+
+// 3D.
+void Reset3D();
+void Draw3DScene();
+
+} // namespace ryn

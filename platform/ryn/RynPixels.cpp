@@ -1,0 +1,511 @@
+// Surfaces, clip regions and the inner pixel loops.
+#include "RynCore.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ryn {
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+bool PixelBuffer::Assign(size_t count, uint32_t fill) {
+    Release();
+    if (count == 0) return true;
+    constexpr size_t kHugePage = 2u * 1024 * 1024;
+    const size_t bytes = count * sizeof(uint32_t);
+    if (bytes >= kHugePage) {
+        const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        ::madvise(p, mapped, MADV_HUGEPAGE);
+        data_ = static_cast<uint32_t*>(p);
+        bytes_ = mapped;
+    } else {
+        data_ = static_cast<uint32_t*>(std::malloc(bytes));
+        if (!data_) return false;
+    }
+    size_ = count;
+    std::fill(data_, data_ + count, fill);
+    return true;
+}
+
+void PixelBuffer::Release() {
+    if (data_) {
+        if (bytes_)
+            ::munmap(data_, bytes_);
+        else
+            std::free(data_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+    bytes_ = 0;
+}
+
+bool Surface::Allocate(int32_t w, int32_t h, uint32_t fill) {
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
+    if (!pixels.Assign(static_cast<size_t>(w) * static_cast<size_t>(h), fill)) return false;
+    width = w;
+    height = h;
+    kindKnown = false;
+    return true;
+}
+
+AlphaKind Surface::Kind() {
+    // The buffers are copied as they are; their alpha means nothing.
+    if (isBuffer) return AlphaKind::Opaque;
+    if (kindKnown) return kind;
+    bool allOpaque = true;
+    bool binary = true;
+    for (uint32_t p : pixels) {
+        const uint32_t a = p >> 24;
+        allOpaque &= a == 255;
+        binary &= a == 255 || a == 0;
+    }
+    kind = allOpaque ? AlphaKind::Opaque : binary ? AlphaKind::Binary : AlphaKind::Blended;
+    kindKnown = true;
+    return kind;
+}
+
+uint32_t Surface::OwnBlend() const {
+    const uint32_t mode = (flags >> 24) & 7;
+    return mode >= RYN_BLEND_NORMAL && mode <= RYN_BLEND_PSX ? mode : RYN_BLEND_NORMAL;
+}
+
+bool IsEmpty(const RynRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+RynRect Intersect(const RynRect& a, const RynRect& b) {
+    return RynRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom)};
+}
+
+namespace {
+
+// The parts of `r` outside `cut`, appended to `out` (at most four bands).
+void Difference(const RynRect& r, const RynRect& cut, std::vector<RynRect>& out) {
+    const RynRect in = Intersect(r, cut);
+    if (IsEmpty(in)) {
+        out.push_back(r);
+        return;
+    }
+    if (r.top < in.top) out.push_back({r.left, r.top, r.right, in.top});
+    if (in.bottom < r.bottom) out.push_back({r.left, in.bottom, r.right, r.bottom});
+    if (r.left < in.left) out.push_back({r.left, in.top, in.left, in.bottom});
+    if (in.right < r.right) out.push_back({in.right, in.top, r.right, in.bottom});
+}
+
+} // namespace
+
+void Region::Add(const RynRect& r) {
+    if (IsEmpty(r)) return;
+    // Only the parts not yet covered are added, so the rectangles stay disjoint and no pixel
+    // is drawn twice through the region.
+    std::vector<RynRect> pieces{r};
+    std::vector<RynRect> next;
+    for (const RynRect& e : rects) {
+        next.clear();
+        for (const RynRect& p : pieces)
+            Difference(p, e, next);
+        pieces.swap(next);
+        if (pieces.empty()) return;
+    }
+    rects.insert(rects.end(), pieces.begin(), pieces.end());
+}
+
+void Region::Subtract(const RynRect& r) {
+    if (IsEmpty(r)) return;
+    std::vector<RynRect> next;
+    next.reserve(rects.size());
+    for (const RynRect& e : rects)
+        Difference(e, r, next);
+    rects.swap(next);
+}
+
+const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, const RynRect* extra) {
+    Library& lib = Lib();
+    std::vector<RynRect>& out = lib.scratchClips;
+    out.clear();
+    RynRect bounds{0, 0, surface.width, surface.height};
+    if (extra) bounds = Intersect(bounds, *extra);
+    if (IsEmpty(bounds)) return out;
+    const bool buffer = target == RYN_BACK_BUFFER || target == RYN_FRONT_BUFFER;
+    if (!buffer || lib.clipMode == RYN_CLIP_NONE) {
+        out.push_back(bounds);
+        return out;
+    }
+    const RynRect limit = Intersect(bounds, lib.clipRect);
+    if (IsEmpty(limit)) return out;
+    auto clipper = lib.clippers.find(lib.activeClipper);
+    if (lib.clipMode != RYN_CLIP_REGION || clipper == lib.clippers.end()) {
+        out.push_back(limit);
+        return out;
+    }
+    for (const RynRect& r : clipper->second.rects) {
+        const RynRect c = Intersect(r, limit);
+        if (!IsEmpty(c)) out.push_back(c);
+    }
+    return out;
+}
+
+// Pixel arithmetic. Weights run 0..256 so that alpha 255 copies exactly and 0 keeps exactly.
+namespace {
+
+inline uint32_t Weight(uint32_t a) {
+    return a + (a >> 7);
+}
+
+inline uint32_t Lerp(uint32_t d, uint32_t s, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((s & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * iw) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((s >> 8) & 0x00FF00FFu) * w + ((d >> 8) & 0x00FF00FFu) * iw) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Normal alpha blending; the result's alpha is the source's over the destination's.
+inline uint32_t Over(uint32_t d, uint32_t s) {
+    return Lerp(d, s | 0xFF000000u, Weight(s >> 24));
+}
+
+inline uint32_t Modulate(uint32_t s, uint32_t c) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t x = (s >> shift) & 0xFF;
+        const uint32_t k = (c >> shift) & 0xFF;
+        out |= ((x * Weight(k)) >> 8) << shift;
+    }
+    return out;
+}
+
+inline uint32_t PerChannel(uint32_t d, uint32_t s, uint32_t blend) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t x = (d >> shift) & 0xFF;
+        const uint32_t y = (s >> shift) & 0xFF;
+        uint32_t r = 0;
+        if (blend == RYN_BLEND_MULTIPLY)
+            r = (x * Weight(y)) >> 8;
+        else if (blend == RYN_BLEND_ADD)
+            r = std::min<uint32_t>(255, x + y);
+        else
+            r = (x + y) >> 1;
+        out |= r << shift;
+    }
+    return out | (d & 0xFF000000u);
+}
+
+void SpanCopy(uint32_t* dst, const uint32_t* src, int32_t n) {
+    std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
+// Colour-keyed and one-bit sources: a pixel is either taken or left.
+void SpanSelect(uint32_t* dst, const uint32_t* src, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+        const __m128i r = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = (src[i] >> 24) ? src[i] : dst[i];
+}
+
+void SpanOver(uint32_t* dst, const uint32_t* src, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i w256 = _mm_set1_epi16(256);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i so = _mm_or_si128(s, alphaBits);
+        __m128i lo, hi;
+        {
+            const __m128i s16 = _mm_unpacklo_epi8(so, zero);
+            const __m128i d16 = _mm_unpacklo_epi8(d, zero);
+            __m128i a = _mm_unpacklo_epi8(s, zero);
+            a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF);
+            const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+            const __m128i iw = _mm_sub_epi16(w256, w);
+            lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, w), _mm_mullo_epi16(d16, iw)), 8);
+        }
+        {
+            const __m128i s16 = _mm_unpackhi_epi8(so, zero);
+            const __m128i d16 = _mm_unpackhi_epi8(d, zero);
+            __m128i a = _mm_unpackhi_epi8(s, zero);
+            a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF);
+            const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+            const __m128i iw = _mm_sub_epi16(w256, w);
+            hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, w), _mm_mullo_epi16(d16, iw)), 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = Over(dst[i], src[i]);
+}
+
+} // namespace
+
+uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t blend) {
+    const uint32_t a = s >> 24;
+    if (blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE) return Over(d, s);
+    if (a == 0) return d;
+    if (blend == RYN_BLEND_ADD) {
+        // Add scales the source by its alpha instead of mixing.
+        return PerChannel(d, Modulate(s, 0xFF000000u | (a << 16) | (a << 8) | a), RYN_BLEND_ADD);
+    }
+    const uint32_t mixed = PerChannel(d, s, blend);
+    return (Lerp(d, mixed, Weight(a)) & 0x00FFFFFFu) | (d & 0xFF000000u);
+}
+
+void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t blend, uint32_t colour,
+              AlphaKind kind) {
+    if (n <= 0) return;
+    const bool normal = blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE;
+    if (normal && colour == 0xFFFFFFFFu) {
+        switch (kind) {
+        case AlphaKind::Opaque:
+            SpanCopy(dst, src, n);
+            return;
+        case AlphaKind::Binary:
+            SpanSelect(dst, src, n);
+            return;
+        case AlphaKind::Blended:
+            SpanOver(dst, src, n);
+            return;
+        }
+    }
+    if (normal) {
+        // Tinted or faded: modulate into a row of its own, then blend it in one pass.
+        uint32_t tmp[256];
+        for (int32_t done = 0; done < n;) {
+            const int32_t chunk = std::min<int32_t>(256, n - done);
+            for (int32_t i = 0; i < chunk; ++i)
+                tmp[i] = Modulate(src[done + i], colour);
+            SpanOver(dst + done, tmp, chunk);
+            done += chunk;
+        }
+        return;
+    }
+    const bool white = colour == 0xFFFFFFFFu;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t s = white ? src[i] : Modulate(src[i], colour);
+        dst[i] = BlendPixel(dst[i], s, blend);
+    }
+}
+
+void SpanFill(uint32_t* dst, int32_t n, uint32_t blend, uint32_t colour) {
+    if (n <= 0) return;
+    const bool normal = blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE;
+    const uint32_t a = colour >> 24;
+    if (normal && a == 255) {
+        std::fill(dst, dst + n, colour);
+        return;
+    }
+    if (a == 0) return;
+    if (normal) {
+        const uint32_t w = Weight(a);
+        const uint32_t s = colour | 0xFF000000u;
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = Lerp(dst[i], s, w);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = BlendPixel(dst[i], colour, blend);
+}
+
+uint32_t EffectiveBlend(const Surface* src) {
+    const Library& lib = Lib();
+    if (lib.blendMode >= RYN_BLEND_NORMAL && lib.blendMode <= RYN_BLEND_PSX) return lib.blendMode;
+    return src && !src->isBuffer ? src->OwnBlend() : RYN_BLEND_NORMAL;
+}
+
+namespace {
+
+// A few workers that draw bands of rows of one large draw call while the calling thread
+// draws the last band; the call returns when every band is done.
+class RowPool {
+public:
+    ~RowPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    void Run(int32_t top, int32_t bottom, const std::function<void(int32_t, int32_t)>& fn) {
+        if (threads_.empty()) Start();
+        const int32_t parts = static_cast<int32_t>(threads_.size()) + 1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &fn;
+            top_ = top;
+            bottom_ = bottom;
+            parts_ = parts;
+            pending_ = parts - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        const auto [a, b] = Band(parts - 1);
+        fn(a, b);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        job_ = nullptr;
+    }
+
+    bool Usable() {
+        if (threads_.empty()) Start();
+        return !threads_.empty();
+    }
+
+private:
+    std::pair<int32_t, int32_t> Band(int32_t index) const {
+        const int64_t rows = int64_t(bottom_) - top_;
+        return {static_cast<int32_t>(top_ + rows * index / parts_),
+                static_cast<int32_t>(top_ + rows * (index + 1) / parts_)};
+    }
+
+    void Start() {
+        if (started_) return;
+        started_ = true;
+        // Memory bandwidth, not arithmetic, limits these loops; a few threads reach it.
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned workers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
+        for (unsigned i = 0; i < workers; ++i)
+            threads_.emplace_back([this, i] { Work(static_cast<int32_t>(i)); });
+    }
+
+    void Work(int32_t index) {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            const std::function<void(int32_t, int32_t)>* job = job_;
+            const auto [a, b] = Band(index);
+            lock.unlock();
+            (*job)(a, b);
+            lock.lock();
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int32_t, int32_t)>* job_ = nullptr;
+    int32_t top_ = 0, bottom_ = 0, parts_ = 1, pending_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+    bool started_ = false;
+};
+
+RowPool& Pool() {
+    static RowPool pool;
+    return pool;
+}
+
+} // namespace
+
+void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
+             const std::function<void(int32_t, int32_t)>& fn) {
+    if (top >= bottom) return;
+    const int64_t rows = int64_t(bottom) - top;
+    if (rows < 8 || rows * pixelsPerRow < 256 * 1024 || !Pool().Usable()) {
+        fn(top, bottom);
+        return;
+    }
+    Pool().Run(top, bottom, fn);
+}
+
+bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
+              int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip) {
+    Library& lib = Lib();
+    Surface* dst = Target(lib.dest);
+    if (!dst || width <= 0 || height <= 0) return false;
+    // Keep the source rectangle inside the source, moving the destination along.
+    int64_t sx = srcX, sy = srcY, dx = dstX, dy = dstY, w = width, h = height;
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    w = std::min<int64_t>(w, src.width - sx);
+    h = std::min<int64_t>(h, src.height - sy);
+    if (w <= 0 || h <= 0) return true;
+    if (dx > INT32_MAX || dy > INT32_MAX || dx + w < INT32_MIN || dy + h < INT32_MIN) return true;
+    const AlphaKind kind = src.Kind();
+    // Drawing a surface onto itself reads from a copy of the source rectangle, so that no row
+    // is read after it was drawn over.
+    Surface copy;
+    const Surface* from = &src;
+    if (&src == dst) {
+        if (!copy.Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), 0)) return false;
+        for (int64_t y = 0; y < h; ++y)
+            std::memcpy(copy.Row(static_cast<int32_t>(y)), src.Row(static_cast<int32_t>(sy + y)) + sx,
+                        static_cast<size_t>(w) * sizeof(uint32_t));
+        from = &copy;
+        sx = sy = 0;
+    }
+    const RynRect area{static_cast<int32_t>(std::max<int64_t>(dx, INT32_MIN)),
+                       static_cast<int32_t>(std::max<int64_t>(dy, INT32_MIN)),
+                       static_cast<int32_t>(std::min<int64_t>(dx + w, INT32_MAX)),
+                       static_cast<int32_t>(std::min<int64_t>(dy + h, INT32_MAX))};
+    for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
+        const RynRect c = Intersect(clip, area);
+        if (IsEmpty(c)) continue;
+        const int32_t n = c.right - c.left;
+        ForRows(c.top, c.bottom, n, [&](int32_t top, int32_t bottom) {
+            for (int32_t y = top; y < bottom; ++y) {
+                // Narrow rows lie a page or more apart: ask for the rows ahead early.
+                if (n <= 64 && y + 4 < bottom) {
+                    const uint32_t* ahead = dst->Row(y + 4) + c.left;
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(ahead + n - 1, 1);
+                }
+                const uint32_t* s = from->Row(static_cast<int32_t>(sy + (y - dy))) + (sx + (c.left - dx));
+                SpanDraw(dst->Row(y) + c.left, s, n, blend, colour, kind);
+            }
+        });
+    }
+    dst->Touch();
+    return true;
+}
+
+} // namespace ryn

@@ -1,0 +1,413 @@
+// Set-up, the two buffers, presentation, files and screenshots.
+#include "RynCore.h"
+
+#include <SDL.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Archiver.h"
+
+namespace ryn {
+
+Library& Lib() {
+    static Library library;
+    return library;
+}
+
+void ResetLibrary() {
+    Library& lib = Lib();
+    Reset3D();
+    lib.presenter.Release();
+    lib.textures.clear();
+    lib.clippers.clear();
+    lib.fonts.clear();
+    lib.back = Surface();
+    lib.front = Surface();
+    lib.hardware = false;
+    lib.screen = 0;
+    lib.window = nullptr;
+    lib.nextTexture = lib.nextClipper = lib.nextFont = 1;
+    lib.dest = lib.source = RYN_BACK_BUFFER;
+    lib.activeClipper = 0;
+    lib.clipMode = RYN_CLIP_RECT;
+    lib.clipRect = RynRect{0, 0, 0, 0};
+    lib.constantColour = 0xFFFFFFFF;
+    lib.blendMode = RYN_BLEND_TEXTURE;
+    lib.colourKey = 0;
+    lib.archive = 0;
+    lib.currentFont = 0;
+    lib.textMode = RYN_TEXT_LEFT;
+}
+
+Surface* Texture(uint32_t handle) {
+    auto& textures = Lib().textures;
+    auto it = textures.find(handle);
+    return it == textures.end() ? nullptr : it->second.get();
+}
+
+Surface* Target(int32_t target) {
+    Library& lib = Lib();
+    if (target == RYN_BACK_BUFFER) return lib.back.pixels.empty() ? nullptr : &lib.back;
+    if (target == RYN_FRONT_BUFFER) return lib.front.pixels.empty() ? nullptr : &lib.front;
+    if (target > 0) return Texture(static_cast<uint32_t>(target));
+    return nullptr;
+}
+
+bool ReadGameFile(const char* file, std::vector<uint8_t>& out) {
+    if (!file || !*file) return false;
+    const void* data = nullptr;
+    uint32_t size = 0;
+    const uint32_t container = Lib().archive;
+    const uint32_t mapping = arc_CreateMemMapped(container, file, &data, &size);
+    if (!mapping) return false;
+    const bool ok = data && size > 0 && size <= kMaxFileBytes;
+    if (ok) out.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    arc_ReleaseMemMapped(container, mapping);
+    return ok;
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out) {
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+    int w = 0, h = 0, comp = 0;
+    const int length = static_cast<int>(size);
+    if (!stbi_info_from_memory(data, length, &w, &h, &comp)) return false;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
+    stbi_uc* rgba = stbi_load_from_memory(data, length, &w, &h, &comp, 4);
+    if (!rgba) return false;
+    Surface s;
+    if (!s.Allocate(w, h, 0)) {
+        stbi_image_free(rgba);
+        return false;
+    }
+    const bool useAlpha = (flags & (RYN_TEX_ALPHA | RYN_TEX_COLORKEY | RYN_TEX_ALPHAMASK)) != 0;
+    const bool keyed = (flags & RYN_TEX_COLORKEY) != 0;
+    const bool mask = (flags & RYN_TEX_ALPHAMASK) != 0;
+    const uint32_t key = Lib().colourKey & 0x00FFFFFFu;
+    const size_t count = s.pixels.size();
+    for (size_t i = 0; i < count; ++i) {
+        const stbi_uc* p = rgba + i * 4;
+        const uint32_t rgb = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        uint32_t a = useAlpha ? p[3] : 255;
+        if (keyed && rgb == key) a = 0;
+        if (mask) a = a >= 128 ? 255 : 0;
+        s.pixels[i] = (a << 24) | rgb;
+    }
+    stbi_image_free(rgba);
+    s.flags = flags;
+    out = std::move(s);
+    return true;
+}
+
+bool WritePng(const Surface& surface, const std::string& path) {
+    if (surface.pixels.empty()) return false;
+    std::vector<uint8_t> rgba(surface.pixels.size() * 4);
+    // Buffers hold whatever alpha blending left; a picture of the screen is opaque.
+    const uint32_t alphaOr = surface.isBuffer ? 0xFF000000u : 0;
+    for (size_t i = 0; i < surface.pixels.size(); ++i) {
+        const uint32_t p = surface.pixels[i] | alphaOr;
+        rgba[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+    }
+    return stbi_write_png(path.c_str(), surface.width, surface.height, 4, rgba.data(), surface.width * 4) !=
+           0;
+}
+
+bool Presenter::Open(SDL_Window* window, int32_t width, int32_t height) {
+    Release();
+    if (!window) return false;
+    // Without a display the pixels are only kept, so tests can read them back.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
+    window_ = window;
+    windowId_ = SDL_GetWindowID(window);
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer_) {
+        Release();
+        return false;
+    }
+    return Resize(width, height);
+}
+
+bool Presenter::Resize(int32_t width, int32_t height) {
+    if (!renderer_) return false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_) {
+        Release();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_, width, height);
+    return true;
+}
+
+bool Presenter::Alive() const {
+    return renderer_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetWindowFromID(windowId_) == window_ &&
+           SDL_GetRenderer(window_) == renderer_;
+}
+
+void Presenter::Present(const Surface& front) {
+    if (!texture_ || front.pixels.empty() || !Alive()) return;
+    SDL_UpdateTexture(texture_, nullptr, front.pixels.data(), front.width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void Presenter::Release() {
+    // The window (and with it the renderer) may be gone already, or SDL shut down: then the
+    // handles are only forgotten.
+    if (Alive()) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    windowId_ = 0;
+}
+
+namespace {
+
+bool ValidMode(const RynDisplayMode* mode) {
+    return mode && mode->width > 0 && mode->height > 0 && mode->width <= kMaxSide &&
+           mode->height <= kMaxSide && int64_t(mode->width) * mode->height <= kMaxPixels;
+}
+
+bool MakeBuffers(int32_t width, int32_t height) {
+    Library& lib = Lib();
+    Surface back, front;
+    if (!back.Allocate(width, height, 0xFF000000u) || !front.Allocate(width, height, 0xFF000000u))
+        return false;
+    back.isBuffer = front.isBuffer = true;
+    lib.back = std::move(back);
+    lib.front = std::move(front);
+    lib.clipRect = RynRect{0, 0, width, height};
+    lib.view = RynRect{0, 0, width, height};
+    return true;
+}
+
+void Present() {
+    Library& lib = Lib();
+    lib.presenter.Present(lib.front);
+}
+
+bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {
+    const RynRect c = Intersect(Intersect(r, {0, 0, dst.width, dst.height}), {0, 0, src.width, src.height});
+    if (IsEmpty(c)) return false;
+    if (&dst == &src) return true;
+    const size_t n = static_cast<size_t>(c.right - c.left) * sizeof(uint32_t);
+    ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {
+        for (int32_t y = top; y < bottom; ++y)
+            std::memcpy(dst.Row(y) + c.left, src.Row(y) + c.left, n);
+    });
+    dst.Touch();
+    return true;
+}
+
+} // namespace
+
+} // namespace ryn
+
+using namespace ryn;
+
+RYN_API int32_t ryn_InitHardware(void) {
+    Library& lib = Lib();
+    lib.hardware = true;
+    InitBuiltInFont();
+    return 1;
+}
+
+RYN_API int32_t ryn_InitHardware_vid(void) {
+    return 0;
+}
+
+RYN_API uint32_t ryn_InitScreen(void* window, int32_t /*fullScreen*/, const char* /*adapter*/,
+                                const RynDisplayMode* mode) {
+    Library& lib = Lib();
+    if (!ValidMode(mode) || !MakeBuffers(mode->width, mode->height)) return 0;
+    lib.window = static_cast<SDL_Window*>(window);
+    lib.presenter.Open(lib.window, mode->width, mode->height);
+    if (lib.fonts.empty()) InitBuiltInFont();
+    lib.screen = 1;
+    return lib.screen;
+}
+
+RYN_API int32_t ryn_DestroyActiveScreen(void) {
+    Library& lib = Lib();
+    if (!lib.screen) return 0;
+    lib.presenter.Release();
+    lib.back = Surface();
+    lib.front = Surface();
+    lib.screen = 0;
+    return 1;
+}
+
+RYN_API int32_t ryn_SwitchScreenMode(const RynDisplayMode* mode) {
+    Library& lib = Lib();
+    if (!lib.screen || !ValidMode(mode) || !MakeBuffers(mode->width, mode->height)) return 0;
+    if (!lib.presenter.Resize(mode->width, mode->height))
+        lib.presenter.Open(lib.window, mode->width, mode->height);
+    return 1;
+}
+
+RYN_API int32_t ryn_SwitchActiveScreen(uint32_t screen) {
+    return screen != 0 && screen == Lib().screen ? 1 : 0;
+}
+
+RYN_API int32_t ryn_SetScreenDimensions(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
+                                        float farZ) {
+    Library& lib = Lib();
+    if (width <= 0 || height <= 0) return 0;
+    lib.view = RynRect{x, y, x + width, y + height};
+    lib.nearZ = nearZ;
+    lib.farZ = farZ;
+    return 1;
+}
+
+RYN_API int32_t ryn_CheckWindowSize(void) {
+    return 0;
+}
+RYN_API int32_t ryn_GetAdapterInfos(void*, int32_t) {
+    return 0;
+}
+RYN_API const char* ryn_GetDllInfo(void) {
+    return "rynblit software renderer";
+}
+
+RYN_API int32_t ryn_GetState(void) {
+    const Library& lib = Lib();
+    return lib.screen ? 2 : lib.hardware ? 1 : 0;
+}
+
+RYN_API void ryn_CleanUp(void) {
+    // Back to the state of a freshly loaded library; the library may be started again.
+    ResetLibrary();
+}
+
+RYN_API void ryn_ShotDown(void) {
+    ResetLibrary();
+}
+
+RYN_API void ryn_Wait(int32_t milliseconds) {
+    if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(std::min<int32_t>(milliseconds, 10000)));
+}
+
+RYN_API int32_t ryn_MessageBox(const char* text) {
+    const char* shown = text ? text : "";
+    std::fprintf(stderr, "%s\n", shown);
+    if (Lib().presenter.IsOpen()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "", shown, Lib().window);
+    return 1;
+}
+
+RYN_API uint32_t ryn_SetArchive(uint32_t container) {
+    Library& lib = Lib();
+    const uint32_t previous = lib.archive;
+    lib.archive = container;
+    return previous;
+}
+
+RYN_API int32_t ryn_GrabScreen(int32_t /*format*/, int32_t /*flags*/) {
+    Library& lib = Lib();
+    if (lib.front.pixels.empty()) return 0;
+    ::mkdir("grabs", 0755);
+    for (int32_t i = 0; i < 10000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "grabs/grab%04d.png", i);
+        struct stat st;
+        if (::stat(name, &st) == 0) continue;
+        return WritePng(lib.front, name) ? 1 : 0;
+    }
+    return 0;
+}
+
+RYN_API int32_t ryn_GetCursorData(void*, int32_t) {
+    return 0;
+}
+
+RYN_API int32_t ryn_Flip(int32_t /*flags*/) {
+    if (!Lib().screen) return 0;
+    Present();
+    return 1;
+}
+
+RYN_API int32_t ryn_SwapBuffer(int32_t /*flags*/) {
+    // The front buffer is what shows; the program copies the back buffer into it itself.
+    if (!Lib().screen) return 0;
+    Present();
+    return 1;
+}
+
+RYN_API int32_t ryn_ClearBuffer(int32_t buffers, uint32_t colour, float /*depth*/) {
+    Library& lib = Lib();
+    // There is no depth buffer to clear: the 3D pass sorts by depth.
+    if (!(buffers & RYN_CLEAR_COLOUR)) return 1;
+    Surface* dst = Target(lib.dest);
+    if (!dst) return 0;
+    for (const RynRect& c : ClipRects(lib.dest, *dst)) {
+        ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {
+            for (int32_t y = top; y < bottom; ++y)
+                std::fill(dst->Row(y) + c.left, dst->Row(y) + c.right, colour);
+        });
+    }
+    dst->Touch();
+    return 1;
+}
+
+RYN_API int32_t ryn_OffscreenToFront(void) {
+    Library& lib = Lib();
+    if (!lib.screen) return 0;
+    CopyArea(lib.front, lib.back, {0, 0, lib.back.width, lib.back.height});
+    Present();
+    return 1;
+}
+
+RYN_API int32_t ryn_OffscreenToFront_RC(const RynRect* rect) {
+    Library& lib = Lib();
+    if (!lib.screen || !rect) return 0;
+    CopyArea(lib.front, lib.back, *rect);
+    Present();
+    return 1;
+}
+
+RYN_API int32_t ryn_Blt(int32_t /*flags*/) {
+    Library& lib = Lib();
+    Surface* src = Target(lib.source);
+    Surface* dst = Target(lib.dest);
+    if (!src || !dst) return 0;
+    CopyArea(*dst, *src, {0, 0, src->width, src->height});
+    return 1;
+}
+
+RYN_API int32_t ryn_Blt_RC(int32_t /*flags*/) {
+    Library& lib = Lib();
+    Surface* src = Target(lib.source);
+    Surface* dst = Target(lib.dest);
+    if (!src || !dst) return 0;
+    // ClipRects hands out the library's scratch list; copy it before using CopyArea.
+    const std::vector<RynRect> rects = ClipRects(lib.dest, *dst);
+    for (const RynRect& c : rects)
+        CopyArea(*dst, *src, c);
+    return 1;
+}
+
+RYN_API int32_t ryn_SetRenderDest(int32_t target) {
+    Library& lib = Lib();
+    const int32_t previous = lib.dest;
+    lib.dest = target;
+    return previous;
+}
+
+RYN_API int32_t ryn_SetRenderSource(int32_t target) {
+    Library& lib = Lib();
+    const int32_t previous = lib.source;
+    lib.source = target;
+    return previous;
+}

@@ -1,0 +1,657 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <zip.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "2DLib/GraphicsBinding.h"
+#include "Archiver.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const char* const kLibrary = KORVADINE_GAME_DIR "/rynblit.dll";
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+
+// The glyph order of the program's fonts.
+const char* GlyphOrder() {
+    static std::string order = [] {
+        std::string s;
+        for (int c = 0x20; c <= 0x7E; ++c)
+            s += static_cast<char>(c);
+        s += "\xB0\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE1\xE9\xED\xF3\xFA\xE0\xE8\xEC\xF2\xF9\xE2\xEA\xEE\xF4\xFB";
+        return s;
+    }();
+    return order.c_str();
+}
+
+int Channel(uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xFF);
+}
+
+// Colours compared channel by channel, allowing the rounding of the blend arithmetic.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 2, bool alpha = false) {
+    for (int shift = 0; shift < (alpha ? 32 : 24); shift += 8) {
+        if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%08x is not near 0x%08x", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class RynTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ASSERT_NE(LoadGraphicsLibrary(kLibrary), nullptr);
+        ASSERT_EQ(ryn_InitHardware(), 1);
+        const RynDisplayMode mode{kWidth, kHeight, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+        ryn_SetScreenDimensions(0, 0, kWidth, kHeight, 1.0f, 1000.0f);
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+    }
+    void TearDown() override {
+        ryn_CleanUp();
+        UnloadGraphicsLibrary();
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    static uint32_t Pixel(int32_t target, int32_t x, int32_t y) {
+        RynLockInfo info{};
+        if (!ryn_LockTexture(target, &info)) return 0xDEADBEEF;
+        const uint32_t p = info.pixels[y * (info.pitch / 4) + x];
+        ryn_UnlockTexture(target);
+        return p;
+    }
+    static uint32_t Back(int32_t x, int32_t y) { return Pixel(RYN_BACK_BUFFER, x, y) & 0x00FFFFFF; }
+
+    static void Clear(uint32_t colour) {
+        ryn_SetClipRect(0, 0, kWidth, kHeight);
+        const int32_t mode = ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        const uint32_t previous = ryn_SetConstantColor(colour);
+        ryn_FillSolidRect(0, 0, kWidth, kHeight);
+        ryn_SetConstantColor(previous);
+        ryn_Set2dClippingMode(mode);
+    }
+
+    // A memory texture holding the given pixels.
+    static uint32_t MakeTexture(int32_t w, int32_t h, const std::vector<uint32_t>& pixels,
+                                uint32_t flags = 3) {
+        const uint32_t texture = ryn_CreateMemoryTexture(w, h, flags);
+        RynLockInfo info{};
+        if (!texture || !ryn_LockTexture(static_cast<int32_t>(texture), &info)) return 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                info.pixels[y * (info.pitch / 4) + x] = pixels[size_t(y * w + x)];
+        ryn_UnlockTexture(static_cast<int32_t>(texture));
+        return texture;
+    }
+
+    // Writes ARGB pixels as a PNG file.
+    static void WritePng(const std::string& file, int32_t w, int32_t h, const std::vector<uint32_t>& argb) {
+        std::vector<uint8_t> rgba;
+        for (uint32_t p : argb) {
+            rgba.push_back(static_cast<uint8_t>(p >> 16));
+            rgba.push_back(static_cast<uint8_t>(p >> 8));
+            rgba.push_back(static_cast<uint8_t>(p));
+            rgba.push_back(static_cast<uint8_t>(p >> 24));
+        }
+        ASSERT_NE(stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4), 0);
+    }
+
+    TempDir dir;
+    bool videoUp = false;
+};
+
+} // namespace
+
+TEST_F(RynTest, FillSolidRectFillsExactlyItsRectangle) {
+    Clear(0xFF000000);
+    ryn_SetConstantColor(0xFF336699);
+    EXPECT_EQ(ryn_FillSolidRect(10, 5, 4, 3), 1);
+    EXPECT_EQ(Back(10, 5), 0x336699u);
+    EXPECT_EQ(Back(13, 7), 0x336699u);
+    EXPECT_EQ(Back(14, 7), 0u);
+    EXPECT_EQ(Back(13, 8), 0u);
+    EXPECT_EQ(Back(9, 5), 0u);
+    // Half transparent: mixed with what is there.
+    ryn_SetConstantColor(0x80FFFFFF);
+    ryn_FillSolidRect(0, 0, 2, 2);
+    EXPECT_TRUE(Near(Back(1, 1), 0x808080));
+    // Fully transparent draws nothing; off-screen parts are cut.
+    ryn_SetConstantColor(0x00FFFFFF);
+    ryn_FillSolidRect(20, 20, 5, 5);
+    EXPECT_EQ(Back(22, 22), 0u);
+    ryn_SetConstantColor(0xFFFF0000);
+    EXPECT_EQ(ryn_FillSolidRect(-10, -10, 12, 12), 1);
+    EXPECT_EQ(Back(0, 0), 0xFF0000u);
+    EXPECT_EQ(ryn_FillSolidRect(kWidth - 1, kHeight - 1, 1000000, 1000000), 1);
+    EXPECT_EQ(Back(kWidth - 1, kHeight - 1), 0xFF0000u);
+}
+
+TEST_F(RynTest, SetConstantColorReturnsThePreviousColour) {
+    EXPECT_EQ(ryn_SetConstantColor(0xFF123456), 0xFFFFFFFFu);
+    EXPECT_EQ(ryn_SetConstantColor(0xFF000000), 0xFF123456u);
+    EXPECT_EQ(ryn_GetConstantColor(), 0xFF000000u);
+}
+
+TEST_F(RynTest, DrawLineSetsThePixelsBetweenItsEnds) {
+    Clear(0xFF000000);
+    ryn_SetConstantColor(0xFF00FF00);
+    ryn_DrawLine(2.0f, 3.0f, 12.0f, 3.0f);
+    for (int x = 2; x <= 12; ++x)
+        EXPECT_EQ(Back(x, 3), 0x00FF00u) << x;
+    EXPECT_EQ(Back(1, 3), 0u);
+    EXPECT_EQ(Back(13, 3), 0u);
+    ryn_DrawLine(20.0f, 10.0f, 30.0f, 20.0f);
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(Back(20 + i, 10 + i), 0x00FF00u) << i;
+    EXPECT_EQ(Back(21, 10), 0u);
+    // Ends far outside the screen are cut, not walked pixel by pixel.
+    ryn_DrawLine(-5.0e6f, 40.0f, 5.0e6f, 40.0f);
+    for (int x = 0; x < kWidth; ++x)
+        EXPECT_EQ(Back(x, 40), 0x00FF00u) << x;
+    ryn_DrawLine(-5.0e6f, -5.0e6f, 5.0e6f, 5.0e6f);
+    EXPECT_EQ(Back(45, 45), 0x00FF00u);
+    EXPECT_EQ(Back(46, 45), 0u);
+    // Ends that a float cannot place to the pixel are refused.
+    EXPECT_EQ(ryn_DrawLine(0.0f, 0.0f, 1.0e9f, 0.0f), 0);
+    EXPECT_EQ(ryn_DrawLine(0.0f, 0.0f, NAN, 0.0f), 0);
+}
+
+TEST_F(RynTest, ClipRegionsAddAndSubtractRectangles) {
+    Clear(0xFF000000);
+    const uint32_t clipper = ryn_GetRectClipper();
+    ASSERT_NE(clipper, 0u);
+    ryn_SetActiveClipper(clipper);
+    ryn_AddClipRect_4i(0, 0, 20, 20);
+    const RynRect second{10, 10, 30, 30};
+    ryn_AddClipRect_r(&second);
+    ryn_SubClipRect_4i(4, 4, 8, 8);
+    ryn_Set2dClippingMode(RYN_CLIP_REGION);
+    // Half alpha over the whole screen: overlapping rectangles must not blend twice.
+    ryn_SetConstantColor(0x80FFFFFF);
+    ryn_FillSolidRect(0, 0, kWidth, kHeight);
+    struct Case {
+        int32_t x, y;
+        bool inside;
+    } cases[] = {{0, 0, true},  {19, 19, true}, {15, 15, true},  {29, 29, true}, {5, 5, false},
+                 {7, 7, false}, {8, 8, true},   {30, 30, false}, {25, 5, false}, {5, 25, false}};
+    for (const Case& c : cases) {
+        const uint32_t expected = c.inside ? 0x808080 : 0;
+        EXPECT_TRUE(Near(Back(c.x, c.y), expected)) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(ryn_IsRectInClippingRegion_4i(40, 40, 50, 50), 0);
+    EXPECT_EQ(ryn_IsRectInClippingRegion_4i(5, 5, 7, 7), 0);
+    const RynRect touching{25, 25, 40, 40};
+    EXPECT_NE(ryn_IsRectInClippingRegion(&touching), 0);
+    // The clip rectangle still limits the region.
+    ryn_SetClipRect(0, 0, 10, 10);
+    EXPECT_EQ(ryn_IsRectInClippingRegion_4i(15, 15, 20, 20), 0);
+    ryn_SetClipRect(0, 0, kWidth, kHeight);
+    // An emptied region lets nothing through.
+    ryn_ResetClipper();
+    ryn_SetConstantColor(0xFFFF0000);
+    ryn_FillSolidRect(0, 0, kWidth, kHeight);
+    EXPECT_TRUE(Near(Back(0, 0), 0x808080));
+    // Mode 1 ignores the region and clips to the rectangle.
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(40, 40, 42, 42);
+    ryn_FillSolidRect(0, 0, kWidth, kHeight);
+    EXPECT_EQ(Back(41, 41), 0xFF0000u);
+    EXPECT_EQ(Back(42, 41), 0u);
+    EXPECT_EQ(ryn_FreeRectClipper(clipper), 1);
+}
+
+TEST_F(RynTest, BltRcCopiesTheRegionToTheFrontBuffer) {
+    Clear(0xFF0000FF);
+    const uint32_t clipper = ryn_GetRectClipper();
+    ryn_SetActiveClipper(clipper);
+    ryn_AddClipRect_4i(10, 10, 20, 20);
+    ryn_Set2dClippingMode(RYN_CLIP_REGION);
+    ryn_SetRenderSource(RYN_BACK_BUFFER);
+    ryn_SetRenderDest(RYN_FRONT_BUFFER);
+    EXPECT_EQ(ryn_Blt_RC(0), 1);
+    EXPECT_EQ(ryn_SwapBuffer(2), 1);
+    EXPECT_EQ(Pixel(RYN_FRONT_BUFFER, 10, 10) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Pixel(RYN_FRONT_BUFFER, 19, 19) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Pixel(RYN_FRONT_BUFFER, 20, 19) & 0xFFFFFF, 0u);
+    EXPECT_EQ(Pixel(RYN_FRONT_BUFFER, 5, 5) & 0xFFFFFF, 0u);
+    // In mode 1 the clip rectangle decides.
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, kWidth, kHeight);
+    ryn_Blt_RC(0);
+    EXPECT_EQ(Pixel(RYN_FRONT_BUFFER, 5, 5) & 0xFFFFFF, 0x0000FFu);
+    ryn_FreeClipper(clipper);
+}
+
+TEST_F(RynTest, BlendModesMixSourceAndDestination) {
+    struct Case {
+        const char* name;
+        uint32_t blend; // global blend mode
+        uint32_t textureBlend;
+        uint32_t dst, src, constant, expected;
+    } cases[] = {
+        {"opaque copy", 0, 0, 0x204060, 0xFF112233, 0xFFFFFFFF, 0x112233},
+        {"half alpha", 0, 0, 0x000000, 0x80FFFFFF, 0xFFFFFFFF, 0x808080},
+        {"transparent", 0, 0, 0x204060, 0x00FFFFFF, 0xFFFFFFFF, 0x204060},
+        {"tinted", 0, 0, 0x000000, 0xFFFFFFFF, 0xFF00FF00, 0x00FF00},
+        {"faded", 0, 0, 0x000000, 0xFFFFFFFF, 0x80FFFFFF, 0x808080},
+        {"multiply", RYN_BLEND_MULTIPLY, 0, 0x80FF40, 0xFF8080FF, 0xFFFFFFFF, 0x408040},
+        {"texture multiply", 0, RYN_BLEND_MULTIPLY, 0x80FF40, 0xFF8080FF, 0xFFFFFFFF, 0x408040},
+        {"add", RYN_BLEND_ADD, 0, 0x80F010, 0xFF80F010, 0xFFFFFFFF, 0xFFFF20},
+        {"half add", RYN_BLEND_ADD, 0, 0x101010, 0x80FFFFFF, 0xFFFFFFFF, 0x909090},
+        {"psx", RYN_BLEND_PSX, 0, 0x000000, 0xFFFFFFFF, 0xFFFFFFFF, 0x7F7F7F},
+        {"normal overrides texture", RYN_BLEND_NORMAL, RYN_BLEND_ADD, 0x808080, 0xFF101010, 0xFFFFFFFF,
+         0x101010},
+    };
+    for (const Case& c : cases) {
+        Clear(0xFF000000 | c.dst);
+        const uint32_t texture =
+            MakeTexture(2, 2, std::vector<uint32_t>(4, c.src), 3 | (c.textureBlend << 24));
+        ASSERT_NE(texture, 0u) << c.name;
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        const uint32_t previousBlend = ryn_SetBlendMode(c.blend);
+        ryn_SetConstantColor(c.constant);
+        EXPECT_EQ(ryn_DrawBitmapRect(0, 0, 5, 5, 2, 2), 1) << c.name;
+        EXPECT_TRUE(Near(Back(5, 5), c.expected)) << c.name;
+        EXPECT_TRUE(Near(Back(6, 6), c.expected)) << c.name;
+        EXPECT_EQ(Back(7, 7), c.dst) << c.name;
+        ryn_SetBlendMode(previousBlend);
+        ryn_SetConstantColor(0xFFFFFFFF);
+        ryn_FreeMemoryTexture(texture);
+    }
+}
+
+TEST_F(RynTest, WideBlitsMatchThePixelFormula) {
+    // Long rows go through the vector loops; every pixel must still follow the formula.
+    std::vector<uint32_t> src(kWidth);
+    for (int32_t x = 0; x < kWidth; ++x)
+        src[size_t(x)] = (uint32_t(x * 4) << 24) | 0x00C08040u;
+    const uint32_t texture = MakeTexture(kWidth, 1, src);
+    Clear(0xFF204080);
+    ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_DrawBitmapRect(0, 0, 0, 0, kWidth, 1);
+    for (int32_t x = 0; x < kWidth; ++x) {
+        const int a = x * 4;
+        auto mix = [a](int s, int d) { return (s * a + d * (255 - a)) / 255; };
+        const uint32_t expected =
+            (uint32_t(mix(0xC0, 0x20)) << 16) | (uint32_t(mix(0x80, 0x40)) << 8) | uint32_t(mix(0x40, 0x80));
+        EXPECT_TRUE(Near(Back(x, 0), expected)) << x;
+    }
+}
+
+TEST_F(RynTest, LargeDrawsGiveTheSamePixelsAsRowByRowDraws) {
+    // Large areas are drawn in bands on several threads; the pixels must not depend on it.
+    const int32_t w = 1024, h = 600;
+    const RynDisplayMode mode{w, h, 32};
+    ASSERT_EQ(ryn_SwitchScreenMode(&mode), 1);
+    ryn_SetClipRect(0, 0, w, h);
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            pixels[size_t(y * w + x)] = uint32_t((x * 7 + y * 13) & 0xFF) << 24 | uint32_t(x * y);
+    const uint32_t texture = MakeTexture(w, h, pixels);
+    ASSERT_NE(texture, 0u);
+    ryn_SetRenderSource(static_cast<int32_t>(texture));
+    for (int32_t target : {RYN_BACK_BUFFER, RYN_FRONT_BUFFER}) {
+        ryn_SetRenderDest(target);
+        ryn_SetConstantColor(0xFF405060);
+        ryn_FillSolidRect(0, 0, w, h);
+        ryn_SetConstantColor(0xC0FFE0FF);
+        if (target == RYN_BACK_BUFFER)
+            ryn_DrawBitmapRect(0, 0, 0, 0, w, h);
+        else
+            for (int32_t y = 0; y < h; ++y)
+                ryn_DrawBitmapRect(0, y, 0, y, w, 1);
+    }
+    RynLockInfo back{}, front{};
+    ASSERT_EQ(ryn_LockTexture(RYN_BACK_BUFFER, &back), 1);
+    ASSERT_EQ(ryn_LockTexture(RYN_FRONT_BUFFER, &front), 1);
+    int32_t differences = 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        differences += back.pixels[i] != front.pixels[i];
+    EXPECT_EQ(differences, 0);
+    // A whole-screen copy to the front buffer matches too.
+    ryn_SetRenderSource(RYN_BACK_BUFFER);
+    ryn_SetRenderDest(RYN_FRONT_BUFFER);
+    ryn_FillSolidRect(0, 0, w, h);
+    ryn_Blt_RC(0);
+    differences = 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        differences += back.pixels[i] != front.pixels[i];
+    EXPECT_EQ(differences, 0);
+}
+
+TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
+    const uint32_t key = 0xFF00FF;
+    WritePng("keyed.png", 4, 1, {0xFF000000 | key, 0xFF112233, 0xFF000000 | key, 0x40445566});
+    const uint32_t previousKey = ryn_SetColorKey(key);
+    const uint32_t keyed = ryn_LoadMemoryTexture("keyed.png", 7);
+    ryn_SetColorKey(previousKey);
+    const uint32_t masked = ryn_LoadMemoryTexture("keyed.png", 1 | RYN_TEX_ALPHAMASK | RYN_TEX_ALPHA);
+    const uint32_t plain = ryn_LoadMemoryTexture("keyed.png", 1);
+    ASSERT_NE(keyed, 0u);
+    ASSERT_NE(masked, 0u);
+    ASSERT_NE(plain, 0u);
+
+    Clear(0xFF0000FF);
+    ryn_SetRenderSource(static_cast<int32_t>(keyed));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 4, 1);
+    EXPECT_EQ(Back(0, 0), 0x0000FFu);
+    EXPECT_EQ(Back(1, 0), 0x112233u);
+    EXPECT_EQ(Back(2, 0), 0x0000FFu);
+    EXPECT_TRUE(Near(Back(3, 0), 0x1115D8));
+
+    // One-bit alpha: below half is gone, the rest is solid.
+    ryn_SetRenderSource(static_cast<int32_t>(masked));
+    ryn_DrawBitmapRect(0, 0, 0, 1, 4, 1);
+    EXPECT_EQ(Back(0, 1), key);
+    EXPECT_EQ(Back(3, 1), 0x0000FFu);
+
+    // Without alpha flags the image is opaque.
+    ryn_SetRenderSource(static_cast<int32_t>(plain));
+    ryn_DrawBitmapRect(0, 0, 0, 2, 4, 1);
+    EXPECT_EQ(Back(3, 2), 0x445566u);
+
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(keyed, &info), 1);
+    EXPECT_EQ(info.width, 4);
+    EXPECT_EQ(info.height, 1);
+    EXPECT_EQ(ryn_GetTexture("KEYED.PNG"), keyed);
+}
+
+TEST_F(RynTest, TexturesLoadFromTheArchiveSetForTheLibrary) {
+    // The library must read the program's containers, which it reaches only when the program
+    // exports its archive layer (the library then binds to it instead of its own copy).
+    if (!dlsym(RTLD_DEFAULT, "_Z19arc_CreateMemMappedjPKcPPKvPj")) // its C++ name
+        GTEST_SKIP() << "the test program does not export its archive layer";
+    WritePng("ball.png", 2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    std::string png;
+    {
+        std::ifstream in("ball.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove("ball.png");
+    int err = 0;
+    zip_t* z = zip_open("data.cpr", ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* source = zip_source_buffer(z, png.data(), png.size(), 0);
+    ASSERT_GE(zip_file_add(z, "Bilder\\Ball.png", source, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    const uint32_t container = arc_CreateContainerEx("test", 1);
+    ASSERT_NE(arc_AppendArchive(container, "data.cpr"), 0);
+
+    EXPECT_EQ(ryn_SetArchive(container), 0u);
+    const uint32_t texture = ryn_LoadMemoryTexture("bilder/ball.png", 3);
+    EXPECT_NE(texture, 0u);
+    // Container 0 is plain files, where there is no such file.
+    EXPECT_EQ(ryn_SetArchive(0), container);
+    EXPECT_EQ(ryn_LoadMemoryTexture("bilder/ball.png", 3), 0u);
+    arc_ReleaseContainer(container);
+}
+
+TEST_F(RynTest, BadImagesAreRefused) {
+    TempDir::Write("empty.png", "");
+    TempDir::Write("garbage.png", "\x89PNG\r\n\x1a\n this is no image");
+    WritePng("good.png", 2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    std::string truncated;
+    {
+        std::ifstream in("good.png", std::ios::binary);
+        truncated.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    TempDir::Write("truncated.png", truncated.substr(0, truncated.size() / 2));
+    for (const char* name : {"missing.png", "empty.png", "garbage.png", "truncated.png", ""})
+        EXPECT_EQ(ryn_LoadMemoryTexture(name, 3), 0u) << name;
+    EXPECT_EQ(ryn_LoadTextureFromMem(truncated.data(), static_cast<uint32_t>(truncated.size() / 2), 3), 0u);
+    EXPECT_NE(ryn_LoadTextureFromMem(truncated.data(), static_cast<uint32_t>(truncated.size()), 3), 0u);
+    EXPECT_EQ(ryn_CreateMemoryTexture(0, 10, 3), 0u);
+    EXPECT_EQ(ryn_CreateMemoryTexture(100000, 100000, 3), 0u);
+    const RynDisplayMode huge{1 << 20, 1 << 20, 32};
+    EXPECT_EQ(ryn_SwitchScreenMode(&huge), 0);
+    EXPECT_EQ(ryn_SwitchScreenMode(nullptr), 0);
+}
+
+TEST_F(RynTest, StretchScalesBySampling) {
+    const uint32_t texture = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    Clear(0xFF000000);
+    ryn_SetRenderSource(static_cast<int32_t>(texture));
+    EXPECT_EQ(ryn_StretchBitmapRect(0, 0, 2, 2, 10, 10, 4, 4), 1);
+    EXPECT_EQ(Back(10, 10), 0xFF0000u);
+    EXPECT_EQ(Back(11, 11), 0xFF0000u);
+    EXPECT_EQ(Back(12, 10), 0x00FF00u);
+    EXPECT_EQ(Back(13, 11), 0x00FF00u);
+    EXPECT_EQ(Back(10, 13), 0x0000FFu);
+    EXPECT_EQ(Back(13, 13), 0xFFFFFFu);
+    EXPECT_EQ(Back(14, 14), 0u);
+}
+
+TEST_F(RynTest, DrawingIntoATextureStaysInsideIt) {
+    const uint32_t target = ryn_CreateMemoryTexture(8, 8, 3);
+    ASSERT_NE(target, 0u);
+    const int32_t previous = ryn_SetRenderDest(static_cast<int32_t>(target));
+    EXPECT_EQ(previous, RYN_BACK_BUFFER);
+    ryn_SetConstantColor(0xFF010203);
+    ryn_FillSolidRect(-5, -5, 100, 100);
+    ryn_SetRenderDest(previous);
+    EXPECT_EQ(Pixel(static_cast<int32_t>(target), 7, 7), 0xFF010203u);
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(target, &info), 1);
+    EXPECT_EQ(info.width, 8);
+    EXPECT_EQ(ryn_FreeMemoryTexture(target), 1);
+    EXPECT_EQ(ryn_FreeMemoryTexture(target), 0);
+}
+
+TEST_F(RynTest, TextDrawsInsideItsBoxInTheConstantColour) {
+    Clear(0xFF000000);
+    ryn_SetFont(0); // the built-in glyphs
+    const int32_t width = ryn_StrLen("Hello");
+    EXPECT_GT(width, 10);
+    EXPECT_EQ(ryn_StrLen(""), 0);
+    ryn_SetConstantColor(0xFFFFFF00);
+    ryn_SetTextMode(RYN_TEXT_LEFT);
+    EXPECT_NE(ryn_DrawText(5, 5, "Hello"), 0);
+    int inside = 0, outside = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = Back(x, y);
+            if (p == 0) continue;
+            const bool inBox = x >= 5 && x < 5 + width && y >= 5 && y < 5 + 12;
+            (inBox ? inside : outside) += 1;
+            if (inBox) {
+                EXPECT_EQ(p, 0xFFFF00u);
+            }
+        }
+    }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
+
+    // Right-aligned text ends at x; the clip rectangle cuts it.
+    Clear(0xFF000000);
+    ryn_SetTextMode(RYN_TEXT_RIGHT);
+    const RynRect clip{0, 0, 40, kHeight};
+    ryn_DrawText_Rect(50, 20, &clip, "Hello");
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 40; x < kWidth; ++x)
+            EXPECT_EQ(Back(x, y), 0u) << x << "," << y;
+    bool drawn = false;
+    for (int32_t y = 20; y < 32; ++y)
+        for (int32_t x = 50 - width; x < 40; ++x)
+            drawn |= Back(x, y) != 0;
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(RynTest, FontsFromGlyphImagesMeasureTheirGlyphs) {
+    // Cells of 6 x 8 in glyph order; 'A' (cell 33) is 3 pixels wide, 'B' (cell 34) 5.
+    const int32_t cells = 118, cw = 6, ch = 8;
+    std::vector<uint32_t> image(size_t(cells * cw * ch), 0);
+    auto mark = [&](int cell, int x0, int x1) {
+        for (int y = 0; y < ch; ++y)
+            for (int x = x0; x <= x1; ++x)
+                image[size_t(y * cells * cw + cell * cw + x)] = 0xFFFFFFFF;
+    };
+    mark('A' - 0x20, 1, 3);
+    mark('B' - 0x20, 0, 4);
+    WritePng("font.png", cells * cw, ch, image);
+    const uint32_t texture = ryn_LoadMemoryTexture("font.png", 3);
+    ASSERT_NE(texture, 0u);
+    const uint32_t font = ryn_MemoryFont_CreateProportional(GlyphOrder(), texture, cw, ch, 1, 4);
+    ASSERT_NE(font, 0u);
+    ryn_SetFont(font);
+    EXPECT_EQ(ryn_StrLen("A"), 4);
+    EXPECT_EQ(ryn_StrLen("AB"), 10);
+    EXPECT_EQ(ryn_StrLen("A B"), 15);
+    RynCharInfo info{};
+    ASSERT_EQ(ryn_GetCharInfo('A', &info), 1);
+    EXPECT_EQ(info.width, 3);
+    EXPECT_EQ(info.height, ch);
+
+    Clear(0xFF000000);
+    ryn_SetConstantColor(0xFF00FFFF);
+    ryn_SetTextMode(RYN_TEXT_CENTRE);
+    ryn_DrawText(20, 10, "B");
+    // Width 6 centred at 20: the glyph's 5 columns start at 17.
+    EXPECT_EQ(Back(16, 10), 0u);
+    EXPECT_EQ(Back(17, 10), 0x00FFFFu);
+    EXPECT_EQ(Back(21, 17), 0x00FFFFu);
+    EXPECT_EQ(Back(22, 10), 0u);
+
+    const uint32_t fixed = ryn_MemoryFont_CreateFixed(GlyphOrder(), texture, cw, ch, cw);
+    ryn_SetFont(fixed);
+    EXPECT_EQ(ryn_StrLen("AB"), 12);
+    EXPECT_EQ(ryn_FreeFont(font), 1);
+    EXPECT_EQ(ryn_FreeFont(fixed), 1);
+}
+
+TEST_F(RynTest, AFontOverABlankImageStillShowsText) {
+    const uint32_t blank = ryn_CreateMemoryTexture(118 * 10, 14, 3);
+    const uint32_t font = ryn_MemoryFont_CreateProportional(GlyphOrder(), blank, 10, 14, 1, 4);
+    ASSERT_NE(font, 0u);
+    ryn_SetFont(font);
+    EXPECT_GT(ryn_StrLen("L\xFC"
+                         "beck"),
+              10);
+    Clear(0xFF000000);
+    ryn_SetConstantColor(0xFFFFFFFF);
+    ryn_SetTextMode(RYN_TEXT_LEFT);
+    ryn_DrawText(2, 2, "Hanse");
+    int lit = 0;
+    for (int32_t y = 2; y < 16; ++y)
+        for (int32_t x = 2; x < 40; ++x)
+            lit += Back(x, y) != 0;
+    EXPECT_GT(lit, 10);
+}
+
+TEST_F(RynTest, GrabScreenWritesTheFrontBufferAsPng) {
+    Clear(0xFF204060);
+    ryn_SetConstantColor(0xFFFF8000);
+    ryn_FillSolidRect(3, 4, 2, 2);
+    ryn_SetRenderSource(RYN_BACK_BUFFER);
+    ryn_SetRenderDest(RYN_FRONT_BUFFER);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_Blt_RC(0);
+    ASSERT_EQ(ryn_GrabScreen(2, 0), 1);
+    ASSERT_EQ(ryn_GrabScreen(2, 0), 1);
+    ASSERT_TRUE(std::filesystem::exists("grabs/grab0000.png"));
+    ASSERT_TRUE(std::filesystem::exists("grabs/grab0001.png"));
+    int w = 0, h = 0, comp = 0;
+    stbi_uc* rgba = stbi_load("grabs/grab0000.png", &w, &h, &comp, 4);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    auto at = [&](int x, int y) {
+        const stbi_uc* p = rgba + (y * w + x) * 4;
+        return (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    EXPECT_EQ(at(0, 0), 0xFF204060u);
+    EXPECT_EQ(at(3, 4), 0xFFFF8000u);
+    EXPECT_EQ(at(4, 5), 0xFFFF8000u);
+    stbi_image_free(rgba);
+}
+
+TEST_F(RynTest, ProjectionFollowsZoomAndScreen) {
+    ryn_SetZoomFactor(400.0f, 300.0f, 1.0f);
+    const float* p = ryn_GetProjectionData();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p[0], 400.0f);
+    EXPECT_FLOAT_EQ(p[1], 300.0f);
+    EXPECT_FLOAT_EQ(p[4], kWidth / 2.0f);
+    EXPECT_FLOAT_EQ(p[5], kHeight / 2.0f);
+}
+
+TEST_F(RynTest, ObjectsAreLoadedPlacedAndDrawnInTheScenePass) {
+    WritePng("ball.png", 2, 2, std::vector<uint32_t>(4, 0xFFFF0000));
+    TempDir::Write("ball.obj", "rynobject 1\nradius 2\nposition 0 0 100\ntexture ball.png\n");
+    TempDir::Write("bad.obj", "something else\n");
+    EXPECT_EQ(ryn_LoadObject("bad.obj", 0), nullptr);
+    RynObject* ball = ryn_LoadObject("ball.obj", 0);
+    ASSERT_NE(ball, nullptr);
+    EXPECT_FLOAT_EQ(ball->radius, 2.0f);
+    Clear(0xFF000000);
+    ryn_SetZoomFactor(400.0f, 400.0f, 1.0f);
+    ryn_ClearBuffer(RYN_CLEAR_DEPTH, 0, 1.0f);
+    EXPECT_EQ(Back(kWidth / 2, kHeight / 2), 0u); // a depth clear leaves the picture
+    ryn_Begin3D();
+    EXPECT_EQ(ryn_DrawScene(0), 1);
+    ryn_Finish3D();
+    // 400 * 2 * 2 / 100 = 16 pixels across, centred on the screen.
+    EXPECT_FLOAT_EQ(ball->camera[2], 100.0f);
+    EXPECT_EQ(Back(kWidth / 2, kHeight / 2), 0xFF0000u);
+    EXPECT_EQ(Back(kWidth / 2 - 8, kHeight / 2 - 8), 0xFF0000u);
+    EXPECT_EQ(Back(kWidth / 2 + 8, kHeight / 2), 0u);
+    // Hidden objects are not drawn.
+    Clear(0xFF000000);
+    ball->flags |= RYN_OBJECT_HIDDEN;
+    ryn_Begin3D();
+    ryn_DrawScene(0);
+    ryn_Finish3D();
+    EXPECT_EQ(Back(kWidth / 2, kHeight / 2), 0u);
+    EXPECT_EQ(ryn_FreeObject(ball), 1);
+    EXPECT_EQ(ryn_FreeObject(ball), 0);
+}
+
+TEST_F(RynTest, UnsupportedEntryPointsFailHarmlessly) {
+    EXPECT_EQ(ryn_InitHardware_vid(), 0);
+    EXPECT_EQ(ryn_2dPoly(nullptr, 3), 0);
+    EXPECT_EQ(ryn_3dPoly_COLUV_indexed_dw(nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(ryn_LoadKvarnMesh("x.mesh", 0), 0u);
+    EXPECT_EQ(ryn_AddPointLight(0, 0, 0, 1, 0), 0u);
+    EXPECT_EQ(ryn_DrawHardwareText(0, 0, "x"), 0);
+    EXPECT_EQ(ryn_CreateTextureStart(4, 4, 0), 0u);
+}
+
+TEST_F(RynTest, ScreenWithAWindowOnTheDummyDriverKeepsItsPixels) {
+    ASSERT_TRUE(videoUp);
+    SDL_Window* window = SDL_CreateWindow("ryn", 0, 0, kWidth, kHeight, 0);
+    ASSERT_NE(window, nullptr);
+    const RynDisplayMode mode{32, 24, 32};
+    ASSERT_NE(ryn_InitScreen(window, 0, "", &mode), 0u);
+    ryn_SetConstantColor(0xFF00FF00);
+    ryn_SetRenderDest(RYN_FRONT_BUFFER);
+    ryn_FillSolidRect(0, 0, 32, 24);
+    EXPECT_EQ(ryn_SwapBuffer(2), 1);
+    EXPECT_EQ(ryn_Flip(0), 1);
+    EXPECT_EQ(Pixel(RYN_FRONT_BUFFER, 31, 23), 0xFF00FF00u);
+    const RynDisplayMode larger{40, 30, 32};
+    EXPECT_EQ(ryn_SwitchScreenMode(&larger), 1);
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(static_cast<uint32_t>(RYN_BACK_BUFFER), &info), 1);
+    EXPECT_EQ(info.width, 40);
+    ryn_CleanUp();
+    SDL_DestroyWindow(window);
+}
