@@ -52,3 +52,80 @@ uint32_t DisableArchive();
 // nothing done while not started.
 uint32_t RestoreArchive();
 uint32_t GetCurrentArchive();
+
+// Loads a texture with the graphics library's LoadMemoryTexture, the current container made
+// the library's archive for the call and the previous archive restored afterwards. Returns
+// the texture handle, 0 when the file cannot be loaded or no library is bound.
+uint32_t LoadArchiveTexture(const char* file, uint32_t flags);
+
+// ---- Settings, start and stop of the graphics library -------------------------------------
+
+class CWnd;
+struct RECT;
+struct RynObject;
+
+// Reads "gl.cfg" (the library's file name) and "game.ini" (full-screen, force-redraw and flip
+// flags; section "Ryn" with the sound format, the display size and colour depth) from the
+// folder into the settings, then checks that the library can be loaded and initialised: it
+// is started and at once released again. False when it cannot be.
+bool ReadDisplayConfig(const char* folder, DisplaySettings& settings);
+// Loads the library named in the settings and initialises it; a library started before is
+// released first. The screen saver stays off while the program runs.
+bool StartGraphics(DisplaySettings& settings);
+// Frees the redraw clippers, gives the system its screen-saver setting back and releases the
+// library.
+void StopGraphics(DisplaySettings& settings = g_DisplaySettings);
+// Applies the settings' display mode to the window: the first call creates the library's
+// screen on it, later calls switch the mode. Full screen is the desktop's own mode with the
+// game's picture scaled into it, so the desktop's mode never changes.
+bool ApplyWindowMode(CWnd* window, DisplaySettings& settings);
+// The library's screen handle, 0 until a mode was applied.
+uint32_t GetGraphicsScreen();
+
+// ---- Archive-aware loads ---------------------------------------------------------------------
+
+// ryn_LoadTexture with the current container as the library's archive for the call.
+uint32_t ArchiveLoadTexture(const char* file, uint32_t flags);
+// These try plain files first and, when that fails while a container is current, the
+// container; the library's archive setting is restored afterwards.
+int32_t ArchiveReLoadMemoryTexture(uint32_t texture, const char* file, uint32_t flags);
+int32_t ArchiveReLoadTexture(uint32_t texture, const char* file, uint32_t flags);
+RynObject* ArchiveLoadObject(const char* file, uint32_t flags);
+RynObject* ArchiveLoadZObject(const char* file, uint32_t flags);
+uint32_t ArchiveLoadTextureImage(const char* file, uint32_t flags);
+// Frees an image of ArchiveLoadTextureImage; an image not loaded there, or freed already, is
+// left alone.
+void FreeArchiveTextureImage(uint32_t image);
+
+// ---- Mouse clip area (display coordinates; right and bottom exclusive for the mouse) ----------
+
+// The whole display; the mouse is then kept inside.
+void ResetMouseClip();
+bool SetMouseClipRect(const RECT& rect);
+bool SetMouseClipArea(int32_t x, int32_t y, int32_t width, int32_t height);
+// Keeps the mouse inside the clip area, moving the system cursor when it was outside.
+void ClampMouse();
+void GetMouseClipRect(RECT* rect);
+
+// ---- Drawing and ini helpers -----------------------------------------------------------------
+
+// Reads "a b c" through the ini cache. False when the key is missing; numbers that do not
+// parse leave their variables as they were.
+bool ReadIniTriple(int32_t& a, int32_t& b, int32_t& c, const char* section, const char* key,
+                   const char* file);
+// A one-pixel line in the library's constant colour, both ends included.
+void DrawLine2D(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Frame colour words: four 4-bit palette indices (left 0-3, right 4-7, top 8-11, bottom 12-15)
+// into the palette transparent, grey, black, white.
+inline constexpr uint32_t kFrameColourPalette[4] = {0x00000000u, 0xffaaaaaau, 0xff000000u, 0xffffffffu};
+// The palette colour of the field under the mask (0xf, 0xf0, 0xf00 or 0xf000); transparent
+// for any other mask or an index outside the palette.
+uint32_t GetFrameColour(uint32_t mask, uint16_t word);
+// The word with the field under the mask set to the index; another mask leaves it unchanged.
+uint16_t SetFrameColourIndex(uint32_t mask, uint32_t index, uint16_t word);
+// The preset words the combo list box offers.
+inline constexpr int32_t kFrameColourPresetCount = 14;
+inline constexpr uint16_t kFrameColourPresets[kFrameColourPresetCount] = {
+    0x0001, 0x0002, 0x0100, 0x0200, 0x0010, 0x0020, 0x1000,
+    0x2000, 0x0101, 0x0202, 0x1010, 0x2020, 0x2121, 0x1212};

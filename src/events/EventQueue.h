@@ -1,12 +1,95 @@
 #pragma once
-// The time-ordered queue of scheduled game events.
+// The time-ordered queue of scheduled game events. Slots live in one array addressed by 16-bit
+// index and form two lists through their next fields: the active list in due-tick order and
+// the free list. Part of the game state: every machine holds the same queue.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "events/HandleTable.h"
+#include "events/ScheduledEvent.h"
+
+class ByteWriter;
+class ByteReader;
+struct EventHandlerEntry;
+
+constexpr uint16_t EVENT_GROWTH = 128;
+// The largest slot count: 0xFFFF must stay free to end the active list.
+constexpr uint16_t EVENT_CAPACITY_MAX = 0xFF80;
 
 class CEventQueue {
 public:
-    void Reset() {}
-    // Runs every event due at or before the tick, in time order.
+    CEventQueue() = default;
+    ~CEventQueue() { Clear(); }
+    CEventQueue(const CEventQueue&) = delete;
+    CEventQueue& operator=(const CEventQueue&) = delete;
+
+    // Takes a slot, links it in time order (behind every event due at the same tick) and
+    // returns it with the given type and zero parameters; null when no slot can be had. The
+    // address is valid only until the next Schedule: keep the slot index to find it later.
+    ScheduledEvent* Schedule(uint32_t due, uint16_t type = EVENT_FREE, uint16_t* slotOut = nullptr);
+    // Moves the head event to its place after its due tick changed.
+    void SortHead();
+    // Runs every event due at or before the tick through the game's handlers.
     void Dispatch(uint32_t tick);
+    // The same through a given table of EVENT_TYPE_COUNT handlers.
+    void Dispatch(uint32_t tick, const EventHandlerEntry* handlers);
+
+    ScheduledEvent* GetEvent(uint32_t slot) { return slot < m_capacity ? &m_slots[slot] : nullptr; }
+    const ScheduledEvent* GetEvent(uint32_t slot) const {
+        return slot < m_capacity ? &m_slots[slot] : nullptr;
+    }
+    uint16_t GetHead() const { return m_head; }
+    uint16_t GetFreeHead() const { return m_freeHead; }
+    uint16_t GetCapacity() const { return m_capacity; }
+    bool IsDispatching() const { return m_dispatching != 0; }
+    void SetDispatching(bool on) { m_dispatching = on ? 1 : 0; }
+    // Active events in list order, at most capacity of them.
+    size_t CountActive() const;
+
+    void RemoveEventsOfType(uint16_t type);
+    // Removes the first mission event with that number; 1 when one was removed.
+    uint32_t RemoveMission(uint16_t missionNumber);
+    // Stamps the current tick into the hotseat-player event of that player.
+    void TouchHotseatPlayer(uint32_t player);
+
+    // A new game: empties the queue and schedules the periodic events.
+    void Reset(uint32_t start, uint32_t seed);
+    // Releases every slot and owned block.
+    void Clear();
+
+    // The owned blocks of mission events (word arrays) and war fleets (ship lists).
+    // SetMissionWords replaces the event's array (count 0: none); false when memory runs out.
+    bool SetMissionWords(uint16_t slot, const uint32_t* words, uint16_t count);
+    uint32_t* GetMissionWords(uint16_t slot);
+    std::vector<WarFleetEntry>* GetWarFleet(uint16_t slot);
+    // Gives a type-52 event a fleet list (replacing one it had); false when memory runs out.
+    bool SetWarFleet(uint16_t slot, const std::vector<WarFleetEntry>& entries);
+    void ReleaseWarFleet(uint16_t slot);
+    size_t CountOwnedBlocks() const { return m_missionWords.Count() + m_warFleets.Count(); }
+
+    size_t GetSaveSize() const;
+    void Save(ByteWriter& out) const;
+    // False on a truncated or inconsistent block; the queue is then unchanged.
+    bool Load(ByteReader& in);
+
+private:
+    bool Grow();
+    // Unlinks a slot from the active list; false when it is not in it.
+    bool Unlink(uint16_t slot);
+    // Links a slot into the active list behind every event due at or before its due tick.
+    void InsertSorted(uint16_t slot);
+    void FreeSlot(uint16_t slot);
+    void ReleaseBlocks(ScheduledEvent& e);
+    void RepairMayorElections();
+
+    std::unique_ptr<ScheduledEvent[]> m_slots;
+    uint32_t m_dispatching = 0;
+    uint16_t m_head = EVENT_NONE;
+    uint16_t m_freeHead = 0;
+    uint16_t m_capacity = 0;
+    HandleTable<uint32_t> m_missionWords;
+    HandleTable<WarFleetEntry> m_warFleets;
 };
 
 extern CEventQueue g_EventQueue;

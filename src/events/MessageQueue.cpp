@@ -1,13 +1,662 @@
 #include "events/MessageQueue.h"
 
+#include <algorithm>
+#include <new>
+
+#include "commands/ByteStream.h"
+#include "events/LetterNotices.h"
+#include "events/SessionLink.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
-void CMessageQueue::Post(int32_t recipient, const PlayerMessage& letter) {
-    if (letter.type > MESSAGE_TYPE_LAST) return;
-    PlayerMessage copy = letter;
-    GameDate date = GetDateFromTick(g_World.tick);
-    copy.day = date.day;
-    copy.month = static_cast<uint8_t>(date.month | 0x80);
-    copy.year = date.year;
-    posted.push_back({recipient, copy});
+namespace {
+
+constexpr uint32_t kKeepByOption[6] = {LETTER_KEEP_FOREVER, 10240, 5120, 2560, 1280, 0};
+constexpr uint16_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+uint32_t KeepOfOption(uint8_t option) {
+    // Options come from a command; a value the options screen cannot give keeps for ever.
+    return option < 6 ? kKeepByOption[option] : LETTER_KEEP_FOREVER;
 }
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void WriteU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutLetterFields(ByteWriter& out, const PlayerMessage& l) {
+    out.Put(l.day);
+    out.Put(l.month);
+    out.Put(l.year);
+    out.Put(l.type);
+    out.Put(l.subject);
+    out.Put(l.next);
+}
+
+} // namespace
+
+// ---- Slots and blocks ----
+
+bool CMessageQueue::Grow() {
+    if (m_capacity > LETTER_CAPACITY_MAX - LETTER_GROWTH) return false;
+    const uint16_t newCapacity = static_cast<uint16_t>(m_capacity + LETTER_GROWTH);
+    std::unique_ptr<PlayerMessage[]> grown(new (std::nothrow) PlayerMessage[newCapacity]);
+    if (!grown) return false;
+    // Handles move with the letters, so the blocks stay where they are.
+    for (uint16_t i = 0; i < m_capacity; ++i)
+        grown[i] = m_slots[i];
+    for (uint32_t i = m_capacity; i < newCapacity; ++i)
+        grown[i].next = static_cast<uint16_t>(i + 1);
+    m_freeHead = m_capacity;
+    m_capacity = newCapacity;
+    m_slots = std::move(grown);
+    return true;
+}
+
+void CMessageQueue::ReleaseBlocks(PlayerMessage& letter) {
+    if (IsTextLetter(letter.type)) {
+        m_blocks.Release(letter.U32(8));
+    } else if (IsMissionLetter(letter.type)) {
+        m_blocks.Release(letter.U32(8));
+        m_blocks.Release(letter.U32(12));
+    }
+}
+
+void CMessageQueue::FreeLetter(uint16_t index) {
+    PlayerMessage& letter = m_slots[index];
+    ReleaseBlocks(letter);
+    letter = PlayerMessage{};
+    letter.next = m_freeHead;
+    m_freeHead = index;
+}
+
+uint16_t CMessageQueue::TakeCopy(const PlayerMessage& letter, const LetterBlocks* blocks) {
+    if (m_freeHead >= m_capacity) {
+        m_freeHead = m_capacity;
+        if (!Grow()) return LETTER_NONE;
+    }
+    PlayerMessage copy = letter;
+    // Each delivered letter owns its own copy of the texts.
+    static const std::vector<uint8_t> kNoText;
+    const std::vector<uint8_t>& text = blocks ? blocks->text : kNoText;
+    if (IsTextLetter(letter.type)) {
+        uint32_t handle = text.empty() ? 0 : m_blocks.Add(text.data(), text.size());
+        if (!text.empty() && !handle) return LETTER_NONE;
+        copy.SetU32(8, handle);
+        copy.SetU32(12, handle ? static_cast<uint32_t>(text.size()) : 0);
+    } else if (IsMissionLetter(letter.type)) {
+        uint8_t header[16] = {};
+        if (blocks) std::copy(blocks->header, blocks->header + 16, header);
+        WriteU32(header, static_cast<uint32_t>(text.size()));
+        uint32_t headerHandle = m_blocks.Add(header, 16);
+        uint32_t textHandle = text.empty() ? 0 : m_blocks.Add(text.data(), text.size());
+        if (!headerHandle || (!text.empty() && !textHandle)) {
+            m_blocks.Release(headerHandle);
+            m_blocks.Release(textHandle);
+            return LETTER_NONE;
+        }
+        copy.SetU32(8, headerHandle);
+        copy.SetU32(12, textHandle);
+    }
+    const uint16_t index = m_freeHead;
+    m_freeHead = m_slots[index].next;
+    copy.next = LETTER_NONE;
+    m_slots[index] = copy;
+    return index;
+}
+
+const uint8_t* CMessageQueue::GetLetterText(uint32_t index, uint32_t* length) const {
+    if (length) *length = 0;
+    const PlayerMessage* letter = GetMessage(index);
+    if (!letter) return nullptr;
+    const std::vector<uint8_t>* text = nullptr;
+    if (IsTextLetter(letter->type))
+        text = m_blocks.Get(letter->U32(8));
+    else if (IsMissionLetter(letter->type))
+        text = m_blocks.Get(letter->U32(12));
+    if (!text || text->empty()) return nullptr;
+    if (length) *length = static_cast<uint32_t>(text->size());
+    return text->data();
+}
+
+uint8_t* CMessageQueue::GetMissionHeader(uint32_t index) {
+    PlayerMessage* letter = GetMessage(index);
+    if (!letter || !IsMissionLetter(letter->type)) return nullptr;
+    std::vector<uint8_t>* header = m_blocks.Get(letter->U32(8));
+    return header && header->size() == 16 ? header->data() : nullptr;
+}
+
+uint16_t* CMessageQueue::ListHead(int32_t merchant) {
+    if (merchant < 0) return &m_generalHead;
+    if (static_cast<uint32_t>(merchant) >= g_World.merchantCount) return nullptr;
+    return &g_World.merchants[merchant].letterListHead;
+}
+
+bool CMessageQueue::Unlink(uint16_t& head, uint16_t index) {
+    uint16_t* link = &head;
+    for (uint32_t steps = 0; *link < m_capacity && steps < m_capacity; ++steps) {
+        if (*link == index) {
+            *link = m_slots[index].next < m_capacity ? m_slots[index].next : LETTER_NONE;
+            return true;
+        }
+        link = &m_slots[*link].next;
+    }
+    return false;
+}
+
+void CMessageQueue::Date(PlayerMessage& letter) const {
+    letter.day = g_World.day;
+    letter.month = static_cast<uint8_t>((g_World.month & LETTER_MONTH_MASK) | LETTER_UNREAD);
+    letter.year = g_World.year;
+}
+
+// ---- Posting ----
+
+void CMessageQueue::Post(int32_t target, const PlayerMessage& source, const LetterBlocks* blocks) {
+    if (source.type >= LETTER_TYPE_COUNT) return;
+    if (target >= 0 && static_cast<uint32_t>(target) >= g_World.merchantCount) return;
+    if (target < MESSAGE_TO_KONTOR_OWNERS) return;
+    PlayerMessage letter = source;
+    Date(letter);
+    // Dropping the older half at once keeps the cost of the record small.
+    if (posted.size() >= POSTED_KEPT) posted.erase(posted.begin(), posted.begin() + POSTED_KEPT / 2);
+    try {
+        posted.push_back({target, letter});
+    } catch (const std::bad_alloc&) {
+        // The record is only a listing; the letter still goes out.
+    }
+
+    if (target == MESSAGE_TO_NEWS) {
+        uint16_t index = TakeCopy(letter, blocks);
+        if (index == LETTER_NONE) return;
+        m_slots[index].next = m_generalHead;
+        m_generalHead = index;
+    } else if (target == MESSAGE_TO_ALL) {
+        for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+            Deliver(m, letter, blocks);
+    } else if (target == MESSAGE_TO_KONTOR_OWNERS) {
+        if (letter.subject >= g_World.townCount) return;
+        uint32_t steps = 0;
+        for (uint16_t k = g_World.towns[letter.subject].kontorChainHead;
+             k < g_World.kontorCapacity && steps < g_World.kontorCapacity; ++steps) {
+            const CKontor& kontor = g_World.kontors[k];
+            k = kontor.nextInTown;
+            if (kontor.owner < g_World.merchantCount) Deliver(kontor.owner, letter, blocks);
+        }
+    } else {
+        Deliver(static_cast<uint32_t>(target), letter, blocks);
+    }
+}
+
+void CMessageQueue::Deliver(uint32_t merchant, const PlayerMessage& letter, const LetterBlocks* blocks) {
+    CMerchant& m = g_World.merchants[merchant];
+    if (m.aiKind != 0) return;
+    switch (GetLetterCategory(letter.type)) {
+    case 1:
+        if (KeepOfOption(m.letterOptions[0]) == 0) return;
+        break;
+    case 2:
+        if (letter.type != BRIEFSINN_MISSIONSKARTE && KeepOfOption(m.letterOptions[1]) == 0) return;
+        break;
+    case 3:
+        if (letter.type != BRIEFSINN_MONATSTEUERN && KeepOfOption(m.letterOptions[2]) == 0) return;
+        break;
+    case 4:
+        break;
+    default:
+        return;
+    }
+    const uint16_t index = TakeCopy(letter, blocks);
+    if (index == LETTER_NONE) return;
+    Notice(merchant, m_slots[index]);
+    m_slots[index].next = m.letterListHead < m_capacity ? m.letterListHead : LETTER_NONE;
+    m.letterListHead = index;
+}
+
+std::string CMessageQueue::NewsTitle(const PlayerMessage& letter) const {
+    if (letter.type >= BRIEFSINN_MISSION_OEFFENTLICH && letter.type <= BRIEFSINN_MISSION_UNSICHTBARE) {
+        // Mission letters carry their own title, up to the first NUL of their text.
+        const std::vector<uint8_t>* text = m_blocks.Get(letter.U32(12));
+        if (!text) return std::string();
+        auto end = std::find(text->begin(), text->end(), uint8_t{0});
+        return std::string(text->begin(), end);
+    }
+    return GetLetterTitle(letter.type);
+}
+
+namespace {
+
+// The news line a letter of a category makes under the merchant's notice flags; empty for none.
+std::string NewsLine(uint8_t category, uint8_t flags, const std::string& title) {
+    if (category == 1 && (flags & 0x08)) return "Official writing: " + title;
+    if (category == 2 && (flags & 0x10)) return "Personal letter: " + title;
+    if (category == 3 && (flags & 0x20)) return "Trading information: " + title;
+    return std::string();
+}
+
+bool WantsSound(uint8_t category, uint8_t flags) {
+    return category >= 1 && category <= 3 && (flags & (1u << (category - 1)));
+}
+
+} // namespace
+
+void CMessageQueue::Notice(uint32_t merchant, PlayerMessage& letter) {
+    if (!LetterNoticesShown()) return;
+    if (SessionIsHotseat()) {
+        // The player whose letter it is may not be at the machine: he hears of it on his turn.
+        if (SessionIsClockStepping() || merchant != SessionLocalMerchant()) {
+            letter.month |= LETTER_NOTICE_PENDING;
+            return;
+        }
+    } else if (merchant != SessionLocalMerchant()) {
+        return;
+    }
+    if (LetterNoticesHeldByBattle()) return;
+    const uint8_t category = GetLetterCategory(letter.type);
+    const uint8_t flags = g_World.merchants[merchant].letterOption9;
+    if (WantsSound(category, flags)) PlayLetterSound();
+    std::string line = NewsLine(category, flags, NewsTitle(letter));
+    if (!line.empty()) ShowLetterNews({line}, true);
+}
+
+void CMessageQueue::ShowUnreadNotices(uint32_t merchant) {
+    if (merchant >= g_World.merchantCount) return;
+    const uint8_t flags = g_World.merchants[merchant].letterOption9;
+    std::vector<std::string> lines;
+    bool sound = false;
+    uint16_t i = g_World.merchants[merchant].letterListHead;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        PlayerMessage& letter = m_slots[i];
+        if (!(letter.month & LETTER_NOTICE_PENDING)) break;
+        letter.month = static_cast<uint8_t>(letter.month & ~LETTER_NOTICE_PENDING);
+        const uint8_t category = GetLetterCategory(letter.type);
+        sound |= WantsSound(category, flags);
+        std::string line = NewsLine(category, flags, NewsTitle(letter));
+        if (!line.empty()) lines.push_back(std::move(line));
+        i = letter.next;
+    }
+    if (sound) PlayLetterSound();
+    if (lines.empty()) return;
+    std::reverse(lines.begin(), lines.end());
+    ShowLetterNews(lines, true);
+}
+
+// ---- The player's operations ----
+
+void CMessageQueue::MarkRead(uint32_t merchant, uint32_t letter) {
+    if (merchant >= g_World.merchantCount || letter >= m_capacity) return;
+    uint16_t i = g_World.merchants[merchant].letterListHead;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        if (i == letter) {
+            m_slots[i].month = static_cast<uint8_t>(m_slots[i].month & ~LETTER_UNREAD);
+            return;
+        }
+        i = m_slots[i].next;
+    }
+}
+
+void CMessageQueue::Delete(int32_t merchant, uint32_t letter) {
+    uint16_t* head = ListHead(merchant);
+    if (!head || letter >= m_capacity) return;
+    if (Unlink(*head, static_cast<uint16_t>(letter))) FreeLetter(static_cast<uint16_t>(letter));
+}
+
+void CMessageQueue::SetLetterOptions(const uint8_t options[8], uint32_t merchant, uint8_t flags) {
+    if (merchant >= g_World.merchantCount) return;
+    CMerchant& m = g_World.merchants[merchant];
+    std::copy(options, options + 8, m.letterOptions);
+    m.letterOption9 = flags;
+}
+
+uint32_t CMessageQueue::GetKeepTime(const uint8_t options[8], const PlayerMessage& letter) {
+    const uint8_t category = GetLetterCategory(letter.type);
+    switch (category) {
+    case 1:
+    case 2:
+    case 3:
+        if (letter.type == BRIEFSINN_MISSIONSKARTE) return LETTER_KEEP_FOREVER;
+        if (letter.type == BRIEFSINN_MONATSTEUERN) return 1792;
+        return KeepOfOption(options[category - 1]);
+    case 4:
+        if (letter.type == BRIEFSINN_MONATSKOSTEN || letter.type == BRIEFSINN_MONATSMIETEN) return 1792;
+        if (letter.type == BRIEFSINN_KAMPFINFO_MISSION) return 7168;
+        return LETTER_KEEP_FOREVER; // tavern missions are judged by their header tick
+    default:
+        return 0;
+    }
+}
+
+void CMessageQueue::ExpireMessages(uint32_t merchant) {
+    if (merchant >= g_World.merchantCount) return;
+    CMerchant& m = g_World.merchants[merchant];
+    const uint32_t now = g_World.tick;
+    uint16_t* link = &m.letterListHead;
+    for (uint32_t steps = 0; *link < m_capacity && steps < m_capacity; ++steps) {
+        const uint16_t i = *link;
+        PlayerMessage& letter = m_slots[i];
+        if (letter.type >= LETTER_TYPE_COUNT) {
+            *link = LETTER_NONE;
+            break;
+        }
+        const int64_t days = static_cast<int64_t>(kDaysBeforeMonth[std::min<uint8_t>(letter.Month(), 11)]) +
+                             static_cast<int64_t>(letter.year) * DAYS_PER_YEAR + letter.day - 1;
+        const int64_t dated = days * TICKS_PER_DAY;
+        const uint32_t age = dated < static_cast<int64_t>(now) ? static_cast<uint32_t>(now - dated) : 0;
+        uint32_t keep = GetKeepTime(m.letterOptions, letter);
+        if (letter.type == BRIEFSINN_MISSION_KNEIPENTYP) {
+            const uint8_t* header = GetMissionHeader(i);
+            keep = header && ReadU32(header + 4) > now ? LETTER_KEEP_FOREVER : 0;
+        }
+        if (keep != LETTER_KEEP_FOREVER && age > keep) {
+            *link = letter.next < m_capacity ? letter.next : LETTER_NONE;
+            FreeLetter(i);
+        } else {
+            link = &letter.next;
+        }
+    }
+}
+
+void CMessageQueue::Compact() {
+    std::vector<uint8_t> seen(m_capacity, 0);
+    auto cut = [&](uint16_t* link) {
+        for (uint32_t steps = 0; *link < m_capacity && steps <= m_capacity; ++steps) {
+            if (seen[*link]) {
+                *link = LETTER_NONE;
+                return;
+            }
+            seen[*link] = 1;
+            link = &m_slots[*link].next;
+        }
+    };
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        cut(&g_World.merchants[m].letterListHead);
+    cut(&m_generalHead);
+    uint16_t* link = &m_freeHead;
+    for (uint32_t steps = 0; *link < m_capacity && steps <= m_capacity; ++steps) {
+        if (seen[*link]) {
+            *link = m_capacity;
+            return;
+        }
+        seen[*link] = 1;
+        link = &m_slots[*link].next;
+    }
+}
+
+void CMessageQueue::CloseSuitorLetters(uint32_t firstLetter) {
+    uint32_t i = firstLetter;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        PlayerMessage& letter = m_slots[i];
+        if (letter.type == BRIEFSINN_WERBER_1STBRIEF)
+            letter.SetU16(14, 0);
+        else if (letter.type == BRIEFSINN_WERBER_2NDBRIEF)
+            letter.SetU8(15, 0);
+        i = letter.next;
+    }
+}
+
+// ---- Mission letters ----
+
+void CMessageQueue::PostTravellerLetter(uint32_t merchant, uint8_t subject, const uint16_t values[4]) {
+    if (merchant >= g_World.merchantCount) return;
+    PlayerMessage letter;
+    letter.type = BRIEFSINN_MISSIONSREISENDER;
+    letter.subject = subject;
+    for (int v = 0; v < 4; ++v)
+        letter.SetU16(8 + 2 * v, values[v]);
+    Date(letter);
+    const uint16_t index = TakeCopy(letter, nullptr);
+    if (index == LETTER_NONE) return;
+    CMerchant& m = g_World.merchants[merchant];
+    m_slots[index].next = m.letterListHead < m_capacity ? m.letterListHead : LETTER_NONE;
+    m.letterListHead = index;
+}
+
+int32_t CMessageQueue::TakeMissionTravellerLetter(uint32_t merchant, uint8_t subject, uint16_t key) {
+    if (merchant >= g_World.merchantCount) return -1;
+    uint16_t i = g_World.merchants[merchant].letterListHead;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        const PlayerMessage& letter = m_slots[i];
+        if (letter.type == BRIEFSINN_MISSIONSREISENDER && letter.subject == subject && letter.U16(8) == key) {
+            const int32_t value = letter.U16(12);
+            Delete(static_cast<int32_t>(merchant), i);
+            return value;
+        }
+        i = letter.next;
+    }
+    return -1;
+}
+
+void CMessageQueue::PostMapLetter(uint32_t merchant, uint16_t pieceMask, uint16_t x, uint16_t y) {
+    if (merchant >= g_World.merchantCount) return;
+    CMerchant& m = g_World.merchants[merchant];
+    PlayerMessage letter;
+    letter.type = pieceMask == 0 ? BRIEFSINN_MISSIONSKARTENEU : BRIEFSINN_MISSIONSKARTE;
+    letter.subject = m.homeTown;
+    letter.SetU16(10, pieceMask);
+    letter.SetU16(12, x);
+    letter.SetU16(14, y);
+    Date(letter);
+    const uint16_t index = TakeCopy(letter, nullptr);
+    if (index == LETTER_NONE) return;
+    m_slots[index].next = m.letterListHead < m_capacity ? m.letterListHead : LETTER_NONE;
+    m.letterListHead = index;
+}
+
+void CMessageQueue::BuyMissionMap(uint32_t merchant, uint32_t letter, int32_t price, uint16_t pieces) {
+    if (merchant >= g_World.merchantCount) return;
+    CMerchant& m = g_World.merchants[merchant];
+    m.cash =
+        static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(m.cash) - price, INT32_MIN, INT32_MAX));
+    if (letter >= m_capacity) return;
+    PlayerMessage& l = m_slots[letter];
+    if (l.type != BRIEFSINN_MISSIONSKARTENEU && l.type != BRIEFSINN_MISSIONSKARTE) return;
+    if (!Unlink(m.letterListHead, static_cast<uint16_t>(letter))) return;
+    l.type = BRIEFSINN_MISSIONSKARTE;
+    l.SetU16(10, static_cast<uint16_t>(l.U16(10) | pieces));
+    Date(l);
+    l.next = m.letterListHead < m_capacity ? m.letterListHead : LETTER_NONE;
+    m.letterListHead = static_cast<uint16_t>(letter);
+}
+
+uint16_t CMessageQueue::FindTavernMission(uint32_t firstLetter, uint8_t subject) const {
+    uint32_t i = firstLetter;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        const PlayerMessage& letter = m_slots[i];
+        if (letter.type == BRIEFSINN_MISSION_KNEIPENTYP && letter.subject == subject) {
+            const std::vector<uint8_t>* header = m_blocks.Get(letter.U32(8));
+            if (header && header->size() == 16 && ReadU32(header->data() + 4) > g_World.tick)
+                return static_cast<uint16_t>(i);
+        }
+        i = letter.next;
+    }
+    return LETTER_NONE;
+}
+
+void CMessageQueue::RemoveTavernMission(uint32_t merchant, uint16_t key1, uint8_t key2) {
+    uint16_t* head = ListHead(static_cast<int32_t>(merchant));
+    if (!head) return;
+    uint16_t i = *head;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        const uint16_t next = m_slots[i].next;
+        if (m_slots[i].type == BRIEFSINN_MISSION_KNEIPENTYP) {
+            const uint8_t* header = GetMissionHeader(i);
+            if (header && (header[8] | (header[9] << 8)) == key1 && header[10] == key2) {
+                if (Unlink(*head, i)) FreeLetter(i);
+                return;
+            }
+        }
+        i = next;
+    }
+}
+
+bool CMessageQueue::FindNoPromotionLetter(uint32_t firstLetter, uint16_t value) const {
+    uint32_t i = firstLetter;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        const PlayerMessage& letter = m_slots[i];
+        if (letter.type == BRIEFSINN_KEINAUFSTIEG_B && letter.U16(10) == value) return true;
+        i = letter.next;
+    }
+    return false;
+}
+
+// ---- Lifecycle and the save block ----
+
+void CMessageQueue::Clear() {
+    m_slots.reset();
+    m_blocks.Clear();
+    m_freeHead = 0;
+    m_capacity = 0;
+    m_generalHead = LETTER_NONE;
+    m_further = 0;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        g_World.merchants[m].letterListHead = LETTER_NONE;
+    posted.clear();
+}
+
+size_t CMessageQueue::GetSaveSize() const {
+    size_t size = 12;
+    for (uint16_t i = 0; i < m_capacity; ++i) {
+        const PlayerMessage& letter = m_slots[i];
+        uint32_t length = 0;
+        GetLetterText(i, &length);
+        if (IsTextLetter(letter.type))
+            size += 16 + length;
+        else if (IsMissionLetter(letter.type))
+            size += 24 + length;
+        else
+            size += 16;
+    }
+    return size;
+}
+
+void CMessageQueue::Save(ByteWriter& out) const {
+    out.Put<uint32_t>((LETTER_BLOCK_TAG << 16) | LETTER_BLOCK_VERSION);
+    out.Put(m_capacity);
+    out.Put(m_freeHead);
+    out.Put(m_generalHead);
+    out.Put(m_further);
+    for (uint16_t i = 0; i < m_capacity; ++i) {
+        const PlayerMessage& letter = m_slots[i];
+        PutLetterFields(out, letter);
+        uint32_t length = 0;
+        const uint8_t* text = GetLetterText(i, &length);
+        if (IsTextLetter(letter.type)) {
+            // The block's handle means nothing elsewhere; its length word says what follows.
+            PlayerMessage plain = letter;
+            plain.SetU32(8, 0);
+            plain.SetU32(12, length);
+            out.PutBytes(plain.payload, 8);
+            if (length) out.PutBytes(text, length);
+        } else if (IsMissionLetter(letter.type)) {
+            uint8_t header[16] = {};
+            const std::vector<uint8_t>* block = m_blocks.Get(letter.U32(8));
+            if (block && block->size() == 16) std::copy(block->begin(), block->end(), header);
+            WriteU32(header, length);
+            out.PutBytes(header, 16);
+            if (length) out.PutBytes(text, length);
+        } else {
+            out.PutBytes(letter.payload, 8);
+        }
+    }
+}
+
+bool CMessageQueue::Load(ByteReader& in) {
+    const uint32_t tag = in.Read<uint32_t>();
+    const uint32_t version = tag & 0xFFFF;
+    if (!in.Ok() || (tag >> 16) != LETTER_BLOCK_TAG || version > LETTER_BLOCK_VERSION) {
+        in.Fail();
+        return false;
+    }
+    const uint16_t capacity = in.Read<uint16_t>();
+    const uint16_t freeHead = in.Read<uint16_t>();
+    const uint16_t generalHead = in.Read<uint16_t>();
+    const uint16_t further = version >= 2 ? in.Read<uint16_t>() : 0;
+    if (!in.Ok() || capacity > LETTER_CAPACITY_MAX || 16 * static_cast<size_t>(capacity) > in.Remaining()) {
+        in.Fail();
+        return false;
+    }
+    std::unique_ptr<PlayerMessage[]> slots;
+    if (capacity) {
+        slots.reset(new (std::nothrow) PlayerMessage[capacity]);
+        if (!slots) {
+            in.Fail();
+            return false;
+        }
+    }
+    HandleTable<uint8_t> blocks;
+    auto readText = [&](uint32_t length, uint32_t& handle) {
+        handle = 0;
+        if (length == 0) return true;
+        if (length > in.Remaining()) return false;
+        handle = blocks.Add(in.Current(), length);
+        return handle != 0 && in.Skip(length);
+    };
+    for (uint16_t i = 0; i < capacity; ++i) {
+        PlayerMessage& letter = slots[i];
+        in.Get(letter.day);
+        in.Get(letter.month);
+        in.Get(letter.year);
+        in.Get(letter.type);
+        in.Get(letter.subject);
+        in.Get(letter.next);
+        if (IsMissionLetter(letter.type)) {
+            uint8_t header[16];
+            in.GetBytes(header, 16);
+            uint32_t headerHandle = blocks.Add(header, 16);
+            uint32_t textHandle = 0;
+            if (!headerHandle || !readText(ReadU32(header), textHandle)) {
+                in.Fail();
+                return false;
+            }
+            std::fill(letter.payload, letter.payload + 8, 0);
+            letter.SetU32(8, headerHandle);
+            letter.SetU32(12, textHandle);
+        } else {
+            in.GetBytes(letter.payload, 8);
+            if (IsTextLetter(letter.type)) {
+                uint32_t handle = 0;
+                if (!readText(letter.U32(12), handle)) {
+                    in.Fail();
+                    return false;
+                }
+                letter.SetU32(8, handle);
+            }
+        }
+        if (!in.Ok()) return false;
+    }
+
+    // The general list and the free list may not loop or meet; free slots are empty.
+    std::vector<uint8_t> seen(capacity, 0);
+    for (uint16_t s = generalHead; s < capacity; s = slots[s].next) {
+        if (seen[s]) {
+            in.Fail();
+            return false;
+        }
+        seen[s] = 1;
+    }
+    for (uint16_t s = freeHead; s < capacity; s = slots[s].next) {
+        if (seen[s] || slots[s].type != LETTER_EMPTY) {
+            in.Fail();
+            return false;
+        }
+        seen[s] = 1;
+    }
+
+    m_slots = std::move(slots);
+    m_blocks.Swap(blocks);
+    m_capacity = capacity;
+    m_freeHead = freeHead;
+    m_generalHead = generalHead < capacity ? generalHead : LETTER_NONE;
+    m_further = further;
+    return true;
+}
+
+// ---- Answers ----
+
+void CMessageQueue::AnswerLetter(uint32_t, int32_t) {}

@@ -199,7 +199,7 @@ int32_t CKontor::GetAssignedPersonValue() const {
     if (administrator == 0xFFFF) return 0;
     const PersonRecord* person = g_FleetManager.GetPerson(administrator);
     if (!person) return 0;
-    return static_cast<int32_t>(person->pay) + buildingCount;
+    return static_cast<int32_t>(person->wage) + buildingCount;
 }
 
 void CKontor::GetWeeklyProductionUnits(float out[kTradeGoodCount]) const {

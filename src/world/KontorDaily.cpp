@@ -194,7 +194,7 @@ void CKontor::TradeBySettings(CTown& t, CMerchant& m) {
             if (administrator != 0xFFFF) {
                 const PersonRecord* person = g_FleetManager.GetPerson(administrator);
                 if (person) {
-                    int32_t e = 100 - 2 * (person->skills[1] / 43);
+                    int32_t e = 100 - 2 * (person->skillB / 43);
                     price = price >= 16777216 ? price / 100 * e : price * e / 100;
                 }
             }

@@ -9,6 +9,7 @@
 
 class ByteWriter;
 class ByteReader;
+struct GameCommand;
 
 constexpr uint32_t MERCHANT_TOWNS = 40;
 constexpr uint32_t MERCHANT_GOODS = 24;
@@ -52,6 +53,73 @@ public:
     // Bookings of trade with a town.
     void RecordSale(uint32_t town, uint32_t good, int32_t amount, int32_t units, bool byKontor);
     void RecordPurchase(uint32_t town, uint32_t good, int32_t amount, int32_t units, bool byKontor);
+
+    // ---- Career (MerchantCareer.cpp) ----
+    void UpdateTownStanding(uint32_t town);
+    // The home stage folded for the house picture: 0..3 stay, 4 gives 3, 5 and above 4.
+    uint8_t GetHomeTownStanding() const;
+    int32_t GetTotalReputation() const;
+    int16_t GetTownReputationClamped(uint32_t town) const;
+    void SetReputationFactorByLevel(uint32_t level);
+    bool IsElectionCandidate();
+    int32_t SetElectionCandidate(int32_t value);
+    void BecomeResident(uint16_t merchantIndex, uint32_t town, int32_t fee);
+    // Ships fit to sail from the town, in fives.
+    uint16_t CountUsableShips(uint32_t town, bool onlyReady) const;
+    // Decided on one machine; issues the child-birth command. True when it did.
+    bool UpdateFamilyEvent(uint16_t merchantIndex);
+
+    // ---- Reputation (Reputation.cpp) ----
+    void AddReputation(uint32_t town, float amount);
+    void AddTradeReputation(float amount, uint32_t town);
+    void AddDonationReputation(uint32_t town, float amount);
+    void AddChurchDonationReputation(uint32_t town, float amount);
+    void AdjustReputationByAmount(uint32_t town, float amount);
+    void PayForReputation(uint32_t town, uint32_t level, int32_t money);
+    void LoseReputationPoint(uint32_t town);
+    void LoseReputationTwo(uint32_t town);
+    void LoseReputationForDeed(uint32_t town, uint32_t offence);
+    void LoseReputationForAccounts(uint32_t town, int32_t amount);
+    void LoseReputationForAttack(uint32_t town);
+    void GainReputationInHanseTowns();
+    void LoseReputationInHanseTowns();
+    void DecreaseStanding(bool withGain);
+    void ChangeReputationEverywhere(uint32_t units, bool won);
+    void GainVictoryReputation();
+    void LoseReputationInLeagueTowns();
+    void GainBuildingReputation(uint32_t town);
+    void GainWellReputation(uint32_t town);
+    void GainPublicBuildingReputation(uint32_t town, bool full);
+    void GainDiscoveryReputation();
+
+    // ---- Computer traders (MerchantDecisions.cpp) ----
+    // The counters a trader's periodic event carries between steps.
+    struct AIStepCounters {
+        uint8_t stock = 0;
+        uint8_t ships = 0;
+        uint8_t build = 0;
+    };
+    // One periodic step, run by the trader's event on every machine; the decisions taken on
+    // the host go out as commands. Returns the delay in ticks until the next step.
+    uint32_t AIPeriodicStep(uint16_t merchantIndex, AIStepCounters& counters);
+    // The same step with the host's commands collected instead of sent.
+    uint32_t AIPlanStep(uint16_t merchantIndex, AIStepCounters& counters, std::vector<GameCommand>& out);
+    void AIBalanceReputationFactor();
+    // The bid for a ship of the given value in the town offered at a guild auction.
+    int32_t AIGetShipBid(int32_t shipValue, uint8_t shipType, uint32_t town) const;
+    // The bid for building entry `entry` of the town whose auction start price is `price`.
+    uint32_t AIGetBuildingBid(uint32_t entry, uint32_t town, uint32_t excludedOwner, int32_t price) const;
+    void AISetStockLimits();
+    void AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& out);
+    bool AIAuctionStep(uint16_t merchantIndex, std::vector<GameCommand>& out);
+    void AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>& out);
+    // The house class (0..2) most wanted in one of the trader's kontor towns; false when none.
+    bool AIChooseHouse(uint8_t& town, uint8_t& houseClass) const;
+    bool IsRestrictedTrader() const { return (aiKind & 6) != 0; }
+
+    // ---- Debts and replacement (DebtCollection.cpp) ----
+    void CollectDebt(int32_t& debt, uint16_t merchantIndex, uint32_t town);
+    void ReplaceBankruptTrader();
 
     static constexpr size_t SAVE_SIZE_FIXED = 1552;
     size_t GetSaveSize() const;

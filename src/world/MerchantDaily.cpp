@@ -2,9 +2,12 @@
 #include <algorithm>
 
 #include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/MerchantLetters.h"
+#include "world/MerchantShips.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -18,6 +21,9 @@ constexpr float kTradeWeights[kTradeGoodCount][3] = {
     {1.333f, 1.333f, 1.333f}, {1.333f, 1.333f, 2.667f}, {1.333f, 4.0f, 2.667f}, {0.667f, 0.333f, 0.333f},
     {1.333f, 1.333f, 1.333f}, {1.333f, 1.333f, 1.333f}, {2.0f, 1.333f, 2.667f}, {1.333f, 1.333f, 1.333f},
 };
+// The weapons have no row of their own; a purchase that empties a town's armoury weighs on
+// every class alike.
+constexpr float kWeaponWeights[3] = {1.333f, 1.333f, 1.333f};
 constexpr uint32_t kCrisisFlags = 0x8A18;
 constexpr float kRentReputation[5] = {1.0f, 0.62f, 0.42f, 0.23f, 0.0f};
 
@@ -38,12 +44,12 @@ int32_t ClampToInt32(int64_t v) {
 // The shortage share of a deal, weighted by the citizens who want the good; 0 when the town
 // gives no basis for it.
 float ShortageReputation(const CMerchant& m, const CTown& town, uint32_t good, int32_t units, int32_t level) {
-    if (level <= 0 || town.population <= 0 || good >= static_cast<uint32_t>(kTradeGoodCount)) return 0.0f;
+    if (level <= 0 || town.population <= 0 || good >= static_cast<uint32_t>(kGoodCount)) return 0.0f;
     int32_t shortage = level - town.goods.stock[good];
     if (shortage <= 0) return 0.0f;
     float share = static_cast<float>(std::min(units, shortage)) / static_cast<float>(level);
     float x = m.reputationFactor * share / static_cast<float>(town.population);
-    const float* w = kTradeWeights[good];
+    const float* w = good < static_cast<uint32_t>(kTradeGoodCount) ? kTradeWeights[good] : kWeaponWeights;
     return x * (static_cast<float>(town.classes[CLASS_RICH]) * w[0] +
                 static_cast<float>(town.classes[CLASS_WEALTHY]) * w[1] +
                 static_cast<float>(town.classes[CLASS_POOR]) * w[2]);
@@ -65,7 +71,6 @@ void CMerchant::RecordPurchase(uint32_t town, uint32_t good, int32_t amount, int
     AddSaturating(byKontor ? totalKontorPurchases : totalPurchases, amount);
     if (town >= g_World.townCount || good >= static_cast<uint32_t>(kGoodCount)) return;
     const CTown& t = g_World.towns[town];
-    // Weapons have no citizens' weights, so their purchase costs no reputation.
     float loss = ShortageReputation(*this, t, good, units, t.thresholds[good][1] / 2);
     if (loss == 0.0f) return;
     if (good <= GOOD_FISH && (t.flags & TOWN_FAMINE)) loss *= 2.0f;
@@ -105,13 +110,39 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
         weeklyStorageCosts = weeklyHouseCosts = 0;
     }
 
-    // Loans and ships: the event queue holds no loans and the fleet no ships yet.
+    // Loans: the event queue's loan sums arrive with its loan events; until then none count.
     int64_t value = 0;
     loanDebt = 0;
+
     fleetCapacity = fleetCrew = 0;
     activeShips = 0;
     shipCount = 0;
-    fleetCondition = 1000;
+    int64_t maxConditionSum = 0, conditionSum = 0;
+    ForEachShipOfMerchant(firstShip, [&](uint16_t, CShip& ship) {
+        ++shipCount;
+        if (ship.state == 14 || ship.state == 17) return true;
+        ++activeShips;
+        fleetCapacity = ClampToInt32(static_cast<int64_t>(fleetCapacity) + ship.capacity);
+        fleetCrew = ClampToInt32(static_cast<int64_t>(fleetCrew) + ship.crew);
+        maxConditionSum += ship.maxCondition;
+        conditionSum += ship.condition;
+        for (uint32_t g = 0; g < SHIP_GOODS; ++g)
+            if (ship.cargo[g] > 0)
+                value += static_cast<int64_t>(static_cast<float>(ship.cargo[g]) * GetBasePrice(g));
+        // The ship's own value in the home town joins here once the shipyard prices it.
+        const int32_t wages = ship.DailyWageBill();
+        weeklyShipCosts = ClampToInt32(static_cast<int64_t>(weeklyShipCosts) + wages);
+        totalShipCosts = ClampToInt32(static_cast<int64_t>(totalShipCosts) + wages);
+        return true;
+    });
+    while (maxConditionSum > 2147483) {
+        maxConditionSum /= 10;
+        conditionSum /= 10;
+    }
+    fleetCondition =
+        maxConditionSum < 1
+            ? 1000
+            : static_cast<uint16_t>(std::clamp<int64_t>(1000 * conditionSum / maxConditionSum, 0, 0xFFFF));
 
     uint32_t steps = 0;
     for (uint16_t k = kontorHead; k < w.kontorCapacity && steps < w.kontorCapacity; ++steps) {
@@ -135,6 +166,12 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
     value += cash;
     companyValue = ClampToInt32(value);
 
+    // A town's hired ship speaks for its owner.
+    for (uint32_t t = 0; t < towns; ++t) {
+        uint16_t ship = w.towns[t].hiredShip;
+        if (ship != 0xFFFF && g_FleetManager.GetShipOwner(ship) == merchantIndex) reputation[t] += 1.0f;
+    }
+
     if (weeklyCounter > 0 && newWeek) --weeklyCounter;
 
     float a = std::min(static_cast<float>(fleetCapacity) / 100000.0f, 5.0f);
@@ -150,6 +187,25 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
         p.trade *= 0.99f;
         float r = reputation[t] + p.base + p.decaying + p.trade;
         reputation[t] = r < 0.0f ? 0.0f : r;
+    }
+
+    // The home town's verdict once a month, two other towns every day.
+    if (w.day == 1 && homeTown < towns) {
+        uint8_t before = careerStage[homeTown];
+        UpdateTownStanding(homeTown);
+        uint8_t after = careerStage[homeTown];
+        if (aiKind == 0 && after > before && after < 6)
+            g_MessageQueue.Post(
+                MESSAGE_TO_NEWS,
+                MakeMerchantLetter(6, homeTown,
+                                   {before, after, static_cast<uint8_t>(merchantIndex), GetRank()}));
+        // The career video and the kontor's new house picture come with the screens.
+    }
+    if (towns > 0) {
+        uint32_t d = (merchantIndex + w.dayOfYear) % towns;
+        if (d != homeTown) UpdateTownStanding(d);
+        d = (d + towns / 2) % towns;
+        if (d != homeTown) UpdateTownStanding(d);
     }
 
     if (sailorDraw < 20) ++sailorDraw;

@@ -2,7 +2,9 @@
 // One town: goods, citizens, council and accounts, buildings, shipyard, tavern, the town's own
 // businesses and a few counters. The world's town array owns the records; everything else
 // addresses a town by its index.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "world/GoodsBlock.h"
@@ -78,6 +80,32 @@ struct LoanEntry {
 };
 static_assert(sizeof(LoanEntry) == 6);
 
+// The four best candidates of a Lord Mayor election, slot 0 the best. An id is a merchant
+// index, or 252..255 for council member (~id) & 3.
+struct MayorCandidateList {
+    uint8_t ids[4];
+    uint8_t ranks[4];
+    uint8_t stages[4];
+    uint8_t firstNames[4];
+    uint8_t familyNames[4];
+};
+static_assert(sizeof(MayorCandidateList) == 20);
+
+// The four best candidates for Alderman of the League; id 255 for a Lord Mayor who is a council
+// member.
+struct AldermanCandidateList {
+    uint8_t towns[4];
+    uint8_t ranks[4];
+    uint8_t stages[4];
+    uint8_t firstNames[4];
+    uint8_t familyNames[4];
+    uint8_t ids[4];
+};
+static_assert(sizeof(AldermanCandidateList) == 24);
+
+// Longest text of an election letter, its NUL included.
+constexpr size_t ELECTION_LETTER_MAX = 2048;
+
 class CTown {
 public:
     CTown();
@@ -118,6 +146,23 @@ public:
     bool LoadCouncil(ByteReader& in, uint32_t version);
     bool IsLordMayorMerchant() const;
     bool IsLordMayorHuman() const;
+    // Council set-up and elections (TownElection.cpp).
+    void SetUpCouncil(bool withTreasury, uint32_t a, uint32_t b);
+    void ListMayorCandidates(MayorCandidateList& out) const;
+    void HoldMayorElection();
+    void GetNextElectionDate(uint8_t& dayOut, uint8_t& monthOut, uint16_t& yearOut) const;
+    int16_t GetMayorReputation(uint8_t id) const;
+    uint8_t GetMayorRank(uint8_t id) const;
+    // Drawn on the deciding machine; 0x80000000 for a bad merchant or member.
+    uint32_t GetCouncillorVotePrice(uint32_t merchant, uint32_t member) const;
+    // Whether a price carried by a command is one GetCouncillorVotePrice can give now.
+    bool IsValidCouncillorVotePrice(uint32_t merchant, uint32_t member, int32_t price) const;
+    // The purchase of a vote, run by its command: false (nothing changed) for a price out of
+    // range or a merchant who cannot pay it.
+    bool BuyCouncillorVote(uint32_t merchant, uint32_t member, int32_t price);
+    // The text of the Lord Mayor election letter (at most ELECTION_LETTER_MAX - 1 characters).
+    std::string FormatMayorElectionLetter(const MayorCandidateList& list, const uint32_t votes[4],
+                                          uint32_t winner) const;
 
     // ---- Account book (TownAccounts.cpp) ----
     void BookAmount(int32_t amount, uint32_t category);
@@ -295,3 +340,12 @@ public:
     bool LoadTail(ByteReader& in, uint32_t version);
     void SaveTail(ByteWriter& out) const;
 };
+
+// The League's elections (TownElection.cpp).
+void ListAldermanCandidates(AldermanCandidateList& out);
+// Writes the conference letters once the votes are counted and the Alderman is set.
+void HoldAldermanElection(const uint8_t candidates[4], const uint32_t votes[4], uint8_t conferenceTown,
+                          uint8_t seatTown);
+std::string FormatAldermanElectionLetter(const uint8_t candidates[4], const uint32_t votes[4],
+                                         uint8_t conferenceTown, uint8_t seatTown);
+uint8_t GetAldermanRank();

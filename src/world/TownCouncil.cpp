@@ -3,6 +3,21 @@
 
 #include "commands/ByteStream.h"
 #include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+// The council member who is Lord Mayor holds stage 6, or 7 when he is Alderman of the League
+// too: the Alderman of a town-owned council is stored in the world as 252..255, member
+// (~value) & 3 of the seat town.
+void MarkMayorMember(CTown& t) {
+    if (t.lordMayor < 252) return;
+    const uint32_t member = (~t.lordMayor) & 3u;
+    const CWorld& w = g_World;
+    const bool alderman =
+        w.alderman >= 252 && t.index == w.aldermanSeatTown && ((~w.alderman) & 3u) == member;
+    t.councilStages[member] = alderman ? 7 : 6;
+}
+} // namespace
 
 void CTown::ResetCouncil() {
     ResetCore();
@@ -15,13 +30,13 @@ void CTown::ResetCouncil() {
     setupStamp = 0;
     std::memset(councilFirstNames, 0, 4);
     std::memset(councilFamilyNames, 0, 4);
-    councilStages[0] = 6; // member 0 is the Lord Mayor
+    MarkMayorMember(*this); // member 0 is the Lord Mayor
 }
 
 void CTown::ResetCouncilRanks() {
     static const uint8_t kStages[4] = {5, 5, 4, 4};
     std::memcpy(councilStages, kStages, 4);
-    if (lordMayor >= 252) councilStages[(~lordMayor) & 3] = 6;
+    MarkMayorMember(*this);
 }
 
 void CTown::SaveCouncil(ByteWriter& out) const {

@@ -1,0 +1,7 @@
+#include "NamedObject.h"
+
+CNamedObject::CNamedObject(const char* /*className*/) {}
+
+CString CNamedObject::GetClassName() const {
+    return CString("CNamedObject");
+}

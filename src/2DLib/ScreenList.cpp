@@ -1,0 +1,360 @@
+#include "ScreenList.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "DisplaySetup.h"
+#include "GraphicsBinding.h"
+#include "RenderWindow.h"
+#include "Screen.h"
+
+namespace {
+
+constexpr UINT kFirstMouseMessage = WM_MOUSEMOVE;
+constexpr UINT kLastClickMessage = WM_MBUTTONDBLCLK;
+
+bool ForceRedraw() {
+    return g_DisplaySettings.forceRedraw != 0;
+}
+
+} // namespace
+
+CScreenList::CScreenList() : CNamedObject("CScreenList") {}
+
+CScreenList::~CScreenList() {
+    Free();
+    // The cursor textures are released with the library's textures at shutdown.
+    m_cursorAnims[0].reset();
+    m_cursorAnims[1].reset();
+}
+
+CString CScreenList::GetClassName() const {
+    return CString("CScreenList");
+}
+
+CScreen* CScreenList::PushScreen(CScreen* screen, int32_t /*ownerId*/) {
+    if (!screen) return nullptr;
+    screen->Invalidate();
+    screen->SetChanged(true);
+    screen->ResetInput();
+    m_screens.push_back(screen);
+    // A click meant for the screen below must not reach the new one.
+    DrainMouseMessages();
+    return screen;
+}
+
+CScreen* CScreenList::RemoveScreen(CScreen* screen) {
+    auto it = std::find(m_screens.rbegin(), m_screens.rend(), screen);
+    if (!screen || it == m_screens.rend()) return nullptr;
+    m_screens.erase(std::next(it).base());
+    if (!ForceRedraw()) {
+        screen->Invalidate();
+        screen->ResetInputOnRemove();
+        screen->ResetRedrawCount();
+        AddToRedraw(Point3{}, screen);
+    }
+    if (CScreen* top = GetActiveScreen()) top->MarkMouseDirty();
+    return screen;
+}
+
+CScreen* CScreenList::GetActiveScreen() const {
+    return m_screens.empty() ? nullptr : m_screens.back();
+}
+
+CScreen* CScreenList::GetScreen(int32_t index) const {
+    return index >= 0 && index < GetScreenCount() ? m_screens[index] : nullptr;
+}
+
+void CScreenList::MarkActiveMouseDirty() {
+    if (CScreen* top = GetActiveScreen()) top->MarkMouseDirty();
+}
+
+void CScreenList::OnKeyDown(UINT character, UINT repeat, UINT flags) {
+    if (CScreen* top = GetActiveScreen()) top->OnKey(character, repeat, flags);
+}
+
+void CScreenList::OnKeyUp(UINT character, UINT repeat, UINT flags) {
+    if (CScreen* top = GetActiveScreen()) top->OnKeyUp(character, repeat, flags);
+}
+
+void CScreenList::OnLButtonDown(UINT flags, int32_t x, int32_t y) {
+    if (CScreen* top = GetActiveScreen()) top->OnLButtonDown(flags, x, y);
+}
+
+void CScreenList::OnLButtonUp(UINT flags, int32_t x, int32_t y) {
+    if (CScreen* top = GetActiveScreen()) top->OnLButtonUp(flags, x, y);
+}
+
+void CScreenList::OnRButtonDown(UINT flags, int32_t x, int32_t y) {
+    if (CScreen* top = GetActiveScreen()) top->OnRButtonDown(flags, x, y);
+}
+
+void CScreenList::OnRButtonUp(UINT flags, int32_t x, int32_t y) {
+    if (CScreen* top = GetActiveScreen()) top->OnRButtonUp(flags, x, y);
+}
+
+void CScreenList::OnMouseMove(UINT flags, int32_t x, int32_t y) {
+    if (CScreen* top = GetActiveScreen()) top->OnMouseMove(flags, x, y);
+}
+
+void CScreenList::OnMouseWheel(UINT flags, int16_t delta) {
+    if (CScreen* top = GetActiveScreen()) top->OnMouseWheel(flags, delta);
+}
+
+void CScreenList::InvalidateRect(const RECT& rect) {
+    if (ForceRedraw() || rect.right == rect.left || rect.bottom == rect.top) return;
+    const RynRect r{rect.left, rect.top, rect.right, rect.bottom};
+    for (uint32_t clipper : g_FrameState.redrawClippers) {
+        ryn_SetActiveClipper(clipper);
+        ryn_AddClipRect_r(&r);
+    }
+    ryn_SetActiveClipper(g_FrameState.redrawClippers[g_FrameState.currentClipper]);
+}
+
+void CScreenList::ExcludeRect(const RECT& rect) {
+    if (ForceRedraw() || rect.right == rect.left || rect.bottom == rect.top) return;
+    const RynRect r{rect.left, rect.top, rect.right, rect.bottom};
+    for (uint32_t clipper : g_FrameState.redrawClippers) {
+        ryn_SetActiveClipper(clipper);
+        ryn_SubClipRect_r(&r);
+    }
+    ryn_SetActiveClipper(g_FrameState.redrawClippers[g_FrameState.currentClipper]);
+}
+
+void CScreenList::AddToRedraw(const Point3& origin, CDrawable* drawable) {
+    if (ForceRedraw() || !drawable) return;
+    for (uint32_t clipper : g_FrameState.redrawClippers) {
+        ryn_SetActiveClipper(clipper);
+        drawable->AddToRedrawRegion(origin);
+    }
+    ryn_SetActiveClipper(g_FrameState.redrawClippers[g_FrameState.currentClipper]);
+}
+
+void CScreenList::PrepareClipping() {
+    if (!ForceRedraw()) {
+        ryn_SetActiveClipper(g_FrameState.redrawClippers[g_FrameState.currentClipper]);
+        ryn_Set2dClippingMode(RYN_CLIP_REGION);
+    } else {
+        ryn_SetActiveClipper(0);
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    }
+}
+
+void CScreenList::DrainQueue(bool setQuitting, bool* quitSeen) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            if (setQuitting) g_FrameState.quitting = true;
+            if (quitSeen) *quitSeen = true;
+            return;
+        }
+        if (!m_inputLocked) DispatchMessage(&msg);
+    }
+}
+
+bool CScreenList::PumpAndWait() {
+    if (!g_FrameState.quitting) {
+        PrepareClipping();
+        DrainQueue(true, nullptr);
+        FrameTick();
+    }
+    return !g_FrameState.quitting;
+}
+
+bool CScreenList::PumpMessages() {
+    bool quit = false;
+    DrainQueue(false, &quit);
+    return !quit;
+}
+
+void CScreenList::DrainMouseMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, kFirstMouseMessage, kLastClickMessage, PM_REMOVE)) {
+    }
+}
+
+int32_t CScreenList::Frame() {
+    if (!g_FrameState.quitting) {
+        PrepareClipping();
+        DrainQueue(true, nullptr);
+        FrameTick();
+    }
+
+    int32_t result = -2;
+    if (!g_FrameState.quitting && !m_screens.empty()) {
+        CScreen* top = m_screens.back();
+        top->Update();
+        result = top->GetModalResult();
+        CScreen* now = GetActiveScreen();
+        if (now != top && now && now == m_hubScreen) {
+            now->Update();
+            now->GetModalResult();
+        }
+    }
+
+    CDrawable* cursor = GetCurrentCursor();
+    const Point3& hotspot = m_hotspots[m_currentCursor];
+    const POINT mouse = g_MousePos;
+    if (!ForceRedraw()) {
+        if (mouse.x != m_lastCursorPos.x || mouse.y != m_lastCursorPos.y) {
+            if (cursor) {
+                cursor->Invalidate();
+                AddToRedraw(Point3{std::max(0, m_lastCursorPos.x - hotspot.x),
+                                   std::max(0, m_lastCursorPos.y - hotspot.y), 0},
+                            cursor);
+            }
+            m_lastCursorPos = Point3{mouse.x, mouse.y, 0};
+        }
+        AddToRedraw(Point3{std::max(0, mouse.x - 1 - hotspot.x), std::max(0, mouse.y - 1 - hotspot.y), 0},
+                    cursor);
+        // A screen may push or remove others while it is drawn; draw this frame's stack.
+        const std::vector<CScreen*> stack = m_screens;
+        for (CScreen* s : stack)
+            s->AddChildrenToRedraw();
+    } else {
+        ryn_SetClipRect(0, 0, GetDisplayWidth(), GetDisplayHeight());
+    }
+
+    if (m_mode3D) Begin3DPass();
+    const std::vector<CScreen*> stack = m_screens;
+    for (CScreen* s : stack) {
+        s->Draw(RYN_BACK_BUFFER);
+        if (m_mode3D) s->DrawExtra(RYN_BACK_BUFFER);
+        s->ClearChanged();
+    }
+    if (CScreen* top = GetActiveScreen()) top->DrawTooltip(RYN_BACK_BUFFER);
+    if (m_mode3D) End3DPass();
+
+    if (cursor) {
+        cursor->Draw(RYN_BACK_BUFFER, mouse.x - hotspot.x, mouse.y - hotspot.y, 0);
+        cursor->ClearDirty();
+    }
+    Flip();
+    return result;
+}
+
+void CScreenList::Begin3DPass() {
+    ryn_SetZoomFactor(400.0f, 400.0f, 1.0f);
+    ryn_ClearBuffer(RYN_CLEAR_DEPTH, 0, 1.0f);
+    ryn_Begin3D();
+}
+
+void CScreenList::End3DPass() {
+    ryn_Finish3D();
+}
+
+void CScreenList::Flip() {
+    const int32_t source = ryn_SetRenderSource(RYN_BACK_BUFFER);
+    const int32_t dest = ryn_SetRenderDest(RYN_FRONT_BUFFER);
+    ryn_Blt_RC(0);
+    ryn_SetRenderSource(source);
+    ryn_SetRenderDest(dest);
+    ryn_SwapBuffer(2);
+
+    if (g_KeyTable[VK_CONTROL]) {
+        g_KeyTable[VK_CONTROL] &= static_cast<uint8_t>(~1u);
+        if (g_KeyTable['S']) {
+            g_KeyTable['S'] &= static_cast<uint8_t>(~1u);
+            g_KeyTable[VK_CONTROL] = 0;
+            g_KeyTable['S'] = 0;
+            const uint32_t start = g_FrameClock.Now();
+            ::mkdir("grabs", 0755);
+            ryn_GrabScreen(2, 0);
+            // The time the picture took is kept out of the frame clock.
+            g_FrameClock.pausedTime += static_cast<int32_t>(g_FrameClock.Now() - start);
+        }
+    }
+
+    ryn_ResetClipper();
+    if (!ForceRedraw()) {
+        g_FrameState.currentClipper = (g_FrameState.currentClipper + 1) % kRedrawRegionCount;
+    }
+}
+
+bool CScreenList::Set3DMode(bool on) {
+    const bool previous = m_mode3D;
+    m_mode3D = on;
+    return previous;
+}
+
+bool CScreenList::LoadCursors(const char* /*file*/, int32_t /*id*/) {
+    // The built-in cursors are frame animations; they come with the animation classes.
+    m_mode3D = true;
+    return false;
+}
+
+CDrawable* CScreenList::SetCursor(int32_t index, CDrawable* cursor) {
+    if (index < 0 || index > 1) return nullptr;
+    CDrawable* previous = m_cursors[index];
+    if (!cursor) return previous;
+    m_cursors[index] = cursor;
+    cursor->Invalidate();
+    return previous;
+}
+
+CDrawable* CScreenList::ResetCursor(int32_t index) {
+    if (index < 0 || index > 1) return nullptr;
+    CDrawable* previous = m_cursors[index];
+    m_cursors[index] = m_cursorAnims[index].get();
+    m_hotspots[index] = m_savedHotspots[index];
+    if (m_cursors[index]) m_cursors[index]->Invalidate();
+    return previous;
+}
+
+bool CScreenList::SetHotspot(int32_t index, const Point3& hotspot) {
+    if (index < 0 || index > 1) return false;
+    m_hotspots[index] = hotspot;
+    return true;
+}
+
+bool CScreenList::GetHotspot(int32_t index, Point3& hotspot) const {
+    if (index < 0 || index > 1) return false;
+    hotspot = m_hotspots[index];
+    return true;
+}
+
+bool CScreenList::SelectCursor(int32_t index) {
+    if (index < 0 || index > 1) return false;
+    m_currentCursor = index;
+    return true;
+}
+
+CDrawable* CScreenList::GetCursor(int32_t index) const {
+    return index >= 0 && index <= 1 ? m_cursors[index] : nullptr;
+}
+
+void CScreenList::GetLastCursorPos(Point3* pos) const {
+    if (pos) *pos = m_lastCursorPos;
+}
+
+bool CScreenList::Load(const char*, int32_t) {
+    Free();
+    return true;
+}
+
+void CScreenList::Free() {
+    m_screens.clear();
+    m_lastCursorPos = Point3{-1, -1, -1};
+    m_mode3D = true;
+    m_inputLocked = false;
+}
+
+void CScreenList::Reset() {
+    Free();
+    for (int32_t i = 0; i < 2; ++i) {
+        m_cursors[i] = m_cursorAnims[i].get();
+        m_hotspots[i] = m_savedHotspots[i];
+    }
+    m_currentCursor = 0;
+    m_hubScreen = nullptr;
+}
+
+void ResetScreenSystem() {
+    g_ScreenList.Reset();
+    g_FrameState = FrameState{};
+    std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
+    g_MousePos = POINT{0, 0};
+    g_LastPressPos = POINT{-1, -1};
+    ResetWindowMessages();
+}

@@ -1,0 +1,424 @@
+#include "commands/SaveGame.h"
+
+#include <cstring>
+#include <memory>
+
+#include "2DLib/DisplaySetup.h"
+#include "commands/ByteStream.h"
+#include "commands/Compressor.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "Archiver.h"
+#include "File.h"
+#include "Path.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/PriceTable.h"
+#include "world/World.h"
+
+namespace {
+constexpr uint32_t kFirstAiMerchant = 20;
+constexpr uint16_t kAiKindTakenOver = 0x8001;
+constexpr uint32_t kFastSpeedMax = 4;
+constexpr uint32_t kFastSpeedFallback = 2;
+// Header: magic word, settings, three speeds, tag.
+constexpr size_t kHeaderSize = 4 + GAME_SETTINGS_SIZE + 12 + 4;
+
+size_t WorldSize() {
+    return g_World.GetSaveSize();
+}
+void WorldSave(ByteWriter& out) {
+    g_World.Save(out);
+}
+bool WorldLoad(ByteReader& in, uint32_t version) {
+    return g_World.Load(in, version);
+}
+size_t FleetSize() {
+    return g_FleetManager.GetSaveSize();
+}
+void FleetSave(ByteWriter& out) {
+    g_FleetManager.Save(out);
+}
+// The block carries its own format version. Routes are planned again once the ships are in.
+bool FleetLoad(ByteReader& in, uint32_t) {
+    if (!g_FleetManager.Load(in)) return false;
+    g_FleetManager.ReplanAllShipRoutes();
+    return true;
+}
+size_t LettersSize() {
+    return g_MessageQueue.GetSaveSize();
+}
+void LettersSave(ByteWriter& out) {
+    g_MessageQueue.Save(out);
+}
+bool LettersLoad(ByteReader& in, uint32_t) {
+    return g_MessageQueue.Load(in);
+}
+size_t EventsSize() {
+    return g_EventQueue.GetSaveSize();
+}
+void EventsSave(ByteWriter& out) {
+    g_EventQueue.Save(out);
+}
+bool EventsLoad(ByteReader& in, uint32_t) {
+    return g_EventQueue.Load(in);
+}
+size_t NamesSize() {
+    return g_NameLists.GetSaveSize();
+}
+void NamesSave(ByteWriter& out) {
+    g_NameLists.Save(out);
+}
+bool NamesLoad(ByteReader& in, uint32_t) {
+    return g_NameLists.Load(in);
+}
+} // namespace
+
+// The order of the sections is the file format: never reorder. Owners without a save block
+// yet keep their slot with no operations, written as an empty section.
+const SaveSection g_SaveSections[SAVE_SECTION_COUNT] = {
+    {"world", WorldSize, WorldSave, WorldLoad},
+    {"fleet", FleetSize, FleetSave, FleetLoad},
+    {"letters", LettersSize, LettersSave, LettersLoad},
+    {"routes", nullptr, nullptr, nullptr}, // CRouteStore: not built yet
+    {"events", EventsSize, EventsSave, EventsLoad},
+    {"battle table", nullptr, nullptr, nullptr}, // CBattleTable (with the version): not built yet
+    {"name lists", NamesSize, NamesSave, NamesLoad},
+};
+
+size_t GetGameStateSize() {
+    size_t size = kHeaderSize;
+    for (const SaveSection& s : g_SaveSections)
+        size += (s.getSize ? s.getSize() : 0) + 4;
+    return size;
+}
+
+namespace {
+// The save date and the local merchant's part of the settings, taken as the game is saved.
+void UpdateSettingsForSave(GameSettings& settings) {
+    CWorld& w = g_World;
+    settings.saveDay = w.day;
+    settings.saveMonth = static_cast<uint8_t>(w.month + 1);
+    settings.saveYear = w.year;
+    const bool network = settings.gameKind == GAMEKIND_NETWORK_A || settings.gameKind == GAMEKIND_NETWORK_B;
+    const CMerchant* m = g_Session.localMerchantIndex < w.merchantCount
+                             ? w.GetMerchant(g_Session.localMerchantIndex)
+                             : nullptr;
+    settings.homeTown = (!network && m) ? m->homeTown : 0;
+    // The town names come with the name lists; until then the record keeps the name empty.
+    settings.SetHomeTownName("");
+    settings.sexAndStage = 0;
+    if (m) {
+        uint8_t stage = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;
+        settings.sexAndStage = static_cast<uint8_t>(((m->male & 1) << 7) | (stage & 0x7F));
+    }
+    std::memset(settings.reserved, 0, sizeof settings.reserved);
+}
+
+// The sections' own bytes, taken before a load so that a failed load can put them back.
+struct SectionBackup {
+    ByteWriter bytes;
+    bool Take() {
+        for (const SaveSection& s : g_SaveSections)
+            if (s.save) s.save(bytes);
+        return true;
+    }
+    // Puts back the first `count` sections.
+    void Restore(size_t count) {
+        ByteReader in(bytes.Data().data(), bytes.Size());
+        for (size_t i = 0; i < SAVE_SECTION_COUNT; ++i) {
+            const SaveSection& s = g_SaveSections[i];
+            if (!s.save) continue;
+            if (i < count && s.load) {
+                s.load(in, SAVE_VERSION);
+            } else {
+                break;
+            }
+        }
+    }
+};
+} // namespace
+
+void WriteGameState(ByteWriter& out, const ClockSpeeds& speeds) {
+    out.Put(static_cast<uint32_t>(SAVE_VERSION << 16 | SAVE_IMAGE_MAGIC));
+    UpdateSettingsForSave(g_GameSettings);
+    g_GameSettings.Write(out);
+    out.Put(speeds.normalMsPerTick);
+    out.Put(speeds.fastMsPerTick);
+    out.Put(speeds.savedNormalMsPerTick);
+    out.Put(SAVE_SECTION_TAG);
+    for (const SaveSection& s : g_SaveSections) {
+        if (s.save) s.save(out);
+        out.Put(SAVE_SECTION_TAG);
+    }
+}
+
+namespace {
+// The version of an image's first word, 0 when the word is no save-game word at all.
+uint32_t ImageVersion(uint32_t first) {
+    if ((first & 0xFFFF) != SAVE_IMAGE_MAGIC) return 0;
+    uint32_t version = first >> 16;
+    return version >= SAVE_VERSION_OLDEST && version <= SAVE_VERSION ? version : 0;
+}
+
+bool ReadTag(ByteReader& in) {
+    return in.Read<uint32_t>() == SAVE_SECTION_TAG && in.Ok();
+}
+} // namespace
+
+bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, ClockSpeeds& speeds) {
+    (void)missionShipNames; // for the ship names, which come with the fleet and the name lists
+    ByteReader in(image, size);
+    const uint32_t version = ImageVersion(in.Read<uint32_t>());
+    if (!in.Ok() || version == 0) return false;
+
+    uint8_t raw[GAME_SETTINGS_SIZE];
+    if (!in.GetBytes(raw, GameSettings::GetStoredSize(version))) return false;
+    GameSettings settings = g_GameSettings;
+    settings.ReadStored(raw, version);
+
+    ClockSpeeds newSpeeds;
+    in.Get(newSpeeds.normalMsPerTick);
+    in.Get(newSpeeds.fastMsPerTick);
+    if (newSpeeds.fastMsPerTick > kFastSpeedMax) newSpeeds.fastMsPerTick = kFastSpeedFallback;
+    newSpeeds.savedNormalMsPerTick =
+        version >= SAVE_VERSION_SAVED_NORMAL ? in.Read<uint32_t>() : SAVE_OLD_SAVED_NORMAL;
+    if (!ReadTag(in)) return false;
+
+    SectionBackup backup;
+    backup.Take();
+    for (size_t i = 0; i < SAVE_SECTION_COUNT; ++i) {
+        const SaveSection& s = g_SaveSections[i];
+        bool ok = s.load ? s.load(in, version) : true;
+        if (!ok || !ReadTag(in)) {
+            // The failed section is unchanged by its own loader; the ones before it go back.
+            backup.Restore(ok ? i + 1 : i);
+            return false;
+        }
+    }
+
+    g_GameSettings = settings;
+    g_priceTable.SetLevel(settings.priceLevel);
+    speeds = newSpeeds;
+    return true;
+}
+
+std::string CutSaveName(const char* name) {
+    if (!name) return {};
+    return std::string(name, strnlen(name, SAVE_NAME_MAX));
+}
+
+std::string GetSavePath(uint8_t gameKind, const std::string& name, const char* extension) {
+    const char* folder = GetSaveFolder(gameKind);
+    if (!folder) return {};
+    return std::string(folder) + "\\" + name + extension;
+}
+
+void CreateFoldersFor(const std::string& path) {
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] == '\\' || path[i] == '/') {
+            if (i == 0) continue;
+            std::string folder = path.substr(0, i);
+            if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+                CreateDirectoryA(folder.c_str(), nullptr);
+        }
+}
+
+namespace {
+bool Pack(const std::vector<uint8_t>& image, std::vector<uint8_t>& packed) {
+    if (image.size() > CCompressor::kMaxPackedSize) return false;
+    const uint32_t n = static_cast<uint32_t>(image.size());
+    packed.resize(static_cast<size_t>(n) + 4);
+    CCompressor compressor;
+    uint32_t written = compressor.Pack(image.data(), packed.data(), n);
+    if (written == 0 && n != 0) return false;
+    if (n == 0) written = compressor.Pack(image.data(), packed.data(), 0);
+    packed.resize(written);
+    return true;
+}
+
+std::string TempPath(const std::string& path) {
+    return path + ".tmp";
+}
+
+// Writes the bytes beside the target; true when the temporary file holds all of them.
+bool WriteTemp(const std::string& path, const std::vector<uint8_t>& bytes) {
+    CreateFoldersFor(path);
+    const std::string temp = TempPath(path);
+    bool ok;
+    {
+        CFile file;
+        if (!file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+        ok = file.Write(bytes.data(), static_cast<UINT>(bytes.size())) && file.Flush();
+        file.Close();
+    }
+    if (!ok) CFile::Remove(temp.c_str());
+    return ok;
+}
+
+bool CommitTemp(const std::string& path) {
+    const std::string temp = TempPath(path);
+    if (CFile::Rename(temp.c_str(), path.c_str())) return true;
+    CFile::Remove(temp.c_str());
+    return false;
+}
+
+void DropTemp(const std::string& path) {
+    CFile::Remove(TempPath(path).c_str());
+}
+
+// A mapped file of the current archive container, or else of the disk.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        uint32_t current = GetCurrentArchive();
+        if (current != 0) Map(current, plat::ArchiveName(path));
+        if (!m_mapping) Map(0, path);
+    }
+    ~MappedFile() {
+        if (m_mapping) arc_ReleaseMemMapped(m_container, m_mapping);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool Exists() const { return m_mapping != 0 && m_data != nullptr; }
+    const uint8_t* Data() const { return static_cast<const uint8_t*>(m_data); }
+    uint32_t Size() const { return m_size; }
+
+private:
+    void Map(uint32_t container, const std::string& name) {
+        m_container = container;
+        m_mapping = arc_CreateMemMapped(container, name.c_str(), &m_data, &m_size);
+        if (!m_mapping) m_data = nullptr;
+    }
+    uint32_t m_container = 0;
+    uint32_t m_mapping = 0;
+    const void* m_data = nullptr;
+    uint32_t m_size = 0;
+};
+
+enum class ReadResult { Ok, Missing, Damaged };
+
+ReadResult ReadPacked(const std::string& path, size_t maxSize, std::vector<uint8_t>& image,
+                      std::vector<uint8_t>* raw) {
+    MappedFile file(path);
+    if (!file.Exists()) return ReadResult::Missing;
+    const int32_t size = CCompressor::UnpackedSize(file.Data(), file.Size());
+    if (size < 0 || static_cast<size_t>(size) > maxSize) return ReadResult::Damaged;
+    // The size word is bounded above, so these allocations are of a sane size.
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    if (raw) raw->assign(file.Data(), file.Data() + file.Size());
+    CCompressor compressor;
+    if (compressor.Unpack(file.Data(), file.Size(), out.data(), static_cast<uint32_t>(out.size())) != size)
+        return ReadResult::Damaged;
+    image = std::move(out);
+    return ReadResult::Ok;
+}
+} // namespace
+
+bool WritePackedFile(const std::string& path, const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> packed;
+    if (!Pack(image, packed) || !WriteTemp(path, packed)) return false;
+    return CommitTemp(path);
+}
+
+bool ReadPackedFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& image,
+                    std::vector<uint8_t>* raw) {
+    return ReadPacked(path, maxSize, image, raw) == ReadResult::Ok;
+}
+
+bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
+    const std::string cut = CutSaveName(name);
+    if (!IsValidSaveName(cut.c_str())) return false;
+    const std::string gamePath = GetSavePath(g_GameSettings.gameKind, cut, ".kvd");
+    const std::string statPath = GetSavePath(g_GameSettings.gameKind, cut, ".kvs");
+    if (gamePath.empty()) return false;
+
+    std::vector<uint8_t> packed;
+    {
+        ByteWriter image;
+        image.Data().reserve(GetGameStateSize());
+        WriteGameState(image, speeds);
+        if (!Pack(image.Data(), packed)) return false;
+    }
+    if (!WriteTemp(gamePath, packed)) return false;
+    {
+        ByteWriter image;
+        g_StatHistory.Save(image);
+        if (!Pack(image.Data(), packed) || !WriteTemp(statPath, packed)) {
+            DropTemp(gamePath);
+            return false;
+        }
+    }
+    // Both files are complete: only now do they replace the old pair.
+    if (!CommitTemp(gamePath)) {
+        DropTemp(statPath);
+        return false;
+    }
+    return CommitTemp(statPath);
+}
+
+bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, ClockSpeeds& speeds,
+                  SaveImages* keepImages) {
+    const std::string cut = CutSaveName(name);
+    if (!IsValidSaveName(cut.c_str())) return false;
+    const std::string gamePath = GetSavePath(gameKind, cut, ".kvd");
+    const std::string statPath = GetSavePath(gameKind, cut, ".kvs");
+    if (gamePath.empty()) return false;
+
+    SaveImages images;
+    std::vector<uint8_t> gameImage;
+    if (ReadPacked(gamePath, kMaxGameStateImageSize, gameImage, keepImages ? &images.gameState : nullptr) !=
+        ReadResult::Ok)
+        return false;
+    // The statistics are checked before the game changes, so a damaged file changes nothing.
+    std::vector<uint8_t> statImage;
+    ReadResult stats =
+        ReadPacked(statPath, kMaxStatImageSize, statImage, keepImages ? &images.statistics : nullptr);
+    if (stats == ReadResult::Damaged) return false;
+    CStatHistory history;
+    if (stats == ReadResult::Ok) {
+        ByteReader in(statImage.data(), statImage.size());
+        if (!history.Load(in)) return false;
+    }
+
+    SectionBackup backup;
+    backup.Take();
+    GameSettings oldSettings = g_GameSettings;
+    ClockSpeeds newSpeeds = speeds;
+    if (!ReadGameState(gameImage.data(), gameImage.size(), gameKind == GAMEKIND_MISSION, newSpeeds))
+        return false;
+    if (expectedTick != 0 && g_World.tick != expectedTick) {
+        backup.Restore(SAVE_SECTION_COUNT);
+        g_GameSettings = oldSettings;
+        g_priceTable.SetLevel(oldSettings.priceLevel);
+        return false;
+    }
+
+    // Players' merchants of a saved game that nobody takes over are run by the computer.
+    for (uint32_t m = kFirstAiMerchant; m < g_World.merchantCount; ++m)
+        if (g_World.merchants[m].aiKind == 0) g_World.merchants[m].aiKind = kAiKindTakenOver;
+    g_StatHistory = std::move(history);
+    speeds = newSpeeds;
+    if (keepImages) *keepImages = std::move(images);
+    return true;
+}
+
+bool ReadSaveGameHeader(const char* name, GameSettings& settings, uint8_t gameKind) {
+    if (gameKind == GAMEKIND_NONE) return false;
+    const std::string cut = CutSaveName(name);
+    if (!IsValidSaveName(cut.c_str())) return false;
+    const std::string path = GetSavePath(gameKind, cut, ".kvd");
+    if (path.empty()) return false;
+    std::vector<uint8_t> image;
+    if (ReadPacked(path, kMaxGameStateImageSize, image, nullptr) != ReadResult::Ok) return false;
+    ByteReader in(image.data(), image.size());
+    const uint32_t version = ImageVersion(in.Read<uint32_t>());
+    uint8_t raw[GAME_SETTINGS_SIZE];
+    if (!in.Ok() || version == 0 || !in.GetBytes(raw, GameSettings::GetStoredSize(version))) return false;
+    settings.ReadStored(raw, version);
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Save games: the packed game state (".kvd") and the packed statistics history (".kvs") in
+// the folder of the game kind. The game state is the settings record, the clock speeds and
+// every persistent section in one fixed order, each closed by the same tag.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/GameCommand.h"
+#include "commands/GameSettings.h"
+
+class ByteWriter;
+class ByteReader;
+
+constexpr uint32_t SAVE_IMAGE_MAGIC = 0xAFFE;
+constexpr uint32_t SAVE_SECTION_TAG = 0x0000AFFE;
+constexpr uint32_t SAVE_VERSION_OLDEST = 1;
+constexpr uint32_t SAVE_DEFAULT_MS_PER_TICK = 468; // 120 s a day
+constexpr uint32_t SAVE_VERSION_SAVED_NORMAL = 95;
+constexpr uint32_t SAVE_OLD_SAVED_NORMAL = 234;
+// Unpacked images above these sizes are refused before anything is allocated.
+constexpr size_t kMaxGameStateImageSize = size_t{64} << 20;
+constexpr size_t kMaxStatImageSize = size_t{64} << 20;
+
+// The session's clock speeds, saved with the game state.
+struct ClockSpeeds {
+    uint32_t normalMsPerTick = SAVE_DEFAULT_MS_PER_TICK;
+    uint32_t fastMsPerTick = 2;
+    uint32_t savedNormalMsPerTick = SAVE_DEFAULT_MS_PER_TICK;
+};
+
+// One persistent section of the game state. A section whose owner has no save block yet
+// has no operations: it is written empty (its tag alone) and read as such.
+struct SaveSection {
+    const char* name;
+    size_t (*getSize)();
+    void (*save)(ByteWriter& out);
+    // False on a truncated or inconsistent block, leaving the owner unchanged.
+    bool (*load)(ByteReader& in, uint32_t version);
+};
+constexpr size_t SAVE_SECTION_COUNT = 7;
+// The sections in the order of the file.
+extern const SaveSection g_SaveSections[SAVE_SECTION_COUNT];
+
+// Bytes of the game-state image; a bound from above, as the world counts free kontors in full.
+size_t GetGameStateSize();
+// Writes the image; fills the save date and the local merchant's part of g_GameSettings first.
+void WriteGameState(ByteWriter& out, const ClockSpeeds& speeds);
+// Reads an image into the running game. On any failure (bad tag, version above ours, a
+// truncated or inconsistent section) the game is left as it was and false is returned.
+// The ship-name flag is 1 for missions.
+bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, ClockSpeeds& speeds);
+
+// A save name is 1..12 characters without path separators, "..", or control characters
+// (defined with the session, whose save command checks it too).
+bool IsValidSaveName(const char* name);
+// The name as a save command carries it: the characters up to the first NUL, at most 12.
+std::string CutSaveName(const char* name);
+// "Save\Ein\NAME.kvd" and the like; empty for a kind without a folder.
+std::string GetSavePath(uint8_t gameKind, const std::string& name, const char* extension);
+
+// Writes both files of the save in the folder of g_GameSettings' game kind. Each file is
+// first written whole beside its target and then renamed over it, so a failed save leaves
+// an earlier save of that name intact. True when both files were written.
+bool WriteSaveGame(const char* name, const ClockSpeeds& speeds);
+
+// The files' bytes as stored, for a host that offers the game to joining players.
+struct SaveImages {
+    std::vector<uint8_t> gameState;
+    std::vector<uint8_t> statistics;
+};
+// Loads both files of the save of that kind. The game is changed only on success: a
+// missing or damaged game file, a damaged statistics file or a tick other than the expected
+// one (when that is not 0) leaves it as it was. A missing statistics file empties the history.
+bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, ClockSpeeds& speeds,
+                  SaveImages* keepImages = nullptr);
+
+// Reads only the settings record of a save into `settings`; false (record untouched) when
+// the file is missing or damaged.
+bool ReadSaveGameHeader(const char* name, GameSettings& settings, uint8_t gameKind);
+
+// Packed files of the game's own stream format. Writing goes through a temporary file
+// beside the target that replaces it only when complete; the folders are created.
+bool WritePackedFile(const std::string& path, const std::vector<uint8_t>& image);
+// Reads a file from the data archives or else from disk and unpacks it; the stored bytes
+// go to `raw` when asked. False when missing, damaged or above maxSize unpacked.
+bool ReadPackedFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& image,
+                    std::vector<uint8_t>* raw);
+// Creates every folder of the path's folder part that is missing.
+void CreateFoldersFor(const std::string& path);

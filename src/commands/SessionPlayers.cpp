@@ -1,0 +1,269 @@
+// The people at the machines: hotseat turns, interruptions and their news, chat and lobby
+// text pieces, and players leaving.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
+namespace {
+constexpr uint16_t kAiKindLeftPlayer = 0x8001;
+constexpr uint32_t kChatPieceChars = 14;
+// A line that never ends (a lost or hostile peer) must not grow without bound.
+constexpr size_t kChatLineMax = 1024;
+
+const char* const kRankAdjectives[15] = {"inexperienced", "well-mannered", "competent",     "experienced",
+                                         "successful",    "clever",        "sophisticated", "unbelievable",
+                                         "impetuous",     "brave",         "daring",        "courageous",
+                                         "aggressive",    "ruthless",      "dangerous"};
+// By sex byte (0 female, 1 male), then career stage.
+const char* const kCareerTitles[2][8] = {
+    {"shopkeeper", "trader", "merchant", "travelling merchant", "Councillor", "Korvadine", "Lady Mayoress",
+     "Alderman"},
+    {"shopkeeper", "trader", "merchant", "travelling merchant", "Councillor", "Korvadine", "Lord Mayor",
+     "Alderman"},
+};
+
+std::string TownName(uint32_t town) {
+    if (town >= g_World.townCount || town >= NAME_TOWN_SLOTS) return {};
+    const char* name = g_NameLists.townNameOf[town];
+    return name ? name : "";
+}
+
+std::string Format(const char* format, const std::string& a) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, a.c_str());
+    return line;
+}
+
+std::string CareerTitle(const CMerchant& m) {
+    const uint8_t stage = m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0;
+    return kCareerTitles[m.male ? 1 : 0][std::min<uint8_t>(stage, 7)];
+}
+
+void SleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+} // namespace
+
+void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t placeX, uint16_t placeY,
+                                   uint8_t kind, uint16_t parameter) {
+    if (hotseatClock) {
+        if (flag == 1) return;
+        // Letters of the clock step are then noticed for him.
+        if (clockRunning) localMerchantIndex = merchant;
+        timeMode = TIME_FLOW_NORMAL;
+        clockRunning = 0;
+        for (const InterruptionSlot& slot : interruptions)
+            if (slot.merchant == merchant) return;
+        for (InterruptionSlot& slot : interruptions) {
+            if (slot.merchant >= INTERRUPTION_SLOTS) {
+                slot.merchant = merchant;
+                slot.placeX = placeX;
+                slot.placeY = placeY;
+                slot.kind = kind;
+                slot.unused = 0;
+                slot.parameter = parameter;
+                return;
+            }
+        }
+        return;
+    }
+    if (merchant == localMerchantIndex) PostInterruptionNews(kind, parameter);
+    if (flag == 0xFF || timeMode != TIME_FLOW_FAST) return;
+    timeMode = TIME_FLOW_NORMAL;
+    if (merchant != localMerchantIndex) {
+        PostNews("Interruption for another player.");
+        return;
+    }
+    // Bringing the place into view is the maps' and the town view's work, done by them on
+    // the machine's merchant when they exist.
+}
+
+bool CSession::ServeNextInterruption() {
+    if (!(flags & SESSION_HOTSEAT)) return false;
+    if (localMerchantIndex < g_World.merchantCount) {
+        for (InterruptionSlot& slot : interruptions)
+            if (slot.merchant == localMerchantIndex) slot = InterruptionSlot{};
+    }
+    for (InterruptionSlot& slot : interruptions) {
+        if (slot.merchant < g_World.merchantCount && g_World.merchants[slot.merchant].aiKind == 0) {
+            SwitchToPlayer(slot.merchant, slot.placeX, slot.placeY);
+            PostInterruptionNews(slot.kind, slot.parameter);
+            return true;
+        }
+        slot = InterruptionSlot{};
+    }
+    timeMode = TIME_FLOW_FAST;
+    clockRunning = 1;
+    return false;
+}
+
+void CSession::SwitchToPlayer(uint16_t merchant, uint16_t /*placeX*/, uint16_t /*placeY*/) {
+    clockRunning = 0;
+    timeMode = TIME_FLOW_NORMAL;
+    localMerchantIndex = merchant;
+    // Showing the place and the "next player" parchment is the in-game screen's, once it exists.
+}
+
+std::string CSession::FormatNextPlayerLine(uint16_t merchant) const {
+    CMerchant* m = g_World.GetMerchant(merchant);
+    if (!m) return {};
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %s %s %s %s from %s is next.", "The",
+                  kRankAdjectives[std::min<uint8_t>(m->GetRank(), 14)], CareerTitle(*m).c_str(),
+                  g_NameLists.GetFirstName(m->firstName), g_NameLists.GetFamilyName(m->familyName),
+                  TownName(m->homeTown).c_str());
+    return line;
+}
+
+std::string CSession::FormatInterruptionNews(uint8_t kind, uint16_t parameter) const {
+    switch (kind) {
+    case 1:
+        return TownName(parameter).empty()
+                   ? ""
+                   : Format("Tomorrow there will be an auction in %s.", TownName(parameter));
+    case 13:
+        return TownName(parameter).empty() ? "" : Format("Hanse Day in %s", TownName(parameter));
+    case 21:
+        return TownName(parameter).empty()
+                   ? ""
+                   : Format("Some of your goods have been impounded in %s.", TownName(parameter));
+    case 27:
+        return TownName(parameter).empty()
+                   ? ""
+                   : Format("You have been accused of a crime in %s.", TownName(parameter));
+    case 28:
+        return TownName(parameter).empty()
+                   ? ""
+                   : Format("Your sentence is being announced in %s.", TownName(parameter));
+    case 32:
+        return TownName(parameter).empty()
+                   ? ""
+                   : Format("A meeting of the town council is taking place in %s.", TownName(parameter));
+    case 33:
+        return TownName(parameter).empty()
+                   ? ""
+                   : Format("%s has disobeyed the orders of the Hanseatic League.", TownName(parameter));
+    case 9:
+        return "It's your Birthday today! Many Happy Returns!";
+    case 12:
+        return "The predetermined playing time has elapsed.";
+    case 16:
+        return "Increase in social standing";
+    case 18:
+        return "A message has been received.";
+    case 25:
+        return "Starvation in your hometown";
+    case 22:
+        return Format("Your ship %s has sunk.", g_NameLists.GetShipName(parameter));
+    case 29:
+        if (parameter < 2) return "On an expedition one of your ships has sunk.";
+        {
+            char line[96];
+            std::snprintf(line, sizeof line, "%u of your ships have been sunk whilst on expedition.",
+                          static_cast<unsigned>(parameter));
+            return line;
+        }
+    case 41: {
+        const uint32_t towns = g_World.townCount;
+        if (towns == 0) return {};
+        char line[256];
+        std::snprintf(line, sizeof line, "Your land transport from %s has reached %s.",
+                      TownName((parameter / 256u) % towns).c_str(),
+                      TownName((parameter % 256u) % towns).c_str());
+        return line;
+    }
+    case 42:
+        if (!(flags & SESSION_HOTSEAT) || g_World.townCount == 0) return {};
+        return Format("The Hanseatic League is blockading %s", TownName(parameter % g_World.townCount));
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 14:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 40:
+        // These name a ship; an index at or beyond the ship count gives no line.
+        if (parameter >= g_FleetManager.GetShipCount()) return {};
+        return {};
+    default:
+        return {};
+    }
+}
+
+void CSession::PostInterruptionNews(uint8_t kind, uint16_t parameter) {
+    PostNews(FormatInterruptionNews(kind, parameter));
+}
+
+void CSession::SendLobbyText(const char* text, uint32_t playerId) {
+    if (playerId >= SESSION_PLACES) playerId = static_cast<uint32_t>(localPlayerId);
+    const size_t length = text ? std::strlen(text) : 0;
+    // The piece number is a byte: a text of more than 255 pieces is cut there.
+    const size_t pieces = std::min<size_t>(length / kChatPieceChars + 1, 256);
+    for (size_t p = 0; p < pieces; ++p) {
+        char chars[kChatPieceChars + 1] = {};
+        const size_t at = p * kChatPieceChars;
+        if (at < length) std::memcpy(chars, text + at, std::min<size_t>(kChatPieceChars, length - at));
+        SendCommand(
+            MakeLobbyTextPieceCommand(static_cast<uint8_t>(playerId), static_cast<uint8_t>(p), chars));
+    }
+}
+
+void CSession::AppendChatPiece(const uint8_t piece[16]) {
+    const uint8_t playerId = piece[0];
+    if (playerId >= SESSION_PLACES) return;
+    std::string& line = chatLines[playerId];
+    if (line.empty() && piece[1] < g_World.merchantCount) {
+        const CMerchant& m = g_World.merchants[piece[1]];
+        line = std::string("<") + g_NameLists.GetFirstName(m.firstName) + " " +
+               g_NameLists.GetFamilyName(m.familyName) + ">: ";
+    }
+    for (uint32_t i = 0; i < kChatPieceChars; ++i) {
+        const char c = static_cast<char>(piece[2 + i]);
+        if (c == '\0') {
+            PostNews(line);
+            line.clear();
+            return;
+        }
+        if (line.size() < kChatLineMax) line.push_back(c);
+    }
+}
+
+void CSession::LeaveGame() {
+    if (!IsNetworked()) return;
+    SendCommand(MakePlayerLeavesMessage(static_cast<uint32_t>(localPlayerId), localMerchantIndex, 0));
+    // Gives the worker the time to send the message before the session ends.
+    SleepMs(500);
+}
+
+void CSession::AnnouncePlayerLeft(uint32_t playerId, uint16_t merchant) {
+    CMerchant* m = g_World.GetMerchant(merchant);
+    if (!m || merchant >= g_World.merchantCount) return;
+    // The computer plays him on.
+    m->aiKind = kAiKindLeftPlayer;
+    const char* first = g_NameLists.GetFirstName(m->firstName);
+    const char* family = g_NameLists.GetFamilyName(m->familyName);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %s %s from %s has left the game.", CareerTitle(*m).c_str(), first,
+                  family, TownName(m->homeTown).c_str());
+    PostNews(line);
+    if (playerId == 0) {
+        std::snprintf(line, sizeof line, "The server (%s %s) has ended the game.", first, family);
+        PostNews(line);
+    }
+}

@@ -1,0 +1,112 @@
+#include "events/EventHandlers.h"
+
+#include "events/EventQueue.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+namespace {
+
+// A type whose work is not written yet: the event stays, and the dispatcher moves it on.
+uint32_t NotYetHandled(CEventQueue&, uint16_t) {
+    return 1;
+}
+
+// Type 26: sailors for hire are renewed four times a day.
+uint32_t HandleNewSailors(CEventQueue& queue, uint16_t slot) {
+    for (uint32_t m = g_World.merchantCount; m-- > 0;)
+        g_World.merchants[m].UpdateSailorsAvailable();
+    ScheduledEvent* e = queue.GetEvent(slot);
+    e->due = (e->due + 64) & ~15u;
+    return 1;
+}
+
+// Type 55: a town's punishment of a merchant has run out.
+uint32_t HandlePunishmentEnd(CEventQueue& queue, uint16_t slot) {
+    const ScheduledEvent* e = queue.GetEvent(slot);
+    const uint32_t town = e->U32(8);
+    const uint32_t merchant = e->U32(12);
+    if (merchant < g_World.merchantCount)
+        g_World.merchants[merchant].tradeBanMask &= ~static_cast<int32_t>(1u << (town % 32));
+    return 0;
+}
+
+constexpr EventHandlerEntry Result(EventHandler h = NotYetHandled) {
+    return {h, AfterHandler::Result, 0, false};
+}
+constexpr EventHandlerEntry Kept(EventHandler h = NotYetHandled) {
+    return {h, AfterHandler::Kept, 0, false};
+}
+constexpr EventHandlerEntry Freed(EventHandler h = NotYetHandled) {
+    return {h, AfterHandler::Freed, 0, false};
+}
+constexpr EventHandlerEntry Every(uint32_t period, EventHandler h = NotYetHandled) {
+    return {h, AfterHandler::Period, period, false};
+}
+
+// One entry per event type, by type number.
+constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
+    Result(),                                                 // 0 pepper shipment
+    Result(),                                                 // 1 loans
+    Kept(),                                                   // 2 Lord Mayor election
+    Every(2560),                                              // 3 control step
+    {NotYetHandled, AfterHandler::Result, 0, true},           // 4 computer merchant step
+    Result(),                                                 // 5 accusation
+    Every(1792),                                              // 6 shipyard quality
+    Freed(),                                                  // 7 town feast
+    Kept(),                                                   // 8 captain update
+    Result(),                                                 // 9 harvest
+    Result(),                                                 // 10 ship auction
+    Result(),                                                 // 11 ordered ship
+    Result(),                                                 // 12 wagon trip
+    Kept(),                                                   // 13 weather control
+    Result(),                                                 // 14 end condition
+    Freed(),                                                  // 15 burglar
+    Result(),                                                 // 16 traveller
+    Result(),                                                 // 17 delivery
+    Result(),                                                 // 18 expedition
+    Result(),                                                 // 19 player offer
+    {NotYetHandled, AfterHandler::Hotseat, 0, false},         // 20 hotseat player
+    Result(),                                                 // 21 player wedding
+    Kept(),                                                   // 22 matchmaker
+    Freed(),                                                  // 23 new bride
+    Result(),                                                 // 24 shares
+    Kept(),                                                   // 25 loan updater
+    Kept(HandleNewSailors),                                   // 26 new sailors
+    Result(),                                                 // 27 mission
+    Result(),                                                 // 28 plague
+    Result(),                                                 // 29 fire
+    Result(),                                                 // 30 town action
+    Result(),                                                 // 31 town logic
+    Kept(),                                                   // 32 Alderman election
+    Result(),                                                 // 33 Hanseatic diet
+    Kept(),                                                   // 34 town offers
+    Result(),                                                 // 35 boycott
+    Result(),                                                 // 36 blockade
+    Result(),                                                 // 37 fire from bombardment
+    Result(),                                                 // 38 fire from siege
+    Result(),                                                 // 39 captain leaves
+    Result(),                                                 // 40 captain lured away
+    Result(),                                                 // 41 captain released
+    Kept(),                                                   // 42 new kontor
+    Kept(),                                                   // 43 new ship
+    {NotYetHandled, AfterHandler::PeriodFromParam, 0, false}, // 44 new business
+    Result(),                                                 // 45 hotseat bid
+    Result(),                                                 // 46 council meeting
+    Result(),                                                 // 47 lender control
+    Result(),                                                 // 48 diet reason
+    Freed(),                                                  // 49 special tax
+    Result(),                                                 // 50 Alderman task
+    Freed(),                                                  // 51 burglary
+    Result(),                                                 // 52 war fleet
+    Freed(),                                                  // 53 end of the ice
+    Result(),                                                 // 54 house auction
+    Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment
+    Result(),                                                 // 56 monument decision
+    Result(),                                                 // 57 town wall extension
+};
+
+} // namespace
+
+const EventHandlerEntry* GetEventHandlerTable() {
+    return kHandlers;
+}

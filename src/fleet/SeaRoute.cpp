@@ -1,0 +1,484 @@
+// Route finding on the navigation data: straight lines where the sea allows, otherwise a
+// detour over the navigation points along their precomputed shortest path, with the corners
+// rounded; the shared town-pair routes, the cruising points of ownerless ships and the
+// detours around storms.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "fleet/SeaNavigation.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
+
+namespace {
+constexpr uint8_t kRouteSnapRadius = 50;
+constexpr uint8_t kCruiseSnapRadius = 7;
+constexpr size_t kRouteReserve = 1000;
+constexpr float kMaxCornerRadius = 10.0f;
+constexpr float kPi = 3.14159265358979323846f;
+constexpr RoutePoint kStormRing[8] = {{0, -40}, {26, -26}, {40, 0},  {26, 26},
+                                      {0, 40},  {-26, 26}, {-40, 0}, {-26, -26}};
+
+struct Rect {
+    int32_t x1, y1, x2, y2;
+};
+// Water a cruising ship has no business in: river mouths and the chart's far corner.
+constexpr Rect kNoCruiseZones[3] = {{442, 1521, 658, 1691}, {2265, 147, 2332, 453}, {1497, 1263, 1578, 1444}};
+
+NavCell ToCell(RoutePoint p) {
+    return {int16_t(MapToCell(p.x)), int16_t(MapToCell(p.y))};
+}
+RoutePoint ToMap(NavCell c) {
+    return {int16_t(CellToMap(c.x)), int16_t(CellToMap(c.y))};
+}
+
+RoutePoint TownAnchor(uint8_t letter) {
+    if (letter >= TOWN_SLOTS) return {};
+    const TownMapInfo& info = townMapInfoTable[letter];
+    return {int16_t(info.approachX), int16_t(info.approachY)};
+}
+
+uint8_t WorldTownLetter(uint32_t town) {
+    return town < MAX_TOWNS ? g_World.townLetters[town] : uint8_t(255);
+}
+
+// Sailing effort of a route: straight and diagonal parts weighted like the cruising search.
+int64_t RouteMeasure(const SeaRoute& route) {
+    int64_t sum = 0;
+    for (int32_t k = 1; k < route.Count(); ++k) {
+        const int32_t dx = std::abs(route.points[k].x - route.points[k - 1].x);
+        const int32_t dy = std::abs(route.points[k].y - route.points[k - 1].y);
+        sum += 29 * std::max(dx, dy) + 12 * std::min(dx, dy);
+    }
+    return sum;
+}
+
+void DropRepeats(std::vector<RoutePoint>& points) {
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+}
+
+SeaRoute* NewRoute(std::vector<RoutePoint>&& points) {
+    SeaRoute* route = new (std::nothrow) SeaRoute;
+    if (!route) return nullptr;
+    points.shrink_to_fit();
+    route->points = std::move(points);
+    return route;
+}
+
+// Nearest and second nearest ring point (earlier index first on equal distances).
+void NearestRingPoints(RoutePoint centre, RoutePoint p, int32_t& first, int32_t& second) {
+    int64_t d[8];
+    for (int32_t k = 0; k < 8; ++k) {
+        const int64_t dx = centre.x + kStormRing[k].x - p.x, dy = centre.y + kStormRing[k].y - p.y;
+        d[k] = dx * dx + dy * dy;
+    }
+    first = 0;
+    for (int32_t k = 1; k < 8; ++k)
+        if (d[k] < d[first]) first = k;
+    second = first == 0 ? 1 : 0;
+    for (int32_t k = 0; k < 8; ++k)
+        if (k != first && d[k] < d[second]) second = k;
+}
+
+bool IsPair(int32_t a, int32_t b, int32_t pa, int32_t pb) {
+    return a == pa && b == pb;
+}
+bool IsWrapPair(int32_t a, int32_t b) {
+    return IsPair(a, b, 6, 7) || IsPair(a, b, 7, 0) || IsPair(a, b, 0, 1);
+}
+} // namespace
+
+void CSeaNavigation::RoundCorner(RoutePoint a, RoutePoint b, RoutePoint c, uint8_t flag,
+                                 std::vector<RoutePoint>& out) {
+    const float ux = float(b.x - a.x) / 2.0f, uy = float(b.y - a.y) / 2.0f;
+    const float wx = float(c.x - b.x) / 2.0f, wy = float(c.y - b.y) / 2.0f;
+    const float lu = std::sqrt(ux * ux + uy * uy), lw = std::sqrt(wx * wx + wy * wy);
+    float t = 0.0f;
+    if (lu > 0.0f && lw > 0.0f) {
+        const float au = std::acos(std::clamp(ux / lu, -1.0f, 1.0f)) * 180.0f / kPi;
+        const float aw = std::acos(std::clamp(wx / lw, -1.0f, 1.0f)) * 180.0f / kPi;
+        t = 180.0f - au - aw;
+    }
+    if (std::fabs(t) < 0.5f) {
+        if (flag == 0) out.push_back(a);
+        out.push_back(b);
+        return;
+    }
+    const float r = std::min(std::min(lu, lw) * std::fabs(t) / 180.0f, kMaxCornerRadius);
+    // The point at distance r from B along the half-leg v, towards `towards`.
+    auto cut = [&](float vx, float vy, RoutePoint towards) {
+        float dx, dy;
+        if (vx == 0.0f) {
+            dx = 0.0f;
+            dy = r;
+        } else {
+            const float m = vy / vx;
+            dx = std::sqrt(r * r / (m * m + 1.0f));
+            const float rest = r * r - dx * dx;
+            dy = rest < 0.0f ? 0.0f : std::sqrt(rest);
+        }
+        const float fx = towards.x <= b.x ? float(b.x) - dx : float(b.x) + dx;
+        const float fy = towards.y <= b.y ? float(b.y) - dy : float(b.y) + dy;
+        return RoutePoint{int16_t(std::trunc(fx + 0.5f)), int16_t(std::trunc(fy + 0.5f))};
+    };
+    const RoutePoint f1 = cut(ux, uy, a);
+    const RoutePoint f2 = cut(wx, wy, c);
+    out.push_back(f1);
+    if (!(f2 == f1)) out.push_back(f2);
+}
+
+void CSeaNavigation::FindBestNavPointPair(NavCell a, NavCell b, int16_t& first, int16_t& second) const {
+    first = 0;
+    second = 0;
+    struct Seen {
+        int16_t point;
+        int32_t distance;
+    };
+    auto visible = [&](NavCell from) {
+        std::vector<Seen> list;
+        list.reserve(size_t(navCount));
+        for (int16_t v = 0; v < navCount; ++v) {
+            const NavCell p = navPoints[size_t(v)];
+            if (!IsLineClear(from, p)) continue;
+            const double dx = from.x - p.x, dy = from.y - p.y;
+            list.push_back({v, int32_t(std::trunc(std::sqrt(dx * dx + dy * dy) + 0.5))});
+        }
+        // Falling distance; a newer record goes after records of the same distance.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Seen& l, const Seen& r) { return l.distance > r.distance; });
+        return list;
+    };
+    const std::vector<Seen> fromA = visible(a);
+    const std::vector<Seen> fromB = visible(b);
+    if (fromA.empty() || fromB.empty()) return;
+    bool any = false;
+    int64_t bestTotal = 0;
+    int32_t bestPath = 0;
+    for (const Seen& ra : fromA) {
+        for (const Seen& rb : fromB) {
+            const int32_t path = Pair(ra.point, rb.point).pathLength;
+            const int64_t total = int64_t(ra.distance) + rb.distance + path;
+            if (!any || total < bestTotal || (total == bestTotal && path <= bestPath)) {
+                any = true;
+                bestTotal = total;
+                bestPath = path;
+                first = ra.point;
+                second = rb.point;
+            }
+        }
+    }
+}
+
+void CSeaNavigation::AppendNavPath(int16_t i, int16_t j, std::vector<RoutePoint>& out) const {
+    int16_t h = i;
+    out.push_back(ToMap(navPoints[size_t(h)]));
+    // A table whose hops do not lead to j must not hold the route finder: at most navCount
+    // hops, and a hop outside the table ends the walk at j.
+    for (int32_t steps = 0; h != j && steps < navCount; ++steps) {
+        const int16_t next = Pair(h, j).nextHop;
+        if (next < 0 || next >= navCount) break;
+        h = next;
+        out.push_back(ToMap(navPoints[size_t(h)]));
+    }
+    if (h != j) out.push_back(ToMap(navPoints[size_t(j)]));
+}
+
+uint8_t CSeaNavigation::FindRoute(const RoutePoint* in, int32_t count, SeaRoute*& route) {
+    route = nullptr;
+    if (!in || count < 2) return 0;
+    if (count == 2) {
+        const uint8_t ts = FindTownAtPosition(in[0], nullptr);
+        const uint8_t te = FindTownAtPosition(in[1], nullptr);
+        if (ts != NAV_NO_TOWN && te != NAV_NO_TOWN && ts < townRouteCount && te < townRouteCount) {
+            SeaRoute* shared = townRoutes[size_t(ts) * townRouteCount + te].get();
+            if (!shared || shared->Empty()) return 0;
+            if (shared->points[0] == in[0]) {
+                route = shared;
+                return 0;
+            }
+            // The shared route stays as it is for every other ship: a start elsewhere in the
+            // harbour gets its own copy.
+            SeaRoute* copy = new (std::nothrow) SeaRoute(*shared);
+            if (!copy) return 0;
+            copy->points[0] = in[0];
+            route = copy;
+            return 1;
+        }
+    }
+    return BuildRoute(in, count, route);
+}
+
+uint8_t CSeaNavigation::ComputeRoute(const RoutePoint* in, int32_t count, SeaRoute*& route) {
+    route = nullptr;
+    if (!in || count < 2) return 0;
+    return BuildRoute(in, count, route);
+}
+
+uint8_t CSeaNavigation::BuildRoute(const RoutePoint* in, int32_t count, SeaRoute*& route) {
+    route = nullptr;
+    if (grid.empty()) return 0;
+    std::vector<RoutePoint> points;
+    points.reserve(kRouteReserve);
+
+    if (count == 2) {
+        const RoutePoint s = in[0], e = in[1];
+        NavCell cs = ToCell(s), ce = ToCell(e);
+        if (!SnapToWater(cs, kRouteSnapRadius) || !SnapToWater(ce, kRouteSnapRadius)) return 0;
+        if (IsLineClear(cs, ce)) {
+            points.push_back(s);
+            points.push_back(e);
+        } else {
+            if (navCount <= 0) return 0;
+            int16_t i, j;
+            FindBestNavPointPair(cs, ce, i, j);
+            std::vector<RoutePoint> chain;
+            chain.push_back(s);
+            AppendNavPath(i, j, chain);
+            chain.push_back(e);
+            points.push_back(s);
+            for (size_t k = 1; k + 1 < chain.size(); ++k)
+                RoundCorner(chain[k - 1], chain[k], chain[k + 1], 0, points);
+            points.push_back(e);
+        }
+    } else {
+        std::vector<RoutePoint> work;
+        work.push_back(in[0]);
+        for (int32_t m = 0; m + 1 < count; ++m) {
+            NavCell a = ToCell(in[m]), b = ToCell(in[m + 1]);
+            if (!SnapToWater(a, kRouteSnapRadius) || !SnapToWater(b, kRouteSnapRadius)) return 0;
+            if (!IsLineClear(a, b)) {
+                if (navCount <= 0) return 0;
+                int16_t i, j;
+                FindBestNavPointPair(a, b, i, j);
+                AppendNavPath(i, j, work);
+            }
+            work.push_back(in[m + 1]);
+        }
+        RoutePoint a = work[0];
+        points.push_back(a);
+        size_t k = 1;
+        while (k < work.size() && work[k] == a)
+            ++k;
+        if (k < work.size()) {
+            RoutePoint b = work[k];
+            for (++k; k < work.size(); ++k) {
+                const RoutePoint c = work[k];
+                if (c == b) continue;
+                RoundCorner(a, b, c, 1, points);
+                a = b;
+                b = c;
+            }
+        }
+        points.push_back(work.back());
+    }
+
+    DropRepeats(points);
+    route = NewRoute(std::move(points));
+    return route ? 1 : 0;
+}
+
+SeaRoute* CSeaNavigation::ComputeTownRoute(uint8_t fromLetter, uint8_t toLetter) {
+    const RoutePoint ends[2] = {TownAnchor(fromLetter), TownAnchor(toLetter)};
+    SeaRoute* route = nullptr;
+    ComputeRoute(ends, 2, route);
+    return route;
+}
+
+void CSeaNavigation::BuildTownRoutes() {
+    ClearTownRoutes();
+    const uint32_t n = std::min<uint32_t>(g_World.townCount, MAX_TOWNS);
+    townRoutes.resize(size_t(n) * n);
+    for (uint32_t a = 0; a < n; ++a)
+        for (uint32_t b = 0; b < n; ++b)
+            townRoutes[size_t(a) * n + b].reset(ComputeTownRoute(WorldTownLetter(a), WorldTownLetter(b)));
+    townRouteCount = int16_t(n);
+    cruiseCounts.assign(n, 0);
+    cruisePoints.assign(n, {});
+    for (uint32_t t = 0; t < n; ++t)
+        BuildCruisingPoints(uint8_t(t));
+}
+
+void CSeaNavigation::AddTownRoutes(uint8_t letter) {
+    const uint32_t old = uint32_t(townRouteCount);
+    if (old >= MAX_TOWNS) return;
+    const uint32_t n = old + 1;
+    std::vector<std::unique_ptr<SeaRoute>> table(size_t(n) * n);
+    for (uint32_t a = 0; a < old; ++a)
+        for (uint32_t b = 0; b < old; ++b)
+            table[size_t(a) * n + b] = std::move(townRoutes[size_t(a) * old + b]);
+    auto letterOf = [&](uint32_t town) { return town == n - 1 ? letter : WorldTownLetter(town); };
+    for (uint32_t a = 0; a + 1 < n; ++a)
+        table[size_t(a) * n + n - 1].reset(ComputeTownRoute(letterOf(a), letter));
+    for (uint32_t b = 0; b < n; ++b)
+        table[size_t(n - 1) * n + b].reset(ComputeTownRoute(letter, letterOf(b)));
+    townRoutes.swap(table);
+    townRouteCount = int16_t(n);
+    cruiseCounts.resize(n, 0);
+    cruisePoints.resize(n);
+    for (uint32_t t = old; t < n; ++t)
+        BuildCruisingPoints(uint8_t(t));
+}
+
+void CSeaNavigation::BuildCruisingPoints(uint8_t town) {
+    if (town >= cruiseCounts.size() || town >= cruisePoints.size()) return;
+    cruiseCounts[town] = 0;
+    cruisePoints[town].clear();
+    if (grid.empty()) return;
+    const RoutePoint anchor = TownAnchor(WorldTownLetter(town));
+
+    struct Rejected {
+        NavCell cell;
+        int64_t measure;
+    };
+    std::vector<NavCell> accepted;
+    std::vector<Rejected> rejected;
+    int64_t inner = 0, outer = 200, limit = 6000;
+    // Beyond this no sample of the grid can lie in the ring any more.
+    const int64_t reachX =
+        std::max<int64_t>(std::abs(anchor.x - NAV_MAP_ORIGIN), std::abs(CellToMap(gridWidth) - anchor.x));
+    const int64_t reachY =
+        std::max<int64_t>(std::abs(anchor.y - NAV_MAP_ORIGIN), std::abs(CellToMap(gridHeight) - anchor.y));
+    const int64_t reach2 = reachX * reachX + reachY * reachY;
+
+    while (accepted.size() < 10) {
+        for (auto it = rejected.begin(); it != rejected.end();) {
+            if (it->measure < limit) {
+                accepted.push_back(it->cell);
+                it = rejected.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (accepted.size() >= 10) break;
+        // A chart with too little water: every sample has been looked at, so take what there is.
+        if (inner * inner > reach2) {
+            for (const Rejected& r : rejected)
+                accepted.push_back(r.cell);
+            break;
+        }
+        for (int32_t cx = 0; cx < gridWidth; cx += 16) {
+            for (int32_t cy = 0; cy < gridHeight; cy += 16) {
+                NavCell cell{int16_t(cx), int16_t(cy)};
+                if (!SnapToWater(cell, kCruiseSnapRadius)) continue;
+                const RoutePoint q = ToMap(cell);
+                const int64_t dx = q.x - anchor.x, dy = q.y - anchor.y;
+                const int64_t d2 = dx * dx + dy * dy;
+                if (!(inner * inner < d2 && d2 <= outer * outer)) continue;
+                bool excluded = false;
+                for (const Rect& r : kNoCruiseZones)
+                    if (r.x1 < q.x && q.x < r.x2 && r.y1 < q.y && q.y < r.y2) excluded = true;
+                for (const TownMapInfo& info : townMapInfoTable)
+                    if (info.HarbourBoxHolds(q.x, q.y) || (q.x == info.approachX && q.y == info.approachY))
+                        excluded = true;
+                if (excluded) continue;
+                const RoutePoint ends[2] = {q, anchor};
+                SeaRoute* route = nullptr;
+                const uint8_t owned = FindRoute(ends, 2, route);
+                if (!route) continue;
+                const int64_t measure = RouteMeasure(*route);
+                if (owned) delete route;
+                if (measure < limit)
+                    accepted.push_back(cell);
+                else
+                    rejected.push_back({cell, measure});
+            }
+        }
+        inner = outer;
+        outer += 25;
+        limit += 750;
+    }
+    cruisePoints[town] = std::move(accepted);
+    cruiseCounts[town] = uint32_t(cruisePoints[town].size());
+}
+
+bool CSeaNavigation::DetourAroundPoint(SeaRoute*& route, RoutePoint centre, RoutePoint ship,
+                                       uint16_t exitIndex, uint16_t routeIndex, uint8_t owned) {
+    if (!route) return false;
+    const int32_t count = route->Count();
+    if (routeIndex > exitIndex || exitIndex >= count) return false;
+
+    int32_t k1, k2, m1, m2;
+    NearestRingPoints(centre, ship, k1, k2);
+    NearestRingPoints(centre, route->points[exitIndex], m1, m2);
+    int32_t eF = k1, eS = k2;
+    if ((k1 > k2 && k2 != 0 && k1 != 7) || IsWrapPair(k2, k1)) {
+        eF = k2;
+        eS = k1;
+    }
+    int32_t xF = m1, xS = m2;
+    if ((m1 < m2 && m2 != 7 && m1 != 0) || IsWrapPair(m1, m2)) {
+        xF = m2;
+        xS = m1;
+    }
+
+    std::vector<RoutePoint> way;
+    bool detour = false;
+    if (!(eF == xS || eS == xF)) {
+        if (eF < xF || eF == 0) xF -= 8;
+        if (eS > xS || xS == 0) xS += 8;
+        auto ringPoint = [&](int32_t k) {
+            const RoutePoint o = kStormRing[((k % 8) + 8) % 8];
+            return RoutePoint{int16_t(centre.x + o.x), int16_t(centre.y + o.y)};
+        };
+        auto open = [&](int32_t from, int32_t n, int32_t step) {
+            for (int32_t s = 0; s < n; ++s) {
+                const RoutePoint p = ringPoint(from + s * step);
+                if (!IsWater(p.x - NAV_MAP_ORIGIN, p.y - NAV_MAP_ORIGIN)) return false;
+            }
+            return true;
+        };
+        const int32_t forwardCount = eS > xS ? 0 : xS - eS + 1;
+        const int32_t backwardCount = xF > eF ? 0 : eF - xF + 1;
+        const bool forwardFirst = forwardCount <= backwardCount;
+        for (int32_t attempt = 0; attempt < 2 && !detour; ++attempt) {
+            const bool forward = (attempt == 0) == forwardFirst;
+            const int32_t n = forward ? forwardCount : backwardCount;
+            const int32_t from = forward ? eS : eF;
+            const int32_t step = forward ? 1 : -1;
+            if (!open(from, n, step)) continue;
+            for (int32_t s = 0; s < n; ++s)
+                way.push_back(ringPoint(from + s * step));
+            detour = true;
+        }
+    }
+
+    std::vector<RoutePoint> points;
+    points.reserve(size_t(count) + 9);
+    points.insert(points.end(), route->points.begin(), route->points.begin() + routeIndex);
+    points.push_back(ship);
+    if (detour) {
+        points.insert(points.end(), way.begin(), way.end());
+        points.insert(points.end(), route->points.begin() + exitIndex, route->points.end());
+    } else {
+        points.insert(points.end(), route->points.begin() + routeIndex, route->points.end());
+    }
+    // A shared town-pair route is never changed: the ship gets its own.
+    if (owned) {
+        route->points = std::move(points);
+    } else {
+        SeaRoute* own = NewRoute(std::move(points));
+        if (!own) return false;
+        route = own;
+    }
+    return true;
+}
+
+uint8_t CSeaNavigation::FindNearestTownByRoute(RoutePoint from) {
+    const uint32_t n = std::min<uint32_t>(g_World.townCount, MAX_TOWNS);
+    uint8_t best = 0;
+    int64_t bestMeasure = INT64_MAX;
+    for (uint32_t t = 0; t < n; ++t) {
+        const RoutePoint ends[2] = {from, TownAnchor(WorldTownLetter(t))};
+        SeaRoute* route = nullptr;
+        const uint8_t owned = FindRoute(ends, 2, route);
+        if (!route) continue;
+        const int64_t measure = RouteMeasure(*route);
+        if (owned) delete route;
+        if (measure < bestMeasure) {
+            bestMeasure = measure;
+            best = uint8_t(t);
+        }
+    }
+    return best;
+}

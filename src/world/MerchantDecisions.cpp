@@ -1,0 +1,312 @@
+// The computer traders' periodic decisions. What changes the shared state is either computed
+// alike on every machine (stock limits) or decided on the host and sent as a command.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Rand.h"
+#include "commands/GameCommand.h"
+#include "commands/Session.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/ProductionSlot.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+constexpr int32_t kLowCash = 5000;
+constexpr int32_t kBankruptCash = -50000;
+constexpr int32_t kEmergencyLoan = 50000;
+constexpr uint8_t kLoanWeeks = 12;
+constexpr uint8_t kLoanInterest = 240;
+constexpr uint8_t kBankLender = 255;
+constexpr uint8_t kHouseTypeFirst[3] = {21, 24, 27};
+
+bool IsHost() {
+    return g_Session.localPlayerId == 0;
+}
+
+// Walks the merchant's kontors, at most once round the array.
+template <class F> void ForEachKontor(const CMerchant& m, F f) {
+    CWorld& w = g_World;
+    uint32_t steps = 0;
+    for (uint16_t k = m.kontorHead; k < w.kontorCapacity && steps < w.kontorCapacity; ++steps) {
+        CKontor& kontor = w.kontors[k];
+        k = kontor.nextOfMerchant;
+        f(kontor);
+    }
+}
+
+bool HasKontorIn(const CMerchant& m, uint32_t town) {
+    bool found = false;
+    ForEachKontor(m, [&](const CKontor& k) { found = found || k.town == town; });
+    return found;
+}
+
+// The guild's fee for becoming a resident; the town services compute the same.
+int32_t GuildFee(const CMerchant& m, uint32_t town) {
+    int32_t base = m.homeTown == town ? 20000 : 30000;
+    int32_t r = m.GetTownReputationClamped(town);
+    int32_t discount = std::min(3000 * std::abs(r), 15000);
+    int32_t value = m.companyValue > 0 ? std::min((m.companyValue / 500) * 50, 60000) : 0;
+    return base - discount + value;
+}
+
+bool IsResident(const CMerchant& m, uint32_t town) {
+    return town < 32 && (m.residenceMask & (1u << town)) != 0;
+}
+} // namespace
+
+uint32_t CMerchant::AIPeriodicStep(uint16_t merchantIndex, AIStepCounters& counters) {
+    std::vector<GameCommand> out;
+    uint32_t delay = AIPlanStep(merchantIndex, counters, out);
+    for (const GameCommand& c : out)
+        g_Session.SendCommand(c);
+    return delay;
+}
+
+uint32_t CMerchant::AIPlanStep(uint16_t merchantIndex, AIStepCounters& counters,
+                               std::vector<GameCommand>& out) {
+    if (++counters.stock > 3) {
+        counters.stock = 0;
+        AISetStockLimits();
+    }
+    if (++counters.ships > 30) {
+        counters.ships = 0;
+        // Ship upgrades (restricted traders) and base-town assignments work on the fleet's
+        // ship records, which the fleet brings.
+    }
+    const uint32_t delay = 256u + aiCaution;
+    if (cash < kLowCash) AIMoneyStep(merchantIndex, out);
+    // The build byte is part of the event every machine holds, so every machine counts it.
+    const bool build = ++counters.build != 0;
+    if (build) counters.build = 0;
+    if (IsRestrictedTrader() || !IsHost()) return delay;
+    if (build) {
+        // The plot search for the chosen house comes with the plot placement; until then
+        // the choice is made and nothing is placed.
+        uint8_t town = 255, houseClass = 0;
+        (void)AIChooseHouse(town, houseClass);
+    }
+    AIResidentStep(merchantIndex, out);
+    return delay;
+}
+
+void CMerchant::AISetStockLimits() {
+    CWorld& w = g_World;
+    ForEachKontor(*this, [&](CKontor& k) {
+        if (k.town >= w.townCount) return;
+        const uint32_t flags = w.towns[k.town].flags;
+        const int32_t days = (flags & 0xE00) ? 35 : ((flags & 0x4000018) ? 28 : 14);
+        for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+            int32_t demand = k.goods.demand[g];
+            if (demand <= 0) {
+                k.stockLimit[g] = 0;
+                continue;
+            }
+            const int32_t unit = g_goods[g].unitKind == UNIT_LOAD ? 2000 : 200;
+            int64_t want = static_cast<int64_t>(demand) * days;
+            want = want / unit * unit + unit;
+            k.stockLimit[g] = static_cast<int32_t>(std::min<int64_t>(want, INT32_MAX / unit * unit));
+        }
+        k.tradeFlags |= KONTOR_TRADE_COMPUTER;
+    });
+}
+
+void CMerchant::AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& out) {
+    CWorld& w = g_World;
+    // A game started at a later date tops the traders up; every machine does it alike, so the
+    // cash stays the same everywhere.
+    if (w.startedWithDate) {
+        cash += 15000;
+        return;
+    }
+    if (!IsHost()) return;
+    const uint8_t i = static_cast<uint8_t>(merchantIndex);
+    if (cash < kBankruptCash) {
+        // Pending house auctions of the trader are the event queue's to report; none are known.
+        if (AIAuctionStep(merchantIndex, out))
+            out.push_back(MakeGrantLoanCommand(kEmergencyLoan, static_cast<uint16_t>(kEmergencyLoan),
+                                               kLoanWeeks, 0, kBankLender, i, homeTown, kLoanInterest));
+        else
+            out.push_back(MakeReplaceBankruptCommand(i));
+        return;
+    }
+    const int32_t r = crt::rand();
+    if (r % 30000 < -cash) AIAuctionStep(merchantIndex, out);
+    const int32_t principal = 10000 - cash;
+    out.push_back(MakeGrantLoanCommand(static_cast<uint32_t>((principal / 8) * 7),
+                                       static_cast<uint16_t>(principal), kLoanWeeks, 0, kBankLender, i,
+                                       homeTown, kLoanInterest));
+}
+
+bool CMerchant::AIAuctionStep(uint16_t, std::vector<GameCommand>&) {
+    // A building goes to auction at the price the auction events set; until the event queue
+    // offers that price no building can be offered, which the money step treats as "none".
+    return false;
+}
+
+void CMerchant::AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>& out) {
+    CWorld& w = g_World;
+    if (!IsHost() || (aiKind & 4) || w.startedWithDate) return;
+    int32_t best = 1;
+    uint32_t bestTown = 255;
+    ForEachKontor(*this, [&](const CKontor& k) {
+        if (k.town >= w.townCount || IsResident(*this, k.town)) return;
+        int32_t r = GetTownReputationClamped(k.town);
+        if (r > best) {
+            best = r;
+            bestTown = k.town;
+        }
+    });
+    if (bestTown == 255) return;
+    int32_t fee = GuildFee(*this, bestTown);
+    if (cash / 4 >= fee)
+        out.push_back(MakeJoinGuildCommand(merchantIndex, bestTown, static_cast<uint32_t>(fee / 2)));
+}
+
+bool CMerchant::AIChooseHouse(uint8_t& town, uint8_t& houseClass) const {
+    CWorld& w = g_World;
+    if ((aiKind & 4) || w.startedWithDate) return false;
+    int64_t bestScore = 98;
+    bool found = false;
+    ForEachKontor(*this, [&](const CKontor& k) {
+        if (k.town >= w.townCount) return;
+        const CTown& t = w.towns[k.town];
+        for (uint8_t c = 0; c < 3; ++c) {
+            bool building = false;
+            uint32_t steps = 0;
+            for (uint16_t e = t.constructionQueueHead; e < t.buildings.size() && steps < t.buildings.size();
+                 ++steps) {
+                const BuildingEntry& b = t.buildings[e];
+                if (b.type >= kHouseTypeFirst[c] && b.type < kHouseTypeFirst[c] + 3) building = true;
+                e = b.next;
+            }
+            int64_t score = 0;
+            if (!building) {
+                score = 100LL * t.classes[c];
+                if (t.housing[c] > 10) score /= t.housing[c];
+            }
+            if (score > bestScore) {
+                bestScore = score;
+                town = k.town;
+                houseClass = c;
+                found = true;
+            }
+        }
+    });
+    return found;
+}
+
+void CMerchant::AIBalanceReputationFactor() {
+    CWorld& w = g_World;
+    int32_t reference = 0;
+    if (g_Session.flags & (SESSION_NETWORKED | SESSION_HOTSEAT)) {
+        bool any = false;
+        for (uint32_t i = 0; i < w.merchantCount; ++i) {
+            const CMerchant& m = w.merchants[i];
+            if (m.aiKind != 0) continue;
+            int32_t r = m.GetTotalReputation();
+            if (!any || r > reference) reference = r;
+            any = true;
+        }
+    } else if (g_Session.localMerchantIndex < w.merchantCount) {
+        reference = w.merchants[g_Session.localMerchantIndex].GetTotalReputation();
+    }
+    const int32_t own = GetTotalReputation();
+    const float level = 0.05f * static_cast<float>(w.leagueLevel);
+    const float high = 1.2f + level;
+    const float low = 0.7f + level;
+    if (reference / 2 >= own) {
+        reputationFactor = high;
+        return;
+    }
+    float ratio =
+        own <= 1 ? static_cast<float>(reference) : static_cast<float>(reference) / static_cast<float>(own);
+    reputationFactor = std::clamp(ratio, low, high);
+}
+
+int32_t CMerchant::AIGetShipBid(int32_t shipValue, uint8_t shipType, uint32_t town) const {
+    CWorld& w = g_World;
+    if (aiKind == 0 || IsRestrictedTrader() || town >= w.townCount || aiTargetCapacity <= 0) return 0;
+    if ((shipType & 2) && (w.towns[town].flags & TOWN_RIVER)) return 0;
+    if (town != homeTown && !HasKontorIn(*this, town)) return 0;
+    int64_t factor;
+    const int64_t target = aiTargetCapacity;
+    const int64_t capacity = fleetCapacity;
+    if (capacity <= 0)
+        factor = 1200;
+    else if (capacity < target)
+        factor = std::min<int64_t>(1250, aiBoldness * 2 * target / capacity + 800);
+    else
+        factor = (500 - static_cast<int64_t>(aiCaution)) * target / capacity + aiBoldness + 400;
+    int64_t bid = (factor * shipValue) >> 10;
+    return static_cast<int32_t>(std::clamp<int64_t>(bid, INT32_MIN, INT32_MAX));
+}
+
+uint32_t CMerchant::AIGetBuildingBid(uint32_t entry, uint32_t town, uint32_t excludedOwner,
+                                     int32_t price) const {
+    CWorld& w = g_World;
+    if (aiKind == 0 || IsRestrictedTrader() || town >= w.townCount || price <= 0) return 0;
+    const CTown& t = w.towns[town];
+    const BuildingEntry* e = t.GetBuildingEntry(entry);
+    if (!e || e->work != 0 || e->owner == excludedOwner) return 0;
+    if (town != homeTown && !HasKontorIn(*this, town)) return 0;
+
+    int64_t p = price;
+    if (cash < 20 * p) {
+        p *= 2;
+        if (cash > 0)
+            p += std::llround(static_cast<double>(p) * std::log(static_cast<double>(cash) / p) * 0.33333333);
+    } else {
+        p = 8 * p / 3;
+    }
+    if (p <= 0) return 0;
+
+    int64_t numerator = 0, denominator = 0;
+    const uint8_t type = e->type;
+    if (type >= 4 && type <= 20) {
+        // A business only pays where the town itself produces its good well.
+        // Business types are the production building types.
+        const uint32_t business = type;
+        const bool fishery = g_businessProduct[type] == GOOD_FISH;
+        const bool productive = fishery
+                                    ? t.whaling >= 1000
+                                    : business < kTownBusinessCount && t.slots[business].baseValue >= 1000;
+        if (!productive) return 0;
+        bool anyKontor = false;
+        uint32_t steps = 0;
+        for (uint16_t k = t.kontorChainHead; k < w.kontorCapacity && steps < w.kontorCapacity; ++steps) {
+            const CKontor& kontor = w.kontors[k];
+            k = kontor.nextInTown;
+            if (kontor.owner >= w.merchantCount || w.merchants[kontor.owner].aiKind == 0) continue;
+            anyKontor = true;
+            uint32_t slotSteps = 0;
+            for (uint16_t s = kontor.productionHead;
+                 s < w.productionSlotCapacity && slotSteps < w.productionSlotCapacity; ++slotSteps) {
+                const ProductionSlot& slot = w.productionSlots[s];
+                numerator += slot.workers;
+                denominator += slot.places;
+                s = slot.next;
+            }
+        }
+        if (!anyKontor) return static_cast<uint32_t>(std::min<int64_t>(p, UINT32_MAX));
+    } else if (type >= 21 && type <= 29) {
+        static const int32_t kPlaces[3] = {80, 140, 280};
+        const uint32_t c = static_cast<uint32_t>(type - 21) / 3;
+        numerator = t.classes[c];
+        denominator = t.housing[c];
+        uint32_t steps = 0;
+        for (uint16_t q = t.constructionQueueHead; q < t.buildings.size() && steps < t.buildings.size();
+             ++steps) {
+            const BuildingEntry& b = t.buildings[q];
+            if (b.type >= 21 + 3 * c && b.type < 24 + 3 * c) denominator += kPlaces[c];
+            q = b.next;
+        }
+    } else {
+        return 0;
+    }
+    int64_t bid = denominator != 0 ? p * numerator / denominator : p;
+    return static_cast<uint32_t>(std::clamp<int64_t>(bid, 0, UINT32_MAX));
+}

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/ByteStream.h"
+#include "commands/Compressor.h"
+#include "commands/SaveGame.h"
+#include "commands/SaveTestSupport.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class SaveGameTest : public ::testing::Test {
+protected:
+    void SetUp() override { BuildSaveWorld(); }
+    void TearDown() override {
+        g_World.Reset(0);
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+    }
+
+    std::vector<uint8_t> GameImage() {
+        ByteWriter out;
+        WriteGameState(out, speeds);
+        return out.Data();
+    }
+
+    TempDir dir;
+    ClockSpeeds speeds{300, 3, 200};
+};
+
+bool Exists(const char* path) {
+    return std::filesystem::exists(path);
+}
+
+TEST_F(SaveGameTest, SaveLoadSaveIsByteIdentical) {
+    for (int d = 0; d < 3; ++d) {
+        g_World.tick += TICKS_PER_DAY;
+        g_World.UpdateDate();
+        g_StatHistory.DailyUpdate();
+    }
+    g_GameSettings.difficulty = 2;
+    ASSERT_TRUE(WriteSaveGame("First", speeds));
+    std::vector<uint8_t> first = GameImage();
+    EXPECT_LE(first.size(), GetGameStateSize());
+    ByteWriter stats;
+    g_StatHistory.Save(stats);
+
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    ClockSpeeds loaded;
+    ASSERT_TRUE(LoadSaveGame("First", 0, GAMEKIND_SINGLE, loaded));
+    EXPECT_EQ(loaded.normalMsPerTick, 300u);
+    EXPECT_EQ(loaded.fastMsPerTick, 3u);
+    EXPECT_EQ(loaded.savedNormalMsPerTick, 200u);
+    EXPECT_EQ(g_GameSettings.difficulty, 2);
+    EXPECT_EQ(GameImage(), first);
+    ByteWriter statsAgain;
+    g_StatHistory.Save(statsAgain);
+    EXPECT_EQ(statsAgain.Data(), stats.Data());
+}
+
+TEST_F(SaveGameTest, SettingsCarryTheSaveDateAndLocalMerchant) {
+    g_World.merchants[0].careerStage[0] = 3;
+    g_World.merchants[0].male = 1;
+    std::vector<uint8_t> image = GameImage();
+    GameSettings s;
+    s.Decode(image.data() + 4);
+    EXPECT_EQ(s.saveDay, g_World.day);
+    EXPECT_EQ(s.saveMonth, g_World.month + 1);
+    EXPECT_EQ(s.saveYear, g_World.year);
+    EXPECT_EQ(s.homeTown, 0);
+    EXPECT_EQ(s.sexAndStage, 0x83);
+    uint32_t first = 0;
+    std::memcpy(&first, image.data(), 4);
+    EXPECT_EQ(first, 0x0085AFFEu);
+}
+
+TEST_F(SaveGameTest, FastSpeedAboveFourReadsAsTwo) {
+    speeds.fastMsPerTick = 25;
+    std::vector<uint8_t> image = GameImage();
+    ClockSpeeds read;
+    ASSERT_TRUE(ReadGameState(image.data(), image.size(), false, read));
+    EXPECT_EQ(read.fastMsPerTick, 2u);
+}
+
+TEST_F(SaveGameTest, HostileOrTruncatedImagesLeaveTheGameUntouched) {
+    std::vector<uint8_t> good = GameImage();
+    const size_t worldTag = 96 + WorldBytes().size();
+    auto with = [&](size_t offset, uint32_t value) {
+        std::vector<uint8_t> v = good;
+        std::memcpy(v.data() + offset, &value, 4);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"wrong magic", with(0, 0x0085AFFF)},
+        {"newer version", with(0, 0x0086AFFE)},
+        {"version 0", with(0, 0x0000AFFE)},
+        {"header tag", with(92, 0x1234)},
+        {"world tag", with(worldTag, 0xDEAD)},
+        {"last tag", with(good.size() - 4, 0)},
+        {"town count", with(96 + 6, 41)},
+        {"huge merchant count", with(96 + 10, 0xFFFF0000u)},
+    };
+    for (size_t cut : {size_t{3}, size_t{50}, size_t{95}, size_t{200}, good.size() / 2, good.size() - 1})
+        cases.push_back(
+            {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut))});
+
+    // The running game differs from the image, so a half-done load would show.
+    g_GameSettings.difficulty = 1;
+    g_World.merchants[0].cash = 31337;
+    g_World.tick += 3;
+    const std::vector<uint8_t> before = WorldBytes();
+    for (const Case& c : cases) {
+        ClockSpeeds read{1, 1, 1};
+        EXPECT_FALSE(ReadGameState(c.image.data(), c.image.size(), false, read)) << c.what;
+        EXPECT_EQ(read.normalMsPerTick, 1u) << c.what;
+        EXPECT_EQ(WorldBytes(), before) << c.what;
+        EXPECT_EQ(g_GameSettings.difficulty, 1) << c.what;
+    }
+}
+
+TEST_F(SaveGameTest, DamagedFilesFailWithoutChangingTheGame) {
+    ASSERT_TRUE(WriteSaveGame("Bad", speeds));
+    g_World.merchants[0].cash = 777;
+    const std::vector<uint8_t> before = WorldBytes();
+    ClockSpeeds read;
+
+    // A statistics file that is damaged refuses the whole save.
+    TempDir::Write("Save/Ein/Bad.kvs", std::string("\x10\x00\x00\x00garbage", 11));
+    EXPECT_FALSE(LoadSaveGame("Bad", 0, GAMEKIND_SINGLE, read));
+    EXPECT_EQ(WorldBytes(), before);
+
+    // A game file that is no packed stream.
+    TempDir::Write("Save/Ein/Bad.kvd", std::string("\xFF\xFF\xFF\x7F", 4));
+    EXPECT_FALSE(LoadSaveGame("Bad", 0, GAMEKIND_SINGLE, read));
+    EXPECT_EQ(WorldBytes(), before);
+}
+
+TEST_F(SaveGameTest, MissingStatisticsStartAnEmptyHistory) {
+    g_StatHistory.DailyUpdate();
+    ASSERT_TRUE(WriteSaveGame("NoStats", speeds));
+    std::filesystem::remove("Save/Ein/NoStats.kvs");
+    ClockSpeeds read;
+    ASSERT_TRUE(LoadSaveGame("NoStats", 0, GAMEKIND_SINGLE, read));
+    EXPECT_TRUE(g_StatHistory.daily.empty());
+    EXPECT_TRUE(g_StatHistory.nodes.empty());
+}
+
+TEST_F(SaveGameTest, ExpectedTickMismatchFailsAndKeepsTheGame) {
+    ASSERT_TRUE(WriteSaveGame("Tick", speeds));
+    const uint32_t savedTick = g_World.tick;
+    g_World.tick += 5;
+    g_World.merchants[1].cash = 1;
+    const std::vector<uint8_t> before = WorldBytes();
+    ClockSpeeds read;
+    EXPECT_FALSE(LoadSaveGame("Tick", savedTick + 1, GAMEKIND_SINGLE, read));
+    EXPECT_EQ(WorldBytes(), before);
+    EXPECT_TRUE(LoadSaveGame("Tick", savedTick, GAMEKIND_SINGLE, read));
+    EXPECT_EQ(g_World.tick, savedTick);
+}
+
+TEST_F(SaveGameTest, FoldersFollowTheGameKind) {
+    struct Case {
+        uint8_t kind;
+        const char* file;
+    };
+    for (Case c : {Case{GAMEKIND_HOTSEAT, "Save/Mehr/K.kvd"}, Case{GAMEKIND_NETWORK_A, "Save/Mehr/K.kvd"},
+                   Case{GAMEKIND_NETWORK_B, "Save/Mehr/K.kvd"}, Case{GAMEKIND_SINGLE, "Save/Ein/K.kvd"},
+                   Case{GAMEKIND_MISSION, "MISSAV/K.kvd"}, Case{GAMEKIND_CAMPAIGN, "Save/Kam/K.kvd"}}) {
+        std::filesystem::remove_all("Save");
+        std::filesystem::remove_all("MISSAV");
+        g_GameSettings.gameKind = c.kind;
+        ASSERT_TRUE(WriteSaveGame("K", speeds)) << int(c.kind);
+        EXPECT_TRUE(Exists(c.file)) << c.file;
+        GameSettings header;
+        EXPECT_TRUE(ReadSaveGameHeader("K", header, c.kind)) << c.file;
+        EXPECT_EQ(header.gameKind, c.kind);
+        ClockSpeeds read;
+        EXPECT_TRUE(LoadSaveGame("K", 0, c.kind, read)) << c.file;
+    }
+    GameSettings header;
+    EXPECT_FALSE(ReadSaveGameHeader("K", header, GAMEKIND_NONE));
+}
+
+TEST_F(SaveGameTest, LongNamesAreCutAndBadNamesRefused) {
+    ASSERT_TRUE(WriteSaveGame("ABCDEFGHIJKLMN", speeds));
+    EXPECT_TRUE(Exists("Save/Ein/ABCDEFGHIJKL.kvd"));
+    EXPECT_TRUE(Exists("Save/Ein/ABCDEFGHIJKL.kvs"));
+    for (const char* bad : {"", "..", "../x", "a/b", "a\\b", "tab\there", "x\x7f"}) {
+        EXPECT_FALSE(IsValidSaveName(bad)) << bad;
+        EXPECT_FALSE(WriteSaveGame(bad, speeds)) << bad;
+    }
+    EXPECT_FALSE(IsValidSaveName("ABCDEFGHIJKLM"));
+    EXPECT_TRUE(IsValidSaveName("AUTO"));
+    EXPECT_TRUE(IsValidSaveName("NETZWERK"));
+    EXPECT_FALSE(Exists("x"));
+}
+
+TEST_F(SaveGameTest, FailedSaveKeepsTheEarlierOne) {
+    g_World.merchants[0].cash = 1111;
+    ASSERT_TRUE(WriteSaveGame("Keep", speeds));
+    g_World.merchants[0].cash = 2222;
+
+    // A folder where the temporary game file would go: nothing can be written.
+    std::filesystem::create_directories("Save/Ein/Keep.kvd.tmp");
+    EXPECT_FALSE(WriteSaveGame("Keep", speeds));
+    std::filesystem::remove("Save/Ein/Keep.kvd.tmp");
+
+    // Likewise for the statistics file: the game file must not be replaced either.
+    std::filesystem::create_directories("Save/Ein/Keep.kvs.tmp");
+    EXPECT_FALSE(WriteSaveGame("Keep", speeds));
+    EXPECT_FALSE(Exists("Save/Ein/Keep.kvd.tmp"));
+    std::filesystem::remove("Save/Ein/Keep.kvs.tmp");
+
+    ClockSpeeds read;
+    ASSERT_TRUE(LoadSaveGame("Keep", 0, GAMEKIND_SINGLE, read));
+    EXPECT_EQ(g_World.merchants[0].cash, 1111);
+}
+
+TEST_F(SaveGameTest, LoadedHumanMerchantsFromTwentyOnGoToTheComputer) {
+    BuildSaveWorld(2, 22);
+    g_World.merchants[21].aiKind = 0;
+    g_World.merchants[19].aiKind = 0;
+    ASSERT_TRUE(WriteSaveGame("Many", speeds));
+    ClockSpeeds read;
+    ASSERT_TRUE(LoadSaveGame("Many", 0, GAMEKIND_SINGLE, read));
+    EXPECT_EQ(g_World.merchants[21].aiKind, 0x8001);
+    EXPECT_EQ(g_World.merchants[19].aiKind, 0);
+}
+
+// An image of an older format: its shorter settings record and no saved-normal speed.
+std::vector<uint8_t> OldImage(uint32_t version, const GameSettings& settings) {
+    uint8_t raw[GAME_SETTINGS_SIZE];
+    settings.Encode(raw);
+    ByteWriter out;
+    out.Put(version << 16 | 0xAFFEu);
+    out.PutBytes(raw, GameSettings::GetStoredSize(version));
+    return out.Data();
+}
+
+TEST_F(SaveGameTest, HeadersOfOlderVersions) {
+    GameSettings written;
+    written.startYear = 1400;
+    written.goalKind = 2;
+    written.goalValue = 30;
+    written.SetHomeTownName("Lubeck");
+    written.sexAndStage = 0x85;
+    std::memset(written.reserved, 0xEE, sizeof written.reserved);
+    struct Case {
+        uint32_t version;
+        const char* name;
+        uint8_t sexAndStage;
+    };
+    for (Case c : {Case{117, "???", 0}, Case{121, "Lubeck", 0}, Case{133, "Lubeck", 0x85}}) {
+        ASSERT_TRUE(WritePackedFile("Save\\Ein\\Old.kvd", OldImage(c.version, written)));
+        GameSettings header;
+        header.SetHomeTownName("before");
+        std::memset(header.reserved, 0x11, sizeof header.reserved);
+        ASSERT_TRUE(ReadSaveGameHeader("Old", header, GAMEKIND_SINGLE)) << c.version;
+        EXPECT_EQ(header.startYear, 1400u);
+        EXPECT_STREQ(header.homeTownName, c.name) << c.version;
+        EXPECT_EQ(header.sexAndStage, c.sexAndStage) << c.version;
+        EXPECT_EQ(header.goalValue, GOAL_VALUE_MAX);
+        for (uint8_t b : header.reserved)
+            EXPECT_EQ(b, 0);
+    }
+    GameSettings untouched;
+    untouched.startYear = 9;
+    ASSERT_TRUE(WritePackedFile("Save\\Ein\\Short.kvd", std::vector<uint8_t>{0xFE, 0xAF, 0x85, 0, 1, 2}));
+    EXPECT_FALSE(ReadSaveGameHeader("Short", untouched, GAMEKIND_SINGLE));
+    EXPECT_FALSE(ReadSaveGameHeader("Missing", untouched, GAMEKIND_SINGLE));
+    EXPECT_EQ(untouched.startYear, 9u);
+}
+
+TEST_F(SaveGameTest, PackedFileHelpersRefuseOversizeAndDamagedStreams) {
+    // A packed stream claiming far more than any save: refused before allocating.
+    ByteWriter hostile;
+    hostile.Put(uint32_t{0x3FFFFFFF});
+    hostile.Put(uint32_t{0});
+    TempDir::Write("big.bin", std::string(hostile.Data().begin(), hostile.Data().end()));
+    std::vector<uint8_t> image;
+    EXPECT_FALSE(ReadPackedFile("big.bin", kMaxGameStateImageSize, image, nullptr));
+    // Round trip of a packed file, with the stored bytes kept.
+    std::vector<uint8_t> data(5000, 0x41);
+    ASSERT_TRUE(WritePackedFile("sub\\dir\\x.bin", data));
+    std::vector<uint8_t> raw;
+    ASSERT_TRUE(ReadPackedFile("sub\\dir\\x.bin", 1 << 20, image, &raw));
+    EXPECT_EQ(image, data);
+    EXPECT_LT(raw.size(), data.size());
+    EXPECT_FALSE(ReadPackedFile("sub\\dir\\x.bin", 100, image, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/SessionTestSupport.h"
+#include "world/NameLists.h"
+
+namespace {
+
+class SessionPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildSessionWorld(10);
+        g_World.merchants[7].aiKind = 1; // a computer merchant
+    }
+    void TearDown() override {
+        for (const char*& name : g_NameLists.townNameOf)
+            name = nullptr;
+        g_Session.Reset();
+    }
+    static void StartHotseat() {
+        g_Session.SendCommand(MakeStartHotseatMessage());
+        g_Session.RunLockstep(0);
+    }
+};
+
+TEST_F(SessionPlayersTest, HotseatQueuesEachMerchantOnceAndDropsTheNinth) {
+    StartHotseat();
+    g_Session.RequestInterruption(4, 0, 0, 1, 9, 0);
+    EXPECT_EQ(g_Session.clockRunning, 0u);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL);
+    EXPECT_EQ(g_Session.localMerchantIndex, 4); // the clock was running
+    g_Session.RequestInterruption(4, 0, 0, 2, 12, 0);
+    for (uint16_t m = 0; m < 9; ++m)
+        g_Session.RequestInterruption(m, 0, 0, 0, 9, 0);
+    std::vector<uint16_t> queued;
+    for (const InterruptionSlot& slot : g_Session.interruptions)
+        queued.push_back(slot.merchant);
+    EXPECT_EQ(queued, (std::vector<uint16_t>{4, 0, 1, 2, 3, 5, 6, 7}));
+    EXPECT_EQ(g_Session.interruptions[0].placeY, 1); // the first request's place stays
+}
+
+TEST_F(SessionPlayersTest, HotseatFlagOneDoesNothing) {
+    StartHotseat();
+    g_Session.RequestInterruption(3, 1, 0, 1, 9, 0);
+    EXPECT_EQ(g_Session.clockRunning, 1u);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST);
+    EXPECT_EQ(g_Session.interruptions[0].merchant, SESSION_MERCHANT_NONE);
+}
+
+TEST_F(SessionPlayersTest, TurnsAreServedInSlotOrderAfterTheClockCommand) {
+    StartHotseat();
+    g_Session.RequestInterruption(7, 0, 0, 0, 9, 0); // computer merchant: freed when reached
+    g_Session.RequestInterruption(5, 0, 0, 0, 12, 0);
+    g_Session.RequestInterruption(2, 0, 0, 0, 16, 0);
+    g_Session.TakeNews();
+    // The clock command of the day ends and the first human in the queue takes his turn.
+    const uint32_t tick = g_World.tick;
+    g_Session.SendCommand(MakeClockMessage(tick, tick + 256, 1));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(g_World.tick, tick); // the interruption stopped the clock before the first tick
+    EXPECT_EQ(g_Session.localMerchantIndex, 5);
+    EXPECT_EQ(g_Session.interruptions[0].merchant, SESSION_MERCHANT_NONE);
+    EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"The predetermined playing time has elapsed."});
+    EXPECT_EQ(g_Session.clockRunning, 0u);
+
+    EXPECT_TRUE(g_Session.ServeNextInterruption()); // next-player button
+    EXPECT_EQ(g_Session.localMerchantIndex, 2);
+    EXPECT_EQ(g_Session.interruptions[1].merchant, SESSION_MERCHANT_NONE);
+    EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Increase in social standing"});
+
+    EXPECT_FALSE(g_Session.ServeNextInterruption());
+    EXPECT_EQ(g_Session.clockRunning, 1u);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST);
+    for (const InterruptionSlot& slot : g_Session.interruptions)
+        EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
+}
+
+TEST_F(SessionPlayersTest, ClockCommandWithoutTurnsKeepsTheMerchant) {
+    StartHotseat();
+    const uint16_t before = g_Session.localMerchantIndex;
+    const uint32_t tick = g_World.tick;
+    g_Session.SendCommand(MakeClockMessage(tick, tick + 256, 1));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(g_World.tick, tick + 256);
+    EXPECT_EQ(g_Session.localMerchantIndex, before);
+}
+
+TEST_F(SessionPlayersTest, OtherGamesSlowFastTimeAndTellTheMachine) {
+    g_Session.localMerchantIndex = 1;
+    g_Session.timeMode = TIME_FLOW_FAST;
+    g_Session.RequestInterruption(1, 0xFF, 0, 0, 9, 0);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST); // news only
+    EXPECT_EQ(g_Session.TakeNews(),
+              std::vector<std::string>{"It's your Birthday today! Many Happy Returns!"});
+
+    g_Session.RequestInterruption(1, 1, 0, 0, 9, 0);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL); // ends fast time like flag 0
+    EXPECT_EQ(g_Session.TakeNews().size(), 1u);
+
+    g_Session.timeMode = TIME_FLOW_FAST;
+    g_Session.RequestInterruption(3, 0, 0, 0, 9, 0);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL);
+    EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Interruption for another player."});
+
+    // At normal speed nothing changes for another merchant.
+    g_Session.RequestInterruption(3, 0, 0, 0, 9, 0);
+    EXPECT_TRUE(g_Session.TakeNews().empty());
+    for (const InterruptionSlot& slot : g_Session.interruptions)
+        EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
+}
+
+TEST_F(SessionPlayersTest, InterruptionNewsTexts) {
+    g_NameLists.townNameOf[0] = "Lubeck";
+    g_NameLists.townNameOf[1] = "Visby";
+    g_NameLists.townNameOf[2] = "Riga";
+    g_Session.flags = SESSION_SINGLE;
+    EXPECT_EQ(g_Session.FormatInterruptionNews(1, 2), "Tomorrow there will be an auction in Riga.");
+    EXPECT_EQ(g_Session.FormatInterruptionNews(33, 0),
+              "Lubeck has disobeyed the orders of the Hanseatic League.");
+    EXPECT_EQ(g_Session.FormatInterruptionNews(13, 3), ""); // no such town
+    EXPECT_EQ(g_Session.FormatInterruptionNews(29, 1), "On an expedition one of your ships has sunk.");
+    EXPECT_EQ(g_Session.FormatInterruptionNews(29, 4),
+              "4 of your ships have been sunk whilst on expedition.");
+    // Towns of a land transport: start in the high byte, destination in the low, each modulo the count.
+    EXPECT_EQ(g_Session.FormatInterruptionNews(41, 0x0305),
+              "Your land transport from Lubeck has reached Riga.");
+    EXPECT_EQ(g_Session.FormatInterruptionNews(41, 0x0102),
+              "Your land transport from Visby has reached Riga.");
+    EXPECT_EQ(g_Session.FormatInterruptionNews(42, 1), ""); // hotseat only
+    g_Session.flags = SESSION_HOTSEAT;
+    EXPECT_EQ(g_Session.FormatInterruptionNews(42, 4), "The Hanseatic League is blockading Visby");
+    EXPECT_EQ(g_Session.FormatInterruptionNews(0, 0), ""); // no such ship
+    for (uint8_t silent : {2, 15, 17, 19, 20, 23, 24, 26, 30, 31, 38, 39})
+        EXPECT_EQ(g_Session.FormatInterruptionNews(silent, 0), "") << int{silent};
+}
+
+TEST_F(SessionPlayersTest, ChatLineArrivesInPiecesAndIsShownOnce) {
+    const std::string text = "Meet me in Visby at the harbo"; // 29 characters and the NUL
+    ASSERT_EQ(text.size(), 29u);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.resize(42, 0);
+    // Two full pieces of 14 characters without an end, then the rest with its NUL.
+    for (uint32_t piece = 0; piece < 3; ++piece)
+        g_Session.SendCommand(
+            MakeChatPieceMessage(2, 1, reinterpret_cast<const char*>(bytes.data()) + piece * 14));
+    g_Session.RunLockstep(0);
+    std::vector<std::string> news = g_Session.TakeNews();
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_EQ(news[0].front(), '<');
+    EXPECT_NE(news[0].find(">: " + text), std::string::npos);
+    EXPECT_EQ(news[0].substr(news[0].size() - text.size()), text);
+    EXPECT_TRUE(g_Session.chatLines[2].empty());
+    // A player id of 8 or more is ignored.
+    g_Session.SendCommand(MakeChatPieceMessage(8, 1, "hello"));
+    g_Session.RunLockstep(0);
+    EXPECT_TRUE(g_Session.TakeNews().empty());
+}
+
+TEST_F(SessionPlayersTest, LobbyTextIsSentInPiecesOf14) {
+    const char* text = "abcdefghijklmnopqrstuvwxyz01"; // 28 characters
+    g_Session.SendLobbyText(text, 9);
+    std::vector<GameCommand> pieces = Outgoing();
+    ASSERT_EQ(pieces.size(), 3u);
+    for (uint32_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(pieces[p].type, CMD_LOBBY_CHAT);
+        EXPECT_EQ(pieces[p].GetByte(4), 0); // the machine's own id
+        EXPECT_EQ(pieces[p].GetByte(5), p);
+    }
+    EXPECT_EQ(pieces[1].GetByte(6), 'o');
+    EXPECT_EQ(pieces[1].GetByte(19), '1');
+    for (uint32_t i = 6; i < 20; ++i)
+        EXPECT_EQ(pieces[2].GetByte(i), 0);
+    ClearOutgoing();
+    g_Session.SendLobbyText("", 3);
+    ASSERT_EQ(Outgoing().size(), 1u);
+    EXPECT_EQ(Outgoing()[0].GetByte(4), 3);
+}
+
+TEST_F(SessionPlayersTest, PlayerLeavingHandsHisMerchantToTheComputer) {
+    g_Session.SendCommand(MakePlayerLeavesMessage(0, 4, 0));
+    g_Session.SendCommand(MakePlayerLeavesMessage(3, 60000, 0)); // no such merchant
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(g_World.merchants[4].aiKind, 0x8001);
+    std::vector<std::string> news = g_Session.TakeNews();
+    ASSERT_EQ(news.size(), 2u);
+    EXPECT_NE(news[0].find("has left the game."), std::string::npos);
+    EXPECT_EQ(news[1].rfind("The server (", 0), 0u);
+}
+
+TEST_F(SessionPlayersTest, InfoRequestIsAnsweredByEveryMachineAndShownToTheRequester) {
+    g_Session.localMerchantIndex = 2;
+    g_Session.SendCommand(MakeInfoRequestMessage(0));
+    g_Session.RunLockstep(0);
+    std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], MakeInfoLineMessage(0, 0, 2, 0));
+    g_Session.RunLockstep(0);
+    std::vector<std::string> news = g_Session.TakeNews();
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_EQ(news[0].rfind("Active players: ", 0), 0u);
+    EXPECT_NE(news[0].find("ID: 0, IP: 0.0.0.0"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The project's own sea chart and town data, read from the data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "2DLib/IniCache.h"
+#include "fleet/NavTestSupport.h"
+#include "fleet/SeaNavigation.h"
+#include "world/TownMapInfo.h"
+
+namespace {
+
+class SeaChartDataTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ResetNavWorld();
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(KORVADINE_DATA_DIR);
+        g_IniCache.Clear();
+        loaded = CreateSeaNavigation()->Load() && LoadTownMapInfoTable();
+        g_IniCache.Clear();
+        std::filesystem::current_path(previous);
+        g_World.townCount = TOWN_SLOTS;
+        for (uint32_t t = 0; t < TOWN_SLOTS; ++t)
+            g_World.townLetters[t] = uint8_t(t);
+        if (loaded) g_SeaNavigation->BuildTownRoutes();
+    }
+    static void TearDownTestSuite() { ResetNavWorld(); }
+    void SetUp() override {
+        ASSERT_TRUE(loaded);
+        nav = g_SeaNavigation;
+    }
+    static inline bool loaded = false;
+    CSeaNavigation* nav = nullptr;
+};
+
+TEST_F(SeaChartDataTest, GridCoversTheWalls) {
+    EXPECT_EQ(nav->gridWidth, 640);
+    EXPECT_EQ(nav->gridHeight, 472);
+    for (const NavWall& w : g_NavVerticalWalls)
+        for (int32_t y = w.from; y <= w.to; ++y)
+            EXPECT_FALSE(nav->IsWaterCell(w.at, y)) << w.at << "," << y;
+    for (const NavWall& w : g_NavHorizontalWalls)
+        for (int32_t x = w.from; x <= w.to; ++x)
+            EXPECT_FALSE(nav->IsWaterCell(x, w.at)) << x << "," << w.at;
+}
+
+TEST_F(SeaChartDataTest, EveryHarbourBoxLiesInWaterAndHoldsOnlyItsTown) {
+    for (uint32_t t = 0; t < TOWN_SLOTS; ++t) {
+        const TownMapInfo& info = townMapInfoTable[t];
+        EXPECT_TRUE(info.HarbourBoxHolds(info.approachX, info.approachY)) << t;
+        for (int32_t y = info.symbolY + 1; y < info.symbolY + HARBOUR_BOX_SIZE; ++y)
+            for (int32_t x = info.symbolX + 1; x < info.symbolX + HARBOUR_BOX_SIZE; ++x) {
+                ASSERT_TRUE(nav->IsWater(x - NAV_MAP_ORIGIN, y - NAV_MAP_ORIGIN))
+                    << t << " at " << x << "," << y;
+                ASSERT_EQ(FindTownAtPosition({int16_t(x), int16_t(y)}, nullptr), t)
+                    << "boxes of towns overlap";
+            }
+    }
+}
+
+TEST_F(SeaChartDataTest, PairTableNextHopsReachTheirTargets) {
+    const int32_t n = nav->navCount;
+    ASSERT_GT(n, 0);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            int32_t h = i, steps = 0, length = 0;
+            while (h != j && steps <= n) {
+                const int16_t next = nav->Pair(h, j).nextHop;
+                ASSERT_GE(next, 0);
+                ASSERT_LT(next, n);
+                ASSERT_TRUE(nav->IsLineClear(nav->navPoints[size_t(h)], nav->navPoints[size_t(next)]));
+                length += nav->Pair(h, next).pathLength;
+                h = next;
+                ++steps;
+            }
+            ASSERT_EQ(h, j) << i << " to " << j;
+            ASSERT_EQ(length, nav->Pair(i, j).pathLength) << i << " to " << j;
+        }
+}
+
+TEST_F(SeaChartDataTest, EveryPairOfTownsHasASeaRoute) {
+    ASSERT_EQ(nav->townRouteCount, int16_t(TOWN_SLOTS));
+    for (uint32_t a = 0; a < TOWN_SLOTS; ++a)
+        for (uint32_t b = 0; b < TOWN_SLOTS; ++b) {
+            const SeaRoute* r = nav->GetTownRoute(a, b);
+            ASSERT_NE(r, nullptr) << a << " to " << b;
+            ASSERT_FALSE(r->Empty());
+            EXPECT_EQ(r->points.front(), (RoutePoint{int16_t(townMapInfoTable[a].approachX),
+                                                     int16_t(townMapInfoTable[a].approachY)}));
+            EXPECT_EQ(r->points.back(), (RoutePoint{int16_t(townMapInfoTable[b].approachX),
+                                                    int16_t(townMapInfoTable[b].approachY)}));
+            for (const RoutePoint& p : r->points)
+                EXPECT_TRUE(nav->IsWater(p.x - NAV_MAP_ORIGIN, p.y - NAV_MAP_ORIGIN))
+                    << a << " to " << b << " at " << p.x << "," << p.y;
+        }
+}
+
+TEST_F(SeaChartDataTest, EveryTownHasCruisingPoints) {
+    for (uint32_t t = 0; t < TOWN_SLOTS; ++t)
+        EXPECT_GE(nav->cruiseCounts[t], 10u) << t;
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "commands/ByteStream.h"
+#include "events/MessageQueue.h"
+#include "world/Kontor.h"
+#include "world/MerchantWorldSupport.h"
+#include "world/PriceTable.h"
+
+namespace {
+
+class DebtCollectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetUpMerchantWorld(3);
+        human = g_World.AddMerchant(0, 0, 0, 0);
+        trader = g_World.AddMerchant(1, 1, 0, 0);
+        CTown& t = g_World.towns[1];
+        t.buildingFlags |= TB_MARKET_OPEN;
+        for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g)
+            for (uint32_t i = 0; i < 4; ++i)
+                t.thresholds[g][i] = 20000 * static_cast<int32_t>(i + 1);
+    }
+    void TearDown() override { TearDownMerchantWorld(); }
+
+    CMerchant& M(uint16_t i) { return g_World.merchants[i]; }
+
+    const PostedMessage* LastLetter(uint8_t type) const {
+        for (auto it = g_MessageQueue.posted.rbegin(); it != g_MessageQueue.posted.rend(); ++it)
+            if (it->letter.type == type) return &*it;
+        return nullptr;
+    }
+
+    TempDir dir;
+    uint16_t human = 0;
+    uint16_t trader = 0;
+};
+
+TEST_F(DebtCollectionTest, CashCoversTheDebt) {
+    M(human).cash = 800;
+    int32_t debt = 500;
+    M(human).CollectDebt(debt, human, 1);
+    EXPECT_EQ(debt, 0);
+    EXPECT_EQ(M(human).cash, 300);
+    ASSERT_EQ(CountLetters(19), 1u);
+    const PostedMessage* letter = LastLetter(19);
+    EXPECT_EQ(letter->recipient, human);
+    EXPECT_EQ(letter->letter.subject, 1);
+    EXPECT_EQ(letter->letter.U32(8), 500u);
+    EXPECT_EQ(letter->letter.U8(12), 1);
+}
+
+TEST_F(DebtCollectionTest, NothingOwedNothingTaken) {
+    M(human).cash = 800;
+    for (int32_t debt : {0, -5}) {
+        M(human).CollectDebt(debt, human, 1);
+        EXPECT_EQ(M(human).cash, 800);
+    }
+    EXPECT_EQ(CountLetters(19), 0u);
+}
+
+TEST_F(DebtCollectionTest, KontorGoodsAreImpoundedAndTheExcessReturned) {
+    CKontor* k = g_World.GetOrCreateKontor(human, 1, true);
+    ASSERT_NE(k, nullptr);
+    k->goods.stock[GOOD_SALT] = 40000;
+    const int32_t value = g_priceTable.GetSaleRevenue(GOOD_SALT, g_World.towns[1], 40000);
+    ASSERT_GT(value, 4000);
+    const int32_t townStock = g_World.towns[1].goods.stock[GOOD_SALT];
+    M(human).cash = 1000;
+    int32_t debt = 5000;
+    M(human).CollectDebt(debt, human, 1);
+    EXPECT_EQ(debt, 0);
+    EXPECT_EQ(k->goods.stock[GOOD_SALT], 0);
+    EXPECT_EQ(g_World.towns[1].goods.stock[GOOD_SALT], townStock + 40000);
+    EXPECT_EQ(M(human).cash, value - 4000);
+    const PostedMessage* letter = LastLetter(19);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->letter.U32(8), 5000u);
+    EXPECT_EQ(letter->letter.U8(12), 1);
+}
+
+TEST_F(DebtCollectionTest, GoodsShortOfTheDebtLeaveTheRest) {
+    CKontor* k = g_World.GetOrCreateKontor(trader, 1, true);
+    ASSERT_NE(k, nullptr);
+    k->goods.stock[GOOD_SALT] = 200;
+    const int32_t value = g_priceTable.GetSaleRevenue(GOOD_SALT, g_World.towns[1], 200);
+    M(trader).cash = 0;
+    int32_t debt = 1000000;
+    M(trader).CollectDebt(debt, trader, 1);
+    EXPECT_EQ(debt, 1000000 - value);
+    EXPECT_EQ(M(trader).cash, 0);
+    // A computer trader gets no letter for impounded goods.
+    EXPECT_EQ(CountLetters(19), 0u);
+}
+
+TEST_F(DebtCollectionTest, PartPaymentFromCashIsReported) {
+    M(human).cash = 300;
+    int32_t debt = 1000;
+    M(human).CollectDebt(debt, human, 2);
+    EXPECT_EQ(debt, 700);
+    EXPECT_EQ(M(human).cash, 0);
+    const PostedMessage* letter = LastLetter(19);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->letter.U32(8), 300u);
+    EXPECT_EQ(letter->letter.U8(12), 0);
+}
+
+TEST_F(DebtCollectionTest, ReplacingAHumanChangesNothing) {
+    ByteWriter before;
+    M(human).Save(before);
+    M(human).ReplaceBankruptTrader();
+    ByteWriter after;
+    M(human).Save(after);
+    EXPECT_EQ(before.Data(), after.Data());
+}
+
+TEST_F(DebtCollectionTest, ABankruptTraderMakesRoomForANewOne) {
+    CMerchant& m = M(trader);
+    ASSERT_NE(g_World.GetOrCreateKontor(trader, 2, true), nullptr);
+    const uint16_t kontor = m.kontorHead;
+    m.cash = -70000;
+    m.reputationParts[1].base = 50.0f;
+    m.careerStage[1] = 5;
+    m.familyName = 3;
+    g_World.towns[1].lordMayor = static_cast<uint8_t>(trader);
+    g_World.tick = 100 * TICKS_PER_DAY + 37;
+    g_World.dayOfYear = 100;
+    M(human).familyName = static_cast<uint8_t>(100 % g_NameLists.familyCount);
+    m.ReplaceBankruptTrader();
+    EXPECT_EQ(m.cash, 1000000);
+    EXPECT_EQ(m.aiTargetCapacity, 800000);
+    EXPECT_EQ(m.aiBoldness, 37);
+    EXPECT_EQ(m.aiCaution, static_cast<uint8_t>(7 * 37));
+    EXPECT_FLOAT_EQ(m.reputationFactor, 2.0f);
+    EXPECT_EQ(m.reputationParts[1].base, 0.0f);
+    EXPECT_EQ(m.careerStage[1], 0);
+    EXPECT_EQ(m.firstName, 100 % g_NameLists.maleCount);
+    // The day's family name is the human's: the next free one is taken.
+    EXPECT_EQ(m.familyName, (100 + 1) % g_NameLists.familyCount);
+    EXPECT_EQ(g_World.towns[1].lordMayor, 255);
+    EXPECT_EQ(m.kontorHead, kontor); // the business passes on
+    for (uint8_t option : m.letterOptions)
+        EXPECT_EQ(option, 5);
+}
+
+TEST_F(DebtCollectionTest, WithEveryFamilyNameTakenTheNamesRepeatInOrder) {
+    // Fill the world with merchants wearing every ordinary family name.
+    const uint32_t names = g_NameLists.familyCount;
+    for (uint32_t i = 0; g_World.merchantCount < names + 2; ++i)
+        g_World.AddMerchant(0, 1, 0, 0);
+    for (uint32_t i = 0; i < g_World.merchantCount; ++i)
+        M(static_cast<uint16_t>(i)).familyName = static_cast<uint8_t>(i % names);
+    g_World.dayOfYear = 7;
+    M(trader).ReplaceBankruptTrader();
+    EXPECT_EQ(M(trader).familyName, 7 % names);
+    // Bounded: the next replacement finishes as well and keeps the fixed order.
+    g_World.dayOfYear = 8;
+    M(trader).ReplaceBankruptTrader();
+    EXPECT_EQ(M(trader).familyName, 8 % names);
+}
+
+} // namespace

@@ -1,0 +1,379 @@
+// Generates the project's own interface data into a data folder: the six interface fonts
+// rendered from DejaVu into glyph images of the graphics library's font format, their
+// "scripts/fonts.ini", and simple images (cursors, buttons, parchment, frame, amount symbols,
+// decorative initials). The output is the same from run to run, so it can be committed.
+//
+// Usage: makedata DATA_FOLDER [FONT_FOLDER]
+#include <stb_image_write.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The glyph order of the interface fonts: printable ASCII, then 23 letters of code page 1252.
+const uint8_t kExtraGlyphs[23] = {0xB0, 0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF, 0xE1, 0xE9, 0xED, 0xF3,
+                                  0xFA, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB};
+constexpr int kGlyphCount = 95 + 23;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+
+    Image(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+
+    // Source-over blend of a colour with an extra coverage 0..1.
+    void Blend(int x, int y, uint32_t colour, float coverage) {
+        if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0.0f) return;
+        const float a = float(colour >> 24) / 255.0f * std::min(coverage, 1.0f);
+        uint32_t& d = At(x, y);
+        const float da = float(d >> 24) / 255.0f;
+        const float oa = a + da * (1.0f - a);
+        auto channel = [&](int shift) {
+            const float s = float((colour >> shift) & 0xFF);
+            const float t = float((d >> shift) & 0xFF);
+            const float v = oa > 0.0f ? (s * a + t * da * (1.0f - a)) / oa : 0.0f;
+            return uint32_t(std::lround(std::clamp(v, 0.0f, 255.0f)));
+        };
+        d = (uint32_t(std::lround(oa * 255.0f)) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+    }
+    void Fill(int x0, int y0, int w, int h, uint32_t colour) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height) At(x, y) = colour;
+    }
+    void BlendRect(int x0, int y0, int w, int h, uint32_t colour) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                Blend(x, y, colour, 1.0f);
+    }
+    void Frame(int x0, int y0, int w, int h, uint32_t colour) {
+        BlendRect(x0, y0, w, 1, colour);
+        BlendRect(x0, y0 + h - 1, w, 1, colour);
+        BlendRect(x0, y0 + 1, 1, h - 2, colour);
+        BlendRect(x0 + w - 1, y0 + 1, 1, h - 2, colour);
+    }
+};
+
+bool WritePng(const fs::path& path, const Image& image) {
+    std::vector<uint8_t> rgba(image.pixels.size() * 4);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint32_t p = image.pixels[i];
+        rgba[i * 4 + 0] = uint8_t(p >> 16);
+        rgba[i * 4 + 1] = uint8_t(p >> 8);
+        rgba[i * 4 + 2] = uint8_t(p);
+        rgba[i * 4 + 3] = uint8_t(p >> 24);
+    }
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rgba.data(), image.width * 4)) {
+        std::fprintf(stderr, "makedata: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A small fixed generator for the parchment's grain.
+uint32_t g_seed = 12345;
+uint32_t NextRandom() {
+    g_seed = g_seed * 1103515245u + 12345u;
+    return (g_seed >> 16) & 0x7FFF;
+}
+
+// Inside test of a polygon (even-odd).
+bool Inside(const std::vector<std::pair<float, float>>& poly, float x, float y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const auto [xi, yi] = poly[i];
+        const auto [xj, yj] = poly[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+// Fills a polygon with 4x4 samples per pixel, offset by (ox, oy).
+void FillPolygon(Image& image, const std::vector<std::pair<float, float>>& poly, int ox, int oy, int w, int h,
+                 uint32_t colour) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    hits += Inside(poly, x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f);
+            if (hits) image.Blend(ox + x, oy + y, colour, hits / 16.0f);
+        }
+}
+
+void FillCircle(Image& image, float cx, float cy, float r, uint32_t colour) {
+    for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
+        for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float dx = x + (sx + 0.5f) / 4.0f - cx, dy = y + (sy + 0.5f) / 4.0f - cy;
+                    hits += dx * dx + dy * dy <= r * r;
+                }
+            if (hits) image.Blend(x, y, colour, hits / 16.0f);
+        }
+}
+
+struct TrueType {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    bool Open(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !data.empty() &&
+               stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
+    }
+};
+
+// Draws one code point's coverage in a colour with its pen at (x, baseline).
+void DrawGlyph(Image& image, const TrueType& font, float scale, int codepoint, int x, int baseline,
+               uint32_t colour, int clipX0 = 0, int clipX1 = 1 << 30) {
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* bitmap =
+        stbtt_GetCodepointBitmap(&font.info, scale, scale, codepoint, &w, &h, &xoff, &yoff);
+    if (!bitmap) return;
+    for (int y = 0; y < h; ++y)
+        for (int gx = 0; gx < w; ++gx) {
+            const int px = x + gx;
+            if (px < clipX0 || px >= clipX1) continue;
+            image.Blend(px, baseline + yoff + y, colour, bitmap[y * w + gx] / 255.0f);
+        }
+    stbtt_FreeBitmap(bitmap, nullptr);
+}
+
+struct FontSpec {
+    const char* file;
+    float pixels;
+    const char* purpose;
+};
+
+// The six interface fonts: 0 headings, 1 rows and body text, 2 small print, 3 headlines,
+// 4 buttons, 5 large captions.
+const FontSpec kFonts[6] = {
+    {"DejaVuSerif-Bold.ttf", 15.0f, "headings"}, {"DejaVuSerif.ttf", 13.0f, "rows and body text"},
+    {"DejaVuSans.ttf", 11.0f, "small print"},    {"DejaVuSerif-Bold.ttf", 20.0f, "headlines"},
+    {"DejaVuSans-Bold.ttf", 12.0f, "buttons"},   {"DejaVuSans.ttf", 16.0f, "large captions"}};
+
+bool MakeFonts(const fs::path& data, const fs::path& fontFolder) {
+    std::string ini = "; The six interface fonts, generated by tools/makedata from DejaVu.\n"
+                      "; Params: cell width, cell height, gap between glyphs.\n";
+    for (int f = 0; f < 6; ++f) {
+        TrueType font;
+        if (!font.Open(fontFolder / kFonts[f].file)) {
+            std::fprintf(stderr, "makedata: cannot read %s\n", (fontFolder / kFonts[f].file).c_str());
+            return false;
+        }
+        const float scale = stbtt_ScaleForPixelHeight(&font.info, kFonts[f].pixels);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &gap);
+        const int baseline = int(std::ceil(ascent * scale));
+        const int cellHeight = baseline + int(std::ceil(-descent * scale));
+        int codes[kGlyphCount];
+        for (int k = 0; k < 95; ++k)
+            codes[k] = 0x20 + k;
+        for (int k = 0; k < 23; ++k)
+            codes[95 + k] = kExtraGlyphs[k]; // code page 1252 equals Unicode for these letters
+        int cellWidth = 1;
+        for (int c : codes) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetCodepointBitmapBox(&font.info, c, scale, scale, &x0, &y0, &x1, &y1);
+            cellWidth = std::max(cellWidth, x1 - x0);
+        }
+        Image image(cellWidth * kGlyphCount, cellHeight);
+        for (int k = 0; k < kGlyphCount; ++k) {
+            if (codes[k] == ' ') continue;
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetCodepointBitmapBox(&font.info, codes[k], scale, scale, &x0, &y0, &x1, &y1);
+            // Glyphs stand at the left of their cells: the library measures their inked columns.
+            DrawGlyph(image, font, scale, codes[k], k * cellWidth - x0, baseline, 0xFFFFFFFF, k * cellWidth,
+                      (k + 1) * cellWidth);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "font%d.png", f);
+        if (!WritePng(data / "fonts" / name, image)) return false;
+        int advance = 0, lsb = 0;
+        stbtt_GetCodepointHMetrics(&font.info, ' ', &advance, &lsb);
+        const int spaceWidth = std::clamp(int(std::lround(advance * scale)), 1, 50);
+        char section[512];
+        std::snprintf(section, sizeof section,
+                      "\n; %s, %s %.0f px\n[Font%d]\nParams=%d %d 1\nFont=fonts\\%s\nSpaceWidth=%d\n"
+                      "Type=proportional\n",
+                      kFonts[f].purpose, kFonts[f].file, double(kFonts[f].pixels), f, cellWidth, cellHeight,
+                      name, spaceWidth);
+        ini += section;
+    }
+    std::error_code ec;
+    fs::create_directories(data / "scripts", ec);
+    std::ofstream out(data / "scripts" / "fonts.ini", std::ios::binary);
+    out << ini;
+    return bool(out);
+}
+
+// Cursor sheet, cells of 32 x 32: 0 the arrow, 1 to 4 the hourglass turning.
+bool MakeCursors(const fs::path& data) {
+    Image image(5 * 32, 32);
+    const std::vector<std::pair<float, float>> arrow = {{1, 1},   {1, 22}, {6, 17},  {10, 26},
+                                                        {13, 25}, {9, 16}, {16, 16}, {1, 1}};
+    std::vector<std::pair<float, float>> outline;
+    for (auto [x, y] : arrow)
+        outline.push_back({x, y});
+    FillPolygon(image, outline, 0, 0, 32, 32, 0xFF000000);
+    std::vector<std::pair<float, float>> inner = {{2.5f, 4.5f},   {2.5f, 19.0f},  {6.4f, 15.0f},
+                                                  {10.6f, 24.0f}, {11.6f, 23.6f}, {7.7f, 14.8f},
+                                                  {13.0f, 14.8f}};
+    FillPolygon(image, inner, 0, 0, 32, 32, 0xFFF4ECD8);
+    for (int frame = 0; frame < 4; ++frame) {
+        const int ox = 32 * (frame + 1);
+        // Frame of the hourglass.
+        image.BlendRect(ox + 8, 3, 16, 3, 0xFF5A3A1A);
+        image.BlendRect(ox + 8, 26, 16, 3, 0xFF5A3A1A);
+        std::vector<std::pair<float, float>> glass = {{10, 6},  {22, 6},  {17, 16},
+                                                      {22, 26}, {10, 26}, {15, 16}};
+        FillPolygon(image, glass, ox, 0, 32, 32, 0xFFDDE8F0);
+        // The sand runs from the upper bulb into the lower one.
+        const float top = 7.0f + frame * 2.0f;
+        std::vector<std::pair<float, float>> upper = {
+            {11 + (top - 7) / 2, top}, {21 - (top - 7) / 2, top}, {16, 15.5f}};
+        FillPolygon(image, upper, ox, 0, 32, 32, 0xFFD8A040);
+        const float level = 25.0f - frame * 2.0f;
+        std::vector<std::pair<float, float>> lower = {
+            {11, 25.5f}, {21, 25.5f}, {21 - (25 - level) / 2, level}, {11 + (25 - level) / 2, level}};
+        FillPolygon(image, lower, ox, 0, 32, 32, 0xFFD8A040);
+        image.BlendRect(ox + 15, 16, 2, int(level) - 16, 0xC0D8A040);
+    }
+    return WritePng(data / "gfx" / "cursors.png", image);
+}
+
+// Interface pieces: four button states 128 x 32 (normal, pressed, hover, disabled), below
+// them a check box empty and checked and a slider thumb, 16 x 16 each.
+bool MakeInterface(const fs::path& data) {
+    Image image(128, 4 * 32 + 16);
+    const uint32_t faces[4][2] = {{0xFFC9A86A, 0xFF9C7A40},
+                                  {0xFF8E6C34, 0xFFB08C50},
+                                  {0xFFE0C283, 0xFFB39050},
+                                  {0xFFB8B0A0, 0xFF948C7C}};
+    for (int s = 0; s < 4; ++s) {
+        const int oy = s * 32;
+        for (int y = 0; y < 32; ++y) {
+            const float t = y / 31.0f;
+            auto mix = [&](int shift) {
+                const float a = float((faces[s][0] >> shift) & 0xFF),
+                            b = float((faces[s][1] >> shift) & 0xFF);
+                return uint32_t(std::lround(a + (b - a) * t)) << shift;
+            };
+            image.Fill(0, oy + y, 128, 1, 0xFF000000 | mix(16) | mix(8) | mix(0));
+        }
+        image.Frame(0, oy, 128, 32, 0xFF3A2410);
+        image.Frame(1, oy + 1, 126, 30, s == 1 ? 0x80000000 : 0x80FFFFFF);
+    }
+    const int y = 128;
+    image.Fill(0, y, 16, 16, 0xFFF4ECD8);
+    image.Frame(0, y, 16, 16, 0xFF3A2410);
+    image.Fill(16, y, 16, 16, 0xFFF4ECD8);
+    image.Frame(16, y, 16, 16, 0xFF3A2410);
+    std::vector<std::pair<float, float>> tick = {{3, 8}, {6, 11}, {13, 3}, {14, 5}, {6, 14}, {2, 10}};
+    FillPolygon(image, tick, 16, y, 16, 16, 0xFF2A5A1A);
+    FillCircle(image, 40, y + 8, 7, 0xFF3A2410);
+    FillCircle(image, 40, y + 8, 5.5f, 0xFFC9A86A);
+    return WritePng(data / "gfx" / "interface.png", image);
+}
+
+// A parchment tile: warm paper with a soft grain and darker, uneven edges.
+bool MakeParchment(const fs::path& data) {
+    const int size = 256;
+    Image image(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float grain = float(NextRandom() % 17) - 8.0f;
+            const float wave = 6.0f * std::sin(x * 0.05f) * std::sin(y * 0.07f);
+            const float r = 236.0f + grain + wave, g = 220.0f + grain + wave,
+                        b = 178.0f + grain * 0.8f + wave;
+            image.At(x, y) = 0xFF000000 | (uint32_t(std::clamp(r, 0.0f, 255.0f)) << 16) |
+                             (uint32_t(std::clamp(g, 0.0f, 255.0f)) << 8) |
+                             uint32_t(std::clamp(b, 0.0f, 255.0f));
+        }
+    return WritePng(data / "gfx" / "parchment.png", image);
+}
+
+// A frame in nine pieces of 16 x 16 (corners, edges, middle), laid out 3 x 3.
+bool MakeFrame(const fs::path& data) {
+    Image image(48, 48, 0);
+    image.Fill(0, 0, 48, 48, 0xFF6A4A28);
+    image.Frame(0, 0, 48, 48, 0xFF2A1808);
+    image.Frame(3, 3, 42, 42, 0xFFC9A86A);
+    image.Fill(6, 6, 36, 36, 0x00000000);
+    image.Frame(5, 5, 38, 38, 0xFF2A1808);
+    return WritePng(data / "gfx" / "frame.png", image);
+}
+
+// The amount symbols, 16 x 16 each: coin, barrel, load (a bale).
+bool MakeSymbols(const fs::path& data) {
+    Image image(48, 16);
+    FillCircle(image, 8, 8, 7, 0xFF8A6A10);
+    FillCircle(image, 8, 8, 5.5f, 0xFFE8C040);
+    image.BlendRect(7, 4, 2, 8, 0xFF8A6A10);
+    std::vector<std::pair<float, float>> barrel = {{3, 1}, {13, 1}, {15, 8}, {13, 15}, {3, 15}, {1, 8}};
+    FillPolygon(image, barrel, 16, 0, 16, 16, 0xFF8A5A2A);
+    image.BlendRect(16 + 2, 4, 12, 1, 0xFF3A2410);
+    image.BlendRect(16 + 1, 8, 14, 1, 0xFF3A2410);
+    image.BlendRect(16 + 2, 12, 12, 1, 0xFF3A2410);
+    image.Fill(32 + 1, 3, 14, 11, 0xFFD8C8A0);
+    image.Frame(32 + 1, 3, 14, 11, 0xFF5A4A2A);
+    image.BlendRect(32 + 1, 8, 14, 1, 0xFF5A4A2A);
+    image.BlendRect(32 + 7, 3, 1, 11, 0xFF5A4A2A);
+    return WritePng(data / "gfx" / "symbols.png", image);
+}
+
+// Decorative initials A to Z, 40 x 40: a red square with a gold frame and the letter.
+bool MakeInitials(const fs::path& data, const fs::path& fontFolder) {
+    TrueType font;
+    if (!font.Open(fontFolder / "DejaVuSerif-Bold.ttf")) return false;
+    const float scale = stbtt_ScaleForPixelHeight(&font.info, 34.0f);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &gap);
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        Image image(40, 40);
+        image.Fill(0, 0, 40, 40, 0xFF7A1A14);
+        image.Frame(0, 0, 40, 40, 0xFF3A0A08);
+        image.Frame(2, 2, 36, 36, 0xFFD8B040);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&font.info, letter, scale, scale, &x0, &y0, &x1, &y1);
+        const int x = (40 - (x1 - x0)) / 2 - x0;
+        const int baseline = (40 - (y1 - y0)) / 2 - y0;
+        DrawGlyph(image, font, scale, letter, x + 1, baseline + 1, 0xC0000000);
+        DrawGlyph(image, font, scale, letter, x, baseline, 0xFFF0D890);
+        char name[32];
+        std::snprintf(name, sizeof name, "initial_%c.png", char(letter - 'A' + 'a'));
+        if (!WritePng(data / "gfx" / "deco" / name, image)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: makedata DATA_FOLDER [FONT_FOLDER]\n");
+        return 2;
+    }
+    const fs::path data = argv[1];
+    const fs::path fonts = argc == 3 ? fs::path(argv[2]) : fs::path("/usr/share/fonts/truetype/dejavu");
+    const bool ok = MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) &&
+                    MakeParchment(data) && MakeFrame(data) && MakeSymbols(data) && MakeInitials(data, fonts);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+// Writes the interface sounds of the data set: short synthesised clicks and tones as 16-bit
+// mono PCM WAV files at 22050 Hz, under the paths the interface sound list reads. The output
+// is committed; run again only after changing a sound here.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+// One voice of a sound: a tone sliding from `from` to `to` Hz, or noise when both are 0.
+struct Tone {
+    double from;
+    double to;
+    double seconds;
+    double attack;  // seconds to full level
+    double level;   // 0..1
+    double harmony; // level of the octave above, relative
+};
+
+struct Sound {
+    std::string path; // relative to the data folder
+    std::vector<Tone> tones;
+};
+
+// A fixed-seed generator so that the files come out the same on every run.
+uint32_t g_noise = 0x2545F491u;
+double Noise() {
+    g_noise = g_noise * 1664525u + 1013904223u;
+    return static_cast<double>((g_noise >> 8) & 0xFFFF) / 32768.0 - 1.0;
+}
+
+void Render(const Tone& tone, std::vector<double>& out) {
+    const int32_t frames = static_cast<int32_t>(tone.seconds * kRate);
+    double phase = 0.0;
+    for (int32_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double progress = static_cast<double>(i) / frames;
+        // Quick attack, then an exponential decay to silence at the end.
+        const double attack = tone.attack > 0 ? std::min(1.0, t / tone.attack) : 1.0;
+        const double envelope = attack * std::exp(-4.0 * progress) * (1.0 - progress);
+        double value;
+        if (tone.from == 0 && tone.to == 0) {
+            value = Noise();
+        } else {
+            const double frequency = tone.from + (tone.to - tone.from) * progress;
+            phase += 2.0 * kPi * frequency / kRate;
+            value = std::sin(phase) + tone.harmony * std::sin(2.0 * phase);
+            value /= 1.0 + tone.harmony;
+        }
+        if (static_cast<size_t>(i) >= out.size()) out.resize(static_cast<size_t>(i) + 1, 0.0);
+        out[static_cast<size_t>(i)] += value * envelope * tone.level;
+    }
+}
+
+void Put16(std::string& s, uint32_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+bool WriteWav(const fs::path& path, const std::vector<double>& samples) {
+    std::string data;
+    for (double v : samples) {
+        const double clamped = std::max(-1.0, std::min(1.0, v));
+        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(clamped * 32000.0))));
+    }
+    std::string file = "RIFF";
+    Put32(file, static_cast<uint32_t>(36 + data.size()));
+    file += "WAVEfmt ";
+    Put32(file, 16);
+    Put16(file, 1); // PCM
+    Put16(file, 1); // mono
+    Put32(file, kRate);
+    Put32(file, kRate * 2);
+    Put16(file, 2);
+    Put16(file, 16);
+    file += "data";
+    Put32(file, static_cast<uint32_t>(data.size()));
+    file += data;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: makesounds DATA_FOLDER\n");
+        return 2;
+    }
+    const fs::path data = argv[1];
+    std::vector<Sound> sounds = {
+        // The main menu's confirm button: a bright two-step chime.
+        {"musik/MenueSounds/okbottun_menu.WAV",
+         {{880, 880, 0.09, 0.002, 0.6, 0.3}, {1320, 1320, 0.16, 0.002, 0.35, 0.3}}},
+        // Every other button: a short wooden click.
+        {"musik/MenueSounds/alleButtons.WAV",
+         {{0, 0, 0.03, 0.0005, 0.35, 0}, {420, 300, 0.06, 0.001, 0.5, 0.2}}},
+        // A gull's cry over the sea chart.
+        {"musik/SeekarteWaves/hawk.wav", {{1800, 1100, 0.35, 0.02, 0.45, 0.4}, {0, 0, 0.35, 0.05, 0.05, 0}}},
+    };
+    // The numbered interface sounds: ticks, blips and bells on a rising scale.
+    for (int32_t n = 2; n <= 14; ++n) {
+        char path[64];
+        std::snprintf(path, sizeof path, "sound/sound%02d.wav", static_cast<int>(n));
+        const double base = 330.0 * std::pow(2.0, (n - 2) / 12.0 * 2.0);
+        Sound sound{path, {}};
+        switch (n % 3) {
+        case 0: // a tick
+            sound.tones = {{0, 0, 0.025, 0.0005, 0.3, 0}, {base * 2, base * 2, 0.04, 0.001, 0.4, 0}};
+            break;
+        case 1: // a blip sliding up
+            sound.tones = {{base, base * 1.5, 0.12, 0.003, 0.5, 0.25}};
+            break;
+        default: // a small bell
+            sound.tones = {{base, base, 0.3, 0.002, 0.5, 0.5},
+                           {base * 2.76, base * 2.76, 0.15, 0.002, 0.15, 0}};
+            break;
+        }
+        sounds.push_back(sound);
+    }
+    for (const Sound& sound : sounds) {
+        std::vector<double> samples;
+        for (const Tone& tone : sound.tones)
+            Render(tone, samples);
+        const fs::path path = data / sound.path;
+        if (!WriteWav(path, samples)) {
+            std::fprintf(stderr, "makesounds: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
