@@ -91,7 +91,8 @@ bool CQuorlenButton::Load(const char* file, int32_t number) {
         for (int32_t i = 0; i < 4; ++i) {
             const std::string value = ini2d::GetString(section, kPictureKeys[i], "0", file);
             int n = 0;
-            std::string pictureFile = ini2d::Unquote(ini2d::GetString(section, kFileKeys[i], kDefaultIni, file));
+            std::string pictureFile =
+                ini2d::Unquote(ini2d::GetString(section, kFileKeys[i], kDefaultIni, file));
             if (std::sscanf(value.c_str(), "%d", &n) != 1) {
                 n = 0;
                 pictureFile = kDefaultIni;
@@ -122,8 +123,10 @@ bool CQuorlenButton::Load(const char* file, int32_t number) {
         m_align = kAlignCentre;
     m_font = g_IniCache.GetInt(section, "FontID", 0, file);
     m_textColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "TextCL", int32_t(0x80000000u), file));
-    m_highlightColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "TextHL", int32_t(0x80000000u), file));
-    m_disabledColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "TextDI", int32_t(0x80000000u), file));
+    m_highlightColour =
+        static_cast<uint32_t>(g_IniCache.GetInt(section, "TextHL", int32_t(0x80000000u), file));
+    m_disabledColour =
+        static_cast<uint32_t>(g_IniCache.GetInt(section, "TextDI", int32_t(0x80000000u), file));
     int32_t ox = 0;
     int32_t oy = 0;
     if (!ParseIntPair(ini2d::GetString(section, "TextOffs", "0 0", file).c_str(), true, ox, oy)) ox = oy = 0;
@@ -264,7 +267,8 @@ bool CQuorlenButton::WasClicked() {
     }
     const uint32_t now = g_FrameClock.frameTime;
     if (m_clicked && now > m_nextRepeat) {
-        m_nextRepeat = now + static_cast<uint32_t>(m_repeatCount == 0 ? m_firstRepeatDelay : m_repeatInterval);
+        m_nextRepeat =
+            now + static_cast<uint32_t>(m_repeatCount == 0 ? m_firstRepeatDelay : m_repeatInterval);
         ++m_repeatCount;
         return true;
     }

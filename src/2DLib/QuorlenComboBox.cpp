@@ -57,7 +57,8 @@ bool CQuorlenComboBox::Load(const char* file, int32_t number) {
     const int32_t buttonId = g_IniCache.GetInt(section, "ButtonID", 0, file);
     const std::string buttonFile = FileValue(section, "BtnFile", file);
     // The button answers true even without its motion; it then stays hidden.
-    loaded = m_button.Load(ini2d::FileOrDefault(buttonFile.c_str()), buttonId) && m_button.IsVisible() && loaded;
+    loaded =
+        m_button.Load(ini2d::FileOrDefault(buttonFile.c_str()), buttonId) && m_button.IsVisible() && loaded;
     const int32_t fieldId = g_IniCache.GetInt(section, "Background", 0, file);
     const std::string fieldFile = FileValue(section, "BackFile", file);
     loaded = m_field.Load(ini2d::FileOrDefault(fieldFile.c_str()), fieldId) && loaded;
@@ -184,7 +185,8 @@ void CQuorlenComboBox::OnMouseEvent(POINT pt, int32_t code) {
         return;
     }
     if (code == kMouseLeftUp && m_list.TakeSelectionChanged() && m_list.HitTest(listPoint) &&
-        m_list.ScrollHitTest(POINT{listPoint.x - m_list.GetX(), listPoint.y - m_list.GetY()}) == kScrollHitNone &&
+        m_list.ScrollHitTest(POINT{listPoint.x - m_list.GetX(), listPoint.y - m_list.GetY()}) ==
+            kScrollHitNone &&
         !IsCaptured()) {
         m_list.SetVisible(false);
         m_list.KillFocus();

@@ -44,6 +44,10 @@ CQuorlenEditBox::CQuorlenEditBox() : CQuorlenTextBox("CQuorlenEditBox") {
     CQuorlenEditBox::Init();
 }
 
+CQuorlenEditBox::~CQuorlenEditBox() {
+    if (HasFocus()) g_TextInputActive = false;
+}
+
 CString CQuorlenEditBox::GetClassName() const {
     return CString("CQuorlenEditBox");
 }
@@ -79,7 +83,8 @@ bool CQuorlenEditBox::Load(const char* file, int32_t number) {
     CQuorlenTextBox::Load(file, number);
     char section[32];
     std::snprintf(section, sizeof section, "TextBox%d", number);
-    SetCursorColor(static_cast<uint32_t>(g_IniCache.GetInt(section, "CursorCol", int32_t(0xffaaaaaau), file)));
+    SetCursorColor(
+        static_cast<uint32_t>(g_IniCache.GetInt(section, "CursorCol", int32_t(0xffaaaaaau), file)));
     LoadSounds(file, section);
     LoadTooltips(file, section);
     m_caretSize = Point3{1, FontHeight(), 0};
@@ -254,8 +259,10 @@ void CQuorlenEditBox::Layout() {
     const std::string text(entry->text.GetString());
     const int32_t length = static_cast<int32_t>(text.size());
     const int32_t caret = std::min(m_caret, length);
-    const int32_t next = m_vLines + (caret < length ? TextWidth(m_font, text.substr(size_t(caret), 1).c_str()) : 0);
-    const int32_t before = m_vLines + (caret > 0 ? TextWidth(m_font, text.substr(size_t(caret - 1), 1).c_str()) : 0);
+    const int32_t next =
+        m_vLines + (caret < length ? TextWidth(m_font, text.substr(size_t(caret), 1).c_str()) : 0);
+    const int32_t before =
+        m_vLines + (caret > 0 ? TextWidth(m_font, text.substr(size_t(caret - 1), 1).c_str()) : 0);
     const int32_t d = TextWidth(m_font, text.substr(0, size_t(caret)).c_str());
     m_caretPos.x += d;
     m_caretPos.y += (FontHeight() - m_caretSize.y) / 2;

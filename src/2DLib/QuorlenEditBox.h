@@ -17,7 +17,8 @@ bool ReadKeyState(int32_t vk);
 class CQuorlenEditBox : public CQuorlenTextBox {
 public:
     CQuorlenEditBox();
-    ~CQuorlenEditBox() override = default;
+    // A box destroyed while it holds the focus leaves no text input behind.
+    ~CQuorlenEditBox() override;
 
     CString GetClassName() const override;
     bool Load(const char* file, int32_t number) override;

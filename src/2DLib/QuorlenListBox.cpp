@@ -127,7 +127,8 @@ bool CQuorlenListBox::Load(const char* file, int32_t number) {
     m_rowHeight = g_IniCache.GetInt(section, "HeaderHeight", 10, file);
     std::string scroll = ini2d::Unquote(ini2d::GetString(section, "Scroll", "false", file));
     const size_t first = scroll.find_first_not_of(" \t");
-    scroll = first == std::string::npos ? std::string() : scroll.substr(first, scroll.find_last_not_of(" \t") - first + 1);
+    scroll = first == std::string::npos ? std::string()
+                                        : scroll.substr(first, scroll.find_last_not_of(" \t") - first + 1);
     m_scrollShown = ini2d::IsTrueWord(scroll.c_str());
     int32_t w = 0, h = 0;
     if (!ParseIntPair(ini2d::GetString(section, "Size", "0 0", file).c_str(), true, w, h)) w = h = 0;
@@ -225,7 +226,8 @@ void CQuorlenListBox::RelayoutColumns() {
     }
 }
 
-int32_t CQuorlenListBox::SetColumnWidth(int32_t column, const CTextEntry* header, int32_t type, int32_t width) {
+int32_t CQuorlenListBox::SetColumnWidth(int32_t column, const CTextEntry* header, int32_t type,
+                                        int32_t width) {
     const int32_t columns = GetColumnCount();
     if (column < 0 || column >= columns) return -1;
     const int32_t listWidth = GetWidth();
@@ -333,7 +335,8 @@ int32_t CQuorlenListBox::SetCellEntry(int32_t row, int32_t column, CTextEntry* e
     return row;
 }
 
-int32_t CQuorlenListBox::SetCell(int32_t row, int32_t column, CTextEntry* entry, int32_t type, int32_t alignment) {
+int32_t CQuorlenListBox::SetCell(int32_t row, int32_t column, CTextEntry* entry, int32_t type,
+                                 int32_t alignment) {
     const int32_t columns = GetColumnCount();
     if (column < 0 || column >= columns || row < 0) return -1;
     const int32_t rows = GetRowCount();
@@ -479,7 +482,8 @@ uint32_t CQuorlenListBox::GetRowTextColor(int32_t row) const {
 int32_t CQuorlenListBox::SelectRow(int32_t row) {
     if (row < 0) row = 0;
     if (row >= GetRowCount() && GetRowCount() > 0) row = GetRowCount() - 1;
-    if (m_highlightMode && m_selected >= 0 && m_selected < GetRowCount()) SetRowTextColor(m_selected, m_savedColour);
+    if (m_highlightMode && m_selected >= 0 && m_selected < GetRowCount())
+        SetRowTextColor(m_selected, m_savedColour);
     m_selected = row;
     SetListType(m_listType, -1);
     Invalidate();
@@ -563,7 +567,8 @@ void CQuorlenListBox::GetContentSizeWithoutBar(Point3& size) const {
     if (m_scrollShown) size.x -= m_scroll.GetWidth();
 }
 
-int32_t CQuorlenListBox::SortByColumn(int32_t column, ListRowCompare compare, int32_t firstRow, int32_t count) {
+int32_t CQuorlenListBox::SortByColumn(int32_t column, ListRowCompare compare, int32_t firstRow,
+                                      int32_t count) {
     const int32_t rows = GetRowCount();
     if (firstRow < 0 || firstRow > rows || column < 0 || column >= GetColumnCount() || !compare) return 0;
     if (count == -1 || count > rows - firstRow) count = rows - firstRow;

@@ -62,7 +62,8 @@ bool CQuorlenTextBox::Load(const char* file, int32_t number) {
     int left = 1, top = 1, right = 1, bottom = 1;
     const std::string deco = ini2d::GetString(section, "Decoration", "1 1 1 1", file);
     std::sscanf(deco.c_str(), "%d %d %d %d", &left, &top, &right, &bottom);
-    m_decoration = static_cast<uint16_t>((left & 7) | ((right & 7) << 4) | ((top & 7) << 8) | ((bottom & 7) << 12));
+    m_decoration =
+        static_cast<uint16_t>((left & 7) | ((right & 7) << 4) | ((top & 7) << 8) | ((bottom & 7) << 12));
 
     int32_t w = 1, h = 1;
     ParseIntPair(ini2d::GetString(section, "Size", "1 1", file).c_str(), false, w, h);
@@ -71,11 +72,14 @@ bool CQuorlenTextBox::Load(const char* file, int32_t number) {
     if (!ParseIntPair(ini2d::GetString(section, "Pos", "0 0", file).c_str(), false, px, py)) px = py = 1;
     SetPosition(Point3{px, py, 0});
 
-    m_background = static_cast<uint32_t>(g_IniCache.GetInt(section, "Background", int32_t(0x80000000u), file));
+    m_background =
+        static_cast<uint32_t>(g_IniCache.GetInt(section, "Background", int32_t(0x80000000u), file));
     Entry()->SetText(ReadIniText(section, "Text", file));
     m_textColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "TextColor", int32_t(0xffaaaaaau), file));
-    m_highlightColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "TextHLColor", int32_t(0xffffffffu), file));
-    m_specialColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "TextSpecColor", int32_t(0x80000000u), file));
+    m_highlightColour =
+        static_cast<uint32_t>(g_IniCache.GetInt(section, "TextHLColor", int32_t(0xffffffffu), file));
+    m_specialColour =
+        static_cast<uint32_t>(g_IniCache.GetInt(section, "TextSpecColor", int32_t(0x80000000u), file));
     m_font = g_IniCache.GetInt(section, "Font", 0, file);
 
     const std::string h1 = TrimmedWord(section, "HAlign", "center", file);
@@ -255,7 +259,8 @@ void CQuorlenTextBox::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     if (entry && font) {
         const int32_t tx = left + m_textPos.x;
         const int32_t ty = top + m_textPos.y;
-        const uint32_t colour = (IsEnabled() && GetState() == kStatePressed) ? m_highlightColour : m_textColour;
+        const uint32_t colour =
+            (IsEnabled() && GetState() == kStatePressed) ? m_highlightColour : m_textColour;
         const char* text = entry->text;
         RynRect clip{left, top, right, bottom};
         if (m_special == kSpecialShadow) {

@@ -1,5 +1,7 @@
 #include "RenderWindow.h"
 
+#include "DisplaySetup.h"
+
 #include "Screen.h"
 #include "ScreenList.h"
 
@@ -79,6 +81,7 @@ void CRenderWindow::OnMouseMoveMessage(WPARAM flags, LPARAM point) {
         g_MousePos.x = static_cast<LONG>(int64_t(g_displayWidth) * px / g_modeWidth);
         g_MousePos.y = static_cast<LONG>(int64_t(g_displayHeight) * py / g_modeHeight);
     }
+    ClampMouse();
     if (!m_mouseCaptured) {
         RECT client;
         GetClientRect(&client);

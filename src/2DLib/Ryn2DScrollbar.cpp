@@ -162,8 +162,8 @@ void CRyn2DScrollbar::SetThumbTexture(int32_t number, int32_t piece) {
     Layout();
 }
 
-void CRyn2DScrollbar::SetArrowTextures(int32_t upNumber, int32_t upPiece, int32_t trackNumber, int32_t trackPiece,
-                                       int32_t downNumber, int32_t downPiece) {
+void CRyn2DScrollbar::SetArrowTextures(int32_t upNumber, int32_t upPiece, int32_t trackNumber,
+                                       int32_t trackPiece, int32_t downNumber, int32_t downPiece) {
     const int32_t numbers[3] = {upNumber, trackNumber, downNumber};
     const int32_t pieces[3] = {upPiece, trackPiece, downPiece};
     TextureRect up{};
@@ -295,8 +295,8 @@ void CRyn2DScrollbar::Draw(int32_t dest, int32_t x, int32_t y, int32_t /*z*/) {
             if (height == r.height)
                 ryn_DrawBitmapRect(r.x, r.y, x0 + m_trackPos.x, y0 + m_trackPos.y, r.width, r.height);
             else
-                ryn_StretchBitmapRect(r.x, r.y, r.width, r.height, x0 + m_trackPos.x, y0 + m_trackPos.y, r.width,
-                                      height);
+                ryn_StretchBitmapRect(r.x, r.y, r.width, r.height, x0 + m_trackPos.x, y0 + m_trackPos.y,
+                                      r.width, height);
         }
         if (piece(m_texture[2], m_texPiece[2], r))
             ryn_DrawBitmapRect(r.x, r.y, x0 + m_downPos.x, y0 + m_downPos.y, r.width, r.height);

@@ -47,16 +47,6 @@ void DrawTooltipText(int32_t font, int32_t x, int32_t y, const char* text) {
     ryn_SetFont(previous);
 }
 
-// A one-pixel line in the constant colour, both ends included.
-void Line2D(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (x1 == x2)
-        ryn_FillSolidRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1) + 1);
-    else if (y1 == y2)
-        ryn_FillSolidRect(std::min(x1, x2), y1, std::abs(x2 - x1) + 1, 1);
-    else
-        ryn_DrawLine(float(x1), float(y1), float(x2), float(y2));
-}
-
 void AdjustIndexAfterInsert(int32_t& value, int32_t index) {
     if (value >= index) ++value;
 }
@@ -149,6 +139,7 @@ bool CScreen::Load(const char* file, int32_t number) {
 
     SetVisible(true);
     SetID(number);
+    ResetMouseClip();
     return true;
 }
 
@@ -864,10 +855,10 @@ void CScreen::DrawTooltip(int32_t dest, const Point3& origin) {
     }
     if ((m_ttLayout & kTTBorder) && w > 0 && h > 0) {
         ryn_SetConstantColor(m_ttBorderColour);
-        Line2D(x, y, x + w - 1, y);
-        Line2D(x + w - 1, y, x + w - 1, y + h - 1);
-        Line2D(x, y + h - 1, x + w - 1, y + h - 1);
-        Line2D(x, y, x, y + h - 1);
+        DrawLine2D(x, y, x + w - 1, y);
+        DrawLine2D(x + w - 1, y, x + w - 1, y + h - 1);
+        DrawLine2D(x, y + h - 1, x + w - 1, y + h - 1);
+        DrawLine2D(x, y, x, y + h - 1);
     }
     ryn_SetConstantColor(m_ttTextColour);
     DrawTooltipText(m_ttFont, x + m_tooltipMargin, y + m_tooltipMargin, m_tooltipText);

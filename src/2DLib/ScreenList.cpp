@@ -1,5 +1,8 @@
 #include "ScreenList.h"
 
+#include "2DAnimation.h"
+#include "TextureList.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -278,10 +281,20 @@ bool CScreenList::Set3DMode(bool on) {
     return previous;
 }
 
-bool CScreenList::LoadCursors(const char* /*file*/, int32_t /*id*/) {
-    // The built-in cursors are frame animations; they come with the animation classes.
+bool CScreenList::LoadCursors(const char* file, int32_t id) {
+    bool ok = g_TextureList.Load(file, id);
+    for (int32_t i = 0; i < 2 && ok; ++i) {
+        auto anim = std::make_unique<C2DAnimation>();
+        ok = anim->Load(file, id + i);
+        if (!ok) break;
+        m_hotspots[i] = m_savedHotspots[i] = Point3{0, 0, 0};
+        m_cursorAnims[i] = std::move(anim);
+        m_cursors[i] = m_cursorAnims[i].get();
+        m_cursors[i]->Invalidate();
+    }
     m_mode3D = true;
-    return false;
+    if (ok) m_currentCursor = 0;
+    return ok;
 }
 
 CDrawable* CScreenList::SetCursor(int32_t index, CDrawable* cursor) {

@@ -3,6 +3,7 @@
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/IniCache.h"
+#include "2DLib/ParchmentBase.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
@@ -50,6 +51,7 @@ bool g_TextInputActive = false;
 CTextureList g_TextureList;
 CRynFont g_Fonts[kFontCount];
 CTextureCollection g_DecorativeLetters;
+ParchmentState g_Parchments;
 // Published and created by the sound system when it opens its output.
 HDIGDRIVER g_InterfaceSoundDriver = nullptr;
 CSoundEffectList* g_pSoundEffectList = nullptr;

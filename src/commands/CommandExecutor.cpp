@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "seabattle/BattleTable.h"
+
 namespace {
 constexpr uint32_t kHandlerCount = CMD_LAST_GAME_COMMAND + 1; // 193
 
@@ -16,6 +18,8 @@ struct HandlerEntry {
 // 20, 115, 156..158, 161, 185..188 and 190 never get one: they only travel through the queue.
 constexpr HandlerEntry kHandlerList[] = {
     {CMD_NOP_20, nullptr},
+    {CMD_BATTLE_ADVANCE, ExecuteBattleAdvance},
+    {CMD_BATTLE_COMMAND, ExecuteBattlePlayerControl},
 };
 
 constexpr std::array<CommandHandler, kHandlerCount> BuildTable() {

@@ -14,6 +14,7 @@
 #include "Archiver.h"
 #include "File.h"
 #include "Path.h"
+#include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/PriceTable.h"
@@ -66,6 +67,15 @@ void EventsSave(ByteWriter& out) {
 bool EventsLoad(ByteReader& in, uint32_t) {
     return g_EventQueue.Load(in);
 }
+size_t BattlesSize() {
+    return g_BattleTable.GetSaveSize();
+}
+void BattlesSave(ByteWriter& out) {
+    g_BattleTable.Save(out);
+}
+bool BattlesLoad(ByteReader& in, uint32_t version) {
+    return g_BattleTable.Load(in, version);
+}
 size_t NamesSize() {
     return g_NameLists.GetSaveSize();
 }
@@ -85,7 +95,7 @@ const SaveSection g_SaveSections[SAVE_SECTION_COUNT] = {
     {"letters", LettersSize, LettersSave, LettersLoad},
     {"routes", nullptr, nullptr, nullptr}, // CRouteStore: not built yet
     {"events", EventsSize, EventsSave, EventsLoad},
-    {"battle table", nullptr, nullptr, nullptr}, // CBattleTable (with the version): not built yet
+    {"battle table", BattlesSize, BattlesSave, BattlesLoad},
     {"name lists", NamesSize, NamesSave, NamesLoad},
 };
 

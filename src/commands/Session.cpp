@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "2DLib/IniCache.h"
+#include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -106,6 +107,7 @@ void CSession::ResetGameState() {
         word = 0;
     // The blocks were emptied, so a clock command marked as pending will never arrive.
     clockPending = 0;
+    g_BattleTable.Reset();
 }
 
 uint32_t CSession::OutgoingCount() {
@@ -152,6 +154,7 @@ void CSession::RunLockstep(uint32_t now) {
 
 void CSession::DriveClock(uint32_t now) {
     m_now = now;
+    if (hotseatClock != 0 && OutgoingCount() < BLOCK_COMMANDS) g_BattleTable.RunBattleClock();
     if (!clockRunning) return;
     const uint32_t tick = g_World.tick;
     if (hotseatClock == 1) {
@@ -159,8 +162,10 @@ void CSession::DriveClock(uint32_t now) {
             SendCommand(MakeClockMessage(tick, tick + TICKS_PER_DAY, 1));
             clockPending = 1;
         }
-    } else {
-        if (clockPending) return;
+        PostAutosave(now);
+        return;
+    }
+    if (!clockPending) {
         const uint32_t elapsed = now > lastClockTime ? now - lastClockTime : 0;
         uint32_t perTick;
         uint32_t cap;
@@ -183,7 +188,12 @@ void CSession::DriveClock(uint32_t now) {
             SendCommand(MakeClockMessage(tick, tick + ticks, 0));
             clockPending = 1;
         }
+        PostAutosave(now);
     }
+    if (OutgoingCount() < BLOCK_COMMANDS) g_BattleTable.RunBattleClock();
+}
+
+void CSession::PostAutosave(uint32_t now) {
     if (nextAutosaveTime < now && OutgoingCount() < BLOCK_COMMANDS && (flags & SESSION_RUNNING) &&
         timeMode != TIME_FLOW_BATTLE) {
         SendCommand(MakeSaveMessage(-1, "AUTO"));

@@ -60,6 +60,8 @@ public:
     void RunLockstep(uint32_t now);
     // The host's clock driver: posts clock and autosave commands for the time since the last one.
     void DriveClock(uint32_t now);
+    // Posts the automatic save when it is due (part of driving the clock).
+    void PostAutosave(uint32_t now);
 
     uint32_t GetAutosaveInterval();
     void SetAutosaveInterval(uint32_t option);

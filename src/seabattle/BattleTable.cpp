@@ -1,3 +1,363 @@
 #include "seabattle/BattleTable.h"
 
-void CBattleTable::CountDownRecentSights(uint32_t) {}
+#include "2DLib/FrameClock.h"
+#include "commands/ByteStream.h"
+#include "commands/GameCommand.h"
+#include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
+#include "world/NameLists.h"
+
+namespace {
+bool IsHost() {
+    return g_Session.localPlayerId <= 0;
+}
+std::string Txt(const char* s) {
+    return s ? s : "";
+}
+constexpr uint32_t kMaxSightRows = 65536;
+} // namespace
+
+CBattleTable::CBattleTable() : lastStepTime(0) {}
+
+CBattleTable::~CBattleTable() {
+    // At exit the world the battles would settle with may be gone: only tear down.
+    for (auto& b : battles)
+        if (b) b->loadFailed = true;
+    for (auto& b : battles)
+        b.reset();
+}
+
+uint8_t CBattleTable::CreateBattle() {
+    for (uint8_t i = 0; i < BATTLE_SLOTS; ++i) {
+        if (battles[i]) continue;
+        battles[i] = std::make_unique<CSeaBattle>(i);
+        if (slotsInUse < i + 1) slotsInUse = static_cast<uint8_t>(i + 1);
+        return i;
+    }
+    return BATTLE_NONE;
+}
+
+void CBattleTable::ReleaseSlot(uint8_t) {
+    while (slotsInUse > 0 && !battles[slotsInUse - 1])
+        --slotsInUse;
+}
+
+void CBattleTable::DestroyBattle(uint8_t slot) {
+    if (slot >= BATTLE_SLOTS || !battles[slot]) return;
+    std::unique_ptr<CSeaBattle> doomed = std::move(battles[slot]);
+    ReleaseSlot(slot);
+    doomed.reset(); // the destructor settles the battle
+}
+
+void CBattleTable::ShowPlayerBattle(uint8_t merchant) {
+    if (shownBattle != BATTLE_NONE) return;
+    for (uint8_t s = 0; s < BATTLE_SLOTS; ++s) {
+        const CSeaBattle* b = battles[s].get();
+        if (!b) continue;
+        for (uint8_t i = 0; i < b->participantCount; ++i) {
+            const bool computer = b->computerControlled[b->participantSide[i] & 1] != 0;
+            if (computer) continue;
+            if (g_Session.IsNetworked() || b->sideOwner[i] == merchant) shownBattle = s;
+        }
+    }
+    // The town view that shows the chosen battle is not part of this program yet.
+}
+
+void CBattleTable::LeaveShownBattle() {
+    if (shownBattle == BATTLE_NONE) return;
+    CSeaBattle* b = GetBattle(shownBattle);
+    if (b && b->infoBoxOpen) {
+        battleBoxOpen = 0;
+        b->infoBoxOpen = 0;
+    }
+    const uint8_t slot = shownBattle;
+    shownBattle = BATTLE_NONE;
+    if (b)
+        g_Session.SendCommand(
+            command_detail::Make(CMD_BATTLE_COMMAND, slot, g_Session.localMerchantIndex, 1));
+}
+
+void CBattleTable::ShowBattleInfo(uint8_t slot) {
+    if (g_Session.IsNetworked()) CountDownRecentSights(false);
+    const CSeaBattle* b = GetBattle(slot);
+    if (!b || b->over || battleBoxOpen) return;
+    detailBoxBattle = slot;
+    // The text is kept for the parchment; nothing draws it yet, so no box counts as open.
+    detailText = "\\f1_\n\\c\\f3_Sea battle\n\\l\\f1_";
+}
+
+void CBattleTable::CountDownRecentSights(bool tick) {
+    if (tick) {
+        if (sightRows.empty()) return;
+        bool any = false;
+        for (SightRow& row : sightRows) {
+            auto& e = row.entries;
+            for (size_t i = 0; i < e.size();) {
+                if (e[i].countdown <= 1) {
+                    e[i] = e.back();
+                    e.pop_back();
+                } else {
+                    --e[i].countdown;
+                    ++i;
+                }
+            }
+            any = any || !e.empty();
+        }
+        if (!any) {
+            sightRows.clear();
+            sightRows.shrink_to_fit();
+        }
+        return;
+    }
+    if (detailBoxShown) {
+        detailBoxShown = 0;
+        battleBoxOpen = 0;
+    }
+}
+
+void CBattleTable::AddRecentSight(uint32_t ship, uint32_t other, uint8_t countdown) {
+    if (ship < sightRows.size()) {
+        for (SightEntry& e : sightRows[ship].entries)
+            if (e.otherShip == other) {
+                e.countdown = countdown;
+                return;
+            }
+    } else {
+        if (ship >= kMaxSightRows) return;
+        const uint32_t count = static_cast<uint32_t>(sightRows.size());
+        sightRows.resize(count + 100 * ((ship - count) / 100) + 100);
+    }
+    auto& e = sightRows[ship].entries;
+    if (e.size() == e.capacity()) e.reserve(e.capacity() + 10);
+    e.push_back({other, countdown});
+}
+
+void CBattleTable::AddConvoySightings(uint16_t convoyA, uint16_t convoyB) {
+    const CConvoy* a = g_FleetManager.GetConvoy(convoyA);
+    const CConvoy* b = g_FleetManager.GetConvoy(convoyB);
+    if (!a || !b) return;
+    const uint16_t count = g_FleetManager.GetShipCount();
+    uint32_t ga = 0;
+    for (uint16_t x = a->firstShip; x < count && ga++ < count; x = g_FleetManager.GetShip(x)->next) {
+        uint32_t gb = 0;
+        for (uint16_t y = b->firstShip; y < count && gb++ < count; y = g_FleetManager.GetShip(y)->next) {
+            AddRecentSight(x, y, 255);
+            AddRecentSight(y, x, 255);
+        }
+    }
+}
+
+bool CBattleTable::HasNoRecentSight(uint32_t ship, uint32_t other) const {
+    if (ship >= sightRows.size()) return true;
+    for (const SightEntry& e : sightRows[ship].entries)
+        if (e.otherShip == other) return false;
+    return true;
+}
+
+uint32_t CBattleTable::ComputeShipSpeed(uint16_t index) {
+    static const int32_t kBase[4] = {693, 693, 578, 578};
+    CShip* ship = g_FleetManager.GetShip(index);
+    if (!ship || ship->capacity == 0 || ship->maxCondition == 0) return 1;
+    const int64_t L = static_cast<int64_t>(ship->load) * 614 / ship->capacity;
+    int64_t s = ((4096 - L) * kBase[ship->type & 3]) >> 12;
+    int64_t C = static_cast<int64_t>(ship->condition) * 179 / ship->maxCondition + 113;
+    C = C < 166 ? 166 : C > 256 ? 256 : C;
+    s = (C * s) >> 10;
+    if (const PersonRecord* cap = g_FleetManager.GetPerson(ship->captain))
+        s = s * (cap->skillA + 2550) / 2550;
+    return s < 0 ? 0 : static_cast<uint32_t>(s);
+}
+
+std::string CBattleTable::GetPirateName(uint16_t ship) const {
+    for (uint8_t s = 0; s < slotsInUse; ++s) {
+        const CSeaBattle* b = battles[s].get();
+        if (!b || !b->FindActorOfShip(ship)) continue;
+        if (b->pirateFirstName == 255 && b->pirateFamilyName == 255) return "Unknown pirate";
+        return "Pirate " + Txt(g_NameLists.GetFirstName(b->pirateFirstName)) + " " +
+               Txt(g_NameLists.GetFamilyName(b->pirateFamilyName));
+    }
+    CShip* sh = g_FleetManager.GetShip(ship);
+    if (!sh) return "Unknown pirate";
+    if (const CConvoy* cv = g_FleetManager.GetConvoy(sh->convoy))
+        if (CShip* leader = g_FleetManager.GetShip(cv->leader)) sh = leader;
+    if (const PersonRecord* p = g_FleetManager.GetPerson(sh->captain))
+        return "Pirate " + Txt(g_NameLists.GetFirstName(p->firstName)) + " " +
+               Txt(g_NameLists.GetFamilyName(p->familyName));
+    return "Unknown pirate";
+}
+
+void CBattleTable::GetWind(uint8_t& direction, uint8_t& strength) const {
+    if (const CSeaBattle* b = GetBattle(shownBattle)) {
+        direction = b->windDirection;
+        strength = b->windStrength;
+        return;
+    }
+    // The harbour scene keeps no wind of its own yet: a light breeze from the west.
+    direction = 64;
+    strength = 5;
+}
+
+uint8_t CBattleTable::FindTownBattle(uint8_t location, uint8_t owner) const {
+    (void)location;
+    (void)owner;
+    return BATTLE_NONE; // battles at towns are not run by this program yet
+}
+
+void CBattleTable::Reset() {
+    for (uint8_t s = 0; s < BATTLE_SLOTS; ++s)
+        DestroyBattle(s);
+    shownBattle = BATTLE_NONE;
+    slotsInUse = 0;
+    detailBoxShown = 0;
+    battleBoxOpen = 0;
+    sightRows.clear();
+    sightRows.shrink_to_fit();
+    lastStepTime = 0xFFFFFFFFu;
+    lastVideoTick = -1;
+    readyForSteps = 1;
+    detailText.clear();
+}
+
+size_t CBattleTable::GetSaveSize() const {
+    size_t size = 1 + 4;
+    for (const auto& b : battles)
+        if (b) size += 1 + b->GetSaveSize();
+    for (const SightRow& row : sightRows)
+        if (!row.entries.empty()) size += 8 + 8 * row.entries.size();
+    return size;
+}
+
+void CBattleTable::Save(ByteWriter& out) const {
+    uint8_t n = 0;
+    for (const auto& b : battles)
+        n = static_cast<uint8_t>(n + (b ? 1 : 0));
+    out.Put(n);
+    for (const auto& b : battles) {
+        if (!b) continue;
+        out.Put(static_cast<uint8_t>(b->IsTownBattle() ? 1 : 0));
+        b->Save(out);
+    }
+    uint32_t rows = 0;
+    for (const SightRow& row : sightRows)
+        rows += row.entries.empty() ? 0 : 1;
+    out.Put(rows);
+    for (uint32_t i = 0; i < sightRows.size(); ++i) {
+        const auto& e = sightRows[i].entries;
+        if (e.empty()) continue;
+        out.Put(i);
+        out.Put(static_cast<uint32_t>(e.size()));
+        for (const SightEntry& s : e) {
+            out.Put(s.otherShip);
+            out.Put(s.countdown);
+            out.PutZeros(3);
+        }
+    }
+}
+
+bool CBattleTable::Load(ByteReader& in, uint32_t version) {
+    Reset();
+    const uint8_t n = in.Read<uint8_t>();
+    bool ok = in.Ok();
+    for (uint8_t i = 0; ok && i < n; ++i) {
+        const uint8_t town = version >= 70 ? in.Read<uint8_t>() : 0;
+        if (!in.Ok() || town != 0) {
+            // A battle at a town or nest cannot be run here yet: the load is refused.
+            ok = false;
+            break;
+        }
+        battles[i] = std::make_unique<CSeaBattle>(i);
+        slotsInUse = static_cast<uint8_t>(i + 1);
+        if (!battles[i]->Load(in, version)) ok = false;
+    }
+    if (ok && version >= 51) {
+        const uint32_t rows = in.Read<uint32_t>();
+        if (!in.Ok() || rows > in.Remaining() / 8) ok = false;
+        for (uint32_t r = 0; ok && r < rows; ++r) {
+            const uint32_t ship = in.Read<uint32_t>(), count = in.Read<uint32_t>();
+            if (!in.Ok() || ship >= kMaxSightRows || count > in.Remaining() / 8) {
+                ok = false;
+                break;
+            }
+            for (uint32_t e = 0; e < count; ++e) {
+                const uint32_t other = in.Read<uint32_t>();
+                const uint8_t cd = in.Read<uint8_t>();
+                in.Skip(3);
+                AddRecentSight(ship, other, cd);
+            }
+        }
+        ok = ok && in.Ok();
+    }
+    if (!ok) {
+        for (auto& b : battles)
+            if (b) b->loadFailed = true;
+        Reset();
+        return false;
+    }
+    slotsInUse = n;
+    // Battles already decided finish now, exactly as on the machine that saved.
+    for (uint8_t i = 0; i < n; ++i)
+        if (battles[i]) battles[i]->Show(false);
+    shownBattle = BATTLE_NONE;
+    detailBoxShown = 0;
+    battleBoxOpen = 0;
+    lastStepTime = g_FrameClock.Now();
+    lastVideoTick = 0;
+    readyForSteps = 1;
+    return true;
+}
+
+void CBattleTable::SlowClockForBattle(bool force) {
+    if (!force && !IsHost()) return;
+    bool realTime = false;
+    for (uint8_t s = 0; s < slotsInUse; ++s)
+        if (battles[s] && !battles[s]->fastMode) realTime = true;
+    if (realTime && g_Session.GetTimeMode() != TIME_FLOW_BATTLE)
+        g_Session.SendCommand(
+            MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_BATTLE, TIME_FLOW_KEEP));
+}
+
+void CBattleTable::RestoreClock(bool force) {
+    if (!force && !IsHost()) return;
+    for (uint8_t s = 0; s < slotsInUse; ++s)
+        if (battles[s] && !battles[s]->fastMode) return;
+    if (g_Session.GetTimeMode() == TIME_FLOW_BATTLE)
+        g_Session.SendCommand(
+            MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_NORMAL, TIME_FLOW_KEEP));
+}
+
+void CBattleTable::RunBattleClock() {
+    CountDownRecentSights(false);
+    if (!readyForSteps) return;
+    const uint32_t now = g_FrameClock.Now();
+    int64_t e = static_cast<int32_t>(now - lastStepTime);
+    const uint32_t mode = g_Session.GetTimeMode();
+    if (mode != TIME_FLOW_FAST && e > 100)
+        e = 100;
+    else
+        e = e < 0 ? 0 : e > 100000 ? 100000 : e;
+    int64_t k = e / 40;
+    if (mode == TIME_FLOW_FAST)
+        k = g_Session.fastMsPerTick ? k * 3375 / g_Session.fastMsPerTick : k;
+    else if (mode == TIME_FLOW_NORMAL && !g_Session.IsNetworked())
+        k = g_Session.normalMsPerTick ? k * 3375 / g_Session.normalMsPerTick : k;
+    if (k > BATTLE_STEPS_MAX) k = BATTLE_STEPS_MAX;
+    if (k > 0) {
+        g_Session.SendCommand(command_detail::Make(CMD_BATTLE_ADVANCE, static_cast<uint32_t>(k)));
+        readyForSteps = 0;
+    }
+    lastStepTime = static_cast<uint32_t>(now - e + 40 * k);
+}
+
+void CBattleTable::RunSteps(uint16_t steps) {
+    for (uint8_t s = 0; s < slotsInUse; ++s) {
+        CSeaBattle* b = battles[s].get();
+        if (b && b->decisionCountdown[0] != 0xFFFF) b->RunSteps(steps);
+    }
+    if (g_Session.GetTimeMode() == TIME_FLOW_BATTLE)
+        RestoreClock(false);
+    else
+        SlowClockForBattle(false);
+    readyForSteps = 1;
+}

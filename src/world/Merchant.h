@@ -115,6 +115,9 @@ public:
     void AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>& out);
     // The house class (0..2) most wanted in one of the trader's kontor towns; false when none.
     bool AIChooseHouse(uint8_t& town, uint8_t& houseClass) const;
+    // Every 31st step: restricted traders refit a ship, the others spread theirs over towns.
+    void AIUpgradeShip();
+    void AIAssignShips();
     bool IsRestrictedTrader() const { return (aiKind & 6) != 0; }
 
     // ---- Debts and replacement (DebtCollection.cpp) ----

@@ -10,6 +10,7 @@
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/MerchantShips.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -74,8 +75,10 @@ uint32_t CMerchant::AIPlanStep(uint16_t merchantIndex, AIStepCounters& counters,
     }
     if (++counters.ships > 30) {
         counters.ships = 0;
-        // Ship upgrades (restricted traders) and base-town assignments work on the fleet's
-        // ship records, which the fleet brings.
+        if (IsRestrictedTrader())
+            AIUpgradeShip();
+        else
+            AIAssignShips();
     }
     const uint32_t delay = 256u + aiCaution;
     if (cash < kLowCash) AIMoneyStep(merchantIndex, out);
@@ -309,4 +312,64 @@ uint32_t CMerchant::AIGetBuildingBid(uint32_t entry, uint32_t town, uint32_t exc
     }
     int64_t bid = denominator != 0 ? p * numerator / denominator : p;
     return static_cast<uint32_t>(std::clamp<int64_t>(bid, 0, UINT32_MAX));
+}
+
+void CMerchant::AIUpgradeShip() {
+    uint32_t ships = 0, upgraded = 0;
+    ForEachShipOfMerchant(firstShip, [&](uint16_t, CShip& ship) {
+        ++ships;
+        upgraded += (ship.routeFlags & 0x10) != 0;
+        return true;
+    });
+    if (upgraded >= ships / 4) return;
+    ForEachShipOfMerchant(firstShip, [&](uint16_t, CShip& ship) {
+        if (!(ship.type & 3) || (ship.routeFlags & 0x10)) return true;
+        ship.routeFlags |= 0x10;
+        if (ship.level < 2) ++ship.level;
+        return false;
+    });
+}
+
+void CMerchant::AIAssignShips() {
+    CWorld& w = g_World;
+    const uint32_t towns = std::min<uint32_t>(w.townCount, MAX_TOWNS);
+    if (towns == 0) return;
+    int32_t quota[MAX_TOWNS] = {};
+    ForEachKontor(*this, [&](const CKontor& k) {
+        if (k.town < towns) quota[k.town] = 2;
+    });
+    if (homeTown < towns) quota[homeTown] = 4;
+    auto river = [&](uint32_t t) { return (w.towns[t].flags & TOWN_RIVER) != 0; };
+    // The home town first, then any town with more room, searched from the last one down.
+    auto reassign = [&](CShip& ship, bool avoidRivers) {
+        uint32_t best = homeTown < towns ? homeTown : 0;
+        if (avoidRivers && river(best)) best = 0;
+        for (int32_t t = static_cast<int32_t>(towns) - 1; t >= 0; --t)
+            if (quota[t] > quota[best] && !(avoidRivers && river(static_cast<uint32_t>(t))))
+                best = static_cast<uint32_t>(t);
+        ship.baseTown = static_cast<uint8_t>(best);
+        --quota[best];
+    };
+    ForEachShipOfMerchant(firstShip, [&](uint16_t, CShip& ship) {
+        if ((ship.type & 7) <= 1) {
+            if (ship.baseTown >= towns) ship.baseTown = 0;
+            return true;
+        }
+        if (ship.baseTown < towns && quota[ship.baseTown] > 0 && !river(ship.baseTown)) {
+            --quota[ship.baseTown];
+            return true;
+        }
+        ship.baseTown = 255;
+        reassign(ship, true);
+        return true;
+    });
+    ForEachShipOfMerchant(firstShip, [&](uint16_t, CShip& ship) {
+        if ((ship.type & 7) > 1) return true;
+        if (ship.baseTown < towns && quota[ship.baseTown] > 0) {
+            --quota[ship.baseTown];
+            return true;
+        }
+        reassign(ship, false);
+        return true;
+    });
 }

@@ -97,7 +97,7 @@ TEST_F(QuorlenButtonTest, TypeWordsAreSearchedInOrder) {
     const struct {
         const char* value;
         int32_t type;
-    } cases[] = {{"normal", 0},   {"check", 1},        {"permanent", 2}, {"abnormality", 0},
+    } cases[] = {{"normal", 0},    {"check", 1},        {"permanent", 2}, {"abnormality", 0},
                  {"big check", 1}, {"normal check", 0}, {"PERMANENT", 2}, {"toggle", 0}};
     for (const auto& c : cases) {
         g_IniCache.Clear();

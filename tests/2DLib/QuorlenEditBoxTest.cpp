@@ -11,7 +11,8 @@ class KeyWindow : public CWnd {
 public:
     explicit KeyWindow(CDrawable& target) : m_target(target) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_KEYDOWN) m_target.OnKey(static_cast<UINT>(wParam), 1, static_cast<UINT>(lParam >> 16));
+        if (message == WM_KEYDOWN)
+            m_target.OnKey(static_cast<UINT>(wParam), 1, static_cast<UINT>(lParam >> 16));
         return 0;
     }
 
@@ -124,9 +125,9 @@ TEST_F(QuorlenEditBoxTest, AllowedCharactersAndMovementKeys) {
 TEST_F(QuorlenEditBoxTest, TakesCodePage1252CharactersAndRefusesUndefinedBytes) {
     CQuorlenEditBox box;
     Focus(box);
-    TypeCharacter(box, 'E', 0xE9);   // e acute
-    TypeCharacter(box, 'S', 0x9A);   // s caron, in the 0x80 block
-    TypeCharacter(box, 'Q', 0x81);   // no character in code page 1252
+    TypeCharacter(box, 'E', 0xE9); // e acute
+    TypeCharacter(box, 'S', 0x9A); // s caron, in the 0x80 block
+    TypeCharacter(box, 'Q', 0x81); // no character in code page 1252
     TypeCharacter(box, 'Q', 0x9D);
     EXPECT_EQ(box.GetText(), CString("\xE9\x9A"));
     EXPECT_FALSE(box.IsRefused());
@@ -142,6 +143,15 @@ TEST_F(QuorlenEditBoxTest, EscapeRestoresTheTextOfTheFocusAndDropsIt) {
     Press(box, VK_ESCAPE);
     EXPECT_EQ(box.GetText(), CString("Visby"));
     EXPECT_FALSE(box.HasFocus());
+    EXPECT_FALSE(g_TextInputActive);
+}
+
+TEST_F(QuorlenEditBoxTest, DestroyingTheFocusedBoxEndsTextInput) {
+    {
+        CQuorlenEditBox box;
+        Focus(box);
+        EXPECT_TRUE(g_TextInputActive);
+    }
     EXPECT_FALSE(g_TextInputActive);
 }
 

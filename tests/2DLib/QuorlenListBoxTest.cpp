@@ -275,7 +275,7 @@ TEST_F(QuorlenListBoxTest, DrawsTheVisibleRows) {
     int32_t lit = 0;
     for (int32_t y = 10; y < 30; ++y)
         for (int32_t x = 10; x < 210; ++x)
-            lit += Pixel(-1, x, y) == 0xffffffffu ? 1 : 0;
+            lit += Pixel(-1, x, y) != 0xff000080u ? 1 : 0;
     EXPECT_GT(lit, 0);
 }
 

@@ -31,10 +31,9 @@ TEST_F(QuorlenTextBoxTest, SectionWithoutKeysTakesTheDefaults) {
 
 TEST_F(QuorlenTextBoxTest, LoadReadsWordsAndText) {
     WriteFile("scripts/texts.ini", "[STRINGS]\n30000=Harbour\n");
-    WriteFile("scripts/ui.ini",
-              "[TextBox1]\nDecoration=0 2 0 2\nSize=120 30\nPos=5 6\nText=#30000\nFont=1\n"
-              "HAlign=LEFT\nVAlign=top\nSpecial=Outline\n"
-              "[TextBox2]\nHAlign=middle\nVAlign=down\nSpecial=glow\nText=\"  quoted \"\n");
+    WriteFile("scripts/ui.ini", "[TextBox1]\nDecoration=0 2 0 2\nSize=120 30\nPos=5 6\nText=#30000\nFont=1\n"
+                                "HAlign=LEFT\nVAlign=top\nSpecial=Outline\n"
+                                "[TextBox2]\nHAlign=middle\nVAlign=down\nSpecial=glow\nText=\"  quoted \"\n");
     CQuorlenTextBox box;
     box.Load("./scripts/ui.ini", 1);
     EXPECT_EQ(box.GetText(), CString("Harbour"));
@@ -101,13 +100,16 @@ TEST_F(QuorlenTextBoxTest, SettersRefuseValuesOutsideTheirRange) {
 TEST_F(QuorlenTextBoxTest, SetTextMeasuresOnlyAChangedText) {
     CQuorlenTextBox box;
     box.SetFont(1);
-    box.SetText("L\xfc" "beck");
+    box.SetText("L\xfc"
+                "beck");
     const int32_t width = box.GetTextWidth();
     EXPECT_GT(width, 0);
-    EXPECT_EQ(width, g_Fonts[1].GetTextWidth("L\xfc" "beck"));
+    EXPECT_EQ(width, g_Fonts[1].GetTextWidth("L\xfc"
+                                             "beck"));
     // The same text with another font is not measured again.
     box.SetFont(3);
-    box.SetText("L\xfc" "beck");
+    box.SetText("L\xfc"
+                "beck");
     EXPECT_EQ(box.GetTextWidth(), width);
     box.SetText("Riga");
     EXPECT_EQ(box.GetTextWidth(), g_Fonts[3].GetTextWidth("Riga"));

@@ -244,3 +244,19 @@ TEST_F(SoundEffectListTest, DrawablesPlayThroughTheOneList) {
     EXPECT_EQ(GetInterfaceSoundPlayer(), nullptr);
     button.PlaySound(1); // no list: nothing
 }
+
+TEST_F(SoundEffectListTest, TheDataSetHasEveryInterfaceSound) {
+    g_DisplaySettings.started = 1;
+    OpenArchives(KORVADINE_GAME_DIR "/q9arch%d_eng.cpr");
+    ASSERT_NE(GetCurrentArchive(), 0u);
+    SetInterfaceSoundDriver(driver);
+    CSoundEffectList list;
+    ASSERT_EQ(list.GetLoadOrder().size(), 10u);
+    for (int32_t i = 0; i < kSoundEffectCount; ++i) {
+        for (int32_t v = 0; v < kSoundEffectVoices; ++v)
+            AIL_end_sample(list.GetVoice(v));
+        list.Play(i);
+        EXPECT_TRUE(list.IsLoaded(i)) << list.GetName(i);
+        EXPECT_EQ(AIL_sample_status(list.GetVoice(0)), kAilPlaying) << list.GetName(i);
+    }
+}

@@ -1,4 +1,5 @@
 #include "SoundDecode.h"
+#include "sound/OggBuilder.h"
 #include "sound/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,30 @@ TEST(WavDecode, TheInterfaceSoundsOfTheDataSetDecode) {
             peak = std::max(peak, std::abs(static_cast<int32_t>(s)));
         EXPECT_GT(peak, 2000) << relative << " is (nearly) silent";
     }
+}
+
+TEST(OggDecode, ASmallVorbisFileDecodesWholeAndAsAStream) {
+    const std::string ogg = MakeSilentOgg(22050, 11);
+    snd::PcmData pcm;
+    std::string error;
+    ASSERT_TRUE(snd::DecodeOgg(Bytes(ogg), ogg.size(), pcm, &error)) << error;
+    EXPECT_EQ(pcm.rate, 22050);
+    EXPECT_EQ(pcm.channels, 1);
+    EXPECT_EQ(pcm.Frames(), 1280);
+    for (int16_t s : pcm.samples)
+        ASSERT_EQ(s, 0);
+    std::unique_ptr<snd::Source> source =
+        snd::OpenSource(std::vector<uint8_t>(ogg.begin(), ogg.end()), &error);
+    ASSERT_NE(source, nullptr) << error;
+    EXPECT_EQ(source->Rate(), 22050);
+    EXPECT_EQ(source->Length(), 1280);
+    std::vector<int16_t> stereo(2 * 2000);
+    int64_t total = 0;
+    while (const int32_t n = source->Read(stereo.data(), 300))
+        total += n;
+    EXPECT_EQ(total, 1280);
+    ASSERT_TRUE(source->Seek(0));
+    EXPECT_GT(source->Read(stereo.data(), 300), 0);
+    // Cut short in the middle of its headers, it is refused.
+    EXPECT_FALSE(snd::DecodeOgg(Bytes(ogg), 60, pcm, &error));
 }

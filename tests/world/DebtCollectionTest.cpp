@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "commands/ByteStream.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
 #include "events/MessageQueue.h"
 #include "world/Kontor.h"
 #include "world/MerchantWorldSupport.h"
@@ -23,9 +25,27 @@ protected:
             for (uint32_t i = 0; i < 4; ++i)
                 t.thresholds[g][i] = 20000 * static_cast<int32_t>(i + 1);
     }
-    void TearDown() override { TearDownMerchantWorld(); }
+    void TearDown() override {
+        g_FleetManager.Reset(0, 0);
+        TearDownMerchantWorld();
+    }
 
     CMerchant& M(uint16_t i) { return g_World.merchants[i]; }
+
+    // A ship of the merchant lying in the town, put at the head of his chain.
+    CShip& GiveShip(uint16_t merchant, uint8_t town) {
+        uint16_t index = 0;
+        CShip* ship = g_FleetManager.CreateShip(index, town, SHIPKIND_IN_PORT);
+        EXPECT_NE(ship, nullptr);
+        ship->owner = static_cast<uint8_t>(merchant);
+        ship->currentTown = town;
+        ship->state = 0;
+        ship->nextOfOwner = M(merchant).firstShip;
+        M(merchant).firstShip = index;
+        for (int32_t& c : ship->cargo)
+            c = 0;
+        return *ship;
+    }
 
     const PostedMessage* LastLetter(uint8_t type) const {
         for (auto it = g_MessageQueue.posted.rbegin(); it != g_MessageQueue.posted.rend(); ++it)
@@ -93,6 +113,33 @@ TEST_F(DebtCollectionTest, GoodsShortOfTheDebtLeaveTheRest) {
     EXPECT_EQ(M(trader).cash, 0);
     // A computer trader gets no letter for impounded goods.
     EXPECT_EQ(CountLetters(19), 0u);
+}
+
+TEST_F(DebtCollectionTest, AShipInTownGivesCargoBelowTheLimit) {
+    g_FleetManager.Reset(0, 0);
+    GiveShip(human, 2); // elsewhere: untouched
+    CShip& ship = GiveShip(human, 1);
+    const CTown& town = g_World.towns[1];
+    // Salt worth more than the limit stays aboard; cheaper goods further down still go.
+    int32_t big = 2000;
+    while (g_priceTable.GetSaleRevenue(GOOD_SALT, town, big) < 65000)
+        big *= 2;
+    ship.cargo[GOOD_SALT] = big;
+    ship.cargo[GOOD_GRAIN] = 2000;
+    const int32_t grainValue = g_priceTable.GetSaleRevenue(GOOD_GRAIN, town, 2000);
+    ASSERT_GT(grainValue, 0);
+    ASSERT_LT(grainValue, 65000);
+    M(human).cash = 0;
+    int32_t debt = 1000000;
+    M(human).CollectDebt(debt, human, 1);
+    EXPECT_EQ(ship.cargo[GOOD_SALT], big);
+    EXPECT_EQ(ship.cargo[GOOD_GRAIN], 0);
+    EXPECT_EQ(debt, 1000000 - grainValue);
+    EXPECT_NE(ship.changeMarks & 4, 0);
+    const PostedMessage* letter = LastLetter(19);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->letter.U32(8), static_cast<uint32_t>(grainValue));
+    EXPECT_EQ(letter->letter.U16(13), ship.nameIndex);
 }
 
 TEST_F(DebtCollectionTest, PartPaymentFromCashIsReported) {

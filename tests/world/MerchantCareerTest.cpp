@@ -3,6 +3,8 @@
 #include "Rand.h"
 #include "commands/GameCommand.h"
 #include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
 #include "world/Kontor.h"
 #include "world/MerchantWorldSupport.h"
 
@@ -286,6 +288,33 @@ TEST_F(MerchantCareerTest, TheFamilyEventPostsTheBirthAsACommand) {
     g_Session.localPlayerId = 1;
     EXPECT_FALSE(m.UpdateFamilyEvent(human));
     EXPECT_EQ(g_Session.outgoing.count, before + 1);
+}
+
+TEST_F(MerchantCareerTest, TheDailyUpdateCountsTheFleet) {
+    g_FleetManager.Reset(0, 0);
+    CMerchant& m = M(human);
+    uint16_t a = 0, b = 0, c = 0;
+    CShip* ships[3] = {g_FleetManager.CreateShip(a, 0, SHIPKIND_IN_PORT),
+                       g_FleetManager.CreateShip(b, 1, SHIPKIND_IN_PORT),
+                       g_FleetManager.CreateShip(c, 2, SHIPKIND_IN_PORT)};
+    const uint16_t order[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(ships[i], nullptr);
+        ships[i]->owner = static_cast<uint8_t>(human);
+        ships[i]->nextOfOwner = i < 2 ? order[i + 1] : 0xFFFF;
+        ships[i]->capacity = 100000;
+        ships[i]->maxCondition = 1000;
+        ships[i]->condition = 500;
+        ships[i]->state = 0;
+    }
+    ships[2]->state = 14; // counted, not active
+    m.firstShip = a;
+    m.UpdateDaily(human);
+    EXPECT_EQ(m.shipCount, 3);
+    EXPECT_EQ(m.activeShips, 2);
+    EXPECT_EQ(m.fleetCapacity, 200000);
+    EXPECT_EQ(m.fleetCondition, 500);
+    g_FleetManager.Reset(0, 0);
 }
 
 } // namespace

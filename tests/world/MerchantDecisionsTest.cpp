@@ -5,6 +5,8 @@
 
 #include "Rand.h"
 #include "commands/GameCommand.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
 #include "world/Kontor.h"
 #include "world/MerchantWorldSupport.h"
 
@@ -18,7 +20,38 @@ protected:
         trader = g_World.AddMerchant(1, 1, 40, 60);
         crt::srand(12345);
     }
-    void TearDown() override { TearDownMerchantWorld(); }
+    void TearDown() override {
+        g_FleetManager.Reset(0, 0);
+        TearDownMerchantWorld();
+    }
+
+    // Ships of the trader in chain order, of the given types, all based in `base`.
+    std::vector<CShip*> GiveShips(std::initializer_list<uint8_t> types, uint8_t base) {
+        g_FleetManager.Reset(0, 0);
+        std::vector<CShip*> out;
+        std::vector<uint16_t> indices;
+        for (size_t n = 0; n < types.size(); ++n) {
+            uint16_t index = 0;
+            CShip* ship = g_FleetManager.CreateShip(index, 1, SHIPKIND_IN_PORT);
+            EXPECT_NE(ship, nullptr);
+            indices.push_back(index);
+        }
+        // Pointers only once the array has stopped growing.
+        size_t i = 0;
+        for (uint8_t type : types) {
+            CShip& ship = g_FleetManager.ships[indices[i]];
+            ship.owner = static_cast<uint8_t>(trader);
+            ship.type = type;
+            ship.level = 0;
+            ship.routeFlags = 0;
+            ship.baseTown = base;
+            ship.nextOfOwner = i + 1 < indices.size() ? indices[i + 1] : 0xFFFF;
+            out.push_back(&ship);
+            ++i;
+        }
+        T().firstShip = indices.empty() ? 0xFFFF : indices[0];
+        return out;
+    }
 
     CMerchant& T() { return g_World.merchants[trader]; }
 
@@ -187,6 +220,48 @@ TEST_F(MerchantDecisionsTest, HouseBidsFollowDemandForDwellings) {
     EXPECT_EQ(T().AIGetBuildingBid(e, 1, human, 3000), 0u); // the seller's own bid is excluded
     house.work = 10;                                        // still being built
     EXPECT_EQ(T().AIGetBuildingBid(e, 1, 255, 3000), 0u);
+}
+
+TEST_F(MerchantDecisionsTest, ShipsAreSpreadOverTheTownsByQuota) {
+    ASSERT_NE(g_World.GetOrCreateKontor(trader, 3, true), nullptr);
+    // Home town 1: 4 places; town 3: 2 places. Six large ships all based at home.
+    std::vector<CShip*> ships = GiveShips({2, 2, 2, 2, 2, 2}, 1);
+    T().AIAssignShips();
+    int perTown[4] = {};
+    for (CShip* s : ships)
+        ++perTown[s->baseTown];
+    EXPECT_EQ(perTown[1], 4); // with equal quotas the home town keeps its ships
+    EXPECT_EQ(perTown[3], 2);
+
+    // A river town takes no large ship; small ones may go there.
+    g_World.towns[3].flags |= TOWN_RIVER;
+    ships = GiveShips({2, 2, 2, 0, 1, 1}, 200);
+    T().AIAssignShips();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ships[i]->baseTown, 1) << i;
+    // Small ships go where most room is left; on a tie the home town wins.
+    EXPECT_EQ(ships[3]->baseTown, 3);
+    EXPECT_EQ(ships[4]->baseTown, 1);
+    EXPECT_EQ(ships[5]->baseTown, 3);
+}
+
+TEST_F(MerchantDecisionsTest, TheShipStepRunsEveryThirtyFirstStep) {
+    T().aiKind = 2; // restricted: refits instead
+    T().cash = 20000;
+    std::vector<CShip*> ships = GiveShips({0, 1, 3, 2, 1, 1, 1, 1}, 1);
+    counters.ships = 29;
+    Step();
+    EXPECT_EQ(ships[1]->routeFlags & 0x10, 0);
+    Step();
+    EXPECT_EQ(counters.ships, 0);
+    // Fewer than a quarter refitted: the first ship with type bits 3 gets it.
+    EXPECT_EQ(ships[0]->routeFlags & 0x10, 0);
+    EXPECT_NE(ships[1]->routeFlags & 0x10, 0);
+    EXPECT_EQ(ships[1]->level, 1);
+    T().AIUpgradeShip();
+    EXPECT_NE(ships[2]->routeFlags & 0x10, 0);
+    T().AIUpgradeShip(); // two of eight: a quarter, no more
+    EXPECT_EQ(ships[3]->routeFlags & 0x10, 0);
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "2DLib/FrameClock.h"
+#include "BattleTestSupport.h"
+#include "commands/GameCommand.h"
+#include "commands/Session.h"
+#include "support/TempDir.h"
+
+namespace {
+class BattleTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetUpBattleWorld(); }
+    void TearDown() override {
+        TearDownBattleWorld();
+        g_FrameClock.ResetAll();
+        g_Session.timeMode = TIME_FLOW_NORMAL;
+    }
+    TempDir dir;
+};
+} // namespace
+
+TEST_F(BattleTableTest, SlotsAreHandedOutUntilFull) {
+    CBattleTable& t = g_BattleTable;
+    for (uint32_t i = 0; i < BATTLE_SLOTS; ++i)
+        ASSERT_EQ(t.CreateBattle(), i);
+    EXPECT_EQ(t.CreateBattle(), BATTLE_NONE);
+    EXPECT_EQ(t.slotsInUse, 255);
+    t.DestroyBattle(3);
+    EXPECT_EQ(t.slotsInUse, 255);
+    EXPECT_EQ(t.CreateBattle(), 3);
+    for (uint8_t i = 254; i >= 10; --i)
+        t.DestroyBattle(i);
+    EXPECT_EQ(t.slotsInUse, 10);
+    t.DestroyBattle(5);
+    EXPECT_EQ(t.slotsInUse, 10);
+    t.Reset();
+    EXPECT_EQ(t.slotsInUse, 0);
+}
+
+TEST_F(BattleTableTest, SightingsGrowAgeAndVanish) {
+    CBattleTable& t = g_BattleTable;
+    t.AddRecentSight(250, 7, 255);
+    EXPECT_EQ(t.SightRowCount(), 300u);
+    t.Reset();
+    t.AddRecentSight(99, 7, 255);
+    EXPECT_EQ(t.SightRowCount(), 100u);
+    t.AddRecentSight(99, 7, 10);
+    ASSERT_EQ(t.GetSightRow(99)->entries.size(), 1u);
+    EXPECT_EQ(t.GetSightRow(99)->entries[0].countdown, 10);
+    EXPECT_FALSE(t.HasNoRecentSight(99, 7));
+    EXPECT_TRUE(t.HasNoRecentSight(99, 8));
+    EXPECT_TRUE(t.HasNoRecentSight(5000, 7));
+    t.AddRecentSight(99, 7, 255);
+    for (int i = 0; i < 254; ++i)
+        t.CountDownRecentSights(true);
+    EXPECT_FALSE(t.HasNoRecentSight(99, 7));
+    t.CountDownRecentSights(true);
+    EXPECT_TRUE(t.HasNoRecentSight(99, 7));
+    EXPECT_EQ(t.SightRowCount(), 0u);
+}
+
+TEST_F(BattleTableTest, SavedBattlesComeBackInTheLowestSlots) {
+    const uint16_t a = MakeBattleShip(1, 1, 500, 500);
+    const uint16_t b = MakeBattleShip(2, 2, 520, 500);
+    const uint16_t c = MakeBattleShip(1, 0, 800, 500);
+    const uint16_t d = MakeBattleShip(2, 3, 820, 500);
+    for (int i = 0; i < 10; ++i)
+        g_BattleTable.CreateBattle();
+    for (uint8_t i = 0; i < 10; ++i)
+        if (i != 4 && i != 9) g_BattleTable.DestroyBattle(i);
+    ASSERT_TRUE(g_BattleTable.GetBattle(4)->Start(a, b, 0, 0));
+    ASSERT_TRUE(g_BattleTable.GetBattle(9)->Start(c, d, 0, 0));
+    g_BattleTable.AddRecentSight(3, 4, 77);
+    const std::vector<uint8_t> bytes = SaveBattleTable();
+    EXPECT_EQ(bytes.size(), g_BattleTable.GetSaveSize());
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(g_BattleTable.Load(in, BATTLE_SAVE_VERSION));
+    EXPECT_EQ(g_BattleTable.slotsInUse, 2);
+    ASSERT_NE(g_BattleTable.GetBattle(0), nullptr);
+    ASSERT_NE(g_BattleTable.GetBattle(1), nullptr);
+    EXPECT_EQ(g_BattleTable.GetBattle(0)->slot, 0);
+    EXPECT_EQ(g_BattleTable.GetBattle(1)->FindActorOfShip(c)->motion.shipIndex, c);
+    EXPECT_FALSE(g_BattleTable.HasNoRecentSight(3, 4));
+    EXPECT_EQ(SaveBattleTable(), bytes);
+}
+
+TEST_F(BattleTableTest, BrokenImagesFailCleanly) {
+    const uint16_t a = MakeBattleShip(1, 1, 500, 500);
+    const uint16_t b = MakeBattleShip(2, 2, 520, 500);
+    ASSERT_NE(StartLoneBattle(a, b), nullptr);
+    g_BattleTable.AddRecentSight(3, 4, 77);
+    const std::vector<uint8_t> bytes = SaveBattleTable();
+    // Every shortened image is refused and leaves an empty table.
+    for (size_t len = 0; len < bytes.size(); len += 7) {
+        ByteReader in(bytes.data(), len);
+        EXPECT_FALSE(g_BattleTable.Load(in, BATTLE_SAVE_VERSION)) << len;
+        EXPECT_EQ(g_BattleTable.slotsInUse, 0);
+        EXPECT_EQ(g_BattleTable.GetBattle(0), nullptr);
+    }
+    // A battle at a town cannot be run yet.
+    std::vector<uint8_t> town = bytes;
+    town[1] = 1;
+    ByteReader t(town.data(), town.size());
+    EXPECT_FALSE(g_BattleTable.Load(t, BATTLE_SAVE_VERSION));
+    // Hostile counts: actors beyond 255, a projectile word count past the image, sighting rows.
+    std::vector<uint8_t> actors = bytes;
+    actors[2 + 1] = 0xFF;
+    actors[2 + 2] = 0xFF;
+    ByteReader u(actors.data(), actors.size());
+    EXPECT_FALSE(g_BattleTable.Load(u, BATTLE_SAVE_VERSION));
+    std::vector<uint8_t> rows = bytes;
+    const size_t rowCount = bytes.size() - (4 + 8 + 8);
+    rows[rowCount + 3] = 0x7F;
+    ByteReader v(rows.data(), rows.size());
+    EXPECT_FALSE(g_BattleTable.Load(v, BATTLE_SAVE_VERSION));
+    EXPECT_EQ(g_BattleTable.SightRowCount(), 0u);
+    // The good image still loads.
+    ByteReader w(bytes.data(), bytes.size());
+    EXPECT_TRUE(g_BattleTable.Load(w, BATTLE_SAVE_VERSION));
+}
+
+TEST_F(BattleTableTest, ClockTurnsRealTimeIntoSteps) {
+    CBattleTable& t = g_BattleTable;
+    g_FrameClock.SetManualTime(100000);
+    // Battle mode: at most 100 ms count, so 2 steps and 20 ms carried.
+    g_Session.timeMode = TIME_FLOW_BATTLE;
+    t.lastStepTime = 100000;
+    t.readyForSteps = 1;
+    g_FrameClock.SetManualTime(101000);
+    t.RunBattleClock();
+    EXPECT_EQ(t.readyForSteps, 0);
+    EXPECT_EQ(t.lastStepTime, 101000u - 100 + 80);
+    // Nothing more until the steps have been executed.
+    g_FrameClock.SetManualTime(102000);
+    t.RunBattleClock();
+    EXPECT_EQ(t.lastStepTime, 101000u - 100 + 80);
+    // Normal single-player mode at 468 ms a tick: 2 * 3375 / 468 = 14 steps, ahead of now.
+    g_Session.timeMode = TIME_FLOW_NORMAL;
+    g_Session.normalMsPerTick = 468;
+    t.readyForSteps = 1;
+    t.lastStepTime = 101000;
+    g_FrameClock.SetManualTime(102000);
+    t.RunBattleClock();
+    EXPECT_EQ(t.lastStepTime, 102000u - 100 + 40 * 14);
+    // A clock behind: nothing posted, the time taken as it is.
+    t.readyForSteps = 1;
+    g_FrameClock.SetManualTime(102010);
+    t.RunBattleClock();
+    EXPECT_EQ(t.readyForSteps, 1);
+    EXPECT_EQ(t.lastStepTime, 102010u);
+}
+
+TEST_F(BattleTableTest, DecidedBattlesPauseAndAreDeleted) {
+    const uint16_t a = MakeBattleShip(1, 1, 500, 500);
+    const uint16_t b = MakeBattleShip(2, 2, 520, 500);
+    CSeaBattle* battle = StartLoneBattle(a, b);
+    ASSERT_NE(battle, nullptr);
+    battle->fastMode = 0;
+    battle->Finish(0);
+    EXPECT_EQ(battle->over, 1);
+    EXPECT_EQ(battle->decisionCountdown[0], 250);
+    // A second finish in the ending pause changes nothing.
+    battle->winnerSide = 7;
+    battle->Finish(1);
+    EXPECT_EQ(battle->winnerSide, 7);
+    // A battle waiting for a decision is not stepped.
+    CSeaBattle* other = g_BattleTable.GetBattle(g_BattleTable.CreateBattle());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->decisionCountdown[0], 0xFFFF);
+    GameCommand c = command_detail::Make(CMD_BATTLE_ADVANCE, 300);
+    c.Execute();
+    EXPECT_EQ(g_BattleTable.GetBattle(0), nullptr) << "a pause of 250 is used up by 300 steps";
+    EXPECT_NE(g_BattleTable.GetBattle(1), nullptr);
+    EXPECT_EQ(g_BattleTable.readyForSteps, 1);
+}
+
+TEST_F(BattleTableTest, ReportsOfAFinishedBattle) {
+    const uint16_t a = MakeBattleShip(1, 1, 500, 500);
+    const uint16_t b = MakeBattleShip(2, 2, 520, 500);
+    CSeaBattle* battle = StartLoneBattle(a, b);
+    ASSERT_NE(battle, nullptr);
+    // Side 1 are the pirates; their victim's ship sank: 10 % of the remaining chance. The
+    // pirates' own ship adds nothing.
+    g_FleetManager.ships[a].condition = 0;
+    battle->GetActor(0)->flags = ACTOR_SINKING;
+    battle->pirateSides = 2;
+    battle->Finish(1);
+    EXPECT_EQ(battle->CaptureChance(), 100);
+    EXPECT_EQ(battle->winnerSide, 1);
+    EXPECT_EQ(battle->decisionCountdown[0], 1);
+}
