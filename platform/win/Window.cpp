@@ -21,6 +21,7 @@ uint32_t g_lastCloseTime = 0;
 // The character of the key press being dispatched.
 UINT g_dispatchKey = 0;
 uint8_t g_dispatchChar = 0;
+bool g_dispatchRefused = false;
 // Index in the queue of the last key press, whose text input may follow; -1 none.
 bool g_keyAwaitingText = false;
 
@@ -31,7 +32,7 @@ void OnTermSignal(int) {
 }
 
 void Post(HWND hwnd, UINT message, WPARAM w, LPARAM l, uint8_t character = 0) {
-    g_queue.push_back(MSG{hwnd, message, w, l, SDL_GetTicks(), character});
+    g_queue.push_back(MSG{hwnd, message, w, l, SDL_GetTicks(), character, false});
 }
 
 int32_t VirtualKeyOf(SDL_Keycode key) {
@@ -162,7 +163,16 @@ void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
 void TranslateText(const char* utf8) {
     // SDL delivers typed text as UTF-8; the program's text is code page 1252.
     char text[SDL_TEXTINPUTEVENT_TEXT_SIZE + 1];
-    Utf8ToCp1252(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE, text, sizeof text);
+    const uint32_t refused = Utf8ToCp1252(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE, text, sizeof text);
+    if (refused != 0 && text[0] == '\0' && g_keyAwaitingText) {
+        // Nothing of what the key typed exists in the code page: the press types nothing.
+        for (auto it = g_queue.rbegin(); it != g_queue.rend(); ++it) {
+            if (it->message == WM_KEYDOWN || it->message == WM_SYSKEYDOWN) {
+                it->textRefused = true;
+                break;
+            }
+        }
+    }
     for (const char* p = text; *p; ++p) {
         const uint8_t ch = static_cast<uint8_t>(*p);
         if (p == text && g_keyAwaitingText) {
@@ -319,11 +329,12 @@ constexpr uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The code page byte of a code point, 0 when the code page has none.
 char ToCp1252(uint32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    if ((cp > 0 && cp < 0x80) || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     for (int32_t i = 0; i < 32; ++i)
         if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
-    return '?';
+    return 0;
 }
 
 } // namespace
@@ -429,14 +440,17 @@ LRESULT DispatchMessage(const MSG* msg) {
     const bool isKey = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     const UINT previousKey = g_dispatchKey;
     const uint8_t previousChar = g_dispatchChar;
+    const bool previousRefused = g_dispatchRefused;
     if (isKey) {
         g_dispatchKey = static_cast<UINT>(msg->wParam);
         g_dispatchChar = msg->character;
+        g_dispatchRefused = msg->textRefused;
     }
     const LRESULT result = msg->hwnd->WindowProc(msg->message, msg->wParam, msg->lParam);
     if (isKey) {
         g_dispatchKey = previousKey;
         g_dispatchChar = previousChar;
+        g_dispatchRefused = previousRefused;
     }
     return result;
 }
@@ -456,6 +470,7 @@ void ResetWindowMessages() {
     g_lastCloseTime = 0;
     g_dispatchKey = 0;
     g_dispatchChar = 0;
+    g_dispatchRefused = false;
     g_keyAwaitingText = false;
     g_termSignal.store(false);
 }
@@ -469,7 +484,10 @@ void SetMainWnd(HWND wnd) {
 }
 
 WORD KeyToChar(UINT virtualKey, UINT /*scanCode*/) {
-    if (g_dispatchKey != 0 && virtualKey == g_dispatchKey && g_dispatchChar != 0) return g_dispatchChar;
+    if (g_dispatchKey != 0 && virtualKey == g_dispatchKey) {
+        if (g_dispatchRefused) return 0;
+        if (g_dispatchChar != 0) return g_dispatchChar;
+    }
     const SDL_Keymod mods = SDL_GetModState();
     if (mods & (KMOD_CTRL | KMOD_ALT)) return 0;
     bool shift = (mods & KMOD_SHIFT) != 0;
@@ -515,9 +533,9 @@ void InstallQuitSignal() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSize) {
-    if (!out || outSize == 0) return;
-    uint32_t o = 0;
+uint32_t Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSize) {
+    if (!out || outSize == 0) return 0;
+    uint32_t o = 0, refused = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
     const auto* end = p + strnlen(reinterpret_cast<const char*>(p), maxBytes);
     while (p < end && o + 1 < outSize) {
@@ -526,7 +544,7 @@ void Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSi
         if (cp >= 0xF0 && cp <= 0xF4) {
             cp &= 0x07;
             extra = 3;
-        } else if (cp >= 0xE0) {
+        } else if (cp >= 0xE0 && cp < 0xF0) {
             cp &= 0x0F;
             extra = 2;
         } else if (cp >= 0xC2 && cp <= 0xDF) {
@@ -534,7 +552,7 @@ void Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSi
             extra = 1;
         } else if (cp >= 0x80) {
             // A stray continuation or invalid lead byte.
-            out[o++] = '?';
+            ++refused;
             ++p;
             continue;
         }
@@ -547,11 +565,17 @@ void Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSi
                 cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (!valid) {
-            out[o++] = '?';
+            ++refused;
             continue;
         }
         p += extra;
-        out[o++] = ToCp1252(cp);
+        const char c = ToCp1252(cp);
+        if (c == 0) {
+            ++refused;
+            continue;
+        }
+        out[o++] = c;
     }
     out[o] = '\0';
+    return refused;
 }

@@ -30,6 +30,8 @@ struct MSG {
     // For WM_KEYDOWN and WM_SYSKEYDOWN: the character SDL's text input produced for this
     // press (code page 1252), 0 when none; KeyToChar answers with it.
     uint8_t character;
+    // The press typed text outside code page 1252: KeyToChar answers 0 rather than guess.
+    bool textRefused;
 };
 
 // Messages.
@@ -208,6 +210,7 @@ int32_t GetDialogFrameHeight();
 // A quit on SIGTERM: the window layer posts WM_QUIT at its next pump.
 void InstallQuitSignal();
 
-// Converts UTF-8 to code page 1252: characters outside it become '?'. Bounded by
+// Converts UTF-8 to code page 1252. Characters outside it, and broken sequences, are left
+// out rather than turned into other characters; returns how many were left out. Bounded by
 // `maxBytes` of input.
-void Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSize);
+uint32_t Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSize);

@@ -6,8 +6,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 
-template <class F>
-void ForEachShipOfMerchant(uint16_t firstShip, F f) {
+template <class F> void ForEachShipOfMerchant(uint16_t firstShip, F f) {
     const uint32_t limit = g_FleetManager.GetShipCount();
     uint32_t steps = 0;
     for (uint16_t s = firstShip; steps < limit; ++steps) {

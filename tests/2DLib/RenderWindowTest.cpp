@@ -122,10 +122,11 @@ TEST(WindowLayerTest, Utf8BecomesCodePage1252) {
         {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "\xE4\xF6\xFC\xDF"}, // äöüß
         {"\xE2\x82\xAC", "\x80"},                                 // euro sign
         {"\xE2\x80\x9C", "\x93"},                                 // left double quotation mark
-        {"\xE4\xB8\xAD", "?"},                                    // outside the code page
-        {"\xC3", "?"},                                            // truncated
-        {"\x80x", "?x"},                                          // stray continuation byte
-        {"\xF0\x9F\x98\x80!", "?!"},                              // four-byte sequence
+        {"\xE4\xB8\xAD", ""},                                     // outside the code page
+        {"a\xE4\xB8\xAD?", "a?"},                                 // left out, not made a '?'
+        {"\xC3", ""},                                             // truncated
+        {"\x80x", "x"},                                           // stray continuation byte
+        {"\xF0\x9F\x98\x80!", "!"},                               // four-byte sequence
     };
     for (const Case& c : cases) {
         char out[16];
@@ -203,4 +204,40 @@ TEST(RenderWindowXTest, RealWindowRunsAScreenAndGrabsIt) {
     ResetScreenSystem();
     ResetDisplaySize();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A key whose typed text lies outside code page 1252 types nothing: no '?' and no guess from
+// the key's place on a US keyboard.
+TEST(WindowLayerTest, KeyTypingOutsideTheCodePageTypesNothing) {
+    struct KeyWindow : CWnd {
+        std::vector<WORD> chars;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_KEYDOWN) chars.push_back(KeyToChar(static_cast<UINT>(wParam), 0));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } window;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0);
+    ResetWindowMessages();
+    SetMainWnd(&window);
+    auto type = [](SDL_Keycode key, const char* text) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.state = SDL_PRESSED;
+        down.key.keysym.sym = key;
+        down.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&down);
+        SDL_Event input{};
+        input.type = SDL_TEXTINPUT;
+        std::snprintf(input.text.text, sizeof input.text.text, "%s", text);
+        SDL_PushEvent(&input);
+    };
+    type(SDLK_a, "\xE4\xB8\xAD"); // a CJK character
+    type(SDLK_a, "\xC3\xA4");     // a-umlaut exists in the code page
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
+        DispatchMessage(&msg);
+    SetMainWnd(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    EXPECT_EQ(window.chars, (std::vector<WORD>{0, 0xE4}));
 }

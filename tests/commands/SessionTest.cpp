@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "2DLib/FrameClock.h"
 #include "commands/SessionTestSupport.h"
+#include "seabattle/BattleTable.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -15,10 +17,34 @@ protected:
     void SetUp() override {
         BuildSessionWorld();
         g_Session.SetAutosaveInterval(4); // 15 minutes, without reading scripts.ini
+        // The battle clock posts its own steps; these tests look at the game clock alone.
+        g_BattleTable.Reset();
+        g_BattleTable.readyForSteps = 0;
     }
-    void TearDown() override { g_Session.Reset(); }
+    void TearDown() override {
+        g_Session.Reset();
+        g_BattleTable.Reset();
+    }
     TempDir m_dir;
 };
+
+TEST_F(SessionTest, ClockDriverRunsTheBattleClockAfterTheGameClock) {
+    ClearOutgoing();
+    g_Session.clockRunning = 1;
+    g_Session.clockPending = 0;
+    g_Session.timeMode = TIME_FLOW_NORMAL;
+    g_Session.normalMsPerTick = 234;
+    g_Session.lastClockTime = 50000;
+    g_BattleTable.readyForSteps = 1;
+    g_BattleTable.lastStepTime = g_FrameClock.Now() - 80;
+    g_Session.DriveClock(52000);
+    const std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].type, uint32_t(MSG_CLOCK));
+    EXPECT_EQ(posted[1].type, uint32_t(CMD_BATTLE_ADVANCE));
+    // The battle clock waits for its steps to be executed before it posts again.
+    EXPECT_EQ(g_BattleTable.readyForSteps, 0);
+}
 
 struct ClockCase {
     uint32_t mode;

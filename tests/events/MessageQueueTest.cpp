@@ -62,6 +62,10 @@ struct FilterCase {
     bool delivered;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << "type " << int(c.type) << " option " << int(c.optionIndex) << "=" << int(c.optionValue);
+}
+
 class LetterFilterTest : public MessageQueueTest, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(LetterFilterTest, OptionsDecideDelivery) {
@@ -152,6 +156,10 @@ struct ExpiryCase {
     uint8_t optionValue; // the option of the letter's category
     uint32_t keptUpTo;   // ticks of age still kept; 0xFFFFFFFF for ever
 };
+
+void PrintTo(const ExpiryCase& c, std::ostream* os) {
+    *os << "type " << int(c.type) << " option " << int(c.optionValue);
+}
 
 class LetterExpiryTest : public MessageQueueTest, public ::testing::WithParamInterface<ExpiryCase> {};
 
