@@ -212,12 +212,10 @@ bool CFleetManager::Load(ByteReader& in) {
     bool ok = true;
     for (uint16_t i = 0; ok && i < h.pirates; ++i)
         ok = newPirates[i].Load(in, version);
+    // Counts the ship whose load failed too: its route, if it made one, goes as well.
     uint16_t shipsRead = 0;
     for (; ok && shipsRead < h.ships; ++shipsRead)
-        if (!newShips[shipsRead].Load(in, version)) {
-            ok = false;
-            ++shipsRead; // its route, if it made one, goes too
-        }
+        ok = newShips[shipsRead].Load(in, version);
     for (uint16_t i = 0; ok && i < h.convoys; ++i)
         ok = newConvoys[i].Load(in, version);
     for (uint32_t i = 0; ok && i < WEATHER_CELL_COUNT; ++i)
