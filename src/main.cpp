@@ -1,7 +1,8 @@
 // Until the application shell exists the program shows what is built: it reads the display
 // settings, binds the graphics library, opens its window in display mode 0, opens the data
-// archives and draws a frame of the project's own data until Escape is pressed, the window
-// is closed twice or SIGTERM arrives.
+// archives, opens the sound output and draws a frame of the project's own data, with the
+// interface click at start, until Escape is pressed, the window is closed twice or SIGTERM
+// arrives.
 #include <SDL.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "2DLib/RenderWindow.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/SoundEffectList.h"
+#include "Ail.h"
 #include "MessageBox.h"
 #include "app/Variant.h"
 
@@ -63,10 +66,23 @@ int main(int, char**) {
         g_IniCache.SetEnabled(true);
         for (int32_t i = 0; i < kFontCount; ++i)
             g_Fonts[i].Load("./scripts/fonts.ini", i);
+        // Without a sound card the output falls back to a silent one; the program runs on.
+        HDIGDRIVER driver = nullptr;
+        AilWaveFormat format;
+        if (AIL_startup() == 1) {
+            AIL_set_preference(kAilPrefUseWaveOut, 1);
+            if (AIL_waveOutOpen(&driver, nullptr, -1, &format) != 0) driver = nullptr;
+        }
+        SetInterfaceSoundDriver(driver);
+        if (CSoundEffectList* sounds = driver ? CreateSoundEffectList() : nullptr) sounds->Play(0);
         while (window.PumpMessages() && !(g_KeyTable[VK_ESCAPE] & 1)) {
             DrawFrame();
             SDL_Delay(20);
         }
+        DestroySoundEffectList();
+        SetInterfaceSoundDriver(nullptr);
+        if (driver) AIL_waveOutClose(driver);
+        AIL_shutdown();
         for (CRynFont& font : g_Fonts)
             font.Free();
         CloseArchives();
