@@ -214,11 +214,11 @@ void Parse(const char* f, std::vector<Conversion>& conversions, std::vector<Piec
 }
 
 // One conversion through the C formatter, growing out by what it writes.
-template <class T> void AppendFormatted(std::string& out, const char* spec, T value) {
+template <class T> void AppendFormatted(std::string& out, const char* single, T value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     char local[256];
-    int n = std::snprintf(local, sizeof local, spec, value);
+    int n = std::snprintf(local, sizeof local, single, value);
     if (n < 0) return;
     if (static_cast<size_t>(n) < sizeof local) {
         out.append(local, static_cast<size_t>(n));
@@ -226,7 +226,7 @@ template <class T> void AppendFormatted(std::string& out, const char* spec, T va
     }
     size_t old = out.size();
     out.resize(old + static_cast<size_t>(n) + 1);
-    std::snprintf(out.data() + old, static_cast<size_t>(n) + 1, spec, value);
+    std::snprintf(out.data() + old, static_cast<size_t>(n) + 1, single, value);
     out.resize(old + static_cast<size_t>(n));
 #pragma GCC diagnostic pop
 }
@@ -257,43 +257,43 @@ void Emit(std::string& out, const Conversion& c, const Argument& a) {
     if (width > kMaxField) width = kMaxField;
     if (precision > kMaxField) precision = kMaxField;
 
-    char spec[48];
+    char single[48];
     size_t n = 0;
-    spec[n++] = '%';
-    if (flags & kSpace) spec[n++] = ' ';
-    if (flags & kHash) spec[n++] = '#';
-    if (flags & kPlus) spec[n++] = '+';
-    if (flags & kMinus) spec[n++] = '-';
-    if (flags & kZero) spec[n++] = '0';
-    if (width >= 0) n += static_cast<size_t>(std::snprintf(spec + n, sizeof spec - n, "%d", width));
-    if (precision >= 0) n += static_cast<size_t>(std::snprintf(spec + n, sizeof spec - n, ".%d", precision));
+    single[n++] = '%';
+    if (flags & kSpace) single[n++] = ' ';
+    if (flags & kHash) single[n++] = '#';
+    if (flags & kPlus) single[n++] = '+';
+    if (flags & kMinus) single[n++] = '-';
+    if (flags & kZero) single[n++] = '0';
+    if (width >= 0) n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, "%d", width));
+    if (precision >= 0) n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, ".%d", precision));
     const char* size = a.kind == Kind::Int64 ? "ll" : a.kind == Kind::LongDouble ? "L" : fits ? c.narrow : "";
-    n += static_cast<size_t>(std::snprintf(spec + n, sizeof spec - n, "%s%c", size, type));
+    n += static_cast<size_t>(std::snprintf(single + n, sizeof single - n, "%s%c", size, type));
 
     switch (a.kind) {
     case Kind::Int:
         if (IsUnsignedType(type))
-            AppendFormatted(out, spec, static_cast<unsigned int>(a.i));
+            AppendFormatted(out, single, static_cast<unsigned int>(a.i));
         else
-            AppendFormatted(out, spec, a.i);
+            AppendFormatted(out, single, a.i);
         break;
     case Kind::Int64:
         if (IsUnsignedType(type))
-            AppendFormatted(out, spec, static_cast<unsigned long long>(a.ll));
+            AppendFormatted(out, single, static_cast<unsigned long long>(a.ll));
         else
-            AppendFormatted(out, spec, a.ll);
+            AppendFormatted(out, single, a.ll);
         break;
     case Kind::Double:
-        AppendFormatted(out, spec, a.d);
+        AppendFormatted(out, single, a.d);
         break;
     case Kind::LongDouble:
-        AppendFormatted(out, spec, a.ld);
+        AppendFormatted(out, single, a.ld);
         break;
     case Kind::String:
-        AppendFormatted(out, spec, a.p ? static_cast<const char*>(a.p) : "(null)");
+        AppendFormatted(out, single, a.p ? static_cast<const char*>(a.p) : "(null)");
         break;
     case Kind::Pointer:
-        AppendFormatted(out, spec, a.p);
+        AppendFormatted(out, single, a.p);
         break;
     }
 }

@@ -64,7 +64,7 @@ TEST_F(TextureListTest, OneFileServesEveryTextureAndMissingIdsFail) {
     EXPECT_EQ(g_TextureList.FindTexture(-1), nullptr);
 }
 
-TEST_F(TextureListTest, PackedTextureSectionsAreReadAsDescribed) {
+TEST_F(TextureListTest, PackedTextureSectionsAreRead) {
     struct Case {
         const char* extra;
         bool loads;

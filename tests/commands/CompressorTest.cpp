@@ -338,7 +338,7 @@ std::string Describe(const Input& in) {
     return in.name + " of " + std::to_string(in.data.size());
 }
 
-// ---- the described examples ---------------------------------------------------------
+// ---- worked examples ----------------------------------------------------------------
 
 TEST(CompressorTest, ShortBuffersAreStored) {
     Bytes data = RandomBytes(7, 15);
