@@ -334,11 +334,6 @@ CString CString::SpanExcluding(const char* chars) const {
     return Left(static_cast<int>(it - m_text.begin()));
 }
 
-bool CString::LoadString(UINT /*id*/) {
-    m_text.clear();
-    return false;
-}
-
 CString operator+(const CString& a, const CString& b) {
     CString result(a);
     result += b;

@@ -121,7 +121,8 @@ public:
         AppendFormat(format, FormatArg(args)...);
     }
 
-    // The program carries no string table: always false, leaving the string empty.
+    // The text of the id from the program's string table; false (and empty) when it has none.
+    // Defined with the string table in the 2D library.
     bool LoadString(UINT id);
 
     friend bool operator==(const CString& a, const CString& b) { return a.Compare(b.GetString()) == 0; }

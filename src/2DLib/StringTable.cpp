@@ -39,3 +39,7 @@ CString ResolveTextRef(const char* text) {
     if (*end != '\0' || id > 0xFFFFFFFFul) return CString(text);
     return TableString(static_cast<uint32_t>(id));
 }
+
+bool CString::LoadString(UINT id) {
+    return LoadTableString(id, *this);
+}

@@ -239,6 +239,17 @@ TEST_F(DrawableTest, TooltipTextComesFromStringTable) {
     EXPECT_STREQ(text, "  quoted ");
 }
 
+TEST_F(DrawableTest, StringFormatsTakeTheirFormatFromTheStringTable) {
+    TempDir::Write("scripts/texts.ini", "[STRINGS]\n20003=%s owes %d gold\n");
+    CString text;
+    EXPECT_TRUE(text.LoadString(20003));
+    EXPECT_STREQ(text, "%s owes %d gold");
+    text.Format(20003u, "Visby", 250);
+    EXPECT_STREQ(text, "Visby owes 250 gold");
+    EXPECT_FALSE(text.LoadString(20099));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
 TEST_F(DrawableTest, CopyFromLeavesTransientFlags) {
     TestDrawable a(1, 2, 3, 4), b(0, 0, 0, 0);
     a.SetID(7);

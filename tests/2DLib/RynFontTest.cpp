@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -142,6 +145,35 @@ TEST_F(RynFontTest, SaveAndSpacing) {
     CRynFont empty;
     EXPECT_FALSE(empty.Save("./saved.ini"));
     EXPECT_FALSE(empty.SetSpacing(3));
+}
+
+TEST_F(RynFontTest, EveryGlyphButTheSpaceIsClearlyInked) {
+    // Small punctuation ('.', ':', '|') once fell between pixels or out of its cell and
+    // vanished; every glyph needs at least one pixel of strong coverage in its own cell.
+    LoadFonts();
+    for (int32_t i = 0; i < kFontCount; ++i) {
+        const std::string file = "fonts/font" + std::to_string(i) + ".png";
+        int w = 0, h = 0, comp = 0;
+        stbi_uc* rgba = stbi_load(file.c_str(), &w, &h, &comp, 4);
+        ASSERT_NE(rgba, nullptr) << file;
+        const int32_t cell = g_Fonts[i].GetWidth();
+        ASSERT_EQ(w, cell * kGlyphCount) << file;
+        ASSERT_EQ(h, g_Fonts[i].GetHeight()) << file;
+        for (int32_t k = 0; k < kGlyphCount; ++k) {
+            int strongest = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = k * cell; x < (k + 1) * cell; ++x)
+                    strongest = std::max(strongest, int(rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]));
+            const std::string glyph(1, kGlyphOrder[k]);
+            if (kGlyphOrder[k] == ' ') {
+                EXPECT_EQ(strongest, 0) << file;
+            } else {
+                EXPECT_GE(strongest, 192) << file << " glyph " << k << " '" << glyph << "'";
+                EXPECT_GT(g_Fonts[i].GetTextWidth(glyph), 0) << file << " '" << glyph << "'";
+            }
+        }
+        stbi_image_free(rgba);
+    }
 }
 
 } // namespace

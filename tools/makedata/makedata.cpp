@@ -149,10 +149,53 @@ void DrawGlyph(Image& image, const TrueType& font, float scale, int codepoint, i
     if (!bitmap) return;
     for (int y = 0; y < h; ++y)
         for (int gx = 0; gx < w; ++gx) {
-            const int px = x + gx;
+            // The bitmap starts at the glyph's left bearing from the pen, not at the pen.
+            const int px = x + xoff + gx;
             if (px < clipX0 || px >= clipX1) continue;
             image.Blend(px, baseline + yoff + y, colour, bitmap[y * w + gx] / 255.0f);
         }
+    stbtt_FreeBitmap(bitmap, nullptr);
+}
+
+// Draws a glyph of an interface font with its inked box at the left of its cell. At these
+// small sizes a narrow glyph such as '.' or '|' falls between pixels and fades to a faint
+// smear, so the glyph is placed at the quarter-pixel offset that keeps its ink sharpest
+// (within the cell), and its coverage is stretched until its strongest pixel is fully inked.
+void DrawCellGlyph(Image& image, const TrueType& font, float scale, int codepoint, int cellX, int cellWidth,
+                   int baseline, int cellHeight, uint32_t colour) {
+    float bestScore = -1.0f, bestX = 0.0f, bestY = 0.0f;
+    for (int qy = 0; qy < 4; ++qy)
+        for (int qx = 0; qx < 4; ++qx) {
+            const float sx = qx / 4.0f, sy = qy / 4.0f;
+            int w = 0, h = 0, xoff = 0, yoff = 0;
+            unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(&font.info, scale, scale, sx, sy,
+                                                                     codepoint, &w, &h, &xoff, &yoff);
+            if (!bitmap) continue;
+            if (w <= cellWidth && baseline + yoff >= 0 && baseline + yoff + h <= cellHeight) {
+                float score = 0.0f;
+                for (int i = 0; i < w * h; ++i) {
+                    const float c = bitmap[i] / 255.0f;
+                    score += c * c;
+                }
+                if (score > bestScore + 1e-4f) {
+                    bestScore = score;
+                    bestX = sx;
+                    bestY = sy;
+                }
+            }
+            stbtt_FreeBitmap(bitmap, nullptr);
+        }
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(&font.info, scale, scale, bestX, bestY,
+                                                             codepoint, &w, &h, &xoff, &yoff);
+    if (!bitmap) return;
+    int strongest = 0;
+    for (int i = 0; i < w * h; ++i)
+        strongest = std::max(strongest, int(bitmap[i]));
+    const float gain = strongest > 0 ? 255.0f / float(strongest) : 1.0f;
+    for (int y = 0; y < h; ++y)
+        for (int gx = 0; gx < std::min(w, cellWidth); ++gx)
+            image.Blend(cellX + gx, baseline + yoff + y, colour, bitmap[y * w + gx] * gain / 255.0f);
     stbtt_FreeBitmap(bitmap, nullptr);
 }
 
@@ -197,11 +240,9 @@ bool MakeFonts(const fs::path& data, const fs::path& fontFolder) {
         Image image(cellWidth * kGlyphCount, cellHeight);
         for (int k = 0; k < kGlyphCount; ++k) {
             if (codes[k] == ' ') continue;
-            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            stbtt_GetCodepointBitmapBox(&font.info, codes[k], scale, scale, &x0, &y0, &x1, &y1);
             // Glyphs stand at the left of their cells: the library measures their inked columns.
-            DrawGlyph(image, font, scale, codes[k], k * cellWidth - x0, baseline, 0xFFFFFFFF, k * cellWidth,
-                      (k + 1) * cellWidth);
+            DrawCellGlyph(image, font, scale, codes[k], k * cellWidth, cellWidth, baseline, cellHeight,
+                          0xFFFFFFFF);
         }
         char name[32];
         std::snprintf(name, sizeof name, "font%d.png", f);
