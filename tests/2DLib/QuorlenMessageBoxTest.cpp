@@ -97,7 +97,7 @@ TEST_F(QuorlenMessageBoxTest, DialogWithoutFrameOrFillDrawsOnlyItsChildren) {
 
 // The message box in a real window on the X display, answered by real clicks. Disabled: the
 // click does not reach a label yet (see the open question on the screen's hover routing).
-TEST(QuorlenMessageBoxX11, DISABLED_ClickedInARealWindow) {
+TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
     TempDir dir;
@@ -150,7 +150,7 @@ TEST(QuorlenMessageBoxX11, DISABLED_ClickedInARealWindow) {
         const int32_t x = box.GetX() + o.x + box.GetLabel(1).GetWidth() / 2;
         const int32_t y = box.GetY() + o.y + box.GetLabel(1).GetHeight() / 2;
         const std::string command =
-            "xdotool search --sync --name 'korvadine msgbox test' windowactivate --sync "
+            "xdotool search --sync --name 'korvadine msgbox test' "
             "mousemove --window %1 " +
             std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1 >/dev/null 2>&1";
         std::atomic<bool> done{false};

@@ -147,7 +147,7 @@ TEST(WindowLayerTest, KeyToCharUsesTheTypedCharacter) {
 
 // Opens the real window under X (test.sh runs the tests inside xvfb-run), runs a screen for a
 // few frames and grabs it.
-TEST(RenderWindowXTest, RealWindowRunsAScreenAndGrabsIt) {
+TEST(RenderWindowX11, RealWindowRunsAScreenAndGrabsIt) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
     TempDir dir;
