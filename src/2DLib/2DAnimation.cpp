@@ -9,23 +9,9 @@
 #include "2DLib/FormatPositional.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
+#include "2DLib/DisplaySetup.h"
 #include "2DLib/TextureList.h"
 
-namespace {
-
-// A one-pixel line in the constant colour: straight lines as thin rectangles.
-void Line2D(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (x1 == x2) {
-        ryn_FillSolidRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1) + 1);
-    } else if (y1 == y2) {
-        ryn_FillSolidRect(std::min(x1, x2), y1, std::abs(x2 - x1) + 1, 1);
-    } else {
-        ryn_DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                     static_cast<float>(y2));
-    }
-}
-
-} // namespace
 
 C2DAnimation::C2DAnimation() : CDrawable() {}
 
@@ -229,11 +215,11 @@ void C2DAnimation::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
             const uint32_t previousBlend = ryn_SetBlendMode(1);
             const int32_t l = ox + e.x, t = oy + e.y, r = ox + e.x + e.width - 1, b = oy + e.y + e.height - 1;
             ryn_SetConstantColor(0xFFAAAAAA);
-            Line2D(l, t, l, b);
-            Line2D(l, t, r, t);
+            DrawLine2D(l, t, l, b);
+            DrawLine2D(l, t, r, t);
             ryn_SetConstantColor(0xFF000000);
-            Line2D(r, t, r, b);
-            Line2D(l, b, r, b);
+            DrawLine2D(r, t, r, b);
+            DrawLine2D(l, b, r, b);
             ryn_SetConstantColor(0xFFFFFFFF);
             ryn_SetBlendMode(previousBlend);
         }

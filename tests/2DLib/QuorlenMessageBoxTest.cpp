@@ -9,6 +9,7 @@
 
 #include "2DLib/QuorlenMessageBox.h"
 #include "WidgetTestSupport.h"
+#include "support/X11Driver.h"
 
 namespace {
 
@@ -98,24 +99,9 @@ TEST_F(QuorlenMessageBoxTest, DialogWithoutFrameOrFillDrawsOnlyItsChildren) {
 // The message box in a real window on the X display, answered by real clicks. Disabled: the
 // click does not reach a label yet (see the open question on the screen's hover routing).
 TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
     TempDir dir;
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    struct RestoreDriver {
-        std::string value;
-        bool had;
-        ~RestoreDriver() {
-            if (had)
-                ::setenv("SDL_VIDEODRIVER", value.c_str(), 1);
-            else
-                ::unsetenv("SDL_VIDEODRIVER");
-        }
-    } restore{saved, previous != nullptr};
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    X11Driver x11;
+    if (!x11.Ok()) GTEST_SKIP() << x11.Why();
     ResetScreenSystem();
     ResetDisplaySize();
     g_IniCache.Clear();
@@ -176,5 +162,4 @@ TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
     ResetScreenSystem();
     ResetDisplaySize();
     g_IniCache.Clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScreenTestSupport.h"
+#include "support/X11Driver.h"
 
 namespace {
 
@@ -148,25 +149,9 @@ TEST(WindowLayerTest, KeyToCharUsesTheTypedCharacter) {
 // Opens the real window under X (test.sh runs the tests inside xvfb-run), runs a screen for a
 // few frames and grabs it.
 TEST(RenderWindowX11, RealWindowRunsAScreenAndGrabsIt) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
     TempDir dir;
-    // The other tests run on the dummy driver, which the environment names.
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    struct RestoreDriver {
-        std::string value;
-        bool had;
-        ~RestoreDriver() {
-            if (had)
-                ::setenv("SDL_VIDEODRIVER", value.c_str(), 1);
-            else
-                ::unsetenv("SDL_VIDEODRIVER");
-        }
-    } restore{saved, previous != nullptr};
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    X11Driver x11;
+    if (!x11.Ok()) GTEST_SKIP() << x11.Why();
     EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     ResetScreenSystem();
     ResetDisplaySize();
@@ -203,7 +188,6 @@ TEST(RenderWindowX11, RealWindowRunsAScreenAndGrabsIt) {
     }
     ResetScreenSystem();
     ResetDisplaySize();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // A key whose typed text lies outside code page 1252 types nothing: no '?' and no guess from
