@@ -96,8 +96,7 @@ TEST_F(QuorlenMessageBoxTest, DialogWithoutFrameOrFillDrawsOnlyItsChildren) {
     EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 109, 50), 0xff000000u);
 }
 
-// The message box in a real window on the X display, answered by real clicks. Disabled: the
-// click does not reach a label yet (see the open question on the screen's hover routing).
+// The message box in a real window on the X display, answered by a real click.
 TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
     TempDir dir;
     X11Driver x11;
@@ -135,16 +134,18 @@ TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
         box.GetChildOffset(&box.GetLabel(1), o);
         const int32_t x = box.GetX() + o.x + box.GetLabel(1).GetWidth() / 2;
         const int32_t y = box.GetY() + o.y + box.GetLabel(1).GetHeight() / 2;
-        const std::string command =
-            "xdotool search --sync --name 'korvadine msgbox test' "
-            "mousemove --window %1 " +
-            std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1 >/dev/null 2>&1";
+        const std::string find = "xdotool search --sync --name 'korvadine msgbox test' ";
+        const std::string click = "mousemove --window %1 " + std::to_string(x) + " " +
+                                  std::to_string(y) + " sleep 0.3 click 1 >/dev/null 2>&1";
         std::atomic<bool> done{false};
-        std::thread clicker([command, &done] {
-            (void)std::system(command.c_str());
-            // Should the click never land, a quit ends the box's loop rather than the run.
-            for (int32_t i = 0; i < 150 && !done; ++i)
-                SDL_Delay(100);
+        std::thread clicker([find, click, &done] {
+            // A click can arrive before the window is mapped or the box listens, so click
+            // again until the box answers; a quit ends the box's loop rather than the run.
+            for (int32_t attempt = 0; attempt < 10 && !done; ++attempt) {
+                (void)std::system((find + click).c_str());
+                for (int32_t i = 0; i < 20 && !done; ++i)
+                    SDL_Delay(100);
+            }
             if (!done) {
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
