@@ -5,4 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
 shift || true
 cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
-cmake --build "$root/$dir" -j "$(nproc)"
+# Builds in other folders of the same tree share the compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+cmake --build "$root/$dir" -j "${JOBS:-$(nproc)}"
