@@ -10,6 +10,7 @@
 #include "commands/StatHistory.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "Archiver.h"
 #include "File.h"
@@ -47,6 +48,19 @@ void FleetSave(ByteWriter& out) {
 bool FleetLoad(ByteReader& in, uint32_t) {
     if (!g_FleetManager.Load(in)) return false;
     g_FleetManager.ReplanAllShipRoutes();
+    return true;
+}
+size_t RoutesSize() {
+    return g_RouteStore.GetSaveSize();
+}
+void RoutesSave(ByteWriter& out) {
+    g_RouteStore.Save(out);
+}
+// The fleet comes before the routes in the file, so its ships are in when the stops arrive:
+// the stops no ship's ring holds any more go back to the free list.
+bool RoutesLoad(ByteReader& in, uint32_t) {
+    if (!g_RouteStore.Load(in)) return false;
+    g_RouteStore.FreeUnusedStops();
     return true;
 }
 size_t LettersSize() {
@@ -93,7 +107,7 @@ const SaveSection g_SaveSections[SAVE_SECTION_COUNT] = {
     {"world", WorldSize, WorldSave, WorldLoad},
     {"fleet", FleetSize, FleetSave, FleetLoad},
     {"letters", LettersSize, LettersSave, LettersLoad},
-    {"routes", nullptr, nullptr, nullptr}, // CRouteStore: not built yet
+    {"routes", RoutesSize, RoutesSave, RoutesLoad},
     {"events", EventsSize, EventsSave, EventsLoad},
     {"battle table", BattlesSize, BattlesSave, BattlesLoad},
     {"name lists", NamesSize, NamesSave, NamesLoad},

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "2DLib/IniCache.h"
+#include "commands/handlers/RouteEditSubmission.h"
 #include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -82,6 +83,7 @@ void CSession::Reset() {
 }
 
 void CSession::ResetGameState() {
+    pendingRouteEdit = PendingRouteEdit{};
     localMerchantIndex = SESSION_MERCHANT_NONE;
     clockRunning = 0;
     hotseatClock = 0;
@@ -135,21 +137,24 @@ void CSession::RunLockstep(uint32_t now) {
     m_now = now;
     if (localPlayerId == 0) DriveClock(now);
 
-    std::lock_guard<std::mutex> currentGuard(currentLock);
-    if (!IsNetworked()) {
-        // The current block is empty after every step, so the whole first outgoing block fits.
-        std::lock_guard<std::mutex> outgoingGuard(outgoingLock);
-        current.MergeFrom(outgoing);
-        outgoing.Advance();
+    {
+        std::lock_guard<std::mutex> currentGuard(currentLock);
+        if (!IsNetworked()) {
+            // The current block is empty after every step, so the whole first outgoing block fits.
+            std::lock_guard<std::mutex> outgoingGuard(outgoingLock);
+            current.MergeFrom(outgoing);
+            outgoing.Advance();
+        }
+        for (uint32_t i = 0; i < current.count && i < BLOCK_COMMANDS; ++i) {
+            GameCommand command = current.commands[i];
+            if (command.type <= CMD_LAST_GAME_COMMAND)
+                command.Execute();
+            else if (command.type <= CMD_LAST_SESSION_MESSAGE)
+                HandleSessionMessage(command);
+        }
+        current.count = 0;
     }
-    for (uint32_t i = 0; i < current.count && i < BLOCK_COMMANDS; ++i) {
-        GameCommand command = current.commands[i];
-        if (command.type <= CMD_LAST_GAME_COMMAND)
-            command.Execute();
-        else if (command.type <= CMD_LAST_SESSION_MESSAGE)
-            HandleSessionMessage(command);
-    }
-    current.count = 0;
+    if (pendingRouteEdit.IsPending()) SubmitRouteEdit(pendingRouteEdit, *this);
 }
 
 void CSession::DriveClock(uint32_t now) {

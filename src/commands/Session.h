@@ -11,6 +11,7 @@
 
 #include "commands/GameCommand.h"
 #include "commands/Transport.h"
+#include "commands/handlers/RouteEditSubmission.h"
 
 // Speed table: ms per tick for 120, 90, 60, 30 and 20 seconds a day, and the stop value.
 constexpr uint32_t SPEED_STEP_COUNT = 5;
@@ -81,6 +82,9 @@ public:
     void AppendChatPiece(const uint8_t piece[16]);
     void LeaveGame();
     void AnnouncePlayerLeft(uint32_t playerId, uint16_t merchant);
+    // The navigation map's per-town marks: 1 for every town where this machine's merchant has
+    // a kontor, 0 for the others (count marks are written).
+    void MarkKontorTowns(uint8_t* marks, uint32_t count) const;
 
     // The news line of an interruption kind; empty when the kind has none.
     std::string FormatInterruptionNews(uint8_t kind, uint16_t parameter) const;
@@ -110,6 +114,8 @@ public:
     uint32_t nextAutosaveTime = 0xFFFFFFFFu;
     uint32_t autosaveInterval = 0;
     InterruptionSlot interruptions[INTERRUPTION_SLOTS];
+    // The route editor's finished copy, turned into commands at the end of the step.
+    PendingRouteEdit pendingRouteEdit;
 
 private:
     void HandleSessionMessage(GameCommand& command);

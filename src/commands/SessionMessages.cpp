@@ -1,8 +1,11 @@
 // The session messages (types 193..212): the commands the lockstep loop handles itself.
 #include <cstdio>
 
+#include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -28,6 +31,7 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         hotseatClock = 1;
         flags &= ~(SESSION_SINGLE | SESSION_NETWORKED);
         flags |= SESSION_HOTSEAT | SESSION_RUNNING;
+        StartHotseatEvents();
         localMerchantIndex = SESSION_MERCHANT_NONE;
         for (uint32_t i = g_World.merchantCount; i-- > 0;) {
             if (g_World.merchants[i].aiKind == 0) {
@@ -35,6 +39,8 @@ void CSession::HandleSessionMessage(GameCommand& command) {
                 break;
             }
         }
+        g_FleetManager.AfterTimeStep();
+        g_BattleTable.ShowPlayerBattle(static_cast<uint8_t>(localMerchantIndex));
         break;
     }
     case MSG_SAVE:

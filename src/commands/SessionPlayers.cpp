@@ -8,6 +8,7 @@
 
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -265,5 +266,19 @@ void CSession::AnnouncePlayerLeft(uint32_t playerId, uint16_t merchant) {
     if (playerId == 0) {
         std::snprintf(line, sizeof line, "The server (%s %s) has ended the game.", first, family);
         PostNews(line);
+    }
+}
+
+void CSession::MarkKontorTowns(uint8_t* marks, uint32_t count) const {
+    if (!marks) return;
+    std::fill(marks, marks + count, uint8_t{0});
+    const CWorld& w = g_World;
+    if (localMerchantIndex >= w.merchantCount) return;
+    const CMerchant& m = w.merchants[localMerchantIndex];
+    uint32_t steps = 0;
+    for (uint32_t k = m.kontorHead; k < w.kontorCapacity && steps < w.kontorCapacity; ++steps) {
+        const CKontor& kontor = w.kontors[k];
+        if (kontor.town < count) marks[kontor.town] = 1;
+        k = kontor.nextOfMerchant;
     }
 }

@@ -7,6 +7,7 @@
 #include "commands/ByteStream.h"
 #include "events/EventHandlers.h"
 #include "events/SessionLink.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 namespace {
@@ -502,4 +503,117 @@ void CEventQueue::RepairMayorElections() {
         e.SetU8(16, date.month);
         InsertSorted(s);
     }
+}
+
+// ---- Loans, elections and building auctions ----
+
+namespace {
+constexpr size_t kLoanSum = 8;
+constexpr size_t kLoanLender = 16;
+constexpr size_t kLoanBorrower = 17;
+constexpr size_t kLoanNotice = 18;
+constexpr size_t kElectionTown = 14;
+constexpr size_t kAuctionItems = 8;
+constexpr size_t kAuctionDelay = 14;
+constexpr size_t kAuctionState = 20;
+constexpr size_t kAuctionTown = 21;
+constexpr uint16_t kFlaggedItem = 0x8000;
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
+void CEventQueue::SumLoansOfMerchant(uint32_t merchant, int32_t& balance, int32_t& debt) const {
+    int64_t sumBalance = 0, sumDebt = 0;
+    size_t steps = 0;
+    for (uint32_t i = m_head; i < m_capacity && steps < m_capacity; ++steps) {
+        const ScheduledEvent& e = m_slots[i];
+        i = e.next;
+        if (e.type != EREIGNIS_KREDITE) continue;
+        const int64_t amount = e.U32(kLoanSum);
+        if (e.U8(kLoanBorrower) == merchant) {
+            sumDebt += amount;
+            sumBalance -= amount;
+        }
+        if (e.U8(kLoanLender) == merchant) sumBalance += amount;
+    }
+    balance = Clamp32(sumBalance);
+    debt = Clamp32(sumDebt);
+}
+
+void CEventQueue::ClearTraderFromLoans(uint32_t merchant) {
+    for (uint32_t i = 0; i < m_capacity; ++i) {
+        ScheduledEvent& e = m_slots[i];
+        if (e.type != EREIGNIS_KREDITE) continue;
+        if (e.U8(kLoanLender) == merchant) {
+            e.SetU8(kLoanLender, 255);
+        } else if (e.U8(kLoanBorrower) == merchant) {
+            e.SetU8(kLoanBorrower, 255);
+            e.SetU8(kLoanNotice, 255);
+        }
+    }
+}
+
+const ScheduledEvent* CEventQueue::FindMayorElection(uint32_t town) const {
+    size_t steps = 0;
+    for (uint32_t i = m_head; i < m_capacity && steps < m_capacity; ++steps) {
+        const ScheduledEvent& e = m_slots[i];
+        if (e.type == EREIGNIS_BM_WAHL && e.U8(kElectionTown) == town) return &e;
+        i = e.next;
+    }
+    return nullptr;
+}
+
+bool CEventQueue::HasHouseAtAuction(uint32_t merchant) const {
+    const CWorld& w = g_World;
+    size_t steps = 0;
+    for (uint32_t i = m_head; i < m_capacity && steps < m_capacity; ++steps) {
+        const ScheduledEvent& e = m_slots[i];
+        i = e.next;
+        if (e.type != EREIGNIS_HAUS_VERSTEIGERUNG || e.U8(kAuctionTown) >= w.townCount) continue;
+        const CTown& t = w.towns[e.U8(kAuctionTown)];
+        for (size_t k = 0; k < 3; ++k) {
+            const uint16_t item = e.U16(kAuctionItems + 2 * k);
+            if (item == 0xFFFF) continue;
+            const BuildingEntry* b = t.GetBuildingEntry(item & ~kFlaggedItem);
+            if (b && b->owner == merchant) return true;
+        }
+    }
+    return false;
+}
+
+int32_t CEventQueue::FindHouseAuction(uint32_t town, uint32_t entry, uint32_t* tickOut) const {
+    size_t steps = 0;
+    for (uint32_t i = m_head; i < m_capacity && steps < m_capacity; ++steps) {
+        const ScheduledEvent& e = m_slots[i];
+        i = e.next;
+        if (e.type != EREIGNIS_HAUS_VERSTEIGERUNG || e.U8(kAuctionTown) != town) continue;
+        for (size_t k = 0; k < 3; ++k) {
+            const uint16_t item = e.U16(kAuctionItems + 2 * k);
+            if (item == 0xFFFF || (item & ~kFlaggedItem) != entry) continue;
+            if (tickOut) {
+                uint32_t tick = e.due;
+                if (e.U8(kAuctionState) == 1) tick += e.U16(kAuctionDelay) + 256u;
+                if (e.U8(kAuctionState) == 2) tick += 256u;
+                *tickOut = tick;
+            }
+            return GetHouseAuctionPrice(town, entry, (item & kFlaggedItem) != 0);
+        }
+    }
+    return -1;
+}
+
+int32_t GetHouseAuctionPrice(uint32_t town, uint32_t entry, bool flagged) {
+    const CTown* t = g_World.GetTown(town);
+    if (!t || !t->GetBuildingEntry(entry)) return -1;
+    const int64_t v = t->GetBuildingValue(entry);
+    int64_t price;
+    if (flagged) {
+        price = (6 * v + 5) / 10;
+    } else {
+        price = (4 * v + 5) / 10;
+        if (t->flags & TOWN_BESIEGED_LAND) price /= 2;
+    }
+    return Clamp32(price / 100 * 100);
 }

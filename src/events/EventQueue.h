@@ -68,6 +68,18 @@ public:
     void ReleaseWarFleet(uint16_t slot);
     size_t CountOwnedBlocks() const { return m_missionWords.Count() + m_warFleets.Count(); }
 
+    // Loans (type 1): the merchant's net balance (lent less borrowed) and his debt, each sum
+    // held to the 32-bit range.
+    void SumLoansOfMerchant(uint32_t merchant, int32_t& balance, int32_t& debt) const;
+    // A replaced trader leaves the loans: as lender, else as borrower (with his notice byte).
+    void ClearTraderFromLoans(uint32_t merchant);
+    // The town's Lord Mayor election (type 2), or null.
+    const ScheduledEvent* FindMayorElection(uint32_t town) const;
+    // Building auctions (type 54).
+    bool HasHouseAtAuction(uint32_t merchant) const;
+    // The start price of the building's auction and the tick it begins; -1 when it is at none.
+    int32_t FindHouseAuction(uint32_t town, uint32_t entry, uint32_t* tickOut = nullptr) const;
+
     size_t GetSaveSize() const;
     void Save(ByteWriter& out) const;
     // False on a truncated or inconsistent block; the queue is then unchanged.
@@ -91,5 +103,9 @@ private:
     HandleTable<uint32_t> m_missionWords;
     HandleTable<WarFleetEntry> m_warFleets;
 };
+
+// The start price of a building at auction: 60 % of its value for a building on the flagged
+// ground, else 40 % (half of it in a besieged town), in whole hundreds; -1 for no building.
+int32_t GetHouseAuctionPrice(uint32_t town, uint32_t entry, bool flagged);
 
 extern CEventQueue g_EventQueue;

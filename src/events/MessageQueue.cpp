@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "Rand.h"
 #include "commands/ByteStream.h"
+#include "commands/Session.h"
 #include "events/LetterNotices.h"
 #include "events/SessionLink.h"
 #include "world/Kontor.h"
@@ -659,4 +661,115 @@ bool CMessageQueue::Load(ByteReader& in) {
 
 // ---- Answers ----
 
-void CMessageQueue::AnswerLetter(uint32_t, int32_t) {}
+uint16_t CMessageQueue::FindMissionMap(uint32_t merchant, uint16_t& piece) const {
+    constexpr uint16_t kWholeMap = 0x1FF;
+    piece = 0;
+    if (merchant >= g_World.merchantCount) return LETTER_NONE;
+    uint32_t i = g_World.merchants[merchant].letterListHead;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        const PlayerMessage& l = m_slots[i];
+        const uint16_t mask = l.U16(10);
+        if (l.type == BRIEFSINN_MISSIONSKARTENEU || (l.type == BRIEFSINN_MISSIONSKARTE && mask < kWholeMap)) {
+            uint16_t lacking[9];
+            uint32_t n = 0;
+            for (uint32_t k = 0; k < 9; ++k)
+                if (!(mask & (1u << k))) lacking[n++] = static_cast<uint16_t>(1u << k);
+            if (n > 0) piece = lacking[n == 1 ? 0 : static_cast<uint32_t>(crt::rand()) % n];
+            return static_cast<uint16_t>(i);
+        }
+        i = l.next;
+    }
+    return LETTER_NONE;
+}
+
+bool CMessageQueue::BuildAnswerCommand(uint32_t letter, int32_t choice, GameCommand& out) const {
+    const PlayerMessage* l = GetMessage(letter);
+    if (!l) return false;
+    const CWorld& w = g_World;
+    const uint32_t self = SessionLocalMerchant();
+    const uint8_t selfByte = static_cast<uint8_t>(self);
+    GameCommand c;
+    switch (l->type) {
+    case BRIEFSINN_SPIELERANGEBOTVON:
+        if (choice != 0) return false;
+        c.type = CMD_TRADE_OFFER_ANSWER;
+        c.params[0] = l->U32(8);
+        c.params[1] = l->U16(12);
+        c.params[2] = l->U16(14);
+        c.params[3] = 0xFFFFFFFFu;
+        break;
+    case BRIEFSINN_SPIELERANGEBOTAN:
+        c.type = CMD_TRADE_OFFER_ANSWER;
+        c.params[0] = l->U32(8);
+        c.params[1] = l->U16(12);
+        c.params[2] = l->U16(14);
+        c.params[3] = static_cast<uint32_t>(choice);
+        break;
+    case BRIEFSINN_WERBER_1STBRIEF: {
+        c.type = CMD_MATCHMAKER_ANSWER;
+        c.SetU16(4, l->U16(12));
+        c.SetU16(6, static_cast<uint16_t>(letter));
+        for (uint32_t k = 0; k < 3; ++k)
+            c.SetU16(8 + 2 * k, static_cast<uint16_t>(crt::rand()));
+        c.SetByte(14,
+                  static_cast<uint8_t>(w.townCount ? static_cast<uint32_t>(crt::rand()) % w.townCount : 0));
+        c.SetByte(15, selfByte);
+        c.SetByte(16, l->subject);
+        c.SetByte(17, l->U8(8));
+        c.SetByte(18, l->U8(10));
+        // The offer holds until the last tick of its deadline day.
+        const uint64_t deadline =
+            (static_cast<uint64_t>(l->year) * DAYS_PER_YEAR + l->U16(14)) * TICKS_PER_DAY + 255;
+        c.SetByte(19, deadline >= w.tick ? 1 : 0);
+        break;
+    }
+    case BRIEFSINN_WERBER_2NDBRIEF:
+        c.type = CMD_FIX_WEDDING;
+        c.params[0] = w.tick + static_cast<uint32_t>(crt::rand() % 8) * TICKS_PER_DAY + 3584;
+        c.SetU16(8, static_cast<uint16_t>((crt::rand() & 8191) + 5110));
+        c.SetByte(10, static_cast<uint8_t>(crt::rand()));
+        c.SetByte(11, l->U8(14));
+        c.SetByte(12, l->U8(12));
+        c.SetByte(13, l->U8(13));
+        c.SetByte(14, static_cast<uint8_t>(w.townCount ? l->U8(11) % w.townCount : 0));
+        c.SetByte(15, l->U8(10));
+        c.SetByte(16, static_cast<uint8_t>(crt::rand() % 4));
+        c.SetByte(17, selfByte);
+        break;
+    case BRIEFSINN_MISSION_OEFFENTLICH:
+    case BRIEFSINN_MISSION_AMTLICH:
+    case BRIEFSINN_MISSION_PERSOENLICH:
+    case BRIEFSINN_MISSION_AUTOMATISCH: {
+        const std::vector<uint8_t>* header = m_blocks.Get(l->U32(8));
+        if (!header || header->size() != 16) return false;
+        c.type = CMD_MISSION_ENTRY;
+        c.params[0] = static_cast<uint32_t>((*header)[8] | ((*header)[9] << 8));
+        c.params[1] = (*header)[10];
+        c.params[2] = static_cast<uint32_t>(choice);
+        c.params[3] = letter;
+        break;
+    }
+    case BRIEFSINN_FUERST_KREDIT_FRAGE:
+        c.type = CMD_PRINCE_LOAN_GRANT;
+        c.params[0] = l->subject;
+        c.params[1] = self;
+        c.params[2] = l->U8(15);
+        c.params[3] = letter;
+        break;
+    case BRIEFSINN_KREDIT_PFAENDEN:
+        c.type = CMD_IMPOUND;
+        c.params[0] = l->U16(10);
+        c.params[1] = letter;
+        c.params[2] = static_cast<uint32_t>(choice);
+        break;
+    default:
+        return false;
+    }
+    out = c;
+    return true;
+}
+
+void CMessageQueue::AnswerLetter(uint32_t letter, int32_t choice) {
+    GameCommand c;
+    if (BuildAnswerCommand(letter, choice, c)) g_Session.SendCommand(c);
+}

@@ -80,6 +80,11 @@ public:
     uint16_t FindTavernMission(uint32_t firstLetter, uint8_t subject) const;
     void RemoveTavernMission(uint32_t merchant, uint16_t key1, uint8_t key2);
     bool FindNoPromotionLetter(uint32_t firstLetter, uint16_t value) const;
+    // The merchant's first map letter still to complete (LETTER_NONE: none) and, in piece, one
+    // of the nine piece bits it lacks, drawn on this machine; piece 0 when the map is whole.
+    uint16_t FindMissionMap(uint32_t merchant, uint16_t& piece) const;
+    // The answer command of a letter, or false when the letter or the choice has none.
+    bool BuildAnswerCommand(uint32_t letter, int32_t choice, GameCommand& out) const;
 
     // Releases every letter and the array; every merchant's list becomes empty.
     void Clear();

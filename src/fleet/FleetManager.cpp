@@ -112,6 +112,9 @@ void CFleetManager::Reset(uint16_t cursor, uint16_t seed) {
     for (WeatherCell& c : weatherCells)
         c.Reset();
     localShipsInPort = localShipsAtSea = localConvoysInPort = localConvoysAtSea = 0;
+    // A new game plays with the middle ranges until its session sets them; a loaded game
+    // reads them from its save.
+    SetRanges(2);
 }
 
 void CFleetManager::SetRanges(uint8_t level) {
@@ -123,8 +126,6 @@ void CFleetManager::SetRanges(uint8_t level) {
         huntRangeSq = 10000, sightRangeSq = 12100, sightBox = 100;
     }
 }
-
-void CFleetManager::Tick(uint32_t) {}
 
 void CFleetManager::ClearChangeFlags() {
     for (uint16_t i = 0; i < shipCapacity; ++i)

@@ -69,8 +69,7 @@ public:
     // Sets the three ranges of the encounter logic from a level byte.
     void SetRanges(uint8_t level);
 
-    // One game tick of every ship, convoy, nest and weather cell; the state machines come
-    // with the fleet tick's own work.
+    // One game tick of every ship, convoy, nest and weather cell (FleetTick.cpp).
     void Tick(uint32_t tick);
 
     // Accessors the world uses.
@@ -106,10 +105,88 @@ public:
     void HoldShip(uint16_t index);
     void ReleaseHeldShip(uint16_t index);
 
+    // ---- Shipyard work on ships (ShipyardWork.cpp) ----
+    void BuildProgress(uint8_t town, int32_t work);
+    void RepairProgress(uint8_t town, int32_t work);
+    void UpgradeShip(uint16_t ship, uint8_t levels);
+    void LeaveRepairChain(uint16_t ship);
+
+    // ---- Fleet lists and totals (FleetLists.cpp) ----
+    // The merchant's ships in the town that a service is offered to: element 0 the count,
+    // then the ship indices in the merchant's chain order. Null when the merchant index names
+    // no merchant or memory runs out.
+    std::unique_ptr<uint16_t[]> ListShipsOfMerchantInTown(uint8_t merchant, uint8_t town, uint32_t mode,
+                                                          int32_t value);
+    // Recounts every town's goods under way from the ships and convoys at sea.
+    void SumCargoBoundForTowns();
+    void SumShipChain(uint16_t first, int32_t& captained, int32_t& loadPercent, int32_t& conditionPercent,
+                      int32_t& crew) const;
+    int32_t CountAttackingShips() const;
+    // Index 0 the human merchants, 1 the computer merchants.
+    void CountFleetTotals(int32_t captained[2], int32_t shipsOut[2]) const;
+    // Sets the four local counters for the merchant.
+    void CountMerchantFleet(uint8_t merchant);
+    int32_t CountPortShipsInTown(uint8_t town) const;
+
     // ---- The x-ordered list of ships at sea ----
     void InsertShipByX(uint16_t ship, uint16_t after);
     void ClearShipLinks(uint16_t ship);
     bool IsXLinked(uint16_t ship) const;
+
+    // ---- Encounters at sea and battle results (Encounters.cpp) ----
+    void ResortShip(uint16_t ship);
+    static bool IsInShelter(int16_t x, int16_t y);
+    bool IsWithinSight(uint16_t a, uint16_t b) const;
+    void ClearSightingOf(uint16_t ship);
+    void AfterTimeStep();
+    void UpdateSighting(uint16_t ship, bool notify);
+    bool ApproachTarget(uint16_t ship);
+    // True when the battle started: with no free battle slot both sides stay as they were.
+    bool EngageConvoys(uint16_t attacker, uint16_t target);
+    bool JoinBlockadeBattle(uint16_t ship);
+    bool PirateAttack(uint16_t pirateConvoy);
+    uint16_t JoinHarbourBattle(uint8_t town);
+    void ApplyBattleResult(uint16_t convoy, bool defeated, uint8_t opponent);
+    void UpdateConvoyEventAfterBattle(uint16_t convoy, bool blockadeBeaten);
+    void ScheduleConvoyEvent(uint16_t convoy, uint8_t x, uint16_t y, uint8_t k);
+
+    // ---- Pirates at sea and weather cells (PiratesAtSea.cpp) ----
+    // Whether the pirate leader has a target in its first sighting link, kept or newly found.
+    bool FindPirateTarget(uint16_t leader);
+    // The pirate convoy named by `link` chooses where to sail; true when it went home and left
+    // the active list through that link.
+    bool MovePirate(uint16_t& link);
+    void AddWeatherCell(int32_t kind, int32_t lifetime, int32_t x, int32_t y);
+    // Every weather cell's eighth-tick step: storms damage and hold back ships, cells age.
+    void UpdateWeather();
+    // The ship plans a detour around the storm centre.
+    void AvoidStorm(CShip& ship, uint16_t index, int16_t x, int16_t y);
+
+    // ---- Convoy formation and dissolution (ConvoyFormation.cpp) ----
+    // A new convoy led by the ship, pushed onto the list at `head`; null when no record can be
+    // had. The ship must already be out of whatever list its `next` link chains it into.
+    CConvoy* CreateConvoy(uint16_t& head, uint16_t ship);
+    // Grows the convoy array by 32 when the free list is empty; false when it cannot.
+    bool GrowConvoys();
+    void LaunchShip(uint16_t ship, bool stay, uint16_t waitDays, uint8_t town);
+    void AddShipToConvoyOf(uint16_t member, uint16_t joiner);
+    void RemoveShipFromConvoy(uint16_t ship);
+    void DissolveConvoy(uint16_t convoy);
+    void FreeConvoy(uint16_t convoy);
+    bool UnlinkConvoy(uint16_t convoy);
+    // Unlinks a ship from a chain through the owner link, or a convoy from a chain through its
+    // `next`, clearing the removed record's link; true when it was there.
+    bool RemoveFromOwnerList(uint16_t& head, uint16_t ship);
+    bool RemoveConvoyFromChain(uint16_t& head, uint16_t convoy);
+    void ActivateConvoy(uint16_t convoy, uint16_t state);
+    void ReactivateConvoy(uint16_t convoy);
+    void SetConvoyMotion(uint32_t arrivalTick, int32_t speed, uint16_t convoy, uint8_t heading);
+    int32_t ConvoyFreeSpaceOfPlayer(uint16_t convoy, uint32_t divisor) const;
+    // Element 0 the count n, then the n active convoys other merchants may join.
+    std::unique_ptr<uint16_t[]> ListPlayerConvoys() const;
+    uint32_t CountConvoyShips(uint16_t convoy) const;
+    uint16_t SpawnEventConvoy(uint8_t town, uint16_t eventId, uint8_t twoShips, uint8_t timed);
+    void NudgeConvoy(uint16_t convoy, uint8_t townSlot);
 
     // The route table every ship's route handle points into.
     CShipRouteTable routes;

@@ -4,6 +4,7 @@
 
 #include "commands/GameCommand.h"
 #include "commands/GameSettings.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "world/Merchant.h"
@@ -38,35 +39,44 @@ uint8_t NextLargeHarbour(uint8_t h) {
     return static_cast<uint8_t>(t);
 }
 
-// Removes `index` from a chain linked through the owner link; true when found.
-bool RemoveFromOwnerChain(uint16_t& head, uint16_t index) {
-    CFleetManager& fm = g_FleetManager;
+// The ship's ring of route stops goes back to the store. Every other ship naming a stop of the
+// ring loses it too, so that no ship keeps an index into stops that are free again.
+void ReleaseRouteStop(CShip& s) {
+    if (g_RouteStore.GetStop(s.routeStop)) g_RouteStore.FreeRoute(s.routeStop, true);
+    s.routeStop = SHIP_NONE;
+}
+} // namespace
+
+namespace {
+// Unlinks `index` from a chain of records linked through `next`, at most `count` steps; the
+// removed record's link becomes `none`.
+template <typename Record>
+bool UnlinkFromChain(uint16_t& head, uint16_t index, Record* records, uint16_t count, uint16_t Record::*next,
+                     uint16_t none) {
     uint16_t* link = &head;
     uint32_t guard = 0;
-    while (*link < fm.shipCapacity && guard++ <= fm.shipCapacity) {
+    while (*link < count && guard++ <= count) {
         if (*link == index) {
-            *link = fm.ships[index].nextOfOwner;
-            fm.ships[index].nextOfOwner = SHIP_NONE;
+            *link = records[index].*next;
+            records[index].*next = none;
             return true;
         }
-        link = &fm.ships[*link].nextOfOwner;
+        link = &(records[*link].*next);
     }
     return false;
 }
 } // namespace
 
 bool CFleetManager::RemoveFromList(uint16_t& head, uint16_t index) {
-    uint16_t* link = &head;
-    uint32_t guard = 0;
-    while (*link < shipCapacity && guard++ <= shipCapacity) {
-        if (*link == index) {
-            *link = ships[index].next;
-            ships[index].next = SHIP_NONE;
-            return true;
-        }
-        link = &ships[*link].next;
-    }
-    return false;
+    return UnlinkFromChain(head, index, ships.get(), shipCapacity, &CShip::next, SHIP_NONE);
+}
+
+bool CFleetManager::RemoveFromOwnerList(uint16_t& head, uint16_t ship) {
+    return UnlinkFromChain(head, ship, ships.get(), shipCapacity, &CShip::nextOfOwner, SHIP_NONE);
+}
+
+bool CFleetManager::RemoveConvoyFromChain(uint16_t& head, uint16_t convoy) {
+    return UnlinkFromChain(head, convoy, convoys.get(), convoyCapacity, &CConvoy::next, CONVOY_NONE);
 }
 
 CShip* CFleetManager::CreateShip(uint16_t& index, uint8_t town, uint16_t kind) {
@@ -144,8 +154,7 @@ void CFleetManager::DeleteShip(uint16_t index) {
         ClearShipLinks(index);
     else
         s.xPrev = s.xNext = SHIP_NONE;
-    // The route store's stops come with the automatic trade routes.
-    s.routeStop = SHIP_NONE;
+    ReleaseRouteStop(s);
 
     uint32_t guard = 0;
     for (uint16_t f = freeShipHead; f < shipCapacity && guard++ <= shipCapacity; f = ships[f].next)
@@ -157,7 +166,7 @@ void CFleetManager::DeleteShip(uint16_t index) {
 
     s.state = SHIP_FREE;
     if (CMerchant* m = Merchant(s.owner)) {
-        RemoveFromOwnerChain(m->firstShip, index);
+        RemoveFromOwnerList(m->firstShip, index);
         s.owner = MERCHANT_NONE;
         m->PruneShipGroupLists();
     } else {
@@ -200,7 +209,7 @@ void CFleetManager::ChangeShipOwner(uint16_t ship, uint8_t newOwner, int32_t gai
     const uint8_t oldOwner = ships[ship].owner;
     CMerchant* old = Merchant(oldOwner);
     CMerchant* buyer = Merchant(newOwner);
-    if (old && RemoveFromOwnerChain(old->firstShip, ship)) {
+    if (old && RemoveFromOwnerList(old->firstShip, ship)) {
         old->cash += gain;
         old->totalMiscIncome += gain;
         ships[ship].formerOwner = buyer ? MERCHANT_NONE : oldOwner;
@@ -236,7 +245,7 @@ void CFleetManager::ChangeShipOwner(uint16_t ship, uint8_t newOwner, int32_t gai
         }
         CShip& t = ships[ship];
         t.routeFlags &= static_cast<uint8_t>(~3u);
-        t.routeStop = SHIP_NONE; // the route store's stops come with the automatic trade routes
+        ReleaseRouteStop(t);
         if (t.state == SHIP_BOUGHT) t.state = SHIP_IDLE;
         t.SetFlags(0x420);
         t.tradeBalance = 0;
@@ -282,8 +291,10 @@ uint16_t CFleetManager::SpawnShip(uint16_t& typeWord, int32_t strength, uint8_t 
     uint16_t index;
     if (!CreateShip(index, town, SHIPKIND_IN_PORT)) return SHIP_NONE;
     CShip& s = ships[index];
-    // The shipyard's sizes come with the shipyard's own work: the hull of the type as built.
-    s.type = static_cast<uint8_t>(typeWord & 3);
+    if (const CTown* yard = IsTown(town) ? g_World.GetTown(town) : nullptr)
+        yard->InitShipSize(s, typeWord);
+    else
+        s.type = static_cast<uint8_t>(typeWord & 3);
     s.ApplyWeaponSlotLayout();
     if (strength > 0) {
         s.RecalcLoad();

@@ -38,6 +38,15 @@ public:
     void AppendToFleet(uint16_t ship);
     void RemoveFromFleet(uint16_t ship);
 
+    // The fleet tick's daily step of the nest in the slot (PiratesAtSea.cpp).
+    void DailyUpdate(uint32_t slot);
+    // The raiding convoy has come home: its ships lie at the nest and its plunder goes to the
+    // hoard (PiratesAtSea.cpp).
+    void RaidReturned(uint16_t convoy);
+    // The site of a new nest: the town slot at position seed modulo the free slots, counted
+    // in index order over the slots no river town, town or nest takes; 0 when none is free.
+    static uint8_t PickSite(uint32_t seed);
+
     std::unique_ptr<CPlotMap> plotMap;
     std::vector<NestUnit> units;
     uint16_t unitFreeHead = 0;
@@ -50,3 +59,7 @@ public:
     uint8_t finished = 0;
     uint16_t hoard = 0;
 };
+
+// Whether the pirate ship attacks the target in its first sighting link now; a pirate whose
+// target is no longer worth it loses the target (PiratesAtSea.cpp).
+bool PirateChaseDecision(uint16_t ship);

@@ -209,6 +209,28 @@ struct CShip {
     void CopyRouteFrom(const CShip& other);
     void SailToNearestTown(uint16_t shipIndex, uint8_t town);
 
+    // ---- Automatic trade route (AutoRoute.cpp) ----
+    // A ship in port on its route: trades at its stop here, or leaves for the stop's town.
+    void RunAutoRouteInPort(uint16_t index);
+
+    // ---- In port: docking and the computer merchants' trading ships (ShipsInPort.cpp) ----
+    void ArriveInPort();
+    void PostLossLetter();
+    // `link` is the port list's word that names the ship; true when the ship left the list.
+    bool JoinWaitingConvoyOrLaunch(uint16_t& link);
+    void ComputerShipInPort(uint16_t shipIndex);
+    void TradeInPort();
+    bool IsAloneAtSea() const;
+    uint32_t GetTradeTownMask() const;
+    void ChooseTradeTown(uint32_t mask);
+    void ChooseStopover(uint32_t mask);
+    void SellAll();
+    void SellTowardsNeeds();
+    void SellUnreserved();
+    void BuyCargoFor(uint8_t town);
+    void ManageCrew();
+    void FillCrew();
+
     // Drops the route handle without telling anyone (a record being thrown away).
     void FreeRouteQuietly();
 };

@@ -33,10 +33,10 @@ bool ConvoyHasFleet(uint16_t convoy) {
     return first && first->next < g_FleetManager.GetShipCount();
 }
 
-// Whether the convoy's scheduled event is a war fleet naming it. The event queue does not
-// offer that question yet, so no convoy counts as one.
-bool ConvoyIsWarFleetTarget(uint16_t) {
-    return false;
+// Whether the convoy's scheduled event is a war fleet naming it.
+bool ConvoyIsWarFleetTarget(uint16_t convoy) {
+    const CConvoy* cv = g_FleetManager.GetConvoy(convoy);
+    return cv && cv->IsEventTarget(convoy);
 }
 
 bool IsEventFleet(uint16_t convoy) {

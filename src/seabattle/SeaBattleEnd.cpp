@@ -344,16 +344,24 @@ void CSeaBattle::Settle() {
     }
     const bool convoy0 = g_FleetManager.GetConvoy(convoy[0]) != nullptr;
     bool convoy1 = g_FleetManager.GetConvoy(convoy[1]) != nullptr;
-    if (convoy0 && convoy1) {
-        g_BattleTable.AddConvoySightings(convoy[0], convoy[1]);
-        if (pirateSides == 1 || pirateSides == 2) {
-            // The roll whether the merchant behind the pirates is charged; the fleet has no
-            // charge service yet, so the roll is taken and its answer kept for it.
-            if (NextRandom() % 1000 < CaptureChance()) (void)NextRandom();
+    if (convoy0 && convoy1) g_BattleTable.AddConvoySightings(convoy[0], convoy[1]);
+    // The roll whether the merchant behind the pirates is charged; only when one side alone
+    // sailed under the pirate flag.
+    if (pirateSides == 1 || pirateSides == 2) {
+        const uint8_t pirate = pirateSides == 1 ? 0 : 1;
+        if (NextRandom() % 1000 < CaptureChance()) {
+            const uint16_t value = static_cast<uint16_t>(NextRandom());
+            g_FleetManager.ScheduleConvoyEvent(convoy[pirate], static_cast<uint8_t>(sideOwner[pirate ^ 1]),
+                                               value, CaptureLevel());
         }
     }
-    if (convoy1 && g_FleetManager.GetConvoy(convoy[1])->state == 9) convoy1 = false;
-    // The fleet's settlement of both convoys (lost and captured ships, letters) is not offered
-    // by the fleet yet.
-    (void)convoy1;
+    // A blockade fleet is settled by its event; it counts as having no convoy from here on.
+    if (convoy1 && g_FleetManager.GetConvoy(convoy[1])->state == 9) {
+        g_FleetManager.UpdateConvoyEventAfterBattle(convoy[1], winnerSide == 0);
+        convoy1 = false;
+    }
+    const uint8_t owner0 = static_cast<uint8_t>(sideOwner[0]);
+    const uint8_t owner1 = static_cast<uint8_t>(sideOwner[1]);
+    if (convoy0) g_FleetManager.ApplyBattleResult(convoy[0], false, convoy1 ? owner1 : MERCHANT_NONE);
+    if (convoy1) g_FleetManager.ApplyBattleResult(convoy[1], false, convoy0 ? owner0 : MERCHANT_NONE);
 }

@@ -2,6 +2,7 @@
 // the towns' own businesses. Integer arithmetic with the fixed scale factors of each rule.
 #include <algorithm>
 
+#include "fleet/FleetManager.h"
 #include "world/GoodsBlock.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
@@ -158,7 +159,8 @@ void ProductionSlot::RunRepairDock(BusinessWork& b, GoodsBlock& g, CTown& t) {
     if (t.flags & TOWN_BESIEGED_LAND) c *= 2;
     g.demand[GOOD_PITCH] += c;
     g.stock[GOOD_PITCH] = g.stock[GOOD_PITCH] <= c ? 0 : g.stock[GOOD_PITCH] - c;
-    // The yard's building and repair work on the ships belongs to the fleet manager.
+    g_FleetManager.BuildProgress(t.index, static_cast<int32_t>(b.workers) * 100);
+    g_FleetManager.RepairProgress(t.index, static_cast<int32_t>(b.workers) * 100);
 }
 
 int32_t ProductionSlot::RunBuildingCrew(BusinessWork&, GoodsBlock&, CTown& t) {

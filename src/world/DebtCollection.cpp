@@ -5,7 +5,9 @@
 
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "events/EventQueue.h"
 #include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/MerchantShips.h"
@@ -132,7 +134,7 @@ void CMerchant::ReplaceBankruptTrader() {
     const uint16_t i = w.GetMerchantIndex(this);
     if (i >= w.merchantCount) return;
     g_StatHistory.RemoveNode(i);
-    // The trader's loans in the event queue are let go by the event queue's own clean-up.
+    g_EventQueue.ClearTraderFromLoans(i);
 
     aiTargetCapacity = 800000;
     aiValueA = 0;
@@ -159,8 +161,9 @@ void CMerchant::ReplaceBankruptTrader() {
         std::vector<bool> used(familyNames, false);
         for (uint32_t m = 0; m < w.merchantCount; ++m)
             if (m != i && w.merchants[m].familyName < familyNames) used[w.merchants[m].familyName] = true;
-        // The fleet's port list starts the search where it arrives; until then the day does.
-        const uint32_t start = w.dayOfYear % familyNames;
+        // The head of the fleet's port list varies the start from game to game.
+        const uint32_t start =
+            (static_cast<uint32_t>(g_FleetManager.portShipsHead) + w.dayOfYear) % familyNames;
         uint32_t pick = start;
         // One round at most: when every name is taken the start name is used again.
         for (uint32_t step = 0; step < familyNames; ++step) {

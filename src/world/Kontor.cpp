@@ -9,7 +9,9 @@
 #include "fleet/FleetManager.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
+#include "world/MerchantShips.h"
 #include "world/PriceTable.h"
+#include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -209,6 +211,15 @@ void CKontor::GetWeeklyProductionUnits(float out[kTradeGoodCount]) const {
 
 int32_t CKontor::GetCompanyValueShare(uint8_t homeTown) const {
     int64_t value = town == homeTown ? 0 : 23201;
+    if (const CTown* t = g_World.GetTown(town)) {
+        for (uint32_t head : {firstBusiness, firstHouse}) {
+            uint32_t steps = 0;
+            for (uint32_t e = head; e < t->buildingCount && steps < t->buildingCount; ++steps) {
+                value += t->GetBuildingValue(e);
+                e = t->buildings[e].next;
+            }
+        }
+    }
     for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g)
         if (goods.stock[g] > 0)
             value += static_cast<int64_t>(static_cast<float>(goods.stock[g]) * GetBasePrice(g));
@@ -285,8 +296,319 @@ void CKontor::LoseStoredGoods() {
 
 void CKontor::WithdrawMaterial(uint32_t good, int32_t& need) {
     if (need <= 0 || good >= static_cast<uint32_t>(kGoodCount)) return;
-    // The owner's ships in the town would give their cargo first; the fleet holds none yet.
+    // When the stock falls short, the owner's ships lying in the town give their cargo first.
+    if (goods.stock[good] < need && good < SHIP_GOODS && owner < g_World.merchantCount) {
+        const int32_t unit = good >= static_cast<uint32_t>(kTradeGoodCount) ? 10 : GetSaleUnit(good);
+        ForEachShipOfMerchant(g_World.merchants[owner].firstShip, [&](uint16_t, CShip& ship) {
+            if (need <= 0) return false;
+            if (ship.currentTown != town || ship.state >= 4 || ship.cargo[good] <= 0) return true;
+            const int32_t taken = std::min(need, ship.cargo[good]);
+            need -= taken;
+            ship.cargo[good] = (ship.cargo[good] - taken) / unit * unit;
+            ship.changeMarks |= 4;
+            ship.RecalcLoad();
+            return true;
+        });
+    }
     int32_t given = std::min(need, std::max(goods.stock[good], 0));
     goods.stock[good] -= given;
     need -= given;
+}
+
+// ---- Buildings of the owner in the town ----
+
+namespace {
+constexpr uint8_t kWarehouseType = 30;
+constexpr uint8_t kFirstHouseType = 21;
+constexpr uint8_t kLastHouseType = 29;
+constexpr uint16_t kHousePlaces[3] = {80, 140, 280};
+constexpr uint8_t kNoNeighbour = 255;
+
+// Walks a building chain of a town, at most once around so that a looping chain ends.
+template <class F> void ForEachEntry(CTown& t, uint32_t head, F&& f) {
+    const size_t n = t.buildings.size();
+    size_t steps = 0;
+    for (uint32_t e = head; e < n && steps < n; ++steps) {
+        BuildingEntry& b = t.buildings[e];
+        const uint32_t next = b.next;
+        if (!f(static_cast<uint16_t>(e), b)) return;
+        e = next;
+    }
+}
+
+// Free building ground that fits the largest footprints.
+bool IsFieldFree(const CPlotMap& map, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= map.width || y >= map.height) return false;
+    const size_t cell = static_cast<size_t>(x) * static_cast<size_t>(map.height) + static_cast<size_t>(y);
+    return cell < map.cells.size() && (map.cells[cell] & 0x30) == 0x30;
+}
+
+bool IsFarmType(uint8_t type) {
+    switch (type) {
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 15:
+    case 16:
+    case 20:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The twenty cells around a farm where a neighbouring farm of the same kind joins it.
+void FarmNeighbourCells(int32_t x, int32_t y, int32_t cx[20], int32_t cy[20]) {
+    const int32_t odd = y & 1;
+    const int32_t sx[4] = {x + 1, x + odd - 2, x - 3, x + odd + 3};
+    const int32_t sy[4] = {y + 6, y + 7, y - 2, y - 3};
+    for (int i = 0; i < 4; ++i) {
+        cx[i] = sx[i];
+        cy[i] = sy[i];
+    }
+    for (int i = 4; i < 20; ++i) {
+        const int32_t px = cx[i - 4], py = cy[i - 4];
+        int32_t nx = px;
+        if ((i & 1) && (py & 1) == 0) nx = px - 1;
+        if (!(i & 1) && (py & 1)) nx = px + 1;
+        cx[i] = nx;
+        cy[i] = py - 1;
+    }
+}
+} // namespace
+
+void CKontor::RecountBuildings() {
+    CWorld& w = g_World;
+    if (town >= w.townCount) return;
+    CTown& t = w.towns[town];
+    const bool building = constructionDaysLeft > 0;
+    uint32_t usable = building ? 0 : KONTOR_STORAGE_BASE;
+    uint32_t pending = building ? KONTOR_STORAGE_BASE : 0;
+    ForEachEntry(t, t.constructionQueueHead, [&](uint16_t, BuildingEntry& b) {
+        if (b.type == kWarehouseType && b.owner == owner) pending += KONTOR_STORAGE_PER_WAREHOUSE;
+        return true;
+    });
+    uint32_t counts[kBusinessTypeCount] = {};
+    uint32_t entries = 0;
+    ForEachEntry(t, firstBusiness, [&](uint16_t, BuildingEntry& b) {
+        ++entries;
+        if (b.type == kWarehouseType) {
+            usable += KONTOR_STORAGE_PER_WAREHOUSE;
+            b.work = 0;
+        }
+        if (b.type < kBusinessTypeCount) ++counts[b.type];
+        return true;
+    });
+    storageCapacity = static_cast<uint16_t>(std::min<uint32_t>(usable, 0xFFFF));
+    capacityUnderConstruction = static_cast<uint16_t>(std::min<uint32_t>(pending, 0xFFFF));
+    buildingCount = static_cast<uint16_t>(std::min<uint32_t>(entries, 0xFFFF));
+
+    // Farms of a kind that lie side by side share their fields.
+    ForEachEntry(t, firstBusiness, [&](uint16_t, BuildingEntry& b) {
+        if (!IsFarmType(b.type)) return true;
+        int32_t cx[20], cy[20];
+        FarmNeighbourCells(b.x, b.y, cx, cy);
+        uint8_t neighbour = kNoNeighbour;
+        ForEachEntry(t, firstBusiness, [&](uint16_t other, BuildingEntry& o) {
+            if (&o == &b || o.type != b.type) return true;
+            for (int i = 0; i < 20; ++i)
+                if (o.x == cx[i] && o.y == cy[i]) {
+                    neighbour = static_cast<uint8_t>(other & 0x7F);
+                    return false;
+                }
+            return true;
+        });
+        b.variant = neighbour;
+        return true;
+    });
+
+    uint32_t houses = 0;
+    uint32_t places[3] = {};
+    ForEachEntry(t, firstHouse, [&](uint16_t, BuildingEntry& b) {
+        if (b.work == 0) ++houses;
+        b.owner = static_cast<uint8_t>(owner);
+        if (b.type >= kFirstHouseType && b.type <= kLastHouseType) {
+            const uint32_t c = (b.type - kFirstHouseType) / 3u;
+            places[c] += kHousePlaces[c];
+        }
+        return true;
+    });
+    houseCount = static_cast<uint16_t>(std::min<uint32_t>(houses, 0xFFFF));
+    for (int c = 0; c < 3; ++c)
+        housePlaces[c] = static_cast<uint16_t>(std::min<uint32_t>(places[c], 0xFFFF));
+
+    // One production slot per business type that has buildings; the armoury never gets one.
+    bool hasSlot[kBusinessTypeCount] = {};
+    uint16_t* link = &productionHead;
+    uint32_t steps = 0;
+    while (*link < w.productionSlotCapacity && steps++ < w.productionSlotCapacity) {
+        const uint16_t s = *link;
+        ProductionSlot& slot = w.productionSlots[s];
+        const uint32_t type = slot.business;
+        if (type >= kBusinessTypeCount || counts[type] == 0) {
+            *link = slot.next;
+            slot.ReleaseWorkers(slot.workers, true);
+            w.FreeProductionSlot(s);
+            continue;
+        }
+        slot.GetBaseRate(counts[type]);
+        hasSlot[type] = true;
+        link = &slot.next;
+    }
+    for (uint32_t type = kBusinessTypeCount - 1; type >= 1; --type) {
+        if (counts[type] == 0 || hasSlot[type]) continue;
+        const uint16_t s = w.AllocProductionSlot();
+        if (s == INDEX_NONE) break;
+        ProductionSlot& slot = w.productionSlots[s];
+        slot.Init(town, static_cast<uint8_t>(type), counts[type]);
+        slot.next = productionHead;
+        productionHead = s;
+    }
+}
+
+bool CKontor::FindBuilding(int32_t& x, int32_t& y, uint32_t n, uint32_t type) const {
+    CWorld& w = g_World;
+    if (town >= w.townCount) return false;
+    CTown& t = w.towns[town];
+    if (type > 20) {
+        bool found = false;
+        uint32_t seen = 0;
+        ForEachEntry(t, firstHouse, [&](uint16_t, BuildingEntry& b) {
+            if (b.type != type) return true;
+            if (seen++ < n) return true;
+            x = b.x;
+            y = b.y;
+            found = true;
+            return false;
+        });
+        return found;
+    }
+    const CPlotMap& map = t.plotMap;
+    bool haveSkipped = false, haveBare = false, found = false;
+    int32_t skippedX = 0, skippedY = 0, bareX = 0, bareY = 0;
+    uint32_t skip = n;
+    ForEachEntry(t, firstBusiness, [&](uint16_t, BuildingEntry& b) {
+        if (b.type != type) return true;
+        const int32_t odd = b.y & 1;
+        const int32_t dx[4] = {2, 2 + odd, -2, -3 + odd};
+        const int32_t dy[4] = {4, -5, -4, 5};
+        bool free = false;
+        for (uint32_t i = 0; i < 4 && !free; ++i) {
+            const uint32_t k = (w.tick + b.x + i) % 4;
+            free = IsFieldFree(map, b.x + dx[k], b.y + dy[k]);
+        }
+        if (!free) {
+            haveBare = true;
+            bareX = b.x;
+            bareY = b.y;
+            return true;
+        }
+        if (skip > 0) {
+            --skip;
+            if (!haveSkipped) {
+                haveSkipped = true;
+                skippedX = b.x;
+                skippedY = b.y;
+            }
+            return true;
+        }
+        x = b.x;
+        y = b.y;
+        found = true;
+        return false;
+    });
+    if (found) return true;
+    // Beside a gate or pitch shoot of the wall.
+    ForEachEntry(t, t.defencesHead, [&](uint16_t, BuildingEntry& b) {
+        int32_t ox[4], oy[4];
+        const int32_t odd = b.y & 1;
+        if (b.type == 52 || b.type == 55) {
+            const int32_t ax[4] = {5, 1, -4 + odd, odd}, ay[4] = {0, -8, 1, 9};
+            std::copy(ax, ax + 4, ox);
+            std::copy(ay, ay + 4, oy);
+        } else if (b.type == 53 || b.type == 56) {
+            const int32_t ax[4] = {3, -1, -2 + odd, -6 + odd}, ay[4] = {0, -8, 9, 1};
+            std::copy(ax, ax + 4, ox);
+            std::copy(ay, ay + 4, oy);
+        } else {
+            return true;
+        }
+        for (int i = 0; i < 4; ++i)
+            if (IsFieldFree(map, b.x + ox[i], b.y + oy[i])) {
+                x = b.x + ox[i];
+                y = b.y + oy[i];
+                found = true;
+                return false;
+            }
+        return true;
+    });
+    if (found) return true;
+    if (haveSkipped) {
+        x = skippedX;
+        y = skippedY;
+        return true;
+    }
+    if (haveBare) {
+        x = bareX;
+        y = bareY;
+        return true;
+    }
+    return false;
+}
+
+bool CKontor::GetBuildingInfo(BuildingInfo& info, uint32_t x, uint32_t y) const {
+    CWorld& w = g_World;
+    if (town >= w.townCount || owner >= w.merchantCount) return false;
+    CTown& t = w.towns[town];
+    int32_t found = -1;
+    ForEachEntry(t, firstBusiness, [&](uint16_t e, BuildingEntry& b) {
+        if (b.x != x || b.y != y) return true;
+        found = e;
+        return false;
+    });
+    if (found < 0)
+        ForEachEntry(t, t.constructionQueueHead, [&](uint16_t e, BuildingEntry& b) {
+            if (b.x != x || b.y != y || b.owner != owner) return true;
+            found = e;
+            return false;
+        });
+    if (found < 0) return false;
+    const BuildingEntry& entry = t.buildings[static_cast<uint32_t>(found)];
+    info.owner = static_cast<uint8_t>(owner);
+    info.kind = entry.type;
+    info.kindCount = 0;
+    ForEachEntry(t, firstBusiness, [&](uint16_t, BuildingEntry& b) {
+        if (b.type == entry.type) ++info.kindCount;
+        return true;
+    });
+    if (entry.work != 0) {
+        info.constructionState = t.IsBuildingWorking(static_cast<uint32_t>(found));
+        return true;
+    }
+    uint32_t steps = 0;
+    for (uint32_t s = productionHead; s < w.productionSlotCapacity && steps < w.productionSlotCapacity;
+         ++steps) {
+        const ProductionSlot& slot = w.productionSlots[s];
+        if (slot.business == entry.type) {
+            BusinessInfo b{};
+            slot.GetInfo(b, goods);
+            info.workers = b.workers;
+            info.maxWorkers = b.places;
+            info.productivity = b.staffingPercent;
+            info.production = b.utilisation;
+            info.products[0] = b.product;
+            info.products[1] = b.secondProduct;
+            for (int i = 0; i < 2; ++i) {
+                info.produced[i] = b.weeklyOutput[i];
+                info.consumed[i] = b.weeklyNeed[i];
+                info.inputs[i] = b.inputs[i];
+                info.inputShort[i] = b.inputShort[i];
+            }
+            info.weeklyCost = b.weeklyCost;
+            break;
+        }
+        s = slot.next;
+    }
+    return true;
 }

@@ -11,6 +11,28 @@ class ByteReader;
 class CTown;
 class CMerchant;
 
+// What the building side menu shows of one building of a town.
+struct BuildingInfo {
+    uint16_t workers;
+    uint16_t maxWorkers;
+    uint8_t productivity;  // 0..100, the staffing setting
+    uint8_t production;    // per cent; 0 = stopped
+    uint8_t products[2];   // 255 = none
+    int32_t produced[2];   // tenths of display units a week
+    int32_t consumed[2];   // tenths of display units a week
+    uint8_t inputs[2];     // 255 = none
+    uint8_t inputShort[2]; // 1 when the input runs short
+    int32_t weeklyCost;
+    uint16_t kindCount; // buildings of this kind of the same owner
+    uint8_t kind;       // building type; 27 when nothing was found
+    uint8_t owner;      // merchant; 255 the town
+    // 0 finished; above 0 the remaining days; -1 starts soon; -2..-999 minus the place in the
+    // order of completion.
+    int32_t constructionState;
+
+    void Clear();
+};
+
 constexpr uint16_t KONTOR_TRADE_BY_SETTINGS = 1;
 constexpr uint16_t KONTOR_TRADE_FOR_PRODUCTION = 2;
 constexpr uint16_t KONTOR_TRADE_COMPUTER = 16;
@@ -44,6 +66,15 @@ public:
     // Gives material for a construction in the town: the owner's ships lying there first, then
     // the kontor's stock; `need` keeps what is still missing.
     void WithdrawMaterial(uint32_t good, int32_t& need);
+
+    // Buildings of the kontor's owner in its town. RecountBuildings runs after every building
+    // placed, finished, demolished or handed over.
+    void RecountBuildings();
+    // The cell of the n-th house of a house type, or of a business of the type that has free
+    // ground beside it (for the figures that walk there); false when there is none.
+    bool FindBuilding(int32_t& x, int32_t& y, uint32_t n, uint32_t type) const;
+    // Fills the info for the owner's business on cell (x, y); false when it has none there.
+    bool GetBuildingInfo(BuildingInfo& info, uint32_t x, uint32_t y) const;
 
     // Daily run and accounts.
     uint16_t RecountProduction();

@@ -92,6 +92,13 @@ public:
     void GainPublicBuildingReputation(uint32_t town, bool full);
     void GainDiscoveryReputation();
 
+    // ---- Exploration (ExplorationMask.cpp) ----
+    // Residents mark the shared mask too; true when the point lies in the near waters.
+    bool MarkExploredArea(int32_t x, int32_t y, bool closely);
+    void MarkExploredPoint(uint32_t centre);
+    // The merchant's exploration map texture (with the shared one when resident somewhere).
+    uint32_t BuildExplorationMap(int16_t* kind, int32_t* centres) const;
+
     // ---- Computer traders (MerchantDecisions.cpp) ----
     // The counters a trader's periodic event carries between steps.
     struct AIStepCounters {
@@ -225,4 +232,7 @@ public:
     int32_t tradeBanMask = 0;
     uint16_t shipGroupCount[SHIP_GROUP_LISTS] = {};
     std::vector<uint16_t> shipGroupEntries[SHIP_GROUP_LISTS];
+    // The waypoint course being built by command 11: entry 0 the capacity, entry 1 the entries in
+    // use, 2 and 3 the start point, then x, y pairs; empty when the merchant has none. Not saved.
+    std::vector<uint16_t> course;
 };

@@ -8,6 +8,7 @@
 #include "commands/Session.h"
 #include "events/MessageQueue.h"
 #include "world/Kontor.h"
+#include "world/ExplorationMask.h"
 #include "world/Merchant.h"
 #include "world/MerchantLetters.h"
 #include "world/MerchantShips.h"
@@ -103,7 +104,7 @@ void CMerchant::BecomeResident(uint16_t merchantIndex, uint32_t town, int32_t fe
     g_MessageQueue.Post(MESSAGE_TO_NEWS, MakeMerchantLetter(kLetterResident, static_cast<uint8_t>(town),
                                                             {static_cast<uint8_t>(merchantIndex), GetRank(),
                                                              GetHomeTownRank(), 0}));
-    // The shared exploration mask arrives with the expedition work; the merchant keeps his own.
+    g_SharedExploration.Merge(exploration);
     reputationParts[town].decaying += reputationFactor;
 }
 
@@ -125,7 +126,8 @@ void CMerchant::UpdateTownStanding(uint32_t town) {
         careerStage[town] = kStageMayor;
         if (!aldermanEligible && GetTotalReputation() >= 120) {
             aldermanEligible = 1;
-            // The Alderman's task for the new candidate comes with the League's affairs.
+            // The task is drawn once, on the host, and travels as commands.
+            if (g_Session.localPlayerId == 0) w.AssignAldermanTask();
             if (human) {
                 uint8_t seat = w.aldermanSeatTown;
                 uint8_t kind = 0, first = 0, family = 0;

@@ -1,6 +1,7 @@
 // The merchant's daily update and the reputation of trade.
 #include <algorithm>
 
+#include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Goods.h"
@@ -110,9 +111,11 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
         weeklyStorageCosts = weeklyHouseCosts = 0;
     }
 
-    // Loans: the event queue's loan sums arrive with its loan events; until then none count.
-    int64_t value = 0;
-    loanDebt = 0;
+    int32_t loanBalance = 0, debt = 0;
+    g_EventQueue.SumLoansOfMerchant(merchantIndex, loanBalance, debt);
+    int64_t value = loanBalance;
+    loanDebt = debt;
+    const CTown* home = w.GetTown(homeTown);
 
     fleetCapacity = fleetCrew = 0;
     activeShips = 0;
@@ -129,7 +132,7 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
         for (uint32_t g = 0; g < SHIP_GOODS; ++g)
             if (ship.cargo[g] > 0)
                 value += static_cast<int64_t>(static_cast<float>(ship.cargo[g]) * GetBasePrice(g));
-        // The ship's own value in the home town joins here once the shipyard prices it.
+        if (home) value += home->GetShipValue(ship);
         const int32_t wages = ship.DailyWageBill();
         weeklyShipCosts = ClampToInt32(static_cast<int64_t>(weeklyShipCosts) + wages);
         totalShipCosts = ClampToInt32(static_cast<int64_t>(totalShipCosts) + wages);

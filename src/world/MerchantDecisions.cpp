@@ -7,6 +7,7 @@
 #include "Rand.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
+#include "events/EventQueue.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -128,8 +129,7 @@ void CMerchant::AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& ou
     if (!IsHost()) return;
     const uint8_t i = static_cast<uint8_t>(merchantIndex);
     if (cash < kBankruptCash) {
-        // Pending house auctions of the trader are the event queue's to report; none are known.
-        if (AIAuctionStep(merchantIndex, out))
+        if (AIAuctionStep(merchantIndex, out) || g_EventQueue.HasHouseAtAuction(i))
             out.push_back(MakeGrantLoanCommand(kEmergencyLoan, static_cast<uint16_t>(kEmergencyLoan),
                                                kLoanWeeks, 0, kBankLender, i, homeTown, kLoanInterest));
         else
@@ -144,10 +144,65 @@ void CMerchant::AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& ou
                                        homeTown, kLoanInterest));
 }
 
-bool CMerchant::AIAuctionStep(uint16_t, std::vector<GameCommand>&) {
-    // A building goes to auction at the price the auction events set; until the event queue
-    // offers that price no building can be offered, which the money step treats as "none".
-    return false;
+bool CMerchant::AIAuctionStep(uint16_t merchantIndex, std::vector<GameCommand>& out) {
+    CWorld& w = g_World;
+    static const int64_t kPlacesPerHouse[3] = {80, 140, 280};
+    bool found = false;
+    int64_t bestUsed = 0, bestPlaces = 0;
+    int32_t bestPrice = 0;
+    uint32_t bestTown = 0, bestX = 0, bestY = 0;
+    ForEachKontor(*this, [&](const CKontor& k) {
+        if (k.town >= w.townCount || !IsResident(*this, k.town)) return;
+        const CTown& t = w.towns[k.town];
+        auto consider = [&](uint32_t e, const BuildingEntry& b) {
+            if (g_EventQueue.FindHouseAuction(k.town, e) >= 0) return;
+            int64_t used = 0, places = 0;
+            if (b.type >= kHouseTypeFirst[0] && b.type < kHouseTypeFirst[2] + 3) {
+                const uint32_t c = (b.type - kHouseTypeFirst[0]) / 3u;
+                used = k.tenants[c];
+                places = kPlacesPerHouse[c];
+            } else {
+                uint32_t steps = 0;
+                for (uint32_t s = k.productionHead;
+                     s < w.productionSlotCapacity && steps < w.productionSlotCapacity; ++steps) {
+                    const ProductionSlot& slot = w.productionSlots[s];
+                    if (slot.business == b.type) {
+                        used = slot.workers;
+                        places = slot.places;
+                        break;
+                    }
+                    s = slot.next;
+                }
+            }
+            bool flagged = false;
+            if (b.x < t.plotMap.width && b.y < t.plotMap.height) {
+                const size_t cell = static_cast<size_t>(b.x) * static_cast<size_t>(t.plotMap.height) + b.y;
+                flagged = cell < t.plotMap.cells.size() && (t.plotMap.cells[cell] & 0x80) != 0;
+            }
+            const int32_t price = GetHouseAuctionPrice(k.town, e, flagged);
+            // The least used building goes first; on equal use the cheaper one.
+            const int64_t lhs = used * bestPlaces, rhs = bestUsed * places;
+            if (found && !(lhs < rhs || (lhs == rhs && price < bestPrice))) return;
+            found = true;
+            bestUsed = used;
+            bestPlaces = places;
+            bestPrice = price;
+            bestTown = k.town;
+            bestX = b.x;
+            bestY = b.y;
+        };
+        for (uint32_t head : {k.firstBusiness, k.firstHouse}) {
+            uint32_t steps = 0;
+            for (uint32_t e = head; e < t.buildings.size() && steps < t.buildings.size(); ++steps) {
+                const BuildingEntry& b = t.buildings[e];
+                consider(e, b);
+                e = b.next;
+            }
+        }
+    });
+    if (!found || bestPrice <= 0) return false;
+    out.push_back(MakeHouseAuctionOfferCommand(bestTown, merchantIndex, bestX, bestY));
+    return true;
 }
 
 void CMerchant::AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>& out) {

@@ -15,6 +15,13 @@
 
 class ByteReader;
 class ByteWriter;
+struct CShip;
+struct ShipQuote;
+struct UpgradeQuote;
+struct SurplusOffer;
+struct ScheduledEvent;
+struct TavernTalk;
+struct BuildingInfo;
 
 constexpr uint32_t kTownBusinessCount = 21;
 constexpr uint32_t kAccountCategories = 11;
@@ -180,6 +187,13 @@ public:
     const BuildingEntry* GetBuildingEntry(uint32_t index) const;
     // A free entry (the array grows by 128 when none is left); 0xFFFF when memory runs out.
     uint16_t AllocBuildingEntry();
+    // The value of entry i for house auctions: cost and materials at base prices; 0 for no entry.
+    int32_t GetBuildingValue(uint32_t index) const;
+    // Days until a queued building is finished, or minus its place among the waiting ones;
+    // 0 when it has no work left, 0x10000000 when it is no queued entry.
+    int32_t IsBuildingWorking(uint32_t index) const;
+    // What the building side menu shows of the building on cell (x, y); false when none.
+    bool GetBuildingInfo(BuildingInfo& info, uint32_t x, uint32_t y) const;
 
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();
@@ -191,6 +205,57 @@ public:
     void SaveShipyard(ByteWriter& out) const;
     bool LoadShipyard(ByteReader& in, uint32_t version);
     uint32_t GetShipyardLevel() const;
+    // Shipyard work (Shipyard.cpp).
+    uint16_t GetRepairDockWorkers() const;
+    // Hull points a day: 100 per repair dock worker, at least 600.
+    int32_t GetRepairCapacity() const;
+    bool CanBuildShipType(uint32_t type) const;
+    int32_t InitShipSize(CShip& ship, uint32_t type) const;
+    bool QuoteNewShip(ShipQuote& info, uint32_t type, uint32_t merchant) const;
+    // force = 1 skips the cash test; it runs alike on every machine, so the transport must
+    // refuse it from a client.
+    bool OrderShip(uint32_t merchant, uint32_t type, uint32_t force);
+    int32_t GetShipValue(const CShip& ship) const;
+    int32_t GetRepairCost(const CShip& ship) const;
+    int32_t GetConvoyRepairCost(uint16_t ship) const;
+    int32_t GetRepairDays(uint16_t ship, bool exact) const;
+    bool StartShipRepair(uint16_t ship);
+    uint32_t GetRepairFinishTick(uint16_t ship);
+    void AddToRepairChain(uint16_t ship);
+    void CancelYardJob(uint32_t merchant, uint16_t ship);
+    bool GetUpgradeCost(UpgradeQuote& info, uint16_t ship, uint32_t steps) const;
+    // The talk the local player can buy in the tavern (TavernRumours.cpp).
+    void ComposeTavernRumour(TavernTalk& out) const;
+    // Tavern people (TownTavern.cpp).
+    void TavernDailyUpdate();
+    bool IsBurglarAvailable() const;
+    bool BindBurglar(uint32_t merchant);
+    bool IsTavernPersonFreeForPlayer() const;
+    bool IsWeaponsDealerAvailable() const;
+    void GetWeaponsBuyPrice(uint32_t weapon, int32_t& n) const;
+    void GetWeaponsSalePrice(uint32_t weapon, int32_t& n) const;
+    void GetWeaponsDealerOffer(uint32_t kind, int32_t stock[4], int32_t buying[4], int32_t selling[4],
+                               const int32_t amounts[4]) const;
+    void TakeWeapons(uint32_t weapon, int32_t& n);
+    bool HasTraderWithSurplus() const;
+    bool FindSurplusGood(SurplusOffer& out) const;
+    bool HasDeliveryOrderForPlayer() const;
+    void GetDeliveryOrderForPlayer(ScheduledEvent& out, uint16_t& slot) const;
+    uint16_t FindPirateForPlayer() const;
+    uint16_t FindCaptainFor(uint32_t merchant) const;
+    uint16_t AddNewCaptain(uint8_t active);
+    bool RemoveCaptain(uint16_t record);
+    void AddCaptain(uint16_t& record);
+
+    // ---- Founding and set-up (TownSetup.cpp) ----
+    void SetUpTown(bool initial, uint32_t businesses, uint32_t secondary);
+    void SetUpShipyardAndBuildings(bool initial);
+    void ResetForFounding();
+    void SetUpShipyard(uint32_t yearValue);
+    // Hands the whole record to `target` and leaves this one fresh.
+    void MoveTo(CTown& target);
+    void SetUpInitialPopulation();
+    void SetUpInitialBuildings();
 
     // ---- Town guard (TownGuard.cpp) ----
     void FormGuardUnit(uint32_t type);
@@ -335,6 +400,9 @@ public:
     LoanEntry bankOffers[3]{};
     LoanEntry loanRequests[3]{};
     uint32_t lastAccusationTick{}; // not saved
+    // When the tavern last raised an accusation over the burglar, the second person and the
+    // captains (not saved).
+    uint32_t tavernAccusationStamps[3]{};
 
     // The tail block alone (the last part of the record).
     bool LoadTail(ByteReader& in, uint32_t version);

@@ -150,6 +150,7 @@ void CTown::DailyUpdate(uint32_t dayOfYearValue) {
 
     // 19. Church, stock decay.
     church.DailyUpdate(*this, g_World.leagueLevel);
+    TavernDailyUpdate();
     if (!(flags & TOWN_BESIEGED_LAND) && buildingFlags > 512) DecayStocks();
 
     // 20. A town without a merchant Lord Mayor holds its treasury within bounds.

@@ -296,10 +296,18 @@ void CTown::HoldMayorElection() {
 }
 
 void CTown::GetNextElectionDate(uint8_t& dayOut, uint8_t& monthOut, uint16_t& yearOut) const {
-    // Until the event queue answers for the town's election event, the year's end stands in.
-    dayOut = 31;
-    monthOut = 12;
-    yearOut = g_World.year;
+    const CWorld& w = g_World;
+    const ScheduledEvent* e = g_EventQueue.FindMayorElection(index);
+    if (!e) {
+        dayOut = 31;
+        monthOut = 12;
+        yearOut = w.year;
+        return;
+    }
+    dayOut = e->U8(15);
+    monthOut = e->U8(16);
+    // An election whose day of the year has passed falls in the next year.
+    yearOut = static_cast<uint16_t>(w.year + (e->U16(8) < w.dayOfYear ? 1 : 0));
 }
 
 uint32_t CTown::GetCouncillorVotePrice(uint32_t merchant, uint32_t member) const {

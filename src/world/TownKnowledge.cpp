@@ -5,6 +5,7 @@
 #include <new>
 
 #include "commands/ByteStream.h"
+#include "commands/Session.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -156,4 +157,28 @@ void CTownKnowledge::RefreshPlayerKnowledge(uint32_t town, uint32_t merchant) {
         ages[s][town] = 0;
         Spread(ages[s].get());
     }
+}
+
+uint32_t CTownKnowledge::FindLocalSlot() const {
+    const uint32_t local = g_Session.localMerchantIndex;
+    for (uint32_t s = 0; s < KNOWLEDGE_SLOTS; ++s)
+        if (players[s] != 255 && players[s] == local && ages[s]) return s;
+    return KNOWLEDGE_SLOTS;
+}
+
+uint32_t CTownKnowledge::GetKnownTownFlags(uint32_t town) const {
+    if (town >= g_World.townCount || town >= KNOWLEDGE_TOWNS) return 0;
+    const uint32_t today = g_World.towns[town].flags | TOWN_SHORTAGE_MASK;
+    const uint32_t day = (g_World.tick / 256) % KNOWLEDGE_DAYS;
+    const uint32_t s = FindLocalSlot();
+    // Without news the oldest day of the ring is what the player remembers.
+    uint32_t slot = (day + 1) % KNOWLEDGE_DAYS;
+    if (s < KNOWLEDGE_SLOTS) slot = (day + KNOWLEDGE_DAYS - ages[s][town] % KNOWLEDGE_DAYS) % KNOWLEDGE_DAYS;
+    return today & ring[town][slot];
+}
+
+uint8_t CTownKnowledge::GetInfoAge(uint32_t town) const {
+    const uint32_t s = FindLocalSlot();
+    if (s >= KNOWLEDGE_SLOTS || town >= KNOWLEDGE_TOWNS) return KNOWLEDGE_AGE_UNKNOWN;
+    return ages[s][town];
 }

@@ -28,6 +28,10 @@ public:
     void RefreshPlayerKnowledge(uint32_t town, uint32_t merchant);
     // The age of the slot's news of the town; 15 when the slot keeps no player.
     uint8_t GetAge(uint32_t slot, uint32_t town) const;
+    // The local player's view, for display only (it differs between machines): the town's
+    // flags as remembered, and the age of the news; 15 when the local player has no slot.
+    uint32_t GetKnownTownFlags(uint32_t town) const;
+    uint8_t GetInfoAge(uint32_t town) const;
 
     uint32_t ring[KNOWLEDGE_TOWNS][KNOWLEDGE_DAYS] = {};
     uint8_t players[KNOWLEDGE_SLOTS] = {255, 255, 255, 255, 255, 255, 255, 255};
@@ -35,4 +39,6 @@ public:
 
 private:
     static void Spread(uint8_t* age);
+    // The slot of the local player with its age array; KNOWLEDGE_SLOTS when there is none.
+    uint32_t FindLocalSlot() const;
 };

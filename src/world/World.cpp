@@ -61,7 +61,8 @@ CTown* CWorld::GetTown(uint32_t index) {
 }
 
 CMerchant* CWorld::GetMerchant(uint32_t index) {
-    return &merchants[index];
+    // Callers hold a valid index; one past the records gives null rather than memory beyond.
+    return index < merchantCount ? &merchants[index] : nullptr;
 }
 
 uint16_t CWorld::GetMerchantIndex(const CMerchant* merchant) const {
@@ -82,7 +83,7 @@ ProductionSlot* CWorld::GetProductionSlot(uint32_t index) {
 }
 
 uint8_t CWorld::GetTownDistance(uint32_t a, uint32_t b) const {
-    if (a >= townCount || b >= townCount || !distances) return 0;
+    if (a >= townCount || b >= townCount || !distances) return 255;
     return distances[a * townCount + b];
 }
 

@@ -14,6 +14,7 @@ class CMerchant;
 class CPrinceRelations;
 struct ProductionSlot;
 struct TradeOffer;
+struct TownFoundingRecord;
 class ByteWriter;
 class ByteReader;
 
@@ -96,6 +97,40 @@ public:
     void Save(ByteWriter& out);
     // False on a truncated or inconsistent section; the world is then unchanged.
     bool Load(ByteReader& in, uint32_t version);
+
+    // Towns added at set-up or founded during play (TownSetup.cpp). False (nothing changed)
+    // for an index or letter beyond the fixed tables or when memory runs out.
+    bool AddTown(const TownFoundingRecord& record);
+
+    // Distances and world sums (TownDistances.cpp).
+    void RebuildDistances();
+    // Extends the matrix by the newest town, or computes it whole when there is none.
+    void BuildDistances();
+    // Keeps the rows of the first `keptTowns` towns of the present matrix, computes the rest.
+    void ExtendDistances(uint32_t keptTowns);
+    uint8_t FindNearestTownExcept(uint32_t town, const uint8_t* excluded, uint32_t length, bool alternative,
+                                  uint16_t ship);
+    void SumStocks(int32_t stock[24], int32_t need[24]);
+    void SumGoodsStatistics(int32_t produced[24], int32_t need[24], int32_t potential[24]);
+
+    // Trade offers between merchants (TradeOffer.cpp).
+    TradeOffer* AddTradeOffer(const uint8_t data[16], TradeOffer*& head);
+    int32_t AcceptTradeOffer(uint32_t key, uint32_t sender, uint32_t receiver);
+    void CancelTradeOffer(TradeOffer*& head, uint32_t key, uint32_t sender, uint32_t receiver);
+    bool HasTradeOffer(const TradeOffer* head, uint32_t key, uint32_t sender, uint32_t receiver) const;
+    uint32_t DescribeTradeOffer(const TradeOffer* head, uint32_t key, uint32_t sender, uint32_t receiver,
+                                char* text, size_t size) const;
+
+    // League affairs (LeagueAffairs.cpp).
+    void AssignAldermanTask();
+    uint32_t IsTaskStillOpen(uint16_t eventSlot) const;
+    void ChooseSettlementSite(uint32_t& mask, uint8_t& site) const;
+    uint32_t GetOverlandTravelFactor(uint32_t a, uint32_t b) const;
+    uint32_t FindOverlandRouteState(uint32_t town, uint32_t& partner) const;
+    void ScheduleAIOfferInTown(uint32_t town);
+    uint8_t DeclareWinner(uint32_t merchant);
+    void GetAldermanNameIndices(uint8_t& first, uint8_t& family) const;
+    void ResetMerchantsForMission(uint32_t strongRivals);
 
     // Fields, in the order of the record.
     uint8_t day = 0;

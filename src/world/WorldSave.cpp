@@ -1,19 +1,96 @@
 // The world section of the save game.
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "commands/ByteStream.h"
 #include "fleet/PrinceRelations.h"
+#include "fleet/SeaNavigation.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
+#include "world/TownMapInfo.h"
 #include "world/TradeOffer.h"
 #include "world/World.h"
 
 namespace {
 constexpr uint8_t kMarker[4] = {241, 242, 243, 244};
 constexpr size_t kHeaderSize = 198;
+
+// Walks a chain from its head, marking every record reached; false when a record is reached
+// twice (a loop, or two chains sharing a tail) or fails `accept`. An index at or above the
+// count ends the chain.
+template <class Next, class Accept>
+bool WalkChain(uint32_t head, uint32_t count, std::vector<uint8_t>& seen, Next next, Accept accept) {
+    for (uint32_t i = head; i < count; i = next(i)) {
+        if (seen[i] || !accept(i)) return false;
+        seen[i] = 1;
+    }
+    return true;
+}
+
+// The records of a world section as read, before they replace the running world.
+struct LoadedWorld {
+    uint32_t towns;
+    uint32_t slots;
+    uint32_t kontors;
+    uint32_t merchants;
+    uint16_t slotFreeHead;
+    uint16_t kontorFreeHead;
+    uint8_t aldermanSeatTown;
+    const uint8_t* letters;
+    const CTown* townArray;
+    const ProductionSlot* slotArray;
+    const CKontor* kontorArray;
+    const CMerchant* merchantArray;
+};
+
+// Every chain and index the world follows without further checks must stay inside its array
+// and every chain must end; a section that breaks this is refused as a whole.
+bool IsSoundWorld(const LoadedWorld& w) {
+    const uint32_t n = w.towns;
+    if (n > 0 && w.aldermanSeatTown >= n) return false;
+    for (uint32_t t = 0; t < n; ++t)
+        if (w.letters[t] >= TOWN_SLOTS || w.townArray[t].letter >= TOWN_SLOTS) return false;
+    for (uint32_t i = 0; i < w.merchants; ++i)
+        if (w.merchantArray[i].homeTown >= n) return false;
+
+    auto inUse = [&](uint32_t k) { return w.kontorArray[k].owner < w.merchants; };
+    for (uint32_t k = 0; k < w.kontors; ++k) {
+        const CKontor& kontor = w.kontorArray[k];
+        if (inUse(k) ? kontor.town >= n : kontor.owner != INDEX_NONE) return false;
+    }
+    // The free list and the merchants' chains share one link field.
+    std::vector<uint8_t> ofMerchant(w.kontors, 0);
+    auto nextOfMerchant = [&](uint32_t k) { return w.kontorArray[k].nextOfMerchant; };
+    if (!WalkChain(w.kontorFreeHead, w.kontors, ofMerchant, nextOfMerchant,
+                   [&](uint32_t k) { return !inUse(k); }))
+        return false;
+    for (uint32_t i = 0; i < w.merchants; ++i)
+        if (!WalkChain(w.merchantArray[i].kontorHead, w.kontors, ofMerchant, nextOfMerchant,
+                       [&](uint32_t k) { return w.kontorArray[k].owner == i; }))
+            return false;
+    std::vector<uint8_t> inTown(w.kontors, 0);
+    for (uint32_t t = 0; t < n; ++t)
+        if (!WalkChain(
+                w.townArray[t].kontorChainHead, w.kontors, inTown,
+                [&](uint32_t k) { return w.kontorArray[k].nextInTown; },
+                [&](uint32_t k) { return inUse(k) && w.kontorArray[k].town == t; }))
+            return false;
+
+    std::vector<uint8_t> slotSeen(w.slots, 0);
+    auto nextSlot = [&](uint32_t s) { return w.slotArray[s].next; };
+    if (!WalkChain(w.slotFreeHead, w.slots, slotSeen, nextSlot, [](uint32_t) { return true; })) return false;
+    for (uint32_t k = 0; k < w.kontors; ++k) {
+        if (!inUse(k)) continue;
+        if (!WalkChain(w.kontorArray[k].productionHead, w.slots, slotSeen, nextSlot, [&](uint32_t s) {
+                return w.slotArray[s].business < kBusinessTypeCount && w.slotArray[s].town < n;
+            }))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 size_t CWorld::GetSaveSize() {
@@ -68,7 +145,12 @@ void CWorld::Save(ByteWriter& out) {
     }
     for (uint32_t t = 0; t < townCount; ++t)
         towns[t].Save(out);
-    out.PutBytes(distances.get(), static_cast<size_t>(townCount) * townCount);
+    if (distances) {
+        out.PutBytes(distances.get(), static_cast<size_t>(townCount) * townCount);
+    } else {
+        for (size_t i = 0; i < static_cast<size_t>(townCount) * townCount; ++i)
+            out.Put(uint8_t{0});
+    }
     out.PutBytes(kMarker, sizeof kMarker);
     for (uint32_t t = 0; t < townCount; ++t) {
         if (princeRelations) {
@@ -221,6 +303,22 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
         FreeTradeOffers(newOffers);
         return fail();
     }
+    const LoadedWorld loaded{n,
+                             p,
+                             k,
+                             m,
+                             newSlotFreeHead,
+                             newKontorFreeHead,
+                             newSeat,
+                             newLetters,
+                             newTowns.get(),
+                             newSlotsArray.get(),
+                             newKontors.get(),
+                             newMerchants.get()};
+    if (!IsSoundWorld(loaded)) {
+        FreeTradeOffers(newOffers);
+        return fail();
+    }
 
     // Commit.
     day = newDay;
@@ -262,5 +360,8 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
     FreeOffers();
     offers = newOffers;
     fairTown = newFairTown;
+
+    // Ships sail between the loaded towns on the town-pair routes.
+    if (CSeaNavigation* nav = CreateSeaNavigation()) nav->BuildTownRoutes();
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "events/EventHandlers.h"
 #include "events/EventQueue.h"
 #include "world/Merchant.h"
+#include "world/Town.h"
 
 namespace {
 
@@ -446,3 +448,116 @@ TEST_F(EventQueueTest, LoadPlacesABrokenLordMayorElectionOnItsDay) {
 }
 
 } // namespace
+
+// ---- Loans, elections and building auctions ----
+
+namespace {
+ScheduledEvent* AddLoan(uint32_t amount, uint8_t lender, uint8_t borrower) {
+    ScheduledEvent* e = g_EventQueue.Schedule(1000, EREIGNIS_KREDITE);
+    e->SetU32(8, amount);
+    e->SetU8(16, lender);
+    e->SetU8(17, borrower);
+    return e;
+}
+} // namespace
+
+TEST_F(EventQueueTest, LoanSumsOfAMerchant) {
+    AddLoan(1000, 255, 2); // from the bank
+    AddLoan(500, 3, 2);
+    AddLoan(700, 2, 4);         // he lends himself
+    AddLoan(0xFFFFFFF0u, 5, 6); // absurd loans of others count nowhere
+    ScheduledEvent* other = q.Schedule(1000, EREIGNIS_ANTEILE);
+    other->SetU32(8, 9999);
+    other->SetU8(16, 2);
+    other->SetU8(17, 2);
+    struct Case {
+        uint32_t merchant;
+        int32_t balance, debt;
+    };
+    for (const Case& c : {Case{2, 700 - 1500, 1500}, Case{3, 500, 0}, Case{4, -700, 700}, Case{9, 0, 0}}) {
+        int32_t balance = 1, debt = 1;
+        q.SumLoansOfMerchant(c.merchant, balance, debt);
+        EXPECT_EQ(balance, c.balance) << c.merchant;
+        EXPECT_EQ(debt, c.debt) << c.merchant;
+    }
+    // Sums beyond 32 bits are held at the bound, not wrapped.
+    AddLoan(0xFFFFFFF0u, 5, 6);
+    int32_t balance = 0, debt = 0;
+    q.SumLoansOfMerchant(6, balance, debt);
+    EXPECT_EQ(debt, INT32_MAX);
+    EXPECT_EQ(balance, INT32_MIN);
+}
+
+TEST_F(EventQueueTest, AReplacedTraderLeavesHisLoans) {
+    AddLoan(100, 2, 3);
+    AddLoan(100, 4, 2);
+    AddLoan(100, 2, 2);
+    AddLoan(100, 4, 5);
+    q.ClearTraderFromLoans(2);
+    std::vector<std::array<uint8_t, 3>> seen;
+    for (uint16_t s = q.GetHead(); s < q.GetCapacity(); s = q.GetEvent(s)->next) {
+        const ScheduledEvent* e = q.GetEvent(s);
+        seen.push_back({e->U8(16), e->U8(17), e->U8(18)});
+    }
+    const std::vector<std::array<uint8_t, 3>> expected = {{255, 3, 0}, {4, 255, 255}, {255, 2, 0}, {4, 5, 0}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(EventQueueTest, FindsTheTownsMayorElection) {
+    for (uint8_t town : {3, 1}) {
+        ScheduledEvent* e = q.Schedule(5000 + town, EREIGNIS_BM_WAHL);
+        e->SetU8(14, town);
+    }
+    ScheduledEvent* other = q.Schedule(100, EREIGNIS_HANSETAG);
+    other->SetU8(14, 1);
+    const ScheduledEvent* e = q.FindMayorElection(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, EREIGNIS_BM_WAHL);
+    EXPECT_EQ(e->due, 5001u);
+    EXPECT_EQ(q.FindMayorElection(2), nullptr);
+}
+
+TEST_F(EventQueueTest, BuildingAuctionsAndTheirPrices) {
+    ASSERT_TRUE(g_World.CreateTowns(2));
+    g_World.AddMerchant(0, 0, 0, 0);
+    g_World.AddMerchant(0, 0, 0, 0);
+    CTown& t = g_World.towns[1];
+    const uint16_t house = t.AllocBuildingEntry();
+    t.buildings[house] = BuildingEntry{5, 5, 1, 21, 0xFFFF, 0, 32};
+    const uint16_t other = t.AllocBuildingEntry();
+    t.buildings[other] = BuildingEntry{9, 5, 0, 24, 0xFFFF, 0, 32};
+    const int64_t v = t.GetBuildingValue(house);
+    ASSERT_GT(v, 1000);
+
+    struct Case {
+        bool flagged, besieged;
+        int64_t price;
+    };
+    for (const Case& c :
+         {Case{false, false, (4 * v + 5) / 10 / 100 * 100}, Case{true, false, (6 * v + 5) / 10 / 100 * 100},
+          Case{false, true, (4 * v + 5) / 10 / 2 / 100 * 100},
+          Case{true, true, (6 * v + 5) / 10 / 100 * 100}}) {
+        t.flags = c.besieged ? static_cast<uint32_t>(TOWN_BESIEGED_LAND) : 0u;
+        EXPECT_EQ(GetHouseAuctionPrice(1, house, c.flagged), c.price) << c.flagged << c.besieged;
+    }
+    t.flags = 0;
+    EXPECT_EQ(GetHouseAuctionPrice(1, t.buildingCount, false), -1);
+    EXPECT_EQ(GetHouseAuctionPrice(7, house, false), -1);
+
+    EXPECT_FALSE(q.HasHouseAtAuction(1));
+    EXPECT_EQ(q.FindHouseAuction(1, house), -1);
+    ScheduledEvent* a = q.Schedule(2000, EREIGNIS_HAUS_VERSTEIGERUNG);
+    a->SetU16(8, 0xFFFF);
+    a->SetU16(10, static_cast<uint16_t>(house | 0x8000));
+    a->SetU16(12, 0xFFFF);
+    a->SetU16(14, 3 * 256);
+    a->SetU8(20, 1);
+    a->SetU8(21, 1);
+    EXPECT_TRUE(q.HasHouseAtAuction(1));
+    EXPECT_FALSE(q.HasHouseAtAuction(0));
+    uint32_t tick = 0;
+    EXPECT_EQ(q.FindHouseAuction(1, house, &tick), GetHouseAuctionPrice(1, house, true));
+    EXPECT_EQ(tick, 2000u + 3 * 256 + 256);
+    EXPECT_EQ(q.FindHouseAuction(0, house), -1); // the same entry of another town
+    EXPECT_EQ(q.FindHouseAuction(1, other), -1);
+}

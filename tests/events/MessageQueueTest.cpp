@@ -387,3 +387,125 @@ TEST_F(MessageQueueTest, TruncatedAndCorruptBlocksFailAndChangeNothing) {
 }
 
 } // namespace
+
+// ---- Answers and mission maps ----
+
+TEST_F(MessageQueueTest, AnswersBuildTheirCommands) {
+    g_Session.localMerchantIndex = human2;
+    PlayerMessage offer = Letter(BRIEFSINN_SPIELERANGEBOTVON, 1);
+    offer.SetU32(8, 0xCAFE1234u);
+    offer.SetU16(12, 2);
+    offer.SetU16(14, 0);
+    g_MessageQueue.Post(human0, offer);
+    const uint16_t offerLetter = Letters(human0)[0];
+    offer.type = BRIEFSINN_SPIELERANGEBOTAN;
+    g_MessageQueue.Post(human0, offer);
+    const uint16_t answeredLetter = Letters(human0)[0];
+    PlayerMessage prince = Letter(BRIEFSINN_FUERST_KREDIT_FRAGE, 3);
+    prince.SetU8(15, 42);
+    g_MessageQueue.Post(human0, prince);
+    const uint16_t princeLetter = Letters(human0)[0];
+    PlayerMessage seizure = Letter(BRIEFSINN_KREDIT_PFAENDEN, 1);
+    seizure.SetU16(10, 77);
+    g_MessageQueue.Post(human0, seizure);
+    const uint16_t seizureLetter = Letters(human0)[0];
+    LetterBlocks mission;
+    mission.header[8] = 0x34;
+    mission.header[9] = 0x12;
+    mission.header[10] = 7;
+    g_MessageQueue.Post(human0, Letter(BRIEFSINN_MISSION_AMTLICH, 2), &mission);
+    const uint16_t missionLetter = Letters(human0)[0];
+    g_MessageQueue.Post(human0, Letter(BRIEFSINN_HUNGERSNOT, 1));
+    const uint16_t plainLetter = Letters(human0)[0];
+
+    struct Case {
+        uint16_t letter;
+        int32_t choice;
+        bool sent;
+        uint32_t type;
+        uint32_t params[4];
+    };
+    const Case cases[] = {
+        {offerLetter, 0, true, CMD_TRADE_OFFER_ANSWER, {0xCAFE1234u, 2, 0, 0xFFFFFFFFu}},
+        {offerLetter, 1, false, 0, {}},
+        {answeredLetter, 0, true, CMD_TRADE_OFFER_ANSWER, {0xCAFE1234u, 2, 0, 0}},
+        {answeredLetter, 1, true, CMD_TRADE_OFFER_ANSWER, {0xCAFE1234u, 2, 0, 1}},
+        {princeLetter, 0, true, CMD_PRINCE_LOAN_GRANT, {3, human2, 42, princeLetter}},
+        {seizureLetter, 1, true, CMD_IMPOUND, {77, seizureLetter, 1, 0}},
+        {missionLetter, 2, true, CMD_MISSION_ENTRY, {0x1234, 7, 2, missionLetter}},
+        {plainLetter, 0, false, 0, {}},
+        {LETTER_NONE, 0, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        GameCommand cmd;
+        ASSERT_EQ(g_MessageQueue.BuildAnswerCommand(c.letter, c.choice, cmd), c.sent) << c.letter;
+        if (!c.sent) continue;
+        EXPECT_EQ(cmd.type, c.type) << c.letter;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(cmd.params[i], c.params[i]) << c.letter << " param " << i;
+    }
+}
+
+TEST_F(MessageQueueTest, SuitorAnswersCarryTheLettersValues) {
+    g_Session.localMerchantIndex = human0;
+    PlayerMessage first = Letter(BRIEFSINN_WERBER_1STBRIEF, 2);
+    first.SetU8(8, 11);
+    first.SetU8(10, 12);
+    first.SetU16(12, 1500);
+    first.SetU16(14, 45); // day of the year of the deadline, this year (today is day 40)
+    g_MessageQueue.Post(human0, first);
+    const uint16_t firstLetter = Letters(human0)[0];
+    GameCommand c;
+    ASSERT_TRUE(g_MessageQueue.BuildAnswerCommand(firstLetter, 0, c));
+    EXPECT_EQ(c.type, CMD_MATCHMAKER_ANSWER);
+    EXPECT_EQ(c.GetU16(4), 1500);
+    EXPECT_EQ(c.GetU16(6), firstLetter);
+    EXPECT_LT(c.GetByte(14), 4);
+    EXPECT_EQ(c.GetByte(15), human0);
+    EXPECT_EQ(c.GetByte(16), 2);
+    EXPECT_EQ(c.GetByte(17), 11);
+    EXPECT_EQ(c.GetByte(18), 12);
+    EXPECT_EQ(c.GetByte(19), 1);
+    g_MessageQueue.GetMessage(firstLetter)->SetU16(14, 39); // the deadline has passed
+    ASSERT_TRUE(g_MessageQueue.BuildAnswerCommand(firstLetter, 0, c));
+    EXPECT_EQ(c.GetByte(19), 0);
+
+    PlayerMessage proposal = Letter(BRIEFSINN_WERBER_2NDBRIEF, 2);
+    for (uint8_t i = 0; i < 8; ++i)
+        proposal.payload[i] = static_cast<uint8_t>(20 + i);
+    g_MessageQueue.Post(human0, proposal);
+    ASSERT_TRUE(g_MessageQueue.BuildAnswerCommand(Letters(human0)[0], 1, c));
+    EXPECT_EQ(c.type, CMD_FIX_WEDDING);
+    const uint32_t soonest = g_World.tick + 3584;
+    EXPECT_GE(c.params[0], soonest);
+    EXPECT_LE(c.params[0], soonest + 7 * 256);
+    EXPECT_EQ((c.params[0] - soonest) % 256, 0u);
+    EXPECT_GE(c.GetU16(8), 5110);
+    EXPECT_LE(c.GetU16(8), 5110 + 8191);
+    EXPECT_EQ(c.GetByte(11), 26);     // +14
+    EXPECT_EQ(c.GetByte(12), 24);     // +12
+    EXPECT_EQ(c.GetByte(13), 25);     // +13
+    EXPECT_EQ(c.GetByte(14), 23 % 4); // +11 within the towns
+    EXPECT_EQ(c.GetByte(15), 22);     // +10
+    EXPECT_LT(c.GetByte(16), 4);
+    EXPECT_EQ(c.GetByte(17), human0);
+}
+
+TEST_F(MessageQueueTest, FindMissionMapOffersAMissingPiece) {
+    uint16_t piece = 99;
+    EXPECT_EQ(g_MessageQueue.FindMissionMap(human0, piece), LETTER_NONE);
+    EXPECT_EQ(piece, 0);
+    g_MessageQueue.PostMapLetter(human0, 0x1FF, 1, 1); // a whole map is no longer offered
+    EXPECT_EQ(g_MessageQueue.FindMissionMap(human0, piece), LETTER_NONE);
+    g_MessageQueue.PostMapLetter(human0, 0x1FF & ~0x20, 2, 2);
+    const uint16_t oneMissing = Letters(human0)[0];
+    EXPECT_EQ(g_MessageQueue.FindMissionMap(human0, piece), oneMissing);
+    EXPECT_EQ(piece, 0x20);
+    g_MessageQueue.PostMapLetter(human0, 0, 3, 3);
+    const uint16_t fresh = Letters(human0)[0];
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(g_MessageQueue.FindMissionMap(human0, piece), fresh);
+        EXPECT_TRUE(piece != 0 && (piece & (piece - 1)) == 0 && piece <= 0x100) << piece;
+    }
+    EXPECT_EQ(g_MessageQueue.FindMissionMap(99, piece), LETTER_NONE);
+}

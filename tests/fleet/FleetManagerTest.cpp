@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetTestSupport.h"
 
 namespace {
@@ -206,5 +207,62 @@ TEST_F(FleetManagerTest, WeatherCellsAndChangeMarks) {
     EXPECT_NE(fm.ships[s].changeMarks, 0);
     fm.ClearChangeFlags();
     EXPECT_EQ(fm.ships[s].changeMarks, 0);
+}
+TEST_F(FleetManagerTest, ResetGoesBackToTheMiddleRanges) {
+    for (uint8_t level : {1, 3}) {
+        g_FleetManager.SetRanges(level);
+        g_FleetManager.Reset(0, 0);
+        EXPECT_EQ(g_FleetManager.huntRangeSq, 10000) << int(level);
+        EXPECT_EQ(g_FleetManager.sightRangeSq, 12100) << int(level);
+        EXPECT_EQ(g_FleetManager.sightBox, 100) << int(level);
+    }
+}
+
+// A ship leaving its owner, by deletion or by a sale, gives its ring of route stops back to the
+// store; another ship that named a stop of that ring loses it rather than pointing into stops
+// that are free again.
+TEST_F(FleetManagerTest, LosingAShipFreesItsRouteStops) {
+    struct Case {
+        const char* name;
+        bool sold;
+    };
+    for (const Case& k : {Case{"deleted", false}, Case{"sold", true}}) {
+        SCOPED_TRACE(k.name);
+        g_RouteStore.Free();
+        CFleetManager& fm = g_FleetManager;
+        const uint16_t a = g_RouteStore.AllocStop(), b = g_RouteStore.AllocStop();
+        g_RouteStore.stops[a].next = b;
+        g_RouteStore.stops[b].next = a;
+        const uint16_t other = g_RouteStore.AllocStop(); // a ring of its own, kept
+        uint16_t s, t, u;
+        fm.CreateShip(s, 1, SHIPKIND_IN_PORT);
+        fm.CreateShip(t, 1, SHIPKIND_IN_PORT);
+        fm.CreateShip(u, 1, SHIPKIND_IN_PORT);
+        for (uint16_t i : {s, t, u}) {
+            fm.ships[i].owner = 0;
+            fm.ships[i].nextOfOwner = g_World.GetMerchant(0)->firstShip;
+            g_World.GetMerchant(0)->firstShip = i;
+        }
+        fm.ships[s].routeStop = a;
+        fm.ships[s].routeFlags = SHIPROUTE_ACTIVE;
+        fm.ships[t].routeStop = b;
+        fm.ships[u].routeStop = other;
+        if (k.sold)
+            fm.ChangeShipOwner(s, 1, 0, 0, 1);
+        else
+            fm.DeleteShip(s);
+        EXPECT_EQ(fm.ships[s].routeStop, ROUTE_STOP_NONE);
+        EXPECT_EQ(fm.ships[t].routeStop, ROUTE_STOP_NONE);
+        EXPECT_EQ(fm.ships[u].routeStop, other);
+        EXPECT_TRUE(g_RouteStore.IsFree(a));
+        EXPECT_TRUE(g_RouteStore.IsFree(b));
+        EXPECT_FALSE(g_RouteStore.IsFree(other));
+        // Freed once: the free list is a plain chain through both stops.
+        EXPECT_EQ(g_RouteStore.AllocStop(), a);
+        EXPECT_EQ(g_RouteStore.AllocStop(), b);
+        fm.Reset(0, 0);
+        SetUpFleetWorld();
+    }
+    g_RouteStore.Free();
 }
 } // namespace

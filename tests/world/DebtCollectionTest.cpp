@@ -174,7 +174,8 @@ TEST_F(DebtCollectionTest, ABankruptTraderMakesRoomForANewOne) {
     g_World.towns[1].lordMayor = static_cast<uint8_t>(trader);
     g_World.tick = 100 * TICKS_PER_DAY + 37;
     g_World.dayOfYear = 100;
-    M(human).familyName = static_cast<uint8_t>(100 % g_NameLists.familyCount);
+    const uint32_t start = (g_FleetManager.portShipsHead + 100u) % g_NameLists.familyCount;
+    M(human).familyName = static_cast<uint8_t>(start);
     m.ReplaceBankruptTrader();
     EXPECT_EQ(m.cash, 1000000);
     EXPECT_EQ(m.aiTargetCapacity, 800000);
@@ -185,7 +186,7 @@ TEST_F(DebtCollectionTest, ABankruptTraderMakesRoomForANewOne) {
     EXPECT_EQ(m.careerStage[1], 0);
     EXPECT_EQ(m.firstName, 100 % g_NameLists.maleCount);
     // The day's family name is the human's: the next free one is taken.
-    EXPECT_EQ(m.familyName, (100 + 1) % g_NameLists.familyCount);
+    EXPECT_EQ(m.familyName, (start + 1) % g_NameLists.familyCount);
     EXPECT_EQ(g_World.towns[1].lordMayor, 255);
     EXPECT_EQ(m.kontorHead, kontor); // the business passes on
     for (uint8_t option : m.letterOptions)
@@ -201,11 +202,35 @@ TEST_F(DebtCollectionTest, WithEveryFamilyNameTakenTheNamesRepeatInOrder) {
         M(static_cast<uint16_t>(i)).familyName = static_cast<uint8_t>(i % names);
     g_World.dayOfYear = 7;
     M(trader).ReplaceBankruptTrader();
-    EXPECT_EQ(M(trader).familyName, 7 % names);
+    EXPECT_EQ(M(trader).familyName, (g_FleetManager.portShipsHead + 7u) % names);
     // Bounded: the next replacement finishes as well and keeps the fixed order.
     g_World.dayOfYear = 8;
     M(trader).ReplaceBankruptTrader();
-    EXPECT_EQ(M(trader).familyName, 8 % names);
+    EXPECT_EQ(M(trader).familyName, (g_FleetManager.portShipsHead + 8u) % names);
+}
+
+TEST_F(DebtCollectionTest, AReplacedTraderLeavesTheLoans) {
+    const uint8_t t = static_cast<uint8_t>(trader);
+    const uint8_t lenderBorrower[3][2] = {{t, static_cast<uint8_t>(human)}, {255, t}, {t, t}};
+    uint16_t slots[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        ScheduledEvent* e = g_EventQueue.Schedule(9000, EREIGNIS_KREDITE, &slots[i]);
+        ASSERT_NE(e, nullptr);
+        e->SetU32(8, 1000);
+        e->SetU8(16, lenderBorrower[i][0]);
+        e->SetU8(17, lenderBorrower[i][1]);
+    }
+    M(trader).ReplaceBankruptTrader();
+    const uint8_t expected[3][3] = {{255, static_cast<uint8_t>(human), 0}, {255, 255, 255}, {255, t, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const ScheduledEvent* e = g_EventQueue.GetEvent(slots[i]);
+        EXPECT_EQ(e->U8(16), expected[i][0]) << i;
+        EXPECT_EQ(e->U8(17), expected[i][1]) << i;
+        EXPECT_EQ(e->U8(18), expected[i][2]) << i;
+    }
+    int32_t balance = 0, debt = 0;
+    g_EventQueue.SumLoansOfMerchant(trader, balance, debt);
+    EXPECT_EQ(debt, 1000); // only as borrower of his own loan, which he no longer lends
 }
 
 } // namespace

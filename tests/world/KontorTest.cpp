@@ -9,6 +9,10 @@
 #include "world/Town.h"
 #include "world/World.h"
 #include "world/WorldTestSupport.h"
+#include "world/ProductionSlot.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "commands/Session.h"
 
 namespace {
 
@@ -270,3 +274,271 @@ TEST_F(KontorDayTest, StoredGoodsLostWhenFull) {
 }
 
 } // namespace
+
+// ---- Buildings of the owner in the town ----
+
+class KontorBuildingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWorldSingletons();
+        ASSERT_TRUE(g_World.CreateTowns(2));
+        g_World.AddMerchant(1, 0, 0, 0);
+        g_World.AddMerchant(1, 0, 0, 0);
+        ASSERT_NE(g_World.GetOrCreateKontor(0, 0, true), nullptr);
+        kontorIndex = g_World.merchants[0].kontorHead;
+        K().Reset(false);
+        K().owner = 0;
+        K().town = 0;
+        CPlotMap& map = Town().plotMap;
+        map.width = 64;
+        map.height = 64;
+        map.cells.assign(64 * 64, 0x0B); // built over
+    }
+    CTown& Town() { return g_World.towns[0]; }
+    CKontor& K() { return g_World.kontors[kontorIndex]; }
+    void SetCell(int x, int y, uint8_t v) { Town().plotMap.cells[static_cast<size_t>(x) * 64 + y] = v; }
+    // A new entry pushed on the front of a chain.
+    uint16_t Add(uint16_t& head, uint8_t x, uint8_t y, uint8_t type, uint8_t owner = 0, uint8_t work = 0) {
+        const uint16_t e = Town().AllocBuildingEntry();
+        BuildingEntry& b = Town().buildings[e];
+        b = BuildingEntry{x, y, owner, type, head, work, 255};
+        head = e;
+        return e;
+    }
+    const ProductionSlot* SlotOf(uint8_t type) {
+        for (uint16_t s = K().productionHead; s < g_World.productionSlotCapacity;
+             s = g_World.productionSlots[s].next)
+            if (g_World.productionSlots[s].business == type) return &g_World.productionSlots[s];
+        return nullptr;
+    }
+    uint16_t kontorIndex = 0;
+};
+
+TEST_F(KontorBuildingsTest, RecountSetsStorageHousesFarmsAndSlots) {
+    Add(K().firstBusiness, 40, 40, 30, 0, 7); // warehouse still marked as under construction
+    Add(K().firstBusiness, 44, 40, 30);
+    const uint16_t farmA = Add(K().firstBusiness, 10, 10, 9);
+    const uint16_t farmB = Add(K().firstBusiness, 11, 16, 9); // (x + 1, y + 6) of farm A
+    const uint16_t lone = Add(K().firstBusiness, 30, 30, 20);
+    Add(K().firstBusiness, 50, 20, 11);
+    Add(K().firstHouse, 20, 20, 21, 9);
+    Add(K().firstHouse, 22, 20, 21, 9, 50); // not finished
+    Add(K().firstHouse, 24, 20, 27, 9);
+    Add(Town().constructionQueueHead, 60, 60, 30, 0, 100);
+    Add(Town().constructionQueueHead, 60, 50, 30, 1, 100); // another merchant's
+    K().RecountBuildings();
+
+    EXPECT_EQ(K().storageCapacity, 50 + 2 * 200);
+    EXPECT_EQ(K().capacityUnderConstruction, 200);
+    EXPECT_EQ(K().buildingCount, 6);
+    EXPECT_EQ(K().houseCount, 2);
+    EXPECT_EQ(K().housePlaces[0], 160);
+    EXPECT_EQ(K().housePlaces[1], 0);
+    EXPECT_EQ(K().housePlaces[2], 280);
+    for (uint16_t e = K().firstHouse; e < Town().buildingCount; e = Town().buildings[e].next)
+        EXPECT_EQ(Town().buildings[e].owner, 0);
+    for (uint16_t e = K().firstBusiness; e < Town().buildingCount; e = Town().buildings[e].next)
+        if (Town().buildings[e].type == 30) {
+            EXPECT_EQ(Town().buildings[e].work, 0);
+        }
+    // Neighbouring farms of a kind point at each other; a lone farm at none.
+    EXPECT_EQ(Town().buildings[farmA].variant, farmB & 0x7F);
+    EXPECT_EQ(Town().buildings[farmB].variant, farmA & 0x7F);
+    EXPECT_EQ(Town().buildings[lone].variant, 255);
+
+    ASSERT_NE(SlotOf(9), nullptr);
+    EXPECT_EQ(SlotOf(9)->GetBuildingCount(), 2u);
+    ASSERT_NE(SlotOf(11), nullptr);
+    ASSERT_NE(SlotOf(20), nullptr);
+    EXPECT_EQ(SlotOf(30), nullptr);
+    // Slots are made from the highest type down, each at the head: the lowest type leads.
+    EXPECT_EQ(g_World.productionSlots[K().productionHead].business, 9);
+
+    // The sawmill is pulled down: its slot goes, the others stay where they are.
+    const ProductionSlot* grain = SlotOf(9);
+    uint16_t* link = &K().firstBusiness;
+    while (Town().buildings[*link].type != 11)
+        link = &Town().buildings[*link].next;
+    *link = Town().buildings[*link].next;
+    K().RecountBuildings();
+    EXPECT_EQ(SlotOf(11), nullptr);
+    EXPECT_EQ(SlotOf(9), grain);
+    EXPECT_EQ(K().buildingCount, 5);
+}
+
+TEST_F(KontorBuildingsTest, KontorUnderConstructionHasNoUsableStorage) {
+    K().constructionDaysLeft = 10;
+    Add(K().firstBusiness, 44, 40, 30);
+    K().RecountBuildings();
+    EXPECT_EQ(K().storageCapacity, 200);
+    EXPECT_EQ(K().capacityUnderConstruction, 50);
+}
+
+TEST_F(KontorBuildingsTest, FindBuildingPrefersABusinessWithFreeGround) {
+    g_World.tick = 0;
+    Add(K().firstBusiness, 10, 10, 9); // no free ground beside it
+    Add(K().firstBusiness, 20, 10, 9);
+    SetCell(22, 14, 0x3F); // (+2, +4) of the farm at (20, 10)
+    Add(K().firstHouse, 30, 30, 24);
+    Add(K().firstHouse, 32, 30, 24);
+    struct Case {
+        uint32_t n, type;
+        bool found;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {0, 9, true, 20, 10},  // the one with free ground
+        {1, 9, true, 20, 10},  // skipped, but still the best there is
+        {0, 24, true, 32, 30}, // houses by their place in the chain
+        {1, 24, true, 30, 30}, {2, 24, false, 0, 0}, {0, 11, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t x = 0, y = 0;
+        EXPECT_EQ(K().FindBuilding(x, y, c.n, c.type), c.found) << c.n << " " << c.type;
+        if (c.found) {
+            EXPECT_EQ(x, c.x) << c.n << " " << c.type;
+            EXPECT_EQ(y, c.y) << c.n << " " << c.type;
+        }
+    }
+}
+
+TEST_F(KontorBuildingsTest, FindBuildingFallsBackToTheTownGate) {
+    Add(K().firstBusiness, 10, 10, 9);
+    Add(Town().defencesHead, 30, 20, 54, 255);
+    Add(Town().defencesHead, 40, 20, 55, 255);
+    SetCell(41, 12, 0x30); // (+1, -8) of the gate
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(K().FindBuilding(x, y, 0, 9));
+    EXPECT_EQ(x, 41);
+    EXPECT_EQ(y, 12);
+    // Ground that does not fit the large footprints is no free field.
+    SetCell(41, 12, 0x20);
+    ASSERT_TRUE(K().FindBuilding(x, y, 0, 9));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+}
+
+TEST_F(KontorBuildingsTest, BuildingValueAndTheKontorsShare) {
+    const uint16_t fishery = Add(K().firstBusiness, 10, 10, 5);
+    const uint16_t smith = Add(Town().townBuildingsHead, 12, 10, 3, 255);
+    auto materials = [](int timber, int iron, int bricks) {
+        return static_cast<int32_t>(static_cast<float>(timber * 2000) * GetBasePrice(GOOD_TIMBER)) +
+               static_cast<int32_t>(static_cast<float>(iron * 200) * GetBasePrice(GOOD_IRON_GOODS)) +
+               static_cast<int32_t>(static_cast<float>(bricks * 2000) * GetBasePrice(GOOD_BRICKS));
+    };
+    const int32_t hemp20 = static_cast<int32_t>(40000.0f * GetBasePrice(GOOD_HEMP));
+    Town().whaling = 5;
+    EXPECT_EQ(Town().GetBuildingValue(fishery), materials(5, 5, 40) + hemp20 + 5000);
+    // Without whaling the house needs less money and hemp.
+    Town().whaling = 0;
+    EXPECT_EQ(Town().GetBuildingValue(fishery), materials(5, 5, 40) + 7400);
+    EXPECT_EQ(Town().GetBuildingValue(smith), materials(20, 20, 50) + 4000);
+    EXPECT_EQ(Town().GetBuildingValue(Town().buildingCount), 0);
+
+    K().goods.stock[GOOD_BEER] = 1000;
+    const int32_t beer = static_cast<int32_t>(1000.0f * GetBasePrice(GOOD_BEER));
+    // Town 0 is not the home town (1): the kontor itself counts 23,201.
+    EXPECT_EQ(K().GetCompanyValueShare(1), 23201 + Town().GetBuildingValue(fishery) + beer);
+    EXPECT_EQ(K().GetCompanyValueShare(0), Town().GetBuildingValue(fishery) + beer);
+}
+
+TEST_F(KontorBuildingsTest, BuildersServeTheQueueInOrder) {
+    Town().slots[BUSINESS_ROAD].workers = 12;
+    const uint16_t a = Add(Town().constructionQueueHead, 10, 10, 9, 0, 50);
+    const uint16_t b = Add(Town().constructionQueueHead, 12, 10, 9, 0, 50);
+    const uint16_t c = Add(Town().constructionQueueHead, 14, 10, 9, 0, 50);
+    const uint16_t d = Add(Town().constructionQueueHead, 16, 10, 9, 0, 50);
+    // The queue runs d, c, b, a: d and c take five builders each, b works with the last two.
+    EXPECT_EQ(Town().IsBuildingWorking(d), static_cast<int32_t>(g_World.GetTownUpdateDay(0, 10)));
+    EXPECT_EQ(Town().IsBuildingWorking(b), static_cast<int32_t>(g_World.GetTownUpdateDay(0, 25)));
+    EXPECT_EQ(Town().IsBuildingWorking(a), -1);
+    Town().slots[BUSINESS_ROAD].workers = 10;
+    EXPECT_EQ(Town().IsBuildingWorking(b), -1);
+    EXPECT_EQ(Town().IsBuildingWorking(a), -2);
+    Town().buildings[c].work = 0;
+    EXPECT_EQ(Town().IsBuildingWorking(c), 0);
+    const uint16_t loose = Town().AllocBuildingEntry();
+    Town().buildings[loose] = BuildingEntry{1, 1, 0, 9, 0xFFFF, 5, 255};
+    EXPECT_EQ(Town().IsBuildingWorking(loose), 0x10000000);
+}
+
+TEST_F(KontorBuildingsTest, BuildingInfoForKontorAndTownBuildings) {
+    Add(K().firstBusiness, 10, 10, 9);
+    Add(K().firstBusiness, 20, 10, 9);
+    const uint16_t queued = Add(Town().constructionQueueHead, 30, 10, 9, 0, 50);
+    Add(Town().constructionQueueHead, 40, 10, 9, 1, 50); // another merchant's
+    Add(Town().townBuildingsHead, 50, 10, 13, 255);
+    Add(Town().townBuildingsHead, 52, 10, 13, 255);
+    Add(Town().townBuildingsHead, 54, 10, 36, 255);
+    Town().slots[BUSINESS_ROAD].workers = 10;
+    K().RecountBuildings();
+    g_World.productionSlots[K().productionHead].workers = 17;
+
+    BuildingInfo info;
+    ASSERT_TRUE(Town().GetBuildingInfo(info, 20, 10));
+    EXPECT_EQ(info.kind, 9);
+    EXPECT_EQ(info.owner, 0);
+    EXPECT_EQ(info.kindCount, 2);
+    EXPECT_EQ(info.workers, 17);
+    EXPECT_EQ(info.constructionState, 0);
+
+    ASSERT_TRUE(Town().GetBuildingInfo(info, 30, 10));
+    EXPECT_EQ(info.constructionState, Town().IsBuildingWorking(queued));
+
+    ASSERT_TRUE(Town().GetBuildingInfo(info, 52, 10));
+    EXPECT_EQ(info.kind, 13);
+    EXPECT_EQ(info.owner, 255);
+    EXPECT_EQ(info.kindCount, 2);
+    ASSERT_TRUE(Town().GetBuildingInfo(info, 54, 10));
+    EXPECT_EQ(info.kindCount, 0);
+
+    for (auto cell : {std::pair{40, 10}, std::pair{5, 5}}) {
+        EXPECT_FALSE(Town().GetBuildingInfo(info, cell.first, cell.second));
+        EXPECT_EQ(info.kind, 27);
+        EXPECT_EQ(info.owner, 255);
+    }
+}
+
+TEST_F(KontorBuildingsTest, MaterialComesFromTheOwnersShipsInTownFirst) {
+    g_FleetManager.Reset(0, 0);
+    uint16_t indices[3] = {};
+    for (uint16_t& index : indices)
+        ASSERT_NE(g_FleetManager.CreateShip(index, 0, SHIPKIND_IN_PORT), nullptr);
+    const uint8_t towns[3] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        CShip& ship = g_FleetManager.ships[indices[i]];
+        ship.owner = 0;
+        ship.currentTown = towns[i];
+        ship.state = 0;
+        ship.cargo[GOOD_TIMBER] = 5000;
+        ship.nextOfOwner = i < 2 ? indices[i + 1] : 0xFFFF;
+    }
+    g_World.merchants[0].firstShip = indices[0];
+    K().goods.stock[GOOD_TIMBER] = 4000;
+    int32_t need = 7000;
+    K().WithdrawMaterial(GOOD_TIMBER, need);
+    EXPECT_EQ(need, 0);
+    // 5000 from the first ship, 2000 from the third (its 3000 left stay one whole load), none
+    // from the ship in the other town and none from the stock.
+    EXPECT_EQ(g_FleetManager.ships[indices[0]].cargo[GOOD_TIMBER], 0);
+    EXPECT_EQ(g_FleetManager.ships[indices[1]].cargo[GOOD_TIMBER], 5000);
+    EXPECT_EQ(g_FleetManager.ships[indices[2]].cargo[GOOD_TIMBER], 2000);
+    EXPECT_EQ(K().goods.stock[GOOD_TIMBER], 4000);
+    g_FleetManager.Reset(0, 0);
+}
+
+TEST_F(KontorBuildingsTest, NavigationMarksShowTheLocalMerchantsKontorTowns) {
+    ASSERT_NE(g_World.GetOrCreateKontor(1, 1, true), nullptr);
+    uint8_t marks[4] = {7, 7, 7, 7};
+    g_Session.localMerchantIndex = 0;
+    g_Session.MarkKontorTowns(marks, 4);
+    EXPECT_EQ(marks[0], 1);
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], 0);
+    ASSERT_NE(g_World.GetOrCreateKontor(0, 1, true), nullptr);
+    g_Session.MarkKontorTowns(marks, 4);
+    EXPECT_EQ(marks[1], 1);
+    g_Session.localMerchantIndex = 0xFFFF;
+    g_Session.MarkKontorTowns(marks, 4);
+    EXPECT_EQ(marks[0], 0);
+}

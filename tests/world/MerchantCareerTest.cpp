@@ -317,4 +317,57 @@ TEST_F(MerchantCareerTest, TheDailyUpdateCountsTheFleet) {
     g_FleetManager.Reset(0, 0);
 }
 
+TEST_F(MerchantCareerTest, TheNewAldermanCandidateGetsATaskDrawnOnTheHostOnly) {
+    for (int32_t player : {1, 0}) {
+        CMerchant& m = M(human);
+        m.aldermanEligible = 0;
+        g_Session.localPlayerId = player;
+        g_World.towns[0].lordMayor = static_cast<uint8_t>(human);
+        g_World.towns[0].flags |= TOWN_HANSEATIC;
+        m.reputationParts[0].base = 130.0f;
+        m.reputation[0] = 130.0f;
+        const uint32_t before = g_Session.outgoing.count;
+        m.UpdateTownStanding(0);
+        EXPECT_EQ(m.aldermanEligible, 1);
+        if (player == 0) {
+            EXPECT_GT(g_Session.outgoing.count, before);
+        } else {
+            EXPECT_EQ(g_Session.outgoing.count, before);
+        }
+    }
+}
+
+TEST_F(MerchantCareerTest, CompanyValueCountsLoansAndTheShipsWorth) {
+    g_FleetManager.Reset(0, 0);
+    CMerchant& m = M(human);
+    m.cash = 1000;
+    uint16_t index = 0;
+    CShip* ship = g_FleetManager.CreateShip(index, 0, SHIPKIND_IN_PORT);
+    ASSERT_NE(ship, nullptr);
+    ship->owner = static_cast<uint8_t>(human);
+    ship->nextOfOwner = 0xFFFF;
+    ship->state = 0;
+    ship->type = 1;
+    ship->capacity = 100000;
+    ship->maxCondition = ship->condition = 1000;
+    ship->cargo[GOOD_SALT] = 2000;
+    m.firstShip = index;
+    auto loan = [](uint32_t amount, uint8_t lender, uint8_t borrower) {
+        ScheduledEvent* e = g_EventQueue.Schedule(5000, EREIGNIS_KREDITE);
+        ASSERT_NE(e, nullptr);
+        e->SetU32(8, amount);
+        e->SetU8(16, lender);
+        e->SetU8(17, borrower);
+    };
+    loan(500, static_cast<uint8_t>(human), static_cast<uint8_t>(trader));
+    loan(2000, 255, static_cast<uint8_t>(human));
+    const int32_t shipValue = g_World.towns[m.homeTown].GetShipValue(g_FleetManager.ships[index]);
+    ASSERT_GT(shipValue, 0);
+    const int32_t salt = static_cast<int32_t>(2000.0f * GetBasePrice(GOOD_SALT));
+    m.UpdateDaily(human);
+    EXPECT_EQ(m.loanDebt, 2000);
+    EXPECT_EQ(m.companyValue, 1000 + 500 - 2000 + salt + shipValue);
+    g_FleetManager.Reset(0, 0);
+}
+
 } // namespace

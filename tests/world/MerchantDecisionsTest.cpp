@@ -264,4 +264,50 @@ TEST_F(MerchantDecisionsTest, TheShipStepRunsEveryThirtyFirstStep) {
     EXPECT_EQ(ships[3]->routeFlags & 0x10, 0);
 }
 
+TEST_F(MerchantDecisionsTest, ABankruptTraderAuctionsHisLeastUsedBuildingAndBorrows) {
+    CKontor* k = g_World.GetOrCreateKontor(trader, 2, true);
+    ASSERT_NE(k, nullptr);
+    T().residenceMask |= 1u << 2;
+    CTown& t = g_World.towns[2];
+    auto add = [&](uint16_t& head, uint8_t x, uint8_t type) {
+        const uint16_t e = t.AllocBuildingEntry();
+        t.buildings[e] = BuildingEntry{x, 9, static_cast<uint8_t>(trader), type, head, 0, 32};
+        head = e;
+        return e;
+    };
+    add(k->firstHouse, 10, 21); // merchant's house, full
+    add(k->firstHouse, 12, 27); // half-timbered house, half empty
+    add(k->firstHouse, 14, 24); // gabled house, as empty but dearer
+    k->tenants[0] = 80;
+    k->tenants[1] = 70;
+    k->tenants[2] = 140;
+    T().cash = -60000;
+    std::vector<GameCommand> out = Step();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, CMD_HOUSE_AUCTION_OFFER);
+    EXPECT_EQ(out[0].params[0], 2u);
+    EXPECT_EQ(out[0].params[1], trader);
+    EXPECT_EQ(out[0].params[2], 12u);
+    EXPECT_EQ(out[0].params[3], 9u);
+    EXPECT_EQ(out[1].type, CMD_GRANT_LOAN);
+    EXPECT_EQ(out[1].params[0], 50000u);
+
+    // Everything already at auction: no new offer, but the pending one still earns the loan.
+    ScheduledEvent* a = g_EventQueue.Schedule(g_World.tick + 100, EREIGNIS_HAUS_VERSTEIGERUNG);
+    a->SetU8(21, 2);
+    a->SetU8(20, 1);
+    uint16_t item = 0;
+    for (uint16_t e = k->firstHouse; e < t.buildingCount; e = t.buildings[e].next)
+        a->SetU16(8 + 2 * item++, e);
+    out = Step();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, CMD_GRANT_LOAN);
+    // A trader who is no resident there offers nothing and, with nothing pending, is replaced.
+    g_EventQueue.Clear();
+    T().residenceMask = 0;
+    out = Step();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, CMD_REPLACE_BANKRUPT);
+}
+
 } // namespace

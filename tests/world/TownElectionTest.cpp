@@ -274,4 +274,34 @@ TEST_F(TownElectionTest, AldermanCandidatesAndConference) {
               std::string::npos);
 }
 
+TEST_F(TownElectionTest, NextElectionDateComesFromTheTownsEvent) {
+    g_EventQueue.Clear();
+    CTown& t = g_World.towns[2];
+    g_World.year = 1412;
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    t.GetNextElectionDate(day, month, year);
+    EXPECT_EQ(day, 31);
+    EXPECT_EQ(month, 12);
+    EXPECT_EQ(year, 1412);
+    ScheduledEvent* other = g_EventQueue.Schedule(100, EREIGNIS_BM_WAHL);
+    other->SetU8(14, 1);
+    ScheduledEvent* e = g_EventQueue.Schedule(200, EREIGNIS_BM_WAHL);
+    e->SetU16(8, 99); // 10 April
+    e->SetU8(14, 2);
+    e->SetU8(15, 10);
+    e->SetU8(16, 4);
+    struct Case {
+        uint16_t today;
+        uint16_t year;
+    };
+    for (const Case& c : {Case{50, 1412}, Case{99, 1412}, Case{100, 1413}}) {
+        g_World.dayOfYear = c.today;
+        t.GetNextElectionDate(day, month, year);
+        EXPECT_EQ(day, 10) << c.today;
+        EXPECT_EQ(month, 4) << c.today;
+        EXPECT_EQ(year, c.year) << c.today;
+    }
+}
+
 } // namespace

@@ -90,4 +90,25 @@ TEST_F(TradingCentreTest, SaveAndOldVersion) {
     EXPECT_EQ(target.buyGoodA, 255);
 }
 
+TEST_F(TradingCentreTest, ClockServesEveryUsedCentreOnceADay) {
+    for (uint32_t t = 0; t < 2; ++t) {
+        CTown& town = g_World.towns[t];
+        town.classes[CLASS_POOR] = town.population;
+    }
+    for (TradingCentre& c : g_World.tradingCentres) {
+        c = TradingCentre{};
+        c.kind = 0;
+        c.discoverer = 1;
+        c.discoveryTick = 0;
+    }
+    const uint32_t dayStart = (g_World.tick / TICKS_PER_DAY + 1) * TICKS_PER_DAY;
+    g_World.AdvanceToTick(dayStart, 0);
+    g_World.AdvanceToTick(dayStart + TICKS_PER_DAY, 0);
+    for (uint32_t k = 0; k < TRADING_CENTRES_USED; ++k) {
+        EXPECT_EQ(g_World.tradingCentres[k].buyStock[0], 600) << k; // one day at 8100 citizens
+    }
+    // The sixteenth record is held but never used.
+    EXPECT_EQ(g_World.tradingCentres[TRADING_CENTRES_USED].buyStock[0], 0);
+}
+
 } // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// A new game, alone, in hotseat or over the network, is built from the game settings and a
+// world map entirely by commands, so that every machine builds the same world. The random
+// values the set-up draws travel inside the commands: only the starting machine draws them.
+#include <cstdint>
+#include <vector>
+
+#include "commands/GameCommand.h"
+
+class CMapDefinition;
+struct GameSettings;
+
+constexpr uint32_t SETUP_EARLIEST_YEAR = 1250;
+constexpr uint32_t SETUP_LEAD_DAYS_TICKS = 17920; // 70 days before the players take over
+constexpr uint32_t SETUP_EXPEDITION_LEVELS = 6;
+constexpr uint32_t SETUP_EXPEDITION_ENTRIES = 30;
+constexpr uint32_t SETUP_MAX_TOWN_ATTACKS = 5;
+
+// The expedition goal table: level and second byte of each entry, then an end entry (level 6).
+struct ExpeditionGoalEntry {
+    uint8_t level;
+    uint8_t second;
+};
+extern const ExpeditionGoalEntry g_ExpeditionGoalTable[SETUP_EXPEDITION_ENTRIES + 1];
+
+// The first tick of a game starting in `startYear`: the first of March, at the earliest of 1250.
+uint32_t GetSetUpStartTick(uint32_t startYear);
+// The tick the world runs to before the players take over.
+uint32_t GetSetUpHandOverTick(uint32_t startYear);
+
+// The set-up commands in the order they are issued (types below 193 and the session messages),
+// drawing from the run-time generator. `network` adds the closing state check.
+void BuildSetUpCommands(const CMapDefinition& map, const GameSettings& settings, bool network,
+                        std::vector<GameCommand>& out);
+
+// Issues the set-up: in a local game the game commands are executed at once, in a network game
+// posted; session messages are always posted.
+void SetUpWorldFromMap(const CMapDefinition& map, const GameSettings& settings);
+
+// The starting machine's part: only on the host and with a map. Stops taking clients, seeds
+// the generator from `seedMs`, sets the world up and, in a network game, asks every machine
+// for its player's merchant. False when this machine may not start the game.
+bool StartNetworkGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs);
+
+// Session message 193: one hotseat-player event for every human merchant.
+void StartHotseatEvents();
+
+// A new single-player game: price level, the local merchant's reputation factor, town attacks.
+void ApplyNewGameSettings(const GameSettings* settings);
+
+// After a save was loaded: the shared exploration from the residents' maps and the mission
+// catalogue of the loaded game, without scheduling again what the save holds.
+void AfterGameLoaded();
+// The game is left: the missions go.
+void AfterGameLeft();

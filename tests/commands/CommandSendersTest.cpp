@@ -1,0 +1,130 @@
+// The sender table: every game command has its row, and a client may send only what acts for
+// its own merchant.
+#include <gtest/gtest.h>
+
+#include "commands/CommandSenders.h"
+#include "commands/Session.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+namespace {
+GameCommand Cmd(uint32_t type, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0) {
+    return command_detail::Make(type, a, b, c, d);
+}
+
+class CommandSendersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Session.Reset();
+        g_MessageQueue.Reset();
+        g_FleetManager.Reset();
+        g_World.Reset(GetTickFromDate(1, 3, 1300));
+        ASSERT_TRUE(g_World.CreateTowns(2));
+        g_World.AddMerchant(0, 0, 0, 0); // merchant 0: the host's
+        g_World.AddMerchant(1, 0, 0, 0); // merchant 1: client 1's
+        for (uint8_t owner : {0, 1}) {
+            uint16_t index;
+            CShip* s = g_FleetManager.CreateShip(index, owner, SHIPKIND_IN_PORT);
+            ASSERT_NE(s, nullptr);
+            s->owner = owner;
+            ships[owner] = index;
+        }
+        kontor1 = g_World.GetKontorIndex(g_World.GetOrCreateKontor(1, 1, true));
+    }
+    void TearDown() override {
+        g_FleetManager.Reset();
+        g_World.Reset(0);
+        g_MessageQueue.Reset();
+        g_Session.Reset();
+    }
+    uint16_t ships[2] = {};
+    uint16_t kontor1 = 0;
+};
+
+TEST_F(CommandSendersTest, EveryGameCommandHasItsRow) {
+    for (uint32_t type = 0; type <= CMD_LAST_GAME_COMMAND; ++type) {
+        const CommandSender* row = GetCommandSender(type);
+        ASSERT_NE(row, nullptr) << type;
+        EXPECT_EQ(row->type, type);
+        for (const SenderField* f : {&row->actor, &row->other}) {
+            if (f->kind == SENDER_NONE) continue;
+            EXPECT_GE(f->offset, 4u) << type;
+            EXPECT_LE(f->offset + f->width, 20u) << type;
+        }
+    }
+    EXPECT_EQ(GetCommandSender(CMD_FIRST_SESSION_MESSAGE), nullptr);
+    EXPECT_EQ(GetCommandSender(CMD_EMPTY), nullptr);
+}
+
+TEST_F(CommandSendersTest, FieldsResolveToTheActingMerchant) {
+    struct Case {
+        GameCommand command;
+        int32_t merchant;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Cmd(CMD_SAIL_SHIP, ships[1], 0), 1, "ship owner"},
+        {Cmd(CMD_SAIL_SHIP, 500, 0), -1, "no such ship"},
+        {Cmd(CMD_SHIP_SELL, 100, ships[0] << 16), 0, "ship in the high half"},
+        {Cmd(CMD_KONTOR_LIMITS, 0, 0, kontor1), 1, "kontor owner"},
+        {Cmd(CMD_KONTOR_LIMITS, 0, 0, 60000), -1, "no such kontor"},
+        {Cmd(CMD_BUILD_KONTOR, 1, 0), 1, "merchant word"},
+        {Cmd(CMD_BUILD_KONTOR, 2, 0), -1, "merchant out of range"},
+        {Cmd(CMD_CONSTRUCT_BY_TYPE, 0x0301), 1, "merchant byte"},
+        {Cmd(CMD_SHIP_GROUP_LIST, 0x81), 1, "merchant under the share bit"},
+        {Cmd(CMD_DISSOLVE_CONVOY, 0), -1, "no convoy"},
+        {Cmd(CMD_BATTLE_FIRE, 0), -1, "battle orders name no merchant"},
+    };
+    for (const Case& c : cases) {
+        const CommandSender* row = GetCommandSender(c.command.type);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ResolveSenderField(c.command, row->actor), c.merchant) << c.what;
+    }
+}
+
+TEST_F(CommandSendersTest, ClientsSendOnlyForTheirOwnMerchant) {
+    struct Case {
+        GameCommand command;
+        bool client;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Cmd(CMD_SAIL_SHIP, ships[1]), true, "own ship"},
+        {Cmd(CMD_SAIL_SHIP, ships[0]), false, "the host's ship"},
+        {Cmd(CMD_SWAP_CAPTAINS, ships[1], ships[1]), true, "two own ships"},
+        {Cmd(CMD_SWAP_CAPTAINS, ships[1], ships[0]), false, "one ship of another"},
+        {Cmd(CMD_TRADE_SHARES, 0x01000000), true, "shares as buyer"},
+        {Cmd(CMD_TRADE_SHARES, 0x00010000), true, "shares as seller"},
+        {Cmd(CMD_TRADE_SHARES, 0x00000000), false, "shares between others"},
+        {Cmd(CMD_ORDER_SHIP, 0, 1, 0, 0), true, "order a ship"},
+        {Cmd(CMD_ORDER_SHIP, 0, 1, 0, 1), false, "order a ship paying anyway"},
+        {Cmd(CMD_INSTALL_MAYOR, 1, 0, 0, 0), true, "Lord Mayor by standing"},
+        {Cmd(CMD_INSTALL_MAYOR, 1, 0, 0, 7), false, "Lord Mayor by override"},
+        {Cmd(CMD_RESET_GAME), false, "reset"},
+        {Cmd(CMD_ADD_TOWN), false, "add a town"},
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), true, "own player's merchant"},
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 2), false, "another player's merchant"},
+        {Cmd(CMD_BATTLE_FIRE), true, "battle order"},
+        {Cmd(CMD_NOP_20), true, "no operation"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaySendCommand(c.command, 1, 1), c.client) << c.what;
+        EXPECT_TRUE(MaySendCommand(c.command, 0, 0)) << c.what << " (host)";
+    }
+    // Session messages are not the table's business.
+    EXPECT_TRUE(MaySendCommand(MakeStartRunningMessage(), 1, 1));
+}
+
+TEST_F(CommandSendersTest, HostOnlyRowsCoverTheSetUp) {
+    for (uint32_t type : {CMD_RESET_GAME, CMD_ADD_TOWN, CMD_TOWN_NAME, CMD_POPULATE_MERCHANTS,
+                          CMD_MERCHANT_IN_TOWN, CMD_CREATE_MERCHANTS, CMD_END_CONDITION, CMD_EXPEDITION_GOAL,
+                          CMD_PRODUCTION_ORDER, CMD_CREATE_OWN_MERCHANTS, CMD_PREPARE_MERCHANTS,
+                          CMD_STATE_CHECK, CMD_LOBBY_SLOTS, CMD_ASSIGN_MERCHANTS})
+        EXPECT_TRUE(IsHostOnlyCommand(Cmd(type))) << type;
+    for (uint32_t type : {CMD_SAIL_SHIP, CMD_KONTOR_BUY, CMD_LOBBY_CHAT, CMD_FIRST_NAME_PIECE})
+        EXPECT_FALSE(IsHostOnlyCommand(Cmd(type))) << type;
+}
+} // namespace
