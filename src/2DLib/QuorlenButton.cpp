@@ -63,7 +63,7 @@ void CQuorlenButton::Init() {
     m_align = kAlignCentre;
     m_font = 0;
     m_type = kButtonNormal;
-    m_clicked = m_armed = false;
+    m_clicked = m_pressUnread = m_armed = false;
     m_textOffset = Point3{};
     m_nextRepeat = 0;
     m_repeatInterval = m_firstRepeatDelay = m_repeatCount = 0;
@@ -168,6 +168,7 @@ void CQuorlenButton::OnMouseEvent(POINT pt, int32_t code) {
             m_repeatCount = 0;
             m_nextRepeat = 0;
             m_clicked = true;
+            m_pressUnread = true;
         } else if (code == kMouseLeftUp) {
             m_clicked = false;
         }
@@ -201,7 +202,7 @@ bool CQuorlenButton::SetState(int32_t state) {
 }
 
 bool CQuorlenButton::Enable(bool enable) {
-    if (!enable) m_clicked = m_armed = false;
+    if (!enable) m_clicked = m_pressUnread = m_armed = false;
     return CDrawable::Enable(enable);
 }
 
@@ -265,7 +266,15 @@ bool CQuorlenButton::WasClicked() {
         m_clicked = false;
         return was;
     }
+    if (!IsEnabled()) m_pressUnread = false;
     const uint32_t now = g_FrameClock.frameTime;
+    // Every press is reported once, even when its release came in before the owner looked.
+    if (m_pressUnread) {
+        m_pressUnread = false;
+        m_nextRepeat = now + static_cast<uint32_t>(m_firstRepeatDelay);
+        m_repeatCount = 1;
+        return true;
+    }
     if (m_clicked && now > m_nextRepeat) {
         m_nextRepeat =
             now + static_cast<uint32_t>(m_repeatCount == 0 ? m_firstRepeatDelay : m_repeatInterval);
@@ -284,6 +293,7 @@ void CQuorlenButton::CopyTo(CQuorlenButton& target) const {
     if (&target == this) return;
     target.CopyFrom(*this);
     target.m_clicked = m_clicked;
+    target.m_pressUnread = m_pressUnread;
     target.m_highlightColour = m_highlightColour;
     target.m_disabledColour = m_disabledColour;
     target.m_align = m_align;

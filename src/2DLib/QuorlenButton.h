@@ -102,6 +102,8 @@ protected:
     int32_t m_font = 0;
     int32_t m_type = kButtonNormal;
     bool m_clicked = false;
+    // A permanent button's press not yet reported; survives a release in the same frame.
+    bool m_pressUnread = false;
     bool m_armed = false;
     uint32_t m_textColour = 0xff000000;
     uint32_t m_highlightColour = 0xff000000;

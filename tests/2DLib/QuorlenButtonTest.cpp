@@ -196,6 +196,36 @@ TEST_F(QuorlenButtonTest, PermanentButtonRepeatsOnTheFrameClock) {
     EXPECT_TRUE(b.WasClicked());
 }
 
+TEST_F(QuorlenButtonTest, PermanentButtonKeepsAQuickClickUntilRead) {
+    CQuorlenButton b;
+    LoadDefault(b);
+    b.SetType(kButtonPermanent);
+    b.SetRepeat(70, 380);
+    g_FrameClock.frameTime = 5000;
+    // Press and release between two frames: the owner still sees exactly one click.
+    PressOn(b);
+    ReleaseOn(b);
+    EXPECT_TRUE(b.WasClicked());
+    g_FrameClock.frameTime += 1000;
+    EXPECT_FALSE(b.WasClicked());
+
+    // Two quick clicks in two frames are two reports, not a repeat run.
+    for (int32_t i = 0; i < 2; ++i) {
+        g_FrameClock.frameTime += 20;
+        PressOn(b);
+        ReleaseOn(b);
+        EXPECT_TRUE(b.WasClicked()) << i;
+    }
+    EXPECT_FALSE(b.WasClicked());
+
+    // Disabling drops the unread press.
+    PressOn(b);
+    ReleaseOn(b);
+    b.Enable(false);
+    b.Enable(true);
+    EXPECT_FALSE(b.WasClicked());
+}
+
 TEST_F(QuorlenButtonTest, DisablingDropsAWaitingClick) {
     CQuorlenButton b;
     LoadDefault(b);

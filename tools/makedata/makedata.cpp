@@ -407,6 +407,12 @@ bool MakeInitials(const fs::path& data, const fs::path& fontFolder) {
 
 } // namespace
 
+// Pictures of single screens, each in its own file.
+bool MakeHometownPictures(const fs::path& data);
+bool MakeMenuPictures(const fs::path& data, const fs::path& fontFolder);
+bool MakeParchmentPictures(const fs::path& data);
+bool MakeTradePictures(const fs::path& data);
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: makedata DATA_FOLDER [FONT_FOLDER]\n");
@@ -415,6 +421,8 @@ int main(int argc, char** argv) {
     const fs::path data = argv[1];
     const fs::path fonts = argc == 3 ? fs::path(argv[2]) : fs::path("/usr/share/fonts/truetype/dejavu");
     const bool ok = MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) &&
-                    MakeParchment(data) && MakeFrame(data) && MakeSymbols(data) && MakeInitials(data, fonts);
+                    MakeParchment(data) && MakeFrame(data) && MakeSymbols(data) &&
+                    MakeInitials(data, fonts) && MakeHometownPictures(data) &&
+                    MakeMenuPictures(data, fonts) && MakeParchmentPictures(data) && MakeTradePictures(data);
     return ok ? 0 : 1;
 }

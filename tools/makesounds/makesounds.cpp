@@ -98,6 +98,9 @@ bool WriteWav(const fs::path& path, const std::vector<double>& samples) {
 
 } // namespace
 
+// The music pieces, in their own file.
+bool WriteMusicPieces(const fs::path& data);
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: makesounds DATA_FOLDER\n");
@@ -144,5 +147,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!WriteMusicPieces(data)) return 1;
     return 0;
 }

@@ -1,6 +1,8 @@
 // Lays out the game's working folder from the data set: files at the top of the data folder
 // are copied as they are, everything in its sub-folders is packed into q9arch0_eng.cpr with
-// member names relative to the data folder, separated by backslashes.
+// member names relative to the data folder, separated by backslashes. World maps stay plain
+// files in maps/: the map list reads the folder, and the player's own maps are saved beside them;
+// so do the music streams.
 #include <zip.h>
 
 #include <algorithm>
@@ -14,6 +16,14 @@ namespace fs = std::filesystem;
 
 // 2000-01-01 00:00 UTC, the time stamp of every member.
 constexpr time_t kMemberTime = 946684800;
+
+namespace {
+// Music streams are read from disk by the sound library, never from the archive.
+bool IsPlainFile(const fs::path& rel) {
+    if (!rel.has_parent_path()) return false;
+    return (rel.parent_path() == "maps" && rel.extension() == ".gmf") || rel.parent_path() == "musik/Streams";
+}
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -40,10 +50,11 @@ int main(int argc, char** argv) {
         const fs::directory_entry& entry = *it;
         if (!entry.is_regular_file(ec)) continue;
         const fs::path rel = entry.path().lexically_relative(data);
-        if (rel.has_parent_path()) {
+        if (rel.has_parent_path() && !IsPlainFile(rel)) {
             members.push_back(rel);
         } else {
-            fs::copy_file(entry.path(), game / rel, fs::copy_options::overwrite_existing, ec);
+            if (rel.has_parent_path()) fs::create_directories(game / rel.parent_path(), ec);
+            if (!ec) fs::copy_file(entry.path(), game / rel, fs::copy_options::overwrite_existing, ec);
             if (ec) {
                 std::fprintf(stderr, "packdata: cannot copy %s: %s\n", rel.c_str(), ec.message().c_str());
                 return 1;

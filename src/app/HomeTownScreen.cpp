@@ -1,0 +1,240 @@
+#include "app/HomeTownScreen.h"
+
+#include <algorithm>
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RenderWindow.h"
+#include "2DLib/RynFont.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/TextureList.h"
+#include "app/NewGameScreen.h"
+#include "commands/Session.h"
+#include "world/Goods.h"
+#include "world/TownMapInfo.h"
+
+namespace {
+constexpr const char* kInstruction = " Choose your hometown by left-clicking one of the Hanseatic towns. ";
+constexpr int32_t kInstructionFont = 1;
+// Goods indices named by the bits 0..16 of a production mask.
+constexpr uint8_t kGoodOfBit[17] = {9, 2, 3, 12, 5, 0, 1, 11, 8, 4, 16, 14, 7, 18, 19, 15, 17};
+constexpr uint32_t kMeatBit = 6;
+constexpr uint32_t kWhaleBit = 17;
+constexpr uint8_t kLeather = 13;
+constexpr uint8_t kWhaleOil = 10;
+constexpr uint8_t kFish = 2;
+
+std::string Entry(uint8_t good) {
+    return std::string(" ") + g_goods[good].name;
+}
+
+int32_t Right(const CDrawable& d) {
+    return d.GetX() + d.GetWidth();
+}
+
+int32_t Bottom(const CDrawable& d) {
+    return d.GetY() + d.GetHeight();
+}
+} // namespace
+
+std::vector<std::string> GetProductionGoods(uint32_t mask) {
+    std::vector<std::string> goods;
+    for (uint32_t bit = 0; bit < 17; ++bit) {
+        if (!(mask & (1u << bit))) continue;
+        goods.push_back(Entry(kGoodOfBit[bit]));
+        if (bit == kMeatBit) goods.push_back(Entry(kLeather));
+    }
+    if (mask & (1u << kWhaleBit)) {
+        goods.push_back(Entry(kWhaleOil));
+        goods.push_back(Entry(kFish));
+    }
+    // Byte-wise order, as the texts compare in the shown code page.
+    std::sort(goods.begin(), goods.end());
+    return goods;
+}
+
+CHometownScreen::CHometownScreen() {
+    Reset();
+}
+
+CHometownScreen::~CHometownScreen() {
+    g_ScreenList.RemoveScreen(this);
+    Reset();
+    if (g_pHometownScreen == this) g_pHometownScreen = nullptr;
+}
+
+void CHometownScreen::Reset() {
+    if (!m_layoutFile.empty()) g_TextureList.Unload(m_layoutFile.c_str(), kHometownTextureOwner);
+    m_layoutFile.clear();
+    m_panelRect = RECT{0, 0, 0, 0};
+    for (CQuorlenButton& m : m_markers)
+        m.SetVisible(false);
+    m_title.SetVisible(false);
+    for (CQuorlenTextBox& h : m_headings)
+        h.SetVisible(false);
+    for (auto& column : m_columns)
+        for (CQuorlenTextBox& box : column)
+            box.SetVisible(false);
+    m_rows[0] = m_rows[1] = 0;
+    m_lobby = false;
+    m_townCount = 0;
+    m_panelTown = 0;
+}
+
+const CMapDefinition* CHometownScreen::Map() const {
+    return g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
+}
+
+bool CHometownScreen::Load(const char* file, int32_t number) {
+    m_layoutFile = file ? file : "";
+    g_TextureList.Load(file, kHometownTextureOwner);
+    SetContent(&m_backdrop);
+    const bool ok = CScreen::Load(file, number);
+    for (int32_t i = 0; i < 3; ++i)
+        m_templates[i].Load(file, i);
+    for (CQuorlenButton& marker : m_markers) {
+        marker.SetVisible(false);
+        AddChild(&marker);
+    }
+    m_instruction.Load(file, 1);
+    m_instruction.SetText(kInstruction);
+    const CRynFont* font = GetFont(kInstructionFont);
+    const int32_t width = font ? font->GetTextWidth(kInstruction) : 0;
+    m_instruction.SetSize(width, 20, 0);
+    m_instruction.SetPosition(775 - width, 555, 0);
+    AddChild(&m_instruction);
+
+    m_title.Load(file, 0);
+    m_title.SetVisible(false);
+    AddChild(&m_title);
+    const char* const headings[2] = {" effective", " normal"};
+    for (int32_t c = 0; c < 2; ++c) {
+        m_headings[c].Load(file, 2);
+        m_headings[c].SetText(headings[c]);
+        m_headings[c].SetVisible(false);
+        AddChild(&m_headings[c]);
+    }
+    for (auto& column : m_columns) {
+        for (CQuorlenTextBox& box : column) {
+            box.Load(file, 1);
+            box.SetVisible(false);
+            AddChild(&box);
+        }
+    }
+    return ok;
+}
+
+void CHometownScreen::PlaceTownLabels(bool lobby) {
+    m_lobby = lobby;
+    const CMapDefinition* map = Map();
+    m_townCount = map ? static_cast<int32_t>(std::min<uint32_t>(map->count, kHometownMarkers)) : 0;
+    for (CQuorlenButton& m : m_markers)
+        m.SetVisible(false);
+    for (int32_t i = 0; i < m_townCount; ++i) {
+        const uint8_t flags = map->flags[i];
+        const int32_t look = (flags & MAP_FLAG_SELECTABLE) ? 1 : (flags & kMapFlagOffice) ? 2 : 0;
+        CQuorlenButton& marker = m_markers[i];
+        m_templates[look].CopyTo(marker);
+        const uint8_t world = map->townRecord[i];
+        const TownMapInfo& info = townMapInfoTable[world < TOWN_SLOTS ? world : 0];
+        marker.SetPosition(info.symbolX / 3 - 9, info.symbolY / 3 - 9, 0);
+        marker.SetVisible(true);
+    }
+    for (auto& column : m_columns)
+        for (CQuorlenTextBox& box : column)
+            box.SetText(" ");
+    // No panel is shown until the mouse is over a marker.
+    m_panelTown = m_townCount;
+    m_rows[0] = m_rows[1] = 0;
+}
+
+int32_t CHometownScreen::GetModalResult() {
+    g_Session.RunLockstep(static_cast<uint32_t>(g_FrameClock.frameTotal));
+    if (g_Session.flags == 0 && m_lobby) return -2;
+    if (ConsumeKeyPress(VK_ESCAPE)) return -2;
+    const CMapDefinition* map = Map();
+    for (int32_t i = 0; i < m_townCount; ++i) {
+        if (!m_markers[i].WasClicked()) continue;
+        if (map && (map->flags[i] & MAP_FLAG_SELECTABLE) && g_pNewGameScreen) {
+            g_pNewGameScreen->SetHomeTown(i);
+            return -3;
+        }
+        break;
+    }
+    int32_t hovered = m_townCount;
+    for (int32_t i = 0; i < m_townCount; ++i) {
+        if (m_markers[i].IsVisible() && m_markers[i].IsMouseOver()) {
+            hovered = i;
+            break;
+        }
+    }
+    ShowTownInfo(hovered);
+    return -1;
+}
+
+void CHometownScreen::ShowTownInfo(int32_t slot) {
+    if (slot == m_panelTown) return;
+    g_ScreenList.InvalidateRect(m_panelRect);
+    m_panelTown = slot;
+    const CMapDefinition* map = Map();
+    auto hideAll = [&] {
+        m_title.SetVisible(false);
+        for (CQuorlenTextBox& h : m_headings)
+            h.SetVisible(false);
+        for (auto& column : m_columns)
+            for (CQuorlenTextBox& box : column)
+                box.SetVisible(false);
+    };
+    if (!map || slot < 0 || slot >= m_townCount) {
+        hideAll();
+        m_panelRect = RECT{0, 0, 0, 0};
+        m_rows[0] = m_rows[1] = 0;
+        return;
+    }
+    const uint8_t flags = map->flags[slot];
+    const char* kind = (flags & MAP_FLAG_SELECTABLE) ? "Hanseatic Town "
+                       : (flags & kMapFlagOffice)    ? "Hanseatic trading office "
+                                                     : "Hanseatic trading station ";
+    m_title.SetText((std::string(kind) + GetMapTownName(*map, static_cast<uint32_t>(slot))).c_str());
+
+    const std::vector<std::string> goods[2] = {GetProductionGoods(map->productionA[slot]),
+                                               GetProductionGoods(map->productionB[slot])};
+    const int32_t rows = std::min<int32_t>(kHometownColumnRows,
+                                           static_cast<int32_t>(std::max(goods[0].size(), goods[1].size())));
+    for (int32_t c = 0; c < 2; ++c) {
+        for (int32_t r = 0; r < kHometownColumnRows; ++r)
+            m_columns[c][r].SetText(r < static_cast<int32_t>(goods[c].size()) ? goods[c][r].c_str() : " ");
+        m_rows[c] = rows;
+    }
+
+    // The panel's extent, to place it beside the marker on the side with room.
+    const int32_t columnWidth = m_columns[0][0].GetWidth() + m_columns[1][0].GetWidth();
+    const int32_t headingWidth = m_headings[0].GetWidth() + m_headings[1].GetWidth();
+    const int32_t width = std::max({m_title.GetWidth(), columnWidth, headingWidth});
+    const int32_t height =
+        m_title.GetHeight() + m_headings[0].GetHeight() + rows * m_columns[0][0].GetHeight();
+    const CQuorlenButton& marker = m_markers[slot];
+    const int32_t screenWidth = GetDisplayWidth() > 0 ? GetDisplayWidth() : 800;
+    const int32_t screenHeight = GetDisplayHeight() > 0 ? GetDisplayHeight() : 600;
+    const int32_t left = marker.GetX() < screenWidth / 2 ? marker.GetX() + 36 : marker.GetX() - 10 - width;
+    const int32_t top = marker.GetY() < screenHeight / 2 ? marker.GetY() + 10 : marker.GetY() - 10 - height;
+
+    hideAll();
+    m_title.SetPosition(left, top, 0);
+    m_headings[0].SetPosition(left, Bottom(m_title), 0);
+    m_headings[1].SetPosition(Right(m_headings[0]), Bottom(m_title), 0);
+    int32_t y = Bottom(m_headings[0]);
+    for (int32_t r = 0; r < rows; ++r) {
+        m_columns[0][r].SetPosition(left, y, 0);
+        m_columns[1][r].SetPosition(Right(m_columns[0][r]), y, 0);
+        y = Bottom(m_columns[0][r]);
+    }
+    const CDrawable& last = rows > 0 ? static_cast<const CDrawable&>(m_columns[1][rows - 1]) : m_headings[1];
+    m_panelRect = RECT{left, top, Right(last), Bottom(last)};
+    m_title.SetVisible(true);
+    for (CQuorlenTextBox& h : m_headings)
+        h.SetVisible(true);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t r = 0; r < rows; ++r)
+            m_columns[c][r].SetVisible(true);
+    g_ScreenList.InvalidateRect(m_panelRect);
+}

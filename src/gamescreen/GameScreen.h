@@ -1,0 +1,279 @@
+#pragma once
+// The in-game hub: the one screen on the stack while a game is played. It owns the top bar,
+// the news lines and the mode buttons, creates every in-game window once per game and
+// drives the lockstep game one step per frame.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "2DLib/2DAnimation.h"
+#include "2DLib/AnimButton.h"
+#include "2DLib/QuorlenButton.h"
+#include "2DLib/Screen.h"
+#include "2DLib/TextEntry.h"
+
+inline constexpr uint8_t kHubModeTown = 0;
+inline constexpr uint8_t kHubModeSeaMap = 1;
+inline constexpr uint8_t kHubModeBattle = 2;
+inline constexpr uint8_t kHubModeNone = 255;
+inline constexpr uint16_t kHubNoPlace = 0xFFFF;
+
+// Frame pieces.
+enum HubFrame : int32_t {
+    kObenRechts,
+    kObenLinks800,
+    kObenLinks1024,
+    kObenLinks1280,
+    kHorizontalRechtsBalken,
+    kVertikalRechtsBalken,
+    kRechtsUnten1024,
+    kRechtsUnten1280,
+    kLinkerRandKarte,
+    kRechterRandKarte,
+    kObererRandKarte,
+    kUntererRandKarte,
+    kHubFrameCount
+};
+
+// Buttons.
+enum HubButton : int32_t {
+    kBtnShipsAnchor,
+    kBtnShipsSea,
+    kBtnConvoysAnchor,
+    kBtnConvoysSea,
+    kBtnFastForward,
+    kBtnOptions,
+    kBtnNextPlayer,
+    kBtnMessages,
+    kBtnBuild,
+    kBtnTownQuit,
+    kBtnTownSea,
+    kBtnShipList,
+    kBtnCitizens,
+    kBtnHouses,
+    kBtnSelectAll,
+    kBtnBoard,
+    kBtnPlunder,
+    kBtnFlee,
+    kBtnGiveUp,
+    kBtnEndBattle,
+    kHubButtonCount
+};
+
+inline constexpr int32_t kNewsLines = 5;
+inline constexpr uint32_t kNewsShowMs = 12000;
+inline constexpr int32_t kNewsMargin = 16;
+inline constexpr int32_t kChatPieceChars = 14;
+inline constexpr size_t kChatLineMax = 255;
+
+// One stack of news lines over the town view; the newest is the last shown line.
+class CNewsStack {
+public:
+    struct Line {
+        std::string text;
+        int32_t x = 0;
+        int32_t width = 0;
+        uint32_t expiry = 0;
+        bool visible = false;
+    };
+
+    // `rightAligned` lines stand at the view's right edge.
+    void Push(const std::string& text, int32_t width, uint32_t now, bool rightAligned, int32_t viewWidth);
+    // Drops the oldest line once its time is over.
+    void Age(uint32_t now);
+    void RemoveNewest();
+    void Clear();
+    void ShiftTimes(int32_t delta);
+
+    int32_t GetCount() const { return m_count; }
+    const Line& GetLine(int32_t i) const { return m_lines[i]; }
+    int32_t GetFirstLeft() const { return m_firstLeft; }
+    int32_t GetFirstRight() const { return m_firstRight; }
+
+private:
+    void RememberFirst();
+
+    Line m_lines[kNewsLines];
+    int32_t m_count = 0;
+    int32_t m_firstLeft = 0;
+    int32_t m_firstRight = 0;
+};
+
+// Text width in pixels as the news font measures it.
+using TextMeasure = std::function<int32_t(const std::string&)>;
+// Cuts a text into news lines for a view `viewWidth` wide. Always ends: every line takes at
+// least one character, and a view no wider than the margin takes no text at all.
+std::vector<std::string> WrapNewsText(const std::string& text, int32_t viewWidth, const TextMeasure& measure);
+// Text from other machines with every control character (the text layout's escapes) made a blank.
+std::string StripMarkup(const std::string& text);
+
+// One step of the money display from `displayed` toward `target`; stops at the target.
+int32_t StepMoney(int32_t displayed, int32_t target);
+// Steps the display needs from `displayed` until it reaches or passes `target`.
+uint32_t CountMoneySteps(int32_t displayed, int32_t target);
+// "%i" with a "." before every group of three digits from the right.
+std::string FormatMoney(int32_t value);
+// "%u.%s %u": day, month abbreviation, year of a tick.
+std::string FormatDate(uint32_t tick);
+// The speed index 0..5 whose day length gives `msPerTick`, or -1.
+int32_t FindGameSpeed(uint32_t msPerTick);
+extern const char* const kGameSpeedNames[6];
+
+// What the day clock does for a tick.
+struct ClockStep {
+    bool playDayChange = false; // play set 1 once from startFrame over durationMs
+    int32_t startFrame = 0;
+    int32_t durationMs = 0;
+    bool showFrame = false; // show still frame `frame` of set 0
+    int32_t frame = 0;
+};
+ClockStep DecideClockStep(uint32_t tick, uint32_t lastTick, uint32_t ticksPerFrame, bool dayChangePlayed,
+                          int32_t set1Frames, int32_t shownFrame, bool set1Playing);
+
+// The chat pieces (session message 205) of a text: full pieces of 14 characters without a
+// terminator, then the rest with one.
+std::vector<std::string> SplitChatPieces(const std::string& text);
+
+class CGameScreen : public CScreen {
+public:
+    CGameScreen();
+    ~CGameScreen() override;
+
+    using CScreen::Draw;
+    CString GetClassName() const override { return "CGameScreen"; }
+    void OnKey(UINT character, UINT repeat, UINT flags) override;
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void Update() override { GameTick(); }
+    int32_t GetModalResult() override { return FrameStep(); }
+    void OnLButtonDown(UINT flags, int32_t x, int32_t y) override;
+    void OnLButtonUp(UINT flags, int32_t x, int32_t y) override;
+
+    bool CreateObjects(const char* file, uint32_t index);
+    bool DestroyObjects();
+    bool HasObjects() const { return m_created; }
+    void ArrangeForResolution();
+    void LayoutButtons();
+    void ResetState();
+
+    // Frame.
+    void GameTick();
+    int32_t FrameStep();
+    void DrawTopBar(int32_t dest, const Point3& origin);
+    void PostWrappedNews(const char* text);
+    void PushEventNews(const char* text);
+    void AddNewsLine(const char* text);
+    void RemoveNewsLine();
+    void FlashNewsButton();
+    void ShiftNewsTimes(int32_t delta);
+    void AnnounceGameSpeed();
+    void UpdateMoney();
+    void UpdateDate();
+    void UpdateTownCounts();
+    // Runs the options screen in place of the hub; true when the player left the game there.
+    bool RunOptions();
+
+    // Input and modes.
+    void ShowTown(uint16_t town);
+    void ShowSeaMap();
+    void ShowSeaBattle(uint16_t place);
+    void ShowModeWidgets(bool show);
+    void SelectShipsOfMenu(uint32_t group);
+    void SelectShipGroup(uint32_t group);
+    // The chat line (one line at the bottom of the screen).
+    void OpenChatLine();
+    bool IsChatLineOpen() const { return m_chatOpen; }
+    void SetChatText(const char* text);
+    const std::string& GetChatText() const { return m_chatText; }
+    // Posts the chat text as pieces of session message 205.
+    static void SendChat(const std::string& text);
+
+    // State.
+    uint8_t GetMode() const { return m_mode; }
+    uint16_t GetPlace() const { return m_place; }
+    uint16_t GetPlaceMerchant() const { return m_placeMerchant; }
+    const CNewsStack& GetEventNews() const { return m_eventNews; }
+    const CNewsStack& GetLetterNews() const { return m_letterNews; }
+    const std::string& GetMoneyText() const { return m_moneyText; }
+    int32_t GetDisplayedMoney() const { return m_moneyDisplayed; }
+    const std::string& GetDateText() const { return m_dateText; }
+    bool IsOptionsRequested() const { return m_openOptions != 0; }
+    uint32_t GetLastMsPerTick() const { return m_lastMsPerTick; }
+    CQuorlenButton& GetButton(int32_t i) { return m_buttons[i]; }
+    C2DAnimation& GetFramePiece(int32_t i) { return m_frame[i]; }
+    CAnimButton* GetPurse() const { return m_purse; }
+    CAnimButton* GetClock() const { return m_clock; }
+    int32_t GetOverviewLayout() const { return m_overviewLayout; }
+    // Game-end request, set after an end video.
+    void RequestGameEnd(bool won, uint8_t winner, bool leaveAfter, bool continueAfter);
+
+private:
+    // Whether a key that mirrors a button acts now: enabled button, key pressed; consumes it.
+    bool FunctionKey(int32_t vk, int32_t button);
+    // The top-left piece for the screen width, or -1; the overview layout index in `layout`.
+    int32_t TopLeftForWidth(int32_t width, int32_t& bottomRight, int32_t& layout) const;
+    void InvalidateText(int32_t x, int32_t y, const std::string& text, int32_t align);
+    void PushNews(CNewsStack& stack, const std::string& text, bool rightAligned);
+    int32_t NewsWidth(const std::string& text) const;
+    int32_t ViewWidth() const;
+
+    C2DAnimation m_frame[kHubFrameCount];
+    C2DAnimation m_newsFlash;
+    CQuorlenButton m_buttons[kHubButtonCount];
+    CTextEntry m_battleToggles[5];
+    CAnimButton* m_purse = nullptr;
+    CAnimButton* m_clock = nullptr;
+    CNewsStack m_eventNews;
+    CNewsStack m_letterNews;
+    bool m_chatOpen = false;
+    std::string m_chatText;
+
+    uint8_t m_mode = kHubModeNone;
+    uint16_t m_place = kHubNoPlace;
+    uint16_t m_placeMerchant = kHubNoPlace;
+    int32_t m_moneySeen = 0;
+    int32_t m_moneyDisplayed = 0;
+    std::string m_moneyText = "0";
+    uint32_t m_moneyNextStep = 0;
+    int32_t m_moneyUpdateMs = 0;
+    std::string m_dateText;
+    uint32_t m_lastTick = 0;
+    uint32_t m_ticksPerClockFrame = 1;
+    bool m_dayChangePlayed = true;
+    int32_t m_topBarYSpacing = 0;
+    int32_t m_topFont = 0;
+    int32_t m_newsDurationMs = 0;
+    uint32_t m_newsFlashEnd = 0;
+    int32_t m_counts[4] = {-1, -1, -1, -1};
+    std::string m_countTexts[4];
+    int32_t m_population = 0;
+    int32_t m_buildings = 0;
+    std::string m_populationText = "0";
+    std::string m_buildingText = "0";
+    uint8_t m_openOptions = 0;
+    uint8_t m_endWon = 0;
+    uint8_t m_endWinner = 0;
+    uint8_t m_leaveAfter = 0;
+    uint8_t m_continueAfter = 0;
+    uint8_t m_lostServer = 0;
+    uint32_t m_lastMsPerTick = 0;
+    int32_t m_overviewLayout = -1;
+    bool m_created = false;
+    CString m_file;
+};
+
+extern CGameScreen* g_pGameScreen;
+// The six buttons that parchments copy; "Close2DOffs"; the icon textures the lists draw.
+extern CQuorlenButton g_DialogButtons[6];
+extern int32_t* g_pClose2DOffs;
+class CPackedTexture;
+inline constexpr int32_t kHubIconCount = 8;
+// War flag, convoy, pirate, offered, guild, extension, health, blocked.
+extern CPackedTexture* g_HubIcons[kHubIconCount];
+
+class CMerchant;
+// The local player's merchant; null while it does not exist yet.
+CMerchant* GetLocalMerchant();
+
+// Creates the in-game objects on the global hub.
+bool CreateGameObjects(const char* file, uint32_t index);

@@ -1,0 +1,510 @@
+// The hub's frame: the lockstep step, the top bar and the news lines.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/RenderWindow.h"
+#include "2DLib/RynFont.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/DisplaySetup.h"
+#include "app/MainMenuScreen.h"
+#include "app/OptionsScreen.h"
+#include "app/SessionLoop.h"
+#include "app/SoundSystem.h"
+#include "commands/GameSettings.h"
+#include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "maps/NavMap.h"
+#include "gamescreen/GameScreen.h"
+#include "seabattle/BattleTable.h"
+#include "sidemenus/ShipList.h"
+#include "sidemenus/SideMenuBase.h"
+#include "townview/LightningView.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+CMerchant* GetLocalMerchant() {
+    // The index is the session's until the create-merchant command has run.
+    const uint16_t index = g_Session.localMerchantIndex;
+    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+}
+
+namespace {
+
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr uint32_t kDayLengths[6] = {120, 90, 60, 30, 20, 900};
+
+int64_t MoneyStepSize(int64_t displayed, int64_t target) {
+    const int64_t d = std::llabs((displayed - target) / 10);
+    int64_t s = 1;
+    if (d > 1)
+        while (s < d)
+            s *= 10;
+    return s + 7;
+}
+
+} // namespace
+
+const char* const kGameSpeedNames[6] = {"very slow", "slow", "normal", "fast", "very fast", "slowdown"};
+
+// ---- pure helpers ----
+
+int32_t StepMoney(int32_t displayed, int32_t target) {
+    const int64_t s = MoneyStepSize(displayed, target);
+    if (displayed < target) return static_cast<int32_t>(std::min<int64_t>(int64_t{displayed} + s, target));
+    if (displayed > target) return static_cast<int32_t>(std::max<int64_t>(int64_t{displayed} - s, target));
+    return displayed;
+}
+
+uint32_t CountMoneySteps(int32_t displayed, int32_t target) {
+    int64_t v = displayed;
+    uint32_t steps = 0;
+    if (v < target) {
+        while (v < target) {
+            v += MoneyStepSize(v, target);
+            ++steps;
+        }
+    } else {
+        while (v > target) {
+            v -= MoneyStepSize(v, target);
+            ++steps;
+        }
+    }
+    return steps;
+}
+
+std::string FormatMoney(int32_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%i", value);
+    const std::string s = digits;
+    const size_t start = s[0] == '-' ? 1 : 0;
+    std::string out = s.substr(0, start);
+    const size_t n = s.size() - start;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += '.';
+        out += s[start + i];
+    }
+    return out;
+}
+
+std::string FormatDate(uint32_t tick) {
+    const GameDate d = GetDateFromTick(tick);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%s %u", static_cast<unsigned>(d.day), kMonths[(d.month + 11) % 12],
+                  static_cast<unsigned>(d.year));
+    return text;
+}
+
+int32_t FindGameSpeed(uint32_t msPerTick) {
+    for (int32_t i = 0; i < 6; ++i)
+        if (kDayLengths[i] * 1000 / 256 == msPerTick) return i;
+    return -1;
+}
+
+ClockStep DecideClockStep(uint32_t tick, uint32_t lastTick, uint32_t ticksPerFrame, bool dayChangePlayed,
+                          int32_t set1Frames, int32_t shownFrame, bool set1Playing) {
+    ClockStep step;
+    if (ticksPerFrame == 0) return step;
+    const uint32_t t = tick % 256;
+    if (!dayChangePlayed && t <= ticksPerFrame) {
+        step.playDayChange = true;
+        const uint32_t frames = set1Frames > 0 ? static_cast<uint32_t>(set1Frames - 1) : 0;
+        step.startFrame = static_cast<int32_t>(frames * t / ticksPerFrame);
+        step.durationMs = static_cast<int32_t>((ticksPerFrame - t) * 200 / ticksPerFrame);
+    } else if (tick >= lastTick && t > ticksPerFrame) {
+        const int32_t f = static_cast<int32_t>(t / ticksPerFrame);
+        if (f != shownFrame || set1Playing) {
+            step.showFrame = true;
+            step.frame = f;
+        }
+    }
+    return step;
+}
+
+std::string StripMarkup(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return out;
+}
+
+std::vector<std::string> WrapNewsText(const std::string& text, int32_t viewWidth,
+                                      const TextMeasure& measure) {
+    std::vector<std::string> lines;
+    if (viewWidth <= kNewsMargin) return lines;
+    std::string rest = text;
+    while (!rest.empty() && measure(rest) + kNewsMargin > viewWidth) {
+        // The longest prefix that fits, but never less than one character, so the loop ends.
+        size_t fit = 0;
+        while (fit < rest.size() && measure(rest.substr(0, fit + 1)) + kNewsMargin < viewWidth)
+            ++fit;
+        if (fit == 0) fit = 1;
+        const size_t blank = rest.substr(0, fit).rfind(' ');
+        const size_t cut = blank != std::string::npos && blank > 0 ? blank : fit;
+        lines.push_back(rest.substr(0, cut));
+        rest.erase(0, cut);
+    }
+    if (!rest.empty() || lines.empty()) lines.push_back(rest);
+    return lines;
+}
+
+std::vector<std::string> SplitChatPieces(const std::string& text) {
+    std::vector<std::string> pieces;
+    size_t pos = 0;
+    while (text.size() - pos >= static_cast<size_t>(kChatPieceChars)) {
+        pieces.push_back(text.substr(pos, kChatPieceChars));
+        pos += kChatPieceChars;
+    }
+    pieces.push_back(text.substr(pos));
+    return pieces;
+}
+
+// ---- news stack ----
+
+void CNewsStack::RememberFirst() {
+    m_firstLeft = m_lines[0].x;
+    m_firstRight = m_lines[0].x + m_lines[0].width;
+}
+
+void CNewsStack::Push(const std::string& text, int32_t width, uint32_t now, bool rightAligned,
+                      int32_t viewWidth) {
+    const int32_t x = rightAligned ? viewWidth - width : 0;
+    if (m_count < kNewsLines) {
+        Line& l = m_lines[m_count];
+        l = Line{text, x, width, now + kNewsShowMs, true};
+        if (m_count == 0) RememberFirst();
+        ++m_count;
+        return;
+    }
+    RememberFirst();
+    for (int32_t i = 0; i + 1 < kNewsLines; ++i) {
+        m_lines[i] = m_lines[i + 1];
+        if (rightAligned) m_lines[i].x = viewWidth - m_lines[i].width;
+    }
+    m_lines[kNewsLines - 1] = Line{text, x, width, now + kNewsShowMs, true};
+}
+
+void CNewsStack::Age(uint32_t now) {
+    if (m_count == 0 || m_lines[0].expiry >= now) return;
+    RememberFirst();
+    for (int32_t i = 0; i + 1 < m_count; ++i)
+        m_lines[i] = m_lines[i + 1];
+    m_lines[m_count - 1] = Line{};
+    --m_count;
+}
+
+void CNewsStack::RemoveNewest() {
+    if (m_count == 0) return;
+    --m_count;
+    m_lines[m_count].visible = false;
+    m_lines[m_count].expiry = 0;
+}
+
+void CNewsStack::Clear() {
+    for (Line& l : m_lines)
+        l = Line{};
+    m_count = 0;
+    m_firstLeft = m_firstRight = 0;
+}
+
+void CNewsStack::ShiftTimes(int32_t delta) {
+    for (int32_t i = 0; i < m_count; ++i)
+        m_lines[i].expiry += static_cast<uint32_t>(delta);
+}
+
+// ---- the hub ----
+
+int32_t CGameScreen::ViewWidth() const {
+    return g_pLightningView ? g_pLightningView->GetWidth() : 0;
+}
+
+int32_t CGameScreen::NewsWidth(const std::string& text) const {
+    const CRynFont* font = GetFont(0);
+    return (font ? font->GetTextWidth(text) : 0) + kNewsMargin;
+}
+
+void CGameScreen::PushNews(CNewsStack& stack, const std::string& text, bool rightAligned) {
+    stack.Push(text, NewsWidth(text), g_FrameClock.frameTime, rightAligned, ViewWidth());
+    Invalidate();
+}
+
+void CGameScreen::PostWrappedNews(const char* text) {
+    if (!g_pLightningView || !text) return;
+    const CRynFont* font = GetFont(0);
+    const TextMeasure measure = [font](const std::string& s) { return font ? font->GetTextWidth(s) : 0; };
+    for (const std::string& line : WrapNewsText(text, ViewWidth(), measure))
+        PushNews(m_eventNews, line, false);
+}
+
+void CGameScreen::PushEventNews(const char* text) {
+    if (g_pLightningView && text) PushNews(m_eventNews, text, false);
+}
+
+void CGameScreen::AddNewsLine(const char* text) {
+    if (g_pLightningView && text) PushNews(m_letterNews, text, true);
+}
+
+void CGameScreen::RemoveNewsLine() {
+    m_letterNews.RemoveNewest();
+    Invalidate();
+}
+
+void CGameScreen::ShiftNewsTimes(int32_t delta) {
+    m_eventNews.ShiftTimes(delta);
+    m_letterNews.ShiftTimes(delta);
+}
+
+void CGameScreen::FlashNewsButton() {
+    if (!m_newsFlash.IsVisible() || FindChild(&m_newsFlash) < 0) {
+        if (FindChild(&m_newsFlash) < 0) AddChild(&m_newsFlash);
+        m_newsFlash.Start(true, true);
+        m_newsFlash.SetVisible(true);
+        m_buttons[kBtnMessages].SetVisible(false);
+    }
+    m_newsFlashEnd = static_cast<uint32_t>(g_FrameClock.frameTotal) + static_cast<uint32_t>(m_newsDurationMs);
+}
+
+void CGameScreen::AnnounceGameSpeed() {
+    m_lastMsPerTick = g_Session.normalMsPerTick;
+    const int32_t i = FindGameSpeed(m_lastMsPerTick);
+    if (i < 0) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s: %s", "Game speed", kGameSpeedNames[i]);
+    PostWrappedNews(text);
+}
+
+bool CGameScreen::FunctionKey(int32_t vk, int32_t button) {
+    if (!m_buttons[button].IsEnabled()) return false;
+    if ((g_KeyTable[vk] & 1) == 0) return false;
+    g_KeyTable[vk] = 0;
+    return true;
+}
+
+void CGameScreen::GameTick() {
+    g_FleetManager.ClearChangeFlags();
+    g_Session.RunLockstep(static_cast<uint32_t>(g_FrameClock.frameTotal));
+    // Session news (chat among them) come from other machines: no escapes reach the layout.
+    for (const std::string& line : g_Session.TakeNews())
+        PostWrappedNews(StripMarkup(line).c_str());
+    if (m_buttons[kBtnTownSea].WasClicked() || FunctionKey(VK_F1 + 4, kBtnTownSea)) {
+        if (m_mode == kHubModeTown)
+            ShowSeaMap();
+        else
+            ShowTown(m_place);
+    } else if (m_buttons[kBtnTownQuit].WasClicked() || FunctionKey(VK_F1 + 7, kBtnTownQuit)) {
+        if (g_pLightningView) {
+            g_pLightningView->SetVisible(false);
+            g_pLightningView->Enable(false);
+        }
+        if (g_pNavMap) {
+            g_pNavMap->SetVisible(true);
+            g_pNavMap->Enable(true);
+        }
+    }
+    CScreen::Update();
+}
+
+void CGameScreen::UpdateDate() {
+    const uint32_t tick = g_World.tick;
+    if (tick / 256 != m_lastTick / 256 || m_dateText.empty()) {
+        m_dateText = FormatDate(tick);
+        Invalidate();
+    }
+    if (m_clock) {
+        const int32_t set1 = m_clock->GetCollection().GetSetSize(1);
+        const ClockStep step =
+            DecideClockStep(tick, m_lastTick, m_ticksPerClockFrame, m_dayChangePlayed, set1,
+                            m_clock->GetCurrentFrame(), m_clock->GetPlayingSet() == 1);
+        if (step.playDayChange) {
+            m_clock->PlaySet(1, step.durationMs, step.startFrame, 1, true);
+            m_dayChangePlayed = true;
+        } else if (step.showFrame) {
+            m_clock->SetFrameSet(0);
+            m_clock->PlaySet(0, 0, step.frame, 0, true);
+            m_dayChangePlayed = false;
+        }
+    }
+    m_lastTick = tick;
+}
+
+void CGameScreen::UpdateMoney() {
+    CMerchant* m = GetLocalMerchant();
+    if (!m) return;
+    const uint32_t now = static_cast<uint32_t>(g_FrameClock.frameTotal);
+    if (m->cash != m_moneySeen) {
+        const int32_t length =
+            static_cast<int32_t>(CountMoneySteps(m_moneyDisplayed, m->cash)) * m_moneyUpdateMs;
+        if (m_purse) {
+            const int32_t set = m->cash > m_moneySeen ? 0 : 1;
+            if (m_purse->GetPlayingSet() != set) m_purse->PlaySet(set, length, 0, 1, true);
+        }
+        m_moneySeen = m->cash;
+        m_moneyNextStep = now;
+    }
+    if (m_moneyDisplayed != m_moneySeen && now >= m_moneyNextStep) {
+        const uint32_t interval = m_moneyUpdateMs > 0 ? static_cast<uint32_t>(m_moneyUpdateMs) : 1u;
+        // Bounded: the display reaches any cash in a few dozen steps.
+        const uint32_t n = std::min<uint32_t>((now - m_moneyNextStep) / interval, 64);
+        for (uint32_t i = 0; i <= n; ++i)
+            m_moneyDisplayed = StepMoney(m_moneyDisplayed, m_moneySeen);
+        m_moneyText = FormatMoney(m_moneyDisplayed);
+        Invalidate();
+        m_moneyNextStep = now + static_cast<uint32_t>(m_moneyUpdateMs);
+    }
+}
+
+void CGameScreen::UpdateTownCounts() {
+    CTown* town = m_place < g_World.GetTownCount() ? g_World.GetTown(m_place) : nullptr;
+    if (!town) return;
+    if (town->population != m_population) {
+        m_population = town->population;
+        m_populationText = std::to_string(m_population);
+        Invalidate();
+    }
+}
+
+bool CGameScreen::RunOptions() {
+    COptionsScreen* options = g_pOptionsScreen;
+    m_openOptions = 0;
+    if (!options) return false;
+    if (g_pSoundSystem) {
+        g_pSoundSystem->StopAllSamples();
+        g_pSoundSystem->StopInteriorStream();
+    }
+    std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
+    // The clock synchronises again afterwards.
+    m_dayChangePlayed = false;
+    CMenuBase::CloseCurrentNow();
+    CParchmentBase::CloseAll(true);
+    CMenuBase::Request(nullptr, 0);
+
+    // Activated as the main menu does it, so that its pictures are loaded.
+    options->SetID(kScreenIdOptions);
+    options->Activate();
+    g_ScreenList.RemoveScreen(this);
+    options->SetGameContext(true, false);
+    options->Prepare();
+    const int32_t result = options->RunModal();
+    options->SetGameContext(false, false);
+    if (result == kResultQuit) {
+        // Left the game: the session loop takes the hub off the stack.
+        options->Deactivate();
+        m_buttons[kBtnOptions].SetState(kStateNormal);
+        return true;
+    }
+
+    // Back at the game's own display mode.
+    DisplaySettings mode = g_DisplaySettings;
+    ApplyModeIndices(mode, g_GameSettings.options[0], g_GameSettings.options[1]);
+    if (ApplyWindowMode(GetMainWnd(), mode)) {
+        g_DisplaySettings = mode;
+        ArrangeForResolution();
+        SetSize(mode.width, mode.height, 0);
+        Invalidate();
+    } else {
+        g_GameSettings.options[0] = 0;
+        g_GameSettings.options[1] = 0;
+    }
+    g_ScreenList.PushScreen(this);
+    options->Deactivate();
+    m_buttons[kBtnOptions].SetState(kStateNormal);
+    EnableTooltips(options->GetOption(OPT_TOOLTIPS) != 0);
+    ShowTooltip(false);
+    if (g_pLightningView) g_pLightningView->StampUpdateClock(static_cast<int32_t>(g_FrameClock.frameTotal));
+    GameTick();
+    return false;
+}
+
+int32_t CGameScreen::FrameStep() {
+    const uint32_t clock = static_cast<uint32_t>(g_FrameClock.frameTotal);
+    if (m_newsFlash.IsVisible() && m_newsFlashEnd != 0 && clock >= m_newsFlashEnd) {
+        m_newsFlash.Start(true, false);
+        m_newsFlash.SetVisible(false);
+        m_buttons[kBtnMessages].SetVisible(true);
+        RemoveChild(&m_newsFlash);
+        m_newsFlashEnd = 0;
+    }
+    if (m_buttons[kBtnOptions].WasClicked()) m_openOptions = 1;
+    if (m_openOptions && g_pOptionsScreen && RunOptions()) return -3;
+    if (m_leaveAfter) return -3;
+    if (m_mode == kHubModeTown && m_buttons[kBtnHouses].WasClicked() && g_pLightningView)
+        g_pLightningView->ToggleOwnerHighlight();
+    UpdateDate();
+    UpdateMoney();
+    if (m_mode == kHubModeSeaMap) {
+        const int32_t counts[4] = {g_FleetManager.localShipsInPort, g_FleetManager.localShipsAtSea,
+                                   g_FleetManager.localConvoysInPort, g_FleetManager.localConvoysAtSea};
+        for (int32_t i = 0; i < 4; ++i)
+            if (counts[i] != m_counts[i]) {
+                m_counts[i] = counts[i];
+                m_countTexts[i] = std::to_string(static_cast<uint32_t>(counts[i]));
+                Invalidate();
+            }
+    } else if (m_mode == kHubModeTown) {
+        UpdateTownCounts();
+    }
+    if ((m_buttons[kBtnShipList].WasClicked() || FunctionKey(VK_F1 + 5, kBtnShipList)) && g_pShipList) {
+        if (!g_pShipList->IsVisible()) {
+            CParchmentBase::CloseAll(false);
+            ShipListSelection sel;
+            sel.kind = 0;
+            sel.value = g_Session.localMerchantIndex;
+            g_pShipList->ShowShips(sel);
+        }
+    } else if (m_buttons[kBtnFastForward].WasClicked() || FunctionKey(VK_F1 + 11, kBtnFastForward)) {
+        std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
+        g_Session.SendCommand(
+            MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_FAST, TIME_FLOW_KEEP));
+    } else if (m_buttons[kBtnNextPlayer].WasClicked()) {
+        CParchmentBase::CloseAll(true);
+        std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
+        g_Session.ServeNextInterruption();
+    }
+    if (g_Session.normalMsPerTick != m_lastMsPerTick) AnnounceGameSpeed();
+    m_eventNews.Age(g_FrameClock.frameTime);
+    m_letterNews.Age(g_FrameClock.frameTime);
+    return -1;
+}
+
+void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
+    CScreen::Draw(dest, x, y, z);
+    DrawTopBar(dest, Point3{x, y, z});
+}
+
+void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
+    if (!IsVisible()) return;
+    const CRynFont* font = GetFont(m_topFont);
+    if (!font) return;
+    const uint32_t previous = ryn_SetConstantColor(0xff000000);
+    if (GetLocalMerchant() && m_purse && m_clock) {
+        font->DrawText(dest, origin.x + m_purse->GetX() + m_purse->GetWidth() - 2,
+                       origin.y + m_purse->GetY() + m_topBarYSpacing, m_moneyText.c_str(), 1);
+        font->DrawText(dest, origin.x + m_clock->GetX() + 2, origin.y + m_clock->GetY() + m_topBarYSpacing,
+                       m_dateText.c_str(), 2);
+    }
+    if (m_mode == kHubModeSeaMap)
+        for (int32_t i = 0; i < 4; ++i)
+            font->DrawText(dest, origin.x + m_buttons[i].GetX(),
+                           origin.y + m_buttons[i].GetY() + m_topBarYSpacing, m_countTexts[i].c_str(), 2);
+    if (m_mode == kHubModeTown) {
+        font->DrawText(dest, origin.x + m_buttons[kBtnCitizens].GetX() + m_buttons[kBtnCitizens].GetWidth(),
+                       origin.y + m_topBarYSpacing, m_populationText.c_str(), 1);
+        font->DrawText(dest, origin.x + m_buttons[kBtnHouses].GetX(), origin.y + m_topBarYSpacing,
+                       m_buildingText.c_str(), 2);
+    }
+    const CRynFont* newsFont = GetFont(0);
+    const int32_t top = m_frame[kObenLinks800].GetHeight();
+    const int32_t lineHeight = 18;
+    for (const CNewsStack* stack : {&m_eventNews, &m_letterNews})
+        for (int32_t i = 0; newsFont && i < stack->GetCount(); ++i) {
+            const CNewsStack::Line& l = stack->GetLine(i);
+            newsFont->DrawText(dest, origin.x + l.x + kNewsMargin / 2, origin.y + top + i * lineHeight,
+                               l.text.c_str(), 1);
+        }
+    ryn_SetConstantColor(previous);
+}

@@ -1,0 +1,62 @@
+#include "gamescreen/TextEntryParchment.h"
+
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "townview/LightningView.h"
+
+namespace {
+constexpr int32_t kEntryDepth = 100;
+} // namespace
+
+CTextEntryParchment::~CTextEntryParchment() {
+    if (IsOpen()) Close();
+}
+
+bool CTextEntryParchment::Load(const char* file, int32_t number) {
+    m_edit.Load(file, number);
+    m_edit.SetUserData(&m_entry);
+    m_edit.SetFont(0);
+    m_edit.SetAllowedChars(kSaveNameChars);
+    m_edit.AddAllowedChars(kChatPunctuation);
+    SetVisible(false);
+    return true;
+}
+
+void CTextEntryParchment::Open() {
+    m_screen = g_ScreenList.GetActiveScreen();
+    if (m_screen && m_screen->FindChild(this) < 0) m_screen->AddChild(this);
+    int32_t vy = 0, vw = 0, vh = 0;
+    if (g_pLightningView) {
+        vy = g_pLightningView->GetY();
+        vw = g_pLightningView->GetWidth();
+        vh = g_pLightningView->GetHeight();
+    }
+    const Point3 pos{0, vy + vh - kTextEntryHeight, kEntryDepth};
+    CDrawable::SetPosition(pos);
+    CDrawable::SetSize(vw, kTextEntryHeight, 0);
+    m_edit.CDrawable::SetPosition(pos);
+    m_edit.SetSize(vw, kTextEntryHeight, 0);
+    m_edit.maxWidth = vw;
+    m_edit.SetHAlign(1);
+    CParchmentBase::Open();
+    if (m_screen) {
+        if (m_screen->FindChild(&m_edit) < 0) m_screen->AddChild(&m_edit);
+        m_screen->SetFocusChild(&m_edit);
+    } else {
+        m_edit.SetFocus();
+    }
+    m_edit.SetVisible(true);
+    m_edit.SetText("");
+    SetVisible(true);
+}
+
+void CTextEntryParchment::Close() {
+    CParchmentBase::Close();
+    m_edit.KillFocus();
+    if (m_screen) {
+        m_screen->RemoveChild(this);
+        m_screen->RemoveChild(&m_edit);
+    }
+    m_screen = nullptr;
+    SetVisible(false);
+}

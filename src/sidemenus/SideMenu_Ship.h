@@ -1,0 +1,38 @@
+#pragma once
+// The ship side menu: the ships the player has selected. The in-game screen reads and sets
+// the selection for its ship buttons and ship groups.
+#include <cstdint>
+#include <vector>
+
+#include "2DLib/Drawable.h"
+
+inline constexpr uint8_t kSelectBattleSingle = 2;
+inline constexpr uint8_t kSelectShip = 4;
+inline constexpr uint8_t kSelectConvoy = 8;
+inline constexpr uint32_t kMaxSelectedShips = 256;
+
+struct ShipSelection {
+    uint16_t count = 0;
+    const uint16_t* ships = nullptr;
+    uint8_t flags = 0;
+};
+
+class CSideMenu_Ship : public CDrawable {
+public:
+    CString GetClassName() const override { return "CSideMenu_Ship"; }
+    bool Load(const char*, int32_t) override { return true; }
+    bool Save(const char*) override { return false; }
+    void InitTexts() {}
+
+    // The number of ships shown; `ships` stays valid while the selection is unchanged.
+    uint16_t GetSelection(const uint16_t** ships, uint8_t* flags, bool wholeConvoy) const;
+    // Takes a copy; more than kMaxSelectedShips entries are cut.
+    void SetSelection(const ShipSelection& selection);
+    void ClearSelection() { m_ships.clear(); }
+
+private:
+    std::vector<uint16_t> m_ships;
+    uint8_t m_flags = 0;
+};
+
+extern CSideMenu_Ship* g_pSideMenuShip;

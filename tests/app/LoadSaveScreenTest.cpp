@@ -1,0 +1,337 @@
+// The load and save screen on the real singletons, in a temporary working folder: listing,
+// saving through the session, deleting and loading a saved game.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "2DLib/WidgetTestSupport.h"
+#include "app/LoadSaveScreen.h"
+#include "commands/SaveGame.h"
+#include "commands/SaveTestSupport.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "world/MissionCatalogue.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class LoadSaveScreenTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        if (HasFatalFailure()) return;
+        const fs::path data = KORVADINE_DATA_DIR;
+        for (const char* file : {"options.ini", "parchment.ini", "loadsave.ini"})
+            fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
+        ResetWorldSingletons();
+        g_GameSettings.Reset();
+        g_StatHistory.Clear();
+        g_MissionCatalogue.Clear();
+        screen = new CLoadSaveScreen();
+        g_pLoadSaveScreen = screen;
+        ASSERT_TRUE(screen->Load("./scripts/options.ini", 0));
+    }
+    void TearDown() override {
+        delete screen;
+        g_pLoadSaveScreen = nullptr;
+        g_World.Reset(0);
+        g_Session.Reset();
+        g_StatHistory.Clear();
+        g_MissionCatalogue.Clear();
+        g_GameSettings.Reset();
+        WidgetTest::TearDown();
+    }
+
+    // A save file of `name` in a folder, written at `seconds` after a fixed moment.
+    static void PlaceFile(const std::string& folder, const std::string& name, int64_t seconds) {
+        fs::create_directories(folder);
+        const fs::path path = fs::path(folder) / (name + ".kvd");
+        std::ofstream(path, std::ios::binary) << "x";
+        // One moment for every file, so equal offsets give exactly equal times.
+        static const auto base =
+            std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now()) -
+            std::chrono::hours(24 * 30);
+        fs::last_write_time(path, base + std::chrono::seconds(seconds));
+    }
+
+    // Twenty computer traders, then the merchants the players ran (aiKind 0).
+    static void BuildGame(uint32_t players) {
+        BuildSaveWorld(4, 0);
+        for (uint32_t m = 0; m < 20; ++m)
+            g_World.AddMerchant(static_cast<uint8_t>(m % 4), 1, 2, 3);
+        for (uint32_t p = 0; p < players; ++p)
+            g_World.AddMerchant(static_cast<uint8_t>(1 + p), 0, 2, 3);
+        g_Session.localMerchantIndex = 20;
+        g_World.merchants[20].cash = 123456;
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < screen->GetRowCount(); ++i)
+            out.push_back(screen->GetSaveName(i));
+        return out;
+    }
+
+    void ClickRow(int32_t row) { ClickAt(500, screen->GetListTop() + row * screen->GetRowHeight() + 1); }
+    // As the window delivers it: a move there, the press and the release.
+    void ClickAt(int32_t x, int32_t y) {
+        screen->OnMouseMove(0, x, y);
+        screen->OnLButtonDown(0, x, y);
+        screen->OnLButtonUp(0, x, y);
+    }
+
+    static void Click(CDrawable& b) {
+        if (!b.IsMouseOver()) b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftDown);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftUp);
+    }
+
+    CLoadSaveScreen* screen = nullptr;
+};
+
+TEST_F(LoadSaveScreenTest, ListsNewestFirstWithShortTitlesAndTheirDates) {
+    // Equal times keep the folder's (name) order; a 13-character title is not shown.
+    PlaceFile("Save/Ein", "Old", 10);
+    PlaceFile("Save/Ein", "Newest", 300);
+    PlaceFile("Save/Ein", "TieB", 200);
+    PlaceFile("Save/Ein", "TieA", 200);
+    ASSERT_EQ(fs::last_write_time("Save/Ein/TieA.kvd"), fs::last_write_time("Save/Ein/TieB.kvd"));
+    PlaceFile("Save/Ein", "ThirteenChars", 400);
+    PlaceFile("Save/Ein", "TwelveChars1", 5);
+    PlaceFile("Save/Kam", "Campaign", 50);
+    std::ofstream("Save/Ein/Other.kvs") << "x";
+
+    screen->Prepare(false, false, 0);
+    EXPECT_EQ(screen->GetKind(), GAMEKIND_SINGLE);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Newest", "TieA", "TieB", "Old", "TwelveChars1"}));
+
+    // The date text is the file's local write time.
+    const auto written = fs::last_write_time("Save/Ein/Newest.kvd");
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%d. %m.    %H:%M", &local);
+    EXPECT_EQ(screen->GetSaveDate(0), expected);
+
+    // The campaign tab lists its own folder.
+    Click(screen->GetTabButton(2));
+    EXPECT_EQ(screen->GetModalResult(), -1);
+    EXPECT_EQ(screen->GetTab(), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Campaign"}));
+
+    // Saving for the single-player folder starts with the newest save's name.
+    screen->Prepare(true, false, 0);
+    EXPECT_EQ(std::string(screen->GetNameField().GetText().GetString()), "Newest");
+}
+
+TEST_F(LoadSaveScreenTest, EmptyFoldersSayWhyAndOfferNothing) {
+    struct Case {
+        bool saving, multiplayer;
+        uint8_t runningKind;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, false, GAMEKIND_SINGLE, "(no single player savegames found)"},
+        {false, true, GAMEKIND_SINGLE, "(no multiplayer savegames found)"},
+        {true, false, GAMEKIND_CAMPAIGN, "(no campaign savegames found)"},
+        {true, false, GAMEKIND_SINGLE, "(no single player savegames found)"},
+        {true, true, GAMEKIND_HOTSEAT, ""},
+    };
+    for (const Case& c : cases) {
+        g_GameSettings.gameKind = c.runningKind;
+        screen->Prepare(c.saving, c.multiplayer, 0);
+        EXPECT_EQ(screen->GetRowCount(), 0);
+        EXPECT_STREQ(screen->GetEmptyListLine(), c.line) << c.saving << c.multiplayer;
+        EXPECT_EQ(screen->GetModalResult(), -1);
+        EXPECT_FALSE(screen->GetDeleteButton().IsVisible());
+        // Nothing to load and, with an empty name field, nothing to save.
+        EXPECT_FALSE(screen->GetActionButton().IsEnabled());
+    }
+    // The campaign's save folder is chosen when saving a campaign.
+    g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
+    screen->Prepare(true, false, 0);
+    EXPECT_EQ(screen->GetKind(), GAMEKIND_CAMPAIGN);
+}
+
+TEST_F(LoadSaveScreenTest, SavesATypedNameThroughTheSessionAndRefusesBadOnes) {
+    BuildGame(1);
+    g_Session.Host(1, false, "T", false);
+    screen->Prepare(true, false, 0);
+
+    // Names that cannot name a save are never queued; the screen stays.
+    for (const char* bad : {"..", ""}) {
+        screen->GetNameField().SetText(bad);
+        // Enter ends the field's editing; the next frame finds it focused again.
+        screen->SetFocusChild(&screen->GetNameField());
+        EXPECT_EQ(screen->GetModalResult(), -1);
+        ASSERT_TRUE(screen->GetNameField().HasFocus());
+        Press(*screen, VK_RETURN);
+        EXPECT_FALSE(screen->IsDone()) << bad;
+    }
+    EXPECT_EQ(screen->GetModalResult(), -1);
+
+    screen->GetNameField().SetText("Harbour");
+    EXPECT_EQ(screen->GetModalResult(), -1); // the frame that enables Save
+    Click(screen->GetActionButton());
+    EXPECT_EQ(screen->GetModalResult(), -3);
+    g_Session.RunLockstep(1000);
+    g_Session.RunLockstep(2000);
+    EXPECT_TRUE(fs::exists("Save/Ein/Harbour.kvd"));
+    EXPECT_TRUE(fs::exists("Save/Ein/Harbour.kvs"));
+
+    // Overwriting asks first; without a yes the save is not queued and the list stays.
+    screen->Prepare(true, false, 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Harbour"}));
+    screen->GetNameField().SetText("Harbour");
+    EXPECT_EQ(screen->GetModalResult(), -1);
+    Click(screen->GetActionButton());
+    EXPECT_EQ(screen->GetModalResult(), -1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Harbour"}));
+    EXPECT_EQ(screen->GetSaveName(screen->GetRowCount()), "");
+}
+
+TEST_F(LoadSaveScreenTest, DeletingRemovesBothFilesAndKeepsRowsThatStay) {
+    PlaceFile("Save/Ein", "Alpha", 30);
+    PlaceFile("Save/Ein", "Beta", 20);
+    PlaceFile("Save/Ein", "Gamma", 10);
+    std::ofstream("Save/Ein/Beta.kvs") << "x";
+    screen->Prepare(false, false, 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+
+    EXPECT_TRUE(screen->DeleteSave(1));
+    EXPECT_FALSE(fs::exists("Save/Ein/Beta.kvd"));
+    EXPECT_FALSE(fs::exists("Save/Ein/Beta.kvs"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Gamma"}));
+    EXPECT_EQ(screen->GetSaveName(screen->GetRowCount()), "");
+
+    // A game file that cannot be removed (here a non-empty folder of its name) keeps its row.
+    fs::remove("Save/Ein/Gamma.kvd");
+    fs::create_directories("Save/Ein/Gamma.kvd/inside");
+    EXPECT_FALSE(screen->DeleteSave(1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "Gamma"}));
+    EXPECT_FALSE(screen->DeleteSave(2));
+    EXPECT_FALSE(screen->DeleteSave(-1));
+
+    // The Delete button asks; with no answer of yes nothing goes.
+    ClickRow(0);
+    EXPECT_EQ(screen->GetSelectedRow(), 0);
+    EXPECT_TRUE(screen->GetDeleteButton().IsVisible());
+    Click(screen->GetDeleteButton());
+    EXPECT_EQ(screen->GetModalResult(), -1);
+    EXPECT_TRUE(fs::exists("Save/Ein/Alpha.kvd"));
+    EXPECT_EQ(screen->GetRowCount(), 2);
+}
+
+TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond) {
+    BuildGame(1);
+    g_GameSettings.startYear = 1333;
+    g_GameSettings.difficulty = 2;
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Described", speeds));
+    g_GameSettings.Reset();
+    screen->Prepare(false, false, 0);
+    ASSERT_EQ(screen->GetRowCount(), 1);
+    EXPECT_EQ(screen->GetDescription().startYear, 1300u);
+
+    // Hovering follows the mouse over the rows only.
+    screen->OnMouseMove(0, 500, screen->GetListTop() + 1);
+    EXPECT_EQ(screen->GetHoverRow(), 0);
+    screen->OnMouseMove(0, 500, screen->GetListTop() + screen->GetRowHeight() + 1);
+    EXPECT_EQ(screen->GetHoverRow(), -1);
+
+    g_FrameClock.frameTime = 10000;
+    ClickRow(0);
+    EXPECT_EQ(screen->GetSelectedRow(), 0);
+    EXPECT_EQ(screen->GetDescription().startYear, 1333u);
+    EXPECT_EQ(screen->GetDescription().difficulty, 2);
+    // Too late for a double click: the row is only selected again.
+    g_FrameClock.frameTime = 10501;
+    ClickRow(0);
+    EXPECT_EQ(screen->GetChosenRow(), -1);
+    g_FrameClock.frameTime = 10900;
+    ClickRow(0);
+    EXPECT_EQ(screen->GetChosenRow(), 0);
+
+    // A click outside the list and the buttons clears the selection.
+    ClickAt(5, 5);
+    EXPECT_EQ(screen->GetSelectedRow(), -1);
+    EXPECT_FALSE(screen->GetDeleteButton().IsVisible());
+}
+
+TEST_F(LoadSaveScreenTest, LoadsASaveAndHandsTheGameToItsPlayer) {
+    BuildGame(1);
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Voyage", speeds));
+    const std::vector<uint8_t> saved = WorldBytes();
+    ResetWorldSingletons();
+    g_GameSettings.Reset();
+
+    screen->Prepare(false, false, 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Voyage"}));
+    ClickRow(0);
+    Click(screen->GetActionButton());
+    EXPECT_EQ(screen->GetModalResult(), -3);
+
+    EXPECT_EQ(g_World.merchantCount, 21);
+    EXPECT_EQ(g_Session.localMerchantIndex, 20);
+    EXPECT_EQ(g_World.merchants[20].aiKind, 0);
+    EXPECT_EQ(g_World.merchants[20].cash, 123456);
+    EXPECT_EQ(g_GameSettings.gameKind, GAMEKIND_SINGLE);
+    EXPECT_NE(g_Session.flags & SESSION_RUNNING, 0u);
+    EXPECT_NE(g_Session.flags & SESSION_SINGLE, 0u);
+    // The world is the one saved, apart from the player's merchant being taken over.
+    g_World.merchants[20].aiKind = 0;
+    EXPECT_EQ(WorldBytes(), saved);
+}
+
+TEST_F(LoadSaveScreenTest, PlayerCountOfAMultiplayerSaveComesFromItsFormerPlayers) {
+    struct Case {
+        uint32_t players;
+        uint32_t flag;
+    };
+    for (const Case c : {Case{1, SESSION_SINGLE}, Case{3, SESSION_HOTSEAT}}) {
+        BuildGame(c.players);
+        g_GameSettings.gameKind = GAMEKIND_HOTSEAT;
+        const ClockSpeeds speeds;
+        ASSERT_TRUE(WriteSaveGame("Hotseat", speeds));
+        ResetWorldSingletons();
+        g_GameSettings.Reset();
+        screen->Prepare(false, true, 0);
+        ASSERT_TRUE(screen->LoadGame("Hotseat", GAMEKIND_HOTSEAT)) << c.players;
+        EXPECT_NE(g_Session.flags & c.flag, 0u) << c.players;
+        EXPECT_EQ(g_GameSettings.gameKind, GAMEKIND_HOTSEAT);
+    }
+}
+
+TEST_F(LoadSaveScreenTest, DamagedOrMissingSavesAreRefusedAndTheScreenStays) {
+    BuildGame(1);
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Good", speeds));
+    std::ofstream("Save/Ein/Broken.kvd", std::ios::binary) << "not a save game";
+    ResetWorldSingletons();
+    g_GameSettings.Reset();
+
+    EXPECT_FALSE(screen->LoadGame("Missing", GAMEKIND_SINGLE));
+    EXPECT_FALSE(screen->LoadGame("../Good", GAMEKIND_SINGLE));
+    EXPECT_EQ(g_World.merchantCount, 0);
+
+    screen->Prepare(false, false, 0);
+    const std::vector<std::string> names = Names();
+    const auto broken = std::find(names.begin(), names.end(), "Broken") - names.begin();
+    ASSERT_LT(broken, static_cast<long>(names.size()));
+    ClickRow(static_cast<int32_t>(broken));
+    Click(screen->GetActionButton());
+    EXPECT_EQ(screen->GetModalResult(), -1);
+    EXPECT_EQ(screen->GetChosenRow(), -1);
+    EXPECT_EQ(screen->FindChild(&screen->GetLoadingPicture()), -1);
+    EXPECT_EQ(g_World.merchantCount, 0);
+}
+
+} // namespace
