@@ -135,8 +135,8 @@ TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
         const int32_t x = box.GetX() + o.x + box.GetLabel(1).GetWidth() / 2;
         const int32_t y = box.GetY() + o.y + box.GetLabel(1).GetHeight() / 2;
         const std::string find = "xdotool search --sync --name 'korvadine msgbox test' ";
-        const std::string click = "mousemove --window %1 " + std::to_string(x) + " " +
-                                  std::to_string(y) + " sleep 0.3 click 1 >/dev/null 2>&1";
+        const std::string click = "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +
+                                  " sleep 0.3 mousedown 1 sleep 0.25 mouseup 1 >/dev/null 2>&1";
         std::atomic<bool> done{false};
         std::thread clicker([find, click, &done] {
             // A click can arrive before the window is mapped or the box listens, so click
