@@ -4,6 +4,7 @@
 #include <array>
 
 #include "commands/handlers/BuildingCommands.h"
+#include "commands/handlers/ConstructionCommands.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "commands/handlers/LoanCommands.h"
 #include "commands/handlers/OfficeCommands.h"
@@ -50,6 +51,17 @@ constexpr HandlerEntry kHandlerList[] = {
     {CMD_ADD_BUILDING_MATERIALS, ExecuteAddBuildingMaterials},
     {CMD_ORDER_SHIP, ExecuteOrderShip},
     {CMD_CANCEL_SHIPYARD_JOB, ExecuteCancelShipyardJob},
+    {CMD_DONATE_FOOD, ExecuteDonateFood},
+    {CMD_CHURCH_EXTENSION, ExecuteChurchExtension},
+    {CMD_DONATE_POOR_FUND, ExecuteDonatePoorFund},
+    {CMD_PLACE_WEATHER, ExecutePlaceWeather},
+    {CMD_CONSTRUCT_BY_LETTER, ExecuteConstruct},
+    {CMD_CONSTRUCT_BY_TYPE, ExecuteConstruct},
+    {CMD_PLACE_BUILDING, ExecutePlaceBuildingOnFreePlot},
+    {CMD_START_NEXT_CONSTRUCTION, ExecuteStartNextConstruction},
+    {CMD_SUPPLY_CONSTRUCTION, ExecuteSupplyConstruction},
+    {CMD_DEMOLISH_BUILDING, ExecuteDemolishBuilding},
+    {CMD_BUILD_KONTOR, ExecuteBuildKontor},
     {CMD_DISBAND_GUARD, ExecuteDisbandGuard},
     {CMD_FORM_GUARD, ExecuteFormGuard},
     {CMD_SMITHY_GOOD, ExecuteSmithyGood},
@@ -180,6 +192,15 @@ constexpr HandlerEntry kHandlerList[] = {
     {CMD_BATTLE_ATTACK, ExecuteBattleAttackTarget},
     {CMD_BATTLE_COURSE, ExecuteBattleCourse},
     {CMD_ENGAGE_CONVOYS, ExecuteEngageConvoys},
+    {CMD_MISSION_PIRATE, ExecuteMissionPirate},
+    {CMD_PRINCE_PRESENT, ExecutePrincePresent},
+    {CMD_PRINCE_SELL, ExecutePrinceSell},
+    {CMD_PRINCE_AGREEMENT, ExecutePrinceAgreement},
+    {CMD_PRINCE_LOAN_OFFER, ExecutePrinceLoanOffer},
+    {CMD_PRINCE_LOAN_GRANT, ExecutePrinceLoanGrant},
+    {CMD_PRINCE_LOAN_DELIVER, ExecutePrinceLoanDeliver},
+    {CMD_PRINCE_SIEGE, ExecutePrinceSiege},
+    {CMD_BATTLE_FLEE, ExecuteBattleFlee},
 };
 
 constexpr std::array<CommandHandler, kHandlerCount> BuildTable() {

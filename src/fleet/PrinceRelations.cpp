@@ -1,6 +1,9 @@
 #include "fleet/PrinceRelations.h"
 
+#include <algorithm>
+
 #include "commands/ByteStream.h"
+#include "world/Goods.h"
 
 void CPrinceRelations::Clear() {
     uint8_t keepTown = town;
@@ -59,4 +62,40 @@ bool CPrinceRelations::Load(ByteReader& in, uint32_t version) {
     if (!in.Ok()) return false;
     *this = std::move(loaded);
     return true;
+}
+
+void CPrinceRelations::RaiseGoodwill(uint32_t amount) {
+    if (goodwill > GOODWILL_MAX) return;
+    goodwill = static_cast<uint16_t>(
+        std::min<uint32_t>(goodwill + std::min<uint32_t>(amount, GOODWILL_MAX), GOODWILL_MAX));
+}
+
+void CPrinceRelations::AddGoodwill(uint32_t amount) {
+    if (goodwill > GOODWILL_MAX) return;
+    if (amount == 1) {
+        // A single coin is an insult: the countdown drops to the next lower 4096 step.
+        if (goodwill >= 4096) goodwill = static_cast<uint16_t>((goodwill & 0xF000) - 1);
+        return;
+    }
+    if (amount >= 250000) {
+        goodwill = GOODWILL_MAX;
+        return;
+    }
+    RaiseGoodwill(amount * 256 / 3125);
+}
+
+void CPrinceRelations::AddGoodwillForGoods(uint32_t good, uint32_t units) {
+    if (goodwill > GOODWILL_MAX) return;
+    const uint64_t counted = static_cast<uint64_t>(units) * (GetSaleUnit(good) == kLoadUnits ? 5 : 1);
+    if (counted >= 1000) {
+        goodwill = GOODWILL_MAX;
+        return;
+    }
+    RaiseGoodwill(static_cast<uint32_t>(counted * 512 / 25));
+}
+
+bool CPrinceRelations::StartSiege(uint8_t, uint8_t, bool) {
+    // Without the army there is nothing to lay before the walls; the countdown stays where it
+    // is until the next reset, as for a town that cannot be besieged.
+    return false;
 }

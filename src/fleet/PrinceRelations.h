@@ -8,12 +8,86 @@
 class ByteWriter;
 class ByteReader;
 
+constexpr uint16_t GOODWILL_MAX = 0x4FFF;
+
+// Bytes of a goods loan node.
+enum GoodsLoanByte : uint8_t {
+    LOAN_TIMBER = 0,
+    LOAN_GRAIN = 1,
+    LOAN_IRON_GOODS = 2,
+    LOAN_PITCH = 3,
+    LOAN_BEER = 4,
+    LOAN_MERCHANT = 5,
+    LOAN_BESIEGED_TOWN = 6,
+    LOAN_AGREED = 7,
+    LOAN_DELIVERED = 8,
+    LOAN_TOWN_FREED = 9,
+    LOAN_DUE_TICK = 12,
+};
+// Bytes of a delivery agreement node.
+enum DeliveryAgreementByte : uint8_t {
+    AGREEMENT_GOOD = 0,
+    AGREEMENT_REMAINING = 1,
+    AGREEMENT_DELIVERED = 2,
+    AGREEMENT_MERCHANT = 3,
+    AGREEMENT_AMOUNT = 4,
+    AGREEMENT_PRICE = 6,
+};
+// The prince's loan letters: subject the lending town; payload +8..+12 the five amounts in
+// node order, +13 the besieged town, +14 the answer byte (LOAN_LETTER_ANSWERED once answered),
+// +15 the days from the letter's date to the due date (at most 255).
+constexpr size_t LOAN_LETTER_BESIEGED = 13;
+constexpr size_t LOAN_LETTER_ANSWER = 14;
+constexpr size_t LOAN_LETTER_DUE_DAYS = 15;
+constexpr uint8_t LOAN_LETTER_ANSWERED = 254;
+
 class CPrinceRelations {
 public:
     void Clear();
     void DailyUpdate();
     // One tick of the town's siege; nothing while the town is not besieged.
     void TickSiege();
+
+    // ---- Goodwill ----
+    // A present from the town's treasury. A present of exactly 1 insults the prince.
+    void AddGoodwill(uint32_t amount);
+    // Goods handed to the prince, counted in the good's trade units.
+    void AddGoodwillForGoods(uint32_t good, uint32_t units);
+    // Raises the countdown, stopping at its top; nothing once it is above the top.
+    void RaiseGoodwill(uint32_t amount);
+
+    // ---- The siege ----
+    // The siege army is not part of this record yet, so no siege can start: always false.
+    bool StartSiege(uint8_t composition, uint8_t bonus, bool princePresent);
+
+    // ---- The prince's trade (PrinceTrade.cpp) ----
+    // Takes up to `units` trade units of the good from the merchant's kontor in the town, then
+    // from his ships lying there outside automatic routes, and pays him; answers the units taken.
+    uint32_t SellGoods(uint8_t merchant, uint8_t good, uint32_t units, uint32_t price);
+    // The index of the merchant's agreement: the existing one unchanged, else a new one; -1
+    // when the record has no room (the saved count is one byte).
+    int32_t AddDeliveryAgreement(uint8_t good, uint8_t merchant, uint16_t amount, uint16_t price,
+                                 bool skipFirst);
+    int32_t FindDeliveryAgreement(uint8_t merchant) const;
+    // Adds the request in due-tick order and writes to the merchant; false when the record has
+    // no room.
+    bool AddGoodsLoan(uint8_t merchant, uint8_t beer, uint8_t ironGoods, uint8_t timber, uint8_t pitch,
+                      uint8_t grain, uint8_t besiegedTown, uint32_t dueTick);
+    bool GrantGoodsLoan(uint8_t merchant, uint8_t besiegedTown);
+    // True when the merchant's kontor held all five goods and they were handed over.
+    bool DeliverLoanGoods(uint8_t merchant, uint8_t besiegedTown, uint32_t repaymentTick);
+    int32_t FindGoodsLoan(uint8_t merchant, uint8_t besiegedTown) const;
+    size_t GoodsLoanCount() const { return goodsLoans.size() / LOAN_SIZE; }
+    size_t DeliveryAgreementCount() const { return deliveryAgreements.size() / AGREEMENT_SIZE; }
+    uint8_t* GoodsLoan(size_t i) { return goodsLoans.data() + i * LOAN_SIZE; }
+    const uint8_t* GoodsLoan(size_t i) const { return goodsLoans.data() + i * LOAN_SIZE; }
+    uint8_t* DeliveryAgreement(size_t i) { return deliveryAgreements.data() + i * AGREEMENT_SIZE; }
+    // The loan's worth at the base prices, truncated.
+    static uint32_t GoodsLoanValue(const uint8_t* loan);
+
+    static constexpr size_t AGREEMENT_SIZE = 8;
+    static constexpr size_t LOAN_SIZE = 16;
+    static constexpr size_t MAX_NODES = 255;
 
     size_t GetSaveSize() const;
     void Save(ByteWriter& out) const;

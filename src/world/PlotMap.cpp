@@ -124,3 +124,13 @@ void CPlotMap::CountRoads(uint16_t& roads, uint16_t& paved) const {
     roads = static_cast<uint16_t>(r);
     paved = static_cast<uint16_t>(p);
 }
+
+bool CPlotMap::IsInsideWall(uint32_t x, uint32_t y) const {
+    if (x >= static_cast<uint32_t>(width) || y >= static_cast<uint32_t>(height)) return false;
+    const size_t i = static_cast<size_t>(x) * static_cast<size_t>(height) + y;
+    return i < cells.size() && (cells[i] & 0x80) != 0;
+}
+
+bool CPlotMap::ReleasePlot(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return !HasGrid();
+}

@@ -28,6 +28,12 @@ public:
     // Road cells and paved road cells inside the wall.
     void CountRoads(uint16_t& roads, uint16_t& paved) const;
     bool HasGrid() const { return !cells.empty(); }
+    // Whether cell (x, y) lies on the map and inside the town wall (bit 7).
+    bool IsInsideWall(uint32_t x, uint32_t y) const;
+    // Gives a building's footprint back to the ground. A map without a grid has nothing to give
+    // back; on a grid the footprints are not known here, so the release is refused (false) and
+    // the map is left as it was.
+    bool ReleasePlot(uint32_t x, uint32_t y, uint32_t type, uint32_t variant);
 
     int32_t changed = 1;
     int32_t width = 0;

@@ -22,6 +22,7 @@ struct SurplusOffer;
 struct ScheduledEvent;
 struct TavernTalk;
 struct BuildingInfo;
+class CKontor;
 
 constexpr uint32_t kTownBusinessCount = 21;
 constexpr uint32_t kAccountCategories = 11;
@@ -194,6 +195,19 @@ public:
     int32_t IsBuildingWorking(uint32_t index) const;
     // What the building side menu shows of the building on cell (x, y); false when none.
     bool GetBuildingInfo(BuildingInfo& info, uint32_t x, uint32_t y) const;
+
+    // ---- Construction orders (TownConstruction.cpp) ----
+    // The merchant's kontor here, or null when none stands and none can be built.
+    CKontor* BuildKontorFor(uint32_t merchant);
+    // 1 when the building was placed, 0 when refused.
+    int32_t PlaceBuilding(uint32_t builder, uint32_t x, uint32_t y, uint32_t type, uint32_t orientation);
+    void BuildDefenceAt(uint32_t x, uint32_t y, uint32_t payer);
+    void FundConstructionMaterials(uint32_t x, uint32_t y, uint32_t merchant);
+    bool PlaceBuildingOnFreePlot(uint32_t kind);
+    void StartQueuedConstruction(uint32_t a, uint32_t c);
+    void PayConstruction(uint32_t b);
+    // Puts a single unlinked entry back on the free list with its fields cleared.
+    void ReleaseBuildingEntry(uint32_t index);
 
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();

@@ -25,5 +25,17 @@ struct TownChurch {
     // The day's spending of the poor fund and the taking of extension materials from the town's stock.
     // Returns true when a level was completed today (the church then goes back into the construction queue).
     bool DailyUpdate(CTown& town, uint32_t leagueLevel);
+
+    // Highest the poor fund may hold with the league level.
+    static int32_t GetPoorFundCap(uint32_t leagueLevel);
+    // The gifts of a merchant to this church (`town` is the church's town). A gift that cannot
+    // be made (bad merchant, amount not positive, no cash) is refused and changes nothing;
+    // the two money gifts answer whether they were made.
+    bool DonateToPoorFund(uint32_t merchant, uint32_t town, int32_t amount);
+    bool ContributeToExtension(uint32_t merchant, uint32_t town, int32_t amount);
+    // Food for the poor: amounts of grain, beer, fish, meat and wine in display units, taken
+    // from the merchant's kontor in the town and then from his ships lying there. True when
+    // every amount could be taken.
+    bool DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, const uint8_t amounts[5]);
 };
 static_assert(sizeof(TownChurch) == 16);

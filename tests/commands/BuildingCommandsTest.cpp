@@ -10,6 +10,7 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetTestSupport.h"
 #include "world/Goods.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/ProductionSlot.h"
 #include "world/Shipyard.h"
@@ -278,3 +279,54 @@ TEST_F(BuildingCommandsTest, PayAnywayOrderSkipsOnlyTheCashTest) {
 }
 
 } // namespace
+
+TEST_F(BuildingCommandsTest, ChurchGiftsReachTheChurchOnlyWithValidParameters) {
+    CTown& t = g_World.towns[1];
+    t.church.Init();
+    CMerchant& m = g_World.merchants[0];
+    m.cash = 30000;
+    const uint8_t food[5] = {1, 0, 0, 0, 0};
+    const GameCommand refused[] = {
+        MakeChurchGiftCommand(false, 3, 1, 500),  MakeChurchGiftCommand(false, 0, 6, 500),
+        MakeChurchGiftCommand(false, 0, 1, -500), MakeChurchGiftCommand(true, 3, 1, 500),
+        MakeChurchGiftCommand(true, 0, 1, 0),     MakeDonateFoodCommand(3, 1, 60, food),
+        MakeDonateFoodCommand(0, 6, 60, food),
+    };
+    const std::vector<uint8_t> before = SimulationBytes();
+    for (const GameCommand& c : refused) {
+        GameCommand copy = c;
+        copy.Execute();
+        ASSERT_EQ(SimulationBytes(), before) << copy.type;
+    }
+    GameCommand poor = MakeChurchGiftCommand(false, 0, 1, 500);
+    poor.Execute();
+    EXPECT_EQ(t.church.poorFund, 500);
+    GameCommand ext = MakeChurchGiftCommand(true, 0, 1, 700);
+    ext.Execute();
+    EXPECT_EQ(t.church.extensionFund, 700);
+    EXPECT_EQ(m.cash, 30000 - 1200);
+    CKontor& k = *g_World.GetOrCreateKontor(0, 1, true);
+    k.goods.stock[GOOD_GRAIN] = 5000;
+    GameCommand gift = MakeDonateFoodCommand(0, 1, 60, food);
+    gift.Execute();
+    EXPECT_EQ(k.goods.stock[GOOD_GRAIN], 3000);
+    EXPECT_NE(t.flags & 0x800000u, 0u);
+}
+
+TEST_F(BuildingCommandsTest, WeatherCellTakesTheCommandValuesUntilAllAreInUse) {
+    GameCommand c = MakePlaceWeatherCommand(1, 3000, 700, 900);
+    c.Execute();
+    const WeatherCell& w = g_FleetManager.weatherCells[0];
+    EXPECT_EQ(w.kind, 1);
+    EXPECT_EQ(w.lifetime, 3000);
+    EXPECT_EQ(w.x, 700);
+    EXPECT_EQ(w.y, 900);
+    for (uint32_t n = 1; n < WEATHER_CELL_COUNT; ++n) {
+        GameCommand more = MakePlaceWeatherCommand(0, 2600, static_cast<uint16_t>(n), 5);
+        more.Execute();
+    }
+    const std::vector<uint8_t> full = SimulationBytes();
+    GameCommand extra = MakePlaceWeatherCommand(0, 2600, 1, 1);
+    extra.Execute();
+    EXPECT_EQ(SimulationBytes(), full);
+}

@@ -185,4 +185,217 @@ TEST_F(MilitaryCommandsTest, BattleOrdersFollowTheMasks) {
     EXPECT_NE(enemy->motion.goalX, 1500);
 }
 
+// ---- The prince ----
+
+CPrinceRelations& Prince(uint32_t town) {
+    return g_World.princeRelations[town];
+}
+
+uint16_t ShipInTown(uint8_t owner, uint8_t town, uint8_t routeFlags, uint16_t state) {
+    const uint16_t s = MakeBattleShip(owner, 1, 600, 600, 0);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.currentTown = town;
+    ship.state = state;
+    ship.routeFlags = routeFlags;
+    ship.nextOfOwner = g_World.merchants[owner].firstShip;
+    g_World.merchants[owner].firstShip = s;
+    return s;
+}
+
+TEST_F(MilitaryCommandsTest, PrinceCommandsRefusedChangeNothing) {
+    ASSERT_NE(g_World.princeRelations, nullptr);
+    CKontor* k = g_World.GetOrCreateKontor(0, kTown, true);
+    ASSERT_NE(k, nullptr);
+    k->goods.stock[GOOD_GRAIN] = 20 * kLoadUnits;
+    g_World.towns[kTown].treasury = 5000;
+    Prince(kTown).goodwill = 1000;
+    const uint32_t base = PrinceBasePrice(GOOD_GRAIN); // 110
+    const uint8_t town = kTown;
+    const uint8_t noTown = static_cast<uint8_t>(g_World.townCount);
+    const uint8_t noMerchant = static_cast<uint8_t>(g_World.merchantCount);
+    const GameCommand refused[] = {
+        MakePrincePresentCommand(noTown, 100),
+        MakePrincePresentCommand(town, 0),
+        MakePrincePresentCommand(town, -50),
+        MakePrincePresentCommand(town, PRINCE_PRESENT_MAX + 1),
+        MakePrinceSellCommand(5, base, GOOD_GRAIN, 0, noTown),
+        MakePrinceSellCommand(5, base, GOOD_GRAIN, noMerchant, town),
+        MakePrinceSellCommand(5, base, GOOD_SWORD, 0, town),
+        MakePrinceSellCommand(5, base, 200, 0, town),
+        MakePrinceSellCommand(0, base, GOOD_GRAIN, 0, town),
+        MakePrinceSellCommand(5, base - 1, GOOD_GRAIN, 0, town),
+        MakePrinceSellCommand(5, base + 3 * base / 10 + 1, GOOD_GRAIN, 0, town),
+        MakePrinceSellCommand(5, 0xFFFFFFFFu, GOOD_GRAIN, 0, town),
+        MakePrinceAgreementCommand(10, static_cast<uint16_t>(base + 11), GOOD_GRAIN, 0, noTown, false),
+        MakePrinceAgreementCommand(0, static_cast<uint16_t>(base + 11), GOOD_GRAIN, 0, town, false),
+        MakePrinceAgreementCommand(101, static_cast<uint16_t>(base + 11), GOOD_GRAIN, 0, town, false),
+        MakePrinceAgreementCommand(10, static_cast<uint16_t>(base), GOOD_GRAIN, 0, town, false),
+        MakePrinceAgreementCommand(10, static_cast<uint16_t>(base + 11), GOOD_GRAIN, noMerchant, town, false),
+        MakePrinceLoanOfferCommand(20, 20, 40, 40, 40, noTown, 0, 2, kNow + 5376),
+        MakePrinceLoanOfferCommand(20, 20, 40, 40, 40, town, noMerchant, 2, kNow + 5376),
+        MakePrinceLoanOfferCommand(20, 20, 40, 40, 40, town, 0, noTown, kNow + 5376),
+        MakePrinceLoanOfferCommand(20, 20, 40, 40, 40, town, 0, town, kNow + 5376),
+        MakePrinceLoanOfferCommand(19, 20, 40, 40, 40, town, 0, 2, kNow + 5376),
+        MakePrinceLoanOfferCommand(20, 41, 40, 40, 40, town, 0, 2, kNow + 5376),
+        MakePrinceLoanOfferCommand(20, 20, 40, 81, 40, town, 0, 2, kNow + 5376),
+        MakePrinceLoanOfferCommand(20, 20, 40, 40, 255, town, 0, 2, kNow + 5376),
+        MakePrinceLoanGrantCommand(town, 0, 2, 0),      // no such loan
+        MakePrinceLoanDeliverCommand(town, 0, 2, kNow), // no such loan
+        MakePrinceLoanDeliverCommand(noTown, 0, 2, kNow),
+        MakePrinceSiegeCommand(town, 1, 7, true), // no army to lay a siege
+        MakeMissionPirateCommand(0xFFFF, 1, 2, 9999, 0, 0, 2),
+        MakeBattleFleeCommand(0, 0), // empty battle slot
+        MakeBattleFleeCommand(255, 0),
+    };
+    const std::vector<uint8_t> before = StateBytes();
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        Run(refused[i]);
+        EXPECT_EQ(StateBytes(), before) << "command " << i;
+    }
+}
+
+TEST_F(MilitaryCommandsTest, PresentIsLimitedToTheTreasury) {
+    struct Row {
+        int32_t treasury;
+        int32_t money;
+        uint16_t goodwillBefore;
+        int32_t treasuryAfter;
+        uint16_t goodwillAfter;
+    };
+    const Row rows[] = {
+        {100000, 31250, 1000, 68750, 1000 + 2560}, // 31250 * 256 / 3125
+        {10000, 31250, 1000, 0, 1000 + 819},       // clipped to the treasury
+        {100000, 1, 0x3FFF, 99999, 0x2FFF},        // a single coin insults the prince
+        {100000, 1, 0x0FFF, 99999, 0x0FFF},           {999999, 300000, 5, 699999, GOODWILL_MAX},
+        {100000, 31250, 0x4F00, 68750, GOODWILL_MAX},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        CTown& t = g_World.towns[kTown];
+        t.treasury = r.treasury;
+        Prince(kTown).goodwill = r.goodwillBefore;
+        Run(MakePrincePresentCommand(kTown, r.money));
+        EXPECT_EQ(t.treasury, r.treasuryAfter) << r.money;
+        EXPECT_EQ(Prince(kTown).goodwill, r.goodwillAfter) << r.money;
+    }
+}
+
+// Goods come from the kontor first, then from ships lying in the town outside automatic routes.
+TEST_F(MilitaryCommandsTest, SaleTakesKontorThenShipsInWholeUnits) {
+    CKontor* k = g_World.GetOrCreateKontor(0, kTown, true);
+    ASSERT_NE(k, nullptr);
+    k->goods.stock[GOOD_GRAIN] = 3 * kLoadUnits + 1500; // three whole loads
+    const uint16_t routed = ShipInTown(0, kTown, 1, 0);
+    const uint16_t away = ShipInTown(0, 2, 0, 0);
+    const uint16_t atSea = ShipInTown(0, kTown, 0, SHIP_AT_SEA);
+    const uint16_t lying = ShipInTown(0, kTown, 0, 0);
+    for (uint16_t s : {routed, away, atSea, lying})
+        g_FleetManager.ships[s].cargo[GOOD_GRAIN] = 20 * kLoadUnits;
+    Prince(kTown).goodwill = 1000;
+    CMerchant& m = g_World.merchants[0];
+    const int32_t sales = m.totalSales;
+
+    Run(MakePrinceSellCommand(10, 120, GOOD_GRAIN, 0, kTown));
+    EXPECT_EQ(k->goods.stock[GOOD_GRAIN], 1500);
+    EXPECT_EQ(g_FleetManager.ships[lying].cargo[GOOD_GRAIN], 13 * kLoadUnits);
+    for (uint16_t s : {routed, away, atSea})
+        EXPECT_EQ(g_FleetManager.ships[s].cargo[GOOD_GRAIN], 20 * kLoadUnits);
+    EXPECT_EQ(m.cash, kCash + 1200);
+    EXPECT_EQ(m.totalSales, sales + 1200);
+    EXPECT_EQ(Prince(kTown).goodwill, 1000 + 1024); // 10 loads * 5 * 512 / 25
+
+    // Asking more than there is sells what there is.
+    Run(MakePrinceSellCommand(100, 120, GOOD_GRAIN, 0, kTown));
+    EXPECT_EQ(g_FleetManager.ships[lying].cargo[GOOD_GRAIN], 0);
+    EXPECT_EQ(m.cash, kCash + 1200 + 13 * 120);
+}
+
+TEST_F(MilitaryCommandsTest, DeliveryAgreementIsSignedOnce) {
+    const uint16_t price =
+        static_cast<uint16_t>(PrinceBasePrice(GOOD_BEER) + PrinceBasePrice(GOOD_BEER) / 10);
+    Run(MakePrinceAgreementCommand(50, price, GOOD_BEER, 0, kTown, true));
+    ASSERT_EQ(Prince(kTown).DeliveryAgreementCount(), 1u);
+    const uint8_t* a = Prince(kTown).DeliveryAgreement(0);
+    EXPECT_EQ(a[AGREEMENT_GOOD], GOOD_BEER);
+    EXPECT_EQ(a[AGREEMENT_REMAINING], 6);
+    EXPECT_EQ(a[AGREEMENT_DELIVERED], 255);
+    EXPECT_EQ(a[AGREEMENT_MERCHANT], 0);
+    EXPECT_EQ(a[AGREEMENT_AMOUNT], 50);
+    EXPECT_EQ(a[AGREEMENT_PRICE] | (a[AGREEMENT_PRICE + 1] << 8), price);
+    const std::vector<uint8_t> before = StateBytes();
+    Run(MakePrinceAgreementCommand(60, price, GOOD_BEER, 0, kTown, false));
+    EXPECT_EQ(StateBytes(), before);
+}
+
+TEST_F(MilitaryCommandsTest, GoodsLoanOfferGrantAndDelivery) {
+    const uint8_t lender = kTown;
+    const uint8_t besieged = 2;
+    Run(MakePrinceLoanOfferCommand(20, 20, 40, 40, 40, lender, 0, besieged, kNow + 9000));
+    Run(MakePrinceLoanOfferCommand(30, 30, 50, 50, 50, lender, 0, 3, kNow + 5000));
+    CPrinceRelations& r = Prince(lender);
+    ASSERT_EQ(r.GoodsLoanCount(), 2u);
+    EXPECT_EQ(r.GoodsLoan(0)[LOAN_BESIEGED_TOWN], 3); // the earlier due tick first
+    EXPECT_EQ(r.GoodsLoan(1)[LOAN_BESIEGED_TOWN], besieged);
+    uint16_t question = LETTER_NONE;
+    int questions = 0;
+    for (uint16_t l = g_World.merchants[0].letterListHead; l != LETTER_NONE && questions < 10;
+         l = g_MessageQueue.GetMessage(l)->next) {
+        const PlayerMessage* q = g_MessageQueue.GetMessage(l);
+        ASSERT_NE(q, nullptr);
+        if (q->type != BRIEFSINN_FUERST_KREDIT_FRAGE) continue;
+        ++questions;
+        EXPECT_EQ(q->subject, lender);
+        if (q->U8(LOAN_LETTER_BESIEGED) == besieged) question = l;
+    }
+    EXPECT_EQ(questions, 2);
+    ASSERT_NE(question, LETTER_NONE);
+    EXPECT_EQ(g_MessageQueue.GetMessage(question)->U8(8), 20); // timber
+
+    Run(MakePrinceLoanGrantCommand(lender, 0, besieged, question));
+    EXPECT_EQ(r.GoodsLoan(1)[LOAN_AGREED], 1);
+    EXPECT_EQ(r.GoodsLoan(0)[LOAN_AGREED], 0);
+    EXPECT_EQ(g_MessageQueue.GetMessage(question)->U8(LOAN_LETTER_ANSWER), LOAN_LETTER_ANSWERED);
+
+    // Short of one barrel of pitch nothing is handed over.
+    CKontor* k = g_World.GetOrCreateKontor(0, lender, true);
+    ASSERT_NE(k, nullptr);
+    k->goods.stock[GOOD_TIMBER] = 20 * kLoadUnits;
+    k->goods.stock[GOOD_GRAIN] = 25 * kLoadUnits;
+    k->goods.stock[GOOD_BEER] = 40 * kBarrelUnits;
+    k->goods.stock[GOOD_IRON_GOODS] = 40 * kBarrelUnits;
+    k->goods.stock[GOOD_PITCH] = 39 * kBarrelUnits;
+    r.goodwill = 1000;
+    const std::vector<uint8_t> before = StateBytes();
+    Run(MakePrinceLoanDeliverCommand(lender, 0, besieged, kNow + 20000));
+    EXPECT_EQ(StateBytes(), before);
+
+    k->goods.stock[GOOD_PITCH] = 40 * kBarrelUnits;
+    Run(MakePrinceLoanDeliverCommand(lender, 0, besieged, kNow + 20000));
+    EXPECT_EQ(k->goods.stock[GOOD_GRAIN], 5 * kLoadUnits);
+    EXPECT_EQ(k->goods.stock[GOOD_PITCH], 0);
+    EXPECT_EQ(r.goodwill, 1000 + 702); // worth 17140
+    EXPECT_EQ(r.GoodsLoan(1)[LOAN_DELIVERED], 1);
+}
+
+TEST_F(MilitaryCommandsTest, LettingTheEnemyGoMarksTheOtherSideGone) {
+    const uint16_t a = MakeBattleShip(0, 1, 600, 600);
+    const uint16_t b = MakeBattleShip(1, 1, 620, 600);
+    CSeaBattle* battle = StartLoneBattle(a, b);
+    ASSERT_NE(battle, nullptr);
+    CShipActor* own = battle->GetActor(battle->SideHead(0));
+    CShipActor* enemy = battle->GetActor(battle->SideHead(1));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    const uint8_t owner0 = static_cast<uint8_t>(battle->sideOwner[0]);
+
+    enemy->flags |= ACTOR_GRAPPLED; // a grappled ship cannot leave
+    Run(MakeBattleFleeCommand(battle->slot, owner0));
+    EXPECT_FALSE(enemy->flags & ACTOR_GONE);
+    enemy->flags &= static_cast<uint8_t>(~ACTOR_GRAPPLED);
+    Run(MakeBattleFleeCommand(battle->slot, owner0));
+    EXPECT_TRUE(enemy->flags & ACTOR_GONE);
+    EXPECT_FALSE(own->flags & ACTOR_GONE);
+    EXPECT_EQ(battle->lastEventKind, 0);
+}
+
 } // namespace

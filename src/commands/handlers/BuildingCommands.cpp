@@ -60,6 +60,34 @@ void ExecuteCancelShipyardJob(GameCommand& command) {
     town->CancelYardJob(merchant, static_cast<uint16_t>(ship));
 }
 
+void ExecuteDonateFood(GameCommand& command) {
+    const uint8_t merchant = command.GetByte(4);
+    CTown* town = TownAt(command.GetByte(5));
+    if (!town || merchant >= g_World.merchantCount) return;
+    uint8_t amounts[5];
+    for (uint32_t i = 0; i < 5; ++i)
+        amounts[i] = command.GetByte(8 + i);
+    town->church.DonateFood(merchant, town->index, command.GetByte(6), amounts);
+}
+
+void ExecuteChurchExtension(GameCommand& command) {
+    CTown* town = TownAt(command.params[1]);
+    if (!town || command.params[0] >= g_World.merchantCount) return;
+    town->church.ContributeToExtension(command.params[0], town->index,
+                                       static_cast<int32_t>(command.params[2]));
+}
+
+void ExecuteDonatePoorFund(GameCommand& command) {
+    CTown* town = TownAt(command.params[1]);
+    if (!town || command.params[0] >= g_World.merchantCount) return;
+    town->church.DonateToPoorFund(command.params[0], town->index, static_cast<int32_t>(command.params[2]));
+}
+
+void ExecutePlaceWeather(GameCommand& command) {
+    g_FleetManager.AddWeatherCell(command.GetByte(4), command.GetU16(8), command.GetU16(12),
+                                  command.GetU16(16));
+}
+
 void ExecuteDisbandGuard(GameCommand& command) {
     CTown* town = TownAt(command.params[1]);
     if (!town || command.params[0] >= kGuardUnitTypes) return;
@@ -180,6 +208,26 @@ GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town, 
 
 GameCommand MakeCancelShipyardJobCommand(uint32_t merchant, uint32_t town, uint32_t ship) {
     return command_detail::Make(CMD_CANCEL_SHIPYARD_JOB, merchant, town, ship);
+}
+
+GameCommand MakeDonateFoodCommand(uint8_t merchant, uint8_t town, uint8_t occasion,
+                                  const uint8_t amounts[5]) {
+    GameCommand c = command_detail::Make(CMD_DONATE_FOOD);
+    c.SetByte(4, merchant);
+    c.SetByte(5, town);
+    c.SetByte(6, occasion);
+    for (uint32_t i = 0; i < 5; ++i)
+        c.SetByte(8 + i, amounts[i]);
+    return c;
+}
+
+GameCommand MakeChurchGiftCommand(bool extension, uint32_t merchant, uint32_t town, int32_t money) {
+    return command_detail::Make(extension ? CMD_CHURCH_EXTENSION : CMD_DONATE_POOR_FUND, merchant, town,
+                                static_cast<uint32_t>(money));
+}
+
+GameCommand MakePlaceWeatherCommand(uint8_t kind, uint16_t lifetime, uint16_t x, uint16_t y) {
+    return command_detail::Make(CMD_PLACE_WEATHER, kind, lifetime, x, y);
 }
 
 GameCommand MakeGuardUnitCommand(bool form, uint32_t unitType, uint32_t town) {

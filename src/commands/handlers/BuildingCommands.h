@@ -17,6 +17,10 @@ constexpr uint32_t TOWN_LOGIC_TOWNS = 8;
 void ExecuteAddBuildingMaterials(GameCommand& command); // 39
 void ExecuteOrderShip(GameCommand& command);            // 44
 void ExecuteCancelShipyardJob(GameCommand& command);    // 47
+void ExecuteDonateFood(GameCommand& command);           // 48
+void ExecuteChurchExtension(GameCommand& command);      // 49
+void ExecuteDonatePoorFund(GameCommand& command);       // 50
+void ExecutePlaceWeather(GameCommand& command);         // 120
 void ExecuteDisbandGuard(GameCommand& command);         // 64
 void ExecuteFormGuard(GameCommand& command);            // 65
 void ExecuteSmithyGood(GameCommand& command);           // 87
@@ -34,6 +38,10 @@ GameCommand MakeAddBuildingMaterialsCommand(uint8_t town, bool extraHemp, int32_
 // A pay-anyway order skips the cash test: only the host may issue one.
 GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town, bool payAnyway);
 GameCommand MakeCancelShipyardJobCommand(uint32_t merchant, uint32_t town, uint32_t ship);
+// Five food amounts in display units: grain, beer, fish, meat, wine.
+GameCommand MakeDonateFoodCommand(uint8_t merchant, uint8_t town, uint8_t occasion, const uint8_t amounts[5]);
+GameCommand MakeChurchGiftCommand(bool extension, uint32_t merchant, uint32_t town, int32_t money);
+GameCommand MakePlaceWeatherCommand(uint8_t kind, uint16_t lifetime, uint16_t x, uint16_t y);
 GameCommand MakeGuardUnitCommand(bool form, uint32_t unitType, uint32_t town);
 GameCommand MakeSmithyGoodCommand(uint32_t town, uint32_t good);
 // Up to eight (town, value) pairs; unused pairs name town 255.

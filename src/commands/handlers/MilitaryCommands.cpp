@@ -13,6 +13,7 @@
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
+#include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -143,4 +144,146 @@ void ExecuteEngageConvoys(GameCommand& command) {
     if (a >= fm.GetShipCount() || b >= fm.GetShipCount() || a == b) return;
     if (fm.ships[a].state >= SHIP_SHORT_FORM || fm.ships[b].state >= SHIP_SHORT_FORM) return;
     fm.EngageConvoys(static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+}
+
+// ---- The prince ----
+
+namespace {
+
+CPrinceRelations* RelationsOf(uint32_t town) {
+    CWorld& w = g_World;
+    return town < w.townCount && w.princeRelations ? &w.princeRelations[town] : nullptr;
+}
+
+bool IsMerchant(uint32_t merchant) {
+    return merchant < g_World.merchantCount;
+}
+
+bool InRange(uint32_t v, uint32_t low, uint32_t high) {
+    return v >= low && v <= high;
+}
+
+} // namespace
+
+uint32_t PrinceBasePrice(uint32_t good) {
+    return static_cast<uint16_t>(
+        static_cast<int32_t>(GetBasePrice(good) * static_cast<float>(GetSaleUnit(good))));
+}
+
+void ExecuteMissionPirate(GameCommand& command) {
+    CFleetManager& fm = g_FleetManager;
+    const uint16_t near = command.GetU16(4);
+    // A ship named must be under way; the pirate appears beside it.
+    if (near < fm.GetShipCount()) {
+        const uint16_t state = fm.ships[near].state;
+        if (state != SHIP_AT_SEA && state != SHIP_AT_SEA_B) return;
+    }
+    // No pirate can be fitted out yet, so the mission learns that none came.
+    const uint16_t slot = command.GetU16(8);
+    const uint8_t entry = command.GetByte(10);
+    const ScheduledEvent* e = handlers::EventOfType(slot, EREIGNIS_MISSION);
+    if (!e || entry >= e->U16(MISSION_WORD_COUNT)) return;
+    if (uint32_t* words = g_EventQueue.GetMissionWords(slot))
+        words[entry] = static_cast<uint32_t>(MISSION_ENTRY_NO_PIRATE);
+}
+
+void ExecutePrincePresent(GameCommand& command) {
+    const uint32_t townIndex = command.params[0];
+    CPrinceRelations* r = RelationsOf(townIndex);
+    CTown* town = g_World.GetTown(townIndex);
+    if (!r || !town) return;
+    int32_t money = static_cast<int32_t>(command.params[1]);
+    if (money > PRINCE_PRESENT_MAX) return;
+    money = std::min(money, town->treasury);
+    if (money <= 0) return;
+    town->BookAmount(money, 10);
+    r->AddGoodwill(static_cast<uint32_t>(money));
+}
+
+void ExecutePrinceSell(GameCommand& command) {
+    const uint32_t units = command.params[0];
+    const uint32_t price = command.params[1];
+    const uint8_t good = command.GetByte(12);
+    const uint8_t merchant = command.GetByte(13);
+    CPrinceRelations* r = RelationsOf(command.GetByte(14));
+    if (!r || !IsMerchant(merchant) || good >= kTradeGoodCount || units == 0) return;
+    // The gate screen offers between the base price and three tenths above it.
+    const uint32_t base = PrinceBasePrice(good);
+    if (!InRange(price, base, base + 3 * base / 10)) return;
+    r->SellGoods(merchant, good, units, price);
+}
+
+void ExecutePrinceAgreement(GameCommand& command) {
+    const uint16_t amount = command.GetU16(4);
+    const uint16_t price = command.GetU16(8);
+    const uint8_t good = command.GetByte(12);
+    const uint8_t merchant = command.GetByte(13);
+    CPrinceRelations* r = RelationsOf(command.GetByte(14));
+    if (!r || !IsMerchant(merchant) || good >= kTradeGoodCount) return;
+    const uint16_t most = IsBarrelGood(good) ? PRINCE_DELIVERY_MAX_BARRELS : PRINCE_DELIVERY_MAX_LOADS;
+    if (!InRange(amount, 1, most)) return;
+    // The offer is the base price and a tenth, plus less than another tenth.
+    const uint32_t base = PrinceBasePrice(good);
+    if (!InRange(price, base + base / 10, base + 2 * (base / 10))) return;
+    r->AddDeliveryAgreement(good, merchant, amount, price, command.GetByte(15) != 0);
+}
+
+void ExecutePrinceLoanOffer(GameCommand& command) {
+    const uint8_t timber = command.GetByte(4), grain = command.GetByte(5), iron = command.GetByte(6);
+    const uint8_t pitch = command.GetByte(7), beer = command.GetByte(8);
+    const uint8_t town = command.GetByte(9), merchant = command.GetByte(10), besieged = command.GetByte(11);
+    CPrinceRelations* r = RelationsOf(town);
+    if (!r || !IsMerchant(merchant) || besieged >= g_World.townCount || besieged == town) return;
+    for (uint8_t loads : {timber, grain})
+        if (!InRange(loads, PRINCE_LOAN_LOADS_MIN, PRINCE_LOAN_LOADS_MAX)) return;
+    for (uint8_t barrels : {iron, pitch, beer})
+        if (!InRange(barrels, PRINCE_LOAN_BARRELS_MIN, PRINCE_LOAN_BARRELS_MAX)) return;
+    r->AddGoodsLoan(merchant, beer, iron, timber, pitch, grain, besieged, command.params[2]);
+}
+
+void ExecutePrinceLoanGrant(GameCommand& command) {
+    CPrinceRelations* r = RelationsOf(command.params[0]);
+    const uint8_t merchant = command.GetByte(8);
+    if (!r || !IsMerchant(merchant)) return;
+    if (!r->GrantGoodsLoan(merchant, command.GetByte(12))) return;
+    PlayerMessage* letter = g_MessageQueue.GetMessage(command.params[3]);
+    if (letter && letter->type == BRIEFSINN_FUERST_KREDIT_FRAGE)
+        letter->SetU8(LOAN_LETTER_ANSWER, LOAN_LETTER_ANSWERED);
+}
+
+void ExecutePrinceLoanDeliver(GameCommand& command) {
+    CPrinceRelations* r = RelationsOf(command.params[0]);
+    const uint8_t merchant = command.GetByte(8);
+    if (!r || !IsMerchant(merchant)) return;
+    r->DeliverLoanGoods(merchant, command.GetByte(12), command.params[3]);
+}
+
+void ExecutePrinceSiege(GameCommand& command) {
+    CPrinceRelations* r = RelationsOf(command.params[0]);
+    if (!r) return;
+    r->StartSiege(command.GetByte(8), command.GetByte(12), command.params[3] != 0);
+}
+
+// ---- Letting the enemy go ----
+
+void LetEnemyGo(CSeaBattle& battle, uint16_t merchant) {
+    if (battle.IsTownBattle() || battle.over) return;
+    const uint8_t enemySide = merchant == battle.sideOwner[0] ? 1 : 0;
+    uint32_t guard = 0;
+    for (uint16_t n = battle.SideHead(enemySide);
+         n != SCENE_NONE && n < battle.nextSlot.size() && guard++ < battle.nextSlot.size();
+         n = battle.nextSlot[n]) {
+        CShipActor* a = battle.GetActor(n);
+        if (!a || (a->flags & (ACTOR_GONE | ACTOR_SINKING | ACTOR_GRAPPLED))) continue;
+        a->flags |= ACTOR_GONE;
+        battle.lastEventKind = 0;
+        battle.lastEventActor = n;
+    }
+}
+
+void ExecuteBattleFlee(GameCommand& command) {
+    const uint32_t slot = command.params[0];
+    CSeaBattle* b = slot < BATTLE_SLOTS ? g_BattleTable.GetBattle(slot) : nullptr;
+    if (!b) return;
+    LetEnemyGo(*b, static_cast<uint8_t>(command.params[1]));
 }

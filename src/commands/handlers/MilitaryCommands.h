@@ -6,20 +6,124 @@
 
 #include "commands/GameCommand.h"
 
+class CSeaBattle;
+
 // A siege tax above this is replaced by the town's own figure.
 constexpr uint32_t SIEGE_TAX_MAX = 65000;
 constexpr int32_t SIEGE_SHARE_MAX = 65500;
 constexpr uint32_t SIEGE_DEBT_DELAY = 5120;
 constexpr uint32_t BATTLE_MASK_ACTORS = 64;
 
+// The largest present the gate screen lets a town give.
+constexpr int32_t PRINCE_PRESENT_MAX = 999999;
+// The amounts of a goods loan request: loads of timber and grain, barrels of the others.
+constexpr uint8_t PRINCE_LOAN_LOADS_MIN = 20;
+constexpr uint8_t PRINCE_LOAN_LOADS_MAX = 40;
+constexpr uint8_t PRINCE_LOAN_BARRELS_MIN = 40;
+constexpr uint8_t PRINCE_LOAN_BARRELS_MAX = 80;
+// The largest delivery a contract may ask, in trade units.
+constexpr uint16_t PRINCE_DELIVERY_MAX_BARRELS = 500;
+constexpr uint16_t PRINCE_DELIVERY_MAX_LOADS = 100;
+constexpr int32_t MISSION_ENTRY_NO_PIRATE = -2;
+
+// A good's base price for one trade unit, as the gate screens compute their offers.
+uint32_t PrinceBasePrice(uint32_t good);
+
+void ExecuteMissionPirate(GameCommand& command);      // 130
+void ExecutePrincePresent(GameCommand& command);      // 136
+void ExecutePrinceSell(GameCommand& command);         // 137
+void ExecutePrinceAgreement(GameCommand& command);    // 138
+void ExecutePrinceLoanOffer(GameCommand& command);    // 139
+void ExecutePrinceLoanGrant(GameCommand& command);    // 140
+void ExecutePrinceLoanDeliver(GameCommand& command);  // 141
+void ExecutePrinceSiege(GameCommand& command);        // 142
 void ExecuteSiegeTax(GameCommand& command);           // 143
 void ExecuteSiegeAnswer(GameCommand& command);        // 144
 void ExecuteBattleFire(GameCommand& command);         // 146
 void ExecuteBattleAttackTarget(GameCommand& command); // 147
 void ExecuteBattleCourse(GameCommand& command);       // 149
 void ExecuteEngageConvoys(GameCommand& command);      // 153
+void ExecuteBattleFlee(GameCommand& command);         // 160
+
+// The merchant lets the other side of the battle go: every enemy ship still afloat and not
+// grappled leaves. Nothing in a town battle or a battle that is over.
+void LetEnemyGo(CSeaBattle& battle, uint16_t merchant);
 
 // ---- Builders ----
+
+// 130: ship near which the pirate appears, captain's name indices, mission event slot and its
+// entry, variant, target town.
+inline GameCommand MakeMissionPirateCommand(uint16_t ship, uint8_t firstName, uint8_t familyName,
+                                            uint16_t eventSlot, uint8_t entry, uint8_t variant,
+                                            uint8_t targetTown) {
+    GameCommand cmd = command_detail::Make(CMD_MISSION_PIRATE);
+    cmd.SetU16(4, ship);
+    cmd.SetByte(6, firstName);
+    cmd.SetByte(7, familyName);
+    cmd.SetU16(8, eventSlot);
+    cmd.SetByte(10, entry);
+    cmd.SetByte(11, variant);
+    cmd.SetByte(12, targetTown);
+    return cmd;
+}
+// 136: town, money.
+inline GameCommand MakePrincePresentCommand(uint32_t town, int32_t money) {
+    return command_detail::Make(CMD_PRINCE_PRESENT, town, static_cast<uint32_t>(money));
+}
+// 137: trade units, price per unit, good, merchant, town.
+inline GameCommand MakePrinceSellCommand(uint32_t units, uint32_t price, uint8_t good, uint8_t merchant,
+                                         uint8_t town) {
+    GameCommand cmd = command_detail::Make(CMD_PRINCE_SELL, units, price);
+    cmd.SetByte(12, good);
+    cmd.SetByte(13, merchant);
+    cmd.SetByte(14, town);
+    return cmd;
+}
+// 138: amount per delivery, price per unit, good, merchant, town, first date skipped.
+inline GameCommand MakePrinceAgreementCommand(uint16_t amount, uint16_t price, uint8_t good, uint8_t merchant,
+                                              uint8_t town, bool skipFirst) {
+    GameCommand cmd = command_detail::Make(CMD_PRINCE_AGREEMENT, amount, price);
+    cmd.SetByte(12, good);
+    cmd.SetByte(13, merchant);
+    cmd.SetByte(14, town);
+    cmd.SetByte(15, skipFirst ? 1 : 0);
+    return cmd;
+}
+// 139: loads of timber and grain, barrels of iron goods, pitch and beer, the lending town,
+// merchant, besieged town, due tick.
+inline GameCommand MakePrinceLoanOfferCommand(uint8_t timber, uint8_t grain, uint8_t ironGoods, uint8_t pitch,
+                                              uint8_t beer, uint8_t town, uint8_t merchant,
+                                              uint8_t besiegedTown, uint32_t dueTick) {
+    GameCommand cmd = command_detail::Make(CMD_PRINCE_LOAN_OFFER, 0, 0, dueTick);
+    cmd.SetByte(4, timber);
+    cmd.SetByte(5, grain);
+    cmd.SetByte(6, ironGoods);
+    cmd.SetByte(7, pitch);
+    cmd.SetByte(8, beer);
+    cmd.SetByte(9, town);
+    cmd.SetByte(10, merchant);
+    cmd.SetByte(11, besiegedTown);
+    return cmd;
+}
+// 140: lending town, merchant, besieged town, the request letter.
+inline GameCommand MakePrinceLoanGrantCommand(uint32_t town, uint8_t merchant, uint8_t besiegedTown,
+                                              uint32_t letter) {
+    return command_detail::Make(CMD_PRINCE_LOAN_GRANT, town, merchant, besiegedTown, letter);
+}
+// 141: lending town, merchant, besieged town, repayment tick.
+inline GameCommand MakePrinceLoanDeliverCommand(uint32_t town, uint8_t merchant, uint8_t besiegedTown,
+                                                uint32_t repaymentTick) {
+    return command_detail::Make(CMD_PRINCE_LOAN_DELIVER, town, merchant, besiegedTown, repaymentTick);
+}
+// 142: town, army composition, bonus, prince present.
+inline GameCommand MakePrinceSiegeCommand(uint32_t town, uint8_t composition, uint8_t bonus,
+                                          bool princePresent) {
+    return command_detail::Make(CMD_PRINCE_SIEGE, town, composition, bonus, princePresent ? 1 : 0);
+}
+// 160: battle, the merchant who lets the enemy go.
+inline GameCommand MakeBattleFleeCommand(uint32_t battle, uint8_t merchant) {
+    return command_detail::Make(CMD_BATTLE_FLEE, battle, merchant);
+}
 
 // 143: tax, the end marker's three values a, b, c, the end marker, town.
 inline GameCommand MakeSiegeTaxCommand(uint32_t tax, uint16_t a, uint16_t b, uint16_t endMarker, uint16_t c,

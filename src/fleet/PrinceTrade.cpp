@@ -1,0 +1,201 @@
+// The prince's trade with a town: goods sold to him, delivery agreements and goods loans.
+#include <algorithm>
+#include <cstring>
+
+#include "events/MessageQueue.h"
+#include "events/PlayerMessage.h"
+#include "fleet/PrinceRelations.h"
+#include "fleet/Ship.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/MerchantShips.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr uint8_t kAgreementDeliveries = 6;
+constexpr uint8_t kSkipFirstDelivery = 255;
+constexpr uint32_t kLoanValueForTopGoodwill = 499999;
+
+// The five loan goods in the order their amounts are checked and taken.
+struct LoanGood {
+    uint8_t byte;
+    uint8_t good;
+};
+constexpr LoanGood kLoanGoods[5] = {
+    {LOAN_BEER, GOOD_BEER},   {LOAN_IRON_GOODS, GOOD_IRON_GOODS}, {LOAN_TIMBER, GOOD_TIMBER},
+    {LOAN_PITCH, GOOD_PITCH}, {LOAN_GRAIN, GOOD_GRAIN},
+};
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void WriteU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void WriteU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void AddSaturated(int32_t& field, int64_t v) {
+    field = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(field) + v, INT32_MIN, INT32_MAX));
+}
+
+// Moves the loan at `from` to its place in due-tick order (after every smaller due tick).
+void PlaceLoanInOrder(std::vector<uint8_t>& loans, size_t from) {
+    const size_t n = loans.size() / CPrinceRelations::LOAN_SIZE;
+    uint8_t node[CPrinceRelations::LOAN_SIZE];
+    std::memcpy(node, loans.data() + from * CPrinceRelations::LOAN_SIZE, sizeof node);
+    loans.erase(loans.begin() + static_cast<ptrdiff_t>(from * CPrinceRelations::LOAN_SIZE),
+                loans.begin() + static_cast<ptrdiff_t>((from + 1) * CPrinceRelations::LOAN_SIZE));
+    const uint32_t due = ReadU32(node + LOAN_DUE_TICK);
+    size_t at = 0;
+    while (at < n - 1 && ReadU32(loans.data() + at * CPrinceRelations::LOAN_SIZE + LOAN_DUE_TICK) < due)
+        ++at;
+    loans.insert(loans.begin() + static_cast<ptrdiff_t>(at * CPrinceRelations::LOAN_SIZE), node,
+                 node + sizeof node);
+}
+
+void PostLoanLetter(uint8_t type, uint8_t town, uint8_t merchant, const uint8_t* loan) {
+    PlayerMessage l;
+    l.type = type;
+    l.subject = town;
+    for (uint8_t i = 0; i < 5; ++i)
+        l.SetU8(8 + i, loan[i]);
+    l.SetU8(LOAN_LETTER_BESIEGED, loan[LOAN_BESIEGED_TOWN]);
+    const uint32_t now = g_World.tick;
+    const uint32_t due = ReadU32(loan + LOAN_DUE_TICK);
+    const uint32_t days = due > now ? (due / 256 - now / 256) : 0;
+    l.SetU8(LOAN_LETTER_DUE_DAYS, static_cast<uint8_t>(std::min<uint32_t>(days, 255)));
+    g_MessageQueue.Post(merchant, l);
+}
+
+} // namespace
+
+uint32_t CPrinceRelations::GoodsLoanValue(const uint8_t* loan) {
+    double sum = 0.0;
+    for (const LoanGood& g : kLoanGoods)
+        sum += static_cast<double>(loan[g.byte]) * GetSaleUnit(g.good) *
+               static_cast<double>(GetBasePrice(g.good));
+    // The base prices are floats a hair below their decimal values; without the allowance a
+    // loan worth exactly 17140 would count as 17139.
+    return static_cast<uint32_t>(sum + 1e-3);
+}
+
+uint32_t CPrinceRelations::SellGoods(uint8_t merchant, uint8_t good, uint32_t units, uint32_t price) {
+    CWorld& w = g_World;
+    if (merchant >= w.merchantCount || good >= kGoodCount || town >= w.townCount || units == 0) return 0;
+    const int32_t unit = GetSaleUnit(good);
+    uint32_t taken = 0;
+    if (CKontor* k = w.GetOrCreateKontor(merchant, town, false)) {
+        const uint32_t have = static_cast<uint32_t>(std::max(k->goods.stock[good], 0) / unit);
+        const uint32_t n = std::min(have, units);
+        k->goods.stock[good] -= static_cast<int32_t>(n) * unit;
+        taken += n;
+    }
+    ForEachShipOfMerchant(w.merchants[merchant].firstShip, [&](uint16_t, CShip& ship) {
+        if (taken >= units) return false;
+        if (ship.currentTown != town || ship.state >= 4 || (ship.routeFlags & 1)) return true;
+        const uint32_t have = static_cast<uint32_t>(std::max(ship.cargo[good], 0) / unit);
+        const uint32_t n = std::min(have, units - taken);
+        if (n == 0) return true;
+        ship.cargo[good] -= static_cast<int32_t>(n) * unit;
+        ship.RecalcLoad();
+        taken += n;
+        return true;
+    });
+    if (taken == 0) return 0;
+    CMerchant& m = w.merchants[merchant];
+    const int64_t pay = static_cast<int64_t>(price) * taken;
+    AddSaturated(m.cash, pay);
+    AddSaturated(m.totalSales, pay);
+    AddGoodwillForGoods(good, taken);
+    return taken;
+}
+
+int32_t CPrinceRelations::FindDeliveryAgreement(uint8_t merchant) const {
+    for (size_t i = 0; i < DeliveryAgreementCount(); ++i)
+        if (deliveryAgreements[i * AGREEMENT_SIZE + AGREEMENT_MERCHANT] == merchant)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t CPrinceRelations::AddDeliveryAgreement(uint8_t good, uint8_t merchant, uint16_t amount,
+                                               uint16_t price, bool skipFirst) {
+    const int32_t existing = FindDeliveryAgreement(merchant);
+    if (existing >= 0) return existing;
+    if (DeliveryAgreementCount() >= MAX_NODES) return -1;
+    uint8_t node[AGREEMENT_SIZE] = {};
+    node[AGREEMENT_GOOD] = good;
+    node[AGREEMENT_REMAINING] = kAgreementDeliveries;
+    node[AGREEMENT_DELIVERED] = skipFirst ? kSkipFirstDelivery : 0;
+    node[AGREEMENT_MERCHANT] = merchant;
+    WriteU16(node + AGREEMENT_AMOUNT, amount);
+    WriteU16(node + AGREEMENT_PRICE, price);
+    deliveryAgreements.insert(deliveryAgreements.end(), node, node + AGREEMENT_SIZE);
+    return static_cast<int32_t>(DeliveryAgreementCount() - 1);
+}
+
+int32_t CPrinceRelations::FindGoodsLoan(uint8_t merchant, uint8_t besiegedTown) const {
+    for (size_t i = 0; i < GoodsLoanCount(); ++i) {
+        const uint8_t* l = GoodsLoan(i);
+        if (l[LOAN_MERCHANT] == merchant && l[LOAN_BESIEGED_TOWN] == besiegedTown)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool CPrinceRelations::AddGoodsLoan(uint8_t merchant, uint8_t beer, uint8_t ironGoods, uint8_t timber,
+                                    uint8_t pitch, uint8_t grain, uint8_t besiegedTown, uint32_t dueTick) {
+    if (GoodsLoanCount() >= MAX_NODES) return false;
+    uint8_t node[LOAN_SIZE] = {};
+    node[LOAN_TIMBER] = timber;
+    node[LOAN_GRAIN] = grain;
+    node[LOAN_IRON_GOODS] = ironGoods;
+    node[LOAN_PITCH] = pitch;
+    node[LOAN_BEER] = beer;
+    node[LOAN_MERCHANT] = merchant;
+    node[LOAN_BESIEGED_TOWN] = besiegedTown;
+    WriteU32(node + LOAN_DUE_TICK, dueTick);
+    goodsLoans.insert(goodsLoans.end(), node, node + LOAN_SIZE);
+    PlaceLoanInOrder(goodsLoans, GoodsLoanCount() - 1);
+    PostLoanLetter(BRIEFSINN_FUERST_KREDIT_FRAGE, town, merchant, node);
+    return true;
+}
+
+bool CPrinceRelations::GrantGoodsLoan(uint8_t merchant, uint8_t besiegedTown) {
+    const int32_t i = FindGoodsLoan(merchant, besiegedTown);
+    if (i < 0) return false;
+    uint8_t* l = GoodsLoan(static_cast<size_t>(i));
+    l[LOAN_AGREED] = 1;
+    PostLoanLetter(BRIEFSINN_FUERST_KREDIT_ANGENOMMEN, town, merchant, l);
+    return true;
+}
+
+bool CPrinceRelations::DeliverLoanGoods(uint8_t merchant, uint8_t besiegedTown, uint32_t repaymentTick) {
+    CWorld& w = g_World;
+    if (merchant >= w.merchantCount || town >= w.townCount) return false;
+    CKontor* k = w.GetOrCreateKontor(merchant, town, false);
+    if (!k) return false;
+    const int32_t i = FindGoodsLoan(merchant, besiegedTown);
+    if (i < 0) return false;
+    uint8_t* l = GoodsLoan(static_cast<size_t>(i));
+    for (const LoanGood& g : kLoanGoods)
+        if (k->goods.stock[g.good] < static_cast<int32_t>(l[g.byte]) * GetSaleUnit(g.good)) return false;
+    for (const LoanGood& g : kLoanGoods)
+        k->goods.stock[g.good] -= static_cast<int32_t>(l[g.byte]) * GetSaleUnit(g.good);
+    WriteU32(l + LOAN_DUE_TICK, repaymentTick);
+    l[LOAN_DELIVERED] = 1;
+    const uint32_t value = GoodsLoanValue(l);
+    PlaceLoanInOrder(goodsLoans, static_cast<size_t>(i));
+    if (goodwill > GOODWILL_MAX) return true;
+    if (value > kLoanValueForTopGoodwill)
+        goodwill = GOODWILL_MAX;
+    else
+        RaiseGoodwill(value * 128 / 3125);
+    return true;
+}
