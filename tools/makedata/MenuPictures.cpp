@@ -2,8 +2,9 @@
 // highlighted look of each entry, the hit map that names the entry under every pixel (its
 // low byte: 0 to 7, 255 for none), the background of the options and other front-end
 // screens, their arrow and slider buttons and the message box. Same output every run.
-#include <stb_image_write.h>
 #include <stb_truetype.h>
+
+#include "Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,70 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Picture {
-    int width;
-    int height;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB
-
-    Picture(int w, int h, uint32_t fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-    void Blend(int x, int y, uint32_t colour, float coverage) {
-        if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0.0f) return;
-        const float a = float(colour >> 24) / 255.0f * std::min(coverage, 1.0f);
-        uint32_t& d = pixels[size_t(y) * size_t(width) + size_t(x)];
-        const float da = float(d >> 24) / 255.0f;
-        const float oa = a + da * (1.0f - a);
-        auto channel = [&](int shift) {
-            const float s = float((colour >> shift) & 0xFF), t = float((d >> shift) & 0xFF);
-            const float v = oa > 0.0f ? (s * a + t * da * (1.0f - a)) / oa : 0.0f;
-            return uint32_t(std::lround(std::clamp(v, 0.0f, 255.0f)));
-        };
-        d = (uint32_t(std::lround(oa * 255.0f)) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-    }
-    void Set(int x, int y, uint32_t colour) {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-            pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
-    }
-    void Fill(int x0, int y0, int w, int h, uint32_t colour) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                Set(x, y, colour);
-    }
-    void BlendRect(int x0, int y0, int w, int h, uint32_t colour) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                Blend(x, y, colour, 1.0f);
-    }
-    void Frame(int x0, int y0, int w, int h, uint32_t colour) {
-        BlendRect(x0, y0, w, 1, colour);
-        BlendRect(x0, y0 + h - 1, w, 1, colour);
-        BlendRect(x0, y0 + 1, 1, h - 2, colour);
-        BlendRect(x0 + w - 1, y0 + 1, 1, h - 2, colour);
-    }
-    // Copies a block of another picture to (x, y).
-    void Paste(const Picture& from, int sx, int sy, int w, int h, int x, int y) {
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-                Set(x + i, y + j, from.pixels[size_t(sy + j) * size_t(from.width) + size_t(sx + i)]);
-    }
-};
-
-bool Save(const fs::path& path, const Picture& picture) {
-    std::vector<uint8_t> rgba(picture.pixels.size() * 4);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t p = picture.pixels[i];
-        rgba[i * 4 + 0] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, rgba.data(), picture.width * 4)) {
-        std::fprintf(stderr, "makedata: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
+using Picture = Canvas;
 
 struct Face {
     std::vector<unsigned char> data;
@@ -179,7 +117,7 @@ bool MakeMainMenu(const fs::path& data, const Face& face, const Face& title) {
     DrawText(picture, title, 54.0f, name, 760 - TextWidth(title, 54.0f, name), 110, 0xFFF8E8C0u);
     for (int e = 0; e < 8; ++e)
         DrawPlaque(picture, face, e, kEntries[e].x, kEntries[e].y, false);
-    if (!Save(data / "gfx" / "mainmenu.png", picture)) return false;
+    if (!WritePng(data / "gfx" / "mainmenu.png", picture)) return false;
 
     // The highlights, stacked one under the other in entry order.
     int sheetHeight = 0;
@@ -190,7 +128,7 @@ bool MakeMainMenu(const fs::path& data, const Face& face, const Face& title) {
         highlights.Paste(picture, kEntries[e].x, kEntries[e].y, kEntryWidth, EntryHeight(e), 0, y);
         DrawPlaque(highlights, face, e, 0, y, true);
     }
-    if (!Save(data / "gfx" / "mainmenu_lit.png", highlights)) return false;
+    if (!WritePng(data / "gfx" / "mainmenu_lit.png", highlights)) return false;
 
     // The hit map: every pixel of an entry's plaque holds its index in all three channels.
     Picture hits(800, 600, 0xFFFFFFFFu);
@@ -199,7 +137,7 @@ bool MakeMainMenu(const fs::path& data, const Face& face, const Face& title) {
         hits.Fill(kEntries[e].x, kEntries[e].y, kEntryWidth, EntryHeight(e),
                   0xFF000000u | (v << 16) | (v << 8) | v);
     }
-    return Save(data / "gfx" / "mainmenu_hits.png", hits);
+    return WritePng(data / "gfx" / "mainmenu_hits.png", hits);
 }
 
 // A parchment-coloured page with a dark wooden frame, for the options and other screens.
@@ -214,7 +152,7 @@ bool MakeFrontEndBackground(const fs::path& data) {
         }
     page.Frame(16, 16, 768, 568, 0xFF6A4A28u);
     page.Frame(20, 20, 760, 560, 0xFF9A7A50u);
-    return Save(data / "gfx" / "frontend_bg.png", page);
+    return WritePng(data / "gfx" / "frontend_bg.png", page);
 }
 
 // Arrow buttons (24 x 24: left normal, pressed, hover, disabled, then right) on the first
@@ -243,14 +181,14 @@ bool MakeMenuButtons(const fs::path& data) {
             sheet.Fill(x0 + 4, 31, 8, 2, 0xFFF8E8C0u);
             if (kind == 1) sheet.Fill(x0 + 7, 28, 2, 8, 0xFFF8E8C0u);
         }
-    return Save(data / "gfx" / "menu_buttons.png", sheet);
+    return WritePng(data / "gfx" / "menu_buttons.png", sheet);
 }
 
 bool MakeMessageBox(const fs::path& data) {
     Picture box(420, 180, 0xF0402818u);
     box.Frame(0, 0, 420, 180, 0xFFB08850u);
     box.Frame(3, 3, 414, 174, 0xFF805830u);
-    return Save(data / "gfx" / "messagebox.png", box);
+    return WritePng(data / "gfx" / "messagebox.png", box);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // pieces, its shadows and corner drawing, the wax seal, the caption plate, the parchment
 // buttons, and the side-menu area (empty background, open parchment, shadow, separator and
 // the strip's frames). Same output every run.
-#include <stb_image_write.h>
+
+#include "Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,39 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Sheet {
-    int width;
-    int height;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB
-
-    Sheet(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0u) {}
-    void Set(int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-    }
-    void Fill(int x0, int y0, int w, int h, uint32_t c) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                Set(x, y, c);
-    }
-};
-
-bool Save(const fs::path& path, const Sheet& s) {
-    std::vector<uint8_t> rgba(s.pixels.size() * 4);
-    for (size_t i = 0; i < s.pixels.size(); ++i) {
-        const uint32_t p = s.pixels[i];
-        rgba[i * 4 + 0] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), s.width, s.height, 4, rgba.data(), s.width * 4)) {
-        std::fprintf(stderr, "makedata: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
+using Sheet = Canvas;
 
 uint32_t Argb(int a, int r, int g, int b) {
     auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
@@ -118,7 +87,7 @@ bool MakeDialogTiles(const fs::path& gfx) {
                 s.Set(x0 + x, y0 + y, Burnt(Paper(x0 + x, y0 + y, code, alpha), burn));
             }
     }
-    return Save(gfx / "dialog_tiles.png", s);
+    return WritePng(gfx / "dialog_tiles.png", s);
 }
 
 bool MakeDialogDecor(const fs::path& gfx) {
@@ -156,9 +125,10 @@ bool MakeDialogDecor(const fs::path& gfx) {
             else
                 plate.Set(x, y, Burnt(Paper(x, y, 99), Burn(edge - 2) / 2));
         }
-    return Save(gfx / "dialog_shadow_right.png", right) && Save(gfx / "dialog_shadow_bottom.png", bottom) &&
-           Save(gfx / "dialog_drawing.png", drawing) && Save(gfx / "wax_seal.png", wax) &&
-           Save(gfx / "caption_plate.png", plate);
+    return WritePng(gfx / "dialog_shadow_right.png", right) &&
+           WritePng(gfx / "dialog_shadow_bottom.png", bottom) &&
+           WritePng(gfx / "dialog_drawing.png", drawing) && WritePng(gfx / "wax_seal.png", wax) &&
+           WritePng(gfx / "caption_plate.png", plate);
 }
 
 // Rows: normal, pressed, hover; columns: caption buttons 40, 56, 72, 120, 168 wide, close 24.
@@ -188,7 +158,7 @@ bool MakeParchmentButtons(const fs::path& gfx) {
             x0 += w;
         }
     }
-    return Save(gfx / "parchment_buttons.png", s);
+    return WritePng(gfx / "parchment_buttons.png", s);
 }
 
 bool MakeSideMenuPictures(const fs::path& gfx) {
@@ -205,9 +175,10 @@ bool MakeSideMenuPictures(const fs::path& gfx) {
         shadow.Fill(0, y, 256, 1, Argb(160 - y * 6, 0, 0, 0));
     separator.Fill(0, 1, 224, 1, Argb(200, 90, 60, 30));
     separator.Fill(0, 2, 224, 1, Argb(120, 255, 240, 210));
-    if (!Save(gfx / "sidemenu_background.png", background) ||
-        !Save(gfx / "sidemenu_parchment.png", parchment) || !Save(gfx / "sidemenu_shadow.png", shadow) ||
-        !Save(gfx / "sidemenu_separator.png", separator))
+    if (!WritePng(gfx / "sidemenu_background.png", background) ||
+        !WritePng(gfx / "sidemenu_parchment.png", parchment) ||
+        !WritePng(gfx / "sidemenu_shadow.png", shadow) ||
+        !WritePng(gfx / "sidemenu_separator.png", separator))
         return false;
     // The strip: a wooden rod whose grooves move along as it turns.
     for (int frame = 0; frame < 8; ++frame) {
@@ -221,7 +192,7 @@ bool MakeSideMenuPictures(const fs::path& gfx) {
             }
         char name[32];
         std::snprintf(name, sizeof name, "strip_%d.png", frame);
-        if (!Save(gfx / "sidemenu" / name, strip)) return false;
+        if (!WritePng(gfx / "sidemenu" / name, strip)) return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The trade window's pictures: the barrel, load and two coin icons, and the three side
 // pictures (kontor, market stall, ship). Same output every run.
-#include <stb_image_write.h>
+
+#include "Canvas.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,44 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TradeSheet {
-    int width;
-    int height;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB
-
-    TradeSheet(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0u) {}
-    void Set(int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * size_t(width) + size_t(x)] = c;
-    }
-    void Fill(int x0, int y0, int w, int h, uint32_t c) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                Set(x, y, c);
-    }
-    void Disc(int cx, int cy, int r, uint32_t c) {
-        for (int y = -r; y <= r; ++y)
-            for (int x = -r; x <= r; ++x)
-                if (x * x + y * y <= r * r) Set(cx + x, cy + y, c);
-    }
-};
-
-bool SaveTradeSheet(const fs::path& path, const TradeSheet& s) {
-    std::vector<uint8_t> rgba(s.pixels.size() * 4);
-    for (size_t i = 0; i < s.pixels.size(); ++i) {
-        const uint32_t p = s.pixels[i];
-        rgba[i * 4 + 0] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), s.width, s.height, 4, rgba.data(), s.width * 4)) {
-        std::fprintf(stderr, "makedata: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
+using TradeSheet = Canvas;
 
 constexpr uint32_t kWood = 0xFF8A5A2Cu;
 constexpr uint32_t kDarkWood = 0xFF5A3818u;
@@ -117,6 +81,6 @@ bool MakeTradePictures(const fs::path& data) {
     Icons(icons);
     TradeSheet sides(192, 32);
     Sides(sides);
-    return SaveTradeSheet(data / "gfx" / "trade_icons.png", icons) &&
-           SaveTradeSheet(data / "gfx" / "trade_sides.png", sides);
+    return WritePng(data / "gfx" / "trade_icons.png", icons) &&
+           WritePng(data / "gfx" / "trade_sides.png", sides);
 }

@@ -4,8 +4,9 @@
 // decorative initials). The output is the same from run to run, so it can be committed.
 //
 // Usage: makedata DATA_FOLDER [FONT_FOLDER]
-#include <stb_image_write.h>
 #include <stb_truetype.h>
+
+#include "Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,64 +26,7 @@ const uint8_t kExtraGlyphs[23] = {0xB0, 0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF
                                   0xFA, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB};
 constexpr int kGlyphCount = 95 + 23;
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB
-
-    Image(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-    uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-
-    // Source-over blend of a colour with an extra coverage 0..1.
-    void Blend(int x, int y, uint32_t colour, float coverage) {
-        if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0.0f) return;
-        const float a = float(colour >> 24) / 255.0f * std::min(coverage, 1.0f);
-        uint32_t& d = At(x, y);
-        const float da = float(d >> 24) / 255.0f;
-        const float oa = a + da * (1.0f - a);
-        auto channel = [&](int shift) {
-            const float s = float((colour >> shift) & 0xFF);
-            const float t = float((d >> shift) & 0xFF);
-            const float v = oa > 0.0f ? (s * a + t * da * (1.0f - a)) / oa : 0.0f;
-            return uint32_t(std::lround(std::clamp(v, 0.0f, 255.0f)));
-        };
-        d = (uint32_t(std::lround(oa * 255.0f)) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-    }
-    void Fill(int x0, int y0, int w, int h, uint32_t colour) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                if (x >= 0 && y >= 0 && x < width && y < height) At(x, y) = colour;
-    }
-    void BlendRect(int x0, int y0, int w, int h, uint32_t colour) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                Blend(x, y, colour, 1.0f);
-    }
-    void Frame(int x0, int y0, int w, int h, uint32_t colour) {
-        BlendRect(x0, y0, w, 1, colour);
-        BlendRect(x0, y0 + h - 1, w, 1, colour);
-        BlendRect(x0, y0 + 1, 1, h - 2, colour);
-        BlendRect(x0 + w - 1, y0 + 1, 1, h - 2, colour);
-    }
-};
-
-bool WritePng(const fs::path& path, const Image& image) {
-    std::vector<uint8_t> rgba(image.pixels.size() * 4);
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint32_t p = image.pixels[i];
-        rgba[i * 4 + 0] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, rgba.data(), image.width * 4)) {
-        std::fprintf(stderr, "makedata: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
+using Image = Canvas;
 
 // A small fixed generator for the parchment's grain.
 uint32_t g_seed = 12345;
