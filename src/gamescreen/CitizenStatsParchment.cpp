@@ -80,17 +80,7 @@ void CCitizenStatsParchment::Open() {
     if (IsVisible()) return;
     CParchmentBase::CloseAll(false);
     m_hub = ParchmentHubScreen();
-    const Point3 origin = CentreOnDisplay(kCitizenStatsWidth, kCitizenStatsHeight);
-    CDrawable::SetPosition(origin);
-    CDrawable::SetSize(kCitizenStatsWidth, kCitizenStatsHeight, 0);
-    BuildTileMap(kCitizenStatsWidth, kCitizenStatsHeight, kDialogStylePlain);
-    PlaceCloseButton(m_close, origin, kCitizenStatsWidth, kCitizenStatsHeight);
-    m_close.SetVisible(true);
-    if (m_hub) {
-        m_hub->AddChild(this);
-        m_hub->AddChild(&m_close);
-    }
-    SetVisible(true);
+    ShowCentredParchment(*this, m_close, m_hub, kCitizenStatsWidth, kCitizenStatsHeight);
     CParchmentBase::Open();
     m_figures = CitizenFigures{};
     m_town = -1;

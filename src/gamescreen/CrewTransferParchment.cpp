@@ -95,17 +95,8 @@ void CCrewTransferParchment::Open(uint16_t shipA, uint16_t shipB) {
     m_ageA = CaptainAge(a);
     m_ageB = CaptainAge(b);
     m_hub = ParchmentHubScreen();
-    const Point3 origin = CentreOnDisplay(kCrewTransferWidth, kCrewTransferHeight);
-    CDrawable::SetPosition(origin);
-    CDrawable::SetSize(kCrewTransferWidth, kCrewTransferHeight, 0);
-    BuildTileMap(kCrewTransferWidth, kCrewTransferHeight, kDialogStylePlain);
-    PlaceCloseButton(m_close, origin, kCrewTransferWidth, kCrewTransferHeight);
-    m_close.SetVisible(true);
-    if (m_hub) {
-        m_hub->AddChild(this);
-        m_hub->AddChild(&m_close);
-    }
-    SetVisible(true);
+    const Point3 origin =
+        ShowCentredParchment(*this, m_close, m_hub, kCrewTransferWidth, kCrewTransferHeight);
     CParchmentBase::Open();
 
     const int32_t T = g_DialogStyle.tileSize;

@@ -8,6 +8,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
+#include "gamescreen/DialogBackground.h"
 #include "gamescreen/GameScreen.h"
 
 namespace {
@@ -71,4 +72,20 @@ void DrawTexturePiece(int32_t textureNumber, int32_t frame, int32_t x, int32_t y
     ryn_DrawBitmapRect(piece.x, piece.y, x, y, piece.width, piece.height);
     ryn_SetRenderSource(previousSource);
     ryn_SetConstantColor(previousColour);
+}
+
+Point3 ShowCentredParchment(CDialogBG& parchment, CQuorlenButton& close, CScreen* hub, int32_t width,
+                            int32_t height) {
+    const Point3 origin = CentreOnDisplay(width, height);
+    parchment.CDrawable::SetPosition(origin);
+    parchment.CDrawable::SetSize(width, height, 0);
+    parchment.BuildTileMap(width, height, kDialogStylePlain);
+    PlaceCloseButton(close, origin, width, height);
+    close.SetVisible(true);
+    if (hub) {
+        hub->AddChild(&parchment);
+        hub->AddChild(&close);
+    }
+    parchment.SetVisible(true);
+    return origin;
 }

@@ -7,6 +7,7 @@
 
 class CScreen;
 class CQuorlenButton;
+class CDialogBG;
 
 // The font of parchment titles.
 inline constexpr int32_t kParchmentTitleFont = 3;
@@ -23,6 +24,10 @@ Point3 CentreOnDisplay(int32_t width, int32_t height);
 // The shared close button's offset from the parchment's bottom-right corner; without the
 // hub's offsets the button sits 20 pixels inside the corner.
 void PlaceCloseButton(CQuorlenButton& button, const Point3& origin, int32_t width, int32_t height);
+// Lays a width x height parchment out in the middle of the display with its close button and
+// shows both on `hub` (when there is one); returns the parchment's top-left corner.
+Point3 ShowCentredParchment(CDialogBG& parchment, CQuorlenButton& close, CScreen* hub, int32_t width,
+                            int32_t height);
 // The title centred on `centreX`, in black over a light copy one pixel lower right.
 void DrawParchmentTitle(int32_t dest, const char* text, int32_t centreX, int32_t y);
 // Text in one colour; the previous constant colour is restored.
