@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/FleetBuilders.h"
 #include "commands/ByteStream.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "events/EventQueue.h"
@@ -36,22 +37,7 @@ protected:
     static CConvoy& C(uint16_t i) { return g_FleetManager.convoys[i]; }
 
     // A ship in the town's port, fit to sail and to lead a convoy.
-    uint16_t PortShip(uint8_t owner, uint8_t town) {
-        CFleetManager& fm = g_FleetManager;
-        uint16_t i;
-        fm.CreateShip(i, town, SHIPKIND_IN_PORT);
-        CShip& s = fm.ships[i];
-        s.owner = owner;
-        s.type = 1;
-        s.capacity = 20000;
-        s.maxCondition = s.condition = 1000;
-        s.crew = 30;
-        s.morale = 1000;
-        s.weaponStrength = 80;
-        s.captain = fm.CreatePirate(0);
-        s.lastTown = s.destinationTown = s.currentTown = town;
-        return i;
-    }
+    uint16_t PortShip(uint8_t owner, uint8_t town) { return MakePortShip(owner, town); }
     // A convoy of a leader and one member lying in town 1, bound for town 3.
     uint16_t TwoShipConvoy(uint16_t& leader, uint16_t& member) {
         leader = PortShip(0, 1);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/FleetBuilders.h"
 #include "commands/ByteStream.h"
 #include "commands/handlers/RouteCommands.h"
 #include "events/EventQueue.h"
@@ -38,20 +39,7 @@ protected:
     static AutoRouteStop& Stop(uint16_t i) { return g_RouteStore.stops[i]; }
 
     uint16_t PortShip(uint8_t owner, uint8_t town, bool captain = true) {
-        CFleetManager& fm = g_FleetManager;
-        uint16_t i;
-        fm.CreateShip(i, town, SHIPKIND_IN_PORT);
-        CShip& s = fm.ships[i];
-        s.owner = owner;
-        s.type = 1;
-        s.capacity = 20000;
-        s.maxCondition = s.condition = 1000;
-        s.crew = 30;
-        s.morale = 1000;
-        s.weaponStrength = 80;
-        s.captain = captain ? fm.CreatePirate(0) : SHIP_NONE;
-        s.lastTown = s.destinationTown = s.currentTown = town;
-        return i;
+        return MakePortShip(owner, town, captain);
     }
     // A ring of stops in the towns, created by the command; the ship's first stop.
     uint16_t GiveRoute(uint16_t ship, std::initializer_list<uint8_t> towns) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FleetBuilders.h"
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/TradeCommands.h"
 #include "events/EventQueue.h"
@@ -62,23 +63,7 @@ protected:
 
     // A convoy lying in the town made of the given ships, the first its leader.
     uint16_t Convoy(const std::vector<uint16_t>& ships, uint8_t town = kTown, uint16_t kind = 0) {
-        CFleetManager& fm = g_FleetManager;
-        EXPECT_TRUE(fm.GrowConvoys());
-        const uint16_t ci = fm.freeConvoyHead;
-        CConvoy& c = fm.convoys[ci];
-        fm.freeConvoyHead = c.next;
-        // The members leave the port list first: the convoy walks its chain when it is set up.
-        for (size_t k = 0; k < ships.size(); ++k) {
-            fm.UnlinkFromPortList(ships[k]);
-            S(ships[k]).next = k + 1 < ships.size() ? ships[k + 1] : SHIP_NONE;
-            S(ships[k]).convoy = ci;
-        }
-        c.owner = S(ships.front()).owner;
-        c.town = town;
-        c.state = 0;
-        c.Init(ships.front(), kind);
-        c.leader = ships.front();
-        return ci;
+        return MakePortConvoy(ships, town, kind);
     }
 
     static std::vector<uint8_t> StateBytes() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/FleetBuilders.h"
 #include "ParchmentTestSupport.h"
 #include "commands/Session.h"
 #include "events/EventQueue.h"
@@ -87,24 +88,7 @@ protected:
         k.storageCapacity = lasts;
         return k;
     }
-    static uint16_t Convoy(const std::vector<uint16_t>& ships) {
-        CFleetManager& fm = g_FleetManager;
-        EXPECT_TRUE(fm.GrowConvoys());
-        const uint16_t ci = fm.freeConvoyHead;
-        CConvoy& c = fm.convoys[ci];
-        fm.freeConvoyHead = c.next;
-        for (size_t k = 0; k < ships.size(); ++k) {
-            fm.UnlinkFromPortList(ships[k]);
-            S(ships[k]).next = k + 1 < ships.size() ? ships[k + 1] : SHIP_NONE;
-            S(ships[k]).convoy = ci;
-        }
-        c.owner = S(ships.front()).owner;
-        c.town = kTown;
-        c.state = 0;
-        c.Init(ships.front(), 0);
-        c.leader = ships.front();
-        return ci;
-    }
+    static uint16_t Convoy(const std::vector<uint16_t>& ships) { return MakePortConvoy(ships, kTown); }
 
     static std::vector<GameCommand> Posted() {
         std::lock_guard<std::mutex> lock(g_Session.outgoingLock);
