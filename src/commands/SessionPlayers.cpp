@@ -19,18 +19,6 @@ constexpr uint32_t kChatPieceChars = 14;
 // A line that never ends (a lost or hostile peer) must not grow without bound.
 constexpr size_t kChatLineMax = 1024;
 
-const char* const kRankAdjectives[15] = {"inexperienced", "well-mannered", "competent",     "experienced",
-                                         "successful",    "clever",        "sophisticated", "unbelievable",
-                                         "impetuous",     "brave",         "daring",        "courageous",
-                                         "aggressive",    "ruthless",      "dangerous"};
-// By sex byte (0 female, 1 male), then career stage.
-const char* const kCareerTitles[2][8] = {
-    {"shopkeeper", "trader", "merchant", "travelling merchant", "Councillor", "Korvadine", "Lady Mayoress",
-     "Alderman"},
-    {"shopkeeper", "trader", "merchant", "travelling merchant", "Councillor", "Korvadine", "Lord Mayor",
-     "Alderman"},
-};
-
 std::string TownName(uint32_t town) {
     if (town >= g_World.townCount || town >= NAME_TOWN_SLOTS) return {};
     const char* name = g_NameLists.townNameOf[town];
@@ -41,11 +29,6 @@ std::string Format(const char* format, const std::string& a) {
     char line[256];
     std::snprintf(line, sizeof line, format, a.c_str());
     return line;
-}
-
-std::string CareerTitle(const CMerchant& m) {
-    const uint8_t stage = m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0;
-    return kCareerTitles[m.male ? 1 : 0][std::min<uint8_t>(stage, 7)];
 }
 
 void SleepMs(uint32_t ms) {
@@ -117,10 +100,9 @@ std::string CSession::FormatNextPlayerLine(uint16_t merchant) const {
     CMerchant* m = g_World.GetMerchant(merchant);
     if (!m) return {};
     char line[256];
-    std::snprintf(line, sizeof line, "%s %s %s %s %s from %s is next.", "The",
-                  kRankAdjectives[std::min<uint8_t>(m->GetRank(), 14)], CareerTitle(*m).c_str(),
-                  g_NameLists.GetFirstName(m->firstName), g_NameLists.GetFamilyName(m->familyName),
-                  TownName(m->homeTown).c_str());
+    std::snprintf(line, sizeof line, "%s %s %s %s %s from %s is next.", "The", m->GetRankAdjective(),
+                  m->GetCareerTitle(), g_NameLists.GetFirstName(m->firstName),
+                  g_NameLists.GetFamilyName(m->familyName), TownName(m->homeTown).c_str());
     return line;
 }
 
@@ -260,7 +242,7 @@ void CSession::AnnouncePlayerLeft(uint32_t playerId, uint16_t merchant) {
     const char* first = g_NameLists.GetFirstName(m->firstName);
     const char* family = g_NameLists.GetFamilyName(m->familyName);
     char line[256];
-    std::snprintf(line, sizeof line, "%s %s %s from %s has left the game.", CareerTitle(*m).c_str(), first,
+    std::snprintf(line, sizeof line, "%s %s %s from %s has left the game.", m->GetCareerTitle(), first,
                   family, TownName(m->homeTown).c_str());
     PostNews(line);
     if (playerId == 0) {

@@ -34,6 +34,10 @@ public:
 
     uint8_t GetHomeTownRank() const;
     uint8_t GetRank() const;
+    // The words letters and news address the merchant with: the adjective of his rank and the
+    // title of his career stage in his home town.
+    const char* GetRankAdjective() const;
+    const char* GetCareerTitle() const;
 
     // Ship-group lists.
     void SetShipGroupList(uint32_t row, uint16_t count, const uint16_t* entries, bool flag, bool send);

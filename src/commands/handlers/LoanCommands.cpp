@@ -95,16 +95,6 @@ int64_t OfferUnitPrice(const CMerchant& company) {
 }
 
 // Texts of the impounding letter.
-const char* const kRankTitles[15] = {"inexperienced", "well-mannered", "competent",     "experienced",
-                                     "successful",    "clever",        "sophisticated", "unbelievable",
-                                     "impetuous",     "brave",         "daring",        "courageous",
-                                     "aggressive",    "ruthless",      "dangerous"};
-const char* const kCareerTitles[2][8] = {
-    {"shopkeeper", "trader", "merchant", "travelling merchant", "Councillor", "Korvadine", "Lady Mayoress",
-     "Alderman"},
-    {"shopkeeper", "trader", "merchant", "travelling merchant", "Councillor", "Korvadine", "Lord Mayor",
-     "Alderman"},
-};
 const char* const kCitizenClassTitles[4] = {"the rich citizen", "the wealthy citizen", "the citizen",
                                             "the beggar"};
 const uint8_t kImpoundGoods[4][3] = {
@@ -462,10 +452,8 @@ void ExecuteImpound(GameCommand& c) {
     }
 
     const std::string townName = TownName(town);
-    const uint8_t stage = l->homeTown < MERCHANT_TOWNS ? l->careerStage[l->homeTown] : 0;
     std::string text =
-        Format("Honourable %s %s %s %s", kRankTitles[std::min<uint8_t>(l->GetRank(), 14)],
-               kCareerTitles[l->male ? 1 : 0][std::min<uint8_t>(stage, 7)],
+        Format("Honourable %s %s %s %s", l->GetRankAdjective(), l->GetCareerTitle(),
                Text(g_NameLists.GetFirstName(l->firstName)), Text(g_NameLists.GetFamilyName(l->familyName)));
     text += Format(",\n\nImpounding by %s %s %s in %s was carried out. ", kCitizenClassTitles[cls],
                    Text(g_NameLists.GetFirstName(citizenFirst)),
