@@ -600,7 +600,7 @@ bool CStatHistory::Load(ByteReader& in) {
 // ------------------------------------------------------------------ last won game
 
 bool WriteLastWon(uint16_t merchantIndex) {
-    CMerchant* m = merchantIndex < g_World.merchantCount ? g_World.GetMerchant(merchantIndex) : nullptr;
+    CMerchant* m = g_World.GetMerchant(merchantIndex);
     if (!m) return false;
     ByteWriter out;
     out.Put(static_cast<uint32_t>(g_World.tick - g_World.startTick));

@@ -325,7 +325,7 @@ CTown* ValidTown(uint32_t town) {
 }
 
 CMerchant* OwnerOf(const CShip& ship) {
-    return ship.owner < g_World.merchantCount ? g_World.GetMerchant(ship.owner) : nullptr;
+    return g_World.GetMerchant(ship.owner);
 }
 
 bool HoldsCogOrHulk(const CShip& ship) {

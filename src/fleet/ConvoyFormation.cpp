@@ -33,7 +33,7 @@ bool IsTown(uint32_t town) {
 }
 
 CMerchant* Merchant(uint32_t index) {
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    return g_World.GetMerchant(index);
 }
 
 bool IsHuman(const CMerchant* m) {

@@ -42,7 +42,7 @@ CShip* Ship(uint16_t index) {
 }
 
 CMerchant* Merchant(uint32_t owner) {
-    return owner < g_World.merchantCount ? g_World.GetMerchant(owner) : nullptr;
+    return g_World.GetMerchant(owner);
 }
 
 bool IsHuman(uint32_t owner) {

@@ -44,7 +44,7 @@ constexpr uint16_t kConvoyStateAtSea = 15;
 constexpr uint16_t kTownBlockadeFlags = 0x600;
 
 CMerchant* MerchantOf(uint16_t index) {
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    return g_World.GetMerchant(index);
 }
 
 bool IsHuman(uint16_t merchant) {

@@ -21,7 +21,7 @@ bool IsTown(uint32_t town) {
 }
 
 CMerchant* Merchant(uint8_t index) {
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    return g_World.GetMerchant(index);
 }
 
 bool TakesOnlySmallShips(uint32_t town) {

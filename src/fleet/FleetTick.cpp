@@ -48,7 +48,7 @@ CFleetManager& Fleet() {
 }
 
 CMerchant* MerchantOf(uint8_t owner) {
-    return owner < g_World.merchantCount ? g_World.GetMerchant(owner) : nullptr;
+    return g_World.GetMerchant(owner);
 }
 
 bool IsComputer(uint8_t owner) {

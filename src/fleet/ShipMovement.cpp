@@ -32,7 +32,7 @@ int32_t FromMap(int16_t v) {
 }
 
 const CMerchant* OwnerOf(const CShip& s) {
-    return s.owner < g_World.merchantCount ? g_World.GetMerchant(s.owner) : nullptr;
+    return g_World.GetMerchant(s.owner);
 }
 
 } // namespace

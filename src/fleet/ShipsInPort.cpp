@@ -38,7 +38,7 @@ constexpr uint32_t kMaskTowns = 32; // a trade-town mask has one bit per town
 constexpr uint32_t kWaitingConvoysLimit = 10;
 
 CMerchant* MerchantOf(uint8_t owner) {
-    return owner < g_World.merchantCount ? g_World.GetMerchant(owner) : nullptr;
+    return g_World.GetMerchant(owner);
 }
 
 CTown* TownOf(uint32_t town) {

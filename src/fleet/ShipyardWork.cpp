@@ -18,7 +18,7 @@ CTown* TownAt(uint32_t town) {
 }
 
 CMerchant* MerchantAt(uint32_t index) {
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    return g_World.GetMerchant(index);
 }
 
 bool IsHumanMerchant(uint32_t index) {

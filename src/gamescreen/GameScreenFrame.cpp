@@ -28,9 +28,8 @@
 #include "world/World.h"
 
 CMerchant* GetLocalMerchant() {
-    // The index is the session's until the create-merchant command has run.
-    const uint16_t index = g_Session.localMerchantIndex;
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    // Null while the session names no merchant yet (before the create-merchant command).
+    return g_World.GetMerchant(g_Session.localMerchantIndex);
 }
 
 namespace {

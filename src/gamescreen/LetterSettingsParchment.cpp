@@ -35,7 +35,7 @@ const char* const kLevelTexts[kLetterLevelMax + 1] = {
 
 CMerchant* LocalMerchant() {
     const uint16_t index = g_Session.localMerchantIndex;
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    return g_World.GetMerchant(index);
 }
 
 void Place(CDrawable& d, int32_t x, int32_t y) {

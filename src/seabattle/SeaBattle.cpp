@@ -46,14 +46,14 @@ bool IsEventFleet(uint16_t convoy) {
 } // namespace
 
 std::string MerchantFirstName(uint16_t merchant) {
-    const CMerchant* m = merchant < g_World.merchantCount ? g_World.GetMerchant(merchant) : nullptr;
+    const CMerchant* m = g_World.GetMerchant(merchant);
     if (!m) return "";
     return SafeText(
         g_NameLists.GetFirstName(static_cast<uint8_t>(m->male ? m->firstName & 0x7F : m->firstName | 0x80)));
 }
 
 std::string MerchantFamilyName(uint16_t merchant) {
-    const CMerchant* m = merchant < g_World.merchantCount ? g_World.GetMerchant(merchant) : nullptr;
+    const CMerchant* m = g_World.GetMerchant(merchant);
     return m ? SafeText(g_NameLists.GetFamilyName(m->familyName)) : "";
 }
 

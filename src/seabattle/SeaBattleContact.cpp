@@ -409,7 +409,7 @@ void CSeaBattle::Boarding(uint16_t boarder, uint16_t boarded) {
     const PersonRecord* pirate = g_FleetManager.GetPerson(sb->captain);
     if (sb->owner == MERCHANT_NONE && capture && pirate) {
         const uint8_t m = sa->owner;
-        const CMerchant* M = m < g_World.merchantCount ? g_World.GetMerchant(m) : nullptr;
+        const CMerchant* M = g_World.GetMerchant(m);
         if (M) {
             PlayerMessage news;
             news.type = BRIEFSINN_SEESCHLACHTINFO;

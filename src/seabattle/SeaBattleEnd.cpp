@@ -33,7 +33,7 @@ std::string Name(const CShip& s) {
 
 // "<article> <title> <first> <family>" of a merchant; `ofPhrase` picks the list of the "of the" texts.
 std::string TitledName(uint16_t owner, const char* article, bool ofPhrase) {
-    const CMerchant* m = owner < g_World.merchantCount ? g_World.GetMerchant(owner) : nullptr;
+    const CMerchant* m = g_World.GetMerchant(owner);
     if (!m) return std::string(article) + " unknown captain";
     const uint8_t stage = m->homeTown < MERCHANT_TOWNS ? (m->careerStage[m->homeTown] & 7) : 0;
     std::string title = kTitles[stage];
@@ -273,7 +273,7 @@ void CSeaBattle::Finish(uint8_t w) {
     // The pirates' boast.
     uint32_t lost = listed[beaten] - survivors[beaten];
     const uint16_t beatenOwner = sideOwner[beaten];
-    const CMerchant* bm = beatenOwner < g_World.merchantCount ? g_World.GetMerchant(beatenOwner) : nullptr;
+    const CMerchant* bm = g_World.GetMerchant(beatenOwner);
     const bool announce =
         static_cast<int64_t>(g_World.tick) > static_cast<int64_t>(g_BattleTable.lastVideoTick) + 7680 ||
         (bm && bm->aiKind == 0);

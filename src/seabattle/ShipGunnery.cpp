@@ -311,7 +311,7 @@ uint8_t CShipActor::TakeDamage(int32_t damage, int16_t crewLoss, uint8_t weaponH
                 PlayerMessage letter;
                 letter.type = BRIEFSINN_SEESCHLACHTINFO;
                 const uint16_t owner = battle->sideOwner[enemy];
-                const CMerchant* m = owner < g_World.merchantCount ? g_World.GetMerchant(owner) : nullptr;
+                const CMerchant* m = g_World.GetMerchant(owner);
                 if (m) {
                     letter.subject = m->homeTown;
                     letter.SetU8(8, m->male);

@@ -55,7 +55,7 @@ const uint8_t g_ShipQuoteIcons[SHIP_TYPE_COUNT][3][2] = {
 namespace {
 
 CMerchant* MerchantAt(uint32_t index) {
-    return index < g_World.merchantCount ? g_World.GetMerchant(index) : nullptr;
+    return g_World.GetMerchant(index);
 }
 
 bool IsHuman(const CMerchant& m) {
