@@ -30,6 +30,10 @@ public:
     void ToggleOwnerHighlight() { m_ownerHighlight = !m_ownerHighlight; }
     bool IsOwnerHighlight() const { return m_ownerHighlight; }
     void StampUpdateClock(int32_t now) { m_updateClock = now; }
+    // A building handed over by the shown town, and its construction progress. The scene keeps
+    // no objects of its own yet, so a change only asks for a redraw.
+    void PlaceBuilding(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) { Invalidate(); }
+    void SetBuildingProgress(uint32_t, uint32_t, int32_t, int32_t, uint32_t) { Invalidate(); }
 
 private:
     uint8_t m_options[kViewDetailFlags] = {};

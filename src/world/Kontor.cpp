@@ -7,6 +7,7 @@
 #include "commands/ByteStream.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "world/BuildingTypes.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/MerchantShips.h"
@@ -336,46 +337,6 @@ template <class F> void ForEachEntry(CTown& t, uint32_t head, F&& f) {
     }
 }
 
-// Free building ground that fits the largest footprints.
-bool IsFieldFree(const CPlotMap& map, int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= map.width || y >= map.height) return false;
-    const size_t cell = static_cast<size_t>(x) * static_cast<size_t>(map.height) + static_cast<size_t>(y);
-    return cell < map.cells.size() && (map.cells[cell] & 0x30) == 0x30;
-}
-
-bool IsFarmType(uint8_t type) {
-    switch (type) {
-    case 4:
-    case 8:
-    case 9:
-    case 10:
-    case 15:
-    case 16:
-    case 20:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The twenty cells around a farm where a neighbouring farm of the same kind joins it.
-void FarmNeighbourCells(int32_t x, int32_t y, int32_t cx[20], int32_t cy[20]) {
-    const int32_t odd = y & 1;
-    const int32_t sx[4] = {x + 1, x + odd - 2, x - 3, x + odd + 3};
-    const int32_t sy[4] = {y + 6, y + 7, y - 2, y - 3};
-    for (int i = 0; i < 4; ++i) {
-        cx[i] = sx[i];
-        cy[i] = sy[i];
-    }
-    for (int i = 4; i < 20; ++i) {
-        const int32_t px = cx[i - 4], py = cy[i - 4];
-        int32_t nx = px;
-        if ((i & 1) && (py & 1) == 0) nx = px - 1;
-        if (!(i & 1) && (py & 1)) nx = px + 1;
-        cx[i] = nx;
-        cy[i] = py - 1;
-    }
-}
 } // namespace
 
 void CKontor::RecountBuildings() {
@@ -496,7 +457,7 @@ bool CKontor::FindBuilding(int32_t& x, int32_t& y, uint32_t n, uint32_t type) co
         bool free = false;
         for (uint32_t i = 0; i < 4 && !free; ++i) {
             const uint32_t k = (w.tick + b.x + i) % 4;
-            free = IsFieldFree(map, b.x + dx[k], b.y + dy[k]);
+            free = map.IsFieldFree(static_cast<uint32_t>(b.x + dx[k]), static_cast<uint32_t>(b.y + dy[k]));
         }
         if (!free) {
             haveBare = true;
@@ -535,7 +496,7 @@ bool CKontor::FindBuilding(int32_t& x, int32_t& y, uint32_t n, uint32_t type) co
             return true;
         }
         for (int i = 0; i < 4; ++i)
-            if (IsFieldFree(map, b.x + ox[i], b.y + oy[i])) {
+            if (map.IsFieldFree(static_cast<uint32_t>(b.x + ox[i]), static_cast<uint32_t>(b.y + oy[i]))) {
                 x = b.x + ox[i];
                 y = b.y + oy[i];
                 found = true;

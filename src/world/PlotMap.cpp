@@ -1,10 +1,16 @@
 #include "world/PlotMap.h"
 
+#include "2DLib/ArchiveFile.h"
 #include "commands/ByteStream.h"
+#include "world/PlotGeometry.h"
+
+#include <cstdio>
 
 namespace {
 // Largest grid a save may hold; town squares are far smaller.
 constexpr uint32_t kMaxPlotCells = 1u << 20;
+// The record's fixed part and at least eight cells.
+constexpr int32_t kMinTownSquareFile = 108;
 
 void PutSites(ByteWriter& out, const PlotSite* sites, int n) {
     for (int i = 0; i < n; ++i) {
@@ -131,6 +137,190 @@ bool CPlotMap::IsInsideWall(uint32_t x, uint32_t y) const {
     return i < cells.size() && (cells[i] & 0x80) != 0;
 }
 
-bool CPlotMap::ReleasePlot(uint32_t, uint32_t, uint32_t, uint32_t) {
-    return !HasGrid();
+void CPlotMap::Resize(int32_t newWidth, int32_t newHeight) {
+    FreeGrid();
+    width = height = 0;
+    auto clip = [&](uint8_t& x, uint8_t& y) {
+        if (x >= newWidth || y >= newHeight) x = y = 255;
+    };
+    for (PlotSite& s : wallStageStart)
+        clip(s.x, s.y);
+    for (PlotSite& s : siteMarkers)
+        clip(s.x, s.y);
+    for (PlotSite& s : stallSites)
+        clip(s.x, s.y);
+    for (PlotSite& s : decorSites)
+        clip(s.x, s.y);
+    for (int i = 0; i < 12; i += 2)
+        clip(decorVariant[i], decorVariant[i + 1]);
+}
+
+void CPlotMap::LoadTownSquare(uint32_t n) {
+    char name[48];
+    std::snprintf(name, sizeof name, "iso/towns/stadtplatz%.2u.tow", static_cast<unsigned>(n));
+    CArchiveFile file;
+    if (!file.Open(name, 0)) file.Open("iso/towns/stadtplatz00.tow", 0);
+    const int32_t length = file.GetLength();
+    if (length >= kMinTownSquareFile && static_cast<uint32_t>(length) <= kMaxPlotCells + 100) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        if (file.Read(bytes.data(), length) == length) {
+            ByteReader in(bytes.data(), bytes.size());
+            if (Load(in, 133)) return;
+        }
+    }
+    Resize(0, 0);
+}
+
+bool CPlotMap::IsFieldFree(uint32_t x, uint32_t y) const {
+    if (x >= static_cast<uint32_t>(width) || y >= static_cast<uint32_t>(height)) return false;
+    const size_t i = static_cast<size_t>(x) * static_cast<size_t>(height) + y;
+    return i < cells.size() && (cells[i] & 0x30) == 0x30;
+}
+
+uint32_t CPlotMap::GetFreePercent() const {
+    uint32_t free = 0, ground = 0;
+    for (uint8_t c : cells) {
+        if (!(c & kPlotInside)) continue;
+        if (c & kPlotFree) {
+            ++free;
+            ++ground;
+        } else {
+            const uint8_t code = c & 0x1F;
+            if (code == kPlotCodeBuilt || (code >= 18 && code <= 30)) ++ground;
+        }
+    }
+    return ground ? free * 100 / ground : 100;
+}
+
+void CPlotMap::MarkInsideWall() {
+    if (!IsInGrid(marketSquare.x, marketSquare.y)) return;
+    for (uint8_t& c : cells)
+        c &= static_cast<uint8_t>(~kPlotInside);
+    // Breadth-first from the market square; walls, wall paths and gate sites stop the flood.
+    std::vector<int32_t> queue;
+    queue.reserve(static_cast<size_t>(4 * (width + height)));
+    const int32_t start = CellIndex(marketSquare.x, marketSquare.y);
+    cells[static_cast<size_t>(start)] |= kPlotInside;
+    queue.push_back(start);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const PlotCell c{queue[head] / height, queue[head] % height};
+        const PlotCell next[4] = {PlotUpRight(c), PlotUpLeft(c), PlotDownRight(c), PlotDownLeft(c)};
+        for (const PlotCell& n : next) {
+            if (!IsInGrid(n.x, n.y)) continue;
+            const int32_t i = CellIndex(n.x, n.y);
+            uint8_t& cell = cells[static_cast<size_t>(i)];
+            if (cell & kPlotInside) continue;
+            if (!(cell & kPlotFree)) {
+                const uint8_t code = cell & 0x3F;
+                if ((code >= 5 && code <= 10) || code == 12 || code == 13) continue;
+            }
+            cell |= kPlotInside;
+            queue.push_back(i);
+        }
+    }
+    changed = 1;
+}
+
+void CPlotMap::ClearMarks() {
+    for (uint8_t& c : cells)
+        c &= static_cast<uint8_t>(~kPlotMark);
+}
+
+namespace {
+// The cell test of a build-cursor mask; false for types that have no mask.
+bool MaskTest(uint32_t type, uint32_t insideOnly, uint32_t& mask, uint32_t& value) {
+    switch (type) {
+    case 45:
+    case 52:
+    case 53:
+        // No test of their own: the type number serves as the mask.
+        mask = type;
+        value = insideOnly;
+        return true;
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+        mask = value = insideOnly ? 0xB0u : 0x30u;
+        return true;
+    default:
+        break;
+    }
+    if (type == 0 || type == 2 || (type >= 21 && type <= 30) || type == 40 || type >= 49) return false;
+    return GetPlotSearchTest(type, 0, insideOnly, mask, value);
+}
+} // namespace
+
+std::vector<uint8_t> CPlotMap::BuildPlacementMask(uint32_t type, uint32_t insideOnly) {
+    if (type == 1 || type == 46) {
+        changed = 0;
+        std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        const PlotSite& site = type == 1 ? repairDockSite : shipyardSite;
+        MarkFootprintInMask(out, site.x, site.y, 7);
+        return out;
+    }
+    uint32_t mask = 0, value = 0;
+    if (!MaskTest(type, insideOnly, mask, value)) return {};
+    changed = 0;
+    std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const uint32_t footprintClass = GetTypeFootprintClass(type, 0);
+    for (int32_t x = 0; x < width; ++x)
+        for (int32_t y = 0; y < height; ++y)
+            if (IsInGrid(x, y) && (cells[static_cast<size_t>(CellIndex(x, y))] & mask) == value)
+                MarkFootprintInMask(out, x, y, footprintClass);
+    return out;
+}
+
+std::vector<uint8_t> CPlotMap::BuildHousePlotMask() {
+    changed = 0;
+    std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int32_t x = 0; x < width; ++x)
+        for (int32_t y = 0; y < height; ++y) {
+            if (!IsInGrid(x, y)) continue;
+            const uint8_t c = cells[static_cast<size_t>(CellIndex(x, y))];
+            if ((c & 0xA1) == 0xA1) MarkFootprintInMask(out, x, y, 0);
+            if ((c & 0xA2) == 0xA2) MarkFootprintInMask(out, x, y, 1);
+        }
+    return out;
+}
+
+std::vector<uint8_t> CPlotMap::BuildKontorSiteMask() {
+    changed = 0;
+    std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    MarkFootprintInMask(out, kontorSite.x, kontorSite.y, 3);
+    return out;
+}
+
+void CPlotMap::MarkFootprintInMask(std::vector<uint8_t>& mask, int32_t x, int32_t y,
+                                   uint32_t footprintClass) const {
+    const PlotFootprint f = GetPlotFootprint(footprintClass);
+    for (int32_t r = 0; r < f.rows; ++r)
+        for (int32_t c = 0; c < f.cols; ++c) {
+            const PlotCell p = PlotStep(x, y, c, r);
+            if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) continue;
+            const size_t i = static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * static_cast<size_t>(width);
+            if (i < mask.size()) mask[i] = 1;
+        }
+}
+
+uint32_t CPlotMap::CanPlace(uint32_t type, uint32_t x, uint32_t y, uint32_t insideOnly) const {
+    if (!IsInGrid(static_cast<int32_t>(x), static_cast<int32_t>(y))) return 0;
+    const uint8_t c = cells[static_cast<size_t>(x) * static_cast<size_t>(height) + y];
+    if (type >= 21 && type <= 30) return ((c & 0xA1) == 0xA1 ? 1u : 0u) | ((c & 0xA2) == 0xA2 ? 2u : 0u);
+    const uint32_t k = GetTypeFootprintClass(type, 0);
+    if (k > 5) return 0;
+    const uint32_t mask = (1u << k) | (insideOnly ? 0xA0u : 0x20u);
+    return (c & mask) == mask ? 1u : 0u;
 }

@@ -78,6 +78,23 @@ struct BuildingEntry {
 };
 static_assert(sizeof(BuildingEntry) == 8);
 
+// What a building order costs a merchant in a town, and whether it may be given. Material
+// arrays are in trade units in the order bricks, timber, iron goods, hemp.
+struct ConstructionQuote {
+    int32_t need[4]{};
+    int32_t have[4]{};
+    int32_t missing[4]{};
+    int32_t materialCost{};
+    int32_t totalCost{};
+    int32_t days{};
+    uint16_t type{};     // input
+    uint16_t merchant{}; // input
+    uint8_t canPay{};
+    uint8_t materialsOk{};
+    uint8_t allowed{};
+    uint8_t status{}; // refusal code, 0 none
+};
+
 // A bank loan offer or a citizen's loan request (6 bytes).
 struct LoanEntry {
     uint8_t standing;
@@ -208,6 +225,38 @@ public:
     void PayConstruction(uint32_t b);
     // Puts a single unlinked entry back on the free list with its fields cleared.
     void ReleaseBuildingEntry(uint32_t index);
+    // A finished building changes hands (TownHandOver.cpp): the old owner is paid `payout`, the
+    // new one pays `price`, and the entry moves to the new owner's chain in his kontor here,
+    // which is made when missing.
+    void HandOverBuilding(uint32_t entry, uint32_t newOwner, int32_t price, int32_t payout);
+    // True when the building may be ordered; fills the quote (type and merchant set by the caller).
+    bool QuoteConstruction(ConstructionQuote& quote) const;
+    // The town's own planning: 1 ordered or placed, 55 no plot found, 0 refused. commit 0 posts
+    // the order as a command instead of placing it.
+    int32_t PlanConstruction(uint32_t type, uint32_t commit);
+    void EnqueueConstruction(uint16_t entry);
+    // The builders' daily work on the queue.
+    void AdvanceConstruction(int32_t work);
+    // Finishes the whole queue at once, without letters (the start of a game).
+    void FinishAllConstructions();
+    bool HasSameTypeNeighbour(uint32_t x, uint32_t y, uint32_t type, uint32_t owner) const;
+    // Road works paid by the merchant: the new paved-road count, 0 when refused.
+    int32_t OrderRoadWorks(uint32_t builder);
+    // Turns the finished gate at (x, y) into a gate with pitch shoot.
+    void AddGatePitchShoot(uint32_t x, uint32_t y, uint32_t payer);
+
+    // ---- Building entries and the square's set-up (TownBuildingSetup.cpp) ----
+    // Frees the whole chain starting at entry a, giving each footprint back to the ground.
+    void FreeBuildingEntry(uint32_t a);
+    // Frees entry a when nothing links to it; returns a.
+    uint32_t ValidateBuildingEntry(uint32_t a);
+    void GetNthSpecialBuildingPos(uint32_t& x, uint32_t& y, int32_t n) const;
+    // Element 0 the count k, then the production entries of the kontors outside the wall.
+    std::vector<uint16_t> ListBuildingsOutsideWall() const;
+    void RecountDefences(uint32_t head);
+    void RecountAllDefences();
+    // Empties the building part and loads the square plan `mapNumber`.
+    void SetUpBuildings(uint32_t mapNumber);
 
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();

@@ -120,6 +120,8 @@ void CTown::DailyUpdate(uint32_t dayOfYearValue) {
     g_workerDemandQueue.Clear();
     for (int32_t& p : potential)
         p = 0;
+    // The road business's crews are the town's builders: their day goes into the queue.
+    if (slots[BUSINESS_ROAD].workers > 0) AdvanceConstruction(slots[BUSINESS_ROAD].workers);
     for (TownBusiness& b : slots)
         b.RunDaily(*this);
     SnapshotStock();

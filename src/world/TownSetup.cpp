@@ -202,8 +202,7 @@ void CTown::SetUpShipyard(uint32_t yearValue) {
 
 void CTown::SetUpShipyardAndBuildings(bool initial) {
     SetUpShipyard(initial ? g_World.year : 0);
-    // The buildings of the town-square plan come with the plan's loader and the construction
-    // planner; without them the town starts with an empty square.
+    SetUpBuildings(region);
 }
 
 void CTown::SetUpTown(bool initial, uint32_t businesses, uint32_t secondary) {
@@ -349,13 +348,4 @@ void CTown::SetUpInitialPopulation() {
     goods.stock[GOOD_BOW] = kInitialBows;
     goods.stock[GOOD_CROSSBOW] = 0;
     goods.stock[GOOD_CARBINE] = 0;
-}
-
-void CTown::SetUpInitialBuildings() {
-    buildingFlags |= TB_WALL_STAGE_DONE;
-    // The first wall stage, the public buildings and the houses are placed by the construction
-    // planner of the town square; until it is there the square stays empty and only the
-    // market is opened.
-    buildingFlags |= TB_MARKET_OPEN;
-    plotMap.CountRoads(roadCells, pavedRoads);
 }

@@ -6,6 +6,7 @@
 #include "fleet/FleetTestSupport.h"
 #include "support/SimulationBytes.h"
 #include "support/TempDir.h"
+#include "world/BuildingTypes.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -36,6 +37,24 @@ protected:
         t.buildings[e] = BuildingEntry{x, y, owner, type, head, 0, 0};
         head = e;
         return e;
+    }
+    // The town's square becomes open building ground inside the wall, and its market prices
+    // get thresholds to work with.
+    static void Run(GameCommand c) { c.Execute(); }
+    static CTown& OpenSquare() {
+        CTown& t = g_World.towns[kTown];
+        t.plotMap.width = t.plotMap.height = 40;
+        t.plotMap.cells.assign(40 * 40, 0xBF);
+        t.plotMap.marketSquare = {20, 20};
+        t.buildingFlags |= TB_MARKET_OPEN;
+        for (auto& th : t.thresholds)
+            for (int k = 0; k < 4; ++k)
+                th[k] = 100000 * (k + 1);
+        return t;
+    }
+    static void GiveMaterials(GoodsBlock& goods, uint32_t type) {
+        for (uint32_t m = 0; m < kConstructionMaterials; ++m)
+            goods.stock[kMaterialGoods[m]] += kBuildingTypes[type].material[m] * kMaterialUnits[m];
     }
     TempDir dir;
 };
@@ -127,6 +146,56 @@ TEST_F(ConstructionCommandsTest, RefusedDemolitionsChangeNothing) {
         ASSERT_EQ(SimulationBytes(), before)
             << copy.params[0] << " " << copy.params[1] << " " << copy.params[2];
     }
+}
+
+TEST_F(ConstructionCommandsTest, BuildingOrdersByTypeAndByCellCodeArePlacedAndPaid) {
+    CTown& t = OpenSquare();
+    CKontor& k = *g_World.GetOrCreateKontor(1, kTown, true);
+    GiveMaterials(k.goods, 9);
+    GiveMaterials(k.goods, 9);
+    Run(MakeConstructCommand(false, 1, kTown, 10, 10, 9, 0));
+    Run(MakeConstructCommand(true, 1, kTown, 10, 30, 83, 0)); // the grain farm's scene kind
+    EXPECT_EQ(g_World.merchants[1].cash, 50000 - 2 * 3000);
+    std::vector<std::pair<uint8_t, uint8_t>> queued;
+    for (uint32_t e = t.constructionQueueHead; e < t.buildingCount; e = t.buildings[e].next) {
+        EXPECT_EQ(t.buildings[e].type, 9);
+        EXPECT_EQ(t.buildings[e].owner, 1);
+        queued.emplace_back(t.buildings[e].x, t.buildings[e].y);
+    }
+    EXPECT_EQ(queued, (std::vector<std::pair<uint8_t, uint8_t>>{{10, 10}, {10, 30}}));
+}
+
+TEST_F(ConstructionCommandsTest, KontorCommandFoundsAPaidKontor) {
+    CTown& t = OpenSquare();
+    GiveMaterials(t.goods, 0);
+    g_World.merchants[0].cash = 1000000;
+    Run(MakeConstructCommand(true, 0, kTown, 1, 1, 44, 0));
+    CKontor* k = g_World.GetOrCreateKontor(0, kTown, false);
+    ASSERT_NE(k, nullptr);
+    EXPECT_LT(g_World.merchants[0].cash, 1000000 - 13000);
+    EXPECT_EQ(t.goods.stock[GOOD_BRICKS], 0);
+    // Command 93 gives the same kontor back for nothing.
+    const int32_t cash = g_World.merchants[0].cash;
+    Run(MakeBuildKontorCommand(0, kTown));
+    EXPECT_EQ(g_World.GetOrCreateKontor(0, kTown, false), k);
+    EXPECT_EQ(g_World.merchants[0].cash, cash);
+}
+
+TEST_F(ConstructionCommandsTest, RoadWorksCommandIsPaidByTheMerchant) {
+    CTown& t = OpenSquare();
+    t.roadCells = 10;
+    CKontor& k = *g_World.GetOrCreateKontor(1, kTown, true);
+    GiveMaterials(k.goods, 2);
+    Run(command_detail::Make(CMD_SUPPLY_CONSTRUCTION, kTown, 1));
+    EXPECT_EQ(g_World.merchants[1].cash, 50000 - 200);
+    EXPECT_EQ(g_World.merchants[1].totalConstructionCosts, 200);
+    ASSERT_LT(t.constructionQueueHead, t.buildingCount);
+    EXPECT_EQ(t.buildings[t.constructionQueueHead].type, 2);
+    // Once everything is paved the order is refused.
+    t.pavedRoads = t.roadCells;
+    const std::vector<uint8_t> before = SimulationBytes();
+    Run(command_detail::Make(CMD_SUPPLY_CONSTRUCTION, kTown, 1));
+    EXPECT_EQ(SimulationBytes(), before);
 }
 
 } // namespace

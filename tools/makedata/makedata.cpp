@@ -356,6 +356,9 @@ bool MakeHometownPictures(const fs::path& data);
 bool MakeMenuPictures(const fs::path& data, const fs::path& fontFolder);
 bool MakeParchmentPictures(const fs::path& data);
 bool MakeTradePictures(const fs::path& data);
+bool MakeParchmentIcons(const fs::path& data);
+bool MakeHubPictures(const fs::path& data);
+bool MakeTownSquares(const fs::path& data);
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
@@ -367,6 +370,9 @@ int main(int argc, char** argv) {
     const bool ok = MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) &&
                     MakeParchment(data) && MakeFrame(data) && MakeSymbols(data) &&
                     MakeInitials(data, fonts) && MakeHometownPictures(data) &&
-                    MakeMenuPictures(data, fonts) && MakeParchmentPictures(data) && MakeTradePictures(data);
+                    MakeMenuPictures(data, fonts) && MakeParchmentPictures(data) && MakeTradePictures(data) &&
+                    MakeParchmentIcons(data) &&
+                    MakeHubPictures(data) &&
+                    MakeTownSquares(data);
     return ok ? 0 : 1;
 }

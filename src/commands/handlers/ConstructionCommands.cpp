@@ -33,22 +33,6 @@ bool IsBuilder(uint32_t merchant) {
     return merchant < g_World.merchantCount || merchant == TOWN_BUILDER;
 }
 
-// Where an entry at (x, y) hangs in one chain: the link that points to it.
-struct ChainHit {
-    uint16_t* link = nullptr;
-    uint16_t entry = kNoEntry;
-};
-
-ChainHit FindInChain(CTown& town, uint16_t& head, uint32_t x, uint32_t y) {
-    uint16_t* link = &head;
-    uint32_t steps = 0;
-    while (*link < town.buildingCount && steps++ < town.buildingCount) {
-        BuildingEntry& b = town.buildings[*link];
-        if (b.x == x && b.y == y) return {link, *link};
-        link = &b.next;
-    }
-    return {};
-}
 } // namespace
 
 int32_t BuildingTypeForCellCode(uint8_t code) {
@@ -113,13 +97,7 @@ void ExecuteDemolishBuilding(GameCommand& command) {
     if (!kontor) return;
     if ((town->flags & kTownFlagBuildInsideWall) && !town->plotMap.IsInsideWall(x, y)) return;
 
-    ChainHit hit = FindInChain(*town, kontor->firstBusiness, x, y);
-    if (!hit.link) hit = FindInChain(*town, kontor->firstHouse, x, y);
-    if (!hit.link) {
-        hit = FindInChain(*town, town->townBuildingsHead, x, y);
-        // The town's own buildings fall only to the merchant who owns them.
-        if (hit.link && town->buildings[hit.entry].owner != merchant) return;
-    }
+    const handlers::BuildingHit hit = handlers::FindMerchantBuildingAt(*town, *kontor, merchant, x, y);
     if (!hit.link) {
         kontor->RecountBuildings();
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "events/EventQueue.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -31,6 +32,28 @@ CShip* LiveShipAt(uint32_t index) {
 ScheduledEvent* EventOfType(uint32_t slot, uint16_t type) {
     ScheduledEvent* e = g_EventQueue.GetEvent(slot);
     return e && e->type == type ? e : nullptr;
+}
+
+namespace {
+BuildingHit FindInChain(CTown& town, uint16_t& head, uint32_t x, uint32_t y) {
+    uint16_t* link = &head;
+    uint32_t steps = 0;
+    while (*link < town.buildingCount && steps++ < town.buildingCount) {
+        BuildingEntry& b = town.buildings[*link];
+        if (b.x == x && b.y == y) return {link, *link};
+        link = &b.next;
+    }
+    return {};
+}
+} // namespace
+
+BuildingHit FindMerchantBuildingAt(CTown& town, CKontor& kontor, uint32_t merchant, uint32_t x, uint32_t y) {
+    BuildingHit hit = FindInChain(town, kontor.firstBusiness, x, y);
+    if (!hit.link) hit = FindInChain(town, kontor.firstHouse, x, y);
+    if (hit.link) return hit;
+    hit = FindInChain(town, town.townBuildingsHead, x, y);
+    if (hit.link && town.buildings[hit.entry].owner != merchant) return {};
+    return hit;
 }
 
 int32_t Clamp32(int64_t v) {

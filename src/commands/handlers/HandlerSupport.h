@@ -5,6 +5,7 @@
 
 #include "fleet/FleetManager.h"
 
+class CKontor;
 class CMerchant;
 class CTown;
 struct ScheduledEvent;
@@ -22,6 +23,15 @@ bool IsTown(uint32_t town);
 CShip* LiveShipAt(uint32_t index);
 // The event in the slot when it is of that type, else null.
 ScheduledEvent* EventOfType(uint32_t slot, uint16_t type);
+
+// The building at cell (x, y) that a merchant may act on: searched among the kontor's
+// businesses, then its houses, then the town's own buildings, where only one the merchant owns
+// counts. `link` is the chain word that names the entry; null when there is none.
+struct BuildingHit {
+    uint16_t* link = nullptr;
+    uint16_t entry = 0xFFFF;
+};
+BuildingHit FindMerchantBuildingAt(CTown& town, CKontor& kontor, uint32_t merchant, uint32_t x, uint32_t y);
 
 // Money and stocks saturate rather than wrap, so no command can turn a fortune into a debt.
 int32_t Clamp32(int64_t v);

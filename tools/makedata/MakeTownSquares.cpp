@@ -1,0 +1,302 @@
+// Writes the town-square plans iso/towns/stadtplatzNN.tow: a harbour town on a 48 x 96 cell grid,
+// its market square and public building sites inside a wall that meets the water on both ends, a
+// wider wall path for the first expansion, and free ground with its footprint fit bits.
+//
+// The plan is laid out in the grid's two diagonal axes: u counts up-right steps and v up-left
+// steps from the grid's centre, so footprints and wall lines are plain rectangles and lines in
+// (u, v). The water lies beyond v = 19.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 48;
+constexpr int kHeight = 96;
+constexpr int kHalf = 23; // u and v run over -23..23
+
+// Ground codes of the plan.
+enum : uint8_t {
+    kRoad = 0,
+    kGateRoad = 3,
+    kSquare = 4,
+    kWater = 6,
+    kGateUpRight = 7,
+    kWallPath = 10,
+    kBuilt = 11,
+    kWallStop = 12,
+    kFisher = 14,
+    kMine = 15,
+    kMargin = 17,
+    kMonument = 19,
+    kArmoury = 20,
+    kLender = 21,
+    kMarketHall = 22,
+    kTavern = 23,
+    kTradeOffice = 24,
+    kChurch = 25,
+    kGuildHall = 26,
+    kTownHall = 27,
+    kBombard = 28,
+    kWeaponsmith = 29,
+    kSiteMargin = 30,
+    kFree = 0x20,
+};
+
+struct Cell {
+    int x;
+    int y;
+};
+
+Cell ToCell(int u, int v) {
+    const int column = kWidth + u - v;
+    const int row = kHeight / 2 - u - v;
+    return {(column - (row & 1)) / 2, row};
+}
+
+class Plan {
+public:
+    Plan() : m_cells(kWidth * kHeight, kWater) {
+        for (int u = -kHalf; u <= kHalf; ++u)
+            for (int v = -kHalf; v <= kHalf; ++v)
+                Set(u, v, kFree);
+    }
+
+    void Set(int u, int v, uint8_t code) {
+        const Cell c = ToCell(u, v);
+        if (c.x >= 0 && c.y >= 0 && c.x < kWidth && c.y < kHeight) m_cells[c.x * kHeight + c.y] = code;
+    }
+    uint8_t Get(int u, int v) const {
+        const Cell c = ToCell(u, v);
+        if (c.x < 0 || c.y < 0 || c.x >= kWidth || c.y >= kHeight) return kWater;
+        return m_cells[c.x * kHeight + c.y];
+    }
+    // Fills the block of `cols` up-right by `rows` up-left cells whose lowest corner is (u, v).
+    void Fill(int u, int v, int cols, int rows, uint8_t code) {
+        for (int a = 0; a < cols; ++a)
+            for (int b = 0; b < rows; ++b)
+                Set(u + a, v + b, code);
+    }
+    // A unique building's site: its code on the anchor, the rest of its footprint reserved.
+    void Site(int u, int v, int rows, int cols, uint8_t code, uint8_t rest = kBuilt) {
+        Fill(u, v, cols, rows, rest);
+        Set(u, v, code);
+    }
+
+    std::vector<uint8_t> m_cells;
+};
+
+// The staggered-grid step also used by the game: right up-right and left up-left steps.
+Cell Step(int x, int y, int right, int left) {
+    const int column = 2 * x + (y & 1) + right - left;
+    const int row = y - right - left;
+    return {(column - (row & 1)) / 2, row};
+}
+
+bool InGrid(Cell c) {
+    return c.x >= 0 && c.y >= 0 && c.x < kWidth && c.y < kHeight;
+}
+
+// Bit 7 on every cell the market square reaches without crossing a wall.
+void MarkInside(std::vector<uint8_t>& cells, Cell market) {
+    std::vector<int> queue{market.x * kHeight + market.y};
+    cells[queue[0]] |= 0x80;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const Cell c{queue[head] / kHeight, queue[head] % kHeight};
+        const Cell next[4] = {Step(c.x, c.y, 1, 0), Step(c.x, c.y, 0, 1), Step(c.x, c.y, 0, -1),
+                              Step(c.x, c.y, -1, 0)};
+        for (const Cell& n : next) {
+            if (!InGrid(n)) continue;
+            uint8_t& v = cells[n.x * kHeight + n.y];
+            if (v & 0x80) continue;
+            const uint8_t code = v & 0x3F;
+            if (!(v & 0x20) && ((code >= 5 && code <= 10) || code == 12 || code == 13)) continue;
+            v |= 0x80;
+            queue.push_back(n.x * kHeight + n.y);
+        }
+    }
+}
+
+// Fit bit k of a free cell: the class-k footprint anchored there lies wholly on free ground.
+void ComputeFitBits(std::vector<uint8_t>& cells) {
+    const int rows[5] = {2, 3, 3, 4, 4};
+    const int cols[5] = {3, 2, 4, 3, 5};
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kHeight; ++y) {
+            uint8_t& cell = cells[x * kHeight + y];
+            if (!(cell & 0x20)) continue;
+            for (int k = 0; k < 5; ++k) {
+                bool fits = true;
+                for (int r = 0; r < rows[k] && fits; ++r)
+                    for (int c = 0; c < cols[k] && fits; ++c) {
+                        const Cell p = Step(x, y, c, r);
+                        fits = InGrid(p) && (cells[p.x * kHeight + p.y] & 0x20);
+                    }
+                if (fits) cell |= static_cast<uint8_t>(1 << k);
+            }
+        }
+}
+
+// One wall path: up the left line from the water, along the landward line, down the right line
+// to the water again, with a gate site where the main road passes.
+void WallPath(Plan& plan, int half, bool closedGate) {
+    for (int v = -half; v <= 19; ++v) {
+        plan.Set(-half, v, kWallPath);
+        plan.Set(half, v, kWallPath);
+    }
+    for (int u = -half; u <= half; ++u)
+        plan.Set(u, -half, kWallPath);
+    // Gate site: six cells along the line from u = -3; the road crosses at u = -1 and 0.
+    plan.Set(-3, -half, kGateUpRight);
+    for (int u = -2; u <= 2; ++u)
+        plan.Set(u, -half, (u == -1 || u == 0) && !closedGate ? kGateRoad : kWallStop);
+}
+
+void Margins(Plan& plan, int half) {
+    auto margin = [&](int u, int v) {
+        if (plan.Get(u, v) == kFree) plan.Set(u, v, kMargin);
+    };
+    for (int v = -half; v <= 19; ++v) {
+        margin(-half + 1, v);
+        margin(half - 1, v);
+        margin(-half - 1, v);
+        margin(half + 1, v);
+    }
+    for (int u = -half - 1; u <= half + 1; ++u) {
+        margin(u, -half + 1);
+        margin(u, -half - 1);
+    }
+}
+
+std::vector<uint8_t> MakePlan(unsigned number) {
+    Plan plan;
+    const bool mirrored = number & 1;
+    // Mirrors a block of `cols` columns across the main road for every other plan.
+    auto mu = [&](int u, int cols) { return mirrored ? -1 - (u + cols - 1) : u; };
+
+    // Water and quay.
+    plan.Fill(-kHalf, 20, 2 * kHalf + 1, 4, kWater);
+    plan.Fill(-10, 16, 21, 4, kSquare);
+
+    // Walls: stage 0 closes the town now; stage 1 is the first expansion.
+    WallPath(plan, 11, true);
+    WallPath(plan, 17, false);
+
+    // Roads: the main road from the land through both gates to the quay, a cross road inside.
+    for (int v = -kHalf; v <= 15; ++v)
+        for (int u = -1; u <= 0; ++u)
+            if (plan.Get(u, v) == kFree) plan.Set(u, v, kRoad);
+    for (int u = -10; u <= 10; ++u)
+        for (int v = 2; v <= 3; ++v)
+            if (plan.Get(u, v) == kFree) plan.Set(u, v, kRoad);
+
+    // The market square and its monument.
+    plan.Fill(-5, 4, 10, 6, kSquare);
+    plan.Set(-1, 6, kMonument);
+
+    // Public building sites around the market square.
+    plan.Site(mu(5, 4), 4, 6, 4, kTownHall);
+    plan.Site(mu(-9, 4), 4, 6, 4, kChurch);
+    plan.Site(mu(-4, 3), 10, 4, 3, kMarketHall);
+    plan.Site(mu(2, 4), 10, 3, 4, kGuildHall);
+    plan.Site(mu(-4, 3), 14, 2, 3, kTavern);
+    plan.Site(mu(2, 3), 14, 2, 3, kLender);
+    plan.Site(mu(6, 3), -9, 4, 3, kArmoury);
+    plan.Site(mu(-9, 3), -9, 2, 3, kWeaponsmith);
+    plan.Site(mu(2, 3), -15, 2, 3, kTradeOffice);
+
+    // Kontor sites, the shipyard and the repair dock on the quay.
+    const int kontorU = mu(-9, 3), otherKontorU = mu(6, 3);
+    plan.Fill(kontorU, -5, 3, 4, kBuilt);
+    plan.Fill(otherKontorU, -5, 3, 4, kBuilt);
+    const int shipyardU = mu(-9, 6), repairU = mu(3, 6);
+    plan.Fill(shipyardU, 16, 6, 4, kBuilt);
+    plan.Fill(repairU, 16, 6, 4, kBuilt);
+
+    // Port bombards, fishermen and mines outside the town.
+    plan.Site(-15, 18, 2, 2, kBombard, kSiteMargin);
+    plan.Site(13, 18, 2, 2, kBombard, kSiteMargin);
+    plan.Site(-15, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(-22, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(20, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(mirrored ? 19 : -21, -21, 2, 2, kMine, kSiteMargin);
+    plan.Site(mirrored ? -21 : 19, -19, 2, 2, kMine, kSiteMargin);
+
+    Margins(plan, 11);
+    Margins(plan, 17);
+
+    std::vector<uint8_t> cells = plan.m_cells;
+    const Cell market = ToCell(-1, 6);
+    MarkInside(cells, market);
+    ComputeFitBits(cells);
+
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    auto pair = [&](int u, int v) {
+        const Cell c = ToCell(u, v);
+        out.push_back(static_cast<uint8_t>(c.x));
+        out.push_back(static_cast<uint8_t>(c.y));
+    };
+    auto none = [&](int n) {
+        for (int i = 0; i < 2 * n; ++i)
+            out.push_back(255);
+    };
+    put32(kWidth);
+    put32(kHeight);
+    // Wall stage starts: both paths begin at the water on the left.
+    pair(-11, 19);
+    pair(-17, 19);
+    none(2);
+    // Site markers on the quay.
+    pair(-3, 18);
+    pair(2, 18);
+    none(2);
+    // Market stalls on the square.
+    const int stalls[8][2] = {{-5, 4}, {-3, 4}, {2, 4}, {4, 4}, {-5, 8}, {-3, 9}, {2, 9}, {4, 8}};
+    for (const auto& s : stalls)
+        pair(s[0], s[1]);
+    // Decor: trees along the roads outside the wall.
+    const int decor[16][2] = {{-3, -13}, {2, -13}, {-3, -20}, {2, -20}, {-8, -14}, {7, -14},
+                              {-14, -8}, {13, -8}, {-14, 0},  {13, 0},  {-14, 8},  {13, 8},
+                              {-20, -8}, {19, -8}, {-20, 4},  {19, 4}};
+    for (const auto& d : decor)
+        pair(d[0], d[1]);
+    for (int i = 0; i < 16; ++i)
+        out.push_back(static_cast<uint8_t>((i + number) % 3));
+    pair(-1, 6);            // market square
+    pair(kontorU, -5);      // the viewer's kontor
+    pair(otherKontorU, -5); // other kontors
+    pair(mu(4, 1), -6);     // bath search start
+    pair(shipyardU, 16);    // shipyard
+    pair(repairU, 16);      // repair dock
+    out.insert(out.end(), cells.begin(), cells.end());
+    return out;
+}
+
+} // namespace
+
+bool MakeTownSquares(const fs::path& data) {
+    const fs::path folder = data / "iso" / "towns";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // Plan 00 is the fallback of every town; the standard maps use plans 0..19.
+    for (unsigned n = 0; n < 20; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "stadtplatz%.2u.tow", n);
+        const std::vector<uint8_t> bytes = MakePlan(n);
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "makedata: cannot write %s\n", (folder / name).c_str());
+            return false;
+        }
+    }
+    return true;
+}
