@@ -3,10 +3,12 @@
 
 #include <array>
 
+#include "commands/handlers/AuctionCommands.h"
 #include "commands/handlers/BuildingCommands.h"
 #include "commands/handlers/ConstructionCommands.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "commands/handlers/LoanCommands.h"
+#include "commands/handlers/LobbyCommands.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "commands/handlers/RouteCommands.h"
 #include "commands/handlers/SetupCommands.h"
@@ -116,6 +118,11 @@ constexpr HandlerEntry kHandlerList[] = {
     {CMD_CREATE_OWN_MERCHANTS, ExecuteCreateOwnMerchants},
     {CMD_CREATE_PLAYER_MERCHANT, ExecuteCreatePlayerMerchant},
     {CMD_TAKE_OVER_MERCHANT, ExecuteTakeOverMerchant},
+    {CMD_LOBBY_SLOT_NAME, ExecuteLobbySlotName},
+    {CMD_LOBBY_CHAT, ExecuteLobbyChat},
+    {CMD_LOBBY_SLOTS, ExecuteLobbySlots},
+    {CMD_LOBBY_LEAVE, ExecuteLobbyLeave},
+    {CMD_ASSIGN_MERCHANTS, ExecuteSlotMerchants},
     {CMD_STATE_CHECK, ExecuteStateCheck},
     {CMD_SYNC_FAILURE, ExecuteSyncFailure},
     {CMD_SHIP_GROUP_LIST, ExecuteShipGroupList},
@@ -145,6 +152,9 @@ constexpr HandlerEntry kHandlerList[] = {
     {CMD_AUCTION_JOIN, ExecuteAuctionJoin},
     {CMD_HOTSEAT_BID, ExecuteHotseatBid},
     {CMD_SCHEDULE_SHIP_AUCTION, ExecuteScheduleShipAuction},
+    {CMD_HOUSE_AUCTION_OFFER, ExecuteHouseToAuction},
+    {CMD_SHIP_AUCTION_OFFER, ExecuteShipToAuction},
+    {CMD_SCHEDULE_HOUSE_AUCTION, ExecuteScheduleHouseAuction},
     {CMD_REPLACE_BANKRUPT, ExecuteReplaceBankrupt},
     {CMD_IMPOUND, ExecuteImpound},
     {CMD_JOIN_GUILD, ExecuteJoinGuild},
@@ -201,6 +211,12 @@ constexpr HandlerEntry kHandlerList[] = {
     {CMD_PRINCE_LOAN_DELIVER, ExecutePrinceLoanDeliver},
     {CMD_PRINCE_SIEGE, ExecutePrinceSiege},
     {CMD_BATTLE_FLEE, ExecuteBattleFlee},
+    {CMD_BATTLE_ORDER_MODE, ExecuteBattleBoardingMode},
+    {CMD_BATTLE_ACTOR_SETTING, ExecuteBattleSails},
+    {CMD_BATTLE_HOLD, ExecuteBattleStrikeSails},
+    {CMD_BATTLE_PENDING_ORDER, ExecuteBattleFleeOrder},
+    {CMD_TOWN_ATTACK, ExecuteTownAttack},
+    {CMD_TOWN_ATTACK_ORDER, ExecuteTownAttackOrder},
 };
 
 constexpr std::array<CommandHandler, kHandlerCount> BuildTable() {

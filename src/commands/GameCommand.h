@@ -354,6 +354,19 @@ inline GameCommand MakeLobbySlotsCommand(uint32_t openMask, uint32_t mode) {
     return command_detail::Make(CMD_LOBBY_SLOTS, openMask, mode);
 }
 
+// Command 165: A the slot of the player who leaves the lobby.
+inline GameCommand MakeLobbyLeaveCommand(uint32_t slot) {
+    return command_detail::Make(CMD_LOBBY_LEAVE, slot);
+}
+
+// Command 166: bytes 4..11 one per slot, the slot's merchant or a byte with bit 0 set for none.
+inline GameCommand MakeSlotMerchantsCommand(const uint8_t merchants[8]) {
+    GameCommand c = command_detail::Make(CMD_ASSIGN_MERCHANTS);
+    for (uint32_t i = 0; i < 8; ++i)
+        c.SetByte(4 + i, merchants[i]);
+    return c;
+}
+
 // Command 168: A the player slot, B the merchant it takes over.
 inline GameCommand MakeTakeOverMerchantCommand(uint32_t slot, uint32_t merchant) {
     return command_detail::Make(CMD_TAKE_OVER_MERCHANT, slot, merchant);

@@ -1,5 +1,6 @@
 #include "events/EventHandlers.h"
 
+#include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -55,7 +56,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Freed(),                                                  // 7 town feast
     Kept(),                                                   // 8 captain update
     Result(),                                                 // 9 harvest
-    Result(),                                                 // 10 ship auction
+    Result(HandleAuctionEvent),                               // 10 ship auction
     Result(),                                                 // 11 ordered ship
     Result(),                                                 // 12 wagon trip
     Kept(),                                                   // 13 weather control
@@ -90,7 +91,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Kept(),                                                   // 42 new kontor
     Kept(),                                                   // 43 new ship
     {NotYetHandled, AfterHandler::PeriodFromParam, 0, false}, // 44 new business
-    Result(),                                                 // 45 hotseat bid
+    Result(HandleHotseatBidEvent),                            // 45 hotseat bid
     Result(),                                                 // 46 council meeting
     Result(),                                                 // 47 lender control
     Result(),                                                 // 48 diet reason
@@ -99,7 +100,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Freed(),                                                  // 51 burglary
     Result(),                                                 // 52 war fleet
     Freed(),                                                  // 53 end of the ice
-    Result(),                                                 // 54 house auction
+    Result(HandleAuctionEvent),                               // 54 house auction
     Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment
     Result(),                                                 // 56 monument decision
     Result(),                                                 // 57 town wall extension

@@ -79,6 +79,16 @@ public:
     bool HasHouseAtAuction(uint32_t merchant) const;
     // The start price of the building's auction and the tick it begins; -1 when it is at none.
     int32_t FindHouseAuction(uint32_t town, uint32_t entry, uint32_t* tickOut = nullptr) const;
+    // Ship (type 10) and building (type 54) auctions of the guilds (EventQueueAuctions.cpp).
+    // Each puts one item up for auction: into an auction of its town that is about to start, else
+    // into a new one on a day no other auction holds. False (nothing changed) when the item may
+    // not be offered.
+    bool AuctionShip(uint32_t ship);
+    bool AuctionHouse(uint32_t town, uint32_t entry);
+    // The start price of the ship's auction and the tick it begins; -1 when it is at none.
+    int32_t FindShipAuction(uint32_t ship, uint32_t* tickOut = nullptr) const;
+    // A building that burnt or fell leaves its auction; an auction left empty is freed.
+    void RemoveHouseFromAuction(uint32_t town, uint32_t entry);
 
     size_t GetSaveSize() const;
     void Save(ByteWriter& out) const;
@@ -107,5 +117,8 @@ private:
 // The start price of a building at auction: 60 % of its value for a building on the flagged
 // ground, else 40 % (half of it in a besieged town), in whole hundreds; -1 for no building.
 int32_t GetHouseAuctionPrice(uint32_t town, uint32_t entry, bool flagged);
+// The start price of a ship at auction, by its type, size, level and hull, in whole hundreds;
+// -1 for no ship.
+int32_t GetShipAuctionPrice(uint32_t ship);
 
 extern CEventQueue g_EventQueue;

@@ -4,6 +4,7 @@
 
 #include "commands/ByteStream.h"
 #include "world/Goods.h"
+#include "world/World.h"
 
 void CPrinceRelations::Clear() {
     uint8_t keepTown = town;
@@ -11,7 +12,14 @@ void CPrinceRelations::Clear() {
     town = keepTown;
 }
 
-void CPrinceRelations::DailyUpdate() {}
+void CPrinceRelations::DailyUpdate() {
+    const CWorld& w = g_World;
+    if (w.startedWithDate || town >= w.townCount) return;
+    if (w.day == 1) RenewWantedGoods();
+    if (w.day == 8 || w.day == 22) ServeDeliveryAgreements();
+    SettleGoodsLoans();
+    if (w.dayOfYear % 7 == 0 && !IsUnderSiege()) BuyTownSurplus();
+}
 
 void CPrinceRelations::TickSiege() {}
 
@@ -98,4 +106,18 @@ bool CPrinceRelations::StartSiege(uint8_t, uint8_t, bool) {
     // Without the army there is nothing to lay before the walls; the countdown stays where it
     // is until the next reset, as for a town that cannot be besieged.
     return false;
+}
+
+// The answers act on the army only; without one the town has nothing to pay for, no one to
+// attack and no gate to open, and nothing changes.
+void CPrinceRelations::BuyFreedom(int32_t amount) {
+    if (amount <= 0 || !IsUnderSiege()) return;
+}
+
+void CPrinceRelations::OrderAttack() {
+    if (!IsUnderSiege()) return;
+}
+
+void CPrinceRelations::Surrender() {
+    if (!IsUnderSiege()) return;
 }

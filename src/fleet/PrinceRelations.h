@@ -59,6 +59,13 @@ public:
     // ---- The siege ----
     // The siege army is not part of this record yet, so no siege can start: always false.
     bool StartSiege(uint8_t composition, uint8_t bonus, bool princePresent);
+    // Whether the prince's army lies before the town; there is no army yet, so never.
+    bool IsUnderSiege() const { return false; }
+    // The town's answers to a siege: paying the ransom (an amount above 0), the troops'
+    // sortie, opening the gate. Each needs a besieging army and does nothing without one.
+    void BuyFreedom(int32_t amount);
+    void OrderAttack();
+    void Surrender();
 
     // ---- The prince's trade (PrinceTrade.cpp) ----
     // Takes up to `units` trade units of the good from the merchant's kontor in the town, then
@@ -84,6 +91,18 @@ public:
     uint8_t* DeliveryAgreement(size_t i) { return deliveryAgreements.data() + i * AGREEMENT_SIZE; }
     // The loan's worth at the base prices, truncated.
     static uint32_t GoodsLoanValue(const uint8_t* loan);
+
+    // The prince's daily dealings (PrinceTrade.cpp).
+    // Day 1 of a month: the goods he wants are chosen anew from the world's stocks and needs.
+    void RenewWantedGoods();
+    // Days of the year divisible by 7: he buys the town's surplus of the goods he wants.
+    void BuyTownSurplus();
+    // Days 8 and 22: every agreement delivers from its merchant's kontor, or costs goodwill.
+    void ServeDeliveryAgreements();
+    // Every day: loans whose tick has passed are repaid, or cost goodwill, and removed.
+    void SettleGoodsLoans();
+    // Lowers the countdown, stopping at 1.
+    void LowerGoodwill(uint16_t amount);
 
     static constexpr size_t AGREEMENT_SIZE = 8;
     static constexpr size_t LOAN_SIZE = 16;

@@ -10,6 +10,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/MerchantShips.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 namespace {
@@ -198,4 +199,180 @@ bool CPrinceRelations::DeliverLoanGoods(uint8_t merchant, uint8_t besiegedTown, 
     else
         RaiseGoodwill(value * 128 / 3125);
     return true;
+}
+
+// ---- The daily dealings ----
+
+namespace {
+constexpr uint16_t kBrokenPromise = 410;
+constexpr uint16_t kSurplusGoodwillLimit = 0x2000;
+constexpr uint8_t kSurplusWait = 12;
+constexpr uint8_t kWaitForever = 255;
+constexpr uint8_t kLevelMax = 3;
+constexpr uint32_t kWantedSlots = 4;
+constexpr int32_t kLargeStock = 0x800000;
+constexpr uint8_t kLetterPrinceRepayment = 133;
+constexpr uint8_t kNoTown = 255;
+
+int64_t WantedValue(uint32_t good, int32_t stock, int32_t need, uint32_t population) {
+    if (good >= 20) return 0; // the prince does not buy weapons
+    const uint64_t s0 = static_cast<uint64_t>(std::max(stock, 0));
+    uint64_t s = s0;
+    uint64_t d = static_cast<uint64_t>(std::max(need, 0));
+    if (stock > kLargeStock) {
+        s /= 512;
+        d /= 512;
+    }
+    const uint64_t v = d == 0 ? s : ((population + s0) % 102 + 204) * s / d;
+    return static_cast<int64_t>(v / 14);
+}
+} // namespace
+
+void CPrinceRelations::LowerGoodwill(uint16_t amount) {
+    goodwill = goodwill > amount ? static_cast<uint16_t>(goodwill - amount) : std::min<uint16_t>(goodwill, 1);
+}
+
+void CPrinceRelations::RenewWantedGoods() {
+    CWorld& w = g_World;
+    if (town >= w.townCount) return;
+    bool allEmpty = true;
+    for (uint8_t g : wantedGoods)
+        allEmpty = allEmpty && g == 255;
+    int32_t stock[kGoodCount], need[kGoodCount];
+    w.SumStocks(stock, need);
+    const uint32_t population = static_cast<uint32_t>(w.towns[town].population);
+
+    uint8_t best[kWantedSlots] = {255, 255, 255, 255};
+    int64_t bestValue[kWantedSlots] = {-1, -1, -1, -1};
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int64_t v = WantedValue(g, stock[g], need[g], population);
+        if (!allEmpty && v <= 255) continue;
+        for (uint32_t k = 0; k < kWantedSlots; ++k) {
+            if (v <= bestValue[k]) continue;
+            for (uint32_t j = kWantedSlots - 1; j > k; --j) {
+                best[j] = best[j - 1];
+                bestValue[j] = bestValue[j - 1];
+            }
+            best[k] = static_cast<uint8_t>(g);
+            bestValue[k] = v;
+            break;
+        }
+    }
+    if (allEmpty) {
+        // From an empty list the prince keeps at most one good he hardly wants.
+        for (uint32_t k = 0; k < kWantedSlots; ++k) {
+            if (best[k] == 255 || bestValue[k] >= 256) continue;
+            for (uint32_t j = k + 1; j < kWantedSlots; ++j)
+                best[j] = 255;
+            break;
+        }
+    }
+    uint8_t levels[kWantedSlots] = {};
+    for (uint32_t k = 0; k < kWantedSlots; ++k) {
+        if (best[k] == 255) continue;
+        levels[k] = 1;
+        for (uint32_t j = 0; j < kWantedSlots; ++j)
+            if (wantedGoods[j] == best[k])
+                levels[k] = static_cast<uint8_t>(std::min<uint32_t>(wantedLevels[j] + 1u, kLevelMax));
+    }
+    for (uint32_t k = 0; k < kWantedSlots; ++k) {
+        wantedGoods[k] = best[k];
+        wantedLevels[k] = levels[k];
+    }
+}
+
+void CPrinceRelations::BuyTownSurplus() {
+    CWorld& w = g_World;
+    if (town >= w.townCount) return;
+    if (purchaseWait > 0) {
+        if (purchaseWait != kWaitForever) --purchaseWait;
+        return;
+    }
+    if (goodwill >= kSurplusGoodwillLimit) return;
+    CTown& t = w.towns[town];
+    for (uint8_t g : wantedGoods) {
+        if (g >= kGoodCount || t.goods.stock[g] <= t.thresholds[g][1]) continue;
+        const int32_t unit = GetSaleUnit(g);
+        const int64_t units = (static_cast<int64_t>(t.goods.stock[g]) - t.thresholds[g][0]) / unit;
+        if (units <= 0) continue;
+        t.goods.stock[g] -= static_cast<int32_t>(units * unit);
+        AddGoodwillForGoods(g, static_cast<uint32_t>(units));
+        purchaseWait = kSurplusWait;
+    }
+}
+
+void CPrinceRelations::ServeDeliveryAgreements() {
+    CWorld& w = g_World;
+    if (town >= w.townCount) return;
+    for (size_t i = 0; i < DeliveryAgreementCount();) {
+        uint8_t* a = DeliveryAgreement(i);
+        if (a[AGREEMENT_DELIVERED] == kSkipFirstDelivery) {
+            a[AGREEMENT_DELIVERED] = 0;
+        } else if (a[AGREEMENT_MERCHANT] < w.merchantCount) {
+            const uint8_t merchant = a[AGREEMENT_MERCHANT];
+            const uint8_t good = a[AGREEMENT_GOOD];
+            const uint32_t amount = a[AGREEMENT_AMOUNT] | (a[AGREEMENT_AMOUNT + 1] << 8);
+            const uint32_t price = a[AGREEMENT_PRICE] | (a[AGREEMENT_PRICE + 1] << 8);
+            if (CKontor* k = good < kGoodCount ? w.GetOrCreateKontor(merchant, town, false) : nullptr) {
+                const int64_t need = static_cast<int64_t>(amount) * GetSaleUnit(good);
+                if (k->goods.stock[good] >= need) {
+                    k->goods.stock[good] -= static_cast<int32_t>(need);
+                    CMerchant& m = w.merchants[merchant];
+                    AddSaturated(m.cash, static_cast<int64_t>(price) * amount);
+                    AddSaturated(m.totalPaymentsReceived, static_cast<int64_t>(price) * amount);
+                    AddGoodwillForGoods(good, amount);
+                    ++a[AGREEMENT_DELIVERED];
+                } else {
+                    LowerGoodwill(kBrokenPromise);
+                }
+            }
+        }
+        if (--a[AGREEMENT_REMAINING] == 0) {
+            deliveryAgreements.erase(deliveryAgreements.begin() + static_cast<ptrdiff_t>(i * AGREEMENT_SIZE),
+                                     deliveryAgreements.begin() +
+                                         static_cast<ptrdiff_t>((i + 1) * AGREEMENT_SIZE));
+            continue;
+        }
+        ++i;
+    }
+}
+
+void CPrinceRelations::SettleGoodsLoans() {
+    CWorld& w = g_World;
+    if (town >= w.townCount) return;
+    const uint32_t now = w.tick;
+    const uint32_t population = static_cast<uint32_t>(w.towns[town].population);
+    while (GoodsLoanCount() > 0 && ReadU32(GoodsLoan(0) + LOAN_DUE_TICK) < now) {
+        const uint8_t* l = GoodsLoan(0);
+        const uint8_t merchant = l[LOAN_MERCHANT];
+        if (l[LOAN_AGREED] && l[LOAN_DELIVERED]) {
+            const uint32_t x = GoodsLoanValue(l);
+            uint32_t r = x;
+            bool shortPaid = false;
+            if (l[LOAN_BESIEGED_TOWN] != kNoTown) {
+                // A loan too small to divide repays its bare value.
+                if (l[LOAN_TOWN_FREED]) {
+                    r = x + x / 2 + (x / 5 ? population % (x / 5) : 0);
+                } else {
+                    const uint32_t d = static_cast<uint32_t>(static_cast<uint64_t>(x) * 3 / 10);
+                    r = x - (d ? population % d : 0);
+                    shortPaid = true;
+                }
+            }
+            if (merchant < w.merchantCount) {
+                CMerchant& m = w.merchants[merchant];
+                AddSaturated(m.cash, r);
+                AddSaturated(m.totalMiscIncome, r);
+                PlayerMessage letter;
+                letter.type = kLetterPrinceRepayment;
+                letter.subject = m.homeTown;
+                letter.SetU16(8, shortPaid ? 1 : 0);
+                letter.SetU16(10, static_cast<uint16_t>(std::min<uint32_t>(r, 0xFFFF)));
+                g_MessageQueue.Post(merchant, letter);
+            }
+        } else if (l[LOAN_AGREED]) {
+            LowerGoodwill(kBrokenPromise);
+        }
+        goodsLoans.erase(goodsLoans.begin(), goodsLoans.begin() + static_cast<ptrdiff_t>(LOAN_SIZE));
+    }
 }
