@@ -151,6 +151,10 @@ public:
     void ScheduleConvoyEvent(uint16_t convoy, uint8_t x, uint16_t y, uint8_t k);
 
     // ---- Pirates at sea and weather cells (PiratesAtSea.cpp) ----
+    // One pirate ship at sea near the ship (or at the default cruising point for SHIP_NONE),
+    // sailing alone in a new convoy and belonging to the first nest; SHIP_NONE when no ship
+    // record can be had.
+    uint16_t SpawnPirate(uint16_t nearShip, uint16_t variant);
     // Whether the pirate leader has a target in its first sighting link, kept or newly found.
     bool FindPirateTarget(uint16_t leader);
     // The pirate convoy named by `link` chooses where to sail; true when it went home and left

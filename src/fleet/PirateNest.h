@@ -47,6 +47,23 @@ public:
     // in index order over the slots no river town, town or nest takes; 0 when none is free.
     static uint8_t PickSite(uint32_t seed);
 
+    // ---- Life of the nest (PirateNestLife.cpp) ----
+    // A new nest: a site picked from the seed, the strength class, its buildings and its first
+    // ships; `bits` chooses the plan kind and the ship types.
+    void Setup(uint32_t seed, uint8_t strength, uint32_t bits);
+    // Frees plan, buildings, the raiding convoy and the moored ships; the nest's other ships
+    // are left without condition; merchants who knew the site forget it.
+    void Clear();
+    // Sends the first full moored ship with an active captain out raiding, with up to
+    // `shipCount` ships in all; nothing while a raid is at sea or no ship is ready.
+    void LaunchRaid(uint16_t shipCount, uint16_t budget);
+    // Number of the nest's plan.
+    uint8_t GetPlanNumber() const { return static_cast<uint8_t>(254 - (kind & 3)); }
+    // Appends a building entry to the used chain; its index, or 0xFFFF when none can be had.
+    uint16_t AddUnit(uint8_t unitKind, uint8_t orientation);
+    // A new ship for the nest at the head of both chains; SHIP_NONE when none can be had.
+    uint16_t BuildShip(uint8_t type, bool withCaptain, uint32_t armingValue);
+
     std::unique_ptr<CPlotMap> plotMap;
     std::vector<NestUnit> units;
     uint16_t unitFreeHead = 0;
@@ -59,6 +76,16 @@ public:
     uint8_t finished = 0;
     uint16_t hoard = 0;
 };
+
+// Unit kinds of a nest's buildings.
+constexpr uint8_t NEST_UNIT_TREASURE = '$';
+constexpr uint8_t NEST_UNIT_TOWER = '0';
+constexpr uint8_t NEST_UNIT_STRONG_TOWER = '1';
+constexpr uint8_t NEST_UNIT_HUT = 27;
+
+// Strips and re-arms a pirate ship for the budget (0xFFFFFFFF: the merchants' average ship
+// strength) and mans it by the game's level; the budget comes back as armed for.
+void OutfitPirateShip(uint16_t ship, uint32_t& budget);
 
 // Whether the pirate ship attacks the target in its first sighting link now; a pirate whose
 // target is no longer worth it loses the target (PiratesAtSea.cpp).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "commands/GameSettings.h"
@@ -43,6 +44,8 @@ constexpr uint16_t kWeatherAge = 8;
 constexpr uint16_t kFadeStep = 4;
 constexpr uint16_t kMooredRepair = 1000;
 constexpr uint8_t kDamageHeal = 4;
+// A pirate convoy whose new sighting the tick checks at once.
+constexpr uint16_t kConvoySightingPending = 0x40;
 
 CFleetManager& Fleet() {
     return g_FleetManager;
@@ -342,6 +345,70 @@ bool CFleetManager::MovePirate(uint16_t& link) {
     }
     ships[li].PlanRoute(TOWN_NONE, target.x, target.y, li);
     return false;
+}
+
+// ---- A single pirate ----
+
+uint16_t CFleetManager::SpawnPirate(uint16_t nearShip, uint16_t variant) {
+    const CShip* near = GetShip(nearShip);
+    if (near && near->state == SHIP_FREE) near = nullptr;
+    const RoutePoint at = near ? PositionOf(*near) : kCruisePoint;
+    const uint32_t k = variant % 3u;
+    uint8_t type = static_cast<uint8_t>(k == 2 ? 3 : k);
+    // Big ships stay out of the sheltered waters.
+    if (k == 2 && near && IsInShelter(at.x, at.y)) type = 1;
+
+    uint16_t index = SHIP_NONE;
+    CShip* s = CreateShip(index, 0, SHIPKIND_OWNERLESS);
+    if (!s) return SHIP_NONE;
+    if (const CTown* yard = g_World.GetTownCount() > 0 ? g_World.GetTown(0) : nullptr)
+        yard->InitShipSize(*s, type);
+    else
+        s->type = type;
+    s->condition = s->maxCondition;
+    s->Extend(k == 2 ? 2 : 1);
+    AssignShipName(*s);
+    s->changeMarks |= SHIPCHG_NAME;
+    s->crew = static_cast<uint16_t>(std::min<uint32_t>(s->MaxCrew(), 0xFFFF));
+    s->captain = CreatePirate(1);
+    if (PersonRecord* p = GetPerson(s->captain)) p->skillC = static_cast<uint8_t>(51 * k + 102);
+    uint32_t budget = 0xFFFFFFFFu;
+    OutfitPirateShip(index, budget);
+    s = &ships[index];
+    s->RecalcLoad();
+
+    uint32_t slot = 0;
+    while (slot < PIRATE_NEST_SLOTS && !townAttacks[slot])
+        ++slot;
+    if (slot == PIRATE_NEST_SLOTS) {
+        slot = PIRATE_NEST_SLOTS - 1;
+        townAttacks[slot] = std::make_unique<CPirateNest>();
+        const int32_t grain = g_World.GetTownCount() > 0 ? g_World.GetTown(0)->goods.stock[0] : 0;
+        townAttacks[slot]->Setup(g_World.tick % TOWN_SLOTS, g_GameSettings.pirateLevel,
+                                 static_cast<uint32_t>(grain) + g_World.tick);
+    }
+    // The nest's set-up may have grown the ship array.
+    s = &ships[index];
+    townAttacks[slot]->AppendToFleet(index);
+    s->SetAttackSlot(static_cast<uint8_t>(slot));
+
+    s->changeMarks |= SHIPCHG_POSITION;
+    s->posX = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(at.x)) << 16) | 0x7FFF);
+    s->posY = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(at.y)) << 16) | 0x7FFF);
+    s->state = SHIP_PIRATE;
+    // At sea, in no town's harbour.
+    s->currentTown = s->destinationTown = TOWN_NONE;
+    s->sighted[0] = s->sighted[1] = near ? nearShip : SHIP_NONE;
+    CConvoy* c = CreateConvoy(activeConvoysHead, index);
+    if (c) {
+        c->stateCounter = 0;
+        c->kind |= kConvoySightingPending;
+    }
+    s = &ships[index];
+    s->stateCounter = 0;
+    InsertShipByX(index, SHIP_NONE);
+    s->routeFlags |= kRouteSpawned | kRouteStarving;
+    return index;
 }
 
 // ---- The nests ----

@@ -6,6 +6,7 @@
 #include "commands/handlers/MilitaryCommands.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTestSupport.h"
 #include "world/Kontor.h"
@@ -118,7 +119,9 @@ TEST_F(MilitaryCommandsTest, SiegeAnswerRecordsTheStance) {
         {"hold out and give in: hold out", 0, true, true, false, 1},
         {"give in", 0, false, true, false, 0},
         {"a ransom leaves the stance", 5000, true, false, false, 2},
+        {"a negative ransom is no answer", -5000, true, false, false, 2},
         {"a sortie leaves the stance", 0, false, false, true, 2},
+        {"opening the gate leaves the stance", 0, false, false, false, 2},
     };
     for (const Case& c : cases) {
         g_World.princeRelations[kTown].siegeDecision = 2;
@@ -185,6 +188,176 @@ TEST_F(MilitaryCommandsTest, BattleOrdersFollowTheMasks) {
     EXPECT_NE(enemy->motion.goalX, 1500);
 }
 
+// The boarding, sail, strike and flee orders act on the actors the block and masks number,
+// and on no other.
+TEST_F(MilitaryCommandsTest, ShipOrdersSetModeSailsAndFlags) {
+    CSeaBattle* battle = StartLoneBattle(MakeBattleShip(0, 1, 600, 600), MakeBattleShip(1, 1, 700, 600));
+    ASSERT_NE(battle, nullptr);
+    const uint8_t slot = static_cast<uint8_t>(battle->slot);
+    CShipActor* a = battle->GetActor(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(battle->GetActor(0), nullptr);
+    const uint32_t bit = 1u << 1; // actor 1 in block 0
+
+    struct Case {
+        const char* name;
+        GameCommand command;
+        uint8_t flagsBefore, engageBefore;
+        uint8_t flagsAfter, engageAfter, sailsAfter;
+    };
+    const uint8_t keep = ACTOR_KEEP_DISTANCE;
+    const Case cases[] = {
+        {"plunder clears flight", MakeBattleBoardingModeCommand(slot, 1, false, 0, 0, bit),
+         ACTOR_FLEEING | ACTOR_CAPTURE | keep, 0, keep, 1, 4},
+        {"capture sets the capture bit", MakeBattleBoardingModeCommand(slot, 1, true, 0, 0, bit),
+         ACTOR_FLEEING, 0, ACTOR_CAPTURE, 1, 4},
+        {"boarding off keeps flight", MakeBattleBoardingModeCommand(slot, 0, false, 0, 0, bit),
+         ACTOR_FLEEING | ACTOR_CAPTURE, 1, ACTOR_FLEEING, 0, 4},
+        {"a boarding order leaves a struck ship struck",
+         MakeBattleBoardingModeCommand(slot, 1, false, 0, 0, bit), ACTOR_SURRENDERED, 0, ACTOR_SURRENDERED, 1,
+         4},
+        {"sails", MakeBattleSailsCommand(slot, 2, 0, 0, bit), keep, 1, keep, 1, 2},
+        {"strike sails", MakeBattleStrikeSailsCommand(slot, 0, 0, bit), ACTOR_FLEEING | ACTOR_CAPTURE | keep,
+         1, ACTOR_SURRENDERED | keep, 0, 4},
+        {"flee", MakeBattleFleeOrderCommand(slot, true, 0, 0, bit), ACTOR_CAPTURE | keep, 1,
+         ACTOR_FLEEING | keep, 0, 4},
+        {"stop fleeing", MakeBattleFleeOrderCommand(slot, false, 0, 0, bit), ACTOR_FLEEING | ACTOR_CAPTURE, 1,
+         ACTOR_CAPTURE, 1, 4},
+        {"another block numbers other actors", MakeBattleFleeOrderCommand(slot, true, 1, 0, bit), 0, 1, 0, 1,
+         4},
+        {"the high mask numbers actors 32 and up", MakeBattleFleeOrderCommand(slot, true, 0, bit, 0), 0, 1, 0,
+         1, 4},
+        {"sails above full are refused", MakeBattleSailsCommand(slot, 5, 0, 0, bit), 0, 1, 0, 1, 4},
+        {"an empty battle slot", MakeBattleFleeOrderCommand(static_cast<uint8_t>(slot + 1), true, 0, 0, bit),
+         0, 1, 0, 1, 4},
+    };
+    for (const Case& c : cases) {
+        for (CShipActor* x : {battle->GetActor(0), a}) {
+            x->flags = c.flagsBefore;
+            x->engageOrder = c.engageBefore;
+            x->wantedSails = 4;
+        }
+        Run(c.command);
+        EXPECT_EQ(a->flags, c.flagsAfter) << c.name;
+        EXPECT_EQ(a->engageOrder, c.engageAfter) << c.name;
+        EXPECT_EQ(a->wantedSails, c.sailsAfter) << c.name;
+        // Actor 0 was not addressed.
+        EXPECT_EQ(battle->GetActor(0)->flags, c.flagsBefore) << c.name;
+        EXPECT_EQ(battle->GetActor(0)->engageOrder, c.engageBefore) << c.name;
+    }
+}
+
+// Attack and course orders call a fleeing ship back.
+TEST_F(MilitaryCommandsTest, AttackAndCourseEndFlight) {
+    const uint16_t a = MakeBattleShip(0, 1, 600, 600);
+    const uint16_t b = MakeBattleShip(1, 1, 700, 600);
+    CSeaBattle* battle = StartLoneBattle(a, b);
+    ASSERT_NE(battle, nullptr);
+    const uint8_t slot = static_cast<uint8_t>(battle->slot);
+    CShipActor* own = battle->GetActor(0);
+    own->flags = ACTOR_FLEEING | ACTOR_GRAPPLED;
+    own->target = 0xFFFF;
+    Run(MakeBattleAttackCommand(slot, 0, 1, 0, 1));
+    EXPECT_EQ(own->flags, ACTOR_FLEEING | ACTOR_GRAPPLED); // grappled: no new target
+    EXPECT_EQ(own->target, 0xFFFF);
+    own->flags = ACTOR_FLEEING;
+    Run(MakeBattleAttackCommand(slot, 0, 1, 0, 1));
+    EXPECT_EQ(own->flags, 0);
+    EXPECT_EQ(own->target, 1);
+    own->flags = ACTOR_FLEEING | ACTOR_GRAPPLED;
+    Run(MakeBattleCourseCommand(slot, 0, 1000, 1000, 0, 1));
+    EXPECT_EQ(own->flags, ACTOR_GRAPPLED);
+    EXPECT_EQ(own->target, 1);
+}
+
+TEST_F(MilitaryCommandsTest, MissionPirateSpawnsBesideTheShipAndAnswersTheMission) {
+    const uint16_t near = MakeBattleShip(0, 1, 640, 610);
+    uint16_t slot = 0;
+    ScheduledEvent* e = g_EventQueue.Schedule(kNow + 1000, EREIGNIS_MISSION, &slot);
+    ASSERT_NE(e, nullptr);
+    const uint32_t words[3] = {5, 6, 7};
+    ASSERT_TRUE(g_EventQueue.SetMissionWords(slot, words, 3));
+
+    Run(MakeMissionPirateCommand(near, 7, 9, slot, 1, 2, kTown));
+    const uint32_t entry = g_EventQueue.GetMissionWords(slot)[1];
+    const uint16_t captain = static_cast<uint16_t>(entry & 0xFFFF);
+    EXPECT_EQ(entry >> 16, 7u * 256u + 9u);
+    uint16_t pirate = SHIP_NONE;
+    for (uint16_t i = 0; i < g_FleetManager.GetShipCount(); ++i)
+        if (g_FleetManager.ships[i].state == SHIP_PIRATE && g_FleetManager.ships[i].captain == captain)
+            pirate = i;
+    ASSERT_NE(pirate, SHIP_NONE);
+    const CShip& p = g_FleetManager.ships[pirate];
+    EXPECT_EQ(p.MapX(), 640);
+    EXPECT_EQ(p.MapY(), 610);
+    EXPECT_EQ(p.sighted[0], near);
+    EXPECT_EQ(p.targetTown, kTown);
+    EXPECT_EQ(p.routeFlags, MISSION_PIRATE_ROUTE_FLAGS);
+    EXPECT_EQ(p.type & 3, 3); // variant 2 at open sea
+    const PersonRecord* person = g_FleetManager.GetPerson(captain);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->firstName, 7);
+    EXPECT_EQ(person->familyName, 9);
+    EXPECT_EQ(g_EventQueue.GetMissionWords(slot)[0], 5u);
+    EXPECT_EQ(g_EventQueue.GetMissionWords(slot)[2], 7u);
+
+    // Beside a ship in port nothing appears and the mission learns nothing.
+    g_FleetManager.ships[near].state = SHIP_IDLE;
+    const std::vector<uint8_t> before = StateBytes();
+    Run(MakeMissionPirateCommand(near, 7, 9, slot, 2, 2, kTown));
+    EXPECT_EQ(StateBytes(), before);
+}
+
+TEST_F(MilitaryCommandsTest, TownAttackCommandsSetUpAndLaunchTheNest) {
+    CFleetManager& fm = g_FleetManager;
+    const uint8_t site = CPirateNest::PickSite(11);
+    Run(MakeTownAttackCommand(2, 1, 11, 0));
+    ASSERT_TRUE(fm.townAttacks[2]);
+    CPirateNest& nest = *fm.townAttacks[2];
+    EXPECT_EQ(nest.strengthClass, 1);
+    EXPECT_EQ(nest.site, site);
+    uint32_t ships = 0;
+    for (uint16_t i = nest.firstMoored; i < fm.shipCapacity && ships < 100; i = fm.ships[i].next, ++ships) {
+        fm.ships[i].condition = fm.ships[i].maxCondition;
+        if (PersonRecord* captain = fm.GetPerson(fm.ships[i].captain)) captain->activity = 100; // a pirate
+    }
+    EXPECT_EQ(ships, 2u);
+
+    Run(MakeTownAttackOrderCommand(2, 150, 2));
+    const CConvoy* raid = fm.GetConvoy(nest.convoy);
+    ASSERT_NE(raid, nullptr);
+    EXPECT_EQ(fm.CountConvoyShips(nest.convoy), 2u);
+
+    // A second set-up in the same slot clears the old nest first.
+    Run(MakeTownAttackCommand(2, 3, 11, 0));
+    EXPECT_EQ(fm.townAttacks[2].get(), &nest);
+    EXPECT_EQ(nest.strengthClass, 3);
+    EXPECT_EQ(nest.site, site); // the old site is free again
+    EXPECT_EQ(fm.GetConvoy(nest.convoy), nullptr);
+}
+
+TEST_F(MilitaryCommandsTest, RefusedNestAndSiegeCommandsChangeNothing) {
+    Run(MakeTownAttackCommand(0, 1, 3, 0));
+    const GameCommand refused[] = {
+        MakeTownAttackCommand(5, 1, 3, 0),
+        MakeTownAttackCommand(0xFFFFFFFFu, 1, 3, 0),
+        MakeTownAttackOrderCommand(5, 100, 2),
+        MakeTownAttackOrderCommand(1, 100, 2),                    // an empty slot
+        MakeTownAttackOrderCommand(0, 100, 2),                    // no ship of the nest is mended yet
+        MakeSiegeAnswerCommand(5000, kTown, false, false, false), // no siege to buy off
+        MakeSiegeAnswerCommand(-5000, kTown, false, false, false),
+        MakeSiegeAnswerCommand(0, kTown, false, false, true),  // no army to attack
+        MakeSiegeAnswerCommand(0, kTown, false, false, false), // no gate to open
+        MakeSiegeAnswerCommand(5000, 99, false, false, false),
+    };
+    g_World.princeRelations[kTown].siegeDecision = 2;
+    const std::vector<uint8_t> before = StateBytes();
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        Run(refused[i]);
+        EXPECT_EQ(StateBytes(), before) << "command " << i;
+    }
+}
+
 // ---- The prince ----
 
 CPrinceRelations& Prince(uint32_t town) {
@@ -243,8 +416,7 @@ TEST_F(MilitaryCommandsTest, PrinceCommandsRefusedChangeNothing) {
         MakePrinceLoanDeliverCommand(town, 0, 2, kNow), // no such loan
         MakePrinceLoanDeliverCommand(noTown, 0, 2, kNow),
         MakePrinceSiegeCommand(town, 1, 7, true), // no army to lay a siege
-        MakeMissionPirateCommand(0xFFFF, 1, 2, 9999, 0, 0, 2),
-        MakeBattleFleeCommand(0, 0), // empty battle slot
+        MakeBattleFleeCommand(0, 0),              // empty battle slot
         MakeBattleFleeCommand(255, 0),
     };
     const std::vector<uint8_t> before = StateBytes();

@@ -2,6 +2,7 @@
 #include "commands/handlers/MilitaryCommands.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "commands/handlers/HandlerSupport.h"
 #include "events/EventQueue.h"
@@ -9,6 +10,7 @@
 #include "events/PlayerMessage.h"
 #include "events/ScheduledEvent.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
@@ -25,21 +27,24 @@ namespace {
 
 constexpr uint8_t kLenderTown = 255;
 
-// The selected actors of one side that are still in the fight: bit k of the low mask for the
-// k-th ship of the side's list, bit k of the high mask for the (32 + k)-th.
+// The addressed actors that are still in the fight. An order names actor numbers in blocks
+// of 64: bit k of the low mask stands for actor 64 * block + k, bit k of the high mask for
+// actor 64 * block + 32 + k.
 template <typename Visit>
-void ForSelectedActors(uint32_t battleSlot, uint32_t side, uint32_t maskHigh, uint32_t maskLow, Visit visit) {
-    if (battleSlot >= BATTLE_SLOTS || side > 1) return;
+void ForSelectedActors(uint32_t battleSlot, uint32_t block, uint32_t maskHigh, uint32_t maskLow,
+                       Visit visit) {
+    if (battleSlot >= BATTLE_SLOTS) return;
     CSeaBattle* b = g_BattleTable.GetBattle(battleSlot);
     if (!b) return;
-    uint32_t k = 0;
-    for (uint16_t n = b->SideHead(static_cast<uint8_t>(side));
-         n != SCENE_NONE && n < b->nextSlot.size() && k < BATTLE_MASK_ACTORS; n = b->nextSlot[n], ++k) {
+    for (uint32_t k = 0; k < BATTLE_MASK_ACTORS; ++k) {
         const uint32_t bit = k < 32 ? (maskLow >> k) & 1u : (maskHigh >> (k - 32)) & 1u;
-        CShipActor* a = b->GetActor(n);
-        if (bit && a && !a->IsOut()) visit(*a);
+        if (!bit) continue;
+        CShipActor* a = b->GetActor(block * BATTLE_MASK_ACTORS + k);
+        if (a && !a->IsOut()) visit(*a);
     }
 }
+
+constexpr uint8_t kNotFleeing = static_cast<uint8_t>(~ACTOR_FLEEING);
 
 } // namespace
 
@@ -99,13 +104,20 @@ void ExecuteSiegeAnswer(GameCommand& command) {
     const uint32_t townIndex = command.GetByte(8);
     if (townIndex >= w.townCount || !w.princeRelations) return;
     CPrinceRelations& r = w.princeRelations[townIndex];
-    // Buying freedom, the sortie and the surrender belong to the siege itself; only the
-    // town's stance is recorded here.
-    if (static_cast<int32_t>(command.params[0]) != 0) return;
+    const int32_t sum = static_cast<int32_t>(command.params[0]);
+    if (sum != 0) {
+        // A ransom is money the town pays: a negative one is no offer.
+        if (sum > 0) r.BuyFreedom(sum);
+        return;
+    }
     if (command.GetByte(9))
         r.siegeDecision = 1;
     else if (command.GetByte(10))
         r.siegeDecision = 0;
+    else if (command.GetByte(11))
+        r.OrderAttack();
+    else
+        r.Surrender();
 }
 
 void ExecuteBattleFire(GameCommand& command) {
@@ -116,12 +128,14 @@ void ExecuteBattleFire(GameCommand& command) {
 
 void ExecuteBattleAttackTarget(GameCommand& command) {
     const uint32_t slot = command.GetByte(4);
-    const uint8_t target = command.GetByte(6);
+    const uint16_t target = command.GetU16(6);
     CSeaBattle* b = slot < BATTLE_SLOTS ? g_BattleTable.GetBattle(slot) : nullptr;
     // The target must be a ship of this battle.
     if (!b || !b->GetActor(target)) return;
     ForSelectedActors(slot, command.GetByte(5), command.params[1], command.params[2], [&](CShipActor& a) {
-        if (!(a.flags & ACTOR_GRAPPLED)) a.target = target;
+        if (a.flags & ACTOR_GRAPPLED) return;
+        a.target = target;
+        a.flags &= kNotFleeing;
     });
 }
 
@@ -134,6 +148,50 @@ void ExecuteBattleCourse(GameCommand& command) {
                       [&](CShipActor& a) {
                           a.SetCourseTo(static_cast<int16_t>(x), static_cast<int16_t>(y));
                           if (!(a.flags & ACTOR_GRAPPLED)) a.target = 0xFFFF;
+                          a.flags &= kNotFleeing;
+                      });
+}
+
+void ExecuteBattleBoardingMode(GameCommand& command) {
+    const uint8_t mode = command.GetByte(5);
+    const bool capture = command.GetByte(6) != 0;
+    ForSelectedActors(command.GetByte(4), command.GetByte(7), command.params[1], command.params[2],
+                      [&](CShipActor& a) {
+                          if (mode) a.flags &= kNotFleeing;
+                          a.engageOrder = mode;
+                          if (capture)
+                              a.flags |= ACTOR_CAPTURE;
+                          else
+                              a.flags &= static_cast<uint8_t>(~ACTOR_CAPTURE);
+                      });
+}
+
+void ExecuteBattleSails(GameCommand& command) {
+    const uint8_t sails = command.GetByte(5);
+    // The sail settings run from struck (0) to full (4).
+    if (sails > BATTLE_SAILS_FULL) return;
+    ForSelectedActors(command.GetByte(4), command.GetByte(6), command.params[1], command.params[2],
+                      [&](CShipActor& a) { a.wantedSails = sails; });
+}
+
+void ExecuteBattleStrikeSails(GameCommand& command) {
+    ForSelectedActors(
+        command.GetByte(4), command.GetByte(5), command.params[1], command.params[2], [&](CShipActor& a) {
+            a.engageOrder = 0;
+            a.flags = static_cast<uint8_t>((a.flags & ~(ACTOR_FLEEING | ACTOR_CAPTURE)) | ACTOR_SURRENDERED);
+        });
+}
+
+void ExecuteBattleFleeOrder(GameCommand& command) {
+    const bool on = command.GetByte(5) != 0;
+    ForSelectedActors(command.GetByte(4), command.GetByte(6), command.params[1], command.params[2],
+                      [&](CShipActor& a) {
+                          if (on) {
+                              a.engageOrder = 0;
+                              a.flags = static_cast<uint8_t>((a.flags & ~ACTOR_CAPTURE) | ACTOR_FLEEING);
+                          } else {
+                              a.flags &= kNotFleeing;
+                          }
                       });
 }
 
@@ -178,13 +236,47 @@ void ExecuteMissionPirate(GameCommand& command) {
         const uint16_t state = fm.ships[near].state;
         if (state != SHIP_AT_SEA && state != SHIP_AT_SEA_B) return;
     }
-    // No pirate can be fitted out yet, so the mission learns that none came.
+    const uint8_t firstName = command.GetByte(6);
+    const uint8_t familyName = command.GetByte(7);
+    const uint16_t ship = fm.SpawnPirate(near < fm.GetShipCount() ? near : SHIP_NONE, command.GetByte(11));
+    uint16_t captain = 0xFFFF;
+    if (CShip* s = fm.GetShip(ship)) {
+        captain = s->captain;
+        if (PersonRecord* p = fm.GetPerson(captain)) {
+            p->firstName = firstName;
+            p->familyName = familyName;
+        }
+        const uint8_t town = command.GetByte(12);
+        if (town < g_World.townCount) s->SetTargetTown(town);
+        s->routeFlags = MISSION_PIRATE_ROUTE_FLAGS;
+    }
+    // The mission learns who sails for it, or that none came.
     const uint16_t slot = command.GetU16(8);
     const uint8_t entry = command.GetByte(10);
     const ScheduledEvent* e = handlers::EventOfType(slot, EREIGNIS_MISSION);
     if (!e || entry >= e->U16(MISSION_WORD_COUNT)) return;
     if (uint32_t* words = g_EventQueue.GetMissionWords(slot))
-        words[entry] = static_cast<uint32_t>(MISSION_ENTRY_NO_PIRATE);
+        words[entry] = ship != SHIP_NONE ? ((uint32_t{firstName} * 256u + familyName) << 16) + captain
+                                         : static_cast<uint32_t>(MISSION_ENTRY_NO_PIRATE);
+}
+
+// ---- Attacks on towns from the pirates' nests ----
+
+void ExecuteTownAttack(GameCommand& command) {
+    const uint32_t slot = command.params[0];
+    if (slot >= PIRATE_NEST_SLOTS) return;
+    std::unique_ptr<CPirateNest>& nest = g_FleetManager.townAttacks[slot];
+    if (nest)
+        nest->Clear();
+    else
+        nest = std::make_unique<CPirateNest>();
+    nest->Setup(command.params[2], static_cast<uint8_t>(command.params[1]), command.params[3]);
+}
+
+void ExecuteTownAttackOrder(GameCommand& command) {
+    const uint32_t slot = command.params[0];
+    if (slot >= PIRATE_NEST_SLOTS || !g_FleetManager.townAttacks[slot]) return;
+    g_FleetManager.townAttacks[slot]->LaunchRaid(command.GetU16(12), command.GetU16(8));
 }
 
 void ExecutePrincePresent(GameCommand& command) {

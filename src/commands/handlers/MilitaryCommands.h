@@ -1,7 +1,8 @@
 #pragma once
-// Handlers of the commands about the prince's siege and the orders given in a sea battle. The
-// battle orders select the actors of one side by two 32-bit masks, bit k standing for the k-th
-// ship of the side's list; every machine walks that list alike.
+// Handlers of the commands about the prince's siege, the pirates' nests and the orders given in
+// a sea battle. The battle orders select actors by number in blocks of 64 with two 32-bit
+// masks: bit k of the low mask is actor 64 * block + k, bit k of the high mask actor
+// 64 * block + 32 + k.
 #include <cstdint>
 
 #include "commands/GameCommand.h"
@@ -25,6 +26,9 @@ constexpr uint8_t PRINCE_LOAN_BARRELS_MAX = 80;
 constexpr uint16_t PRINCE_DELIVERY_MAX_BARRELS = 500;
 constexpr uint16_t PRINCE_DELIVERY_MAX_LOADS = 100;
 constexpr int32_t MISSION_ENTRY_NO_PIRATE = -2;
+// A mission's pirate keeps to its mission: it never sinks itself for want of room.
+constexpr uint8_t MISSION_PIRATE_ROUTE_FLAGS = 0x80;
+constexpr uint8_t BATTLE_SAILS_FULL = 4;
 
 // A good's base price for one trade unit, as the gate screens compute their offers.
 uint32_t PrinceBasePrice(uint32_t good);
@@ -42,8 +46,14 @@ void ExecuteSiegeAnswer(GameCommand& command);        // 144
 void ExecuteBattleFire(GameCommand& command);         // 146
 void ExecuteBattleAttackTarget(GameCommand& command); // 147
 void ExecuteBattleCourse(GameCommand& command);       // 149
+void ExecuteBattleBoardingMode(GameCommand& command); // 151
+void ExecuteBattleSails(GameCommand& command);        // 152
+void ExecuteBattleStrikeSails(GameCommand& command);  // 154
+void ExecuteBattleFleeOrder(GameCommand& command);    // 155
 void ExecuteEngageConvoys(GameCommand& command);      // 153
 void ExecuteBattleFlee(GameCommand& command);         // 160
+void ExecuteTownAttack(GameCommand& command);         // 180
+void ExecuteTownAttackOrder(GameCommand& command);    // 181
 
 // The merchant lets the other side of the battle go: every enemy ship still afloat and not
 // grappled leaves. Nothing in a town battle or a battle that is over.
@@ -154,13 +164,13 @@ inline GameCommand MakeBattleFireCommand(uint8_t battle, uint8_t target, uint8_t
     cmd.SetByte(6, side);
     return cmd;
 }
-// 147: battle, side, target actor, masks.
-inline GameCommand MakeBattleAttackCommand(uint8_t battle, uint8_t side, uint8_t target, uint32_t maskHigh,
+// 147: battle, block, target actor, masks.
+inline GameCommand MakeBattleAttackCommand(uint8_t battle, uint8_t block, uint16_t target, uint32_t maskHigh,
                                            uint32_t maskLow) {
     GameCommand cmd = command_detail::Make(CMD_BATTLE_ATTACK, 0, maskHigh, maskLow);
     cmd.SetByte(4, battle);
-    cmd.SetByte(5, side);
-    cmd.SetByte(6, target);
+    cmd.SetByte(5, block);
+    cmd.SetU16(6, target);
     return cmd;
 }
 // 149: battle, side, the point, masks (high half in C, low half in D).
@@ -175,4 +185,48 @@ inline GameCommand MakeBattleCourseCommand(uint8_t battle, uint8_t side, uint16_
 // 153: the two ships whose parties meet.
 inline GameCommand MakeEngageConvoysCommand(uint32_t attacker, uint32_t target) {
     return command_detail::Make(CMD_ENGAGE_CONVOYS, attacker, target);
+}
+// 151: battle, boarding mode (0 off, 1 on), capture, block, masks.
+inline GameCommand MakeBattleBoardingModeCommand(uint8_t battle, uint8_t mode, bool capture, uint8_t block,
+                                                 uint32_t maskHigh, uint32_t maskLow) {
+    GameCommand cmd = command_detail::Make(CMD_BATTLE_ORDER_MODE, 0, maskHigh, maskLow);
+    cmd.SetByte(4, battle);
+    cmd.SetByte(5, mode);
+    cmd.SetByte(6, capture ? 1 : 0);
+    cmd.SetByte(7, block);
+    return cmd;
+}
+// 152: battle, sail setting 0..4, block, masks.
+inline GameCommand MakeBattleSailsCommand(uint8_t battle, uint8_t sails, uint8_t block, uint32_t maskHigh,
+                                          uint32_t maskLow) {
+    GameCommand cmd = command_detail::Make(CMD_BATTLE_ACTOR_SETTING, 0, maskHigh, maskLow);
+    cmd.SetByte(4, battle);
+    cmd.SetByte(5, sails);
+    cmd.SetByte(6, block);
+    return cmd;
+}
+// 154: battle, block, masks: the ships strike their sails.
+inline GameCommand MakeBattleStrikeSailsCommand(uint8_t battle, uint8_t block, uint32_t maskHigh,
+                                                uint32_t maskLow) {
+    GameCommand cmd = command_detail::Make(CMD_BATTLE_HOLD, 0, maskHigh, maskLow);
+    cmd.SetByte(4, battle);
+    cmd.SetByte(5, block);
+    return cmd;
+}
+// 155: battle, flee on or off, block, masks.
+inline GameCommand MakeBattleFleeOrderCommand(uint8_t battle, bool on, uint8_t block, uint32_t maskHigh,
+                                              uint32_t maskLow) {
+    GameCommand cmd = command_detail::Make(CMD_BATTLE_PENDING_ORDER, 0, maskHigh, maskLow);
+    cmd.SetByte(4, battle);
+    cmd.SetByte(5, on ? 1 : 0);
+    cmd.SetByte(6, block);
+    return cmd;
+}
+// 180: nest slot 0..4, strength class, site seed, bits for plan kind and ship types.
+inline GameCommand MakeTownAttackCommand(uint32_t slot, uint32_t strength, uint32_t seed, uint32_t bits) {
+    return command_detail::Make(CMD_TOWN_ATTACK, slot, strength, seed, bits);
+}
+// 181: nest slot, budget per ship, ship count of the raid.
+inline GameCommand MakeTownAttackOrderCommand(uint32_t slot, uint16_t budget, uint16_t shipCount) {
+    return command_detail::Make(CMD_TOWN_ATTACK_ORDER, slot, budget, shipCount);
 }
