@@ -1,20 +1,349 @@
 #include "app/MultiplayerScreen.h"
 
+#include <algorithm>
+
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/RynFont.h"
+#include "2DLib/ScreenList.h"
+#include "app/CreditsScreen.h"
+#include "app/MessageBoxScreen.h"
+#include "app/NewGameScreen.h"
+#include "commands/MapDefinition.h"
+#include "commands/Session.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
 namespace {
 constexpr int32_t kPictureSection = 4;
+
+// Lobby rows: one band per slot, 28 pixels apart.
+constexpr int32_t kRowTop = 103;
+constexpr int32_t kRowStep = 28;
+constexpr int32_t kBandLeft = 367;
+constexpr int32_t kBandRight = 772;
+constexpr int32_t kBandHeight = 26;
+constexpr uint32_t kBandColour = 0xB4000000u;
+constexpr uint32_t kTextColour = 0xFFFFFFFFu;
+constexpr uint32_t kReadyColour = 0xFF44FF44u;
+constexpr uint32_t kOwnChatColour = 0xFF0CA0FF;
+constexpr int32_t kRowFont = 2;
+constexpr int32_t kChatFont = 1;
+constexpr int32_t kTitleFont = 5;
+
+// The chat area under the rows.
+constexpr int32_t kChatTextLeft = 371;
+constexpr int32_t kChatTextRight = 748;
+constexpr int32_t kChatTextTop = 334;
+constexpr int32_t kChatBandTop = 330;
+constexpr int32_t kChatHeight = 160;
+
+struct NetworkErrorText {
+    int32_t code;
+    const char* line1;
+    const char* line2;
+};
+
+constexpr NetworkErrorText kNetworkErrors[] = {
+    {0, "The network could", "not be initialised!"},
+    {100, "There is no TCP/IP-", "protocol installed!"},
+    {200, "There is no network", "installed!"},
+    {500, "Error allocating", "memory!"},
+    {20, "", ""},
+    {21, "Server not found!", ""},
+    {22, "Could not allocate memory!", ""},
+    {23, "Network problems!", ""},
+    {24, "The server is not responding or", "no more places are available!"},
+    {25, "Server has not got the same", "Program version!"},
+    {26, "Servers IP-address", ""},
+    {27, "IP-address", "Invalid"},
+    {28, "The server connection", "has been interrupted."},
+    {29, "Do you really want to", "end the game?"},
+    {30, "The server has terminated", "the game."},
+    {31, "Please enter your name first", "and then choose your hometown."},
+    {32, "The password you entered has not been recognised!", ""},
+    {33, "No more free places", "available."},
+    {34, "The server is not responding", "your connection."},
+    {36, "The server has a different", "Version of Korvadine III!"},
+};
+
+const char* ConnectionKindName(int32_t kind) {
+    switch (kind) {
+    case LOBBY_KIND_HOTSEAT:
+        return "Hotseat";
+    case LOBBY_KIND_NETWORK:
+        return "Network";
+    case LOBBY_KIND_INTERNET:
+        return "Internet";
+    default:
+        return "";
+    }
+}
+
+RECT MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    RECT r;
+    r.left = left;
+    r.top = top;
+    r.right = right;
+    r.bottom = bottom;
+    return r;
+}
 } // namespace
 
 CMultiplayerScreen::CMultiplayerScreen() : CFrontEndScreen(kPictureSection, "Multiplayer", false) {
     SetNotice("(no network games found)");
 }
 
-void CMultiplayerScreen::Reset(int32_t netMode, int32_t playerCount, uint32_t hostAddress) {
-    m_netMode = netMode;
-    m_playerCount = playerCount;
+void CMultiplayerScreen::Reset(int32_t request, int32_t maxPlayers, uint32_t hostAddress) {
+    m_gameStarted = false;
+    m_selectedMerchant = -1;
+    m_request = request;
     m_hostAddress = hostAddress;
-    Invalidate();
+    m_maxPlayers = std::clamp<int32_t>(maxPlayers, 1, static_cast<int32_t>(LOBBY_SLOTS));
+    m_localId = -1;
+    if (request != 0) m_matchmaking = true;
+    ReturnToChoicePage();
 }
 
 bool CMultiplayerScreen::SendToMatcher(int32_t, bool, const char*) {
     return false;
+}
+
+void CMultiplayerScreen::ReturnToChoicePage() {
+    ClearChatLines();
+    m_page = LOBBY_PAGE_CHOICE;
+    m_connectionKind = LOBBY_KIND_NONE;
+    m_localId = -1;
+    // Every visit starts with eight usable slots; only joining a found game takes its maximum.
+    m_maxPlayers = static_cast<int32_t>(LOBBY_SLOTS);
+    ClearRoster();
+    m_start.Enable(false);
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::ClearRoster() {
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        m_slots[i] = LobbySlot{};
+        if (static_cast<int32_t>(i) >= m_maxPlayers) m_slots[i].state = LOBBY_CLOSED;
+    }
+}
+
+void CMultiplayerScreen::ClearChatLines() {
+    m_chatLines.clear();
+    for (std::string& line : m_incomingChat)
+        line.clear();
+    m_chatFirst = 0;
+    m_chatNewLine = false;
+    m_chatCountChanged = true;
+}
+
+void CMultiplayerScreen::Leave() {
+    // The lobby controls come back with the choice page; the wait simply ends.
+    m_waiting = false;
+    ReturnToChoicePage();
+    SendToMatcher(1, false, "EXIT");
+    g_Session.Disconnect();
+}
+
+bool CMultiplayerScreen::GetNetworkErrorText(int32_t code, const char** line1, const char** line2) {
+    for (const NetworkErrorText& e : kNetworkErrors) {
+        if (e.code != code) continue;
+        if (line1) *line1 = e.line1;
+        if (line2) *line2 = e.line2;
+        return true;
+    }
+    return false;
+}
+
+void CMultiplayerScreen::ShowNetworkError(int32_t code) {
+    if (!g_pMessageBoxScreen) return;
+    const char* line1 = nullptr;
+    const char* line2 = nullptr;
+    // A code without a text of its own shows whatever the box held before.
+    if (GetNetworkErrorText(code, &line1, &line2))
+        g_pMessageBoxScreen->SetMessage(line1, line2, kMessageBoxOk);
+    g_pMessageBoxScreen->DoModal();
+}
+
+void CMultiplayerScreen::InvalidateSlotRow(uint32_t slot) {
+    const int32_t top = 100 + kRowStep * static_cast<int32_t>(slot);
+    g_ScreenList.InvalidateRect(MakeRect(350, top, 800, top + 28));
+}
+
+void CMultiplayerScreen::InvalidateAll() {
+    Invalidate();
+    g_ScreenList.InvalidateRect(MakeRect(0, 0, 800, 600));
+}
+
+void CMultiplayerScreen::InvalidatePlayerPanel() {
+    g_ScreenList.InvalidateRect(MakeRect(0, 300, 350, 599));
+}
+
+int32_t CMultiplayerScreen::ChatVisibleRows() const {
+    const CRynFont* font = GetFont(kChatFont);
+    const int32_t height = font ? font->GetHeight() : 0;
+    return height > 0 ? std::max(1, kChatHeight / height) : 10;
+}
+
+void CMultiplayerScreen::AddChatLine(uint32_t slot) {
+    if (slot >= LOBBY_SLOTS) return;
+    const int32_t visible = ChatVisibleRows();
+    const int32_t before = static_cast<int32_t>(m_chatLines.size());
+    // The view follows new lines only when it showed the last one.
+    const bool atEnd = m_chatFirst + visible >= before;
+    m_chatLines.push_back(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
+    if (m_chatLines.size() > LOBBY_CHAT_LINES_KEPT) {
+        m_chatLines.pop_front();
+        if (m_chatFirst > 0) --m_chatFirst;
+    }
+    const int32_t count = static_cast<int32_t>(m_chatLines.size());
+    if (atEnd) m_chatFirst = std::max(0, count - visible);
+    m_chatNewLine = true;
+    m_chatCountChanged = true;
+    g_ScreenList.InvalidateRect(
+        MakeRect(kBandLeft, kChatBandTop, kBandRight, kChatBandTop + kChatHeight + 8));
+}
+
+void CMultiplayerScreen::ScrollChatTo(int32_t first) {
+    const int32_t count = static_cast<int32_t>(m_chatLines.size());
+    m_chatFirst = std::clamp(first, 0, std::max(0, count - 1));
+}
+
+void CMultiplayerScreen::UpdateStartButton() {
+    if (m_localId != 0) return;
+    bool allReady = true;
+    for (const LobbySlot& s : m_slots)
+        if (!s.IsClosed() && !s.ready) allReady = false;
+    m_start.Enable(allReady);
+}
+
+uint8_t CMultiplayerScreen::GetSlotMask() const {
+    uint8_t mask = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (!m_slots[i].IsClosed()) mask = static_cast<uint8_t>(mask | (1u << i));
+    return mask;
+}
+
+bool CMultiplayerScreen::IsMerchantFree(int32_t merchant) const {
+    for (const LobbySlot& s : m_slots)
+        if (s.merchant == merchant) return false;
+    return true;
+}
+
+int32_t CMultiplayerScreen::FindFreeMerchant(int32_t merchant) const {
+    for (size_t i = 0; i < m_freeMerchants.size(); ++i)
+        if (m_freeMerchants[i] == merchant) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t CMultiplayerScreen::GetFreeMerchant(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_freeMerchants.size()) return LOBBY_NO_MERCHANT;
+    return m_freeMerchants[static_cast<size_t>(index)];
+}
+
+bool CMultiplayerScreen::IsMerchantSelectable(int32_t index) const {
+    const int32_t merchant = GetFreeMerchant(index);
+    if (merchant == LOBBY_NO_MERCHANT) return false;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (static_cast<int32_t>(i) != m_localId && m_slots[i].merchant == merchant) return false;
+    return true;
+}
+
+void CMultiplayerScreen::SetFreeMerchants(const std::vector<uint16_t>& merchants) {
+    m_freeMerchants.assign(merchants.begin(),
+                           merchants.begin() + std::min<size_t>(merchants.size(), LOBBY_FREE_MERCHANTS_MAX));
+    m_selectedMerchant = -1;
+}
+
+std::string CMultiplayerScreen::GetChatPrefix(uint32_t slot) const {
+    if (slot >= LOBBY_SLOTS) return {};
+    const std::string& name = m_slots[slot].displayName;
+    return "<" + (name.size() > 3 ? name.substr(3) : std::string()) + ">   ";
+}
+
+std::string CMultiplayerScreen::GetTownName(uint32_t town) const {
+    if (m_loadedGame) {
+        if (town < g_World.townCount && town < NAME_TOWN_SLOTS && g_NameLists.townNameOf[town])
+            return g_NameLists.townNameOf[town];
+        return "???";
+    }
+    const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
+    if (map && town < map->count && town < MAP_SLOTS) return map->GetTownName(town);
+    return "???";
+}
+
+void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
+    const bool lobby =
+        m_page == LOBBY_PAGE_CLIENT || m_page == LOBBY_PAGE_HOST || m_page == LOBBY_PAGE_HOTSEAT;
+    if (!lobby && !m_waiting) {
+        CFrontEndScreen::Draw(dest, x, y, z);
+        return;
+    }
+    CScreen::Draw(dest, x, y, z);
+    if (!IsVisible()) return;
+    const int32_t ox = x + m_pos.x, oy = y + m_pos.y;
+    const uint32_t previous = ryn_SetConstantColor(kTextColour);
+    if (m_waiting) {
+        if (const CRynFont* font = GetFont(kRowFont)) {
+            const int32_t middle = (600 - font->GetHeight()) / 2;
+            font->DrawText(dest, ox + 400, oy + middle - 20, "Please wait for a loaded game",
+                           RYN_TEXT_CENTRE);
+            font->DrawText(dest, ox + 400, oy + middle + 20, "will be transmitted...", RYN_TEXT_CENTRE);
+        }
+    } else {
+        DrawLobby(dest, ox, oy);
+    }
+    ryn_SetConstantColor(previous);
+}
+
+void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
+    const CRynFont* font = GetFont(kRowFont);
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    const bool hotseat = m_page == LOBBY_PAGE_HOTSEAT;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        const LobbySlot& s = m_slots[i];
+        const int32_t rowY = oy + kRowTop + kRowStep * static_cast<int32_t>(i);
+        ryn_SetConstantColor(kBandColour);
+        ryn_FillSolidRect(ox + kBandLeft, rowY - 4, kBandRight - kBandLeft, kBandHeight);
+        if (!font) continue;
+        ryn_SetConstantColor(kTextColour);
+        const bool own = !hotseat && static_cast<int32_t>(i) == m_localId;
+        if (!own && !s.filled) {
+            const char* text = hotseat || !s.IsClosed() ? "--- available ---" : "--- not available ---";
+            font->DrawText(dest, ox + 400, rowY, text, RYN_TEXT_LEFT);
+        } else {
+            const RynRect clip{ox + 400, rowY - 4, ox + 565, rowY - 4 + kBandHeight};
+            font->DrawTextRect(dest, ox + 400, rowY, clip, s.displayName.c_str(), RYN_TEXT_LEFT);
+            if (s.filled) font->DrawText(dest, ox + 570, rowY, s.gender ? "(m)" : "(f)", RYN_TEXT_LEFT);
+            font->DrawText(dest, ox + 700, rowY, GetTownName(s.homeTown).c_str(), RYN_TEXT_RIGHT);
+        }
+        ryn_SetConstantColor(kReadyColour);
+        if (hotseat) {
+            if (s.filled) font->DrawText(dest, ox + 760, rowY, "OK", RYN_TEXT_RIGHT);
+        } else if (!s.IsClosed() && s.ready) {
+            font->DrawText(dest, ox + 760, rowY, "ready", RYN_TEXT_RIGHT);
+        }
+    }
+    if (!hotseat) {
+        ryn_SetConstantColor(kBandColour);
+        ryn_FillSolidRect(ox + kBandLeft, oy + kChatBandTop, kBandRight - kBandLeft, kChatHeight + 8);
+        const CRynFont* chat = GetFont(kChatFont);
+        const int32_t rowHeight = chat ? chat->GetHeight() : 0;
+        if (chat && rowHeight > 0) {
+            int32_t lineY = oy + kChatTextTop;
+            for (size_t k = static_cast<size_t>(std::max(0, m_chatFirst)); k < m_chatLines.size(); ++k) {
+                if (lineY + rowHeight > oy + kChatTextTop + kChatHeight) break;
+                const LobbyChatLine& line = m_chatLines[k];
+                ryn_SetConstantColor(line.sender == m_localId ? kOwnChatColour : kTextColour);
+                const RynRect clip{ox + kChatTextLeft, lineY, ox + kChatTextRight, lineY + rowHeight};
+                chat->DrawTextRect(dest, ox + kChatTextLeft, lineY, clip, line.text.c_str(), RYN_TEXT_LEFT);
+                lineY += rowHeight;
+            }
+        }
+    }
+    ryn_SetConstantColor(kTextColour);
+    if (const CRynFont* title = GetFont(kTitleFont)) {
+        const char* name = ConnectionKindName(m_connectionKind);
+        DrawShadowedText(dest, kTitleFont, ox + 572 - title->GetTextWidth(name) / 2, oy + 11, name);
+    }
+    ryn_SetRenderDest(previousDest);
 }

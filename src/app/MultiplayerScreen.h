@@ -1,27 +1,158 @@
 #pragma once
-// The multiplayer lobby. No network game can be found or hosted from it yet; "Back" or Escape
-// leave with -2. The matchmaking program is never found on this system, so nothing is sent
-// to it.
+// The multiplayer screen and its lobby roster. The roster of eight player slots (slot index =
+// player id, 0 the host) is kept on every machine and changed in lockstep by the lobby game
+// commands; the screen draws it as rows with the chat lines below. Connection choice, search
+// and the lobby pages' own buttons are not built yet: "Back" or Escape leave with -2. The
+// matchmaking program is never found on this system, so nothing is sent to it.
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "app/FrontEndScreen.h"
+
+constexpr uint32_t LOBBY_SLOTS = 8;
+// Slot states; bit 7 marks the slot being edited on a hotseat machine and the host's own slot.
+constexpr uint8_t LOBBY_CLOSED = 0;
+constexpr uint8_t LOBBY_OPEN = 1;
+constexpr uint8_t LOBBY_TAKEN = 2;
+constexpr uint8_t LOBBY_MARKED = 0x80;
+constexpr uint8_t LOBBY_NO_TOWN = 40;
+constexpr int32_t LOBBY_NO_MERCHANT = -1;
+constexpr uint32_t LOBBY_CHAT_LINES_KEPT = 100;
+constexpr uint32_t LOBBY_FREE_MERCHANTS_MAX = 100;
+// Names and chat lines arrive in pieces from other machines; these bound what a lost or
+// hostile peer can make them grow to.
+constexpr size_t LOBBY_NAME_MAX = 64;
+constexpr size_t LOBBY_CHAT_LINE_MAX = 256;
+
+// Pages of the screen.
+constexpr int32_t LOBBY_PAGE_CHOICE = 0;
+constexpr int32_t LOBBY_PAGE_SEARCH = 1;
+constexpr int32_t LOBBY_PAGE_CLIENT = 2;
+constexpr int32_t LOBBY_PAGE_HOST = 4;
+constexpr int32_t LOBBY_PAGE_HOTSEAT = 5;
+
+// Connection kinds.
+constexpr int32_t LOBBY_KIND_NONE = -1;
+constexpr int32_t LOBBY_KIND_HOTSEAT = 0;
+constexpr int32_t LOBBY_KIND_NETWORK = 1;
+constexpr int32_t LOBBY_KIND_INTERNET = 2;
+
+struct LobbySlot {
+    std::string displayName = "???"; // "F. Family", only "Family" without a first name
+    std::string firstName = "???";
+    std::string familyName = "???";
+    uint8_t homeTown = LOBBY_NO_TOWN; // 40 (or a loaded world's town count): none chosen
+    uint8_t gender = 1;               // 1 male, 0 female
+    int32_t merchant = LOBBY_NO_MERCHANT;
+    uint8_t filled = 0; // the player's data has arrived: the row shows name and town
+    uint8_t ready = 0;
+    uint8_t state = LOBBY_OPEN;
+
+    bool IsClosed() const { return (state & 0x7F) == LOBBY_CLOSED; }
+};
+
+struct LobbyChatLine {
+    std::string text;
+    int32_t sender = 0;
+};
 
 class CMultiplayerScreen : public CFrontEndScreen {
 public:
     CMultiplayerScreen();
-    // Called before every run with the net mode (0 choose, 1 host, 2 join), the player count
-    // and the host address.
-    void Reset(int32_t netMode, int32_t playerCount, uint32_t hostAddress);
+
+    // Prepares a visit: request (0 none, 1 host for the matchmaking program, 2 join the
+    // address), the player count and the address to join.
+    void Reset(int32_t request, int32_t maxPlayers, uint32_t hostAddress);
     // Tells the matchmaking program; false when it is not there.
     bool SendToMatcher(int32_t number, bool force, const char* text);
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
 
-    int32_t GetNetMode() const { return m_netMode; }
-    int32_t GetPlayerCount() const { return m_playerCount; }
+    // Leaves the lobby at once: back to the choice page and the network session ends.
+    void Leave();
+    // Shows the message of a network result code in the shared message box, modally.
+    void ShowNetworkError(int32_t code);
+    // The two lines of a code; false for a code without its own text.
+    static bool GetNetworkErrorText(int32_t code, const char** line1, const char** line2);
+
+    // ---- roster operations the lobby commands and the session use ----
+    void InvalidateSlotRow(uint32_t slot);
+    void InvalidateAll();
+    void InvalidatePlayerPanel();
+    // Adds the slot's incoming chat line to the chat list (the oldest goes at 100 lines).
+    void AddChatLine(uint32_t slot);
+    // Host only: "OK" is usable exactly when every slot that is not closed is ready.
+    void UpdateStartButton();
+    // Bit i set when slot i is not closed.
+    uint8_t GetSlotMask() const;
+    bool IsMerchantFree(int32_t merchant) const;
+    int32_t FindFreeMerchant(int32_t merchant) const;
+    int32_t GetFreeMerchant(int32_t index) const;
+    bool IsMerchantSelectable(int32_t index) const;
+    void SetFreeMerchants(const std::vector<uint16_t>& merchants);
+    // Every slot open and unknown; the slots from the maximum player count on are closed.
+    void ClearRoster();
+    void ReturnToChoicePage();
+
+    // The slot of an index below 8 (callers check the index).
+    LobbySlot& GetSlot(uint32_t slot) { return m_slots[slot]; }
+    const LobbySlot& GetSlot(uint32_t slot) const { return m_slots[slot]; }
+    // The line being assembled from a slot's chat pieces.
+    std::string& GetIncomingChat(uint32_t slot) { return m_incomingChat[slot]; }
+    const std::deque<LobbyChatLine>& GetChatLines() const { return m_chatLines; }
+    void ClearChatLines();
+    // "<Family>   ": the chat prefix of a slot (its display name without the initial).
+    std::string GetChatPrefix(uint32_t slot) const;
+    // The name of a town index as the rows show it: "???" outside the towns.
+    std::string GetTownName(uint32_t town) const;
+
+    int32_t GetLocalId() const { return m_localId; }
+    void SetLocalId(int32_t id) { m_localId = id; }
+    int32_t GetPage() const { return m_page; }
+    void SetPage(int32_t page) { m_page = page; }
+    int32_t GetConnectionKind() const { return m_connectionKind; }
+    void SetConnectionKind(int32_t kind) { m_connectionKind = kind; }
+    int32_t GetRequest() const { return m_request; }
+    int32_t GetMaxPlayers() const { return m_maxPlayers; }
+    uint32_t GetHostAddress() const { return m_hostAddress; }
+    bool IsMatchmaking() const { return m_matchmaking; }
+    bool IsLoadedGame() const { return m_loadedGame; }
+    void SetLoadedGame(bool loaded) { m_loadedGame = loaded; }
+    bool IsGameDataComplete() const { return m_gameDataComplete; }
+    void SetGameDataComplete(bool complete) { m_gameDataComplete = complete; }
+    bool IsWaiting() const { return m_waiting; }
+    void SetWaiting(bool waiting) { m_waiting = waiting; }
+    bool IsGameStarted() const { return m_gameStarted; }
+    bool HasNewChatLine() const { return m_chatNewLine; }
+    int32_t GetChatFirstVisible() const { return m_chatFirst; }
+    // Scrolls the chat view so that `first` is its top line (clamped to the lines there are).
+    void ScrollChatTo(int32_t first);
 
 private:
-    int32_t m_netMode = 0;
-    int32_t m_playerCount = 8;
+    void DrawLobby(int32_t dest, int32_t ox, int32_t oy);
+    int32_t ChatVisibleRows() const;
+
+    LobbySlot m_slots[LOBBY_SLOTS];
+    std::string m_incomingChat[LOBBY_SLOTS];
+    std::deque<LobbyChatLine> m_chatLines;
+    int32_t m_chatFirst = 0;
+    bool m_chatNewLine = false;
+    bool m_chatCountChanged = false;
+    std::vector<uint16_t> m_freeMerchants;
+    int32_t m_selectedMerchant = -1;
+
+    int32_t m_page = LOBBY_PAGE_CHOICE;
+    int32_t m_connectionKind = LOBBY_KIND_NONE;
+    int32_t m_request = 0;
+    int32_t m_maxPlayers = static_cast<int32_t>(LOBBY_SLOTS);
     uint32_t m_hostAddress = 0;
+    int32_t m_localId = -1;
+    bool m_matchmaking = false;
+    bool m_loadedGame = false;
+    bool m_gameDataComplete = false;
+    bool m_waiting = false;
+    bool m_gameStarted = false;
 };
 
 extern CMultiplayerScreen* g_pMultiplayerScreen;

@@ -78,6 +78,9 @@ public:
     void SwitchToPlayer(uint16_t merchant, uint16_t placeX, uint16_t placeY);
     void PostInterruptionNews(uint8_t kind, uint16_t parameter);
     void SendLobbyText(const char* text, uint32_t playerId);
+    // Re-sends this machine's lobby state (message 195): the host's slot mask, the merchant of a
+    // loaded game and the own slot's entry as 162 pieces. Nothing in a hotseat game.
+    void AnnounceLobbyState();
     // Bytes 4..19 of a chat piece message.
     void AppendChatPiece(const uint8_t piece[16]);
     void LeaveGame();

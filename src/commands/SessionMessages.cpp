@@ -121,8 +121,11 @@ void CSession::HandleSessionMessage(GameCommand& command) {
     case MSG_SYNC_CHECK:
         if (localPlayerId == 0) HandleSyncCheck(command);
         break;
+    case MSG_ANNOUNCE:
+        AnnounceLobbyState();
+        break;
     default:
-        // 195 (lobby state), 203 and 204 (map definition and town names of a joining game) belong
+        // 203 and 204 (map definition and town names of a joining game) belong
         // to the lobby; 206 and 207 are the transport's; nothing to do here.
         break;
     }

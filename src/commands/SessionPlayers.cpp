@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/MultiplayerScreen.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
@@ -18,6 +19,9 @@ constexpr uint16_t kAiKindLeftPlayer = 0x8001;
 constexpr uint32_t kChatPieceChars = 14;
 // A line that never ends (a lost or hostile peer) must not grow without bound.
 constexpr size_t kChatLineMax = 1024;
+constexpr size_t kLobbyNamePieceChars = 12;
+// The lobby state waits while the outgoing block is this full, so that it is not cut off.
+constexpr uint32_t kLobbyAnnounceBacklog = 51;
 
 std::string TownName(uint32_t town) {
     if (town >= g_World.townCount || town >= NAME_TOWN_SLOTS) return {};
@@ -204,6 +208,40 @@ void CSession::SendLobbyText(const char* text, uint32_t playerId) {
         if (at < length) std::memcpy(chars, text + at, std::min<size_t>(kChatPieceChars, length - at));
         SendCommand(
             MakeLobbyTextPieceCommand(static_cast<uint8_t>(playerId), static_cast<uint8_t>(p), chars));
+    }
+}
+
+void CSession::AnnounceLobbyState() {
+    CMultiplayerScreen* screen = g_pMultiplayerScreen;
+    if ((flags & SESSION_HOTSEAT) || !screen) return;
+    // Only a worker empties the outgoing block; without one there is nothing to wait for.
+    auto waitForRoom = [this] {
+        while (HasWorker() && OutgoingCount() > kLobbyAnnounceBacklog)
+            SleepMs(10);
+    };
+    if (localPlayerId == 0) {
+        waitForRoom();
+        SendCommand(MakeLobbySlotsCommand(screen->GetSlotMask(), 0));
+    }
+    const int32_t own = screen->GetLocalId();
+    if (own < 0 || own >= static_cast<int32_t>(LOBBY_SLOTS)) return;
+    const LobbySlot& slot = screen->GetSlot(static_cast<uint32_t>(own));
+    if (screen->IsLoadedGame()) {
+        waitForRoom();
+        SendCommand(
+            MakeTakeOverMerchantCommand(static_cast<uint32_t>(own), static_cast<uint32_t>(slot.merchant)));
+    }
+    // Byte 5: the home town in the low seven bits, the gender in bit 7; byte 6 ready.
+    const uint8_t choice = static_cast<uint8_t>((slot.homeTown & 0x7F) | (slot.gender ? 0x80 : 0));
+    const std::string& name = slot.displayName;
+    const size_t length = std::min(name.size(), LOBBY_NAME_MAX);
+    for (size_t offset = 0; offset <= length; offset += kLobbyNamePieceChars) {
+        char chars[kLobbyNamePieceChars + 1] = {};
+        if (offset < length)
+            std::memcpy(chars, name.data() + offset, std::min(kLobbyNamePieceChars, length - offset));
+        waitForRoom();
+        SendCommand(MakeLobbyEntryPieceCommand(static_cast<uint8_t>(own), choice, slot.ready,
+                                               static_cast<uint8_t>(offset), chars));
     }
 }
 
