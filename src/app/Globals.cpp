@@ -23,6 +23,9 @@
 #include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
 #include "app/SoundSystem.h"
+#include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
+#include "app/VideoParchment.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
@@ -44,6 +47,47 @@
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "buildings/ArsenalDialog.h"
+#include "buildings/BankParchment.h"
+#include "buildings/BathHouseParchment.h"
+#include "buildings/CelebrationDialog.h"
+#include "buildings/ChapelDialog.h"
+#include "buildings/ChurchParchment.h"
+#include "buildings/ExpeditionParchment.h"
+#include "buildings/GuildParchment.h"
+#include "buildings/HospitalDialog.h"
+#include "buildings/KontorParchment.h"
+#include "buildings/LandTradeParchment.h"
+#include "buildings/MarketHallParchment.h"
+#include "buildings/MintDialog.h"
+#include "buildings/RivalKontorDialog.h"
+#include "buildings/SchoolDialog.h"
+#include "buildings/ShipyardParchment.h"
+#include "buildings/SmithyParchment.h"
+#include "buildings/TavernParchment.h"
+#include "buildings/TownGateParchment.h"
+#include "buildings/TownHallParchment.h"
+#include "buildings/TownInfoDialog.h"
+#include "buildings/WellDialog.h"
+#include "gamescreen/GameScreenObjects.h"
+#include "sidemenus/SideMenu_Bank.h"
+#include "sidemenus/SideMenu_BathHouse.h"
+#include "sidemenus/SideMenu_Build.h"
+#include "sidemenus/SideMenu_Business.h"
+#include "sidemenus/SideMenu_Church.h"
+#include "sidemenus/SideMenu_Dwelling.h"
+#include "sidemenus/SideMenu_Guild.h"
+#include "sidemenus/SideMenu_Infos.h"
+#include "sidemenus/SideMenu_Kontor.h"
+#include "sidemenus/SideMenu_LandTrade.h"
+#include "sidemenus/SideMenu_MarketHall.h"
+#include "sidemenus/SideMenu_Shipyard.h"
+#include "sidemenus/SideMenu_Smithy.h"
+#include "sidemenus/SideMenu_Statistik.h"
+#include "sidemenus/SideMenu_Tavern.h"
+#include "sidemenus/SideMenu_TownGate.h"
+#include "sidemenus/SideMenu_TownHall.h"
+#include "sidemenus/SideMenu_Warehouse.h"
 #include "world/ExplorationMask.h"
 #include "world/MissionCatalogue.h"
 #include "world/NameLists.h"
@@ -124,3 +168,53 @@ CDialogParchment* g_pDialogParchment = nullptr;
 CTradeParchment* g_pTradeParchment = nullptr;
 CAutoTradeParchment* g_pAutoTradeParchment = nullptr;
 MenuBaseShared g_MenuBase;
+// The rest of the in-game windows the hub creates per game (null outside a game).
+CCreateConvoyParchment* g_pCreateConvoyParchment = nullptr;
+CCrewTransferParchment* g_pCrewTransferParchment = nullptr;
+CCitizenStatsParchment* g_pCitizenStatsParchment = nullptr;
+CShipNamingDialog* g_pShipNamingDialog = nullptr;
+CShipOverviewScreen* g_pShipOverviewScreen = nullptr;
+CAnimationPopup* g_pAnimationPopup = nullptr;
+CVideoParchment* g_pVideoParchment = nullptr;
+CInteriorAnimation* g_pInteriorAnimation = nullptr;
+CSideMenu_Build* g_pSideMenu_Build = nullptr;
+CSideMenu_Shipyard* g_pSideMenu_Shipyard = nullptr;
+CSideMenu_Dwelling* g_pSideMenu_Dwelling = nullptr;
+CSideMenu_Kontor* g_pSideMenu_Kontor = nullptr;
+CSideMenu_Business* g_pSideMenu_Business = nullptr;
+CSideMenu_MarketHall* g_pSideMenu_MarketHall = nullptr;
+CSideMenu_Tavern* g_pSideMenu_Tavern = nullptr;
+CSideMenu_Guild* g_pSideMenu_Guild = nullptr;
+CSideMenu_Bank* g_pSideMenu_Bank = nullptr;
+CSideMenu_TownHall* g_pSideMenu_TownHall = nullptr;
+CSideMenu_BathHouse* g_pSideMenu_BathHouse = nullptr;
+CSideMenu_Smithy* g_pSideMenu_Smithy = nullptr;
+CSideMenu_Church* g_pSideMenu_Church = nullptr;
+CSideMenu_TownGate* g_pSideMenu_TownGate = nullptr;
+CSideMenu_LandTrade* g_pSideMenu_LandTrade = nullptr;
+CSideMenu_Warehouse* g_pSideMenu_Warehouse = nullptr;
+CShipyardParchment* g_pShipyardParchment = nullptr;
+CChurchParchment* g_pChurchParchment = nullptr;
+CTavernParchment* g_pTavernParchment = nullptr;
+CMarketHallParchment* g_pMarketHallParchment = nullptr;
+CKontorParchment* g_pKontorParchment = nullptr;
+CBankParchment* g_pBankParchment = nullptr;
+CExpeditionParchment* g_pExpeditionParchment = nullptr;
+CGuildParchment* g_pGuildParchment = nullptr;
+CTownHallParchment* g_pTownHallParchment = nullptr;
+CBathHouseParchment* g_pBathHouseParchment = nullptr;
+CSmithyParchment* g_pSmithyParchment = nullptr;
+CTownGateParchment* g_pTownGateParchment = nullptr;
+CLandTradeParchment* g_pLandTradeParchment = nullptr;
+CArsenalDialog* g_pArsenalDialog = nullptr;
+CTownInfoDialog* g_pTownInfoDialog = nullptr;
+CRivalKontorDialog* g_pRivalKontorDialog = nullptr;
+CCelebrationDialog* g_pCelebrationDialog = nullptr;
+CHospitalDialog* g_pHospitalDialog = nullptr;
+CWellDialog* g_pWellDialog = nullptr;
+CSchoolDialog* g_pSchoolDialog = nullptr;
+CChapelDialog* g_pChapelDialog = nullptr;
+CMintDialog* g_pMintDialog = nullptr;
+// The messages and statistics side menus: built with the hub and kept until it goes.
+CSideMenu_Infos* g_pSideMenuInfos = nullptr;
+CSideMenu_Statistik* g_pSideMenuStatistik = nullptr;

@@ -13,49 +13,22 @@
 #include "commands/Session.h"
 #include "gamescreen/DialogBackground.h"
 #include "gamescreen/DialogParchment.h"
+#include "gamescreen/FastForwardScreen.h"
+#include "gamescreen/GameScreenObjects.h"
 #include "gamescreen/TradeParchment.h"
 #include "maps/NavMap.h"
 #include "maps/SeaMap.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Infos.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "sidemenus/SideMenu_Statistik.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 
 namespace {
 
-constexpr const char* kFrameKeys[kHubFrameCount] = {
-    "ObenRechtsAnim",       "ObenLinks800Anim",           "ObenLinks1024Anim",
-    "ObenLinks1280Anim",    "HorizontalRechtsBalkenAnim", "VertikalRechtsBalkenAnim",
-    "RechtsUnten1024Anim",  "RechtsUnten1280Anim",        "LinkerRandKarteAnim",
-    "RechterRandKarteAnim", "ObererRandKarteAnim",        "UntererRandKarteAnim"};
-
-constexpr const char* kButtonKeys[kHubButtonCount] = {
-    "SchiffeAnkerBtn", "SchiffeSeeBtn",  "KonvoiAnkerBtn",  "KonvoiSeeBtn",  "VorlaufBtn",
-    "OptionenBtn",     "NSpielerBtn",    "NachrichtenBtn",  "BauBtn",        "TownQuitBtn",
-    "SeeTownBtn",      "ShipListBtn",    "EinwohnerAnimID", "HausAnimID",    "SelectAllBtnID",
-    "KapernBtnID",     "PluendernBtnID", "FliehenBtnID",    "AufgebenBtnID", "BeendenBtnID"};
-
-constexpr const char* kIconKeys[kHubIconCount] = {"OrlogTexID",     "KonvoiTexID",       "PirateTexID",
-                                                  "AngebotenTexID", "GildeTexID",        "AusbauTexID",
-                                                  "HealthTexID",    "Auslieg_BlockTexID"};
-
-// Seven view flags per "DETAILS" level.
-constexpr uint8_t kDetailRows[4][kViewDetailFlags] = {
-    {0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 1, 0}, {1, 1, 1, 0, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 1}};
-
-constexpr int32_t kDetailsOption = 5;
-constexpr int32_t kTooltipsOption = 6;
 constexpr int32_t kChatLineHeight = 18;
-
-int32_t IniInt(const char* section, const char* key, const char* file) {
-    return g_IniCache.GetInt(section, key, 0, file);
-}
-
-template <typename T> void DeleteGlobal(T*& p) {
-    delete p;
-    p = nullptr;
-}
 
 Point3 Pos(const CDrawable& d) {
     Point3 p;
@@ -67,6 +40,12 @@ Point3 Pos(const CDrawable& d) {
 
 CGameScreen::CGameScreen() {
     SetID(0);
+    // The messages and statistics menus live as long as the hub, across games.
+    if (!g_pSideMenuInfos && !g_pSideMenuStatistik) {
+        g_pSideMenuInfos = new CSideMenu_Infos();
+        g_pSideMenuStatistik = new CSideMenu_Statistik();
+        m_ownsRunMenus = true;
+    }
     ResetState();
     // The screen list also runs the hub's frame in the frame in which it comes back on top.
     g_ScreenList.SetHubScreen(this);
@@ -75,6 +54,12 @@ CGameScreen::CGameScreen() {
 CGameScreen::~CGameScreen() {
     if (m_created) DestroyObjects();
     g_ScreenList.SetHubScreen(nullptr);
+    if (m_ownsRunMenus) {
+        delete g_pSideMenuInfos;
+        g_pSideMenuInfos = nullptr;
+        delete g_pSideMenuStatistik;
+        g_pSideMenuStatistik = nullptr;
+    }
 }
 
 bool CreateGameObjects(const char* file, uint32_t index) {
@@ -91,211 +76,6 @@ void CGameScreen::ResetState() {
     m_population = m_buildings = 0;
     m_populationText = m_buildingText = "0";
     m_place = kHubNoPlace;
-}
-
-bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
-    if (m_created) DestroyObjects();
-    m_file = file ? file : "";
-    m_lostServer = g_Session.localPlayerId != 0 ? 1 : 0;
-    for (int32_t i = 0; i < 6; ++i)
-        g_DialogButtons[i].Load("./scripts/buttons.ini", i);
-
-    g_pLightningView = new CLightningView();
-    g_pSeaMap = new CSeaMap();
-    g_pTownMap = new CTownMap();
-    g_pDialogParchment = new CDialogParchment();
-    g_pTradeParchment = new CTradeParchment();
-    g_pShipList = new CShipList();
-    g_pNavMap = new CNavMap();
-
-    char section[32];
-    std::snprintf(section, sizeof section, "Gamescreen%u", index);
-    const char* f = m_file;
-    g_pClose2DOffs = new int32_t[3]{0, 0, 0};
-    {
-        char buffer[64];
-        g_IniCache.GetString(section, "Close2DOffs", "0 0 0", buffer, sizeof buffer, f);
-        std::sscanf(buffer, "%i %i %i", &g_pClose2DOffs[0], &g_pClose2DOffs[1], &g_pClose2DOffs[2]);
-    }
-
-    CScreen::Load(f, static_cast<int32_t>(index));
-    // Loaded in the order the layout expects; the map borders come with the buttons.
-    const int32_t frameOrder[] = {kHorizontalRechtsBalken, kObenLinks800,   kObenRechts,
-                                  kVertikalRechtsBalken,   kObenLinks1024,  kObenLinks1280,
-                                  kRechtsUnten1024,        kRechtsUnten1280};
-    for (int32_t piece : frameOrder)
-        m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
-    g_ScreenList.PushScreen(this, GetID());
-    g_ScreenList.RemoveScreen(this);
-    CParchmentBase::LoadTextures();
-    ResetState();
-
-    for (int32_t i = 0; i < kHubIconCount; ++i)
-        g_HubIcons[i] = g_TextureList.FindTexture(IniInt(section, kIconKeys[i], f));
-
-    m_topBarYSpacing = IniInt(section, "TopBarYSpacing", f);
-    m_moneyUpdateMs = IniInt(section, "MoneyUpdateMS", f);
-    m_topFont = IniInt(section, "TopFontID", f);
-    m_newsDurationMs = IniInt(section, "NewsDurationMS", f);
-
-    m_newsFlash.Load(f, IniInt(section, "NewsAnimID", f));
-    const int32_t buttonOrder[] = {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 12};
-    for (int32_t b : buttonOrder)
-        m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
-    m_buttons[kBtnHouses].Enable(true);
-    m_buttons[kBtnCitizens].Enable(true);
-    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
-        m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
-    for (int32_t b = kBtnSelectAll; b <= kBtnEndBattle; ++b)
-        m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
-    for (int32_t i = 0; i < 5; ++i) {
-        m_battleToggles[i].Clear();
-        m_buttons[kBtnBoard + i].SetUserData(&m_battleToggles[i]);
-    }
-
-    AddChild(&m_buttons[g_GameSettings.gameKind != GAMEKIND_HOTSEAT ? kBtnFastForward : kBtnNextPlayer]);
-    const int32_t childOrder[] = {14, 15, 16, 17, 18, 19, 5, 7, 8, 10, 0, 1, 2, 3, 13, 12, 9, 11};
-    for (int32_t b : childOrder)
-        AddChild(&m_buttons[b]);
-    for (int32_t b : {2, 3, 1, 0, 13, 12})
-        m_buttons[b].SetVisible(false);
-    m_newsFlash.SetVisible(false);
-    m_newsFlash.Enable(true);
-
-    m_purse = new CAnimButton();
-    m_purse->Load(f, 1);
-    m_clock = new CAnimButton();
-    m_clock->Load(f, 2);
-    AddChild(m_purse);
-    AddChild(m_clock);
-
-    const int32_t topHeight = m_frame[kObenLinks800].GetHeight();
-    g_pLightningView->SetPosition(0, topHeight, 0);
-    AddChild(g_pTownMap);
-    AddChild(g_pSeaMap);
-    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
-        AddChild(&m_frame[piece]);
-    AddChild(g_pLightningView);
-    g_pNavMap->SetPosition(0, topHeight, 0);
-    g_pNavMap->Load("./scripts/scrollmaps.ini", 0);
-    g_pNavMap->InitKontorTowns();
-    AddChild(g_pNavMap);
-    g_pNavMap->SetVisible(false);
-    g_pNavMap->Enable(false);
-
-    g_pLightningView->LoadScene();
-    const uint8_t details = g_GameSettings.options[kDetailsOption];
-    g_pLightningView->ApplyOptions(kDetailRows[details < 4 ? details : 3]);
-    CMenuBase::LoadStyle();
-    // The strip stands above the side menus on the hub, whichever screen is on top just now.
-    if (CScreen* top = g_ScreenList.GetActiveScreen(); top && top != this)
-        top->RemoveChild(&g_MenuBase.strip);
-    if (FindChild(&g_MenuBase.strip) < 0) AddChild(&g_MenuBase.strip);
-
-    // Side menus: only the ship menu exists so far; it takes the side-menu area.
-    g_pSideMenuShip = new CSideMenu_Ship();
-    g_pSideMenuShip->Load("./scripts/sidemenu.ini", 0);
-    AddChild(g_pSideMenuShip);
-    ArrangeForResolution();
-    g_pDialogParchment->Load("./scripts/parchment.ini", 0);
-    // The trade window's layout has its own file in our data set.
-    g_pTradeParchment->Load("./scripts/tradeparchment.ini", 0);
-
-    g_pSeaMap->Load(f, 0);
-    g_pSeaMap->InitTownMarkers();
-    g_pSeaMap->SetVisible(false);
-    g_pShipList->Load("./scripts/parchment.ini", 0);
-    g_pShipList->SetVisible(false);
-
-    g_Session.GetAutosaveInterval();
-    const int32_t clockFrames = m_clock->GetCollection().GetSetSize(0);
-    m_ticksPerClockFrame =
-        clockFrames > 0 && clockFrames <= 256 ? 256u / static_cast<uint32_t>(clockFrames) : 256u;
-    m_lastTick = 0;
-    m_dayChangePlayed = true;
-
-    g_pTownMap->Load(f, 0);
-    const Point3 bar = Pos(m_frame[kHorizontalRechtsBalken]);
-    g_pTownMap->SetPosition(GetDisplayWidth() - g_pTownMap->GetWidth(),
-                            bar.y + m_frame[kHorizontalRechtsBalken].GetHeight() - g_pTownMap->GetHeight(),
-                            0);
-    CDialogBG::LoadStyle("./scripts/parchment.ini", 0);
-    ArrangeForResolution();
-
-    m_eventNews.Clear();
-    m_letterNews.Clear();
-    m_chatOpen = false;
-    m_chatText.clear();
-    EnableTooltips(g_GameSettings.options[kTooltipsOption] != 0);
-    ShowTooltip(false);
-    m_leaveAfter = m_continueAfter = 0;
-    m_lastMsPerTick = g_Session.normalMsPerTick;
-    m_created = true;
-    return true;
-}
-
-bool CGameScreen::DestroyObjects() {
-    delete[] g_pClose2DOffs;
-    g_pClose2DOffs = nullptr;
-    CMenuBase::UnloadStyle();
-    RemoveChild(g_pLightningView);
-    RemoveChild(g_pSeaMap);
-    RemoveChild(g_pNavMap);
-    RemoveChild(g_pTownMap);
-    RemoveChild(g_pSideMenuShip);
-    for (CQuorlenButton& b : m_buttons)
-        RemoveChild(&b);
-    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
-        RemoveChild(&m_frame[piece]);
-    if (g_pLightningView) g_pLightningView->Reset();
-    if (g_pSeaMap) g_pSeaMap->Release();
-    if (g_pNavMap) g_pNavMap->ReleaseResources();
-    if (g_pShipList) g_pShipList->Release();
-    if (g_pTradeParchment) g_pTradeParchment->Reset();
-    if (g_pTownMap) g_pTownMap->Release();
-    if (g_pDialogParchment) g_pDialogParchment->Reset();
-    DeleteGlobal(g_pLightningView);
-    DeleteGlobal(g_pSeaMap);
-    DeleteGlobal(g_pTownMap);
-    DeleteGlobal(g_pDialogParchment);
-    DeleteGlobal(g_pTradeParchment);
-    DeleteGlobal(g_pShipList);
-    DeleteGlobal(g_pNavMap);
-    DeleteGlobal(g_pSideMenuShip);
-    RemoveChild(m_purse);
-    RemoveChild(m_clock);
-    RemoveChild(&m_newsFlash);
-    DeleteGlobal(m_purse);
-    DeleteGlobal(m_clock);
-    for (CQuorlenButton& b : m_buttons) {
-        b.SetUserData(nullptr);
-        b.Init();
-    }
-    for (int32_t piece : {kObenRechts, kObenLinks800, kHorizontalRechtsBalken, kVertikalRechtsBalken})
-        m_frame[piece].Reset();
-    m_newsFlash.Reset();
-    for (std::string& t : m_countTexts)
-        t.clear();
-    m_populationText.clear();
-    m_buildingText.clear();
-    m_newsFlashEnd = 0;
-    for (CPackedTexture*& icon : g_HubIcons)
-        icon = nullptr;
-    for (CQuorlenButton& b : g_DialogButtons)
-        b.Init();
-    if (!m_file.IsEmpty()) g_TextureList.Unload(m_file, GetID() + 1000);
-    CParchmentBase::UnloadTextures();
-    m_eventNews.Clear();
-    m_letterNews.Clear();
-    m_chatOpen = false;
-    m_mode = kHubModeNone;
-    Init();
-    SetID(0);
-    // The shared looks point into the texture lists unloaded above.
-    ResetMenuBase();
-    ResetDialogStyle();
-    m_created = false;
-    return true;
 }
 
 int32_t CGameScreen::TopLeftForWidth(int32_t width, int32_t& bottomRight, int32_t& layout) const {
@@ -325,6 +105,7 @@ void CGameScreen::ArrangeForResolution() {
                           kHorizontalRechtsBalken, kVertikalRechtsBalken, kObenRechts})
         RemoveChild(&m_frame[piece]);
     m_overviewLayout = -1;
+    if (g_pShipOverviewScreen) g_pShipOverviewScreen->Release();
 
     const int32_t width = GetDisplayWidth(), height = GetDisplayHeight();
     int32_t right = -1, layout = -1;
@@ -340,6 +121,10 @@ void CGameScreen::ArrangeForResolution() {
         if (right >= 0) InsertChild(0, &m_frame[right]);
         InsertChild(0, &m_frame[left]);
         m_overviewLayout = layout;
+        if (g_pShipOverviewScreen) {
+            g_pShipOverviewScreen->Load("./scripts/accelMap.ini", layout);
+            g_pShipOverviewScreen->SetVisible(false);
+        }
     }
     InsertChild(0, &hbar);
     InsertChild(0, &vbar);
@@ -369,13 +154,10 @@ void CGameScreen::ArrangeForResolution() {
     if (g_pSeaMap) g_pSeaMap->SetPosition(lb.GetX(), ob.GetY(), g_pSeaMap->GetZ());
 
     CMenuBase::SetBasePosition(hbar.GetX(), hbar.GetY() + hbar.GetHeight(), hbar.GetWidth());
-    // The side-menu area: below the horizontal bar down to the vertical bar's bottom.
-    if (g_pSideMenuShip) {
-        const int32_t areaTop = hbar.GetY() + hbar.GetHeight();
-        g_pSideMenuShip->SetPosition(hbar.GetX(), areaTop, g_pSideMenuShip->GetZ());
-        const int32_t areaHeight = vbar.GetY() + vbar.GetHeight() - areaTop;
-        g_pSideMenuShip->SetSize(hbar.GetWidth(), areaHeight > 0 ? areaHeight : 0, 0);
-    }
+    // Every side menu keeps the area's size, also after a change of the display mode.
+    if (m_created || m_creating)
+        for (CMenuBase* menu : HubSideMenus())
+            PlaceSideMenu(*menu);
     (void)kChatLineHeight;
     LayoutButtons();
     for (int32_t i = 0; i < GetChildCount(); ++i) {

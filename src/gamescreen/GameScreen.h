@@ -13,6 +13,8 @@
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
 
+class CMenuBase;
+
 inline constexpr uint8_t kHubModeTown = 0;
 inline constexpr uint8_t kHubModeSeaMap = 1;
 inline constexpr uint8_t kHubModeBattle = 2;
@@ -155,6 +157,8 @@ public:
     void ArrangeForResolution();
     void LayoutButtons();
     void ResetState();
+    // Puts a side menu at the side-menu area's top-left corner and gives it the area's size.
+    void PlaceSideMenu(CMenuBase& menu);
 
     // Frame.
     void GameTick();
@@ -172,6 +176,11 @@ public:
     void UpdateTownCounts();
     // Runs the options screen in place of the hub; true when the player left the game there.
     bool RunOptions();
+    // Runs the fast-forward overview in place of the hub while the time flow is fast.
+    void RunFastForward();
+    // Runs the game-end screen at 800 x 600 and restores the display mode afterwards.
+    void ShowGameEnd();
+    bool IsGameEndPending() const;
 
     // Input and modes.
     void ShowTown(uint16_t town);
@@ -210,6 +219,8 @@ public:
 private:
     // Whether a key that mirrors a button acts now: enabled button, key pressed; consumes it.
     bool FunctionKey(int32_t vk, int32_t button);
+    bool GameEndStep();
+    void TopBarButtons();
     // The top-left piece for the screen width, or -1; the overview layout index in `layout`.
     int32_t TopLeftForWidth(int32_t width, int32_t& bottomRight, int32_t& layout) const;
     void InvalidateText(int32_t x, int32_t y, const std::string& text, int32_t align);
@@ -259,6 +270,8 @@ private:
     uint32_t m_lastMsPerTick = 0;
     int32_t m_overviewLayout = -1;
     bool m_created = false;
+    bool m_creating = false;
+    bool m_ownsRunMenus = false;
     CString m_file;
 };
 

@@ -9,18 +9,28 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/DisplaySetup.h"
+#include "app/GameEndScreen.h"
 #include "app/MainMenuScreen.h"
+#include "app/MessageBoxScreen.h"
+#include "app/MultiplayerScreen.h"
 #include "app/OptionsScreen.h"
 #include "app/SessionLoop.h"
 #include "app/SoundSystem.h"
+#include "app/VideoParchment.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "maps/NavMap.h"
+#include "gamescreen/CitizenStatsParchment.h"
+#include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameScreenObjects.h"
 #include "seabattle/BattleTable.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Build.h"
+#include "sidemenus/SideMenu_Infos.h"
+#include "sidemenus/SideMenu_Statistik.h"
 #include "townview/LightningView.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -37,6 +47,7 @@ namespace {
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr uint32_t kDayLengths[6] = {120, 90, 60, 30, 20, 900};
+constexpr int32_t kTooltipsOption = 6;
 
 int64_t MoneyStepSize(int64_t displayed, int64_t target) {
     const int64_t d = std::llabs((displayed - target) / 10);
@@ -285,6 +296,15 @@ bool CGameScreen::FunctionKey(int32_t vk, int32_t button) {
 }
 
 void CGameScreen::GameTick() {
+    // A client whose connection to the host is gone can only be told so.
+    if (m_lostServer && !g_Session.IsNetworked()) {
+        m_lostServer = 0;
+        if (g_pMessageBoxScreen) {
+            g_pMessageBoxScreen->SetMessage("The server connection", "has been interrupted.", kMessageBoxOk);
+            g_pMessageBoxScreen->DoModal();
+        }
+        if (g_pMultiplayerScreen) g_pMultiplayerScreen->SendToMatcher(1, false, "EXIT");
+    }
     g_FleetManager.ClearChangeFlags();
     g_Session.RunLockstep(static_cast<uint32_t>(g_FrameClock.frameTotal));
     // Session news (chat among them) come from other machines: no escapes reach the layout.
@@ -419,6 +439,80 @@ bool CGameScreen::RunOptions() {
     return false;
 }
 
+void CGameScreen::RunFastForward() {
+    CShipOverviewScreen* overview = g_pShipOverviewScreen;
+    // The day clock plays its day change again afterwards; old news would only pile up.
+    m_dayChangePlayed = false;
+    m_eventNews.Clear();
+    CMenuBase::CloseCurrentNow();
+    CParchmentBase::CloseAll(true);
+    if (overview) {
+        g_ScreenList.PushScreen(overview);
+        g_ScreenList.RemoveScreen(this);
+        overview->SetVisible(true);
+        overview->Initialise();
+        overview->RunModal();
+        overview->SetVisible(false);
+        g_ScreenList.PushScreen(this);
+        g_ScreenList.RemoveScreen(overview);
+    }
+    GameTick();
+    if (g_pNavMap && g_pNavMap->IsVisible()) {
+        g_pNavMap->InvalidateView();
+        g_pNavMap->SetFullRefresh(true);
+    } else if (g_pLightningView) {
+        g_pLightningView->EnterCurrentTown();
+    }
+}
+
+bool CGameScreen::IsGameEndPending() const {
+    return m_leaveAfter != 0 || m_continueAfter != 0;
+}
+
+void CGameScreen::ShowGameEnd() {
+    std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
+    CMenuBase::CloseCurrentNow();
+    CParchmentBase::CloseAll(true);
+    CMenuBase::Request(nullptr, 0);
+    if (CGameEndScreen* end = g_pGameEndScreen) {
+        end->Activate();
+        g_ScreenList.RemoveScreen(this);
+        end->Begin(m_endWon, m_endWinner);
+        DisplaySettings small = g_DisplaySettings;
+        small.width = 800;
+        small.height = 600;
+        small.colourDepth = 16;
+        if (ApplyWindowMode(GetMainWnd(), small)) {
+            g_DisplaySettings = small;
+            end->SetSize(small.width, small.height, 0);
+        }
+        end->RunModal();
+        g_ScreenList.PushScreen(this);
+        end->Deactivate();
+    }
+    // Going on plays at the options' display mode; leaving keeps the current one.
+    DisplaySettings mode = g_DisplaySettings;
+    if (m_continueAfter) ApplyModeIndices(mode, g_GameSettings.options[0], g_GameSettings.options[1]);
+    m_continueAfter = 0;
+    if (ApplyWindowMode(GetMainWnd(), mode)) {
+        g_DisplaySettings = mode;
+        SetSize(mode.width, mode.height, 0);
+        Invalidate();
+    }
+    EnableTooltips(g_GameSettings.options[kTooltipsOption] != 0);
+    ShowTooltip(false);
+}
+
+// The game-end step: the screen runs when a request is pending; true when the game is left.
+bool CGameScreen::GameEndStep() {
+    if (!IsGameEndPending()) return false;
+    const bool leave = m_leaveAfter != 0;
+    ShowGameEnd();
+    if (!leave) return false;
+    m_leaveAfter = 0;
+    return true;
+}
+
 int32_t CGameScreen::FrameStep() {
     const uint32_t clock = static_cast<uint32_t>(g_FrameClock.frameTotal);
     if (m_newsFlash.IsVisible() && m_newsFlashEnd != 0 && clock >= m_newsFlashEnd) {
@@ -428,11 +522,25 @@ int32_t CGameScreen::FrameStep() {
         RemoveChild(&m_newsFlash);
         m_newsFlashEnd = 0;
     }
+    if (g_Session.timeMode == TIME_FLOW_FAST) {
+        // An end video shown in the same frame decides first whether the game goes on.
+        if (g_pVideoParchment && g_pVideoParchment->IsVisible()) {
+            g_pVideoParchment->Update();
+            if (GameEndStep()) return -3;
+        }
+        RunFastForward();
+    }
     if (m_buttons[kBtnOptions].WasClicked()) m_openOptions = 1;
     if (m_openOptions && g_pOptionsScreen && RunOptions()) return -3;
-    if (m_leaveAfter) return -3;
-    if (m_mode == kHubModeTown && m_buttons[kBtnHouses].WasClicked() && g_pLightningView)
-        g_pLightningView->ToggleOwnerHighlight();
+    if (GameEndStep()) return -3;
+    if (g_pVideoParchment && g_pVideoParchment->HasQueued()) g_pVideoParchment->PlayQueued();
+    if (m_mode == kHubModeTown) {
+        if (m_buttons[kBtnCitizens].WasClicked()) {
+            if (g_pCitizenStatsParchment) g_pCitizenStatsParchment->Open();
+        } else if (m_buttons[kBtnHouses].WasClicked() && g_pLightningView) {
+            g_pLightningView->ToggleOwnerHighlight();
+        }
+    }
     UpdateDate();
     UpdateMoney();
     if (m_mode == kHubModeSeaMap) {
@@ -447,6 +555,15 @@ int32_t CGameScreen::FrameStep() {
     } else if (m_mode == kHubModeTown) {
         UpdateTownCounts();
     }
+    TopBarButtons();
+    if (g_Session.normalMsPerTick != m_lastMsPerTick) AnnounceGameSpeed();
+    m_eventNews.Age(g_FrameClock.frameTime);
+    m_letterNews.Age(g_FrameClock.frameTime);
+    return -1;
+}
+
+void CGameScreen::TopBarButtons() {
+    // Only the first button that fires acts in a frame; the others wait for a later frame.
     if ((m_buttons[kBtnShipList].WasClicked() || FunctionKey(VK_F1 + 5, kBtnShipList)) && g_pShipList) {
         if (!g_pShipList->IsVisible()) {
             CParchmentBase::CloseAll(false);
@@ -455,19 +572,24 @@ int32_t CGameScreen::FrameStep() {
             sel.value = g_Session.localMerchantIndex;
             g_pShipList->ShowShips(sel);
         }
+    } else if (m_buttons[kBtnMessages].WasClicked() || FunctionKey(VK_F1 + 6, kBtnMessages)) {
+        if (g_pSideMenuInfos) g_pSideMenuInfos->OpenAtUnread();
+    } else if (m_purse && m_purse->WasClicked()) {
+        if (g_pSideMenuStatistik) g_pSideMenuStatistik->Activate();
+    } else if (m_clock && m_clock->WasClicked()) {
+        if (g_pSideMenuInfos) g_pSideMenuInfos->ShowChronicle();
     } else if (m_buttons[kBtnFastForward].WasClicked() || FunctionKey(VK_F1 + 11, kBtnFastForward)) {
         std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
         g_Session.SendCommand(
             MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_FAST, TIME_FLOW_KEEP));
     } else if (m_buttons[kBtnNextPlayer].WasClicked()) {
+        CMenuBase::CloseCurrentNow();
         CParchmentBase::CloseAll(true);
         std::fill(std::begin(g_KeyTable), std::end(g_KeyTable), uint8_t{0});
         g_Session.ServeNextInterruption();
+    } else if (m_buttons[kBtnBuild].WasClicked()) {
+        if (g_pSideMenu_Build) g_pSideMenu_Build->OpenMenu(0);
     }
-    if (g_Session.normalMsPerTick != m_lastMsPerTick) AnnounceGameSpeed();
-    m_eventNews.Age(g_FrameClock.frameTime);
-    m_letterNews.Age(g_FrameClock.frameTime);
-    return -1;
 }
 
 void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {

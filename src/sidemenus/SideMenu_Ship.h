@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "2DLib/Drawable.h"
+#include "sidemenus/SideMenuBase.h"
 
+inline constexpr uint8_t kSelectGroup = 1;
 inline constexpr uint8_t kSelectBattleSingle = 2;
 inline constexpr uint8_t kSelectShip = 4;
 inline constexpr uint8_t kSelectConvoy = 8;
@@ -17,9 +18,11 @@ struct ShipSelection {
     uint8_t flags = 0;
 };
 
-class CSideMenu_Ship : public CDrawable {
+class CSideMenu_Ship : public CMenuBase {
 public:
     CString GetClassName() const override { return "CSideMenu_Ship"; }
+    // Section "SideMenuShip%u": the menu's pages are the ship menu's own; the selection works
+    // without them.
     bool Load(const char*, int32_t) override { return true; }
     bool Save(const char*) override { return false; }
     void InitTexts() {}
@@ -29,6 +32,15 @@ public:
     // Takes a copy; more than kMaxSelectedShips entries are cut.
     void SetSelection(const ShipSelection& selection);
     void ClearSelection() { m_ships.clear(); }
+
+    // What the selection shows: 0 a group of own ships, 1 one own ship, 2 an own convoy,
+    // 3 a foreign ship, 4 a foreign convoy; -1 nothing.
+    int32_t GetView() const;
+    // Posts the forming of a convoy led by the fittest chosen ship (the shown one for a single
+    // ship); a group's other ships join it. Nothing is posted when no ship may lead.
+    void FormConvoy(bool isPublic, uint8_t town);
+    // Posts the chosen ships' joining of the convoy; for a shown convoy only its chosen ship.
+    void JoinConvoy(uint16_t convoy);
 
 private:
     std::vector<uint16_t> m_ships;

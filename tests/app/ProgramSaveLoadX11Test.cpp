@@ -1,0 +1,471 @@
+// The real program in a real window: a game is started, run for a few days at a higher speed,
+// saved through the options and the save screen, and the program ended; started again, the
+// save is loaded through the main menu's load screen and saved once more at once. Both files
+// are read back through the core library: the loaded game must be the saved one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/GameSettings.h"
+#include "commands/SaveGame.h"
+#include "commands/StatHistory.h"
+#include "support/TempDir.h"
+#include "support/X11Lock.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kGameDir = KORVADINE_GAME_DIR;
+constexpr int32_t kWidth = 800;
+constexpr int32_t kHeight = 600;
+
+// Where the screens have what the test presses (800 x 600).
+constexpr int32_t kMenuNewGameX = 240, kMenuNewGameY = 251;
+constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
+constexpr int32_t kStartX = 634, kStartY = 556;
+constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
+constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;       // newest save in the load list
+constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
+
+// The first merchant a player runs: the save marks them.
+constexpr uint32_t kFirstPlayerMerchant = 20;
+constexpr uint32_t kTicksPerDay = 256;
+
+void Pause(int32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool HaveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Picture {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+
+    uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int32_t PercentDifferentIn(const Picture& other, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        if (other.width != width || other.height != height || pixels.empty()) return 100;
+        int32_t samples = 0, differ = 0;
+        for (int32_t y = y0; y < y1 && y < height; ++y)
+            for (int32_t x = x0; x < x1 && x < width; ++x) {
+                ++samples;
+                if (At(x, y) != other.At(x, y)) ++differ;
+            }
+        return samples ? differ * 100 / samples : 0;
+    }
+    int32_t PercentDifferent(const Picture& other) const {
+        return PercentDifferentIn(other, 0, 0, width, height);
+    }
+};
+
+bool LoadPicture(const std::string& path, Picture& picture) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!data) return false;
+    picture.width = w;
+    picture.height = h;
+    picture.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] =
+            (uint32_t{data[i * 3]} << 16) | (uint32_t{data[i * 3 + 1]} << 8) | data[i * 3 + 2];
+    stbi_image_free(data);
+    return true;
+}
+
+// The program as a child process; still running at the end, it is killed.
+class Program {
+public:
+    ~Program() { Kill(); }
+
+    bool Start(const std::string& exe, const std::vector<std::string>& args, const char* log) {
+        std::vector<std::string> env;
+        for (char** e = environ; e && *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+            env.push_back(entry);
+        }
+        env.push_back("SDL_VIDEODRIVER=x11");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argStore = {exe};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int rc = ::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0;
+    }
+    bool Poll() {
+        if (m_exited || m_pid <= 0) return m_exited;
+        if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_exited = true;
+        return m_exited;
+    }
+    bool WaitExit(int32_t ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!Poll() && Clock::now() < end)
+            Pause(50);
+        return m_exited;
+    }
+    bool ExitedWithZero() const { return m_exited && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
+    std::string Describe() const {
+        if (!m_exited) return "still running";
+        if (WIFEXITED(m_status)) return "exit code " + std::to_string(WEXITSTATUS(m_status));
+        if (WIFSIGNALED(m_status)) return "killed by signal " + std::to_string(WTERMSIG(m_status));
+        return "ended";
+    }
+    pid_t Pid() const { return m_pid; }
+    void Signal(int sig) const {
+        if (m_pid > 0 && !m_exited) ::kill(m_pid, sig);
+    }
+    void Kill() {
+        if (m_pid > 0 && !m_exited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &m_status, 0);
+            m_exited = true;
+        }
+    }
+    // Ready for another start.
+    void Reset() {
+        Kill();
+        m_pid = -1;
+        m_status = 0;
+        m_exited = false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_exited = false;
+};
+
+// What a save holds of the game: its clock, its date and the player's cash.
+struct SavedGame {
+    uint32_t tick = 0;
+    uint32_t day = 0, month = 0, year = 0;
+    int32_t cash = 0;
+    uint32_t player = 0;
+};
+
+// A file anywhere below the working folder, its name compared without case.
+bool FindFile(const std::string& name) {
+    std::string wanted = name;
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string found = it->path().filename().string();
+        std::transform(found.begin(), found.end(), found.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (found == wanted && it->is_regular_file(ec)) return true;
+    }
+    return false;
+}
+
+// Reads a save of the single-player folder through the core library; what went wrong, or empty.
+std::string ReadSave(const char* name, SavedGame& out) {
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    ClockSpeeds speeds;
+    if (!FindFile(std::string(name) + ".kvd")) return "no file";
+    if (!LoadSaveGame(name, 0, GAMEKIND_SINGLE, speeds)) return "the core library cannot load it";
+    out.tick = g_World.tick;
+    out.day = g_GameSettings.saveDay;
+    out.month = g_GameSettings.saveMonth;
+    out.year = g_GameSettings.saveYear;
+    out.player = g_World.merchantCount;
+    for (uint32_t m = kFirstPlayerMerchant; m < g_World.merchantCount; ++m) {
+        const uint16_t kind = g_World.merchants[m].aiKind;
+        if (kind != 0 && (kind & 0x8000) != 0) {
+            out.player = m;
+            out.cash = g_World.merchants[m].cash;
+            break;
+        }
+    }
+    if (out.player < g_World.merchantCount) return "";
+    std::string kinds = "no player's merchant among " + std::to_string(g_World.merchantCount) + " tick " +
+                        std::to_string(g_World.tick) + " towns " + std::to_string(g_World.townCount) + ":";
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        kinds += " " + std::to_string(g_World.merchants[m].aiKind);
+    return kinds;
+}
+
+class ProgramSaveLoadX11 : public testing::Test {
+protected:
+    X11Lock lock;
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
+        // A game folder of our own: the built data linked in (the map definitions too, which a
+        // new game is built from), the player's files written here.
+        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
+            const std::string name = e.path().filename().string();
+            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
+                name == "registry.ini" || name.rfind("program", 0) == 0)
+                continue;
+            fs::create_symlink(e.path(), name);
+        }
+    }
+    void TearDown() override {
+        program.Kill();
+        g_World.Reset(0);
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+        if (HasFailure())
+            for (const char* log : {"program1.log", "program2.log"})
+                std::fprintf(stderr, "--- %s\n%s\n", log,
+                             Capture(std::string("cat ") + log + " 2>/dev/null").c_str());
+    }
+
+    void Launch(const char* log) {
+        program.Reset();
+        window.clear();
+        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", {"/nointro", "/norescheck"}, log));
+        const auto end = Clock::now() + std::chrono::seconds(90);
+        while (window.empty() && Clock::now() < end) {
+            ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
+            const std::string found = Capture("xdotool search --all --pid " + std::to_string(program.Pid()) +
+                                              " --name 'Korvadine 3' 2>/dev/null");
+            const size_t last = found.find_last_not_of("\n ");
+            if (last != std::string::npos) {
+                const size_t start = found.find_last_of('\n', last);
+                window = found.substr(start == std::string::npos ? 0 : start + 1,
+                                      last + 1 - (start == std::string::npos ? 0 : start + 1));
+            }
+            if (window.empty()) Pause(200);
+        }
+        ASSERT_FALSE(window.empty()) << "no window appeared";
+    }
+
+    void Xdo(const std::string& commands) const {
+        (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
+    }
+    void MoveTo(int32_t x, int32_t y) const {
+        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void ClickAt(int32_t x, int32_t y) const {
+        MoveTo(x - 3, y);
+        Pause(150);
+        MoveTo(x, y);
+        Pause(300);
+        // Held for a while: a slow frame would otherwise see neither the press nor the release.
+        Xdo("mousedown 1 sleep 0.25 mouseup 1");
+    }
+    // A key held for a while, with the window focused and the pointer in a quiet corner.
+    void Key(const std::string& key) const {
+        MoveTo(kWidth - 4, kHeight - 4);
+        Xdo("windowfocus " + window);
+        Xdo("keydown " + key + " sleep 0.2 keyup " + key);
+        Pause(250);
+    }
+
+    bool Grab(Picture& picture) {
+        const auto end = Clock::now() + std::chrono::seconds(45);
+        while (Clock::now() < end && !program.Poll()) {
+            char name[48];
+            std::snprintf(name, sizeof name, "grabs/grab%04d.png", grabs);
+            MoveTo(kWidth - 4, kHeight - 4);
+            Xdo("windowfocus " + window);
+            Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
+            for (int32_t i = 0; i < 30; ++i) {
+                if (fs::exists(name)) {
+                    Pause(300);
+                    if (LoadPicture(name, picture)) {
+                        ++grabs;
+                        return true;
+                    }
+                }
+                Pause(100);
+            }
+        }
+        return false;
+    }
+
+    template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
+        for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
+            ClickAt(x, y);
+            for (int32_t look = 0; look < 8; ++look) {
+                Pause(750);
+                if (!Grab(after)) return false;
+                if (changed(after)) return true;
+            }
+        }
+        return false;
+    }
+
+    bool WaitForFile(const std::string& name, int32_t seconds) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end && !program.Poll()) {
+            if (FindFile(name)) {
+                Pause(500); // both files are written in the same step
+                return true;
+            }
+            Pause(250);
+        }
+        return FindFile(name);
+    }
+
+    // Escape opens the options, "Save game" the save screen with its name field in focus;
+    // Enter saves under the typed name. The save is a game command: its file appears once
+    // the game runs again. Retried while no file appears.
+    void SaveAs(const char* name) {
+        const std::string file = std::string(name) + ".kvd";
+        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
+            ASSERT_FALSE(program.Poll()) << program.Describe();
+            Key("Escape");
+            Pause(2500);
+            ClickAt(kOptionsSaveX, kOptionsSaveY);
+            Pause(2500);
+            // The field offers the newest save's name: clear it first.
+            for (int32_t i = 0; i < 14; ++i)
+                Xdo("key BackSpace");
+            Xdo("type --delay 120 " + std::string(name));
+            Pause(300);
+            Key("Return");
+            if (WaitForFile(file, 20)) break;
+            // Whatever is open now is left with Escape before the next try.
+            Key("Escape");
+            Pause(1500);
+            Key("Escape");
+            Pause(1500);
+        }
+        ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
+    }
+
+    void EndProgram() {
+        program.Signal(SIGTERM);
+        if (!program.WaitExit(60000)) {
+            program.Kill();
+            FAIL() << "the program did not end when its window was closed";
+        }
+        EXPECT_TRUE(program.ExitedWithZero()) << program.Describe();
+    }
+
+    TempDir dir;
+    Program program;
+    std::string window;
+    int32_t grabs = 0;
+};
+
+TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its steps wait in real time for screens the sanitized program builds several times slower.
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the new-game screen did not open: " << program.Describe();
+    // The hub draws its top bar over the corner of the settings page.
+    ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
+                                      p.PercentDifferent(menu) > 30;
+                           }))
+        << "the game did not start: " << program.Describe();
+    Pause(3000);
+
+    // A save at the start, then a few days at the fastest speed (numpad plus, four steps up
+    // from "very slow"), then the clock stopped (Pause).
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Anfang"));
+    for (int32_t i = 0; i < 4; ++i)
+        Key("KP_Add");
+    Pause(60000);
+    Key("Pause");
+    Pause(1500);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Reise"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    SavedGame start, saved;
+    ASSERT_EQ(ReadSave("Anfang", start), "");
+    ASSERT_EQ(ReadSave("Reise", saved), "");
+    EXPECT_EQ(saved.player, start.player);
+    // The speed keys reached the game: a minute at the fastest speed is three days, where
+    // the starting speed would not even make one.
+    EXPECT_GE(saved.tick, start.tick + 2 * kTicksPerDay) << "start tick " << start.tick;
+
+    // Started again: the main menu's load screen lists the newest save first.
+    ASSERT_NO_FATAL_FAILURE(Launch("program2.log"));
+    Picture menu2, list, loaded;
+    ASSERT_TRUE(Grab(menu2)) << "no screen picture";
+    ClickAt(kMenuLoadX, kMenuLoadY);
+    Pause(3000);
+    ClickAt(kFirstRowX, kFirstRowY);
+    Pause(1000);
+    // The hub's top bar replaces the menu's sky once the game is loaded.
+    ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, loaded,
+                           [&](const Picture& p) { return p.PercentDifferentIn(menu2, 0, 0, 256, 16) > 50; }))
+        << "the save was not loaded: " << program.Describe();
+    // Stopped at once, so that the loaded game is saved again nearly as it came.
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Wieder"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    // The game saved right after loading is the one that was saved: same player, date and
+    // cash, and the clock where it was (it runs on only for the moments before Pause).
+    SavedGame again;
+    ASSERT_EQ(ReadSave("Wieder", again), "");
+    EXPECT_EQ(again.player, saved.player);
+    EXPECT_GE(again.tick, saved.tick);
+    EXPECT_LE(again.tick, saved.tick + 32);
+    if (again.tick / kTicksPerDay == saved.tick / kTicksPerDay) {
+        EXPECT_EQ(again.day, saved.day);
+        EXPECT_EQ(again.month, saved.month);
+        EXPECT_EQ(again.year, saved.year);
+        EXPECT_EQ(again.cash, saved.cash);
+    } else {
+        // Saved in the last ticks of a day: the loaded game went on into the next one.
+        EXPECT_TRUE(again.day != saved.day || again.month != saved.month);
+    }
+}
+
+} // namespace
