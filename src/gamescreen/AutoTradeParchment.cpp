@@ -46,6 +46,11 @@ uint8_t DecodeAutoTradeAction(int32_t amount, int32_t price) {
 
 CAutoTradeParchment::CAutoTradeParchment() : CDialogBG("CAutoTradeParchment") {}
 
+CAutoTradeParchment::~CAutoTradeParchment() {
+    if (m_stop >= 0) Close();
+    RemoveWidgets();
+}
+
 CString CAutoTradeParchment::GetClassName() const {
     return CString("CAutoTradeParchment");
 }
@@ -65,7 +70,10 @@ bool CAutoTradeParchment::Load(const char* file, int32_t number) {
     int32_t unused = 0;
     ReadTriple(section, "Close2DPos", file, unused, m_closeY);
     ReadTriple(section, "PrevCityPos", file, m_prevCityX, m_prevCityY);
-    m_width = kDefaultWidth;
+    LoadWidgets(file, number);
+    // Wide enough for the chart with its margins, in whole tiles.
+    const int32_t tile = std::max(g_DialogStyle.tileSize, 1);
+    m_width = std::max(kDefaultWidth, (2 * m_offsetX + m_chart.GetWidth() + tile - 1) / tile * tile);
     m_height = std::max(kDefaultHeight, m_closeY + 64);
     return true;
 }
@@ -138,6 +146,7 @@ bool CAutoTradeParchment::Open(uint16_t stop, uint16_t ship, bool convoy) {
     if (g_DialogStyle.tileSize > 0) BuildTileMap(m_width, m_height, kDialogStylePlain);
     if (m_screen && m_screen->FindChild(this) < 0) m_screen->AddChild(this);
     CParchmentBase::Open();
+    PlaceWidgets();
     return true;
 }
 
@@ -145,13 +154,18 @@ void CAutoTradeParchment::Close() {
     HighlightRow(AUTOTRADE_NO_ROW);
     m_dragRow = AUTOTRADE_NO_ROW;
     if (m_screen && m_screen->FindChild(this) >= 0) m_screen->RemoveChild(this);
+    RemoveWidgets();
     m_screen = nullptr;
     CDialogBG::Close();
     m_stop = -1;
 }
 
 bool CAutoTradeParchment::KillFocus() {
-    if (m_dragRow != AUTOTRADE_NO_ROW) Drop(AUTOTRADE_NO_ROW);
+    if (m_dragRow != AUTOTRADE_NO_ROW) {
+        if (HasWidgets()) m_widgets[m_dragRow].drag.SetCaptured(false);
+        Drop(DropTargetAt(MousePos()));
+        SyncRows();
+    }
     return CDialogBG::KillFocus();
 }
 
@@ -393,21 +407,4 @@ void CAutoTradeParchment::Drop(int32_t targetRow) {
         std::move(m_rows + from + 1, m_rows + to + 1, m_rows + from);
     m_rows[to] = moved;
     PostRow(to);
-}
-
-void CAutoTradeParchment::HighlightRow(int32_t row) {
-    m_highlightRow = IsValidRow(row) ? row : AUTOTRADE_NO_ROW;
-}
-
-void CAutoTradeParchment::Update() {
-    // The controls are driven by their click operations; the frame only keeps the hover sane.
-    if (m_stop < 0) m_highlightRow = AUTOTRADE_NO_ROW;
-}
-
-void CAutoTradeParchment::Draw(int32_t, int32_t, int32_t, int32_t) {
-    if (m_stop < 0 || !HasTileMap()) return;
-    Point3 origin;
-    GetPosition(origin);
-    DrawShadow(origin.x, origin.y, origin.x + GetWidth(), origin.y + GetHeight());
-    DrawBackground(origin);
 }

@@ -5,9 +5,15 @@
 // own: it copies the stop when it opens and posts every change at once as a route-good command,
 // so every machine of a session changes the stop alike and a refused change leaves it as it is.
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "2DLib/2DAnimation.h"
+#include "2DLib/QuorlenButton.h"
+#include "2DLib/QuorlenEditBox.h"
+#include "2DLib/ScrollButton.h"
 #include "fleet/AutoRoute.h"
+#include "gamescreen/Chart.h"
 #include "gamescreen/DialogBackground.h"
 
 class CScreen;
@@ -19,6 +25,12 @@ inline constexpr int32_t AUTOTRADE_MAX_UNITS = 1000000000;
 inline constexpr int32_t AUTOTRADE_MAX_BOX = -1;
 inline constexpr int32_t AUTOTRADE_PRICE_LIMIT = 10000;
 inline constexpr int32_t AUTOTRADE_NO_ROW = -1;
+// Drop targets outside the chart's rows.
+inline constexpr int32_t AUTOTRADE_ABOVE_CHART = -2;
+inline constexpr int32_t AUTOTRADE_BELOW_CHART = static_cast<int32_t>(AUTOTRADE_ROWS);
+inline constexpr uint32_t AUTOTRADE_ACTIONS = 5;
+inline constexpr uint32_t AUTOTRADE_NAME_COLOUR = 0xFF006700u;
+inline constexpr uint32_t AUTOTRADE_TEXT_COLOUR = 0xFF000000u;
 
 // What a stop does with a good; the order is the cycle's.
 enum AutoTradeAction : uint8_t {
@@ -32,6 +44,18 @@ enum AutoTradeAction : uint8_t {
 // The action a stop's (amount, price) pair of a good stands for.
 uint8_t DecodeAutoTradeAction(int32_t amount, int32_t price);
 
+// The controls of one chart row; they stay in their row and show the good standing there.
+struct AutoTradeRowWidgets {
+    CScrollButton drag;
+    CQuorlenButton action[AUTOTRADE_ACTIONS];
+    CQuorlenButton amountMinus;
+    CQuorlenButton amountPlus;
+    CQuorlenButton priceMinus;
+    CQuorlenButton pricePlus;
+    CNumericEditBox amountBox;
+    CNumericEditBox priceBox;
+};
+
 // One good's controls as the player sees them.
 struct AutoTradeRowState {
     uint8_t good = 0;
@@ -43,10 +67,12 @@ struct AutoTradeRowState {
 class CAutoTradeParchment : public CDialogBG {
 public:
     CAutoTradeParchment();
-    ~CAutoTradeParchment() override = default;
+    // The screen must not keep pointers to the row widgets.
+    ~CAutoTradeParchment() override;
 
     CString GetClassName() const override;
-    // Section "Autotradeparchment%u"; false without a "ChartFile".
+    // Section "Autotradeparchment%u" with the chart and the row buttons of its "ChartFile";
+    // false without a "ChartFile".
     bool Load(const char* file, int32_t number) override;
     bool Save(const char*) override { return false; }
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
@@ -87,6 +113,12 @@ public:
     void BeginDrag(int32_t row);
     void Drop(int32_t targetRow);
     void HighlightRow(int32_t row);
+    // Text colours of a row's widgets: the good's name and everything else.
+    void SetRowColors(int32_t row, uint32_t nameColour, uint32_t colour);
+    void InvalidateRow(int32_t row);
+    // The chart row a drop at the display point goes to: a row, AUTOTRADE_ABOVE_CHART,
+    // AUTOTRADE_BELOW_CHART, or AUTOTRADE_NO_ROW beside the chart.
+    int32_t DropTargetAt(POINT pt) const;
 
     // Enable states of the row buttons (as the per-frame step sets them).
     bool IsAmountPlusEnabled(int32_t row) const;
@@ -108,6 +140,20 @@ public:
     uint16_t GetMerchant() const { return m_merchant; }
     const char* GetChartFile() const { return m_chartFile.c_str(); }
 
+    // The widgets (null before a load with a chart file).
+    bool HasWidgets() const { return m_widgets != nullptr; }
+    AutoTradeRowWidgets* GetRowWidgets(int32_t row) const;
+    CChart& GetChart() { return m_chart; }
+    CQuorlenButton& GetCloseButton() { return m_closeButton; }
+    CQuorlenButton& GetPrevButton() { return m_prevButton; }
+    CQuorlenButton& GetNextButton() { return m_nextButton; }
+    CQuorlenButton& GetColumnButton(uint8_t action) { return m_columnButtons[action % AUTOTRADE_ACTIONS]; }
+    CQuorlenButton& GetMaxButton() { return m_maxButton; }
+    CQuorlenButton& GetZeroButton() { return m_zeroButton; }
+    CQuorlenButton& GetUndoButton() { return m_undoButton; }
+    C2DAnimation& GetLegend(int32_t i) { return m_legend[i & 1]; }
+    uint32_t GetHighlightColour() const { return m_highlightColour; }
+
 private:
     bool IsValidRow(int32_t row) const {
         return m_stop >= 0 && row >= 0 && row < static_cast<int32_t>(AUTOTRADE_ROWS);
@@ -123,6 +169,19 @@ private:
     void PostRow(int32_t row);
     uint8_t NextAction(uint8_t from) const;
     CScreen* HubScreen() const;
+    // Widgets (AutoTradeParchmentWidgets.cpp).
+    void LoadWidgets(const char* file, int32_t number);
+    void PlaceWidgets();
+    void RemoveWidgets();
+    void SyncRow(int32_t row);
+    void SyncRows();
+    void ShowColumnButton();
+    void EnableRowButtons();
+    bool HandleRowButtons();
+    bool HandleTypedValues();
+    void HandleDrag();
+    void HandleHover();
+    POINT MousePos() const;
 
     std::string m_chartFile;
     int32_t m_offsetX = 0;
@@ -150,6 +209,19 @@ private:
     int32_t m_dragRow = AUTOTRADE_NO_ROW;
     int32_t m_highlightRow = AUTOTRADE_NO_ROW;
     CScreen* m_screen = nullptr;
+
+    CChart m_chart;
+    std::unique_ptr<AutoTradeRowWidgets[]> m_widgets;
+    CQuorlenButton m_closeButton;
+    CQuorlenButton m_prevButton;
+    CQuorlenButton m_nextButton;
+    CQuorlenButton m_columnButtons[AUTOTRADE_ACTIONS];
+    CQuorlenButton m_maxButton;
+    CQuorlenButton m_zeroButton;
+    CQuorlenButton m_undoButton;
+    C2DAnimation m_legend[2];
+    uint32_t m_highlightColour = 0xFFF16800u;
+    int32_t m_dragTrack = 0;
 };
 
 extern CAutoTradeParchment* g_pAutoTradeParchment;

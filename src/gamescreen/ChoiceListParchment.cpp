@@ -45,6 +45,11 @@ const char* Text(const char* text) {
 
 CChoiceListParchment::CChoiceListParchment() : CDialogBG("CDialogBG") {}
 
+CChoiceListParchment::~CChoiceListParchment() {
+    m_confirm.Close();
+    RemoveWidgets();
+}
+
 CString CChoiceListParchment::GetClassName() const {
     return CDialogBG::GetClassName();
 }
@@ -54,6 +59,8 @@ bool CChoiceListParchment::Load(const char* file, int32_t number) {
     FormatPositional(section, sizeof section, "Parchment%i", number);
     m_fontId = g_IniCache.GetInt(section, "Font", 0, file);
     m_scrollId = g_IniCache.GetInt(section, "ScrollID", 0, file);
+    m_list.GetScrollbar().Load(file, m_scrollId);
+    LoadWidgets();
     ClearRequest();
     return true;
 }
@@ -173,12 +180,8 @@ void CChoiceListParchment::Open() {
     if (kind <= CHOICE_TRADER) SortByName();
     if (sortValues.size() != entries.size()) sortValues.clear();
     if (criterion < 0 || criterion >= CHOICE_SORT_CRITERIA) criterion = 0;
-    const int32_t tile = g_DialogStyle.tileSize;
-    if (tile > 0) {
-        const int32_t rows = std::min<int32_t>(GetRowCount(), 20);
-        BuildTileMap(tile * 8, tile * (rows / 2 + 4), kDialogStyleBordered);
-        CDrawable::SetSize(Point3{tile * 8 + 2 * SidePieceWidth(), tile * (rows / 2 + 4), 0});
-    }
+    m_sortedByName = true;
+    Layout();
     CParchmentBase::Open();
     m_sortedByName = true;
     m_hoverRow = -1;
@@ -189,6 +192,9 @@ void CChoiceListParchment::Open() {
 }
 
 void CChoiceListParchment::Close() {
+    m_confirm.Close();
+    RemoveWidgets();
+    m_list.Reset();
     if (m_open) {
         if (m_screen && m_screen->FindChild(this) >= 0) m_screen->RemoveChild(this);
         CDialogBG::Close();
@@ -232,6 +238,14 @@ int32_t CChoiceListParchment::GetRowCount() const {
 }
 
 // Kind 3: the entry a row stands for (counted without spacers), -1 for a spacer, and the group.
+static int32_t OfferEntryOfRow(size_t gold, size_t goods, size_t ships, int32_t row, int32_t& group);
+
+int32_t CChoiceListParchment::OfferRow(int32_t row, int32_t& group) const {
+    group = -1;
+    if (kind != CHOICE_OFFER || row < 0 || row >= GetRowCount()) return -1;
+    return OfferEntryOfRow(entries.size(), offerGoods.size(), offerShips.size(), row, group);
+}
+
 static int32_t OfferEntryOfRow(size_t gold, size_t goods, size_t ships, int32_t row, int32_t& group) {
     const size_t sizes[3] = {gold, goods, ships};
     int32_t at = 0, entry = 0;
@@ -334,6 +348,8 @@ void CChoiceListParchment::ClickSort() {
 
 void CChoiceListParchment::SetEditText(const std::string& text) {
     m_editText = text;
+    if (m_widgetsLoaded && std::string(static_cast<const char*>(m_edit.GetText())) != text)
+        m_edit.SetText(text.c_str());
     m_exists = std::find(names.begin(), names.end(), text) != names.end();
 }
 
@@ -350,6 +366,7 @@ void CChoiceListParchment::ClickSave() {
         m_confirmPending = true;
         m_pending = PENDING_OVERWRITE;
         m_question = "\nThis file already exists, overwrite?";
+        Ask(m_question);
         return;
     }
     if (outputName) *outputName = m_editText;
@@ -362,6 +379,7 @@ void CChoiceListParchment::ClickDelete() {
     m_confirmPending = true;
     m_pending = PENDING_DELETE;
     m_question = "\nDo you really want to delete this trade route?";
+    Ask(m_question);
 }
 
 void CChoiceListParchment::AnswerConfirmation(bool yes) {
@@ -370,6 +388,8 @@ void CChoiceListParchment::AnswerConfirmation(bool yes) {
     m_confirmPending = false;
     m_pending = PENDING_NONE;
     m_question = "";
+    m_confirm.Close();
+    EnableRouteButtons();
     if (!yes) {
         SetResult(CHOICE_RESULT_OPEN);
         return;
@@ -398,13 +418,4 @@ void CChoiceListParchment::AnswerConfirmation(bool yes) {
     currentName = keepCurrent;
     criterion = keepCriterion;
     Open();
-}
-
-void CChoiceListParchment::Update() {}
-
-void CChoiceListParchment::Draw(int32_t, int32_t, int32_t, int32_t) {
-    if (!m_open || !HasTileMap()) return;
-    Point3 origin;
-    GetPosition(origin);
-    DrawBackground(origin);
 }

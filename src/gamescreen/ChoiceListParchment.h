@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/QuorlenButton.h"
+#include "2DLib/QuorlenEditBox.h"
 #include "gamescreen/DialogBackground.h"
+#include "gamescreen/DialogParchment.h"
+#include "gamescreen/ScrolledList.h"
 
 class CScreen;
 
@@ -26,6 +30,8 @@ inline constexpr int32_t CHOICE_RESULT_SAVE = 2;
 inline constexpr int32_t CHOICE_RESULT_CLOSED = -1;
 inline constexpr int32_t CHOICE_SORT_CRITERIA = 7;
 inline constexpr uint32_t CHOICE_OFFER_MAX_ROWS = 20;
+inline constexpr uint32_t CHOICE_HOVER_COLOUR = 0xFF0020CCu;
+inline constexpr uint32_t CHOICE_LOCAL_COLOUR = 0xFF0000FFu;
 
 // Captions of the sort criteria and of the name order.
 extern const char* const g_ChoiceSortCaptions[CHOICE_SORT_CRITERIA];
@@ -40,7 +46,8 @@ struct ChoiceOfferGood {
 class CChoiceListParchment : public CDialogBG {
 public:
     CChoiceListParchment();
-    ~CChoiceListParchment() override = default;
+    // Takes its widgets off the screen.
+    ~CChoiceListParchment() override;
 
     CString GetClassName() const override;
     // Section "Parchment%i": "Font" and "ScrollID"; clears the request.
@@ -48,6 +55,8 @@ public:
     bool Save(const char*) override { return false; }
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
     void Update() override;
+    // Hover and click on the rows (display coordinates).
+    void OnMouseEvent(POINT pt, int32_t code) override;
     // A result still 0 becomes -1; the request is cleared.
     void Close() override;
     void Clip() override { CutOpaqueRect(); }
@@ -65,6 +74,22 @@ public:
     const char* GetSortCaption() const;
     bool IsSortShown() const { return !sortValues.empty(); }
     bool IsSortedByName() const { return m_sortedByName; }
+
+    // Layout and widgets.
+    RECT GetRowsRect() const { return m_rowsRect; }
+    int32_t GetRowHeight() const { return m_rowHeight; }
+    int32_t GetRowsShown() const { return m_rowsShown; }
+    int32_t GetHoverRow() const { return m_hoverRow; }
+    // The row under a display point, counted from the first row; -1 outside the rows.
+    int32_t RowAt(POINT pt) const;
+    CScrollList& GetScrollList() { return m_list; }
+    CQuorlenButton& GetCloseButton() { return m_closeButton; }
+    CQuorlenButton& GetSortButton() { return m_sortButton; }
+    CQuorlenButton& GetLoadButton() { return m_loadButton; }
+    CQuorlenButton& GetSaveButton() { return m_saveButton; }
+    CQuorlenButton& GetDeleteButton() { return m_deleteButton; }
+    CQuorlenEditBox& GetEditBox() { return m_edit; }
+    CDialogParchment& GetConfirmation() { return m_confirm; }
 
     // The player's controls.
     void ClickRow(int32_t row);
@@ -108,6 +133,16 @@ private:
     void SetResult(int32_t value);
     void ClearRequest();
     CScreen* HubScreen() const;
+    // Widgets and layout (ChoiceListParchmentWidgets.cpp).
+    void LoadWidgets();
+    void Layout();
+    void RemoveWidgets();
+    void EnableRouteButtons();
+    void Ask(const char* question);
+    int32_t ListWidth();
+    int32_t ScrollRows() const;
+    // Kind 3: the group of a shown row (0 gold, 1 goods, 2 ships; -1 a spacer) and its entry.
+    int32_t OfferRow(int32_t row, int32_t& group) const;
 
     enum Pending : uint8_t { PENDING_NONE, PENDING_DELETE, PENDING_OVERWRITE };
 
@@ -124,4 +159,20 @@ private:
     Pending m_pending = PENDING_NONE;
     const char* m_question = "";
     CScreen* m_screen = nullptr;
+
+    CScrollList m_list;
+    CQuorlenButton m_closeButton;
+    CQuorlenButton m_sortButton;
+    CQuorlenButton m_loadButton;
+    CQuorlenButton m_saveButton;
+    CQuorlenButton m_deleteButton;
+    CQuorlenEditBox m_edit;
+    CDialogParchment m_confirm;
+    bool m_widgetsLoaded = false;
+    int32_t m_rowsShown = 0;
+    int32_t m_rowHeight = 1;
+    int32_t m_topBand = 0;
+    int32_t m_listWidth = 0;
+    int32_t m_tile = 0;
+    RECT m_rowsRect{0, 0, 0, 0};
 };

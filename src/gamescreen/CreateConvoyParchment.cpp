@@ -252,6 +252,15 @@ void CCreateConvoyParchment::Act(ConvoyActionKind kind, uint8_t town, uint16_t c
     m_action.town = town;
     m_action.convoy = convoy;
     m_action.ships = m_ships;
+    // The side menu posts the commands for its own selection, which is still the one shown.
+    if (g_pSideMenuShip) {
+        if (kind == CONVOY_ACTION_FORM_PRIVATE)
+            g_pSideMenuShip->FormConvoy(false, 0);
+        else if (kind == CONVOY_ACTION_FORM_PUBLIC)
+            g_pSideMenuShip->FormConvoy(true, town);
+        else if (kind == CONVOY_ACTION_JOIN)
+            g_pSideMenuShip->JoinConvoy(convoy);
+    }
     Close();
 }
 

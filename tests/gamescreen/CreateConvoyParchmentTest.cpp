@@ -172,6 +172,58 @@ TEST_F(CreateConvoyParchmentTest, OkActsOnTheSelectedEntry) {
     EXPECT_EQ(parchment->GetSelected(), kConvoyEntryNone);
 }
 
+TEST_F(CreateConvoyParchmentTest, OkPostsTheConvoyCommandsWithTheChosenShips) {
+    const uint16_t convoy = MakeConvoy(1, 1, false);
+    const uint16_t convoyLeader = g_FleetManager.GetConvoy(convoy)->leader;
+    struct Posted {
+        uint32_t type, a, b;
+        bool operator==(const Posted&) const = default;
+    };
+    struct Case {
+        int32_t entry;
+        std::vector<Posted> posted;
+    } cases[] = {
+        // The fit ship leads a private convoy and the other one joins it.
+        {kConvoyEntryPrivate, {{CMD_FORM_CONVOY, leader, 1}, {CMD_JOIN_CONVOY, plain, leader}}},
+        {convoy, {{CMD_JOIN_CONVOY, leader, convoyLeader}, {CMD_JOIN_CONVOY, plain, convoyLeader}}},
+    };
+    for (const Case& c : cases) {
+        ClearOutgoing();
+        Choose({leader, plain});
+        parchment->Open();
+        ASSERT_TRUE(parchment->IsOpen());
+        parchment->SelectEntry(c.entry);
+        parchment->Update();
+        Click(parchment->GetOkButton());
+        parchment->Update();
+        EXPECT_FALSE(parchment->IsOpen());
+        std::vector<Posted> got;
+        for (const GameCommand& g : Outgoing())
+            got.push_back(Posted{g.type, g.params[0], g.params[1]});
+        EXPECT_EQ(got, c.posted) << c.entry;
+    }
+    // A public convoy goes to the town chosen on the list.
+    ClearOutgoing();
+    Choose({leader});
+    parchment->Open();
+    parchment->SelectEntry(kConvoyEntryPublic);
+    parchment->Update();
+    Click(parchment->GetOkButton());
+    parchment->Update();
+    ASSERT_TRUE(parchment->GetChoiceList().IsListOpen());
+    const uint8_t town = parchment->GetChoiceList().entries[0];
+    parchment->GetChoiceList().ClickRow(0);
+    parchment->Update();
+    const std::vector<GameCommand> sent = Outgoing();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, CMD_FORM_CONVOY);
+    EXPECT_EQ(sent[0].params[0], leader);
+    EXPECT_EQ(sent[0].params[1], 0u);
+    EXPECT_EQ(sent[0].params[2], 5u);
+    EXPECT_EQ(sent[0].GetByte(16), town);
+    EXPECT_TRUE(text->IsShowing());
+}
+
 TEST_F(CreateConvoyParchmentTest, PublicConvoyAsksForADestinationAndMayBeCancelled) {
     Ship(leader).type = 3; // a hulk: no town it cannot enter is offered
     ASSERT_TRUE(g_World.CreateTowns(4));
