@@ -281,6 +281,9 @@ void CQuorlenSlider::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     m_leftColour = WithAlpha(c, m_leftColour);
     m_rightColour = WithAlpha(c, m_rightColour);
     const uint32_t prevColour = ryn_SetConstantColor(c);
+    // The clip rectangle limits the redraw region's drawing too: it is put back afterwards.
+    RynRect prevRect{};
+    ryn_GetClipRect_r(&prevRect);
     const int32_t prevClip = ryn_Set2dClippingMode(RYN_CLIP_RECT);
     ryn_SetClipRect(x, y, x + s, y + H);
     m_leftBg.Draw(dest, x, y, z);
@@ -302,6 +305,7 @@ void CQuorlenSlider::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
             }
         }
     }
+    ryn_SetClipRect_r(&prevRect);
     ryn_Set2dClippingMode(prevClip);
     Point3 hs;
     m_hotspot.GetSize(hs);

@@ -177,6 +177,9 @@ void CRyn2DStatusBar::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     const int32_t s = GetState();
     const int32_t prevDest = ryn_SetRenderDest(dest);
     const uint32_t prevColour = ryn_SetConstantColor(GetStateColor(s));
+    // The clip rectangle limits the redraw region's drawing too: it is put back afterwards.
+    RynRect prevRect{};
+    ryn_GetClipRect_r(&prevRect);
     const int32_t prevClip = ryn_Set2dClippingMode(RYN_CLIP_RECT);
     C2DAnimation* anim = GetStateAnimation(s);
     switch (m_type) {
@@ -208,6 +211,7 @@ void CRyn2DStatusBar::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     default:
         break;
     }
+    ryn_SetClipRect_r(&prevRect);
     ryn_Set2dClippingMode(prevClip);
     ryn_SetConstantColor(prevColour);
     ryn_SetRenderDest(prevDest);

@@ -335,3 +335,40 @@ TEST_F(LoadSaveScreenTest, DamagedOrMissingSavesAreRefusedAndTheScreenStays) {
 }
 
 } // namespace
+
+// Shown through the screen list as the program shows it: the page, the dark panels behind the
+// description and the list, and the saves' names in white on the list's panel.
+TEST_F(LoadSaveScreenTest, FramesShowThePagePanelsAndRows) {
+    PlaceFile("save/ein", "Lubeck", 10);
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
+    for (int32_t target : {RYN_BACK_BUFFER, RYN_FRONT_BUFFER}) {
+        ryn_SetRenderDest(target);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xff000000u, 1.0f);
+    }
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    screen->Activate();
+    screen->Prepare(false, false, 0);
+    ASSERT_EQ(screen->GetRowCount(), 1);
+    g_ScreenList.Frame();
+
+    auto rgb = [](int32_t x, int32_t y) { return Pixel(RYN_FRONT_BUFFER, x, y) & 0xffffff; };
+    auto brightness = [&](int32_t x, int32_t y) {
+        const uint32_t p = rgb(x, y);
+        return static_cast<int32_t>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff));
+    };
+    int32_t black = 0;
+    for (int32_t y = 5; y < 600; y += 10)
+        for (int32_t x = 5; x < 800; x += 10)
+            black += rgb(x, y) == 0;
+    EXPECT_LT(black, 100) << "the page covers the screen";
+    // The panels are darker than the page around them.
+    EXPECT_LT(brightness(200, 300) + 150, brightness(400, 300)) << "description panel";
+    EXPECT_LT(brightness(700, 480) + 150, brightness(400, 480)) << "list panel";
+    // The row's name: near-white pixels where the first row is written.
+    int32_t white = 0;
+    for (int32_t y = screen->GetListTop(); y < screen->GetListTop() + screen->GetRowHeight(); ++y)
+        for (int32_t x = 428; x < 428 + 155; ++x)
+            white += brightness(x, y) > 700;
+    EXPECT_GT(white, 10) << "the save's name in white";
+    screen->Deactivate();
+}

@@ -314,3 +314,46 @@ TEST(OptionsTextTest, DetailFlagsAndRowTexts) {
     EXPECT_STREQ(GetOptionValueText(ROW_SPEED, 6), "");
     EXPECT_STREQ(GetOptionValueText(ROW_DEPTH, 1), "32 bit");
 }
+
+// Shown through the screen list as the program shows it: the sliders draw under a clip
+// rectangle of their own, which must not confine the rest of the frame or later frames.
+TEST_F(OptionsScreenTest, FramesShowTheWholePageAndRedrawItLater) {
+    WriteConfig("");
+    LoadScreen();
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
+    // Black pixels on a grid over the page, as the player sees it.
+    auto blackOnGrid = [&] {
+        int32_t black = 0;
+        for (int32_t y = 5; y < 600; y += 10)
+            for (int32_t x = 5; x < 800; x += 10)
+                black += (Pixel(RYN_FRONT_BUFFER, x, y) & 0xffffff) == 0;
+        return black;
+    };
+    auto clear = [] {
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        for (int32_t target : {RYN_BACK_BUFFER, RYN_FRONT_BUFFER}) {
+            ryn_SetRenderDest(target);
+            ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xff000000u, 1.0f);
+        }
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+    };
+    clear();
+    screen.Activate();
+    screen.Prepare();
+    g_ScreenList.Frame();
+    // The page's own dark lines are few; before the fix only the sliders came through.
+    EXPECT_LT(blackOnGrid(), 100) << "the first frame shows the page";
+    const Point3 arrow{screen.GetArrow(ROW_AUTOSAVE, false).GetX() + 12,
+                       screen.GetArrow(ROW_AUTOSAVE, false).GetY() + 12, 0};
+    EXPECT_NE(Pixel(RYN_FRONT_BUFFER, arrow.x, arrow.y), Pixel(RYN_FRONT_BUFFER, 300, arrow.y))
+        << "the autosave row's arrow stands out from the page";
+
+    // A later frame redraws what was invalidated, anywhere on the page.
+    g_ScreenList.Frame();
+    clear();
+    screen.Invalidate();
+    g_ScreenList.Frame();
+    EXPECT_LT(blackOnGrid(), 100) << "a later frame redraws the page";
+    screen.Deactivate();
+}
