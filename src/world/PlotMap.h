@@ -27,6 +27,32 @@ inline constexpr uint8_t kPlotCodeBuilt = 11;
 inline constexpr uint8_t kPlotCodeNewRoad = 2;
 inline constexpr uint8_t kHouseTurned = 224; // orientation byte of the 3 x 2 house footprint
 
+// One piece of a traced wall path: a wall piece (kind 54) or a gate (55, 56) with its shape.
+struct WallPiece {
+    uint8_t x;
+    uint8_t y;
+    uint8_t kind;
+    uint8_t variant;
+};
+static_assert(sizeof(WallPiece) == 4);
+
+// The pieces of a traced wall stage in path order, with the number of gates among them.
+class WallPieceList {
+public:
+    WallPieceList() = default;
+    ~WallPieceList() = default;
+    void Clear();
+    // Clears and makes room for n pieces; false when that cannot be had.
+    bool Allocate(uint32_t n);
+    // Appends a piece; false (nothing added) when the room is used up.
+    bool Add(uint8_t x, uint8_t y, uint8_t kind, uint8_t variant);
+    uint32_t Capacity() const { return static_cast<uint32_t>(pieces.size()); }
+
+    std::vector<WallPiece> pieces; // room for Capacity() pieces, the first `count` used
+    uint32_t count = 0;
+    uint32_t gateCount = 0;
+};
+
 class CPlotMap {
 public:
     CPlotMap();
@@ -87,6 +113,16 @@ public:
     // Claims a free class-4 field beside a new class-4 building; its cell index, or -1.
     int32_t ClaimAdjacentField(int32_t x, int32_t y);
     void RestoreWallCells(const std::vector<int32_t>& freed);
+
+    // The town wall (PlotWall.cpp).
+    // Traces the wall path of expansion stage 0..3 into pieces and gates; the list stays empty
+    // when the stage's start cell is absent or no wall path cell.
+    void TraceWallStage(uint32_t stage, WallPieceList& list);
+    // Fit bits on the outer side of a new gate of kind 55 or 56 at (x, y).
+    void SetGateFitBits(uint32_t x, uint32_t y, uint32_t kind);
+    // Marks (bit 6) the ground outside the current wall, flooding from the outer margin nearest
+    // the market square; false when no start was found.
+    bool MarkOutsideFrom();
 
     // Road laying.
     // Breadth-first search from the start nodes [list, listEnd) with room up to bufferEnd; the

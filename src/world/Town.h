@@ -245,6 +245,20 @@ public:
     // Turns the finished gate at (x, y) into a gate with pitch shoot.
     void AddGatePitchShoot(uint32_t x, uint32_t y, uint32_t payer);
 
+    // ---- The town wall (TownWall.cpp) ----
+    // The build cursor's quote of wall stage (quote.type - 54); the shared map is left unchanged.
+    void PlanTownWall(ConstructionQuote& quote) const;
+    // Plans wall stage 0..3 into the wall plan; false when a plan exists or the stage is used.
+    bool PlanWallStage(uint32_t stage);
+    // Orders the next planned gate (gatePiece) or wall piece, paid by the town with materials
+    // from the merchant's kontor; completes the stage when the plan runs empty.
+    void OrderNextWallPiece(uint32_t merchant, bool gatePiece);
+    // A finished wall piece or gate joins the defences at once (the town's set-up).
+    void AddWallPiece(uint32_t x, uint32_t y, uint8_t variant);
+    void AddGatePiece(const WallPiece& piece);
+    // Builds the first wall stage of the plan at once and marks the stage used.
+    void BuildInitialWall();
+
     // ---- Building entries and the square's set-up (TownBuildingSetup.cpp) ----
     // Frees the whole chain starting at entry a, giving each footprint back to the ground.
     void FreeBuildingEntry(uint32_t a);

@@ -166,6 +166,7 @@ void CTown::SetUpBuildings(uint32_t mapNumber) {
 void CTown::SetUpInitialBuildings() {
     // The first wall stage counts as complete: the plan's inner wall stands from the start.
     buildingFlags |= TB_WALL_STAGE_DONE;
+    BuildInitialWall();
 
     const uint32_t publicCount = (flags & (TOWN_HANSEATIC | kTownFlagSelectable))
                                      ? std::size(kInitialPublicBuildings)

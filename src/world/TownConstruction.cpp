@@ -363,6 +363,8 @@ int32_t CTown::PlaceBuilding(uint32_t builder, uint32_t x, uint32_t y, uint32_t 
         plotMap.OccupyPlot(x, y, shown, entryType, orient);
         break;
     }
+    // The armoury brings the first wall stage into the plan.
+    if (type == 33) PlanWallStage(0);
     if (withMonument) {
         const uint16_t e = AllocBuildingEntry();
         buildings[e] = BuildingEntry{
@@ -565,13 +567,15 @@ void CTown::PayConstruction(uint32_t merchant) {
     OrderRoadWorks(merchant);
 }
 
-// The wall is planned and ordered stage by stage; without a traced wall plan there is nothing
-// to lay out or to order.
-bool CTown::PlaceBuildingOnFreePlot(uint32_t) {
-    return false;
+// Wall pieces have no plot of their own: ordering one of the wall types plans that stage.
+bool CTown::PlaceBuildingOnFreePlot(uint32_t kind) {
+    return PlanWallStage(kind);
 }
 
-void CTown::StartQueuedConstruction(uint32_t, uint32_t) {}
+// The next piece of the planned wall stage; c non-zero asks for a gate.
+void CTown::StartQueuedConstruction(uint32_t a, uint32_t c) {
+    OrderNextWallPiece(a, c != 0);
+}
 
 void CTown::ReleaseBuildingEntry(uint32_t i) {
     if (i >= buildingCount) return;
