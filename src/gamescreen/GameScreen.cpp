@@ -30,12 +30,6 @@ namespace {
 
 constexpr int32_t kChatLineHeight = 18;
 
-Point3 Pos(const CDrawable& d) {
-    Point3 p;
-    d.GetPosition(p);
-    return p;
-}
-
 } // namespace
 
 CGameScreen::CGameScreen() {
@@ -100,6 +94,27 @@ int32_t CGameScreen::TopLeftForWidth(int32_t width, int32_t& bottomRight, int32_
     return -1;
 }
 
+Point3 CGameScreen::ShownAt(const CDrawable& d) {
+    Point3 p, o;
+    d.GetPosition(p);
+    d.GetOffset(o);
+    return Point3{p.x + o.x, p.y + o.y, p.z + o.z};
+}
+
+int32_t CGameScreen::GetTopLeftWidth() const {
+    int32_t right = -1, layout = -1;
+    const int32_t width = GetDisplayWidth();
+    int32_t left = TopLeftForWidth(width, right, layout);
+    // Any other width spreads the ship buttons over the narrowest piece.
+    if (left < 0) return m_frame[kObenLinks800].GetWidth();
+    const int32_t lw = m_frame[left].GetWidth();
+    // The wide piece serves every wide mode: where the screen is narrower than the piece and
+    // the top-right corner together, the side column still ends at the screen's right edge.
+    const int32_t rw = m_frame[kObenRechts].GetWidth();
+    if (rw > 0 && width - rw < lw) return width - rw > 0 ? width - rw : 0;
+    return lw;
+}
+
 void CGameScreen::ArrangeForResolution() {
     for (int32_t piece : {kObenLinks800, kObenLinks1024, kObenLinks1280, kRechtsUnten1024, kRechtsUnten1280,
                           kHorizontalRechtsBalken, kVertikalRechtsBalken, kObenRechts})
@@ -114,11 +129,19 @@ void CGameScreen::ArrangeForResolution() {
     C2DAnimation& vbar = m_frame[kVertikalRechtsBalken];
     C2DAnimation& hbar = m_frame[kHorizontalRechtsBalken];
     if (left >= 0) {
-        const int32_t lw = m_frame[left].GetWidth();
+        const int32_t lw = GetTopLeftWidth();
+        // A piece wider than its area is cut at the left, so that its right end meets the corner.
+        C2DAnimation& piece = m_frame[left];
+        piece.SetPosition(lw - piece.GetWidth() < 0 ? lw - piece.GetWidth() : 0, 0, piece.GetZ());
         top.SetPosition(lw, 0, top.GetZ());
         vbar.SetPosition(lw, top.GetHeight(), vbar.GetZ());
         hbar.SetPosition(lw + vbar.GetWidth(), hbar.GetY(), hbar.GetZ());
-        if (right >= 0) InsertChild(0, &m_frame[right]);
+        if (right >= 0) {
+            // Below the side column, where the screen is taller than the column.
+            const Point3 v = ShownAt(vbar);
+            m_frame[right].SetPosition(lw, v.y + vbar.GetHeight(), m_frame[right].GetZ());
+            InsertChild(0, &m_frame[right]);
+        }
         InsertChild(0, &m_frame[left]);
         m_overviewLayout = layout;
         if (g_pShipOverviewScreen) {
@@ -130,50 +153,45 @@ void CGameScreen::ArrangeForResolution() {
     InsertChild(0, &vbar);
     InsertChild(0, &top);
 
+    // The layout works with where the pieces are drawn, each piece's own offset included.
+    const Point3 t = ShownAt(top), v = ShownAt(vbar), h = ShownAt(hbar);
     const int32_t topHeight = m_frame[kObenLinks800].GetHeight();
     if (g_pLightningView) {
-        g_pLightningView->SetSize(vbar.GetX(), height - topHeight, 0);
+        g_pLightningView->SetSize(v.x, height - topHeight, 0);
         g_pLightningView->ScrollToCurrent();
         g_pLightningView->RedrawAll();
     }
     if (g_pNavMap) {
-        g_pNavMap->SetSize(vbar.GetX(), height - topHeight, 0);
+        g_pNavMap->SetSize(v.x, height - topHeight, 0);
         g_pNavMap->Recenter();
     }
 
-    const int32_t vRight = vbar.GetX() + vbar.GetWidth();
-    if (g_pTownMap) g_pTownMap->SetPosition(vRight, top.GetHeight(), g_pTownMap->GetZ());
+    const int32_t vRight = v.x + vbar.GetWidth();
+    const int32_t below = t.y + top.GetHeight();
+    if (g_pTownMap) g_pTownMap->SetPosition(vRight, below, g_pTownMap->GetZ());
     C2DAnimation& lb = m_frame[kLinkerRandKarte];
     C2DAnimation& ob = m_frame[kObererRandKarte];
     C2DAnimation& rb = m_frame[kRechterRandKarte];
     C2DAnimation& ub = m_frame[kUntererRandKarte];
-    lb.SetPosition(vRight, top.GetHeight() + ob.GetHeight(), lb.GetZ());
-    ob.SetPosition(lb.GetX(), top.GetHeight(), ob.GetZ());
+    lb.SetPosition(vRight, below + ob.GetHeight(), lb.GetZ());
+    ob.SetPosition(lb.GetX(), below, ob.GetZ());
     rb.SetPosition(ob.GetX() + ob.GetWidth() - rb.GetWidth(), ob.GetY() + ob.GetHeight(), rb.GetZ());
     ub.SetPosition(ob.GetX(), lb.GetY() + lb.GetHeight(), ub.GetZ());
     if (g_pSeaMap) g_pSeaMap->SetPosition(lb.GetX(), ob.GetY(), g_pSeaMap->GetZ());
 
-    CMenuBase::SetBasePosition(hbar.GetX(), hbar.GetY() + hbar.GetHeight(), hbar.GetWidth());
+    CMenuBase::SetBasePosition(h.x, h.y + hbar.GetHeight(), hbar.GetWidth());
+    // The strip that runs while a menu rolls stands between the rail and the menus.
+    g_MenuBase.strip.SetPosition(h.x, h.y + hbar.GetHeight(), g_MenuBase.strip.GetZ());
     // Every side menu keeps the area's size, also after a change of the display mode.
     if (m_created || m_creating)
         for (CMenuBase* menu : HubSideMenus())
             PlaceSideMenu(*menu);
     (void)kChatLineHeight;
     LayoutButtons();
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        CDrawable* c = GetChild(i);
-        Point3 p;
-        c->GetPosition(p);
-        SetChildOffset(i, p.x, p.y, p.z);
-    }
 }
 
 void CGameScreen::LayoutButtons() {
-    int32_t right = -1, layout = -1;
-    int32_t left = TopLeftForWidth(GetDisplayWidth(), right, layout);
-    // Any other width spreads the ship buttons over the narrowest piece.
-    if (left < 0) left = kObenLinks800;
-    const int32_t w = m_frame[left].GetWidth();
+    const int32_t w = GetTopLeftWidth();
     const int32_t m = w / 6;
     const int32_t g = (w - 2 * m - m_buttons[0].GetWidth() - m_buttons[1].GetWidth() -
                        m_buttons[3].GetWidth() - m_buttons[2].GetWidth()) /
@@ -183,10 +201,11 @@ void CGameScreen::LayoutButtons() {
         m_buttons[b].SetPosition(x, 0, m_buttons[b].GetZ());
         x += m_buttons[b].GetWidth() + g;
     }
-    const Point3 top = Pos(m_frame[kObenRechts]);
+    // Purse and clock stand at the corner; the offsets they were loaded with place them in it.
+    const Point3 top = ShownAt(m_frame[kObenRechts]);
     if (m_purse) m_purse->SetPosition(top.x, top.y, m_purse->GetZ());
     if (m_clock) m_clock->SetPosition(top.x, top.y, m_clock->GetZ());
-    const Point3 vbar = Pos(m_frame[kVertikalRechtsBalken]);
+    const Point3 vbar = ShownAt(m_frame[kVertikalRechtsBalken]);
     m_buttons[kBtnTownSea].SetPosition(vbar.x, vbar.y, m_buttons[kBtnTownSea].GetZ());
     m_buttons[kBtnHouses].SetPosition(w, 0, m_buttons[kBtnHouses].GetZ());
     const int32_t width = GetDisplayWidth();
@@ -195,7 +214,7 @@ void CGameScreen::LayoutButtons() {
                                                         : 14,
                                         0, m_buttons[kBtnCitizens].GetZ());
 
-    const Point3 p = Pos(m_frame[kHorizontalRechtsBalken]);
+    const Point3 p = ShownAt(m_frame[kHorizontalRechtsBalken]);
     const int32_t bw = m_frame[kHorizontalRechtsBalken].GetWidth();
     int32_t gap = (bw - m_buttons[8].GetWidth() - m_buttons[4].GetWidth() - m_buttons[7].GetWidth() -
                    m_buttons[5].GetWidth() - m_buttons[9].GetWidth() - m_buttons[11].GetWidth()) /

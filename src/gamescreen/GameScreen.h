@@ -68,6 +68,9 @@ inline constexpr uint32_t kNewsShowMs = 12000;
 inline constexpr int32_t kNewsMargin = 16;
 inline constexpr int32_t kChatPieceChars = 14;
 inline constexpr size_t kChatLineMax = 255;
+// The hub's pictures are the layout file's texture list of this number plus the screen's id:
+// the front-end screens already use the low list numbers.
+inline constexpr int32_t kHubTextureOwner = 1000;
 
 // One stack of news lines over the town view; the newest is the last shown line.
 class CNewsStack {
@@ -213,6 +216,12 @@ public:
     CAnimButton* GetPurse() const { return m_purse; }
     CAnimButton* GetClock() const { return m_clock; }
     int32_t GetOverviewLayout() const { return m_overviewLayout; }
+    // The texture list the hub holds while a game runs, or -1.
+    int32_t GetTextureList() const { return m_textureList; }
+    // Width of the top-left area at the current screen width: where the top-right piece begins.
+    int32_t GetTopLeftWidth() const;
+    // Where a child of the hub is drawn: its position plus the offset it came with.
+    static Point3 ShownAt(const CDrawable& d);
     // Game-end request, set after an end video.
     void RequestGameEnd(bool won, uint8_t winner, bool leaveAfter, bool continueAfter);
 
@@ -269,6 +278,7 @@ private:
     uint8_t m_lostServer = 0;
     uint32_t m_lastMsPerTick = 0;
     int32_t m_overviewLayout = -1;
+    int32_t m_textureList = -1;
     bool m_created = false;
     bool m_creating = false;
     bool m_ownsRunMenus = false;

@@ -286,6 +286,8 @@ void CGameScreen::AnnounceGameSpeed() {
     char text[64];
     std::snprintf(text, sizeof text, "%s: %s", "Game speed", kGameSpeedNames[i]);
     PostWrappedNews(text);
+    // The options show (and save) the speed the keys chose, not the one they last set.
+    if (g_pOptionsScreen) g_pOptionsScreen->ShowGameSpeed(i);
 }
 
 bool CGameScreen::FunctionKey(int32_t vk, int32_t button) {
@@ -603,9 +605,11 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
     if (!font) return;
     const uint32_t previous = ryn_SetConstantColor(0xff000000);
     if (GetLocalMerchant() && m_purse && m_clock) {
-        font->DrawText(dest, origin.x + m_purse->GetX() + m_purse->GetWidth() - 2,
-                       origin.y + m_purse->GetY() + m_topBarYSpacing, m_moneyText.c_str(), 1);
-        font->DrawText(dest, origin.x + m_clock->GetX() + 2, origin.y + m_clock->GetY() + m_topBarYSpacing,
+        // Beside the purse and the clock where they are drawn, their layout offsets included.
+        const Point3 purse = ShownAt(*m_purse), clock = ShownAt(*m_clock);
+        font->DrawText(dest, origin.x + purse.x + m_purse->GetWidth() - 2,
+                       origin.y + purse.y + m_topBarYSpacing, m_moneyText.c_str(), 1);
+        font->DrawText(dest, origin.x + clock.x + 2, origin.y + clock.y + m_topBarYSpacing,
                        m_dateText.c_str(), 2);
     }
     if (m_mode == kHubModeSeaMap)

@@ -164,9 +164,10 @@ std::vector<CMenuBase*> HubSideMenus() {
 void CGameScreen::PlaceSideMenu(CMenuBase& menu) {
     const C2DAnimation& hbar = m_frame[kHorizontalRechtsBalken];
     const C2DAnimation& vbar = m_frame[kVertikalRechtsBalken];
-    const int32_t top = hbar.GetY() + hbar.GetHeight() + CMenuBase::GetStripHeight();
-    const int32_t height = vbar.GetY() + vbar.GetHeight() - top;
-    menu.CDrawable::SetPosition(hbar.GetX(), top, menu.GetZ());
+    const Point3 h = ShownAt(hbar), v = ShownAt(vbar);
+    const int32_t top = h.y + hbar.GetHeight() + CMenuBase::GetStripHeight();
+    const int32_t height = v.y + vbar.GetHeight() - top;
+    menu.CDrawable::SetPosition(h.x, top, menu.GetZ());
     menu.SetSize(hbar.GetWidth(), height > 0 ? height : 0, 0);
 }
 
@@ -208,8 +209,12 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
                                   kRechtsUnten1024,        kRechtsUnten1280};
     for (int32_t piece : frameOrder)
         m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
+    // Activated like any screen: input reset and drawn anew (the session loop puts it on the
+    // stack when the game runs), and its pictures loaded for as long as the game lasts.
     g_ScreenList.PushScreen(this, GetID());
     g_ScreenList.RemoveScreen(this);
+    m_textureList = GetID() + kHubTextureOwner;
+    if (!g_TextureList.Load(f, m_textureList)) m_textureList = -1;
     CParchmentBase::LoadTextures();
     ResetState();
 
@@ -336,7 +341,7 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     g_pTownMap->Load(f, 0);
     const C2DAnimation& bar = m_frame[kHorizontalRechtsBalken];
     g_pTownMap->SetPosition(GetDisplayWidth() - g_pTownMap->GetWidth(),
-                            bar.GetY() + bar.GetHeight() - g_pTownMap->GetHeight(), 0);
+                            ShownAt(bar).y + bar.GetHeight() - g_pTownMap->GetHeight(), 0);
 
     g_pAnimationPopup = new CAnimationPopup();
     g_pAnimationPopup->Load(kAnimationLayout, 0);
@@ -505,7 +510,8 @@ bool CGameScreen::DestroyObjects() {
     g_MissionCatalogue.Clear();
     for (CQuorlenButton& b : g_DialogButtons)
         b.Init();
-    if (!m_file.IsEmpty()) g_TextureList.Unload(m_file, GetID() + 1000);
+    if (m_textureList >= 0) g_TextureList.Unload(m_file, m_textureList);
+    m_textureList = -1;
     CParchmentBase::UnloadTextures();
     m_eventNews.Clear();
     m_letterNews.Clear();
