@@ -135,13 +135,17 @@ TEST(QuorlenMessageBoxX11, ClickedInARealWindow) {
         const int32_t x = box.GetX() + o.x + box.GetLabel(1).GetWidth() / 2;
         const int32_t y = box.GetY() + o.y + box.GetLabel(1).GetHeight() / 2;
         const std::string find = "xdotool search --sync --name 'korvadine msgbox test' ";
-        const std::string click = "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +
+        // Two moves, so that the window sees the pointer arrive even when it already rests on the
+        // spot from a click that came before the window listened.
+        const std::string click = "mousemove --window %1 " + std::to_string(x - 3) + " " + std::to_string(y) +
+                                  " sleep 0.15 mousemove --window %1 " + std::to_string(x) + " " +
+                                  std::to_string(y) +
                                   " sleep 0.3 mousedown 1 sleep 0.25 mouseup 1 >/dev/null 2>&1";
         std::atomic<bool> done{false};
         std::thread clicker([find, click, &done] {
             // A click can arrive before the window is mapped or the box listens, so click
             // again until the box answers; a quit ends the box's loop rather than the run.
-            for (int32_t attempt = 0; attempt < 10 && !done; ++attempt) {
+            for (int32_t attempt = 0; attempt < 20 && !done; ++attempt) {
                 (void)std::system((find + click).c_str());
                 for (int32_t i = 0; i < 20 && !done; ++i)
                     SDL_Delay(100);

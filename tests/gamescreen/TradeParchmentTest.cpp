@@ -555,13 +555,17 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
             const int32_t x = buy.GetX() + buy.GetWidth() / 2;
             const int32_t y = buy.GetY() + buy.GetHeight() / 2;
             const std::string find = "xdotool search --sync --name 'korvadine trade test' ";
-            const std::string click = "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) +
+            // Two moves, so that the window sees the pointer arrive even when it already rests on the
+            // spot from a click that came before the window listened.
+            const std::string click = "mousemove --window %1 " + std::to_string(x - 3) + " " +
+                                      std::to_string(y) + " sleep 0.15 mousemove --window %1 " +
+                                      std::to_string(x) + " " + std::to_string(y) +
                                       " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1 >/dev/null 2>&1";
             std::thread clicker([find, click, &done] {
                 // A click can come before the window is mapped or listens: click again until
                 // the trade shows in the ship's hold. A repeating button reports while it is
                 // held, so it is held for a moment as a hand would.
-                for (int32_t attempt = 0; attempt < 10 && !done; ++attempt) {
+                for (int32_t attempt = 0; attempt < 20 && !done; ++attempt) {
                     (void)std::system((find + click).c_str());
                     for (int32_t i = 0; i < 20 && !done; ++i)
                         SDL_Delay(100);
