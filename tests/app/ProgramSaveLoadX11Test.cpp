@@ -25,17 +25,16 @@
 #include "commands/GameSettings.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
+#include "support/ProgramProcess.h"
 #include "support/TempDir.h"
 #include "support/X11Lock.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace program_test;
 
 const std::string kGameDir = KORVADINE_GAME_DIR;
 constexpr int32_t kWidth = 800;
@@ -52,135 +51,6 @@ constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
 // The first merchant a player runs: the save marks them.
 constexpr uint32_t kFirstPlayerMerchant = 20;
 constexpr uint32_t kTicksPerDay = 256;
-
-void Pause(int32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Picture {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
-
-    uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    int32_t PercentDifferentIn(const Picture& other, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        if (other.width != width || other.height != height || pixels.empty()) return 100;
-        int32_t samples = 0, differ = 0;
-        for (int32_t y = y0; y < y1 && y < height; ++y)
-            for (int32_t x = x0; x < x1 && x < width; ++x) {
-                ++samples;
-                if (At(x, y) != other.At(x, y)) ++differ;
-            }
-        return samples ? differ * 100 / samples : 0;
-    }
-    int32_t PercentDifferent(const Picture& other) const {
-        return PercentDifferentIn(other, 0, 0, width, height);
-    }
-};
-
-bool LoadPicture(const std::string& path, Picture& picture) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
-    if (!data) return false;
-    picture.width = w;
-    picture.height = h;
-    picture.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
-        picture.pixels[i] =
-            (uint32_t{data[i * 3]} << 16) | (uint32_t{data[i * 3 + 1]} << 8) | data[i * 3 + 2];
-    stbi_image_free(data);
-    return true;
-}
-
-// The program as a child process; still running at the end, it is killed.
-class Program {
-public:
-    ~Program() { Kill(); }
-
-    bool Start(const std::string& exe, const std::vector<std::string>& args, const char* log) {
-        std::vector<std::string> env;
-        for (char** e = environ; e && *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
-            env.push_back(entry);
-        }
-        env.push_back("SDL_VIDEODRIVER=x11");
-        env.push_back("SDL_AUDIODRIVER=dummy");
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argStore = {exe};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStore)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int rc = ::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0;
-    }
-    bool Poll() {
-        if (m_exited || m_pid <= 0) return m_exited;
-        if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_exited = true;
-        return m_exited;
-    }
-    bool WaitExit(int32_t ms) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!Poll() && Clock::now() < end)
-            Pause(50);
-        return m_exited;
-    }
-    bool ExitedWithZero() const { return m_exited && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
-    std::string Describe() const {
-        if (!m_exited) return "still running";
-        if (WIFEXITED(m_status)) return "exit code " + std::to_string(WEXITSTATUS(m_status));
-        if (WIFSIGNALED(m_status)) return "killed by signal " + std::to_string(WTERMSIG(m_status));
-        return "ended";
-    }
-    pid_t Pid() const { return m_pid; }
-    void Signal(int sig) const {
-        if (m_pid > 0 && !m_exited) ::kill(m_pid, sig);
-    }
-    void Kill() {
-        if (m_pid > 0 && !m_exited) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &m_status, 0);
-            m_exited = true;
-        }
-    }
-    // Ready for another start.
-    void Reset() {
-        Kill();
-        m_pid = -1;
-        m_status = 0;
-        m_exited = false;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_exited = false;
-};
 
 // What a save holds of the game: its clock, its date and the player's cash.
 struct SavedGame {
@@ -401,14 +271,15 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
     Picture menu, newGame, hub;
     ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
-                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+    ASSERT_TRUE(ClickUntil(
+        kMenuNewGameX, kMenuNewGameY, newGame,
+        [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
         << "the new-game screen did not open: " << program.Describe();
     // The hub draws its top bar over the corner of the settings page.
     ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
                            [&](const Picture& p) {
                                return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferent(menu) > 30;
+                                      p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
                            }))
         << "the game did not start: " << program.Describe();
     Pause(3000);
