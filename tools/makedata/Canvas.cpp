@@ -69,3 +69,26 @@ bool WritePng(const std::filesystem::path& path, const Canvas& canvas) {
     }
     return true;
 }
+
+bool InsidePolygon(const std::vector<std::pair<float, float>>& poly, float x, float y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const auto [xi, yi] = poly[i];
+        const auto [xj, yj] = poly[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+void FillCircle(Canvas& canvas, float cx, float cy, float r, uint32_t colour) {
+    for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
+        for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float dx = x + (sx + 0.5f) / 4.0f - cx, dy = y + (sy + 0.5f) / 4.0f - cy;
+                    hits += dx * dx + dy * dy <= r * r;
+                }
+            if (hits) canvas.Blend(x, y, colour, hits / 16.0f);
+        }
+}

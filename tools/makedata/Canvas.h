@@ -3,6 +3,7 @@
 // source-over blending, written out as PNG files.
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 struct Canvas {
@@ -27,3 +28,8 @@ struct Canvas {
 
 // Creates the folder; false, with a message, when the file cannot be written.
 bool WritePng(const std::filesystem::path& path, const Canvas& canvas);
+
+// Even-odd inside test of a polygon.
+bool InsidePolygon(const std::vector<std::pair<float, float>>& poly, float x, float y);
+// A filled disc with 4 x 4 samples a pixel.
+void FillCircle(Canvas& canvas, float cx, float cy, float r, uint32_t colour);

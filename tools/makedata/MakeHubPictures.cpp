@@ -90,16 +90,6 @@ void PaperInset(Picture& p, int x0, int y0, int w, int h) {
     Bevel(p, x0 - 1, y0 - 1, w + 2, h + 2, 2, false);
 }
 
-bool InsidePolygon(const Polygon& poly, float x, float y) {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const auto [xi, yi] = poly[i];
-        const auto [xj, yj] = poly[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
 // A polygon moved by (ox, oy), with 4 x 4 samples a pixel.
 void FillPolygon(Picture& p, const Polygon& poly, float ox, float oy, uint32_t colour) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -116,19 +106,6 @@ void FillPolygon(Picture& p, const Polygon& poly, float ox, float oy, uint32_t c
                 for (int sx = 0; sx < 4; ++sx)
                     hits += InsidePolygon(poly, x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f);
             if (hits) p.Blend(int(ox) + x, int(oy) + y, colour, hits / 16.0f);
-        }
-}
-
-void FillCircle(Picture& p, float cx, float cy, float r, uint32_t colour) {
-    for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
-        for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float dx = x + (sx + 0.5f) / 4.0f - cx, dy = y + (sy + 0.5f) / 4.0f - cy;
-                    hits += dx * dx + dy * dy <= r * r;
-                }
-            if (hits) p.Blend(x, y, colour, hits / 16.0f);
         }
 }
 

@@ -35,17 +35,6 @@ uint32_t NextRandom() {
     return (g_seed >> 16) & 0x7FFF;
 }
 
-// Inside test of a polygon (even-odd).
-bool Inside(const std::vector<std::pair<float, float>>& poly, float x, float y) {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const auto [xi, yi] = poly[i];
-        const auto [xj, yj] = poly[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
 // Fills a polygon with 4x4 samples per pixel, offset by (ox, oy).
 void FillPolygon(Image& image, const std::vector<std::pair<float, float>>& poly, int ox, int oy, int w, int h,
                  uint32_t colour) {
@@ -54,21 +43,8 @@ void FillPolygon(Image& image, const std::vector<std::pair<float, float>>& poly,
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
-                    hits += Inside(poly, x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f);
+                    hits += InsidePolygon(poly, x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f);
             if (hits) image.Blend(ox + x, oy + y, colour, hits / 16.0f);
-        }
-}
-
-void FillCircle(Image& image, float cx, float cy, float r, uint32_t colour) {
-    for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
-        for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float dx = x + (sx + 0.5f) / 4.0f - cx, dy = y + (sy + 0.5f) / 4.0f - cy;
-                    hits += dx * dx + dy * dy <= r * r;
-                }
-            if (hits) image.Blend(x, y, colour, hits / 16.0f);
         }
 }
 
