@@ -83,21 +83,23 @@ void PostPirateKill(uint8_t to, const PersonRecord& captain, uint16_t captainInd
 }
 
 void PostPirateKillNews(uint8_t o, const PersonRecord& captain) {
-    const CMerchant* m = MerchantOf(o);
-    if (!m) return;
-    PlayerMessage news;
-    news.type = BRIEFSINN_SEESCHLACHTINFO;
-    news.subject = m->homeTown;
-    news.SetU8(8, m->male);
-    news.SetU8(9, m->GetRank());
-    news.SetU8(10, m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0);
-    news.SetU8(11, m->firstName);
-    news.SetU8(12, m->familyName);
-    news.SetU8(13, captain.firstName);
-    news.SetU8(14, captain.familyName);
-    g_MessageQueue.Post(-2, news);
+    if (const CMerchant* m = MerchantOf(o)) PostPirateFoughtNews(*m, captain.firstName, captain.familyName);
 }
 } // namespace
+
+void PostPirateFoughtNews(const CMerchant& m, uint8_t captainFirstName, uint8_t captainFamilyName) {
+    PlayerMessage news;
+    news.type = BRIEFSINN_SEESCHLACHTINFO;
+    news.subject = m.homeTown;
+    news.SetU8(8, m.male);
+    news.SetU8(9, m.GetRank());
+    news.SetU8(10, m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0);
+    news.SetU8(11, m.firstName);
+    news.SetU8(12, m.familyName);
+    news.SetU8(13, captainFirstName);
+    news.SetU8(14, captainFamilyName);
+    g_MessageQueue.Post(MESSAGE_TO_NEWS, news);
+}
 
 void SetSeaChartsOpen(bool open) {
     g_seaChartsOpen = open;

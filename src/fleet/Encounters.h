@@ -4,6 +4,8 @@
 // members of CFleetManager (Encounters.cpp).
 #include <cstdint>
 
+class CMerchant;
+
 // Heading vectors of the 16 headings, x then y, in map units.
 extern const int8_t g_HeadingVector[16][2];
 
@@ -18,5 +20,7 @@ int64_t ShipDistanceSq(uint16_t a, uint16_t b);
 
 // The sightings of the player's ships are kept only while the navigation map and the sea map
 // exist; the map windows switch this on when they are created and off when they go.
+// News that a merchant's ships fought a pirate captain.
+void PostPirateFoughtNews(const CMerchant& m, uint8_t captainFirstName, uint8_t captainFamilyName);
 void SetSeaChartsOpen(bool open);
 bool SeaChartsOpen();

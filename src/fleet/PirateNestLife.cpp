@@ -9,6 +9,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "events/ScheduledEvent.h"
+#include "fleet/Encounters.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
 #include "world/Merchant.h"
@@ -210,19 +211,8 @@ void CPirateNest::LaunchRaid(uint16_t shipCount, uint16_t budget) {
             if (const CMerchant* m = g_World.GetMerchant(i); m && m->aiKind != 0) ++computers;
         const uint8_t chosen = computers ? NthComputerMerchant(random.Next() % computers) : MERCHANT_NONE;
         const PersonRecord* captain = fm.GetPerson(L.captain);
-        if (const CMerchant* m = IsMerchantIndex(chosen) ? g_World.GetMerchant(chosen) : nullptr) {
-            PlayerMessage news;
-            news.type = BRIEFSINN_SEESCHLACHTINFO;
-            news.subject = m->homeTown;
-            news.SetU8(8, m->male);
-            news.SetU8(9, m->GetRank());
-            news.SetU8(10, m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0);
-            news.SetU8(11, m->firstName);
-            news.SetU8(12, m->familyName);
-            news.SetU8(13, captain ? captain->firstName : 0);
-            news.SetU8(14, captain ? captain->familyName : 0);
-            g_MessageQueue.Post(MESSAGE_TO_NEWS, news);
-        }
+        if (const CMerchant* m = IsMerchantIndex(chosen) ? g_World.GetMerchant(chosen) : nullptr)
+            PostPirateFoughtNews(*m, captain ? captain->firstName : 0, captain ? captain->familyName : 0);
         if (random.Next() % 10 == 0) {
             const CMerchant* former = g_World.GetMerchant(L.formerOwner);
             if (ScheduledEvent* e =
