@@ -26,8 +26,6 @@
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
 #include "support/ProgramProcess.h"
-#include "support/TempDir.h"
-#include "support/X11Lock.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -35,10 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace program_test;
-
-const std::string kGameDir = KORVADINE_GAME_DIR;
-constexpr int32_t kWidth = 800;
-constexpr int32_t kHeight = 600;
 
 // Where the screens have what the test presses (800 x 600).
 constexpr int32_t kMenuNewGameX = 240, kMenuNewGameY = 251;
@@ -104,9 +98,8 @@ std::string ReadSave(const char* name, SavedGame& out) {
     return kinds;
 }
 
-class ProgramSaveLoadX11 : public testing::Test {
+class ProgramSaveLoadX11 : public ProgramTest {
 protected:
-    X11Lock lock;
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
@@ -131,82 +124,6 @@ protected:
             for (const char* log : {"program1.log", "program2.log"})
                 std::fprintf(stderr, "--- %s\n%s\n", log,
                              Capture(std::string("cat ") + log + " 2>/dev/null").c_str());
-    }
-
-    void Launch(const char* log) {
-        program.Reset();
-        window.clear();
-        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", {"/nointro", "/norescheck"}, log));
-        const auto end = Clock::now() + std::chrono::seconds(90);
-        while (window.empty() && Clock::now() < end) {
-            ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
-            const std::string found = Capture("xdotool search --all --pid " + std::to_string(program.Pid()) +
-                                              " --name 'Korvadine 3' 2>/dev/null");
-            const size_t last = found.find_last_not_of("\n ");
-            if (last != std::string::npos) {
-                const size_t start = found.find_last_of('\n', last);
-                window = found.substr(start == std::string::npos ? 0 : start + 1,
-                                      last + 1 - (start == std::string::npos ? 0 : start + 1));
-            }
-            if (window.empty()) Pause(200);
-        }
-        ASSERT_FALSE(window.empty()) << "no window appeared";
-    }
-
-    void Xdo(const std::string& commands) const {
-        (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
-    }
-    void MoveTo(int32_t x, int32_t y) const {
-        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void ClickAt(int32_t x, int32_t y) const {
-        MoveTo(x - 3, y);
-        Pause(150);
-        MoveTo(x, y);
-        Pause(300);
-        // Held for a while: a slow frame would otherwise see neither the press nor the release.
-        Xdo("mousedown 1 sleep 0.25 mouseup 1");
-    }
-    // A key held for a while, with the window focused and the pointer in a quiet corner.
-    void Key(const std::string& key) const {
-        MoveTo(kWidth - 4, kHeight - 4);
-        Xdo("windowfocus " + window);
-        Xdo("keydown " + key + " sleep 0.2 keyup " + key);
-        Pause(250);
-    }
-
-    bool Grab(Picture& picture) {
-        const auto end = Clock::now() + std::chrono::seconds(45);
-        while (Clock::now() < end && !program.Poll()) {
-            char name[48];
-            std::snprintf(name, sizeof name, "grabs/grab%04d.png", grabs);
-            MoveTo(kWidth - 4, kHeight - 4);
-            Xdo("windowfocus " + window);
-            Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
-            for (int32_t i = 0; i < 30; ++i) {
-                if (fs::exists(name)) {
-                    Pause(300);
-                    if (LoadPicture(name, picture)) {
-                        ++grabs;
-                        return true;
-                    }
-                }
-                Pause(100);
-            }
-        }
-        return false;
-    }
-
-    template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
-        for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
-            ClickAt(x, y);
-            for (int32_t look = 0; look < 8; ++look) {
-                Pause(750);
-                if (!Grab(after)) return false;
-                if (changed(after)) return true;
-            }
-        }
-        return false;
     }
 
     bool WaitForFile(const std::string& name, int32_t seconds) {
@@ -256,11 +173,6 @@ protected:
         }
         EXPECT_TRUE(program.ExitedWithZero()) << program.Describe();
     }
-
-    TempDir dir;
-    Program program;
-    std::string window;
-    int32_t grabs = 0;
 };
 
 TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {

@@ -21,21 +21,14 @@
 #include <vector>
 
 #include "support/ProgramProcess.h"
-#include "support/TempDir.h"
-#include "support/X11Lock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace program_test;
 
-const std::string kGameDir = KORVADINE_GAME_DIR;
-constexpr int32_t kWidth = 800;
-constexpr int32_t kHeight = 600;
-
-class ProgramX11 : public testing::Test {
+class ProgramX11 : public ProgramTest {
 protected:
-    X11Lock lock;
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
@@ -55,88 +48,12 @@ protected:
         if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat program.log 2>/dev/null").c_str());
     }
 
-    void Launch() {
-        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", {"/nointro", "/norescheck"}));
-        const auto end = Clock::now() + std::chrono::seconds(90);
-        while (window.empty() && Clock::now() < end) {
-            ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
-            const std::string found = Capture("xdotool search --all --pid " + std::to_string(program.Pid()) +
-                                              " --name 'Korvadine 3' 2>/dev/null");
-            const size_t last = found.find_last_not_of("\n ");
-            if (last != std::string::npos) {
-                const size_t start = found.find_last_of('\n', last);
-                window = found.substr(start == std::string::npos ? 0 : start + 1,
-                                      last + 1 - (start == std::string::npos ? 0 : start + 1));
-            }
-            if (window.empty()) Pause(200);
-        }
-        ASSERT_FALSE(window.empty()) << "no window appeared";
-    }
-
-    void Xdo(const std::string& commands) const {
-        (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
-    }
-    void MoveTo(int32_t x, int32_t y) const {
-        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void ClickAt(int32_t x, int32_t y) const {
-        // Two moves, so that the screen sees the pointer arrive over the spot.
-        MoveTo(x - 3, y);
-        Pause(150);
-        MoveTo(x, y);
-        Pause(300);
-        // Held for a while: a slow frame would otherwise see neither the press nor the release.
-        Xdo("mousedown 1 sleep 0.25 mouseup 1");
-    }
-
-    // Asks the program for a picture of its screen until a new one is written.
-    bool Grab(Picture& picture) {
-        const auto end = Clock::now() + std::chrono::seconds(45);
-        while (Clock::now() < end && !program.Poll()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "grabs/grab%04d.png", grabs);
-            // The pointer over a quiet corner gives the window the keys.
-            MoveTo(kWidth - 4, kHeight - 4);
-            Xdo("windowfocus " + window);
-            Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
-            for (int32_t i = 0; i < 30; ++i) {
-                if (fs::exists(name)) {
-                    Pause(300); // written in one go, but give the file time to be complete
-                    if (LoadPicture(name, picture)) {
-                        ++grabs;
-                        return true;
-                    }
-                }
-                Pause(100);
-            }
-        }
-        return false;
-    }
-
-    // Clicks at the point until the screen answers as `changed` says.
-    template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
-        for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
-            ClickAt(x, y);
-            for (int32_t look = 0; look < 8; ++look) {
-                Pause(750);
-                if (!Grab(after)) return false;
-                if (changed(after)) return true;
-            }
-        }
-        return false;
-    }
-
     static void ExpectShown(const Picture& p, const char* what) {
         EXPECT_EQ(p.width, kWidth) << what;
         EXPECT_EQ(p.height, kHeight) << what;
         // Not a blank or single-coloured screen.
         EXPECT_GT(p.DistinctColours(), 16) << what;
     }
-
-    TempDir dir;
-    Program program;
-    std::string window;
-    int32_t grabs = 0;
 };
 
 TEST_F(ProgramX11, ShowsTheMainMenuAndQuitsFromIt) {

@@ -7,15 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/TempDir.h"
+#include "support/X11Lock.h"
 
 extern char** environ;
 
@@ -168,6 +174,103 @@ private:
     pid_t m_pid = -1;
     int m_status = 0;
     bool m_exited = false;
+};
+
+// The size the program's window opens at.
+inline constexpr int32_t kWidth = 800;
+inline constexpr int32_t kHeight = 600;
+inline const std::string kGameDir = KORVADINE_GAME_DIR;
+
+// A test that starts the built program in a working folder of its own and drives its window with
+// xdotool. The display lock comes first, so it is held until the program is gone.
+class ProgramTest : public testing::Test {
+protected:
+    // Starts the program (again) and waits for its window.
+    void Launch(const char* log = "program.log") {
+        program.Reset();
+        window.clear();
+        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", {"/nointro", "/norescheck"}, log));
+        const auto end = Clock::now() + std::chrono::seconds(90);
+        while (window.empty() && Clock::now() < end) {
+            ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
+            const std::string found = Capture("xdotool search --all --pid " + std::to_string(program.Pid()) +
+                                              " --name 'Korvadine 3' 2>/dev/null");
+            const size_t last = found.find_last_not_of("\n ");
+            if (last != std::string::npos) {
+                const size_t start = found.find_last_of('\n', last);
+                window = found.substr(start == std::string::npos ? 0 : start + 1,
+                                      last + 1 - (start == std::string::npos ? 0 : start + 1));
+            }
+            if (window.empty()) Pause(200);
+        }
+        ASSERT_FALSE(window.empty()) << "no window appeared";
+    }
+
+    void Xdo(const std::string& commands) const {
+        (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
+    }
+    void MoveTo(int32_t x, int32_t y) const {
+        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void ClickAt(int32_t x, int32_t y) const {
+        // Two moves, so that the screen sees the pointer arrive over the spot.
+        MoveTo(x - 3, y);
+        Pause(150);
+        MoveTo(x, y);
+        Pause(300);
+        // Held for a while: a slow frame would otherwise see neither the press nor the release.
+        Xdo("mousedown 1 sleep 0.25 mouseup 1");
+    }
+    // A key held for a while, with the window focused and the pointer in a quiet corner.
+    void Key(const std::string& key) const {
+        MoveTo(kWidth - 4, kHeight - 4);
+        Xdo("windowfocus " + window);
+        Xdo("keydown " + key + " sleep 0.2 keyup " + key);
+        Pause(250);
+    }
+
+    // Asks the program for a picture of its screen (Ctrl+S) until a new one is written.
+    bool Grab(Picture& picture) {
+        const auto end = Clock::now() + std::chrono::seconds(45);
+        while (Clock::now() < end && !program.Poll()) {
+            char name[48];
+            std::snprintf(name, sizeof name, "grabs/grab%04d.png", grabs);
+            // The pointer over a quiet corner gives the window the keys.
+            MoveTo(kWidth - 4, kHeight - 4);
+            Xdo("windowfocus " + window);
+            Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
+            for (int32_t i = 0; i < 30; ++i) {
+                if (std::filesystem::exists(name)) {
+                    Pause(300); // written in one go, but give the file time to be complete
+                    if (LoadPicture(name, picture)) {
+                        ++grabs;
+                        return true;
+                    }
+                }
+                Pause(100);
+            }
+        }
+        return false;
+    }
+
+    // Clicks at the point until the screen answers as `changed` says.
+    template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
+        for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
+            ClickAt(x, y);
+            for (int32_t look = 0; look < 8; ++look) {
+                Pause(750);
+                if (!Grab(after)) return false;
+                if (changed(after)) return true;
+            }
+        }
+        return false;
+    }
+
+    X11Lock lock;
+    TempDir dir;
+    Program program;
+    std::string window;
+    int32_t grabs = 0;
 };
 
 } // namespace program_test
