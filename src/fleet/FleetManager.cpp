@@ -380,29 +380,5 @@ void CFleetManager::InsertShipByX(uint16_t ship, uint16_t after) {
         a.xNext = ship;
     }
     // Sort into place; among equal x the ship moved last stands first.
-    const int32_t x = s.MapX();
-    uint32_t guard = 0;
-    while (s.xPrev < shipCapacity && ships[s.xPrev].MapX() >= x && guard++ <= shipCapacity) {
-        const uint16_t p = s.xPrev;
-        CShip& ps = ships[p];
-        // Swap p and ship: ... pp, p, ship, n ... becomes ... pp, ship, p, n ...
-        const uint16_t pp = ps.xPrev, n = s.xNext;
-        if (pp < shipCapacity) ships[pp].xNext = ship;
-        if (n < shipCapacity) ships[n].xPrev = p;
-        s.xPrev = pp;
-        s.xNext = p;
-        ps.xPrev = ship;
-        ps.xNext = n;
-    }
-    while (s.xNext < shipCapacity && ships[s.xNext].MapX() < x && guard++ <= 2u * shipCapacity) {
-        const uint16_t n = s.xNext;
-        CShip& ns = ships[n];
-        const uint16_t p = s.xPrev, nn = ns.xNext;
-        if (p < shipCapacity) ships[p].xNext = n;
-        if (nn < shipCapacity) ships[nn].xPrev = ship;
-        ns.xPrev = p;
-        ns.xNext = ship;
-        s.xPrev = n;
-        s.xNext = nn;
-    }
+    ResortShip(ship);
 }
