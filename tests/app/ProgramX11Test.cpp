@@ -64,7 +64,7 @@ TEST_F(ProgramX11, ShowsTheMainMenuAndQuitsFromIt) {
 
     // The menu's last entry ends the program.
     for (int32_t attempt = 0; attempt < 10 && !program.Poll(); ++attempt) {
-        ClickAt(60, 424);
+        ClickAt(60, 424, 250 * (attempt + 1));
         program.WaitExit(3000);
     }
     if (!program.WaitExit(30000)) {

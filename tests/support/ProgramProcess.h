@@ -212,14 +212,15 @@ protected:
     void MoveTo(int32_t x, int32_t y) const {
         Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
     }
-    void ClickAt(int32_t x, int32_t y) const {
+    // `hold` grows with retries: under load a frame can outlast a short press and release.
+    void ClickAt(int32_t x, int32_t y, int32_t holdMs = 250) const {
         // Two moves, so that the screen sees the pointer arrive over the spot.
         MoveTo(x - 3, y);
         Pause(150);
         MoveTo(x, y);
         Pause(300);
         // Held for a while: a slow frame would otherwise see neither the press nor the release.
-        Xdo("mousedown 1 sleep 0.25 mouseup 1");
+        Xdo("mousedown 1 sleep " + std::to_string(holdMs / 1000.0) + " mouseup 1");
     }
     // A key held for a while, with the window focused and the pointer in a quiet corner.
     void Key(const std::string& key) const {
@@ -256,7 +257,7 @@ protected:
     // Clicks at the point until the screen answers as `changed` says.
     template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
         for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
-            ClickAt(x, y);
+            ClickAt(x, y, 250 * (attempt + 1));
             for (int32_t look = 0; look < 8; ++look) {
                 Pause(750);
                 if (!Grab(after)) return false;
