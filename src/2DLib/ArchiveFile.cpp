@@ -1,6 +1,6 @@
 #include "ArchiveFile.h"
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "Archiver.h"
 
 #include <cstdint>

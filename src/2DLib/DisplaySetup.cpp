@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/FormatPositional.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-uint32_t g_CurrentArchive = 0;
 uint32_t g_PreviousArchive = 0;
 uint32_t g_LibraryArchive = 0;
 
@@ -48,7 +48,7 @@ void ResetScreenAndMouse();
 void ResetDisplaySetup() {
     g_DisplaySettings = DisplaySettings();
     ResetScreenAndMouse();
-    g_CurrentArchive = 0;
+    SetCurrentArchiveHandle(0);
     g_PreviousArchive = 0;
     g_LibraryArchive = 0;
 }
@@ -68,33 +68,33 @@ void OpenArchives(const char* pattern) {
     if (appended == 0) {
         SetLibraryArchive(0);
         arc_ReleaseContainer(container);
-        g_CurrentArchive = 0;
+        SetCurrentArchiveHandle(0);
         return;
     }
     g_PreviousArchive = SetLibraryArchive(container);
-    g_CurrentArchive = container;
+    SetCurrentArchiveHandle(container);
 }
 
 void CloseArchives() {
-    if (!g_CurrentArchive) return;
+    if (!GetCurrentArchive()) return;
     SetLibraryArchive(g_PreviousArchive);
-    arc_ReleaseContainer(g_CurrentArchive);
+    arc_ReleaseContainer(GetCurrentArchive());
     // A released container must not stay current: later reads would go to a dead handle.
-    g_CurrentArchive = 0;
+    SetCurrentArchiveHandle(0);
 }
 
 uint32_t OpenSingleArchive(const char* path) {
     if (!g_DisplaySettings.started) return 0;
     const uint32_t container = path && *path ? cpr_OpenArchiveRO(path) : 0;
     g_PreviousArchive = SetLibraryArchive(container);
-    g_CurrentArchive = container;
+    SetCurrentArchiveHandle(container);
     return g_PreviousArchive;
 }
 
 uint32_t SetCurrentArchive(uint32_t container) {
     if (!g_DisplaySettings.started) return 0;
     g_PreviousArchive = SetLibraryArchive(container);
-    g_CurrentArchive = container;
+    SetCurrentArchiveHandle(container);
     return g_PreviousArchive;
 }
 
@@ -108,16 +108,12 @@ uint32_t RestoreArchive() {
     if (!g_DisplaySettings.started) return 0;
     const uint32_t container = g_PreviousArchive;
     g_PreviousArchive = SetLibraryArchive(container);
-    g_CurrentArchive = container;
+    SetCurrentArchiveHandle(container);
     return g_PreviousArchive;
 }
 
-uint32_t GetCurrentArchive() {
-    return g_CurrentArchive;
-}
-
 uint32_t LoadArchiveTexture(const char* file, uint32_t flags) {
-    const uint32_t previous = SetLibraryArchive(g_CurrentArchive);
+    const uint32_t previous = SetLibraryArchive(GetCurrentArchive());
     const uint32_t texture = ryn_LoadMemoryTexture(file, flags);
     SetLibraryArchive(previous);
     return texture;
@@ -387,8 +383,8 @@ namespace {
 template <typename Load> auto PlainThenArchive(Load load) {
     const uint32_t previous = SetLibraryArchive(0);
     auto result = load();
-    if (!result && g_CurrentArchive) {
-        SetLibraryArchive(g_CurrentArchive);
+    if (!result && GetCurrentArchive()) {
+        SetLibraryArchive(GetCurrentArchive());
         result = load();
     }
     SetLibraryArchive(previous);
@@ -398,7 +394,7 @@ template <typename Load> auto PlainThenArchive(Load load) {
 } // namespace
 
 uint32_t ArchiveLoadTexture(const char* file, uint32_t flags) {
-    const uint32_t previous = SetLibraryArchive(g_CurrentArchive);
+    const uint32_t previous = SetLibraryArchive(GetCurrentArchive());
     const uint32_t texture = ryn_LoadTexture(file, flags);
     SetLibraryArchive(previous);
     return texture;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "2DLib/CurrentArchive.h"
+
 struct DisplaySettings {
     std::string dllName;     // file name of the graphics library
     std::string adapterName; // display adapter passed to the screen initialisation
@@ -51,7 +53,6 @@ uint32_t DisableArchive();
 // Makes the previous container current again. Returns the library's previous archive; 0 and
 // nothing done while not started.
 uint32_t RestoreArchive();
-uint32_t GetCurrentArchive();
 
 // Loads a texture with the graphics library's LoadMemoryTexture, the current container made
 // the library's archive for the call and the previous archive restored afterwards. Returns

@@ -1,6 +1,6 @@
 #include "FileFinder.h"
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "Archiver.h"
 #include "Path.h"
 #include "Shell.h"

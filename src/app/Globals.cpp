@@ -1,8 +1,7 @@
-// Every global singleton of the program, in the order the start-up builds them: being in one
-// file fixes that order. Each has its own reset, which the tests use to start clean.
+// Every global singleton of the interface, in the order the start-up builds them: being in one
+// file fixes that order. The simulation's own are in world/SimulationGlobals.cpp. Each has its
+// own reset, which the tests use to start clean.
 #include "2DLib/DisplaySetup.h"
-#include "2DLib/FrameClock.h"
-#include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/RynFont.h"
@@ -26,21 +25,12 @@
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
 #include "app/VideoParchment.h"
-#include "commands/GameSettings.h"
-#include "commands/Session.h"
-#include "commands/StatHistory.h"
-#include "events/EventQueue.h"
-#include "events/MessageQueue.h"
-#include "fleet/AutoRoute.h"
-#include "fleet/FleetManager.h"
-#include "fleet/SeaNavigation.h"
 #include "gamescreen/AutoTradeParchment.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/TradeParchment.h"
 #include "maps/NavMap.h"
 #include "maps/SeaMap.h"
-#include "seabattle/BattleTable.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
@@ -88,34 +78,9 @@
 #include "sidemenus/SideMenu_TownGate.h"
 #include "sidemenus/SideMenu_TownHall.h"
 #include "sidemenus/SideMenu_Warehouse.h"
-#include "world/ExplorationMask.h"
-#include "world/MissionCatalogue.h"
-#include "world/NameLists.h"
-#include "world/PriceTable.h"
-#include "world/ProductionSlot.h"
-#include "world/TownMapInfo.h"
-#include "world/World.h"
 
-CIniCache g_IniCache;
 DisplaySettings g_DisplaySettings;
-CPriceTable g_priceTable;
-WorkerDemandQueue g_workerDemandQueue{};
-CWorld g_World;
-TownMapInfo townMapInfoTable[TOWN_SLOTS];
-CNameLists g_NameLists;
-ExplorationMask g_SharedExploration{ExplorationMask::SharedTag{}};
-CMissionCatalogue g_MissionCatalogue;
-CFleetManager g_FleetManager;
-CRouteStore g_RouteStore;
-CSeaNavigation* g_SeaNavigation = nullptr;
-CEventQueue g_EventQueue;
-CMessageQueue g_MessageQueue;
-GameSettings g_GameSettings;
-CSession g_Session;
-CStatHistory g_StatHistory;
-CBattleTable g_BattleTable;
 CHarbourScene g_HarbourScene;
-CFrameClock g_FrameClock;
 FrameState g_FrameState;
 uint8_t g_KeyTable[256] = {};
 POINT g_MousePos{0, 0};

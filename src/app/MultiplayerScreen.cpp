@@ -99,7 +99,7 @@ void CMultiplayerScreen::Reset(int32_t request, int32_t maxPlayers, uint32_t hos
     m_request = request;
     m_hostAddress = hostAddress;
     m_maxPlayers = std::clamp<int32_t>(maxPlayers, 1, static_cast<int32_t>(LOBBY_SLOTS));
-    m_localId = -1;
+    SetLocalId(-1);
     if (request != 0) m_matchmaking = true;
     ReturnToChoicePage();
 }
@@ -112,7 +112,7 @@ void CMultiplayerScreen::ReturnToChoicePage() {
     ClearChatLines();
     m_page = LOBBY_PAGE_CHOICE;
     m_connectionKind = LOBBY_KIND_NONE;
-    m_localId = -1;
+    SetLocalId(-1);
     // Every visit starts with eight usable slots; only joining a found game takes its maximum.
     m_maxPlayers = static_cast<int32_t>(LOBBY_SLOTS);
     ClearRoster();
@@ -121,16 +121,11 @@ void CMultiplayerScreen::ReturnToChoicePage() {
 }
 
 void CMultiplayerScreen::ClearRoster() {
-    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
-        m_slots[i] = LobbySlot{};
-        if (static_cast<int32_t>(i) >= m_maxPlayers) m_slots[i].state = LOBBY_CLOSED;
-    }
+    g_LobbyRoster.ClearSlots(m_maxPlayers);
 }
 
 void CMultiplayerScreen::ClearChatLines() {
-    m_chatLines.clear();
-    for (std::string& line : m_incomingChat)
-        line.clear();
+    g_LobbyRoster.ClearChatLines();
     m_chatFirst = 0;
     m_chatNewLine = false;
     m_chatCountChanged = true;
@@ -184,18 +179,13 @@ int32_t CMultiplayerScreen::ChatVisibleRows() const {
     return height > 0 ? std::max(1, kChatHeight / height) : 10;
 }
 
-void CMultiplayerScreen::AddChatLine(uint32_t slot) {
-    if (slot >= LOBBY_SLOTS) return;
+void CMultiplayerScreen::OnChatLineAdded(bool droppedOldest) {
     const int32_t visible = ChatVisibleRows();
-    const int32_t before = static_cast<int32_t>(m_chatLines.size());
+    const int32_t count = static_cast<int32_t>(GetChatLines().size());
+    const int32_t before = droppedOldest ? count : count - 1;
     // The view follows new lines only when it showed the last one.
     const bool atEnd = m_chatFirst + visible >= before;
-    m_chatLines.push_back(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
-    if (m_chatLines.size() > LOBBY_CHAT_LINES_KEPT) {
-        m_chatLines.pop_front();
-        if (m_chatFirst > 0) --m_chatFirst;
-    }
-    const int32_t count = static_cast<int32_t>(m_chatLines.size());
+    if (droppedOldest && m_chatFirst > 0) --m_chatFirst;
     if (atEnd) m_chatFirst = std::max(0, count - visible);
     m_chatNewLine = true;
     m_chatCountChanged = true;
@@ -204,64 +194,22 @@ void CMultiplayerScreen::AddChatLine(uint32_t slot) {
 }
 
 void CMultiplayerScreen::ScrollChatTo(int32_t first) {
-    const int32_t count = static_cast<int32_t>(m_chatLines.size());
+    const int32_t count = static_cast<int32_t>(GetChatLines().size());
     m_chatFirst = std::clamp(first, 0, std::max(0, count - 1));
 }
 
 void CMultiplayerScreen::UpdateStartButton() {
-    if (m_localId != 0) return;
-    bool allReady = true;
-    for (const LobbySlot& s : m_slots)
-        if (!s.IsClosed() && !s.ready) allReady = false;
-    m_start.Enable(allReady);
-}
-
-uint8_t CMultiplayerScreen::GetSlotMask() const {
-    uint8_t mask = 0;
-    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
-        if (!m_slots[i].IsClosed()) mask = static_cast<uint8_t>(mask | (1u << i));
-    return mask;
-}
-
-bool CMultiplayerScreen::IsMerchantFree(int32_t merchant) const {
-    for (const LobbySlot& s : m_slots)
-        if (s.merchant == merchant) return false;
-    return true;
-}
-
-int32_t CMultiplayerScreen::FindFreeMerchant(int32_t merchant) const {
-    for (size_t i = 0; i < m_freeMerchants.size(); ++i)
-        if (m_freeMerchants[i] == merchant) return static_cast<int32_t>(i);
-    return -1;
-}
-
-int32_t CMultiplayerScreen::GetFreeMerchant(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_freeMerchants.size()) return LOBBY_NO_MERCHANT;
-    return m_freeMerchants[static_cast<size_t>(index)];
-}
-
-bool CMultiplayerScreen::IsMerchantSelectable(int32_t index) const {
-    const int32_t merchant = GetFreeMerchant(index);
-    if (merchant == LOBBY_NO_MERCHANT) return false;
-    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
-        if (static_cast<int32_t>(i) != m_localId && m_slots[i].merchant == merchant) return false;
-    return true;
+    if (GetLocalId() != 0) return;
+    m_start.Enable(g_LobbyRoster.AllReady());
 }
 
 void CMultiplayerScreen::SetFreeMerchants(const std::vector<uint16_t>& merchants) {
-    m_freeMerchants.assign(merchants.begin(),
-                           merchants.begin() + std::min<size_t>(merchants.size(), LOBBY_FREE_MERCHANTS_MAX));
+    g_LobbyRoster.SetFreeMerchants(merchants);
     m_selectedMerchant = -1;
 }
 
-std::string CMultiplayerScreen::GetChatPrefix(uint32_t slot) const {
-    if (slot >= LOBBY_SLOTS) return {};
-    const std::string& name = m_slots[slot].displayName;
-    return "<" + (name.size() > 3 ? name.substr(3) : std::string()) + ">   ";
-}
-
 std::string CMultiplayerScreen::GetTownName(uint32_t town) const {
-    if (m_loadedGame) {
+    if (IsLoadedGame()) {
         if (town < g_World.townCount && town < NAME_TOWN_SLOTS && g_NameLists.townNameOf[town])
             return g_NameLists.townNameOf[town];
         return "???";
@@ -300,13 +248,13 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const bool hotseat = m_page == LOBBY_PAGE_HOTSEAT;
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
-        const LobbySlot& s = m_slots[i];
+        const LobbySlot& s = GetSlot(i);
         const int32_t rowY = oy + kRowTop + kRowStep * static_cast<int32_t>(i);
         ryn_SetConstantColor(kBandColour);
         ryn_FillSolidRect(ox + kBandLeft, rowY - 4, kBandRight - kBandLeft, kBandHeight);
         if (!font) continue;
         ryn_SetConstantColor(kTextColour);
-        const bool own = !hotseat && static_cast<int32_t>(i) == m_localId;
+        const bool own = !hotseat && static_cast<int32_t>(i) == GetLocalId();
         if (!own && !s.filled) {
             const char* text = hotseat || !s.IsClosed() ? "--- available ---" : "--- not available ---";
             font->DrawText(dest, ox + 400, rowY, text, RYN_TEXT_LEFT);
@@ -330,10 +278,11 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
         const int32_t rowHeight = chat ? chat->GetHeight() : 0;
         if (chat && rowHeight > 0) {
             int32_t lineY = oy + kChatTextTop;
-            for (size_t k = static_cast<size_t>(std::max(0, m_chatFirst)); k < m_chatLines.size(); ++k) {
+            const std::deque<LobbyChatLine>& lines = GetChatLines();
+            for (size_t k = static_cast<size_t>(std::max(0, m_chatFirst)); k < lines.size(); ++k) {
                 if (lineY + rowHeight > oy + kChatTextTop + kChatHeight) break;
-                const LobbyChatLine& line = m_chatLines[k];
-                ryn_SetConstantColor(line.sender == m_localId ? kOwnChatColour : kTextColour);
+                const LobbyChatLine& line = lines[k];
+                ryn_SetConstantColor(line.sender == GetLocalId() ? kOwnChatColour : kTextColour);
                 const RynRect clip{ox + kChatTextLeft, lineY, ox + kChatTextRight, lineY + rowHeight};
                 chat->DrawTextRect(dest, ox + kChatTextLeft, lineY, clip, line.text.c_str(), RYN_TEXT_LEFT);
                 lineY += rowHeight;

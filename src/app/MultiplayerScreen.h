@@ -1,7 +1,6 @@
 #pragma once
-// The multiplayer screen and its lobby roster. The roster of eight player slots (slot index =
-// player id, 0 the host) is kept on every machine and changed in lockstep by the lobby game
-// commands; the screen draws it as rows with the chat lines below. Connection choice, search
+// The multiplayer screen. It draws the lobby roster (commands/LobbyRoster.h) as rows with the
+// chat lines below. Connection choice, search
 // and the lobby pages' own buttons are not built yet: "Back" or Escape leave with -2. The
 // matchmaking program is never found on this system, so nothing is sent to it.
 #include <cstdint>
@@ -10,21 +9,7 @@
 #include <vector>
 
 #include "app/FrontEndScreen.h"
-
-constexpr uint32_t LOBBY_SLOTS = 8;
-// Slot states; bit 7 marks the slot being edited on a hotseat machine and the host's own slot.
-constexpr uint8_t LOBBY_CLOSED = 0;
-constexpr uint8_t LOBBY_OPEN = 1;
-constexpr uint8_t LOBBY_TAKEN = 2;
-constexpr uint8_t LOBBY_MARKED = 0x80;
-constexpr uint8_t LOBBY_NO_TOWN = 40;
-constexpr int32_t LOBBY_NO_MERCHANT = -1;
-constexpr uint32_t LOBBY_CHAT_LINES_KEPT = 100;
-constexpr uint32_t LOBBY_FREE_MERCHANTS_MAX = 100;
-// Names and chat lines arrive in pieces from other machines; these bound what a lost or
-// hostile peer can make them grow to.
-constexpr size_t LOBBY_NAME_MAX = 64;
-constexpr size_t LOBBY_CHAT_LINE_MAX = 256;
+#include "commands/LobbyRoster.h"
 
 // Pages of the screen.
 constexpr int32_t LOBBY_PAGE_CHOICE = 0;
@@ -38,25 +23,6 @@ constexpr int32_t LOBBY_KIND_NONE = -1;
 constexpr int32_t LOBBY_KIND_HOTSEAT = 0;
 constexpr int32_t LOBBY_KIND_NETWORK = 1;
 constexpr int32_t LOBBY_KIND_INTERNET = 2;
-
-struct LobbySlot {
-    std::string displayName = "???"; // "F. Family", only "Family" without a first name
-    std::string firstName = "???";
-    std::string familyName = "???";
-    uint8_t homeTown = LOBBY_NO_TOWN; // 40 (or a loaded world's town count): none chosen
-    uint8_t gender = 1;               // 1 male, 0 female
-    int32_t merchant = LOBBY_NO_MERCHANT;
-    uint8_t filled = 0; // the player's data has arrived: the row shows name and town
-    uint8_t ready = 0;
-    uint8_t state = LOBBY_OPEN;
-
-    bool IsClosed() const { return (state & 0x7F) == LOBBY_CLOSED; }
-};
-
-struct LobbyChatLine {
-    std::string text;
-    int32_t sender = 0;
-};
 
 class CMultiplayerScreen : public CFrontEndScreen {
 public:
@@ -81,34 +47,36 @@ public:
     void InvalidateAll();
     void InvalidatePlayerPanel();
     // Adds the slot's incoming chat line to the chat list (the oldest goes at 100 lines).
-    void AddChatLine(uint32_t slot);
+    void AddChatLine(uint32_t slot) { g_LobbyRoster.AddChatLine(slot); }
+    // The roster took a chat line: the view follows it when it showed the last one.
+    void OnChatLineAdded(bool droppedOldest);
     // Host only: "OK" is usable exactly when every slot that is not closed is ready.
     void UpdateStartButton();
     // Bit i set when slot i is not closed.
-    uint8_t GetSlotMask() const;
-    bool IsMerchantFree(int32_t merchant) const;
-    int32_t FindFreeMerchant(int32_t merchant) const;
-    int32_t GetFreeMerchant(int32_t index) const;
-    bool IsMerchantSelectable(int32_t index) const;
+    uint8_t GetSlotMask() const { return g_LobbyRoster.GetSlotMask(); }
+    bool IsMerchantFree(int32_t merchant) const { return g_LobbyRoster.IsMerchantFree(merchant); }
+    int32_t FindFreeMerchant(int32_t merchant) const { return g_LobbyRoster.FindFreeMerchant(merchant); }
+    int32_t GetFreeMerchant(int32_t index) const { return g_LobbyRoster.GetFreeMerchant(index); }
+    bool IsMerchantSelectable(int32_t index) const { return g_LobbyRoster.IsMerchantSelectable(index); }
     void SetFreeMerchants(const std::vector<uint16_t>& merchants);
     // Every slot open and unknown; the slots from the maximum player count on are closed.
     void ClearRoster();
     void ReturnToChoicePage();
 
     // The slot of an index below 8 (callers check the index).
-    LobbySlot& GetSlot(uint32_t slot) { return m_slots[slot]; }
-    const LobbySlot& GetSlot(uint32_t slot) const { return m_slots[slot]; }
+    LobbySlot& GetSlot(uint32_t slot) { return g_LobbyRoster.GetSlot(slot); }
+    const LobbySlot& GetSlot(uint32_t slot) const { return g_LobbyRoster.GetSlot(slot); }
     // The line being assembled from a slot's chat pieces.
-    std::string& GetIncomingChat(uint32_t slot) { return m_incomingChat[slot]; }
-    const std::deque<LobbyChatLine>& GetChatLines() const { return m_chatLines; }
+    std::string& GetIncomingChat(uint32_t slot) { return g_LobbyRoster.GetIncomingChat(slot); }
+    const std::deque<LobbyChatLine>& GetChatLines() const { return g_LobbyRoster.GetChatLines(); }
     void ClearChatLines();
     // "<Family>   ": the chat prefix of a slot (its display name without the initial).
-    std::string GetChatPrefix(uint32_t slot) const;
+    std::string GetChatPrefix(uint32_t slot) const { return g_LobbyRoster.GetChatPrefix(slot); }
     // The name of a town index as the rows show it: "???" outside the towns.
     std::string GetTownName(uint32_t town) const;
 
-    int32_t GetLocalId() const { return m_localId; }
-    void SetLocalId(int32_t id) { m_localId = id; }
+    int32_t GetLocalId() const { return g_LobbyRoster.GetLocalId(); }
+    void SetLocalId(int32_t id) { g_LobbyRoster.SetLocalId(id); }
     int32_t GetPage() const { return m_page; }
     void SetPage(int32_t page) { m_page = page; }
     int32_t GetConnectionKind() const { return m_connectionKind; }
@@ -117,10 +85,10 @@ public:
     int32_t GetMaxPlayers() const { return m_maxPlayers; }
     uint32_t GetHostAddress() const { return m_hostAddress; }
     bool IsMatchmaking() const { return m_matchmaking; }
-    bool IsLoadedGame() const { return m_loadedGame; }
-    void SetLoadedGame(bool loaded) { m_loadedGame = loaded; }
-    bool IsGameDataComplete() const { return m_gameDataComplete; }
-    void SetGameDataComplete(bool complete) { m_gameDataComplete = complete; }
+    bool IsLoadedGame() const { return g_LobbyRoster.IsLoadedGame(); }
+    void SetLoadedGame(bool loaded) { g_LobbyRoster.SetLoadedGame(loaded); }
+    bool IsGameDataComplete() const { return g_LobbyRoster.IsGameDataComplete(); }
+    void SetGameDataComplete(bool complete) { g_LobbyRoster.SetGameDataComplete(complete); }
     bool IsWaiting() const { return m_waiting; }
     void SetWaiting(bool waiting) { m_waiting = waiting; }
     bool IsGameStarted() const { return m_gameStarted; }
@@ -133,13 +101,9 @@ private:
     void DrawLobby(int32_t dest, int32_t ox, int32_t oy);
     int32_t ChatVisibleRows() const;
 
-    LobbySlot m_slots[LOBBY_SLOTS];
-    std::string m_incomingChat[LOBBY_SLOTS];
-    std::deque<LobbyChatLine> m_chatLines;
     int32_t m_chatFirst = 0;
     bool m_chatNewLine = false;
     bool m_chatCountChanged = false;
-    std::vector<uint16_t> m_freeMerchants;
     int32_t m_selectedMerchant = -1;
 
     int32_t m_page = LOBBY_PAGE_CHOICE;
@@ -147,10 +111,7 @@ private:
     int32_t m_request = 0;
     int32_t m_maxPlayers = static_cast<int32_t>(LOBBY_SLOTS);
     uint32_t m_hostAddress = 0;
-    int32_t m_localId = -1;
     bool m_matchmaking = false;
-    bool m_loadedGame = false;
-    bool m_gameDataComplete = false;
     bool m_waiting = false;
     bool m_gameStarted = false;
 };

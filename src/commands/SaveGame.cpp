@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "commands/ByteStream.h"
 #include "commands/Compressor.h"
 #include "commands/Session.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/MultiplayerScreen.h"
+#include "commands/LobbyRoster.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
@@ -212,8 +212,8 @@ void CSession::SendLobbyText(const char* text, uint32_t playerId) {
 }
 
 void CSession::AnnounceLobbyState() {
-    CMultiplayerScreen* screen = g_pMultiplayerScreen;
-    if ((flags & SESSION_HOTSEAT) || !screen) return;
+    const CLobbyRoster& roster = g_LobbyRoster;
+    if (flags & SESSION_HOTSEAT) return;
     // Only a worker empties the outgoing block; without one there is nothing to wait for.
     auto waitForRoom = [this] {
         while (HasWorker() && OutgoingCount() > kLobbyAnnounceBacklog)
@@ -221,12 +221,12 @@ void CSession::AnnounceLobbyState() {
     };
     if (localPlayerId == 0) {
         waitForRoom();
-        SendCommand(MakeLobbySlotsCommand(screen->GetSlotMask(), 0));
+        SendCommand(MakeLobbySlotsCommand(roster.GetSlotMask(), 0));
     }
-    const int32_t own = screen->GetLocalId();
+    const int32_t own = roster.GetLocalId();
     if (own < 0 || own >= static_cast<int32_t>(LOBBY_SLOTS)) return;
-    const LobbySlot& slot = screen->GetSlot(static_cast<uint32_t>(own));
-    if (screen->IsLoadedGame()) {
+    const LobbySlot& slot = roster.GetSlot(static_cast<uint32_t>(own));
+    if (roster.IsLoadedGame()) {
         waitForRoom();
         SendCommand(
             MakeTakeOverMerchantCommand(static_cast<uint32_t>(own), static_cast<uint32_t>(slot.merchant)));

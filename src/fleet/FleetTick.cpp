@@ -13,7 +13,7 @@
 #include "fleet/SeaRoute.h"
 #include "fleet/Ship.h"
 #include "seabattle/BattleTable.h"
-#include "seabattle/HarbourScene.h"
+#include "world/ViewNotify.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShownSeaBattle.h"
 #include "world/Merchant.h"
@@ -217,7 +217,7 @@ Step PortStep(uint16_t i, const ShipLink& link, uint32_t tick, uint32_t b) {
                 s.stateCounter = kDayTicks;
                 s.ClearRoute(i);
             } else {
-                g_HarbourScene.SailShipOut(i, 0);
+                ViewNotify().ShipSailsOut(i, 0);
                 s.changeMarks |= SHIPCHG_SPEED;
                 s.currentSpeed = HalfSpeed(s);
             }
@@ -232,14 +232,14 @@ Step PortStep(uint16_t i, const ShipLink& link, uint32_t tick, uint32_t b) {
             s.currentSpeed = HalfSpeed(s);
             s.changeMarks |= SHIPCHG_ENTERING;
             s.privateer = 0;
-            g_HarbourScene.SailShipIn(i);
+            ViewNotify().ShipSailsIn(i);
         }
         return Step::Next;
     case SHIP_TO_SHIPYARD:
         CountLocal(fm.localShipsInPort, s.owner);
         return SendToShipyard(i, link);
     case SHIP_ANCHORING:
-        g_HarbourScene.AnchorShip(i);
+        ViewNotify().ShipAnchored(i);
         s.changeMarks |= SHIPCHG_STATE;
         s.stateCounter = 0;
         s.state = SHIP_IDLE;
@@ -248,7 +248,7 @@ Step PortStep(uint16_t i, const ShipLink& link, uint32_t tick, uint32_t b) {
     case SHIP_HARBOUR_OUT_MISSION:
         if (s.stateCounter < kHarbourSceneTicks) {
             if (s.stateCounter++ == 0) {
-                g_HarbourScene.SailShipOut(i, 0);
+                ViewNotify().ShipSailsOut(i, 0);
                 s.changeMarks |= SHIPCHG_SPEED;
                 s.currentSpeed = HalfSpeed(s);
             }
@@ -543,7 +543,7 @@ Step ConvoyLeaving(uint16_t c) {
     if (cv.stateCounter == 0) {
         // Leaving starts the harbour count at 1; a convoy that cannot leave has taken its
         // new state already.
-        if (cv.Depart()) g_HarbourScene.SailShipOut(leader, 0);
+        if (cv.Depart()) ViewNotify().ShipSailsOut(leader, 0);
         fm.convoys[c].SetHarbourSpeed();
         fm.convoys[c].changeMarks = SHIPCHG_STATE;
         return Step::Next;
@@ -577,7 +577,7 @@ Step ConvoyEntering(uint16_t c) {
     CountLocal(fm.localConvoysInPort, cv.owner);
     if (cv.stateCounter < kHarbourTicks) {
         if (cv.stateCounter++ == 0) {
-            g_HarbourScene.SailShipIn(leader);
+            ViewNotify().ShipSailsIn(leader);
             ForEachMember(cv, [](uint16_t, CShip& s) {
                 s.changeMarks |= SHIPCHG_ENTERING;
                 s.privateer = 0;

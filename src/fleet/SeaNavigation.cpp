@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/IniCache.h"
 #include "Archiver.h"
 #include "commands/Session.h"

@@ -41,6 +41,7 @@ CGameScreen::CGameScreen() {
         m_ownsRunMenus = true;
     }
     ResetState();
+    SetViewNotify(&m_notices);
     // The screen list also runs the hub's frame in the frame in which it comes back on top.
     g_ScreenList.SetHubScreen(this);
 }
@@ -48,6 +49,7 @@ CGameScreen::CGameScreen() {
 CGameScreen::~CGameScreen() {
     if (m_created) DestroyObjects();
     g_ScreenList.SetHubScreen(nullptr);
+    SetViewNotify(nullptr);
     if (m_ownsRunMenus) {
         delete g_pSideMenuInfos;
         g_pSideMenuInfos = nullptr;

@@ -12,6 +12,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
+#include "gamescreen/WindowNotices.h"
 
 class CMenuBase;
 
@@ -282,6 +283,8 @@ private:
     bool m_created = false;
     bool m_creating = false;
     bool m_ownsRunMenus = false;
+    // The simulation reaches the windows through these while the hub exists.
+    CWindowNotices m_notices;
     CString m_file;
 };
 

@@ -17,6 +17,12 @@ public:
     const uint8_t* GetKontorTowns() const { return m_kontorTowns; }
     void Recenter() { Invalidate(); }
     void InvalidateView() { Invalidate(); }
+    // The map keeps no drawing of a ship's route between frames: a dropped route only asks
+    // for a redraw.
+    void DropShipRoute(uint16_t ship) {
+        (void)ship;
+        Invalidate();
+    }
     void InvalidateBackground() {
         m_fullRefresh = true;
         Invalidate();

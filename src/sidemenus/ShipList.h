@@ -21,6 +21,11 @@ public:
     void Release() { SetVisible(false); }
     void ShowShips(const ShipListSelection& selection);
     const ShipListSelection& GetShown() const { return m_shown; }
+    // A ship left (code 23) or changed state: the list reads its rows afresh when it draws.
+    void OnShipEvent(uint16_t ship, uint32_t code) {
+        (void)ship, (void)code;
+        Invalidate();
+    }
 
 private:
     ShipListSelection m_shown;

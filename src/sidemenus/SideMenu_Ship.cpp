@@ -38,6 +38,12 @@ void CSideMenu_Ship::SetSelection(const ShipSelection& selection) {
     Invalidate();
 }
 
+void CSideMenu_Ship::OnShipRemoved(uint16_t ship, uint32_t) {
+    if (std::find(m_ships.begin(), m_ships.end(), ship) == m_ships.end()) return;
+    ClearSelection();
+    Invalidate();
+}
+
 int32_t CSideMenu_Ship::GetView() const {
     if (m_ships.empty()) return -1;
     const bool group = (m_flags & kSelectGroup) != 0 || m_ships.size() >= 2;

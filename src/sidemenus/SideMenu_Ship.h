@@ -32,6 +32,8 @@ public:
     // Takes a copy; more than kMaxSelectedShips entries are cut.
     void SetSelection(const ShipSelection& selection);
     void ClearSelection() { m_ships.clear(); }
+    // The ship left its owner or the world: a selection that holds it is cleared.
+    void OnShipRemoved(uint16_t ship, uint32_t code);
 
     // What the selection shows: 0 a group of own ships, 1 one own ship, 2 an own convoy,
     // 3 a foreign ship, 4 a foreign convoy; -1 nothing.

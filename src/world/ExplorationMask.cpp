@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "2DLib/DisplaySetup.h"
-#include "2DLib/GraphicsBinding.h"
+#include "2DLib/CurrentArchive.h"
 #include "Archiver.h"
 #include "commands/ByteStream.h"
 #include "world/ExpeditionTrade.h"
@@ -194,32 +193,6 @@ void BuildExplorationPixels(const ExplorationMask& mask, std::vector<uint8_t>& p
     }
 }
 
-uint32_t BuildExplorationImage(const ExplorationMask& mask, int16_t* kind, int32_t* centres) {
-    std::vector<uint8_t> pixels;
-    int16_t view = 0;
-    BuildExplorationPixels(mask, pixels, view);
-    if (kind) *kind = view;
-    if (centres) *centres = static_cast<int32_t>(mask.centres);
-    // Our textures are true colour: the fog value becomes the alpha of a grey pixel.
-    const uint32_t texture = ryn_CreateMemoryTexture(EXPLORATION_MAP_WIDTH, EXPLORATION_MAP_HEIGHT, 35);
-    if (!texture) return 0;
-    RynLockInfo info{};
-    if (!ryn_LockTexture(static_cast<int32_t>(texture), &info) || !info.pixels) {
-        ryn_FreeMemoryTexture(texture);
-        return 0;
-    }
-    const int32_t width = std::min(info.width, EXPLORATION_MAP_WIDTH);
-    const int32_t height = std::min(info.height, EXPLORATION_MAP_HEIGHT);
-    for (int32_t row = 0; row < height; ++row) {
-        uint32_t* line =
-            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(info.pixels) + row * info.pitch);
-        for (int32_t col = 0; col < width; ++col)
-            line[col] = uint32_t(pixels[row * EXPLORATION_MAP_WIDTH + col]) << 24 | 0x505050u;
-    }
-    ryn_UnlockTexture(static_cast<int32_t>(texture));
-    return texture;
-}
-
 bool Expedition::PickDestination(const ExplorationMask& mask, int32_t& x, int32_t& y, bool wantCentre,
                                  uint8_t seed) {
     x = -1;
@@ -274,9 +247,9 @@ void CMerchant::MarkExploredPoint(uint32_t centre) {
     exploration.MarkCentre(centre);
 }
 
-uint32_t CMerchant::BuildExplorationMap(int16_t* kind, int32_t* centres) const {
+ExplorationMask CMerchant::GetExplorationView() const {
     ExplorationMask view(ExplorationMask::SharedTag{});
     view.Merge(exploration);
     if (residenceMask != 0) view.Merge(g_SharedExploration);
-    return BuildExplorationImage(view, kind, centres);
+    return view;
 }

@@ -69,9 +69,6 @@ extern ExplorationMask g_SharedExploration;
 // explored, less around every explored point. kind: 1 the zoomed view of the near waters
 // (nothing there explored yet), 0 the whole world.
 void BuildExplorationPixels(const ExplorationMask& mask, std::vector<uint8_t>& pixels, int16_t& kind);
-// The same as a texture for the guild screen (grey, the fog value as alpha); 0 when the
-// graphics library cannot give one.
-uint32_t BuildExplorationImage(const ExplorationMask& mask, int16_t* kind, int32_t* centres);
 
 namespace Expedition {
 // A destination for a new expedition: a known trading place when wanted and there is one,

@@ -100,8 +100,9 @@ public:
     // Residents mark the shared mask too; true when the point lies in the near waters.
     bool MarkExploredArea(int32_t x, int32_t y, bool closely);
     void MarkExploredPoint(uint32_t centre);
-    // The merchant's exploration map texture (with the shared one when resident somewhere).
-    uint32_t BuildExplorationMap(int16_t* kind, int32_t* centres) const;
+    // What the merchant has explored: his own points, with the shared ones when resident
+    // somewhere (the guild screen draws it).
+    ExplorationMask GetExplorationView() const;
 
     // ---- Computer traders (MerchantDecisions.cpp) ----
     // The counters a trader's periodic event carries between steps.

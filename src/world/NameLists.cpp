@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/IniCache.h"
 #include "Archiver.h"
 #include "commands/ByteStream.h"

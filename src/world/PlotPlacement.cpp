@@ -2,7 +2,7 @@
 // search, occupation with the upkeep of the fit bits, release, and the site searches.
 #include "world/PlotMap.h"
 
-#include "townview/LightningView.h"
+#include "world/ViewNotify.h"
 #include "world/PlotGeometry.h"
 
 #include <algorithm>
@@ -506,9 +506,9 @@ uint32_t CPlotMap::PaveRoads(bool show) {
         if (c != 130 && c != 131) return false;
         c = 129;
         ++paved;
-        if (show && ring > 0 && g_pLightningView)
-            g_pLightningView->PlaceBuilding(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 23,
-                                            (x + 1) * (y + 1) - 1, 255);
+        if (show && ring > 0)
+            ViewNotify().ShownBuildingPlaced(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 23,
+                                             (x + 1) * (y + 1) - 1, 255);
         return paved >= 16;
     });
     if (paved) changed = 1;

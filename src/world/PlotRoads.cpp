@@ -3,7 +3,7 @@
 // here are unpaved (code 2); the town's road works pave them later.
 #include "world/PlotMap.h"
 
-#include "townview/LightningView.h"
+#include "world/ViewNotify.h"
 #include "world/PlotGeometry.h"
 
 #include <vector>
@@ -19,7 +19,7 @@ constexpr int32_t kColumnThreshold[5] = {4, 1, 0, 4, 1};
 
 void CPlotMap::ShowRoads(bool show) const {
     // The view draws the ground from the map itself; it only has to draw again.
-    if (show && g_pLightningView) g_pLightningView->RedrawAll();
+    if (show) ViewNotify().ShownTownChanged();
 }
 
 int32_t CPlotMap::FindPathToRoad(PlotPathNode* list, PlotPathNode* listEnd, PlotPathNode* bufferEnd) {

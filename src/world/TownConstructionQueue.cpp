@@ -4,7 +4,7 @@
 
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
-#include "townview/LightningView.h"
+#include "world/ViewNotify.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/PriceTable.h"
@@ -186,7 +186,7 @@ void PayDefenceMaterials(CTown& town, uint32_t type, uint32_t payer, int32_t mon
 }
 
 bool IsShown(const CTown& town) {
-    return g_pLightningView && g_pLightningView->GetTownIndex() == town.index;
+    return ViewNotify().ShownTown() == town.index;
 }
 
 uint32_t SceneKind(const CTown& town, const BuildingEntry& e) {
@@ -237,11 +237,11 @@ int32_t SceneValue(const CTown& town, const BuildingEntry& e) {
 }
 
 void ShowPlaced(const CTown& town, const BuildingEntry& e, uint32_t kind, int32_t value) {
-    if (IsShown(town)) g_pLightningView->PlaceBuilding(e.x, e.y, kind, value, e.owner);
+    if (IsShown(town)) ViewNotify().ShownBuildingPlaced(e.x, e.y, kind, value, e.owner);
 }
 
 void ShowProgress(const CTown& town, const BuildingEntry& e, int32_t done, int32_t total) {
-    if (IsShown(town)) g_pLightningView->SetBuildingProgress(e.x, e.y, done, total, 0);
+    if (IsShown(town)) ViewNotify().ShownBuildingProgress(e.x, e.y, done, total);
 }
 
 } // namespace construction

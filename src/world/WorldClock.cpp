@@ -7,7 +7,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTable.h"
-#include "seabattle/HarbourScene.h"
+#include "world/ViewNotify.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -107,7 +107,7 @@ void CWorld::AdvanceToTick(uint32_t target, uint32_t mode) {
         }
         g_FleetManager.Tick(tick);
         g_EventQueue.Dispatch(tick);
-        g_HarbourScene.Tick();
+        ViewNotify().HarbourTick();
         g_BattleTable.CountDownRecentSights(1);
         if (princeRelations)
             for (uint32_t t = 0; t < townCount; ++t)

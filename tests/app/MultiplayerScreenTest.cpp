@@ -9,6 +9,7 @@
 #include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
 #include "commands/Session.h"
+#include "gamescreen/WindowNotices.h"
 
 namespace {
 
@@ -16,13 +17,20 @@ class MultiplayerScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_Session.Reset();
+        g_LobbyRoster.Reset();
+        g_pMultiplayerScreen = &screen;
+        SetViewNotify(&notices);
         screen.Reset(0, 8, 0);
     }
     void TearDown() override {
+        SetViewNotify(nullptr);
+        g_pMultiplayerScreen = nullptr;
+        g_LobbyRoster.Reset();
         g_pMessageBoxScreen = nullptr;
         g_FrameState.quitting = false;
         g_Session.Reset();
     }
+    CWindowNotices notices;
     void AddLine(uint32_t slot, const std::string& text) {
         screen.GetIncomingChat(slot) = text;
         screen.AddChatLine(slot);
@@ -184,9 +192,11 @@ protected:
         WidgetTest::SetUp();
         if (HasFatalFailure()) return;
         g_Session.Reset();
+        g_LobbyRoster.Reset();
         screen.Reset(0, 8, 0);
     }
     void TearDown() override {
+        g_LobbyRoster.Reset();
         g_Session.Reset();
         WidgetTest::TearDown();
     }

@@ -125,12 +125,8 @@ TEST_F(ExplorationMaskTest, OnlyResidentsShareTheirExploration) {
 
     // The resident sees what another resident found; the stranger only his own.
     g_SharedExploration.MarkCentre(9);
-    int16_t kind = -1;
-    int32_t centres = 0;
-    r.BuildExplorationMap(&kind, &centres);
-    EXPECT_EQ(centres, (1 << 5) | (1 << 9));
-    s.BuildExplorationMap(&kind, &centres);
-    EXPECT_EQ(centres, 1 << 3);
+    EXPECT_EQ(r.GetExplorationView().centres, (1u << 5) | (1u << 9));
+    EXPECT_EQ(s.GetExplorationView().centres, 1u << 3);
 
     // Rebuilt after loading: the residents' masks only.
     g_SharedExploration.Clear();

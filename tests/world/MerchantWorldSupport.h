@@ -3,7 +3,7 @@
 // temporary folder, the session as the host.
 #include <string>
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/IniCache.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
@@ -24,7 +24,7 @@ inline std::string MakeNameFile(const std::string& prefix, int n) {
 
 // Call inside a TempDir.
 inline void SetUpMerchantWorld(uint32_t towns) {
-    ResetDisplaySetup();
+    SetCurrentArchiveHandle(0);
     ResetWorldSingletons();
     g_EventQueue.Clear();
     g_StatHistory.Clear();

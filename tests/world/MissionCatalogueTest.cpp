@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/IniCache.h"
 #include "commands/GameSettings.h"
 #include "events/EventQueue.h"
@@ -51,7 +51,7 @@ std::vector<uint16_t> MissionEvents() {
 class MissionCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetDisplaySetup();
+        SetCurrentArchiveHandle(0);
         ResetWorldSingletons(1000000);
         g_EventQueue.Clear();
         g_IniCache.Clear();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "2DLib/DisplaySetup.h"
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/IniCache.h"
 #include "commands/ByteStream.h"
 #include "support/TempDir.h"
@@ -33,7 +33,7 @@ std::string Letters(const std::string& prefix, int n) {
 class NameListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetDisplaySetup();
+        SetCurrentArchiveHandle(0);
         ResetWorldSingletons();
         g_IniCache.Clear();
         g_NameLists.Reset();
@@ -322,7 +322,7 @@ TEST_F(NameListsTest, LoadedNamesAreCutAndCleaned) {
 
 TEST(NameListsDataTest, TheShippedListsFillEveryIndex) {
     TempDir dir;
-    ResetDisplaySetup();
+    SetCurrentArchiveHandle(0);
     g_IniCache.Clear();
     g_NameLists.Reset();
     const std::filesystem::path source = std::filesystem::path(KORVADINE_DATA_DIR) / "scripts";

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "app/MultiplayerScreen.h"
+#include "commands/LobbyRoster.h"
 #include "commands/Session.h"
 #include "world/Merchant.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -33,10 +34,6 @@ void CutAndAppend(std::string& text, size_t length, const std::string& chars, si
     if (text.size() < max) text.append(chars, 0, max - text.size());
 }
 
-bool IsLocalSlot(const CMultiplayerScreen& screen, uint32_t slot) {
-    return screen.GetLocalId() >= 0 && static_cast<uint32_t>(screen.GetLocalId()) == slot;
-}
-
 // A slot whose player went: no player data, not ready, and in a loaded game its merchant is
 // free for others again.
 void EmptySlot(LobbySlot& slot) {
@@ -47,64 +44,62 @@ void EmptySlot(LobbySlot& slot) {
 } // namespace
 
 void ExecuteLobbySlotName(GameCommand& command) {
-    CMultiplayerScreen* screen = g_pMultiplayerScreen;
+    CLobbyRoster& roster = g_LobbyRoster;
     const uint32_t index = command.GetByte(4);
-    if (!screen || index >= LOBBY_SLOTS) return;
-    LobbySlot& slot = screen->GetSlot(index);
+    if (index >= LOBBY_SLOTS) return;
+    LobbySlot& slot = roster.GetSlot(index);
     const uint8_t choice = command.GetByte(5);
     // Byte 5: the home town in the low seven bits, the gender in bit 7.
     slot.homeTown = static_cast<uint8_t>(choice & 0x7F);
     slot.gender = static_cast<uint8_t>(choice >> 7);
     slot.ready = command.GetByte(6) != 0 ? 1 : 0;
-    if (IsLocalSlot(*screen, index) && !slot.filled) screen->InvalidatePlayerPanel();
+    if (roster.IsLocalSlot(index) && !slot.filled) ViewNotify().LobbyPlayerPanelChanged();
     slot.filled = 1;
     CutAndAppend(slot.displayName, command.GetByte(7), TakeChars(command, 8, kNameChars), LOBBY_NAME_MAX);
-    screen->InvalidateSlotRow(index);
-    screen->UpdateStartButton();
+    ViewNotify().LobbySlotChanged(index);
+    ViewNotify().LobbyRosterChanged();
 }
 
 void ExecuteLobbyChat(GameCommand& command) {
-    CMultiplayerScreen* screen = g_pMultiplayerScreen;
+    CLobbyRoster& roster = g_LobbyRoster;
     const uint32_t index = command.GetByte(4);
-    if (!screen || index >= LOBBY_SLOTS) return;
+    if (index >= LOBBY_SLOTS) return;
     const size_t piece = command.GetByte(5);
     const std::string chars = TakeChars(command, 6, kChatChars);
-    CutAndAppend(screen->GetIncomingChat(index), piece * kChatChars, chars, LOBBY_CHAT_LINE_MAX);
+    CutAndAppend(roster.GetIncomingChat(index), piece * kChatChars, chars, LOBBY_CHAT_LINE_MAX);
     // A short piece ends the line (a line of a multiple of 14 ends with an empty piece).
-    if (chars.size() < kChatChars) screen->AddChatLine(index);
+    if (chars.size() < kChatChars) roster.AddChatLine(index);
 }
 
 void ExecuteLobbySlots(GameCommand& command) {
-    CMultiplayerScreen* screen = g_pMultiplayerScreen;
-    if (!screen) return;
+    CLobbyRoster& roster = g_LobbyRoster;
     const uint32_t mask = command.params[0];
     const uint32_t mode = command.params[1];
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
-        LobbySlot& slot = screen->GetSlot(i);
+        LobbySlot& slot = roster.GetSlot(i);
         if (mask & (1u << i)) {
             if (slot.IsClosed()) {
                 slot.state = LOBBY_OPEN;
                 EmptySlot(slot);
-                screen->InvalidateSlotRow(i);
+                ViewNotify().LobbySlotChanged(i);
             }
             continue;
         }
-        if (IsLocalSlot(*screen, i)) {
+        if (roster.IsLocalSlot(i)) {
             // Our own place is gone: a waiting client stops waiting for game data, and the
             // lobby is left. Nothing after this belongs to this machine any more.
-            screen->SetGameDataComplete(true);
-            screen->ShowNetworkError(mode == kModeHostEnds ? kCodeHostEnded : kCodeNotResponding);
-            screen->Leave();
+            roster.SetGameDataComplete(true);
+            ViewNotify().LobbyLeft(mode == kModeHostEnds ? kCodeHostEnded : kCodeNotResponding);
             return;
         }
         if (!slot.IsClosed()) {
             slot.state = LOBBY_CLOSED;
             EmptySlot(slot);
-            screen->InvalidateSlotRow(i);
+            ViewNotify().LobbySlotChanged(i);
         }
     }
     // Closing the empty slots may let the host start.
-    screen->UpdateStartButton();
+    ViewNotify().LobbyRosterChanged();
     if (mode == kModeHostEnds && g_Session.localPlayerId == 0 && g_Session.IsNetworked()) {
         for (uint32_t place = 1; place < SESSION_PLACES; ++place)
             g_Session.ClosePlace(place, false);
@@ -113,35 +108,35 @@ void ExecuteLobbySlots(GameCommand& command) {
 }
 
 void ExecuteLobbyLeave(GameCommand& command) {
-    CMultiplayerScreen* screen = g_pMultiplayerScreen;
+    CLobbyRoster& roster = g_LobbyRoster;
     const uint32_t index = command.params[0];
-    if (!screen || index >= LOBBY_SLOTS) return;
-    if (IsLocalSlot(*screen, index)) {
-        screen->Leave();
+    if (index >= LOBBY_SLOTS) return;
+    if (roster.IsLocalSlot(index)) {
+        ViewNotify().LobbyLeft(-1);
         return;
     }
-    LobbySlot& slot = screen->GetSlot(index);
+    LobbySlot& slot = roster.GetSlot(index);
     slot.state = LOBBY_OPEN;
     EmptySlot(slot);
     // No town chosen: a loaded world says so with its town count, a new game with 40.
     const uint32_t towns = g_World.townCount;
     slot.homeTown =
-        screen->IsLoadedGame() && towns <= LOBBY_NO_TOWN ? static_cast<uint8_t>(towns) : LOBBY_NO_TOWN;
-    screen->InvalidateSlotRow(index);
-    screen->UpdateStartButton();
+        roster.IsLoadedGame() && towns <= LOBBY_NO_TOWN ? static_cast<uint8_t>(towns) : LOBBY_NO_TOWN;
+    ViewNotify().LobbySlotChanged(index);
+    ViewNotify().LobbyRosterChanged();
 }
 
 void ExecuteSlotMerchants(GameCommand& command) {
-    CMultiplayerScreen* screen = g_pMultiplayerScreen;
+    CLobbyRoster& roster = g_LobbyRoster;
     // The host decided these; only the clients take them over.
-    if (!screen || screen->GetLocalId() == 0) return;
+    if (roster.GetLocalId() == 0) return;
     uint8_t bytes[LOBBY_SLOTS];
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
         bytes[i] = command.GetByte(4 + i);
         if (!(bytes[i] & 1) && bytes[i] >= g_World.merchantCount) return;
     }
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
-        LobbySlot& slot = screen->GetSlot(i);
+        LobbySlot& slot = roster.GetSlot(i);
         if (bytes[i] & 1) {
             slot.merchant = LOBBY_NO_MERCHANT;
             continue;

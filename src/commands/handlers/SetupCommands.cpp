@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "2DLib/ParchmentBase.h"
+#include "world/ViewNotify.h"
 #include "Rand.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
@@ -611,9 +611,7 @@ void ExecuteStateCheck(GameCommand& command) {
 }
 
 void ExecuteSyncFailure(GameCommand&) {
-    // The in-game dialog that shows kSyncFailureText is not built yet; closing the parchments
-    // is what remains of the notice.
-    CParchmentBase::CloseAll(true);
+    ViewNotify().GameOutOfStep();
 }
 
 void ExecuteShipGroupList(GameCommand& command) {

@@ -1,6 +1,6 @@
-// The lobby commands on a machine's roster: names and chat lines assembled from pieces, slots
-// opened and closed, players leaving, the merchants of a loaded game, and what arrives from a
-// hostile or broken peer.
+// The lobby commands as the multiplayer screen shows them: names and chat lines assembled from
+// pieces, slots opened and closed, players leaving, the merchants of a loaded game, the host's
+// start, and what arrives from a hostile or broken peer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,17 +10,22 @@
 #include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
 #include "commands/SessionTestSupport.h"
+#include "gamescreen/WindowNotices.h"
 
 namespace {
 
-class LobbyCommandsTest : public ::testing::Test {
+class LobbyScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildSessionWorld(6);
+        g_LobbyRoster.Reset();
         g_pMultiplayerScreen = &screen;
+        SetViewNotify(&notices);
         screen.Reset(0, 8, 0);
     }
     void TearDown() override {
+        SetViewNotify(nullptr);
+        g_LobbyRoster.Reset();
         g_pMultiplayerScreen = nullptr;
         g_pMessageBoxScreen = nullptr;
         g_FrameState.quitting = false;
@@ -63,11 +68,12 @@ protected:
         return out + std::to_string(screen.GetChatLines().size());
     }
 
+    CWindowNotices notices;
     CMultiplayerScreen screen;
     CMessageBoxScreen box;
 };
 
-TEST_F(LobbyCommandsTest, NameIsCutAndAppendedAcrossPieces) {
+TEST_F(LobbyScreenTest, NameIsCutAndAppendedAcrossPieces) {
     EnterLobby(2);
     // 0x85: home town 5 and the gender bit (male).
     Run(NamePiece(3, 0x85, 1, 0, "H. Albrechts"));
@@ -101,7 +107,7 @@ TEST_F(LobbyCommandsTest, NameIsCutAndAppendedAcrossPieces) {
     }
 }
 
-TEST_F(LobbyCommandsTest, ChatLinesAreAssembledAndEndedByAShortPiece) {
+TEST_F(LobbyScreenTest, ChatLinesAreAssembledAndEndedByAShortPiece) {
     EnterLobby(1);
     // Lengths around the piece size: a multiple of 14 ends with an empty piece.
     for (size_t length : {0u, 1u, 13u, 14u, 15u, 28u, 30u}) {
@@ -129,7 +135,7 @@ TEST_F(LobbyCommandsTest, ChatLinesAreAssembledAndEndedByAShortPiece) {
     EXPECT_EQ(lines.back().text, "new");
 }
 
-TEST_F(LobbyCommandsTest, SlotIndicesOutOfRangeChangeNothing) {
+TEST_F(LobbyScreenTest, SlotIndicesOutOfRangeChangeNothing) {
     EnterLobby(0, LOBBY_PAGE_HOST);
     Run(NamePiece(1, 0x82, 1, 0, "A. Berg"));
     const std::string before = Roster();
@@ -149,20 +155,7 @@ TEST_F(LobbyCommandsTest, SlotIndicesOutOfRangeChangeNothing) {
     EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_HOST);
 }
 
-TEST_F(LobbyCommandsTest, WithoutTheScreenNothingHappens) {
-    g_pMultiplayerScreen = nullptr;
-    const std::string before = Roster();
-    Run(NamePiece(1, 0x82, 1, 0, "A. Berg"));
-    Run(MakeLobbyTextPieceCommand(1, 0, "hi"));
-    Run(MakeLobbySlotsCommand(0, 1));
-    Run(MakeLobbyLeaveCommand(1));
-    const uint8_t merchants[8] = {2, 255, 255, 255, 255, 255, 255, 255};
-    Run(MakeSlotMerchantsCommand(merchants));
-    EXPECT_EQ(Roster(), before);
-    EXPECT_EQ(g_World.merchants[2].aiKind, 0);
-}
-
-TEST_F(LobbyCommandsTest, HostileBytesAreBlankedAndBounded) {
+TEST_F(LobbyScreenTest, HostileBytesAreBlankedAndBounded) {
     EnterLobby(1);
     // Control characters (the text layout's escapes) never reach a name or a chat line.
     Run(NamePiece(2, 0, 0, 0, "\x1b\f1_A\n\tB\x7f"));
@@ -186,7 +179,7 @@ TEST_F(LobbyCommandsTest, HostileBytesAreBlankedAndBounded) {
     EXPECT_EQ(screen.GetTownName(screen.GetSlot(4).homeTown), "???");
 }
 
-TEST_F(LobbyCommandsTest, OpeningAndClosingSlots) {
+TEST_F(LobbyScreenTest, OpeningAndClosingSlots) {
     EnterLobby(2);
     LobbySlot& taken = screen.GetSlot(5);
     taken.state = LOBBY_TAKEN;
@@ -215,7 +208,7 @@ TEST_F(LobbyCommandsTest, OpeningAndClosingSlots) {
     EXPECT_EQ(g_Session.flags, SESSION_SINGLE);
 }
 
-TEST_F(LobbyCommandsTest, ClosingTheOwnSlotLeavesWithTheModesText) {
+TEST_F(LobbyScreenTest, ClosingTheOwnSlotLeavesWithTheModesText) {
     struct Case {
         uint32_t mode;
         const char* line1;
@@ -246,7 +239,7 @@ TEST_F(LobbyCommandsTest, ClosingTheOwnSlotLeavesWithTheModesText) {
     }
 }
 
-TEST_F(LobbyCommandsTest, HostEndingTheGameDropsTheSessionOnlyWithModeOne) {
+TEST_F(LobbyScreenTest, HostEndingTheGameDropsTheSessionOnlyWithModeOne) {
     for (uint32_t mode : {0u, 1u}) {
         screen.Reset(0, 8, 0);
         EnterLobby(0, LOBBY_PAGE_HOST);
@@ -264,7 +257,7 @@ TEST_F(LobbyCommandsTest, HostEndingTheGameDropsTheSessionOnlyWithModeOne) {
     EXPECT_EQ(g_Session.flags, SESSION_HOTSEAT);
 }
 
-TEST_F(LobbyCommandsTest, HostCanStartOnceEveryOpenSlotIsReady) {
+TEST_F(LobbyScreenTest, HostCanStartOnceEveryOpenSlotIsReady) {
     EnterLobby(0, LOBBY_PAGE_HOST);
     screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
     screen.GetSlot(0).ready = 1;
@@ -288,7 +281,7 @@ TEST_F(LobbyCommandsTest, HostCanStartOnceEveryOpenSlotIsReady) {
     EXPECT_TRUE(screen.GetStartButton().IsEnabled());
 }
 
-TEST_F(LobbyCommandsTest, APlayerLeavingTheLobby) {
+TEST_F(LobbyScreenTest, APlayerLeavingTheLobby) {
     struct Case {
         bool loaded;
         uint8_t expectedTown;
@@ -321,7 +314,7 @@ TEST_F(LobbyCommandsTest, APlayerLeavingTheLobby) {
     EXPECT_EQ(box.GetLine1(), "before");
 }
 
-TEST_F(LobbyCommandsTest, SlotMerchantsAreTakenOnlyByClients) {
+TEST_F(LobbyScreenTest, SlotMerchantsAreTakenOnlyByClients) {
     const uint8_t merchants[8] = {0xFF, 2, 0x01, 4, 0xFF, 0xFF, 0xFF, 0xFF};
     for (int32_t id : {0, 1}) {
         screen.Reset(0, 8, 0);
@@ -350,7 +343,7 @@ TEST_F(LobbyCommandsTest, SlotMerchantsAreTakenOnlyByClients) {
 
 // ---- the lobby state a machine announces ----
 
-TEST_F(LobbyCommandsTest, AnnouncedStateRebuildsTheEntryOnEveryMachine) {
+TEST_F(LobbyScreenTest, AnnouncedStateRebuildsTheEntryOnEveryMachine) {
     EnterLobby(0, LOBBY_PAGE_HOST);
     screen.GetSlot(6).state = LOBBY_CLOSED;
     LobbySlot& own = screen.GetSlot(0);
@@ -383,7 +376,7 @@ TEST_F(LobbyCommandsTest, AnnouncedStateRebuildsTheEntryOnEveryMachine) {
     EXPECT_EQ(screen.GetSlotMask(), 0xBF);
 }
 
-TEST_F(LobbyCommandsTest, AnnouncedStateByKindOfGame) {
+TEST_F(LobbyScreenTest, AnnouncedStateByKindOfGame) {
     // A name of exactly 12 characters ends with an empty piece.
     screen.GetSlot(2).displayName = "A. Bergmann1";
     screen.GetSlot(2).merchant = 4;

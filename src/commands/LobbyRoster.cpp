@@ -1,0 +1,79 @@
+#include "commands/LobbyRoster.h"
+
+#include <algorithm>
+
+#include "world/ViewNotify.h"
+
+void CLobbyRoster::Reset() {
+    *this = CLobbyRoster();
+}
+
+void CLobbyRoster::ClearSlots(int32_t maxPlayers) {
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        m_slots[i] = LobbySlot{};
+        if (static_cast<int32_t>(i) >= maxPlayers) m_slots[i].state = LOBBY_CLOSED;
+    }
+}
+
+void CLobbyRoster::ClearChatLines() {
+    m_chatLines.clear();
+    for (std::string& line : m_incomingChat)
+        line.clear();
+}
+
+void CLobbyRoster::AddChatLine(uint32_t slot) {
+    if (slot >= LOBBY_SLOTS) return;
+    m_chatLines.push_back(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
+    const bool dropped = m_chatLines.size() > LOBBY_CHAT_LINES_KEPT;
+    if (dropped) m_chatLines.pop_front();
+    ViewNotify().LobbyChatLineAdded(dropped);
+}
+
+std::string CLobbyRoster::GetChatPrefix(uint32_t slot) const {
+    if (slot >= LOBBY_SLOTS) return {};
+    const std::string& name = m_slots[slot].displayName;
+    return "<" + (name.size() > 3 ? name.substr(3) : std::string()) + ">   ";
+}
+
+uint8_t CLobbyRoster::GetSlotMask() const {
+    uint8_t mask = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (!m_slots[i].IsClosed()) mask = static_cast<uint8_t>(mask | (1u << i));
+    return mask;
+}
+
+bool CLobbyRoster::AllReady() const {
+    for (const LobbySlot& s : m_slots)
+        if (!s.IsClosed() && !s.ready) return false;
+    return true;
+}
+
+bool CLobbyRoster::IsMerchantFree(int32_t merchant) const {
+    for (const LobbySlot& s : m_slots)
+        if (s.merchant == merchant) return false;
+    return true;
+}
+
+int32_t CLobbyRoster::FindFreeMerchant(int32_t merchant) const {
+    for (size_t i = 0; i < m_freeMerchants.size(); ++i)
+        if (m_freeMerchants[i] == merchant) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t CLobbyRoster::GetFreeMerchant(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_freeMerchants.size()) return LOBBY_NO_MERCHANT;
+    return m_freeMerchants[static_cast<size_t>(index)];
+}
+
+bool CLobbyRoster::IsMerchantSelectable(int32_t index) const {
+    const int32_t merchant = GetFreeMerchant(index);
+    if (merchant == LOBBY_NO_MERCHANT) return false;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (static_cast<int32_t>(i) != m_localId && m_slots[i].merchant == merchant) return false;
+    return true;
+}
+
+void CLobbyRoster::SetFreeMerchants(const std::vector<uint16_t>& merchants) {
+    m_freeMerchants.assign(merchants.begin(),
+                           merchants.begin() + std::min<size_t>(merchants.size(), LOBBY_FREE_MERCHANTS_MAX));
+}
