@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/OwnDisplay.h"
 #include "support/TempDir.h"
 #include "support/X11Lock.h"
 
@@ -267,6 +268,7 @@ protected:
         return false;
     }
 
+    OwnDisplay display; // first: the lock, the program and xdotool take its name
     X11Lock lock;
     TempDir dir;
     Program program;
