@@ -299,7 +299,7 @@ bool CGameWindow::StartUp(const std::string& commandLine) {
     m_stage = STAGE_DEFAULTS;
 
     g_FrameClock.frameTime = g_FrameClock.Now();
-    srand(g_FrameClock.frameTime);
+    crt::srand(g_FrameClock.frameTime);
     m_stage = STAGE_CLOCK;
 
     // The hub lives until shutdown; each game only builds and frees its in-game objects.

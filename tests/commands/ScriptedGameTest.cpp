@@ -93,7 +93,7 @@ TEST_F(ScriptedGameTest, TownSquaresComeOutTheSameOnEveryMachine) {
     GameSettings settings;
     settings.startYear = 1350;
     settings.priceLevel = 1;
-    srand(77);
+    crt::srand(77);
     std::vector<GameCommand> setUp;
     BuildSetUpCommands(map, settings, true, setUp);
     std::vector<uint8_t> images[2];
@@ -101,7 +101,7 @@ TEST_F(ScriptedGameTest, TownSquaresComeOutTheSameOnEveryMachine) {
         g_EventQueue.Clear();
         g_FleetManager.Reset();
         g_World.Reset(0);
-        srand(machine == 0 ? 5 : 50000);
+        crt::srand(machine == 0 ? 5 : 50000);
         for (GameCommand& c : setUp)
             if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
         ByteWriter out;
@@ -129,7 +129,7 @@ TEST_F(ScriptedGameTest, BuySailSellAndBuildThroughCommandsOnly) {
     settings.priceLevel = 1;
     settings.goalKind = 2;
     settings.goalValue = 5;
-    srand(1234);
+    crt::srand(1234);
     std::vector<GameCommand> setUp;
     BuildSetUpCommands(map, settings, false, setUp);
     for (GameCommand& c : setUp)

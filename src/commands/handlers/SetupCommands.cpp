@@ -400,8 +400,10 @@ void ExecuteCreateOwnMerchants(GameCommand& command) {
     // The lobby is not here yet; the local choices stand in the settings.
     const uint8_t home = g_GameSettings.homeTown;
     const uint8_t sex = static_cast<uint8_t>(g_GameSettings.sexAndStage >> 7);
-    const uint16_t day = static_cast<uint16_t>(rand() % 365);
-    const uint16_t value = static_cast<uint16_t>(rand() * 2 + (rand() & 1));
+    const uint16_t day = static_cast<uint16_t>(crt::rand() % 365);
+    // Two draws in a fixed order: the high fifteen bits, then the lowest one.
+    const int32_t high = crt::rand();
+    const uint16_t value = static_cast<uint16_t>(high * 2 + (crt::rand() & 1));
     Post(MakeCreatePlayerMerchantCommand(static_cast<uint32_t>(g_Session.localPlayerId), difficulty, home,
                                          capital, ships, sex, day, value, level));
 }
