@@ -158,6 +158,10 @@ public:
     void ConsumeDaily();
     void SnapshotStock();
     void ComputeThresholds(bool flag);
+    // Every good's four thresholds positive and rising.
+    bool ThresholdsSound() const;
+    // A loaded record keeps its thresholds when they are sound.
+    void KeepOrRecomputeThresholds();
     void DecayStocks();
     bool NeedsMoreChapels() const;
     bool NeedsMoreHospitals() const;

@@ -211,7 +211,12 @@ void ExecuteResetGame(GameCommand& command) {
     g_StatHistory.Clear();
     g_FleetManager.Reset(U16At(command, 8), U16At(command, 10));
     g_World.Reset(start);
+    // The players' town knowledge and the trading centres of a game played before would carry
+    // over into this one.
+    g_World.knowledge.Clear();
     g_World.knowledge.Reset();
+    for (TradingCentre& c : g_World.tradingCentres)
+        c = TradingCentre{};
     g_EventQueue.Reset(start, U16At(command, 12));
     g_priceTable.SetLevel(command.GetByte(16));
     // A game played before on this machine must leave nothing behind that the others lack:
