@@ -596,7 +596,8 @@ void CGameScreen::TopBarButtons() {
 
 void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CScreen::Draw(dest, x, y, z);
-    DrawTopBar(dest, Point3{x, y, z});
+    // The texts stand where the children are drawn: at the hub's own position.
+    DrawTopBar(dest, Point3{x + GetX(), y + GetY(), z});
 }
 
 void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
