@@ -185,6 +185,49 @@ TEST_F(HubLayoutTest, EverySizeGetsACompleteFrame) {
     }
 }
 
+TEST_F(HubLayoutTest, WholeFrameDrawsTheTopBarAndTheSideColumnAtLargeDisplays) {
+    // A colour none of the pictures has, so that a place no piece covers shows.
+    constexpr uint32_t kUnpainted = 0xffff00ff;
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    for (const DisplaySize& s :
+         {DisplaySize{800, 600}, DisplaySize{1024, 768}, DisplaySize{1920, 1200}, DisplaySize{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        const RynDisplayMode mode{s.w, s.h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+        SetAppliedModeSize(s.w, s.h);
+        hub->ArrangeForResolution();
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, s.w, s.h);
+        const uint32_t previous = ryn_SetConstantColor(kUnpainted);
+        ryn_FillSolidRect(0, 0, s.w, s.h);
+        ryn_SetConstantColor(previous);
+        hub->Draw(RYN_BACK_BUFFER);
+
+        RynLockInfo info{};
+        ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+        const auto at = [&](int32_t x, int32_t y) { return info.pixels[size_t(y) * (info.pitch / 4) + x]; };
+        const int32_t side = hub->GetLayout().columnX;
+        const int32_t barHeight = hub->GetFramePiece(kObenLinks800).GetHeight();
+        // The top bar over its whole length, the pieces of the side column over their height.
+        int32_t open = 0;
+        for (int32_t x = 0; x < s.w; ++x)
+            for (int32_t y : {1, barHeight / 2, barHeight - 2})
+                open += at(x, y) == kUnpainted ? 1 : 0;
+        const Rect rail = Shown(hub->GetFramePiece(kHorizontalRechtsBalken));
+        const Rect bar = Shown(hub->GetFramePiece(kVertikalRechtsBalken));
+        for (int32_t y = 0; y < s.h; ++y) {
+            // The vertical bar and what lies below it; the rail; the corner.
+            open += at(side + bar.w / 2, y) == kUnpainted ? 1 : 0;
+            const bool mapOrMenus = y >= barHeight && y < bar.y + bar.h;
+            if (!mapOrMenus) open += at(s.w - 2, y) == kUnpainted ? 1 : 0;
+        }
+        for (int32_t x = rail.x; x < rail.x + rail.w; ++x)
+            open += at(x, rail.y + rail.h / 2) == kUnpainted ? 1 : 0;
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        EXPECT_EQ(open, 0);
+    }
+}
+
 // The pure layout: copies of a piece fill what one piece cannot.
 TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
     HubPieceSize sizes[kHubFrameCount];
