@@ -498,6 +498,8 @@ void CGameScreen::ShowGameEnd() {
     m_continueAfter = 0;
     if (ApplyWindowMode(GetMainWnd(), mode)) {
         g_DisplaySettings = mode;
+        // The frame is laid out anew for the size it comes back at.
+        ArrangeForResolution();
         SetSize(mode.width, mode.height, 0);
         Invalidate();
     }
