@@ -233,7 +233,7 @@ void CGameScreen::LayoutButtons() {
     const Point3 vbar = ShownAt(m_frame[kVertikalRechtsBalken]);
     m_buttons[kBtnTownSea].SetPosition(vbar.x, vbar.y, m_buttons[kBtnTownSea].GetZ());
     m_buttons[kBtnHouses].SetPosition(w, 0, m_buttons[kBtnHouses].GetZ());
-    m_buttons[kBtnCitizens].SetPosition(LayoutForDisplay().citizensX, 0, m_buttons[kBtnCitizens].GetZ());
+    m_buttons[kBtnCitizens].SetPosition(m_layout.citizensX, 0, m_buttons[kBtnCitizens].GetZ());
 
     const Point3 p = ShownAt(m_frame[kHorizontalRechtsBalken]);
     const int32_t bw = m_frame[kHorizontalRechtsBalken].GetWidth();

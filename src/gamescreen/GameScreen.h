@@ -128,7 +128,7 @@ struct HubLayout {
 struct HubPieceSize {
     int32_t width = 0, height = 0;
 };
-// `sizes` by HubFrame; `railY` is the loaded y of the rail above the side menus.
+// `sizes` by HubFrame; `railY`: where the rail above the side menus stands, as loaded.
 HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
                            int32_t railY);
 
