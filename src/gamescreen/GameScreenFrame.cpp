@@ -498,6 +498,8 @@ void CGameScreen::ShowGameEnd() {
     m_continueAfter = 0;
     if (ApplyWindowMode(GetMainWnd(), mode)) {
         g_DisplaySettings = mode;
+        // The frame is laid out anew for the size it comes back at.
+        ArrangeForResolution();
         SetSize(mode.width, mode.height, 0);
         Invalidate();
     }
@@ -596,7 +598,8 @@ void CGameScreen::TopBarButtons() {
 
 void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CScreen::Draw(dest, x, y, z);
-    DrawTopBar(dest, Point3{x, y, z});
+    // The texts stand where the children are drawn: at the hub's own position.
+    DrawTopBar(dest, Point3{x + GetX(), y + GetY(), z});
 }
 
 void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {

@@ -207,8 +207,10 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     const int32_t frameOrder[] = {kHorizontalRechtsBalken, kObenLinks800,   kObenRechts,
                                   kVertikalRechtsBalken,   kObenLinks1024,  kObenLinks1280,
                                   kRechtsUnten1024,        kRechtsUnten1280};
-    for (int32_t piece : frameOrder)
-        m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
+    for (int32_t piece : frameOrder) {
+        m_frameIds[piece] = IniInt(section, kFrameKeys[piece], f);
+        m_frame[piece].Load(f, m_frameIds[piece]);
+    }
     // Activated like any screen: input reset and drawn anew (the session loop puts it on the
     // stack when the game runs), and its pictures loaded for as long as the game lasts.
     g_ScreenList.PushScreen(this, GetID());
@@ -232,8 +234,10 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
         m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
     m_buttons[kBtnHouses].Enable(true);
     m_buttons[kBtnCitizens].Enable(true);
-    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
-        m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
+    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece) {
+        m_frameIds[piece] = IniInt(section, kFrameKeys[piece], f);
+        m_frame[piece].Load(f, m_frameIds[piece]);
+    }
     for (int32_t b = kBtnSelectAll; b <= kBtnEndBattle; ++b)
         m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
     for (int32_t i = 0; i < 5; ++i) {
@@ -409,6 +413,7 @@ bool CGameScreen::DestroyObjects() {
         RemoveChild(&m_buttons[b]);
     for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
         RemoveChild(&m_frame[piece]);
+    DropFrameCopies();
     for (int32_t b = kBtnSelectAll; b <= kBtnEndBattle; ++b)
         RemoveChild(&m_buttons[b]);
 

@@ -187,10 +187,11 @@ inline const std::string kGameDir = KORVADINE_GAME_DIR;
 class ProgramTest : public testing::Test {
 protected:
     // Starts the program (again) and waits for its window.
-    void Launch(const char* log = "program.log") {
+    void Launch(const char* log = "program.log",
+                const std::vector<std::string>& args = {"/nointro", "/norescheck"}) {
         program.Reset();
         window.clear();
-        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", {"/nointro", "/norescheck"}, log));
+        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", args, log));
         const auto end = Clock::now() + std::chrono::seconds(90);
         while (window.empty() && Clock::now() < end) {
             ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
