@@ -1,6 +1,6 @@
 // A loaded game is the saved game: save, load and save again gives the same bytes at the day
 // ends of a running game. The length of the run comes from KORVADINE_ROUNDTRIP_DAYS (default a
-// year).
+// year; the sanitizer build takes its first hundred days).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -110,6 +110,8 @@ protected:
         GameSettings settings;
         settings.startYear = 1300;
         settings.priceLevel = 1;
+        // The save's header is the game's settings record: the loaded game takes its price level.
+        g_GameSettings = settings;
         crt::srand(seed);
         std::vector<GameCommand> setUp;
         BuildSetUpCommands(map, settings, false, setUp);
@@ -150,6 +152,33 @@ TEST_F(SaveRoundTripTest, SaveLoadAndSaveGiveTheSameBytesAtTheDayEnds) {
         ASSERT_TRUE(Reload(image)) << "day " << day;
         ASSERT_TRUE(Image() == image)
             << "save, load and save differ on day " << day << ": " << DescribeDifference(Parts(), parts);
+    }
+}
+
+TEST_F(SaveRoundTripTest, AGameReloadedAtItsDayEndsRunsOnAsTheUnsavedOne) {
+    ASSERT_TRUE(dataLoaded);
+    const uint32_t days = RunLength();
+    ASSERT_TRUE(NewGame(31));
+    std::vector<std::vector<uint8_t>> straight;
+    std::vector<GameParts> straightParts;
+    for (uint32_t day = 0; day < days; ++day) {
+        RunDay();
+        if (!IsCheckDay(day)) continue;
+        straight.push_back(Image());
+        straightParts.push_back(Parts());
+    }
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(NewGame(31));
+    size_t check = 0;
+    for (uint32_t day = 0; day < days; ++day) {
+        RunDay();
+        if (!IsCheckDay(day)) continue;
+        const std::vector<uint8_t> image = Image();
+        ASSERT_TRUE(image == straight[check]) << "the reloaded game went its own way by day " << day << ": "
+                                              << DescribeDifference(Parts(), straightParts[check]);
+        ASSERT_TRUE(Reload(image)) << "day " << day;
+        ++check;
     }
 }
 
