@@ -8,6 +8,7 @@
 
 #include "2DLib/IniCache.h"
 #include "Rand.h"
+#include "commands/StandardGameFixture.h"
 #include "commands/ByteStream.h"
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
@@ -71,16 +72,7 @@ protected:
         g_StatHistory.Clear();
         g_GameSettings.Reset();
     }
-    void SetUp() override {
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_World.Reset(0);
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-        g_Session.Host(1, false, "", false);
-    }
+    void SetUp() override { ResetGameSingletons(); }
     void TearDown() override {
         g_Session.outgoing.FreeChain();
         g_Session.outgoing.Init();

@@ -19,6 +19,19 @@
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
+// A clean game: no session, letters, events, fleet, world, statistics or settings; this
+// machine a local game's host.
+inline void ResetGameSingletons() {
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_EventQueue.Clear();
+    g_FleetManager.Reset();
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    g_Session.Host(1, false, "", false);
+}
+
 class StandardGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,14 +43,7 @@ protected:
         g_NameLists.LoadAll();
         ResetSeaNavigation();
         dataLoaded = CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24");
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_World.Reset(0);
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-        g_Session.Host(1, false, "", false);
+        ResetGameSingletons();
     }
     void TearDown() override {
         g_Session.outgoing.FreeChain();
