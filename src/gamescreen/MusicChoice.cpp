@@ -108,15 +108,22 @@ void CMusicChoice::Reset() {
     m_ambienceStart = 0;
 }
 
+int32_t CMusicChoice::DrawRegion(int32_t k) const {
+    // A region without titles would otherwise draw the first title of the region after it.
+    if (m_tables.regionCounts[k] == 0) return kNoMusicTitle;
+    return DrawMusicFraction(m_tables.regionCounts[k]) + m_tables.RegionStart(k);
+}
+
 int32_t CMusicChoice::DrawTitle(const MusicPlace& place) const {
-    if (place.seaScreen) return DrawMusicFraction(static_cast<int32_t>(m_tables.seaTitles.size()));
-    if (place.viewTown < place.townCount) {
-        const int32_t k = static_cast<int32_t>(place.townRegion);
-        if (place.townRegion >= kMusicTownRegions) return 0;
-        return DrawMusicFraction(m_tables.regionCounts[k]) + m_tables.RegionStart(k);
+    if (place.seaScreen) {
+        if (m_tables.seaTitles.empty()) return kNoMusicTitle;
+        return DrawMusicFraction(static_cast<int32_t>(m_tables.seaTitles.size()));
     }
-    return DrawMusicFraction(m_tables.regionCounts[kMusicBattleRegion]) +
-           m_tables.RegionStart(kMusicBattleRegion);
+    if (place.viewTown < place.townCount) {
+        if (place.townRegion >= kMusicTownRegions) return 0;
+        return DrawRegion(static_cast<int32_t>(place.townRegion));
+    }
+    return DrawRegion(kMusicBattleRegion);
 }
 
 const MusicTitle* CMusicChoice::ChooseTownAmbience(const MusicPlace& place) const {
@@ -166,8 +173,9 @@ void CMusicChoice::Update(const MusicPlace& place, uint32_t now) {
 
     if (place.musicOn && Passed(now, m_nextTitleTime)) {
         const int32_t p = DrawTitle(place);
-        if (p == m_currentTitle) {
-            // The same title never plays twice in a row: wait and draw again.
+        if (p == m_currentTitle || p == kNoMusicTitle) {
+            // The same title never plays twice in a row, and a place without titles stays
+            // silent: wait and draw again.
             m_nextTitleTime = now + kRepeatWaitMs;
             m_ambienceCheckTime = now - 1;
         } else {
@@ -208,14 +216,13 @@ void CMusicChoice::Switch(int32_t situation, bool stopSamples, bool force, const
     if (stopSamples) sound->StopAllSamples();
 
     if (situation == kMusicSituationBattle) {
-        const int32_t p = DrawMusicFraction(m_tables.regionCounts[kMusicBattleRegion]) +
-                          m_tables.RegionStart(kMusicBattleRegion);
+        const int32_t p = DrawRegion(kMusicBattleRegion);
         const MusicTitle* title = m_tables.RegionTitle(p);
         int32_t length = 0;
         if (title && !title->file.empty())
             length = sound->PlayMusic(title->file.c_str(), title->loudness, true, false, false);
         m_ambienceCheckTime = After(now, int64_t{length} - kAmbienceLeadMs);
-        m_currentTitle = p;
+        if (p != kNoMusicTitle) m_currentTitle = p;
         m_nextTitleTime = After(now, int64_t{length} + 15000 + DrawMusicFraction(5000));
         return;
     }

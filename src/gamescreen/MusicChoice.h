@@ -15,6 +15,8 @@ inline constexpr int32_t kMusicTownRegions = 5;
 inline constexpr int32_t kMusicBattleRegion = 5;
 // A title count from the file is bounded before it sizes a list.
 inline constexpr int32_t kMusicMaxTitles = 1024;
+// The draw of a list without titles (a region or the sea with count 0).
+inline constexpr int32_t kNoMusicTitle = -2;
 
 enum MusicSituation : int32_t {
     kMusicSituationTown = 0,
@@ -82,7 +84,8 @@ public:
     // A town was entered: its own title, faded in.
     void PlayTownTitle(const MusicTitle& title, uint32_t now);
 
-    // The title index the next music draw would give for the place.
+    // The title index the next music draw would give for the place (in the sea list when the
+    // place is at sea), or kNoMusicTitle when the list drawn from is empty.
     int32_t DrawTitle(const MusicPlace& place) const;
     // The ambience for the place (town view visible or not); null for none.
     const MusicTitle* ChooseAmbience(const MusicPlace& place) const;
@@ -92,6 +95,8 @@ public:
     int32_t GetCurrentTitle() const { return m_currentTitle; }
     uint32_t GetNextTitleTime() const { return m_nextTitleTime; }
     uint32_t GetAmbienceCheckTime() const { return m_ambienceCheckTime; }
+    int32_t GetAmbienceLength() const { return m_ambienceLength; }
+    int32_t GetAmbienceStart() const { return m_ambienceStart; }
     // The options screen restarts the choice when the music is switched off or on again.
     void SetTimes(uint32_t nextTitle, uint32_t ambienceCheck) {
         m_nextTitleTime = nextTitle;
@@ -105,6 +110,7 @@ private:
     // A start offset into an ambience of length `length` that leaves at least `needed` ms.
     static int32_t DrawAmbienceStart(int32_t length, int32_t needed);
     static int32_t LengthOf(const MusicTitle* title);
+    int32_t DrawRegion(int32_t k) const;
     void KeepMusic(uint32_t now);
 
     MusicTables m_tables;
