@@ -7,7 +7,9 @@
 #include "Rand.h"
 #include "app/OptionsScreen.h"
 #include "commands/GameSettings.h"
+#include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameScreenObjects.h"
 #include "gamescreen/MusicChoice.h"
 #include "maps/NavMap.h"
 #include "seabattle/BattleTable.h"
@@ -561,4 +563,17 @@ TEST_F(MusicChoiceTest, TheDataSetHasTitlesForEveryRegionAndEveryStreamItNames) 
         EXPECT_TRUE(DataFileExists(townMapInfoTable[slot].musicName))
             << slot << " " << townMapInfoTable[slot].musicName;
     ResetTownMapInfoTable();
+}
+
+TEST_F(HubMusicTest, TheFastForwardScreenKeepsTheMusicGoingWithTheSeaTitles) {
+    CGameScreen hub;
+    g_pGameScreen = &hub;
+    hub.GetMusicChoice().LoadTables("scripts/sound.ini");
+    CShipOverviewScreen overview;
+    g_pShipOverviewScreen = &overview;
+    g_ScreenList.PushScreen(&overview);
+    overview.GetModalResult();
+    EXPECT_EQ(TotalMs(system->GetMusicStream()), kSeaTitleMs);
+    g_ScreenList.RemoveScreen(&overview);
+    g_pShipOverviewScreen = nullptr;
 }
