@@ -13,6 +13,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
+#include "gamescreen/MusicChoice.h"
 #include "gamescreen/WindowNotices.h"
 
 class CMenuBase;
@@ -213,6 +214,13 @@ public:
     void ShowGameEnd();
     bool IsGameEndPending() const;
 
+    // Music and ambience: every frame, when the place changes (0 town, 1 sea map, 2 sea
+    // battle), and the town's own title when a town is entered.
+    void UpdateMusic();
+    void SwitchMusic(int32_t situation, bool stopSamples, bool force);
+    void PlayRegionMusic(uint32_t town);
+    CMusicChoice& GetMusicChoice() { return m_musicChoice; }
+
     // Input and modes.
     void ShowTown(uint16_t town);
     void ShowSeaMap();
@@ -283,6 +291,7 @@ private:
     CAnimButton* m_clock = nullptr;
     CNewsStack m_eventNews;
     CNewsStack m_letterNews;
+    CMusicChoice m_musicChoice;
     bool m_chatOpen = false;
     std::string m_chatText;
 

@@ -537,6 +537,7 @@ int32_t CGameScreen::FrameStep() {
     if (m_buttons[kBtnOptions].WasClicked()) m_openOptions = 1;
     if (m_openOptions && g_pOptionsScreen && RunOptions()) return -3;
     if (GameEndStep()) return -3;
+    UpdateMusic();
     if (g_pVideoParchment && g_pVideoParchment->HasQueued()) g_pVideoParchment->PlayQueued();
     if (m_mode == kHubModeTown) {
         if (m_buttons[kBtnCitizens].WasClicked()) {

@@ -395,6 +395,7 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     ShowTooltip(false);
     m_leaveAfter = m_continueAfter = 0;
     m_lastMsPerTick = g_Session.normalMsPerTick;
+    m_musicChoice.LoadTables(kMusicIniFile);
     m_creating = false;
     m_created = true;
     return true;
@@ -513,6 +514,7 @@ bool CGameScreen::DestroyObjects() {
     for (CPackedTexture*& icon : g_HubIcons)
         icon = nullptr;
     g_MissionCatalogue.Clear();
+    m_musicChoice.FreeTables();
     for (CQuorlenButton& b : g_DialogButtons)
         b.Init();
     if (m_textureList >= 0) g_TextureList.Unload(m_file, m_textureList);

@@ -3,6 +3,12 @@
 #include <cstring>
 
 #include "commands/Session.h"
+#include "gamescreen/GameScreen.h"
+
+bool CNavMap::SetVisible(bool visible) {
+    if (visible && !IsVisible() && g_pGameScreen) g_pGameScreen->SwitchMusic(kMusicSituationSea, true, false);
+    return CDrawable::SetVisible(visible);
+}
 
 void CNavMap::InitKontorTowns() {
     g_Session.MarkKontorTowns(m_kontorTowns, kNavMapTowns);

@@ -12,6 +12,8 @@ public:
     bool Load(const char*, int32_t) override { return true; }
     bool Save(const char*) override { return false; }
 
+    // Opening the map switches the hub to the sea music.
+    bool SetVisible(bool visible) override;
     // Marks every town where the local player has a kontor.
     void InitKontorTowns();
     const uint8_t* GetKontorTowns() const { return m_kontorTowns; }

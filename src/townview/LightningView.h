@@ -30,6 +30,13 @@ public:
     void ToggleOwnerHighlight() { m_ownerHighlight = !m_ownerHighlight; }
     bool IsOwnerHighlight() const { return m_ownerHighlight; }
     void StampUpdateClock(int32_t now) { m_updateClock = now; }
+    // Weather the hub's ambience follows. Rain needs a town (the battle before a town counts
+    // as the town) and the rain particles on screen; the view spawns none yet.
+    bool IsRainShown() const;
+    uint8_t GetWinterStage() const { return m_winterStage; }
+    void SetWinterStage(uint8_t stage) { m_winterStage = stage; }
+    // The scene tint, current or target, is not fully transparent (a dark or foggy sky).
+    bool IsAtmosphereTinted() const { return (m_sceneTint >> 24) != 0 || (m_sceneTintTarget >> 24) != 0; }
     // A building handed over by the shown town, and its construction progress. The scene keeps
     // no objects of its own yet, so a change only asks for a redraw.
     void PlaceBuilding(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) { Invalidate(); }
@@ -40,6 +47,10 @@ private:
     uint8_t m_town = kViewNoTown;
     bool m_ownerHighlight = false;
     int32_t m_updateClock = 0;
+    uint8_t m_winterStage = 0;
+    int32_t m_weatherParticles = 0;
+    uint32_t m_sceneTint = 0;
+    uint32_t m_sceneTintTarget = 0;
 };
 
 extern CLightningView* g_pLightningView;

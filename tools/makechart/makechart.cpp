@@ -523,7 +523,8 @@ int main(int argc, char** argv) {
         ini << "EreignisSymbolXPos=" << p.sx << "\r\nEreignisSymbolYPos=" << p.sy - 26 << "\r\n";
         ini << "SchiffAufLandXPos=" << p.sx - 24 << "\r\nSchiffAufLandYPos=" << p.sy + 4 << "\r\n";
         ini << "AnfahrtXPos=" << p.ax << "\r\nAnfahrtYPos=" << p.ay << "\r\n";
-        ini << "NameDerStadtMusik=music\\town" << (t.slot % 4) << ".ogg\r\n";
+        // The town's own title: one of the town pieces of musik\Streams (tools/makesounds).
+        ini << "NameDerStadtMusik=musik\\Streams\\stadt" << (t.slot % 4 + 1) << ".wav\r\n";
         ini << "SituationDerStadtAmFluss=" << (t.onRiver ? 1 : 0) << "\r\n";
         if (t.overland >= 0) ini << "LandwegNach=" << t.overland << "\r\n";
         ini << "AmFluss=" << t.onRiver << "\r\nRegion=" << t.region << "\r\n";
