@@ -255,7 +255,22 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     g_FrameClock.frameTime = 10501;
     ClickRow(0);
     EXPECT_EQ(screen->GetChosenRow(), -1);
-    g_FrameClock.frameTime = 10900;
+    // A press held down while the mouse moves a little on the row is no double-click.
+    g_FrameClock.frameTime = 12000;
+    const int32_t y = screen->GetListTop() + 1;
+    screen->OnMouseMove(0, 500, y);
+    screen->OnLButtonDown(0, 500, y);
+    for (int32_t step = 1; step <= 10; ++step) {
+        g_FrameClock.frameTime = 12000 + static_cast<uint32_t>(step) * 30;
+        screen->OnMouseMove(MK_LBUTTON, 500 + step % 3, y + step % 2);
+    }
+    screen->OnLButtonUp(0, 502, y);
+    EXPECT_EQ(screen->GetChosenRow(), -1);
+    EXPECT_EQ(screen->GetSelectedRow(), 0);
+    // Two real clicks within the time are.
+    g_FrameClock.frameTime = 20000;
+    ClickRow(0);
+    g_FrameClock.frameTime = 20400;
     ClickRow(0);
     EXPECT_EQ(screen->GetChosenRow(), 0);
 
