@@ -15,6 +15,9 @@
 namespace {
 constexpr const char* kInstruction = " Choose your hometown by left-clicking one of the Hanseatic towns. ";
 constexpr int32_t kInstructionFont = 1;
+constexpr int32_t kNameLabelBox = 3;
+constexpr int32_t kMarkerSize = 18;
+constexpr int32_t kLayoutWidth = 800;
 // Goods indices named by the bits 0..16 of a production mask.
 constexpr uint8_t kGoodOfBit[17] = {9, 2, 3, 12, 5, 0, 1, 11, 8, 4, 16, 14, 7, 18, 19, 15, 17};
 constexpr uint32_t kMeatBit = 6;
@@ -68,6 +71,8 @@ void CHometownScreen::Reset() {
     m_panelRect = RECT{0, 0, 0, 0};
     for (CQuorlenButton& m : m_markers)
         m.SetVisible(false);
+    for (CQuorlenTextBox& label : m_labels)
+        label.SetVisible(false);
     m_title.SetVisible(false);
     for (CQuorlenTextBox& h : m_headings)
         h.SetVisible(false);
@@ -94,6 +99,12 @@ bool CHometownScreen::Load(const char* file, int32_t number) {
     for (CQuorlenButton& marker : m_markers) {
         marker.SetVisible(false);
         AddChild(&marker);
+    }
+    for (CQuorlenTextBox& label : m_labels) {
+        label.Load(file, kNameLabelBox);
+        label.Enable(false);
+        label.SetVisible(false);
+        AddChild(&label);
     }
     m_instruction.Load(file, 1);
     m_instruction.SetText(kInstruction);
@@ -129,15 +140,33 @@ void CHometownScreen::PlaceTownLabels(bool lobby) {
     m_townCount = map ? static_cast<int32_t>(std::min<uint32_t>(map->count, kHometownMarkers)) : 0;
     for (CQuorlenButton& m : m_markers)
         m.SetVisible(false);
+    for (CQuorlenTextBox& label : m_labels)
+        label.SetVisible(false);
+    for (uint32_t slot = 0; slot < TOWN_SLOTS; ++slot)
+        m_places[slot].Load(slot);
+    m_names.Load();
+    const CRynFont* font = GetFont(m_labels[0].GetFont());
     for (int32_t i = 0; i < m_townCount; ++i) {
         const uint8_t flags = map->flags[i];
         const int32_t look = (flags & MAP_FLAG_SELECTABLE) ? 1 : (flags & kMapFlagOffice) ? 2 : 0;
         CQuorlenButton& marker = m_markers[i];
         m_templates[look].CopyTo(marker);
         const uint8_t world = map->townRecord[i];
-        const TownMapInfo& info = townMapInfoTable[world < TOWN_SLOTS ? world : 0];
+        const TownMapInfo& info = m_places[world < TOWN_SLOTS ? world : 0];
         marker.SetPosition(info.symbolX / 3 - 9, info.symbolY / 3 - 9, 0);
         marker.SetVisible(true);
+        if (!(flags & MAP_FLAG_SELECTABLE)) continue;
+        // The name beside the marker, on its left where the right would leave the chart.
+        const std::string name = " " + GetMapTownName(*map, static_cast<uint32_t>(i), &m_names) + " ";
+        CQuorlenTextBox& label = m_labels[i];
+        label.SetText(name.c_str());
+        const int32_t width = font ? font->GetTextWidth(name) : label.GetWidth();
+        const int32_t height = label.GetHeight();
+        int32_t x = marker.GetX() + kMarkerSize + 1;
+        if (x + width > kLayoutWidth) x = marker.GetX() - 1 - width;
+        label.SetSize(width, height, 0);
+        label.SetPosition(x, marker.GetY() + (kMarkerSize - height) / 2, 0);
+        label.SetVisible(true);
     }
     for (auto& column : m_columns)
         for (CQuorlenTextBox& box : column)
@@ -194,7 +223,8 @@ void CHometownScreen::ShowTownInfo(int32_t slot) {
     const char* kind = (flags & MAP_FLAG_SELECTABLE) ? "Hanseatic Town "
                        : (flags & kMapFlagOffice)    ? "Hanseatic trading office "
                                                      : "Hanseatic trading station ";
-    m_title.SetText((std::string(kind) + GetMapTownName(*map, static_cast<uint32_t>(slot))).c_str());
+    m_title.SetText(
+        (std::string(kind) + GetMapTownName(*map, static_cast<uint32_t>(slot), &m_names)).c_str());
 
     const std::vector<std::string> goods[2] = {GetProductionGoods(map->productionA[slot]),
                                                GetProductionGoods(map->productionB[slot])};
