@@ -12,6 +12,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
+#include "gamescreen/TextEntryParchment.h"
 
 class CMenuBase;
 
@@ -192,11 +193,12 @@ public:
     void ShowModeWidgets(bool show);
     void SelectShipsOfMenu(uint32_t group);
     void SelectShipGroup(uint32_t group);
-    // The chat line (one line at the bottom of the screen).
+    // The chat line: the text entry along the bottom of the view, open while the player types.
     void OpenChatLine();
-    bool IsChatLineOpen() const { return m_chatOpen; }
+    bool IsChatLineOpen() const { return m_chatLine.IsVisible(); }
     void SetChatText(const char* text);
-    const std::string& GetChatText() const { return m_chatText; }
+    std::string GetChatText() const { return m_chatLine.GetText().GetString(); }
+    CTextEntryParchment& GetChatLine() { return m_chatLine; }
     // Posts the chat text as pieces of session message 205.
     static void SendChat(const std::string& text);
 
@@ -245,8 +247,7 @@ private:
     CAnimButton* m_clock = nullptr;
     CNewsStack m_eventNews;
     CNewsStack m_letterNews;
-    bool m_chatOpen = false;
-    std::string m_chatText;
+    CTextEntryParchment m_chatLine;
 
     uint8_t m_mode = kHubModeNone;
     uint16_t m_place = kHubNoPlace;

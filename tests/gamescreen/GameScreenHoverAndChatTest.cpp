@@ -1,5 +1,6 @@
-// The hub's buttons show their tooltips, with the project's own layout and string table: the
-// mouse resting on a button long enough brings up its text at the pointer.
+// The hub with the project's own layout and string table: the mouse resting on a button long
+// enough brings up its tooltip at the pointer, and the chat line is a text entry along the
+// bottom of the view that shows what is typed and posts it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
+#include "2DLib/QuorlenEditBox.h"
+#include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "2DLib/StringTable.h"
@@ -19,6 +22,7 @@
 #include "fleet/FleetManager.h"
 #include "gamescreen/GameScreen.h"
 #include "seabattle/BattleTable.h"
+#include "townview/LightningView.h"
 #include "world/MerchantWorldSupport.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +31,7 @@ namespace {
 
 constexpr int32_t kTooltipsOption = 6;
 
-class GameScreenTooltipTest : public ScreenSystemTest {
+class GameScreenHoverAndChatTest : public ScreenSystemTest {
 protected:
     void SetUp() override {
         ScreenSystemTest::SetUp();
@@ -76,9 +80,41 @@ protected:
     uint16_t merchant = 0;
 };
 
+// Delivers a key press the way the window layer does, with the character typed.
+class KeyWindow : public CWnd {
+public:
+    explicit KeyWindow(CDrawable& target) : m_target(target) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN)
+            m_target.OnKey(static_cast<UINT>(wParam), 1, static_cast<UINT>(lParam >> 16));
+        return 0;
+    }
+
+private:
+    CDrawable& m_target;
+};
+
+void Press(CDrawable& target, int32_t vk, uint8_t character) {
+    KeyWindow window(target);
+    MSG msg{};
+    msg.hwnd = &window;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = static_cast<WPARAM>(vk);
+    msg.character = character;
+    DispatchMessage(&msg);
+}
+
+void Type(CDrawable& target, const char* text) {
+    for (const char* p = text; *p; ++p) {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        const int32_t vk = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        Press(target, vk, c);
+    }
+}
+
 } // namespace
 
-TEST_F(GameScreenTooltipTest, EveryHubButtonOfTheLayoutHasATextInTheStringTable) {
+TEST_F(GameScreenHoverAndChatTest, EveryHubButtonOfTheLayoutHasATextInTheStringTable) {
     std::set<std::string> texts;
     for (int32_t id = 200; id <= 219; ++id) {
         const std::string section = "Button" + std::to_string(id);
@@ -93,7 +129,7 @@ TEST_F(GameScreenTooltipTest, EveryHubButtonOfTheLayoutHasATextInTheStringTable)
     EXPECT_EQ(texts.size(), 20u);
 }
 
-TEST_F(GameScreenTooltipTest, RestingOnAButtonShowsItsTooltipAndMovingAwayHidesIt) {
+TEST_F(GameScreenHoverAndChatTest, RestingOnAButtonShowsItsTooltipAndMovingAwayHidesIt) {
     for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}}) {
         ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
         SetAppliedModeSize(w, h);
@@ -147,4 +183,73 @@ TEST_F(GameScreenTooltipTest, RestingOnAButtonShowsItsTooltipAndMovingAwayHidesI
         }
         ASSERT_TRUE(hub->DestroyObjects());
     }
+}
+
+TEST_F(GameScreenHoverAndChatTest, TheChatLineShowsWhatIsTypedAndPostsItOnEnter) {
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    g_ScreenList.PushScreen(hub, hub->GetID());
+    hub->ArrangeForResolution();
+    g_Session.localPlayerId = 2;
+    g_Session.outgoing.Init();
+
+    Press(*hub, VK_RETURN, '\r');
+    ASSERT_TRUE(hub->IsChatLineOpen());
+    CQuorlenEditBox& edit = hub->GetChatLine().GetEditBox();
+    // Along the bottom of the view, over its whole width, holding the keyboard.
+    EXPECT_GE(hub->FindChild(&edit), 0);
+    EXPECT_TRUE(edit.IsVisible());
+    EXPECT_TRUE(edit.HasFocus());
+    EXPECT_EQ(edit.GetX(), 0);
+    EXPECT_EQ(edit.GetY() + edit.GetHeight(), 600);
+    EXPECT_EQ(edit.GetHeight(), kTextEntryHeight);
+    EXPECT_EQ(edit.GetWidth(), g_pLightningView->GetWidth());
+
+    Type(*hub, "Hello Visby 1370!^");
+    // The caret is no chat character.
+    EXPECT_EQ(hub->GetChatText(), "Hello Visby 1370!");
+    Press(*hub, VK_BACK, 8);
+    EXPECT_EQ(hub->GetChatText(), "Hello Visby 1370");
+
+    // Drawn: the line's band at the bottom shows the entry's background and light text.
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "fonts.ini", "scripts/fonts.ini");
+    fs::copy(fs::path(KORVADINE_DATA_DIR) / "fonts", "fonts", fs::copy_options::recursive);
+    ASSERT_TRUE(g_Fonts[edit.GetFont()].Load("./scripts/fonts.ini", edit.GetFont()));
+    ryn_SetActiveClipper(0);
+    ryn_SetClipRect(0, 0, 800, 600);
+    hub->Draw(RYN_BACK_BUFFER);
+    int32_t light = 0;
+    for (int32_t y = 600 - kTextEntryHeight; y < 600; ++y)
+        for (int32_t x = 0; x < 200; ++x) {
+            const uint32_t p = Pixel(RYN_BACK_BUFFER, x, y);
+            if (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) ++light;
+        }
+    EXPECT_GT(light, 20);
+    g_Fonts[edit.GetFont()].Free();
+
+    // Enter closes the line and posts the text in pieces of fourteen characters.
+    Press(*hub, VK_RETURN, '\r');
+    EXPECT_FALSE(hub->IsChatLineOpen());
+    EXPECT_LT(hub->FindChild(&edit), 0);
+    ASSERT_EQ(g_Session.outgoing.count, 2u);
+    std::string posted;
+    for (uint32_t i = 0; i < g_Session.outgoing.count; ++i) {
+        const GameCommand& cmd = g_Session.outgoing.commands[i];
+        EXPECT_EQ(cmd.type, MSG_CHAT_PIECE);
+        EXPECT_EQ(cmd.GetByte(4), 2);
+        for (int32_t k = 0; k < kChatPieceChars && cmd.GetByte(6 + k) != 0; ++k)
+            posted += static_cast<char>(cmd.GetByte(6 + k));
+    }
+    EXPECT_EQ(posted, "Hello Visby 1370");
+
+    // Opened again, the line starts empty; Escape closes it without posting.
+    g_Session.outgoing.Init();
+    Press(*hub, VK_RETURN, '\r');
+    ASSERT_TRUE(hub->IsChatLineOpen());
+    EXPECT_EQ(hub->GetChatText(), "");
+    Type(*hub, "gone");
+    Press(*hub, VK_ESCAPE, 27);
+    EXPECT_FALSE(hub->IsChatLineOpen());
+    EXPECT_EQ(g_Session.outgoing.count, 0u);
+    g_ScreenList.RemoveScreen(hub);
+    ASSERT_TRUE(hub->DestroyObjects());
 }
