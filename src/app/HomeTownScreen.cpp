@@ -18,6 +18,7 @@ constexpr int32_t kInstructionFont = 1;
 constexpr int32_t kNameLabelBox = 3;
 constexpr int32_t kMarkerSize = 18;
 constexpr int32_t kLayoutWidth = 800;
+constexpr int32_t kLayoutHeight = 600;
 // Goods indices named by the bits 0..16 of a production mask.
 constexpr uint8_t kGoodOfBit[17] = {9, 2, 3, 12, 5, 0, 1, 11, 8, 4, 16, 14, 7, 18, 19, 15, 17};
 constexpr uint32_t kMeatBit = 6;
@@ -36,6 +37,16 @@ int32_t Right(const CDrawable& d) {
 
 int32_t Bottom(const CDrawable& d) {
     return d.GetY() + d.GetHeight();
+}
+
+RECT RectOf(const CDrawable& d) {
+    return RECT{d.GetX(), d.GetY(), Right(d), Bottom(d)};
+}
+
+int64_t OverlapArea(const RECT& a, const RECT& b) {
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
 }
 } // namespace
 
@@ -145,7 +156,6 @@ void CHometownScreen::PlaceTownLabels(bool lobby) {
     for (uint32_t slot = 0; slot < TOWN_SLOTS; ++slot)
         m_places[slot].Load(slot);
     m_names.Load();
-    const CRynFont* font = GetFont(m_labels[0].GetFont());
     for (int32_t i = 0; i < m_townCount; ++i) {
         const uint8_t flags = map->flags[i];
         const int32_t look = (flags & MAP_FLAG_SELECTABLE) ? 1 : (flags & kMapFlagOffice) ? 2 : 0;
@@ -155,25 +165,57 @@ void CHometownScreen::PlaceTownLabels(bool lobby) {
         const TownMapInfo& info = m_places[world < TOWN_SLOTS ? world : 0];
         marker.SetPosition(info.symbolX / 3 - 9, info.symbolY / 3 - 9, 0);
         marker.SetVisible(true);
-        if (!(flags & MAP_FLAG_SELECTABLE)) continue;
-        // The name beside the marker, on its left where the right would leave the chart.
-        const std::string name = " " + GetMapTownName(*map, static_cast<uint32_t>(i), &m_names) + " ";
-        CQuorlenTextBox& label = m_labels[i];
-        label.SetText(name.c_str());
-        const int32_t width = font ? font->GetTextWidth(name) : label.GetWidth();
-        const int32_t height = label.GetHeight();
-        int32_t x = marker.GetX() + kMarkerSize + 1;
-        if (x + width > kLayoutWidth) x = marker.GetX() - 1 - width;
-        label.SetSize(width, height, 0);
-        label.SetPosition(x, marker.GetY() + (kMarkerSize - height) / 2, 0);
-        label.SetVisible(true);
     }
+    PlaceNameLabels();
     for (auto& column : m_columns)
         for (CQuorlenTextBox& box : column)
             box.SetText(" ");
     // No panel is shown until the mouse is over a marker.
     m_panelTown = m_townCount;
     m_rows[0] = m_rows[1] = 0;
+}
+
+void CHometownScreen::PlaceNameLabels() {
+    const CMapDefinition* map = Map();
+    if (!map) return;
+    // Everything a name should not cover: the markers, then the names placed so far.
+    std::vector<RECT> taken;
+    for (int32_t i = 0; i < m_townCount; ++i)
+        taken.push_back(RectOf(m_markers[i]));
+    const CRynFont* font = GetFont(m_labels[0].GetFont());
+    for (int32_t i = 0; i < m_townCount; ++i) {
+        if (!(map->flags[i] & MAP_FLAG_SELECTABLE)) continue;
+        const std::string name = " " + GetMapTownName(*map, static_cast<uint32_t>(i), &m_names) + " ";
+        CQuorlenTextBox& label = m_labels[i];
+        label.SetText(name.c_str());
+        const int32_t w = font ? font->GetTextWidth(name) : label.GetWidth();
+        const int32_t h = label.GetHeight();
+        const int32_t mx = m_markers[i].GetX(), my = m_markers[i].GetY();
+        // Beside the marker first, then above or below it; the place that covers least wins.
+        const POINT candidates[] = {{mx + kMarkerSize + 1, my + (kMarkerSize - h) / 2},
+                                    {mx - 1 - w, my + (kMarkerSize - h) / 2},
+                                    {mx + kMarkerSize / 2, my - h},
+                                    {mx + kMarkerSize / 2, my + kMarkerSize},
+                                    {mx + kMarkerSize / 2 - w, my - h},
+                                    {mx + kMarkerSize / 2 - w, my + kMarkerSize}};
+        POINT best = candidates[0];
+        int64_t bestCover = -1;
+        for (const POINT& c : candidates) {
+            if (c.x < 0 || c.y < 0 || c.x + w > kLayoutWidth || c.y + h > kLayoutHeight) continue;
+            const RECT r{c.x, c.y, c.x + w, c.y + h};
+            int64_t cover = 0;
+            for (const RECT& t : taken)
+                cover += OverlapArea(r, t);
+            if (bestCover < 0 || cover < bestCover) {
+                best = c;
+                bestCover = cover;
+            }
+        }
+        label.SetSize(w, h, 0);
+        label.SetPosition(best.x, best.y, 0);
+        label.SetVisible(true);
+        taken.push_back(RectOf(label));
+    }
 }
 
 int32_t CHometownScreen::GetModalResult() {

@@ -50,6 +50,8 @@ public:
     CQuorlenTextBox& GetInstruction() { return m_instruction; }
 
 private:
+    // Each Hanseatic town's name beside its marker, where it covers the fewest markers and names.
+    void PlaceNameLabels();
     // The map definition the new-game screen holds; null outside its use.
     const CMapDefinition* Map() const;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,7 @@ TEST_F(HomeTownBeforeAGameTest, EveryTownStandsAtItsPlaceAndEachHanseaticTownSho
     hometown->PlaceTownLabels(false);
     ASSERT_EQ(hometown->GetTownCount(), static_cast<int32_t>(map.count));
     int32_t named = 0;
+    std::vector<RECT> labels;
     for (int32_t i = 0; i < hometown->GetTownCount(); ++i) {
         const uint32_t world = map.townRecord[i];
         char section[16];
@@ -180,16 +182,31 @@ TEST_F(HomeTownBeforeAGameTest, EveryTownStandsAtItsPlaceAndEachHanseaticTownSho
         const std::string name = map.GetTownName(i).empty() ? NameLine(world) : map.GetTownName(i);
         ASSERT_FALSE(name.empty()) << i;
         EXPECT_EQ(std::string(label.GetText().GetString()), " " + name + " ") << i;
-        // Beside its marker, on the chart, and no obstacle for the mouse.
-        const bool right = label.GetX() == marker.GetX() + marker.GetWidth() + 1;
-        const bool left = label.GetX() + label.GetWidth() == marker.GetX() - 1;
-        EXPECT_TRUE(right || left) << i;
+        // Touching its marker, on the chart, and no obstacle for the mouse.
+        const int32_t gapX = std::max(label.GetX() - (marker.GetX() + marker.GetWidth()),
+                                      marker.GetX() - (label.GetX() + label.GetWidth()));
+        const int32_t gapY = std::max(label.GetY() - (marker.GetY() + marker.GetHeight()),
+                                      marker.GetY() - (label.GetY() + label.GetHeight()));
+        EXPECT_LE(std::max(gapX, gapY), 1) << i;
+        EXPECT_LE(std::min(gapX, gapY), 0) << i;
         EXPECT_GE(label.GetX(), 0) << i;
+        EXPECT_GE(label.GetY(), 0) << i;
         EXPECT_LE(label.GetX() + label.GetWidth(), 800) << i;
+        EXPECT_LE(label.GetY() + label.GetHeight(), 600) << i;
         EXPECT_GT(label.GetWidth(), 0) << i;
         EXPECT_FALSE(label.IsEnabled()) << i;
+        labels.push_back(RECT{label.GetX(), label.GetY(), label.GetX() + label.GetWidth(),
+                              label.GetY() + label.GetHeight()});
     }
     EXPECT_GT(named, 0);
+    // No name hides another town's marker.
+    for (const RECT& r : labels)
+        for (int32_t i = 0; i < hometown->GetTownCount(); ++i) {
+            const CQuorlenButton& m = hometown->GetMarker(i);
+            const bool apart = r.right <= m.GetX() || m.GetX() + m.GetWidth() <= r.left ||
+                               r.bottom <= m.GetY() || m.GetY() + m.GetHeight() <= r.top;
+            EXPECT_TRUE(apart) << "a name covers the marker of slot " << i;
+        }
     // Nothing of the game's own tables was filled.
     EXPECT_EQ(townMapInfoTable[0].symbolX, 0);
     EXPECT_TRUE(g_NameLists.townPool.empty());
