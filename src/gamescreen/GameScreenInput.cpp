@@ -75,6 +75,9 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
         return;
     }
     if (key == VK_RETURN) {
+        // The press is used up here: the chat line's edit box would otherwise still see it and
+        // give up the keyboard at the next key.
+        g_KeyTable[VK_RETURN] &= static_cast<uint8_t>(~1u);
         if (m_chatLine.IsVisible()) {
             const std::string text = GetChatText();
             m_chatLine.Close();

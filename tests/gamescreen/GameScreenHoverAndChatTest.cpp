@@ -94,7 +94,9 @@ private:
     CDrawable& m_target;
 };
 
+// As the window layer has it: the key table marks the key pressed and held, then released.
 void Press(CDrawable& target, int32_t vk, uint8_t character) {
+    KeyPressed(vk);
     KeyWindow window(target);
     MSG msg{};
     msg.hwnd = &window;
@@ -102,6 +104,7 @@ void Press(CDrawable& target, int32_t vk, uint8_t character) {
     msg.wParam = static_cast<WPARAM>(vk);
     msg.character = character;
     DispatchMessage(&msg);
+    KeyReleased(vk);
 }
 
 void Type(CDrawable& target, const char* text) {
@@ -204,6 +207,9 @@ TEST_F(GameScreenHoverAndChatTest, TheChatLineShowsWhatIsTypedAndPostsItOnEnter)
     EXPECT_EQ(edit.GetHeight(), kTextEntryHeight);
     EXPECT_EQ(edit.GetWidth(), g_pLightningView->GetWidth());
 
+    // A key that types nothing (Shift) keeps the keyboard with the line.
+    Press(*hub, VK_SHIFT, 0);
+    EXPECT_TRUE(edit.HasFocus());
     Type(*hub, "Hello Visby 1370!^");
     // The caret is no chat character.
     EXPECT_EQ(hub->GetChatText(), "Hello Visby 1370!");
