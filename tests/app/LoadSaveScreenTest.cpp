@@ -15,6 +15,7 @@
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "world/MissionCatalogue.h"
+#include "world/NameLists.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -233,8 +234,13 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     BuildGame(1);
     g_GameSettings.startYear = 1333;
     g_GameSettings.difficulty = 2;
+    // The player's home town as the game's lists name it goes into the description.
+    const uint8_t home = g_World.merchants[20].homeTown;
+    ASSERT_LT(home, NAME_TOWN_SLOTS);
+    g_NameLists.townNameOf[home] = "Visby";
     const ClockSpeeds speeds;
     ASSERT_TRUE(WriteSaveGame("Described", speeds));
+    g_NameLists.townNameOf[home] = nullptr;
     g_GameSettings.Reset();
     screen->Prepare(false, false, 0);
     ASSERT_EQ(screen->GetRowCount(), 1);
@@ -251,6 +257,7 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     EXPECT_EQ(screen->GetSelectedRow(), 0);
     EXPECT_EQ(screen->GetDescription().startYear, 1333u);
     EXPECT_EQ(screen->GetDescription().difficulty, 2);
+    EXPECT_STREQ(screen->GetDescription().homeTownName, "Visby");
     // Too late for a double click: the row is only selected again.
     g_FrameClock.frameTime = 10501;
     ClickRow(0);

@@ -17,12 +17,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "2DLib/IniCache.h"
 #include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
 #include "support/ProgramProcess.h"
@@ -41,6 +45,8 @@ constexpr int32_t kStartX = 634, kStartY = 556;
 constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
 constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;       // newest save in the load list
 constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
+
+constexpr int32_t kHomeTownX = 572, kHomeTownY = 258; // "Home town" of the new-game screen
 
 // The first merchant a player runs: the save marks them.
 constexpr uint32_t kFirstPlayerMerchant = 20;
@@ -249,6 +255,71 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
         // Saved in the last ticks of a day: the loaded game went on into the next one.
         EXPECT_TRUE(again.day != saved.day || again.month != saved.month);
     }
+}
+
+TEST_F(ProgramSaveLoadX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    // The last Hanseatic town of the standard map, where the picker shows it: at a third of
+    // its symbol's place in the town data.
+    CMapDefinition map;
+    ASSERT_TRUE(map.Load("Standard24"));
+    int32_t slot = -1;
+    for (int32_t i = static_cast<int32_t>(map.count) - 1; i > 0 && slot < 0; --i)
+        if (map.flags[i] & MAP_FLAG_SELECTABLE) slot = i;
+    ASSERT_GT(slot, 0);
+    const std::string townData = std::string(KORVADINE_DATA_DIR) + "/scripts/StadtDaten.ini";
+    const std::string section = "Stadt" + std::to_string(map.townRecord[slot]);
+    const int32_t x = g_IniCache.GetInt(section.c_str(), "StadtSymbolXPos", -1, townData.c_str()) / 3;
+    const int32_t y = g_IniCache.GetInt(section.c_str(), "StadtSymbolYPos", -1, townData.c_str()) / 3;
+    ASSERT_GT(x, 0);
+    ASSERT_GT(y, 0);
+
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, picker, chosen, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the new-game screen did not open: " << program.Describe();
+    ASSERT_TRUE(ClickUntil(kHomeTownX, kHomeTownY, picker,
+                           [&](const Picture& p) { return p.PercentDifferent(newGame) > 30; }))
+        << "the home-town map did not open: " << program.Describe();
+    // The marker stands where the town is: clicking it closes the map.
+    ASSERT_TRUE(ClickUntil(x, y, chosen, [&](const Picture& p) { return p.PercentDifferent(picker) > 30; }))
+        << "clicking the town's marker chose nothing: " << program.Describe();
+    // The new-game screen names another town now.
+    EXPECT_GT(chosen.PercentDifferentIn(newGame, 510, 245, 636, 272), 0);
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, hub,
+                   [&](const Picture& p) { return p.PercentDifferentIn(chosen, 0, 0, 130, 30) > 50; }))
+        << "the game did not start: " << program.Describe();
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Heimat"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    // The save names the clicked town as the player's home town.
+    SavedGame saved;
+    ASSERT_EQ(ReadSave("Heimat", saved), "");
+    EXPECT_EQ(static_cast<int32_t>(g_GameSettings.homeTown), slot);
+    const std::string name(g_GameSettings.homeTownName,
+                           strnlen(g_GameSettings.homeTownName, sizeof g_GameSettings.homeTownName));
+    std::string expected = map.GetTownName(static_cast<uint32_t>(slot));
+    if (expected.empty()) {
+        // The standard name: the line of the town in the name file, empty lines not counted.
+        std::ifstream names(std::string(KORVADINE_DATA_DIR) + "/scripts/NamenStaedte_eng.txt",
+                            std::ios::binary);
+        std::string line;
+        for (uint32_t n = 0; n <= map.townRecord[slot] && std::getline(names, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (!line.empty()) ++n;
+        }
+        expected = line;
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(name, expected);
 }
 
 } // namespace
