@@ -178,43 +178,80 @@ void CHometownScreen::PlaceTownLabels(bool lobby) {
 void CHometownScreen::PlaceNameLabels() {
     const CMapDefinition* map = Map();
     if (!map) return;
-    // Everything a name should not cover: the markers, then the names placed so far.
-    std::vector<RECT> taken;
+    std::vector<RECT> markers;
     for (int32_t i = 0; i < m_townCount; ++i)
-        taken.push_back(RectOf(m_markers[i]));
+        markers.push_back(RectOf(m_markers[i]));
+    // Each name's places around its marker: beside it first, then above or below it.
+    struct Name {
+        int32_t slot;
+        std::vector<RECT> places;
+        size_t chosen = 0;
+    };
+    std::vector<Name> names;
     const CRynFont* font = GetFont(m_labels[0].GetFont());
     for (int32_t i = 0; i < m_townCount; ++i) {
         if (!(map->flags[i] & MAP_FLAG_SELECTABLE)) continue;
-        const std::string name = " " + GetMapTownName(*map, static_cast<uint32_t>(i), &m_names) + " ";
+        const std::string text = " " + GetMapTownName(*map, static_cast<uint32_t>(i), &m_names) + " ";
         CQuorlenTextBox& label = m_labels[i];
-        label.SetText(name.c_str());
-        const int32_t w = font ? font->GetTextWidth(name) : label.GetWidth();
+        label.SetText(text.c_str());
+        const int32_t w = font ? font->GetTextWidth(text) : label.GetWidth();
         const int32_t h = label.GetHeight();
+        label.SetSize(w, h, 0);
         const int32_t mx = m_markers[i].GetX(), my = m_markers[i].GetY();
-        // Beside the marker first, then above or below it; the place that covers least wins.
-        const POINT candidates[] = {{mx + kMarkerSize + 1, my + (kMarkerSize - h) / 2},
-                                    {mx - 1 - w, my + (kMarkerSize - h) / 2},
-                                    {mx + kMarkerSize / 2, my - h},
-                                    {mx + kMarkerSize / 2, my + kMarkerSize},
-                                    {mx + kMarkerSize / 2 - w, my - h},
-                                    {mx + kMarkerSize / 2 - w, my + kMarkerSize}};
-        POINT best = candidates[0];
-        int64_t bestCover = -1;
-        for (const POINT& c : candidates) {
-            if (c.x < 0 || c.y < 0 || c.x + w > kLayoutWidth || c.y + h > kLayoutHeight) continue;
-            const RECT r{c.x, c.y, c.x + w, c.y + h};
-            int64_t cover = 0;
-            for (const RECT& t : taken)
-                cover += OverlapArea(r, t);
-            if (bestCover < 0 || cover < bestCover) {
-                best = c;
-                bestCover = cover;
+        const int32_t middle = my + (kMarkerSize - h) / 2;
+        const POINT corners[] = {{mx + kMarkerSize + 1, middle},
+                                 {mx - 1 - w, middle},
+                                 {mx + kMarkerSize / 2, my - h},
+                                 {mx + kMarkerSize / 2, my + kMarkerSize},
+                                 {mx + kMarkerSize / 2 - w, my - h},
+                                 {mx + kMarkerSize / 2 - w, my + kMarkerSize},
+                                 {mx + (kMarkerSize - w) / 2, my - h},
+                                 {mx + (kMarkerSize - w) / 2, my + kMarkerSize},
+                                 {mx + kMarkerSize + 1, middle - h},
+                                 {mx + kMarkerSize + 1, middle + h},
+                                 {mx - 1 - w, middle - h},
+                                 {mx - 1 - w, middle + h}};
+        Name name{i, {}, 0};
+        for (const POINT& c : corners)
+            if (c.x >= 0 && c.y >= 0 && c.x + w <= kLayoutWidth && c.y + h <= kLayoutHeight)
+                name.places.push_back(RECT{c.x, c.y, c.x + w, c.y + h});
+        if (name.places.empty())
+            name.places.push_back(RECT{corners[0].x, corners[0].y, corners[0].x + w, corners[0].y + h});
+        names.push_back(std::move(name));
+    }
+    // A covered marker weighs more than a covered name; each name in turn moves to its best
+    // place until none moves (or a few rounds have passed: the result is good enough then).
+    auto cost = [&](size_t n, const RECT& r) {
+        int64_t c = 0;
+        for (const RECT& m : markers)
+            c += 8 * OverlapArea(r, m);
+        for (size_t o = 0; o < names.size(); ++o)
+            if (o != n) c += OverlapArea(r, names[o].places[names[o].chosen]);
+        return c;
+    };
+    for (int32_t round = 0; round < 8; ++round) {
+        bool moved = false;
+        for (size_t n = 0; n < names.size(); ++n) {
+            size_t best = names[n].chosen;
+            int64_t bestCost = cost(n, names[n].places[best]);
+            for (size_t p = 0; p < names[n].places.size(); ++p) {
+                const int64_t c = cost(n, names[n].places[p]);
+                if (c < bestCost) {
+                    best = p;
+                    bestCost = c;
+                }
+            }
+            if (best != names[n].chosen) {
+                names[n].chosen = best;
+                moved = true;
             }
         }
-        label.SetSize(w, h, 0);
-        label.SetPosition(best.x, best.y, 0);
-        label.SetVisible(true);
-        taken.push_back(RectOf(label));
+        if (!moved) break;
+    }
+    for (const Name& name : names) {
+        const RECT& r = name.places[name.chosen];
+        m_labels[name.slot].SetPosition(r.left, r.top, 0);
+        m_labels[name.slot].SetVisible(true);
     }
 }
 

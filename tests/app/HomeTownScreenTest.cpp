@@ -132,6 +132,9 @@ TEST_F(HomeTownScreenTest, TheLobbyVariantClosesWhenTheSessionEnds) {
 
 // Before a game is set up the game's town tables and name lists are empty: the picker reads
 // where the towns lie and what they are called itself, and changes neither.
+// A name stands beside its marker or one line above or below that.
+constexpr int32_t kNearMarker = 13;
+
 class HomeTownBeforeAGameTest : public HomeTownScreenTest {
 protected:
     void SetUp() override {
@@ -188,7 +191,7 @@ TEST_F(HomeTownBeforeAGameTest, EveryTownStandsAtItsPlaceAndEachHanseaticTownSho
         const int32_t gapY = std::max(label.GetY() - (marker.GetY() + marker.GetHeight()),
                                       marker.GetY() - (label.GetY() + label.GetHeight()));
         EXPECT_LE(std::max(gapX, gapY), 1) << i;
-        EXPECT_LE(std::min(gapX, gapY), 0) << i;
+        EXPECT_LE(std::min(gapX, gapY), kNearMarker) << i;
         EXPECT_GE(label.GetX(), 0) << i;
         EXPECT_GE(label.GetY(), 0) << i;
         EXPECT_LE(label.GetX() + label.GetWidth(), 800) << i;
@@ -199,7 +202,13 @@ TEST_F(HomeTownBeforeAGameTest, EveryTownStandsAtItsPlaceAndEachHanseaticTownSho
                               label.GetY() + label.GetHeight()});
     }
     EXPECT_GT(named, 0);
-    // No name hides another town's marker.
+    // No name hides another town's marker or another name.
+    for (size_t a = 0; a < labels.size(); ++a)
+        for (size_t b = a + 1; b < labels.size(); ++b) {
+            const RECT &p = labels[a], &q = labels[b];
+            EXPECT_TRUE(p.right <= q.left || q.right <= p.left || p.bottom <= q.top || q.bottom <= p.top)
+                << "names " << a << " and " << b << " overlap";
+        }
     for (const RECT& r : labels)
         for (int32_t i = 0; i < hometown->GetTownCount(); ++i) {
             const CQuorlenButton& m = hometown->GetMarker(i);
