@@ -257,10 +257,58 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     }
 }
 
-TEST_F(ProgramSaveLoadX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "too slow under the address sanitizer";
-#endif
+// An X display of its own at the given size while it lives: Xvfb on the first free display
+// number from 70 on, with DISPLAY pointing at it meanwhile.
+class PrivateDisplay {
+public:
+    bool Start(int32_t width, int32_t height) {
+        if (!HaveTool("Xvfb")) return false;
+        const char* previous = std::getenv("DISPLAY");
+        m_previous = previous ? previous : "";
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        for (int32_t n = 70; n < 90; ++n) {
+            const std::string number = std::to_string(n);
+            if (fs::exists("/tmp/.X" + number + "-lock")) continue;
+            std::string args[] = {"Xvfb", ":" + number, "-screen", "0", screen, "-nolisten", "tcp"};
+            char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                            args[4].data(), args[5].data(), args[6].data(), nullptr};
+            if (::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, argv, environ) != 0) return false;
+            for (int32_t i = 0; i < 50 && !fs::exists("/tmp/.X11-unix/X" + number); ++i)
+                Pause(100);
+            int status = 0;
+            if (fs::exists("/tmp/.X11-unix/X" + number) && ::waitpid(m_pid, &status, WNOHANG) == 0) {
+                ::setenv("DISPLAY", (":" + number).c_str(), 1);
+                return true;
+            }
+            Stop();
+        }
+        return false;
+    }
+    void Stop() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    ~PrivateDisplay() {
+        Stop();
+        if (!m_previous.empty()) ::setenv("DISPLAY", m_previous.c_str(), 1);
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_previous;
+};
+
+// Picks the home town on the map by clicking its marker, starts the game and saves it: the
+// save must name that town. On the run's display (1920 x 1200) and on a 1024 x 768 one.
+class ProgramHomeTownX11 : public ProgramSaveLoadX11 {
+protected:
+    void PickHomeTownAndSave();
+};
+
+void ProgramHomeTownX11::PickHomeTownAndSave() {
     // The last Hanseatic town of the standard map, where the picker shows it: at a third of
     // its symbol's place in the town data.
     CMapDefinition map;
@@ -320,6 +368,23 @@ TEST_F(ProgramSaveLoadX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
     }
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(name, expected);
+}
+
+TEST_F(ProgramHomeTownX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    PickHomeTownAndSave();
+}
+
+TEST_F(ProgramHomeTownX11, AHomeTownIsPickedTheSameOnASmallDisplay) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    PrivateDisplay display;
+    if (!display.Start(1024, 768)) GTEST_SKIP() << "no display of our own";
+    PickHomeTownAndSave();
+    program.Kill();
 }
 
 } // namespace
