@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,7 +259,8 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
 }
 
 // An X display of its own at the given size while it lives: Xvfb on the first free display
-// number from 70 on, with DISPLAY pointing at it meanwhile.
+// number from 70 on, with DISPLAY pointing at it meanwhile. Its screen is kept in a file of the
+// working folder, so the test can look at it without pressing a key (a key hides tooltips).
 class PrivateDisplay {
 public:
     bool Start(int32_t width, int32_t height) {
@@ -269,9 +271,11 @@ public:
         for (int32_t n = 70; n < 90; ++n) {
             const std::string number = std::to_string(n);
             if (fs::exists("/tmp/.X" + number + "-lock")) continue;
-            std::string args[] = {"Xvfb", ":" + number, "-screen", "0", screen, "-nolisten", "tcp"};
-            char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                            args[4].data(), args[5].data(), args[6].data(), nullptr};
+            fs::create_directories("screen");
+            std::string args[] = {"Xvfb",      ":" + number, "-screen", "0",     screen,
+                                  "-nolisten", "tcp",        "-fbdir",  "screen"};
+            char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
+                            args[5].data(), args[6].data(), args[7].data(), args[8].data(), nullptr};
             if (::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, argv, environ) != 0) return false;
             for (int32_t i = 0; i < 50 && !fs::exists("/tmp/.X11-unix/X" + number); ++i)
                 Pause(100);
@@ -283,6 +287,31 @@ public:
             Stop();
         }
         return false;
+    }
+    // The screen as it is now (the file holds it in the X window dump format).
+    static bool Read(Picture& picture) {
+        std::ifstream in("screen/Xvfb_screen0", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto word = [&](size_t i) {
+            const size_t at = i * 4;
+            return at + 4 <= bytes.size() ? uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+                                                uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]
+                                          : 0u;
+        };
+        const uint32_t header = word(0), width = word(4), height = word(5), bits = word(11), line = word(12),
+                       colours = word(19);
+        if (bits != 32 || width == 0 || height == 0) return false;
+        const size_t start = size_t{header} + size_t{colours} * 12;
+        if (start + size_t{line} * height > bytes.size()) return false;
+        picture.width = static_cast<int32_t>(width);
+        picture.height = static_cast<int32_t>(height);
+        picture.pixels.resize(size_t{width} * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* p = &bytes[start + size_t{y} * line + size_t{x} * 4];
+                picture.pixels[size_t{y} * width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+            }
+        return true;
     }
     void Stop() {
         if (m_pid <= 0) return;
@@ -375,6 +404,58 @@ TEST_F(ProgramHomeTownX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
     PickHomeTownAndSave();
+}
+
+TEST_F(ProgramHomeTownX11, RestingOnAHubButtonShowsItsTooltip) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    PrivateDisplay display;
+    if (!display.Start(1024, 768)) GTEST_SKIP() << "no display of our own";
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }));
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, hub,
+                   [&](const Picture& p) { return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50; }))
+        << "the game did not start: " << program.Describe();
+    Key("Pause");
+    // Where the window is on the display, to find the pointer's place in the screen's picture.
+    const std::string geometry = Capture("xdotool getwindowgeometry " + window);
+    int32_t left = 0, top = 0;
+    const size_t at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2) << geometry;
+
+    // Light pixels just above the pointer: the tooltip's box, which the dark bar never has.
+    const auto light = [&](const Picture& p, int32_t x, int32_t y) {
+        int32_t n = 0;
+        for (int32_t py = std::max(0, y - 24); py < y && py < p.height; ++py)
+            for (int32_t px = std::max(0, x - 80); px < x + 80 && px < p.width; ++px) {
+                const uint32_t c = p.At(px, py);
+                if ((c >> 16 & 0xFF) > 0xD0 && (c >> 8 & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0) ++n;
+            }
+        return n;
+    };
+    // The options button at the right end of the hub's button row.
+    const int32_t bx = 773, by = 228;
+    Picture before, after;
+    bool shown = false;
+    for (int32_t attempt = 0; attempt < 5 && !shown; ++attempt) {
+        MoveTo(bx - 200, by + 200);
+        Pause(1500);
+        ASSERT_TRUE(PrivateDisplay::Read(before));
+        MoveTo(bx - 2, by);
+        Pause(150);
+        MoveTo(bx, by);
+        Pause(2000 + 1000 * attempt);
+        ASSERT_TRUE(PrivateDisplay::Read(after));
+        shown = light(after, left + bx, top + by) > light(before, left + bx, top + by) + 40;
+    }
+    EXPECT_TRUE(shown) << "no tooltip over the options button";
+    program.Kill();
 }
 
 TEST_F(ProgramHomeTownX11, AHomeTownIsPickedTheSameOnASmallDisplay) {
