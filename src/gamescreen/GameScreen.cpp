@@ -213,7 +213,7 @@ void CGameScreen::ArrangeForResolution() {
     if (m_created || m_creating)
         for (CMenuBase* menu : HubSideMenus())
             PlaceSideMenu(*menu);
-    (void)kChatLineHeight;
+    m_chatLine.Place(Point3{0, height - kChatLineHeight, m_chatLine.GetZ()}, v.x);
     LayoutButtons();
 }
 

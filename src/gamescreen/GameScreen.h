@@ -14,6 +14,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
 #include "gamescreen/MusicChoice.h"
+#include "gamescreen/TextEntryParchment.h"
 #include "gamescreen/WindowNotices.h"
 
 class CMenuBase;
@@ -228,11 +229,12 @@ public:
     void ShowModeWidgets(bool show);
     void SelectShipsOfMenu(uint32_t group);
     void SelectShipGroup(uint32_t group);
-    // The chat line (one line at the bottom of the screen).
+    // The chat line: the text entry along the bottom of the view, open while the player types.
     void OpenChatLine();
-    bool IsChatLineOpen() const { return m_chatOpen; }
+    bool IsChatLineOpen() const { return m_chatLine.IsVisible(); }
     void SetChatText(const char* text);
-    const std::string& GetChatText() const { return m_chatText; }
+    std::string GetChatText() const { return m_chatLine.GetText().GetString(); }
+    CTextEntryParchment& GetChatLine() { return m_chatLine; }
     // Posts the chat text as pieces of session message 205.
     static void SendChat(const std::string& text);
 
@@ -292,8 +294,7 @@ private:
     CNewsStack m_eventNews;
     CNewsStack m_letterNews;
     CMusicChoice m_musicChoice;
-    bool m_chatOpen = false;
-    std::string m_chatText;
+    CTextEntryParchment m_chatLine;
 
     uint8_t m_mode = kHubModeNone;
     uint16_t m_place = kHubNoPlace;

@@ -385,12 +385,12 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     g_pChapelDialog = new CChapelDialog();
     g_pMintDialog = new CMintDialog();
     CDialogBG::LoadStyle(kParchmentLayout, 0);
+    m_chatLine.Load(f, 0);
+    m_chatLine.GetEditBox().maxLength = static_cast<int32_t>(kChatLineMax);
     ArrangeForResolution();
 
     m_eventNews.Clear();
     m_letterNews.Clear();
-    m_chatOpen = false;
-    m_chatText.clear();
     EnableTooltips(g_GameSettings.options[kTooltipsOption] != 0);
     ShowTooltip(false);
     m_leaveAfter = m_continueAfter = 0;
@@ -522,7 +522,7 @@ bool CGameScreen::DestroyObjects() {
     CParchmentBase::UnloadTextures();
     m_eventNews.Clear();
     m_letterNews.Clear();
-    m_chatOpen = false;
+    if (m_chatLine.IsOpen()) m_chatLine.Close();
     m_mode = kHubModeNone;
     Init();
     SetID(0);

@@ -17,12 +17,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "2DLib/IniCache.h"
 #include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
 #include "support/ProgramProcess.h"
@@ -41,6 +46,8 @@ constexpr int32_t kStartX = 634, kStartY = 556;
 constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
 constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;       // newest save in the load list
 constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
+
+constexpr int32_t kHomeTownX = 572, kHomeTownY = 258; // "Home town" of the new-game screen
 
 // The first merchant a player runs: the save marks them.
 constexpr uint32_t kFirstPlayerMerchant = 20;
@@ -249,6 +256,144 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
         // Saved in the last ticks of a day: the loaded game went on into the next one.
         EXPECT_TRUE(again.day != saved.day || again.month != saved.month);
     }
+}
+
+// Picks the home town on the map by clicking its marker, starts the game and saves it: the
+// save must name that town. On the run's display (1920 x 1200) and on a 1024 x 768 one.
+class ProgramHomeTownX11 : public ProgramSaveLoadX11 {
+protected:
+    void PickHomeTownAndSave();
+};
+
+void ProgramHomeTownX11::PickHomeTownAndSave() {
+    // The last Hanseatic town of the standard map, where the picker shows it: at a third of
+    // its symbol's place in the town data.
+    CMapDefinition map;
+    ASSERT_TRUE(map.Load("Standard24"));
+    int32_t slot = -1;
+    for (int32_t i = static_cast<int32_t>(map.count) - 1; i > 0 && slot < 0; --i)
+        if (map.flags[i] & MAP_FLAG_SELECTABLE) slot = i;
+    ASSERT_GT(slot, 0);
+    const std::string townData = std::string(KORVADINE_DATA_DIR) + "/scripts/StadtDaten.ini";
+    const std::string section = "Stadt" + std::to_string(map.townRecord[slot]);
+    const int32_t x = g_IniCache.GetInt(section.c_str(), "StadtSymbolXPos", -1, townData.c_str()) / 3;
+    const int32_t y = g_IniCache.GetInt(section.c_str(), "StadtSymbolYPos", -1, townData.c_str()) / 3;
+    ASSERT_GT(x, 0);
+    ASSERT_GT(y, 0);
+
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, picker, chosen, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the new-game screen did not open: " << program.Describe();
+    ASSERT_TRUE(ClickUntil(kHomeTownX, kHomeTownY, picker,
+                           [&](const Picture& p) { return p.PercentDifferent(newGame) > 30; }))
+        << "the home-town map did not open: " << program.Describe();
+    // The marker stands where the town is: clicking it closes the map.
+    ASSERT_TRUE(ClickUntil(x, y, chosen, [&](const Picture& p) { return p.PercentDifferent(picker) > 30; }))
+        << "clicking the town's marker chose nothing: " << program.Describe();
+    // The new-game screen names another town now.
+    EXPECT_GT(chosen.PercentDifferentIn(newGame, 510, 245, 636, 272), 0);
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, hub,
+                   [&](const Picture& p) { return p.PercentDifferentIn(chosen, 0, 0, 130, 30) > 50; }))
+        << "the game did not start: " << program.Describe();
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Heimat"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    // The save names the clicked town as the player's home town.
+    SavedGame saved;
+    ASSERT_EQ(ReadSave("Heimat", saved), "");
+    EXPECT_EQ(static_cast<int32_t>(g_GameSettings.homeTown), slot);
+    const std::string name(g_GameSettings.homeTownName,
+                           strnlen(g_GameSettings.homeTownName, sizeof g_GameSettings.homeTownName));
+    std::string expected = map.GetTownName(static_cast<uint32_t>(slot));
+    if (expected.empty()) {
+        // The standard name: the line of the town in the name file, empty lines not counted.
+        std::ifstream names(std::string(KORVADINE_DATA_DIR) + "/scripts/NamenStaedte_eng.txt",
+                            std::ios::binary);
+        std::string line;
+        for (uint32_t n = 0; n <= map.townRecord[slot] && std::getline(names, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (!line.empty()) ++n;
+        }
+        expected = line;
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(name, expected);
+}
+
+TEST_F(ProgramHomeTownX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    PickHomeTownAndSave();
+}
+
+TEST_F(ProgramHomeTownX11, RestingOnAHubButtonShowsItsTooltip) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    OwnDisplay small(1024, 768, "screen");
+    if (!small.Ok()) GTEST_SKIP() << "no display of our own";
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }));
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, hub,
+                   [&](const Picture& p) { return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50; }))
+        << "the game did not start: " << program.Describe();
+    Key("Pause");
+    // Where the window is on the display, to find the pointer's place in the screen's picture.
+    const std::string geometry = Capture("xdotool getwindowgeometry " + window);
+    int32_t left = 0, top = 0;
+    const size_t at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2) << geometry;
+
+    // Light pixels just above the pointer: the tooltip's box, which the dark bar never has.
+    const auto light = [&](const Picture& p, int32_t x, int32_t y) {
+        int32_t n = 0;
+        for (int32_t py = std::max(0, y - 24); py < y && py < p.height; ++py)
+            for (int32_t px = std::max(0, x - 80); px < x + 80 && px < p.width; ++px) {
+                const uint32_t c = p.At(px, py);
+                if ((c >> 16 & 0xFF) > 0xD0 && (c >> 8 & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0) ++n;
+            }
+        return n;
+    };
+    // The options button at the right end of the hub's button row.
+    const int32_t bx = 773, by = 228;
+    Picture before, after;
+    bool shown = false;
+    for (int32_t attempt = 0; attempt < 5 && !shown; ++attempt) {
+        MoveTo(bx - 200, by + 200);
+        Pause(1500);
+        ASSERT_TRUE(ReadScreenFile("screen", before));
+        MoveTo(bx - 2, by);
+        Pause(150);
+        MoveTo(bx, by);
+        Pause(2000 + 1000 * attempt);
+        ASSERT_TRUE(ReadScreenFile("screen", after));
+        shown = light(after, left + bx, top + by) > light(before, left + bx, top + by) + 40;
+    }
+    EXPECT_TRUE(shown) << "no tooltip over the options button";
+    program.Kill();
+}
+
+TEST_F(ProgramHomeTownX11, AHomeTownIsPickedTheSameOnASmallDisplay) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    OwnDisplay small(1024, 768, "screen");
+    if (!small.Ok()) GTEST_SKIP() << "no display of our own";
+    PickHomeTownAndSave();
+    program.Kill();
 }
 
 } // namespace

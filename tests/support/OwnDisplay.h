@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern char** environ;
 
 class OwnDisplay {
 public:
-    explicit OwnDisplay(int width = 1920, int height = 1200) {
+    // With a folder, the server also keeps its screen in a file there (Xvfb_screen0, in the X
+    // window dump format), which a test can read without pressing a key.
+    explicit OwnDisplay(int width = 1920, int height = 1200, const char* screenFolder = nullptr) {
         const char* previous = std::getenv("DISPLAY");
         m_had = previous != nullptr;
         if (m_had) m_saved = previous;
@@ -24,8 +27,15 @@ public:
         if (::pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                              screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
+        if (screenFolder) {
+            std::error_code ec;
+            std::filesystem::create_directories(screenFolder, ec);
+        }
+        // Without a folder the list ends before "-fbdir".
+        const char* argv[] = {
+            "Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+            screen.c_str(), "-nolisten",  "tcp",      "-noreset", screenFolder ? "-fbdir" : nullptr,
+            screenFolder,   nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);

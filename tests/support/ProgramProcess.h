@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -178,6 +180,33 @@ private:
 };
 
 // The size the program's window opens at.
+// The screen of an own display started with a screen folder, as it is now (the file holds it in
+// the X window dump format).
+inline bool ReadScreenFile(const std::string& folder, Picture& picture) {
+    std::ifstream in(folder + "/Xvfb_screen0", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto word = [&](size_t i) {
+        const size_t at = i * 4;
+        return at + 4 <= bytes.size() ? uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+                                            uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]
+                                      : 0u;
+    };
+    const uint32_t header = word(0), width = word(4), height = word(5), bits = word(11), line = word(12),
+                   colours = word(19);
+    if (bits != 32 || width == 0 || height == 0) return false;
+    const size_t start = size_t{header} + size_t{colours} * 12;
+    if (start + size_t{line} * height > bytes.size()) return false;
+    picture.width = static_cast<int32_t>(width);
+    picture.height = static_cast<int32_t>(height);
+    picture.pixels.resize(size_t{width} * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &bytes[start + size_t{y} * line + size_t{x} * 4];
+            picture.pixels[size_t{y} * width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        }
+    return true;
+}
+
 inline constexpr int32_t kWidth = 800;
 inline constexpr int32_t kHeight = 600;
 inline const std::string kGameDir = KORVADINE_GAME_DIR;
