@@ -1,14 +1,24 @@
 #include "events/EventHandlers.h"
 
+#include <algorithm>
+
 #include "events/AuctionEvents.h"
+#include "events/ControlStep.h"
 #include "events/EventQueue.h"
+#include "events/MerchantEvents.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
 namespace {
 
-// A type whose work is not written yet: the event stays, and the dispatcher moves it on.
+// A type whose work is not written yet: the event stays, and its period moves it on.
 uint32_t NotYetHandled(CEventQueue&, uint16_t) {
+    return 1;
+}
+// The same for a type without a period: the event waits for the next tick.
+uint32_t NotYetHandledWaits(CEventQueue& queue, uint16_t slot) {
+    ScheduledEvent* e = queue.GetEvent(slot);
+    e->due = std::max(e->due, g_World.tick) + 1;
     return 1;
 }
 
@@ -31,17 +41,20 @@ uint32_t HandlePunishmentEnd(CEventQueue& queue, uint16_t slot) {
     return 0;
 }
 
-constexpr EventHandlerEntry Result(EventHandler h = NotYetHandled) {
+constexpr EventHandlerEntry Result(EventHandler h = NotYetHandledWaits) {
     return {h, AfterHandler::Result, 0, false};
 }
-constexpr EventHandlerEntry Kept(EventHandler h = NotYetHandled) {
+constexpr EventHandlerEntry Kept(EventHandler h = NotYetHandledWaits) {
     return {h, AfterHandler::Kept, 0, false};
 }
-constexpr EventHandlerEntry Freed(EventHandler h = NotYetHandled) {
+constexpr EventHandlerEntry Freed(EventHandler h = NotYetHandledWaits) {
     return {h, AfterHandler::Freed, 0, false};
 }
 constexpr EventHandlerEntry Every(uint32_t period, EventHandler h = NotYetHandled) {
     return {h, AfterHandler::Period, period, false};
+}
+constexpr EventHandlerEntry ByInterval(EventHandler h) {
+    return {h, AfterHandler::PeriodFromParam, 0, false};
 }
 
 // One entry per event type, by type number.
@@ -49,8 +62,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 0 pepper shipment
     Result(),                                                 // 1 loans
     Kept(),                                                   // 2 Lord Mayor election
-    Every(2560),                                              // 3 control step
-    {NotYetHandled, AfterHandler::Result, 0, true},           // 4 computer merchant step
+    Every(2560, HandleControlStep),                           // 3 control step
+    {HandleMerchantStep, AfterHandler::Result, 0, true},      // 4 computer merchant step
     Result(),                                                 // 5 accusation
     Every(1792),                                              // 6 shipyard quality
     Freed(),                                                  // 7 town feast
@@ -66,7 +79,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 17 delivery
     Result(),                                                 // 18 expedition
     Result(),                                                 // 19 player offer
-    {NotYetHandled, AfterHandler::Hotseat, 0, false},         // 20 hotseat player
+    {NotYetHandledWaits, AfterHandler::Hotseat, 0, false},    // 20 hotseat player
     Result(),                                                 // 21 player wedding
     Kept(),                                                   // 22 matchmaker
     Freed(),                                                  // 23 new bride
@@ -88,9 +101,9 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 39 captain leaves
     Result(),                                                 // 40 captain lured away
     Result(),                                                 // 41 captain released
-    Kept(),                                                   // 42 new kontor
-    Kept(),                                                   // 43 new ship
-    {NotYetHandled, AfterHandler::PeriodFromParam, 0, false}, // 44 new business
+    Kept(HandleNewKontor),                                    // 42 new kontor
+    Kept(HandleNewShip),                                      // 43 new ship
+    ByInterval(HandleNewBusiness),                            // 44 new business
     Result(HandleHotseatBidEvent),                            // 45 hotseat bid
     Result(),                                                 // 46 council meeting
     Result(),                                                 // 47 lender control
