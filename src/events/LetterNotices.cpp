@@ -1,12 +1,19 @@
 #include "events/LetterNotices.h"
 
-// The town view, the in-game screen and the sound system are not part of the program yet, so
-// there is nowhere to show a notice: none is given.
+#include "world/ViewNotify.h"
+
 bool LetterNoticesShown() {
-    return false;
+    return ViewNotify().LetterNoticesShown();
 }
 bool LetterNoticesHeldByBattle() {
-    return false;
+    return ViewNotify().SeaBattleShown();
 }
-void PlayLetterSound() {}
-void ShowLetterNews(const std::vector<std::string>&, bool) {}
+void PlayLetterSound() {
+    ViewNotify().PlayLetterSound();
+}
+void ShowLetterNews(const std::vector<std::string>& lines, bool flash) {
+    if (lines.empty()) return;
+    if (flash) ViewNotify().FlashNews();
+    for (const std::string& line : lines)
+        ViewNotify().AddLetterNews(line.c_str());
+}

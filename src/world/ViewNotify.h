@@ -59,6 +59,20 @@ public:
     // code when the code is not negative.
     virtual void LobbyLeft(int32_t errorCode) { (void)errorCode; }
 
+    // ---- Letters and news ----
+    // Letter notices are given only while the town view exists.
+    virtual bool LetterNoticesShown() const { return false; }
+    // A sea battle is shown or about to be shown: letters give no notice meanwhile.
+    virtual bool SeaBattleShown() const { return false; }
+    // The new-letter sound.
+    virtual void PlayLetterSound() {}
+    // A line for the in-game screen's letter news.
+    virtual void AddLetterNews(const char* text) { (void)text; }
+    // A line for the in-game screen's news of events (ice, thaw, auctions).
+    virtual void AddEventNews(const char* text) { (void)text; }
+    // The news button flashes.
+    virtual void FlashNews() {}
+
     // ---- The game ----
     // The machines' game states differ: the open parchments close.
     virtual void GameOutOfStep() {}
