@@ -6,6 +6,7 @@
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
 #include "events/MerchantEvents.h"
+#include "events/PoliticsEvents.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -61,7 +62,7 @@ constexpr EventHandlerEntry ByInterval(EventHandler h) {
 constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 0 pepper shipment
     Result(),                                                 // 1 loans
-    Kept(),                                                   // 2 Lord Mayor election
+    Kept(HandleMayorElection),                                // 2 Lord Mayor election
     Every(2560, HandleControlStep),                           // 3 control step
     {HandleMerchantStep, AfterHandler::Result, 0, true},      // 4 computer merchant step
     Result(),                                                 // 5 accusation
@@ -91,8 +92,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 29 fire
     Result(),                                                 // 30 town action
     Result(),                                                 // 31 town logic
-    Kept(),                                                   // 32 Alderman election
-    Result(),                                                 // 33 Hanseatic diet
+    Kept(HandleAldermanElection),                             // 32 Alderman election
+    Result(HandleHanseDiet),                                  // 33 Hanseatic diet
     Kept(),                                                   // 34 town offers
     Result(),                                                 // 35 boycott
     Result(),                                                 // 36 blockade

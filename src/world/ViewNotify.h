@@ -72,6 +72,8 @@ public:
     virtual void AddEventNews(const char* text) { (void)text; }
     // The news button flashes.
     virtual void FlashNews() {}
+    // An event video of the kind about the subject (a town or a merchant) for this machine.
+    virtual void ShowEventVideo(uint32_t kind, uint32_t subject) { (void)kind, (void)subject; }
 
     // ---- The game ----
     // The machines' game states differ: the open parchments close.
