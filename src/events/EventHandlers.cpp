@@ -5,6 +5,7 @@
 #include "events/AuctionEvents.h"
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
+#include "events/LoanEvents.h"
 #include "events/MerchantEvents.h"
 #include "events/PoliticsEvents.h"
 #include "world/Merchant.h"
@@ -60,8 +61,8 @@ constexpr EventHandlerEntry ByInterval(EventHandler h) {
 
 // One entry per event type, by type number.
 constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
-    Result(),                                                 // 0 pepper shipment
-    Result(),                                                 // 1 loans
+    Result(HandlePepperShipment),                             // 0 pepper shipment
+    Result(HandleLoan),                                       // 1 loans
     Kept(HandleMayorElection),                                // 2 Lord Mayor election
     Every(2560, HandleControlStep),                           // 3 control step
     {HandleMerchantStep, AfterHandler::Result, 0, true},      // 4 computer merchant step
