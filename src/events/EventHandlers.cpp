@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "events/AuctionEvents.h"
+#include "events/CaptainEvents.h"
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
 #include "events/LoanEvents.h"
@@ -69,7 +70,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 5 accusation
     Every(1792),                                              // 6 shipyard quality
     Freed(),                                                  // 7 town feast
-    Kept(),                                                   // 8 captain update
+    Kept(HandleCaptainUpdate),                                // 8 captain update
     Result(),                                                 // 9 harvest
     Result(HandleAuctionEvent),                               // 10 ship auction
     Result(),                                                 // 11 ordered ship
@@ -100,9 +101,9 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 36 blockade
     Result(),                                                 // 37 fire from bombardment
     Result(),                                                 // 38 fire from siege
-    Result(),                                                 // 39 captain leaves
-    Result(),                                                 // 40 captain lured away
-    Result(),                                                 // 41 captain released
+    Result(HandleCaptainFarewell),                            // 39 captain leaves
+    Result(HandleCaptainPoaching),                            // 40 captain lured away
+    Result(HandleCaptainFreed),                               // 41 captain released
     Kept(HandleNewKontor),                                    // 42 new kontor
     Kept(HandleNewShip),                                      // 43 new ship
     ByInterval(HandleNewBusiness),                            // 44 new business

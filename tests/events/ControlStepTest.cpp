@@ -101,10 +101,10 @@ TEST_F(ControlStepTest, AsManyMerchantsAsTownsRunOnlyTheMachineWideParts) {
 TEST_F(ControlStepTest, AnOldComputerCaptainTakesLeaveExactlyOnce) {
     const uint16_t ship = CaptainedShip(3, kCaptainRetirementAge + 5);
     const uint16_t young = CaptainedShip(4, kCaptainRetirementAge - 5000);
-    Control();
+    const uint16_t control = Control();
     g_EventQueue.Dispatch(g_World.tick);
-    g_World.tick += 2560;
-    g_EventQueue.Dispatch(g_World.tick);
+    // A second run before the farewell is due: the mark keeps it from being asked again.
+    HandleControlStep(g_EventQueue, control);
     ASSERT_EQ(CountEvents(EREIGNIS_KAPITAEN_ABSCHIED), 1u);
     for (uint16_t s = g_EventQueue.GetHead(); s < g_EventQueue.GetCapacity(); s = Ev(s).next)
         if (Ev(s).type == EREIGNIS_KAPITAEN_ABSCHIED) {
@@ -112,6 +112,11 @@ TEST_F(ControlStepTest, AnOldComputerCaptainTakesLeaveExactlyOnce) {
             EXPECT_EQ(Ev(s).U32(12), g_FleetManager.ships[ship].captain);
         }
     EXPECT_EQ(g_FleetManager.pirates[g_FleetManager.ships[young].captain].leaving, 0);
+    // When it comes due the captain leaves his ship lying in town.
+    g_World.tick += 32;
+    g_EventQueue.Dispatch(g_World.tick);
+    EXPECT_EQ(CountEvents(EREIGNIS_KAPITAEN_ABSCHIED), 0u);
+    EXPECT_EQ(g_FleetManager.ships[ship].captain, SHIP_NONE);
 }
 
 TEST_F(ControlStepTest, ComputerCaptainsOfTheGroupGainExperienceOnEveryMachine) {
