@@ -9,6 +9,7 @@
 #include "events/LoanEvents.h"
 #include "events/MerchantEvents.h"
 #include "events/PoliticsEvents.h"
+#include "events/TownLogicEvents.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -92,8 +93,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 27 mission
     Result(),                                                 // 28 plague
     Result(),                                                 // 29 fire
-    Result(),                                                 // 30 town action
-    Result(),                                                 // 31 town logic
+    Result(HandleTownAction),                                 // 30 town action
+    Result(HandleTownLogic),                                  // 31 town logic
     Kept(HandleAldermanElection),                             // 32 Alderman election
     Result(HandleHanseDiet),                                  // 33 Hanseatic diet
     Kept(),                                                   // 34 town offers
