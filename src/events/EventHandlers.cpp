@@ -6,6 +6,7 @@
 #include "events/CaptainEvents.h"
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
+#include "events/LeagueFleetEvents.h"
 #include "events/LoanEvents.h"
 #include "events/MerchantEvents.h"
 #include "events/PoliticsEvents.h"
@@ -98,8 +99,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Kept(HandleAldermanElection),                             // 32 Alderman election
     Result(HandleHanseDiet),                                  // 33 Hanseatic diet
     Kept(),                                                   // 34 town offers
-    Result(),                                                 // 35 boycott
-    Result(),                                                 // 36 blockade
+    Result(HandleLeagueMeasure),                              // 35 boycott
+    Result(HandleLeagueMeasure),                              // 36 blockade
     Result(),                                                 // 37 fire from bombardment
     Result(),                                                 // 38 fire from siege
     Result(HandleCaptainFarewell),                            // 39 captain leaves
@@ -115,7 +116,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Freed(),                                                  // 49 special tax
     Result(),                                                 // 50 Alderman task
     Freed(),                                                  // 51 burglary
-    Result(),                                                 // 52 war fleet
+    Result(HandleLeagueMeasure),                              // 52 war fleet
     Freed(),                                                  // 53 end of the ice
     Result(HandleAuctionEvent),                               // 54 house auction
     Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment
