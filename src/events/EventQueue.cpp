@@ -8,6 +8,7 @@
 #include "events/EventHandlers.h"
 #include "events/SessionLink.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -478,6 +479,8 @@ bool CEventQueue::Load(ByteReader& in) {
     m_missionWords.Swap(missionWords);
     m_warFleets.Swap(warFleets);
     RepairMayorElections();
+    // The guild screen's auction view shows the loaded game's auctions from now on.
+    ViewNotify().AuctionViewReset();
     return true;
 }
 

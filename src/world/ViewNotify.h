@@ -75,6 +75,17 @@ public:
     // An event video of the kind about the subject (a town or a merchant) for this machine.
     virtual void ShowEventVideo(uint32_t kind, uint32_t subject) { (void)kind, (void)subject; }
 
+    // ---- The guild's auctions ----
+    // The running auction of a town changed from the ground up (a new one began, a game loaded).
+    virtual void AuctionViewReset() {}
+    // A bid was made or the hammer moved: the auction view draws again.
+    virtual void AuctionViewChanged() {}
+    // An item was sold (buyer a merchant) or kept (buyer 255) at the price.
+    virtual void AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) {
+        (void)buyer, (void)item, (void)price, (void)town, (void)building;
+    }
+    virtual void AuctionClosed(uint8_t town) { (void)town; }
+
     // ---- The game ----
     // The machines' game states differ: the open parchments close.
     virtual void GameOutOfStep() {}
