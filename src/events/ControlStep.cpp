@@ -264,7 +264,7 @@ void DietTopicStep() {
     const CMerchant* alderman = MerchantAt(w.alderman);
     if (!alderman || !IsHuman(*alderman) || w.townCount <= 16 || (HostRand() & 3) != 0) return;
     // The n-th town outside the League that counts as grown.
-    uint32_t n = HostRand() % w.townCount - 16;
+    uint32_t n = HostRand() % (w.townCount - 16);
     int32_t town = -1;
     for (uint32_t t = 0; t < w.townCount && town < 0; ++t) {
         if ((w.towns[t].flags & TOWN_HANSEATIC) || !(w.towns[t].buildingFlags & 0x100)) continue;

@@ -178,6 +178,8 @@ uint32_t HandleNewBusiness(CEventQueue& queue, uint16_t slot) {
         e->SetU32(12, static_cast<uint32_t>(interval));
         e->SetU32(16, w.tick);
     }
+    // A loaded event without an interval must still move on.
+    if (e->U32(12) < kMinBusinessInterval) e->SetU32(12, kMinBusinessInterval);
     if (IsHost()) RunBusinessBuildingStep();
     return 1;
 }

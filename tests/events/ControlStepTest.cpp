@@ -280,6 +280,13 @@ TEST_F(ControlStepTest, NoBuildingWithoutARichMerchantButTheIntervalRuns) {
     EXPECT_EQ(interval, 110592000u / (1 + 4 * 3000));
 }
 
+TEST_F(ControlStepTest, ABusinessEventWithoutIntervalStillMovesOn) {
+    const uint16_t s = AddEvent(EREIGNIS_NEUES_GEWERBE, g_World.tick);
+    Ev(s).SetU32(16, g_World.tick); // the budget step just ran
+    g_EventQueue.Dispatch(g_World.tick);
+    EXPECT_EQ(Ev(s).due, g_World.tick + kMinBusinessInterval);
+}
+
 TEST_F(ControlStepTest, NewKontorAndNewShipWaitWithoutACandidate) {
     for (uint32_t m = 0; m < g_World.merchantCount; ++m)
         M(m).cash = 1000;
