@@ -47,6 +47,8 @@ uint32_t Years() {
 
 struct RunResult {
     std::vector<std::vector<uint8_t>> yearImages;
+    // Events seen to run (moved on or ended) between two looks, by type.
+    std::map<uint32_t, uint32_t> events;
     std::map<uint32_t, uint32_t> commands;
     std::map<uint32_t, uint32_t> letters;
     bool roundTrips = true;
@@ -61,6 +63,16 @@ std::vector<uint8_t> LetterBytes() {
     ByteWriter out;
     g_MessageQueue.Save(out);
     return out.Data();
+}
+
+// Every active event by slot: its due tick and type.
+std::map<uint16_t, std::pair<uint32_t, uint16_t>> ActiveEvents() {
+    std::map<uint16_t, std::pair<uint32_t, uint16_t>> out;
+    const CEventQueue& q = g_EventQueue;
+    for (uint16_t s = q.GetHead(); s < q.GetCapacity() && out.size() < q.GetCapacity();
+         s = q.GetEvent(s)->next)
+        out[s] = {q.GetEvent(s)->due, q.GetEvent(s)->type};
+    return out;
 }
 
 class LivingWorldTest : public ::testing::Test {
@@ -132,7 +144,14 @@ protected:
         for (uint32_t y = 1; y <= years; ++y) {
             const uint32_t yearEnd = (startYear + y) * TICKS_PER_YEAR;
             while (g_World.tick < yearEnd) {
+                const std::map<uint16_t, std::pair<uint32_t, uint16_t>> before = ActiveEvents();
                 g_World.AdvanceToTick(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), 0);
+                const std::map<uint16_t, std::pair<uint32_t, uint16_t>> after = ActiveEvents();
+                for (const auto& [slot, event] : before) {
+                    const auto it = after.find(slot);
+                    if (event.first <= g_World.tick && (it == after.end() || it->second != event))
+                        ++r.events[event.second];
+                }
                 RunPosted(r);
             }
             ByteWriter out;
@@ -160,7 +179,10 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     ASSERT_TRUE(dataLoaded);
     const uint32_t years = Years();
     const RunResult first = RunWorld(years);
-    std::printf("after %u years\n  command  count\n", years);
+    std::printf("after %u years\n  event    runs\n", years);
+    for (const auto& [type, n] : first.events)
+        std::printf("  %7u  %u\n", type, n);
+    std::printf("  command  count\n");
     for (const auto& [type, n] : first.commands)
         std::printf("  %7u  %u\n", type, n);
     std::printf("  letter   count\n");
@@ -170,8 +192,12 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     // The computer merchants and the control step act: commands flow without any player.
     EXPECT_GT(first.commands.size(), 3u);
     EXPECT_GT(first.letters.size(), 1u);
-    // The towns elect their Lord Mayors.
+    // The towns elect their Lord Mayors; the computer merchants and the control step run.
     EXPECT_GT(first.letters.count(BRIEFSINN_MEISTERWAHL_CHRONIK), 0u);
+    for (uint32_t type : {EREIGNIS_BM_WAHL, EREIGNIS_CONTROL, EREIGNIS_HANDLER, EREIGNIS_KAPITAENUPDATE,
+                          EREIGNIS_AELDERMANNWAHL, EREIGNIS_STADTLOGIK, EREIGNIS_NEUES_KONTOR,
+                          EREIGNIS_NEUES_SCHIFF, EREIGNIS_NEUES_GEWERBE, EREIGNIS_PFEFFER})
+        EXPECT_GT(first.events.count(type), 0u) << "event type " << type;
 
     const RunResult second = RunWorld(years);
     ASSERT_EQ(second.yearImages.size(), first.yearImages.size());
