@@ -9,10 +9,12 @@
 #include "events/EventSupport.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
+#include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/PirateNest.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/TownMapInfo.h"
 #include "world/ViewNotify.h"
 
 using namespace events;
@@ -131,6 +133,18 @@ void Report(ScheduledEvent& e, CEventQueue& queue, uint16_t slot) {
     }
 }
 
+// The merchant's ships in the measure's fleet convoy.
+uint32_t ShipsInFleet(const ScheduledEvent& e, uint32_t merchant) {
+    CFleetManager& fm = g_FleetManager;
+    const CConvoy* c = fm.GetConvoy(e.U16(kMeasureConvoy));
+    uint32_t n = 0, guard = 0;
+    if (c)
+        for (uint16_t s = c->firstShip; s < fm.shipCapacity && guard++ <= fm.shipCapacity;
+             s = fm.ships[s].next)
+            n += fm.ships[s].owner == merchant;
+    return n;
+}
+
 void EndMeasure(ScheduledEvent& e) {
     CWorld& w = g_World;
     const uint8_t town = e.U8(kMeasureTown);
@@ -141,7 +155,7 @@ void EndMeasure(ScheduledEvent& e) {
         l.type = BRIEFSINN_BOYKOTTENDE;
         l.subject = AldermanTown();
         l.SetU16(8, static_cast<uint16_t>(town + (e.type == EREIGNIS_BLOCKADE ? 256 : 0)));
-        l.SetU16(10, 0); // no fleet convoy is formed, so none of his ships served
+        l.SetU16(10, static_cast<uint16_t>(ShipsInFleet(e, i)));
         l.SetU8(12, m.firstName);
         l.SetU8(13, m.familyName);
         g_MessageQueue.Post(static_cast<int32_t>(i), l);
@@ -149,6 +163,141 @@ void EndMeasure(ScheduledEvent& e) {
     if (town < w.townCount) w.towns[town].flags &= ~(kUnderWay | kBlockadeFlag);
     const uint16_t convoy = e.U16(kMeasureConvoy);
     if (g_FleetManager.GetConvoy(convoy)) g_FleetManager.DissolveConvoy(convoy);
+}
+
+// ---- The war fleet at sea ----
+
+constexpr uint32_t kAssembleTicks = 63;
+constexpr uint32_t kHuntTicks = 7936;
+
+// The war fleet's convoy while it still serves this event, else null.
+CConvoy* FleetConvoy(const ScheduledEvent& e, uint16_t slot) {
+    CFleetManager& fm = g_FleetManager;
+    CConvoy* c = fm.GetConvoy(e.U16(kMeasureConvoy));
+    if (!c || c->eventId != slot || c->firstShip >= fm.shipCapacity || c->leader >= fm.shipCapacity)
+        return nullptr;
+    return c;
+}
+
+void SetConvoyState(CConvoy& c, uint16_t state, uint16_t counter) {
+    CFleetManager& fm = g_FleetManager;
+    c.state = state;
+    c.stateCounter = counter;
+    uint32_t guard = 0;
+    for (uint16_t s = c.firstShip; s < fm.shipCapacity && guard++ <= fm.shipCapacity; s = fm.ships[s].next) {
+        fm.ships[s].state = state;
+        fm.ships[s].stateCounter = counter;
+        fm.ships[s].changeMarks |= SHIPCHG_STATE;
+    }
+}
+
+bool TownPoint(uint8_t town, int32_t& x, int32_t& y) {
+    if (town >= g_World.townCount || g_World.townLetters[town] >= TOWN_SLOTS) return false;
+    x = townMapInfoTable[g_World.townLetters[town]].approachX;
+    y = townMapInfoTable[g_World.townLetters[town]].approachY;
+    return true;
+}
+
+// A pirate leading a raid of the town attacks: the fleet's quarry; SHIP_NONE when none is out.
+uint16_t Quarry() {
+    CFleetManager& fm = g_FleetManager;
+    for (const auto& nest : fm.townAttacks) {
+        const CConvoy* c = nest ? fm.GetConvoy(nest->convoy) : nullptr;
+        if (c && c->leader < fm.shipCapacity && fm.ships[c->leader].state == SHIP_PIRATE) return c->leader;
+    }
+    return SHIP_NONE;
+}
+
+uint32_t Assemble(ScheduledEvent& e, uint16_t slot) {
+    CConvoy* c = FleetConvoy(e, slot);
+    e.due += 1;
+    if (!c) {
+        e.SetU8(kMeasureState, 10);
+        return 1;
+    }
+    const uint16_t counter = c->state == SHIP_CONVOY_WAITING ? static_cast<uint16_t>(c->stateCounter + 1) : 0;
+    SetConvoyState(*c, SHIP_CONVOY_WAITING, counter);
+    if (counter > kAssembleTicks) e.SetU8(kMeasureState, 8);
+    return 1;
+}
+
+uint32_t SetSail(ScheduledEvent& e, uint16_t slot) {
+    CFleetManager& fm = g_FleetManager;
+    CConvoy* c = FleetConvoy(e, slot);
+    int32_t x = 0, y = 0;
+    if (!c || !TownPoint(e.U8(kMeasureTown), x, y)) {
+        e.SetU8(kMeasureState, 10);
+        e.due += 1;
+        return 1;
+    }
+    CShip& leader = fm.ships[c->leader];
+    leader.posX = x * 0x10000;
+    leader.posY = y * 0x10000;
+    SetConvoyState(*c, SHIP_MISSION_AT_SEA, 0);
+    uint32_t guard = 0;
+    for (uint16_t s = c->firstShip; s < fm.shipCapacity && guard++ <= fm.shipCapacity; s = fm.ships[s].next) {
+        fm.ships[s].posX = leader.posX;
+        fm.ships[s].posY = leader.posY;
+    }
+    e.SetU32(kMeasureEnd, e.due + kHuntTicks + 75u * e.U16(kMeasureConvoy));
+    e.SetU8(kMeasureState, 9);
+    e.due += 1;
+    return 1;
+}
+
+uint32_t Hunt(ScheduledEvent& e, uint16_t slot) {
+    CFleetManager& fm = g_FleetManager;
+    CConvoy* c = FleetConvoy(e, slot);
+    if (!c || e.due > e.U32(kMeasureEnd)) {
+        e.SetU8(kMeasureState, 10);
+        e.due += 1;
+        return 1;
+    }
+    if (c->state == SHIP_ATTACKING) {
+        e.due += 64;
+        return 1;
+    }
+    CShip& leader = fm.ships[c->leader];
+    const uint16_t quarry = Quarry();
+    if (quarry == SHIP_NONE) {
+        leader.PlanRoute(e.U8(kMeasureTown), 0, 0, c->leader);
+        e.due += 32;
+        return 1;
+    }
+    const CShip& target = fm.ships[quarry];
+    leader.PlanRoute(255, target.MapX(), target.MapY(), c->leader);
+    const int32_t dx = target.MapX() - leader.MapX();
+    e.due += dx < -70 ? 70u : static_cast<uint32_t>(std::clamp(std::abs(dx) + 1, 1, 107));
+    return 1;
+}
+
+// True once the fleet is home (or gone) and reports.
+bool ReturnHome(ScheduledEvent& e, uint16_t slot) {
+    CFleetManager& fm = g_FleetManager;
+    CConvoy* c = FleetConvoy(e, slot);
+    // A fleet sunk or scattered has nothing more to wait for.
+    if (!c) return true;
+    if (c->state != SHIP_MISSION_AT_SEA) {
+        e.due += 64;
+        return false;
+    }
+    CShip& leader = fm.ships[c->leader];
+    int32_t x = 0, y = 0;
+    if (!TownPoint(e.U8(kMeasureTown), x, y)) return true;
+    leader.PlanRoute(e.U8(kMeasureTown), 0, 0, c->leader);
+    const int32_t d = (std::abs(x - leader.MapX()) + std::abs(y - leader.MapY())) / 2;
+    if (d > 70) {
+        e.due += 70;
+        return false;
+    }
+    if (d > 10) {
+        e.due += static_cast<uint32_t>(d - 7);
+        return false;
+    }
+    SetConvoyState(*c, SHIP_AT_SEA, 0);
+    // The slot will serve other events: the convoy no longer names it.
+    c->eventId = EVENT_NONE;
+    return true;
 }
 
 } // namespace
@@ -262,9 +411,17 @@ uint32_t HandleLeagueMeasure(CEventQueue& queue, uint16_t slot) {
             }
             ViewNotify().ShowEventVideo(kVideoBlockade, town);
         }
-        // The League's convoy of the merchants' ships is not formed: the measure goes on alone.
-        e = queue.GetEvent(slot);
-        e->SetU16(kMeasureConvoy, kNoConvoy);
+        // The League's fleet gathers in the town; the called merchants' ships join it there.
+        {
+            const bool boycott = e->type == EREIGNIS_BOYKOTT;
+            const bool warFleet = e->type == EREIGNIS_KRIEGSFLOTTE;
+            const uint16_t convoy =
+                town < w.townCount
+                    ? g_FleetManager.SpawnEventConvoy(town, slot, boycott ? 1 : 0, warFleet ? 1 : 0)
+                    : kNoConvoy;
+            e = queue.GetEvent(slot);
+            e->SetU16(kMeasureConvoy, convoy);
+        }
         e->SetU8(kMeasureState, 2);
         e->due += 2304;
         return 1;
@@ -349,14 +506,14 @@ uint32_t HandleLeagueMeasure(CEventQueue& queue, uint16_t slot) {
         EndMeasure(*e);
         return 0;
     case 7:
+        return Assemble(*e, slot);
     case 8:
+        return SetSail(*e, slot);
     case 9:
-        // Without a fleet convoy the hunt cannot sail: it ends as a flop.
-        e->SetU8(kMeasureState, 10);
-        e->due += 1;
-        return 1;
+        return Hunt(*e, slot);
     case 10:
     default:
+        if (!ReturnHome(*e, slot)) return 1;
         if (queue.GetWarFleet(slot) == nullptr || queue.GetWarFleet(slot)->empty()) {
             std::vector<WarFleetEntry> none(1);
             queue.SetWarFleet(slot, none);

@@ -6,6 +6,7 @@
 #include "events/EventQueue.h"
 #include "events/LeagueFleetEvents.h"
 #include "events/PlayerMessage.h"
+#include "fleet/Convoy.h"
 #include "fleet/FleetTestSupport.h"
 #include "support/CommandFixture.h"
 #include "support/TempDir.h"
@@ -98,6 +99,45 @@ TEST_F(LeagueFleetEventsTest, AWarFleetReportsToEveryHuman) {
     ASSERT_GT(RunUntilFreed(s), 0u);
     ASSERT_EQ(CountLetters(BRIEFSINN_MISSION_AMTLICH), 3u);
     EXPECT_EQ(g_EventQueue.CountOwnedBlocks(), 0u);
+}
+
+TEST_F(LeagueFleetEventsTest, AWarFleetGathersHuntsUntilItsTimeAndComesHome) {
+    const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
+    uint16_t convoy = 0xFFFF;
+    uint32_t huntEnd = 0;
+    for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE; ++n) {
+        g_World.tick = std::max(g_World.tick, Ev(s).due);
+        g_World.UpdateDate();
+        g_EventQueue.Dispatch(g_World.tick);
+        if (Ev(s).type != EREIGNIS_KRIEGSFLOTTE) break;
+        if (Ev(s).U8(kMeasureState) == 2) convoy = Ev(s).U16(kMeasureConvoy);
+        if (Ev(s).U8(kMeasureState) == 9) huntEnd = Ev(s).U32(kMeasureEnd);
+    }
+    ASSERT_EQ(Ev(s).type, EVENT_FREE);
+    // The League's fleet gathered for the event and sailed; with no pirate out it hunted in vain.
+    const CConvoy* c = g_FleetManager.GetConvoy(convoy);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->eventId, s);
+    EXPECT_GT(huntEnd, 0u);
+    EXPECT_GE(g_World.tick, huntEnd);
+    ASSERT_EQ(CountLetters(BRIEFSINN_MISSION_AMTLICH), 3u);
+    EXPECT_EQ(g_EventQueue.CountOwnedBlocks(), 0u);
+}
+
+TEST_F(LeagueFleetEventsTest, ABoycottFleetIsDissolvedAtTheEnd) {
+    const uint16_t s = Measure(EREIGNIS_BOYKOTT, 4);
+    uint16_t convoy = 0xFFFF;
+    for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_BOYKOTT; ++n) {
+        g_World.tick = std::max(g_World.tick, Ev(s).due);
+        g_World.UpdateDate();
+        g_EventQueue.Dispatch(g_World.tick);
+        if (Ev(s).type == EREIGNIS_BOYKOTT && Ev(s).U8(kMeasureState) == 2)
+            convoy = Ev(s).U16(kMeasureConvoy);
+    }
+    ASSERT_EQ(Ev(s).type, EVENT_FREE);
+    ASSERT_NE(convoy, 0xFFFF);
+    const CConvoy* c = g_FleetManager.GetConvoy(convoy);
+    EXPECT_TRUE(c == nullptr || c->firstShip >= g_FleetManager.shipCapacity);
 }
 
 TEST(WarFleetReportTest, TitleBodyShipsAndClosing) {
