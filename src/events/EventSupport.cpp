@@ -29,10 +29,6 @@ int32_t CommandBudget() {
     return static_cast<int32_t>(BLOCK_COMMANDS) - static_cast<int32_t>(waiting);
 }
 
-uint8_t HomeRank(const CMerchant& m) {
-    return m.GetHomeTownRank();
-}
-
 int32_t HumanOrdinal(uint32_t merchant) {
     if (merchant >= g_World.merchantCount || g_World.merchants[merchant].aiKind != 0) return -1;
     int32_t n = 0;

@@ -29,8 +29,6 @@ inline CMerchant* MerchantAt(uint32_t index) {
 inline bool IsHuman(const CMerchant& m) {
     return m.aiKind == 0;
 }
-// A merchant's rank in his home town, 0 when it is no town.
-uint8_t HomeRank(const CMerchant& m);
 // Ordinal of a human merchant among the humans, in index order; -1 for a computer merchant.
 int32_t HumanOrdinal(uint32_t merchant);
 

@@ -4,6 +4,8 @@
 // a tick over the day, so the screens see the count rise.
 #include <cstdint>
 
+#include "events/PlayerMessage.h"
+
 class CEventQueue;
 
 uint32_t HandleMayorElection(CEventQueue& queue, uint16_t slot);
@@ -15,5 +17,5 @@ uint32_t VoteWeight(uint8_t rank);
 // The fine of a diet topic 3..5, at most the treasury; 0 for other topics.
 int32_t DietFine(uint32_t topic, int32_t treasury);
 
-// Letter payload sent with every diet result.
-constexpr uint8_t kDietResultLetter = 11;
+// The letter every merchant gets with a diet's result.
+constexpr uint8_t kDietResultLetter = BRIEFSINN_HANSETAG;
