@@ -1,12 +1,14 @@
 #include "events/LetterNotices.h"
 
+#include "seabattle/BattleTable.h"
 #include "world/ViewNotify.h"
 
 bool LetterNoticesShown() {
     return ViewNotify().LetterNoticesShown();
 }
 bool LetterNoticesHeldByBattle() {
-    return ViewNotify().SeaBattleShown();
+    // A battle chosen to be shown counts from the moment it is chosen, before its screen opens.
+    return g_BattleTable.shownBattle != BATTLE_NONE || ViewNotify().SeaBattleShown();
 }
 void PlayLetterSound() {
     ViewNotify().PlayLetterSound();

@@ -6,6 +6,7 @@
 #include "../world/WorldTestSupport.h"
 #include "commands/Session.h"
 #include "events/MessageQueue.h"
+#include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/ViewNotify.h"
 
@@ -96,6 +97,10 @@ TEST_F(LetterNoticesTest, NoNoticeWithoutTheTownViewOrDuringABattle) {
     view.shown = true;
     view.battle = true;
     g_MessageQueue.Post(local, Letter(BRIEFSINN_HANSETAG));
+    view.battle = false;
+    g_BattleTable.shownBattle = 2; // chosen, its screen not yet open
+    g_MessageQueue.Post(local, Letter(BRIEFSINN_HANSETAG));
+    g_BattleTable.shownBattle = BATTLE_NONE;
     EXPECT_TRUE(view.seen.empty());
 }
 
