@@ -5,6 +5,7 @@
 #include "Rand.h"
 #include "commands/CommandBlock.h"
 #include "commands/Session.h"
+#include "commands/handlers/BuildingCommands.h"
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
 #include "events/MerchantEvents.h"
@@ -219,6 +220,41 @@ TEST_F(ControlStepTest, AnUnguardedFullKontorIsBurgledWithinItsStock) {
             EXPECT_LE(c.GetByte(12 + i) * unit, k->goods.stock[good]);
         }
     }
+}
+
+TEST_F(ControlStepTest, PlagueAndFireCommandsFillTheirEvents) {
+    const uint8_t steps[4] = {49, 60, 70, 80};
+    const uint32_t end = g_World.tick + 20 * TICKS_PER_DAY;
+    GameCommand plague =
+        MakeStartPlagueCommand(steps, end, 75, static_cast<uint16_t>(g_World.dayOfYear + 2), 3);
+    plague.Execute();
+    GameCommand fire = MakeStartFireCommand(g_World.tick + 600, 9, 12, 34, 2);
+    fire.Execute();
+    bool sawPlague = false, sawFire = false;
+    for (uint16_t s = g_EventQueue.GetHead(); s < g_EventQueue.GetCapacity(); s = Ev(s).next) {
+        const ScheduledEvent& e = Ev(s);
+        if (e.type == EREIGNIS_SEUCHEINDERSTADT) {
+            sawPlague = true;
+            EXPECT_EQ(e.U8(8), 49);
+            EXPECT_EQ(e.U8(11), 80);
+            EXPECT_EQ(e.U32(12), end);
+            EXPECT_EQ(e.U16(16), 0);
+            EXPECT_EQ(e.U16(18), 75);
+            EXPECT_EQ(e.U8(22), 3);
+            EXPECT_EQ(e.due, (1300u * 365 + g_World.dayOfYear + 2) * TICKS_PER_DAY);
+        }
+        if (e.type == EREIGNIS_FEUERINDERSTADT) {
+            sawFire = true;
+            EXPECT_EQ(e.U32(8), g_World.tick + 600);
+            EXPECT_EQ(e.U16(12), 0);
+            EXPECT_EQ(e.U16(14), 9);
+            EXPECT_EQ(e.U8(16), 12);
+            EXPECT_EQ(e.U8(17), 34);
+            EXPECT_EQ(e.U8(18), 2);
+        }
+    }
+    EXPECT_TRUE(sawPlague);
+    EXPECT_TRUE(sawFire);
 }
 
 TEST(BurglaryUnitsTest, StaysWithinAByteAndTheStock) {

@@ -54,8 +54,8 @@ GameCommand MakeFreezeHarboursCommand(uint32_t townA, uint32_t townB, uint32_t t
 GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte);
 // 124: four step lengths, the end tick, the day's death quota, the start day of the year (may
 // lie in the next year) and the town.
-inline GameCommand MakeStartPlagueCommand(const uint8_t steps[4], uint32_t endTick, uint16_t quota, uint16_t day,
-                                          uint8_t town) {
+inline GameCommand MakeStartPlagueCommand(const uint8_t steps[4], uint32_t endTick, uint16_t quota,
+                                          uint16_t day, uint8_t town) {
     GameCommand c = command_detail::Make(CMD_START_PLAGUE, 0, endTick);
     for (uint32_t i = 0; i < 4; ++i)
         c.SetByte(4 + i, steps[i]);
