@@ -1,14 +1,29 @@
 #include "events/EventHandlers.h"
 
+#include <algorithm>
+
 #include "events/AuctionEvents.h"
+#include "events/CaptainEvents.h"
+#include "events/ControlStep.h"
 #include "events/EventQueue.h"
+#include "events/LeagueFleetEvents.h"
+#include "events/LoanEvents.h"
+#include "events/MerchantEvents.h"
+#include "events/PoliticsEvents.h"
+#include "events/TownLogicEvents.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
 namespace {
 
-// A type whose work is not written yet: the event stays, and the dispatcher moves it on.
+// A type whose work is not written yet: the event stays, and its period moves it on.
 uint32_t NotYetHandled(CEventQueue&, uint16_t) {
+    return 1;
+}
+// The same for a type without a period: the event waits for the next tick.
+uint32_t NotYetHandledWaits(CEventQueue& queue, uint16_t slot) {
+    ScheduledEvent* e = queue.GetEvent(slot);
+    e->due = std::max(e->due, g_World.tick) + 1;
     return 1;
 }
 
@@ -31,30 +46,33 @@ uint32_t HandlePunishmentEnd(CEventQueue& queue, uint16_t slot) {
     return 0;
 }
 
-constexpr EventHandlerEntry Result(EventHandler h = NotYetHandled) {
+constexpr EventHandlerEntry Result(EventHandler h = NotYetHandledWaits) {
     return {h, AfterHandler::Result, 0, false};
 }
-constexpr EventHandlerEntry Kept(EventHandler h = NotYetHandled) {
+constexpr EventHandlerEntry Kept(EventHandler h = NotYetHandledWaits) {
     return {h, AfterHandler::Kept, 0, false};
 }
-constexpr EventHandlerEntry Freed(EventHandler h = NotYetHandled) {
+constexpr EventHandlerEntry Freed(EventHandler h = NotYetHandledWaits) {
     return {h, AfterHandler::Freed, 0, false};
 }
 constexpr EventHandlerEntry Every(uint32_t period, EventHandler h = NotYetHandled) {
     return {h, AfterHandler::Period, period, false};
 }
+constexpr EventHandlerEntry ByInterval(EventHandler h) {
+    return {h, AfterHandler::PeriodFromParam, 0, false};
+}
 
 // One entry per event type, by type number.
 constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
-    Result(),                                                 // 0 pepper shipment
-    Result(),                                                 // 1 loans
-    Kept(),                                                   // 2 Lord Mayor election
-    Every(2560),                                              // 3 control step
-    {NotYetHandled, AfterHandler::Result, 0, true},           // 4 computer merchant step
+    Result(HandlePepperShipment),                             // 0 pepper shipment
+    Result(HandleLoan),                                       // 1 loans
+    Kept(HandleMayorElection),                                // 2 Lord Mayor election
+    Every(2560, HandleControlStep),                           // 3 control step
+    {HandleMerchantStep, AfterHandler::Result, 0, true},      // 4 computer merchant step
     Result(),                                                 // 5 accusation
     Every(1792),                                              // 6 shipyard quality
     Freed(),                                                  // 7 town feast
-    Kept(),                                                   // 8 captain update
+    Kept(HandleCaptainUpdate),                                // 8 captain update
     Result(),                                                 // 9 harvest
     Result(HandleAuctionEvent),                               // 10 ship auction
     Result(),                                                 // 11 ordered ship
@@ -66,7 +84,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 17 delivery
     Result(),                                                 // 18 expedition
     Result(),                                                 // 19 player offer
-    {NotYetHandled, AfterHandler::Hotseat, 0, false},         // 20 hotseat player
+    {NotYetHandledWaits, AfterHandler::Hotseat, 0, false},    // 20 hotseat player
     Result(),                                                 // 21 player wedding
     Kept(),                                                   // 22 matchmaker
     Freed(),                                                  // 23 new bride
@@ -76,21 +94,21 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 27 mission
     Result(),                                                 // 28 plague
     Result(),                                                 // 29 fire
-    Result(),                                                 // 30 town action
-    Result(),                                                 // 31 town logic
-    Kept(),                                                   // 32 Alderman election
-    Result(),                                                 // 33 Hanseatic diet
+    Result(HandleTownAction),                                 // 30 town action
+    Result(HandleTownLogic),                                  // 31 town logic
+    Kept(HandleAldermanElection),                             // 32 Alderman election
+    Result(HandleHanseDiet),                                  // 33 Hanseatic diet
     Kept(),                                                   // 34 town offers
-    Result(),                                                 // 35 boycott
-    Result(),                                                 // 36 blockade
+    Result(HandleLeagueMeasure),                              // 35 boycott
+    Result(HandleLeagueMeasure),                              // 36 blockade
     Result(),                                                 // 37 fire from bombardment
     Result(),                                                 // 38 fire from siege
-    Result(),                                                 // 39 captain leaves
-    Result(),                                                 // 40 captain lured away
-    Result(),                                                 // 41 captain released
-    Kept(),                                                   // 42 new kontor
-    Kept(),                                                   // 43 new ship
-    {NotYetHandled, AfterHandler::PeriodFromParam, 0, false}, // 44 new business
+    Result(HandleCaptainFarewell),                            // 39 captain leaves
+    Result(HandleCaptainPoaching),                            // 40 captain lured away
+    Result(HandleCaptainFreed),                               // 41 captain released
+    Kept(HandleNewKontor),                                    // 42 new kontor
+    Kept(HandleNewShip),                                      // 43 new ship
+    ByInterval(HandleNewBusiness),                            // 44 new business
     Result(HandleHotseatBidEvent),                            // 45 hotseat bid
     Result(),                                                 // 46 council meeting
     Result(),                                                 // 47 lender control
@@ -98,7 +116,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Freed(),                                                  // 49 special tax
     Result(),                                                 // 50 Alderman task
     Freed(),                                                  // 51 burglary
-    Result(),                                                 // 52 war fleet
+    Result(HandleLeagueMeasure),                              // 52 war fleet
     Freed(),                                                  // 53 end of the ice
     Result(HandleAuctionEvent),                               // 54 house auction
     Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment

@@ -2,6 +2,8 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "app/MultiplayerScreen.h"
+#include "app/SoundSystem.h"
+#include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
@@ -11,6 +13,11 @@
 namespace {
 // Code of a ship that left its owner or the world.
 constexpr uint32_t kShipGone = 23;
+// The new-letter sound and its place in the middle.
+constexpr int32_t kLetterSample = 6000;
+constexpr int16_t kCentrePan = 64;
+// Town-view places from this index on are sea-battle places.
+constexpr uint8_t kFirstBattlePlace = 128;
 } // namespace
 
 uint8_t CWindowNotices::ShownTown() const {
@@ -83,6 +90,31 @@ void CWindowNotices::LobbyLeft(int32_t errorCode) {
     if (!g_pMultiplayerScreen) return;
     if (errorCode >= 0) g_pMultiplayerScreen->ShowNetworkError(errorCode);
     g_pMultiplayerScreen->Leave();
+}
+
+bool CWindowNotices::LetterNoticesShown() const {
+    return g_pLightningView != nullptr;
+}
+
+bool CWindowNotices::SeaBattleShown() const {
+    return g_pLightningView && g_pLightningView->GetTownIndex() >= kFirstBattlePlace &&
+           g_pLightningView->GetTownIndex() != kNoShownTown;
+}
+
+void CWindowNotices::PlayLetterSound() {
+    if (g_pSoundSystem) g_pSoundSystem->PlaySample(kLetterSample, false, false, -1, kCentrePan, false, false);
+}
+
+void CWindowNotices::AddLetterNews(const char* text) {
+    if (g_pGameScreen) g_pGameScreen->AddNewsLine(text);
+}
+
+void CWindowNotices::AddEventNews(const char* text) {
+    if (g_pGameScreen) g_pGameScreen->PushEventNews(text);
+}
+
+void CWindowNotices::FlashNews() {
+    if (g_pGameScreen) g_pGameScreen->FlashNewsButton();
 }
 
 void CWindowNotices::GameOutOfStep() {

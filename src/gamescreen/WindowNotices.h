@@ -26,5 +26,12 @@ public:
     void LobbyChatLineAdded(bool droppedOldest) override;
     void LobbyLeft(int32_t errorCode) override;
 
+    bool LetterNoticesShown() const override;
+    bool SeaBattleShown() const override;
+    void PlayLetterSound() override;
+    void AddLetterNews(const char* text) override;
+    void AddEventNews(const char* text) override;
+    void FlashNews() override;
+
     void GameOutOfStep() override;
 };

@@ -59,6 +59,33 @@ public:
     // code when the code is not negative.
     virtual void LobbyLeft(int32_t errorCode) { (void)errorCode; }
 
+    // ---- Letters and news ----
+    // Letter notices are given only while the town view exists.
+    virtual bool LetterNoticesShown() const { return false; }
+    // A sea battle is shown or about to be shown: letters give no notice meanwhile.
+    virtual bool SeaBattleShown() const { return false; }
+    // The new-letter sound.
+    virtual void PlayLetterSound() {}
+    // A line for the in-game screen's letter news.
+    virtual void AddLetterNews(const char* text) { (void)text; }
+    // A line for the in-game screen's news of events (ice, thaw, auctions).
+    virtual void AddEventNews(const char* text) { (void)text; }
+    // The news button flashes.
+    virtual void FlashNews() {}
+    // An event video of the kind about the subject (a town or a merchant) for this machine.
+    virtual void ShowEventVideo(uint32_t kind, uint32_t subject) { (void)kind, (void)subject; }
+
+    // ---- The guild's auctions ----
+    // The running auction of a town changed from the ground up (a new one began, a game loaded).
+    virtual void AuctionViewReset() {}
+    // A bid was made or the hammer moved: the auction view draws again.
+    virtual void AuctionViewChanged() {}
+    // An item was sold (buyer a merchant) or kept (buyer 255) at the price.
+    virtual void AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) {
+        (void)buyer, (void)item, (void)price, (void)town, (void)building;
+    }
+    virtual void AuctionClosed(uint8_t town) { (void)town; }
+
     // ---- The game ----
     // The machines' game states differ: the open parchments close.
     virtual void GameOutOfStep() {}

@@ -388,8 +388,11 @@ TEST_F(NewGameStartTest, StartCreatesTheLocalMerchantAndPostsItsNames) {
     ASSERT_NE(standard, nullptr);
     EXPECT_STREQ(g_GameSettings.homeTownName, std::string(standard).substr(0, 19).c_str());
 
-    const std::vector<GameCommand> names = Outgoing();
-    ASSERT_EQ(names.size(), 2u);
+    // The merchant's creation prepared the merchants, which begins the game; the names follow.
+    std::vector<GameCommand> names = Outgoing();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].type, uint32_t(CMD_PREPARE_MERCHANTS));
+    names.erase(names.begin());
     EXPECT_EQ(names[0].type, uint32_t(CMD_FIRST_NAME_PIECE));
     EXPECT_EQ(names[1].type, uint32_t(CMD_FAMILY_NAME_PIECE));
     for (const GameCommand& c : names)

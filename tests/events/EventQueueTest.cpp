@@ -142,12 +142,29 @@ TEST_F(EventQueueTest, EventScheduledBeforeTheRunningOneIsNotLost) {
     EXPECT_EQ(q.GetEvent(ActiveSlots(q)[2])->due, 1000u);
 }
 
-TEST_F(EventQueueTest, KeptEventThatDoesNotMoveOnWaitsForTheNextTick) {
+TEST_F(EventQueueTest, KeptEventStillDueRunsAgainInTheSameDispatch) {
+    // A phase handler: the first two runs change phase only, the third moves the event on.
+    table.entries[6] = {[](CEventQueue& queue, uint16_t slot) -> uint32_t {
+                            ScheduledEvent* e = queue.GetEvent(slot);
+                            e->SetU8(8, static_cast<uint8_t>(e->U8(8) + 1));
+                            if (e->U8(8) == 3) e->due += 100;
+                            return 1;
+                        },
+                        AfterHandler::Kept, 0, false};
+    uint16_t s;
+    q.Schedule(7, 6, &s);
+    q.Dispatch(9, table.entries);
+    EXPECT_EQ(q.GetEvent(s)->U8(8), 3u);
+    EXPECT_EQ(q.GetEvent(s)->due, 107u);
+}
+
+TEST_F(EventQueueTest, KeptEventThatNeverMovesOnEndsAtTheRunLimit) {
     uint16_t s;
     q.Schedule(7, 5, &s);
     q.Dispatch(9, table.entries);
-    EXPECT_EQ(g_runs.size(), 1u);
-    EXPECT_EQ(q.GetEvent(s)->due, 10u);
+    EXPECT_EQ(g_runs.size(), 1u << 20);
+    EXPECT_EQ(q.GetEvent(s)->due, 7u);
+    EXPECT_EQ(q.CountActive(), 1u);
 }
 
 TEST_F(EventQueueTest, HotseatPlayerEventsStayOnlyInAHotseatGame) {

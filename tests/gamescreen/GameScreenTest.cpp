@@ -14,6 +14,7 @@
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/TradeParchment.h"
+#include "gamescreen/WindowNotices.h"
 #include "maps/NavMap.h"
 #include "maps/SeaMap.h"
 #include "seabattle/BattleTable.h"
@@ -22,6 +23,7 @@
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "events/MessageQueue.h"
 #include "world/MerchantWorldSupport.h"
 
 __attribute__((weak)) extern const VariantSize g_VariantMode1 = {1920, 1200};
@@ -381,6 +383,24 @@ TEST_F(GameScreenHubTest, NewsFollowTheViewWidth) {
     hub->DestroyObjects();
     hub->PushEventNews("no view");
     EXPECT_EQ(hub->GetEventNews().GetCount(), 0);
+}
+
+TEST_F(GameScreenHubTest, ALetterToThePlayerShowsInTheLetterNews) {
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    g_pLightningView->SetSize(600, 400, 0);
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    const uint8_t options[8] = {};
+    g_MessageQueue.SetLetterOptions(options, merchant, 0x3F);
+    PlayerMessage letter;
+    letter.type = BRIEFSINN_HANSETAG;
+    letter.subject = 0;
+    g_MessageQueue.Post(static_cast<int32_t>(merchant), letter);
+    // A letter of the other player gives no notice here.
+    g_MessageQueue.Post(static_cast<int32_t>(merchant + 1), letter);
+    SetViewNotify(nullptr);
+    EXPECT_EQ(hub->GetLetterNews().GetCount(), 1);
+    g_MessageQueue.Clear();
 }
 
 TEST_F(GameScreenHubTest, ChatAndPlayerListRequest) {
