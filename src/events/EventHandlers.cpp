@@ -2,6 +2,7 @@
 
 #include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
+#include "events/WorldEvents.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -59,8 +60,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(HandleAuctionEvent),                               // 10 ship auction
     Result(),                                                 // 11 ordered ship
     Result(),                                                 // 12 wagon trip
-    Kept(),                                                   // 13 weather control
-    Result(),                                                 // 14 end condition
+    Kept(HandleWeatherEvent),                                 // 13 weather control
+    Result(HandleEndConditionEvent),                          // 14 end condition
     Freed(),                                                  // 15 burglar
     Result(),                                                 // 16 traveller
     Result(),                                                 // 17 delivery
@@ -74,8 +75,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Kept(),                                                   // 25 loan updater
     Kept(HandleNewSailors),                                   // 26 new sailors
     Result(),                                                 // 27 mission
-    Result(),                                                 // 28 plague
-    Result(),                                                 // 29 fire
+    Result(HandlePlagueEvent),                                // 28 plague
+    Result(HandleTownFireEvent),                              // 29 fire
     Result(),                                                 // 30 town action
     Result(),                                                 // 31 town logic
     Kept(),                                                   // 32 Alderman election
@@ -83,8 +84,8 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Kept(),                                                   // 34 town offers
     Result(),                                                 // 35 boycott
     Result(),                                                 // 36 blockade
-    Result(),                                                 // 37 fire from bombardment
-    Result(),                                                 // 38 fire from siege
+    Result(HandleTowerFireEvent),                             // 37 fire from bombardment
+    Result(HandleSiegeFireEvent),                             // 38 fire from siege
     Result(),                                                 // 39 captain leaves
     Result(),                                                 // 40 captain lured away
     Result(),                                                 // 41 captain released
@@ -99,7 +100,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(),                                                 // 50 Alderman task
     Freed(),                                                  // 51 burglary
     Result(),                                                 // 52 war fleet
-    Freed(),                                                  // 53 end of the ice
+    Freed(HandleHarbourThawEvent),                            // 53 end of the ice
     Result(HandleAuctionEvent),                               // 54 house auction
     Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment
     Result(),                                                 // 56 monument decision

@@ -2,6 +2,8 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "app/MultiplayerScreen.h"
+#include "app/VideoParchment.h"
+#include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
@@ -61,6 +63,38 @@ void CWindowNotices::ShipRouteDropped(uint16_t ship) {
 
 void CWindowNotices::SeaViewChanged() {
     if (g_pNavMap) g_pNavMap->InvalidateView();
+}
+
+void CWindowNotices::WorldNews(const char* text) {
+    if (g_pGameScreen) g_pGameScreen->PostWrappedNews(text);
+}
+
+void CWindowNotices::EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
+    if (g_pVideoParchment)
+        g_pVideoParchment->RequestEventVideo(static_cast<int32_t>(kind), static_cast<uint16_t>(first),
+                                             static_cast<uint16_t>(second));
+}
+
+void CWindowNotices::GameEnded(bool won, uint32_t winner) {
+    // The end screen shows the outcome; the game goes on afterwards with its clock stopped.
+    if (g_pGameScreen) g_pGameScreen->RequestGameEnd(won, static_cast<uint8_t>(winner), false, true);
+}
+
+void CWindowNotices::ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
+    if (g_pLightningView) g_pLightningView->SetBuildingProgress(x, y, strength, 50, 1);
+}
+
+void CWindowNotices::ShownBuildingBurntDown(uint32_t, uint32_t) {
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::WagonShown(uint16_t) {
+    // The town scene keeps no figures yet: it is drawn again with the wagon's trip.
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::WagonReleased(uint16_t) {
+    if (g_pLightningView) g_pLightningView->RedrawAll();
 }
 
 void CWindowNotices::LobbySlotChanged(uint32_t slot) {

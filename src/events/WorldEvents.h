@@ -1,0 +1,21 @@
+#pragma once
+// Handlers of the events that make the world live on its own: disasters, weather, harvests,
+// feasts, the end of a game, family and travellers, deliveries, shipyards, wagons, town offers,
+// council and League business, burglaries, expeditions and missions. Each takes the queue and
+// the slot of the event it runs (see EventHandlers.h for what the dispatcher does afterwards).
+#include <cstdint>
+
+class CEventQueue;
+
+// Disasters (DisasterEvents.cpp).
+uint32_t HandlePlagueEvent(CEventQueue& queue, uint16_t slot);      // 28
+uint32_t HandleTownFireEvent(CEventQueue& queue, uint16_t slot);    // 29
+uint32_t HandleHarbourThawEvent(CEventQueue& queue, uint16_t slot); // 53
+uint32_t HandleTowerFireEvent(CEventQueue& queue, uint16_t slot);   // 37
+uint32_t HandleSiegeFireEvent(CEventQueue& queue, uint16_t slot);   // 38
+
+// Weather (WeatherEvents.cpp).
+uint32_t HandleWeatherEvent(CEventQueue& queue, uint16_t slot); // 13
+
+// The end of a game with a goal (EndConditionEvent.cpp).
+uint32_t HandleEndConditionEvent(CEventQueue& queue, uint16_t slot); // 14
