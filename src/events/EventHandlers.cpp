@@ -54,9 +54,9 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     {NotYetHandled, AfterHandler::Result, 0, true},           // 4 computer merchant step
     Result(),                                                 // 5 accusation
     Every(1792),                                              // 6 shipyard quality
-    Freed(),                                                  // 7 town feast
+    Freed(HandleFeastEvent),                                  // 7 town feast
     Kept(),                                                   // 8 captain update
-    Result(),                                                 // 9 harvest
+    Result(HandleHarvestEvent),                               // 9 harvest
     Result(HandleAuctionEvent),                               // 10 ship auction
     Result(),                                                 // 11 ordered ship
     Result(),                                                 // 12 wagon trip

@@ -19,3 +19,9 @@ uint32_t HandleWeatherEvent(CEventQueue& queue, uint16_t slot); // 13
 
 // The end of a game with a goal (EndConditionEvent.cpp).
 uint32_t HandleEndConditionEvent(CEventQueue& queue, uint16_t slot); // 14
+
+// Harvests and feasts (HarvestEvents.cpp, FeastEvents.cpp).
+uint32_t HandleHarvestEvent(CEventQueue& queue, uint16_t slot); // 9
+uint32_t HandleFeastEvent(CEventQueue& queue, uint16_t slot);   // 7
+// The announced feast of the town (kind 2): its host and due tick; false when none is planned.
+bool FindTownFeast(uint32_t town, uint32_t& host, uint32_t& tick);
