@@ -25,3 +25,11 @@ uint32_t HandleHarvestEvent(CEventQueue& queue, uint16_t slot); // 9
 uint32_t HandleFeastEvent(CEventQueue& queue, uint16_t slot);   // 7
 // The announced feast of the town (kind 2): its host and due tick; false when none is planned.
 bool FindTownFeast(uint32_t town, uint32_t& host, uint32_t& tick);
+
+// People (FamilyEvents.cpp).
+uint32_t HandleTravellerEvent(CEventQueue& queue, uint16_t slot);     // 16
+uint32_t HandlePlayerOfferEvent(CEventQueue& queue, uint16_t slot);   // 19
+uint32_t HandleHotseatPlayerEvent(CEventQueue& queue, uint16_t slot); // 20
+uint32_t HandleWeddingEvent(CEventQueue& queue, uint16_t slot);       // 21
+uint32_t HandleMatchmakerEvent(CEventQueue& queue, uint16_t slot);    // 22
+uint32_t HandleBrideEvent(CEventQueue& queue, uint16_t slot);         // 23
