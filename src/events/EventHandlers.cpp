@@ -47,64 +47,64 @@ constexpr EventHandlerEntry Every(uint32_t period, EventHandler h = NotYetHandle
 
 // One entry per event type, by type number.
 constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
-    Result(),                                                    // 0 pepper shipment
-    Result(),                                                    // 1 loans
-    Kept(),                                                      // 2 Lord Mayor election
-    Every(2560),                                                 // 3 control step
-    {NotYetHandled, AfterHandler::Result, 0, true},              // 4 computer merchant step
-    Result(),                                                    // 5 accusation
-    Every(1792),                                                 // 6 shipyard quality
-    Freed(HandleFeastEvent),                                     // 7 town feast
-    Kept(),                                                      // 8 captain update
-    Result(HandleHarvestEvent),                                  // 9 harvest
-    Result(HandleAuctionEvent),                                  // 10 ship auction
-    Result(),                                                    // 11 ordered ship
-    Result(),                                                    // 12 wagon trip
-    Kept(HandleWeatherEvent),                                    // 13 weather control
-    Result(HandleEndConditionEvent),                             // 14 end condition
-    Freed(),                                                     // 15 burglar
-    Result(HandleTravellerEvent),                                // 16 traveller
-    Result(),                                                    // 17 delivery
-    Result(),                                                    // 18 expedition
-    Result(HandlePlayerOfferEvent),                              // 19 player offer
-    {HandleHotseatPlayerEvent, AfterHandler::Hotseat, 0, false}, // 20 hotseat player
-    Result(HandleWeddingEvent),                                  // 21 player wedding
-    Kept(HandleMatchmakerEvent),                                 // 22 matchmaker
-    Freed(HandleBrideEvent),                                     // 23 new bride
-    Result(),                                                    // 24 shares
-    Kept(),                                                      // 25 loan updater
-    Kept(HandleNewSailors),                                      // 26 new sailors
-    Result(),                                                    // 27 mission
-    Result(HandlePlagueEvent),                                   // 28 plague
-    Result(HandleTownFireEvent),                                 // 29 fire
-    Result(),                                                    // 30 town action
-    Result(),                                                    // 31 town logic
-    Kept(),                                                      // 32 Alderman election
-    Result(),                                                    // 33 Hanseatic diet
-    Kept(),                                                      // 34 town offers
-    Result(),                                                    // 35 boycott
-    Result(),                                                    // 36 blockade
-    Result(HandleTowerFireEvent),                                // 37 fire from bombardment
-    Result(HandleSiegeFireEvent),                                // 38 fire from siege
-    Result(),                                                    // 39 captain leaves
-    Result(),                                                    // 40 captain lured away
-    Result(),                                                    // 41 captain released
-    Kept(),                                                      // 42 new kontor
-    Kept(),                                                      // 43 new ship
-    {NotYetHandled, AfterHandler::PeriodFromParam, 0, false},    // 44 new business
-    Result(HandleHotseatBidEvent),                               // 45 hotseat bid
-    Result(),                                                    // 46 council meeting
-    Result(),                                                    // 47 lender control
-    Result(),                                                    // 48 diet reason
-    Freed(),                                                     // 49 special tax
-    Result(),                                                    // 50 Alderman task
-    Freed(),                                                     // 51 burglary
-    Result(),                                                    // 52 war fleet
-    Freed(HandleHarbourThawEvent),                               // 53 end of the ice
-    Result(HandleAuctionEvent),                                  // 54 house auction
-    Freed(HandlePunishmentEnd),                                  // 55 end of a town's punishment
-    Result(),                                                    // 56 monument decision
-    Result(),                                                    // 57 town wall extension
+    Result(),                                                 // 0 pepper shipment
+    Result(),                                                 // 1 loans
+    Kept(),                                                   // 2 Lord Mayor election
+    Every(2560),                                              // 3 control step
+    {NotYetHandled, AfterHandler::Result, 0, true},           // 4 computer merchant step
+    Result(),                                                 // 5 accusation
+    Every(1792, HandleShipyardWeekEvent),                     // 6 shipyard quality
+    Freed(HandleFeastEvent),                                  // 7 town feast
+    Kept(),                                                   // 8 captain update
+    Result(HandleHarvestEvent),                               // 9 harvest
+    Result(HandleAuctionEvent),                               // 10 ship auction
+    Result(HandleOrderedShipEvent),                           // 11 ordered ship
+    Result(),                                                 // 12 wagon trip
+    Kept(HandleWeatherEvent),                                 // 13 weather control
+    Result(HandleEndConditionEvent),                          // 14 end condition
+    Freed(),                                                  // 15 burglar
+    Result(HandleTravellerEvent),                             // 16 traveller
+    Result(HandleDeliveryEvent),                              // 17 delivery
+    Result(),                                                 // 18 expedition
+    Result(HandlePlayerOfferEvent),                           // 19 player offer
+    {HandleHotseatTurn, AfterHandler::Hotseat, 0, false},     // 20 hotseat player
+    Result(HandleWeddingEvent),                               // 21 player wedding
+    Kept(HandleMatchmakerEvent),                              // 22 matchmaker
+    Freed(HandleBrideEvent),                                  // 23 new bride
+    Result(HandleShareEvent),                                 // 24 shares
+    Kept(HandleLoanUpdaterEvent),                             // 25 loan updater
+    Kept(HandleNewSailors),                                   // 26 new sailors
+    Result(),                                                 // 27 mission
+    Result(HandlePlagueEvent),                                // 28 plague
+    Result(HandleTownFireEvent),                              // 29 fire
+    Result(),                                                 // 30 town action
+    Result(),                                                 // 31 town logic
+    Kept(),                                                   // 32 Alderman election
+    Result(),                                                 // 33 Hanseatic diet
+    Kept(HandleTownOffersEvent),                              // 34 town offers
+    Result(),                                                 // 35 boycott
+    Result(),                                                 // 36 blockade
+    Result(HandleTowerFireEvent),                             // 37 fire from bombardment
+    Result(HandleSiegeFireEvent),                             // 38 fire from siege
+    Result(),                                                 // 39 captain leaves
+    Result(),                                                 // 40 captain lured away
+    Result(),                                                 // 41 captain released
+    Kept(),                                                   // 42 new kontor
+    Kept(),                                                   // 43 new ship
+    {NotYetHandled, AfterHandler::PeriodFromParam, 0, false}, // 44 new business
+    Result(HandleHotseatBidEvent),                            // 45 hotseat bid
+    Result(),                                                 // 46 council meeting
+    Result(),                                                 // 47 lender control
+    Result(),                                                 // 48 diet reason
+    Freed(),                                                  // 49 special tax
+    Result(),                                                 // 50 Alderman task
+    Freed(),                                                  // 51 burglary
+    Result(),                                                 // 52 war fleet
+    Freed(HandleHarbourThawEvent),                            // 53 end of the ice
+    Result(HandleAuctionEvent),                               // 54 house auction
+    Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment
+    Result(),                                                 // 56 monument decision
+    Result(),                                                 // 57 town wall extension
 };
 
 } // namespace

@@ -173,7 +173,7 @@ uint32_t HandlePlayerOfferEvent(CEventQueue& queue, uint16_t slot) {
 
 // ---- Hotseat turn (type 20) ----
 
-uint32_t HandleHotseatPlayerEvent(CEventQueue& queue, uint16_t slot) {
+uint32_t HandleHotseatTurn(CEventQueue& queue, uint16_t slot) {
     ScheduledEvent* e = queue.GetEvent(slot);
     const uint32_t merchant = e->U16(12);
     if (!IsHuman(merchant)) return 0;

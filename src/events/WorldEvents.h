@@ -29,7 +29,17 @@ bool FindTownFeast(uint32_t town, uint32_t& host, uint32_t& tick);
 // People (FamilyEvents.cpp).
 uint32_t HandleTravellerEvent(CEventQueue& queue, uint16_t slot);     // 16
 uint32_t HandlePlayerOfferEvent(CEventQueue& queue, uint16_t slot);   // 19
-uint32_t HandleHotseatPlayerEvent(CEventQueue& queue, uint16_t slot); // 20
+uint32_t HandleHotseatTurn(CEventQueue& queue, uint16_t slot); // 20
 uint32_t HandleWeddingEvent(CEventQueue& queue, uint16_t slot);       // 21
 uint32_t HandleMatchmakerEvent(CEventQueue& queue, uint16_t slot);    // 22
 uint32_t HandleBrideEvent(CEventQueue& queue, uint16_t slot);         // 23
+
+// Money on a calendar (DeliveryEvents.cpp).
+uint32_t HandleDeliveryEvent(CEventQueue& queue, uint16_t slot);    // 17
+uint32_t HandleShareEvent(CEventQueue& queue, uint16_t slot);       // 24
+uint32_t HandleLoanUpdaterEvent(CEventQueue& queue, uint16_t slot); // 25
+
+// Shipyards (ShipyardEvents.cpp) and the towns' offers (TownOfferEvent.cpp).
+uint32_t HandleShipyardWeekEvent(CEventQueue& queue, uint16_t slot); // 6
+uint32_t HandleOrderedShipEvent(CEventQueue& queue, uint16_t slot);  // 11
+uint32_t HandleTownOffersEvent(CEventQueue& queue, uint16_t slot);   // 34
