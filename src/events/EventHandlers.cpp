@@ -59,7 +59,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(HandleHarvestEvent),                               // 9 harvest
     Result(HandleAuctionEvent),                               // 10 ship auction
     Result(HandleOrderedShipEvent),                           // 11 ordered ship
-    Result(),                                                 // 12 wagon trip
+    Result(HandleWagonTripEvent),                             // 12 wagon trip
     Kept(HandleWeatherEvent),                                 // 13 weather control
     Result(HandleEndConditionEvent),                          // 14 end condition
     Freed(),                                                  // 15 burglar

@@ -27,12 +27,12 @@ uint32_t HandleFeastEvent(CEventQueue& queue, uint16_t slot);   // 7
 bool FindTownFeast(uint32_t town, uint32_t& host, uint32_t& tick);
 
 // People (FamilyEvents.cpp).
-uint32_t HandleTravellerEvent(CEventQueue& queue, uint16_t slot);     // 16
-uint32_t HandlePlayerOfferEvent(CEventQueue& queue, uint16_t slot);   // 19
-uint32_t HandleHotseatTurn(CEventQueue& queue, uint16_t slot); // 20
-uint32_t HandleWeddingEvent(CEventQueue& queue, uint16_t slot);       // 21
-uint32_t HandleMatchmakerEvent(CEventQueue& queue, uint16_t slot);    // 22
-uint32_t HandleBrideEvent(CEventQueue& queue, uint16_t slot);         // 23
+uint32_t HandleTravellerEvent(CEventQueue& queue, uint16_t slot);   // 16
+uint32_t HandlePlayerOfferEvent(CEventQueue& queue, uint16_t slot); // 19
+uint32_t HandleHotseatTurn(CEventQueue& queue, uint16_t slot);      // 20
+uint32_t HandleWeddingEvent(CEventQueue& queue, uint16_t slot);     // 21
+uint32_t HandleMatchmakerEvent(CEventQueue& queue, uint16_t slot);  // 22
+uint32_t HandleBrideEvent(CEventQueue& queue, uint16_t slot);       // 23
 
 // Money on a calendar (DeliveryEvents.cpp).
 uint32_t HandleDeliveryEvent(CEventQueue& queue, uint16_t slot);    // 17
@@ -43,3 +43,9 @@ uint32_t HandleLoanUpdaterEvent(CEventQueue& queue, uint16_t slot); // 25
 uint32_t HandleShipyardWeekEvent(CEventQueue& queue, uint16_t slot); // 6
 uint32_t HandleOrderedShipEvent(CEventQueue& queue, uint16_t slot);  // 11
 uint32_t HandleTownOffersEvent(CEventQueue& queue, uint16_t slot);   // 34
+
+// Overland trade (WagonEvents.cpp).
+uint32_t HandleWagonTripEvent(CEventQueue& queue, uint16_t slot); // 12
+// The town view builds its scene: every player's wagon waiting at the town's gate or unloading
+// there is shown.
+void SpawnWagonsInTown(uint32_t town);
