@@ -93,18 +93,18 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Kept(),                                                   // 43 new ship
     {NotYetHandled, AfterHandler::PeriodFromParam, 0, false}, // 44 new business
     Result(HandleHotseatBidEvent),                            // 45 hotseat bid
-    Result(),                                                 // 46 council meeting
-    Result(),                                                 // 47 lender control
-    Result(),                                                 // 48 diet reason
-    Freed(),                                                  // 49 special tax
+    Result(HandleCouncilMeetingEvent),                        // 46 council meeting
+    Result(HandleLenderControlEvent),                         // 47 lender control
+    Result(HandleDietReasonEvent),                            // 48 diet reason
+    Freed(HandleExtraTaxEvent),                               // 49 special tax
     Result(),                                                 // 50 Alderman task
     Freed(),                                                  // 51 burglary
     Result(),                                                 // 52 war fleet
     Freed(HandleHarbourThawEvent),                            // 53 end of the ice
     Result(HandleAuctionEvent),                               // 54 house auction
     Freed(HandlePunishmentEnd),                               // 55 end of a town's punishment
-    Result(),                                                 // 56 monument decision
-    Result(),                                                 // 57 town wall extension
+    Result(HandleMonumentEvent),                              // 56 monument decision
+    Result(HandleWallExtensionEvent),                         // 57 town wall extension
 };
 
 } // namespace

@@ -49,3 +49,11 @@ uint32_t HandleWagonTripEvent(CEventQueue& queue, uint16_t slot); // 12
 // The town view builds its scene: every player's wagon waiting at the town's gate or unloading
 // there is shown.
 void SpawnWagonsInTown(uint32_t town);
+
+// Council, diet reasons and town works (CouncilEvents.cpp).
+uint32_t HandleCouncilMeetingEvent(CEventQueue& queue, uint16_t slot); // 46
+uint32_t HandleLenderControlEvent(CEventQueue& queue, uint16_t slot);  // 47
+uint32_t HandleDietReasonEvent(CEventQueue& queue, uint16_t slot);     // 48
+uint32_t HandleExtraTaxEvent(CEventQueue& queue, uint16_t slot);       // 49
+uint32_t HandleMonumentEvent(CEventQueue& queue, uint16_t slot);       // 56
+uint32_t HandleWallExtensionEvent(CEventQueue& queue, uint16_t slot);  // 57
