@@ -52,7 +52,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Kept(),                                                   // 2 Lord Mayor election
     Every(2560),                                              // 3 control step
     {NotYetHandled, AfterHandler::Result, 0, true},           // 4 computer merchant step
-    Result(),                                                 // 5 accusation
+    Result(HandleAccusationEvent),                            // 5 accusation
     Every(1792, HandleShipyardWeekEvent),                     // 6 shipyard quality
     Freed(HandleFeastEvent),                                  // 7 town feast
     Kept(),                                                   // 8 captain update
@@ -62,7 +62,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(HandleWagonTripEvent),                             // 12 wagon trip
     Kept(HandleWeatherEvent),                                 // 13 weather control
     Result(HandleEndConditionEvent),                          // 14 end condition
-    Freed(),                                                  // 15 burglar
+    Freed(HandleBurglarEvent),                                // 15 burglar
     Result(HandleTravellerEvent),                             // 16 traveller
     Result(HandleDeliveryEvent),                              // 17 delivery
     Result(),                                                 // 18 expedition
@@ -98,7 +98,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(HandleDietReasonEvent),                            // 48 diet reason
     Freed(HandleExtraTaxEvent),                               // 49 special tax
     Result(),                                                 // 50 Alderman task
-    Freed(),                                                  // 51 burglary
+    Freed(HandleTheftEvent),                                  // 51 burglary
     Result(),                                                 // 52 war fleet
     Freed(HandleHarbourThawEvent),                            // 53 end of the ice
     Result(HandleAuctionEvent),                               // 54 house auction

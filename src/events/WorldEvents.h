@@ -57,3 +57,8 @@ uint32_t HandleDietReasonEvent(CEventQueue& queue, uint16_t slot);     // 48
 uint32_t HandleExtraTaxEvent(CEventQueue& queue, uint16_t slot);       // 49
 uint32_t HandleMonumentEvent(CEventQueue& queue, uint16_t slot);       // 56
 uint32_t HandleWallExtensionEvent(CEventQueue& queue, uint16_t slot);  // 57
+
+// Crime and justice (CrimeEvents.cpp).
+uint32_t HandleAccusationEvent(CEventQueue& queue, uint16_t slot); // 5
+uint32_t HandleBurglarEvent(CEventQueue& queue, uint16_t slot);    // 15
+uint32_t HandleTheftEvent(CEventQueue& queue, uint16_t slot);      // 51
