@@ -97,7 +97,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(HandleLenderControlEvent),                         // 47 lender control
     Result(HandleDietReasonEvent),                            // 48 diet reason
     Freed(HandleExtraTaxEvent),                               // 49 special tax
-    Result(),                                                 // 50 Alderman task
+    Result(HandleAldermanTaskEvent),                          // 50 Alderman task
     Freed(HandleTheftEvent),                                  // 51 burglary
     Result(),                                                 // 52 war fleet
     Freed(HandleHarbourThawEvent),                            // 53 end of the ice

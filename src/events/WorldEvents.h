@@ -62,3 +62,10 @@ uint32_t HandleWallExtensionEvent(CEventQueue& queue, uint16_t slot);  // 57
 uint32_t HandleAccusationEvent(CEventQueue& queue, uint16_t slot); // 5
 uint32_t HandleBurglarEvent(CEventQueue& queue, uint16_t slot);    // 15
 uint32_t HandleTheftEvent(CEventQueue& queue, uint16_t slot);      // 51
+
+// The Alderman's tasks (AldermanTaskEvents.cpp).
+uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot); // 50
+// The first activation of an assigned task, once.
+void BeginAldermanTask(uint16_t slot);
+// The merchant's convoy defeated the ship: a pirate hunt for it succeeds or fails.
+void CheckAldermanTaskConvoy(uint16_t ship, uint32_t merchant);
