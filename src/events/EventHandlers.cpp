@@ -65,7 +65,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Freed(HandleBurglarEvent),                                // 15 burglar
     Result(HandleTravellerEvent),                             // 16 traveller
     Result(HandleDeliveryEvent),                              // 17 delivery
-    Result(),                                                 // 18 expedition
+    Result(HandleExpeditionEvent),                            // 18 expedition
     Result(HandlePlayerOfferEvent),                           // 19 player offer
     {HandleHotseatTurn, AfterHandler::Hotseat, 0, false},     // 20 hotseat player
     Result(HandleWeddingEvent),                               // 21 player wedding

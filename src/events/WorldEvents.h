@@ -69,3 +69,6 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot); // 50
 void BeginAldermanTask(uint16_t slot);
 // The merchant's convoy defeated the ship: a pirate hunt for it succeeds or fails.
 void CheckAldermanTaskConvoy(uint16_t ship, uint32_t merchant);
+
+// Expeditions overseas (ExpeditionEvent.cpp).
+uint32_t HandleExpeditionEvent(CEventQueue& queue, uint16_t slot); // 18
