@@ -388,7 +388,11 @@ TEST_F(NewGameStartTest, StartCreatesTheLocalMerchantAndPostsItsNames) {
     ASSERT_NE(standard, nullptr);
     EXPECT_STREQ(g_GameSettings.homeTownName, std::string(standard).substr(0, 19).c_str());
 
-    const std::vector<GameCommand> names = Outgoing();
+    // The world's first events (loan requests, weddings of computer merchants) post their own
+    // commands beside the names.
+    std::vector<GameCommand> names;
+    for (const GameCommand& c : Outgoing())
+        if (c.type == CMD_FIRST_NAME_PIECE || c.type == CMD_FAMILY_NAME_PIECE) names.push_back(c);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0].type, uint32_t(CMD_FIRST_NAME_PIECE));
     EXPECT_EQ(names[1].type, uint32_t(CMD_FAMILY_NAME_PIECE));
