@@ -74,7 +74,7 @@ constexpr EventHandlerEntry kHandlers[EVENT_TYPE_COUNT] = {
     Result(HandleShareEvent),                                 // 24 shares
     Kept(HandleLoanUpdaterEvent),                             // 25 loan updater
     Kept(HandleNewSailors),                                   // 26 new sailors
-    Result(),                                                 // 27 mission
+    Result(HandleMissionEvent),                               // 27 mission
     Result(HandlePlagueEvent),                                // 28 plague
     Result(HandleTownFireEvent),                              // 29 fire
     Result(),                                                 // 30 town action

@@ -72,3 +72,6 @@ void CheckAldermanTaskConvoy(uint16_t ship, uint32_t merchant);
 
 // Expeditions overseas (ExpeditionEvent.cpp).
 uint32_t HandleExpeditionEvent(CEventQueue& queue, uint16_t slot); // 18
+
+// Mission scripts (MissionInterpreter.cpp).
+uint32_t HandleMissionEvent(CEventQueue& queue, uint16_t slot); // 27

@@ -1,0 +1,803 @@
+// The mission scripts: compiled instructions read from the mission files and run against the
+// world. A script is outside data, so every register, jump, text and count it names is checked;
+// a script that breaks a bound ends its mission cleanly.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Rand.h"
+#include "commands/Session.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "events/SessionLink.h"
+#include "events/WorldEventSupport.h"
+#include "events/WorldEvents.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/MissionCatalogue.h"
+#include "world/NameLists.h"
+#include "world/Town.h"
+#include "world/ViewNotify.h"
+#include "world/World.h"
+
+using namespace world_events;
+
+namespace {
+
+constexpr uint8_t kOpWaitUntil = 0;
+constexpr uint8_t kOpEnd = 252;
+constexpr uint8_t kOpWaitFor = 253;
+constexpr uint8_t kOpRestart = 254;
+constexpr uint8_t kOpStop = 255;
+// A run that executes this many instructions without reaching a wait is a broken script.
+constexpr uint32_t kRunLimit = 100000;
+constexpr size_t kLetterTextMax = 4096;
+constexpr uint8_t kLetterInterruption = 18;
+
+const char* const kGoodNames[24] = {"grain",      "meat",    "fish",  "beer",  "salt",      "honey",
+                                    "spices",     "wine",    "cloth", "skins", "whale oil", "timber",
+                                    "iron goods", "leather", "wool",  "pitch", "pig iron",  "hemp",
+                                    "pottery",    "bricks",  "sword", "bow",   "crossbow",  "carbine"};
+const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
+const char* const kShipTypes[4] = {"snaikka", "crayer", "cog", "hulk"};
+const char* const kTitlesR[16] = {"shopkeeper", "trader",    "merchant",      "travelling merchant",
+                                  "Councillor", "Korvadine", "Lady Mayoress", "Alderman",
+                                  "shopkeeper", "trader",    "merchant",      "travelling merchant",
+                                  "Councillor", "Korvadine", "Lord Mayor",    "Alderman"};
+const char* const kTitlesr[16] = {"shopkeeper", "trader",    "merchant",      "travelling merchant",
+                                  "Councillor", "Korvadine", "Lord Mayoress", "Lady Mistress",
+                                  "shopkeeper", "trader",    "merchant",      "travelling merchant",
+                                  "Councillor", "Korvadine", "Lord Mayor",    "Alderman"};
+const char* const kSalutations[8][2] = {{"Dear ", "Dear "},
+                                        {"Honourable ", "Honourable "},
+                                        {"Honoured ", "Honoured "},
+                                        {"Cowardly ", "Cowardly "},
+                                        {"Honourable Mrs. ", "Honourable Mr. "},
+                                        {"Venerable Mrs. ", "Venerable Mr. "},
+                                        {"the right woman ", "the right man "},
+                                        {"dear Madam ", "dear Sir "}};
+
+// One run of a mission's script: the checked view of its bytes, registers and counter.
+class MissionRun {
+public:
+    MissionRun(CEventQueue& queue, uint16_t slot, const std::vector<uint8_t>& script)
+        : m_queue(queue), m_slot(slot), m_script(script) {}
+
+    uint32_t Run();
+
+private:
+    ScheduledEvent* Event() { return m_queue.GetEvent(m_slot); }
+    bool Byte(uint32_t at, uint8_t& out) const {
+        if (at >= m_script.size()) return false;
+        out = m_script[at];
+        return true;
+    }
+    bool U32(uint32_t at, uint32_t& out) const {
+        if (at > m_script.size() || m_script.size() - at < 4) return false;
+        out =
+            m_script[at] | m_script[at + 1] << 8 | m_script[at + 2] << 16 | uint32_t(m_script[at + 3]) << 24;
+        return true;
+    }
+    uint32_t InstructionCount() const {
+        uint32_t first = 0;
+        if (!U32(4, first) || first < 4) return 0;
+        return std::min<uint32_t>((first - 4) / 4, static_cast<uint32_t>((m_script.size() - 4) / 4));
+    }
+    // The register named by operand byte n of the current instruction.
+    int32_t* Reg(uint32_t n) {
+        uint8_t index = 0;
+        if (!Byte(m_at + n, index)) return Broken();
+        uint32_t* words = m_queue.GetMissionWords(m_slot);
+        if (!words || index >= Event()->U16(MISSION_WORD_COUNT)) return Broken();
+        return reinterpret_cast<int32_t*>(&words[index]);
+    }
+    int32_t* RegByIndex(int64_t index) {
+        uint32_t* words = m_queue.GetMissionWords(m_slot);
+        if (!words || index < 0 || index >= Event()->U16(MISSION_WORD_COUNT)) return Broken();
+        return reinterpret_cast<int32_t*>(&words[index]);
+    }
+    int32_t* Broken() {
+        m_broken = true;
+        return &m_scratch;
+    }
+    bool Target(uint32_t low, uint16_t& out) {
+        uint8_t a = 0, b = 0;
+        if (!Byte(m_at + low, a) || !Byte(m_at + low + 1, b)) return m_broken = true, false;
+        out = static_cast<uint16_t>(a | (b << 8));
+        if (out >= m_count) return m_broken = true, false;
+        return true;
+    }
+    // The NUL-terminated text at the offset; empty (and broken) when it leaves the script.
+    std::string Text(uint32_t offset) {
+        std::string s;
+        for (uint32_t at = offset; at < m_script.size(); ++at) {
+            if (m_script[at] == 0) return s;
+            s += static_cast<char>(m_script[at]);
+        }
+        m_broken = true;
+        return {};
+    }
+    uint32_t End();
+    bool Operation(uint8_t op, bool& jumped);
+    void PostMissionLetter();
+    std::string Expand(uint32_t& at, uint8_t header[16]);
+
+    CEventQueue& m_queue;
+    uint16_t m_slot;
+    const std::vector<uint8_t>& m_script;
+    uint32_t m_at = 0;
+    uint32_t m_count = 0;
+    bool m_broken = false;
+    int32_t m_scratch = 0;
+};
+
+// The mission ends: its script is given back to the catalogue and its registers are freed.
+uint32_t MissionRun::End() {
+    ScheduledEvent* e = Event();
+    const uint32_t handle = e->U32(MISSION_TEXT_REF);
+    if (handle > 0 && handle <= g_MissionCatalogue.entries.size()) {
+        MissionEntry& entry = g_MissionCatalogue.entries[handle - 1];
+        if (entry.uses > 0 && --entry.uses == 0) {
+            entry.text.clear();
+            entry.text.shrink_to_fit();
+            entry.loaded = false;
+        }
+    }
+    m_queue.SetMissionWords(m_slot, nullptr, 0);
+    e = Event();
+    e->SetU32(MISSION_TEXT_REF, 0);
+    return 0;
+}
+
+uint32_t MissionRun::Run() {
+    m_count = InstructionCount();
+    for (uint32_t steps = 0; steps < kRunLimit; ++steps) {
+        const uint32_t pc = Event()->U16(MISSION_NEXT_COMMAND);
+        uint8_t op = 0;
+        if (pc >= m_count || !U32(4 + 4 * pc, m_at) || !Byte(m_at, op)) return End();
+        const uint32_t now = g_World.tick;
+        switch (op) {
+        case kOpWaitUntil: {
+            const uint32_t when = static_cast<uint32_t>(*Reg(1));
+            if (m_broken || when - 256u < now) return End();
+            Event()->due = when;
+            Event()->SetU16(MISSION_NEXT_COMMAND, static_cast<uint16_t>(pc + 1));
+            return 1;
+        }
+        case kOpWaitFor: {
+            const uint32_t delay = static_cast<uint32_t>(*Reg(1));
+            uint16_t target = 0;
+            if (m_broken || !Target(2, target)) return End();
+            Event()->due = now + delay;
+            Event()->SetU16(MISSION_NEXT_COMMAND, target);
+            return 1;
+        }
+        case kOpRestart: {
+            const uint32_t days = static_cast<uint32_t>(*Reg(1));
+            if (m_broken) return End();
+            Event()->due = now + days * 256;
+            Event()->SetU16(MISSION_NEXT_COMMAND, 0);
+            return 1;
+        }
+        case kOpStop:
+        case kOpEnd:
+            return End();
+        default:
+            break;
+        }
+        bool jumped = false;
+        if (!Operation(op, jumped) || m_broken) return End();
+        if (!jumped) Event()->SetU16(MISSION_NEXT_COMMAND, static_cast<uint16_t>(pc + 1));
+    }
+    return End();
+}
+
+bool MissionRun::Operation(uint8_t op, bool& jumped) {
+    CWorld& w = g_World;
+    const uint32_t now = w.tick;
+    auto merchant = [&](int32_t i) { return i >= 0 ? MerchantAt(static_cast<uint32_t>(i)) : nullptr; };
+    auto town = [&](int32_t i) { return i >= 0 ? TownAt(static_cast<uint32_t>(i)) : nullptr; };
+    auto branch = [&](bool taken) {
+        uint16_t target = 0;
+        if (!Target(taken ? 3 : 5, target)) return false;
+        Event()->SetU16(MISSION_NEXT_COMMAND, target);
+        jumped = true;
+        return true;
+    };
+    uint32_t humans = 0;
+    for (uint32_t i = 0; i < w.merchantCount; ++i)
+        humans += w.merchants[i].aiKind == 0;
+    switch (op) {
+    // ---- Control flow and arithmetic ----
+    case 10: {
+        uint32_t v = 0;
+        if (!U32(m_at + 2, v)) return false;
+        *Reg(1) = static_cast<int32_t>(v);
+        return true;
+    }
+    case 11:
+        *Reg(3) = static_cast<int32_t>(static_cast<int64_t>(*Reg(1)) + *Reg(2));
+        return true;
+    case 12:
+        *Reg(3) = static_cast<int32_t>(static_cast<int64_t>(*Reg(1)) - *Reg(2));
+        return true;
+    case 13:
+        *Reg(3) = static_cast<int32_t>(static_cast<int64_t>(*Reg(1)) * *Reg(2));
+        return true;
+    case 14: {
+        const int64_t a = *Reg(1), b = *Reg(2);
+        // Division by zero gives zero.
+        *Reg(3) = b == 0 ? 0 : static_cast<int32_t>(a / b);
+        return true;
+    }
+    case 23:
+        return branch(*Reg(1) < *Reg(2));
+    case 24:
+        return branch(*Reg(1) <= *Reg(2));
+    case 25:
+        return branch(*Reg(1) == *Reg(2));
+    case 26:
+        return branch(*Reg(1) != *Reg(2));
+    case 27:
+        return branch(*Reg(1) >= *Reg(2));
+    case 28:
+        return branch(*Reg(1) > *Reg(2));
+    case 29: {
+        uint16_t target = 0;
+        if (!Target(1, target)) return false;
+        Event()->SetU16(MISSION_NEXT_COMMAND, target);
+        jumped = true;
+        return true;
+    }
+    case 88: {
+        // A register number out of range reads the "none" value.
+        const int64_t n = *Reg(1);
+        const uint16_t count = Event()->U16(MISSION_WORD_COUNT);
+        *Reg(2) = n >= 0 && n < count ? *RegByIndex(n) : -1;
+        return true;
+    }
+    case 89: {
+        const int64_t n = *Reg(1);
+        const int32_t v = *Reg(2);
+        if (n >= 0 && n < Event()->U16(MISSION_WORD_COUNT)) *RegByIndex(n) = v;
+        return true;
+    }
+    // ---- Time, random and counts ----
+    case 2:
+        *Reg(1) = static_cast<int32_t>(now / 256 - w.startTick);
+        return true;
+    case 5:
+        *Reg(1) = static_cast<int32_t>(now);
+        return true;
+    case 6:
+        *Reg(2) = static_cast<int32_t>(now + static_cast<uint32_t>(*Reg(1)) * 256);
+        return true;
+    case 33: {
+        const uint32_t pop = w.townCount > 1 ? static_cast<uint32_t>(w.towns[1].population) : 0;
+        const uint32_t pc = Event()->U16(MISSION_NEXT_COMMAND);
+        *Reg(1) = w.townCount ? static_cast<int32_t>((pc * (now + m_slot + pop)) % w.townCount) : -1;
+        return true;
+    }
+    case 34: {
+        const uint32_t pop = w.townCount > 3 ? static_cast<uint32_t>(w.towns[3].population) : 0;
+        *Reg(1) = static_cast<int32_t>(((now + m_slot) * (pop + 3)) % 100);
+        return true;
+    }
+    case 4: {
+        // A game without human merchants has none to name.
+        const int32_t t = *Reg(1);
+        if (humans == 0 || w.townCount == 0) {
+            *Reg(1) = -1;
+            return true;
+        }
+        const CTown* tt = town(t);
+        const uint32_t pick = (tt ? static_cast<uint32_t>(tt->population) % w.townCount : 0) % humans;
+        uint32_t seen = 0;
+        for (uint32_t i = 0; i < w.merchantCount; ++i)
+            if (w.merchants[i].aiKind == 0 && seen++ == pick) {
+                *Reg(1) = static_cast<int32_t>(i);
+                break;
+            }
+        return true;
+    }
+    case 57:
+        *Reg(1) = static_cast<int32_t>(humans);
+        return true;
+    case 63: {
+        const int32_t from = *Reg(1);
+        int32_t next = from;
+        for (uint32_t k = 1; k <= w.merchantCount; ++k) {
+            const uint32_t i =
+                (static_cast<uint32_t>(std::max(from, 0)) + k) % std::max<uint32_t>(w.merchantCount, 1);
+            if (w.merchants[i].aiKind == 0) {
+                next = static_cast<int32_t>(i);
+                break;
+            }
+        }
+        *Reg(2) = next;
+        return true;
+    }
+    case 67:
+        *Reg(1) = static_cast<int32_t>(w.townCount);
+        return true;
+    case 86:
+        *Reg(1) = w.aldermanSeatTown;
+        return true;
+    // ---- Merchants ----
+    case 1:
+    case 7:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 45:
+    case 49: {
+        const CMerchant* m = merchant(*Reg(1));
+        int32_t v = -1;
+        if (m) {
+            switch (op) {
+            case 1:
+                v = m->cash;
+                break;
+            case 7:
+                v = m->homeTown;
+                break;
+            case 17:
+                v = m->familyName;
+                break;
+            case 18:
+                v = m->firstName;
+                break;
+            case 19:
+                v = m->male;
+                break;
+            case 20:
+                v = m->GetRank();
+                break;
+            case 21:
+                v = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;
+                break;
+            case 45:
+                v = m->companyValue;
+                break;
+            default:
+                v = std::clamp<int32_t>(static_cast<int8_t>(m->standingAdjust & 0xFF), -20, 20);
+                break;
+            }
+        }
+        *Reg(2) = v;
+        return true;
+    }
+    case 46: {
+        const CMerchant* m = merchant(*Reg(1));
+        const int32_t t = *Reg(2);
+        *Reg(3) = m && t >= 0 && t < static_cast<int32_t>(MERCHANT_TOWNS)
+                      ? static_cast<int32_t>(m->reputation[t] * 65536.0f)
+                      : -1;
+        return true;
+    }
+    case 77: {
+        CMerchant* m = merchant(*Reg(1));
+        const int32_t amount = *Reg(2);
+        const int32_t t = *Reg(3);
+        if (m && t >= 0 && t < static_cast<int32_t>(MERCHANT_TOWNS)) m->reputation[t] += amount / 1000.0f;
+        return true;
+    }
+    case 248: {
+        CMerchant* m = merchant(*Reg(1));
+        const int64_t v = *Reg(2);
+        if (m) {
+            m->cash =
+                static_cast<int32_t>(std::clamp<int64_t>(int64_t{m->cash} + v, INT32_MIN, MERCHANT_CASH_CAP));
+            if (v >= 0)
+                m->totalMiscIncome =
+                    static_cast<int32_t>(std::min<int64_t>(m->totalMiscIncome + v, INT32_MAX));
+            else
+                m->totalMiscExpenses =
+                    static_cast<int32_t>(std::min<int64_t>(m->totalMiscExpenses - v, INT32_MAX));
+        }
+        return true;
+    }
+    // ---- Towns and kontors ----
+    case 52: {
+        const CTown* t = town(*Reg(1));
+        *Reg(2) = t ? t->population : -1;
+        return true;
+    }
+    case 69: {
+        const CTown* t = town(*Reg(1));
+        *Reg(2) = t && (t->flags & 0x10) ? 1 : 0;
+        return true;
+    }
+    case 83: {
+        const int32_t a = *Reg(1), b = *Reg(2);
+        *Reg(3) =
+            a >= 0 && b >= 0 ? w.GetTownDistance(static_cast<uint32_t>(a), static_cast<uint32_t>(b)) : 255;
+        return true;
+    }
+    case 96: {
+        const CTown* t = town(*Reg(1));
+        *Reg(2) = t ? t->lordMayor : -1;
+        return true;
+    }
+    case 98: {
+        const int32_t good = *Reg(1);
+        const CTown* t = town(*Reg(2));
+        *Reg(3) = t && good >= 0 && good < kGoodCount ? t->goods.stock[good] / GetSaleUnit(good) : -1;
+        return true;
+    }
+    case 107: {
+        const CTown* t = town(*Reg(1));
+        const uint8_t stage = t ? t->GetExpansionStage() : 255;
+        *Reg(2) = stage == 255 ? -1 : stage;
+        return true;
+    }
+    case 76: {
+        CTown* t = town(*Reg(1));
+        const int32_t good = *Reg(2);
+        const int64_t units = *Reg(3);
+        int64_t moved = 0;
+        if (t && good >= 0 && good < kGoodCount) {
+            const int32_t unit = GetSaleUnit(good);
+            if (units >= 0) {
+                moved = units;
+                t->goods.stock[good] =
+                    static_cast<int32_t>(std::min<int64_t>(t->goods.stock[good] + units * unit, INT32_MAX));
+            } else {
+                const int64_t loss = std::min<int64_t>(-units * unit, std::max(t->goods.stock[good], 0));
+                t->goods.stock[good] -= static_cast<int32_t>(loss);
+                moved = loss / unit;
+            }
+        }
+        *Reg(4) = static_cast<int32_t>(moved);
+        return true;
+    }
+    case 56: {
+        const int32_t m = *Reg(1), t = *Reg(2);
+        *Reg(3) =
+            m >= 0 && t >= 0 && w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false)
+                ? 1
+                : 0;
+        return true;
+    }
+    case 71: {
+        const int32_t m = *Reg(1), t = *Reg(2), good = *Reg(3);
+        const CKontor* k =
+            m >= 0 && t >= 0 ? w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false)
+                             : nullptr;
+        *Reg(4) = k && good >= 0 && good < kGoodCount ? k->goods.stock[good] / GetSaleUnit(good) : -1;
+        return true;
+    }
+    // ---- Ships ----
+    case 40: {
+        const int32_t s = *Reg(1);
+        const CShip* ship = s >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
+        *Reg(2) = ship && ship->condition >= 1 ? ship->owner : static_cast<int32_t>(w.merchantCount);
+        return true;
+    }
+    case 59:
+    case 66:
+    case 78: {
+        const int32_t s = *Reg(1);
+        const CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
+        int32_t v = -1;
+        if (ship) {
+            if (op == 59) v = ship->crew;
+            if (op == 66)
+                v = ship->maxCondition > 0 ? std::max<int32_t>(static_cast<int32_t>(int64_t{ship->condition} *
+                                                                                    100 / ship->maxCondition),
+                                                               ship->condition > 0 ? 1 : 0)
+                                           : 0;
+            if (op == 78) v = ship->load / 200;
+        }
+        *Reg(2) = v;
+        return true;
+    }
+    // ---- Events ----
+    case 105: {
+        const int32_t client = *Reg(1), victim = *Reg(2), t = *Reg(3);
+        if (ScheduledEvent* b = m_queue.Schedule(now + 1, EREIGNIS_EINBRECHER)) {
+            b->SetU16(8, static_cast<uint16_t>(now));
+            b->SetU8(10, static_cast<uint8_t>(client));
+            b->SetU8(11, static_cast<uint8_t>(t));
+            b->SetU8(12, static_cast<uint8_t>(victim));
+        }
+        return true;
+    }
+    case 251: {
+        const int32_t t = *Reg(1), offset = *Reg(2);
+        if (ScheduledEvent* h = m_queue.Schedule(now + 1, EREIGNIS_MISSERNTE)) {
+            h->SetU16(16, static_cast<uint16_t>(t));
+            h->SetU32(12, static_cast<uint32_t>(offset));
+        }
+        return true;
+    }
+    // ---- Letters and presentation ----
+    case 247:
+        PostMissionLetter();
+        return true;
+    case 232: {
+        const int32_t m = *Reg(1);
+        if (const CMerchant* mm = merchant(m)) {
+            g_Session.RequestInterruption(static_cast<uint16_t>(m), 0, 0, mm->homeTown, 38, 0);
+            ViewNotify().EventVideo(29, static_cast<uint32_t>(m), 0);
+        }
+        return true;
+    }
+    case 239:
+        if (*Reg(1) != 0)
+            ViewNotify().EventVideo(25, LocalMerchant(), 0);
+        else
+            ViewNotify().EventVideo(26, w.merchantCount, 0);
+        return true;
+    case 245: {
+        const int32_t m = *Reg(1);
+        uint32_t offset = 0;
+        if (!U32(m_at + 2, offset)) return false;
+        const std::string text = Text(offset);
+        if (m >= 0 && static_cast<uint32_t>(m) == LocalMerchant()) ViewNotify().WorldNews(text.c_str());
+        return true;
+    }
+    default:
+        // An operation this program does not know ends the mission.
+        return false;
+    }
+}
+
+std::string MissionRun::Expand(uint32_t& at, uint8_t header[16]) {
+    std::string out;
+    auto next = [&](uint8_t& b) { return Byte(at++, b); };
+    auto regAt = [&](uint8_t index) -> int32_t {
+        uint32_t* words = m_queue.GetMissionWords(m_slot);
+        if (!words || index >= Event()->U16(MISSION_WORD_COUNT)) {
+            m_broken = true;
+            return 0;
+        }
+        return static_cast<int32_t>(words[index]);
+    };
+    uint8_t c = 0;
+    while (next(c) && c != 0 && out.size() < kLetterTextMax) {
+        if (c != '%') {
+            out += static_cast<char>(c);
+            continue;
+        }
+        uint8_t e = 0, r = 0;
+        if (!next(e)) break;
+        auto merchantOf = [&]() -> const CMerchant* {
+            if (!next(r)) return nullptr;
+            const int32_t v = regAt(r);
+            return v >= 0 ? MerchantAt(static_cast<uint32_t>(v)) : nullptr;
+        };
+        auto value = [&]() -> int32_t { return next(r) ? regAt(r) : 0; };
+        char buffer[64];
+        switch (e) {
+        case '%':
+            out += '%';
+            break;
+        case '+':
+            header[13] = static_cast<uint8_t>(value());
+            break;
+        case '-': {
+            uint8_t x = 0, y = 0;
+            next(x), next(y);
+            header[14] = x, header[15] = y;
+            break;
+        }
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7': {
+            const CMerchant* m = merchantOf();
+            if (m) out += kSalutations[e - '0'][m->male & 1];
+            break;
+        }
+        case 'A':
+        case 'a':
+        case 'z':
+            if (merchantOf()) out += e == 'A' ? "The" : "the";
+            break;
+        case 'G':
+        case 'g': {
+            const CMerchant* m = merchantOf();
+            if (m) out += (m->male & 1) ? (e == 'G' ? "He" : "he") : (e == 'G' ? "She" : "she");
+            break;
+        }
+        case 'B':
+            std::snprintf(buffer, sizeof buffer, "%i", value());
+            out += buffer;
+            break;
+        case 'c':
+            std::snprintf(buffer, sizeof buffer, "%i\\C", value());
+            out += buffer;
+            break;
+        case 'D': {
+            const GameDate d = GetDateFromTick(static_cast<uint32_t>(value()));
+            std::snprintf(buffer, sizeof buffer, "%u. %s %u", d.day, kMonths[(d.month + 11) % 12], d.year);
+            out += buffer;
+            break;
+        }
+        case 'E': {
+            uint8_t x = 0;
+            next(x);
+            out += x ? "\\L" : "\\B";
+            break;
+        }
+        case 'e':
+            out += GetSaleUnit(static_cast<uint32_t>(value())) == kBarrelUnits ? "\\B" : "\\L";
+            break;
+        case 'w': {
+            const int32_t g = value();
+            out += GetSaleUnit(static_cast<uint32_t>(g)) == kBarrelUnits ? "\\B " : "\\L ";
+            out += kGoodNames[((g % 24) + 24) % 24];
+            break;
+        }
+        case 'W':
+            out += kGoodNames[((value() % 24) + 24) % 24];
+            break;
+        case 'F': {
+            uint8_t first = 0, family = 0;
+            g_World.GetAldermanNameIndices(first, family);
+            out += std::string(g_NameLists.GetFirstName(first)) + " " + g_NameLists.GetFamilyName(family);
+            break;
+        }
+        case 'K':
+        case 't': {
+            const int32_t v = value();
+            if (g_World.townCount)
+                out += TownName(
+                    static_cast<uint32_t>(((v % int32_t(g_World.townCount)) + int32_t(g_World.townCount)) %
+                                          int32_t(g_World.townCount)));
+            break;
+        }
+        case 'M':
+            out += kMonths[((value() % 12) + 12) % 12];
+            break;
+        case 'N':
+        case 'P':
+            out += g_NameLists.GetFamilyName(static_cast<uint8_t>(value()));
+            break;
+        case 'V':
+            out += g_NameLists.GetFirstName(static_cast<uint8_t>(value()));
+            break;
+        case 'Q':
+            out += g_NameLists.GetShipName(static_cast<uint16_t>(value()));
+            break;
+        case 'n':
+            if (const CMerchant* m = merchantOf()) out += g_NameLists.GetFirstName(m->firstName);
+            break;
+        case 'v':
+            if (const CMerchant* m = merchantOf()) out += g_NameLists.GetFamilyName(m->familyName);
+            break;
+        case 'R':
+        case 'r': {
+            const CMerchant* m = merchantOf();
+            if (m) {
+                const uint8_t stage =
+                    m->homeTown < MERCHANT_TOWNS ? std::min<uint8_t>(m->careerStage[m->homeTown], 7) : 0;
+                out += (e == 'R' ? kTitlesR : kTitlesr)[8 * (m->male & 1) + stage];
+            }
+            break;
+        }
+        case 'S':
+            out += kShipTypes[((value() % 4) + 4) % 4];
+            break;
+        case 's': {
+            const int32_t s = value();
+            if (const CShip* ship = s >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr)
+                out += ship->name;
+            break;
+        }
+        case 'k': {
+            const int32_t v = std::clamp(value(), 0, 200);
+            for (int32_t i = 0; i < v / 5; ++i)
+                out += "\\t20014_";
+            for (int32_t i = 0; i < v % 5; ++i)
+                out += "\\t20015_";
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (out.size() > kLetterTextMax) out.resize(kLetterTextMax);
+    return out;
+}
+
+void MissionRun::PostMissionLetter() {
+    uint8_t kind = 0, answers = 0, notify = 0, answerReg = 0, recipientReg = 0;
+    uint32_t offset = 0;
+    if (!Byte(m_at + 1, kind) || !Byte(m_at + 3, answerReg) || !Byte(m_at + 5, recipientReg) ||
+        !Byte(m_at + 6, answers) || !Byte(m_at + 7, notify) || !U32(m_at + 8, offset)) {
+        m_broken = true;
+        return;
+    }
+    const int32_t subject = *Reg(2);
+    const int32_t validity = *Reg(4);
+    const int32_t recipient = *Reg(5);
+    if (m_broken || offset >= m_script.size()) {
+        m_broken = true;
+        return;
+    }
+    PlayerMessage letter = Letter(kind <= 4 ? static_cast<uint8_t>(BRIEFSINN_MISSION_OEFFENTLICH + kind)
+                                            : static_cast<uint8_t>(BRIEFSINN_MISSION_KNEIPENTYP),
+                                  static_cast<uint8_t>(subject));
+    LetterBlocks blocks;
+    uint8_t* header = blocks.header;
+    header[4] = static_cast<uint8_t>(validity), header[5] = static_cast<uint8_t>(validity >> 8);
+    header[6] = static_cast<uint8_t>(validity >> 16), header[7] = static_cast<uint8_t>(validity >> 24);
+    header[8] = static_cast<uint8_t>(m_slot), header[9] = static_cast<uint8_t>(m_slot >> 8);
+    header[10] = answerReg;
+    header[11] = answers;
+    header[12] = recipientReg;
+    header[13] = 0xFF;
+    const std::string title = Text(offset);
+    uint32_t at = offset + static_cast<uint32_t>(title.size()) + 1;
+    std::string text = title;
+    text += '\0';
+    text += Expand(at, header);
+    text += '\0';
+    for (uint32_t i = 0; i < answers && !m_broken; ++i) {
+        const std::string answer = Text(at);
+        at += static_cast<uint32_t>(answer.size()) + 1;
+        text += answer;
+        text += '\0';
+    }
+    if (m_broken) return;
+    // The whole letter text stays within its block.
+    if (text.size() > kLetterTextMax) text.resize(kLetterTextMax);
+    blocks.text.assign(text.begin(), text.end());
+    const uint16_t count = Event()->U16(MISSION_WORD_COUNT);
+    if (answers > 0 && kind != 5 && (recipient == MESSAGE_TO_ALL || recipient == MESSAGE_TO_KONTOR_OWNERS)) {
+        for (uint32_t i = 0; i < 8; ++i) {
+            if (answerReg + i < count) *RegByIndex(answerReg + i) = answers;
+            if (recipientReg + i < count) *RegByIndex(recipientReg + i) = -1;
+        }
+        uint32_t n = 0;
+        auto postTo = [&](uint32_t m) {
+            if (n >= 8 || !IsHuman(m)) return;
+            if (recipientReg + n < count) *RegByIndex(recipientReg + n) = static_cast<int32_t>(m);
+            g_MessageQueue.Post(static_cast<int32_t>(m), letter, &blocks);
+            ++n;
+            ++header[10];
+        };
+        if (recipient == MESSAGE_TO_ALL) {
+            for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+                postTo(m);
+        } else if (const CTown* t = TownAt(static_cast<uint32_t>(subject))) {
+            uint32_t steps = 0;
+            for (uint16_t k = t->kontorChainHead;
+                 k < g_World.kontorCapacity && steps++ < g_World.kontorCapacity;
+                 k = g_World.kontors[k].nextInTown)
+                postTo(g_World.kontors[k].owner);
+        }
+    } else {
+        if (answerReg < count) *RegByIndex(answerReg) = answers;
+        g_MessageQueue.Post(recipient, letter, &blocks);
+    }
+    if (notify && recipient >= 0)
+        g_Session.RequestInterruption(static_cast<uint16_t>(recipient), 0, 0, static_cast<uint16_t>(subject),
+                                      kLetterInterruption, 0);
+}
+
+} // namespace
+
+uint32_t HandleMissionEvent(CEventQueue& queue, uint16_t slot) {
+    const ScheduledEvent* e = queue.GetEvent(slot);
+    const std::vector<uint8_t>* script = g_MissionCatalogue.GetTextByHandle(e->U32(MISSION_TEXT_REF));
+    if (!script || script->size() < 8) {
+        queue.SetMissionWords(slot, nullptr, 0);
+        return 0;
+    }
+    MissionRun run(queue, slot, *script);
+    return run.Run();
+}
