@@ -8,7 +8,9 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/WorldEventNotices.h"
+#include "commands/Session.h"
 #include "fleet/FleetTestSupport.h"
+#include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "world/MissionCatalogue.h"
 
@@ -93,6 +95,12 @@ protected:
     }
     static bool Live(uint16_t slot) { return g_EventQueue.GetEvent(slot)->type == EREIGNIS_MISSION; }
     void Run() { g_EventQueue.Dispatch(g_World.tick); }
+    static uint16_t MakeScriptShip() {
+        const uint16_t ship = MakePortShip(0, 1);
+        g_FleetManager.ships[ship].capacity = 5000;
+        g_FleetManager.ships[ship].RecalcLoad();
+        return ship;
+    }
 
     TempDir dir;
     RecordingWorldNotices notices;
@@ -241,6 +249,61 @@ TEST_F(MissionInterpreterTest, ALetterWithAnswersGoesToEveryHumanWithItsOwnAnswe
     ASSERT_NE(text, nullptr);
     const std::string body(reinterpret_cast<const char*>(text) + 6);
     EXPECT_EQ(body, "Dear ManAa, 100% sure !") << "escapes expand; an unknown one gives nothing";
+}
+
+TEST_F(MissionInterpreterTest, OperationsOnTownsShipsAndTheCooldownTable) {
+    g_World.towns[1].goods.stock[0] = 3000; // one and a half loads
+    const uint16_t ship = MakeScriptShip();
+    Assembler s(24);
+    s.Op(Assembler::U32(10, 0, 1))              // 0: r0 town 1
+        .Op(Assembler::U32(10, 1, 0))           // 1: r1 good 0
+        .Op(Assembler::U32(10, 2, 0xFFFFFFFBu)) // 2: r2 = -5 loads
+        .Op({76, 0, 1, 2, 3})                   // 3: r3 = loads moved
+        .Op(Assembler::U32(10, 4, ship))        // 4: r4 the ship
+        .Op(Assembler::U32(10, 5, 1000))        // 5: r5 = 1000 loads
+        .Op({244, 4, 1, 5})                     // 6: as much as fits
+        .Op(Assembler::U32(10, 8, 2))           // 7: cooldown size 2
+        .Op(Assembler::U32(10, 9, 77))          // 8: key 77
+        .Op(Assembler::U32(10, 10, 1000))       // 9: interval
+        .Op({60, 12, 8, 9, 10, 11})             // 10: r11 = 1 (a slot is taken)
+        .Op({60, 12, 8, 9, 10, 6})              // 11: r6 = 0 (still running)
+        .Op(Assembler::U32(10, 20, 5000))       // 12
+        .Op({253, 20, 14, 0})                   // 13
+        .Op({255});                             // 14
+    const uint16_t slot = Start(s.Build(), 24);
+    Run();
+    ASSERT_TRUE(Live(slot));
+    EXPECT_EQ(R(slot, 3), 1) << "a loss beyond the stock empties it";
+    EXPECT_EQ(g_World.towns[1].goods.stock[0], 0);
+    const CShip& sh = g_FleetManager.ships[ship];
+    EXPECT_LE(sh.load, sh.capacity);
+    EXPECT_EQ(sh.cargo[0] % 2000, 0);
+    EXPECT_GT(sh.cargo[0], 0);
+    EXPECT_EQ(R(slot, 11), 1);
+    EXPECT_EQ(R(slot, 6), 0);
+    EXPECT_EQ(R(slot, 12), static_cast<int32_t>(g_World.tick));
+    EXPECT_EQ(R(slot, 14), 77);
+}
+
+TEST_F(MissionInterpreterTest, APlagueIsStartedByCommandOnTheHostOnly) {
+    for (uint32_t player : {1u, 0u}) {
+        g_EventQueue.Clear();
+        g_Session.outgoing.Init();
+        g_Session.localPlayerId = static_cast<int32_t>(player);
+        Assembler s(4);
+        s.Op(Assembler::U32(10, 0, 2))
+            .Op({236, 0})
+            .Op(Assembler::U32(10, 1, 100))
+            .Op({253, 1, 4, 0})
+            .Op({255});
+        Start(s.Build(), 4);
+        Run();
+        EXPECT_EQ(g_Session.outgoing.count, player == 0 ? 1u : 0u);
+    }
+    const GameCommand c = g_Session.outgoing.commands[0];
+    EXPECT_EQ(c.type, uint32_t(CMD_START_PLAGUE));
+    EXPECT_EQ(c.GetByte(4 + 14), 2);
+    g_Session.outgoing.Init();
 }
 
 } // namespace

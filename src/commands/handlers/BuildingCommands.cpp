@@ -273,3 +273,20 @@ GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte) 
     c.SetByte(12, byte);
     return c;
 }
+
+namespace {
+GameCommand MakeWithBytes(uint32_t type, const uint8_t bytes[16]) {
+    GameCommand c = command_detail::Make(type);
+    for (uint32_t i = 0; i < 16; ++i)
+        c.SetByte(4 + i, bytes[i]);
+    return c;
+}
+} // namespace
+
+GameCommand MakeStartPlagueCommand(const uint8_t bytes[16]) {
+    return MakeWithBytes(CMD_START_PLAGUE, bytes);
+}
+
+GameCommand MakeStartFireCommand(const uint8_t bytes[16]) {
+    return MakeWithBytes(CMD_START_FIRE, bytes);
+}

@@ -52,3 +52,6 @@ GameCommand MakeBankLoanRequestCommand(uint8_t town, uint8_t slot, uint8_t citiz
                                        uint8_t familyName, uint8_t weeks, uint16_t amount);
 GameCommand MakeFreezeHarboursCommand(uint32_t townA, uint32_t townB, uint32_t townC, uint32_t endTick);
 GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte);
+// Commands 124 and 125: the sixteen bytes become the plague's or the fire's event parameters.
+GameCommand MakeStartPlagueCommand(const uint8_t bytes[16]);
+GameCommand MakeStartFireCommand(const uint8_t bytes[16]);
