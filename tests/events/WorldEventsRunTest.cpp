@@ -19,6 +19,7 @@
 #include "commands/StatHistory.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
+#include "events/WorldEventNotices.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "world/NameLists.h"
@@ -65,8 +66,10 @@ protected:
         g_StatHistory.Clear();
         g_GameSettings.Reset();
         g_Session.Host(1, false, "", false);
+        SetViewNotify(&notices);
     }
     void TearDown() override {
+        SetViewNotify(nullptr);
         g_Session.outgoing.FreeChain();
         g_Session.outgoing.Init();
     }
@@ -84,7 +87,7 @@ protected:
         s.startYear = 1300;
         s.priceLevel = 1;
         s.goalKind = 4;
-        s.goalValue = 1;
+        s.goalValue = 0; // one year
         g_GameSettings = s;
         std::vector<GameCommand> list;
         BuildSetUpCommands(map, s, true, list);
@@ -111,12 +114,17 @@ protected:
 
     static inline bool dataLoaded = false;
     static inline CMapDefinition map;
+    RecordingWorldNotices notices;
 };
 
 TEST_F(WorldEventsRunTest, TheWorldLivesAndTwoRunsAgree) {
     ASSERT_TRUE(dataLoaded);
     std::map<uint32_t, uint32_t> first, second;
     const std::vector<uint8_t> a = RunWorld(first);
+    std::vector<std::string> ended;
+    for (const std::string& n : notices.seen)
+        if (n.rfind("won", 0) == 0 || n.rfind("ended", 0) == 0) ended.push_back(n);
+    notices.seen = ended;
     // The periodic events keep themselves alive.
     std::map<uint16_t, uint32_t> live;
     for (uint16_t s = g_EventQueue.GetHead(); s < g_EventQueue.GetCapacity();
@@ -125,6 +133,11 @@ TEST_F(WorldEventsRunTest, TheWorldLivesAndTwoRunsAgree) {
     for (uint16_t type : {EREIGNIS_WETTERKONTROLLE, EREIGNIS_WERBER, EREIGNIS_KREDITUPDATER,
                           EREIGNIS_STADTANGEBOTE, EREIGNIS_WERFTQUALITAET})
         EXPECT_EQ(live[type], 1u) << type;
+    // The game's goal, the score after one year, was decided.
+    if (RunDays() > 370) {
+        EXPECT_EQ(live[EREIGNIS_ENDBEDINGUNG], 0u);
+        EXPECT_EQ(notices.seen.size(), 1u);
+    }
     // The host decided storms and loan requests.
     EXPECT_GT(first[CMD_PLACE_WEATHER], 0u);
     EXPECT_GT(first[123], 0u);
