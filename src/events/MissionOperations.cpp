@@ -376,7 +376,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         uint32_t offset = 0;
         if (!U32(m_at + 2, offset)) return false;
         const std::string text = Text(offset);
-        if (m >= 0 && static_cast<uint32_t>(m) == LocalMerchant()) ViewNotify().WorldNews(text.c_str());
+        if (m >= 0 && static_cast<uint32_t>(m) == LocalMerchant()) ViewNotify().MissionText(text.c_str());
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include "2DLib/ParchmentBase.h"
 #include "app/MultiplayerScreen.h"
 #include "app/VideoParchment.h"
+#include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/HarbourScene.h"
@@ -78,6 +79,13 @@ void CWindowNotices::EventVideo(uint32_t kind, uint32_t first, uint32_t second) 
 void CWindowNotices::GameEnded(bool won, uint32_t winner) {
     // The end screen shows the outcome; the game goes on afterwards with its clock stopped.
     if (g_pGameScreen) g_pGameScreen->RequestGameEnd(won, static_cast<uint8_t>(winner), false, true);
+}
+
+void CWindowNotices::MissionText(const char* text) {
+    if (!g_pDialogParchment || !text) return;
+    ParchmentTextRequest request;
+    request.text = text;
+    g_pDialogParchment->ShowText(request);
 }
 
 void CWindowNotices::ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {

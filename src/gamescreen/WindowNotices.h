@@ -23,6 +23,7 @@ public:
     void WorldNews(const char* text) override;
     void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
     void GameEnded(bool won, uint32_t winner) override;
+    void MissionText(const char* text) override;
     void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) override;
     void ShownBuildingBurntDown(uint32_t x, uint32_t y) override;
     void WagonShown(uint16_t trip) override;

@@ -59,6 +59,8 @@ public:
     // The game reached its end condition: `won` when this machine's merchant is the winner;
     // winner at or above the merchant count when nobody won.
     virtual void GameEnded(bool won, uint32_t winner) { (void)won, (void)winner; }
+    // A mission shows this machine's player a text of its own.
+    virtual void MissionText(const char* text) { (void)text; }
     // A building of the shown town burns with the strength given (0..100), or burnt down.
     virtual void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
         (void)x, (void)y, (void)strength;
