@@ -2,11 +2,13 @@
 // Indices out of range give their "none" value; an opcode this program does not know ends the
 // mission.
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Rand.h"
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
 #include "events/EventQueue.h"
@@ -16,6 +18,7 @@
 #include "events/WorldEventSupport.h"
 #include "events/WorldEvents.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/Ship.h"
 #include "world/Goods.h"
@@ -1115,6 +1118,158 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         }
         *Reg(3) = foundTown;
         *Reg(4) = foundShip;
+        return true;
+    }
+
+    // ---- Settings, letters and town attacks ----
+    case 8:
+    case 53: {
+        uint8_t bytes[GAME_SETTINGS_SIZE];
+        g_GameSettings.Encode(bytes);
+        if (op == 53) {
+            *Reg(1) = bytes[22];
+            return true;
+        }
+        if (bytes[12] <= 1) {
+            *Reg(1) = static_cast<int32_t>(LocalMerchant());
+            return true;
+        }
+        int32_t best = -1;
+        for (uint32_t i = 0; i < w.merchantCount; ++i)
+            if (w.merchants[i].aiKind == 0 &&
+                (best < 0 || w.merchants[i].companyValue > w.merchants[best].companyValue))
+                best = static_cast<int32_t>(i);
+        *Reg(1) = best;
+        return true;
+    }
+    case 15: {
+        int32_t n = 0;
+        for (const auto& nest : g_FleetManager.townAttacks) {
+            if (!nest) continue;
+            uint32_t guard = 0;
+            for (uint16_t i = nest->firstShip;
+                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
+                 i = g_FleetManager.ships[i].next)
+                ++n;
+        }
+        *Reg(1) = n;
+        return true;
+    }
+    case 101: {
+        const int32_t line = *Reg(1);
+        const char* name = line >= 0 ? g_NameLists.GetTownLine(static_cast<uint32_t>(line)) : nullptr;
+        int32_t found = -1;
+        for (uint32_t t = 0; name && t < w.townCount && t < NAME_TOWN_SLOTS; ++t)
+            if (g_NameLists.townNameOf[t] && std::strcmp(g_NameLists.townNameOf[t], name) == 0) {
+                found = static_cast<int32_t>(t);
+                break;
+            }
+        *Reg(2) = found;
+        return true;
+    }
+    case 80: {
+        const CMerchant* m = merchant(*Reg(1));
+        const int32_t key = *Reg(2);
+        const uint32_t since = static_cast<uint32_t>(*Reg(3)) & ~0xFFu;
+        const int32_t bits = *Reg(4);
+        int64_t sum = 0;
+        if (m) {
+            uint32_t steps = 0;
+            for (uint16_t l = m->letterListHead;
+                 l < g_MessageQueue.GetCapacity() && steps++ < g_MessageQueue.GetCapacity();
+                 l = g_MessageQueue.GetMessage(l)->next) {
+                const PlayerMessage* p = g_MessageQueue.GetMessage(l);
+                if (p->type != BRIEFSINN_KAMPFINFO_MISSION || p->U16(8) != key) continue;
+                if (GetTickFromDate(p->day, static_cast<uint8_t>(p->Month() + 1), p->year) < since) continue;
+                if (bits & 1) sum += p->U16(14);
+                if (bits & 2) sum += p->U16(12);
+                if (bits & 4) sum += p->U16(10);
+            }
+        }
+        *Reg(5) = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+        return true;
+    }
+    case 92: {
+        const int32_t who = *Reg(1), t = *Reg(2);
+        const uint32_t since = static_cast<uint32_t>(*Reg(3)) & ~0xFFu;
+        int32_t found = 0;
+        uint32_t steps = 0;
+        for (uint16_t l = g_MessageQueue.GetGeneralHead();
+             l < g_MessageQueue.GetCapacity() && steps++ < g_MessageQueue.GetCapacity();
+             l = g_MessageQueue.GetMessage(l)->next) {
+            const PlayerMessage* p = g_MessageQueue.GetMessage(l);
+            if (GetTickFromDate(p->day, static_cast<uint8_t>(p->Month() + 1), p->year) < since) break;
+            if (p->subject != t) continue;
+            if ((p->type == BRIEFSINN_SEEBELAG_SIEG && p->U8(13) == who) ||
+                (p->type == BRIEFSINN_SEEBELAG_VERL && p->U8(15) == who)) {
+                found = 1;
+                break;
+            }
+        }
+        *Reg(4) = found;
+        return true;
+    }
+    case 104: {
+        const int32_t r1 = *Reg(1), r2 = *Reg(2), m = *Reg(3), subject = *Reg(4), r5 = *Reg(5), r6 = *Reg(6);
+        const int32_t r7 = *Reg(7), r8 = *Reg(8);
+        const CMerchant* mm = merchant(m);
+        if (!mm) return true;
+        const int32_t a = ((r7 % 3) + 3) % 3, b = ((r8 % 3) + 3) % 3;
+        int32_t quality = a < b ? (b < 2 ? 0 : 5) : (a < 2 ? 5 : 10);
+        quality += static_cast<int32_t>(now % 5);
+        if (!(mm->male & 1)) quality += 15;
+        PlayerMessage letter = Letter(BRIEFSINN_WERBER_2NDBRIEF, static_cast<uint8_t>(subject));
+        letter.SetU8(8, static_cast<uint8_t>(r1));
+        letter.SetU8(9, static_cast<uint8_t>(r2));
+        letter.SetU8(10, static_cast<uint8_t>(((a + b) % 8) / 2));
+        letter.SetU8(11, static_cast<uint8_t>(subject));
+        letter.SetU8(12, static_cast<uint8_t>((mm->male & 1) ? (r5 | 0x80) : r5));
+        letter.SetU8(13, static_cast<uint8_t>(r6));
+        letter.SetU8(14, static_cast<uint8_t>(quality));
+        letter.SetU8(15, 14);
+        g_MessageQueue.Post(m, letter);
+        return true;
+    }
+    case 99: {
+        const int32_t m = *Reg(1), type = *Reg(2), count = *Reg(3), t = *Reg(4);
+        if (count == 0 || m < 0 || t < 0) return true;
+        const CKontor* k = w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false);
+        if (!k) return true;
+        const CTown& tt = w.towns[static_cast<uint32_t>(t)];
+        int32_t issued = 0;
+        for (uint16_t head : {k->firstBusiness, k->firstHouse}) {
+            uint32_t steps = 0;
+            for (uint32_t i = head; i < tt.buildingCount && steps++ < tt.buildingCount && issued < count;
+                 i = tt.buildings[i].next)
+                if (tt.buildings[i].type == type) {
+                    g_Session.SendCommand(MakeHouseAuctionOfferCommand(static_cast<uint32_t>(t),
+                                                                       static_cast<uint32_t>(m),
+                                                                       tt.buildings[i].x, tt.buildings[i].y));
+                    ++issued;
+                }
+        }
+        return true;
+    }
+    case 116: {
+        const int32_t mi = *Reg(1), t = *Reg(2), space = *Reg(3);
+        const CTown* filterTown = town(*Reg(5));
+        const CMerchant* m = merchant(mi);
+        int32_t chosen = -1;
+        if (m) {
+            uint32_t guard = 0;
+            for (uint16_t i = m->firstShip;
+                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
+                 i = g_FleetManager.ships[i].nextOfOwner) {
+                const CShip& ship = g_FleetManager.ships[i];
+                if (ship.currentTown != t || ship.state >= 4 || (ship.routeFlags & 1)) continue;
+                if (filterTown && (filterTown->flags & 1) && (ship.type & 3) >= 2) continue;
+                if (int64_t{ship.capacity} - ship.load <= int64_t{space} * 200) continue;
+                const bool inConvoy = g_FleetManager.GetConvoy(ship.convoy) != nullptr;
+                if (chosen >= 0 && inConvoy) continue;
+                chosen = i;
+            }
+        }
+        *Reg(4) = chosen;
         return true;
     }
     default:

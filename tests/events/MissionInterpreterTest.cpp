@@ -306,4 +306,38 @@ TEST_F(MissionInterpreterTest, APlagueIsStartedByCommandOnTheHostOnly) {
     g_Session.outgoing.Init();
 }
 
+TEST_F(MissionInterpreterTest, ShipsAreChosenByRoomStrengthAndTheConvoyRule) {
+    const uint16_t small = MakeScriptShip();
+    const uint16_t big = MakePortShip(0, 1);
+    g_FleetManager.ships[big].capacity = 40000;
+    for (uint16_t s : {small, big}) {
+        g_FleetManager.ships[s].nextOfOwner = g_World.merchants[0].firstShip;
+        g_World.merchants[0].firstShip = s;
+        g_FleetManager.ships[s].state = 0;
+        g_FleetManager.ships[s].RecalcLoad();
+    }
+    g_FleetManager.ships[big].weaponStrength = 10;
+    g_FleetManager.ships[small].weaponStrength = 300;
+    Assembler s(16);
+    s.Op(Assembler::U32(10, 0, 0))      // r0 merchant 0
+        .Op(Assembler::U32(10, 1, 1))   // r1 town 1
+        .Op({43, 0, 1, 2, 3})           // r2 most room, r3 room in loads / 2000
+        .Op({85, 0, 1, 4})              // r4 strongest
+        .Op(Assembler::U32(10, 5, 50))  // more than 50 barrels of room
+        .Op({116, 0, 1, 5, 6, 7})       // r6 the last fitting ship
+        .Op(Assembler::U32(10, 8, 9))   // merchant 9: none
+        .Op({85, 8, 1, 9})              // r9 = -1
+        .Op(Assembler::U32(10, 15, 50)) // wait
+        .Op({253, 15, 10, 0})
+        .Op({255});
+    const uint16_t slot = Start(s.Build(), 16);
+    Run();
+    ASSERT_TRUE(Live(slot));
+    EXPECT_EQ(R(slot, 2), big);
+    EXPECT_EQ(R(slot, 3), (g_FleetManager.ships[big].capacity - g_FleetManager.ships[big].load) / 2000);
+    EXPECT_EQ(R(slot, 4), small);
+    EXPECT_EQ(R(slot, 6), big) << "only the big ship has more than 10000 units free";
+    EXPECT_EQ(R(slot, 9), -1);
+}
+
 } // namespace
