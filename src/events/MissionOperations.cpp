@@ -11,6 +11,7 @@
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
+#include "commands/handlers/MilitaryCommands.h"
 #include "events/EventQueue.h"
 #include "events/MissionRun.h"
 #include "events/MessageQueue.h"
@@ -1270,6 +1271,37 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
             }
         }
         *Reg(4) = chosen;
+        return true;
+    }
+
+    // ---- Pirates and sieges for a mission ----
+    case 231:
+    case 233:
+    case 249: {
+        uint8_t entry = 0;
+        if (!Byte(m_at + 4, entry)) return false;
+        const int32_t names = *Reg(1);
+        const int32_t r2 = *Reg(2);
+        const int32_t variant = *Reg(3);
+        int32_t* result = Reg(4);
+        if (m_broken) return false;
+        if (SessionLocalPlayerId() == 0)
+            g_Session.SendCommand(MakeMissionPirateCommand(
+                op == 233 ? 0xFFFF : static_cast<uint16_t>(r2), static_cast<uint8_t>(names >> 8),
+                static_cast<uint8_t>(names), m_slot, entry, static_cast<uint8_t>(variant),
+                op == 233 ? static_cast<uint8_t>(r2) : 0xFF));
+        *result = -1;
+        return true;
+    }
+    case 250: {
+        const int32_t t = *Reg(1);
+        const CTown* tt = town(t);
+        // Decided once, on the host, like every command a mission issues.
+        if (!tt || tt->GetExpansionStage() == 255 || SessionLocalPlayerId() != 0) return true;
+        const uint32_t year = w.year;
+        const uint8_t variant = static_cast<uint8_t>(year < 1350 ? 0 : year >= 1400 ? now % 3 : now % 2);
+        const uint8_t bonus = w.townCount ? static_cast<uint8_t>(w.towns[0].population) : 0;
+        g_Session.SendCommand(MakePrinceSiegeCommand(static_cast<uint32_t>(t), variant, bonus, false));
         return true;
     }
     default:
