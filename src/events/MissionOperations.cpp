@@ -807,8 +807,8 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         const uint32_t end = now + (1 + u) * 256 + (static_cast<uint32_t>(crt::rand()) % 10) * 256 + m * 2560;
         for (int i = 0; i < 4; ++i)
             bytes[4 + i] = static_cast<uint8_t>(end >> (8 * i));
-        bytes[8] = static_cast<uint8_t>(day);
-        bytes[9] = static_cast<uint8_t>(day >> 8);
+        bytes[12] = static_cast<uint8_t>(day);
+        bytes[13] = static_cast<uint8_t>(day >> 8);
         const uint32_t quota = static_cast<uint32_t>(std::max(t->population, 0)) / 40;
         bytes[10] = static_cast<uint8_t>(quota);
         bytes[11] = static_cast<uint8_t>(quota >> 8);

@@ -303,6 +303,10 @@ TEST_F(MissionInterpreterTest, APlagueIsStartedByCommandOnTheHostOnly) {
     const GameCommand c = g_Session.outgoing.commands[0];
     EXPECT_EQ(c.type, uint32_t(CMD_START_PLAGUE));
     EXPECT_EQ(c.GetByte(4 + 14), 2);
+    // The starting day rides where the command reads it, one to four days ahead.
+    EXPECT_GE(c.GetU16(16), g_World.dayOfYear + 1);
+    EXPECT_LE(c.GetU16(16), g_World.dayOfYear + 4);
+    EXPECT_EQ(c.GetU16(12), 0) << "nobody killed yet";
     g_Session.outgoing.Init();
 }
 
