@@ -409,7 +409,7 @@ uint32_t HandleLeagueMeasure(CEventQueue& queue, uint16_t slot) {
                 if (g_Session.hotseatClock == 0 && i != g_Session.localMerchantIndex) continue;
                 g_Session.RequestInterruption(static_cast<uint16_t>(i), 0, 0, town, kBlockadeDialog, town);
             }
-            ViewNotify().ShowEventVideo(kVideoBlockade, town);
+            ViewNotify().EventVideo(kVideoBlockade, town, 0);
         }
         // The League's fleet gathers in the town; the called merchants' ships join it there.
         {

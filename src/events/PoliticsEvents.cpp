@@ -168,10 +168,10 @@ void DecideAldermanElection(ScheduledEvent& e) {
     if (const CMerchant* m = MerchantAt(newAlderman); m && IsHuman(*m) && newAlderman != oldAlderman) {
         g_Session.RequestInterruption(newAlderman, 0, 0, oldTown, kAldermanDialog, oldTown);
         if (newAlderman == g_Session.localMerchantIndex) {
-            ViewNotify().ShowEventVideo(kVideoNewAlderman, newAlderman);
+            ViewNotify().EventVideo(kVideoNewAlderman, newAlderman, 0);
             WriteLastWon(newAlderman);
         } else {
-            ViewNotify().ShowEventVideo(kVideoOtherAlderman, newAlderman);
+            ViewNotify().EventVideo(kVideoOtherAlderman, newAlderman, 0);
         }
     }
     if (CMerchant* old = MerchantAt(oldAlderman))
@@ -196,7 +196,7 @@ bool StartDiet(ScheduledEvent& e) {
     uint32_t bits = 0;
     const uint32_t humans = CallHumanVoters(bits, AldermanTown());
     e.SetU16(22, static_cast<uint16_t>(bits));
-    if (bits) ViewNotify().ShowEventVideo(kVideoDiet, AldermanTown());
+    if (bits) ViewNotify().EventVideo(kVideoDiet, AldermanTown(), 0);
     e.SetU8(15, Clamp8(SeatsHeldByMerchants()));
     const int64_t n = static_cast<int64_t>(humans) + e.U8(15);
     const int64_t computer = n < 28 ? kAllVotes - n : 10;

@@ -109,8 +109,10 @@ void CFleetManager::Reset(uint16_t cursor, uint16_t seed) {
     if (s > kNameStepHigh) s = static_cast<uint16_t>(s - kNameStepHigh);
     if (s < kNameStepLow) s = static_cast<uint16_t>(s + kNameStepRaise);
     shipNameStep = s;
+    // A new game keeps nothing of the last one's storms, their centres included: a machine that
+    // played before would otherwise save other bytes than one that did not.
     for (WeatherCell& c : weatherCells)
-        c.Reset();
+        c = WeatherCell{};
     localShipsInPort = localShipsAtSea = localConvoysInPort = localConvoysAtSea = 0;
     // A new game plays with the middle ranges until its session sets them; a loaded game
     // reads them from its save.

@@ -251,10 +251,6 @@ void CGameScreen::PostWrappedNews(const char* text) {
         PushNews(m_eventNews, line, false);
 }
 
-void CGameScreen::PushEventNews(const char* text) {
-    if (g_pLightningView && text) PushNews(m_eventNews, text, false);
-}
-
 void CGameScreen::AddNewsLine(const char* text) {
     if (g_pLightningView && text) PushNews(m_letterNews, text, true);
 }

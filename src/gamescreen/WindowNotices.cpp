@@ -3,6 +3,8 @@
 #include "2DLib/ParchmentBase.h"
 #include "app/MultiplayerScreen.h"
 #include "app/SoundSystem.h"
+#include "app/VideoParchment.h"
+#include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/HarbourScene.h"
@@ -70,6 +72,41 @@ void CWindowNotices::SeaViewChanged() {
     if (g_pNavMap) g_pNavMap->InvalidateView();
 }
 
+void CWindowNotices::EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
+    if (g_pVideoParchment)
+        g_pVideoParchment->RequestEventVideo(static_cast<int32_t>(kind), static_cast<uint16_t>(first),
+                                             static_cast<uint16_t>(second));
+}
+
+void CWindowNotices::GameEnded(bool won, uint32_t winner) {
+    // The end screen shows the outcome; the game goes on afterwards with its clock stopped.
+    if (g_pGameScreen) g_pGameScreen->RequestGameEnd(won, static_cast<uint8_t>(winner), false, true);
+}
+
+void CWindowNotices::MissionText(const char* text) {
+    if (!g_pDialogParchment || !text) return;
+    ParchmentTextRequest request;
+    request.text = text;
+    g_pDialogParchment->ShowText(request);
+}
+
+void CWindowNotices::ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
+    if (g_pLightningView) g_pLightningView->SetBuildingProgress(x, y, strength, 50, 1);
+}
+
+void CWindowNotices::ShownBuildingBurntDown(uint32_t, uint32_t) {
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::WagonShown(uint16_t) {
+    // The town scene keeps no figures yet: it is drawn again with the wagon's trip.
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::WagonReleased(uint16_t) {
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
 void CWindowNotices::LobbySlotChanged(uint32_t slot) {
     if (g_pMultiplayerScreen) g_pMultiplayerScreen->InvalidateSlotRow(slot);
 }
@@ -110,7 +147,7 @@ void CWindowNotices::AddLetterNews(const char* text) {
 }
 
 void CWindowNotices::AddEventNews(const char* text) {
-    if (g_pGameScreen) g_pGameScreen->PushEventNews(text);
+    if (g_pGameScreen) g_pGameScreen->PostWrappedNews(text);
 }
 
 void CWindowNotices::FlashNews() {

@@ -20,6 +20,14 @@ public:
     void ShipRouteDropped(uint16_t ship) override;
     void SeaViewChanged() override;
 
+    void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
+    void GameEnded(bool won, uint32_t winner) override;
+    void MissionText(const char* text) override;
+    void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) override;
+    void ShownBuildingBurntDown(uint32_t x, uint32_t y) override;
+    void WagonShown(uint16_t trip) override;
+    void WagonReleased(uint16_t trip) override;
+
     void LobbySlotChanged(uint32_t slot) override;
     void LobbyPlayerPanelChanged() override;
     void LobbyRosterChanged() override;

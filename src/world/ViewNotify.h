@@ -47,6 +47,27 @@ public:
     // The merchant's explored part of the sea grew.
     virtual void ExplorationChanged(uint32_t merchant) { (void)merchant; }
 
+    // ---- Events of the world ----
+    // An event video for this machine's player: its kind and two values (a town, a merchant, a
+    // goal), shown as soon as no parchment is open.
+    virtual void EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
+        (void)kind, (void)first, (void)second;
+    }
+    // The game reached its end condition: `won` when this machine's merchant is the winner;
+    // winner at or above the merchant count when nobody won.
+    virtual void GameEnded(bool won, uint32_t winner) { (void)won, (void)winner; }
+    // A mission shows this machine's player a text of its own.
+    virtual void MissionText(const char* text) { (void)text; }
+    // A building of the shown town burns with the strength given (0..100), or burnt down.
+    virtual void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
+        (void)x, (void)y, (void)strength;
+    }
+    virtual void ShownBuildingBurntDown(uint32_t x, uint32_t y) { (void)x, (void)y; }
+    // A wagon of the overland trip in the event slot appears in the shown town, or its figure
+    // is let go.
+    virtual void WagonShown(uint16_t trip) { (void)trip; }
+    virtual void WagonReleased(uint16_t trip) { (void)trip; }
+
     // ---- The lobby ----
     virtual void LobbySlotChanged(uint32_t slot) { (void)slot; }
     // The local player's own slot took its first data.
@@ -68,12 +89,11 @@ public:
     virtual void PlayLetterSound() {}
     // A line for the in-game screen's letter news.
     virtual void AddLetterNews(const char* text) { (void)text; }
-    // A line for the in-game screen's news of events (ice, thaw, auctions).
+    // A line for the in-game screen's news of events (ice, thaw, auctions), wrapped to the
+    // view's width.
     virtual void AddEventNews(const char* text) { (void)text; }
     // The news button flashes.
     virtual void FlashNews() {}
-    // An event video of the kind about the subject (a town or a merchant) for this machine.
-    virtual void ShowEventVideo(uint32_t kind, uint32_t subject) { (void)kind, (void)subject; }
 
     // ---- The guild's auctions ----
     // The running auction of a town changed from the ground up (a new one began, a game loaded).

@@ -72,7 +72,7 @@ TEST_F(BuildingCommandsTest, RefusedTownCommandsChangeNothing) {
         MakeBankLoanRequestCommand(1, 6, 1, 2, 3, 4, 500),
         MakeBankLoanRequestCommand(1, 7, 1, 2, 3, 4, 500),
         MakeBankLoanRequestCommand(static_cast<uint8_t>(towns), 0, 1, 2, 3, 4, 500),
-        command_detail::Make(CMD_START_PLAGUE, 1, 0, 0, 2 * 365),
+        command_detail::Make(CMD_START_PLAGUE, 1, 0, 0, 730), // beyond next year
         MakeFreezeHarboursCommand(1, 2, 3, g_World.tick),     // already over
         MakeFreezeHarboursCommand(1, 2, 3, g_World.tick - 5), // long over
     };
@@ -170,8 +170,8 @@ TEST_F(BuildingCommandsTest, PlagueFallsOnItsDayOrTheNextDay) {
         {static_cast<uint16_t>(today + 30), (60 * 365 + today + 30) * 256},
         {static_cast<uint16_t>(today), (60 * 365 + today) * 256},
         {static_cast<uint16_t>(today - 1), (g_World.tick / 256 + 1) * 256},
-        // Asked for on the year's last days: early next year.
-        {366, (60 * 365 + 366) * 256},
+        // Asked for on the year's last days, it falls early in the next year.
+        {static_cast<uint16_t>(366), (60 * 365 + 366) * 256},
     };
     for (const Case& k : cases) {
         g_EventQueue.Clear();

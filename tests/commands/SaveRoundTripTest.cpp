@@ -14,6 +14,7 @@
 #include "commands/StandardGameFixture.h"
 #include "commands/handlers/SetupCommands.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "world/Kontor.h"
 #include "world/ProductionSlot.h"
@@ -40,6 +41,7 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
     size_t i = 0;
     while (i < n && a[i] == b[i])
         ++i;
+
 
     return "byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
            std::to_string(b.size());
@@ -75,6 +77,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> WorldRecords() {
         add("kontor " + std::to_string(k), [&](ByteWriter& o) { w.kontors[k].Save(o); });
     for (uint32_t m = 0; m < w.merchantCount; ++m)
         add("merchant " + std::to_string(m), [&](ByteWriter& o) { w.merchants[m].Save(o); });
+    const CFleetManager& f = g_FleetManager;
+    for (uint16_t i = 0; i < f.pirateCapacity; ++i)
+        add("pirate " + std::to_string(i), [&](ByteWriter& o) { f.pirates[i].Save(o); });
+    for (uint16_t i = 0; i < f.shipCapacity; ++i)
+        add("ship " + std::to_string(i), [&](ByteWriter& o) { f.ships[i].Save(o); });
+    for (uint16_t i = 0; i < f.convoyCapacity; ++i)
+        add("convoy " + std::to_string(i), [&](ByteWriter& o) { f.convoys[i].Save(o); });
+    for (size_t i = 0; i < std::size(f.townAttacks); ++i)
+        if (f.townAttacks[i])
+            add("pirates' nest " + std::to_string(i), [&](ByteWriter& o) { f.townAttacks[i]->Save(o); });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -168,13 +169,20 @@ TEST_F(EventQueueTest, KeptEventThatNeverMovesOnEndsAtTheRunLimit) {
 }
 
 TEST_F(EventQueueTest, HotseatPlayerEventsStayOnlyInAHotseatGame) {
+    // The game's table with a type-20 handler that always asks to stay.
+    std::array<EventHandlerEntry, EVENT_TYPE_COUNT> table;
+    std::copy(GetEventHandlerTable(), GetEventHandlerTable() + EVENT_TYPE_COUNT, table.begin());
+    table[EREIGNIS_HOTSEATSPIELER].handler = [](CEventQueue& queue, uint16_t slot) -> uint32_t {
+        queue.GetEvent(slot)->due += 1;
+        return 1;
+    };
     uint16_t s;
     q.Schedule(5, EREIGNIS_HOTSEATSPIELER, &s);
     g_Session.hotseatClock = 1;
-    q.Dispatch(5);
+    q.Dispatch(5, table.data());
     EXPECT_EQ(q.GetEvent(s)->type, EREIGNIS_HOTSEATSPIELER);
     g_Session.hotseatClock = 0;
-    q.Dispatch(6);
+    q.Dispatch(6, table.data());
     EXPECT_EQ(q.GetEvent(s)->type, EVENT_FREE);
     EXPECT_EQ(q.CountActive(), 0u);
 }

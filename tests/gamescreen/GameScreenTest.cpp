@@ -381,7 +381,7 @@ TEST_F(GameScreenHubTest, NewsFollowTheViewWidth) {
     hub->PostWrappedNews("no room");
     EXPECT_EQ(hub->GetEventNews().GetCount(), 1);
     hub->DestroyObjects();
-    hub->PushEventNews("no view");
+    hub->PostWrappedNews("no view");
     EXPECT_EQ(hub->GetEventNews().GetCount(), 0);
 }
 

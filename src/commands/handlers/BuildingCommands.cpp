@@ -274,3 +274,4 @@ GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte) 
     c.SetByte(12, byte);
     return c;
 }
+

@@ -125,3 +125,7 @@ inline GameCommand MakeLetterDeleteCommand(uint32_t merchant, uint32_t letter) {
 inline GameCommand MakeMissionEntryCommand(uint32_t slot, uint32_t index, uint32_t value, uint32_t letter) {
     return command_detail::Make(CMD_MISSION_ENTRY, slot, index, value, letter);
 }
+
+// Command 96: a wedding on the day of `tick`; the bytes go to the wedding event's bytes 14..21
+// (dowry goods, spouse byte, first name, family name, home town, two dowry levels, merchant).
+GameCommand MakeFixWeddingCommand(uint32_t tick, uint16_t spouseAgeDays, const uint8_t bytes[8]);
