@@ -531,10 +531,22 @@ int main(int argc, char** argv) {
         ini << "LautstaerkeDerMusik=45\r\nNameLinksOderRechtsBuendig=" << (p.sx > 2000 ? 'R' : 'L') << "\r\n";
     }
     ok = ok && bool(ini);
+    // The navigation map window's own keys follow the navigation keys in the same file and
+    // are kept as they are.
+    std::string kept;
+    {
+        std::ifstream old(data + "/scripts/scrollmaps.ini", std::ios::binary);
+        std::stringstream text;
+        text << old.rdbuf();
+        const std::string all = text.str();
+        const size_t at = all.find("; ---- The navigation map window");
+        if (at != std::string::npos) kept = all.substr(at);
+    }
     std::ofstream scroll(data + "/scripts/scrollmaps.ini", std::ios::binary);
     scroll << "; The navigation data files of the sea chart (tools/makechart).\r\n[Navmap0]\r\n"
               "Navigationsmatrix=navigation\\seegrid.dat\r\nNavigationsvektor=navigation\\navpoints.dat\r\n"
-              "Navpointmatrix=navigation\\navpairs.dat\r\n";
+              "Navpointmatrix=navigation\\navpairs.dat\r\n"
+           << kept;
     ok = ok && bool(scroll);
     if (!ok) {
         std::fprintf(stderr, "makechart: cannot write the output files\n");
