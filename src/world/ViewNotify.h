@@ -46,6 +46,17 @@ public:
     virtual void SeaViewChanged() {}
     // The merchant's explored part of the sea grew.
     virtual void ExplorationChanged(uint32_t merchant) { (void)merchant; }
+    // A ship that one of the local player's ships had in sight was lost from sight.
+    virtual void ShipLostFromSight(uint16_t ship) { (void)ship; }
+    // A ship was sighted for the local player at the map point (x, y).
+    virtual void ShipSighted(uint16_t ship, int16_t x, int16_t y) { (void)ship, (void)x, (void)y; }
+    // The ship array grew to `count` records.
+    virtual void ShipCapacityChanged(uint32_t count) { (void)count; }
+    // A town was added to the world (the last town index).
+    virtual void TownAdded() {}
+    // A sea battle's marker is set at the map point, or taken away when the battle is settled.
+    virtual void BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) { (void)battle, (void)x, (void)y; }
+    virtual void BattleMarkerRemoved(uint32_t battle) { (void)battle; }
 
     // ---- The lobby ----
     virtual void LobbySlotChanged(uint32_t slot) { (void)slot; }

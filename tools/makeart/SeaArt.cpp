@@ -100,6 +100,33 @@ void AddStrokesToMask(std::vector<uint8_t>& mask) {
     }
 }
 
+// Rounds the coast: the flat chart's water follows the navigation grid's cells of three and a
+// half pixels, which would show as steps; a box blur and a threshold smooth them.
+void SmoothMask(std::vector<uint8_t>& mask, int radius) {
+    std::vector<uint16_t> rows(mask.size());
+    for (int y = 0; y < kChartH; ++y) {
+        int sum = 0;
+        const uint8_t* m = &mask[size_t(y) * kChartW];
+        for (int x = -radius; x <= radius; ++x)
+            sum += m[std::clamp(x, 0, kChartW - 1)];
+        for (int x = 0; x < kChartW; ++x) {
+            rows[size_t(y) * kChartW + x] = uint16_t(sum);
+            sum += m[std::min(x + radius + 1, kChartW - 1)] - m[std::max(x - radius, 0)];
+        }
+    }
+    const int n = (2 * radius + 1) * (2 * radius + 1);
+    for (int x = 0; x < kChartW; ++x) {
+        int sum = 0;
+        for (int y = -radius; y <= radius; ++y)
+            sum += rows[size_t(std::clamp(y, 0, kChartH - 1)) * kChartW + x];
+        for (int y = 0; y < kChartH; ++y) {
+            mask[size_t(y) * kChartW + x] = sum * 2 >= n ? 1 : 0;
+            sum += rows[size_t(std::min(y + radius + 1, kChartH - 1)) * kChartW + x] -
+                   rows[size_t(std::max(y - radius, 0)) * kChartW + x];
+        }
+    }
+}
+
 // Chamfer distance (in pixels) of every water pixel to the nearest land, capped.
 std::vector<uint8_t> DistanceToLand(const std::vector<uint8_t>& water, bool ofWater) {
     std::vector<uint8_t> d(water.size());
@@ -148,6 +175,7 @@ double Noise(int x, int y, int cell, uint32_t seed) {
 bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {
     std::vector<uint8_t> water;
     if (!ReadWaterMask(water)) return false;
+    SmoothMask(water, 3);
     AddStrokesToMask(water);
     const std::vector<uint8_t> seaDist = DistanceToLand(water, true);
     const std::vector<uint8_t> landDist = DistanceToLand(water, false);
@@ -171,8 +199,8 @@ bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {
                     c = Mix(Palette::Ink, Palette::Shallows, 0.35); // the coast line
                 } else {
                     const double t = std::clamp((d - 2) / 28.0, 0.0, 1.0);
-                    c = Mix(Palette::Shallows, Mix(Palette::Sea, deep, std::clamp((d - 30) / 120.0, 0.0, 1.0)),
-                            t);
+                    c = Mix(Palette::Shallows,
+                            Mix(Palette::Sea, deep, std::clamp((d - 30) / 120.0, 0.0, 1.0)), t);
                     c = Lit(c, (n - 0.5) * 0.25);
                 }
             } else {
@@ -364,10 +392,12 @@ void TownButton(cairo_t* cr, int frame) {
     SetColour(cr, Palette::Parchment);
     cairo_move_to(cr, 8 + o, 18 + o);
     for (double step : {8.0, 10.0, 12.0})
-        cairo_line_to(cr, step + o, 18 - (step - 8) * 1.5 + o), cairo_line_to(cr, step + 2 + o, 18 - (step - 8) * 1.5 + o);
+        cairo_line_to(cr, step + o, 18 - (step - 8) * 1.5 + o),
+            cairo_line_to(cr, step + 2 + o, 18 - (step - 8) * 1.5 + o);
     cairo_line_to(cr, 13 + o, 8 + o);
     for (double step : {14.0, 16.0, 18.0})
-        cairo_line_to(cr, step + o, 9 + (step - 14) * 1.5 + o), cairo_line_to(cr, step + o, 12 + (step - 14) * 1.5 + o);
+        cairo_line_to(cr, step + o, 9 + (step - 14) * 1.5 + o),
+            cairo_line_to(cr, step + o, 12 + (step - 14) * 1.5 + o);
     cairo_line_to(cr, 18 + o, 18 + o);
     cairo_close_path(cr);
     cairo_fill(cr);
@@ -635,7 +665,8 @@ bool MakeIcons(const std::filesystem::path& out, ContactSheet& sheet) {
 // ---- Weather and ambience ----
 
 void Cloud(cairo_t* cr, double cx, double cy, double s, const Rgb& c, double alpha) {
-    const double puffs[5][3] = {{-0.5, 0.1, 0.45}, {0, -0.15, 0.55}, {0.5, 0.05, 0.45}, {-0.2, 0.3, 0.4}, {0.3, 0.3, 0.4}};
+    const double puffs[5][3] = {
+        {-0.5, 0.1, 0.45}, {0, -0.15, 0.55}, {0.5, 0.05, 0.45}, {-0.2, 0.3, 0.4}, {0.3, 0.3, 0.4}};
     for (const auto& p : puffs) {
         cairo_arc(cr, cx + p[0] * s, cy + p[1] * s, p[2] * s, 0, 2 * kPi);
         cairo_close_path(cr);
@@ -801,8 +832,9 @@ bool MakeWeather(const std::filesystem::path& out, ContactSheet& sheet) {
     struct Anim {
         const char* name;
         const Picture* picture;
-    } anims[] = {{"birds", &birds}, {"glint", &glint},   {"whale", &whale},   {"gull", &gull},  {"boat", &boat},
-                 {"mill", &mill},   {"lighthouse", &light}, {"target", &target}, {"barge", &ferry}};
+    } anims[] = {{"birds", &birds},      {"glint", &glint},   {"whale", &whale},
+                 {"gull", &gull},        {"boat", &boat},     {"mill", &mill},
+                 {"lighthouse", &light}, {"target", &target}, {"barge", &ferry}};
     for (const Anim& a : anims) {
         if (!a.picture->WritePng(dir / (std::string(a.name) + ".png"))) return false;
         sheet.Add(a.name, *a.picture);
