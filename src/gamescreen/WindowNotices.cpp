@@ -68,8 +68,8 @@ void CWindowNotices::ShipLostFromSight(uint16_t ship) {
     if (g_pNavMap) g_pNavMap->AddEventMarker(ship);
 }
 
-void CWindowNotices::ShipSighted(uint16_t ship, int16_t x, int16_t y) {
-    if (g_pNavMap) g_pNavMap->PlayMapSound(2, ship, x, y, 0);
+void CWindowNotices::ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) {
+    if (g_pNavMap && withSound) g_pNavMap->PlayMapSound(2, ship, x, y, 0);
     if (g_pSeaMap) g_pSeaMap->AddEventMarker(x, y);
 }
 
@@ -82,8 +82,10 @@ void CWindowNotices::TownAdded() {
     if (g_pSeaMap) g_pSeaMap->AddNewestTownMarker();
 }
 
-void CWindowNotices::BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) {
-    if (g_pNavMap) g_pNavMap->AddBattleMarker(static_cast<int32_t>(battle), x, y);
+bool CWindowNotices::BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) {
+    if (!g_pNavMap) return false;
+    g_pNavMap->AddBattleMarker(static_cast<int32_t>(battle), x, y);
+    return true;
 }
 
 void CWindowNotices::BattleMarkerRemoved(uint32_t battle) {

@@ -20,10 +20,10 @@ public:
     void ShipRouteDropped(uint16_t ship) override;
     void SeaViewChanged() override;
     void ShipLostFromSight(uint16_t ship) override;
-    void ShipSighted(uint16_t ship, int16_t x, int16_t y) override;
+    void ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) override;
     void ShipCapacityChanged(uint32_t count) override;
     void TownAdded() override;
-    void BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) override;
+    bool BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) override;
     void BattleMarkerRemoved(uint32_t battle) override;
 
     void LobbySlotChanged(uint32_t slot) override;

@@ -77,6 +77,7 @@ void CNavMap::ResetState() {
     Enable(true);
     m_selectionRect = RECT{-1, -1, -1, -1};
     m_leftHeld = m_waypointMode = m_inputEnabled = m_redrawAll = false;
+    m_pressSeen = 0;
     m_draggingRoute = m_rubberBand = m_tooltipShown = m_routeShown = m_bobActive = false;
     m_scrollBlitValid = m_backgroundValid = true;
     m_lastReplanTime = m_lastUpdateTime = g_FrameClock.frameTime;

@@ -285,6 +285,7 @@ private:
     std::unique_ptr<CachedRoute> m_previewRoute;
     std::vector<std::unique_ptr<CachedRoute>> m_routeCache;
     bool m_leftHeld = false;
+    uint8_t m_pressSeen = 0; // bit 0 left, bit 1 right: the map took the press
     bool m_draggingRoute = false;
     bool m_rubberBand = false;
     bool m_routeShown = false;

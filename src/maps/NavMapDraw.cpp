@@ -213,11 +213,13 @@ void CNavMap::DrawTownNames() {
         const TownMapInfo* site = Site(t);
         const char* name = t < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[t] : nullptr;
         if (!site || !name) continue;
-        if (site->nameAlign == 'c')
+        // The town data write the letter in either case.
+        const char align = static_cast<char>(site->nameAlign | 0x20);
+        if (align == 'c')
             mode = RYN_TEXT_CENTRE;
-        else if (site->nameAlign == 'l')
+        else if (align == 'l')
             mode = RYN_TEXT_LEFT;
-        else if (site->nameAlign == 'r')
+        else if (align == 'r')
             mode = RYN_TEXT_RIGHT;
         const POINT p = ToWindow(site->nameX, site->nameY);
         ryn_SetConstantColor(kBlack);

@@ -101,6 +101,16 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
     const bool inside =
         pt.x >= GetX() && pt.x <= GetX() + GetWidth() && pt.y >= GetY() && pt.y <= GetY() + GetHeight();
     if (!m_inputEnabled) return;
+    // A release belongs to the window that took its press: one whose press closed a parchment
+    // above the map must not select or send on the map.
+    if (code == kMouseLeftDown) m_pressSeen |= 1;
+    if (code == kMouseRightDown) m_pressSeen |= 2;
+    if (code == kMouseLeftUp || code == kMouseRightUp) {
+        const uint8_t bit = code == kMouseLeftUp ? 1 : 2;
+        const bool seen = (m_pressSeen & bit) != 0;
+        m_pressSeen &= static_cast<uint8_t>(~bit);
+        if (!seen) return;
+    }
 
     if (code == kMouseRightUp) {
         if (!ClickShip(pt, kMouseRightUp, false)) {

@@ -520,8 +520,10 @@ int main(int argc, char** argv) {
         ini << "\r\n[Stadt" << t.slot << "]\r\n; " << t.name << "\r\n";
         ini << "StadtSymbolXPos=" << p.sx << "\r\nStadtSymbolYPos=" << p.sy << "\r\n";
         ini << "NamenXPos=" << p.sx + 26 << "\r\nNamenYPos=" << p.sy + 2 << "\r\n";
-        ini << "EreignisSymbolXPos=" << p.sx << "\r\nEreignisSymbolYPos=" << p.sy - 26 << "\r\n";
-        ini << "SchiffAufLandXPos=" << p.sx - 24 << "\r\nSchiffAufLandYPos=" << p.sy + 4 << "\r\n";
+        // The chart's icons around the town button: the two event icons and the harbour's
+        // foreign ships above it, the own ships' harbour icon below it.
+        ini << "EreignisSymbolXPos=" << p.sx << "\r\nEreignisSymbolYPos=" << p.sy - 46 << "\r\n";
+        ini << "SchiffAufLandXPos=" << p.sx - 14 << "\r\nSchiffAufLandYPos=" << p.sy + 26 << "\r\n";
         ini << "AnfahrtXPos=" << p.ax << "\r\nAnfahrtYPos=" << p.ay << "\r\n";
         ini << "NameDerStadtMusik=music\\town" << (t.slot % 4) << ".ogg\r\n";
         ini << "SituationDerStadtAmFluss=" << (t.onRiver ? 1 : 0) << "\r\n";
