@@ -75,7 +75,9 @@ const char* TownName(uint32_t town) {
 
 int32_t LineWidth(const std::string& line) {
     CRynFont* f = GetFont(1);
-    return f ? f->GetTextWidth(line) : static_cast<int32_t>(line.size()) * 7;
+    const int32_t w = f ? f->GetTextWidth(line) : 0;
+    // Without the font's glyphs a line is measured at an average glyph width.
+    return w > 0 ? w : static_cast<int32_t>(line.size()) * 7;
 }
 
 std::string Format(const char* pattern, const std::string& a) {

@@ -118,8 +118,9 @@ bool CNavMap::HeldByNote(uint16_t ship) const {
         }
         return false;
     }
+    // Single ships' notes are keyed from the ship count upwards.
     for (const SailNote& n : m_notes)
-        if (n.key > shipCount && std::find(n.ships.begin(), n.ships.end(), ship) != n.ships.end())
+        if (n.key >= shipCount && std::find(n.ships.begin(), n.ships.end(), ship) != n.ships.end())
             return true;
     return false;
 }
