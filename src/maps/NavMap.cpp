@@ -270,10 +270,10 @@ bool CNavMap::SetVisible(bool visible) {
     }
     (void)was;
     const bool result = CDrawable::SetVisible(true);
-    if (g_pLightningView) {
-        const uint8_t town = g_pLightningView->GetTownIndex();
-        if (const TownMapInfo* site = Site(town)) CenterOn(site->approachX, site->approachY);
-    }
+    uint8_t town = g_pLightningView ? g_pLightningView->GetTownIndex() : kNoHoverTown;
+    // Without a town in the town view the chart opens over the player's home town.
+    if (!Site(town) && IsLocalMerchantValid()) town = g_World.GetMerchant(LocalMerchant())->homeTown;
+    if (const TownMapInfo* site = Site(town)) CenterOn(site->approachX, site->approachY);
     for (C2DAnimation& a : m_wanderer)
         a.Start(false, false);
     m_wandererX = 1200.0f;

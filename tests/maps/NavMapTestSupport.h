@@ -31,6 +31,12 @@ public:
         m.m_scrollY = y;
     }
     static void SetBackground(CNavMap& m, CPackedTexture* t) { m.m_background = t; }
+    static const CPackedTexture* Background(const CNavMap& m) { return m.m_background; }
+    static const CPackedTexture* TownButtons(const CNavMap& m) { return m.m_townButtons; }
+    static const CPackedTexture* Flag(const CNavMap& m) { return m.m_flag; }
+    static const CPackedTexture* EventIcons(const CNavMap& m) { return m.m_eventIcons; }
+    static const CPackedTexture* Sprite(const CNavMap& m, int32_t type) { return m.m_shipSprites[type]; }
+    static void SetLastUpdate(CNavMap& m, uint32_t t) { m.m_lastUpdateTime = t; }
 };
 
 class ChartWorld {

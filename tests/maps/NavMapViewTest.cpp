@@ -1,0 +1,177 @@
+// The chart as a player sees it: its settings, where the view may go and how fast it scrolls,
+// the layers it paints on the real graphics module (dummy video), and that looking changes
+// nothing of the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "2DLib/ScreenTestSupport.h"
+#include "2DLib/TextureList.h"
+#include "maps/NavMapTestSupport.h"
+#include "support/SimulationBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NavMapViewTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        world = std::make_unique<ChartWorld>();
+        // The chart's pictures are drawn at build time beside the packed data set.
+        const fs::path art = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+        fs::copy(art / "gfx", "gfx", fs::copy_options::recursive);
+        fs::copy(art / "maps", "maps", fs::copy_options::recursive);
+        g_IniCache.Clear();
+        map = world->map;
+        ASSERT_TRUE(map->LoadSettings("./scripts/scrollmaps.ini", 0));
+    }
+    void TearDown() override {
+        world.reset();
+        g_TextureList.FreeAll();
+        for (uint8_t& k : g_KeyTable)
+            k = 0;
+        ScreenSystemTest::TearDown();
+    }
+
+    // Draws the whole map into the back buffer.
+    void DrawAll() {
+        ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
+        ryn_ResetClipper();
+        ryn_AddClipRect_4i(0, 0, 800, 600);
+        map->Draw(RYN_BACK_BUFFER);
+    }
+
+    std::unique_ptr<ChartWorld> world;
+    CNavMap* map = nullptr;
+};
+
+TEST_F(NavMapViewTest, SettingsNameEveryTextureAndAShortFileNameStopsEarly) {
+    EXPECT_NE(NavMapTestAccess::Background(*map), nullptr);
+    EXPECT_NE(NavMapTestAccess::TownButtons(*map), nullptr);
+    EXPECT_NE(NavMapTestAccess::Flag(*map), nullptr);
+    EXPECT_NE(NavMapTestAccess::EventIcons(*map), nullptr);
+    for (int32_t type = 0; type < 4; ++type) {
+        const CPackedTexture* sprite = NavMapTestAccess::Sprite(*map, type);
+        ASSERT_NE(sprite, nullptr) << type;
+        ASSERT_EQ(sprite->rects.size(), 16u) << "sixteen headings";
+        EXPECT_EQ(sprite->rects[5].x, 52) << "four frames of 52 x 56 a row";
+        EXPECT_EQ(sprite->rects[5].y, 56);
+    }
+    // A four-letter file name: the three base textures only, then false.
+    CNavMap other;
+    EXPECT_FALSE(other.LoadSettings("abcd", 0));
+    EXPECT_EQ(NavMapTestAccess::Flag(other), nullptr);
+}
+
+TEST_F(NavMapViewTest, TheViewStaysOnTheChart) {
+    map->ReleaseResources();
+    EXPECT_EQ(map->GetScrollX(), 810);
+    EXPECT_EQ(map->GetScrollY(), 950);
+    struct Case {
+        int32_t x, y, scrollX, scrollY;
+    };
+    const Case cases[] = {{0, 0, 0, 0},
+                          {2399, 1799, 2400 - 520, 1800 - 564},
+                          {1200, 900, 1200 - 260, 900 - 282},
+                          {-500, 5000, 0, 1800 - 564}};
+    for (const Case& c : cases) {
+        map->CenterOn(c.x, c.y);
+        EXPECT_EQ(map->GetScrollX(), c.scrollX) << c.x << "," << c.y;
+        EXPECT_EQ(map->GetScrollY(), c.scrollY) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(NavMapViewTest, KeysScrollAChartIn1500MsButAtMost128PixelsAnUpdate) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(1200, 900);
+    const int32_t x0 = map->GetScrollX();
+    // 45 ms: 2400 x 45 / 1500 = 72 pixels.
+    g_KeyTable[VK_RIGHT] = 2;
+    NavMapTestAccess::SetLastUpdate(*map, g_FrameClock.frameTime);
+    g_FrameClock.frameTime += 45;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 72);
+    // A long frame is cut to 128.
+    g_FrameClock.frameTime += 500;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 72 + 128);
+    // A press and release between two updates scrolls once.
+    g_KeyTable[VK_RIGHT] = 1;
+    g_FrameClock.frameTime += 45;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 272);
+    g_FrameClock.frameTime += 45;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 272);
+}
+
+TEST_F(NavMapViewTest, ShipsRoutesAndTownsArePaintedInTheirLayers) {
+    const uint16_t s = world->OwnShip(ChartWorld::kTowns - 1);
+    const RoutePoint sea = ChartWorld::WaterEastOf(1000, 1150);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.heading = 9; // east
+    ship.posX = sea.x << 16;
+    ship.posY = sea.y << 16;
+    ship.currentSpeed = 100;
+    auto* route = new SeaRoute;
+    route->points = {{sea.x, sea.y},
+                     {static_cast<int16_t>(sea.x + 60), static_cast<int16_t>(sea.y + 50)},
+                     {static_cast<int16_t>(sea.x + 160), static_cast<int16_t>(sea.y + 50)}};
+    ship.route = g_FleetManager.routes.Add(route);
+    ship.ownsRoute = 1;
+    ChartWorld::Select({s});
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(sea.x + 50, sea.y);
+    map->Update();
+    ASSERT_EQ(map->GetVisibleShips(), std::vector<uint16_t>{s});
+    DrawAll();
+
+    // The flag of the player's own ship: blue, at the sprite's top-left corner.
+    RECT sprite;
+    ASSERT_TRUE(map->ShipSpriteRect(s, sprite));
+    const uint32_t flag = Pixel(RYN_BACK_BUFFER, sprite.left + 9, sprite.top + 5);
+    EXPECT_EQ(flag & 0xFFFFFF, 0x0000FFu) << std::hex << flag;
+    // The route: a centre line in its colour with darker edges, three pixels wide.
+    const POINT mid = map->ToWindow(sea.x + 110, sea.y + 50);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, mid.x, mid.y) & 0xFFFFFF, 0x687888u);
+    for (int32_t dy : {-1, 1}) {
+        const uint32_t edge = Pixel(RYN_BACK_BUFFER, mid.x, mid.y + dy);
+        EXPECT_NE(edge & 0xFFFFFF, 0x687888u);
+        EXPECT_GT(edge & 0xFF, (edge >> 16) & 0xFF) << "blue-tinted edge " << std::hex << edge;
+    }
+    // Off the route, ship and towns the chart shows through, as the picture has it.
+    const POINT far = map->ToWindow(sea.x + 110, sea.y - 60);
+    const CPackedTexture* chart = NavMapTestAccess::Background(*map);
+    RynLockInfo info{};
+    ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(chart->texture), &info));
+    const uint32_t expected = info.pixels[size_t(sea.y - 60) * (info.pitch / 4) + size_t(sea.x + 110)];
+    ryn_UnlockTexture(static_cast<int32_t>(chart->texture));
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, far.x, far.y), expected);
+}
+
+TEST_F(NavMapViewTest, AThousandFramesOfHoveringChangeNoSavedByte) {
+    const uint16_t s = world->OwnShip(3);
+    ChartWorld::Select({s});
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(1100, 1200);
+    const std::vector<uint8_t> before = SimulationBytes();
+    for (int32_t frame = 0; frame < 1000; ++frame) {
+        g_MousePos = POINT{40 + (frame * 7) % 440, 60 + (frame * 13) % 500};
+        g_FrameClock.frameTime += 20;
+        g_FrameClock.frameTotal += 20;
+        map->OnMouseEvent(g_MousePos, kMouseMove);
+        map->Update();
+        if (frame % 50 == 0) DrawAll();
+    }
+    EXPECT_EQ(SimulationBytes(), before);
+    EXPECT_TRUE(ChartWorld::Posted().empty());
+}
+
+} // namespace
