@@ -55,11 +55,24 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     else
         ryn_AddClipRect_4i(win.left, win.top, win.right, win.bottom);
     // Open parchments are drawn after the map, over it: their rectangles stay in the region.
-    const CScreen* screen = g_ScreenList.GetActiveScreen();
-    const int32_t sw = screen ? screen->GetWidth() : win.right,
-                  sh = screen ? screen->GetHeight() : win.bottom;
-    ryn_SubClipRect_4i(0, 0, sw, GetY());
-    ryn_SubClipRect_4i(GetWidth(), GetY(), std::max<int32_t>(sw, GetWidth()), std::max<int32_t>(sh, GetY()));
+    // Nothing of the map reaches beyond its window: the band above it, the column right of it.
+    constexpr int32_t kFar = 32767;
+    ryn_SubClipRect_4i(0, 0, kFar, win.top);
+    ryn_SubClipRect_4i(win.right, 0, kFar, kFar);
+    ryn_SubClipRect_4i(0, win.bottom, kFar, kFar);
+    ryn_SubClipRect_4i(-kFar, 0, win.left, kFar);
+
+    // The clip rectangle too, whichever clipping mode the library is in.
+    RynRect oldClip{0, 0, 0, 0};
+    const bool hadClip = ryn_GetClipRect_r(&oldClip) != 0;
+    RynRect clip{win.left, win.top, win.right, win.bottom};
+    if (hadClip) {
+        clip.left = std::max(clip.left, oldClip.left);
+        clip.top = std::max(clip.top, oldClip.top);
+        clip.right = std::min(clip.right, oldClip.right);
+        clip.bottom = std::min(clip.bottom, oldClip.bottom);
+    }
+    ryn_SetClipRect_r(&clip);
 
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previousColour = ryn_SetConstantColor(kWhite);
@@ -134,6 +147,7 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
 
     ryn_SetConstantColor(previousColour);
     if (previousDest) ryn_SetRenderDest(previousDest);
+    if (hadClip) ryn_SetClipRect_r(&oldClip);
     ryn_SetActiveClipper(previousClipper);
     ryn_FreeRectClipper(clipper);
 }
