@@ -239,8 +239,6 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
     auto centreNavMap = [&] {
         if (!g_pNavMap) return;
         CDrawable::Invalidate();
-        g_pNavMap->CenterOn(static_cast<int32_t>(local.x * kSeaMapScaleX),
-                            static_cast<int32_t>(local.y * kSeaMapScaleY));
         if (!g_pNavMap->IsVisible()) {
             g_pNavMap->SetVisible(true);
             g_pNavMap->Enable(true);
@@ -249,6 +247,9 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
                 g_pLightningView->Enable(false);
             }
         }
+        // Showing the chart centres it on the town view's town: the clicked point comes after.
+        g_pNavMap->CenterOn(static_cast<int32_t>(local.x * kSeaMapScaleX),
+                            static_cast<int32_t>(local.y * kSeaMapScaleY));
     };
     if (code == kMouseLeftDown) {
         if (town >= 0 && mine) return;
