@@ -37,6 +37,12 @@ public:
     static const CPackedTexture* EventIcons(const CNavMap& m) { return m.m_eventIcons; }
     static const CPackedTexture* Sprite(const CNavMap& m, int32_t type) { return m.m_shipSprites[type]; }
     static void SetLastUpdate(CNavMap& m, uint32_t t) { m.m_lastUpdateTime = t; }
+    static void SetDistances(CNavMap& m, int32_t pan, int32_t volume) {
+        m.m_panDistance = pan;
+        m.m_volumeDistance = volume;
+    }
+    static void DrawEventMarkers(CNavMap& m) { m.DrawEventMarkers(); }
+    static float MarkerAlpha(const CNavMap& m, size_t i) { return m.m_eventMarkers[i].alpha; }
 };
 
 class ChartWorld {

@@ -3,6 +3,7 @@
 // nothing of the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "2DLib/ScreenTestSupport.h"
@@ -172,6 +173,106 @@ TEST_F(NavMapViewTest, AThousandFramesOfHoveringChangeNoSavedByte) {
     }
     EXPECT_EQ(SimulationBytes(), before);
     EXPECT_TRUE(ChartWorld::Posted().empty());
+}
+
+TEST_F(NavMapViewTest, SoundsPanAndFadeWithTheirDistanceFromTheViewsCentre) {
+    map->CenterOn(1200, 900);
+    const int32_t cx = map->GetScrollX() + map->GetWidth() / 2;
+    const int32_t cy = map->GetScrollY() + map->GetY() + map->GetHeight() / 2;
+    struct Case {
+        int32_t panDist, volDist, dx, dy, pan, volume;
+    };
+    const Case cases[] = {
+        {600, 900, 0, 0, 64, 127},
+        {600, 900, 300, 0, 96, 127 - 300 * 300 * 127 / (900 * 900)},
+        {600, 900, -600, 0, 0, 127 - 600 * 600 * 127 / (900 * 900)},
+        {600, 900, 900, 0, 127, 0},
+        {600, 900, 0, 2000, 64, 0},
+        {0, 0, 700, 700, 64, 127}, // zero distances: centred and full
+    };
+    for (const Case& c : cases) {
+        NavMapTestAccess::SetDistances(*map, c.panDist, c.volDist);
+        MapSoundSlot slot;
+        slot.x = static_cast<int16_t>(cx + c.dx);
+        slot.y = static_cast<int16_t>(cy + c.dy);
+        int32_t pan = -1, volume = -1;
+        map->GetPanAndVolume(slot, pan, volume);
+        EXPECT_EQ(pan, c.pan) << c.dx << "," << c.dy;
+        EXPECT_EQ(volume, c.volume) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(NavMapViewTest, MarkersOfLostShipsFadeOverTenTicksAndNeverInFastTime) {
+    const uint16_t s = world->OwnShip(3, 1, world->rival);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.destinationTown = 5;
+    g_GameSettings.gameKind = 0;
+    map->AddEventMarker(s);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0) << "game kind 0 marks nothing";
+    g_GameSettings.gameKind = GAMEKIND_SINGLE;
+    g_Session.timeMode = 1;
+    map->AddEventMarker(s);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0) << "fast time marks nothing";
+    g_Session.timeMode = TIME_FLOW_NORMAL;
+    map->AddEventMarker(s);
+    map->AddEventMarker(s);
+    ASSERT_EQ(map->GetEventMarkerCount(), 1);
+
+    // Each tick takes a tenth of the alpha, evenly.
+    for (int32_t tick = 1; tick <= 9; ++tick) {
+        g_World.tick += 1;
+        NavMapTestAccess::DrawEventMarkers(*map);
+        ASSERT_EQ(map->GetEventMarkerCount(), 1) << tick;
+        EXPECT_FLOAT_EQ(NavMapTestAccess::MarkerAlpha(*map, 0), 255.0f - 25.5f * static_cast<float>(tick));
+    }
+    g_World.tick += 2;
+    NavMapTestAccess::DrawEventMarkers(*map);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0);
+
+    // A ship that reaches its destination loses its marker at once.
+    map->AddEventMarker(s);
+    ship.currentTown = ship.destinationTown;
+    NavMapTestAccess::DrawEventMarkers(*map);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0);
+}
+
+TEST_F(NavMapViewTest, BattleMarkersCentreTheViewAndGoWithTheirBattle) {
+    map->AddBattleMarker(7, 1500, 700);
+    EXPECT_EQ(map->GetCentreX(), 1500);
+    EXPECT_EQ(map->GetCentreY(), 700);
+    map->AddBattleMarker(9, 900, 1200);
+    map->RemoveMarker(8);
+    EXPECT_EQ(map->GetBattleMarkerCount(), 2);
+    map->RemoveMarker(7);
+    map->RemoveMarker(9);
+    EXPECT_EQ(map->GetBattleMarkerCount(), 0);
+}
+
+TEST_F(NavMapViewTest, TheSelectionArrowBobsOnlyWhileSomethingIsSelected) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->Update();
+    EXPECT_EQ(map->GetBobOffset(), 10);
+    const uint16_t s = world->OwnShip(3);
+    ChartWorld::Select({s});
+    std::vector<int32_t> seen;
+    for (int32_t frame = 0; frame < 40; ++frame) {
+        g_FrameClock.frameTime += 61; // WippGeschwindigkeit 60 ms a pixel
+        map->Update();
+        seen.push_back(map->GetBobOffset());
+    }
+    // From the resting lift it sinks to 0, then swings between 0 and WippHoehe, a pixel a step.
+    const auto bottom = std::find(seen.begin(), seen.end(), 0);
+    ASSERT_NE(bottom, seen.end());
+    EXPECT_EQ(*std::max_element(bottom, seen.end()), 6) << "WippHoehe";
+    EXPECT_EQ(*std::min_element(bottom, seen.end()), 0);
+    for (auto it = bottom + 1; it != seen.end(); ++it)
+        EXPECT_EQ(std::abs(*it - *(it - 1)), 1);
+    ChartWorld::Select({});
+    map->Update();
+    EXPECT_EQ(map->GetBobOffset(), 10);
 }
 
 } // namespace
