@@ -42,6 +42,7 @@ public:
         m.m_volumeDistance = volume;
     }
     static void DrawEventMarkers(CNavMap& m) { m.DrawEventMarkers(); }
+    static bool RubberBand(const CNavMap& m) { return m.m_rubberBand; }
     static float MarkerAlpha(const CNavMap& m, size_t i) { return m.m_eventMarkers[i].alpha; }
 };
 
