@@ -373,7 +373,7 @@ void CNavMap::UpdateRouteDrag() {
     const CShip* s = count >= 1 ? Ship(sel[0]) : nullptr;
     if (!m_draggingRoute) {
         const SeaRoute* route = s ? s->GetRoute() : nullptr;
-        if (s && route && route->Count() > 0 && s->currentSpeed != 0 && m_via.x != 0 && m_via.y != 0) {
+        if (IsOwn(s) && route && route->Count() > 0 && s->currentSpeed != 0 && m_via.x != 0 && m_via.y != 0) {
             const RoutePoint end = route->points.back();
             g_Session.SendCommand(MakeShipWaypointCommand(sel[0], 0, s->MapX(), s->MapY()));
             g_Session.SendCommand(MakeShipWaypointCommand(sel[0], 1, m_via.x, m_via.y));

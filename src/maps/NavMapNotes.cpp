@@ -338,7 +338,9 @@ void CNavMap::AnswerNote(int32_t result) {
         if (yes && !note.ships.empty()) {
             const CShip* s = Ship(note.ships[0]);
             const CConvoy* c = s ? Convoy(s->convoy) : nullptr;
-            g_Session.SendCommand(MakeRouteStartStopCommand(c ? c->leader : note.ships[0], true));
+            const uint16_t leader = c ? c->leader : note.ships[0];
+            // Orders go out for the player's own ships only.
+            if (IsOwn(Ship(leader))) g_Session.SendCommand(MakeRouteStartStopCommand(leader, true));
         }
         next();
         return;
