@@ -526,17 +526,7 @@ void CNavMap::Update() {
         }
         if (m_nextFadeTime < g_FrameClock.frameTotal) {
             m_nextFadeTime = std::max(m_nextFadeTime + 35, g_FrameClock.frameTotal);
-            const int32_t sum = m_fadeAlpha + m_fadeStep;
-            if (sum > 255) {
-                m_fadeAlpha = 255;
-                m_fadeStep = static_cast<int8_t>(-m_fadeStep);
-            } else if (sum < 0) {
-                m_fadeAlpha = 0;
-                m_fadeStep = static_cast<int8_t>(-m_fadeStep);
-                m_hoverShip = 0xFFFF;
-            } else {
-                m_fadeAlpha = static_cast<uint8_t>(sum);
-            }
+            if (PulseStep(m_fadeAlpha, m_fadeStep)) m_hoverShip = 0xFFFF;
         }
     }
 }

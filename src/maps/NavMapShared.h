@@ -69,6 +69,19 @@ inline std::vector<uint16_t> OwnShips() {
     }
     return out;
 }
+// One step of a pulsing intensity: it moves by `step` and turns round at 255 and at 0. True
+// when it came down to 0.
+inline bool PulseStep(uint8_t& value, int8_t& step) {
+    const int32_t next = value + step;
+    if (next > 255 || next < 0) {
+        value = next > 255 ? 255 : 0;
+        step = static_cast<int8_t>(-step);
+        return next < 0;
+    }
+    value = static_cast<uint8_t>(next);
+    return false;
+}
+
 // The good the town lacks as the flags tell it, or -1. The flags carry a shortage as bit 17
 // with the good's index in bits 18..22; an index of 31 or one beyond the goods means none.
 inline int32_t MissingGood(uint32_t flags) {

@@ -421,16 +421,7 @@ void CSeaMap::Update() {
     const int32_t now = g_FrameClock.frameTotal;
     if (static_cast<int32_t>(m_blinkClock) < now) {
         m_blinkClock = static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(m_blinkClock) + 35, now));
-        const int32_t v = m_blink + m_blinkStep;
-        if (v > 255) {
-            m_blink = 255;
-            m_blinkStep = static_cast<int8_t>(-m_blinkStep);
-        } else if (v < 0) {
-            m_blink = 0;
-            m_blinkStep = static_cast<int8_t>(-m_blinkStep);
-        } else {
-            m_blink = static_cast<uint8_t>(v);
-        }
+        PulseStep(m_blink, m_blinkStep);
     }
     for (SeaMapMarker& m : m_townMarkers) {
         if (m.flashing && m.value < 0) m.flashing = 0;

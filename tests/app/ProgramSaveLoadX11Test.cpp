@@ -167,6 +167,25 @@ protected:
         ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
     }
 
+    // Launches the program and starts a new game from the main menu; `hub` is the first
+    // picture of the running game.
+    void StartNewGame(Picture& hub) {
+        ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+        Picture menu, newGame;
+        ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        ASSERT_TRUE(ClickUntil(
+            kMenuNewGameX, kMenuNewGameY, newGame,
+            [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
+            << "the new-game screen did not open: " << program.Describe();
+        // The hub draws its top bar over the corner of the settings page.
+        ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
+                               [&](const Picture& p) {
+                                   return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
+                                          p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
+                               }))
+            << "the game did not start: " << program.Describe();
+    }
+
     void EndProgram() {
         program.Signal(SIGTERM);
         if (!program.WaitExit(60000)) {
@@ -182,20 +201,8 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     // Its steps wait in real time for screens the sanitized program builds several times slower.
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
-    Picture menu, newGame, hub;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(
-        kMenuNewGameX, kMenuNewGameY, newGame,
-        [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    // The hub draws its top bar over the corner of the settings page.
-    ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture hub;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
     Pause(3000);
 
     // A save at the start, then a few days at the fastest speed (numpad plus, four steps up
@@ -268,19 +275,8 @@ TEST_F(ProgramSaveLoadX11, AShipSentFromTheChartArrives) {
     // Danzig's mark on the sea map: its picture at (552, 45), the chart at 1 / 9.23 x 1 / 7.93.
     constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
 
-    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
-    Picture menu, newGame, hub, chart, sailing;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(
-        kMenuNewGameX, kMenuNewGameY, newGame,
-        [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture hub, chart, sailing;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
     Pause(2000);
     // A new crew must rest a day in port before it sails: two days at the fastest speed.
     for (int32_t i = 0; i < 4; ++i)
