@@ -5,6 +5,7 @@
 #include "2DLib/ScreenList.h"
 #include "gamescreen/DialogParchment.h"
 #include "maps/NavMapTestSupport.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 
 namespace {
@@ -263,6 +264,69 @@ TEST_F(NavMapSendTest, AStartedRouteAnswersWithItsOwnCommand) {
     map->AnswerNote(kParchmentFirstButton);
     EXPECT_EQ(Posted(), (std::vector<GameCommand>{Cmd(CMD_ROUTE_START_STOP, leader, 1)}));
     EXPECT_TRUE(map->GetNotes().empty());
+}
+
+TEST_F(NavMapSendTest, EachKindOfNoteHasItsOwnText) {
+    std::vector<std::string> buttons;
+    float ratio = 0;
+    uint16_t width = 0;
+    auto text = [&](size_t i) { return map->BuildNoteText(map->GetNotes()[i], buttons, ratio, width); };
+
+    // Two ships under repair: a note each, asking whether to sail.
+    const uint16_t a = OwnShip(kLubeck), b = OwnShip(kLubeck);
+    g_FleetManager.ships[a].state = g_FleetManager.ships[b].state = SHIP_PARKED;
+    Select({a, b});
+    map->CheckDestinationTown(kRostock, false);
+    ASSERT_EQ(map->GetNotes().size(), 2u);
+    EXPECT_EQ(text(1),
+              "\\f0\ncrayer Ship" + std::to_string(b) +
+                  "\n\n\\f1Repairs on the ship will be discontinued on sailing.\n(costs will be retained)");
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Sail", "Repair"}));
+    map->AnswerNote(kParchmentClosed);
+    map->AnswerNote(kParchmentClosed);
+    ASSERT_TRUE(map->GetNotes().empty());
+
+    // A convoy whose leader has no captain any more.
+    g_FleetManager.Reset(0, 0);
+    g_World.GetMerchant(me)->firstShip = SHIP_NONE;
+    const uint16_t leader = OwnShip(kLubeck), member = OwnShip(kLubeck);
+    g_FleetManager.ships[leader].captain = SHIP_NONE;
+    MakePortConvoy({leader, member}, kLubeck, CONVOY_KIND_PRIVATE);
+    Select({leader}, kSelectConvoy);
+    map->CheckDestinationTown(kRostock, false);
+    ASSERT_EQ(map->GetNotes().size(), 1u);
+    EXPECT_EQ(map->GetNotes()[0].type, 3);
+    EXPECT_EQ(text(0), "\\f0\nConvoy leader crayer Ship" + std::to_string(leader) +
+                           "\n\n\\f1The ship no longer fulfils the requirements of a convoy leader.");
+    EXPECT_TRUE(buttons.empty());
+    map->AnswerNote(kParchmentClosed);
+
+    // A public convoy tells when it sails, with a three-letter month.
+    g_FleetManager.Reset(0, 0);
+    g_World.GetMerchant(me)->firstShip = SHIP_NONE;
+    const uint16_t pub = OwnShip(kLubeck), pub2 = OwnShip(kLubeck);
+    const uint16_t c = MakePortConvoy({pub, pub2}, kLubeck, 0);
+    g_FleetManager.convoys[c].toTown = kRostock;
+    g_FleetManager.convoys[c].stateCounter = 2 * 256;
+    Select({pub}, kSelectConvoy);
+    map->CheckDestinationTown(kRostock, false);
+    ASSERT_EQ(map->GetNotes().size(), 1u);
+    EXPECT_EQ(map->GetNotes()[0].type, 6);
+    const GameDate d = GetDateFromTick(g_World.tick + 2 * 256);
+    const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+                  "\\f1_\n\nThe convoy Ship%u will set sail on %i. %s %i for destination %s.", pub, d.day,
+                  months[d.month - 1], d.year, g_NameLists.townNameOf[kRostock]);
+    EXPECT_EQ(text(0), expected);
+    map->AnswerNote(kParchmentClosed);
+
+    // A single cog turned away from a river is named by its type.
+    const uint16_t cog = OwnShip(kLubeck, 2);
+    map->AddRiverNote(cog);
+    ASSERT_EQ(map->GetNotes().size(), 1u);
+    EXPECT_EQ(text(0), "\\f0_\n\ncog\n\n\\f1_Only snaikkas and crayers can sail on rivers.");
 }
 
 } // namespace

@@ -65,4 +65,16 @@ TEST_F(NavMapTooltipTest, FamineHidesTheMissingGoodAndNamesItself) {
     EXPECT_EQ(TooltipAt(icon), "") << "the options turned tooltips off";
 }
 
+TEST_F(NavMapTooltipTest, CompetitorsInAHarbourShowOnlyWhereThePlayerIsPresent) {
+    const uint8_t t = 3;
+    g_World.merchants[world->rival].aiKind = 1; // a computer merchant
+    world->OwnShip(t, 1, static_cast<uint8_t>(world->rival));
+    world->OwnShip(t, 1, static_cast<uint8_t>(world->rival));
+    const TownMapInfo& site = townMapInfoTable[t];
+    const POINT harbourSlot = map->ToWindow(site.eventSymbolX + 10, site.eventSymbolY + 30);
+    EXPECT_EQ(TooltipAt(harbourSlot), "") << "neither a ship nor a kontor of the player there";
+    ASSERT_NE(g_World.GetOrCreateKontor(world->me, t, true), nullptr);
+    EXPECT_EQ(TooltipAt(harbourSlot), "2 Ships of competitors at anchor at the harbour");
+}
+
 } // namespace
