@@ -3,6 +3,7 @@
 // map's sounds panned and attenuated by their distance from the view's centre.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenList.h"
@@ -40,7 +41,7 @@ const Area kGroupD[] = {
     {1560, 418, 1609, 798, 3.09},   {1560, 351, 1734, 417, 1.9}};
 
 double Chance() {
-    return rand() / 32768.0;
+    return crt::rand() / 32768.0;
 }
 
 template <size_t N> const Area& PickArea(const Area (&table)[N]) {

@@ -459,7 +459,7 @@ void CNavMap::DrawEventMarkers() {
 void CNavMap::AdvanceWeatherCell(WeatherView& cell) {
     const uint32_t now = g_FrameClock.frameTime;
     if (cell.flipTime < now) {
-        const double r = rand() / 32767.0;
+        const double r = crt::rand() / 32767.0;
         cell.flipTime = now + static_cast<uint32_t>(cell.frameDelay * cell.frameCount * r / 4);
         cell.growing = r <= 0.5;
     }

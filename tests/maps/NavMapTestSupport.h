@@ -43,6 +43,19 @@ public:
     }
     static void DrawEventMarkers(CNavMap& m) { m.DrawEventMarkers(); }
     static bool RubberBand(const CNavMap& m) { return m.m_rubberBand; }
+    // Which ambient animation of a group (0 A, 2 C, 3 D) runs, with its map position; -1 none.
+    static int32_t RunningInGroup(CNavMap& m, int32_t group, int32_t* x, int32_t* y) {
+        C2DAnimation* anims = group == 0 ? m.m_animA : group == 2 ? m.m_animC : m.m_animD;
+        int32_t(*pos)[2] = group == 0 ? m.m_posA : group == 2 ? m.m_posC : m.m_posD;
+        const int32_t n = group == 0 ? 2 : group == 2 ? 3 : 4;
+        for (int32_t i = 0; i < n; ++i)
+            if (anims[i].IsRunning()) {
+                if (x) *x = pos[i][0];
+                if (y) *y = pos[i][1];
+                return i;
+            }
+        return -1;
+    }
     static float MarkerAlpha(const CNavMap& m, size_t i) { return m.m_eventMarkers[i].alpha; }
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Rand.h"
 #include "maps/NavMapScreenFixture.h"
 #include "support/SimulationBytes.h"
 
@@ -240,6 +241,43 @@ TEST_F(NavMapViewTest, TheSelectionArrowBobsOnlyWhileSomethingIsSelected) {
     ChartWorld::Select({});
     map->Update();
     EXPECT_EQ(map->GetBobOffset(), 10);
+}
+
+TEST_F(NavMapViewTest, AmbientAnimationsKeepToTheirPlacesAndAwayFromShips) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    crt::srand(7);
+    // The south-east corner meets no placement area: nothing starts there.
+    map->CenterOn(2399, 1799);
+    for (int32_t frame = 0; frame < 1500; ++frame) {
+        g_FrameClock.frameTime += 20;
+        map->UpdateAmbientAnimations();
+        for (int32_t group : {0, 2, 3})
+            ASSERT_EQ(NavMapTestAccess::RunningInGroup(*map, group, nullptr, nullptr), -1) << frame;
+    }
+    // Over the birds' largest area, with a ship in sight: the birds keep 200 pixels from it.
+    const uint16_t s = world->OwnShip(0);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.posX = 445 << 16;
+    ship.posY = 546 << 16;
+    map->CenterOn(445, 546);
+    map->BuildVisibleShipList();
+    ASSERT_EQ(map->GetVisibleShips(), std::vector<uint16_t>{s});
+    int32_t started = 0;
+    for (int32_t frame = 0; frame < 4000; ++frame) {
+        g_FrameClock.frameTime += 20;
+        const bool before = NavMapTestAccess::RunningInGroup(*map, 0, nullptr, nullptr) >= 0;
+        map->UpdateAmbientAnimations();
+        int32_t x = 0, y = 0;
+        if (!before && NavMapTestAccess::RunningInGroup(*map, 0, &x, &y) >= 0) {
+            ++started;
+            const int32_t dx = x - 445, dy = y - 546;
+            EXPECT_GE(dx * dx + dy * dy, 40000) << "started at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(started, 0) << "birds fly somewhere in the view";
 }
 
 } // namespace
