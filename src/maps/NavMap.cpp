@@ -37,6 +37,8 @@ CNavMap::CNavMap() {
 
 CNavMap::~CNavMap() {
     ReleaseResources();
+    // The list's reference taken by the settings goes with the map.
+    UnloadTextures();
 }
 
 void CNavMap::ReleaseResources() {
