@@ -6,6 +6,7 @@
 #include "fleet/SeaRoute.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -262,6 +263,7 @@ bool CFleetManager::Load(ByteReader& in) {
     shipNameStep = h.step;
     pirateCapacity = h.pirates;
     shipCapacity = h.ships;
+    ViewNotify().ShipCapacityChanged(shipCapacity);
     convoyCapacity = h.convoys;
     heldShipHead = h.held;
     huntRangeSq = h.hunt;

@@ -7,6 +7,7 @@
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
+#include "maps/SeaMap.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Ship.h"
@@ -105,6 +106,34 @@ void CWindowNotices::WagonShown(uint16_t) {
 
 void CWindowNotices::WagonReleased(uint16_t) {
     if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::ShipLostFromSight(uint16_t ship) {
+    if (g_pNavMap) g_pNavMap->AddEventMarker(ship);
+}
+
+void CWindowNotices::ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) {
+    if (g_pNavMap && withSound) g_pNavMap->PlayMapSound(2, ship, x, y, 0);
+    if (g_pSeaMap) g_pSeaMap->AddEventMarker(x, y);
+}
+
+void CWindowNotices::ShipCapacityChanged(uint32_t count) {
+    if (g_pNavMap) g_pNavMap->ResizeShipRouteCache(count);
+}
+
+void CWindowNotices::TownAdded() {
+    if (g_pNavMap) g_pNavMap->GrowTownTables();
+    if (g_pSeaMap) g_pSeaMap->AddNewestTownMarker();
+}
+
+bool CWindowNotices::BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) {
+    if (!g_pNavMap) return false;
+    g_pNavMap->AddBattleMarker(static_cast<int32_t>(battle), x, y);
+    return true;
+}
+
+void CWindowNotices::BattleMarkerRemoved(uint32_t battle) {
+    if (g_pNavMap) g_pNavMap->RemoveMarker(static_cast<int32_t>(battle));
 }
 
 void CWindowNotices::LobbySlotChanged(uint32_t slot) {

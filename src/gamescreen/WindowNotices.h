@@ -19,6 +19,12 @@ public:
     void ShipStateChanged(uint16_t ship, uint32_t state) override;
     void ShipRouteDropped(uint16_t ship) override;
     void SeaViewChanged() override;
+    void ShipLostFromSight(uint16_t ship) override;
+    void ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) override;
+    void ShipCapacityChanged(uint32_t count) override;
+    void TownAdded() override;
+    bool BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) override;
+    void BattleMarkerRemoved(uint32_t battle) override;
 
     void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
     void GameEnded(bool won, uint32_t winner) override;

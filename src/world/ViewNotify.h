@@ -46,6 +46,24 @@ public:
     virtual void SeaViewChanged() {}
     // The merchant's explored part of the sea grew.
     virtual void ExplorationChanged(uint32_t merchant) { (void)merchant; }
+    // A ship that one of the local player's ships had in sight was lost from sight.
+    virtual void ShipLostFromSight(uint16_t ship) { (void)ship; }
+    // A ship (or weather) was sighted at the map point (x, y); `withSound` when the player wants
+    // to hear of it.
+    virtual void ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) {
+        (void)ship, (void)x, (void)y, (void)withSound;
+    }
+    // The ship array grew to `count` records.
+    virtual void ShipCapacityChanged(uint32_t count) { (void)count; }
+    // A town was added to the world (the last town index).
+    virtual void TownAdded() {}
+    // A sea battle's marker is set at the map point, or taken away when the battle is settled.
+    // True when a chart took the marker; without one the battle keeps asking.
+    virtual bool BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) {
+        (void)battle, (void)x, (void)y;
+        return false;
+    }
+    virtual void BattleMarkerRemoved(uint32_t battle) { (void)battle; }
 
     // ---- Events of the world ----
     // An event video for this machine's player: its kind and two values (a town, a merchant, a

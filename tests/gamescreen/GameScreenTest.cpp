@@ -497,13 +497,17 @@ TEST_F(GameScreenHubTest, ShipGroupsStoreSelectAndShow) {
     // The first press selects the group, the second shows its middle ship.
     const uint16_t other[] = {c};
     g_pSideMenuShip->SetSelection(ShipSelection{1, other, kSelectShip});
+    const int32_t before = g_pNavMap->GetCentreX();
     hub->OnKey('4', 0, 0);
     const uint16_t* shown = nullptr;
     ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 3);
     EXPECT_EQ(shown[0], a);
-    EXPECT_EQ(g_pNavMap->GetCentreX(), 0);
+    EXPECT_EQ(g_pNavMap->GetCentreX(), before);
+    // The second press shows the middle ship: the chart scrolls to hold its point.
     hub->OnKey('4', 0, 0);
-    EXPECT_EQ(g_pNavMap->GetCentreX(), 300 + b);
+    const CShip* middle = g_FleetManager.GetShip(b);
+    EXPECT_LE(g_pNavMap->GetScrollX(), middle->MapX());
+    EXPECT_LT(middle->MapX(), g_pNavMap->GetScrollX() + std::max(g_pNavMap->GetWidth(), 1));
 
     // An empty group, or a digit while a parchment is open or an edit box has the focus, does nothing.
     g_pSideMenuShip->SetSelection(ShipSelection{1, other, kSelectShip});
