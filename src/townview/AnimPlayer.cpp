@@ -103,8 +103,10 @@ void CAnimPlayer::Step(const CAnimChannel& channel, int32_t x, int32_t y, const 
                 flags |= kWaiting | kHidden;
             } else if (finished) {
                 if (m_kind == 9 && repeats > 1) {
-                    --repeats;
+                    // The same clip again at once, its repeat count kept.
+                    const uint8_t left = static_cast<uint8_t>(repeats - 1);
                     Start(channel, Clip(), x, y, strip, now);
+                    repeats = left;
                     break;
                 }
                 if (m_kind >= 7) group = static_cast<uint8_t>(H(current, 6));

@@ -1,0 +1,225 @@
+// The home town in the town view, with the game's own drawn looks and town maps: every
+// building the world placed stands at its plot cell plus the map's origin, picking is pixel
+// exact, tooltips name buildings, the keys scroll by whole tiles, winter shows, and the
+// picture has the town in it. Dummy video driver, the real graphics module and data archive.
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/ScreenTestSupport.h"
+#include "gamescreen/WindowNotices.h"
+#include "townview/IsoBuildings.h"
+#include "townview/LightningView.h"
+#include "townview/TownMap.h"
+#include "world/MerchantWorldSupport.h"
+#include "world/TownConstructionSupport.h"
+
+namespace {
+
+class TownSceneTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        SetUpMerchantWorld(2);
+        // The archive opens only while the graphics library counts as started.
+        g_DisplaySettings.started = 1;
+        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+        CTown& town = g_World.towns[0];
+        town.region = 0;
+        town.flags |= TOWN_HANSEATIC;
+        town.SetUpBuildings(0);
+        town.SetUpInitialBuildings();
+        SetViewNotify(&notices);
+        view = new CLightningView();
+        g_pLightningView = view;
+        map = new CTownMap();
+        g_pTownMap = map;
+        map->SetSize(176, 128, 0);
+        map->SetPosition(600, 40, 0);
+        view->SetPosition(0, 40, 0);
+        view->SetSize(600, 560, 0);
+        ASSERT_TRUE(view->LoadScene());
+        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+        view->ApplyOptions(details);
+        view->EnterTown(0, true, false, true, false);
+        view->CDrawable::SetVisible(true);
+    }
+    void TearDown() override {
+        g_pLightningView = nullptr;
+        g_pTownMap = nullptr;
+        delete view;
+        delete map;
+        ReleaseIsoTextures();
+        ClearClassLooks();
+        SetViewNotify(nullptr);
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+        ScreenSystemTest::TearDown();
+    }
+
+    // Scrolls the anchor cell of a building into view and finds the topmost opaque pixel of
+    // its anchor strip on the screen.
+    bool TopPixelOf(int32_t c, int32_t r, int32_t& x, int32_t& y) {
+        view->CenterOnTile(c, r);
+        const IsoCell* cell = view->Cell(1, c, r);
+        const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+        if (!o) return false;
+        const CIsoGraphic* g = o->GetGraphic();
+        const int32_t part = cell->part;
+        int32_t tx, ty;
+        view->GetTileViewPos(c - view->GetScrollCol(), r - view->GetScrollRow(), tx, ty);
+        const IsoRect& s = g->strips[part];
+        const int32_t left = part < g->tilesW ? tx : tx + s.w;
+        for (int32_t py = 0; py < s.h; ++py)
+            for (int32_t px = s.w / 2; px < s.w; ++px)
+                if (o->IsStripPixelOpaque(part, px, py)) {
+                    x = left + px;
+                    y = ty - s.h + py;
+                    return y >= view->GetY();
+                }
+        return false;
+    }
+
+    CWindowNotices notices;
+    CLightningView* view = nullptr;
+    CTownMap* map = nullptr;
+};
+
+TEST_F(TownSceneTest, EveryBuildingOfTheTownStandsAtItsPlotCellPlusTheOrigin) {
+    const CTown& town = g_World.towns[0];
+    ASSERT_GT(view->GetCols(), 0);
+    EXPECT_GT(view->GetOriginCol(), 0);
+    EXPECT_GT(view->GetOriginRow(), 0);
+    int32_t shown = 0;
+    for (uint16_t head : {town.townBuildingsHead, town.defencesHead, town.constructionQueueHead})
+        construction::ForEachInChain(town, head, [&](uint16_t, const BuildingEntry& e) {
+            const uint32_t kind = construction::SceneKind(town, e);
+            const IsoCell* cell = view->Cell(1, e.x + view->GetOriginCol(), e.y + view->GetOriginRow());
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            EXPECT_TRUE(o) << "type " << int(e.type) << " at " << int(e.x) << "," << int(e.y);
+            if (o) {
+                EXPECT_EQ(o->GetTypeCode(), kind) << "type " << int(e.type);
+                // The plot cell is the building's anchor.
+                int32_t c = e.x + view->GetOriginCol(), r = e.y + view->GetOriginRow();
+                view->GetBuildingAnchor(c, r, 1);
+                EXPECT_EQ(c, e.x + view->GetOriginCol());
+                EXPECT_EQ(r, e.y + view->GetOriginRow());
+                ++shown;
+            }
+            return true;
+        });
+    EXPECT_GT(shown, 10);
+}
+
+TEST_F(TownSceneTest, PickingATallTowerHitsItsBaseAndTheTooltipNamesIt) {
+    const CTown& town = g_World.towns[0];
+    int32_t churchC = -1, churchR = -1;
+    construction::ForEachInChain(town, town.townBuildingsHead, [&](uint16_t, const BuildingEntry& e) {
+        if (e.type == 31) {
+            churchC = e.x + view->GetOriginCol();
+            churchR = e.y + view->GetOriginRow();
+        }
+        return true;
+    });
+    ASSERT_GE(churchC, 0) << "the town has no church";
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(TopPixelOf(churchC, churchR, x, y));
+    // The spire's tip lies many rows north of the church's cell.
+    int32_t tc, tr;
+    view->ScreenToTile(x + 34 - view->GetX() - 17, y + 21 - view->GetY() - 11, tc, tr);
+    EXPECT_LT(tr + view->GetScrollRow(), churchR - 6);
+    int32_t c, r;
+    EXPECT_EQ(view->PickBuilding(x, y, c, r), 1);
+    view->GetBuildingAnchor(c, r, 1);
+    EXPECT_EQ(c, churchC);
+    EXPECT_EQ(r, churchR);
+    g_MousePos = POINT{x, y};
+    EXPECT_EQ(view->GetCurrentTooltipId(), 30004);
+    CString text;
+    view->GetTooltipText(text, 0);
+    EXPECT_STREQ(static_cast<const char*>(text), "Church");
+    // Just above the tip nothing of the church is hit.
+    EXPECT_TRUE(view->PickBuilding(x, y - 2, c, r) == 0 || c != churchC || r != churchR);
+}
+
+TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
+    view->ScrollTo(10, 10);
+    const int32_t col = view->GetScrollCol(), row = view->GetScrollRow();
+    map->Update();
+    const RECT before = map->Frame();
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    g_KeyTable[VK_RIGHT] = 0;
+    EXPECT_GT(view->GetScrollCol(), col);
+    EXPECT_EQ(view->GetScrollRow(), row);
+    EXPECT_EQ(view->GetSceneOriginX(), (view->GetScrollCol() + 1) * 34 - 17);
+    map->Update();
+    EXPECT_GT(map->Frame().left, before.left);
+    // Up and down together cancel.
+    g_KeyTable[VK_UP] = 3;
+    g_KeyTable[VK_DOWN] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    EXPECT_EQ(view->GetScrollRow(), row);
+    g_KeyTable[VK_UP] = g_KeyTable[VK_DOWN] = 0;
+}
+
+TEST_F(TownSceneTest, WinterSwitchesTheLooksAndTheMapShowsWaterAndBuildings) {
+    const IsoCell* cell = nullptr;
+    const CTown& town = g_World.towns[0];
+    construction::ForEachInChain(town, town.townBuildingsHead, [&](uint16_t, const BuildingEntry& e) {
+        if (e.type == 32) cell = view->Cell(1, e.x + view->GetOriginCol(), e.y + view->GetOriginRow());
+        return true;
+    });
+    ASSERT_TRUE(cell);
+    CIsoObject* hall = view->GetObject(cell->let);
+    const uint32_t summer = hall->GetTexture();
+    view->SetWinterStage(5);
+    EXPECT_NE(hall->GetTexture(), summer);
+    view->SetWinterStage(0);
+    EXPECT_EQ(hall->GetTexture(), summer);
+
+    ASSERT_GT(map->MapWidth(), 0);
+    int32_t water = 0, owned = 0;
+    for (uint32_t p : map->Pixels()) {
+        water += p == 0xFF226192;
+        owned += p == 0xFF004841;
+    }
+    EXPECT_GT(water, 100);
+    EXPECT_GT(owned, 10);
+}
+
+TEST_F(TownSceneTest, ThePictureShowsTheTown) {
+    ryn_SetClipRect(0, 0, 800, 600);
+    view->Draw(RYN_BACK_BUFFER);
+    RynLockInfo info{};
+    ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+    // Many colours: ground, water, roofs and walls, not one fill.
+    std::vector<uint32_t> seen;
+    int32_t background = 0;
+    for (int32_t y = 40; y < 600; y += 7)
+        for (int32_t x = 0; x < 600; x += 7) {
+            const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u;
+            background += p == 0xFF0C2830u;
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+        }
+    if (const char* out = std::getenv("TOWNVIEW_PICTURE")) {
+        std::vector<uint8_t> rgba;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+            }
+        stbi_write_png(out, 800, 600, 4, rgba.data(), 800 * 4);
+    }
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    EXPECT_GT(seen.size(), 60u);
+    EXPECT_EQ(background, 0);
+}
+
+} // namespace
