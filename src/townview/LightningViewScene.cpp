@@ -157,7 +157,8 @@ void CLightningView::SetMap(const TownMapFile& map, int32_t location) {
     // Cells naming no loaded object draw nothing.
     for (auto& layer : m_layers)
         for (IsoCell& c : layer)
-            if (c.let >= m_baseCount || !m_objects[c.let]) c = IsoCell{};
+            if (c.let != 0 && (c.let >= m_baseCount || c.let >= m_objects.size() || !m_objects[c.let]))
+                c = IsoCell{};
     m_creatures.assign(m_layers[0].size(), CreatureCell{});
     m_startCol = map.startCol;
     m_startRow = map.startRow;
