@@ -71,7 +71,7 @@ TEST_F(IsoCoordinatesTest, PixelsOutsideTheSceneAreClampedAndReported) {
 
 TEST_F(IsoCoordinatesTest, ScrollingStaysOnTheMapOnEvenRows) {
     const int32_t vc = view.VisibleCols(), vr = view.VisibleRows();
-    EXPECT_EQ(vc, 24); // ceil((17 + 800) / 34)
+    EXPECT_EQ(vc, 25); // ceil((17 + 800) / 34)
     EXPECT_EQ(vr, 52); // ceil(2 * (11 + 560) / 22)
     EXPECT_TRUE(view.ScrollTo(3, 7));
     EXPECT_EQ(view.GetScrollRow(), 6);
