@@ -345,7 +345,9 @@ void CLightningView::EdgeScroll(uint32_t now) {
     int32_t dy = (held(VK_DOWN) ? 1 : 0) - (held(VK_UP) ? 1 : 0);
     const bool keys =
         (g_KeyTable[VK_LEFT] | g_KeyTable[VK_RIGHT] | g_KeyTable[VK_UP] | g_KeyTable[VK_DOWN]) & 2;
-    if (!keys && dx == 0 && dy == 0) {
+    // The edges count once the pointer has been over the view: before that its position is
+    // not known.
+    if (!keys && dx == 0 && dy == 0 && m_pointerSeen) {
         // The pointer at a screen edge scrolls that way.
         const int32_t w = GetDisplayWidth(), h = GetDisplayHeight();
         if (g_MousePos.x <= 0) dx = -1;

@@ -216,6 +216,7 @@ private:
     uint32_t m_placeTint = kPlaceAllowed;
     int32_t m_placeCol = -1, m_placeRow = -1;
     int32_t m_dragState = 0;
+    bool m_pointerSeen = false;
     RECT m_drag{0, 0, 0, 0};
 };
 

@@ -2,6 +2,7 @@
 // trades, a drag selects ships, and while a building is being placed a click orders it.
 // Nothing here changes the game: menus and dialogs open, commands are posted.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "2DLib/ParchmentBase.h"
@@ -155,6 +156,7 @@ void CLightningView::ShowMessage(const char* text) {
 
 void CLightningView::OnMouseEvent(POINT p, int32_t code) {
     CDrawable::OnMouseEvent(p, code);
+    m_pointerSeen = true;
     if (CParchmentBase::IsAnyOpen()) return;
     const bool inside =
         p.y >= GetY() && p.y < GetY() + GetHeight() && p.x >= GetX() && p.x < GetX() + GetWidth();
