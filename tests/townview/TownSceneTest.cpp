@@ -223,3 +223,104 @@ TEST_F(TownSceneTest, ThePictureShowsTheTown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, EveryKindAndValueTheWorldHandsOverFindsALook) {
+    struct Case {
+        uint32_t kind;
+        std::vector<int32_t> values;
+    };
+    std::vector<Case> cases;
+    for (uint32_t t = 0; t < kBuildingTypeCount; ++t) {
+        const uint32_t kind = kBuildingTypes[t].sceneKind;
+        std::vector<int32_t> values{0};
+        if (t >= 21 && t <= 29)
+            values = {32 * 65536, 32 * 65536 + 1, 32 * 65536 + 2, 224 * 65536, 224 * 65536 + 2};
+        else if (t == 31 || t == 32)
+            values = {0, 1, 2, 3};
+        else if (t == 30)
+            values = {32, 224};
+        else if (t == 47)
+            values = {96, 160};
+        else if (t == 54)
+            values = {0, 64, 128, 192, 32, 224, 33, 97, 161, 225};
+        else if (t == 55 || t == 56)
+            values = {32 * 65536 + 255, 224 * 65536 + 255};
+        else if (t == 52 || t == 53)
+            values = {32 * 65536 + 511, 224 * 65536 + 511};
+        else if (t == 45)
+            values = {0, 7, 19};
+        else if (t == 48 || t == 50)
+            values = {0};
+        else if (t == 49 || t == 51)
+            values = {1};
+        else if (IsFarmType(t))
+            values = {0, 1, 5, -1};
+        cases.push_back({kind, values});
+    }
+    cases.push_back({21, {0}});
+    cases.push_back({22, {0}});
+    cases.push_back({6, {0, 15}});
+    cases.push_back({44, {0, 4}});
+    cases.push_back({45, {0}});
+    cases.push_back({27, {0, 25}});
+    cases.push_back({1, {0}});
+    cases.push_back({23, {0, 1234}});
+    cases.push_back({10, {0, 19}});
+    for (const Case& c : cases)
+        for (int32_t v : c.values) {
+            EXPECT_TRUE(view->PlaceBuilding(20, 40, c.kind, v, 255)) << "kind " << c.kind << " value " << v;
+            const IsoCell* cell =
+                view->Cell(c.kind == 23 ? 0 : 1, 20 + view->GetOriginCol(), 40 + view->GetOriginRow());
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            ASSERT_TRUE(o) << "kind " << c.kind << " value " << v;
+            EXPECT_EQ(o->GetTypeCode(), c.kind);
+        }
+}
+
+TEST_F(TownSceneTest, TheMapAgreesWithThePlanWhereTheWaterIs) {
+    const CPlotMap& plot = g_World.towns[0].plotMap;
+    int32_t water = 0;
+    for (int32_t x = 0; x < plot.width; ++x)
+        for (int32_t y = 0; y < plot.height; ++y) {
+            if ((plot.cells[static_cast<size_t>(plot.CellIndex(x, y))] & 0x3F) != 6 ||
+                (plot.cells[static_cast<size_t>(plot.CellIndex(x, y))] & 0x20))
+                continue;
+            const IsoCell* cell = view->Cell(0, x + view->GetOriginCol(), y + view->GetOriginRow());
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            ASSERT_TRUE(o);
+            EXPECT_EQ(o->GetTypeCode(), 14) << x << "," << y;
+            ++water;
+        }
+    EXPECT_GT(water, 50);
+}
+
+TEST(ClickTableTest, BuildingsOpenTheirMenusAndDialogs) {
+    const std::pair<uint32_t, const char*> table[] = {
+        {0, "CSideMenu_MarketHall"}, {1, "CSideMenu_Shipyard"},
+        {27, "CSideMenu_Shipyard"},  {2, "CSideMenu_Tavern"},
+        {3, "CSideMenu_TownHall"},   {4, "CSideMenu_Church"},
+        {5, "CSideMenu_Bank"},       {6, "CCelebrationDialog"},
+        {7, "CSideMenu_Guild"},      {8, "CSideMenu_Smithy"},
+        {9, "CSideMenu_BathHouse"},  {10, "CTownInfoDialog"},
+        {55, "CTownInfoDialog"},     {11, "CArsenalDialog"},
+        {21, "CShipList"},           {22, "Trade"},
+        {42, "CSideMenu_Dwelling"},  {80, "CSideMenu_Dwelling"},
+        {81, "CSideMenu_Dwelling"},  {44, "CSideMenu_Kontor"},
+        {45, "CRivalKontorDialog"},  {47, "CSideMenu_TownGate"},
+        {51, "CSideMenu_LandTrade"}, {82, "CWellDialog"},
+        {83, "CSideMenu_Business"},  {94, "CSideMenu_Business"},
+        {96, "CSideMenu_Business"},  {100, "CSideMenu_Business"},
+        {101, "CHospitalDialog"},    {102, "CSideMenu_Warehouse"},
+        {103, "CMintDialog"},        {104, "CSchoolDialog"},
+        {105, "CChapelDialog"},
+    };
+    for (const auto& [type, target] : table)
+        EXPECT_STREQ(CLightningView::ClickTarget(type), target) << type;
+    // The mine, walls, ground and water open nothing.
+    for (uint32_t type : {95u, 46u, 14u, 16u, 40u, 23u, 41u})
+        EXPECT_EQ(CLightningView::ClickTarget(type), nullptr) << type;
+}
+
+} // namespace
