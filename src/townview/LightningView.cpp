@@ -63,6 +63,11 @@ CLightningView::~CLightningView() {
         DestroyIsoObject(o);
     m_objects.clear();
     delete m_background;
+    // The looks and their textures last for one game: the next loads them afresh.
+    if (g_pLightningView == this || !g_pLightningView) {
+        ClearClassLooks();
+        ReleaseIsoTextures();
+    }
 }
 
 bool CLightningView::LoadSettings(const char* file, int32_t number) {
