@@ -217,9 +217,35 @@ TEST_F(TownSceneTest, ThePictureShowsTheTown) {
             }
         stbi_write_png(out, 800, 600, 4, rgba.data(), 800 * 4);
     }
+    auto whites = [&] {
+        int32_t n = 0;
+        for (int32_t y = 40; y < 600; y += 3)
+            for (int32_t x = 0; x < 600; x += 3) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                n += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+            }
+        return n;
+    };
+    const int32_t summerWhite = whites();
     ryn_UnlockTexture(RYN_BACK_BUFFER);
     EXPECT_GT(seen.size(), 60u);
     EXPECT_EQ(background, 0);
+
+    // Deep winter: snow on the roofs and the ground.
+    view->SetWinterStage(5);
+    view->Draw(RYN_BACK_BUFFER);
+    ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+    EXPECT_GT(whites(), summerWhite * 3 + 100);
+    if (const char* out = std::getenv("TOWNVIEW_WINTER")) {
+        std::vector<uint8_t> rgba;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+            }
+        stbi_write_png(out, 800, 600, 4, rgba.data(), 800 * 4);
+    }
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
 }
 
 } // namespace
