@@ -79,6 +79,8 @@ public:
     void ApplyOptions(const uint8_t flags[kViewDetailFlags]);
     const uint8_t* GetOptions() const { return m_options; }
     bool BuildingEffects() const { return m_options[0] != 0; }
+    int32_t GetScrollDelay() const { return m_scrollDelay; }
+    const std::string& GetTilePath() const { return m_tilePath; }
     void Reset();
     void LeaveLocation();
     int32_t ClearScene();

@@ -1,7 +1,9 @@
 // Cells, view tiles and scene pixels of the town view, and its scrolling, on a plain map.
 #include <gtest/gtest.h>
 
+#include "2DLib/IniCache.h"
 #include "2DLib/ScreenList.h"
+#include "support/TempDir.h"
 #include "townview/LightningView.h"
 
 namespace {
@@ -111,6 +113,51 @@ TEST_F(IsoCoordinatesTest, ViewTilesSitOnTheStaggeredRows) {
     view.GetTileViewPos(2, 4, x, y);
     EXPECT_EQ(x, 17 + 34);
     EXPECT_EQ(y, 40 + 44 + 11);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LightningViewSettingsTest, EmptyPathsAndNoTileRefuseTheSettings) {
+    TempDir dir;
+    g_IniCache.Clear();
+    const std::string good = "[LIGHTNINGVIEW0]\nTilePath=iso/let/\nTileFormat=let\nShaderFormat=png\n"
+                             "CreaturePath=iso/lcr/\nCreatureFormat=lcr\nSpawnFormat=spn\nNodesFormat=nod\n"
+                             "TownFormat=twn\nTownPath=iso/towns/\nSampleTile=a.png\nTileSize=34 21 0\n"
+                             "DownVector=17 11 0\nScrollDelay=0\n";
+    TempDir::Write("good.ini", good);
+    TempDir::Write("empty.ini", "[LIGHTNINGVIEW0]\nTilePath=\n");
+    TempDir::Write("absent.ini", "[LIGHTNINGVIEW0]\nTileSize=34 21 0\n");
+    std::string noTile = good;
+    noTile.replace(noTile.find("TileSize=34"), 11, "TileSize=0 ");
+    TempDir::Write("notile.ini", noTile);
+    CLightningView view;
+    EXPECT_TRUE(view.LoadSettings("./good.ini", 0));
+    // A delay of 0 counts as 1.
+    EXPECT_EQ(view.GetScrollDelay(), 1);
+    EXPECT_FALSE(view.LoadSettings("./empty.ini", 0));
+    // An absent key gives the cache's default text, which is no failure.
+    EXPECT_TRUE(view.LoadSettings("./absent.ini", 0));
+    EXPECT_EQ(view.GetTilePath(), "./scripts/default.ini");
+    g_IniCache.Clear();
+    EXPECT_FALSE(view.LoadSettings("./notile.ini", 0));
+    g_IniCache.Clear();
+}
+
+TEST(LightningViewSettingsTest, AMissingTownMapGivesTheFallbackMap) {
+    CLightningView view;
+    g_pLightningView = &view;
+    view.SetPosition(0, 40, 0);
+    view.SetSize(800, 560, 0);
+    view.EnterTown(255, true, false, true, false);
+    EXPECT_EQ(view.GetLocation(), 255);
+    EXPECT_EQ(view.GetCols(), 64);
+    EXPECT_EQ(view.GetRows(), 128);
+    EXPECT_FALSE(view.IsTownShown());
+    // Nothing can be placed outside it.
+    EXPECT_FALSE(view.PlaceBuilding(200, 10, 42, 0, 0));
+    g_pLightningView = nullptr;
 }
 
 } // namespace
