@@ -350,3 +350,50 @@ TEST(ClickTableTest, BuildingsOpenTheirMenusAndDialogs) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, APressOnTheTownMapScrollsTheViewThere) {
+    ASSERT_GT(map->MapWidth(), 0);
+    // A larger map than the window is shrunk to it.
+    EXPECT_LE(map->MapWidth(), 176);
+    EXPECT_LE(map->MapHeight(), 128);
+    map->OnMouseEvent(POINT{map->OriginX(), map->OriginY()}, 1);
+    EXPECT_TRUE(map->IsPressed());
+    EXPECT_EQ(view->GetScrollCol(), 0);
+    EXPECT_EQ(view->GetScrollRow(), 0);
+    map->OnMouseEvent(POINT{map->OriginX() + map->MapWidth() - 1, map->OriginY() + map->MapHeight() - 1}, 1);
+    EXPECT_EQ(view->GetScrollCol(), view->GetCols() - view->VisibleCols());
+    EXPECT_EQ(view->GetScrollRow(), view->GetRows() - view->VisibleRows());
+    map->OnMouseEvent(POINT{0, 0}, -2);
+    EXPECT_FALSE(map->IsPressed());
+}
+
+TEST(TownMapColourTest, KindsAndOwnersHaveTheirColours) {
+    struct Case {
+        uint32_t type;
+        uint8_t owner;
+        bool town;
+        uint32_t colour;
+        bool keep;
+    };
+    const Case cases[] = {
+        {14, 255, true, 0xFF226192, false},  {15, 255, true, 0, true},
+        {16, 255, true, 0xFFAB9F8C, false},  {18, 255, true, 0xFF226192, false},
+        {18, 255, false, 0xFF828282, false}, {19, 255, false, 0xFFFFFF00, false},
+        {20, 255, true, 0xFF1C5D19, false},  {0, 255, true, 0xFF004841, false},
+        {47, 255, true, 0xFF004841, false},  {44, 3, true, 0xFF0A0099, false},
+        {45, 255, true, 0xFF930012, false},  {42, 255, true, 0xFF39342D, false},
+        {40, 255, true, 0xFF5A832D, false},
+    };
+    for (const Case& c : cases) {
+        bool keep = false;
+        const uint32_t colour = CTownMap::CellColor(c.type, c.owner, c.town, keep);
+        EXPECT_EQ(keep, c.keep) << c.type;
+        if (!c.keep) {
+            EXPECT_EQ(colour, c.colour) << c.type;
+        }
+    }
+}
+
+} // namespace

@@ -975,7 +975,7 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
             // The chimney sits near the middle of the roof.
             Iso iso{b.w, b.h, double(spriteH)};
             const int x = int(iso.X(b.h * 0.5, b.w * 0.5)) - 6;
-            const int y = int(iso.Y(b.h * 0.5, b.w * 0.5, b.body.wallH + b.body.roofRise + 4)) - 16 - spriteH;
+            const int y = int(iso.Y(b.h * 0.5, b.w * 0.5, b.body.wallH + b.body.roofRise + 4)) - 16;
             extra.push_back(SmokeClip(smoke, x, y));
         }
         m.Make(b.name, b.type, b.w, b.h, 70, {1}, Building(b.body, b.cue), true, true, extra);
