@@ -6,6 +6,8 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 namespace {
@@ -389,7 +391,16 @@ void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32
 
 bool CIsoBuilding::IsAnimating() const {
     if (!g_pLightningView || !g_pLightningView->BuildingEffects() || state == 2) return false;
-    return true;
+    if (workingBusiness < 0) return true;
+    // A workshop shows its work only on the days its owner's business ran there, and in a
+    // town that counts only what lies inside the wall, only inside it.
+    const uint8_t town = g_pLightningView->GetTownIndex();
+    if (town >= g_World.townCount || owner >= g_World.merchantCount || !g_World.merchants) return false;
+    const CMerchant& m = g_World.merchants[owner];
+    if (town >= std::size(m.townProduction) || !((m.townProduction[town] >> workingBusiness) & 1))
+        return false;
+    const CTown& t = g_World.towns[town];
+    return !(t.flags & 16) || t.plotMap.IsInsideWall(plotX, plotY);
 }
 
 // ---- variant buildings ----

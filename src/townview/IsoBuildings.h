@@ -39,6 +39,9 @@ public:
     uint8_t look = 0;
     // Business type whose work makes it animate; -1 the view's effects flag alone.
     int32_t workingBusiness = -1;
+    // Whose it is and where it stands on the plot map (for the working test).
+    uint8_t owner = 255;
+    uint8_t plotX = 255, plotY = 255;
 
     // The class's looks, by type code; a class with one look keeps entry 0.
     std::vector<CIsoGraphic>* table = nullptr;

@@ -433,6 +433,11 @@ bool CLightningView::PlaceBuilding(uint32_t column, uint32_t row, uint32_t t, in
     CIsoObject* object = CreateIsoObject(t, static_cast<uint32_t>(v), false, m_style, cells);
     uint16_t let = 0;
     if (object && object->GetGraphic() && object->GetGraphic()->IsLoaded()) {
+        if (auto* b = dynamic_cast<CIsoBuilding*>(object)) {
+            b->owner = static_cast<uint8_t>(owner);
+            b->plotX = static_cast<uint8_t>(column);
+            b->plotY = static_cast<uint8_t>(row);
+        }
         let = AddObject(object);
         if (!let) {
             DestroyIsoObject(object);

@@ -397,3 +397,25 @@ TEST(TownMapColourTest, KindsAndOwnersHaveTheirColours) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, AWorkshopAnimatesOnlyOnTheDaysItsBusinessRan) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_LT(owner, g_World.merchantCount);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 88, 0, owner));
+    const IsoCell* cell = view->Cell(1, 20 + view->GetOriginCol(), 40 + view->GetOriginRow());
+    ASSERT_TRUE(cell);
+    const CIsoObject* brewery = view->GetObject(cell->let);
+    ASSERT_TRUE(brewery);
+    g_World.merchants[owner].townProduction[0] = 0;
+    EXPECT_FALSE(brewery->IsAnimating());
+    g_World.merchants[owner].townProduction[0] = 1 << 6;
+    EXPECT_TRUE(brewery->IsAnimating());
+    // Without the effects detail nothing animates.
+    const uint8_t none[kViewDetailFlags] = {};
+    view->ApplyOptions(none);
+    EXPECT_FALSE(brewery->IsAnimating());
+}
+
+} // namespace
