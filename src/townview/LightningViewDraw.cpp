@@ -15,7 +15,16 @@ bool CLightningView::InvalidateSceneRect(const RECT& r) {
     const int32_t right = std::min<int32_t>(r.right, GetX() + GetWidth());
     const int32_t bottom = std::min<int32_t>(r.bottom, GetY() + GetHeight());
     if (left >= right || top >= bottom) return false;
-    g_ScreenList.InvalidateRect(RECT{left, top, right, bottom});
+    // The view's own dirty rectangle (relative to the view) grows to hold it; the
+    // screen adds it to the redraw region wherever the screen itself stands.
+    RECT r2{left - GetX(), top - GetY(), right - GetX(), bottom - GetY()};
+    if (IsDirty()) {
+        RECT d;
+        GetDirtyRect(d);
+        r2 = RECT{std::min(r2.left, d.left), std::min(r2.top, d.top), std::max(r2.right, d.right),
+                  std::max(r2.bottom, d.bottom)};
+    }
+    SetDirtyRect(r2);
     return true;
 }
 
@@ -23,8 +32,7 @@ void CLightningView::Redraw(bool full) {
     m_prevCol = m_scrollCol;
     m_prevRow = m_scrollRow;
     if (!full) return;
-    if (GetWidth() > 0 && GetHeight() > 0)
-        g_ScreenList.InvalidateRect(RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
     if (m_background) m_background->InvalidateAll();
 }
 

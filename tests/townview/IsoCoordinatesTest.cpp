@@ -161,3 +161,26 @@ TEST(LightningViewSettingsTest, AMissingTownMapGivesTheFallbackMap) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IsoCoordinatesTest, SceneRectanglesAreClippedToTheViewAndKeptRelativeToIt) {
+    view.ClearDirty();
+    EXPECT_FALSE(view.InvalidateSceneRect(RECT{900, 100, 950, 150}));
+    EXPECT_FALSE(view.InvalidateSceneRect(RECT{10, 0, 50, 40}));
+    EXPECT_FALSE(view.IsDirty());
+    EXPECT_TRUE(view.InvalidateSceneRect(RECT{-20, 30, 30, 60}));
+    RECT d;
+    view.GetDirtyRect(d);
+    EXPECT_EQ(d.left, 0);
+    EXPECT_EQ(d.top, 0);
+    EXPECT_EQ(d.right, 30);
+    EXPECT_EQ(d.bottom, 20);
+    // A second one widens it.
+    EXPECT_TRUE(view.InvalidateSceneRect(RECT{100, 100, 120, 130}));
+    view.GetDirtyRect(d);
+    EXPECT_EQ(d.right, 120);
+    EXPECT_EQ(d.bottom, 90);
+}
+
+} // namespace
