@@ -419,3 +419,49 @@ TEST_F(TownSceneTest, AWorkshopAnimatesOnlyOnTheDaysItsBusinessRan) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, TheStripsOfEveryLookReassembleItsSprite) {
+    int32_t looks = 0;
+    for (uint16_t let = 1; let < view->GetBaseCount(); ++let) {
+        const CIsoObject* o = view->GetObject(let);
+        const CIsoGraphic* g = o ? o->GetGraphic() : nullptr;
+        if (!g || !g->IsLoaded()) continue;
+        ++looks;
+        const int32_t w = g->tilesW, h = g->tilesH;
+        ASSERT_EQ(g->strips.size(), static_cast<size_t>(w + h - 1)) << let;
+        // Side by side from the sprite's left edge to its right edge, each strip ending at the
+        // bottom corner of its own tile.
+        int32_t x = 0;
+        for (int32_t i = 0; i < w + h - 1; ++i) {
+            const IsoRect& s = g->strips[static_cast<size_t>(i)];
+            EXPECT_EQ(s.x, x) << let << " strip " << i;
+            x += s.w;
+            const int32_t rowsUp = i < w ? w - 1 - i : i - w + 1;
+            EXPECT_EQ(s.h, g->sprite[3] - 11 * rowsUp) << let << " strip " << i;
+        }
+        EXPECT_EQ(x, g->sprite[2]) << let;
+    }
+    EXPECT_GT(looks, 300);
+}
+
+TEST_F(TownSceneTest, ALateFrameMakesTheDueScrollStepsAndNoMore) {
+    view->ScrollTo(0, 20);
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal = 50000;
+    view->Update(); // catches up with the clock
+    const int32_t col = view->GetScrollCol();
+    // The next step was due at 50100; 260 ms past it three intervals are due: 3 + 1 steps.
+    g_FrameClock.frameTotal = 50100 + 260;
+    view->Update();
+    EXPECT_EQ(view->GetScrollCol(), col + 4);
+    // Far behind, at most six steps a frame.
+    g_FrameClock.frameTotal += 5000;
+    const int32_t before = view->GetScrollCol();
+    view->Update();
+    EXPECT_EQ(view->GetScrollCol(), before + 6);
+    g_KeyTable[VK_RIGHT] = 0;
+}
+
+} // namespace
