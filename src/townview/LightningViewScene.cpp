@@ -511,7 +511,8 @@ void CLightningView::FitShoreTiles(int32_t c0, int32_t r0, int32_t c1, int32_t r
         const CIsoObject* o = cell ? GetObject(cell->let) : nullptr;
         if (!o) return true;
         const uint8_t t = o->GetTypeCode();
-        return t == 16 || t == 23 || t == 24 || t == 28 || t == 40;
+        // Meadow and the quay count as land too, so that no water edge shows towards them.
+        return t == 16 || t == 23 || t == 24 || t == 26 || t == 28 || t == 40;
     };
     for (int32_t r = std::max(r0, 0); r <= std::min(r1, m_rows - 1); ++r)
         for (int32_t c = std::max(c0, 0); c <= std::min(c1, m_cols - 1); ++c) {

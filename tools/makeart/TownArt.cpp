@@ -1460,7 +1460,12 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
                     int nc = c, nr = r;
                     if (Step(nc, nr, dirs[d]) && ground[size_t(nr) * kMapCols + nc] == Water) mask |= 1 << d;
                 }
-                if (mask) let[i] = g.shore[mask];
+                if (!mask) continue;
+                // The town's waterfront is a wooden quay; elsewhere the land ends in a beach.
+                const int px = c - kOriginCol, py = r - kOriginRow;
+                const bool town = px >= 0 && py >= 0 && px < plan.width && py < plan.height &&
+                                  (plan.cells[size_t(px) * plan.height + py] & 0x80);
+                let[i] = town ? g.quay : g.shore[mask];
             }
         // Trees in the countryside away from the town and its roads.
         std::vector<uint8_t> over(size_t(kMapCols) * kMapRows, 0);
