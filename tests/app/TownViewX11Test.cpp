@@ -1,5 +1,5 @@
 // The real program in a real window: a new game shows the home town in the town view, and the
-// Right arrow key scrolls it by whole tiles.
+// Right arrow key scrolls it by whole tiles; Space opens the trade window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +100,14 @@ TEST_F(TownViewX11, ANewGameShowsTheHomeTownAndTheArrowKeysScrollIt) {
             bestShift = shift;
         }
     EXPECT_GT(best, 80) << "best shift " << bestShift;
+
+    // Space trades: the player's trading office in the home town opens its trade window over
+    // the view.
+    Picture trade;
+    Key("space");
+    Pause(1500);
+    ASSERT_TRUE(Grab(trade));
+    EXPECT_GT(trade.PercentDifferentIn(scrolled, kViewLeft, kViewTop, kViewRight, kViewBottom), 60);
 }
 
 } // namespace
