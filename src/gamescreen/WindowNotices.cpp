@@ -36,6 +36,10 @@ void CWindowNotices::ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done,
     if (g_pLightningView) g_pLightningView->SetBuildingProgress(x, y, done, total, 0);
 }
 
+void CWindowNotices::ShownBuildingRemoved(uint32_t x, uint32_t y) {
+    if (g_pLightningView) g_pLightningView->ShowBuildingCollapse(x, y);
+}
+
 void CWindowNotices::ShownTownChanged() {
     if (g_pLightningView) g_pLightningView->RedrawAll();
 }

@@ -8,6 +8,7 @@ public:
     uint8_t ShownTown() const override;
     void ShownBuildingPlaced(uint32_t x, uint32_t y, uint32_t kind, int32_t value, uint32_t owner) override;
     void ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) override;
+    void ShownBuildingRemoved(uint32_t x, uint32_t y) override;
     void ShownTownChanged() override;
 
     void HarbourTick() override;

@@ -74,10 +74,7 @@ bool CNavMap::IsOpaqueShipPixel(uint16_t ship, int32_t mapX, int32_t mapY) const
 
 void CNavMap::EnterTown(uint8_t town) {
     m_hoverTown = kNoHoverTown;
-    if (g_pLightningView) {
-        g_pLightningView->SetTownIndex(town);
-        g_pLightningView->EnterCurrentTown();
-    }
+    if (g_pLightningView) g_pLightningView->EnterTown(town, false, true, true, true);
     SetVisible(false);
     Enable(false);
     if (g_pLightningView) {

@@ -234,7 +234,7 @@ bool CNavMap::HandleMapClick(POINT point) {
     if (count == 1) {
         const CShip* s = Ship(sel[0]);
         if (s && (s->state == SHIP_ENTERING || s->state < 2) && s->currentTown == destTown && destTown < 40) {
-            if (g_pSideMenuShip) g_pSideMenuShip->OpenTradeInTown();
+            if (g_pSideMenuShip) g_pSideMenuShip->OpenTradeInTown(destTown);
             return true;
         }
     }

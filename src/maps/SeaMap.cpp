@@ -259,10 +259,7 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
     } else if (code == kMouseLeftUp) {
         if (town >= 0 && mine) {
             m_hoveredTown = 255;
-            if (g_pLightningView) {
-                g_pLightningView->SetTownIndex(static_cast<uint8_t>(town));
-                g_pLightningView->EnterCurrentTown();
-            }
+            if (g_pLightningView) g_pLightningView->EnterTown(town, false, true, true, true);
             if (g_pNavMap) {
                 g_pNavMap->SetVisible(false);
                 g_pNavMap->Enable(false);

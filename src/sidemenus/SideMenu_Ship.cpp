@@ -114,12 +114,14 @@ void CSideMenu_Ship::JoinConvoy(uint16_t convoy) {
         if (ShipAt(index)) g_Session.SendCommand(MakeJoinConvoyCommand(index, leader));
 }
 
-void CSideMenu_Ship::OpenTradeInTown() {
-    if (m_ships.empty() || !g_pTradeParchment) return;
+bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
+    const int32_t view = GetView();
+    if ((view != 1 && view != 2) || !g_pTradeParchment) return false;
     const CShip* s = ShipAt(m_ships[0]);
-    if (!s || s->currentTown >= g_World.GetTownCount()) return;
-    if (const CConvoy* c = ConvoyAt(s->convoy); c && (m_flags & kSelectConvoy))
-        g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, s->currentTown);
+    if (!s || s->currentTown != town) return false;
+    if (view == 2)
+        g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
     else
-        g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], s->currentTown);
+        g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
+    return true;
 }

@@ -48,8 +48,9 @@ public:
     void FormConvoy(bool isPublic, uint8_t town);
     // Posts the chosen ships' joining of the convoy; for a shown convoy only its chosen ship.
     void JoinConvoy(uint16_t convoy);
-    // Opens the trade of the town the shown ship (or convoy) lies in.
-    void OpenTradeInTown();
+    // Opens the trade window between the town's market and the one selected ship (or its
+    // convoy) lying in the town; false when the selection is not that.
+    bool OpenTradeInTown(uint8_t town);
 
 private:
     std::vector<uint16_t> m_ships;

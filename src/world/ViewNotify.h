@@ -24,6 +24,8 @@ public:
     virtual void ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) {
         (void)x, (void)y, (void)done, (void)total;
     }
+    // A building of the shown town is gone (pulled down, burnt, handed back to the ground).
+    virtual void ShownBuildingRemoved(uint32_t x, uint32_t y) { (void)x, (void)y; }
     // The ground of the shown town changed (roads laid): the view draws it again.
     virtual void ShownTownChanged() {}
 

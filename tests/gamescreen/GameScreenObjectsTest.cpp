@@ -295,7 +295,7 @@ TEST_F(GameScreenObjectsTest, BuildingScreenOpensCentredAndClosesTheSideMenu) {
     StartGame();
     g_pLightningView->SetPosition(0, 40, 0);
     g_pLightningView->SetSize(1024, 700, 0);
-    g_pLightningView->SetTownIndex(2);
+    g_pLightningView->EnterTown(2, true, false, true, false);
     CBuildingScreen& screen = *g_pMarketHallParchment;
     screen.Open();
     EXPECT_EQ(screen.GetX(), (1024 - 425) / 2);

@@ -37,8 +37,8 @@ const Stroke kRivers[3] = {
 };
 
 std::filesystem::path SourceChart() {
-#ifdef KORVADINE_SOURCE_DATA
-    return std::filesystem::path(KORVADINE_SOURCE_DATA) / "maps" / "seekarte.png";
+#ifdef KORVADINE_DATA_DIR
+    return std::filesystem::path(KORVADINE_DATA_DIR) / "maps" / "seekarte.png";
 #else
     return "data/maps/seekarte.png";
 #endif
