@@ -108,6 +108,7 @@ void BM_StandardGameYear(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     uint64_t ticks = 0;
     double seconds = 0, worst = 0;
+    size_t events = 0;
     std::vector<double> tickTimes;
     tickTimes.reserve(size_t(kYearDays) * TICKS_PER_DAY);
     for (auto _ : state) {
@@ -130,6 +131,7 @@ void BM_StandardGameYear(benchmark::State& state) {
             });
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         ticks += uint64_t(kYearDays) * TICKS_PER_DAY;
+        events = g_EventQueue.CountActive();
         benchmark::DoNotOptimize(g_World.merchants[0].cash);
     }
     ReleaseStandardGame();
@@ -140,6 +142,8 @@ void BM_StandardGameYear(benchmark::State& state) {
     state.counters["x_real_time"] = double(ticks) * 0.234 / seconds;
     state.counters["median_tick_us"] = tickTimes[tickTimes.size() / 2] * 1e6;
     state.counters["worst_tick_ms"] = worst * 1e3;
+    // The scheduled events a new event is sorted in among, at the year's end.
+    state.counters["events"] = double(events);
 }
 BENCHMARK(BM_StandardGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
