@@ -291,8 +291,7 @@ SeaRoute* CSeaNavigation::ComputeTownRoute(uint8_t fromLetter, uint8_t toLetter)
 namespace {
 // Runs work(0) .. work(count - 1) on worker threads and the calling one. The items must be
 // independent: each writes only its own result, so the order they run in changes nothing.
-template <typename Work>
-void RunIndependent(uint32_t count, Work&& work) {
+template <typename Work> void RunIndependent(uint32_t count, Work&& work) {
     const uint32_t threads =
         std::min<uint32_t>({count, std::max(1u, std::thread::hardware_concurrency()), 16u});
     std::atomic<uint32_t> next{0};
