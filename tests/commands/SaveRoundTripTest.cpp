@@ -118,34 +118,9 @@ uint32_t RunLength() {
 class SaveRoundTripTest : public StandardGameTest {
 protected:
     // A new game of 1300 on the standard map with the player's merchant, handed over to him.
-    bool NewGame(uint32_t seed) {
-        GameSettings settings;
-        settings.startYear = 1300;
-        settings.priceLevel = 1;
-        // The save's header is the game's settings record: the loaded game takes its price level.
-        g_GameSettings = settings;
-        crt::srand(seed);
-        std::vector<GameCommand> setUp;
-        BuildSetUpCommands(map, settings, false, setUp);
-        for (GameCommand& c : setUp)
-            if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
-        Run(MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0));
-        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
-            RunDay();
-        return g_World.townCount == map.count;
-    }
+    bool NewGame(uint32_t seed) { return StartStandardGame(map, seed); }
     // One day, with what the computer merchants post executed as the lockstep would.
-    static void RunDay() {
-        g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
-        std::vector<GameCommand> posted;
-        for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
-            for (uint32_t i = 0; i < b->count; ++i)
-                posted.push_back(b->commands[i]);
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Init();
-        for (GameCommand& c : posted)
-            if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
-    }
+    static void RunDay() { RunStandardDay(); }
     // Every day end of the first 90 days, the first of November and December, every fifth day.
     static bool IsCheckDay(uint32_t day) {
         const GameDate date = GetDateFromTick(g_World.tick);
