@@ -1,0 +1,736 @@
+#include "debug/DebugListings.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "commands/Session.h"
+#include "debug/DebugNames.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/Convoy.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/ProductionSlot.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/PriceTable.h"
+#include "fleet/PrinceRelations.h"
+#include "world/Shipyard.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+const char* MonthName(uint32_t month) {
+    // The world counts months from 1.
+    return month >= 1 && month <= 12 ? kMonths[month - 1] : "";
+}
+
+bool TownValid(uint32_t town) {
+    return town < g_World.GetTownCount();
+}
+
+bool MerchantValid(uint32_t merchant) {
+    return merchant < g_World.merchantCount;
+}
+
+bool ShipValid(uint32_t ship) {
+    return ship < g_FleetManager.GetShipCount();
+}
+
+const char* TownName(uint32_t town) {
+    if (!TownValid(town) || town >= NAME_TOWN_SLOTS) return "";
+    const char* name = g_NameLists.townNameOf[town];
+    return name ? name : "";
+}
+
+const char* ShipTypeName(uint32_t type) {
+    return type < SHIP_TYPE_COUNT ? g_ShipTypeNames[type] : "";
+}
+
+const char* FirstName(const CMerchant& m) {
+    return m.firstNameText ? m.firstNameText : "";
+}
+
+const char* FamilyName(const CMerchant& m) {
+    return m.familyNameText ? m.familyNameText : "";
+}
+
+char UnitLetter(uint32_t good) {
+    return IsBarrelGood(good) ? 'F' : 'L';
+}
+
+double PerUnit(uint32_t good, int64_t amount) {
+    return static_cast<double>(amount) * (IsBarrelGood(good) ? 0.005 : 0.0005);
+}
+
+int32_t ConditionPercent(const CShip& s) {
+    return s.maxCondition > 0 ? static_cast<int32_t>(int64_t(s.condition) * 100 / s.maxCondition) : 0;
+}
+
+const char* ShipName(const CShip& s) {
+    return s.name;
+}
+
+// Walks stop after as many steps as the record array holds, whatever the links say.
+template <typename Fn> void WalkOwnerShips(uint16_t first, Fn fn) {
+    uint16_t i = first;
+    for (uint32_t n = 0; ShipValid(i) && n < g_FleetManager.GetShipCount(); ++n) {
+        const CShip& s = *g_FleetManager.GetShip(i);
+        if (!fn(i, s)) return;
+        i = s.nextOfOwner;
+    }
+}
+
+} // namespace
+
+void DebugPage::Text(int32_t x, int32_t y, const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    items.push_back(DebugTextItem{x, y, buffer});
+}
+
+const DebugTextItem* DebugPage::Find(const std::string& part) const {
+    for (const DebugTextItem& item : items)
+        if (item.text.find(part) != std::string::npos) return &item;
+    return nullptr;
+}
+
+DebugSessionView GetDebugSessionView() {
+    DebugSessionView v;
+    v.merchant = g_Session.localMerchantIndex;
+    v.playerId = g_Session.localPlayerId;
+    v.networked = g_Session.IsNetworked();
+    return v;
+}
+
+std::string DebugDateLine() {
+    char text[96];
+    std::snprintf(text, sizeof text, "%u. %s %u:: %i", g_World.day, MonthName(g_World.month), g_World.year,
+                  static_cast<int32_t>(g_World.tick & 255));
+    return text;
+}
+
+void PaintHeader(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page, bool withShip) {
+    page.Text(3, 3, "%u. %s %u (ID %u) (Nr %u)", g_World.day, MonthName(g_World.month), g_World.year,
+              static_cast<uint32_t>(session.playerId), session.merchant);
+    if (MerchantValid(session.merchant)) {
+        const CMerchant& m = *g_World.GetMerchant(session.merchant);
+        uint32_t listed = 0, inTown = 0;
+        WalkOwnerShips(m.firstShip, [&](uint16_t i, const CShip& s) {
+            if (s.currentTown != sel.town) return true;
+            ++inTown;
+            if (listed < 5) {
+                const int32_t y = 138 + 18 * static_cast<int32_t>(listed);
+                page.Text(650, y, "%s  %s  %i%c  ( %.1f L / %.0f L )", ShipName(s), ShipTypeName(s.type),
+                          ConditionPercent(s), '%', s.load / 2000.0, s.capacity / 2000.0);
+                if (withShip && i == sel.ship) page.Text(620, y, "***");
+                ++listed;
+            }
+            return true;
+        });
+        page.Text(300, 3,
+                  "%i G   - %u S. in H\xE4"
+                  "fen   - %u S. auf See  - %u S. gesamt",
+                  m.cash, static_cast<uint32_t>(g_FleetManager.localShipsInPort),
+                  static_cast<uint32_t>(g_FleetManager.localShipsAtSea), static_cast<uint32_t>(m.shipCount));
+        if (TownValid(sel.town)) page.Text(620, 120, "Anzahl der eigenen Schiffe im Ort: %u", inTown);
+    }
+    if (!TownValid(sel.town)) return;
+    const CTown& t = *g_World.GetTown(sel.town);
+    page.Text(3, 23, "%s  mit %i Einwohnern (Zuwachs %i)", TownName(sel.town), t.population,
+              t.beggarDeltas[(g_World.tick / 256) % 8]);
+    const char* const labels[4] = {"reich", "normal", "arm", "Bettler"};
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t y = 23 + 18 * c;
+        page.Text(620, y, "%s", labels[c]);
+        page.Text(700, y, "%u", static_cast<uint32_t>(t.classes[c]));
+        page.Text(800, y, "LQ %.1f", t.satisfaction[c] / 2.0);
+        page.Text(900, y, "Vers %i", t.satisfactionTarget[c]);
+    }
+    page.Text(620, 100, "F\xFCrst");
+    if (g_World.princeRelations)
+        page.Text(800, 100, "Laune %.3f", g_World.princeRelations[sel.town].goodwill / 4096.0);
+}
+
+void PaintShipCargo(uint16_t ship, DebugPage& page) {
+    if (!ShipValid(ship)) return;
+    const CShip& s = *g_FleetManager.GetShip(ship);
+    page.Text(620, 290, "Warenliste des selektierten Schiffes");
+    if (const PersonRecord* p = g_FleetManager.GetPerson(s.captain))
+        page.Text(650, 308, "Kapit\xE4n: %s %s", g_NameLists.GetFirstName(p->firstName),
+                  g_NameLists.GetFamilyName(p->familyName));
+    int32_t y = 326, rows = 0;
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount) && g < SHIP_GOODS && rows < 5; ++g) {
+        if (s.cargo[g] <= 0) continue;
+        page.Text(650, y, IsBarrelGood(g) ? "%.0f Fass %s" : "%.0f Last %s", PerUnit(g, s.cargo[g]),
+                  g_goods[g].name);
+        y += 18;
+        ++rows;
+    }
+    if (rows == 5) y -= 18;
+    page.Text(650, y, "%u", static_cast<uint32_t>(s.armedSailors));
+    const uint16_t linked[2] = {s.xPrev, s.xNext};
+    for (int32_t k = 0; k < 2; ++k)
+        if (ShipValid(linked[k])) {
+            y += 18;
+            page.Text(650, y, "%i. Schiff %u - %s", k + 1, linked[k],
+                      ShipName(*g_FleetManager.GetShip(linked[k])));
+        }
+}
+
+void PaintConvoyShips(uint16_t convoy, DebugPage& page) {
+    CConvoy* c = g_FleetManager.GetConvoy(convoy);
+    if (!c) return;
+    page.Text(620, 290, "Schiffsliste des selektierten Konvois");
+    int32_t y = 326;
+    uint16_t i = c->firstShip;
+    for (uint32_t n = 0; ShipValid(i) && n < g_FleetManager.GetShipCount(); ++n) {
+        const CShip& s = *g_FleetManager.GetShip(i);
+        if (y < 498) {
+            const char* owner = MerchantValid(s.owner) ? FamilyName(*g_World.GetMerchant(s.owner)) : "";
+            page.Text(650, y, "%s %s ( %s )  %s", ShipTypeName(s.type), ShipName(s), owner,
+                      i == c->leader ? "F\xFChrer" : "Konvoi");
+            y += 18;
+        }
+        i = s.next;
+    }
+    page.Text(620, y, "%i", static_cast<int32_t>(c->stateCounter));
+    if (ShipValid(c->leader))
+        if (const PersonRecord* p = g_FleetManager.GetPerson(g_FleetManager.GetShip(c->leader)->captain))
+            page.Text(650, 308, "Konvoif\xFChrer: %s %s", g_NameLists.GetFirstName(p->firstName),
+                      g_NameLists.GetFamilyName(p->familyName));
+}
+
+void PaintTownGoods(uint16_t town, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(3, 50, "Warenliste der Stadt");
+    page.Text(100, 70, "Bestand");
+    page.Text(180, 70, "Verbrauch");
+    page.Text(260, 70, "Produktion");
+    page.Text(340, 70, "Kaufpreis");
+    page.Text(420, 70, "Verkaufspreis");
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t y = 88 + 18 * static_cast<int32_t>(g);
+        const int32_t unit = GetSaleUnit(g);
+        const char u = UnitLetter(g);
+        page.Text(10, y, "%s", g_goods[g].name);
+        page.Text(100, y, "%i %c", t.goods.stock[g] / unit, u);
+        page.Text(180, y, "%i %c", (t.consumedToday[g] + t.goods.demand[g]) / unit, u);
+        page.Text(260, y, "%i %c", t.goods.produced[g] / unit, u);
+        if (t.goods.stock[g] < unit)
+            page.Text(340, y, "-/-");
+        else
+            page.Text(340, y, "%i G", GetPurchasePrice(g, t, unit));
+        page.Text(420, y, "%i G", g_priceTable.GetSaleRevenue(g, t, unit));
+    }
+}
+
+void PaintKontorGoods(uint16_t town, uint16_t merchant, DebugPage& page) {
+    if (!TownValid(town) || !MerchantValid(merchant)) return;
+    page.Text(3, 50, "Warenliste des Spielerkontors");
+    const CKontor* k = g_World.GetOrCreateKontor(merchant, town, false);
+    if (!k) {
+        page.Text(3, 70, "Der Spieler besitzt kein Kontor");
+        return;
+    }
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(100, 70, "Bestand");
+    page.Text(180, 70, "Verbrauch");
+    page.Text(260, 70, "Produktion");
+    page.Text(340, 70, "Kaufpreis");
+    page.Text(420, 70, "Verkaufspreis");
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t y = 88 + 18 * static_cast<int32_t>(g);
+        const char u = UnitLetter(g);
+        page.Text(10, y, "%s", g_goods[g].name);
+        page.Text(100, y, "%.0f %c", PerUnit(g, k->goods.stock[g]), u);
+        page.Text(180, y, "%.2f %c", PerUnit(g, k->goods.demand[g]), u);
+        page.Text(260, y, "%.2f %c", PerUnit(g, k->goods.produced[g]), u);
+        page.Text(340, y, "%.0f G", static_cast<double>(GetPurchasePrice(g, t, 2000)));
+        page.Text(420, y, "%.0f G", static_cast<double>(g_priceTable.GetSaleRevenue(g, t, 2000)));
+    }
+}
+
+void PaintWorldInhabitants(DebugPage& page) {
+    page.Text(3, 3, "%s", DebugDateLine().c_str());
+    const char* heads[] = {"Stadt", "Einwohner", "Reiche", "Mittel", "Arme", "Bettler", "Schiffe"};
+    const int32_t xs[] = {10, 100, 200, 300, 400, 500, 580};
+    for (int32_t i = 0; i < 7; ++i)
+        page.Text(xs[i], 23, "%s", heads[i]);
+    int64_t total = 0, classTotal[4] = {};
+    int32_t y = 53;
+    for (uint32_t i = 0; i < g_World.GetTownCount(); ++i, y += 20) {
+        const CTown& t = *g_World.GetTown(i);
+        page.Text(10, y, "%s", TownName(i));
+        page.Text(100, y, "%i", t.population);
+        total += t.population;
+        for (int32_t c = 0; c < 4; ++c) {
+            page.Text(200 + 100 * c, y, "%i", t.classes[c]);
+            page.Text(245 + 100 * c, y, "%.1f", t.satisfaction[c] / 2.0);
+            classTotal[c] += t.classes[c];
+        }
+    }
+    y += 10;
+    page.Text(100, y, "%i", static_cast<int32_t>(total));
+    for (int32_t c = 0; c < 4; ++c)
+        page.Text(200 + 100 * c, y, "%i", static_cast<int32_t>(classTotal[c]));
+    y += 20;
+    page.Text(100, y, "%i", 100);
+    if (total != 0)
+        for (int32_t c = 0; c < 4; ++c)
+            page.Text(200 + 100 * c, y, "%i", static_cast<int32_t>(classTotal[c] * 100 / total));
+    const char* right[] = {"Ware", "Menge", "Verbrauch", "Produktion", "ProdKapaz.", "Verh\xE4ltnis"};
+    const int32_t rx[] = {660, 750, 820, 890, 960, 1030};
+    for (int32_t i = 0; i < 6; ++i)
+        page.Text(rx[i], 23, "%s", right[i]);
+    int32_t produced[24] = {}, need[24] = {}, potential[24] = {};
+    g_World.SumGoodsStatistics(produced, need, potential);
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t gy = 53 + 20 * static_cast<int32_t>(g);
+        int64_t stock = 0;
+        for (uint32_t i = 0; i < g_World.GetTownCount(); ++i)
+            stock += g_World.GetTown(i)->goods.stock[g];
+        const int32_t unit = GetSaleUnit(g);
+        const char* f = IsBarrelGood(g) ? "%i F" : "%i L";
+        page.Text(660, gy, "%s", g_goods[g].name);
+        page.Text(750, gy, f, static_cast<int32_t>(stock / unit));
+        page.Text(820, gy, f, need[g] / unit);
+        page.Text(890, gy, f, produced[g] / unit);
+        page.Text(960, gy, f, potential[g] / unit);
+        if (need[g] < 2)
+            page.Text(1030, gy, "-/-");
+        else
+            page.Text(1030, gy, "%.2f", static_cast<double>(potential[g]) / need[g]);
+    }
+}
+
+void PaintTownSurplus(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
+    PaintHeader(sel, session, page, true);
+    if (!TownValid(sel.town)) return;
+    const CTown& t = *g_World.GetTown(sel.town);
+    page.Text(3, 45, "%i", static_cast<int32_t>(g_World.tick));
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t y = 62 + 20 * static_cast<int32_t>(g);
+        const char u = UnitLetter(g);
+        page.Text(10, y, "%s", g_goods[g].name);
+        const double surplus = PerUnit(g, int64_t(t.goods.stock[g]) - t.thresholds[g][1]);
+        if (surplus >= 5)
+            page.Text(100, y, "%.0f %c", surplus, u);
+        else if (surplus < -1)
+            page.Text(175, y, "%.0f %c", -surplus, u);
+        page.Text(250, y, "%.1f d/%c",
+                  static_cast<double>(GetSaleUnit(g)) / (t.consumedToday[g] + t.goods.demand[g] + 1.0), u);
+        page.Text(350, y, "Pos.: %.3f", GetStockBandPosition(g, t));
+    }
+}
+
+void PaintTownSupply(uint16_t town, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(3, 0, "%s", TownName(town));
+    page.Text(3, 20, "%i", static_cast<int32_t>(g_World.tick));
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t y = 40 + 20 * static_cast<int32_t>(g);
+        page.Text(3, y, "%s", g_goods[g].name);
+        page.Text(100, y, "%i", t.goods.stock[g]);
+        page.Text(250, y, "%i", t.goods.produced[g]);
+        page.Text(400, y, "%i", t.goods.demand[g]);
+    }
+}
+
+void PaintShipWatch(uint16_t typedShip, DebugPage& page) {
+    page.Text(10, 10, "%i  %i.%i", g_World.year, g_World.dayOfYear, static_cast<int32_t>(g_World.tick & 255));
+    page.Text(10, 30, "Schiff Nr. %i", typedShip);
+    if (!ShipValid(typedShip)) return;
+    const CShip& s = *g_FleetManager.GetShip(typedShip);
+    page.Text(10, 48, "%s", ShipName(s));
+    const uint32_t ownerIndex = MerchantValid(s.owner) ? s.owner : 0;
+    if (MerchantValid(ownerIndex)) {
+        const CMerchant& o = *g_World.GetMerchant(ownerIndex);
+        page.Text(200, 48, "%s %s aus %s", FirstName(o), FamilyName(o), TownName(o.homeTown));
+    }
+    const char* labels[5] = {"Startort:", "akt. Ort:", "Zielort:", "Endziel:", "Heimat:"};
+    const uint32_t towns[5] = {s.lastTown, s.currentTown, s.destinationTown, s.targetTown, s.baseTown};
+    for (int32_t r = 0; r < 5; ++r) {
+        const int32_t y = 68 + 18 * r;
+        page.Text(10, y, "%s", labels[r]);
+        page.Text(150, y, "%i", static_cast<int32_t>(towns[r]));
+        if (TownValid(towns[r])) page.Text(200, y, "%s", TownName(towns[r]));
+    }
+    page.Text(400, 68, "Koll_high: %i", static_cast<int32_t>(s.xNext));
+    page.Text(500, 68, "Pos X: %i", s.MapX());
+    page.Text(400, 86, "Koll_low:  %i", static_cast<int32_t>(s.xPrev));
+    page.Text(500, 86, "Pos Y: %i", s.MapY());
+    const uint32_t start = s.lastTown, dest = s.destinationTown, final = s.targetTown;
+    page.Text(200, 167, "Schiff");
+    if (TownValid(start)) page.Text(300, 167, "%s", TownName(start));
+    if (TownValid(dest)) page.Text(360, 167, "%s", TownName(dest));
+    if (TownValid(final) && final != dest) page.Text(420, 167, "%s", TownName(final));
+    page.Text(520, 167, "Ziel");
+    page.Text(620, 167, "Endziel");
+    page.Text(720, 167, "Angebot");
+    page.Text(800, 167, "Zielbedarf");
+    page.Text(880, 167, "Endzielbedarf");
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount) && g < SHIP_GOODS; ++g) {
+        const int32_t y = 185 + 18 * static_cast<int32_t>(g);
+        page.Text(10, y, "%s", g_goods[g].name);
+        if (s.cargo[g] != 0) page.Text(200, y, "%i kg", s.cargo[g]);
+        const CTown* st = TownValid(start) ? g_World.GetTown(start) : nullptr;
+        if (st) {
+            page.Text(300, y, "%.4f", GetStockBandPosition(g, *st));
+            const int32_t offer = st->goods.stock[g] - st->thresholds[g][1];
+            if (offer > 0)
+                page.Text(720, y, "%i kg", offer);
+            else
+                page.Text(720, y, "-/-");
+        } else {
+            page.Text(300, y, "?");
+        }
+        auto target = [&](uint32_t town, int32_t posX, int32_t needX, int32_t amountX) {
+            if (!TownValid(town)) {
+                page.Text(posX, y, "?");
+                return;
+            }
+            const CTown& dt = *g_World.GetTown(town);
+            page.Text(posX, y, "%.4f", GetStockBandPosition(g, dt));
+            const int32_t need = dt.thresholds[g][1] - dt.goods.stock[g];
+            if (need > 0)
+                page.Text(needX, y, "%i kg", need);
+            else
+                page.Text(needX, y, "-/-");
+            if (st) {
+                int32_t amount = GetTransferAmount(*st, dt, g, 1);
+                if (amount < 1) amount = -GetTransferAmount(dt, *st, g, 1);
+                page.Text(amountX, y, "%i kg", amount);
+            }
+        };
+        target(dest, 360, 800, 520);
+        if (final != dest) target(final, 420, 880, 620);
+    }
+}
+
+char PlotCellChar(uint8_t c) {
+    if (c & 0x40) return '*';
+    if ((c & 0x3F) == 0x20) return (c & 0x80) ? ',' : '.';
+    if (c & 0x20) {
+        if (c & 0x04) return 't';
+        if (c & 0x10) return '8';
+        return static_cast<char>('0' + ((c & 0x08) ? 4 : 0) + (c & 0x03));
+    }
+    static const char kLow[32] = {'k', 'p', 'n', 'a', 's', 'm', '#', 'l', 'r', 'q', 'i',
+                                  'h', '~', '*', 'f', '&', '%', 'y', 'u', '?', 'd', 'd',
+                                  'd', 'd', 'd', 'd', 'd', 'd', 'c', 'd', 'b', 'g'};
+    char ch = kLow[c & 0x1F];
+    if (c & 0x80) ch = static_cast<char>(ch - 32);
+    return ch;
+}
+
+void PaintPlotMap(const DebugSelection& sel, DebugPage& page) {
+    if (!TownValid(sel.town)) return;
+    const CTown& t = *g_World.GetTown(sel.town);
+    const CPlotMap& map = t.plotMap;
+    const int32_t X = map.width, Y = map.height;
+    for (int32_t x = 0; x < X; ++x)
+        for (int32_t y = 0; y < Y; ++y) {
+            const size_t at = static_cast<size_t>(x) * static_cast<size_t>(Y) + static_cast<size_t>(y);
+            if (at >= map.cells.size()) continue;
+            const int32_t px = (x + sel.scrollX) * 16 + ((8 + 8 * y) / 16) * 16;
+            const int32_t py = ((y / 2) * 2 + (sel.scrollY + X - x) * 2) * 8;
+            page.Text(px, py, "%c", PlotCellChar(map.cells[at]));
+        }
+    page.Text(10, 10, " X=%i    Y=%i   %s (%u)", X, Y, TownName(sel.town), static_cast<uint32_t>(t.region));
+    page.Text(10, 30, "x0=%i   y0=%i", sel.scrollX, sel.scrollY);
+}
+
+void PaintGoodsGrid(DebugPage& page) {
+    page.Text(3, 45, "%i", static_cast<int32_t>(g_World.tick));
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g)
+        page.Text(100 + 30 * static_cast<int32_t>(g), 50, "%s", g_goods[g].name);
+    for (uint32_t i = 0; i < g_World.GetTownCount(); ++i)
+        page.Text(3, 70 + 18 * static_cast<int32_t>(i), "%s", TownName(i));
+}
+
+void PaintEvents(DebugPage& page) {
+    page.Text(3, 10, "Jahr");
+    page.Text(45, 10, "Tag");
+    page.Text(90, 10, "Zeit");
+    page.Text(130, 10, "Nummer");
+    const uint16_t capacity = g_EventQueue.GetCapacity();
+    uint32_t count = 0;
+    int32_t y = 30;
+    uint16_t slot = g_EventQueue.GetHead();
+    while (slot < capacity && count < capacity) {
+        const ScheduledEvent& e = *g_EventQueue.GetEvent(slot);
+        page.Text(3, y, "%u", e.due / TICKS_PER_YEAR);
+        page.Text(45, y, "%u", (e.due % TICKS_PER_YEAR) / TICKS_PER_DAY);
+        page.Text(90, y, "%u", e.due & 255);
+        page.Text(130, y, "%u", static_cast<uint32_t>(slot));
+        page.Text(200, y, "%s", e.type < kDebugEventNameCount ? g_DebugEventNames[e.type] : "");
+        y += 17;
+        ++count;
+        slot = e.next;
+    }
+    page.Text(500, 10, "%u Ereignisse", count);
+    const uint16_t freeHead = g_EventQueue.GetFreeHead();
+    page.Text(500, 27, "FreiEreignis: %u ", static_cast<uint32_t>(freeHead));
+    page.Text(500, 44, "CardEreignis: %u ", static_cast<uint32_t>(capacity));
+    if (freeHead < capacity) {
+        int32_t fy = 61;
+        uint16_t f = g_EventQueue.GetEvent(freeHead)->next;
+        for (uint32_t n = 0; f < capacity && n < capacity; ++n) {
+            page.Text(500, fy, "-->: %u ", static_cast<uint32_t>(f));
+            fy += 17;
+            f = g_EventQueue.GetEvent(f)->next;
+        }
+    }
+}
+
+void PaintReputation(uint16_t merchant, DebugPage& page) {
+    if (!MerchantValid(merchant)) return;
+    const CMerchant& m = *g_World.GetMerchant(merchant);
+    page.Text(10, 10, "Stadt");
+    page.Text(100, 10, "Ansehen");
+    page.Text(100, 30, "Bleibend");
+    page.Text(250, 30, "Abklingend");
+    page.Text(400, 30, "Handel");
+    page.Text(550, 30, "aktueller Wert");
+    int32_t y = 50;
+    for (uint32_t i = 0; i < g_World.GetTownCount() && i < MERCHANT_TOWNS; ++i, y += 17) {
+        const ReputationParts& r = m.reputationParts[i];
+        page.Text(10, y, "%s", TownName(i));
+        page.Text(100, y, "%.3f", r.base);
+        page.Text(250, y, "%.3f", r.decaying);
+        page.Text(400, y, "%.3f", r.trade);
+        page.Text(550, y, "%i", m.GetTownReputationClamped(i));
+    }
+    page.Text(10, y, "Eldermann-Ansehen");
+    page.Text(550, y, "%i", m.GetTotalReputation());
+}
+
+void PaintConvoys(DebugPage& page) {
+    page.Text(10, 10, "%u. %u. %u : %u", g_World.day,
+              static_cast<uint32_t>(g_World.month ? g_World.month - 1 : 0), g_World.year, g_World.tick & 255);
+    int32_t y = 30;
+    uint16_t c = g_FleetManager.activeConvoysHead;
+    for (uint32_t n = 0; n < g_FleetManager.convoyCapacity; ++n) {
+        const CConvoy* convoy = g_FleetManager.GetConvoy(c);
+        if (!convoy) break;
+        page.Text(20, y, "Nr.: %u ( HanNum == %u )", static_cast<uint32_t>(c),
+                  static_cast<uint32_t>(convoy->owner));
+        if (ShipValid(convoy->leader))
+            page.Text(200, y, "F\xFChrer: %u %s", static_cast<uint32_t>(convoy->leader),
+                      ShipName(*g_FleetManager.GetShip(convoy->leader)));
+        else
+            page.Text(200, y, "kein Fuehrer");
+        page.Text(450, y, "Status %u in %s", static_cast<uint32_t>(convoy->state),
+                  TownValid(convoy->town) ? TownName(convoy->town) : "See");
+        page.Text(650, y, "%s",
+                  (convoy->kind & 2) ? "privat"
+                                     : "\xF6"
+                                       "ffentlich");
+        page.Text(800, y, "Ladezeit %u", static_cast<uint32_t>(convoy->stateCounter));
+        std::string names;
+        uint16_t s = convoy->firstShip;
+        for (uint32_t k = 0; ShipValid(s) && k < g_FleetManager.GetShipCount(); ++k) {
+            const CShip& ship = *g_FleetManager.GetShip(s);
+            names += "[" + std::string(ShipName(ship)) + "] ";
+            s = ship.next;
+        }
+        page.Text(50, y + 16, "%s", names.c_str());
+        y += 32;
+        c = convoy->next;
+    }
+}
+
+void PaintShortages(uint16_t town, uint16_t merchant, DebugPage& page) {
+    (void)merchant;
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(2, 2, "%s", DebugDateLine().c_str());
+    page.Text(220, 2, "%s", TownName(town));
+    const uint32_t currentGood = (t.flags >> 18) & 31;
+    auto reading = [&](uint32_t flags) {
+        const uint32_t good = (flags >> 18) & 31;
+        char text[96];
+        if (flags & 0x20000)
+            std::snprintf(text, sizeof text, "%s", good < 24 ? g_goods[good].name : "falsche Nummer");
+        else if (currentGood < 24)
+            std::snprintf(text, sizeof text, "-/- (%s)", g_goods[currentGood].name);
+        else
+            std::snprintf(text, sizeof text, "-/-");
+        return std::string(text);
+    };
+    page.Text(10, 25, "aktuell:");
+    page.Text(150, 25, "%s", reading(t.flags).c_str());
+    page.Text(10, 44, "Spieler:");
+    page.Text(150, 44, "%s", reading(g_World.knowledge.GetKnownTownFlags(town)).c_str());
+    page.Text(450, 44, "Alter: %i Tage", static_cast<int32_t>(g_World.knowledge.GetInfoAge(town)));
+    const uint32_t e = ((g_World.tick / TICKS_PER_DAY) & 15) + 16;
+    for (uint32_t k = 0; k < 16; ++k) {
+        const int32_t y = 63 + 19 * static_cast<int32_t>(k);
+        const uint32_t ring = (e - k) & 15;
+        page.Text(10, y, "Tag %u: i=%i", k, static_cast<int32_t>(ring));
+        page.Text(150, y, "%s", reading(g_World.knowledge.GetStoredFlags(town, e - k)).c_str());
+    }
+}
+
+void PaintTownTreasury(uint16_t town, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(2, 2, "%s", DebugDateLine().c_str());
+    page.Text(220, 2, "%s", TownName(town));
+    page.Text(50, 25, "Bargeld");
+    page.Text(200, 25, "%i", t.treasury);
+    const char* const names[kAccountCategories] = {
+        "GEWERBESTEUER", "KOPFSTEUER", "SONDERSTEUER", "MEISTERSPENDE", "HANSESTRAFEN", "SOLD",
+        "MAUERBAU",      "AUSLIEGER",  "BELAGERUNGEN", "ENTNAHMEN",     "SONSTIGES"};
+    int64_t balance[2] = {};
+    int32_t y = 75;
+    for (uint32_t c = 0; c < kAccountCategories; ++c, y += 25) {
+        page.Text(50, y, "%s", names[c]);
+        page.Text(200, y, "%u", static_cast<uint32_t>(t.thisMonth[c]));
+        page.Text(260, y, "%u", static_cast<uint32_t>(t.lastMonth[c]));
+        const int32_t sign = c <= 4 ? 1 : -1;
+        balance[0] += sign * int64_t(t.thisMonth[c]);
+        balance[1] += sign * int64_t(t.lastMonth[c]);
+    }
+    page.Text(50, y, "Bilanz");
+    page.Text(200, y, "%i", static_cast<int32_t>(balance[0]));
+    page.Text(260, y, "%i", static_cast<int32_t>(balance[1]));
+}
+
+void PaintConstructions(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
+    PaintHeader(sel, session, page, false);
+    if (!TownValid(sel.town)) return;
+    const CTown& t = *g_World.GetTown(sel.town);
+    page.Text(3, 50, "Geb\xE4ude im Bau in ");
+    int32_t y = 70;
+    uint16_t i = t.constructionQueueHead;
+    for (size_t n = 0; n < t.buildings.size(); ++n) {
+        const BuildingEntry* b = t.GetBuildingEntry(i);
+        if (!b) break;
+        page.Text(10, y, "1");
+        page.Text(30, y, "%s", b->type < kBusinessTypeCount ? g_businessNames[b->type] : "");
+        if (MerchantValid(b->owner))
+            page.Text(150, y, "%s", FamilyName(*g_World.GetMerchant(b->owner)));
+        else
+            page.Text(150, y, "Besitzer = %u", static_cast<uint32_t>(b->owner));
+        if (b->type >= 21 && b->type <= 29) page.Text(300, y, "Stufe %i", (b->type - 21) % 3);
+        page.Text(350, y, "Restbaumenge %u", static_cast<uint32_t>(b->work));
+        page.Text(500, y, "X=%i   Y=%i", b->x, b->y);
+        y += 18;
+        i = b->next;
+    }
+}
+
+void PaintTravelTimes(const DebugSessionView& session, DebugPage& page) {
+    page.Text(3, 3, "%u. %s %u (ID %u) (Nr %u)", g_World.day, MonthName(g_World.month), g_World.year,
+              static_cast<uint32_t>(session.playerId), session.merchant);
+    const uint32_t n = g_World.GetTownCount();
+    for (uint32_t i = 0; i < n; ++i)
+        page.Text(100 + 50 * static_cast<int32_t>(i), 30, "%.3s", TownName(i));
+    for (uint32_t r = 0; r < n; ++r) {
+        const int32_t y = 48 + 18 * static_cast<int32_t>(r);
+        page.Text(10, y, "%s", TownName(r));
+        for (uint32_t c = 0; c < n; ++c)
+            page.Text(100 + 50 * static_cast<int32_t>(c), y, "%u", g_World.GetTownDistance(r, c));
+    }
+}
+
+void PaintLetters(uint16_t merchant, DebugPage& page) {
+    const uint16_t capacity = g_MessageQueue.GetCapacity();
+    page.Text(100, 5, "%u Briefe vorhanden", static_cast<uint32_t>(capacity));
+    if (!MerchantValid(merchant)) return;
+    uint32_t counts[kDebugLetterNameCount] = {};
+    uint32_t total = 0;
+    uint16_t l = g_World.GetMerchant(merchant)->letterListHead;
+    for (uint32_t n = 0; n < capacity; ++n) {
+        const PlayerMessage* m = g_MessageQueue.GetMessage(l);
+        if (!m) break;
+        ++total;
+        if (m->type < kDebugLetterNameCount) ++counts[m->type];
+        l = m->next;
+    }
+    page.Text(500, 5, "%u Briefe des Spielers", total);
+    int32_t y = 25;
+    for (uint32_t type = 0; type < kDebugLetterNameCount; ++type) {
+        if (!counts[type]) continue;
+        page.Text(10, y, "%u", type);
+        page.Text(50, y, "%s", g_DebugLetterNames[type]);
+        page.Text(400, y, "%u", counts[type]);
+        y += 16;
+    }
+}
+
+void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
+    if (sel.mode < 4) {
+        PaintHeader(sel, session, page, true);
+        if (ShipValid(sel.ship))
+            PaintShipCargo(sel.ship, page);
+        else if (g_FleetManager.GetConvoy(sel.convoy))
+            PaintConvoyShips(sel.convoy, page);
+    }
+    switch (sel.mode) {
+    case 0:
+        PaintTownGoods(sel.town, page);
+        break;
+    case 3:
+        PaintKontorGoods(sel.town, session.merchant, page);
+        break;
+    case 4:
+        PaintWorldInhabitants(page);
+        break;
+    case 10:
+        PaintTownSurplus(sel, session, page);
+        break;
+    case 14:
+        PaintTownSupply(sel.town, page);
+        break;
+    case 15:
+        PaintShipWatch(sel.typedShip, page);
+        break;
+    case 16:
+        PaintPlotMap(sel, page);
+        break;
+    case 17:
+        PaintGoodsGrid(page);
+        break;
+    case 18:
+        PaintEvents(page);
+        break;
+    case 20:
+        PaintReputation(session.merchant, page);
+        break;
+    case 21:
+        PaintConvoys(page);
+        break;
+    case 22:
+        PaintShortages(sel.town, session.merchant, page);
+        break;
+    case 23:
+        PaintTownTreasury(sel.town, page);
+        break;
+    case 24:
+        PaintConstructions(sel, session, page);
+        break;
+    case 25:
+        PaintTravelTimes(session, page);
+        break;
+    case 26:
+        PaintLetters(session.merchant, page);
+        break;
+    default:
+        if (sel.mode > 28) sel.mode = 10;
+        break;
+    }
+}
