@@ -72,7 +72,7 @@ TEST_F(BuildingCommandsTest, RefusedTownCommandsChangeNothing) {
         MakeBankLoanRequestCommand(1, 6, 1, 2, 3, 4, 500),
         MakeBankLoanRequestCommand(1, 7, 1, 2, 3, 4, 500),
         MakeBankLoanRequestCommand(static_cast<uint8_t>(towns), 0, 1, 2, 3, 4, 500),
-        command_detail::Make(CMD_START_PLAGUE, 1, 0, 0, 365),
+        command_detail::Make(CMD_START_PLAGUE, 1, 0, 0, 366), // beyond tomorrow on a last day
         MakeFreezeHarboursCommand(1, 2, 3, g_World.tick),     // already over
         MakeFreezeHarboursCommand(1, 2, 3, g_World.tick - 5), // long over
     };
@@ -181,6 +181,23 @@ TEST_F(BuildingCommandsTest, PlagueFallsOnItsDayOrTheNextDay) {
         EXPECT_EQ(e[0].due, k.due) << k.day;
         EXPECT_EQ(e[0].U32(8), 0x04030201u);
         EXPECT_EQ(e[0].U32(20), 0x00AB0000u | k.day);
+    }
+}
+
+TEST_F(BuildingCommandsTest, PlagueForTomorrowOnAYearsLastDayFallsOnNewYear) {
+    g_World.SetDate(364, 60);
+    g_World.tick = (60 * 365 + 364) * 256 + 40;
+    for (const uint16_t day : {uint16_t(365), uint16_t(366)}) {
+        g_EventQueue.Clear();
+        GameCommand c = command_detail::Make(CMD_START_PLAGUE, 0, 0, 0, 0x00AB0000u | day);
+        c.Execute();
+        const std::vector<ScheduledEvent> e = EventsOfType(EREIGNIS_SEUCHEINDERSTADT);
+        if (day == 365) {
+            ASSERT_EQ(e.size(), 1u);
+            EXPECT_EQ(e[0].due, (61u * 365) * 256);
+        } else {
+            EXPECT_TRUE(e.empty()) << "a day beyond the year's end is refused";
+        }
     }
 }
 

@@ -138,7 +138,8 @@ void ExecuteBankLoanRequest(GameCommand& command) {
 
 void ExecuteStartPlague(GameCommand& command) {
     const uint32_t day = command.GetU16(16);
-    if (day >= DAYS_PER_YEAR) return;
+    // "Tomorrow" on a year's last day is day 365: the first day of the next year.
+    if (day > DAYS_PER_YEAR) return;
     uint32_t due;
     if (day >= g_World.dayOfYear)
         due = (static_cast<uint32_t>(g_World.year) * DAYS_PER_YEAR + day) * TICKS_PER_DAY;
