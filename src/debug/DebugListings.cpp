@@ -1,6 +1,7 @@
 #include "debug/DebugListings.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 
 #include "commands/Session.h"
@@ -10,6 +11,7 @@
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
+#include "world/BuildingTypes.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/ProductionSlot.h"
@@ -672,6 +674,315 @@ void PaintLetters(uint16_t merchant, DebugPage& page) {
     }
 }
 
+namespace {
+
+const char* BuildingName(uint32_t type) {
+    return type < kBusinessTypeCount ? g_businessNames[type] : "";
+}
+
+// Counts per building type along a chain of the town's building entries; the walk stops after
+// as many steps as the town has entries.
+void CountChain(const CTown& t, uint16_t head, uint32_t counts[64]) {
+    uint16_t i = head;
+    for (size_t n = 0; n < t.buildings.size(); ++n) {
+        const BuildingEntry* b = t.GetBuildingEntry(i);
+        if (!b) return;
+        if (b->type < 64) ++counts[b->type];
+        i = b->next;
+    }
+}
+
+} // namespace
+
+void PaintTownBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(3, 50, "Geb\xE4udeliste der Stadt und der Gegner");
+    uint32_t counts[64] = {};
+    CountChain(t, t.townBuildingsHead, counts);
+    int32_t y = 68;
+    for (uint32_t type = 0; type < 57; ++type) {
+        if (!counts[type]) continue;
+        page.Text(10, y, "%u", counts[type]);
+        page.Text(30, y, "%s", BuildingName(type));
+        page.Text(150, y, "B\xFCrger");
+        if (type >= 21 && type <= 29) {
+            const uint32_t cls = (type - 21) / 3;
+            page.Text(350, y, "%i / %i Mieter", t.houseOccupants[cls],
+                      static_cast<int32_t>(counts[type] * kHouseDwellingPlaces[cls]));
+        }
+        y += 18;
+    }
+    uint16_t k = t.kontorChainHead;
+    for (uint32_t n = 0; n < g_World.kontorCapacity; ++n) {
+        const CKontor* kontor = g_World.GetKontor(k);
+        if (!kontor) break;
+        if (kontor->owner != merchant && MerchantValid(kontor->owner)) {
+            const CMerchant& o = *g_World.GetMerchant(kontor->owner);
+            char owner[96];
+            std::snprintf(owner, sizeof owner, "%c. %s", FirstName(o)[0] ? FirstName(o)[0] : ' ',
+                          FamilyName(o));
+            page.Text(10, y, "1");
+            page.Text(30, y, "Kontor");
+            page.Text(150, y, "%s", owner);
+            y += 18;
+            uint32_t own[64] = {};
+            CountChain(t, kontor->firstHouse, own);
+            for (uint32_t type = 21; type <= 29; ++type) {
+                if (!own[type]) continue;
+                const uint32_t cls = (type - 21) / 3;
+                page.Text(10, y, "%i", static_cast<int32_t>(own[type]));
+                page.Text(30, y, "%s", BuildingName(type));
+                page.Text(120, y, "St %i", static_cast<int32_t>((type - 21) % 3));
+                page.Text(150, y, "%s", owner);
+                page.Text(350, y, "%i / %i Mieter", kontor->tenants[cls], kontor->housePlaces[cls]);
+                y += 18;
+            }
+        }
+        k = kontor->nextInTown;
+    }
+}
+
+void PaintMerchantBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
+    if (!TownValid(town) || !MerchantValid(merchant)) return;
+    page.Text(3, 50, "Geb\xE4udeliste des Spielers");
+    const CKontor* k = g_World.GetOrCreateKontor(merchant, town, false);
+    if (!k) {
+        page.Text(3, 70, "Der Spieler besitzt kein Kontor");
+        return;
+    }
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(10, 70, "1");
+    page.Text(30, 70, "Kontor");
+    int32_t y = 88;
+    uint32_t houses[64] = {}, others[64] = {};
+    CountChain(t, k->firstHouse, houses);
+    CountChain(t, k->firstBusiness, others);
+    for (uint32_t type = 21; type <= 29; ++type) {
+        if (!houses[type]) continue;
+        const uint32_t cls = (type - 21) / 3;
+        page.Text(10, y, "%i", static_cast<int32_t>(houses[type]));
+        page.Text(30, y, "%s", BuildingName(type));
+        page.Text(150, y, "%i Mieter / %i", k->tenants[cls], k->housePlaces[cls]);
+        y += 18;
+    }
+    y += 25;
+    for (uint32_t type = 0; type <= 20; ++type) {
+        if (!others[type]) continue;
+        page.Text(10, y, "%s:   %u", BuildingName(type), others[type]);
+        y += 18;
+    }
+    if (others[30] + houses[30]) page.Text(10, y, "Lagerhaus:   %u", others[30] + houses[30]);
+}
+
+void PaintWorldTradeAmounts(DebugPage& page) {
+    page.Text(3, 3, "%s", DebugDateLine().c_str());
+    page.Text(10, 23, "Stadt");
+    for (uint32_t g = 0; g < 20; ++g)
+        page.Text(100 + 46 * static_cast<int32_t>(g), 23, "%.4s", g_goods[g].name);
+    int64_t sums[20] = {};
+    int32_t y = 53;
+    for (uint32_t i = 0; i < g_World.GetTownCount(); ++i, y += 20) {
+        const CTown& t = *g_World.GetTown(i);
+        page.Text(10, y, "%s", TownName(i));
+        for (uint32_t g = 0; g < 20; ++g) {
+            const int32_t v = (t.goods.stock[g] - t.thresholds[g][1]) / GetSaleUnit(g);
+            sums[g] += v;
+            page.Text(100 + 46 * static_cast<int32_t>(g), y, "%i", v);
+        }
+    }
+    for (uint32_t g = 0; g < 20; ++g)
+        page.Text(100 + 46 * static_cast<int32_t>(g), y, "%i", static_cast<int32_t>(sums[g]));
+}
+
+void PaintWorldBalancing(DebugSelection& sel, DebugPage& page) {
+    page.Text(3, 3, "%s", DebugDateLine().c_str());
+    if (!TownValid(sel.town)) sel.town = 0;
+    if (!TownValid(sel.town)) return;
+    page.Text(10, 23, "Ausgeleichsmengen f\xFCr %s in Last und Sack; Summe in Last", TownName(sel.town));
+    page.Text(10, 53, "Stadt");
+    for (uint32_t g = 0; g < 20; ++g)
+        page.Text(100 + 46 * static_cast<int32_t>(g), 53, "%.4s", g_goods[g].name);
+    const CTown& s = *g_World.GetTown(sel.town);
+    int32_t y = 83;
+    for (uint32_t i = 0; i < g_World.GetTownCount(); ++i, y += 20) {
+        const CTown& t = *g_World.GetTown(i);
+        page.Text(10, y, "%s", TownName(i));
+        double positive = 0;
+        for (uint32_t g = 0; g < 20; ++g) {
+            const int32_t amount = GetTransferAmount(s, t, g, 0);
+            page.Text(100 + 46 * static_cast<int32_t>(g), y, "%.2f", PerUnit(g, amount));
+            if (amount > 0) positive += amount / 2000.0;
+        }
+        page.Text(100 + 46 * 20, y, "%.2f", positive);
+    }
+}
+
+void PaintTownGoodsDetail(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
+    if (!TownValid(sel.town)) return;
+    const CTown& t = *g_World.GetTown(sel.town);
+    page.Text(3, 3, "%u. %s %u (Uhrzeit %u) (ID %u)", g_World.day, MonthName(g_World.month), g_World.year,
+              g_World.tick & 255, static_cast<uint32_t>(session.playerId));
+    page.Text(3, 23, "%s  mit %i Einwohnern (Zuwachs %i) %u / %u / %u / %u  Situation = %u",
+              TownName(sel.town), t.population, t.beggarDeltas[(g_World.tick / 256) % 8],
+              static_cast<uint32_t>(t.classes[0]), static_cast<uint32_t>(t.classes[1]),
+              static_cast<uint32_t>(t.classes[2]), static_cast<uint32_t>(t.classes[3]), t.flags);
+    page.Text(3, 50, "Warenliste der Stadt");
+    const char* heads[] = {"Bestand", "Hunger", "Verbrauch", "Produktion", "Kaufpreis", "Verkaufsp.",
+                           "Deckung", "Menge0", "Menge1",    "Menge2",     "Menge3",    "Liefer."};
+    for (int32_t i = 0; i < 12; ++i)
+        page.Text(100 + 80 * i, 70, "%s", heads[i]);
+    int32_t y = 88;
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g, y += 18) {
+        page.Text(10, y, "%s", g_goods[g].name);
+        page.Text(100, y, "%i", t.goods.stock[g]);
+        page.Text(180, y, "%i", t.goods.demand[g]);
+        page.Text(260, y, "%i", t.consumedToday[g]);
+        page.Text(340, y, "%i", t.goods.produced[g]);
+        if (t.goods.stock[g] < GetSaleUnit(g))
+            page.Text(420, y, "-/-");
+        else
+            page.Text(420, y, "%i G", GetPurchasePrice(g, t, GetSaleUnit(g)));
+        page.Text(500, y, "%i G", g_priceTable.GetSaleRevenue(g, t, GetSaleUnit(g)));
+        page.Text(580, y, "%f", GetStockBandPosition(g, t));
+        for (int32_t k = 0; k < 4; ++k)
+            page.Text(660 + 80 * k, y, "%i", t.thresholds[g][k]);
+        page.Text(980, y, "%i", t.incoming[g]);
+    }
+    const char* weapons[kShipWeaponCount] = {"small catapult", "small ballista", "large catapult",
+                                             "large ballista", "bombardment",    "cannon"};
+    for (int32_t w = 0; w < kShipWeaponCount; ++w, y += 18) {
+        page.Text(10, y, "%s", weapons[w]);
+        page.Text(100, y, "%i", t.goods.shipWeapons[w]);
+        page.Text(200, y, "%i Stk", t.goods.shipWeapons[w] / kShipWeaponPieceWeight[w]);
+    }
+    page.Text(10, y, "Entermesser");
+    page.Text(200, y, "%i Stk", t.goods.handWeapons);
+}
+
+void PaintThresholdBars(DebugSelection& sel, DebugPage& page) {
+    const uint16_t town = TownValid(sel.town) ? sel.town : 0;
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(3, 0, "%s", TownName(town));
+    int32_t y = 34;
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g, y += 20) {
+        page.Text(3, y, "%s", g_goods[g].name);
+        page.Line(100, y + 8, 900, y + 8);
+        const int64_t t3 = t.thresholds[g][3];
+        if (t3 <= 0) continue;
+        for (int32_t k = 0; k < 3; ++k) {
+            const int32_t x = static_cast<int32_t>(100 + t.thresholds[g][k] * 800 / t3);
+            page.Line(x, y + 4, x, y + 12);
+        }
+        page.Text(static_cast<int32_t>(100 + int64_t(t.goods.stock[g]) * 800 / t3), y, "M");
+        page.Text(static_cast<int32_t>(100 + (int64_t(t.thresholds[g][1]) + 2 * t.thresholds[g][2]) * 800 /
+                                                 (3 * t3)),
+                  y, "|");
+    }
+    page.Line(98, 30, 902, 30);
+    page.Line(98, y, 902, y);
+    page.Line(98, 30, 98, y);
+    page.Line(902, 30, 902, y);
+}
+
+void PaintPirates(uint16_t ship, DebugPage& page) {
+    if (!ShipValid(ship)) return;
+    const CShip& s = *g_FleetManager.GetShip(ship);
+    page.Text(20, 0, "%i: *** %s ***", ship, ShipName(s));
+    page.Text(200, 0, "X= %i (%i)", s.MapX(), s.posX & 0xFFFF);
+    page.Text(320, 0, "Y= %i (%i)", s.MapY(), s.posY & 0xFFFF);
+    page.Text(400, 0, "Konv= %i", s.convoy);
+    page.Text(520, 0, "Status %i", s.state);
+    page.Text(160, 17, "Ww: %u", static_cast<uint32_t>(s.weaponStrength));
+    page.Text(400, 17, "Mo: %i", s.morale);
+    std::string weapons = "Waffen = ";
+    for (uint32_t k = 0; k < SHIP_WEAPON_SLOTS; ++k) {
+        const uint8_t w = s.weaponSlots[k];
+        weapons += w <= 5 ? static_cast<char>('0' + w) : w == 6 ? '#' : w == 7 ? '.' : w == 255 ? 'X' : '?';
+    }
+    page.Text(480, 17, "%s", weapons.c_str());
+}
+
+uint8_t DebugTradeWeight(uint32_t good) {
+    switch (good) {
+    case GOOD_GRAIN:
+    case GOOD_SALT:
+        return 16;
+    case GOOD_TIMBER:
+    case GOOD_IRON_GOODS:
+    case GOOD_WOOL:
+        return 11;
+    case GOOD_PITCH:
+    case GOOD_PIG_IRON:
+    case GOOD_BRICKS:
+        return 8;
+    default:
+        return good >= static_cast<uint32_t>(kTradeGoodCount) ? 0 : 9;
+    }
+}
+
+void PaintTradeTable(uint16_t town, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const uint32_t n = g_World.GetTownCount();
+    const CTown& s = *g_World.GetTown(town);
+    for (uint32_t i = 0; i < n; ++i)
+        page.Text(100 + 50 * static_cast<int32_t>(i), (i % 2) ? 32 : 16, "%s", TownName(i));
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t y = 47 + 34 * static_cast<int32_t>(g);
+        page.Line(0, y, 100 + 50 * static_cast<int32_t>(n), y);
+        page.Text(5, y + 1, "%s", g_goods[g].name);
+    }
+    float best = 0.0f;
+    int32_t bestGood = -1, bestTown = -1, bestSumTown = -1;
+    bool bestOutward = true;
+    float bestSum = 0.0f;
+    for (uint32_t c = 0; c < n; ++c) {
+        const int32_t x = 100 + 50 * static_cast<int32_t>(c);
+        if (c == town) {
+            for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g)
+                page.Text(x, 47 + 34 * static_cast<int32_t>(g) + 2, "%.4f", GetStockBandPosition(g, s));
+            continue;
+        }
+        const CTown& t = *g_World.GetTown(c);
+        const int32_t days = (g_World.GetTownDistance(town, c) + 15) / 16;
+        float sum = 0.0f;
+        for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+            const int32_t y = 47 + 34 * static_cast<int32_t>(g) + 2;
+            float gap = 0.0f;
+            int32_t amount = std::min(g_priceTable.GetProfitableTransferAmount(s, t, g, days, gap), 30000);
+            bool outward = true;
+            if (amount <= 0) {
+                gap = 0.0f;
+                amount = -std::min(g_priceTable.GetProfitableTransferAmount(t, s, g, 0, gap), 30000);
+                outward = false;
+            }
+            page.Text(x, y, IsBarrelGood(g) ? "%i F" : "%i L", amount / GetSaleUnit(g));
+            float gain = gap * DebugTradeWeight(g);
+            page.Text(x, y + 14, "%.0f", static_cast<double>(gain) * 1000.0);
+            // Amounts under three loads or five barrels count for nothing in the choice.
+            const int32_t floor = IsBarrelGood(g) ? 1000 : 6000;
+            if (amount > -floor && amount < floor) gain = 0.0f;
+            sum += gain;
+            if (gain > best) {
+                best = gain;
+                bestGood = static_cast<int32_t>(g);
+                bestTown = static_cast<int32_t>(c);
+                bestOutward = outward;
+            }
+        }
+        page.Text(x, 47 + 34 * kGoodCount + 2, "%.0f", static_cast<double>(sum) * 1000.0);
+        if (sum > bestSum) {
+            bestSum = sum;
+            bestSumTown = static_cast<int32_t>(c);
+        }
+    }
+    if (bestGood >= 0)
+        page.Text(0, 0, bestOutward ? "%s  nach %s" : "%s  aus  %s", g_goods[bestGood].name,
+                  TownName(bestTown));
+    if (bestSumTown >= 0) page.Text(600, 0, "beste Summe bei: %s", TownName(bestSumTown));
+}
+
 void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
     if (sel.mode < 4) {
         PaintHeader(sel, session, page, true);
@@ -684,11 +995,35 @@ void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugP
     case 0:
         PaintTownGoods(sel.town, page);
         break;
+    case 1:
+        PaintTownBuildings(sel.town, session.merchant, page);
+        break;
+    case 2:
+        PaintMerchantBuildings(sel.town, session.merchant, page);
+        break;
     case 3:
         PaintKontorGoods(sel.town, session.merchant, page);
         break;
     case 4:
         PaintWorldInhabitants(page);
+        break;
+    case 5:
+        PaintWorldTradeAmounts(page);
+        break;
+    case 6:
+        PaintWorldBalancing(sel, page);
+        break;
+    case 8:
+        PaintTownGoodsDetail(sel, session, page);
+        break;
+    case 9:
+        PaintTradeTable(sel.town, page);
+        break;
+    case 13:
+        PaintThresholdBars(sel, page);
+        break;
+    case 19:
+        PaintPirates(sel.ship, page);
         break;
     case 10:
         PaintTownSurplus(sel, session, page);

@@ -60,6 +60,18 @@ void PaintConvoyShips(uint16_t convoy, DebugPage& page);
 void PaintTownGoods(uint16_t town, DebugPage& page);
 void PaintKontorGoods(uint16_t town, uint16_t merchant, DebugPage& page);
 void PaintWorldInhabitants(DebugPage& page);
+void PaintTownBuildings(uint16_t town, uint16_t merchant, DebugPage& page);
+void PaintMerchantBuildings(uint16_t town, uint16_t merchant, DebugPage& page);
+void PaintWorldTradeAmounts(DebugPage& page);
+// Resets the selected town to 0 when it is outside the towns.
+void PaintWorldBalancing(DebugSelection& sel, DebugPage& page);
+void PaintTownGoodsDetail(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page);
+void PaintThresholdBars(DebugSelection& sel, DebugPage& page);
+void PaintPirates(uint16_t ship, DebugPage& page);
+// The trade-gain table of the town; amounts under three loads or five barrels take no part in
+// choosing the best gain and in the column sums.
+void PaintTradeTable(uint16_t town, DebugPage& page);
+uint8_t DebugTradeWeight(uint32_t good);
 void PaintTownSurplus(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page);
 void PaintTownSupply(uint16_t town, DebugPage& page);
 void PaintShipWatch(uint16_t typedShip, DebugPage& page);

@@ -477,4 +477,38 @@ TEST_F(DebugWindowTest, ShipChoiceSelectsAShipOrEndsWithoutOne) {
     EXPECT_EQ(w.Selection().convoy, kDebugNone);
 }
 
+TEST_F(DebugWindowTest, EveryListingDrawsOnASmallWorldWithZeroedRecords) {
+    // Zero thresholds, conditions and capacities: every division has its guard.
+    const uint16_t ship = MakePortShip(0, 2);
+    CShip& s = g_FleetManager.ships[ship];
+    s.maxCondition = 0;
+    s.capacity = 0;
+    g_World.merchants[0].firstShip = ship;
+    for (CTown* t = &g_World.towns[0]; t != &g_World.towns[0] + 6; ++t)
+        for (auto& row : t->thresholds)
+            std::fill(std::begin(row), std::end(row), 0);
+    const DebugSessionView session = GetDebugSessionView();
+    for (const uint16_t town : {uint16_t(2), uint16_t(40)})
+        for (uint16_t mode = 0; mode <= 28; ++mode) {
+            DebugSelection sel;
+            sel.town = town;
+            sel.ship = ship;
+            sel.typedShip = ship;
+            sel.mode = mode;
+            DebugPage page;
+            BuildDebugPage(sel, session, page);
+            EXPECT_EQ(sel.mode, mode);
+            if (mode == 6) {
+                EXPECT_EQ(sel.town, town < 6 ? town : 0) << "the balancing listing falls back to town 0";
+            }
+        }
+    DebugPage header;
+    DebugSelection sel;
+    sel.town = 2;
+    sel.ship = ship;
+    PaintHeader(sel, session, header, true);
+    EXPECT_NE(header.Find("0%"), nullptr) << "a ship without a maximum condition shows 0 %";
+    EXPECT_NE(header.Find("***"), nullptr);
+}
+
 } // namespace
