@@ -1,11 +1,20 @@
 #include "debug/DebugDialogs.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "commands/GameCommand.h"
+#include "commands/Session.h"
+#include "commands/handlers/TradeCommands.h"
 
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/PriceTable.h"
+#include "world/Town.h"
 #include "world/NameLists.h"
 #include "world/Shipyard.h"
 #include "world/World.h"
@@ -98,4 +107,106 @@ DebugChoice BuildShipChoice(uint16_t mode, uint16_t merchant, uint16_t town, uin
 uint16_t IndexOfChoice(const DebugChoice& choice) {
     if (choice.selected < 0 || choice.selected >= static_cast<int32_t>(choice.rows.size())) return 0xFFFF;
     return static_cast<uint16_t>(choice.rows[static_cast<size_t>(choice.selected)].data);
+}
+
+bool DebugKontorTrade::Open(uint16_t townIndex, uint16_t merchant) {
+    good = 0;
+    changed = false;
+    kontor = 0xFFFF;
+    town = townIndex;
+    CMerchant* m = merchant < g_World.merchantCount ? g_World.GetMerchant(merchant) : nullptr;
+    if (!m || townIndex >= g_World.GetTownCount()) return false;
+    uint16_t k = m->kontorHead;
+    for (uint32_t n = 0; n < g_World.kontorCapacity; ++n) {
+        CKontor* record = g_World.GetKontor(k);
+        if (!record) break;
+        if (record->town == townIndex) {
+            kontor = k;
+            break;
+        }
+        k = record->nextOfMerchant;
+    }
+    if (kontor == 0xFFFF) return false;
+    Load();
+    return true;
+}
+
+void DebugKontorTrade::Load() {
+    const CKontor* k = g_World.GetKontor(kontor);
+    if (!k) return;
+    const int32_t setting = k->tradeSetting[good];
+    buying = setting > 0;
+    price = setting < 0 ? -setting : setting;
+    limit =
+        static_cast<uint32_t>(std::max(k->stockLimit[good], 0)) / static_cast<uint32_t>(GetSaleUnit(good));
+}
+
+void DebugKontorTrade::Step(int32_t direction, std::vector<GameCommand>* sent) {
+    if (changed) {
+        const int32_t unit = GetSaleUnit(good);
+        const GameCommand c = MakeKontorLimitsCommand(static_cast<int32_t>(limit) * unit,
+                                                      buying ? price : -price, kontor, good);
+        if (sent)
+            sent->push_back(c);
+        else
+            g_Session.SendCommand(c);
+    }
+    good = direction < 0 ? (good == 0 ? 23 : good - 1) : (good == 23 ? 0 : good + 1);
+    Load();
+    changed = false;
+}
+
+void DebugKontorTrade::SetBuying(bool on) {
+    buying = on;
+    changed = true;
+}
+
+void DebugKontorTrade::AdjustPrice(int32_t delta) {
+    price = std::clamp(price + delta, 0, 999999);
+    changed = true;
+}
+
+void DebugKontorTrade::AdjustLimit(int32_t delta) {
+    limit = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(limit) + delta, 0, 100000));
+    changed = true;
+}
+
+std::vector<std::string> DebugKontorTrade::Texts() const {
+    std::vector<std::string> out;
+    const CKontor* k = g_World.GetKontor(kontor);
+    if (!k || town >= g_World.GetTownCount()) return out;
+    const CTown& t = *g_World.GetTown(town);
+    const bool barrel = IsBarrelGood(good);
+    const int32_t unit = GetSaleUnit(good);
+    const double month = barrel ? 0.15205 : 0.015205;
+    char text[160];
+    out.push_back(g_goods[good].name);
+    std::snprintf(text, sizeof text,
+                  barrel ? "mittlerer monatlicher Rohstoffverbrauch  %.3f Fass"
+                         : "mittlerer monatlicher Rohstoffverbrauch  %.3f Last",
+                  k->goods.demand[good] * month);
+    out.push_back(text);
+    std::snprintf(text, sizeof text,
+                  barrel ? "mittlere monatliche Produktion  %.3f Fass"
+                         : "mittlere monatliche Produktion  %.3f Last",
+                  k->goods.produced[good] * month);
+    out.push_back(text);
+    std::snprintf(text, sizeof text,
+                  barrel ? "aktueller Verkaufspreis  %.0f G pro Fass"
+                         : "aktueller Verkaufspreis  %.0f G pro Last",
+                  static_cast<double>(g_priceTable.GetSaleRevenue(good, t, unit)));
+    out.push_back(text);
+    std::snprintf(text, sizeof text,
+                  barrel ? "aktueller Ankaufspreis  %.0f G pro Fass"
+                         : "aktueller Ankaufspreis  %.0f G pro Last",
+                  static_cast<double>(GetPurchasePrice(good, t, unit)));
+    out.push_back(text);
+    std::snprintf(text, sizeof text, "%s %i", buying ? "Kaufen f\xFCr" : "Verkaufen f\xFCr", price);
+    out.push_back(text);
+    std::snprintf(text, sizeof text, "%s %u",
+                  buying ? (barrel ? "maximaler Bestand in Fass" : "maximaler Bestand in Last")
+                         : (barrel ? "minimaler Bestand in Fass" : "minimaler Bestand in Last"),
+                  limit);
+    out.push_back(text);
+    return out;
 }

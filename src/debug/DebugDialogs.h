@@ -29,3 +29,33 @@ uint16_t TownOfChoice(const DebugChoice& choice);
 DebugChoice BuildShipChoice(uint16_t mode, uint16_t merchant, uint16_t town, uint16_t preselected);
 // The index a choice gives: the selected row's data as 16 bits (0xFFFF without a row).
 uint16_t IndexOfChoice(const DebugChoice& choice);
+
+struct GameCommand;
+
+// The automatic trade of the local merchant's kontor in a town, one good at a time. A change
+// is sent (command 91) only when the dialog steps to another good; closing drops it. The sign
+// of the price follows the kontor's record: negative sells, positive buys.
+class DebugKontorTrade {
+public:
+    // False when the merchant has no kontor in the town (the dialog ends at once).
+    bool Open(uint16_t town, uint16_t merchant);
+    // Step to the previous (-1) or next (+1) good, wrapping between 0 and 23; a changed good is
+    // saved first into `sent` (when given) or through the session.
+    void Step(int32_t direction, std::vector<GameCommand>* sent = nullptr);
+    void SetBuying(bool buying);
+    void AdjustPrice(int32_t delta);
+    void AdjustLimit(int32_t delta);
+    // The lines the dialog shows.
+    std::vector<std::string> Texts() const;
+
+    uint32_t good = 0;
+    bool buying = false;
+    int32_t price = 0;  // shown without sign
+    uint32_t limit = 0; // in barrels or loads
+    bool changed = false;
+    uint16_t kontor = 0xFFFF;
+    uint16_t town = 0;
+
+private:
+    void Load();
+};

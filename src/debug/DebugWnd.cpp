@@ -228,6 +228,9 @@ void CDebugWnd::OnCommand(uint32_t id) {
         m_autosave = g_Session.autosaveAllowed != 0;
         OpenDialog(DIALOG_TIMEFLOW);
         return;
+    case ID_DEBUG_KONTORTRADE:
+        OpenDialog(DIALOG_KONTOR);
+        return;
     default:
         break;
     }
@@ -253,6 +256,9 @@ void CDebugWnd::OpenDialog(DialogKind kind) {
         if (m_choice.cancelled) m_dialog = DIALOG_NONE;
     } else if (kind == DIALOG_CONVOY) {
         m_choice = BuildShipChoice(2, session.merchant, 0xFFFF, 0xFFFF);
+    } else if (kind == DIALOG_KONTOR) {
+        if (!m_kontorTrade.Open(m_sel.town, session.merchant)) m_dialog = DIALOG_NONE;
+        FillKontorRows();
     }
     Invalidate();
 }
@@ -290,6 +296,17 @@ void CDebugWnd::PressDialogButton(const char* button) {
             CloseDialog();
         }
         break;
+    case DIALOG_KONTOR:
+        if (b == "<<" || b == ">>") m_kontorTrade.Step(b == "<<" ? -1 : 1);
+        if (b == "Verkaufen f\xFCr" || b == "Kaufen f\xFCr") m_kontorTrade.SetBuying(b == "Kaufen f\xFCr");
+        if (b == "Preis -10" || b == "Preis +10") m_kontorTrade.AdjustPrice(b == "Preis -10" ? -10 : 10);
+        if (b == "Menge -1" || b == "Menge +1") m_kontorTrade.AdjustLimit(b == "Menge -1" ? -1 : 1);
+        // Closing drops a change that no step to another good has sent.
+        if (b == "Schlie\xDF"
+                 "en")
+            CloseDialog();
+        FillKontorRows();
+        break;
     case DIALOG_TIMEFLOW:
         if (b == "Pause") {
             const bool running = g_Session.clockRunning != 0;
@@ -320,14 +337,33 @@ std::vector<const char*> CDebugWnd::DialogButtons() const {
         return {"ausw\xE4hlen", "Abbruch"};
     case DIALOG_TIMEFLOW:
         return {"Pause", "Vorlauf", "Normal", "Autosave", "Abbruch"};
+    case DIALOG_KONTOR:
+        return {"<<",
+                ">>",
+                "Verkaufen f\xFCr",
+                "Kaufen f\xFCr",
+                "Schlie\xDF"
+                "en",
+                "Preis -10",
+                "Preis +10",
+                "Menge -1",
+                "Menge +1"};
     default:
         return {};
     }
 }
 
+void CDebugWnd::FillKontorRows() {
+    if (m_dialog != DIALOG_KONTOR) return;
+    m_choice = DebugChoice();
+    for (const std::string& text : m_kontorTrade.Texts())
+        m_choice.rows.push_back({text, 0});
+}
+
 DebugRect CDebugWnd::DialogRect() const {
     const int32_t rows = static_cast<int32_t>(m_choice.rows.size());
-    const int32_t height = 30 + kDialogRowHeight * std::min(rows, 30) + 40;
+    const int32_t buttonRows = (static_cast<int32_t>(DialogButtons().size()) + 4) / 5;
+    const int32_t height = 30 + kDialogRowHeight * std::min(rows, 30) + 32 * std::max(buttonRows, 1) + 8;
     return DebugRect{40, kDebugMenuBarHeight + 30, 40 + 560, kDebugMenuBarHeight + 30 + height};
 }
 
@@ -339,8 +375,10 @@ DebugRect CDebugWnd::DialogRowRect(int32_t row) const {
 
 DebugRect CDebugWnd::DialogButtonRect(int32_t button) const {
     const DebugRect d = DialogRect();
-    const int32_t left = d.left + 8 + (kDialogButtonWidth + 10) * button;
-    return DebugRect{left, d.bottom - 30, left + kDialogButtonWidth, d.bottom - 8};
+    const int32_t rows = static_cast<int32_t>(m_choice.rows.size());
+    const int32_t left = d.left + 8 + (kDialogButtonWidth + 10) * (button % 5);
+    const int32_t top = d.top + 30 + kDialogRowHeight * std::min(rows, 30) + 32 * (button / 5) + 4;
+    return DebugRect{left, top, left + kDialogButtonWidth, top + 22};
 }
 
 void CDebugWnd::OnLButtonDown(int32_t x, int32_t y) {
@@ -441,8 +479,9 @@ void CDebugWnd::DrawMenu(int32_t width) {
 
 void CDebugWnd::DrawDialog() {
     if (m_dialog == DIALOG_NONE) return;
-    const char* titles[] = {"", "Auswahl der angezeigten Stadt", "Schiff selektieren", "Schiff selektieren",
-                            "Optionen"};
+    const char* titles[] = {
+        "",         "Auswahl der angezeigten Stadt",   "Schiff selektieren", "Schiff selektieren",
+        "Optionen", "automatischer Handel des Kontors"};
     const DebugRect d = DialogRect();
     Fill(d.left, d.top, d.right - d.left, d.bottom - d.top, kBackground);
     Frame(d, kText);
@@ -450,7 +489,7 @@ void CDebugWnd::DrawDialog() {
     DrawString(d.left + 8, d.top + 4, titles[m_dialog], kWhite);
     for (int32_t r = 0; r < static_cast<int32_t>(m_choice.rows.size()) && r < 30; ++r) {
         const DebugRect rr = DialogRowRect(r);
-        const bool selected = r == m_choice.selected;
+        const bool selected = r == m_choice.selected && m_dialog != DIALOG_KONTOR;
         if (selected) Fill(rr.left, rr.top, rr.right - rr.left, rr.bottom - rr.top, kHighlight);
         DrawString(rr.left + 4, rr.top + 2, m_choice.rows[static_cast<size_t>(r)].text,
                    selected ? kWhite : kText);

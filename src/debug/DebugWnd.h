@@ -33,7 +33,7 @@ DebugRect GetDebugMenuEntryRect(uint32_t popup, uint32_t entry);
 
 class CDebugWnd : public CWnd {
 public:
-    enum DialogKind { DIALOG_NONE, DIALOG_TOWN, DIALOG_SHIP, DIALOG_CONVOY, DIALOG_TIMEFLOW };
+    enum DialogKind { DIALOG_NONE, DIALOG_TOWN, DIALOG_SHIP, DIALOG_CONVOY, DIALOG_TIMEFLOW, DIALOG_KONTOR };
 
     CDebugWnd() = default;
     ~CDebugWnd() override;
@@ -62,6 +62,7 @@ public:
     int32_t GetOpenPopup() const { return m_openPopup; }
     DialogKind GetDialog() const { return m_dialog; }
     const DebugChoice& GetChoice() const { return m_choice; }
+    const DebugKontorTrade& GetKontorTrade() const { return m_kontorTrade; }
     // Ends the open dialog by its button text ("OK", "alle", "ausw\xE4hlen", "Abbruch",
     // "Pause", "Normal", "Vorlauf").
     void PressDialogButton(const char* button);
@@ -75,6 +76,7 @@ private:
     void Invalidate() { m_invalid = true; }
     void OpenDialog(DialogKind kind);
     void CloseDialog() { m_dialog = DIALOG_NONE; }
+    void FillKontorRows();
     bool EnsureSurface(int32_t width, int32_t height);
     void DrawPage(int32_t width, int32_t height);
     void DrawMenu(int32_t width);
@@ -93,6 +95,7 @@ private:
     int32_t m_openPopup = -1;
     DialogKind m_dialog = DIALOG_NONE;
     DebugChoice m_choice;
+    DebugKontorTrade m_kontorTrade;
     bool m_allTowns = false;
     bool m_autosave = false;
     uint32_t m_surface = 0;

@@ -6,6 +6,7 @@
 #include "Rand.h"
 #include "commands/Session.h"
 #include "commands/handlers/OfficeCommands.h"
+#include "commands/handlers/TradeCommands.h"
 #include "debug/DebugCommands.h"
 #include "debug/DebugDialogs.h"
 #include "debug/DebugListings.h"
@@ -509,6 +510,41 @@ TEST_F(DebugWindowTest, EveryListingDrawsOnASmallWorldWithZeroedRecords) {
     PaintHeader(sel, session, header, true);
     EXPECT_NE(header.Find("0%"), nullptr) << "a ship without a maximum condition shows 0 %";
     EXPECT_NE(header.Find("***"), nullptr);
+}
+
+TEST_F(DebugWindowTest, KontorTradeSendsAChangeOnlyWhenSteppingOn) {
+    DebugKontorTrade dialog;
+    EXPECT_FALSE(dialog.Open(2, 0)) << "no kontor: the dialog ends at once";
+    CKontor* k = g_World.GetOrCreateKontor(0, 2, true);
+    ASSERT_NE(k, nullptr);
+    const uint16_t index = g_World.GetKontorIndex(k);
+    k->tradeSetting[GOOD_BEER] = 120; // buying at 120
+    k->stockLimit[GOOD_BEER] = 7 * 200;
+    ASSERT_TRUE(dialog.Open(2, 0));
+    std::vector<GameCommand> sent;
+    dialog.AdjustPrice(10);
+    // Closing now drops the change; stepping back and forth without one sends nothing.
+    dialog.changed = false;
+    dialog.Step(-1, &sent);
+    EXPECT_EQ(dialog.good, 23u);
+    dialog.Step(1, &sent);
+    dialog.Step(1, &sent);
+    EXPECT_TRUE(sent.empty());
+    // Beer comes in barrels: the limit is shown in barrels and sent in units.
+    dialog.Step(1, &sent);
+    dialog.Step(1, &sent);
+    ASSERT_EQ(dialog.good, uint32_t(GOOD_BEER));
+    EXPECT_TRUE(dialog.buying);
+    EXPECT_EQ(dialog.price, 120);
+    EXPECT_EQ(dialog.limit, 7u);
+    dialog.SetBuying(false);
+    dialog.AdjustLimit(1);
+    dialog.Step(1, &sent);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], MakeKontorLimitsCommand(8 * 200, -120, index, GOOD_BEER)) << "selling is negative";
+    const std::vector<std::string> texts = dialog.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], g_goods[GOOD_BEER + 1].name);
 }
 
 } // namespace
