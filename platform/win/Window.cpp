@@ -498,6 +498,10 @@ void CWnd::ShowWindow(bool show) {
         SDL_HideWindow(m_window);
 }
 
+void CWnd::BringToTop() {
+    if (m_window) SDL_RaiseWindow(m_window);
+}
+
 void CWnd::SetBorderlessTopmost(int32_t width, int32_t height) {
     if (!m_window) return;
     SDL_SetWindowBordered(m_window, SDL_FALSE);

@@ -161,6 +161,8 @@ public:
     SDL_Window* GetSDLWindow() const { return m_window; }
 
     void ShowWindow(bool show);
+    // Puts the window above the others and gives it the input focus.
+    void BringToTop();
     // Full-screen placement: no frame, on top, at (0, 0) with the size given.
     void SetBorderlessTopmost(int32_t width, int32_t height);
     // Moves and sizes the client area.

@@ -566,6 +566,9 @@ CDebugWnd* OpenDebugWnd() {
     if (g_debugWnd) return g_debugWnd;
     g_debugWnd = new CDebugWnd();
     g_debugWnd->Open();
+    // The game keeps the front and the keys; the debug window stands beside it until clicked.
+    if (HWND main = GetMainWnd())
+        if (main != g_debugWnd) main->BringToTop();
     return g_debugWnd;
 }
 
