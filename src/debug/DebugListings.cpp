@@ -983,6 +983,124 @@ void PaintTradeTable(uint16_t town, DebugPage& page) {
     if (bestSumTown >= 0) page.Text(600, 0, "beste Summe bei: %s", TownName(bestSumTown));
 }
 
+namespace {
+
+const char* const kTownFlagNames[5] = {" Winter", " Sommer", " Missernte", " gute Ernte", " Eisdecke"};
+const uint32_t kTownFlagBits[5] = {0x2, 0x4, 0x2000, 0x4000, 0x4000000};
+
+void PaintClassRows(const CTown& t, int32_t labelX, int32_t y, int32_t step, DebugPage& page) {
+    const char* const labels[4] = {"reich", "normal", "arm", "Bettler"};
+    const int32_t valueX = labelX == 10 ? 100 : 700;
+    const int32_t lqX = labelX == 10 ? 200 : 800;
+    const int32_t supplyX = labelX == 10 ? 300 : 900;
+    for (int32_t c = 0; c < 4; ++c, y += step) {
+        page.Text(labelX, y, "%s", labels[c]);
+        page.Text(valueX, y, "%u", static_cast<uint32_t>(t.classes[c]));
+        page.Text(lqX, y, "LQ %.1f", t.satisfaction[c] / 2.0);
+        page.Text(supplyX, y, "Vers %i", t.satisfactionTarget[c]);
+    }
+    page.Text(valueX, y, "%u", static_cast<uint32_t>(t.population));
+}
+
+} // namespace
+
+void PaintTownOverview(uint16_t town, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(2, 2, "%s", DebugDateLine().c_str());
+    page.Text(220, 2, "%s", TownName(town));
+    std::string flags = ":";
+    for (int32_t k = 0; k < 5; ++k)
+        if (t.flags & kTownFlagBits[k]) flags += kTownFlagNames[k];
+    page.Text(420, 2, "%s", flags.c_str());
+    int32_t y = 23;
+    for (uint32_t slot = 0; slot < kTownBusinessCount; ++slot) {
+        const TownBusiness& b = t.slots[slot];
+        if (b.rate == 0 && b.workers == 0) continue;
+        page.Text(2, y, "%s", BuildingName(slot));
+        page.Text(125, y, "%u Mann", static_cast<uint32_t>(b.workers));
+        page.Text(200, y, "Eff.: %.3f", b.rate / 1024.0);
+        page.Text(275, y, "Gpd.: %.3f", b.baseValue / 1024.0);
+        page.Text(410, y, "HM: %u M.", static_cast<uint32_t>(b.reserve));
+        if (slot >= 4) page.Text(125, y + 15, "%u Pl\xE4tze", static_cast<uint32_t>(b.GetWorkerDemand(t)));
+        y += 38;
+    }
+    PaintClassRows(t, 10, y, 20, page);
+    page.Text(680, 20, "Bedarfsdeckung");
+    page.Text(790, 20, "Kaufpreis");
+    page.Text(870, 20, "Verkaufpreis");
+    page.Text(950, 20, "Grundpreis");
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+        const int32_t gy = 60 + 20 * static_cast<int32_t>(g);
+        const int32_t unit = GetSaleUnit(g);
+        page.Text(650, gy, "%s", g_goods[g].name);
+        page.Text(740, gy, "%.3f", GetStockBandPosition(g, t));
+        page.Text(790, gy, "%i G", GetPurchasePrice(g, t, unit));
+        page.Text(870, gy, "%i G", g_priceTable.GetSaleRevenue(g, t, unit));
+        page.Text(950, gy, "%.0f G", static_cast<double>(unit * GetBasePrice(g)));
+    }
+}
+
+int64_t DebugBandValue(int64_t s, const int32_t t[4]) {
+    if (s <= t[0]) return t[0] > 0 ? s * 1000 / t[0] : 0;
+    for (int32_t k = 1; k <= 3; ++k)
+        if (s < t[k]) {
+            const int64_t width = int64_t(t[k]) - t[k - 1];
+            // Equal thresholds leave no band to measure in.
+            return width > 0 ? (s - t[k - 1] + k) * 1000 / width : 0;
+        }
+    return t[3] > 0 ? (s + 3) * 1000 / t[3] : 0;
+}
+
+void PaintBusinesses(uint16_t town, bool details, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(2, 2, "%s", DebugDateLine().c_str());
+    page.Text(300, 3, "%s", TownName(town));
+    page.Text(3, 23, "Gewerbe");
+    page.Text(130, 23, "Menge");
+    if (details)
+        for (int32_t k = 0; k < 4; ++k)
+            page.Text(190 + 60 * k, 23, "x[%i]", k);
+    const int32_t e = details ? 430 : 190;
+    page.Text(e, 23, "Pos");
+    page.Text(e + 60, 23, "Prod.");
+    page.Text(e + 110, 23, "G-Ver.");
+    page.Text(e + 160, 23, "M-Ver.");
+    page.Text(e + 250, 23, "Export");
+    page.Text(e + 300, 23, "akt");
+    if (details) page.Text(e + 480, 23, "Effiz.");
+    const int32_t poolX = details ? e + 580 : e + 360;
+    page.Text(poolX, 23, "Pool");
+    int32_t y = 43;
+    uint32_t workers = 0;
+    for (uint32_t slot = 4; slot < kTownBusinessCount; ++slot, y += 22) {
+        const TownBusiness& b = t.slots[slot];
+        page.Line(0, y - 2, poolX + 60, y - 2);
+        page.Text(3, y, "%s", BuildingName(slot));
+        const uint32_t g = g_businessProduct[slot];
+        if (g < static_cast<uint32_t>(kGoodCount)) {
+            const int32_t unit = GetSaleUnit(g);
+            const char u = UnitLetter(g);
+            page.Text(130, y, "%i %c", t.goods.stock[g] / unit, u);
+            if (details)
+                for (int32_t k = 0; k < 4; ++k)
+                    page.Text(190 + 60 * k, y, "%i", t.thresholds[g][k] / unit);
+            page.Text(e, y, "%i", static_cast<int32_t>(DebugBandValue(t.goods.stock[g], t.thresholds[g])));
+            page.Text(e + 60, y, "%i %c", t.goods.produced[g] / unit, u);
+            page.Text(e + 110, y, "%i %c", t.consumedToday[g] / unit, u);
+            page.Text(e + 160, y, "%i %c", t.goods.demand[g] / unit, u);
+            page.Text(e + 250, y, "%i %c", t.potential[g] / unit, u);
+        }
+        page.Text(e + 300, y, "%u M", static_cast<uint32_t>(b.workers));
+        page.Text(poolX, y, "%u M", static_cast<uint32_t>(b.reserve));
+        if (details) page.Text(e + 480, y, "%.3f", b.rate / 1024.0);
+        workers += b.workers;
+    }
+    page.Text(e + 300, y, "%i M", static_cast<int32_t>(workers));
+    PaintClassRows(t, 620, 43 + 22 * 17 + 20, 18, page);
+}
+
 void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
     if (sel.mode < 4) {
         PaintHeader(sel, session, page, true);
@@ -1012,6 +1130,13 @@ void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugP
         break;
     case 6:
         PaintWorldBalancing(sel, page);
+        break;
+    case 7:
+        PaintTownOverview(sel.town, page);
+        break;
+    case 11:
+    case 12:
+        PaintBusinesses(sel.town, sel.mode == 11, page);
         break;
     case 8:
         PaintTownGoodsDetail(sel, session, page);

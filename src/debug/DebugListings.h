@@ -72,6 +72,11 @@ void PaintPirates(uint16_t ship, DebugPage& page);
 // choosing the best gain and in the column sums.
 void PaintTradeTable(uint16_t town, DebugPage& page);
 uint8_t DebugTradeWeight(uint32_t good);
+void PaintTownOverview(uint16_t town, DebugPage& page);
+// Listings 11 (with the detail columns) and 12.
+void PaintBusinesses(uint16_t town, bool details, DebugPage& page);
+// The integer under "Pos": the stock's place among the four thresholds, 0 where a band has no width.
+int64_t DebugBandValue(int64_t stock, const int32_t thresholds[4]);
 void PaintTownSurplus(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page);
 void PaintTownSupply(uint16_t town, DebugPage& page);
 void PaintShipWatch(uint16_t typedShip, DebugPage& page);

@@ -547,4 +547,15 @@ TEST_F(DebugWindowTest, KontorTradeSendsAChangeOnlyWhenSteppingOn) {
     EXPECT_EQ(texts[0], g_goods[GOOD_BEER + 1].name);
 }
 
+TEST_F(DebugWindowTest, BandValueGuardsEqualThresholds) {
+    const int32_t t[4] = {1000, 2000, 2000, 4000};
+    const int32_t zero[4] = {0, 0, 0, 0};
+    const std::pair<int64_t, int64_t> cases[] = {
+        {500, 500}, {1000, 1000}, {1500, 501}, {3000, 501}, {5000, 1250}};
+    for (const auto& [stock, value] : cases)
+        EXPECT_EQ(DebugBandValue(stock, t), value) << stock;
+    EXPECT_EQ(DebugBandValue(10, zero), 0);
+    EXPECT_EQ(DebugBandValue(-10, zero), 0);
+}
+
 } // namespace
