@@ -210,3 +210,108 @@ std::vector<std::string> DebugKontorTrade::Texts() const {
     out.push_back(text);
     return out;
 }
+
+namespace {
+
+bool TraderValid(uint32_t t) {
+    return t < g_World.merchantCount && g_World.GetMerchant(t)->homeTown < g_World.GetTownCount();
+}
+
+} // namespace
+
+uint16_t StepTrader(uint16_t trader, int32_t direction) {
+    const uint32_t count = g_World.merchantCount;
+    if (direction < 0) {
+        if (trader > 0) return static_cast<uint16_t>(trader - 1);
+        uint32_t t = count ? count - 1 : 0;
+        while (t > 0 && !TraderValid(t))
+            --t;
+        return static_cast<uint16_t>(t);
+    }
+    const uint32_t next = trader + 1u;
+    return next >= count || !TraderValid(next) ? 0 : static_cast<uint16_t>(next);
+}
+
+DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship) {
+    DebugChoice c;
+    constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+    if (trader >= g_World.merchantCount) return c;
+    const CMerchant& m = *g_World.GetMerchant(trader);
+    char text[256];
+    std::snprintf(text, sizeof text, "%u   %s %s   %s", trader, m.firstNameText ? m.firstNameText : "",
+                  m.familyNameText ? m.familyNameText : "", TownName(m.homeTown));
+    c.rows.push_back({text, kNoRow});
+    uint32_t ships = 0, crew = 0;
+    double capacity = 0;
+    std::vector<DebugChoiceRow> shipRows;
+    uint16_t i = m.firstShip;
+    for (uint32_t n = 0; i < g_FleetManager.GetShipCount() && n < g_FleetManager.GetShipCount(); ++n) {
+        const CShip& s = *g_FleetManager.GetShip(i);
+        ++ships;
+        crew += s.crew;
+        capacity += s.capacity / 2000.0;
+        std::snprintf(text, sizeof text, "%3u: %c%c %s %s", i,
+                      g_FleetManager.GetPerson(s.captain) ? 'K' : ' ',
+                      (s.routeFlags & 1)      ? 'A'
+                      : (s.routeFlags & 0x10) ? '*'
+                                              : '.',
+                      s.type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s.type] : "", s.name);
+        shipRows.push_back({text, i});
+        i = s.nextOfOwner;
+    }
+    std::snprintf(text, sizeof text, "%u Schiffe mit %.0f Last Ladekapazit\xE4t, %u Mann Besatzung", ships,
+                  capacity, crew);
+    c.rows.push_back({text, kNoRow});
+    uint32_t kontors = 0;
+    std::string kontorTowns;
+    uint16_t k = m.kontorHead;
+    for (uint32_t n = 0; n < g_World.kontorCapacity; ++n) {
+        const CKontor* kontor = g_World.GetKontor(k);
+        if (!kontor) break;
+        ++kontors;
+        char one[96];
+        std::snprintf(one, sizeof one, "%s ( %u )  ", TownName(kontor->town),
+                      m.homeTown < MERCHANT_TOWNS ? static_cast<uint32_t>(m.careerStage[m.homeTown]) : 0u);
+        kontorTowns += one;
+        k = kontor->nextOfMerchant;
+    }
+    std::snprintf(text, sizeof text, "%i G und %u Kontore", m.cash, kontors);
+    c.rows.push_back({text, kNoRow});
+    if (!kontorTowns.empty()) c.rows.push_back({kontorTowns, kNoRow});
+    for (const DebugChoiceRow& row : shipRows) {
+        c.rows.push_back(row);
+        if (row.data == ship) c.selected = static_cast<int32_t>(c.rows.size() - 1);
+    }
+    const CShip* s = g_FleetManager.GetShip(ship);
+    if (!s || c.selected < 0) return c;
+    std::snprintf(text, sizeof text, "Status %i", s->state);
+    c.rows.push_back({text, kNoRow});
+    if (s->destinationTown < g_World.GetTownCount() && s->targetTown < g_World.GetTownCount())
+        std::snprintf(text, sizeof text, "%s->%s->%s", TownName(s->lastTown), TownName(s->destinationTown),
+                      TownName(s->targetTown));
+    else
+        std::snprintf(text, sizeof text, "%s->offene See", TownName(s->lastTown));
+    c.rows.push_back({text, kNoRow});
+    std::snprintf(text, sizeof text, "Heimathafen %s", TownName(s->baseTown));
+    c.rows.push_back({text, kNoRow});
+    std::snprintf(text, sizeof text, "%i Prozent ( %i / %i )",
+                  s->maxCondition > 0 ? static_cast<int32_t>(int64_t(s->condition) * 100 / s->maxCondition)
+                                      : 0,
+                  s->condition, s->maxCondition);
+    c.rows.push_back({text, kNoRow});
+    if (s->voyageCount > 0)
+        std::snprintf(text, sizeof text, "Auslastung %.4f bei %u Fahrten", s->loadRatioSum / s->voyageCount,
+                      static_cast<uint32_t>(s->voyageCount));
+    else
+        std::snprintf(text, sizeof text, "noch keine Fahrten");
+    c.rows.push_back({text, kNoRow});
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount) && g < SHIP_GOODS; ++g) {
+        if (s->cargo[g] <= 0) continue;
+        std::snprintf(text, sizeof text, IsBarrelGood(g) ? "%.2f Fass %s" : "%.3f Last %s",
+                      s->cargo[g] * (IsBarrelGood(g) ? 0.005 : 0.0005), g_goods[g].name);
+        c.rows.push_back({text, kNoRow});
+    }
+    std::snprintf(text, sizeof text, "Besatzung: %u", static_cast<uint32_t>(s->crew));
+    c.rows.push_back({text, kNoRow});
+    return c;
+}

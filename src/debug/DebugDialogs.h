@@ -59,3 +59,9 @@ public:
 private:
     void Load();
 };
+
+// Information on trader t: names, home town, fleet, kontors and, for the chosen ship (0xFFFF
+// none), its details. Rows of ships carry the ship index; the others 0xFFFFFFFF.
+DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship);
+// "<<" (-1) and ">>" (+1) between the traders that have a valid home town.
+uint16_t StepTrader(uint16_t trader, int32_t direction);

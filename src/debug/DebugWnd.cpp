@@ -231,6 +231,9 @@ void CDebugWnd::OnCommand(uint32_t id) {
     case ID_DEBUG_KONTORTRADE:
         OpenDialog(DIALOG_KONTOR);
         return;
+    case ID_DEBUG_TRADERINFO:
+        OpenDialog(DIALOG_TRADER);
+        return;
     default:
         break;
     }
@@ -256,6 +259,10 @@ void CDebugWnd::OpenDialog(DialogKind kind) {
         if (m_choice.cancelled) m_dialog = DIALOG_NONE;
     } else if (kind == DIALOG_CONVOY) {
         m_choice = BuildShipChoice(2, session.merchant, 0xFFFF, 0xFFFF);
+    } else if (kind == DIALOG_TRADER) {
+        m_trader = 0;
+        m_traderShip = 0xFFFF;
+        FillTraderRows();
     } else if (kind == DIALOG_KONTOR) {
         if (!m_kontorTrade.Open(m_sel.town, session.merchant)) m_dialog = DIALOG_NONE;
         FillKontorRows();
@@ -264,7 +271,18 @@ void CDebugWnd::OpenDialog(DialogKind kind) {
 }
 
 void CDebugWnd::SelectChoiceRow(int32_t row) {
-    if (row >= 0 && row < static_cast<int32_t>(m_choice.rows.size())) m_choice.selected = row;
+    if (row < 0 || row >= static_cast<int32_t>(m_choice.rows.size())) return;
+    if (m_dialog == DIALOG_TRADER) {
+        // Only ship rows can be chosen; they show that ship's details.
+        const uint32_t data = m_choice.rows[static_cast<size_t>(row)].data;
+        if (data < g_FleetManager.GetShipCount()) {
+            m_traderShip = static_cast<uint16_t>(data);
+            FillTraderRows();
+        }
+        Invalidate();
+        return;
+    }
+    m_choice.selected = row;
     Invalidate();
 }
 
@@ -295,6 +313,16 @@ void CDebugWnd::PressDialogButton(const char* button) {
         } else if (b == "Abbruch") {
             CloseDialog();
         }
+        break;
+    case DIALOG_TRADER:
+        if (b == "<<" || b == ">>") {
+            m_trader = StepTrader(m_trader, b == "<<" ? -1 : 1);
+            m_traderShip = 0xFFFF;
+            FillTraderRows();
+        }
+        if (b == "Schlie\xDF"
+                 "en")
+            CloseDialog();
         break;
     case DIALOG_KONTOR:
         if (b == "<<" || b == ">>") m_kontorTrade.Step(b == "<<" ? -1 : 1);
@@ -337,6 +365,10 @@ std::vector<const char*> CDebugWnd::DialogButtons() const {
         return {"ausw\xE4hlen", "Abbruch"};
     case DIALOG_TIMEFLOW:
         return {"Pause", "Vorlauf", "Normal", "Autosave", "Abbruch"};
+    case DIALOG_TRADER:
+        return {"<<", ">>",
+                "Schlie\xDF"
+                "en"};
     case DIALOG_KONTOR:
         return {"<<",
                 ">>",
@@ -351,6 +383,11 @@ std::vector<const char*> CDebugWnd::DialogButtons() const {
     default:
         return {};
     }
+}
+
+void CDebugWnd::FillTraderRows() {
+    if (m_dialog != DIALOG_TRADER) return;
+    m_choice = BuildTraderInfo(m_trader, m_traderShip);
 }
 
 void CDebugWnd::FillKontorRows() {
@@ -480,8 +517,8 @@ void CDebugWnd::DrawMenu(int32_t width) {
 void CDebugWnd::DrawDialog() {
     if (m_dialog == DIALOG_NONE) return;
     const char* titles[] = {
-        "",         "Auswahl der angezeigten Stadt",   "Schiff selektieren", "Schiff selektieren",
-        "Optionen", "automatischer Handel des Kontors"};
+        "",         "Auswahl der angezeigten Stadt",    "Schiff selektieren",     "Schiff selektieren",
+        "Optionen", "automatischer Handel des Kontors", "H\xE4ndlerinformationen"};
     const DebugRect d = DialogRect();
     Fill(d.left, d.top, d.right - d.left, d.bottom - d.top, kBackground);
     Frame(d, kText);

@@ -33,7 +33,15 @@ DebugRect GetDebugMenuEntryRect(uint32_t popup, uint32_t entry);
 
 class CDebugWnd : public CWnd {
 public:
-    enum DialogKind { DIALOG_NONE, DIALOG_TOWN, DIALOG_SHIP, DIALOG_CONVOY, DIALOG_TIMEFLOW, DIALOG_KONTOR };
+    enum DialogKind {
+        DIALOG_NONE,
+        DIALOG_TOWN,
+        DIALOG_SHIP,
+        DIALOG_CONVOY,
+        DIALOG_TIMEFLOW,
+        DIALOG_KONTOR,
+        DIALOG_TRADER
+    };
 
     CDebugWnd() = default;
     ~CDebugWnd() override;
@@ -77,6 +85,7 @@ private:
     void OpenDialog(DialogKind kind);
     void CloseDialog() { m_dialog = DIALOG_NONE; }
     void FillKontorRows();
+    void FillTraderRows();
     bool EnsureSurface(int32_t width, int32_t height);
     void DrawPage(int32_t width, int32_t height);
     void DrawMenu(int32_t width);
@@ -96,6 +105,8 @@ private:
     DialogKind m_dialog = DIALOG_NONE;
     DebugChoice m_choice;
     DebugKontorTrade m_kontorTrade;
+    uint16_t m_trader = 0;
+    uint16_t m_traderShip = 0xFFFF;
     bool m_allTowns = false;
     bool m_autosave = false;
     uint32_t m_surface = 0;

@@ -558,4 +558,31 @@ TEST_F(DebugWindowTest, BandValueGuardsEqualThresholds) {
     EXPECT_EQ(DebugBandValue(-10, zero), 0);
 }
 
+TEST_F(DebugWindowTest, TraderInfoStepsBetweenTradersWithAHomeTown) {
+    // Three merchants with home towns 0, 1, 2; merchant 2 loses his.
+    EXPECT_EQ(StepTrader(0, 1), 1);
+    EXPECT_EQ(StepTrader(1, -1), 0);
+    EXPECT_EQ(StepTrader(0, -1), 2) << "from 0 to the highest trader with a home town";
+    EXPECT_EQ(StepTrader(2, 1), 0) << "past the last trader";
+    g_World.merchants[2].homeTown = 200;
+    EXPECT_EQ(StepTrader(1, 1), 0) << "a trader without a home town ends the walk";
+    EXPECT_EQ(StepTrader(0, -1), 1);
+    EXPECT_TRUE(BuildTraderInfo(77, 0xFFFF).rows.empty()) << "an index that names no trader";
+
+    const uint16_t a = MakePortShip(0, 1);
+    g_World.merchants[0].firstShip = a;
+    g_FleetManager.ships[a].nextOfOwner = 0xFFFF;
+    g_FleetManager.ships[a].maxCondition = 0;
+    const DebugChoice info = BuildTraderInfo(0, a);
+    ASSERT_GE(info.selected, 0);
+    EXPECT_EQ(info.rows[static_cast<size_t>(info.selected)].data, a);
+    bool zeroPercent = false, noTrips = false;
+    for (const DebugChoiceRow& row : info.rows) {
+        zeroPercent |= row.text == "0 Prozent ( 1000 / 0 )";
+        noTrips |= row.text == "noch keine Fahrten";
+    }
+    EXPECT_TRUE(zeroPercent);
+    EXPECT_TRUE(noTrips);
+}
+
 } // namespace
