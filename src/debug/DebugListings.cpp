@@ -1101,6 +1101,56 @@ void PaintBusinesses(uint16_t town, bool details, DebugPage& page) {
     PaintClassRows(t, 620, 43 + 22 * 17 + 20, 18, page);
 }
 
+void PaintBusinessCheck(DebugPage& page) {
+    int32_t y = 20;
+    for (uint32_t ti = g_World.GetTownCount(); ti-- > 0;) {
+        const CTown& t = *g_World.GetTown(ti);
+        // The business types the town runs at full ratio: where a merchant's business would pay.
+        std::string wanted;
+        for (uint32_t type = 4; type <= 20; ++type) {
+            if (type == 5 || t.slots[type].baseValue < 1000) continue;
+            char one[32];
+            std::snprintf(one, sizeof one, "%02u: %.4s    ", type, BuildingName(type));
+            wanted += one;
+        }
+        auto row = [&](uint32_t type) {
+            page.Text(5, y, "%s", TownName(ti));
+            page.Text(80, y, "%s", BuildingName(type));
+            page.Text(200, y, "%s", wanted.c_str());
+            y += 17;
+        };
+        auto walk = [&](uint16_t head) {
+            uint16_t i = head;
+            for (size_t n = 0; n < t.buildings.size(); ++n) {
+                const BuildingEntry* b = t.GetBuildingEntry(i);
+                if (!b) return;
+                if (b->type <= 20 && t.slots[b->type].baseValue < 400) row(b->type);
+                i = b->next;
+            }
+        };
+        uint16_t k = t.kontorChainHead;
+        for (uint32_t n = 0; n < g_World.kontorCapacity; ++n) {
+            const CKontor* kontor = g_World.GetKontor(k);
+            if (!kontor) break;
+            walk(kontor->firstBusiness);
+            k = kontor->nextInTown;
+        }
+        walk(t.constructionQueueHead);
+    }
+}
+
+void RecountKontorBuildings() {
+    for (uint32_t ti = 0; ti < g_World.GetTownCount(); ++ti) {
+        uint16_t k = g_World.GetTown(ti)->kontorChainHead;
+        for (uint32_t n = 0; n < g_World.kontorCapacity; ++n) {
+            CKontor* kontor = g_World.GetKontor(k);
+            if (!kontor) break;
+            kontor->RecountBuildings();
+            k = kontor->nextInTown;
+        }
+    }
+}
+
 void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
     if (sel.mode < 4) {
         PaintHeader(sel, session, page, true);
@@ -1188,6 +1238,9 @@ void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugP
         break;
     case 26:
         PaintLetters(session.merchant, page);
+        break;
+    case 27:
+        PaintBusinessCheck(page);
         break;
     default:
         if (sel.mode > 28) sel.mode = 10;

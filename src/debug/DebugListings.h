@@ -76,6 +76,10 @@ void PaintTownOverview(uint16_t town, DebugPage& page);
 // Listings 11 (with the detail columns) and 12.
 void PaintBusinesses(uint16_t town, bool details, DebugPage& page);
 // The integer under "Pos": the stock's place among the four thresholds, 0 where a band has no width.
+void PaintBusinessCheck(DebugPage& page);
+// The recount listing 27 asks for: once when the listing is chosen, never in a networked game,
+// never while painting.
+void RecountKontorBuildings();
 int64_t DebugBandValue(int64_t stock, const int32_t thresholds[4]);
 void PaintTownSurplus(const DebugSelection& sel, const DebugSessionView& session, DebugPage& page);
 void PaintTownSupply(uint16_t town, DebugPage& page);

@@ -206,6 +206,7 @@ void CDebugWnd::OnCommand(uint32_t id) {
     if (!IsDebugEntryEnabled(id, state)) return;
     const int32_t listing = GetDebugListingOfEntry(id);
     if (listing >= 0) {
+        if (listing == 27 && !session.networked) RecountKontorBuildings();
         m_sel.mode = static_cast<uint16_t>(listing);
         Invalidate();
         return;
