@@ -11,6 +11,7 @@
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
+#include "sidemenus/SideMenu_BathHouse.h"
 #include "world/BuildingTypes.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -1151,6 +1152,34 @@ void RecountKontorBuildings() {
     }
 }
 
+void PaintCouncillors(DebugPage& page) {
+    page.Text(2, 2, "%s", DebugDateLine().c_str());
+    const CSideMenu_BathHouse* bath = g_pSideMenu_BathHouse;
+    if (!bath) return;
+    int32_t y = 70;
+    for (uint32_t ti = 0; ti < g_World.GetTownCount(); ++ti, y += 20) {
+        const CTown& t = *g_World.GetTown(ti);
+        page.Text(10, y, "%s", TownName(ti));
+        for (int32_t k = 0; k < 4; ++k)
+            page.Text(100 + 150 * k, y, "Nr. %i: %3u %3u (%3u)", k, t.councilFirstNames[k],
+                      t.councilFamilyNames[k], t.boughtVotes[k]);
+        if (!(t.buildingFlags & TB_BATH)) {
+            page.Text(700, y, "kein Badhaus vorhanden");
+            continue;
+        }
+        int32_t x = 700;
+        if (ti < 40 && g_World.tick > bath->townTick[ti]) {
+            page.Text(700, y, "alt");
+            x += 50;
+        }
+        for (int32_t k = 0; k < 4; ++k)
+            if (ti < 40 && (bath->visitorBits[ti] & (2 << k))) {
+                page.Text(x, y, "%s", g_NameLists.GetFamilyName(t.councilFamilyNames[k]));
+                x += 100;
+            }
+    }
+}
+
 void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
     if (sel.mode < 4) {
         PaintHeader(sel, session, page, true);
@@ -1241,6 +1270,9 @@ void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugP
         break;
     case 27:
         PaintBusinessCheck(page);
+        break;
+    case 28:
+        PaintCouncillors(page);
         break;
     default:
         if (sel.mode > 28) sel.mode = 10;

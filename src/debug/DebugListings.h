@@ -77,6 +77,8 @@ void PaintTownOverview(uint16_t town, DebugPage& page);
 void PaintBusinesses(uint16_t town, bool details, DebugPage& page);
 // The integer under "Pos": the stock's place among the four thresholds, 0 where a band has no width.
 void PaintBusinessCheck(DebugPage& page);
+// Listing 28: the council and, while the bath house's side menu exists, who was seen there.
+void PaintCouncillors(DebugPage& page);
 // The recount listing 27 asks for: once when the listing is chosen, never in a networked game,
 // never while painting.
 void RecountKontorBuildings();
