@@ -137,5 +137,12 @@ bool DebugTreasureMap(const DebugCommandContext& context);
 bool DebugNewTown(const DebugCommandContext& context);
 bool DebugAlderman(const DebugCommandContext& context);
 bool DebugRecruiterLetter(const DebugCommandContext& context);
+bool DebugTreasureMap(const DebugCommandContext& context);
+
+// Where a treasure map may point (x, y of the world map): six fixed places, then points on open
+// sea of our chart.
+inline constexpr uint32_t kTreasureMapPositionCount = 100;
+inline constexpr uint32_t kTreasureMapFixedCount = 6;
+extern const int32_t g_TreasureMapPositions[kTreasureMapPositionCount][2];
 // Moves the earliest pending mission of that number to one day from now.
 bool DebugStartMissionEarly(uint16_t mission, const DebugCommandContext& context);

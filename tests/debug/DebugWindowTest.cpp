@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <vector>
 
+#include "2DLib/IniCache.h"
 #include "Rand.h"
 #include "commands/Session.h"
 #include "commands/handlers/OfficeCommands.h"
@@ -583,6 +585,40 @@ TEST_F(DebugWindowTest, TraderInfoStepsBetweenTradersWithAHomeTown) {
     }
     EXPECT_TRUE(zeroPercent);
     EXPECT_TRUE(noTrips);
+}
+
+TEST_F(DebugWindowTest, TreasureMapsPointAtOpenSeaWithinTheBounds) {
+    for (uint32_t i = 0; i < kTreasureMapPositionCount; ++i) {
+        EXPECT_GE(g_TreasureMapPositions[i][0], 84);
+        EXPECT_LE(g_TreasureMapPositions[i][0], 2292);
+        EXPECT_GE(g_TreasureMapPositions[i][1], 105);
+        EXPECT_LE(g_TreasureMapPositions[i][1], 1695);
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(KORVADINE_DATA_DIR);
+    g_IniCache.Clear();
+    ResetSeaNavigation();
+    const bool loaded = CreateSeaNavigation()->Load();
+    g_IniCache.Clear();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(loaded) << "the navigation data of the data set";
+    for (uint32_t i = kTreasureMapFixedCount; i < kTreasureMapPositionCount; ++i)
+        EXPECT_TRUE(
+            g_SeaNavigation->IsWater(g_TreasureMapPositions[i][0] - 68, g_TreasureMapPositions[i][1] - 68))
+            << i;
+    ResetSeaNavigation();
+
+    std::vector<GameCommand> posted;
+    EXPECT_FALSE(RunDebugCommand(ID_DEBUG_TREASURE, Context(&posted, true)));
+    ASSERT_TRUE(RunDebugCommand(ID_DEBUG_TREASURE, Context(&posted)));
+    const PlayerMessage* letter = g_MessageQueue.GetMessage(g_World.merchants[0].letterListHead);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(letter->type, BRIEFSINN_MISSIONSKARTENEU);
+    EXPECT_EQ(letter->subject, 2);
+    bool known = false;
+    for (const auto& p : g_TreasureMapPositions)
+        known |= letter->U16(12) == p[0] && letter->U16(14) == p[1];
+    EXPECT_TRUE(known);
 }
 
 } // namespace
