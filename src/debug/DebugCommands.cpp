@@ -15,12 +15,16 @@
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "world/Kontor.h"
+#include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
 
 namespace {
+
+// The building type of an overland trade office.
+constexpr uint32_t kOverlandOfficeType = 39;
 
 // clang-format off
 const DebugMenuEntry kFileEntries[] = {
@@ -185,7 +189,6 @@ bool NotBuilt(uint32_t id) {
     case ID_DEBUG_AUTOBUILD:
     case ID_DEBUG_FINISHWALL:
     case ID_DEBUG_FOG:
-    case ID_DEBUG_OVERLAND:
     case ID_DEBUG_ALDERMANCANDIDATE:
         return true;
     default:
@@ -421,6 +424,33 @@ bool DebugTreasureMap(const DebugCommandContext& ctx) {
     return true;
 }
 
+bool DebugFinishOverland(const DebugCommandContext& ctx) {
+    if (ctx.networked || !TownValid(ctx.town)) return false;
+    const uint8_t letter = g_World.GetTown(ctx.town)->letter;
+    uint32_t partnerLetter = 255;
+    for (const OverlandPair& p : g_OverlandPairs) {
+        if (p.letterA == letter) partnerLetter = p.letterB;
+        if (p.letterB == letter) partnerLetter = p.letterA;
+        if (partnerLetter != 255) break;
+    }
+    if (partnerLetter >= 40) return false;
+    uint32_t partner = g_World.GetTownCount();
+    for (uint32_t i = 0; i < g_World.GetTownCount() && partner == g_World.GetTownCount(); ++i)
+        if (g_World.GetTown(i)->letter == partnerLetter) partner = i;
+    if (partner >= g_World.GetTownCount()) return false;
+    bool placed = false;
+    for (const uint32_t town : {static_cast<uint32_t>(ctx.town), partner}) {
+        CTown& t = *g_World.GetTown(town);
+        uint32_t x = 255, y = 255;
+        if (!t.plotMap.FindPlot(x, y, kOverlandOfficeType, 0, 1) || x == 255) continue;
+        if (!t.PlaceBuilding(255, x, y, kOverlandOfficeType, 0)) continue;
+        t.buildingFlags |= TB_OVERLAND_OFFICE;
+        if (BuildingEntry* head = t.GetBuildingEntry(t.constructionQueueHead)) head->work = 1;
+        placed = true;
+    }
+    return placed;
+}
+
 bool DebugStartMissionEarly(uint16_t mission, const DebugCommandContext& ctx) {
     if (ctx.networked) return false;
     uint16_t slot = g_EventQueue.GetHead();
@@ -484,6 +514,8 @@ bool RunDebugCommand(uint32_t id, const DebugCommandContext& ctx) {
         return DebugRecruiterLetter(ctx);
     case ID_DEBUG_TREASURE:
         return DebugTreasureMap(ctx);
+    case ID_DEBUG_OVERLAND:
+        return DebugFinishOverland(ctx);
     case ID_DEBUG_WEDDING:
         return DebugStartMissionEarly(4, ctx);
     case ID_DEBUG_RIVALRY:

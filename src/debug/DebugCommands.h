@@ -134,10 +134,14 @@ bool DebugBeerTransport(const DebugCommandContext& context);
 bool DebugGift(const DebugCommandContext& context);
 bool DebugFreezeHarbour(const DebugCommandContext& context);
 bool DebugTreasureMap(const DebugCommandContext& context);
+// Builds the overland trade offices of the town and its partner of the overland pairs at once.
+bool DebugFinishOverland(const DebugCommandContext& context);
 bool DebugNewTown(const DebugCommandContext& context);
 bool DebugAlderman(const DebugCommandContext& context);
 bool DebugRecruiterLetter(const DebugCommandContext& context);
 bool DebugTreasureMap(const DebugCommandContext& context);
+// Builds the overland trade offices of the town and its partner of the overland pairs at once.
+bool DebugFinishOverland(const DebugCommandContext& context);
 
 // Where a treasure map may point (x, y of the world map): six fixed places, then points on open
 // sea of our chart.

@@ -20,6 +20,7 @@
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "world/Kontor.h"
+#include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -619,6 +620,21 @@ TEST_F(DebugWindowTest, TreasureMapsPointAtOpenSeaWithinTheBounds) {
     for (const auto& p : g_TreasureMapPositions)
         known |= letter->U16(12) == p[0] && letter->U16(14) == p[1];
     EXPECT_TRUE(known);
+}
+
+TEST_F(DebugWindowTest, OverlandRouteNeedsAPartnerTown) {
+    // Letters 0..5 on the six towns; a town whose letter has no pair, or whose partner is not
+    // in the game, gets nothing.
+    std::vector<GameCommand> posted;
+    for (uint32_t t = 0; t < 6; ++t)
+        g_World.towns[t].letter = static_cast<uint8_t>(30 + t);
+    const uint32_t flags = g_World.towns[2].buildingFlags;
+    EXPECT_FALSE(RunDebugCommand(ID_DEBUG_OVERLAND, Context(&posted)));
+    EXPECT_EQ(g_World.towns[2].buildingFlags, flags);
+    g_World.towns[2].letter = g_OverlandPairs[0].letterA;
+    EXPECT_FALSE(RunDebugCommand(ID_DEBUG_OVERLAND, Context(&posted))) << "the partner town is missing";
+    EXPECT_FALSE(RunDebugCommand(ID_DEBUG_OVERLAND, Context(&posted, true)));
+    EXPECT_TRUE(posted.empty());
 }
 
 } // namespace
