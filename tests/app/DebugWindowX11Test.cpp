@@ -93,6 +93,21 @@ protected:
         }
     }
 
+    // Puts the debug window clear of the game's window, finding it again until the move shows:
+    // its first paint may give it a new X window.
+    bool MoveDebugAside() {
+        for (int32_t attempt = 0; attempt < 20; ++attempt) {
+            debug = FindDebugWindow(5);
+            if (debug.empty()) return false;
+            Xdo("windowmove " + debug + " " + std::to_string(kDebugWindowX) + " 0");
+            Pause(300);
+            if (Capture("xdotool getwindowgeometry " + debug + " 2>/dev/null")
+                    .find("Position: " + std::to_string(kDebugWindowX) + ",0") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
     // The game's window may cover the debug window once the hub runs: raised first.
     void DebugClick(int32_t x, int32_t y) const {
         Xdo("windowraise " + debug);
@@ -139,10 +154,10 @@ TEST_F(DebugWindowX11, ForcesAFireIntoTheHomeTownsQueue) {
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
     ASSERT_NO_FATAL_FAILURE(Launch("program.log", {"/nointro", "/norescheck", "/DEBUG"}));
-    debug = FindDebugWindow(30);
-    ASSERT_FALSE(debug.empty()) << "no debug window: " << program.Describe();
-    Xdo("windowmove " + debug + " " + std::to_string(kDebugWindowX) + " 0");
-    Pause(500);
+    ASSERT_FALSE(FindDebugWindow(30).empty()) << "no debug window: " << program.Describe();
+    Pause(1000);
+    ASSERT_TRUE(MoveDebugAside()) << "the debug window could not be moved";
+    Xdo("windowraise " + window);
 
     Picture menu, newGame, hub;
     ASSERT_TRUE(Grab(menu)) << "no screen picture";
@@ -157,11 +172,8 @@ TEST_F(DebugWindowX11, ForcesAFireIntoTheHomeTownsQueue) {
                            }))
         << "the game did not start: " << program.Describe();
     Pause(2000);
-    // Its first paint may have given the debug window a new X window: found again. The hub
-    // may have made the game window larger: the debug window goes back beside it.
-    debug = FindDebugWindow(10);
-    ASSERT_FALSE(debug.empty());
-    Xdo("windowmove " + debug + " " + std::to_string(kDebugWindowX) + " 0");
+    // The hub may have made the game window larger: the debug window goes back beside it.
+    ASSERT_TRUE(MoveDebugAside());
 
     // "Ereignisse": the game's periodic events are listed as rows of text.
     DebugMenu(2, ID_DEBUG_EVENTS);
