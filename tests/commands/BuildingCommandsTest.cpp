@@ -190,6 +190,17 @@ TEST_F(BuildingCommandsTest, PlagueFallsOnItsDayOrTheNextDay) {
     EXPECT_TRUE(EventsOfType(EREIGNIS_SEUCHEINDERSTADT).empty());
 }
 
+TEST_F(BuildingCommandsTest, PlagueForTomorrowOnAYearsLastDayFallsOnNewYear) {
+    g_World.SetDate(364, 60);
+    g_World.tick = (60 * 365 + 364) * 256 + 40;
+    g_EventQueue.Clear();
+    GameCommand c = command_detail::Make(CMD_START_PLAGUE, 0, 0, 0, 0x00AB0000u | 365);
+    c.Execute();
+    const std::vector<ScheduledEvent> e = EventsOfType(EREIGNIS_SEUCHEINDERSTADT);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].due, (61u * 365) * 256);
+}
+
 TEST_F(BuildingCommandsTest, FireNeverLiesInThePast) {
     const uint32_t now = g_World.tick;
     const std::pair<uint32_t, uint32_t> cases[] = {{now - 100, now}, {now + 700, now + 700}};
