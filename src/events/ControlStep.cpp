@@ -237,7 +237,7 @@ void FireStep() {
     const BuildingEntry& b = town.buildings[found];
     const uint32_t tick = w.tick + 512 + (HostRand() & 4095);
     const int32_t most = town.population / (f ? 800 : 300);
-    Send(MakeStartFireCommand(tick, static_cast<uint16_t>(std::clamp<int32_t>(most, 0, 0xFFFF)), b.x, b.y,
+    Send(MakeStartFireCommand(tick, 0, static_cast<uint16_t>(std::clamp<int32_t>(most, 0, 0xFFFF)), b.x, b.y,
                               static_cast<uint8_t>(t)));
 }
 

@@ -807,7 +807,8 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         const uint32_t end = now + (1 + u) * 256 + (static_cast<uint32_t>(crt::rand()) % 10) * 256 + m * 2560;
         const uint32_t quota = static_cast<uint32_t>(std::max(t->population, 0)) / 40;
         g_Session.SendCommand(MakeStartPlagueCommand(steps, end, static_cast<uint16_t>(quota),
-                                                     static_cast<uint16_t>(day), static_cast<uint8_t>(*Reg(1))));
+                                                     static_cast<uint16_t>(day),
+                                                     static_cast<uint8_t>(*Reg(1))));
         return true;
     }
     case 229:
@@ -824,8 +825,9 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
             uint32_t x = 255, y = 255;
             t->GetNthSpecialBuildingPos(x, y, n);
             if (x == 255) return;
-            g_Session.SendCommand(MakeStartFireCommand(now + 10, static_cast<uint16_t>(most), static_cast<uint8_t>(x),
-                                                       static_cast<uint8_t>(y), static_cast<uint8_t>(townIndex)));
+            g_Session.SendCommand(MakeStartFireCommand(now + 10, 0, static_cast<uint16_t>(most),
+                                                       static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                                       static_cast<uint8_t>(townIndex)));
         };
         if (op == 237)
             fireAt(-1);

@@ -228,7 +228,7 @@ TEST_F(ControlStepTest, PlagueAndFireCommandsFillTheirEvents) {
     GameCommand plague =
         MakeStartPlagueCommand(steps, end, 75, static_cast<uint16_t>(g_World.dayOfYear + 2), 3);
     plague.Execute();
-    GameCommand fire = MakeStartFireCommand(g_World.tick + 600, 9, 12, 34, 2);
+    GameCommand fire = MakeStartFireCommand(g_World.tick + 600, 0, 9, 12, 34, 2);
     fire.Execute();
     bool sawPlague = false, sawFire = false;
     for (uint16_t s = g_EventQueue.GetHead(); s < g_EventQueue.GetCapacity(); s = Ev(s).next) {

@@ -52,24 +52,3 @@ GameCommand MakeBankLoanRequestCommand(uint8_t town, uint8_t slot, uint8_t citiz
                                        uint8_t familyName, uint8_t weeks, uint16_t amount);
 GameCommand MakeFreezeHarboursCommand(uint32_t townA, uint32_t townB, uint32_t townC, uint32_t endTick);
 GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte);
-// 124: four step lengths, the end tick, the day's death quota, the start day of the year (may
-// lie in the next year) and the town.
-inline GameCommand MakeStartPlagueCommand(const uint8_t steps[4], uint32_t endTick, uint16_t quota,
-                                          uint16_t day, uint8_t town) {
-    GameCommand c = command_detail::Make(CMD_START_PLAGUE, 0, endTick);
-    for (uint32_t i = 0; i < 4; ++i)
-        c.SetByte(4 + i, steps[i]);
-    c.SetU16(14, quota);
-    c.SetU16(16, day);
-    c.SetByte(18, town);
-    return c;
-}
-// 125: the start tick, the most buildings that may burn, the first building's cell and the town.
-inline GameCommand MakeStartFireCommand(uint32_t tick, uint16_t most, uint8_t x, uint8_t y, uint8_t town) {
-    GameCommand c = command_detail::Make(CMD_START_FIRE, tick);
-    c.SetU16(10, most);
-    c.SetByte(12, x);
-    c.SetByte(13, y);
-    c.SetByte(14, town);
-    return c;
-}
