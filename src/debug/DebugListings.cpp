@@ -238,14 +238,21 @@ void PaintTownGoods(uint16_t town, DebugPage& page) {
     }
 }
 
-void PaintKontorGoods(uint16_t town, uint16_t merchant, DebugPage& page) {
-    if (!TownValid(town) || !MerchantValid(merchant)) return;
-    page.Text(3, 50, "Warenliste des Spielerkontors");
+namespace {
+// The listing's title over the merchant's kontor in the town; null (after saying so) when he
+// has none there, or when town or merchant is not valid.
+const CKontor* KontorListingHead(uint16_t town, uint16_t merchant, const char* title, DebugPage& page) {
+    if (!TownValid(town) || !MerchantValid(merchant)) return nullptr;
+    page.Text(3, 50, "%s", title);
     const CKontor* k = g_World.GetOrCreateKontor(merchant, town, false);
-    if (!k) {
-        page.Text(3, 70, "Der Spieler besitzt kein Kontor");
-        return;
-    }
+    if (!k) page.Text(3, 70, "Der Spieler besitzt kein Kontor");
+    return k;
+}
+} // namespace
+
+void PaintKontorGoods(uint16_t town, uint16_t merchant, DebugPage& page) {
+    const CKontor* k = KontorListingHead(town, merchant, "Warenliste des Spielerkontors", page);
+    if (!k) return;
     const CTown& t = *g_World.GetTown(town);
     page.Text(100, 70, "Bestand");
     page.Text(180, 70, "Verbrauch");
@@ -745,13 +752,8 @@ void PaintTownBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
 }
 
 void PaintMerchantBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
-    if (!TownValid(town) || !MerchantValid(merchant)) return;
-    page.Text(3, 50, "Geb\xE4udeliste des Spielers");
-    const CKontor* k = g_World.GetOrCreateKontor(merchant, town, false);
-    if (!k) {
-        page.Text(3, 70, "Der Spieler besitzt kein Kontor");
-        return;
-    }
+    const CKontor* k = KontorListingHead(town, merchant, "Geb\xE4udeliste des Spielers", page);
+    if (!k) return;
     const CTown& t = *g_World.GetTown(town);
     page.Text(10, 70, "1");
     page.Text(30, 70, "Kontor");

@@ -34,6 +34,21 @@
 
 using namespace world_events;
 
+namespace {
+// Adds whole sale units of the good to a stock (units < 0 takes them away, no more than it
+// holds); the units that moved.
+int64_t MoveStockUnits(int32_t& stock, int32_t good, int64_t units) {
+    const int32_t unit = GetSaleUnit(good);
+    if (units >= 0) {
+        stock = static_cast<int32_t>(std::min<int64_t>(stock + units * unit, INT32_MAX));
+        return units;
+    }
+    const int64_t loss = std::min<int64_t>(-units * unit, std::max(stock, 0));
+    stock -= static_cast<int32_t>(loss);
+    return loss / unit;
+}
+} // namespace
+
 namespace mission_detail {
 
 bool MissionRun::Operation(uint8_t op, bool& jumped) {
@@ -282,18 +297,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         const int32_t good = *Reg(2);
         const int64_t units = *Reg(3);
         int64_t moved = 0;
-        if (t && good >= 0 && good < kGoodCount) {
-            const int32_t unit = GetSaleUnit(good);
-            if (units >= 0) {
-                moved = units;
-                t->goods.stock[good] =
-                    static_cast<int32_t>(std::min<int64_t>(t->goods.stock[good] + units * unit, INT32_MAX));
-            } else {
-                const int64_t loss = std::min<int64_t>(-units * unit, std::max(t->goods.stock[good], 0));
-                t->goods.stock[good] -= static_cast<int32_t>(loss);
-                moved = loss / unit;
-            }
-        }
+        if (t && good >= 0 && good < kGoodCount) moved = MoveStockUnits(t->goods.stock[good], good, units);
         *Reg(4) = static_cast<int32_t>(moved);
         return true;
     }
@@ -553,18 +557,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
             return true;
         }
         int64_t moved = 0;
-        if (k && good >= 0 && good < kGoodCount) {
-            const int32_t unit = GetSaleUnit(good);
-            if (units >= 0) {
-                moved = units;
-                k->goods.stock[good] =
-                    static_cast<int32_t>(std::min<int64_t>(k->goods.stock[good] + units * unit, INT32_MAX));
-            } else {
-                const int64_t loss = std::min<int64_t>(-units * unit, std::max(k->goods.stock[good], 0));
-                k->goods.stock[good] -= static_cast<int32_t>(loss);
-                moved = loss / unit;
-            }
-        }
+        if (k && good >= 0 && good < kGoodCount) moved = MoveStockUnits(k->goods.stock[good], good, units);
         *Reg(5) = static_cast<int32_t>(moved);
         return true;
     }

@@ -54,17 +54,7 @@ uint32_t EntryIndex(uint32_t popup, uint32_t id) {
 class DebugWindowX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
-        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
-        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
-                name == "registry.ini" || name.rfind("program", 0) == 0)
-                continue;
-            fs::create_symlink(e.path(), name);
-        }
+        PrepareGameFolder(Maps::Linked);
     }
     void TearDown() override {
         program.Kill();

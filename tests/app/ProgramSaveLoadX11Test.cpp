@@ -110,19 +110,7 @@ std::string ReadSave(const char* name, SavedGame& out) {
 class ProgramSaveLoadX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
-        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
-        // A game folder of our own: the built data linked in (the map definitions too, which a
-        // new game is built from), the player's files written here.
-        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
-                name == "registry.ini" || name.rfind("program", 0) == 0)
-                continue;
-            fs::create_symlink(e.path(), name);
-        }
+        PrepareGameFolder(Maps::Linked);
     }
     void TearDown() override {
         program.Kill();

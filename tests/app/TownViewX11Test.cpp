@@ -22,25 +22,7 @@ namespace fs = std::filesystem;
 class TownViewX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
-        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
-        // A game folder of our own: the built data linked in, the player's files written here.
-        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Q9.CFG" || name == "save" || name == "grabs" || name == "registry.ini" ||
-                name.find(".log") != std::string::npos)
-                continue;
-            if (name == "maps") {
-                // The world maps the new game chooses from; the folder stays the program's own.
-                fs::create_directory(name);
-                for (const fs::directory_entry& m : fs::directory_iterator(e.path()))
-                    fs::create_symlink(m.path(), fs::path(name) / m.path().filename());
-                continue;
-            }
-            fs::create_symlink(e.path(), name);
-        }
+        PrepareGameFolder(Maps::OwnFolder);
     }
     void TearDown() override {
         if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townview.log 2>/dev/null").c_str());
