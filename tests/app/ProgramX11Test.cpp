@@ -46,6 +46,11 @@ protected:
 };
 
 TEST_F(ProgramX11, ShowsTheMainMenuAndQuitsFromIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizer the menu often misses the Quit click in real time (two runs in three
+    // on an idle machine); the plain build walks it.
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
     ASSERT_NO_FATAL_FAILURE(Launch());
     Picture menu;
     ASSERT_TRUE(Grab(menu)) << "no screen picture";
