@@ -332,9 +332,9 @@ void CSideMenu_Infos::Update() {
         } else if (g_World.tick >= m_rewriteTick) {
             ShowLetter();
         }
-    } else if (m_buttons[kButtonDelete].IsEnabled()) {
-        m_buttons[kButtonDelete].Enable(false);
     }
+    if (m_selectedRow >= m_rowCount && m_buttons[kButtonDelete].IsEnabled())
+        m_buttons[kButtonDelete].Enable(false);
     if (m_menuState != kMenuClosed && (g_World.tick & 0xFF) != m_lastExpiryTickByte && LocalMerchant()) {
         g_Session.SendCommand(MakeLettersExpireCommand(g_Session.localMerchantIndex, 0));
         m_lastExpiryTickByte = g_World.tick & 0xFF;
