@@ -324,6 +324,9 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     }
     g_pSideMenu_Warehouse = MakeMenu<CSideMenu_Warehouse>(*this);
     CMenuBase::SetInitial(g_pSideMenuShip);
+    // Only the current menu shows; the others would cover it with their empty background.
+    for (CMenuBase* m : HubSideMenus())
+        if (m != CMenuBase::GetCurrent()) m->SetVisible(false);
 
     g_pAutoTradeParchment->Load(kParchmentLayout, 0);
     // The trade window's layout has its own file in our data set.

@@ -261,3 +261,29 @@ TEST_F(SideMenuInfosTest, AnswerButtonsSendTheLettersAnswer) {
 }
 
 } // namespace
+namespace {
+class OtherMenu : public CMenuBase {
+public:
+    OtherMenu() : CMenuBase("Other") { SetSize(256, 520, 0); }
+};
+TEST_F(SideMenuInfosTest, OpensAfterAnotherMenuRollsUp) {
+    OtherMenu other;
+    hub.AddChild(&other);
+    g_MenuBase.scrollMs = 400;
+    CMenuBase::SetInitial(&other);
+    other.Open();
+    for (int i = 0; i < 40; ++i) {
+        g_FrameClock.frameTime += 20;
+        hub.Update();
+    }
+    ASSERT_EQ(other.GetMenuState(), kMenuOpen);
+    menu->OpenAtUnread();
+    for (int i = 0; i < 80; ++i) {
+        g_FrameClock.frameTime += 20;
+        hub.Update();
+    }
+    EXPECT_EQ(CMenuBase::GetCurrent(), menu.get());
+    EXPECT_EQ(menu->GetMenuState(), kMenuOpen);
+    hub.RemoveChild(&other);
+}
+} // namespace
