@@ -198,7 +198,7 @@ void CSideMenu_Statistik::Update() {
 void CSideMenu_Statistik::Close() {
     const bool wasScrollingOut = m_menuState == kMenuScrollingOut;
     CMenuBase::Close();
-    m_parchment.Close();
+    m_parchment.Shut();
     for (CQuorlenButton& r : m_rows) {
         r.Enable(false);
         r.SetVisible(false);
@@ -259,4 +259,13 @@ void CSideMenu_Statistik::ReleaseControls() {
     m_menuState = kMenuClosed;
     m_offset = m_previousOffset = 0;
     m_savedSpeed = -1;
+}
+
+bool CSideMenu_Statistik::IsPointerOnControls() const {
+    if (!m_controlsAdded) return false;
+    for (const CQuorlenButton& b : m_groupButtons)
+        if (b.IsVisible() && b.IsMouseOver()) return true;
+    for (const CQuorlenButton& b : m_rows)
+        if (b.IsVisible() && b.IsMouseOver()) return true;
+    return false;
 }

@@ -39,6 +39,8 @@ public:
     // Closes the side menu when this one is current and not closed.
     void Deactivate();
     void ReleaseControls();
+    // Whether the pointer is on one of the menu's buttons or rows.
+    bool IsPointerOnControls() const;
 
     uint16_t GetGroup() const { return m_group; }
     uint16_t GetTitleFontHeight() const { return m_titleFontHeight; }

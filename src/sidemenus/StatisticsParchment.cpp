@@ -225,6 +225,16 @@ void CStatisticsParchment::RemoveControls() {
 
 void CStatisticsParchment::Close() {
     if (!HasTileMap()) return;
+    // The hub closes the topmost parchment after every click; a click on the statistics menu's
+    // own buttons and rows chooses what the parchment shows instead.
+    if (g_pSideMenuStatistik && CMenuBase::GetCurrent() == g_pSideMenuStatistik &&
+        g_pSideMenuStatistik->GetMenuState() == kMenuOpen && g_pSideMenuStatistik->IsPointerOnControls())
+        return;
+    Shut();
+}
+
+void CStatisticsParchment::Shut() {
+    if (!HasTileMap()) return;
     CDialogBG::Close();
     if (g_pSideMenuStatistik) g_pSideMenuStatistik->Deactivate();
     for (CQuorlenButton& b : m_periodButtons)
@@ -262,7 +272,7 @@ void CStatisticsParchment::ReleaseControls() {
 void CStatisticsParchment::Update() {
     if (!HasTileMap()) return;
     if (m_close.WasClicked()) {
-        Close();
+        Shut();
         return;
     }
     if (m_chart == kStatBalanceChart) {

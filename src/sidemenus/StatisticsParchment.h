@@ -68,6 +68,9 @@ public:
     void Open() override;
     void Clip() override { CutOpaqueRect(); }
 
+    // Closes whatever the pointer is on (Close leaves the parchment open for clicks on the
+    // statistics menu's own controls).
+    void Shut();
     void SelectChart(uint16_t chart);
     void ReleaseControls();
     void RebuildChart();
