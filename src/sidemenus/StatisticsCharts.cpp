@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "2DLib/ScreenList.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "sidemenus/LetterComposer.h"
@@ -698,4 +699,5 @@ void CStatisticsParchment::RebuildChart() {
     // The history's new-data flags belong to the game; the parchment notes the day it built on.
     m_builtDay = g_World.tick / TICKS_PER_DAY;
     Invalidate();
+    g_ScreenList.InvalidateRect(RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
 }

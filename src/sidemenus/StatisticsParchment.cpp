@@ -178,10 +178,11 @@ void CStatisticsParchment::Open() {
     }
     const int32_t nh = bh;
     m_legendRowHeight = FontH(m_fontSmall) + nh / 8;
-    m_legendTop = periodY - 4 * (m_legendRowHeight + 1) - 6;
+    // Seven legend rows above the period row, a caption row and the time labels above them.
+    m_legendTop = periodY - 7 * m_legendRowHeight - 4;
     m_plotTop = 3 * FontH(kParchmentTitleFont) / 2 + m_drawYmin;
     m_plotWidth = std::max(m_innerWidth - m_linePosX, 10);
-    m_plotHeight = std::max(m_legendTop - y - m_plotTop - 3 * FontH(m_fontSmall) / 2, 10);
+    m_plotHeight = std::max(m_legendTop - y - m_plotTop - 3 * FontH(m_fontSmall) - 8, 10);
     m_labelRight = m_linePosX - ParchmentTextWidth(m_fontSmall, "a");
     RepairSlots();
     m_chart = 11;
