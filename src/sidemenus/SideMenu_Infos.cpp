@@ -325,6 +325,10 @@ void CSideMenu_Infos::OpenAtUnread() {
 
 void CSideMenu_Infos::Update() {
     UpdateScroll();
+    if (m_showPending) {
+        m_showPending = 0;
+        ShowLetter();
+    }
     if (m_selectedRow < m_rowCount) {
         if (!g_pDialogParchment || !g_pDialogParchment->IsShowing()) {
             Invalidate();
@@ -468,7 +472,8 @@ void CSideMenu_Infos::OnMouseEvent(POINT pt, int32_t code) {
     m_hoverRow = hover;
     if (selected != m_selectedRow && selected != kNoRow) {
         m_selectedRow = selected;
-        ShowLetter();
+        // Shown on the next frame: the hub closes the topmost parchment after this click.
+        m_showPending = 1;
     }
 }
 
@@ -538,6 +543,7 @@ void CSideMenu_Infos::ReleaseControls() {
         b.Init();
     }
     m_buttonsOnScreen = 0;
+    m_showPending = 0;
     m_list.GetScrollbar().RemoveFromScreen();
     m_list.Reset();
     m_rows.clear();

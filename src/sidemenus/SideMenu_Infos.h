@@ -100,6 +100,7 @@ private:
     CScrollList m_list;
     std::unique_ptr<CLetterSettingsParchment> m_letterSettings;
     uint8_t m_buttonsOnScreen = 0;
+    uint8_t m_showPending = 0;
     std::vector<LetterRow> m_rows; // ends with a row whose slot is 0xFFFF when not empty
     int32_t m_scrollbarId = 0;
 };

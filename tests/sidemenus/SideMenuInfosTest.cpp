@@ -178,9 +178,28 @@ TEST_F(SideMenuInfosTest, LetterWithoutTextShowsNothingAndStaysUnread) {
     ClearPosted();
     dialog->Close();
     ClickRow(1);
+    Frame();
     EXPECT_FALSE(dialog->IsShowing());
     EXPECT_TRUE(Posted(CMD_LETTER_READ).empty());
     EXPECT_TRUE(menu->GetRow(1)->unread);
+}
+
+TEST_F(SideMenuInfosTest, AnotherRowShowsItsLetterAfterTheHubClosedTheOldOne) {
+    const uint16_t older = Post(BRIEFSINN_NEUESSCHIFF, 1);
+    Post(BRIEFSINN_KIND);
+    OpenMenu();
+    ASSERT_EQ(menu->GetSelectedRow(), 0);
+    ASSERT_TRUE(dialog->IsShowing());
+    ClearPosted();
+    ClickRow(1);
+    // The hub closes the topmost parchment after every click.
+    CParchmentBase::CloseTopmost();
+    Frame();
+    EXPECT_EQ(menu->GetSelectedRow(), 1);
+    EXPECT_TRUE(dialog->IsShowing());
+    const std::vector<GameCommand> read = Posted(CMD_LETTER_READ);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].params[1], older);
 }
 
 TEST_F(SideMenuInfosTest, DeletePostsOneCommandAndEmptiesTheList) {
