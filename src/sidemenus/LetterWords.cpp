@@ -179,7 +179,8 @@ const char* SN(uint32_t index) {
 
 std::string SHIP(uint32_t ship) {
     const CFleetManager& fm = g_FleetManager;
-    if (ship >= fm.shipCapacity || !fm.ships) return std::string();
+    // A ship that has gone since the letter was written is named by no name.
+    if (ship >= fm.shipCapacity || !fm.ships || fm.ships[ship].state == SHIP_FREE) return std::string();
     const char* name = fm.ships[ship].name;
     return std::string(name, strnlen(name, SHIP_NAME_SIZE));
 }
