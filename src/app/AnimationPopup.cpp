@@ -237,8 +237,9 @@ bool CAnimationPopup::StepAnim(Anim& a, std::vector<Anim>& set, uint32_t now) {
             a.running = 0;
             a.hold = 0;
         } else if (a.pingPong) {
+            // The new direction starts from the end it turned at, so the turn shows no jump.
             a.forward = a.forward ? 0 : 1;
-            frame = a.frames - 1;
+            frame = a.forward ? 0 : a.frames - 1;
         }
     } else if (frame < 0) {
         frame = 0;
