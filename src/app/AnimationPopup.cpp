@@ -201,7 +201,7 @@ void CAnimationPopup::CoverLowerPart() {
 }
 
 void CAnimationPopup::MarkClosed(uint16_t clearHeight) {
-    m_pictureOnly = clearHeight ? 0 : 1;
+    m_pictureOnly = 0;
     m_textAreaTop = clearHeight;
     Invalidate();
 }
