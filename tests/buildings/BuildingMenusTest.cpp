@@ -6,6 +6,7 @@
 
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
 #include "buildings/KontorParchment.h"
 #include "buildings/MarketHallParchment.h"
 #include "commands/GameSettings.h"
@@ -273,6 +274,49 @@ TEST_F(BuildingMenusTest, TheHouseMenuSetsTheRentLevelThroughItsCommand) {
         EXPECT_EQ(menu->GetMinus().IsEnabled(), c.minus) << int(c.level);
         EXPECT_EQ(menu->GetPlus().IsEnabled(), c.plus) << int(c.level);
     }
+}
+
+TEST_F(BuildingMenusTest, AFilmStepsOnItsClockAndStopsOrLoops) {
+    CInteriorAnimation film;
+    ASSERT_EQ(film.GetKindCount(), 19);
+    ASSERT_EQ(film.GetFrameCount(0), 6);
+    CMarketHallParchment screen;
+    screen.SetPosition(100, 50, 0);
+    screen.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+    At(0);
+    film.Select(0, screen);
+    EXPECT_EQ(film.GetCurrentKind(), 0);
+    EXPECT_EQ(film.GetX(), 100 + 425 / 2 - 109);
+    EXPECT_EQ(film.GetY(), 50 + 55);
+    // The bitmaps are not in this folder: no frame counts as loaded and none is drawn.
+    film.LoadFrames(0);
+    EXPECT_EQ(film.GetLoadedCount(), 0);
+    film.Draw();
+    const uint32_t t = film.GetFrameTime(0);
+    uint32_t now = 0;
+    for (int i = 0; i < 8; ++i) {
+        now += t + 1;
+        At(now);
+        film.Step(0, false, false);
+    }
+    // Without loop and ping-pong the sequence stops on its last frame.
+    EXPECT_EQ(film.GetCurrentFrame(), 5);
+    now += t + 1;
+    At(now);
+    film.Step(0, true, false);
+    EXPECT_EQ(film.GetCurrentFrame(), 0);
+    // Selecting the kind shown again only restarts the timer.
+    film.Select(0, screen);
+    EXPECT_EQ(film.GetCurrentFrame(), 0);
+    // Ping-pong turns at the last frame.
+    for (int i = 0; i < 6; ++i) {
+        now += t + 1;
+        At(now);
+        film.Step(0, false, true);
+    }
+    EXPECT_EQ(film.GetCurrentFrame(), 4);
+    film.Select(25, screen);
+    EXPECT_EQ(film.GetCurrentKind(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
 #include "buildings/BathHouseParchment.h"
 #include "buildings/KontorParchment.h"
 #include "sidemenus/BuildingInfoSupport.h"
@@ -142,6 +143,27 @@ TEST(DwellingRulesTest, RentAndHouseKinds) {
     EXPECT_EQ(BuildingKindName(30), std::string("Warehouse"));
     EXPECT_EQ(BuildingKindName(25), std::string("Gabled House"));
     EXPECT_EQ(BuildingKindName(57), std::string(""));
+}
+
+TEST(InteriorFilmTest, FrameFilesHaveFourDigitsOrThreeForTheInformantAndPirate) {
+    struct Case {
+        int32_t kind, frame;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 7, "images/Gebaeude_innen/Kneipe/Matrose_start/Matrose_Start0007.bmp"},
+        {0, 12, "images/Gebaeude_innen/Kneipe/Matrose_start/Matrose_Start0012.bmp"},
+        {2, 3, "images/Gebaeude_innen/Kneipe/Informant_start/Matrose_003.bmp"},
+        {3, 10, "images/Gebaeude_innen/Kneipe/Informant_Loop/Matrose_Loop010.bmp"},
+        {4, 9, "images/Gebaeude_innen/Kneipe/Pirat_start/Pirat_start009.bmp"},
+        {5, 11, "images/Gebaeude_innen/Kneipe/Pirat_loop/Pirat_loop011.bmp"},
+        {13, 0, "images/Gebaeude_innen/Kneipe/Waffenhaendler_Start/Start0000.bmp"},
+        {18, 10, "images/Gebaeude_innen/Kneipe/Reisender/Loop/Reisender_Loop0010.bmp"},
+        {19, 0, ""},
+        {-1, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CInteriorAnimation::FrameFile(c.kind, c.frame), c.file) << c.kind << " " << c.frame;
 }
 
 // ---- The interior picture's animation steps ----
