@@ -8,6 +8,15 @@
 
 #include "2DLib/Drawable.h"
 
+// Places the popup draws its painted area at: 12 pixels in from the window's edges.
+inline constexpr int32_t kPopupInset = 12;
+inline constexpr int32_t kPopupAreaWidth = 425;
+inline constexpr int32_t kPopupAreaHeight = 510;
+
+// Draws a picture around a rectangle left free: the whole picture when the rectangle is empty,
+// else only the bands above, beside and below it.
+void DrawImageFramed(int32_t textureNumber, int32_t x, int32_t y, const RECT& free);
+
 inline constexpr int32_t kPopupTextureOwner = 31000;
 inline constexpr int32_t kPopupWidth = 451;
 inline constexpr int32_t kPopupHeight = 537;
@@ -48,8 +57,42 @@ public:
     // Hides the window.
     void Close();
 
+    // Centred over the town view (below the hub's top bar at small displays), picture only,
+    // no panel band, nothing left free.
+    void OpenCentered();
+    // Makes a set current and shows the window; a set out of range is ignored.
+    void SelectSet(int32_t set);
+    void StartAnim(int32_t anim, bool pingPong = false);
+    // The running animation stops at the end of its current pass.
+    void HoldAnim(int32_t anim);
+    void StopAnim(int32_t anim);
+    // When the first animation's pass ends the next one starts.
+    void ChainAnim(int32_t anim, int32_t next);
+    // Starts the animation and lets it stop at the end of the pass: it plays once.
+    void PlayOnce(int32_t anim);
+    bool IsRunning(int32_t anim) const;
+    // The side menu took over: the translucent panel covers the picture below `clearHeight`
+    // (0 keeps the whole picture, only without the band).
+    void CoverLowerPart();
+    void MarkClosed(uint16_t clearHeight = 0);
+    void SetTextAreaTop(uint16_t top) { m_textAreaTop = top; }
+    void SetPictureOnly(bool only) { m_pictureOnly = only ? 1 : 0; }
+    uint8_t GetPictureOnly() const { return m_pictureOnly; }
+    uint16_t GetTextAreaTop() const { return m_textAreaTop; }
+    void SetFreeRect(const RECT& r) { m_free = r; }
+
+    void Update() override;
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+
+    // One frame step of an animation at `now`; answers whether the shown frame changed.
+    // A step of zero (no frames, or a pass shorter than its frame count) starts nothing.
+    static bool StepAnim(Anim& a, std::vector<Anim>& set, uint32_t now);
+    // Whether animations advance at this details level.
+    bool Animates() const;
+
     int32_t GetSetCount() const { return static_cast<int32_t>(m_sets.size()); }
     const AnimSet& GetSet(int32_t i) const { return m_sets[static_cast<size_t>(i)]; }
+    AnimSet& GetSet(int32_t i) { return m_sets[static_cast<size_t>(i)]; }
     int32_t GetCurrentSet() const { return m_currentSet; }
     int32_t GetPanelTexture() const { return m_panelTexture; }
     int32_t GetChainTexture() const { return m_chainTexture; }
@@ -57,6 +100,10 @@ public:
 
 private:
     void ReleaseTextures();
+    Anim* Find(int32_t anim);
+    void InvalidateAnim(const Anim& a);
+    void InvalidateChains();
+    RECT m_free{0, 0, 0, 0};
 
     std::vector<AnimSet> m_sets;
     int32_t m_currentSet = 0;

@@ -2,7 +2,10 @@
 // The person inside a building (tavern, church) as a short bitmap film: one sequence at a time,
 // its frames loaded one per screen frame while it already plays.
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class CDrawable;
 
 inline constexpr int32_t kInteriorKinds = 19;
 inline constexpr uint8_t kInteriorNoKind = 255;
@@ -17,6 +20,20 @@ public:
 
     void FreeFrames();
 
+    // The bitmap of frame n of a kind; "" for a kind out of range.
+    static std::string FrameFile(int32_t kind, int32_t frame);
+    // Makes a kind current (its frames load anew when it changed), restarts the step timer
+    // and places the picture over the building screen.
+    void Select(int32_t kind, const CDrawable& screen);
+    // Loads the next frame of the kind not loaded yet; one a call.
+    void LoadFrames(int32_t kind);
+    void Step(int32_t kind, bool loop, bool pingPong);
+    void Draw() const;
+    void DrawDecoration(const CDrawable& screen) const;
+    uint8_t GetCurrentFrame() const { return m_frame; }
+    int32_t GetX() const { return m_x; }
+    int32_t GetY() const { return m_y; }
+
     uint8_t GetKindCount() const { return m_kindCount; }
     uint8_t GetFrameCount(int32_t kind) const { return m_frames[kind]; }
     uint8_t GetFrameTime(int32_t kind) const { return m_frameTimes[kind]; }
@@ -30,6 +47,10 @@ private:
     uint8_t m_kind = kInteriorNoKind;
     std::vector<uint32_t> m_textures;
     uint8_t m_loaded = 0;
+    uint8_t m_frame = 0;
+    bool m_forward = true;
+    uint32_t m_nextStep = 0;
+    int32_t m_x = 0, m_y = 0;
 };
 
 extern CInteriorAnimation* g_pInteriorAnimation;

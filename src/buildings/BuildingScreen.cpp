@@ -1,5 +1,7 @@
 #include "buildings/BuildingScreen.h"
 
+#include <algorithm>
+
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
@@ -37,24 +39,40 @@ bool CBuildingScreen::Load(const char* file, int32_t /*number*/) {
     return !(m_needsChart && m_chartFile.empty());
 }
 
-void CBuildingScreen::Draw(int32_t /*dest*/, int32_t x, int32_t y, int32_t /*z*/) {
+void CBuildingScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t /*z*/) {
     const int32_t left = m_pos.x + x, top = m_pos.y + y;
     if (!IsVisible() || !ryn_IsRectInClippingRegion_4i(left, top, left + m_size.x, top + m_size.y)) return;
-    // The pages are the building's own; a screen without them shows its frame only.
+    if (m_page == kNoPage) return;
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFFu);
+    DrawPage(dest, left, top);
+    ryn_SetConstantColor(previousColour);
+    ryn_SetRenderDest(previousDest);
 }
 
 void CBuildingScreen::Update() {
     CParchmentBase::Update();
-    if (m_closeButton.WasClicked()) Close();
+    if (m_closeFirst && m_closeButton.WasClicked()) {
+        Close();
+        return;
+    }
+    if (m_page != kNoPage) HandlePage();
+    if (!m_closeFirst && IsOpen() && m_closeButton.WasClicked()) Close();
+}
+
+Point3 CBuildingScreen::CentreOnView(int32_t width, int32_t height) {
+    const CLightningView* view = g_pLightningView;
+    if (!view) return Point3{0, 0, 100};
+    const int32_t x = view->GetX() + (view->GetWidth() - width) / 2;
+    const int32_t y = view->GetY() + (view->GetHeight() - height) / 2;
+    return Point3{x, std::max(y, view->GetY()), 100};
 }
 
 void CBuildingScreen::Open() {
     CScreen* screen = g_ScreenList.GetActiveScreen();
     if (screen && screen->FindChild(this) < 0) screen->AddChild(this);
     if (const CLightningView* view = g_pLightningView) {
-        const int32_t x = view->GetX() + (view->GetWidth() - kBuildingScreenWidth) / 2;
-        const int32_t y = view->GetY() + (view->GetHeight() - kBuildingScreenHeight) / 2;
-        SetPosition(x, y, 100);
+        SetPosition(CentreOnView(kBuildingScreenWidth, kBuildingScreenHeight));
         m_town = view->GetTownIndex();
     }
     CParchmentBase::Open();
@@ -62,6 +80,7 @@ void CBuildingScreen::Open() {
     m_closeButton.SetPosition(m_pos.x + kBuildingScreenWidth - m_closeButton.GetWidth() - 3,
                               m_pos.y + kBuildingScreenHeight - m_closeButton.GetHeight() - 3, 100);
     m_closeButton.SetVisible(true);
+    OpenWidgets();
     SetVisible(true);
     m_page = kNoPage;
 }
@@ -73,6 +92,7 @@ void CBuildingScreen::Close() {
         screen->RemoveChild(this);
         screen->RemoveChild(&m_closeButton);
     }
+    CloseWidgets();
     m_closeButton.SetState(kStateNormal);
     SetVisible(false);
     m_page = kNoPage;

@@ -33,7 +33,7 @@ public:
     void Close() override;
     void Clip() override;
 
-    void ShowPage(int32_t page);
+    virtual void ShowPage(int32_t page);
     // Widgets back to their defaults; the texture list reference this screen took goes back.
     void ReleaseControls();
 
@@ -42,7 +42,20 @@ public:
     const Point3& GetConfirmPos() const { return m_confirmPos; }
     CQuorlenButton& GetCloseButton() { return m_closeButton; }
 
+    // Where a screen of this size lies over the town view: centred, and below the view's top
+    // when the view is lower than the screen.
+    static Point3 CentreOnView(int32_t width, int32_t height);
+
 protected:
+    // The page painter and the page's per-frame handler of the screen's own pages.
+    virtual void DrawPage(int32_t /*dest*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual void HandlePage() {}
+    // The screen's own widgets: placed and added hidden at Open, removed at Close.
+    virtual void OpenWidgets() {}
+    virtual void CloseWidgets() {}
+    // The market hall looks at its close button before its page.
+    bool m_closeFirst = false;
+
     const char* m_section;
     int32_t m_textureOwner;
     bool m_needsChart;

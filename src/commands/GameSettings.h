@@ -76,4 +76,7 @@ static_assert(sizeof(GameSettings) == GAME_SETTINGS_SIZE);
 // Save folder of a game kind ("Save\Kam" ...); null for a kind without one.
 const char* GetSaveFolder(uint8_t gameKind);
 
+// The option byte of the graphics details level.
+inline constexpr int32_t kGameDetailsOption = 5;
+
 extern GameSettings g_GameSettings;

@@ -5,6 +5,8 @@
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScreenList.h"
+#include "buildings/BuildingScreen.h"
+#include "sidemenus/SideMenuBase.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
@@ -100,6 +102,16 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
     }
 }
 
+bool CGameScreen::IsClickInBuilding(int32_t x, int32_t y) const {
+    const auto* screen = dynamic_cast<const CBuildingScreen*>(CParchmentBase::GetTopmost());
+    if (!screen) return false;
+    auto inside = [x, y](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+    if (inside(screen->GetScreenRect())) return true;
+    const CMenuBase* menu = CMenuBase::GetCurrent();
+    return menu && inside(RECT{menu->GetX(), menu->GetY(), menu->GetX() + menu->GetWidth(),
+                               menu->GetY() + menu->GetHeight()});
+}
+
 void CGameScreen::OnLButtonDown(UINT flags, int32_t x, int32_t y) {
     CParchmentBase* top = CParchmentBase::GetTopmost();
     if (top && !top->CanClose()) {
@@ -118,7 +130,9 @@ void CGameScreen::OnLButtonDown(UINT flags, int32_t x, int32_t y) {
 void CGameScreen::OnLButtonUp(UINT flags, int32_t x, int32_t y) {
     const bool wasOpen = CParchmentBase::IsAnyOpen();
     CScreen::OnLButtonUp(flags, x, y);
-    if (wasOpen) CParchmentBase::CloseTopmost();
+    // A building screen stays while the player works in it or in its side menu; a click
+    // anywhere else leaves the building.
+    if (wasOpen && !IsClickInBuilding(x, y)) CParchmentBase::CloseTopmost();
 }
 
 void CGameScreen::SelectShipsOfMenu(uint32_t group) {

@@ -1,8 +1,9 @@
 #pragma once
-// What the side menus of the buildings share: a column of check buttons below the building's
-// headline, copies of one of the hub's standard buttons. The buttons belong to the active
-// screen while the menu shows; each has its state entry as user data, where a check button
-// keeps its checked flag.
+// What the side menus of the buildings share: the building's headline over a column of check
+// buttons, copies of one of the hub's standard buttons. The buttons belong to the active screen
+// while the menu shows; each has its state entry as user data, where a check button keeps its
+// checked flag. A menu with a building screen opens the screen, the hanging interior picture
+// and the interior music with itself, and shows the screen's page of the button chosen.
 #include <cstdint>
 #include <vector>
 
@@ -10,20 +11,42 @@
 #include "2DLib/TextEntry.h"
 #include "sidemenus/SideMenuBase.h"
 
+class CBuildingScreen;
+
 inline constexpr uint8_t kNoActiveButton = 255;
+inline constexpr int32_t kHeadlineFont = 3;
+inline constexpr uint32_t kHeadlineLight = 0xFFEFD7C0u;
+inline constexpr uint32_t kHeadlineInk = 0xFF000000u;
+
+// The idle animations' chance test: passes when rand() / 32768 lies above the threshold. Our
+// own C library generator, never the simulation's, so idle pictures change no game state.
+bool IdleChance(float threshold);
+// The font height of a font of the global table, 0 when it is missing.
+int32_t FontHeight(int32_t font);
+// The headline of a side menu, centred on `centreX`: a light copy one pixel lower right first.
+void DrawMenuHeadline(int32_t dest, const char* text, int32_t centreX, int32_t top);
 
 class CBuildingSideMenu : public CMenuBase {
 public:
     // `captions`: one per button, in index order; `templateButton`: the standard button the
-    // buttons copy (4 for page buttons, 0 for the small "-" and "+"); `headline`: the first
-    // row depends on the headline font's height.
-    CBuildingSideMenu(std::vector<const char*> captions, int32_t templateButton, bool headline);
+    // buttons copy; `headline`: the first row depends on the headline font's height.
+    CBuildingSideMenu(std::vector<const char*> captions, int32_t templateButton, bool headline,
+                      const char* title = "");
     ~CBuildingSideMenu() override;
 
     bool Load(const char* file, int32_t number) override;
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void Update() override;
+    void RenderToScrollTexture() override;
+    void Close() override;
+    void Open() override;
+    void OnClosed() override;
+    void OnOpened() override;
+    // The buttons follow the side-menu area.
+    void Relayout() override;
 
     // The next Open lays the buttons out anew.
-    bool InvalidateLayout();
+    virtual bool InvalidateLayout();
     void ReleaseButtons();
     void ReleaseControls();
 
@@ -31,12 +54,38 @@ public:
     CQuorlenButton& GetButton(int32_t i) { return m_buttons[static_cast<size_t>(i)]; }
     uint16_t GetHeadlineHeight() const { return m_headlineHeight; }
     uint8_t GetActiveButton() const { return m_activeButton; }
+    void SetActiveButton(uint8_t button) { m_activeButton = button; }
     bool IsLaidOut() const { return m_laidOut; }
+    bool IsPopupOwned() const { return m_popupOwned; }
+    // The buttons that take part and their rows, in screen coordinates.
+    int32_t GetFirstRowY() const { return FirstRowY(m_pos.y); }
+    int32_t GetRowStep() const { return RowStep(); }
 
 protected:
+    // The menu's building screen; none for the menus that show their own information.
+    virtual CBuildingScreen* Screen() const { return nullptr; }
+    // The interior picture's set and the interior music's title; -1 for none.
+    virtual int32_t SetNumber() const { return -1; }
+    virtual void StartOpeningAnims() {}
+    virtual void IdleAnims() {}
+    virtual bool TakesPart(int32_t /*button*/) const { return true; }
+    virtual int32_t FirstRowY(int32_t top) const;
+    virtual int32_t RowStep() const;
+    // Menus with rules of their own enable their buttons themselves.
+    virtual bool HasEnablingRules() const { return false; }
+    virtual bool AutoCloses() const { return true; }
+    virtual bool CanChoose() const { return true; }
+    // The page the screen shows for a button.
+    virtual void ShowPageOf(int32_t button);
+    virtual const char* Headline() const { return m_title; }
+    // Close other parchments, the picture, the music and the screen.
+    void OpenInterior();
+    void LayoutButtons(int32_t left, int32_t top, bool attach);
+
     std::vector<const char*> m_captions;
     int32_t m_template;
     bool m_usesHeadline;
+    const char* m_title;
     std::vector<CQuorlenButton> m_buttons;
     std::vector<CTextEntry> m_states;
     uint16_t m_headlineHeight = 0;

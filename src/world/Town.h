@@ -186,6 +186,8 @@ public:
     uint32_t GetCouncillorVotePrice(uint32_t merchant, uint32_t member) const;
     // Whether a price carried by a command is one GetCouncillorVotePrice can give now.
     bool IsValidCouncillorVotePrice(uint32_t merchant, uint32_t member, int32_t price) const;
+    // The least GetCouncillorVotePrice can give now; 0x7FFFFFFF for a bad merchant or member.
+    int32_t GetLowestCouncillorVotePrice(uint32_t merchant, uint32_t member) const;
     // The purchase of a vote, run by its command: false (nothing changed) for a price out of
     // range or a merchant who cannot pay it.
     bool BuyCouncillorVote(uint32_t merchant, uint32_t member, int32_t price);

@@ -320,6 +320,14 @@ uint32_t CTown::GetCouncillorVotePrice(uint32_t merchant, uint32_t member) const
     return price;
 }
 
+int32_t CTown::GetLowestCouncillorVotePrice(uint32_t merchant, uint32_t member) const {
+    const CMerchant* m = MerchantOf(merchant);
+    if (!m || member > 3) return 0x7FFFFFFF;
+    static const int32_t kStageFactor[8] = {0, 1, 2, 3, 5, 7, 10, 15};
+    const int32_t d = kStageFactor[std::min<uint8_t>(m->GetHomeTownRank(), 7)];
+    return (d * 2000 + 8000) * (boughtVotes[member] < g_World.merchantCount ? 2 : 1);
+}
+
 bool CTown::IsValidCouncillorVotePrice(uint32_t merchant, uint32_t member, int32_t price) const {
     const CMerchant* m = MerchantOf(merchant);
     if (!m || member > 3 || price <= 0) return false;

@@ -207,7 +207,7 @@ TEST_F(OfficeCommandsTest, BribesBuyAtMostTwoSeats) {
 
     M(2).cash = 10;
     const std::vector<uint8_t> before = StateBytes();
-    Run(MakeAcceptBribeCommand(2, 1, price + 1, 1)); // not a price the councillor asks
+    Run(MakeAcceptBribeCommand(2, 1, T(1).GetLowestCouncillorVotePrice(1, 2) - 1, 1)); // below any asking price
     Run(MakeAcceptBribeCommand(4, 1, price, 1));
     Run(MakeAcceptBribeCommand(2, 1, price, 4));
     Run(MakeAcceptBribeCommand(2, 2, validPrice(2), 1)); // short of cash

@@ -550,7 +550,7 @@ TEST_F(TradeCommandsTest, KontorSettings) {
     Run(MakeKontorLimitsCommand(2000, -120, kontorIndex, GOOD_GRAIN));
     EXPECT_EQ(k.stockLimit[GOOD_GRAIN], 2000);
     EXPECT_EQ(k.tradeSetting[GOOD_GRAIN], -120);
-    EXPECT_EQ(M(0).tradePriceA[GOOD_GRAIN][REMEMBERED_SELL], 120);
+    EXPECT_EQ(M(0).tradePriceA[GOOD_GRAIN][REMEMBERED_BUY], 120);
     EXPECT_EQ(k.tradeFlags & 1, 1);
     Run(MakeKontorLimitsCommand(0, 0, kontorIndex, GOOD_GRAIN));
     EXPECT_EQ(k.tradeFlags & 3, 0);

@@ -244,7 +244,9 @@ TEST_F(GameScreenObjectsTest, SideMenusFillTheAreaAndTheShipMenuStartsCurrent) {
     EXPECT_EQ(g_pSideMenu_TownGate->GetButtonCount(), 8);
     EXPECT_STREQ(g_pSideMenu_Kontor->GetButton(6).GetTextPtr(), "Move");
     EXPECT_EQ(g_pSideMenu_Kontor->GetButton(0).GetType(), kButtonCheck);
-    EXPECT_EQ(g_pSideMenu_Warehouse->GetButtonCount(), 0);
+    // The warehouse menu has no page buttons: it shows its own lines only.
+    EXPECT_EQ(dynamic_cast<CBuildingSideMenu*>(static_cast<CMenuBase*>(g_pSideMenu_Warehouse)), nullptr);
+    EXPECT_FALSE(g_pSideMenu_Warehouse->GetDemolish().IsVisible());
 
     // A later display mode moves the area; every menu follows it.
     hbar.SetPosition(hbar.GetX(), hbar.GetY() + 20, 0);

@@ -327,8 +327,8 @@ void ExecuteAcceptBribe(GameCommand& c) {
     CMerchant* m = MerchantAt(merchant);
     CTown* t = TownAt(c.params[3]);
     if (!m || !t || seat >= kSeatCount) return;
-    // Only a price the councillor can ask, and only money the merchant has.
-    if (!t->IsValidCouncillorVotePrice(merchant, seat, bribe) || bribe > m->cash) return;
+    // Any offer from the least the councillor can ask now up to the money the merchant has.
+    if (bribe <= 0 || bribe < t->GetLowestCouncillorVotePrice(merchant, seat) || bribe > m->cash) return;
     m->cash -= bribe;
     m->totalMiscExpenses += bribe;
     m->AddDonationReputation(c.params[3], static_cast<float>(bribe));

@@ -600,7 +600,7 @@ void ExecuteKontorLimits(GameCommand& command) {
     k->tradeSetting[good] = value;
     if (value != 0) {
         const int64_t magnitude = std::min<int64_t>(std::llabs(static_cast<int64_t>(value)), 0xFFFF);
-        const uint32_t which = value < 0 ? REMEMBERED_SELL : REMEMBERED_BUY;
+        const uint32_t which = value < 0 ? REMEMBERED_BUY : REMEMBERED_SELL;
         owner->tradePriceA[good][which] = static_cast<int16_t>(static_cast<uint16_t>(magnitude));
         k->tradeFlags |= 1;
     }

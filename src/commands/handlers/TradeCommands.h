@@ -12,9 +12,10 @@
 constexpr int32_t SMITHY_TOWN_STOCK_CAP = 1000000000;
 // Smithy item kinds 0..5 are ship weapons; any kind from here on means hand weapons.
 constexpr uint32_t SMITHY_HAND_WEAPONS = 6;
-// The merchant's remembered automatic-trade values per good: [0] the sell value, [1] the buy value.
-constexpr uint32_t REMEMBERED_SELL = 0;
-constexpr uint32_t REMEMBERED_BUY = 1;
+// The merchant's remembered automatic-trade limits per good: [0] the buy limit (written by a
+// negative setting), [1] the sell limit.
+constexpr uint32_t REMEMBERED_BUY = 0;
+constexpr uint32_t REMEMBERED_SELL = 1;
 
 void ExecuteShipSell(GameCommand& command);             // 1
 void ExecuteShipBuy(GameCommand& command);              // 2
@@ -134,7 +135,7 @@ inline GameCommand MakeProductivityCommand(uint16_t merchant, uint16_t town, uin
                                            uint32_t percent) {
     return command_detail::Make(CMD_PRODUCTIVITY, merchant, town, business, percent);
 }
-// 91: A reserve, B trade value (negative: sell), C kontor index, D good.
+// 91: A reserve, B trade value (negative: buy up to -B, positive: sell from B), C kontor index, D good.
 inline GameCommand MakeKontorLimitsCommand(int32_t reserve, int32_t value, uint32_t kontor, uint32_t good) {
     return command_detail::Make(CMD_KONTOR_LIMITS, static_cast<uint32_t>(reserve),
                                 static_cast<uint32_t>(value), kontor, good);

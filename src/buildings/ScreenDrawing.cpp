@@ -1,0 +1,64 @@
+#include "buildings/ScreenDrawing.h"
+
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/RynFont.h"
+#include "2DLib/TextBlock.h"
+#include "2DLib/TextureList.h"
+#include "gamescreen/TextBlockView.h"
+#include "world/Goods.h"
+
+int32_t UnitSymbol(uint32_t good) {
+    return IsBarrelGood(good) ? kBarrelSymbolTexture : kLoadSymbolTexture;
+}
+
+int32_t CoinSymbol() {
+    return kCurrencySymbolTexture;
+}
+
+void ScreenText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, uint32_t colour,
+                int32_t align) {
+    const CRynFont* f = GetFont(font);
+    if (!f || !text) return;
+    const uint32_t previous = ryn_SetConstantColor(colour);
+    f->DrawText(dest, x, y, text, align);
+    ryn_SetConstantColor(previous);
+}
+
+int32_t ScreenPicture(int32_t number, int32_t index, int32_t x, int32_t y) {
+    uint32_t texture = 0;
+    TextureRect r{0, 0, 0, 0};
+    if (!number || !g_TextureList.GetPiece(number, index, &texture, &r) || !texture) return 0;
+    const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFFu);
+    const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_DrawBitmapRect(r.x, r.y, x, y, r.width, r.height);
+    ryn_SetRenderSource(previousSource);
+    ryn_SetConstantColor(previousColour);
+    return r.width;
+}
+
+int32_t PictureWidth(int32_t number, int32_t index) {
+    TextureRect r{0, 0, 0, 0};
+    return g_TextureList.GetPiece(number, index, nullptr, &r) ? r.width : 0;
+}
+
+void ScreenAmount(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, int32_t symbol,
+                  uint32_t colour) {
+    ScreenText(dest, font, x, y, text, colour, RYN_TEXT_RIGHT);
+    if (symbol) ScreenPicture(symbol, 0, x + 2, y);
+}
+
+int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint32_t colour) {
+    if (!text || width <= 0) return y;
+    CTextBlockView view;
+    return view.Draw(text, x, y, width, colour);
+}
+
+const char* GoodName(uint32_t good) {
+    return good < static_cast<uint32_t>(kGoodCount) ? g_goods[good].name : "";
+}
+
+const char* MonthAbbreviation(int32_t month) {
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return month >= 1 && month <= 12 ? kMonths[month - 1] : "";
+}

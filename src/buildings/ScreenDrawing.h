@@ -1,0 +1,27 @@
+#pragma once
+// Drawing habits the building screens and menus share: black text in the fonts of the font
+// table, numbers right-aligned at a column's edge and followed by their amount symbol.
+#include <cstdint>
+
+inline constexpr uint32_t kScreenInk = 0xFF000000u;
+inline constexpr uint32_t kScreenRed = 0xFF960000u;
+inline constexpr int32_t kRowHeight = 20;
+
+// The symbol of a good's counting unit: barrel or load.
+int32_t UnitSymbol(uint32_t good);
+int32_t CoinSymbol();
+// Text of one font in a colour; `align` is a text mode (left, right, centre).
+void ScreenText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text,
+                uint32_t colour = kScreenInk, int32_t align = 1);
+// A number right-aligned at x, then its symbol (0 for none) drawn from x in white.
+void ScreenAmount(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, int32_t symbol,
+                  uint32_t colour = kScreenInk);
+// A marked-up text laid out to a width; answers the y below it.
+int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint32_t colour = kScreenInk);
+// A texture-list picture in white; answers its width (0 when missing).
+int32_t ScreenPicture(int32_t number, int32_t index, int32_t x, int32_t y);
+int32_t PictureWidth(int32_t number, int32_t index = 0);
+// The lower-case name of a good, "" out of range.
+const char* GoodName(uint32_t good);
+// "Jan" to "Dec" for months 1 to 12.
+const char* MonthAbbreviation(int32_t month);
