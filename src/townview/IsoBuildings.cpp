@@ -337,39 +337,17 @@ bool CIsoBuilding::Load(const char* fileName) {
 }
 
 int32_t CIsoBuilding::GetBuiltHeight() const {
-    const CIsoGraphic* g = GetGraphic();
-    if (!g) return 0;
-    if (state != 2 || total <= 0) return g->sprite[3];
-    // A rising building: the lower part first, at least a fifth of it from the start.
-    const int32_t h = g->sprite[3];
-    const int32_t d = std::clamp(done, 0, total);
-    return h / 5 + (h - h / 5) * d / total;
+    return BuiltRows(GetGraphic());
 }
 
 void CIsoBuilding::DrawStrip(int32_t x, int32_t y, int32_t i) {
-    const CIsoGraphic* g = GetGraphic();
-    if (!g || i < 0 || static_cast<size_t>(i) >= g->strips.size() || !g->texture) return;
-    if (state != 2) {
-        CIsoObject::DrawStrip(x, y, i);
-        return;
-    }
-    const IsoRect& s = g->strips[static_cast<size_t>(i)];
-    const int32_t cut = g->sprite[3] - GetBuiltHeight();
-    const int32_t h = s.h - cut;
-    if (h <= 0) return;
-    const int32_t left = i < g->tilesW ? x : x + s.w;
-    const uint32_t colour = ryn_GetConstantColor();
-    // Unfinished work shows in the timber's brown.
-    const uint32_t previousColour = ryn_SetConstantColor((colour & 0xFF000000u) | 0x00C8B496u);
-    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->texture));
-    ryn_DrawBitmapRect(s.x, s.y + cut, left, y - h, s.w, h);
-    ryn_SetRenderSource(previous);
-    ryn_SetConstantColor(previousColour);
+    if (CBuildState::Draw(GetGraphic(), i, x, y)) return;
+    CIsoObject::DrawStrip(x, y, i);
 }
 
 void CIsoBuilding::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
-    if (g && state != 2) ::DrawPlayers(m_players, *g, x, y, strip);
+    if (g && CBuildState::GetBuildPhase() == 0) ::DrawPlayers(m_players, *g, x, y, strip);
 }
 
 void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
@@ -378,19 +356,18 @@ void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
 
 void CIsoBuilding::Update(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
+    if (CBuildState::Update(x, y, strip, g)) return;
     if (!g || m_players.empty()) return;
     StepPlayers(m_players, *g, x, y, strip, IsAnimating(), g_FrameClock.frameTotal);
 }
 
-void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t) {
-    done = d;
-    total = t;
-    state = t > 0 && d < t ? 2 : 0;
-    Invalidate(x, y);
+void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
+    CBuildState::SetProgress(d, t, x, y, flag, *this, GetGraphic());
 }
 
 bool CIsoBuilding::IsAnimating() const {
-    if (!g_pLightningView || !g_pLightningView->BuildingEffects() || state == 2) return false;
+    if (!g_pLightningView || !g_pLightningView->BuildingEffects() || CBuildState::GetBuildPhase() != 0)
+        return false;
     if (workingBusiness < 0) return true;
     // A workshop shows its work only on the days its owner's business ran there, and in a
     // town that counts only what lies inside the wall, only inside it.
@@ -401,6 +378,46 @@ bool CIsoBuilding::IsAnimating() const {
         return false;
     const CTown& t = g_World.towns[town];
     return !(t.flags & 16) || t.plotMap.IsInsideWall(plotX, plotY);
+}
+
+// ---- houses ----
+
+bool CHouse::ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) {
+    const uint8_t* q = p;
+    int32_t type = 0;
+    if (end - q < 4) return false;
+    type = static_cast<int32_t>(uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 |
+                                uint32_t(q[3]) << 24);
+    if (type != 3 && type != 4) return CIsoBuilding::ReadBlock(p, end, g);
+    q += 4;
+    // Every house file carries the clips; the last one read is the one used.
+    CAnimFrameSet clip;
+    if (!clip.Read(q, end, g.mainTexture, 0)) return false;
+    (type == 3 ? FireClipA : FireClipB) = std::move(clip);
+    p = q;
+    return true;
+}
+
+void CHouse::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
+    if (flag && table) {
+        const uint8_t sub = GetHouseSubVariant(this);
+        const size_t first = static_cast<size_t>(look) - (sub <= 2 ? sub : 0);
+        CIsoGraphic* own = GetGraphicMutable();
+        const CIsoGraphic* row = first < table->size() ? &(*table)[first] : nullptr;
+        // A look without a site borrows the one of the row's first stage, standing on the
+        // same ground line.
+        if (own && row && !own->hasFrameSet1 && row->hasFrameSet1 && row != own) {
+            own->frameSet1 = row->frameSet1;
+            own->frameSet1Mask = row->frameSet1Mask;
+            own->hasFrameSet1 = true;
+            own->frameSet1.offY = static_cast<int16_t>(own->frameSet1.offY + own->sprite[3] - row->sprite[3]);
+        }
+        if (d <= 44 && sub != 0 && sub <= 2 && row && row->IsLoaded()) {
+            Invalidate(x, y);
+            look = static_cast<uint8_t>(first);
+        }
+    }
+    CIsoBuilding::SetProgress(d, t, x, y, flag);
 }
 
 // ---- variant buildings ----
@@ -464,7 +481,9 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
         if (type == 6 || type == 10 || type == 55 || type == 18) s->needParams = 2;
         return s;
     }
-    CIsoBuilding* b = IsVariantType(type) ? new CIsoVariantBuilding() : new CIsoBuilding();
+    CIsoBuilding* b = IsVariantType(type)                        ? new CIsoVariantBuilding()
+                      : (type == 42 || type == 80 || type == 81) ? new CHouse()
+                                                                 : new CIsoBuilding();
     b->table = &Looks()[type];
     b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);
     b->workingBusiness = WorkingBusiness(type);

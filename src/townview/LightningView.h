@@ -12,6 +12,8 @@
 
 #include "2DLib/Drawable.h"
 
+struct AilSample;
+class CCreature;
 class CIsoObject;
 class CSceneBackground;
 
@@ -36,6 +38,29 @@ struct CreatureCell {
     uint16_t first = 0;
     uint8_t link = 0;
     uint8_t owner = 255;
+};
+
+// A sound the view placed in the scene: where it sounds, its sample and when it ends. The
+// building channels also keep their pending request (type and distance squared).
+struct ViewSoundRecord {
+    int32_t x = 0, y = 0;
+    AilSample* sample = nullptr;
+    uint32_t end = 0;
+    int32_t id = 0;
+    uint8_t inUse = 0;
+    int64_t dist2 = 0;
+};
+inline constexpr int32_t kBuildingChannels = 4;
+inline constexpr int32_t kTileSoundSlots = 10;
+inline constexpr int32_t kShipSoundSlots = 3;
+inline constexpr int32_t kViewSoundRecords = kBuildingChannels + kTileSoundSlots + kShipSoundSlots;
+inline constexpr int32_t kEventSoundRecords = 4;
+
+// The sound settings of the view.
+struct ViewSoundSettings {
+    int32_t listBase = 0, perType = 0, minDist = 0, panDist = 0, volDist = 0;
+    int32_t typeLockTime = 0, channelLockTime = 0;
+    int32_t collapseList = 0, shipSelSound = 0, shipInOutList = 0, churchList = 0;
 };
 
 // The parsed town map file.
@@ -110,6 +135,35 @@ public:
     void FitShoreTiles(int32_t c0, int32_t r0, int32_t c1, int32_t r1);
     CIsoObject* GetObject(uint16_t let) const;
     uint16_t GetBaseCount() const { return m_baseCount; }
+
+    // ---- Figures ----
+    // Makes (unless `figure` is given) a figure of creature `type` and places it at scene
+    // (x, y) in creature slot `slot` (0: the first free one); null when none was made.
+    CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
+                             CCreature* figure = nullptr);
+
+    // ---- Sounds (positions in scene pixels) ----
+    // Pan 0..127 by the horizontal distance from the view's centre, volume 127 at the centre
+    // down to 0 at VolDist.
+    void GetPanVolume(int32_t x, int32_t y, int32_t& pan, int32_t& volume) const;
+    bool PlayTileSound(int32_t x, int32_t y, int32_t id);
+    bool PlayEventSound(int32_t id);
+    // A building of type `type` at scene (x, y) asks to be heard.
+    void RequestBuildingSound(int32_t x, int32_t y, uint32_t type);
+    void PlayBuildingSounds();
+    void UpdateSoundSlots();
+    void PlayShipSound(int32_t x, int32_t y, int32_t offset);
+    void ClearSoundSlots();
+    // Stops the fire sounds of the building whose anchor is the view cell (column, row).
+    void StopBuildingSounds(int32_t column, int32_t row);
+    // Scene position of a view (screen) position.
+    void ViewToScene(int32_t& x, int32_t& y) const;
+    const ViewSoundRecord& GetSoundRecord(int32_t i) const { return m_sounds[static_cast<size_t>(i)]; }
+    const ViewSoundRecord& GetEventRecord(int32_t i) const { return m_eventSounds[static_cast<size_t>(i)]; }
+    uint32_t GetTypeLockTime(uint32_t type) const { return m_typeLock[type % kIsoTypeCount]; }
+    ViewSoundSettings& SoundSettings() { return m_sound; }
+    // Whether the view scrolled since the last frame (the sounds follow it).
+    void SetScrolledThisFrame(bool scrolled) { m_scrolled = scrolled; }
 
     // ---- Coordinates (view cells) ----
     int32_t GetTileW() const { return m_tileW; }
@@ -215,6 +269,15 @@ private:
     bool m_weatherShown = true;
     int32_t m_winterStage = 0;
     CSceneBackground* m_background = nullptr;
+
+    // Sounds.
+    ViewSoundSettings m_sound;
+    std::array<ViewSoundRecord, kViewSoundRecords> m_sounds{};
+    std::array<ViewSoundRecord, kEventSoundRecords> m_eventSounds{};
+    std::array<uint32_t, kIsoTypeCount> m_typeLock{};
+    std::array<uint32_t, kIsoTypeCount> m_channelType{};
+    bool m_scrolled = false;
+    bool m_fewBuildings = false;
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;

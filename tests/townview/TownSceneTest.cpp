@@ -465,3 +465,58 @@ TEST_F(TownSceneTest, ALateFrameMakesTheDueScrollStepsAndNoMore) {
 }
 
 } // namespace
+
+namespace {
+
+// The view's pixels as drawn now.
+std::vector<uint32_t> Grab(CLightningView* view) {
+    ryn_SetClipRect(0, 0, 800, 600);
+    view->Draw(RYN_BACK_BUFFER);
+    RynLockInfo info{};
+    std::vector<uint32_t> out;
+    if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return out;
+    for (int32_t y = view->GetY(); y < view->GetY() + view->GetHeight(); ++y)
+        for (int32_t x = view->GetX(); x < view->GetX() + view->GetWidth(); ++x)
+            out.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u);
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    return out;
+}
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(TownSceneTest, AHouseRisesFromItsSiteAndBurnsWithMovingFlames) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
+    const int32_t c = 20 + view->GetOriginCol(), r = 40 + view->GetOriginRow();
+    view->CenterOnTile(c, r);
+    const std::vector<uint32_t> complete = Grab(view);
+    ASSERT_FALSE(complete.empty());
+
+    // A site with the lower fifth of the house: another picture.
+    view->SetBuildingProgress(20, 40, 30, 100, 0);
+    const std::vector<uint32_t> site = Grab(view);
+    EXPECT_GT(Differing(complete, site), 300u);
+    view->SetBuildingProgress(20, 40, 70, 100, 0);
+    const std::vector<uint32_t> higher = Grab(view);
+    EXPECT_GT(Differing(site, higher), 100u);
+    // Complete again: exactly the finished house.
+    view->SetBuildingProgress(20, 40, 100, 100, 0);
+    EXPECT_EQ(Differing(complete, Grab(view)), 0u);
+
+    // Fire: the house darkens and its flames move from frame to frame.
+    view->SetBuildingProgress(20, 40, 20, 50, 1);
+    const std::vector<uint32_t> burning = Grab(view);
+    EXPECT_GT(Differing(complete, burning), 300u);
+    for (int32_t k = 1; k <= 3; ++k) {
+        g_FrameClock.frameTotal += 200;
+        view->Update();
+    }
+    EXPECT_GT(Differing(burning, Grab(view)), 20u);
+}
+
+} // namespace
