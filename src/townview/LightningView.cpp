@@ -13,6 +13,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/StringTable.h"
 #include "app/OptionsScreen.h"
+#include "app/SoundSystem.h"
 #include "2DLib/RenderWindow.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
@@ -111,6 +112,28 @@ bool CLightningView::LoadSettings(const char* file, int32_t number) {
     m_scrollDelay = std::max(integer("ScrollDelay"), 1);
     m_siteColor = integer("SiteColor");
     m_detectBitmap = integer("DetectBitmap");
+    m_sound.listBase = integer("GebaeudeSoundListBase");
+    m_sound.perType = std::max(integer("SoundsProGebaeude"), 0);
+    m_sound.minDist = std::max(integer("GebaeudeMinDist"), 0);
+    m_sound.panDist = std::max(integer("PanDist"), 0);
+    m_sound.volDist = std::max(integer("VolDist"), 0);
+    m_sound.typeLockTime = std::max(integer("GebaeudeTypLockTime"), 0);
+    m_sound.channelLockTime = std::max(integer("GebaeudeKanalLockTime"), 0);
+    m_sound.collapseList = integer("BuildingCollapseList");
+    m_sound.shipSelSound = integer("ShipSelSoundID");
+    m_sound.shipInOutList = integer("ShipInOutSoundList");
+    m_sound.churchList = integer("ChurchSoundList");
+    if (g_pSoundSystem) {
+        const char* ini = "./scripts/sound.ini";
+        if (m_sound.perType > 0)
+            for (int32_t t = 0; t < kIsoTypeCount; ++t)
+                if (g_pSoundSystem->GetSoundListSize(m_sound.listBase + t * m_sound.perType) == 0)
+                    g_pSoundSystem->LoadSoundList(ini, m_sound.listBase + t * m_sound.perType);
+        for (int32_t list :
+             {m_sound.shipInOutList, m_sound.churchList, m_sound.collapseList, m_sound.shipSelSound})
+            if (list > 0 && g_pSoundSystem->GetSoundListSize(list) == 0)
+                g_pSoundSystem->LoadSoundList(ini, list);
+    }
     // The tile divides every coordinate: a size that is not a tile makes no scene.
     if (m_tileW < 2 || m_tileH < 1 || m_downX < 0 || m_downY < 0) return false;
     return true;
@@ -326,6 +349,7 @@ void CLightningView::Update() {
         m_layoutChanged = false;
     }
     if (!CParchmentBase::IsAnyOpen()) EdgeScroll(now);
+    m_scrolled = m_scrollCol != m_prevCol || m_scrollRow != m_prevRow;
     if (m_scrollCol != m_prevCol || m_scrollRow != m_prevRow) {
         if (m_background)
             m_background->Scroll((m_scrollCol - m_prevCol) * m_tileW, (m_scrollRow - m_prevRow) * m_downY);
@@ -333,6 +357,8 @@ void CLightningView::Update() {
         m_prevRow = m_scrollRow;
     }
     AnimateVisibleObjects();
+    UpdateSoundSlots();
+    if (IsVisible()) PlayBuildingSounds();
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
 }
 
