@@ -217,6 +217,7 @@ void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
         m_background = m_options[2] ? new CScrollingSceneBackground() : new CSceneBackground();
     }
     m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
+    m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     m_weatherShown = WeatherOption() >= 2;
     Redraw(true);
 }
@@ -254,6 +255,7 @@ int32_t CLightningView::ClearScene() {
     m_layers[0].clear();
     m_layers[1].clear();
     m_creatures.clear();
+    m_ripples.Clear();
     for (auto& l : m_spawns)
         l.clear();
     for (auto& p : m_nodes)
@@ -275,6 +277,7 @@ bool CLightningView::IsTownShown() const {
 
 bool CLightningView::SetSize(const Point3& size) {
     const bool result = CDrawable::SetSize(size);
+    m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     if (m_background) m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
     // The scroll stays inside the map for the new size.
     if (m_cols > 0) ScrollTo(m_scrollCol, m_scrollRow);
@@ -353,13 +356,36 @@ void CLightningView::Update() {
     if (m_scrollCol != m_prevCol || m_scrollRow != m_prevRow) {
         if (m_background)
             m_background->Scroll((m_scrollCol - m_prevCol) * m_tileW, (m_scrollRow - m_prevRow) * m_downY);
+        m_ripples.Scroll((m_scrollCol - m_prevCol) * m_tileW,
+                         ((m_scrollRow / 2) - (m_prevRow / 2)) * (m_tileH + 1));
         m_prevCol = m_scrollCol;
         m_prevRow = m_scrollRow;
     }
     AnimateVisibleObjects();
+    StepWater(now);
     UpdateSoundSlots();
     if (IsVisible()) PlayBuildingSounds();
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
+}
+
+void CLightningView::DisturbWater(int32_t x, int32_t y, uint8_t value) {
+    // Full strength would ring for ever at the clamp; such a drop is left out.
+    if (!IsWaterEffectOn() || value == 255) return;
+    m_ripples.Disturb(x - m_sceneX, y - m_sceneY, value);
+}
+
+void CLightningView::StepWater(uint32_t now) {
+    constexpr uint32_t kStep = 40;
+    if (!IsWaterEffectOn() || m_ripples.Width() <= 0) return;
+    if (static_cast<int32_t>(now - m_nextWaterStep) > static_cast<int32_t>(5 * kStep)) m_nextWaterStep = now;
+    const int32_t view[4] = {GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+    for (int32_t k = 0; k < 5 && static_cast<int32_t>(now - m_nextWaterStep) >= 0; ++k) {
+        m_nextWaterStep += kStep;
+        m_ripples.Step();
+        m_ripples.AddDirtyRects(-GetX(), -GetY(), view, [this](int32_t l, int32_t t, int32_t r, int32_t b) {
+            InvalidateSceneRect(RECT{l, t, r, b});
+        });
+    }
 }
 
 void CLightningView::EdgeScroll(uint32_t now) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2DLib/Drawable.h"
+#include "townview/WaterRipples.h"
 
 struct AilSample;
 class CCreature;
@@ -142,6 +143,14 @@ public:
     CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
                              CCreature* figure = nullptr);
 
+    // ---- Water ----
+    bool IsWaterEffectOn() const { return m_options[4] != 0; }
+    // Drops a disturbance at scene (x, y) into the moving water.
+    void DisturbWater(int32_t x, int32_t y, uint8_t value);
+    const CWaterRipples& GetRipples() const { return m_ripples; }
+    // Steps the water at its fixed rate (at most five steps a frame) and marks what moved.
+    void StepWater(uint32_t now);
+
     // ---- Sounds (positions in scene pixels) ----
     // Pan 0..127 by the horizontal distance from the view's centre, volume 127 at the centre
     // down to 0 at VolDist.
@@ -269,6 +278,10 @@ private:
     bool m_weatherShown = true;
     int32_t m_winterStage = 0;
     CSceneBackground* m_background = nullptr;
+
+    // Water.
+    CWaterRipples m_ripples;
+    uint32_t m_nextWaterStep = 0;
 
     // Sounds.
     ViewSoundSettings m_sound;
