@@ -194,8 +194,8 @@ bool CBuildState::Update(int32_t x, int32_t y, int32_t strip, const CIsoGraphic*
                                    left + (w >= 4 ? r % (w / 4) : 0) - w / 8;
                 const int32_t sy = ay + g_pLightningView->GetSceneOriginY() + look->frameSet1.offY - s->h -
                                    s->y + y - (h >= 10 ? r % (h / 10) : 0) - g_pLightningView->GetY();
-                g_pLightningView->SpawnCreature(sx, sy, 18, static_cast<uint32_t>((h & ~3) * 16384 + 0x24),
-                                                32);
+                g_pLightningView->SpawnCreature(sx << 16, sy << 16, 18,
+                                                static_cast<uint32_t>((h & ~3) * 16384 + 0x24), 32);
             }
         }
         const int32_t perFrame = FireClipA.header.empty() ? 100 : std::max(FireClipA.header[0], 1);

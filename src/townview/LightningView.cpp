@@ -256,6 +256,7 @@ int32_t CLightningView::ClearScene() {
     m_layers[1].clear();
     m_creatures.clear();
     m_ripples.Clear();
+    DropPopulation();
     for (auto& l : m_spawns)
         l.clear();
     for (auto& p : m_nodes)
@@ -363,6 +364,8 @@ void CLightningView::Update() {
     }
     AnimateVisibleObjects();
     StepWater(now);
+    PopulationStep();
+    SpawnOfficial();
     UpdateSoundSlots();
     if (IsVisible()) PlayBuildingSounds();
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();

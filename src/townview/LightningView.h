@@ -143,6 +143,22 @@ public:
     CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
                              CCreature* figure = nullptr);
 
+    // ---- Townsfolk (decisions on the world's numbers; the figures are made by SpawnCreature) ----
+    void PopulateTown();
+    void PlaceTownFixtures();
+    void PopulationStep();
+    void SpawnOfficial();
+    // A cell of spawn list `list` (0 outside, 1 inside the wall) where a figure may stand;
+    // `away`: more than 50 pixels outside the view.
+    bool FindSpawnPoint(int32_t& column, int32_t& row, int32_t list, bool away, bool walker);
+    // Whether a figure may step onto view cell (column, row); walker flag 255 keeps citizens
+    // off type-40 ground.
+    bool CanEnterTile(int32_t column, int32_t row, uint8_t walker) const;
+    // Figures of each citizen kind in town, arriving and leaving, and the children shown.
+    size_t CountWalkers(int32_t kind, int32_t range) const;
+    size_t CountChildren() const { return m_children.size(); }
+    int32_t CountRats() const { return m_rats; }
+
     // ---- Water ----
     bool IsWaterEffectOn() const { return m_options[4] != 0; }
     // Drops a disturbance at scene (x, y) into the moving water.
@@ -278,6 +294,20 @@ private:
     bool m_weatherShown = true;
     int32_t m_winterStage = 0;
     CSceneBackground* m_background = nullptr;
+
+    // Townsfolk.
+    struct WalkerKind {
+        std::vector<CCreature*> ranges[3]; // in town, arriving, leaving
+        uint32_t nextArrival = 0, nextDeparture = 0, nextOther = 0;
+    };
+    std::array<WalkerKind, 4> m_walkers{};
+    std::vector<CCreature*> m_children;
+    int32_t m_rats = 0;
+    uint32_t m_nextPopulationStep = 0;
+    uint32_t m_nextOfficial = 0;
+    void DropPopulation();
+    // Scene position (16.16) of a view cell's centre.
+    void CellFigurePos(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
 
     // Water.
     CWaterRipples m_ripples;

@@ -236,6 +236,10 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     UpdateSceneOrigin();
     m_prevCol = m_scrollCol;
     m_prevRow = m_scrollRow;
+    if (town) {
+        PopulateTown();
+        PlaceTownFixtures();
+    }
 }
 
 // ---- objects ----
@@ -518,7 +522,7 @@ void CLightningView::ShowBuildingCollapse(uint32_t column, uint32_t row) {
                 const int32_t px = ViewRandom().Next() % std::max(m_tileW, 1);
                 const int32_t py = ViewRandom().Next() % std::max(m_tileH + 1, 1);
                 if (DetectCode(px + 1, py + 1) <= 224) continue;
-                SpawnCreature(sx - m_downX + px, sy - m_downY + py, 18, 36, 32);
+                SpawnCreature((sx - m_downX + px) << 16, (sy - m_downY + py) << 16, 18, 36, 32);
                 ++n;
             }
             StepTile(rc, rr, 224);

@@ -212,7 +212,8 @@ void CWaterRipples::Render(uint8_t* pixels, int32_t ox, int32_t oy, const int32_
                 const int32_t dx = 2 * Div(hr - h, 4), dy = Div(hd - h, 2);
                 const uint8_t* src = base + m_xTable[static_cast<size_t>(255 + vx + dx)] +
                                      m_yTable[static_cast<size_t>(255 + vy + dy)];
-                uint8_t* dst = pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * 4;
+                uint8_t* dst =
+                    pixels + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * 4;
                 const int32_t shade = hd - h;
                 const uint8_t b0 = clamp[src[0] - shade], b1 = clamp[src[1] - shade],
                               b2 = clamp[src[2] - shade];

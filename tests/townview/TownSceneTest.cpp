@@ -15,6 +15,9 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "townview/TownPopulation.h"
+#include "commands/ByteStream.h"
+#include "2DLib/FrameClock.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/TownConstructionSupport.h"
 
@@ -517,6 +520,61 @@ TEST_F(TownSceneTest, AHouseRisesFromItsSiteAndBurnsWithMovingFlames) {
         view->Update();
     }
     EXPECT_GT(Differing(burning, Grab(view)), 20u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, SpawnPointsLieOnFreeGroundOnTheirSideOfTheWall) {
+    const CTown& town = g_World.towns[0];
+    for (int32_t list : {0, 1})
+        for (bool away : {false, true})
+            for (int32_t k = 0; k < 20; ++k) {
+                int32_t c = -1, r = -1;
+                if (!view->FindSpawnPoint(c, r, list, away, true)) continue;
+                const int32_t px = c - view->GetOriginCol(), py = r - view->GetOriginRow();
+                const bool inside =
+                    town.plotMap.IsInGrid(px, py) &&
+                    (town.plotMap.cells[static_cast<size_t>(town.plotMap.CellIndex(px, py))] & 0x80);
+                EXPECT_EQ(inside, list == 1) << c << "," << r;
+                EXPECT_TRUE(view->CanEnterTile(c, r, 255)) << c << "," << r;
+                const IsoCell* building = view->Cell(1, c, r);
+                ASSERT_TRUE(building);
+                EXPECT_EQ(building->let, 0) << c << "," << r;
+                if (away) {
+                    int32_t x, y;
+                    view->TileToScreen(c, r, x, y);
+                    const int32_t sx = view->GetSceneOriginX(), sy = view->GetSceneOriginY();
+                    const bool outside = x < sx - 50 || x > sx + view->GetWidth() + 50 || y < sy - 50 ||
+                                         y > sy + view->GetHeight() + 50;
+                    EXPECT_TRUE(outside) << c << "," << r;
+                }
+            }
+    // Off the map, out of a list's range: no point.
+    int32_t c, r;
+    EXPECT_FALSE(view->FindSpawnPoint(c, r, 5, false, true));
+    EXPECT_FALSE(view->CanEnterTile(-1, 0, 0));
+}
+
+TEST_F(TownSceneTest, EnteringAndPopulatingATownLeavesTheWorldUnchanged) {
+    g_World.towns[0].flags |= kCrisisPlague;
+    g_World.towns[0].classes[2] = 1234;
+    ByteWriter before, after;
+    g_World.Save(before);
+    const int32_t population = g_World.towns[0].population;
+    const uint32_t flags = g_World.towns[0].flags;
+    view->EnterTown(0, true, false, true, false);
+    for (int32_t k = 0; k < 20; ++k) {
+        g_FrameClock.frameTotal += 1600;
+        view->Update();
+    }
+    view->ClearScene();
+    g_World.Save(after);
+    EXPECT_EQ(before.Data(), after.Data());
+    EXPECT_EQ(g_World.towns[0].population, population);
+    EXPECT_EQ(g_World.towns[0].flags, flags);
+    EXPECT_EQ(view->CountChildren(), 0u);
 }
 
 } // namespace
