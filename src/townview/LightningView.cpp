@@ -219,6 +219,7 @@ void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
     m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
     m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     m_weatherShown = WeatherOption() >= 2;
+    UpdateAtmosphere(true);
     Redraw(true);
 }
 
@@ -257,6 +258,9 @@ int32_t CLightningView::ClearScene() {
     m_creatures.clear();
     m_ripples.Clear();
     DropPopulation();
+    ResetAtmosphere();
+    m_weather = 0;
+    m_stateWord = 0;
     for (auto& l : m_spawns)
         l.clear();
     for (auto& p : m_nodes)
@@ -364,6 +368,7 @@ void CLightningView::Update() {
     }
     AnimateVisibleObjects();
     StepWater(now);
+    StepAtmosphere(now);
     PopulationStep();
     SpawnOfficial();
     UpdateSoundSlots();

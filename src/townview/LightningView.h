@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2DLib/Drawable.h"
+#include "townview/TownAtmosphere.h"
 #include "townview/WaterRipples.h"
 
 struct AilSample;
@@ -159,6 +160,18 @@ public:
     size_t CountChildren() const { return m_children.size(); }
     int32_t CountRats() const { return m_rats; }
 
+    // ---- Weather and light ----
+    // The shown town's weather byte (bit 0 fog, 1 rain, 2 snow) and state word (bit 3 dark).
+    void ShowWeather(uint8_t weather, uint32_t state, bool immediate = false);
+    void UpdateAtmosphere(bool immediate);
+    void ResetAtmosphere();
+    // Weather particles and ambient birds are figures: made by the figure code.
+    void SetWeatherParticles(int32_t count, bool removeSurplus);
+    void SpawnAmbientBirds();
+    int32_t GetAtmosphereMode() const { return m_atmoMode; }
+    const AtmosphereColours& GetAtmosphereColours() const { return m_colours; }
+    int32_t GetWeatherParticleCount() const { return m_particleCount; }
+
     // ---- Water ----
     bool IsWaterEffectOn() const { return m_options[4] != 0; }
     // Drops a disturbance at scene (x, y) into the moving water.
@@ -223,9 +236,9 @@ public:
     void Redraw(bool full);
     void SetWinterStage(int32_t stage);
     int32_t GetWinterStage() const { return m_winterStage; }
-    // Weather the hub's ambience follows: the view draws no rain and no tinted sky yet.
-    bool IsRainShown() const { return false; }
-    bool IsAtmosphereTinted() const { return false; }
+    // Weather the hub's ambience follows.
+    bool IsRainShown() const;
+    bool IsAtmosphereTinted() const { return (m_colours.current[0] >> 24) != 0; }
     bool IsLayoutChanged() const { return m_layoutChanged; }
 
     // ---- Input ----
@@ -308,6 +321,18 @@ private:
     void DropPopulation();
     // Scene position (16.16) of a view cell's centre.
     void CellFigurePos(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
+
+    // Weather and light.
+    uint8_t m_weather = 0;
+    uint32_t m_stateWord = 0;
+    int32_t m_atmoMode = 0;
+    bool m_atmoRain = false;
+    int32_t m_particleCount = 0;
+    AtmosphereColours m_colours;
+    uint32_t m_nextTintStep = 0;
+    int32_t m_sweepDone = -1; // rows of the running sweep invalidated; -1 none
+    uint32_t m_sweepStart = 0;
+    void StepAtmosphere(uint32_t now);
 
     // Water.
     CWaterRipples m_ripples;

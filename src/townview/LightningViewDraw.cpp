@@ -101,6 +101,14 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
             }
         }
     }
+    // Night, rain and fog tint the scene.
+    if (m_cols > 0 && (m_colours.current[0] >> 24) != 0) {
+        const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_MULTIPLY);
+        ryn_SetConstantColor(m_colours.current[0]);
+        ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
+        ryn_SetBlendMode(blend);
+        ryn_SetConstantColor(0xFFFFFFFF);
+    }
     // The building being placed, under the pointer, in its tint.
     if (m_placeLet && m_placeCol >= 0) {
         if (CIsoObject* o = GetObject(m_placeLet)) {

@@ -5,3 +5,9 @@
 CCreature* CLightningView::SpawnCreature(int32_t, int32_t, int, uint32_t, int, int, CCreature*) {
     return nullptr;
 }
+
+void CLightningView::SetWeatherParticles(int32_t count, bool) {
+    m_particleCount = count < 0 ? 0 : count > 50 ? 50 : count;
+}
+
+void CLightningView::SpawnAmbientBirds() {}

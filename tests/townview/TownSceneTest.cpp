@@ -578,3 +578,42 @@ TEST_F(TownSceneTest, EnteringAndPopulatingATownLeavesTheWorldUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+int64_t Brightness(const std::vector<uint32_t>& p) {
+    int64_t sum = 0;
+    for (uint32_t v : p)
+        sum += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+    return sum;
+}
+
+TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {
+    view->Update(); // the season's looks
+    const int64_t day = Brightness(Grab(view));
+    view->ShowWeather(0, kStateDark, true);
+    EXPECT_EQ(view->GetAtmosphereMode(), ATMO_DARK);
+    EXPECT_TRUE(view->IsAtmosphereTinted());
+    const int64_t night = Brightness(Grab(view));
+    EXPECT_LT(night, day * 8 / 10);
+    // Daybreak fades: after one step the scene is still darker than by day, and the tint
+    // reaches clear in 200-ms steps.
+    view->ShowWeather(0, 0);
+    g_FrameClock.frameTotal += 200;
+    view->Update();
+    EXPECT_TRUE(view->IsAtmosphereTinted());
+    const uint32_t alpha = view->GetAtmosphereColours().current[0] >> 24;
+    int32_t frames = 0;
+    for (; frames < 5000 && view->IsAtmosphereTinted(); ++frames) {
+        g_FrameClock.frameTotal += 20;
+        view->Update();
+    }
+    // About 80 steps of 200 ms.
+    EXPECT_GT(frames, 60 * 10);
+    EXPECT_GT(alpha, 0u);
+    EXPECT_FALSE(view->IsAtmosphereTinted());
+    // As by day, but for the chimneys' smoke that moved meanwhile.
+    EXPECT_NEAR(static_cast<double>(Brightness(Grab(view))), static_cast<double>(day), day * 0.002);
+}
+
+} // namespace
