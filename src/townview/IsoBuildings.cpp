@@ -5,6 +5,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
+#include "townview/BuildingEffects.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -420,6 +421,18 @@ void CHouse::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t fla
     CIsoBuilding::SetProgress(d, t, x, y, flag);
 }
 
+// ---- gates ----
+
+void CTownGate::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
+    if (flag) {
+        CIsoBuilding::SetProgress(d, t, x, y, flag);
+        return;
+    }
+    int32_t pd, pt;
+    BuildingEffects::GatePartProgress(Part(), d, t, pd, pt);
+    CIsoBuilding::SetProgress(pd, pt, x, y, 0);
+}
+
 // ---- variant buildings ----
 
 const CIsoGraphic* CIsoVariantBuilding::GetGraphic() const {
@@ -483,6 +496,7 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
     }
     CIsoBuilding* b = IsVariantType(type)                        ? new CIsoVariantBuilding()
                       : (type == 42 || type == 80 || type == 81) ? new CHouse()
+                      : type == 47                               ? new CTownGate()
                                                                  : new CIsoBuilding();
     b->table = &Looks()[type];
     b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);

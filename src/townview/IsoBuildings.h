@@ -100,6 +100,15 @@ public:
     void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
 };
 
+// The town gate: three parts two tiles apart along its wall; the outer parts rise in the
+// first half of the building time, the middle one in the second.
+class CTownGate : public CIsoBuilding {
+public:
+    int32_t Part() const { return look % 3; }
+    uint32_t Orientation() const { return look % 6 >= 3 ? 224 : 32; }
+    void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
+};
+
 // Classes whose looks grow as alternatives load (farms, apiary, vineyard).
 class CIsoVariantBuilding : public CIsoBuilding {
 public:

@@ -497,6 +497,20 @@ void CLightningView::SetBuildingProgress(uint32_t column, uint32_t row, int32_t 
     int32_t x, y;
     GetTileViewPos(ac - m_scrollCol, ar - m_scrollRow, x, y);
     o->SetProgress(done, total, x, y, fire);
+    // The world reports a gate once: its first part hands the report to the two others.
+    if (const auto* gate = dynamic_cast<const CTownGate*>(o); gate && gate->Part() == 0) {
+        int32_t gc = ac, gr = ar;
+        for (int32_t k = 1; k <= 4; ++k) {
+            if (!StepTile(gc, gr, gate->Orientation())) break;
+            if (k % 2) continue;
+            const IsoCell* part = Cell(1, gc, gr);
+            CIsoObject* other = part ? GetObject(part->let) : nullptr;
+            if (!other || other == o || other->GetTypeCode() != 47) continue;
+            int32_t px, py;
+            GetTileViewPos(gc - m_scrollCol, gr - m_scrollRow, px, py);
+            other->SetProgress(done, total, px, py, fire);
+        }
+    }
 }
 
 void CLightningView::ShowBuildingCollapse(uint32_t column, uint32_t row) {

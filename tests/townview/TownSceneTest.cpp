@@ -617,3 +617,36 @@ TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, AGateReportedOnceBuildsItsOuterPartsFirst) {
+    ASSERT_TRUE(view->PlaceBuilding(30, 60, 47, 255 | (32 << 16), 255));
+    // The three parts: two and four tiles along the wall.
+    std::vector<const CIsoBuilding*> parts;
+    int32_t c = 30 + view->GetOriginCol(), r = 60 + view->GetOriginRow();
+    for (int32_t k = 0; k <= 4; ++k) {
+        if (k % 2 == 0) {
+            int32_t ac = c, ar = r;
+            view->GetBuildingAnchor(ac, ar, 1);
+            const IsoCell* cell = view->Cell(1, ac, ar);
+            parts.push_back(cell ? dynamic_cast<const CIsoBuilding*>(view->GetObject(cell->let)) : nullptr);
+        }
+        view->StepTile(c, r, 32);
+    }
+    ASSERT_EQ(parts.size(), 3u);
+    for (const CIsoBuilding* p : parts)
+        ASSERT_TRUE(p);
+    const struct {
+        int32_t day;
+        bool outerDone, middleDone;
+    } days[] = {{0, false, false}, {5, true, false}, {8, true, false}, {10, true, true}};
+    for (const auto& d : days) {
+        view->SetBuildingProgress(30, 60, d.day, 10, 0);
+        EXPECT_EQ(parts[0]->GetBuildPhase() == 0, d.outerDone) << d.day;
+        EXPECT_EQ(parts[2]->GetBuildPhase() == 0, d.outerDone) << d.day;
+        EXPECT_EQ(parts[1]->GetBuildPhase() == 0, d.middleDone) << d.day;
+    }
+}
+
+} // namespace
