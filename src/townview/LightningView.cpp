@@ -259,6 +259,7 @@ int32_t CLightningView::ClearScene() {
     m_ripples.Clear();
     DropPopulation();
     ResetAtmosphere();
+    m_bubbles.Clear();
     m_weather = 0;
     m_stateWord = 0;
     for (auto& l : m_spawns)
@@ -369,6 +370,7 @@ void CLightningView::Update() {
     AnimateVisibleObjects();
     StepWater(now);
     StepAtmosphere(now);
+    UpdateRemarks();
     PopulationStep();
     SpawnOfficial();
     UpdateSoundSlots();

@@ -12,6 +12,7 @@
 
 #include "2DLib/Drawable.h"
 #include "townview/TownAtmosphere.h"
+#include "townview/TownRemarks.h"
 #include "townview/WaterRipples.h"
 
 struct AilSample;
@@ -159,6 +160,15 @@ public:
     size_t CountWalkers(int32_t kind, int32_t range) const;
     size_t CountChildren() const { return m_children.size(); }
     int32_t CountRats() const { return m_rats; }
+
+    // ---- Remarks of clicked townsfolk ----
+    // A citizen of remark class 0 poor, 1 wealthy, 2 rich; the crier; the juggler.
+    std::string CitizenRemarkText(int32_t cls) const;
+    std::string CrierRemarkText() const;
+    std::string JugglerRemarkText() const;
+    void ShowRemark(const std::string& text, uint32_t figure);
+    void UpdateRemarks();
+    const TownRemarks::CBubbles& GetBubbles() const { return m_bubbles; }
 
     // ---- Weather and light ----
     // The shown town's weather byte (bit 0 fog, 1 rain, 2 snow) and state word (bit 3 dark).
@@ -321,6 +331,9 @@ private:
     void DropPopulation();
     // Scene position (16.16) of a view cell's centre.
     void CellFigurePos(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
+
+    // Speech bubbles.
+    TownRemarks::CBubbles m_bubbles;
 
     // Weather and light.
     uint8_t m_weather = 0;

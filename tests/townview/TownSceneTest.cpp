@@ -650,3 +650,33 @@ TEST_F(TownSceneTest, AGateReportedOnceBuildsItsOuterPartsFirst) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, TownsfolkRemarksComeFromTheShownTown) {
+    CTown& town = g_World.towns[0];
+    town.flags = (town.flags & ~0x7C0000u) | (31u << 18);
+    EXPECT_EQ(view->CrierRemarkText(), "We have enough goods");
+    town.flags = (town.flags & ~0x7C0000u) | (2u << 18);
+    const std::string crier = view->CrierRemarkText();
+    EXPECT_NE(crier.find("fish"), std::string::npos) << crier;
+    town.satisfaction[2] = 11;
+    EXPECT_EQ(view->JugglerRemarkText(), "This is a very satisfied town");
+    // A town in famine: its citizens speak of it or of the player, never of nothing.
+    town.flags |= 0x1000;
+    bool famine = false;
+    for (int32_t k = 0; k < 40; ++k) {
+        const std::string s = view->CitizenRemarkText(k % 3);
+        EXPECT_FALSE(s.empty());
+        famine = famine || s == "The famine is causing us a lot of problems";
+    }
+    EXPECT_TRUE(famine);
+    EXPECT_EQ(view->CitizenRemarkText(3), "");
+    // A bubble per speaker.
+    view->ShowRemark("Fire! Fire!", 7);
+    view->ShowRemark("again", 7);
+    EXPECT_EQ(view->GetBubbles().All()[0].text, "Fire! Fire!");
+    EXPECT_EQ(view->GetBubbles().All()[1].figure, 0u);
+}
+
+} // namespace
