@@ -295,6 +295,7 @@ bool HasStyleLook(uint32_t type, uint8_t style) {
 void ClearClassLooks() {
     for (std::vector<CIsoGraphic>& t : Looks())
         t.clear();
+    ClearFarmClips();
 }
 
 // ---- CIsoBuilding ----
@@ -421,6 +422,86 @@ void CHouse::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t fla
     CIsoBuilding::SetProgress(d, t, x, y, flag);
 }
 
+// ---- farms ----
+
+namespace {
+
+struct FarmClass {
+    uint32_t growthDays = 1;
+    std::vector<CAnimFrameSet> fields; // by look
+};
+
+FarmClass& FarmData(uint32_t type) {
+    static FarmClass grain, hemp;
+    return type == 84 ? hemp : grain;
+}
+
+} // namespace
+
+void ClearFarmClips() {
+    for (uint32_t t : {83u, 84u})
+        FarmData(t) = FarmClass{};
+}
+
+bool CFarm::Load(const char* fileName) {
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> params;
+    uint32_t type = 0;
+    if (ReadIsoFile(fileName, bytes) && ReadLetParams(bytes.data(), bytes.size(), params) &&
+        ReadLetType(bytes.data(), bytes.size(), type) && params.size() >= 2)
+        FarmData(type & 0xFF).growthDays = static_cast<uint32_t>(std::clamp(params[1], 1, 1000));
+    return CIsoVariantBuilding::Load(fileName);
+}
+
+bool CFarm::ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) {
+    if (end - p < 4 || p[0] != 3 || p[1] || p[2] || p[3]) return CIsoVariantBuilding::ReadBlock(p, end, g);
+    const uint8_t* q = p + 4;
+    CAnimFrameSet clip;
+    if (!clip.Read(q, end, g.mainTexture, g.snow)) return false;
+    FarmClass& data = FarmData(g.typeCode);
+    if (data.fields.size() <= look) data.fields.resize(look + 1u);
+    data.fields[look] = std::move(clip);
+    p = q;
+    return true;
+}
+
+const CAnimFrameSet* CFarm::FieldClip() const {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g) return nullptr;
+    const FarmClass& data = FarmData(g->typeCode);
+    return look < data.fields.size() && !data.fields[look].frames.empty() ? &data.fields[look] : nullptr;
+}
+
+uint32_t CFarm::GrowthDays() const {
+    const CIsoGraphic* g = GetGraphic();
+    return g ? FarmData(g->typeCode).growthDays : 1;
+}
+
+void CFarm::Update(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (CBuildState::Update(x, y, strip, g)) return;
+    CIsoBuilding::Update(x, y, strip);
+    const CAnimFrameSet* clip = FieldClip();
+    if (!clip || !g) return;
+    if (BuildingEffects::StepLoopingField(m_field, IsAnimating(), g_World.tick, GrowthDays(),
+                                          static_cast<int32_t>(clip->frames.size())) &&
+        g_pLightningView) {
+        int32_t r[4];
+        g->GetStripRect(x, y, strip, r);
+        g_pLightningView->InvalidateSceneRect(RECT{r[0], r[1], r[2], r[3]});
+    }
+}
+
+void CFarm::DrawStrip(int32_t x, int32_t y, int32_t strip) {
+    CIsoBuilding::DrawStrip(x, y, strip);
+    const CIsoGraphic* g = GetGraphic();
+    const CAnimFrameSet* clip = FieldClip();
+    if (!g || !clip || m_field.stage < 0 || CBuildState::GetBuildPhase() != 0) return;
+    if (strip < 0 || static_cast<size_t>(strip) >= g->strips.size()) return;
+    const IsoRect& s = g->strips[static_cast<size_t>(strip)];
+    clip->DrawFrameInStrip(strip < g->tilesW ? x : x + s.w, y, s, static_cast<uint32_t>(m_field.stage));
+}
+
 // ---- gates ----
 
 void CTownGate::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
@@ -494,7 +575,8 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
         if (type == 6 || type == 10 || type == 55 || type == 18) s->needParams = 2;
         return s;
     }
-    CIsoBuilding* b = IsVariantType(type)                        ? new CIsoVariantBuilding()
+    CIsoBuilding* b = (type == 83 || type == 84)                 ? new CFarm()
+                      : IsVariantType(type)                      ? new CIsoVariantBuilding()
                       : (type == 42 || type == 80 || type == 81) ? new CHouse()
                       : type == 47                               ? new CTownGate()
                                                                  : new CIsoBuilding();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "townview/AnimPlayer.h"
+#include "townview/BuildingEffects.h"
 #include "townview/IsoObject.h"
 
 // The fire clips every burning building shares: anchors 0 and 1 use A, 2 and 3 use B. Header
@@ -134,6 +135,24 @@ protected:
 
 class CShoreTile : public CIsoScenery {};
 class CDenkmal : public CIsoScenery {};
+
+// The grain and hemp farms: their fields grow a stage every growth period (the second LET
+// parameter, in days) while the farm's business works, and lie bare while it does not. The
+// field clips (block 3) are kept per class and look.
+class CFarm : public CIsoVariantBuilding {
+public:
+    bool Load(const char* fileName) override;
+    bool ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) override;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawStrip(int32_t x, int32_t y, int32_t strip) override;
+    const CAnimFrameSet* FieldClip() const;
+    uint32_t GrowthDays() const;
+    int8_t GetFieldStage() const { return m_field.stage; }
+
+private:
+    BuildingEffects::FieldState m_field;
+};
+void ClearFarmClips();
 
 // The factory: the class of a type code, its look from the parameter word `p`. Scenery is
 // made only while loading; outside loading it gives null and the caller reuses a template.

@@ -680,3 +680,37 @@ TEST_F(TownSceneTest, TownsfolkRemarksComeFromTheShownTown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, AGrainFarmsFieldsGrowWhileItWorksAndLieBareWhenItStops) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 83, 0, owner));
+    const int32_t c = 20 + view->GetOriginCol(), r = 40 + view->GetOriginRow();
+    view->CenterOnTile(c, r);
+    const IsoCell* cell = view->Cell(1, c, r);
+    ASSERT_TRUE(cell);
+    const auto* farm = dynamic_cast<const CFarm*>(view->GetObject(cell->let));
+    ASSERT_TRUE(farm);
+    ASSERT_TRUE(farm->FieldClip());
+    EXPECT_EQ(farm->GrowthDays(), 2u);
+    g_World.merchants[owner].townProduction[0] = 1 << 9;
+    view->Update();
+    const int8_t first = farm->GetFieldStage();
+    EXPECT_GE(first, 0);
+    const std::vector<uint32_t> sown = Grab(view);
+    // A stage every growth period of 2 days (512 ticks).
+    g_World.tick += 511;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), first);
+    g_World.tick += 1;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), (first + 1) % static_cast<int32_t>(farm->FieldClip()->frames.size()));
+    EXPECT_GT(Differing(sown, Grab(view)), 50u);
+    // The business stopped: bare at once.
+    g_World.merchants[owner].townProduction[0] = 0;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), -1);
+}
+
+} // namespace

@@ -1040,6 +1040,55 @@ Maker::Draw Building(BodySpec b, Cue cue, double bodyX0 = 0, double bodyY0 = 0, 
     };
 }
 
+// The fields of a grain or hemp farm as they grow: bare furrows, shoots, green, tall, ripe and
+// (grain) stubble; one frame of the sprite's size each, transparent but for the field rows.
+LetClip FieldClip(const fs::path& out, bool& ok, const std::string& name, bool hemp, int w, int h,
+                  int spriteH) {
+    const int spriteW = kHalfW * (w + h);
+    const int frames = 6;
+    const std::string tex = "iso/gfx/" + name + "_fields.png";
+    Picture pic(spriteW * frames, spriteH);
+    cairo_t* cr = pic.cr();
+    const Rgb earth{0.45, 0.33, 0.2};
+    const Rgb grain[frames] = {
+        earth, {0.5, 0.5, 0.25}, {0.4, 0.58, 0.22}, {0.5, 0.62, 0.2}, {0.86, 0.72, 0.3}, {0.78, 0.7, 0.48}};
+    const Rgb hempColours[frames] = {
+        earth, {0.42, 0.5, 0.24}, {0.3, 0.52, 0.2}, {0.24, 0.46, 0.18}, {0.2, 0.4, 0.16}, {0.32, 0.44, 0.2}};
+    for (int f = 0; f < frames; ++f) {
+        cairo_save(cr);
+        cairo_translate(cr, f * spriteW, 0);
+        Iso p{w, h, double(spriteH)};
+        const Rgb c = hemp ? hempColours[f] : grain[f];
+        const double tall = hemp ? f * 2.0 : (f >= 2 && f <= 4 ? f - 1.0 : 0.0);
+        for (double gx = 0.1; gx < p.h - 0.1; gx += 0.5) {
+            const double px0 = gx, px1 = gx + 0.4;
+            Face(cr, p,
+                 {{px0, p.w * 0.55, 0}, {px1, p.w * 0.55, 0}, {px1, p.w - 0.1, 0}, {px0, p.w - 0.1, 0}}, c,
+                 0.4);
+            // The plants stand as short strokes along the row.
+            if (f > 0) {
+                SetColour(cr, Darker(c, 0.2));
+                cairo_set_line_width(cr, 0.8);
+                for (double gy = p.w * 0.58; gy < p.w - 0.12; gy += 0.12) {
+                    const double gxm = (px0 + px1) / 2;
+                    p.Move(cr, gxm, gy, 0);
+                    p.Line(cr, gxm, gy, 1 + tall);
+                }
+                cairo_stroke(cr);
+            }
+        }
+        cairo_restore(cr);
+    }
+    ok = pic.WritePng(out / tex) && ok;
+    LetClip clip;
+    clip.blockType = 3;
+    clip.header = {1000, 0};
+    for (int f = 0; f < frames; ++f)
+        clip.frames.push_back({f * spriteW, 0, spriteW, spriteH});
+    clip.texture = tex;
+    return clip;
+}
+
 struct PlainBuilding {
     uint32_t type;
     const char* name;
@@ -1131,7 +1180,14 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
             const int y = int(iso.Y(b.h * 0.5, b.w * 0.5, b.body.wallH + b.body.roofRise + 4)) - 16;
             extra.push_back(SmokeClip(smoke, x, y));
         }
-        m.Make(b.name, b.type, b.w, b.h, 70, {1}, Building(b.body, b.cue), true, true, extra);
+        std::vector<int32_t> params{1};
+        if (b.type == 83 || b.type == 84) {
+            // Snow flag, growth days, no alternative.
+            params = {1, 2, 0};
+            extra.push_back(
+                FieldClip(m.out, m.ok, b.name, b.type == 84, b.w, b.h, kHalfH * (b.w + b.h) + 70));
+        }
+        m.Make(b.name, b.type, b.w, b.h, 70, params, Building(b.body, b.cue), true, true, extra);
     }
     // Production buildings with alternative looks (variant buildings): the look 0 and one
     // alternative with the house turned about.
@@ -1141,8 +1197,12 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
                         : type == 92             ? Cue::Vines
                         : type == 89             ? Cue::Hives
                                                  : Cue::Fields;
-        m.Make("farm" + std::to_string(type) + "_alt", type, 4, 5, 70, {1, 0, 1}, Building(body, cue), true,
-               false);
+        std::vector<LetClip> extra;
+        if (type == 83 || type == 84)
+            extra.push_back(FieldClip(m.out, m.ok, "farm" + std::to_string(type) + "_alt", type == 84, 4, 5,
+                                      kHalfH * 9 + 70));
+        m.Make("farm" + std::to_string(type) + "_alt", type, 4, 5, 70,
+               {1, type == 83 || type == 84 ? 2 : 0, 1}, Building(body, cue), true, false, extra);
     }
     // Warehouse: look 0 faces north-east (2 x 3), look 1 north-west (3 x 2).
     BodySpec store{16, 9, true, brick, tile, false, 0.1};
