@@ -359,7 +359,14 @@ void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
 void CIsoBuilding::Update(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
     if (CBuildState::Update(x, y, strip, g)) return;
-    if (!g || m_players.empty()) return;
+    if (!g) return;
+    // A working building is heard; the market hall keeps quiet.
+    if (g_pLightningView && g->typeCode != 0 && strip == g->tilesW - 1 && IsAnimating()) {
+        int32_t sx = x, sy = y;
+        g_pLightningView->ViewToScene(sx, sy);
+        g_pLightningView->RequestBuildingSound(sx, sy, g->typeCode);
+    }
+    if (m_players.empty()) return;
     StepPlayers(m_players, *g, x, y, strip, IsAnimating(), g_FrameClock.frameTotal);
 }
 

@@ -714,3 +714,27 @@ TEST_F(TownSceneTest, AGrainFarmsFieldsGrowWhileItWorksAndLieBareWhenItStops) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, ACollapseTakesAFinishedBuildingAndLeavesASiteOnFire) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
+    ASSERT_TRUE(view->PlaceBuilding(26, 48, 42, 0, owner));
+    const int32_t oc = view->GetOriginCol(), orow = view->GetOriginRow();
+    // A burning house still being built: construction and fire make phase 2.
+    view->SetBuildingProgress(26, 48, 60, 100, 0);
+    view->SetBuildingProgress(26, 48, 20, 50, 1);
+    const IsoCell* site = view->Cell(1, 26 + oc, 48 + orow);
+    ASSERT_TRUE(site && site->let);
+    ASSERT_EQ(view->GetObject(site->let)->GetBuildPhase(), 2);
+    view->ShowBuildingCollapse(26, 48);
+    EXPECT_NE(view->Cell(1, 26 + oc, 48 + orow)->let, 0);
+    view->ShowBuildingCollapse(20, 40);
+    EXPECT_EQ(view->Cell(1, 20 + oc, 40 + orow)->let, 0);
+    EXPECT_TRUE(view->IsLayoutChanged());
+    // Off the map: nothing.
+    view->ShowBuildingCollapse(5000, 5000);
+}
+
+} // namespace
