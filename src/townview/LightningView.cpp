@@ -210,8 +210,11 @@ void CLightningView::BuildTypeLists() {
 }
 
 void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
-    const bool layered = m_options[2] != 0;
+    const bool layered = m_options[2] != 0, ambient = m_options[5] != 0;
     std::copy(flags, flags + kViewDetailFlags, m_options);
+    // Without the animated layer there is no tint and no fog.
+    if (!m_options[2]) ResetAtmosphere();
+    if (m_options[5] && !ambient && m_cols > 0) SpawnAmbientBirds();
     if ((m_options[2] != 0) != layered || !m_background) {
         delete m_background;
         m_background = m_options[2] ? new CScrollingSceneBackground() : new CSceneBackground();

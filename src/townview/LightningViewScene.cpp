@@ -240,6 +240,8 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         PopulateTown();
         PlaceTownFixtures();
     }
+    if (m_options[5]) SpawnAmbientBirds();
+    UpdateAtmosphere(true);
 }
 
 // ---- objects ----
