@@ -493,9 +493,12 @@ void CFarm::Update(int32_t x, int32_t y, int32_t strip) {
     if (BuildingEffects::StepLoopingField(m_field, IsAnimating(), g_World.tick, GrowthDays(),
                                           static_cast<int32_t>(clip->frames.size())) &&
         g_pLightningView) {
+        // The whole sprite, with half a tile to spare on either side: strips right of the
+        // anchor place the sprite half a tile apart from those left of it.
         int32_t r[4];
         g->GetStripRect(x, y, strip, r);
-        g_pLightningView->InvalidateSceneRect(RECT{r[0], r[1], r[2], r[3]});
+        const int32_t half = g_pLightningView->GetTileW() / 2;
+        g_pLightningView->InvalidateSceneRect(RECT{r[0] - half, r[1], r[2] + half, r[3]});
     }
 }
 
