@@ -5,6 +5,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
+#include "townview/BuildingEffects.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -294,6 +295,7 @@ bool HasStyleLook(uint32_t type, uint8_t style) {
 void ClearClassLooks() {
     for (std::vector<CIsoGraphic>& t : Looks())
         t.clear();
+    ClearFarmClips();
 }
 
 // ---- CIsoBuilding ----
@@ -337,39 +339,17 @@ bool CIsoBuilding::Load(const char* fileName) {
 }
 
 int32_t CIsoBuilding::GetBuiltHeight() const {
-    const CIsoGraphic* g = GetGraphic();
-    if (!g) return 0;
-    if (state != 2 || total <= 0) return g->sprite[3];
-    // A rising building: the lower part first, at least a fifth of it from the start.
-    const int32_t h = g->sprite[3];
-    const int32_t d = std::clamp(done, 0, total);
-    return h / 5 + (h - h / 5) * d / total;
+    return BuiltRows(GetGraphic());
 }
 
 void CIsoBuilding::DrawStrip(int32_t x, int32_t y, int32_t i) {
-    const CIsoGraphic* g = GetGraphic();
-    if (!g || i < 0 || static_cast<size_t>(i) >= g->strips.size() || !g->texture) return;
-    if (state != 2) {
-        CIsoObject::DrawStrip(x, y, i);
-        return;
-    }
-    const IsoRect& s = g->strips[static_cast<size_t>(i)];
-    const int32_t cut = g->sprite[3] - GetBuiltHeight();
-    const int32_t h = s.h - cut;
-    if (h <= 0) return;
-    const int32_t left = i < g->tilesW ? x : x + s.w;
-    const uint32_t colour = ryn_GetConstantColor();
-    // Unfinished work shows in the timber's brown.
-    const uint32_t previousColour = ryn_SetConstantColor((colour & 0xFF000000u) | 0x00C8B496u);
-    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->texture));
-    ryn_DrawBitmapRect(s.x, s.y + cut, left, y - h, s.w, h);
-    ryn_SetRenderSource(previous);
-    ryn_SetConstantColor(previousColour);
+    if (CBuildState::Draw(GetGraphic(), i, x, y)) return;
+    CIsoObject::DrawStrip(x, y, i);
 }
 
 void CIsoBuilding::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
-    if (g && state != 2) ::DrawPlayers(m_players, *g, x, y, strip);
+    if (g && CBuildState::GetBuildPhase() == 0) ::DrawPlayers(m_players, *g, x, y, strip);
 }
 
 void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
@@ -378,19 +358,25 @@ void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
 
 void CIsoBuilding::Update(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
-    if (!g || m_players.empty()) return;
+    if (CBuildState::Update(x, y, strip, g)) return;
+    if (!g) return;
+    // A working building is heard; the market hall keeps quiet.
+    if (g_pLightningView && g->typeCode != 0 && strip == g->tilesW - 1 && IsAnimating()) {
+        int32_t sx = x, sy = y;
+        g_pLightningView->ViewToScene(sx, sy);
+        g_pLightningView->RequestBuildingSound(sx, sy, g->typeCode);
+    }
+    if (m_players.empty()) return;
     StepPlayers(m_players, *g, x, y, strip, IsAnimating(), g_FrameClock.frameTotal);
 }
 
-void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t) {
-    done = d;
-    total = t;
-    state = t > 0 && d < t ? 2 : 0;
-    Invalidate(x, y);
+void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
+    CBuildState::SetProgress(d, t, x, y, flag, *this, GetGraphic());
 }
 
 bool CIsoBuilding::IsAnimating() const {
-    if (!g_pLightningView || !g_pLightningView->BuildingEffects() || state == 2) return false;
+    if (!g_pLightningView || !g_pLightningView->BuildingEffects() || CBuildState::GetBuildPhase() != 0)
+        return false;
     if (workingBusiness < 0) return true;
     // A workshop shows its work only on the days its owner's business ran there, and in a
     // town that counts only what lies inside the wall, only inside it.
@@ -401,6 +387,141 @@ bool CIsoBuilding::IsAnimating() const {
         return false;
     const CTown& t = g_World.towns[town];
     return !(t.flags & 16) || t.plotMap.IsInsideWall(plotX, plotY);
+}
+
+// ---- houses ----
+
+bool CHouse::ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) {
+    const uint8_t* q = p;
+    int32_t type = 0;
+    if (end - q < 4) return false;
+    type = static_cast<int32_t>(uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 |
+                                uint32_t(q[3]) << 24);
+    if (type != 3 && type != 4) return CIsoBuilding::ReadBlock(p, end, g);
+    q += 4;
+    // Every house file carries the clips; the last one read is the one used.
+    CAnimFrameSet clip;
+    if (!clip.Read(q, end, g.mainTexture, 0)) return false;
+    (type == 3 ? FireClipA : FireClipB) = std::move(clip);
+    p = q;
+    return true;
+}
+
+void CHouse::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
+    if (flag && table) {
+        const uint8_t sub = GetHouseSubVariant(this);
+        const size_t first = static_cast<size_t>(look) - (sub <= 2 ? sub : 0);
+        CIsoGraphic* own = GetGraphicMutable();
+        const CIsoGraphic* row = first < table->size() ? &(*table)[first] : nullptr;
+        // A look without a site borrows the one of the row's first stage, standing on the
+        // same ground line.
+        if (own && row && !own->hasFrameSet1 && row->hasFrameSet1 && row != own) {
+            own->frameSet1 = row->frameSet1;
+            own->frameSet1Mask = row->frameSet1Mask;
+            own->hasFrameSet1 = true;
+            own->frameSet1.offY = static_cast<int16_t>(own->frameSet1.offY + own->sprite[3] - row->sprite[3]);
+        }
+        if (d <= 44 && sub != 0 && sub <= 2 && row && row->IsLoaded()) {
+            Invalidate(x, y);
+            look = static_cast<uint8_t>(first);
+        }
+    }
+    CIsoBuilding::SetProgress(d, t, x, y, flag);
+}
+
+// ---- farms ----
+
+namespace {
+
+struct FarmClass {
+    uint32_t growthDays = 1;
+    std::vector<CAnimFrameSet> fields; // by look
+};
+
+FarmClass& FarmData(uint32_t type) {
+    static FarmClass grain, hemp;
+    return type == 84 ? hemp : grain;
+}
+
+} // namespace
+
+void ClearFarmClips() {
+    for (uint32_t t : {83u, 84u})
+        FarmData(t) = FarmClass{};
+}
+
+bool CFarm::Load(const char* fileName) {
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> params;
+    uint32_t type = 0;
+    if (ReadIsoFile(fileName, bytes) && ReadLetParams(bytes.data(), bytes.size(), params) &&
+        ReadLetType(bytes.data(), bytes.size(), type) && params.size() >= 2)
+        FarmData(type & 0xFF).growthDays = static_cast<uint32_t>(std::clamp(params[1], 1, 1000));
+    return CIsoVariantBuilding::Load(fileName);
+}
+
+bool CFarm::ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) {
+    if (end - p < 4 || p[0] != 3 || p[1] || p[2] || p[3]) return CIsoVariantBuilding::ReadBlock(p, end, g);
+    const uint8_t* q = p + 4;
+    CAnimFrameSet clip;
+    if (!clip.Read(q, end, g.mainTexture, g.snow)) return false;
+    FarmClass& data = FarmData(g.typeCode);
+    if (data.fields.size() <= look) data.fields.resize(look + 1u);
+    data.fields[look] = std::move(clip);
+    p = q;
+    return true;
+}
+
+const CAnimFrameSet* CFarm::FieldClip() const {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g) return nullptr;
+    const FarmClass& data = FarmData(g->typeCode);
+    return look < data.fields.size() && !data.fields[look].frames.empty() ? &data.fields[look] : nullptr;
+}
+
+uint32_t CFarm::GrowthDays() const {
+    const CIsoGraphic* g = GetGraphic();
+    return g ? FarmData(g->typeCode).growthDays : 1;
+}
+
+void CFarm::Update(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (CBuildState::Update(x, y, strip, g)) return;
+    CIsoBuilding::Update(x, y, strip);
+    const CAnimFrameSet* clip = FieldClip();
+    if (!clip || !g) return;
+    if (BuildingEffects::StepLoopingField(m_field, IsAnimating(), g_World.tick, GrowthDays(),
+                                          static_cast<int32_t>(clip->frames.size())) &&
+        g_pLightningView) {
+        // The whole sprite, with half a tile to spare on either side: strips right of the
+        // anchor place the sprite half a tile apart from those left of it.
+        int32_t r[4];
+        g->GetStripRect(x, y, strip, r);
+        const int32_t half = g_pLightningView->GetTileW() / 2;
+        g_pLightningView->InvalidateSceneRect(RECT{r[0] - half, r[1], r[2] + half, r[3]});
+    }
+}
+
+void CFarm::DrawStrip(int32_t x, int32_t y, int32_t strip) {
+    CIsoBuilding::DrawStrip(x, y, strip);
+    const CIsoGraphic* g = GetGraphic();
+    const CAnimFrameSet* clip = FieldClip();
+    if (!g || !clip || m_field.stage < 0 || CBuildState::GetBuildPhase() != 0) return;
+    if (strip < 0 || static_cast<size_t>(strip) >= g->strips.size()) return;
+    const IsoRect& s = g->strips[static_cast<size_t>(strip)];
+    clip->DrawFrameInStrip(strip < g->tilesW ? x : x + s.w, y, s, static_cast<uint32_t>(m_field.stage));
+}
+
+// ---- gates ----
+
+void CTownGate::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
+    if (flag) {
+        CIsoBuilding::SetProgress(d, t, x, y, flag);
+        return;
+    }
+    int32_t pd, pt;
+    BuildingEffects::GatePartProgress(Part(), d, t, pd, pt);
+    CIsoBuilding::SetProgress(pd, pt, x, y, 0);
 }
 
 // ---- variant buildings ----
@@ -464,7 +585,11 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
         if (type == 6 || type == 10 || type == 55 || type == 18) s->needParams = 2;
         return s;
     }
-    CIsoBuilding* b = IsVariantType(type) ? new CIsoVariantBuilding() : new CIsoBuilding();
+    CIsoBuilding* b = (type == 83 || type == 84)                 ? new CFarm()
+                      : IsVariantType(type)                      ? new CIsoVariantBuilding()
+                      : (type == 42 || type == 80 || type == 81) ? new CHouse()
+                      : type == 47                               ? new CTownGate()
+                                                                 : new CIsoBuilding();
     b->table = &Looks()[type];
     b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);
     b->workingBusiness = WorkingBusiness(type);

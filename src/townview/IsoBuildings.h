@@ -8,14 +8,51 @@
 #include <vector>
 
 #include "townview/AnimPlayer.h"
+#include "townview/BuildingEffects.h"
 #include "townview/IsoObject.h"
 
-// Construction state of a placed building: 0 or 1 finished, 2 being built.
-struct CBuildState {
-    uint8_t state = 0;
-    int32_t done = 0;
-    int32_t total = 0;
+// The fire clips every burning building shares: anchors 0 and 1 use A, 2 and 3 use B. Header
+// value 0 is the time per frame, 1 the first frame of the burning loop (before it: ignition).
+extern CAnimFrameSet FireClipA;
+extern CAnimFrameSet FireClipB;
+
+// Construction and fire state of a placed building. done of total is how far it is built;
+// the four anchor frames say whether it burns: -2 in all of them no effect, -1 the fire is
+// out (the ruin stays dark), 0 and above the current frame of the fire clip at that anchor.
+// The anchors are the first four header values of the look's frame set 1 (x in the high,
+// y in the low 16 bits, relative to the frame set's offset; 0 none), whose first frame is
+// the construction site.
+class CBuildState {
+public:
+    virtual ~CBuildState() = default;
+
+    // 0 complete and unharmed, 1 burning or being built, 2 both.
+    int32_t GetBuildPhase() const;
+    bool HasEffect() const { return anchorFrames[2] >= -1; }
+    bool IsBurning() const { return anchorFrames[2] >= 0; }
+    // Applies a report of the world (flag 1: damage of a total of 50); invalidates `object`
+    // at (x, y) unless nothing changed.
+    void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag, CIsoObject& object,
+                     const CIsoGraphic* look);
+    // Draws strip `strip` as a site, a rising or a burning building; false when the building
+    // is drawn normally.
+    bool Draw(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y) const;
+    // Steps the flames; false when the building steps its players normally.
+    bool Update(int32_t x, int32_t y, int32_t strip, const CIsoGraphic* look);
+    // Invalidates the flames of the four anchors for strip `strip` drawn at (x, y) (-1: the
+    // anchor tile's strip).
+    void InvalidateAnchors(const CIsoGraphic* look, int32_t x, int32_t y, int32_t strip = -1) const;
+    // The built rows of the sprite.
+    int32_t BuiltRows(const CIsoGraphic* look) const;
+
+    uint16_t done = 0;
+    uint16_t total = 0;
+    uint32_t nextTime = 0;
+    int8_t anchorFrames[4] = {-2, -2, -2, -2};
 };
+
+// Where anchor i of a look stands relative to the sprite's top left; false for none.
+bool GetFireAnchor(const CIsoGraphic& look, int32_t i, int32_t& x, int32_t& y);
 
 class CIsoBuilding : public CIsoObject, public CBuildState {
 public:
@@ -28,11 +65,11 @@ public:
     void DrawStrip(int32_t x, int32_t y, int32_t strip) override;
     void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
     void Invalidate(int32_t x, int32_t y) override;
-    int32_t GetBuildPhase() const override { return state; }
+    int32_t GetBuildPhase() const override { return CBuildState::GetBuildPhase(); }
     void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
     bool IsAnimating() const override;
     bool IsDimmed() const override { return m_dimmable; }
-    // Height of the sprite shown while being built.
+    // Height of the sprite shown while being built: sprite height x done / total.
     int32_t GetBuiltHeight() const;
 
     // The look index into the class's table (255: none for variant buildings).
@@ -54,6 +91,23 @@ public:
 protected:
     bool m_dimmable = false;
     std::vector<std::unique_ptr<CAnimPlayer>> m_players;
+};
+
+// The houses: they read the shared fire clips and fall back to their first growth stage
+// when they burn down.
+class CHouse : public CIsoBuilding {
+public:
+    bool ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) override;
+    void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
+};
+
+// The town gate: three parts two tiles apart along its wall; the outer parts rise in the
+// first half of the building time, the middle one in the second.
+class CTownGate : public CIsoBuilding {
+public:
+    int32_t Part() const { return look % 3; }
+    uint32_t Orientation() const { return look % 6 >= 3 ? 224 : 32; }
+    void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
 };
 
 // Classes whose looks grow as alternatives load (farms, apiary, vineyard).
@@ -81,6 +135,24 @@ protected:
 
 class CShoreTile : public CIsoScenery {};
 class CDenkmal : public CIsoScenery {};
+
+// The grain and hemp farms: their fields grow a stage every growth period (the second LET
+// parameter, in days) while the farm's business works, and lie bare while it does not. The
+// field clips (block 3) are kept per class and look.
+class CFarm : public CIsoVariantBuilding {
+public:
+    bool Load(const char* fileName) override;
+    bool ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) override;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawStrip(int32_t x, int32_t y, int32_t strip) override;
+    const CAnimFrameSet* FieldClip() const;
+    uint32_t GrowthDays() const;
+    int8_t GetFieldStage() const { return m_field.stage; }
+
+private:
+    BuildingEffects::FieldState m_field;
+};
+void ClearFarmClips();
 
 // The factory: the class of a type code, its look from the parameter word `p`. Scenery is
 // made only while loading; outside loading it gives null and the caller reuses a template.

@@ -7,6 +7,7 @@
 #include "2DLib/ArchiveFile.h"
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/GraphicsBinding.h"
+#include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 
 namespace {
@@ -448,6 +449,9 @@ void ReleaseIsoTextures() {
     for (CachedTexture& t : g_IsoTextures)
         if (t.handle) ryn_FreeMemoryTexture(t.handle);
     g_IsoTextures.clear();
+    // The shared fire clips name textures of the cache.
+    FireClipA.Clear();
+    FireClipB.Clear();
 }
 
 size_t IsoTextureCount() {

@@ -13,6 +13,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/StringTable.h"
 #include "app/OptionsScreen.h"
+#include "app/SoundSystem.h"
 #include "2DLib/RenderWindow.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
@@ -111,6 +112,28 @@ bool CLightningView::LoadSettings(const char* file, int32_t number) {
     m_scrollDelay = std::max(integer("ScrollDelay"), 1);
     m_siteColor = integer("SiteColor");
     m_detectBitmap = integer("DetectBitmap");
+    m_sound.listBase = integer("GebaeudeSoundListBase");
+    m_sound.perType = std::max(integer("SoundsProGebaeude"), 0);
+    m_sound.minDist = std::max(integer("GebaeudeMinDist"), 0);
+    m_sound.panDist = std::max(integer("PanDist"), 0);
+    m_sound.volDist = std::max(integer("VolDist"), 0);
+    m_sound.typeLockTime = std::max(integer("GebaeudeTypLockTime"), 0);
+    m_sound.channelLockTime = std::max(integer("GebaeudeKanalLockTime"), 0);
+    m_sound.collapseList = integer("BuildingCollapseList");
+    m_sound.shipSelSound = integer("ShipSelSoundID");
+    m_sound.shipInOutList = integer("ShipInOutSoundList");
+    m_sound.churchList = integer("ChurchSoundList");
+    if (g_pSoundSystem) {
+        const char* ini = "./scripts/sound.ini";
+        if (m_sound.perType > 0)
+            for (int32_t t = 0; t < kIsoTypeCount; ++t)
+                if (g_pSoundSystem->GetSoundListSize(m_sound.listBase + t * m_sound.perType) == 0)
+                    g_pSoundSystem->LoadSoundList(ini, m_sound.listBase + t * m_sound.perType);
+        for (int32_t list :
+             {m_sound.shipInOutList, m_sound.churchList, m_sound.collapseList, m_sound.shipSelSound})
+            if (list > 0 && g_pSoundSystem->GetSoundListSize(list) == 0)
+                g_pSoundSystem->LoadSoundList(ini, list);
+    }
     // The tile divides every coordinate: a size that is not a tile makes no scene.
     if (m_tileW < 2 || m_tileH < 1 || m_downX < 0 || m_downY < 0) return false;
     return true;
@@ -187,14 +210,19 @@ void CLightningView::BuildTypeLists() {
 }
 
 void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
-    const bool layered = m_options[2] != 0;
+    const bool layered = m_options[2] != 0, ambient = m_options[5] != 0;
     std::copy(flags, flags + kViewDetailFlags, m_options);
+    // Without the animated layer there is no tint and no fog.
+    if (!m_options[2]) ResetAtmosphere();
+    if (m_options[5] && !ambient && m_cols > 0) SpawnAmbientBirds();
     if ((m_options[2] != 0) != layered || !m_background) {
         delete m_background;
         m_background = m_options[2] ? new CScrollingSceneBackground() : new CSceneBackground();
     }
     m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
+    m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     m_weatherShown = WeatherOption() >= 2;
+    UpdateAtmosphere(true);
     Redraw(true);
 }
 
@@ -231,6 +259,12 @@ int32_t CLightningView::ClearScene() {
     m_layers[0].clear();
     m_layers[1].clear();
     m_creatures.clear();
+    m_ripples.Clear();
+    DropPopulation();
+    ResetAtmosphere();
+    m_bubbles.Clear();
+    m_weather = 0;
+    m_stateWord = 0;
     for (auto& l : m_spawns)
         l.clear();
     for (auto& p : m_nodes)
@@ -252,6 +286,7 @@ bool CLightningView::IsTownShown() const {
 
 bool CLightningView::SetSize(const Point3& size) {
     const bool result = CDrawable::SetSize(size);
+    m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     if (m_background) m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
     // The scroll stays inside the map for the new size.
     if (m_cols > 0) ScrollTo(m_scrollCol, m_scrollRow);
@@ -326,14 +361,44 @@ void CLightningView::Update() {
         m_layoutChanged = false;
     }
     if (!CParchmentBase::IsAnyOpen()) EdgeScroll(now);
+    m_scrolled = m_scrollCol != m_prevCol || m_scrollRow != m_prevRow;
     if (m_scrollCol != m_prevCol || m_scrollRow != m_prevRow) {
         if (m_background)
             m_background->Scroll((m_scrollCol - m_prevCol) * m_tileW, (m_scrollRow - m_prevRow) * m_downY);
+        m_ripples.Scroll((m_scrollCol - m_prevCol) * m_tileW,
+                         ((m_scrollRow / 2) - (m_prevRow / 2)) * (m_tileH + 1));
         m_prevCol = m_scrollCol;
         m_prevRow = m_scrollRow;
     }
     AnimateVisibleObjects();
+    StepWater(now);
+    StepAtmosphere(now);
+    UpdateRemarks();
+    PopulationStep();
+    SpawnOfficial();
+    UpdateSoundSlots();
+    if (IsVisible()) PlayBuildingSounds();
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
+}
+
+void CLightningView::DisturbWater(int32_t x, int32_t y, uint8_t value) {
+    // Full strength would ring for ever at the clamp; such a drop is left out.
+    if (!IsWaterEffectOn() || value == 255) return;
+    m_ripples.Disturb(x - m_sceneX, y - m_sceneY, value);
+}
+
+void CLightningView::StepWater(uint32_t now) {
+    constexpr uint32_t kStep = 40;
+    if (!IsWaterEffectOn() || m_ripples.Width() <= 0) return;
+    if (static_cast<int32_t>(now - m_nextWaterStep) > static_cast<int32_t>(5 * kStep)) m_nextWaterStep = now;
+    const int32_t view[4] = {GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+    for (int32_t k = 0; k < 5 && static_cast<int32_t>(now - m_nextWaterStep) >= 0; ++k) {
+        m_nextWaterStep += kStep;
+        m_ripples.Step();
+        m_ripples.AddDirtyRects(-GetX(), -GetY(), view, [this](int32_t l, int32_t t, int32_t r, int32_t b) {
+            InvalidateSceneRect(RECT{l, t, r, b});
+        });
+    }
 }
 
 void CLightningView::EdgeScroll(uint32_t now) {

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "2DLib/Drawable.h"
+#include "townview/TownAtmosphere.h"
+#include "townview/TownRemarks.h"
+#include "townview/WaterRipples.h"
 
+struct AilSample;
+class CCreature;
 class CIsoObject;
 class CSceneBackground;
 
@@ -36,6 +41,29 @@ struct CreatureCell {
     uint16_t first = 0;
     uint8_t link = 0;
     uint8_t owner = 255;
+};
+
+// A sound the view placed in the scene: where it sounds, its sample and when it ends. The
+// building channels also keep their pending request (type and distance squared).
+struct ViewSoundRecord {
+    int32_t x = 0, y = 0;
+    AilSample* sample = nullptr;
+    uint32_t end = 0;
+    int32_t id = 0;
+    uint8_t inUse = 0;
+    int64_t dist2 = 0;
+};
+inline constexpr int32_t kBuildingChannels = 4;
+inline constexpr int32_t kTileSoundSlots = 10;
+inline constexpr int32_t kShipSoundSlots = 3;
+inline constexpr int32_t kViewSoundRecords = kBuildingChannels + kTileSoundSlots + kShipSoundSlots;
+inline constexpr int32_t kEventSoundRecords = 4;
+
+// The sound settings of the view.
+struct ViewSoundSettings {
+    int32_t listBase = 0, perType = 0, minDist = 0, panDist = 0, volDist = 0;
+    int32_t typeLockTime = 0, channelLockTime = 0;
+    int32_t collapseList = 0, shipSelSound = 0, shipInOutList = 0, churchList = 0;
 };
 
 // The parsed town map file.
@@ -111,6 +139,80 @@ public:
     CIsoObject* GetObject(uint16_t let) const;
     uint16_t GetBaseCount() const { return m_baseCount; }
 
+    // ---- Figures ----
+    // Makes (unless `figure` is given) a figure of creature `type` and places it at scene
+    // (x, y) in creature slot `slot` (0: the first free one); null when none was made.
+    CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
+                             CCreature* figure = nullptr);
+
+    // ---- Townsfolk (decisions on the world's numbers; the figures are made by SpawnCreature) ----
+    void PopulateTown();
+    void PlaceTownFixtures();
+    void PopulationStep();
+    void SpawnOfficial();
+    // A cell of spawn list `list` (0 outside, 1 inside the wall) where a figure may stand;
+    // `away`: more than 50 pixels outside the view.
+    bool FindSpawnPoint(int32_t& column, int32_t& row, int32_t list, bool away, bool walker);
+    // Whether a figure may step onto view cell (column, row); walker flag 255 keeps citizens
+    // off type-40 ground.
+    bool CanEnterTile(int32_t column, int32_t row, uint8_t walker) const;
+    // Figures of each citizen kind in town, arriving and leaving, and the children shown.
+    size_t CountWalkers(int32_t kind, int32_t range) const;
+    size_t CountChildren() const { return m_children.size(); }
+    int32_t CountRats() const { return m_rats; }
+
+    // ---- Remarks of clicked townsfolk ----
+    // A citizen of remark class 0 poor, 1 wealthy, 2 rich; the crier; the juggler.
+    std::string CitizenRemarkText(int32_t cls) const;
+    std::string CrierRemarkText() const;
+    std::string JugglerRemarkText() const;
+    void ShowRemark(const std::string& text, uint32_t figure);
+    void UpdateRemarks();
+    const TownRemarks::CBubbles& GetBubbles() const { return m_bubbles; }
+
+    // ---- Weather and light ----
+    // The shown town's weather byte (bit 0 fog, 1 rain, 2 snow) and state word (bit 3 dark).
+    void ShowWeather(uint8_t weather, uint32_t state, bool immediate = false);
+    void UpdateAtmosphere(bool immediate);
+    void ResetAtmosphere();
+    // Weather particles and ambient birds are figures: made by the figure code.
+    void SetWeatherParticles(int32_t count, bool removeSurplus);
+    void SpawnAmbientBirds();
+    int32_t GetAtmosphereMode() const { return m_atmoMode; }
+    const AtmosphereColours& GetAtmosphereColours() const { return m_colours; }
+    int32_t GetWeatherParticleCount() const { return m_particleCount; }
+
+    // ---- Water ----
+    bool IsWaterEffectOn() const { return m_options[4] != 0; }
+    // Drops a disturbance at scene (x, y) into the moving water.
+    void DisturbWater(int32_t x, int32_t y, uint8_t value);
+    const CWaterRipples& GetRipples() const { return m_ripples; }
+    // Steps the water at its fixed rate (at most five steps a frame) and marks what moved.
+    void StepWater(uint32_t now);
+
+    // ---- Sounds (positions in scene pixels) ----
+    // Pan 0..127 by the horizontal distance from the view's centre, volume 127 at the centre
+    // down to 0 at VolDist.
+    void GetPanVolume(int32_t x, int32_t y, int32_t& pan, int32_t& volume) const;
+    bool PlayTileSound(int32_t x, int32_t y, int32_t id);
+    bool PlayEventSound(int32_t id);
+    // A building of type `type` at scene (x, y) asks to be heard.
+    void RequestBuildingSound(int32_t x, int32_t y, uint32_t type);
+    void PlayBuildingSounds();
+    void UpdateSoundSlots();
+    void PlayShipSound(int32_t x, int32_t y, int32_t offset);
+    void ClearSoundSlots();
+    // Stops the fire sounds of the building whose anchor is the view cell (column, row).
+    void StopBuildingSounds(int32_t column, int32_t row);
+    // Scene position of a view (screen) position.
+    void ViewToScene(int32_t& x, int32_t& y) const;
+    const ViewSoundRecord& GetSoundRecord(int32_t i) const { return m_sounds[static_cast<size_t>(i)]; }
+    const ViewSoundRecord& GetEventRecord(int32_t i) const { return m_eventSounds[static_cast<size_t>(i)]; }
+    uint32_t GetTypeLockTime(uint32_t type) const { return m_typeLock[type % kIsoTypeCount]; }
+    ViewSoundSettings& SoundSettings() { return m_sound; }
+    // Whether the view scrolled since the last frame (the sounds follow it).
+    void SetScrolledThisFrame(bool scrolled) { m_scrolled = scrolled; }
+
     // ---- Coordinates (view cells) ----
     int32_t GetTileW() const { return m_tileW; }
     int32_t GetTileH() const { return m_tileH; }
@@ -144,9 +246,9 @@ public:
     void Redraw(bool full);
     void SetWinterStage(int32_t stage);
     int32_t GetWinterStage() const { return m_winterStage; }
-    // Weather the hub's ambience follows: the view draws no rain and no tinted sky yet.
-    bool IsRainShown() const { return false; }
-    bool IsAtmosphereTinted() const { return false; }
+    // Weather the hub's ambience follows.
+    bool IsRainShown() const;
+    bool IsAtmosphereTinted() const { return (m_colours.current[0] >> 24) != 0; }
     bool IsLayoutChanged() const { return m_layoutChanged; }
 
     // ---- Input ----
@@ -215,6 +317,48 @@ private:
     bool m_weatherShown = true;
     int32_t m_winterStage = 0;
     CSceneBackground* m_background = nullptr;
+
+    // Townsfolk.
+    struct WalkerKind {
+        std::vector<CCreature*> ranges[3]; // in town, arriving, leaving
+        uint32_t nextArrival = 0, nextDeparture = 0, nextOther = 0;
+    };
+    std::array<WalkerKind, 4> m_walkers{};
+    std::vector<CCreature*> m_children;
+    int32_t m_rats = 0;
+    uint32_t m_nextPopulationStep = 0;
+    uint32_t m_nextOfficial = 0;
+    void DropPopulation();
+    // Scene position (16.16) of a view cell's centre.
+    void CellFigurePos(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
+
+    // Speech bubbles.
+    TownRemarks::CBubbles m_bubbles;
+
+    // Weather and light.
+    uint8_t m_weather = 0;
+    uint32_t m_stateWord = 0;
+    int32_t m_atmoMode = 0;
+    bool m_atmoRain = false;
+    int32_t m_particleCount = 0;
+    AtmosphereColours m_colours;
+    uint32_t m_nextTintStep = 0;
+    int32_t m_sweepDone = -1; // rows of the running sweep invalidated; -1 none
+    uint32_t m_sweepStart = 0;
+    void StepAtmosphere(uint32_t now);
+
+    // Water.
+    CWaterRipples m_ripples;
+    uint32_t m_nextWaterStep = 0;
+
+    // Sounds.
+    ViewSoundSettings m_sound;
+    std::array<ViewSoundRecord, kViewSoundRecords> m_sounds{};
+    std::array<ViewSoundRecord, kEventSoundRecords> m_eventSounds{};
+    std::array<uint32_t, kIsoTypeCount> m_typeLock{};
+    std::array<uint32_t, kIsoTypeCount> m_channelType{};
+    bool m_scrolled = false;
+    bool m_fewBuildings = false;
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;

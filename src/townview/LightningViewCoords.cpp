@@ -222,7 +222,7 @@ bool CLightningView::HitPart(const IsoCell& cell, int32_t c, int32_t r, int32_t 
     const int32_t top = ty - s.h;
     if (x < left || x >= left + s.w || y < top || y >= ty) return false;
     // A building being raised shows only its lower part.
-    if (const auto* b = dynamic_cast<const CIsoBuilding*>(o); b && b->state == 2) {
+    if (const auto* b = dynamic_cast<const CIsoBuilding*>(o); b && b->done != b->total) {
         const int32_t cut = g->sprite[3] - b->GetBuiltHeight();
         if (y - top < cut) return false;
     }

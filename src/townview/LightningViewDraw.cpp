@@ -88,6 +88,26 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         DrawLayer(0, x, y);
         if (m_background) m_background->ResetDirty();
         DrawLayer(1, x, y);
+        // The water bends what lies under its moving blocks.
+        if (IsWaterEffectOn() && !m_ripples.ActiveBlocks().empty()) {
+            RynLockInfo info{};
+            if (ryn_LockTexture(dest, &info)) {
+                const int32_t area[4] = {std::max(clip.left, rect.left), std::max(clip.top, rect.top),
+                                         std::min(clip.right, rect.right),
+                                         std::min(clip.bottom, rect.bottom)};
+                m_ripples.Render(reinterpret_cast<uint8_t*>(info.pixels), -rect.left, -rect.top, area,
+                                 info.pitch);
+                ryn_UnlockTexture(dest);
+            }
+        }
+    }
+    // Night, rain and fog tint the scene.
+    if (m_cols > 0 && (m_colours.current[0] >> 24) != 0) {
+        const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_MULTIPLY);
+        ryn_SetConstantColor(m_colours.current[0]);
+        ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
+        ryn_SetBlendMode(blend);
+        ryn_SetConstantColor(0xFFFFFFFF);
     }
     // The building being placed, under the pointer, in its tint.
     if (m_placeLet && m_placeCol >= 0) {

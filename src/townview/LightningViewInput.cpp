@@ -276,7 +276,8 @@ void CLightningView::OnBuildingClick(int32_t c, int32_t r, int32_t layer, int32_
         if (g_pArsenalDialog) g_pArsenalDialog->Open();
         break;
     case 21:
-        if (g_pShipList) g_pShipList->ShowShips(ShipListSelection{2, town, g_Session.localMerchantIndex, 1, {}});
+        if (g_pShipList)
+            g_pShipList->ShowShips(ShipListSelection{2, town, g_Session.localMerchantIndex, 1, {}});
         break;
     case 22:
         OpenTrade();

@@ -6,6 +6,7 @@
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "townview/IsoBuildings.h"
+#include "app/SoundSystem.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "world/Town.h"
@@ -235,6 +236,12 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     UpdateSceneOrigin();
     m_prevCol = m_scrollCol;
     m_prevRow = m_scrollRow;
+    if (town) {
+        PopulateTown();
+        PlaceTownFixtures();
+    }
+    if (m_options[5]) SpawnAmbientBirds();
+    UpdateAtmosphere(true);
 }
 
 // ---- objects ----
@@ -492,6 +499,20 @@ void CLightningView::SetBuildingProgress(uint32_t column, uint32_t row, int32_t 
     int32_t x, y;
     GetTileViewPos(ac - m_scrollCol, ar - m_scrollRow, x, y);
     o->SetProgress(done, total, x, y, fire);
+    // The world reports a gate once: its first part hands the report to the two others.
+    if (const auto* gate = dynamic_cast<const CTownGate*>(o); gate && gate->Part() == 0) {
+        int32_t gc = ac, gr = ar;
+        for (int32_t k = 1; k <= 4; ++k) {
+            if (!StepTile(gc, gr, gate->Orientation())) break;
+            if (k % 2) continue;
+            const IsoCell* part = Cell(1, gc, gr);
+            CIsoObject* other = part ? GetObject(part->let) : nullptr;
+            if (!other || other == o || other->GetTypeCode() != 47) continue;
+            int32_t px, py;
+            GetTileViewPos(gc - m_scrollCol, gr - m_scrollRow, px, py);
+            other->SetProgress(done, total, px, py, fire);
+        }
+    }
 }
 
 void CLightningView::ShowBuildingCollapse(uint32_t column, uint32_t row) {
@@ -499,8 +520,42 @@ void CLightningView::ShowBuildingCollapse(uint32_t column, uint32_t row) {
     const IsoCell* cell = Cell(1, c, r);
     if (!cell || !cell->let) return;
     GetBuildingAnchor(c, r, 1);
+    StopBuildingSounds(c, r);
+    m_layoutChanged = true;
     const IsoCell* anchor = Cell(1, c, r);
-    if (anchor && anchor->let) RemoveBuildingCells(c, r, anchor->let, 1);
+    CIsoObject* o = anchor ? GetObject(anchor->let) : nullptr;
+    if (!o) return;
+    const int32_t w = std::max(o->GetTilesW(), 1), d = std::max(o->GetTilesH(), 1);
+    // Dust rises from every cell of the footprint, at points inside the tile's diamond.
+    for (int32_t m = 0; m < d; ++m) {
+        int32_t rc = c, rr = r;
+        for (int32_t k = 0; k < m; ++k)
+            StepTile(rc, rr, 32);
+        for (int32_t k = 0; k < w; ++k) {
+            int32_t sx, sy;
+            TileToScreen(rc, rr, sx, sy);
+            for (int32_t n = 0, tries = 0; n < 3 && tries < 64; ++tries) {
+                const int32_t px = ViewRandom().Next() % std::max(m_tileW, 1);
+                const int32_t py = ViewRandom().Next() % std::max(m_tileH + 1, 1);
+                if (DetectCode(px + 1, py + 1) <= 224) continue;
+                SpawnCreature((sx - m_downX + px) << 16, (sy - m_downY + py) << 16, 18, 36, 32);
+                ++n;
+            }
+            StepTile(rc, rr, 224);
+        }
+    }
+    int32_t x, y;
+    TileToScreen(c, r, x, y);
+    // A building still being built when it burns stays as a site.
+    if (o->GetBuildPhase() <= 1) RemoveBuildingCells(c, r, anchor->let, 1);
+    if (IsVisible() && g_pSoundSystem && m_sound.collapseList > 0) {
+        const int32_t size = g_pSoundSystem->GetSoundListSize(m_sound.collapseList);
+        int32_t pan, volume;
+        GetPanVolume(x, y, pan, volume);
+        if (size > 0 && volume > 0)
+            g_pSoundSystem->PlaySample(m_sound.collapseList + ViewRandom().Next() % size, false, false,
+                                       volume, static_cast<int16_t>(pan), false, false);
+    }
 }
 
 void CLightningView::FitShoreTiles(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {

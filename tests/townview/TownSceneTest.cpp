@@ -15,6 +15,9 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "townview/TownPopulation.h"
+#include "commands/ByteStream.h"
+#include "2DLib/FrameClock.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/TownConstructionSupport.h"
 
@@ -462,6 +465,276 @@ TEST_F(TownSceneTest, ALateFrameMakesTheDueScrollStepsAndNoMore) {
     view->Update();
     EXPECT_EQ(view->GetScrollCol(), before + 6);
     g_KeyTable[VK_RIGHT] = 0;
+}
+
+} // namespace
+
+namespace {
+
+// The view's pixels as drawn now.
+std::vector<uint32_t> Grab(CLightningView* view) {
+    ryn_SetClipRect(0, 0, 800, 600);
+    view->Draw(RYN_BACK_BUFFER);
+    RynLockInfo info{};
+    std::vector<uint32_t> out;
+    if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return out;
+    for (int32_t y = view->GetY(); y < view->GetY() + view->GetHeight(); ++y)
+        for (int32_t x = view->GetX(); x < view->GetX() + view->GetWidth(); ++x)
+            out.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u);
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    return out;
+}
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(TownSceneTest, AHouseRisesFromItsSiteAndBurnsWithMovingFlames) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
+    const int32_t c = 20 + view->GetOriginCol(), r = 40 + view->GetOriginRow();
+    view->CenterOnTile(c, r);
+    const std::vector<uint32_t> complete = Grab(view);
+    ASSERT_FALSE(complete.empty());
+
+    // A site with the lower fifth of the house: another picture.
+    view->SetBuildingProgress(20, 40, 30, 100, 0);
+    const std::vector<uint32_t> site = Grab(view);
+    EXPECT_GT(Differing(complete, site), 300u);
+    view->SetBuildingProgress(20, 40, 70, 100, 0);
+    const std::vector<uint32_t> higher = Grab(view);
+    EXPECT_GT(Differing(site, higher), 100u);
+    // Complete again: exactly the finished house.
+    view->SetBuildingProgress(20, 40, 100, 100, 0);
+    EXPECT_EQ(Differing(complete, Grab(view)), 0u);
+
+    // Fire: the house darkens and its flames move from frame to frame.
+    view->SetBuildingProgress(20, 40, 20, 50, 1);
+    const std::vector<uint32_t> burning = Grab(view);
+    EXPECT_GT(Differing(complete, burning), 300u);
+    for (int32_t k = 1; k <= 3; ++k) {
+        g_FrameClock.frameTotal += 200;
+        view->Update();
+    }
+    EXPECT_GT(Differing(burning, Grab(view)), 20u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, SpawnPointsLieOnFreeGroundOnTheirSideOfTheWall) {
+    const CTown& town = g_World.towns[0];
+    for (int32_t list : {0, 1})
+        for (bool away : {false, true})
+            for (int32_t k = 0; k < 20; ++k) {
+                int32_t c = -1, r = -1;
+                if (!view->FindSpawnPoint(c, r, list, away, true)) continue;
+                const int32_t px = c - view->GetOriginCol(), py = r - view->GetOriginRow();
+                const bool inside =
+                    town.plotMap.IsInGrid(px, py) &&
+                    (town.plotMap.cells[static_cast<size_t>(town.plotMap.CellIndex(px, py))] & 0x80);
+                EXPECT_EQ(inside, list == 1) << c << "," << r;
+                EXPECT_TRUE(view->CanEnterTile(c, r, 255)) << c << "," << r;
+                const IsoCell* building = view->Cell(1, c, r);
+                ASSERT_TRUE(building);
+                EXPECT_EQ(building->let, 0) << c << "," << r;
+                if (away) {
+                    int32_t x, y;
+                    view->TileToScreen(c, r, x, y);
+                    const int32_t sx = view->GetSceneOriginX(), sy = view->GetSceneOriginY();
+                    const bool outside = x < sx - 50 || x > sx + view->GetWidth() + 50 || y < sy - 50 ||
+                                         y > sy + view->GetHeight() + 50;
+                    EXPECT_TRUE(outside) << c << "," << r;
+                }
+            }
+    // Off the map, out of a list's range: no point.
+    int32_t c, r;
+    EXPECT_FALSE(view->FindSpawnPoint(c, r, 5, false, true));
+    EXPECT_FALSE(view->CanEnterTile(-1, 0, 0));
+}
+
+TEST_F(TownSceneTest, EnteringAndPopulatingATownLeavesTheWorldUnchanged) {
+    g_World.towns[0].flags |= kCrisisPlague;
+    g_World.towns[0].classes[2] = 1234;
+    ByteWriter before, after;
+    g_World.Save(before);
+    const int32_t population = g_World.towns[0].population;
+    const uint32_t flags = g_World.towns[0].flags;
+    view->EnterTown(0, true, false, true, false);
+    for (int32_t k = 0; k < 20; ++k) {
+        g_FrameClock.frameTotal += 1600;
+        view->Update();
+    }
+    view->ClearScene();
+    g_World.Save(after);
+    EXPECT_EQ(before.Data(), after.Data());
+    EXPECT_EQ(g_World.towns[0].population, population);
+    EXPECT_EQ(g_World.towns[0].flags, flags);
+    EXPECT_EQ(view->CountChildren(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+int64_t Brightness(const std::vector<uint32_t>& p) {
+    int64_t sum = 0;
+    for (uint32_t v : p)
+        sum += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+    return sum;
+}
+
+TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {
+    view->Update(); // the season's looks
+    const int64_t day = Brightness(Grab(view));
+    view->ShowWeather(0, kStateDark, true);
+    EXPECT_EQ(view->GetAtmosphereMode(), ATMO_DARK);
+    EXPECT_TRUE(view->IsAtmosphereTinted());
+    const int64_t night = Brightness(Grab(view));
+    EXPECT_LT(night, day * 8 / 10);
+    // Daybreak fades: after one step the scene is still darker than by day, and the tint
+    // reaches clear in 200-ms steps.
+    view->ShowWeather(0, 0);
+    g_FrameClock.frameTotal += 200;
+    view->Update();
+    EXPECT_TRUE(view->IsAtmosphereTinted());
+    const uint32_t alpha = view->GetAtmosphereColours().current[0] >> 24;
+    int32_t frames = 0;
+    for (; frames < 5000 && view->IsAtmosphereTinted(); ++frames) {
+        g_FrameClock.frameTotal += 20;
+        view->Update();
+    }
+    // About 80 steps of 200 ms.
+    EXPECT_GT(frames, 60 * 10);
+    EXPECT_GT(alpha, 0u);
+    EXPECT_FALSE(view->IsAtmosphereTinted());
+    // As by day, but for the chimneys' smoke that moved meanwhile.
+    EXPECT_NEAR(static_cast<double>(Brightness(Grab(view))), static_cast<double>(day), day * 0.002);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, AGateReportedOnceBuildsItsOuterPartsFirst) {
+    ASSERT_TRUE(view->PlaceBuilding(30, 60, 47, 255 | (32 << 16), 255));
+    // The three parts: two and four tiles along the wall.
+    std::vector<const CIsoBuilding*> parts;
+    int32_t c = 30 + view->GetOriginCol(), r = 60 + view->GetOriginRow();
+    for (int32_t k = 0; k <= 4; ++k) {
+        if (k % 2 == 0) {
+            int32_t ac = c, ar = r;
+            view->GetBuildingAnchor(ac, ar, 1);
+            const IsoCell* cell = view->Cell(1, ac, ar);
+            parts.push_back(cell ? dynamic_cast<const CIsoBuilding*>(view->GetObject(cell->let)) : nullptr);
+        }
+        view->StepTile(c, r, 32);
+    }
+    ASSERT_EQ(parts.size(), 3u);
+    for (const CIsoBuilding* p : parts)
+        ASSERT_TRUE(p);
+    const struct {
+        int32_t day;
+        bool outerDone, middleDone;
+    } days[] = {{0, false, false}, {5, true, false}, {8, true, false}, {10, true, true}};
+    for (const auto& d : days) {
+        view->SetBuildingProgress(30, 60, d.day, 10, 0);
+        EXPECT_EQ(parts[0]->GetBuildPhase() == 0, d.outerDone) << d.day;
+        EXPECT_EQ(parts[2]->GetBuildPhase() == 0, d.outerDone) << d.day;
+        EXPECT_EQ(parts[1]->GetBuildPhase() == 0, d.middleDone) << d.day;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, TownsfolkRemarksComeFromTheShownTown) {
+    CTown& town = g_World.towns[0];
+    town.flags = (town.flags & ~0x7C0000u) | (31u << 18);
+    EXPECT_EQ(view->CrierRemarkText(), "We have enough goods");
+    town.flags = (town.flags & ~0x7C0000u) | (2u << 18);
+    const std::string crier = view->CrierRemarkText();
+    EXPECT_NE(crier.find("fish"), std::string::npos) << crier;
+    town.satisfaction[2] = 11;
+    EXPECT_EQ(view->JugglerRemarkText(), "This is a very satisfied town");
+    // A town in famine: its citizens speak of it or of the player, never of nothing.
+    town.flags |= 0x1000;
+    bool famine = false;
+    for (int32_t k = 0; k < 40; ++k) {
+        const std::string s = view->CitizenRemarkText(k % 3);
+        EXPECT_FALSE(s.empty());
+        famine = famine || s == "The famine is causing us a lot of problems";
+    }
+    EXPECT_TRUE(famine);
+    EXPECT_EQ(view->CitizenRemarkText(3), "");
+    // A bubble per speaker.
+    view->ShowRemark("Fire! Fire!", 7);
+    view->ShowRemark("again", 7);
+    EXPECT_EQ(view->GetBubbles().All()[0].text, "Fire! Fire!");
+    EXPECT_EQ(view->GetBubbles().All()[1].figure, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, AGrainFarmsFieldsGrowWhileItWorksAndLieBareWhenItStops) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 83, 0, owner));
+    const int32_t c = 20 + view->GetOriginCol(), r = 40 + view->GetOriginRow();
+    view->CenterOnTile(c, r);
+    const IsoCell* cell = view->Cell(1, c, r);
+    ASSERT_TRUE(cell);
+    const auto* farm = dynamic_cast<const CFarm*>(view->GetObject(cell->let));
+    ASSERT_TRUE(farm);
+    ASSERT_TRUE(farm->FieldClip());
+    EXPECT_EQ(farm->GrowthDays(), 2u);
+    g_World.merchants[owner].townProduction[0] = 1 << 9;
+    view->Update();
+    const int8_t first = farm->GetFieldStage();
+    EXPECT_GE(first, 0);
+    const std::vector<uint32_t> sown = Grab(view);
+    // A stage every growth period of 2 days (512 ticks).
+    g_World.tick += 511;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), first);
+    g_World.tick += 1;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), (first + 1) % static_cast<int32_t>(farm->FieldClip()->frames.size()));
+    EXPECT_GT(Differing(sown, Grab(view)), 50u);
+    // The business stopped: bare at once.
+    g_World.merchants[owner].townProduction[0] = 0;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, ACollapseTakesAFinishedBuildingAndLeavesASiteOnFire) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
+    ASSERT_TRUE(view->PlaceBuilding(26, 48, 42, 0, owner));
+    const int32_t oc = view->GetOriginCol(), orow = view->GetOriginRow();
+    // A burning house still being built: construction and fire make phase 2.
+    view->SetBuildingProgress(26, 48, 60, 100, 0);
+    view->SetBuildingProgress(26, 48, 20, 50, 1);
+    const IsoCell* site = view->Cell(1, 26 + oc, 48 + orow);
+    ASSERT_TRUE(site && site->let);
+    ASSERT_EQ(view->GetObject(site->let)->GetBuildPhase(), 2);
+    view->ShowBuildingCollapse(26, 48);
+    EXPECT_NE(view->Cell(1, 26 + oc, 48 + orow)->let, 0);
+    view->ShowBuildingCollapse(20, 40);
+    EXPECT_EQ(view->Cell(1, 20 + oc, 40 + orow)->let, 0);
+    EXPECT_TRUE(view->IsLayoutChanged());
+    // Off the map: nothing.
+    view->ShowBuildingCollapse(5000, 5000);
 }
 
 } // namespace

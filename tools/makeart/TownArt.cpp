@@ -315,6 +315,158 @@ Style StyleOf(int s) {
     }
 }
 
+// ---- Construction sites and fire ----
+
+// The placed buildings (the others are ground and scenery, which are never built).
+bool IsBuildingType(uint32_t t) {
+    switch (t) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 21:
+    case 22:
+    case 27:
+    case 41:
+    case 42:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 51:
+    case 80:
+    case 81:
+        return true;
+    default:
+        return t >= 83 && t <= 105;
+    }
+}
+
+// A packed fire anchor: x in the high, y in the low 16 bits.
+int32_t Anchor(double x, double y) {
+    return static_cast<int32_t>((static_cast<uint32_t>(std::lround(x)) << 16) |
+                                (static_cast<uint32_t>(std::lround(y)) & 0xFFFF));
+}
+
+// The site of a building: bare earth, a timber scaffold at the corners, a stack of beams and
+// a heap of stones. Its frame set carries the four places where flames stand when it burns.
+struct SiteWriter {
+    fs::path out;
+    bool ok = true;
+};
+SiteWriter& Sites() {
+    static SiteWriter s;
+    return s;
+}
+
+LetClip SiteClip(const std::string& name, int w, int h, int spriteW, int spriteH) {
+    const std::string tex = "iso/gfx/" + name + "_site.png";
+    Picture pic(spriteW, spriteH);
+    cairo_t* cr = pic.cr();
+    Iso p{w, h, double(spriteH)};
+    Plot(cr, p, Mix(Palette::Sand, Palette::Timber, 0.35));
+    const double i = 0.25, x1 = p.h - 0.25, y1 = p.w - 0.25;
+    // Poles at the corners, tied by beams at two heights.
+    const double pole = 10 + 3 * std::min(w, h);
+    const double corners[4][2] = {{i, i}, {x1, i}, {x1, y1}, {i, y1}};
+    SetColour(cr, Palette::Timber);
+    cairo_set_line_width(cr, 1.4);
+    for (const auto& c : corners) {
+        p.Move(cr, c[0], c[1], 0);
+        p.Line(cr, c[0], c[1], pole);
+    }
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 0.9);
+    for (double z : {pole * 0.5, pole}) {
+        p.Move(cr, i, i, z);
+        p.Line(cr, x1, i, z);
+        p.Line(cr, x1, y1, z);
+        p.Line(cr, i, y1, z);
+        cairo_close_path(cr);
+    }
+    cairo_stroke(cr);
+    // The first course of the walls.
+    Box(cr, p, i + 0.1, i + 0.1, x1 - 0.1, y1 - 0.1, 0, 4, Mix(Palette::Brick, Palette::Cobble, 0.5));
+    // Beams and stones waiting near the front corner.
+    Box(cr, p, x1 - 0.7, y1 - 0.35, x1 - 0.1, y1 - 0.1, 4, 7, Palette::Wood, &Palette::Wood);
+    for (int k = 0; k < 3; ++k) {
+        const double gx = i + 0.3 + 0.18 * k, gy = y1 - 0.4;
+        cairo_arc(cr, p.X(gx, gy), p.Y(gx, gy, 6), 2.2, 0, 2 * M_PI);
+        FillLit(cr, Palette::Cobble, 0.2);
+    }
+    Sites().ok = pic.WritePng(Sites().out / tex) && Sites().ok;
+    LetClip c;
+    c.blockType = 1;
+    c.header = {Anchor(p.X(p.h * 0.3, p.w * 0.5), p.Y(p.h * 0.3, p.w * 0.5, 12)),
+                Anchor(p.X(p.h * 0.7, p.w * 0.5), p.Y(p.h * 0.7, p.w * 0.5, 12)),
+                Anchor(p.X(p.h * 0.5, p.w * 0.3), p.Y(p.h * 0.5, p.w * 0.3, 22)),
+                Anchor(p.X(p.h * 0.5, p.w * 0.7), p.Y(p.h * 0.5, p.w * 0.7, 18))};
+    c.frames.push_back({0, 0, spriteW, spriteH});
+    c.texture = tex;
+    return c;
+}
+
+// Flames: nine frames of each of two sizes, the first three the fire catching hold.
+constexpr int kFireFrames = 9;
+constexpr int kFireIgnition = 3;
+const char* const kFireTexture = "iso/gfx/fire.png";
+
+void DrawFlame(cairo_t* cr, double cx, double bottom, double width, double height, double sway) {
+    cairo_move_to(cr, cx - width / 2, bottom);
+    cairo_curve_to(cr, cx - width / 2, bottom - height * 0.5, cx + sway - width * 0.2, bottom - height * 0.7,
+                   cx + sway, bottom - height);
+    cairo_curve_to(cr, cx + sway + width * 0.2, bottom - height * 0.6, cx + width / 2, bottom - height * 0.4,
+                   cx + width / 2, bottom);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, bottom, 0, bottom - height);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1.0, 0.95, 0.55, 0.95);
+    cairo_pattern_add_color_stop_rgba(g, 0.35, 1.0, 0.62, 0.12, 0.9);
+    cairo_pattern_add_color_stop_rgba(g, 0.8, 0.85, 0.18, 0.05, 0.6);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.5, 0.05, 0.02, 0.0);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// Row 0: the large flames (clip A), row 1 the small ones (clip B).
+void MakeFireTexture(const fs::path& out, bool& ok) {
+    const int cellW = 24, cellH = 34;
+    Picture pic(cellW * kFireFrames, cellH * 2);
+    cairo_t* cr = pic.cr();
+    ArtRandom rnd(4711);
+    for (int row = 0; row < 2; ++row)
+        for (int f = 0; f < kFireFrames; ++f) {
+            const double grow = f < kFireIgnition ? 0.4 + 0.2 * f : 1.0;
+            const double scale = row == 0 ? 1.0 : 0.72;
+            const double cx = f * cellW + cellW / 2.0, bottom = row * cellH + cellH - 1;
+            const double hgt = (cellH - 4) * scale * grow * (0.82 + 0.18 * rnd.Unit());
+            DrawFlame(cr, cx, bottom, (cellW - 6) * scale * grow, hgt, (rnd.Unit() - 0.5) * 6);
+            DrawFlame(cr, cx - 4 * scale, bottom, 8 * scale * grow, hgt * 0.6, (rnd.Unit() - 0.5) * 4);
+            DrawFlame(cr, cx + 4 * scale, bottom, 8 * scale * grow, hgt * 0.7, (rnd.Unit() - 0.5) * 4);
+        }
+    ok = pic.WritePng(out / kFireTexture) && ok;
+}
+
+std::vector<LetClip> FireClips() {
+    std::vector<LetClip> clips;
+    for (int row = 0; row < 2; ++row) {
+        LetClip c;
+        c.blockType = 3 + row;
+        c.header = {row == 0 ? 90 : 110, kFireIgnition};
+        for (int f = 0; f < kFireFrames; ++f)
+            c.frames.push_back({f * 24, row * 34, 24, 34});
+        c.texture = kFireTexture;
+        clips.push_back(c);
+    }
+    return clips;
+}
+
 // ---- The family ----
 
 struct Maker {
@@ -357,6 +509,7 @@ struct Maker {
                 let.blocks.push_back(c);
             }
         }
+        if (IsBuildingType(type)) let.blocks.push_back(SiteClip(name, w, h, let.spriteW, let.spriteH));
         for (LetClip& c : extra)
             let.blocks.push_back(c);
         const std::string file = "iso/let/" + name + ".let";
@@ -887,6 +1040,55 @@ Maker::Draw Building(BodySpec b, Cue cue, double bodyX0 = 0, double bodyY0 = 0, 
     };
 }
 
+// The fields of a grain or hemp farm as they grow: bare furrows, shoots, green, tall, ripe and
+// (grain) stubble; one frame of the sprite's size each, transparent but for the field rows.
+LetClip FieldClip(const fs::path& out, bool& ok, const std::string& name, bool hemp, int w, int h,
+                  int spriteH) {
+    const int spriteW = kHalfW * (w + h);
+    const int frames = 6;
+    const std::string tex = "iso/gfx/" + name + "_fields.png";
+    Picture pic(spriteW * frames, spriteH);
+    cairo_t* cr = pic.cr();
+    const Rgb earth{0.45, 0.33, 0.2};
+    const Rgb grain[frames] = {
+        earth, {0.5, 0.5, 0.25}, {0.4, 0.58, 0.22}, {0.5, 0.62, 0.2}, {0.86, 0.72, 0.3}, {0.78, 0.7, 0.48}};
+    const Rgb hempColours[frames] = {
+        earth, {0.42, 0.5, 0.24}, {0.3, 0.52, 0.2}, {0.24, 0.46, 0.18}, {0.2, 0.4, 0.16}, {0.32, 0.44, 0.2}};
+    for (int f = 0; f < frames; ++f) {
+        cairo_save(cr);
+        cairo_translate(cr, f * spriteW, 0);
+        Iso p{w, h, double(spriteH)};
+        const Rgb c = hemp ? hempColours[f] : grain[f];
+        const double tall = hemp ? f * 2.0 : (f >= 2 && f <= 4 ? f - 1.0 : 0.0);
+        for (double gx = 0.1; gx < p.h - 0.1; gx += 0.5) {
+            const double px0 = gx, px1 = gx + 0.4;
+            Face(cr, p,
+                 {{px0, p.w * 0.55, 0}, {px1, p.w * 0.55, 0}, {px1, p.w - 0.1, 0}, {px0, p.w - 0.1, 0}}, c,
+                 0.4);
+            // The plants stand as short strokes along the row.
+            if (f > 0) {
+                SetColour(cr, Darker(c, 0.2));
+                cairo_set_line_width(cr, 0.8);
+                for (double gy = p.w * 0.58; gy < p.w - 0.12; gy += 0.12) {
+                    const double gxm = (px0 + px1) / 2;
+                    p.Move(cr, gxm, gy, 0);
+                    p.Line(cr, gxm, gy, 1 + tall);
+                }
+                cairo_stroke(cr);
+            }
+        }
+        cairo_restore(cr);
+    }
+    ok = pic.WritePng(out / tex) && ok;
+    LetClip clip;
+    clip.blockType = 3;
+    clip.header = {1000, 0};
+    for (int f = 0; f < frames; ++f)
+        clip.frames.push_back({f * spriteW, 0, spriteW, spriteH});
+    clip.texture = tex;
+    return clip;
+}
+
 struct PlainBuilding {
     uint32_t type;
     const char* name;
@@ -978,7 +1180,14 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
             const int y = int(iso.Y(b.h * 0.5, b.w * 0.5, b.body.wallH + b.body.roofRise + 4)) - 16;
             extra.push_back(SmokeClip(smoke, x, y));
         }
-        m.Make(b.name, b.type, b.w, b.h, 70, {1}, Building(b.body, b.cue), true, true, extra);
+        std::vector<int32_t> params{1};
+        if (b.type == 83 || b.type == 84) {
+            // Snow flag, growth days, no alternative.
+            params = {1, 2, 0};
+            extra.push_back(
+                FieldClip(m.out, m.ok, b.name, b.type == 84, b.w, b.h, kHalfH * (b.w + b.h) + 70));
+        }
+        m.Make(b.name, b.type, b.w, b.h, 70, params, Building(b.body, b.cue), true, true, extra);
     }
     // Production buildings with alternative looks (variant buildings): the look 0 and one
     // alternative with the house turned about.
@@ -988,8 +1197,12 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
                         : type == 92             ? Cue::Vines
                         : type == 89             ? Cue::Hives
                                                  : Cue::Fields;
-        m.Make("farm" + std::to_string(type) + "_alt", type, 4, 5, 70, {1, 0, 1}, Building(body, cue), true,
-               false);
+        std::vector<LetClip> extra;
+        if (type == 83 || type == 84)
+            extra.push_back(FieldClip(m.out, m.ok, "farm" + std::to_string(type) + "_alt", type == 84, 4, 5,
+                                      kHalfH * 9 + 70));
+        m.Make("farm" + std::to_string(type) + "_alt", type, 4, 5, 70,
+               {1, type == 83 || type == 84 ? 2 : 0, 1}, Building(body, cue), true, false, extra);
     }
     // Warehouse: look 0 faces north-east (2 x 3), look 1 north-west (3 x 2).
     BodySpec store{16, 9, true, brick, tile, false, 0.1};
@@ -1116,7 +1329,7 @@ void MakeHouses(Maker& m) {
                         }
                     };
                     m.Make(name, types[kind], w, h, 70, {1, sub, turned ? 224 : 32, style}, draw, true,
-                           style == 2 && sub == 2);
+                           style == 2 && sub == 2, FireClips());
                 }
     }
 }
@@ -1537,6 +1750,9 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     Maker m;
     m.out = out;
     m.sheet = &sheet;
+    Sites().out = out;
+    Sites().ok = true;
+    MakeFireTexture(out, m.ok);
     const std::string smoke = MakeSmokeTexture(m);
     const GroundSet g = MakeGround(m);
     MakeBuildings(m, smoke);
@@ -1550,7 +1766,7 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     }
     m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
     m.ok = MakeTownMaps(m, g, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
-    return m.ok;
+    return m.ok && Sites().ok;
 }
 
 const ArtFamily kTownArt("town", MakeTownArt);

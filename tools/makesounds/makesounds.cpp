@@ -150,6 +150,25 @@ int main(int argc, char** argv) {
     }
     // Last, so that the noise of the sounds before them stays as it was.
     sounds.insert(sounds.end(), chart.begin(), chart.end());
+    // The town view's sounds: fire, work in the yards and workshops, ships coming and going,
+    // the church bell, a collapse and the ship chosen in the harbour.
+    const std::vector<Sound> town = {
+        {"sound/stadt/feuer.wav", {{0, 0, 1.4, 0.05, 0.3, 0}, {90, 70, 1.4, 0.1, 0.15, 0.3}}},
+        {"sound/stadt/werft.wav", {{0, 0, 0.04, 0.001, 0.4, 0}, {320, 260, 0.18, 0.001, 0.45, 0.4}}},
+        {"sound/stadt/kneipe.wav", {{0, 0, 1.2, 0.2, 0.12, 0}, {180, 200, 1.0, 0.2, 0.1, 0.5}}},
+        {"sound/stadt/amboss.wav", {{1250, 1250, 0.45, 0.001, 0.45, 0.7}, {0, 0, 0.03, 0.001, 0.3, 0}}},
+        {"sound/stadt/saege.wav", {{0, 0, 0.8, 0.05, 0.2, 0}, {210, 190, 0.8, 0.05, 0.2, 0.6}}},
+        {"sound/stadt/vieh.wav", {{160, 120, 0.9, 0.1, 0.35, 0.5}}},
+        {"sound/stadt/werkstatt.wav", {{0, 0, 0.05, 0.001, 0.3, 0}, {520, 480, 0.12, 0.001, 0.3, 0.3}}},
+        {"sound/stadt/ofen.wav", {{0, 0, 1.2, 0.3, 0.22, 0}, {60, 55, 1.2, 0.3, 0.2, 0.2}}},
+        {"sound/stadt/schiff_ein.wav", {{196, 196, 1.2, 0.1, 0.4, 0.5}}},
+        {"sound/stadt/schiff_aus.wav", {{220, 196, 1.2, 0.1, 0.4, 0.5}}},
+        {"sound/stadt/glocke.wav", {{392, 392, 2.2, 0.002, 0.55, 0.8}, {1082, 1082, 1.0, 0.002, 0.12, 0}}},
+        {"sound/stadt/glockenspiel.wav", {{523, 523, 0.6, 0.002, 0.4, 0.6}, {659, 659, 0.6, 0.002, 0.35, 0.6}}},
+        {"sound/stadt/einsturz.wav", {{0, 0, 1.6, 0.01, 0.6, 0}, {70, 40, 1.6, 0.01, 0.4, 0.3}}},
+        {"sound/stadt/schiff_wahl.wav", {{0, 0, 0.2, 0.01, 0.2, 0}, {150, 110, 0.35, 0.02, 0.3, 0.3}}},
+    };
+    sounds.insert(sounds.end(), town.begin(), town.end());
     for (const Sound& sound : sounds) {
         std::vector<double> samples;
         for (const Tone& tone : sound.tones)

@@ -1,0 +1,73 @@
+// The shown town's light and weather: a tint over the scene for the night, rain and fog,
+// reached in gentle steps that sweep down the view; the particles are figures.
+#include <algorithm>
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/GraphicsBinding.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+#include "world/World.h"
+
+namespace {
+
+int32_t NextRandom() {
+    return ViewRandom().Next();
+}
+
+} // namespace
+
+bool CLightningView::IsRainShown() const {
+    return IsTownShown() && (m_weather & kWeatherRain) && (m_particleCount & 2);
+}
+
+void CLightningView::ShowWeather(uint8_t weather, uint32_t state, bool immediate) {
+    if (weather == m_weather && state == m_stateWord) return;
+    m_weather = weather;
+    m_stateWord = state;
+    UpdateAtmosphere(immediate);
+}
+
+void CLightningView::ResetAtmosphere() {
+    m_colours = AtmosphereColours{};
+    m_atmoMode = ATMO_CLEAR;
+    m_atmoRain = false;
+    m_sweepDone = -1;
+}
+
+void CLightningView::UpdateAtmosphere(bool immediate) {
+    if (!m_weatherShown) return;
+    const int32_t mode = TownAtmosphere::ModeOf(IsTownShown(), m_weather, m_stateWord);
+    const bool rain = (m_weather & kWeatherRain) != 0;
+    if (mode != m_atmoMode || (mode == ATMO_RAIN_SNOW && rain != m_atmoRain)) {
+        m_atmoMode = mode;
+        m_atmoRain = rain;
+        SetWeatherParticles(TownAtmosphere::ParticlesOf(mode), false);
+        TownAtmosphere::SetTargets(m_colours, mode, (m_weather & kWeatherSnow) != 0, NextRandom);
+        if (immediate) {
+            TownAtmosphere::JumpToTargets(m_colours);
+            Redraw(true);
+        }
+    }
+}
+
+void CLightningView::StepAtmosphere(uint32_t now) {
+    if (!m_weatherShown || GetHeight() <= 0) return;
+    const int32_t h = GetHeight();
+    if (m_sweepDone >= 0) {
+        // The band below the last one, in whole tenths of the view, at most a tenth a frame.
+        const int32_t tenths = std::clamp(static_cast<int32_t>((now - m_sweepStart) / 20), 1, 10);
+        const int32_t bottom = std::min(h, std::min(tenths * h / 10, m_sweepDone + (h + 9) / 10));
+        if (bottom > m_sweepDone)
+            InvalidateSceneRect(RECT{GetX(), GetY() + m_sweepDone, GetX() + GetWidth(), GetY() + bottom});
+        m_sweepDone = bottom >= h ? -1 : bottom;
+        return;
+    }
+    bool differs = false;
+    for (int32_t k = 0; k < 3; ++k)
+        differs = differs || m_colours.current[k] != m_colours.target[k];
+    if (!differs || static_cast<int32_t>(now - m_nextTintStep) < 0) return;
+    m_nextTintStep = now + 200;
+    TownAtmosphere::StepColours(m_colours);
+    m_sweepDone = 0;
+    m_sweepStart = now;
+}
