@@ -488,7 +488,7 @@ void CPirateNest::DailyUpdate(uint32_t slot) {
             if (i != SHIP_NONE) {
                 CShip& s = fm.ships[i];
                 if (s.level < 2) s.Extend(static_cast<uint8_t>(2 - s.level));
-                s.crew = static_cast<uint16_t>(std::max<int32_t>(s.HireableSailors(), 0));
+                s.crew = static_cast<uint16_t>(std::min<uint32_t>(s.MaxCrew(), 0xFFFF));
                 s.RecalcLoad();
                 s.condition = s.maxCondition;
             }

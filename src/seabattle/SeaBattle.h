@@ -76,6 +76,10 @@ struct BattlePoint {
     int32_t y = 0;
 };
 
+// After ship A plundered ship B for `value`: the share of the merchant who commissioned A's
+// convoy, and the growth of A's nest after a rich plunder.
+void SharePlunder(uint16_t shipA, uint16_t shipB, float value);
+
 class CSeaBattle : public CShipScene {
 public:
     explicit CSeaBattle(uint8_t slot);
