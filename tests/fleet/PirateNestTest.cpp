@@ -507,11 +507,13 @@ TEST_F(PirateNestLifeTest, TooManyShipsLoseAnIdleOneAndACaptainIsFound) {
     EXPECT_EQ(Chain(n.firstShip, true).size(), 10u);
     EXPECT_EQ(Chain(n.firstMoored, false), (std::vector<uint16_t>{home[1]}));
     EXPECT_EQ(fm.ships[home[0]].state, SHIP_FREE);
-    // A nest whose captains are all gone gives its first ship a new one.
-    for (uint16_t i : Chain(n.firstShip, true))
+    // A nest whose captains are all gone gives its first ship at home a new one.
+    CPirateNest& m = NewNest(1, 4, 1, 0);
+    for (uint16_t i : Chain(m.firstShip, true))
         fm.ReleasePirate(fm.ships[i].captain);
-    n.DailyUpdate(0);
-    const PersonRecord* p = fm.GetPerson(fm.ships[n.firstMoored].captain);
+    m.DailyUpdate(1);
+    ASSERT_LT(m.firstMoored, fm.shipCapacity);
+    const PersonRecord* p = fm.GetPerson(fm.ships[m.firstMoored].captain);
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->IsActive());
 }
