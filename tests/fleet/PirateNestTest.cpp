@@ -10,6 +10,7 @@
 #include "fleet/Encounters.h"
 #include "fleet/FleetTestSupport.h"
 #include "fleet/PirateNest.h"
+#include "seabattle/SeaBattle.h"
 #include "world/WorldTestSupport.h"
 
 namespace {
@@ -583,4 +584,54 @@ TEST_F(PirateNestLifeTest, ReinforcementForATaskFillsTheFleetToThePirateLevel) {
     EXPECT_FALSE(n.GetPirateCaptainNames(first, family));
     EXPECT_EQ(first, '-');
 }
+TEST_F(PirateNestLifeTest, APlunderPaysThePrivateersShareAndFeedsTheNest) {
+    CPirateNest& n = NewNest(1, 3, 0, 0);
+    const uint16_t a = n.firstMoored;
+    fm.ships[a].SetAttackSlot(1);
+    uint16_t victim = SHIP_NONE;
+    fm.CreateShip(victim, 0, SHIPKIND_IN_PORT);
+    fm.ships[victim].owner = 2;
+    fm.ships[victim].type = 3;
+    uint16_t head = CONVOY_NONE;
+    ASSERT_NE(fm.CreateConvoy(head, a), nullptr);
+    CShip& A = fm.ships[a];
+    A.formerOwner = 1; // commissioned by merchant 1
+    A.nameIndex = 5;
+    CMerchant& P = *g_World.GetMerchant(1);
+    const PersonRecord& captain = *fm.GetPerson(A.captain);
+    struct Row {
+        float value;
+        int32_t share;
+        bool grows;
+    };
+    for (const Row& r : {Row{100000.0f, 60000, true}, Row{7000.0f, 4550, false}, Row{0.0f, 0, false}}) {
+        g_MessageQueue.Reset();
+        const int32_t cash = P.cash, misc = P.totalMiscIncome;
+        const int16_t standing = P.standingAdjust;
+        const uint16_t hoard = n.hoard;
+        SharePlunder(a, victim, r.value);
+        EXPECT_EQ(P.cash, cash + r.share) << r.value;
+        EXPECT_EQ(P.totalMiscIncome, misc + r.share);
+        EXPECT_EQ(P.standingAdjust, standing + 65);
+        EXPECT_EQ(n.hoard, r.grows ? hoard + 200 : hoard) << r.value;
+        ASSERT_EQ(CountLetters(BRIEFSINN_PIRAT_ZAHLT_ANTEIL), r.share > 0 ? 1u : 0u);
+        if (r.share == 0) continue;
+        const PostedMessage& letter = g_MessageQueue.posted.back();
+        EXPECT_EQ(letter.recipient, 1);
+        EXPECT_EQ(letter.letter.U8(8), captain.firstName);
+        EXPECT_EQ(letter.letter.U8(9), captain.familyName | 0x80);
+        EXPECT_EQ(letter.letter.U8(10), g_World.GetMerchant(2)->firstName);
+        EXPECT_EQ(letter.letter.U16(12), r.share);
+        EXPECT_EQ(letter.letter.U16(14), 3 + 4 * 5);
+    }
+    // Without a commissioning merchant the whole value counts; a merchant's own ship feeds no nest.
+    A.formerOwner = MERCHANT_NONE;
+    uint16_t hoard = n.hoard;
+    SharePlunder(a, victim, 6000.0f);
+    EXPECT_EQ(n.hoard, hoard + 200);
+    hoard = n.hoard;
+    SharePlunder(victim, a, 90000.0f);
+    EXPECT_EQ(n.hoard, hoard);
+}
+
 } // namespace
