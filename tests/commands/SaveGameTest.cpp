@@ -79,7 +79,7 @@ TEST_F(SaveGameTest, SettingsCarryTheSaveDateAndLocalMerchant) {
     EXPECT_EQ(s.sexAndStage, 0x83);
     uint32_t first = 0;
     std::memcpy(&first, image.data(), 4);
-    EXPECT_EQ(first, 0x0085AFFEu);
+    EXPECT_EQ(first, SAVE_VERSION << 16 | 0xAFFEu);
 }
 
 TEST_F(SaveGameTest, FastSpeedAboveFourReadsAsTwo) {
@@ -105,7 +105,7 @@ TEST_F(SaveGameTest, HostileOrTruncatedImagesLeaveTheGameUntouched) {
     std::vector<Case> cases = {
         {"empty", {}},
         {"wrong magic", with(0, 0x0085AFFF)},
-        {"newer version", with(0, 0x0086AFFE)},
+        {"newer version", with(0, (SAVE_VERSION + 1) << 16 | 0xAFFE)},
         {"version 0", with(0, 0x0000AFFE)},
         {"header tag", with(92, 0x1234)},
         {"world tag", with(worldTag, 0xDEAD)},

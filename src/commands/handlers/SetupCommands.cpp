@@ -187,9 +187,11 @@ GameCommand MakeCreatePlayerMerchantCommand(uint32_t player, uint8_t difficulty,
     c.SetByte(10, capitalIndex);
     c.SetByte(11, ships);
     c.SetByte(12, sex);
-    c.SetByte(13, static_cast<uint8_t>(day));
+    // The birthday's day of year goes whole into the high half of word D: a byte would lose
+    // the days above 255. Byte 13 stays 0.
     c.SetU16(14, value);
     c.SetByte(16, level);
+    c.SetU16(18, day);
     return c;
 }
 
@@ -420,7 +422,7 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
     const uint8_t capital = command.GetByte(10);
     const uint32_t ships = command.GetByte(11);
     const uint8_t sex = command.GetByte(12);
-    const uint8_t day = command.GetByte(13);
+    const uint16_t day = U16At(command, 18);
     const uint16_t value = U16At(command, 14);
     const uint8_t level = command.GetByte(16);
     const uint32_t n = g_World.townCount;
