@@ -534,8 +534,9 @@ void CPirateNest::DailyUpdate(uint32_t slot) {
         fm.ships[firstMoored].captain = fm.CreatePirate(1);
     if (chosen != SHIP_NONE && (own <= 0 || capturedReady) && g_Session.localPlayerId == 0 &&
         g_World.startedWithDate == 0)
-        g_Session.SendCommand(MakeTownAttackOrderCommand(slot, static_cast<uint16_t>(100u * strength + 120u),
-                                                         static_cast<uint16_t>(capturedReady ? 1u : strength + 1u)));
+        g_Session.SendCommand(
+            MakeTownAttackOrderCommand(slot, static_cast<uint16_t>(100u * strength + 120u),
+                                       static_cast<uint16_t>(capturedReady ? 1u : strength + 1u)));
 }
 
 void CPirateNest::RaidReturned(uint16_t ci) {

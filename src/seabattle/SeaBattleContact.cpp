@@ -413,16 +413,18 @@ void SharePlunder(uint16_t shipA, uint16_t shipB, float value) {
     const CConvoy* c = fm.GetConvoy(sa->convoy);
     const CShip* leader = c ? fm.GetShip(c->leader) : nullptr;
     const PersonRecord* captain = leader ? fm.GetPerson(leader->captain) : nullptr;
-    CMerchant* P = captain && leader->formerOwner < g_World.merchantCount ? g_World.GetMerchant(leader->formerOwner)
-                                                                            : nullptr;
+    CMerchant* P = captain && leader->formerOwner < g_World.merchantCount
+                       ? g_World.GetMerchant(leader->formerOwner)
+                       : nullptr;
     int32_t step = static_cast<int32_t>(std::min(value, 2.0e9f));
     if (P) {
-        const int32_t share = std::min<int32_t>(static_cast<int32_t>(static_cast<double>(value) *
-                                                                      kPrivateerSharePercent / 100),
-                                                kPrivateerShareCap);
+        const int32_t share =
+            std::min<int32_t>(static_cast<int32_t>(static_cast<double>(value) * kPrivateerSharePercent / 100),
+                              kPrivateerShareCap);
         step = share;
         P->cash = static_cast<int32_t>(std::min<int64_t>(int64_t{P->cash} + share, INT32_MAX));
-        P->totalMiscIncome = static_cast<int32_t>(std::min<int64_t>(int64_t{P->totalMiscIncome} + share, INT32_MAX));
+        P->totalMiscIncome =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{P->totalMiscIncome} + share, INT32_MAX));
         P->standingAdjust = static_cast<int16_t>(std::min<int32_t>(P->standingAdjust + 65, INT16_MAX));
         if (share > 0) {
             PlayerMessage letter;
@@ -430,7 +432,8 @@ void SharePlunder(uint16_t shipA, uint16_t shipB, float value) {
             letter.subject = P->homeTown;
             letter.SetU8(8, captain->firstName);
             letter.SetU8(9, static_cast<uint8_t>(captain->familyName | 0x80));
-            if (const CMerchant* owner = sb->owner < g_World.merchantCount ? g_World.GetMerchant(sb->owner) : nullptr) {
+            if (const CMerchant* owner =
+                    sb->owner < g_World.merchantCount ? g_World.GetMerchant(sb->owner) : nullptr) {
                 letter.SetU8(10, owner->firstName);
                 letter.SetU8(11, owner->familyName);
             } else {
@@ -446,7 +449,9 @@ void SharePlunder(uint16_t shipA, uint16_t shipB, float value) {
     // Only a pirate ship of a nest counts: a merchant's ship, whose slot byte is 0, or the
     // fallback to the first nest would let any plunderer feed one.
     const uint8_t slot = sa->attackSlot;
-    if (step >= kNestGrowsFrom && sa->owner >= g_World.merchantCount && slot < PIRATE_NEST_SLOTS && fm.townAttacks[slot]) fm.townAttacks[slot]->Grow();
+    if (step >= kNestGrowsFrom && sa->owner >= g_World.merchantCount && slot < PIRATE_NEST_SLOTS &&
+        fm.townAttacks[slot])
+        fm.townAttacks[slot]->Grow();
 }
 
 void CSeaBattle::Boarding(uint16_t boarder, uint16_t boarded) {

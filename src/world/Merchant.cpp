@@ -486,6 +486,7 @@ void CMerchant::UpdateFamilyName() {
 const char* CMerchant::GetFirstNameText() {
     // 255 marks no spouse; clearing its bit 7 would make it a man's name.
     if (spouseFirstName == 255) return "";
-    spouseFirstName = male ? static_cast<uint8_t>(spouseFirstName | 0x80) : static_cast<uint8_t>(spouseFirstName & 0x7F);
+    spouseFirstName =
+        male ? static_cast<uint8_t>(spouseFirstName | 0x80) : static_cast<uint8_t>(spouseFirstName & 0x7F);
     return g_NameLists.GetFirstName(spouseFirstName);
 }

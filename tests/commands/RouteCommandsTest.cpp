@@ -188,8 +188,8 @@ TEST_F(RouteCommandsTest, GoodOrderRemembersThePriceByItsSign) {
         int16_t buy;
         int16_t sell;
     };
-    const Case cases[] = {{-120, 4000, 120, 0},  {95, -6000, 120, 95},      {0, 2000, 120, 95},
-                          {-700, 0, 700, 95},    {1000000, 10, 700, 32767}, {-2000000000, 10, 32767, 32767}};
+    const Case cases[] = {{-120, 4000, 120, 0}, {95, -6000, 120, 95},      {0, 2000, 120, 95},
+                          {-700, 0, 700, 95},   {1000000, 10, 700, 32767}, {-2000000000, 10, 32767, 32767}};
     m.tradePriceA[7][0] = m.tradePriceA[7][1] = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.price);

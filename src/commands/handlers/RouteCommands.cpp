@@ -209,7 +209,8 @@ void ExecuteRouteGoodOrder(GameCommand& command) {
         // (negative price) in the first entry, a sale in the second; the amount is not kept.
         CMerchant& m = *g_World.GetMerchant(merchant);
         const int64_t magnitude = price < 0 ? -static_cast<int64_t>(price) : price;
-        m.tradePriceA[good][price < 0 ? 0 : 1] = static_cast<int16_t>(std::min<int64_t>(magnitude, INT16_MAX));
+        m.tradePriceA[good][price < 0 ? 0 : 1] =
+            static_cast<int16_t>(std::min<int64_t>(magnitude, INT16_MAX));
     }
     if (position < ROUTE_ORDER_POSITIONS) {
         uint8_t* order = stop.order;
