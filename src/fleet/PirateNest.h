@@ -45,6 +45,9 @@ public:
     // The site of a new nest: the town slot at position seed modulo the free slots, counted
     // in index order over the slots no river town, town or nest takes; 0 when none is free.
     static uint8_t PickSite(uint32_t seed);
+    // The first site from `from` upwards that no town and no nest takes, wrapping to site 0
+    // once; TOWN_SLOTS or more when none is free.
+    static uint32_t NextFreeSite(uint32_t from);
 
     // ---- Life of the nest (PirateNestLife.cpp) ----
     // A new nest: a site picked from the seed, the strength class, its buildings and its first

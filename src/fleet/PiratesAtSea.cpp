@@ -439,6 +439,19 @@ uint8_t CPirateNest::PickSite(uint32_t seed) {
     return 0;
 }
 
+uint32_t CPirateNest::NextFreeSite(uint32_t from) {
+    bool taken[TOWN_SLOTS] = {};
+    for (uint32_t t = 0; t < g_World.GetTownCount(); ++t)
+        if (g_World.townLetters[t] < TOWN_SLOTS) taken[g_World.townLetters[t]] = true;
+    for (const auto& nest : g_FleetManager.townAttacks)
+        if (nest && nest->site < TOWN_SLOTS) taken[nest->site] = true;
+    for (uint32_t s = from; s < TOWN_SLOTS; ++s)
+        if (!taken[s]) return s;
+    for (uint32_t s = 0; s < TOWN_SLOTS; ++s)
+        if (!taken[s]) return s;
+    return TOWN_SLOTS;
+}
+
 void CPirateNest::DailyUpdate(uint32_t slot) {
     CFleetManager& fm = g_FleetManager;
     if (finished == 1) {

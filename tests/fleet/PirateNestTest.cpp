@@ -634,4 +634,25 @@ TEST_F(PirateNestLifeTest, APlunderPaysThePrivateersShareAndFeedsTheNest) {
     EXPECT_EQ(n.hoard, hoard);
 }
 
+TEST_F(PirateNestLifeTest, TheNextFreeSiteSkipsTownsAndNestsAndWrapsOnce) {
+    // Towns take sites 0..5; a nest takes the site it picked.
+    CPirateNest& n = NewNest(0, 0, 0, 0);
+    const uint8_t nestSite = n.site;
+    ASSERT_GE(nestSite, 6);
+    EXPECT_EQ(CPirateNest::NextFreeSite(0), nestSite == 6 ? 7u : 6u);
+    EXPECT_EQ(CPirateNest::NextFreeSite(nestSite), nestSite + 1u);
+    EXPECT_EQ(CPirateNest::NextFreeSite(TOWN_SLOTS - 1), nestSite == TOWN_SLOTS - 1 ? 6u : TOWN_SLOTS - 1u);
+    EXPECT_EQ(CPirateNest::NextFreeSite(500), nestSite == 6 ? 7u : 6u); // wrapped to the start
+    // River sites count as free here.
+    townMapInfoTable[20].onRiver = 1;
+    if (nestSite != 20) {
+        EXPECT_EQ(CPirateNest::NextFreeSite(20), 20u);
+    }
+    // With every site taken there is none.
+    for (uint32_t t = 0; t < MAX_TOWNS; ++t)
+        g_World.townLetters[t] = static_cast<uint8_t>(t);
+    g_World.townCount = MAX_TOWNS;
+    EXPECT_GE(CPirateNest::NextFreeSite(3), TOWN_SLOTS);
+    g_World.townCount = 6;
+}
 } // namespace
