@@ -644,8 +644,7 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
 
     const uint8_t town = g_World.merchants[local].homeTown;
     if (g_BattleTable.shownBattle == BATTLE_NONE && g_pLightningView && town < g_World.townCount) {
-        g_pLightningView->SetTownIndex(town);
-        g_pLightningView->EnterCurrentTown();
+        g_pLightningView->EnterTown(town, true, true, true, true);
     }
     if (g_pNavMap) {
         if (town < TOWN_SLOTS)

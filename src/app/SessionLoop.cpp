@@ -111,10 +111,13 @@ void PrepareGame(CGameScreen& hub) {
     // Nothing has shown a place yet: the player starts in the home town.
     const CMerchant* merchant = GetLocalMerchant();
     if (!merchant || merchant->homeTown >= g_World.GetTownCount()) return;
-    hub.ShowTown(merchant->homeTown);
-    // The view shows it too, so that the music follows the home town's region.
-    if (g_pLightningView && g_pLightningView->GetTownIndex() == kViewNoTown)
-        g_pLightningView->SetTownIndex(merchant->homeTown);
+    if (g_pLightningView) {
+        g_pLightningView->EnterTown(merchant->homeTown, true, true, true, true);
+        g_pLightningView->SetVisible(true);
+        g_pLightningView->Enable(true);
+    } else {
+        hub.ShowTown(merchant->homeTown);
+    }
 }
 
 void ApplyModeIndices(DisplaySettings& settings, int32_t resolution, int32_t depth, VariantSize mode1) {

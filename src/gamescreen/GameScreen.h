@@ -198,7 +198,6 @@ public:
     int32_t FrameStep();
     void DrawTopBar(int32_t dest, const Point3& origin);
     void PostWrappedNews(const char* text);
-    void PushEventNews(const char* text);
     void AddNewsLine(const char* text);
     void RemoveNewsLine();
     void FlashNewsButton();

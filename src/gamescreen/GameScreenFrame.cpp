@@ -251,10 +251,6 @@ void CGameScreen::PostWrappedNews(const char* text) {
         PushNews(m_eventNews, line, false);
 }
 
-void CGameScreen::PushEventNews(const char* text) {
-    if (g_pLightningView && text) PushNews(m_eventNews, text, false);
-}
-
 void CGameScreen::AddNewsLine(const char* text) {
     if (g_pLightningView && text) PushNews(m_letterNews, text, true);
 }
@@ -436,7 +432,6 @@ bool CGameScreen::RunOptions() {
     m_buttons[kBtnOptions].SetState(kStateNormal);
     EnableTooltips(options->GetOption(OPT_TOOLTIPS) != 0);
     ShowTooltip(false);
-    if (g_pLightningView) g_pLightningView->StampUpdateClock(static_cast<int32_t>(g_FrameClock.frameTotal));
     GameTick();
     return false;
 }
@@ -463,7 +458,9 @@ void CGameScreen::RunFastForward() {
         g_pNavMap->InvalidateView();
         g_pNavMap->SetFullRefresh(true);
     } else if (g_pLightningView) {
-        g_pLightningView->EnterCurrentTown();
+        // What happened meanwhile shows: the town is handed over anew.
+        if (g_pLightningView->GetLocation() >= 0)
+            g_pLightningView->EnterTown(g_pLightningView->GetLocation(), true, false, true, false);
     }
 }
 

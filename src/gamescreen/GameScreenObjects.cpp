@@ -36,6 +36,7 @@
 #include "buildings/WellDialog.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "fleet/Encounters.h"
 #include "fleet/SeaNavigation.h"
 #include "gamescreen/AutoTradeParchment.h"
 #include "gamescreen/CitizenStatsParchment.h"
@@ -274,6 +275,8 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     AddChild(g_pNavMap);
     g_pNavMap->SetVisible(false);
     g_pNavMap->Enable(false);
+    // The fleet keeps the ships' sightings for this machine's charts while they exist.
+    SetSeaChartsOpen(true);
 
     g_pLightningView->LoadScene();
     const uint8_t details = g_GameSettings.options[kDetailsOption];
@@ -438,6 +441,7 @@ bool CGameScreen::DestroyObjects() {
     DeleteGlobal(g_pTradeParchment);
     DeleteGlobal(g_pShipList);
     DeleteGlobal(g_pNavMap);
+    SetSeaChartsOpen(false);
     ResetSeaNavigation();
     DeleteGlobal(g_pShipOverviewScreen);
     DeleteGlobal(g_pCreateConvoyParchment);

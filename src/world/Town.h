@@ -276,6 +276,13 @@ public:
     // Empties the building part and loads the square plan `mapNumber`.
     void SetUpBuildings(uint32_t mapNumber);
 
+    // ---- The town scene (TownScene.cpp) ----
+    // Hands every site, building, kontor and paved road to the view, when it shows this town;
+    // `merchant` is the viewing player.
+    void PlaceSceneObjects(uint32_t merchant) const;
+    // Hands one chain's entries to the view; the index that ended the walk.
+    uint32_t ShowBuildingChain(uint32_t head, bool underFire) const;
+
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();
     static uint32_t GetTavernSaveSize() { return 20; }

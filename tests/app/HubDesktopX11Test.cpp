@@ -41,17 +41,8 @@ struct Piece {
 class HubDesktopX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
-        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
-        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Q9.CFG" || name == "save" || name == "maps" || name == "grabs" ||
-                name == "registry.ini" || name == "program.log")
-                continue;
-            fs::create_symlink(e.path(), name);
-        }
+        PrepareGameFolder(Maps::Left);
+        if (IsSkipped()) return;
         const std::string size = Capture("xdpyinfo 2>/dev/null | grep dimensions");
         if (!size.empty() && size.find("1920x1200") == std::string::npos)
             GTEST_SKIP() << "the display is not 1920 x 1200: " << size;

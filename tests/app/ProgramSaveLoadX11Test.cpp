@@ -30,6 +30,8 @@
 #include "commands/MapDefinition.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
 #include "support/ProgramProcess.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -108,19 +110,7 @@ std::string ReadSave(const char* name, SavedGame& out) {
 class ProgramSaveLoadX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
-        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
-        // A game folder of our own: the built data linked in (the map definitions too, which a
-        // new game is built from), the player's files written here.
-        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
-                name == "registry.ini" || name.rfind("program", 0) == 0)
-                continue;
-            fs::create_symlink(e.path(), name);
-        }
+        PrepareGameFolder(Maps::Linked);
     }
     void TearDown() override {
         program.Kill();
@@ -172,6 +162,25 @@ protected:
         ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
     }
 
+    // Launches the program and starts a new game from the main menu; `hub` is the first
+    // picture of the running game.
+    void StartNewGame(Picture& hub) {
+        ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+        Picture menu, newGame;
+        ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        ASSERT_TRUE(ClickUntil(
+            kMenuNewGameX, kMenuNewGameY, newGame,
+            [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
+            << "the new-game screen did not open: " << program.Describe();
+        // The hub draws its top bar over the corner of the settings page.
+        ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
+                               [&](const Picture& p) {
+                                   return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
+                                          p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
+                               }))
+            << "the game did not start: " << program.Describe();
+    }
+
     void EndProgram() {
         program.Signal(SIGTERM);
         if (!program.WaitExit(60000)) {
@@ -187,20 +196,8 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     // Its steps wait in real time for screens the sanitized program builds several times slower.
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
-    Picture menu, newGame, hub;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(
-        kMenuNewGameX, kMenuNewGameY, newGame,
-        [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    // The hub draws its top bar over the corner of the settings page.
-    ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture hub;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
     Pause(3000);
 
     // A save at the start, then a few days at the fastest speed (numpad plus, four steps up
@@ -394,6 +391,65 @@ TEST_F(ProgramHomeTownX11, AHomeTownIsPickedTheSameOnASmallDisplay) {
     if (!small.Ok()) GTEST_SKIP() << "no display of our own";
     PickHomeTownAndSave();
     program.Kill();
+}
+
+// The chart as a new player uses it: opened over the home town, its harbour icon chooses the
+// ship, a right click on another town of the sea map sends it; the ship arrives there, as a save
+// read through the core library shows, and the chart showed named towns and the ship at sea.
+TEST_F(ProgramSaveLoadX11, AShipSentFromTheChartArrives) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    // The home town of a new game and the town the ship is sent to (town slots of the chart).
+    constexpr uint8_t kDanzigSlot = 9;
+    // The chart opens with the home town's anchor in its middle (800 x 600: 520 x 564 below
+    // the 36-pixel top bar); the harbour icon lies left of and below the anchor.
+    constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
+    // Danzig's mark on the sea map: its picture at (552, 45), the chart at 1 / 9.23 x 1 / 7.93.
+    constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
+
+    Picture hub, chart, sailing;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
+    Pause(2000);
+    // A new crew must rest a day in port before it sails: two days at the fastest speed.
+    for (int32_t i = 0; i < 4; ++i)
+        Key("KP_Add");
+    Pause(50000);
+    // F8 leaves the town for the chart.
+    Key("F8");
+    Pause(2000);
+    ASSERT_TRUE(Grab(chart));
+    EXPECT_GT(chart.PercentDifferentIn(hub, 0, 40, 520, 600), 30) << "the chart did not open";
+    ClickAt(kHarbourIconX, kHarbourIconY);
+    Pause(1000);
+    Xdo("mousemove --window " + window + " " + std::to_string(kSeaMapDanzigX) + " " +
+        std::to_string(kSeaMapDanzigY));
+    Pause(300);
+    Xdo("mousedown 3 sleep 0.3 mouseup 3");
+    // At sea the ship flies the player's blue flag on the chart.
+    bool blueFlag = false;
+    for (int32_t look = 0; look < 20 && !blueFlag; ++look) {
+        Pause(1000);
+        ASSERT_TRUE(Grab(sailing));
+        for (int32_t y = 40; y < 600 && !blueFlag; ++y)
+            for (int32_t x = 0; x < 520 && !blueFlag; ++x)
+                blueFlag = sailing.At(x, y) == 0x0000FF;
+    }
+    EXPECT_TRUE(blueFlag) << "no ship with the player's flag was seen at sea";
+    Pause(40000);
+    Key("Pause");
+    Pause(1500);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Ziel"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    SavedGame saved;
+    ASSERT_EQ(ReadSave("Ziel", saved), "");
+    const CMerchant& player = g_World.merchants[saved.player];
+    ASSERT_LT(player.firstShip, g_FleetManager.GetShipCount());
+    const CShip* ship = g_FleetManager.GetShip(player.firstShip);
+    ASSERT_NE(ship, nullptr);
+    ASSERT_LT(ship->currentTown, g_World.townCount) << "the ship is still at sea, state " << ship->state;
+    EXPECT_EQ(g_World.townLetters[ship->currentTown], kDanzigSlot);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "commands/StandardGameFixture.h"
 #include "commands/handlers/SetupCommands.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "world/Kontor.h"
 #include "world/ProductionSlot.h"
@@ -40,6 +41,7 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
     size_t i = 0;
     while (i < n && a[i] == b[i])
         ++i;
+
 
     return "byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
            std::to_string(b.size());
@@ -75,6 +77,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> WorldRecords() {
         add("kontor " + std::to_string(k), [&](ByteWriter& o) { w.kontors[k].Save(o); });
     for (uint32_t m = 0; m < w.merchantCount; ++m)
         add("merchant " + std::to_string(m), [&](ByteWriter& o) { w.merchants[m].Save(o); });
+    const CFleetManager& f = g_FleetManager;
+    for (uint16_t i = 0; i < f.pirateCapacity; ++i)
+        add("pirate " + std::to_string(i), [&](ByteWriter& o) { f.pirates[i].Save(o); });
+    for (uint16_t i = 0; i < f.shipCapacity; ++i)
+        add("ship " + std::to_string(i), [&](ByteWriter& o) { f.ships[i].Save(o); });
+    for (uint16_t i = 0; i < f.convoyCapacity; ++i)
+        add("convoy " + std::to_string(i), [&](ByteWriter& o) { f.convoys[i].Save(o); });
+    for (size_t i = 0; i < std::size(f.townAttacks); ++i)
+        if (f.townAttacks[i])
+            add("pirates' nest " + std::to_string(i), [&](ByteWriter& o) { f.townAttacks[i]->Save(o); });
     return out;
 }
 
@@ -106,34 +118,9 @@ uint32_t RunLength() {
 class SaveRoundTripTest : public StandardGameTest {
 protected:
     // A new game of 1300 on the standard map with the player's merchant, handed over to him.
-    bool NewGame(uint32_t seed) {
-        GameSettings settings;
-        settings.startYear = 1300;
-        settings.priceLevel = 1;
-        // The save's header is the game's settings record: the loaded game takes its price level.
-        g_GameSettings = settings;
-        crt::srand(seed);
-        std::vector<GameCommand> setUp;
-        BuildSetUpCommands(map, settings, false, setUp);
-        for (GameCommand& c : setUp)
-            if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
-        Run(MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0));
-        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
-            RunDay();
-        return g_World.townCount == map.count;
-    }
+    bool NewGame(uint32_t seed) { return StartStandardGame(map, seed); }
     // One day, with what the computer merchants post executed as the lockstep would.
-    static void RunDay() {
-        g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
-        std::vector<GameCommand> posted;
-        for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
-            for (uint32_t i = 0; i < b->count; ++i)
-                posted.push_back(b->commands[i]);
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Init();
-        for (GameCommand& c : posted)
-            if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
-    }
+    static void RunDay() { RunStandardDay(); }
     // Every day end of the first 90 days, the first of November and December, every fifth day.
     static bool IsCheckDay(uint32_t day) {
         const GameDate date = GetDateFromTick(g_World.tick);

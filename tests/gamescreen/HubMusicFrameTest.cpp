@@ -77,7 +77,7 @@ TEST_F(HubMusicFrameTest, TheFrameStepPlaysTheShownTownsRegionMusicUntilTheGameE
     const MusicTables& tables = hub->GetMusicChoice().GetTables();
     ASSERT_FALSE(tables.regionTitles.empty());
     ASSERT_NE(g_pLightningView, nullptr);
-    g_pLightningView->SetTownIndex(2);
+    g_pLightningView->EnterTown(2, true, false, true, false);
     hub->ShowTown(2);
 
     EXPECT_EQ(hub->FrameStep(), -1);

@@ -397,9 +397,8 @@ class HubMusicTest : public MusicChoiceTest {
 protected:
     void SetUp() override {
         MusicChoiceTest::SetUp();
-        savedTownCount = g_World.townCount;
-        savedMonth = g_World.month;
-        g_World.townCount = 3;
+        g_World.Reset(0);
+        ASSERT_TRUE(g_World.CreateTowns(3));
         g_World.townLetters[1] = 7;
         g_World.townLetters[2] = 200; // no record
         g_World.month = 4;
@@ -409,7 +408,7 @@ protected:
         townMapInfoTable[7].musicVolume = 45;
         g_BattleTable.shownBattle = BATTLE_NONE;
         g_GameSettings.options[2] = 80;
-        view.SetTownIndex(1);
+        view.EnterTown(1, true, false, true, false);
         g_pLightningView = &view;
     }
     void TearDown() override {
@@ -418,8 +417,7 @@ protected:
         g_pOptionsScreen = nullptr;
         g_pGameScreen = nullptr;
         g_ScreenList.Reset();
-        g_World.townCount = savedTownCount;
-        g_World.month = savedMonth;
+        g_World.Reset(0);
         std::fill(std::begin(g_World.townLetters), std::end(g_World.townLetters), uint8_t{0});
         ResetTownMapInfoTable();
         g_GameSettings = GameSettings{};
@@ -427,8 +425,6 @@ protected:
     }
 
     CLightningView view;
-    uint32_t savedTownCount = 0;
-    uint8_t savedMonth = 0;
 };
 
 } // namespace
@@ -445,7 +441,7 @@ TEST_F(HubMusicTest, ThePlaceIsReadFromTheViewTheWorldAndTheScreensInFront) {
     EXPECT_TRUE(place.musicOn);
     EXPECT_FALSE(place.battleShown || place.rainShown || place.tinted);
 
-    view.SetTownIndex(2);
+    view.EnterTown(2, true, false, true, false);
     EXPECT_GT(ReadMusicPlace().townRegion, 4u); // draws the first title
     g_GameSettings.options[2] = 0;
     g_BattleTable.shownBattle = 3;

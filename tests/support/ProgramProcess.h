@@ -215,6 +215,37 @@ inline const std::string kGameDir = KORVADINE_GAME_DIR;
 // xdotool. The display lock comes first, so it is held until the program is gone.
 class ProgramTest : public testing::Test {
 protected:
+    // What a test's game folder holds of the built world maps: none, the built folder, or a
+    // folder of the test's own with the built maps linked in one by one.
+    enum class Maps { Left, Linked, OwnFolder };
+
+    // The test skips without a display, xdotool or the built program. Otherwise its working
+    // folder becomes a game folder of its own: the built data linked in, the player's files
+    // (settings, saves, pictures, logs) written here.
+    void PrepareGameFolder(Maps maps) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+        if (!std::filesystem::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
+        for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kGameDir)) {
+            const std::string name = e.path().filename().string();
+            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
+                name == "registry.ini" || name.rfind("program", 0) == 0 ||
+                name.find(".log") != std::string::npos)
+                continue;
+            if (name == "maps" && maps != Maps::Linked) {
+                if (maps == Maps::Left) continue;
+                std::filesystem::create_directory(name);
+                for (const std::filesystem::directory_entry& m :
+                     std::filesystem::directory_iterator(e.path()))
+                    std::filesystem::create_symlink(m.path(),
+                                                    std::filesystem::path(name) / m.path().filename());
+                continue;
+            }
+            std::filesystem::create_symlink(e.path(), name);
+        }
+    }
+
     // Starts the program (again) and waits for its window.
     void Launch(const char* log = "program.log",
                 const std::vector<std::string>& args = {"/nointro", "/norescheck"}) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fontconfig/fontconfig.h>
+
 #include "DrawKit.h"
 
 int main(int argc, char** argv) {
@@ -35,5 +37,8 @@ int main(int argc, char** argv) {
         if (argc == 3 && !sheet.Write(std::filesystem::path(argv[2]) / (std::string(family.name) + ".png")))
             return 1;
     }
+    // Cairo's and the font library's caches go, so that leak checks see only our own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     return 0;
 }

@@ -475,6 +475,9 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
         for (uint32_t i = 0; i < g_World.merchantCount; ++i)
             humans += g_World.merchants[i].aiKind == 0;
         const bool hotseat = (g_Session.flags & SESSION_HOTSEAT) != 0;
+        // A single-player game begins at once: its merchants are prepared as in the others,
+        // which ends the world's waiting for play to begin.
+        if (!hotseat && !g_Session.IsNetworked()) Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
         if (hotseat || (g_Session.IsNetworked() && humans > g_Session.CountConnected())) {
             Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
             Post(MakeStartRunningMessage());
