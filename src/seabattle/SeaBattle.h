@@ -214,7 +214,8 @@ public:
     uint8_t pirateFamilyName = 255;
     uint8_t markerPending = 0;
     uint16_t captureWord = 0x800;
-    // Set when a load failed: the record is incomplete and nothing of it may be settled.
+    // Set when a load failed (the record is incomplete) or the table is emptied for another
+    // game: nothing of the battle may be settled.
     bool loadFailed = false;
 
 protected:

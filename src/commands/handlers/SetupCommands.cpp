@@ -17,6 +17,7 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
+#include "seabattle/BattleTable.h"
 #include "world/ExplorationMask.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -211,6 +212,9 @@ void ExecuteResetGame(GameCommand& command) {
     g_MessageQueue.Clear();
     g_RouteStore.Free();
     g_StatHistory.Clear();
+    // The battles and recent sightings of a game played before would run on in this one,
+    // fought by the new game's convoys of the same numbers.
+    g_BattleTable.Reset();
     g_FleetManager.Reset(U16At(command, 8), U16At(command, 10));
     g_World.Reset(start);
     // The players' town knowledge and the trading centres of a game played before would carry
