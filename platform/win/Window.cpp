@@ -663,6 +663,8 @@ int16_t GetKeyState(int32_t virtualKey) {
     if (virtualKey == VK_SHIFT) down = (mods & KMOD_SHIFT) != 0;
     if (virtualKey == VK_CONTROL) down = (mods & KMOD_CTRL) != 0;
     if (virtualKey == VK_MENU) down = (mods & KMOD_ALT) != 0;
+    // A lock key answers in the low bit whether it is switched on.
+    if (virtualKey == VK_CAPITAL) return (mods & KMOD_CAPS) != 0 ? 1 : 0;
     return down ? static_cast<int16_t>(0x8000) : 0;
 }
 

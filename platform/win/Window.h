@@ -221,7 +221,8 @@ void SetMainWnd(HWND wnd);
 // key translated with the current shift and caps-lock state on a US layout; 0 when none.
 WORD KeyToChar(UINT virtualKey, UINT scanCode);
 
-// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is held: the high bit set when down.
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is held: the high bit set when down;
+// for VK_CAPITAL the low bit set while Caps Lock is on.
 int16_t GetKeyState(int32_t virtualKey);
 
 // The system cursor: ShowCursor returns the new display count (shown while >= 0).

@@ -8,9 +8,10 @@
 
 class CPackedTexture;
 
-// The texture numbers of the two background pictures and the fill values that select them.
-inline constexpr int32_t kFillTexture0 = 15001;
-inline constexpr int32_t kFillTexture1 = 15002;
+// The texture numbers of the two background pictures (default.ini, apart from the cursor and
+// interface textures) and the fill values that select them.
+inline constexpr int32_t kFillTexture0 = 15005;
+inline constexpr int32_t kFillTexture1 = 15006;
 inline constexpr uint32_t kFillSelectTexture0 = 0x80000000u;
 inline constexpr uint32_t kFillSelectTexture1 = 0xB2000000u;
 

@@ -34,7 +34,8 @@ extern ParchmentState g_Parchments;
 // Empties the list and forgets the services.
 void ResetParchments();
 
-inline constexpr int32_t kParchmentTextureOwner = 16000;
+// The parchments' texture list: a number of its own, apart from default.ini's markup symbols.
+inline constexpr int32_t kParchmentTextureOwner = 16001;
 inline constexpr const char* kParchmentTextureFile = "./scripts/parchment.ini";
 inline constexpr int32_t kRefuseSample = 8001;
 

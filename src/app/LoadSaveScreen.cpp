@@ -38,7 +38,8 @@
 
 namespace {
 constexpr int32_t kScreenId = 6;
-constexpr int32_t kParchmentTextures = 16000;
+// The parchments' own list of parchment.ini (kParchmentTextureOwner).
+constexpr int32_t kParchmentTextures = 16001;
 constexpr const char* kParchmentFile = "./scripts/parchment.ini";
 constexpr const char* kHubLayout = "./scripts/screengame.ini";
 

@@ -15,7 +15,8 @@
 
 namespace {
 constexpr const char* kParchmentIni = "./scripts/parchment.ini";
-constexpr int32_t kParchmentOwner = 16000;
+// The parchments' own list of parchment.ini (kParchmentTextureOwner).
+constexpr int32_t kParchmentOwner = 16001;
 constexpr int32_t kBackdropAnim = 40;
 constexpr int32_t kCheckButton = 3;
 constexpr int32_t kFooterButton = 4;

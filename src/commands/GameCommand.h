@@ -359,7 +359,9 @@ inline GameCommand MakeLobbyLeaveCommand(uint32_t slot) {
     return command_detail::Make(CMD_LOBBY_LEAVE, slot);
 }
 
-// Command 166: bytes 4..11 one per slot, the slot's merchant or a byte with bit 0 set for none.
+// Command 166: bytes 4..11 one per slot, the slot's merchant (0..254) or SLOT_MERCHANT_NONE; a
+// mark of its own, so that odd merchants can be handed to a slot as well as even ones.
+constexpr uint8_t SLOT_MERCHANT_NONE = 0xFF;
 inline GameCommand MakeSlotMerchantsCommand(const uint8_t merchants[8]) {
     GameCommand c = command_detail::Make(CMD_ASSIGN_MERCHANTS);
     for (uint32_t i = 0; i < 8; ++i)

@@ -317,6 +317,11 @@ uint16_t CFleetManager::CreatePirate(uint8_t active) {
     freePirateHead = p.next;
     p.next = 0xFFFF;
     p.Init(index, active == 0);
+    // A pirate wanted for sea is drawn among the active ones: an inactive captain would be
+    // released by the next raid instead of sailing.
+    if (active != 0 && !p.IsActive())
+        p.activity =
+            static_cast<uint8_t>(PERSON_PIRATE_ACTIVITY + 1 + p.activity % (255 - PERSON_PIRATE_ACTIVITY));
     return index;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// One pirates' nest: its site, its buildings, its fleet and its hoard. For now the record,
-// its save form and its fleet chain; the nest's life (set-up, raids, daily update) comes
-// with the pirates' own work.
+// One pirates' nest: its site, its buildings, its fleet and its hoard, its save form, and its
+// life: set-up, growth, raids, the attack by the players and its end.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,6 +45,9 @@ public:
     // The site of a new nest: the town slot at position seed modulo the free slots, counted
     // in index order over the slots no river town, town or nest takes; 0 when none is free.
     static uint8_t PickSite(uint32_t seed);
+    // The first site from `from` upwards that no town and no nest takes, wrapping to site 0
+    // once; TOWN_SLOTS or more when none is free.
+    static uint32_t NextFreeSite(uint32_t from);
 
     // ---- Life of the nest (PirateNestLife.cpp) ----
     // A new nest: a site picked from the seed, the strength class, its buildings and its first
@@ -63,6 +65,30 @@ public:
     uint16_t AddUnit(uint8_t unitKind, uint8_t orientation);
     // A new ship for the nest at the head of both chains; SHIP_NONE when none can be had.
     uint16_t BuildShip(uint8_t type, bool withCaptain, uint32_t armingValue);
+
+    // ---- Growth, attack and end (PirateNestGrowth.cpp) ----
+    // A hut more when the hoard allows one and the fleet is at home.
+    void AddHut();
+    // One step of growth while the fleet is at home: hoard, huts, perhaps a ship or a tower.
+    void Grow();
+    // The players attack: the plan is laid out with the buildings and the fleet sails out.
+    void Start();
+    // For an alderman's task against the nest at `taskSite`: ships up to the pirate level.
+    void ReinforceForTask(uint16_t taskSite);
+    // After the harbour battle at the nest: survivors moor, and a nest without ships or towers
+    // ends (a new one is ordered elsewhere).
+    void AfterHarbourBattle();
+    // A tower at (x, y) is hit; true while it stands. `location` is the view's place number.
+    bool HitTower(uint32_t location, uint8_t x, uint8_t y);
+    // What an intact tower is worth to the battle and the building screens.
+    uint32_t UnitValue(uint16_t entry) const;
+    // True while the raid is at sea or the nest is being wound up.
+    bool HasFleetOut() const;
+    // The name indices of the first fleet captain still active; false and the fallback letters
+    // when none is.
+    bool GetPirateCaptainNames(uint8_t& first, uint8_t& family) const;
+    // The site's region for the view, and every intact building placed into the shown view.
+    void PlaceInView(uint8_t& region) const;
 
     std::unique_ptr<CPlotMap> plotMap;
     std::vector<NestUnit> units;

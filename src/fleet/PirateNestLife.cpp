@@ -105,6 +105,8 @@ uint16_t CPirateNest::BuildShip(uint8_t type, bool withCaptain, uint32_t armingV
     s->RecalcLoad();
     s->condition = s->maxCondition;
     s->owner = MERCHANT_NONE;
+    // Built by the pirates, not taken from a merchant.
+    s->formerOwner = MERCHANT_NONE;
     // It lies at the nest, in no town's harbour.
     s->currentTown = s->destinationTown = TOWN_NONE;
     PlaceAt(*s, site);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "commands/GameSettings.h"
+#include "commands/Session.h"
+#include "commands/handlers/MilitaryCommands.h"
+#include "commands/handlers/ShipCommands.h"
 #include "fleet/Encounters.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
@@ -44,6 +47,9 @@ constexpr uint16_t kWeatherAge = 8;
 constexpr uint16_t kFadeStep = 4;
 constexpr uint16_t kMooredRepair = 1000;
 constexpr uint8_t kDamageHeal = 4;
+// Fleet sizes of a nest by its strength class.
+constexpr uint32_t kNestFleetSize[4] = {4, 8, 16, 18};
+constexpr uint32_t kNewShipArming = 4000;
 // A pirate convoy whose new sighting the tick checks at once.
 constexpr uint16_t kConvoySightingPending = 0x40;
 
@@ -433,6 +439,19 @@ uint8_t CPirateNest::PickSite(uint32_t seed) {
     return 0;
 }
 
+uint32_t CPirateNest::NextFreeSite(uint32_t from) {
+    bool taken[TOWN_SLOTS] = {};
+    for (uint32_t t = 0; t < g_World.GetTownCount(); ++t)
+        if (g_World.townLetters[t] < TOWN_SLOTS) taken[g_World.townLetters[t]] = true;
+    for (const auto& nest : g_FleetManager.townAttacks)
+        if (nest && nest->site < TOWN_SLOTS) taken[nest->site] = true;
+    for (uint32_t s = from; s < TOWN_SLOTS; ++s)
+        if (!taken[s]) return s;
+    for (uint32_t s = 0; s < TOWN_SLOTS; ++s)
+        if (!taken[s]) return s;
+    return TOWN_SLOTS;
+}
+
 void CPirateNest::DailyUpdate(uint32_t slot) {
     CFleetManager& fm = g_FleetManager;
     if (finished == 1) {
@@ -459,20 +478,78 @@ void CPirateNest::DailyUpdate(uint32_t slot) {
         if (firstShip >= fm.shipCapacity && slot < PIRATE_NEST_SLOTS) fm.townAttacks[slot].reset();
         return;
     }
+    // P: the nest's own ships (not taken from a merchant); K: those with a captain.
+    int32_t own = 0, captained = 0;
     uint32_t guard = 0;
     for (uint16_t i = firstShip; i < fm.shipCapacity && guard++ <= fm.shipCapacity;
-         i = fm.ships[i].nextOfOwner)
-        fm.ships[i].SetAttackSlot(static_cast<uint8_t>(slot));
+         i = fm.ships[i].nextOfOwner) {
+        CShip& s = fm.ships[i];
+        s.SetAttackSlot(static_cast<uint8_t>(slot));
+        if (!IsMerchantIndex(s.formerOwner)) ++own;
+        if (fm.GetPerson(s.captain)) ++captained;
+    }
     if (fm.GetConvoy(convoy)) return; // the fleet is out raiding
     for (NestUnit& u : units)
         u.damage = u.damage > kDamageHeal ? static_cast<uint8_t>(u.damage - kDamageHeal) : 0;
-    // The ships lying at the nest are mended a little every day.
-    ForChain(firstMoored, [](uint16_t, CShip& s) {
-        if (s.maxCondition - s.condition < kMooredRepair)
-            s.condition = s.maxCondition;
-        else
-            s.condition += kMooredRepair;
-    });
+    const uint8_t strength = strengthClass & 3;
+    uint16_t chosen = SHIP_NONE;
+    bool capturedReady = false;
+    if (firstMoored >= fm.shipCapacity) {
+        // Nobody at home: every fourth day a ship is built, ready for sea.
+        if (g_World.dayOfYear % 4 == 0) {
+            const uint16_t i = BuildShip(2, false, kNewShipArming);
+            if (i != SHIP_NONE) {
+                CShip& s = fm.ships[i];
+                if (s.level < 2) s.Extend(static_cast<uint8_t>(2 - s.level));
+                s.crew = static_cast<uint16_t>(std::min<uint32_t>(s.MaxCrew(), 0xFFFF));
+                s.RecalcLoad();
+                s.condition = s.maxCondition;
+            }
+        }
+    } else {
+        // The ships lying at the nest are mended a little every day; a mended captured ship
+        // is sold off first, else the last mended ship with a captain leads a raid.
+        ForChain(firstMoored, [&](uint16_t i, CShip& s) {
+            if (s.maxCondition - s.condition < kMooredRepair)
+                s.condition = s.maxCondition;
+            else
+                s.condition += kMooredRepair;
+            const bool taken = IsMerchantIndex(s.formerOwner);
+            if (s.condition >= s.maxCondition) {
+                if (taken) {
+                    chosen = i;
+                    capturedReady = true;
+                } else if (!capturedReady && fm.GetPerson(s.captain)) {
+                    chosen = i;
+                }
+            }
+            if (!taken) --own;
+        });
+    }
+    if (static_cast<int32_t>(kNestFleetSize[strength]) + 3 < own) {
+        // Too many ships at sea and at home: an idle one without captain is broken up.
+        uint16_t* link = &firstMoored;
+        guard = 0;
+        while (*link < fm.shipCapacity && guard++ <= fm.shipCapacity) {
+            CShip& s = fm.ships[*link];
+            if (!fm.GetPerson(s.captain) && !IsMerchantIndex(s.formerOwner)) {
+                const uint16_t gone = *link;
+                *link = s.next;
+                s.next = SHIP_NONE;
+                fm.DeleteShip(gone);
+                break;
+            }
+            link = &s.next;
+        }
+        own = -1;
+    }
+    if (captained == 0 && firstMoored < fm.shipCapacity && !fm.GetPerson(fm.ships[firstMoored].captain))
+        fm.ships[firstMoored].captain = fm.CreatePirate(1);
+    if (chosen != SHIP_NONE && (own <= 0 || capturedReady) && g_Session.localPlayerId == 0 &&
+        g_World.startedWithDate == 0)
+        g_Session.SendCommand(
+            MakeTownAttackOrderCommand(slot, static_cast<uint16_t>(100u * strength + 120u),
+                                       static_cast<uint16_t>(capturedReady ? 1u : strength + 1u)));
 }
 
 void CPirateNest::RaidReturned(uint16_t ci) {
@@ -482,8 +559,13 @@ void CPirateNest::RaidReturned(uint16_t ci) {
     std::vector<uint16_t> members;
     ForChain(c->firstShip, [&](uint16_t i, CShip&) { members.push_back(i); });
     double plunder = 0;
+    const uint16_t leader = c->leader;
+    const bool leaderCaptained = leader < fm.shipCapacity && fm.GetPerson(fm.ships[leader].captain);
     for (uint16_t i : members) {
         CShip& s = fm.ships[i];
+        // Experience for the raid's leader, once per captain who came home.
+        if (fm.GetPerson(s.captain) && leaderCaptained && g_Session.localPlayerId == 0)
+            g_Session.SendCommand(MakeCaptainExperienceCommand(leader, 50, 50));
         for (uint32_t g = 0; g < SHIP_GOODS; ++g) {
             plunder += static_cast<double>(s.cargo[g]) * GetBasePrice(g);
             s.cargo[g] = 0;
@@ -504,6 +586,7 @@ void CPirateNest::RaidReturned(uint16_t ci) {
     if (convoy == ci) convoy = SHIP_NONE;
     const int64_t gain = static_cast<int64_t>(plunder) / 1000;
     hoard = static_cast<uint16_t>(std::min<int64_t>(int64_t{hoard} + std::max<int64_t>(gain, 0), 0xFFFF));
+    AddHut();
 }
 
 // ---- Weather ----

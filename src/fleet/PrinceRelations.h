@@ -84,6 +84,14 @@ public:
     // True when the merchant's kontor held all five goods and they were handed over.
     bool DeliverLoanGoods(uint8_t merchant, uint8_t besiegedTown, uint32_t repaymentTick);
     int32_t FindGoodsLoan(uint8_t merchant, uint8_t besiegedTown) const;
+    // The merchant's first loan agreed and not yet delivered; -1 when none.
+    int32_t FindOpenGoodsLoan(uint8_t merchant) const;
+    // The merchant's next agreed loan after the index `after` (from the first when below 0);
+    // -1 when none.
+    int32_t NextGoodsLoan(uint8_t merchant, int32_t after) const;
+    // The good the prince offers a delivery agreement for this month: among the wanted goods
+    // of the top level; 255 when none.
+    uint8_t PickOfferSlot() const;
     size_t GoodsLoanCount() const { return goodsLoans.size() / LOAN_SIZE; }
     size_t DeliveryAgreementCount() const { return deliveryAgreements.size() / AGREEMENT_SIZE; }
     uint8_t* GoodsLoan(size_t i) { return goodsLoans.data() + i * LOAN_SIZE; }

@@ -141,6 +141,35 @@ int32_t CPrinceRelations::AddDeliveryAgreement(uint8_t good, uint8_t merchant, u
     return static_cast<int32_t>(DeliveryAgreementCount() - 1);
 }
 
+int32_t CPrinceRelations::FindOpenGoodsLoan(uint8_t merchant) const {
+    for (size_t i = 0; i < GoodsLoanCount(); ++i) {
+        const uint8_t* l = GoodsLoan(i);
+        if (l[LOAN_MERCHANT] == merchant && l[LOAN_AGREED] == 1 && l[LOAN_DELIVERED] == 0)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t CPrinceRelations::NextGoodsLoan(uint8_t merchant, int32_t after) const {
+    for (size_t i = after < 0 ? 0 : static_cast<size_t>(after) + 1; i < GoodsLoanCount(); ++i) {
+        const uint8_t* l = GoodsLoan(i);
+        if (l[LOAN_MERCHANT] == merchant && l[LOAN_AGREED] == 1) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+uint8_t CPrinceRelations::PickOfferSlot() const {
+    // The slots of the top level take turns by town and month; the last that passes wins.
+    uint8_t good = 255;
+    uint32_t k = 0;
+    for (size_t s = 0; s < 4; ++s) {
+        if (wantedLevels[s] != 3) continue;
+        ++k;
+        if ((uint32_t{town} + g_World.month) % k == 0) good = wantedGoods[s];
+    }
+    return good;
+}
+
 int32_t CPrinceRelations::FindGoodsLoan(uint8_t merchant, uint8_t besiegedTown) const {
     for (size_t i = 0; i < GoodsLoanCount(); ++i) {
         const uint8_t* l = GoodsLoan(i);

@@ -84,7 +84,8 @@ uint32_t CShip::FreeCargoSpace(uint32_t divisor) const {
     int32_t space = capacity - kArmedSailorLoad * armedSailors - kSailorLoad * CrewOverAllowance(*this);
     for (uint8_t v : weaponSlots)
         if (IsWeapon(v)) space -= g_ShipWeapons[v].weight;
-    return static_cast<uint32_t>(space) / divisor;
+    // A full or overloaded ship has no room left.
+    return space > 0 ? static_cast<uint32_t>(space) / divisor : 0;
 }
 
 void CShip::AddCargoForCost(uint8_t good, int32_t amount, int32_t cost) {

@@ -230,6 +230,17 @@ public:
     void ShowModeWidgets(bool show);
     void SelectShipsOfMenu(uint32_t group);
     void SelectShipGroup(uint32_t group);
+    // The next (with `backwards` the previous) own ship or convoy of a kind in the merchant's
+    // ship order after the one the ship side menu shows, wrapping round: selected, shown on its
+    // map and every parchment that agrees closed. Nothing without a candidate. `town` limits
+    // the ships in port to those lying there (any town index above the towns: no limit, and
+    // then ships in convoys are left out); `withLeaders` takes convoy leaders among ships at sea.
+    void NextShipInPort(bool backwards, uint16_t town);
+    void NextShipAtSea(bool withLeaders, bool backwards);
+    void NextConvoyInPort(bool backwards);
+    void NextConvoyAtSea(bool backwards);
+    // Shift held or Caps Lock on: the cycling keys and buttons go backwards.
+    static bool CyclesBackwards();
     // The chat line: the text entry along the bottom of the view, open while the player types.
     void OpenChatLine();
     bool IsChatLineOpen() const { return m_chatLine.IsVisible(); }

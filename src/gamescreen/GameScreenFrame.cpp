@@ -309,7 +309,15 @@ void CGameScreen::GameTick() {
     // Session news (chat among them) come from other machines: no escapes reach the layout.
     for (const std::string& line : g_Session.TakeNews())
         PostWrappedNews(StripMarkup(line).c_str());
-    if (m_buttons[kBtnTownSea].WasClicked() || FunctionKey(VK_F1 + 4, kBtnTownSea)) {
+    if (m_buttons[kBtnShipsAnchor].WasClicked()) {
+        NextShipInPort(CyclesBackwards(), 0xFFFF);
+    } else if (m_buttons[kBtnShipsSea].WasClicked()) {
+        NextShipAtSea(false, CyclesBackwards());
+    } else if (m_buttons[kBtnConvoysAnchor].WasClicked()) {
+        NextConvoyInPort(CyclesBackwards());
+    } else if (m_buttons[kBtnConvoysSea].WasClicked()) {
+        NextConvoyAtSea(CyclesBackwards());
+    } else if (m_buttons[kBtnTownSea].WasClicked() || FunctionKey(VK_F1 + 4, kBtnTownSea)) {
         if (m_mode == kHubModeTown)
             ShowSeaMap();
         else

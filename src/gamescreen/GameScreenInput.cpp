@@ -14,6 +14,7 @@
 #include "maps/SeaMap.h"
 #include "seabattle/BattleTable.h"
 #include "sidemenus/ShipList.h"
+#include "sidemenus/SideMenu_Kontor.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
@@ -88,6 +89,24 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
             if (!text.empty()) SendChat(text);
         } else if (!g_TextInputActive && !CParchmentBase::IsAnyOpen()) {
             OpenChatLine();
+        }
+        return;
+    }
+    if (key == VK_TAB) {
+        const bool backwards = CyclesBackwards();
+        CLightningView* view = g_pLightningView;
+        if (view && view->IsVisible()) {
+            const CMenuBase* kontorMenu = g_pSideMenu_Kontor;
+            const bool kontorShown = kontorMenu && kontorMenu->IsVisible() &&
+                                     kontorMenu->GetMenuState() != kMenuClosed &&
+                                     kontorMenu->GetMenuState() != kMenuScrollingOut;
+            if (kontorShown)
+                view->GoToNextKontor(backwards);
+            else if (view->GetTownIndex() < 128)
+                NextShipInPort(backwards, view->GetTownIndex());
+            // A battle place shows no ship figures of the player's yet: nothing to cycle.
+        } else {
+            NextShipAtSea(true, backwards);
         }
         return;
     }
@@ -170,6 +189,115 @@ void CGameScreen::SelectShipGroup(uint32_t group) {
     }
     // A second press shows the group's middle ship.
     ShowShipOnMap(ships[ships.size() / 2], 1);
+}
+
+namespace {
+
+enum class CycleKind { ShipInPort, ShipAtSea, ConvoyInPort, ConvoyAtSea };
+
+bool InPort(const CShip& s) {
+    return s.state < 4;
+}
+bool AtSea(const CShip& s) {
+    return s.state == SHIP_AT_SEA;
+}
+bool InConvoy(const CShip& s) {
+    return s.convoy < g_FleetManager.convoyCapacity;
+}
+bool LeadsConvoy(uint16_t index, const CShip& s) {
+    const CConvoy* c = g_FleetManager.GetConvoy(s.convoy);
+    return c && c->leader == index;
+}
+
+bool IsCycleCandidate(CycleKind kind, bool withLeaders, uint16_t town, uint16_t index) {
+    const CShip* ship = g_FleetManager.GetShip(index);
+    if (!ship) return false;
+    const CShip& s = *ship;
+    switch (kind) {
+    case CycleKind::ShipInPort:
+        if (!InPort(s)) return false;
+        return town < g_World.GetTownCount() ? s.currentTown == town : !InConvoy(s);
+    case CycleKind::ShipAtSea:
+        return AtSea(s) && (!InConvoy(s) || (withLeaders && LeadsConvoy(index, s)));
+    case CycleKind::ConvoyInPort:
+        return InConvoy(s) && LeadsConvoy(index, s) && InPort(s);
+    case CycleKind::ConvoyAtSea:
+        return InConvoy(s) && LeadsConvoy(index, s) && AtSea(s);
+    }
+    return false;
+}
+
+// The local merchant's ships in his ship order.
+std::vector<uint16_t> OwnShipOrder() {
+    std::vector<uint16_t> order;
+    const uint16_t local = g_Session.localMerchantIndex;
+    const CMerchant* m = local < g_World.merchantCount ? g_World.GetMerchant(local) : nullptr;
+    if (!m) return order;
+    CFleetManager& fm = g_FleetManager;
+    for (uint16_t s = m->firstShip; s < fm.shipCapacity && order.size() < fm.shipCapacity;
+         s = fm.ships[s].nextOfOwner)
+        order.push_back(s);
+    return order;
+}
+
+void CycleShips(CycleKind kind, bool withLeaders, bool backwards, uint16_t town) {
+    if (!g_pSideMenuShip) return;
+    std::vector<uint16_t> candidates;
+    for (uint16_t s : OwnShipOrder())
+        if (IsCycleCandidate(kind, withLeaders, town, s)) candidates.push_back(s);
+    if (candidates.empty()) return;
+    const std::vector<uint16_t> order = OwnShipOrder();
+    const bool convoys = kind == CycleKind::ConvoyInPort || kind == CycleKind::ConvoyAtSea;
+
+    // From the one ship the menu shows, when there is more than one to choose from.
+    uint16_t chosen = SHIP_NONE;
+    const uint16_t* shown = nullptr;
+    if (g_pSideMenuShip->GetSelection(&shown, nullptr, true) == 1 && shown && candidates.size() > 1) {
+        uint16_t from = shown[0];
+        if (convoys) {
+            const CShip* s = g_FleetManager.GetShip(from);
+            const CConvoy* c = s ? g_FleetManager.GetConvoy(s->convoy) : nullptr;
+            if (c) from = c->leader;
+        }
+        const auto at = std::find(order.begin(), order.end(), from);
+        if (at != order.end()) {
+            if (!backwards) {
+                for (auto i = at + 1; i != order.end() && chosen == SHIP_NONE; ++i)
+                    if (IsCycleCandidate(kind, withLeaders, town, *i)) chosen = *i;
+            } else {
+                for (auto i = at; i != order.begin() && chosen == SHIP_NONE;)
+                    if (IsCycleCandidate(kind, withLeaders, town, *--i)) chosen = *i;
+            }
+        }
+    }
+    if (chosen == SHIP_NONE) chosen = backwards ? candidates.back() : candidates.front();
+
+    const bool inPort = kind == CycleKind::ShipInPort || kind == CycleKind::ConvoyInPort;
+    ShowShipOnMap(chosen, inPort ? 0 : 1);
+    g_pSideMenuShip->SetSelection(ShipSelection{1, &chosen, convoys ? kSelectConvoy : kSelectShip});
+    CParchmentBase::CloseAll(false);
+}
+
+} // namespace
+
+bool CGameScreen::CyclesBackwards() {
+    return (GetKeyState(VK_SHIFT) & 0x8000) != 0 || (GetKeyState(VK_CAPITAL) & 1) != 0;
+}
+
+void CGameScreen::NextShipInPort(bool backwards, uint16_t town) {
+    CycleShips(CycleKind::ShipInPort, false, backwards, town);
+}
+
+void CGameScreen::NextShipAtSea(bool withLeaders, bool backwards) {
+    CycleShips(CycleKind::ShipAtSea, withLeaders, backwards, 0xFFFF);
+}
+
+void CGameScreen::NextConvoyInPort(bool backwards) {
+    CycleShips(CycleKind::ConvoyInPort, false, backwards, 0xFFFF);
+}
+
+void CGameScreen::NextConvoyAtSea(bool backwards) {
+    CycleShips(CycleKind::ConvoyAtSea, false, backwards, 0xFFFF);
 }
 
 void CGameScreen::ShowModeWidgets(bool show) {

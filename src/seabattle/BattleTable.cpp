@@ -206,6 +206,10 @@ uint8_t CBattleTable::FindTownBattle(uint8_t location, uint8_t owner) const {
 }
 
 void CBattleTable::Reset() {
+    // The game the battles belong to is being put away: they are torn down, never settled, or
+    // a decided one would pay out into the fleet of the next game or of a loaded one.
+    for (auto& b : battles)
+        if (b) b->loadFailed = true;
     for (uint8_t s = 0; s < BATTLE_SLOTS; ++s)
         DestroyBattle(s);
     shownBattle = BATTLE_NONE;

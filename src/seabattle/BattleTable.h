@@ -46,6 +46,7 @@ public:
     std::string GetPirateName(uint16_t ship) const;
     void GetWind(uint8_t& direction, uint8_t& strength) const;
     uint8_t FindTownBattle(uint8_t location, uint8_t owner) const;
+    // Empties the table for another game or a load: its battles go unsettled.
     void Reset();
 
     size_t GetSaveSize() const;

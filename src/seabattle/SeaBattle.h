@@ -76,6 +76,10 @@ struct BattlePoint {
     int32_t y = 0;
 };
 
+// After ship A plundered ship B for `value`: the share of the merchant who commissioned A's
+// convoy, and the growth of A's nest after a rich plunder.
+void SharePlunder(uint16_t shipA, uint16_t shipB, float value);
+
 class CSeaBattle : public CShipScene {
 public:
     explicit CSeaBattle(uint8_t slot);
@@ -210,7 +214,8 @@ public:
     uint8_t pirateFamilyName = 255;
     uint8_t markerPending = 0;
     uint16_t captureWord = 0x800;
-    // Set when a load failed: the record is incomplete and nothing of it may be settled.
+    // Set when a load failed (the record is incomplete) or the table is emptied for another
+    // game: nothing of the battle may be settled.
     bool loadFailed = false;
 
 protected:

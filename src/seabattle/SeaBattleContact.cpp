@@ -8,6 +8,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
 #include "seabattle/BattleMath.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/Projectile.h"
@@ -397,6 +398,62 @@ void CSeaBattle::Engage(uint16_t a, uint16_t b) {
     B->meleeSoundDone = 1;
 }
 
+namespace {
+constexpr int32_t kPrivateerSharePercent = 65;
+constexpr int32_t kPrivateerShareCap = 60000;
+constexpr int32_t kNestGrowsFrom = 5000;
+} // namespace
+
+void SharePlunder(uint16_t shipA, uint16_t shipB, float value) {
+    CFleetManager& fm = g_FleetManager;
+    CShip* sa = fm.GetShip(shipA);
+    const CShip* sb = fm.GetShip(shipB);
+    if (!sa || !sb) return;
+    // The merchant who commissioned the raiding convoy's leader takes his share.
+    const CConvoy* c = fm.GetConvoy(sa->convoy);
+    const CShip* leader = c ? fm.GetShip(c->leader) : nullptr;
+    const PersonRecord* captain = leader ? fm.GetPerson(leader->captain) : nullptr;
+    CMerchant* P = captain && leader->formerOwner < g_World.merchantCount
+                       ? g_World.GetMerchant(leader->formerOwner)
+                       : nullptr;
+    int32_t step = static_cast<int32_t>(std::min(value, 2.0e9f));
+    if (P) {
+        const int32_t share =
+            std::min<int32_t>(static_cast<int32_t>(static_cast<double>(value) * kPrivateerSharePercent / 100),
+                              kPrivateerShareCap);
+        step = share;
+        P->cash = static_cast<int32_t>(std::min<int64_t>(int64_t{P->cash} + share, INT32_MAX));
+        P->totalMiscIncome =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{P->totalMiscIncome} + share, INT32_MAX));
+        P->standingAdjust = static_cast<int16_t>(std::min<int32_t>(P->standingAdjust + 65, INT16_MAX));
+        if (share > 0) {
+            PlayerMessage letter;
+            letter.type = BRIEFSINN_PIRAT_ZAHLT_ANTEIL;
+            letter.subject = P->homeTown;
+            letter.SetU8(8, captain->firstName);
+            letter.SetU8(9, static_cast<uint8_t>(captain->familyName | 0x80));
+            if (const CMerchant* owner =
+                    sb->owner < g_World.merchantCount ? g_World.GetMerchant(sb->owner) : nullptr) {
+                letter.SetU8(10, owner->firstName);
+                letter.SetU8(11, owner->familyName);
+            } else {
+                letter.SetU8(10, static_cast<uint8_t>(shipA % 64));
+                letter.SetU8(11, static_cast<uint8_t>(shipB % 64));
+            }
+            letter.SetU16(12, static_cast<uint16_t>(share));
+            letter.SetU16(14, static_cast<uint16_t>((sb->type & 3) + 4 * leader->nameIndex));
+            g_MessageQueue.Post(leader->formerOwner, letter);
+        }
+    }
+    // A rich plunder lets the raiders' nest grow.
+    // Only a pirate ship of a nest counts: a merchant's ship, whose slot byte is 0, or the
+    // fallback to the first nest would let any plunderer feed one.
+    const uint8_t slot = sa->attackSlot;
+    if (step >= kNestGrowsFrom && sa->owner >= g_World.merchantCount && slot < PIRATE_NEST_SLOTS &&
+        fm.townAttacks[slot])
+        fm.townAttacks[slot]->Grow();
+}
+
 void CSeaBattle::Boarding(uint16_t boarder, uint16_t boarded) {
     CShipActor* A = GetActor(boarder);
     CShipActor* B = GetActor(boarded);
@@ -545,6 +602,6 @@ void CSeaBattle::Boarding(uint16_t boarder, uint16_t boarded) {
         sa->changeMarks |= 0x14;
         sb->changeMarks |= 0x14;
     }
-    (void)value; // the privateer's share needs the commissioning merchant, which ships do not record yet
+    SharePlunder(shipA, shipB, value);
     if (sideA + 1 == pirateSides && CaptureLevel() < 10) RaiseCaptureLevel(10);
 }

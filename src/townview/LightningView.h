@@ -119,6 +119,9 @@ public:
     int32_t GetLocation() const { return m_location; }
     bool IsTownShown() const;
     void EnterTown(int32_t location, bool force, bool music, bool stay, bool centre);
+    // Enters the town of the local merchant's next (previous) kontor in his kontor order and
+    // shows the kontor side menu there on the page that was checked. Nothing without a kontor.
+    void GoToNextKontor(bool backwards);
     bool LoadTownMap();
     void CreateFallbackMap();
     uint32_t GetLocationMapNumber(int32_t location) const;

@@ -2,6 +2,7 @@
 // trades, a drag selects ships, and while a building is being placed a click orders it.
 // Nothing here changes the game: menus and dialogs open, commands are posted.
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,6 +43,7 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "world/World.h"
 
 namespace {
@@ -82,6 +84,37 @@ void ClearShipSelection() {
 }
 
 } // namespace
+
+void CLightningView::GoToNextKontor(bool backwards) {
+    const uint16_t local = g_Session.localMerchantIndex;
+    const CMerchant* m = local < g_World.merchantCount ? g_World.GetMerchant(local) : nullptr;
+    if (!m) return;
+    std::vector<uint8_t> towns;
+    for (uint16_t k = m->kontorHead; k < g_World.kontorCapacity && towns.size() < g_World.kontorCapacity;
+         k = g_World.kontors[k].nextOfMerchant)
+        towns.push_back(g_World.kontors[k].town);
+    if (towns.empty()) return;
+    const auto at = std::find(towns.begin(), towns.end(), GetTownIndex());
+    uint8_t town;
+    if (at == towns.end())
+        town = backwards ? towns.back() : towns.front();
+    else if (backwards)
+        town = at == towns.begin() ? towns.back() : *(at - 1);
+    else
+        town = at + 1 == towns.end() ? towns.front() : *(at + 1);
+
+    CSideMenu_Kontor* menu = g_pSideMenu_Kontor;
+    int32_t checked = -1;
+    for (int32_t i = 0; menu && i < menu->GetButtonCount(); ++i)
+        if (menu->GetButton(i).IsChecked()) checked = i;
+    CMenuBase::Request(nullptr, 0);
+    EnterTown(town, false, true, true, true);
+    if (!menu) return;
+    ShowMenu(menu);
+    // The page shown before stays checked in the next town.
+    menu->ReleaseButtons();
+    if (checked >= 0) menu->GetButton(checked).SetChecked(true);
+}
 
 const char* CLightningView::ClickTarget(uint32_t type) {
     switch (type) {

@@ -8,6 +8,7 @@
 #include "fleet/FleetManager.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -471,4 +472,21 @@ bool CMerchant::Load(ByteReader& in, uint32_t version) {
         if (stage > 7) stage = 7;
     *this = std::move(m);
     return true;
+}
+
+void CMerchant::UpdateFirstName() {
+    firstName = male ? static_cast<uint8_t>(firstName & 0x7F) : static_cast<uint8_t>(firstName | 0x80);
+    firstNameText = g_NameLists.GetFirstName(firstName);
+}
+
+void CMerchant::UpdateFamilyName() {
+    familyNameText = g_NameLists.GetFamilyName(familyName);
+}
+
+const char* CMerchant::GetFirstNameText() {
+    // 255 marks no spouse; clearing its bit 7 would make it a man's name.
+    if (spouseFirstName == 255) return "";
+    spouseFirstName =
+        male ? static_cast<uint8_t>(spouseFirstName | 0x80) : static_cast<uint8_t>(spouseFirstName & 0x7F);
+    return g_NameLists.GetFirstName(spouseFirstName);
 }

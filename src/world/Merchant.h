@@ -31,6 +31,12 @@ public:
     // Career part of a new or replaced merchant.
     void SetupCareer();
     void InitPerson(uint32_t daySeed, uint16_t age, uint16_t index, bool exactAge, bool isMale);
+    // The first name follows the merchant's sex (bit 7 set for a woman's name) and its text is
+    // cached; likewise the family name's text.
+    void UpdateFirstName();
+    void UpdateFamilyName();
+    // The spouse's first name, of the other sex than the merchant's; "" without a spouse.
+    const char* GetFirstNameText();
 
     uint8_t GetHomeTownRank() const;
     uint8_t GetRank() const;

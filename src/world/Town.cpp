@@ -6,7 +6,9 @@
 
 namespace {
 // Whole-record sizes of the fixed blocks, for the size of the save.
-constexpr uint32_t kTailFixedSize = 85;
+constexpr uint32_t kTailFixedSize = 85 + 12;
+// From this version a town's tavern accusation stamps are saved.
+constexpr uint32_t kVersionAccusationStamps = 135;
 constexpr uint32_t kMarkerCount = 6;
 } // namespace
 
@@ -102,6 +104,8 @@ void CTown::SaveTail(ByteWriter& out) const {
     out.Put(static_cast<uint16_t>(orders.size()));
     for (const ProductionOrder& o : orders)
         o.Save(out);
+    for (uint32_t stamp : tavernAccusationStamps)
+        out.Put(stamp);
 }
 
 bool CTown::LoadTail(ByteReader& in, uint32_t version) {
@@ -152,6 +156,10 @@ bool CTown::LoadTail(ByteReader& in, uint32_t version) {
     // Each stored order went to the front of the list as it was read: the list comes back reversed.
     for (size_t a = 0, b = orders.size(); a + 1 < b; ++a, --b)
         std::swap(orders[a], orders[b - 1]);
+    // Every machine limits the tavern's accusations alike only when the stamps travel with the
+    // game; older saves start without any.
+    for (uint32_t& stamp : tavernAccusationStamps)
+        stamp = version >= kVersionAccusationStamps ? in.Read<uint32_t>() : 0;
     return in.Ok();
 }
 

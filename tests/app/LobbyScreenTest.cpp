@@ -315,7 +315,8 @@ TEST_F(LobbyScreenTest, APlayerLeavingTheLobby) {
 }
 
 TEST_F(LobbyScreenTest, SlotMerchantsAreTakenOnlyByClients) {
-    const uint8_t merchants[8] = {0xFF, 2, 0x01, 4, 0xFF, 0xFF, 0xFF, 0xFF};
+    // Odd merchants as well as even ones; 0xFF for a slot without a merchant.
+    const uint8_t merchants[8] = {SLOT_MERCHANT_NONE, 2, 1, 4, 0xFF, 3, 0xFF, 0xFF};
     for (int32_t id : {0, 1}) {
         screen.Reset(0, 8, 0);
         EnterLobby(id);
@@ -326,10 +327,12 @@ TEST_F(LobbyScreenTest, SlotMerchantsAreTakenOnlyByClients) {
         const bool client = id != 0;
         EXPECT_EQ(screen.GetSlot(0).merchant, client ? LOBBY_NO_MERCHANT : 5) << id;
         EXPECT_EQ(screen.GetSlot(1).merchant, client ? 2 : LOBBY_NO_MERCHANT);
-        EXPECT_EQ(screen.GetSlot(2).merchant, LOBBY_NO_MERCHANT);
+        EXPECT_EQ(screen.GetSlot(2).merchant, client ? 1 : LOBBY_NO_MERCHANT);
         EXPECT_EQ(screen.GetSlot(3).merchant, client ? 4 : LOBBY_NO_MERCHANT);
-        EXPECT_EQ(g_World.merchants[2].aiKind, client ? 0 : 7);
-        EXPECT_EQ(g_World.merchants[4].aiKind, client ? 0 : 7);
+        EXPECT_EQ(screen.GetSlot(4).merchant, LOBBY_NO_MERCHANT);
+        EXPECT_EQ(screen.GetSlot(5).merchant, client ? 3 : LOBBY_NO_MERCHANT);
+        for (uint32_t m : {1u, 2u, 3u, 4u})
+            EXPECT_EQ(g_World.merchants[m].aiKind, client ? 0 : 7) << id << " merchant " << m;
         EXPECT_EQ(g_World.merchants[0].aiKind, 7);
     }
     // A merchant that does not exist refuses the whole command.

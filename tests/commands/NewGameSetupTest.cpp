@@ -22,6 +22,7 @@
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
+#include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
@@ -232,6 +233,39 @@ TEST_F(NewGameSetupTest, TwoMachinesBuildTheSameWorld) {
     EXPECT_GT(g_World.merchantCount, map.count);
     EXPECT_GT(g_FleetManager.shipCapacity, 0u);
     EXPECT_EQ(images[0], images[1]);
+}
+
+// A machine that played a game before builds the same new game as one that did not: neither
+// the battles still running then nor the ships' recent sightings carry over.
+TEST_F(NewGameSetupTest, AGamePlayedBeforeLeavesNoBattlesBehind) {
+    ASSERT_TRUE(dataLoaded);
+    crt::srand(77);
+    std::vector<GameCommand> list;
+    BuildSetUpCommands(map, Settings(1300, 1), true, list);
+    auto play = [&list] {
+        for (GameCommand c : list)
+            c.Execute();
+    };
+    play();
+    const std::vector<uint8_t> clean = GameStateBytes();
+    struct Case {
+        const char* left;
+        bool battle;
+        bool sighting;
+    } cases[] = {{"a running battle", true, false}, {"a recent sighting", false, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        play();
+        if (c.battle) {
+            ASSERT_TRUE(g_FleetManager.EngageConvoys(0, 1)) << c.left;
+            ASSERT_NE(g_BattleTable.GetBattle(0), nullptr) << c.left;
+        }
+        if (c.sighting) g_BattleTable.AddRecentSight(3, 4, 200);
+        SetUp();
+        play();
+        EXPECT_EQ(g_BattleTable.GetBattle(0), nullptr) << c.left;
+        EXPECT_EQ(GameStateBytes(), clean) << c.left;
+    }
 }
 
 TEST_F(NewGameSetupTest, LocalSetUpExecutesAndPostsOnlyTheClock) {

@@ -176,23 +176,29 @@ TEST_F(RouteCommandsTest, GoodOrderMovesTheGoodAndKeepsAPermutation) {
     }
 }
 
-TEST_F(RouteCommandsTest, GoodOrderRemembersTheAmountByItsSign) {
+TEST_F(RouteCommandsTest, GoodOrderRemembersThePriceByItsSign) {
+    // The merchant's remembered prices are what the route parchment offers again: a purchase
+    // (negative price) in the first entry, a sale in the second; amounts never land there.
     const uint16_t ship = PortShip(0, 1);
     const uint16_t stop = GiveRoute(ship, {1});
     CMerchant& m = g_World.merchants[2];
     struct Case {
+        int32_t price;
         int32_t amount;
-        int16_t sell;
         int16_t buy;
+        int16_t sell;
     };
-    const Case cases[] = {{-4000, 4000, 0}, {6000, 4000, 6000}, {0, 4000, 6000}, {1000000000, 4000, -1}};
+    const Case cases[] = {{-120, 4000, 120, 0}, {95, -6000, 120, 95},      {0, 2000, 120, 95},
+                          {-700, 0, 700, 95},   {1000000, 10, 700, 32767}, {-2000000000, 10, 32767, 32767}};
     m.tradePriceA[7][0] = m.tradePriceA[7][1] = 0;
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.amount);
-        GameCommand c = MakeRouteGoodOrderCommand(stop, 2, 7, 99, 10, k.amount);
+        SCOPED_TRACE(k.price);
+        GameCommand c = MakeRouteGoodOrderCommand(stop, 2, 7, 99, k.price, k.amount);
         c.Execute();
-        EXPECT_EQ(m.tradePriceA[7][0], k.sell);
-        EXPECT_EQ(m.tradePriceA[7][1], k.buy);
+        EXPECT_EQ(Stop(stop).price[7], k.price);
+        EXPECT_EQ(Stop(stop).amount[7], k.amount);
+        EXPECT_EQ(m.tradePriceA[7][0], k.buy);
+        EXPECT_EQ(m.tradePriceA[7][1], k.sell);
     }
 }
 

@@ -219,6 +219,19 @@ TEST_F(SetupCommandsTest, BadPlayerMerchantCommandsAreRefused) {
     ExpectRefused(Cmd(CMD_TAKE_OVER_MERCHANT, 0, 0), "take over no merchant");
 }
 
+TEST_F(SetupCommandsTest, ThePlayersBirthdayKeepsDaysAbove255) {
+    BuildTowns();
+    // Day 300 and day 44 share their low byte; each merchant keeps his own birthday.
+    for (uint16_t day :
+         {uint16_t{0}, uint16_t{44}, uint16_t{255}, uint16_t{256}, uint16_t{300}, uint16_t{364}}) {
+        const uint16_t k = g_World.merchantCount;
+        MakeCreatePlayerMerchantCommand(0, 1, 1, 0, 1, 1, day, 3, 0).Execute();
+        ASSERT_EQ(g_World.merchantCount, k + 1u);
+        const uint32_t birth = static_cast<uint32_t>(g_World.merchants[k].birthTick);
+        EXPECT_EQ(birth / TICKS_PER_DAY % DAYS_PER_YEAR, day);
+    }
+}
+
 TEST_F(SetupCommandsTest, HostStartsTheHotseatGameOnce) {
     BuildTowns();
     g_Session.Reset();

@@ -803,4 +803,30 @@ TEST_F(ShipCommandsTest, PiratesPayTheirCommissioningMerchant) {
     EXPECT_EQ(letter.U8(10), M(0).firstName);
     EXPECT_EQ(letter.U16(14), static_cast<uint16_t>(S(b).nameIndex * 4 + 1));
 }
+TEST_F(ShipCommandsTest, APirateCaptureFeedsTheCaptorsNest) {
+    uint16_t a;
+    fm.CreateShip(a, 1, SHIPKIND_OWNERLESS);
+    S(a).crew = 20;
+    S(a).maxCondition = S(a).condition = 500;
+    fm.townAttacks[2] = std::make_unique<CPirateNest>();
+    CPirateNest& nest = *fm.townAttacks[2];
+    nest.AddUnit(NEST_UNIT_TREASURE, 0);
+    nest.hoard = 1000;
+    nest.AppendToFleet(a);
+    S(a).SetAttackSlot(2);
+    const uint16_t b = PortShip(0, 1, 1, 10);
+    PutAtSea(b, 500, 500);
+    Run(MakeCaptureShipCommand(a, b));
+    EXPECT_EQ(S(b).state, SHIP_PIRATE);
+    EXPECT_EQ(nest.hoard, 1200);
+    // A merchant's capture feeds no nest, whatever his ship's slot byte says.
+    const uint16_t c = PortShip(1, 1, 1, 10);
+    const uint16_t d = PortShip(0, 1, 1, 10);
+    PutAtSea(c, 600, 600);
+    PutAtSea(d, 600, 600);
+    S(c).attackSlot = 2;
+    Run(MakeCaptureShipCommand(c, d));
+    EXPECT_EQ(nest.hoard, 1200);
+    fm.townAttacks[2].reset();
+}
 } // namespace

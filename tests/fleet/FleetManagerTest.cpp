@@ -108,6 +108,20 @@ TEST_F(FleetManagerTest, PersonPoolGrowsAndReusesLastFreedFirst) {
     EXPECT_EQ(fm.pirateCapacity, 128);
 }
 
+TEST_F(FleetManagerTest, APirateWantedForSeaIsAlwaysActive) {
+    // Over many ticks the drawn activity lands on both sides of the line; a pirate wanted for
+    // sea must never come out inactive.
+    CFleetManager& fm = g_FleetManager;
+    for (uint32_t tick = 0; tick < 3000; tick += 7) {
+        g_World.tick = tick;
+        const uint16_t sea = fm.CreatePirate(1);
+        ASSERT_TRUE(fm.GetPerson(sea)->IsActive()) << tick;
+        uint16_t a = sea;
+        fm.ReleasePirate(a);
+    }
+    g_World.tick = 0;
+}
+
 TEST_F(FleetManagerTest, SaveBlockRoundTripsByteForByte) {
     Populate();
     const auto bytes = SaveFleet();

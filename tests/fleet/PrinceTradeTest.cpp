@@ -196,3 +196,45 @@ TEST_F(PrinceTradeTest, WantedGoodsFollowTheWorldsStocksAndKeepTheirLevels) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(PrinceTradeTest, AMerchantsAgreedLoansAreFoundInTurn) {
+    // Loans in due order: merchant 1's at 100 (asked only), 200 (agreed), 300 (agreed and
+    // delivered), and merchant 2's at 250 (agreed).
+    p.AddGoodsLoan(1, 1, 1, 1, 1, 1, 255, g_World.tick + 100);
+    p.AddGoodsLoan(1, 1, 1, 1, 1, 1, 3, g_World.tick + 200);
+    p.AddGoodsLoan(1, 1, 1, 1, 1, 1, 2, g_World.tick + 300);
+    p.AddGoodsLoan(2, 1, 1, 1, 1, 1, 255, g_World.tick + 250);
+    ASSERT_EQ(p.GoodsLoanCount(), 4u);
+    EXPECT_EQ(p.FindOpenGoodsLoan(1), -1); // nothing agreed yet
+    p.GoodsLoan(1)[LOAN_AGREED] = 1;
+    p.GoodsLoan(2)[LOAN_AGREED] = 1;
+    p.GoodsLoan(3)[LOAN_AGREED] = 1;
+    p.GoodsLoan(3)[LOAN_DELIVERED] = 1;
+    ASSERT_EQ(p.GoodsLoan(2)[LOAN_MERCHANT], 2);
+    EXPECT_EQ(p.FindOpenGoodsLoan(1), 1);
+    EXPECT_EQ(p.NextGoodsLoan(1, -1), 1);
+    EXPECT_EQ(p.NextGoodsLoan(1, 1), 3); // delivered, still agreed
+    EXPECT_EQ(p.NextGoodsLoan(1, 3), -1);
+    EXPECT_EQ(p.NextGoodsLoan(2, -1), 2);
+    EXPECT_EQ(p.FindOpenGoodsLoan(0), -1);
+}
+
+TEST_F(PrinceTradeTest, TheOfferedGoodTakesTurnsAmongTheTopLevel) {
+    const uint8_t goods[4] = {4, 9, 12, 17};
+    std::copy(goods, goods + 4, p.wantedGoods);
+    const uint8_t none[4] = {1, 2, 0, 2};
+    std::copy(none, none + 4, p.wantedLevels);
+    EXPECT_EQ(p.PickOfferSlot(), 255);
+    // Slots 1 and 3 at the top: k = 1 always passes, k = 2 when town + month is even.
+    p.wantedLevels[1] = p.wantedLevels[3] = 3;
+    struct Row {
+        uint8_t month;
+        uint8_t good;
+    };
+    for (const Row& r : {Row{1, 17}, Row{2, 9}, Row{11, 17}, Row{12, 9}}) {
+        g_World.month = r.month;
+        EXPECT_EQ(p.PickOfferSlot(), r.good) << int(r.month);
+    }
+}
+} // namespace

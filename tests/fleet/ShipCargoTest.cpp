@@ -188,3 +188,19 @@ TEST_F(ShipCargoTest, ConvoyCargoMarks) {
     EXPECT_EQ(s.cargo[GOOD_SALT], 0);
 }
 } // namespace
+
+namespace {
+TEST_F(ShipCargoTest, AFullOrOverloadedShipHasNoFreeSpace) {
+    CShip& s = Hull(1, 0, 400);
+    s.crew = 0;
+    // Armed sailors weigh 10 each: 40 fill the hold exactly, 60 overload it.
+    for (uint16_t armed : {uint16_t{40}, uint16_t{60}, uint16_t{5000}}) {
+        s.armedSailors = armed;
+        EXPECT_EQ(s.FreeCargoSpace(1), 0u) << armed;
+        EXPECT_EQ(s.FreeCargoSpace(200), 0u) << armed;
+    }
+    s.armedSailors = 20;
+    EXPECT_EQ(s.FreeCargoSpace(1), 200u);
+    EXPECT_EQ(s.FreeCargoSpace(100), 2u);
+}
+} // namespace

@@ -33,6 +33,8 @@ protected:
         s.armedSailors = 0;
         std::memset(s.weaponSlots, 0, sizeof s.weaponSlots);
         // Room for 200 barrels (20 loads) besides the crew.
+        // (A hold first made large enough that the weapons and crew leave room to measure.)
+        s.capacity = 1000000;
         s.capacity += 40000 - static_cast<int32_t>(s.FreeCargoSpace(1));
         s.routeStop = ROUTE_STOP_NONE;
         CMerchant& m = *g_World.GetMerchant(1);

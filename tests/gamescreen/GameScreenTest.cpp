@@ -20,6 +20,7 @@
 #include "seabattle/BattleTable.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Kontor.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
@@ -515,6 +516,181 @@ TEST_F(GameScreenHubTest, ShipGroupsStoreSelectAndShow) {
     g_TextInputActive = true;
     hub->OnKey('4', 0, 0);
     EXPECT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1);
+}
+
+// The own ships and convoys cycled in the merchant's ship order, from the one the ship side
+// menu shows, wrapping round; Tab does it at sea or in the shown town.
+TEST_F(GameScreenHubTest, ShipAndConvoyCyclingFollowsTheShipOrder) {
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    CFleetManager& fm = g_FleetManager;
+    // In order: a in port 0, b in port 1, c at sea, d and d2 a convoy in port 1, g a convoy of
+    // one at sea, e and e2 a convoy at sea.
+    const uint16_t a = MakeOwnShip(0), b = MakeOwnShip(1), c = MakeOwnShip(2), d = MakeOwnShip(1),
+                   d2 = MakeOwnShip(1), g = MakeOwnShip(2), e = MakeOwnShip(2), e2 = MakeOwnShip(2);
+    const uint16_t order[] = {a, b, c, d, d2, g, e, e2};
+    g_World.GetMerchant(merchant)->firstShip = a;
+    for (size_t i = 0; i < std::size(order); ++i)
+        fm.ships[order[i]].nextOfOwner = i + 1 < std::size(order) ? order[i + 1] : SHIP_NONE;
+    // A convoy outside the lists, its ships chained behind the leader.
+    auto convoy = [&fm](std::vector<uint16_t> ships) {
+        for (uint16_t m : ships)
+            fm.UnlinkFromPortList(m);
+        for (size_t i = 0; i < ships.size(); ++i)
+            fm.ships[ships[i]].next = i + 1 < ships.size() ? ships[i + 1] : SHIP_NONE;
+        uint16_t outside = CONVOY_NONE;
+        ASSERT_NE(fm.CreateConvoy(outside, ships[0]), nullptr);
+        for (uint16_t m : ships)
+            fm.ships[m].convoy = fm.ships[ships[0]].convoy;
+    };
+
+    convoy({d, d2});
+    convoy({g});
+    convoy({e, e2});
+    for (uint16_t s : {c, g, e, e2})
+        fm.ships[s].state = SHIP_AT_SEA;
+
+    enum Op { InPort, AtSea, AtSeaWithLeaders, ConvoyInPort, ConvoyAtSea };
+    struct Case {
+        Op op;
+        bool backwards;
+        uint16_t town;
+        uint16_t shown; // SHIP_NONE: nothing selected
+        uint16_t expected;
+    } cases[] = {
+        {InPort, false, 0xFFFF, SHIP_NONE, a},
+        {InPort, false, 0xFFFF, a, b},
+        {InPort, false, 0xFFFF, b, a}, // ships in convoys are left out without a town
+        {InPort, true, 0xFFFF, a, b},
+        {InPort, false, 1, b, d}, // in a town every ship lying there counts
+        {InPort, true, 1, b, d2},
+        {InPort, false, 1, c, d}, // from a shown ship of another kind too
+        {AtSea, false, 0xFFFF, SHIP_NONE, c},
+        {AtSea, true, 0xFFFF, c, c}, // the only one
+        {AtSeaWithLeaders, false, 0xFFFF, c, g},
+        {AtSeaWithLeaders, true, 0xFFFF, c, e},
+        {AtSeaWithLeaders, false, 0xFFFF, g, e},
+        {ConvoyInPort, false, 0xFFFF, SHIP_NONE, d},
+        {ConvoyAtSea, false, 0xFFFF, g, e},
+        {ConvoyAtSea, true, 0xFFFF, e2, g}, // from a convoy's member its leader counts
+        {ConvoyAtSea, false, 0xFFFF, e2, g},
+    };
+    for (const Case& k : cases) {
+        if (k.shown == SHIP_NONE)
+            g_pSideMenuShip->SetSelection(ShipSelection{});
+        else
+            g_pSideMenuShip->SetSelection(ShipSelection{1, &k.shown, kSelectShip});
+        switch (k.op) {
+        case InPort:
+            hub->NextShipInPort(k.backwards, k.town);
+            break;
+        case AtSea:
+            hub->NextShipAtSea(false, k.backwards);
+            break;
+        case AtSeaWithLeaders:
+            hub->NextShipAtSea(true, k.backwards);
+            break;
+        case ConvoyInPort:
+            hub->NextConvoyInPort(k.backwards);
+            break;
+        case ConvoyAtSea:
+            hub->NextConvoyAtSea(k.backwards);
+            break;
+        }
+        const uint16_t* shown = nullptr;
+        uint8_t flags = 0;
+        ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, &flags, true), 1) << int(k.op) << " from " << k.shown;
+        EXPECT_EQ(shown[0], k.expected)
+            << int(k.op) << (k.backwards ? " backwards" : "") << " from " << k.shown;
+        const bool convoys = k.op == ConvoyInPort || k.op == ConvoyAtSea;
+        EXPECT_EQ(flags, convoys ? kSelectConvoy : kSelectShip) << int(k.op);
+    }
+
+    // Tab: with the sea chart, the ships at sea and the convoy leaders; in a shown town, the
+    // ships lying there.
+    ASSERT_NE(g_pLightningView, nullptr);
+    g_pLightningView->SetVisible(false);
+    g_pSideMenuShip->SetSelection(ShipSelection{1, &c, kSelectShip});
+    hub->OnKey(VK_TAB, 0, 0);
+    const uint16_t* shown = nullptr;
+    ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1);
+    EXPECT_EQ(shown[0], g);
+    TownMapFile map;
+    map.cols = map.rows = 4;
+    map.ground.assign(16, IsoCell{});
+    map.build.assign(16, IsoCell{});
+    g_pLightningView->SetMap(map, 1);
+    g_pLightningView->SetVisible(true);
+    g_pSideMenuShip->SetSelection(ShipSelection{1, &d, kSelectShip});
+    hub->OnKey(VK_TAB, 0, 0);
+    ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1);
+    EXPECT_EQ(shown[0], d2);
+
+    // The four buttons of the sea chart, each with its own kind.
+    hub->ShowSeaMap();
+    struct Press {
+        int32_t button;
+        uint16_t expected;
+    } presses[] = {{kBtnShipsAnchor, a}, {kBtnShipsSea, c}, {kBtnConvoysAnchor, d}, {kBtnConvoysSea, g}};
+    for (const Press& p : presses) {
+        g_pSideMenuShip->SetSelection(ShipSelection{});
+        CQuorlenButton& button = hub->GetButton(p.button);
+        button.SetVisible(true);
+        button.Enable(true);
+        if (!button.IsMouseOver()) button.MouseEnter(0);
+        button.ButtonDown(1);
+        button.OnMouseEvent(POINT{5, 5}, kMouseLeftDown);
+        button.ButtonUp(-2);
+        button.OnMouseEvent(POINT{5, 5}, kMouseLeftUp);
+        hub->GameTick();
+        ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1) << p.button;
+        EXPECT_EQ(shown[0], p.expected) << p.button;
+    }
+
+    // No candidate: the selection stays.
+    g_World.GetMerchant(merchant)->firstShip = SHIP_NONE;
+    hub->NextConvoyInPort(false);
+    ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1);
+    EXPECT_EQ(shown[0], g);
+}
+
+// The next kontor town, in the merchant's kontor order, wrapping round; the kontor menu comes
+// up there on the page that was checked.
+TEST_F(GameScreenHubTest, NextKontorTownKeepsTheKontorPage) {
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    CLightningView* view = g_pLightningView;
+    CSideMenu_Kontor* menu = g_pSideMenu_Kontor;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->GetButtonCount(), 2);
+    // A new kontor heads the merchant's chain: the order is 3, 2, 0.
+    for (uint8_t town : {0, 2, 3})
+        ASSERT_NE(g_World.GetOrCreateKontor(merchant, town, true), nullptr);
+    TownMapFile map;
+    map.cols = map.rows = 4;
+    map.ground.assign(16, IsoCell{});
+    map.build.assign(16, IsoCell{});
+    struct Case {
+        uint8_t from;
+        bool backwards;
+        uint8_t expected;
+    } cases[] = {{2, false, 0}, {0, false, 3}, {3, true, 0}, {0, true, 2},
+                 {1, false, 3}, {1, true, 0}}; // from a town without a kontor: the first or last
+    for (const Case& c : cases) {
+        view->SetMap(map, c.from);
+        for (int32_t i = 0; i < menu->GetButtonCount(); ++i)
+            menu->GetButton(i).SetChecked(i == 2);
+        view->GoToNextKontor(c.backwards);
+        EXPECT_EQ(view->GetTownIndex(), c.expected) << int(c.from) << (c.backwards ? " backwards" : "");
+        EXPECT_EQ(CMenuBase::GetRequested(), menu);
+        for (int32_t i = 0; i < menu->GetButtonCount(); ++i)
+            EXPECT_EQ(menu->GetButton(i).IsChecked(), i == 2) << "button " << i;
+        EXPECT_EQ(menu->GetActiveButton(), kNoActiveButton);
+    }
+    // Without a kontor nothing happens.
+    g_World.GetMerchant(merchant)->kontorHead = 0xFFFF;
+    view->SetMap(map, 1);
+    view->GoToNextKontor(false);
+    EXPECT_EQ(view->GetTownIndex(), 1);
 }
 
 TEST_F(GameScreenHubTest, EscapeRequestsOptionsAndModesSwitchButtons) {

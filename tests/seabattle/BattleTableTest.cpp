@@ -191,3 +191,43 @@ TEST_F(BattleTableTest, ReportsOfAFinishedBattle) {
     EXPECT_EQ(battle->winnerSide, 1);
     EXPECT_EQ(battle->decisionCountdown[0], 1);
 }
+
+// Emptying the table for another game or a loaded one throws its battles away: a decided battle
+// must not pay out into the fleet that is in place by then.
+TEST_F(BattleTableTest, EmptiedTablesSettleNothing) {
+    auto fleetBytes = [] {
+        ByteWriter out;
+        g_FleetManager.Save(out);
+        return out.Data();
+    };
+    const std::vector<uint8_t> emptyTable = SaveBattleTable();
+    struct Case {
+        const char* how;
+        void (*empty)(const std::vector<uint8_t>& image);
+    } cases[] = {
+        {"reset", [](const std::vector<uint8_t>&) { g_BattleTable.Reset(); }},
+        {"load",
+         [](const std::vector<uint8_t>& image) {
+             ByteReader in(image.data(), image.size());
+             EXPECT_TRUE(g_BattleTable.Load(in, BATTLE_SAVE_VERSION));
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const uint16_t a = MakeBattleShip(1, 1, 500, 500);
+        const uint16_t b = MakeBattleShip(2, 2, 520, 500);
+        // Each side in a convoy of its own, which the settlement would put back at sea.
+        ASSERT_TRUE(g_FleetManager.EngageConvoys(a, b)) << c.how;
+        CSeaBattle* battle = g_BattleTable.GetBattle(0);
+        ASSERT_NE(battle, nullptr) << c.how;
+        g_FleetManager.ships[b].condition = 0;
+        battle->Finish(0);
+        battle->decisionCountdown[0] = 0;
+        const std::vector<uint8_t> fleet = fleetBytes();
+        c.empty(emptyTable);
+        EXPECT_EQ(g_BattleTable.GetBattle(0), nullptr) << c.how;
+        EXPECT_EQ(g_BattleTable.slotsInUse, 0) << c.how;
+        EXPECT_EQ(fleetBytes(), fleet) << c.how << ": the battle was settled";
+        TearDown();
+    }
+}

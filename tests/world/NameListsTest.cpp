@@ -9,6 +9,7 @@
 #include "2DLib/IniCache.h"
 #include "commands/ByteStream.h"
 #include "support/TempDir.h"
+#include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
 #include "world/WorldTestSupport.h"
@@ -359,4 +360,42 @@ TEST(NameListsDataTest, TheShippedListsFillEveryIndex) {
     g_IniCache.Clear();
 }
 
+} // namespace
+
+namespace {
+TEST_F(NameListsTest, AMerchantsNamesFollowHisSexAndHisSpousesTheOther) {
+    CMerchant m;
+    struct Row {
+        uint8_t male;
+        uint8_t first;
+        uint8_t keptFirst;
+        const char* firstText;
+        uint8_t spouse;
+        uint8_t keptSpouse;
+        const char* spouseText;
+    };
+    const Row rows[] = {
+        {1, 0x83, 0x03, "ManAd", 0x02, 0x82, "WomanAc"},
+        {1, 0x03, 0x03, "ManAd", 0x82, 0x82, "WomanAc"},
+        {0, 0x03, 0x83, "WomanAd", 0x85, 0x05, "ManAf"},
+        {0, 0x81, 0x81, "WomanAb", 0x05, 0x05, "ManAf"},
+    };
+    for (const Row& r : rows) {
+        m.male = r.male;
+        m.firstName = r.first;
+        m.familyName = 2;
+        m.spouseFirstName = r.spouse;
+        m.UpdateFirstName();
+        m.UpdateFamilyName();
+        EXPECT_EQ(m.firstName, r.keptFirst);
+        EXPECT_STREQ(m.firstNameText, r.firstText);
+        EXPECT_STREQ(m.familyNameText, "FamilyAc");
+        EXPECT_STREQ(m.GetFirstNameText(), r.spouseText);
+        EXPECT_EQ(m.spouseFirstName, r.keptSpouse);
+    }
+    // Without a spouse there is no name, and the marker stays.
+    m.spouseFirstName = 255;
+    EXPECT_STREQ(m.GetFirstNameText(), "");
+    EXPECT_EQ(m.spouseFirstName, 255);
+}
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kVersion = 133;
+constexpr uint32_t kVersion = SAVE_VERSION;
 
 std::vector<uint8_t> SaveTown(const CTown& town) {
     ByteWriter out;
@@ -131,13 +131,36 @@ TEST_F(TownTest, OrdersReverseOnEveryLoad) {
     EXPECT_EQ(loaded.orders[2].business, 6);
 }
 
-TEST_F(TownTest, TailWithoutOrdersIs85Bytes) {
+TEST_F(TownTest, TailWithoutOrdersIs97Bytes) {
     CTown town;
     const std::vector<uint8_t> bytes = SaveTown(town);
     // Everything before the tail: six markers, the blocks and the slots.
     const size_t head = 6 + 1748 + 20 + town.GetBuildingsSaveSize() + 26 + 136 + 21 * 16;
-    EXPECT_EQ(bytes.size() - head, 85u);
+    // 85 bytes, then the three tavern accusation stamps.
+    EXPECT_EQ(bytes.size() - head, 97u);
     EXPECT_EQ(bytes.size(), town.GetSaveSize());
+}
+
+TEST_F(TownTest, TavernAccusationStampsTravelWithTheSave) {
+    CTown town = MakeBusyTown();
+    town.tavernAccusationStamps[0] = 0x01020304;
+    town.tavernAccusationStamps[2] = 77;
+    const std::vector<uint8_t> bytes = SaveTown(town);
+    CTown loaded;
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(loaded.Load(in, kVersion));
+    EXPECT_EQ(loaded.tavernAccusationStamps[0], 0x01020304u);
+    EXPECT_EQ(loaded.tavernAccusationStamps[1], 0u);
+    EXPECT_EQ(loaded.tavernAccusationStamps[2], 77u);
+    // A save of the version before has no stamps: they load as zeros.
+    const std::vector<uint8_t> old(bytes.begin(), bytes.end() - 12);
+    CTown fromOld;
+    fromOld.tavernAccusationStamps[2] = 5;
+    ByteReader oldIn(old.data(), old.size());
+    ASSERT_TRUE(fromOld.Load(oldIn, 133));
+    EXPECT_EQ(oldIn.Remaining(), 0u);
+    for (uint32_t stamp : fromOld.tavernAccusationStamps)
+        EXPECT_EQ(stamp, 0u);
 }
 
 TEST_F(TownTest, TruncatedInputFailsAndChangesNothing) {
@@ -157,9 +180,9 @@ TEST_F(TownTest, TruncatedInputFailsAndChangesNothing) {
 TEST_F(TownTest, HugeStoredCountsFailCleanly) {
     CTown town;
     std::vector<uint8_t> bytes = SaveTown(town);
-    // The order count is the last word of an order-less town.
-    bytes[bytes.size() - 2] = 0xFF;
-    bytes[bytes.size() - 1] = 0xFF;
+    // The order count is the last word of an order-less town before the accusation stamps.
+    bytes[bytes.size() - 14] = 0xFF;
+    bytes[bytes.size() - 13] = 0xFF;
     CTown target;
     ByteReader in(bytes.data(), bytes.size());
     EXPECT_FALSE(target.Load(in, kVersion));
@@ -209,7 +232,8 @@ TEST_F(TownTest, OlderTailLeavesIceAndMarksZero) {
     town.eventMarks = 1;
     ByteWriter out;
     town.SaveTail(out);
-    const std::vector<uint8_t>& bytes = out.Data();
+    // Without the accusation stamps that later versions append.
+    const std::vector<uint8_t> bytes(out.Data().begin(), out.Data().end() - 12);
     ASSERT_EQ(bytes.size(), 85u);
     // The tail of version 107: no frost, ice states and marks, but the 4 bytes of iceTicks.
     std::vector<uint8_t> old(bytes.begin(), bytes.begin() + 36);

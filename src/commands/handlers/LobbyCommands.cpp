@@ -133,11 +133,11 @@ void ExecuteSlotMerchants(GameCommand& command) {
     uint8_t bytes[LOBBY_SLOTS];
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
         bytes[i] = command.GetByte(4 + i);
-        if (!(bytes[i] & 1) && bytes[i] >= g_World.merchantCount) return;
+        if (bytes[i] != SLOT_MERCHANT_NONE && bytes[i] >= g_World.merchantCount) return;
     }
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
         LobbySlot& slot = roster.GetSlot(i);
-        if (bytes[i] & 1) {
+        if (bytes[i] == SLOT_MERCHANT_NONE) {
             slot.merchant = LOBBY_NO_MERCHANT;
             continue;
         }

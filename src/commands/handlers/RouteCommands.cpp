@@ -201,15 +201,16 @@ void ExecuteRouteGoodOrder(GameCommand& command) {
     const uint16_t position = command.GetU16(10);
     if (!IsLiveStop(stopIndex) || good >= ROUTE_GOODS || merchant >= g_World.merchantCount) return;
     AutoRouteStop& stop = g_RouteStore.stops[stopIndex];
-    const int32_t amount = static_cast<int32_t>(command.params[3]);
-    stop.price[good] = static_cast<int32_t>(command.params[2]);
-    stop.amount[good] = amount;
-    if (amount != 0) {
-        // The editor offers the last amount again; the record keeps 16 bits of it.
+    const int32_t price = static_cast<int32_t>(command.params[2]);
+    stop.price[good] = price;
+    stop.amount[good] = static_cast<int32_t>(command.params[3]);
+    if (price != 0) {
+        // The merchant's remembered prices, which the route parchment offers again: a purchase
+        // (negative price) in the first entry, a sale in the second; the amount is not kept.
         CMerchant& m = *g_World.GetMerchant(merchant);
-        const int64_t magnitude = amount < 0 ? -static_cast<int64_t>(amount) : amount;
-        const uint16_t kept = static_cast<uint16_t>(std::min<int64_t>(magnitude, 0xFFFF));
-        m.tradePriceA[good][amount < 0 ? 0 : 1] = static_cast<int16_t>(kept);
+        const int64_t magnitude = price < 0 ? -static_cast<int64_t>(price) : price;
+        m.tradePriceA[good][price < 0 ? 0 : 1] =
+            static_cast<int16_t>(std::min<int64_t>(magnitude, INT16_MAX));
     }
     if (position < ROUTE_ORDER_POSITIONS) {
         uint8_t* order = stop.order;

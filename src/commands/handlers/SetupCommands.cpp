@@ -17,6 +17,7 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
+#include "seabattle/BattleTable.h"
 #include "world/ExplorationMask.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -187,9 +188,11 @@ GameCommand MakeCreatePlayerMerchantCommand(uint32_t player, uint8_t difficulty,
     c.SetByte(10, capitalIndex);
     c.SetByte(11, ships);
     c.SetByte(12, sex);
-    c.SetByte(13, static_cast<uint8_t>(day));
+    // The birthday's day of year goes whole into the high half of word D: a byte would lose
+    // the days above 255. Byte 13 stays 0.
     c.SetU16(14, value);
     c.SetByte(16, level);
+    c.SetU16(18, day);
     return c;
 }
 
@@ -209,6 +212,9 @@ void ExecuteResetGame(GameCommand& command) {
     g_MessageQueue.Clear();
     g_RouteStore.Free();
     g_StatHistory.Clear();
+    // The battles and recent sightings of a game played before would run on in this one,
+    // fought by the new game's convoys of the same numbers.
+    g_BattleTable.Reset();
     g_FleetManager.Reset(U16At(command, 8), U16At(command, 10));
     g_World.Reset(start);
     // The players' town knowledge and the trading centres of a game played before would carry
@@ -420,7 +426,7 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
     const uint8_t capital = command.GetByte(10);
     const uint32_t ships = command.GetByte(11);
     const uint8_t sex = command.GetByte(12);
-    const uint8_t day = command.GetByte(13);
+    const uint16_t day = U16At(command, 18);
     const uint16_t value = U16At(command, 14);
     const uint8_t level = command.GetByte(16);
     const uint32_t n = g_World.townCount;

@@ -43,7 +43,8 @@ GameCommand MakeResetGameCommand(uint32_t startTick, uint16_t fleetA, uint16_t f
 GameCommand MakeStateCheckCommand(uint32_t mode, uint32_t sendDetails);
 GameCommand MakeCreateOwnMerchantsCommand(uint8_t capitalIndex, uint8_t ships, uint8_t difficulty,
                                           uint8_t level);
-// 167 as command 169 fills it on each machine.
+// 167 as command 169 fills it on each machine; `day` (the birthday's day of year) is carried
+// whole at bytes 18..19.
 GameCommand MakeCreatePlayerMerchantCommand(uint32_t player, uint8_t difficulty, uint8_t homeTown,
                                             uint8_t capitalIndex, uint8_t ships, uint8_t sex, uint16_t day,
                                             uint16_t value, uint8_t level);

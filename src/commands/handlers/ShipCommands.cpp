@@ -449,6 +449,9 @@ void CaptureByPirates(GameCommand& cmd, uint16_t a, uint16_t b, uint8_t oldOwner
     A.nextOfOwner = b;
     uint8_t lastFirst = 0, lastFamily = 0;
     ReleaseCaptains(b, nullptr, MERCHANT_NONE, lastFirst, lastFamily);
+    // The prize lets the captor's nest grow.
+    if (A.owner >= g_World.merchantCount && A.attackSlot < PIRATE_NEST_SLOTS && fm.townAttacks[A.attackSlot])
+        fm.townAttacks[A.attackSlot]->Grow();
     B.state = SHIP_PIRATE;
 }
 } // namespace
