@@ -154,6 +154,7 @@ bool CLightningView::LoadScene() {
             start = i + 1;
         }
     }
+    LoadCreatureTemplates();
     m_baseCount = 1;
     for (size_t i = 0; i < m_objects.size(); ++i)
         if (m_objects[i]) m_baseCount = static_cast<uint16_t>(i + 1);
@@ -225,6 +226,13 @@ void CLightningView::LeaveLocation() {
 
 int32_t CLightningView::ClearScene() {
     const int32_t was = m_location;
+    // The figures leave their cells before the cells go.
+    m_figures.RemoveAll(true);
+    m_animatedObjects.clear();
+    for (PathWalkerList& list : m_pathWalkers)
+        list = PathWalkerList{};
+    m_forwardPaths.clear();
+    m_backwardPaths.clear();
     for (size_t i = m_baseCount; i < m_objects.size(); ++i)
         DestroyIsoObject(m_objects[i]);
     if (m_objects.size() > m_baseCount) m_objects.resize(m_baseCount);
@@ -333,6 +341,7 @@ void CLightningView::Update() {
         m_prevRow = m_scrollRow;
     }
     AnimateVisibleObjects();
+    if (m_cols > 0 && IsVisible()) m_figures.Update();
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
 }
 

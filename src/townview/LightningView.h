@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "2DLib/Drawable.h"
+#include "townview/CreatureArray.h"
 
 class CIsoObject;
 class CSceneBackground;
+class CCreature;
 
 inline constexpr int32_t kViewDetailFlags = 7;
 inline constexpr uint8_t kViewNoTown = 0xFF;
@@ -157,6 +159,59 @@ public:
     // The type code a left click on a building would open, for the click table.
     static const char* ClickTarget(uint32_t type);
 
+    // ---- Figures ----
+    // Puts a figure of creature type `type` into the scene at (x, y) (16.16 scene pixels): a new
+    // one unless `figure` is given, in `slot` or the first free slot. None when the type makes
+    // no figure or its class has no loaded animation set.
+    CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
+                             CCreature* figure = nullptr);
+    // A figure whose step answered false: removed, or placed anew.
+    void OnCreatureFinished(CCreature* figure);
+    void AddCreatureToCell(int32_t column, int32_t row, uint16_t index, uint8_t linkSlot);
+    void RemoveCreatureFromCell(int32_t column, int32_t row, uint16_t index, uint8_t linkSlot);
+    // Whether a walking figure may step onto a cell.
+    bool CanEnterTile(int32_t column, int32_t row, int32_t walkerType, uint16_t ownIndex) const;
+    CreatureCell* CreatureCellAt(int32_t column, int32_t row);
+    const CreatureCell* CreatureCellAt(int32_t column, int32_t row) const;
+    CCreatureArray& Creatures() { return m_figures; }
+    // Type codes of the ground object and of the building part on a cell (0 none).
+    uint8_t GroundKind(int32_t column, int32_t row) const;
+    uint8_t UpperKind(int32_t column, int32_t row) const;
+    // The town's walkable mark (inside the walls) of a view cell; everywhere without a town.
+    bool IsWalkableMark(int32_t column, int32_t row) const;
+    // Screen x, y of scene (0, 0), as invalidation and drawing use it.
+    int32_t FigureOffsetX() const { return GetX() + m_figureDrawX - m_sceneX; }
+    int32_t FigureOffsetY() const { return GetY() + m_figureDrawY - m_sceneY; }
+    RECT GetVisibleScreenRect() const;
+    uint32_t GetFigureElapsed() const { return m_figures.elapsed; }
+    bool GetDetailFlag() const { return m_options[5] != 0; }
+    bool GetDetailedDamage() const { return m_options[4] != 0; }
+    // The figure under a screen point (frontmost), or none.
+    CCreature* PickCreature(int32_t x, int32_t y);
+    void AddAnimatedObject(CCreature* figure);
+    void RemoveAnimatedObject(CCreature* figure);
+    void SetWeatherParticles(int32_t count, int32_t trim);
+    void SpawnAmbientBirds();
+    // A few townsfolk on the roads of the town just entered.
+    void SpawnInitialTownsfolk();
+    // Walking paths: the centre lines of the roads of node kinds 1 and 2, forwards and reversed.
+    using NodePath = std::vector<std::array<int32_t, 2>>;
+    const std::vector<NodePath>& ForwardPaths() const { return m_forwardPaths; }
+    const std::vector<NodePath>& BackwardPaths() const { return m_backwardPaths; }
+    void SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes);
+    // The path-walker lists of beggars, poor, wealthy and rich citizens.
+    struct PathWalkerList {
+        std::vector<CCreature*> walkers;
+        uint16_t start = 0;
+        uint16_t onPath = 0;
+        uint16_t queued = 0;
+    };
+    PathWalkerList& PathWalkers(int32_t kind) { return m_pathWalkers[static_cast<size_t>(kind & 3)]; }
+    void ForgetPathWalker(CCreature* figure);
+    // Scene width and height in pixels.
+    int32_t SceneWidth() const { return m_cols * m_tileW; }
+    int32_t SceneHeight() const { return (m_rows / 2) * (m_tileH + 1); }
+
     // Test seams: the map loaded directly, and the tables the draw pass would read.
     void SetMap(const TownMapFile& map, int32_t location);
     const std::vector<uint16_t>& TypeList(uint32_t type) const { return m_typeLists[type % kIsoTypeCount]; }
@@ -173,6 +228,10 @@ private:
     void AnimateVisibleObjects();
     bool HitPart(const IsoCell& cell, int32_t column, int32_t row, int32_t x, int32_t y) const;
     void ShowMessage(const char* text);
+    void BuildWalkPaths();
+    void LoadCreatureTemplates();
+    void DrawFigureRow(int32_t row, int32_t c0, int32_t c1, bool overlay);
+    void DrawFigureOverlays();
     IsoCell* MutableCell(int32_t layer, int32_t column, int32_t row);
 
     // Settings.
@@ -223,6 +282,21 @@ private:
     int32_t m_dragState = 0;
     bool m_pointerSeen = false;
     RECT m_drag{0, 0, 0, 0};
+
+    // Figures.
+    class CViewCreatures : public CCreatureArray {
+    public:
+        explicit CViewCreatures(CLightningView* view) : m_view(view) {}
+        void OnCreatureFinished(CCreature* creature) override;
+
+    private:
+        CLightningView* m_view;
+    };
+    CViewCreatures m_figures{this};
+    int32_t m_figureDrawX = 0, m_figureDrawY = 0;
+    std::vector<NodePath> m_forwardPaths, m_backwardPaths;
+    std::array<PathWalkerList, 4> m_pathWalkers;
+    std::vector<CCreature*> m_animatedObjects;
 };
 
 extern CLightningView* g_pLightningView;

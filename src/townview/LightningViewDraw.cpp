@@ -6,6 +6,7 @@
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
 #include "commands/Session.h"
+#include "townview/Creature.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/SceneBackground.h"
@@ -58,8 +59,12 @@ void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
     for (int32_t j = -1; j < vr + extra; ++j) {
         const int32_t r = m_scrollRow + j;
         if (r < 0 || r >= m_rows) continue;
-        for (int32_t i = -1; i <= vc; ++i) {
+        // Figures stand in the building layer: each cell's chain before its building part.
+        if (layer == 1) DrawFigureRow(r, m_scrollCol - 2, m_scrollCol - 2, false);
+        for (int32_t i = -1; i <= vc + 1; ++i) {
             const int32_t c = m_scrollCol + i;
+            if (layer == 1) DrawFigureRow(r, c, c, false);
+            if (i > vc) continue;
             const IsoCell* cell = Cell(layer, c, r);
             if (!cell || cell->let == 0 || cell->part == 255) continue;
             int32_t x, y;
@@ -87,7 +92,14 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         if (m_background && m_background->BeginRender()) m_background->EndRender();
         DrawLayer(0, x, y);
         if (m_background) m_background->ResetDirty();
+        m_figureDrawX = x;
+        m_figureDrawY = y;
+        // Shadows lie on the ground, under the buildings and the figures.
+        DrawFigureOverlays();
         DrawLayer(1, x, y);
+        for (CCreature* f : m_animatedObjects)
+            f->DrawInCell(0);
+        m_figureDrawX = m_figureDrawY = 0;
     }
     // The building being placed, under the pointer, in its tint.
     if (m_placeLet && m_placeCol >= 0) {

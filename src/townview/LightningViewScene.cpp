@@ -192,6 +192,7 @@ bool CLightningView::LoadTownMap() {
     if (ReadIsoFile(name, bytes)) ParseSpawnFile(bytes.data(), bytes.size(), m_spawns);
     std::snprintf(name, sizeof name, "%s%u.%s", m_townPath.c_str(), n, m_nodesFormat.c_str());
     if (ReadIsoFile(name, bytes)) ParseNodeFile(bytes.data(), bytes.size(), m_nodes);
+    BuildWalkPaths();
     m_layoutChanged = true;
     return true;
 }
@@ -235,6 +236,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     UpdateSceneOrigin();
     m_prevCol = m_scrollCol;
     m_prevRow = m_scrollRow;
+    if (town) SpawnInitialTownsfolk();
 }
 
 // ---- objects ----
