@@ -341,7 +341,13 @@ void CLightningView::Update() {
         m_prevRow = m_scrollRow;
     }
     AnimateVisibleObjects();
-    if (m_cols > 0 && IsVisible()) m_figures.Update();
+    if (m_cols > 0 && IsVisible()) {
+        m_figures.Update();
+        if (static_cast<int32_t>(g_FrameClock.frameTime - m_nextTownsfolk) >= 0) {
+            m_nextTownsfolk = g_FrameClock.frameTime + 5000;
+            SpawnInitialTownsfolk();
+        }
+    }
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
 }
 

@@ -294,6 +294,7 @@ private:
     };
     CViewCreatures m_figures{this};
     int32_t m_figureDrawX = 0, m_figureDrawY = 0;
+    uint32_t m_nextTownsfolk = 0;
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;

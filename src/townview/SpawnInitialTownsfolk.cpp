@@ -1,5 +1,6 @@
-// A first crowd for the town just entered: townsfolk on the streets inside the walls, spread
-// over the whole town, so that the streets are not empty before anyone arrives.
+// A crowd for the town shown: townsfolk on the streets inside the walls, spread over the whole
+// town; called on entry and now and then after, it tops the crowd up to its size again.
+#include <algorithm>
 #include <vector>
 
 #include "townview/Creature.h"
@@ -18,10 +19,17 @@ void CLightningView::SpawnInitialTownsfolk() {
     // Poor folk most, the rich fewest; a few children and beggars among them.
     static const int kTypes[20] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 0, 1};
     const size_t count = std::min<size_t>(60, streets.size() / 4 + 8);
-    for (size_t k = 0; k < count; ++k) {
+    size_t have = 0;
+    for (uint32_t i = 1; i <= m_figures.used; ++i)
+        if (CCreature* f = m_figures.Get(i); f && f->GetType() <= 4) ++have;
+    for (size_t k = have; k < count; ++k) {
         const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
         int32_t x, y;
         TileToScreen(c, r, x, y);
+        // Newcomers appear out of sight.
+        const RECT v = GetVisibleScreenRect();
+        const int32_t sx = x + FigureOffsetX(), sy = y + FigureOffsetY();
+        if (have > 0 && sx > v.left - 30 && sx < v.right + 30 && sy > v.top - 10 && sy < v.bottom + 40) continue;
         const int type = kTypes[rnd.Next() % 20];
         const int direction = (rnd.Next() & 7) * 32;
         SpawnCreature(x << 16, y << 16, type, 0, direction);
