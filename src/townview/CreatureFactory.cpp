@@ -1,6 +1,8 @@
 // Creature type numbers to figure classes.
 #include "townview/Buerger.h"
 #include "townview/CreatureArray.h"
+#include "townview/Fahne.h"
+#include "townview/IsoShip.h"
 
 CMultiCreature* CreateCreature(int32_t type) {
     switch (type) {
@@ -14,6 +16,12 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CKind();
     case 4:
         return new CBettler();
+    case 13:
+        return new CIsoShip();
+    case 30:
+        return new CFahne();
+    case 34:
+        return new CWarnZeichen();
     default:
         // Type 12 is no figure; soldiers, siege engines and the figures of battles belong to
         // the views that show them.

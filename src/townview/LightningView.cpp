@@ -17,7 +17,10 @@
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "sidemenus/SideMenuBase.h"
+#include "seabattle/BattleTable.h"
+#include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
+#include "townview/IsoShip.h"
 #include "townview/SceneBackground.h"
 #include "townview/TownMap.h"
 #include "world/Town.h"
@@ -342,7 +345,13 @@ void CLightningView::Update() {
     }
     AnimateVisibleObjects();
     if (m_cols > 0 && IsVisible()) {
+        uint8_t windDirection = 0, windStrength = 0;
+        g_BattleTable.GetWind(windDirection, windStrength);
+        SetFigureWind(windDirection, windStrength);
         m_figures.Update();
+        CIsoShip::AnimateSelectionMarkers();
+        CIsoShip::SyncSelection();
+        CWarnZeichen::RemoveExpired();
         if (static_cast<int32_t>(g_FrameClock.frameTime - m_nextTownsfolk) >= 0) {
             m_nextTownsfolk = g_FrameClock.frameTime + 5000;
             SpawnInitialTownsfolk();

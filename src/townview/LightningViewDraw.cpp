@@ -7,7 +7,9 @@
 #include "2DLib/ScreenList.h"
 #include "commands/Session.h"
 #include "townview/Creature.h"
+#include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
+#include "townview/IsoShip.h"
 #include "townview/LightningView.h"
 #include "townview/SceneBackground.h"
 
@@ -99,6 +101,11 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         DrawLayer(1, x, y);
         for (CCreature* f : m_animatedObjects)
             f->DrawInCell(0);
+        CWarnZeichen::DrawAll();
+        for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
+            s->DrawMarkers();
+            s->DrawTrail();
+        }
         m_figureDrawX = m_figureDrawY = 0;
     }
     // The building being placed, under the pointer, in its tint.

@@ -10,7 +10,10 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
+#include "fleet/FleetManager.h"
 #include "townview/Buerger.h"
+#include "townview/Fahne.h"
+#include "townview/IsoShip.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
@@ -156,6 +159,131 @@ TEST_F(TownFiguresTest, TownsfolkWalkTwoMinutesOnEnterableCellsWithChainsSortedA
         }
     EXPECT_GT(still, static_cast<int32_t>(initial) / 2);
     EXPECT_GT(moved, still * 2 / 3);
+}
+
+TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked) {
+    uint16_t index = 0;
+    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    ASSERT_NE(record, nullptr);
+    record->maxCondition = 1000;
+    record->condition = 1000;
+    record->state = 0;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    // A cog (kind 2), intact, full sail.
+    CCreature* c = view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96);
+    auto* s = dynamic_cast<CIsoShip*>(c);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(CIsoShip::Head(), s);
+    EXPECT_EQ(s->setIndex, 2 * 20 + 4);
+    ASSERT_NE(s->flag, nullptr) << "the flag goes up with the ship";
+    EXPECT_EQ(s->flag->GetType(), 30);
+    EXPECT_TRUE(s->GetAnimSet()->IsLoaded());
+    EXPECT_GT(s->GetAnimSet()->largestParts, 1u) << "a wide figure is cut into strips";
+
+    // Condition looks: with detailed damage the look follows, without it the grey level.
+    struct Case {
+        int32_t condition;
+        bool detailed;
+        uint8_t look, level;
+        bool flag;
+    };
+    const Case cases[] = {{1000, true, 0, 4, true}, {400, true, 2, 4, true},  {400, false, 0, 3, true},
+                          {250, true, 3, 4, false}, {1000, true, 0, 4, true}, {50, false, 0, 0, true}};
+    for (const Case& k : cases) {
+        uint8_t options[kViewDetailFlags] = {1, 1, 1, 1, uint8_t(k.detailed), 1, 1};
+        view->ApplyOptions(options);
+        record->condition = k.condition;
+        s->SyncCondition();
+        EXPECT_EQ(s->setIndex % 20 / 5, k.look) << k.condition;
+        EXPECT_EQ(s->conditionLevel, k.level) << k.condition;
+        EXPECT_EQ(s->flag != nullptr, k.flag) << k.condition;
+    }
+
+    // Moving to where it is changes nothing.
+    const int32_t was = s->x;
+    s->MoveTo(s->IntX(), s->IntY(), s->direction, 4);
+    EXPECT_EQ(s->x, was);
+    s->MoveTo(s->IntX() + 5, s->IntY(), 104, 2);
+    EXPECT_EQ(s->IntX(), x + 5);
+    EXPECT_EQ(s->setIndex % 5, 2);
+
+    // The click flash: up by 30 from 50 to 170, then down to nothing.
+    record->state = 2; // no bobbing while it flashes
+    s->Select();
+    std::vector<int> alphas;
+    for (int i = 0; i < 12 && s->selection; ++i) {
+        g_FrameClock.frameTime += 20;
+        s->Update();
+        alphas.push_back(s->markerAlpha);
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{80, 110, 140, 170, 140, 110, 80, 50, 20}));
+    EXPECT_EQ(s->selection, 0);
+
+    // A fading course arrow loses its opacity in six steps of 40 ms.
+    s->SetTrail(100, 100, 300, 200, 1);
+    for (int i = 0; i < 6; ++i) {
+        g_FrameClock.frameTime += 40;
+        s->Update();
+    }
+    EXPECT_EQ(s->arrowOpacity, 0);
+    s->SetTrail(100, 100, 300, 200, 0);
+    g_FrameClock.frameTime += 400;
+    s->Update();
+    EXPECT_EQ(s->arrowOpacity, 60);
+
+    // Gone from the scene, it takes its flag along.
+    view->OnCreatureFinished(s);
+    EXPECT_EQ(CIsoShip::Head(), nullptr);
+    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+        if (CCreature* f = view->Creatures().Get(i)) {
+            EXPECT_NE(f->GetType(), 30);
+        }
+}
+
+TEST_F(TownFiguresTest, FlagsFollowTheWindAndFlutterFasterInAStrongWind) {
+    struct Case {
+        uint8_t strength;
+        uint32_t interval;
+    };
+    const uint32_t p = CFahne::s_set.period;
+    ASSERT_GT(p, 1u);
+    for (Case k : {Case{0, p}, Case{10, p - p / 2}, Case{20, 0}, Case{40, 0}}) {
+        SetFigureWind(160, k.strength);
+        CCreature* f = view->SpawnCreature(300 << 16, 300 << 16, 30, 0, 64);
+        ASSERT_NE(f, nullptr);
+        auto* flag = static_cast<CFahne*>(f);
+        EXPECT_EQ(flag->direction, 160) << "it points with the wind, whatever it was given";
+        g_FrameClock.frameTime = flag->nextStep;
+        flag->Update();
+        EXPECT_EQ(flag->nextStep - g_FrameClock.frameTime, k.interval) << int(k.strength);
+        view->OnCreatureFinished(flag);
+    }
+}
+
+TEST_F(TownFiguresTest, WarningSignsLiveWhileRefreshed) {
+    CCreature* s = view->SpawnCreature(200, 200, 34, 5 | 7u << 16, 0);
+    ASSERT_NE(s, nullptr);
+    auto* sign = static_cast<CWarnZeichen*>(s);
+    EXPECT_EQ(sign->column, 5);
+    EXPECT_EQ(sign->row, 7);
+    EXPECT_FALSE(CWarnZeichen::Refresh(6, 7, 0));
+    EXPECT_TRUE(CWarnZeichen::Refresh(5, 7, 10));
+    EXPECT_TRUE(CWarnZeichen::Refresh(5, 7, 200));
+    EXPECT_EQ(sign->kind, 200);
+    const uint16_t slot = static_cast<uint16_t>(sign->index);
+    // Refreshed between its steps it stays; left alone after a step it goes.
+    for (int i = 0; i < 5; ++i) {
+        g_FrameClock.frameTime = sign->nextStep;
+        CWarnZeichen::RemoveExpired();
+        CWarnZeichen::Refresh(5, 7, 200);
+    }
+    EXPECT_EQ(view->Creatures().Get(slot), sign);
+    g_FrameClock.frameTime = sign->nextStep;
+    CWarnZeichen::RemoveExpired();
+    CWarnZeichen::RemoveExpired();
+    EXPECT_EQ(view->Creatures().Get(slot), nullptr);
+    EXPECT_TRUE(CWarnZeichen::s_signs.empty());
 }
 
 } // namespace

@@ -79,6 +79,13 @@ struct FigureFile {
     int anchorX = 8, anchorY = 21;
     DrawFn draw;   // the figure, its anchor at the origin
     DrawFn shadow; // its shadow, or none
+    // Wide figures are cut into strips of this width (0: one piece).
+    int partWidth = 0;
+    // Where a flag stands, relative to the anchor, per direction (ships), and the selection
+    // marker drawn below the frames.
+    std::function<void(const Pose&, double&, double&)> mast;
+    bool selectionMarker = false;
+    bool inSheet = true;
 };
 
 // The tight box of the opaque pixels of a cell, or a one-pixel box at `fallback`.
@@ -100,7 +107,8 @@ bool MakeFigureFile(const fs::path& out, ContactSheet& sheet, const FigureFile& 
         perDir += s.frames;
     const bool shadows = static_cast<bool>(f.shadow);
     const int rows = f.dirs * (shadows ? 2 : 1);
-    Picture pic(perDir * f.cellW, rows * f.cellH);
+    const int markerTop = rows * f.cellH;
+    Picture pic(perDir * f.cellW, markerTop + (f.selectionMarker ? 10 : 0));
     cairo_t* cr = pic.cr();
     for (int d = 0; d < f.dirs; ++d) {
         int col = 0;
@@ -118,6 +126,18 @@ bool MakeFigureFile(const fs::path& out, ContactSheet& sheet, const FigureFile& 
                 }
             }
     }
+    if (f.selectionMarker) {
+        // A light arrow pointing down at the ship; the name colour tints it.
+        cairo_move_to(cr, 1, markerTop + 1);
+        cairo_line_to(cr, 10, markerTop + 1);
+        cairo_line_to(cr, 5.5, markerTop + 8);
+        cairo_close_path(cr);
+        SetColour(cr, Rgb{1, 1, 1});
+        cairo_fill_preserve(cr);
+        SetColour(cr, Rgb{0.55, 0.55, 0.55});
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
     cairo_surface_flush(pic.surface());
     const std::string texture = "iso/lcr/" + f.name + ".png";
     std::vector<uint8_t> b;
@@ -131,7 +151,7 @@ bool MakeFigureFile(const fs::path& out, ContactSheet& sheet, const FigureFile& 
     Put32(b, f.speed);
     Put32(b, static_cast<uint32_t>(f.dirs));
     Put32(b, static_cast<uint32_t>(f.fps));
-    b.push_back(0); // no part strips
+    b.push_back(f.partWidth > 0 ? 1 : 0);
     Put32(b, static_cast<uint32_t>(f.classBlock.size()));
     for (uint32_t v : f.classBlock)
         Put32(b, v);
@@ -164,15 +184,56 @@ bool MakeFigureFile(const fs::path& out, ContactSheet& sheet, const FigureFile& 
             }
             int r[4];
             BoundsOf(pic, col * f.cellW, d * f.cellH, f.cellW, f.cellH, f.anchorX, f.anchorY, r);
+            if (f.partWidth > 0) {
+                const int w = r[2] - r[0] + 1, n = (w + f.partWidth - 1) / f.partWidth;
+                Put32(b, static_cast<uint32_t>(n));
+                for (int k = 0; k < n; ++k) {
+                    const int left = r[0] + k * f.partWidth;
+                    Put32(b, static_cast<uint32_t>(left));
+                    Put32(b, static_cast<uint32_t>(r[1]));
+                    Put32(b, static_cast<uint32_t>(std::min(f.partWidth, r[2] + 1 - left)));
+                    Put32(b, static_cast<uint32_t>(r[3] - r[1] + 1));
+                }
+            }
             for (int v : r)
                 Put32(b, static_cast<uint32_t>(v));
         }
     }
     PutName(b, texture);
-    Put32(b, 0); // no trailers
+    // Trailers: the selection marker (kind 0) and the mast points (kind 4).
+    const uint32_t trailers = (f.selectionMarker ? 1 : 0) + (f.mast ? 1 : 0);
+    Put32(b, trailers);
+    if (f.selectionMarker) {
+        Put32(b, 0);
+        Put32(b, 2); // values: bounce range and period
+        Put32(b, 3);
+        Put32(b, 90);
+        Put32(b, 0);
+        Put32(b, 0);
+        Put32(b, 1);
+        for (int v : {0, markerTop, 11, 9})
+            Put32(b, static_cast<uint32_t>(v));
+        Put32(b, 0);
+    }
+    if (f.mast) {
+        Put32(b, 4);
+        Put32(b, 0);
+        Put32(b, 0);
+        Put32(b, 0);
+        Put32(b, static_cast<uint32_t>(f.dirs));
+        for (int d = 0; d < f.dirs; ++d) {
+            double mx = 0, my = 0;
+            f.mast(Pose{d, f.dirs, 0, 0, 1}, mx, my);
+            Put32(b, static_cast<uint32_t>(f.anchorX + static_cast<int>(std::lround(mx))));
+            Put32(b, static_cast<uint32_t>(d * f.cellH + f.anchorY + static_cast<int>(std::lround(my))));
+            Put32(b, 1);
+            Put32(b, 1);
+        }
+        Put32(b, 0);
+    }
     const std::string file = f.name + ".lcr";
     list.push_back(file);
-    sheet.Add(f.name, pic);
+    if (f.inSheet) sheet.Add(f.name, pic);
     return pic.WritePng(out / texture) && WriteFile(out / "iso/lcr" / file, b);
 }
 
@@ -426,6 +487,251 @@ FigureFile PersonFile(const std::string& name, int type, const Clothes& c, uint3
     return f;
 }
 
+// ---- ships ----
+
+struct ShipShape {
+    double length, beam, freeboard, mastHeight;
+    int masts;
+    bool foreCastle, sternCastle;
+};
+
+// Snigg, crayer, cog, hulk: they differ in length, masts and castles.
+const ShipShape kShips[4] = {{30, 10, 3, 24, 1, false, false},
+                             {38, 12, 3.5, 26, 2, false, true},
+                             {46, 15, 4.5, 32, 1, false, true},
+                             {56, 17, 5, 36, 3, true, true}};
+
+// A point of the ship: f along the keel (bow +), s across (starboard +), z up.
+struct ShipFrame {
+    double ux, uy, vx, vy;
+    void At(double f, double sd, double z, double& x, double& y) const {
+        x = ux * f + vx * sd;
+        y = uy * f + vy * sd - z;
+    }
+};
+
+void ShipPath(cairo_t* cr, const ShipFrame& k, const ShipShape& sh, double z, double shrink) {
+    const double L = sh.length / 2 * shrink, B = sh.beam / 2 * shrink;
+    const double pts[8][2] = {
+        {L, 0},         {L * 0.6, B * 0.8},    {0, B}, {-L * 0.8, B * 0.85}, {-L, B * 0.5},
+        {-L, -B * 0.5}, {-L * 0.8, -B * 0.85}, {0, -B}};
+    for (int i = 0; i < 8; ++i) {
+        double x, y;
+        k.At(pts[i][0], pts[i][1], z, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    double x, y;
+    k.At(L * 0.6, -B * 0.8, z, x, y);
+    cairo_line_to(cr, x, y);
+    cairo_close_path(cr);
+}
+
+void Box(cairo_t* cr, const ShipFrame& k, double f0, double f1, double s0, double s1, double z0, double z1,
+         const Rgb& c) {
+    // Top and the two faces toward the viewer.
+    const double corners[4][2] = {{f0, s0}, {f1, s0}, {f1, s1}, {f0, s1}};
+    for (int side = 0; side < 4; ++side) {
+        const int a = side, b = (side + 1) % 4;
+        double x0, y0, x1, y1, x2, y2, x3, y3;
+        k.At(corners[a][0], corners[a][1], z0, x0, y0);
+        k.At(corners[b][0], corners[b][1], z0, x1, y1);
+        k.At(corners[b][0], corners[b][1], z1, x2, y2);
+        k.At(corners[a][0], corners[a][1], z1, x3, y3);
+        // Faces whose lower edge lies in front (larger y) show.
+        if ((y0 + y1) / 2 < (y0 + y1) / 2 - 0.001) continue;
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        cairo_line_to(cr, x2, y2);
+        cairo_line_to(cr, x3, y3);
+        cairo_close_path(cr);
+        FillLit(cr, c, (x1 - x0) > 0 ? 0.3 : -0.4);
+        cairo_new_path(cr);
+    }
+    for (int i = 0; i < 4; ++i) {
+        double x, y;
+        k.At(corners[i][0], corners[i][1], z1, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    FillLit(cr, Mix(c, Rgb{1, 1, 1}, 0.15), 0.8);
+    Outline(cr, c, 0.6);
+}
+
+void DrawShip(cairo_t* cr, const Pose& p, int kind, int look, int stage) {
+    const ShipShape& sh = kShips[kind];
+    const double a = p.Angle();
+    ShipFrame k{std::sin(a), -std::cos(a) * 11.0 / 17.0, std::cos(a), std::sin(a) * 11.0 / 17.0};
+    const Rgb wood = look >= 2 ? Darker(Palette::Wood, 0.25) : Palette::Wood;
+    const double sink = look == 3 ? 2.0 : 0.0;
+    // The hull: sides from the waterline up to the deck, then the deck.
+    ShipPath(cr, k, sh, -sink, 0.9);
+    SetColour(cr, Darker(wood, 0.45));
+    cairo_fill(cr);
+    ShipPath(cr, k, sh, sh.freeboard - sink, 1.0);
+    FillLit(cr, Mix(wood, Palette::Sand, 0.25), 0.6);
+    Outline(cr, wood, 0.7);
+    // A darker band of the side below the deck edge toward the viewer.
+    SetColour(cr, Darker(wood, 0.2), 0.9);
+    cairo_set_line_width(cr, 1.6);
+    ShipPath(cr, k, sh, sh.freeboard * 0.5 - sink, 0.97);
+    cairo_stroke(cr);
+    const double L = sh.length / 2, B = sh.beam / 2;
+    if (sh.sternCastle)
+        Box(cr, k, -L * 0.95, -L * 0.55, -B * 0.7, B * 0.7, sh.freeboard - sink, sh.freeboard + 5 - sink,
+            wood);
+    if (sh.foreCastle)
+        Box(cr, k, L * 0.45, L * 0.8, -B * 0.55, B * 0.55, sh.freeboard - sink, sh.freeboard + 4 - sink,
+            wood);
+    // Masts and sails, aft to fore, sails set across the ship.
+    for (int m = 0; m < sh.masts; ++m) {
+        const double f = sh.masts == 1 ? 0 : (m - (sh.masts - 1) / 2.0) * L * 0.55;
+        const double h = sh.mastHeight * (m == (sh.masts - 1) / 2 || sh.masts < 3 ? 1.0 : 0.8);
+        const double top = look == 3 ? h * 0.35 : h;
+        double bx, by, tx, ty;
+        k.At(f, 0, sh.freeboard - sink, bx, by);
+        k.At(f, 0, sh.freeboard + top - sink, tx, ty);
+        Line(cr, bx, by, tx, ty, Darker(Palette::Wood, 0.3), 1.2);
+        if (look == 3) continue;
+        // Yard at the top, sail hanging down by the stage.
+        const double span = sh.beam * 0.75 * (h / sh.mastHeight);
+        double y0x, y0y, y1x, y1y;
+        k.At(f, -span, sh.freeboard + top - 1.5 - sink, y0x, y0y);
+        k.At(f, span, sh.freeboard + top - 1.5 - sink, y1x, y1y);
+        Line(cr, y0x, y0y, y1x, y1y, Darker(Palette::Wood, 0.2), 1.0);
+        const double drop = (top - 5) * stage / 4.0;
+        if (stage == 0) {
+            Line(cr, y0x, y0y + 0.8, y1x, y1y + 0.8, Palette::Sail, 1.4);
+            continue;
+        }
+        // A bellied sail: the wind fills it toward the bow.
+        const double belly = 2.0 * stage / 4.0;
+        cairo_move_to(cr, y0x, y0y);
+        cairo_line_to(cr, y1x, y1y);
+        cairo_curve_to(cr, y1x + k.ux * belly, y1y + drop * 0.5 + k.uy * belly, y1x + k.ux * belly,
+                       y1y + drop + k.uy * belly, y1x, y1y + drop);
+        cairo_line_to(cr, y0x, y0y + drop);
+        cairo_curve_to(cr, y0x + k.ux * belly, y0y + drop + k.uy * belly, y0x + k.ux * belly,
+                       y0y + drop * 0.5 + k.uy * belly, y0x, y0y);
+        cairo_close_path(cr);
+        const Rgb sail = look == 2 ? Mix(Palette::Sail, Rgb{0.55, 0.5, 0.42}, 0.4) : Palette::Sail;
+        FillLit(cr, sail, k.vx > 0 ? 0.5 : -0.2);
+        Outline(cr, sail, 0.5);
+        if (look >= 1) {
+            // Patches, and holes on a battered ship.
+            SetColour(cr, look == 2 ? Rgb{0.15, 0.12, 0.1} : Rgb{0.7, 0.62, 0.48}, 0.9);
+            const double cx = (y0x + y1x) / 2 + (y1x - y0x) * 0.2, cy = (y0y + y1y) / 2 + drop * 0.55;
+            cairo_rectangle(cr, cx - 1, cy - 1, 2.2, 2.2);
+            cairo_fill(cr);
+        }
+    }
+}
+
+void ShipMast(const Pose& p, int kind, double& mx, double& my) {
+    const ShipShape& sh = kShips[kind];
+    const double a = p.Angle();
+    ShipFrame k{std::sin(a), -std::cos(a) * 11.0 / 17.0, std::cos(a), std::sin(a) * 11.0 / 17.0};
+    const double L = sh.length / 2;
+    const double f = sh.masts == 1 ? 0 : (sh.masts == 2 ? -0.5 : 0.0) * L * 0.55;
+    k.At(f, 0, sh.freeboard + sh.mastHeight, mx, my);
+}
+
+bool MakeShipFiles(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    static const char* kNames[4] = {"snigg", "crayer", "cog", "hulk"};
+    for (int kind = 0; kind < 4; ++kind)
+        for (int look = 0; look < 4; ++look)
+            for (int stage = 0; stage < 5; ++stage) {
+                FigureFile f;
+                f.name =
+                    std::string(kNames[kind]) + "_l" + std::to_string(look) + "_s" + std::to_string(stage);
+                f.type = 13;
+                f.speed = 0;
+                f.dirs = 32;
+                f.fps = 1;
+                f.sequences = {{0, 1}};
+                f.classBlock = {uint32_t(kind), uint32_t(stage), uint32_t(kShips[kind].mastHeight + 12),
+                                uint32_t(look)};
+                f.cellW = 80;
+                f.cellH = 64;
+                f.anchorX = 40;
+                f.anchorY = 46;
+                f.partWidth = 20;
+                f.selectionMarker = true;
+                f.inSheet = stage == 4 && (look == 0 || look == 3);
+                f.draw = [kind, look, stage](cairo_t* cr, const Pose& p) {
+                    DrawShip(cr, p, kind, look, stage);
+                };
+                f.mast = [kind](const Pose& p, double& mx, double& my) { ShipMast(p, kind, mx, my); };
+                ok = MakeFigureFile(out, sheet, f, list) && ok;
+            }
+    return ok;
+}
+
+// ---- flags and warning signs ----
+
+bool MakeFlagAndSign(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    FigureFile flag;
+    flag.name = "flag";
+    flag.type = 30;
+    flag.dirs = 8;
+    flag.fps = 8;
+    flag.sequences = {{0, 6}};
+    flag.cellW = 24;
+    flag.cellH = 20;
+    flag.anchorX = 12;
+    flag.anchorY = 12;
+    // Drawn light: the owner's colour tints it. It streams from the mast top with the wind.
+    flag.draw = [](cairo_t* cr, const Pose& p) {
+        double fx, fy;
+        Facing(p.Angle(), fx, fy);
+        const double len = 8, wave = std::sin(2 * kPi * p.T());
+        cairo_move_to(cr, 0, 0);
+        for (int i = 1; i <= 6; ++i) {
+            const double t = i / 6.0;
+            cairo_line_to(cr, fx * len * t, fy * len * t + wave * std::sin(t * kPi * 2) * 0.8);
+        }
+        for (int i = 6; i >= 0; --i) {
+            const double t = i / 6.0;
+            cairo_line_to(cr, fx * len * t, fy * len * t + 3.5 + wave * std::sin(t * kPi * 2) * 0.8);
+        }
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.95, 0.95, 0.95}, 0.5 - wave * 0.3);
+        Outline(cr, Rgb{0.6, 0.6, 0.6}, 0.5);
+    };
+    bool ok = MakeFigureFile(out, sheet, flag, list);
+    FigureFile sign;
+    sign.name = "warnsign";
+    sign.type = 34;
+    sign.dirs = 1;
+    sign.fps = 4;
+    sign.sequences = {{0, 4}};
+    sign.cellW = 16;
+    sign.cellH = 20;
+    sign.anchorX = 8;
+    sign.anchorY = 18;
+    // A light triangle with an exclamation mark, tinted red to yellow by the view.
+    sign.draw = [](cairo_t* cr, const Pose& p) {
+        const double lift = 1.5 * std::sin(2 * kPi * p.T());
+        cairo_move_to(cr, 0, -15 - lift);
+        cairo_line_to(cr, 6.5, -4 - lift);
+        cairo_line_to(cr, -6.5, -4 - lift);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{1, 1, 1}, 0.6);
+        Outline(cr, Rgb{0.45, 0.45, 0.45}, 0.8);
+        SetColour(cr, Rgb{0.1, 0.1, 0.1});
+        cairo_rectangle(cr, -0.7, -12.5 - lift, 1.4, 4.5);
+        cairo_rectangle(cr, -0.7, -7 - lift, 1.4, 1.4);
+        cairo_fill(cr);
+    };
+    return MakeFigureFile(out, sheet, sign, list) && ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -491,6 +797,8 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
                             list) &&
              ok;
     }
+    ok = MakeShipFiles(out, sheet, list) && ok;
+    ok = MakeFlagAndSign(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
