@@ -1,5 +1,7 @@
 // Creature type numbers to figure classes.
+#include "townview/Bird.h"
 #include "townview/Buerger.h"
+#include "townview/SchneeFlocke.h"
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
@@ -18,8 +20,14 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CBettler();
     case 13:
         return new CIsoShip();
+    case 15:
+        return new CBird();
+    case 29:
+        return new CSchneeFlocke();
     case 30:
         return new CFahne();
+    case 33:
+        return new CRegenTropfen();
     case 34:
         return new CWarnZeichen();
     default:

@@ -232,6 +232,10 @@ int32_t CLightningView::ClearScene() {
     // The figures leave their cells before the cells go.
     m_figures.RemoveAll(true);
     m_animatedObjects.clear();
+    m_birds.clear();
+    for (CCreature* f : m_weatherPool)
+        delete f;
+    m_weatherPool.clear();
     for (PathWalkerList& list : m_pathWalkers)
         list = PathWalkerList{};
     m_forwardPaths.clear();

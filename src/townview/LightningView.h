@@ -298,6 +298,10 @@ private:
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;
+    std::vector<CCreature*> m_birds;        // in the array; sorted by height
+    std::vector<CCreature*> m_weatherPool;  // snow flakes or rain drops, owned here
+    void PlaceWeatherParticle(CCreature* figure, bool anywhere);
+    void DrawSkyFigures();
 };
 
 extern CLightningView* g_pLightningView;

@@ -102,6 +102,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         for (CCreature* f : m_animatedObjects)
             f->DrawInCell(0);
         CWarnZeichen::DrawAll();
+        DrawSkyFigures();
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
             s->DrawMarkers();
             s->DrawTrail();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "2DLib/GraphicsBinding.h"
+#include "townview/Bird.h"
 #include "townview/Creature.h"
+#include "townview/SchneeFlocke.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
@@ -22,7 +24,8 @@ CCreature* CLightningView::SpawnCreature(int32_t x, int32_t y, int type, uint32_
     if (!figure) return nullptr;
     // A class whose animation file did not load is never placed: its tables would be empty.
     CCreatureVars* set = figure->GetAnimSet();
-    bool loaded = set && set->IsLoaded();
+    // Rain drops are lines and need no pictures.
+    bool loaded = (set && set->IsLoaded()) || type == 33;
     if (!loaded && made) {
         // Classes with variants answer their set only once placed; any loaded template will do.
         for (CCreature* t : m_figures.templates)
@@ -45,6 +48,39 @@ CCreature* CLightningView::SpawnCreature(int32_t x, int32_t y, int type, uint32_
 
 void CLightningView::OnCreatureFinished(CCreature* figure) {
     if (!figure) return;
+    const uint8_t type = figure->GetType();
+    // Snow and rain come back at the top of the view.
+    if ((type == 29 || type == 33) &&
+        std::find(m_weatherPool.begin(), m_weatherPool.end(), figure) != m_weatherPool.end()) {
+        PlaceWeatherParticle(figure, false);
+        return;
+    }
+    // A bird that left is replaced by one out of sight, of its variant and height.
+    auto bird = std::find(m_birds.begin(), m_birds.end(), figure);
+    if (bird != m_birds.end()) {
+        const auto* b = static_cast<CBird*>(figure);
+        const uint32_t parameter = uint32_t(b->variant) << 16 | b->height;
+        const size_t at = static_cast<size_t>(bird - m_birds.begin());
+        m_figures.Remove(static_cast<uint16_t>(figure->index));
+        CViewRandom& rnd = ViewRandom();
+        const int32_t w = std::max(SceneWidth(), 1), h = std::max(SceneHeight(), 1);
+        int32_t x = rnd.Next() % w, y = rnd.Next() % h;
+        const RECT v = GetVisibleScreenRect();
+        const int32_t sx = x + FigureOffsetX(), sy = y + FigureOffsetY();
+        if (sx > v.left - 50 && sx < v.right + 50 && sy > v.top - 50 && sy < v.bottom + 50) {
+            // The middle of the scene's quarter away from the view.
+            const int32_t cx = (v.left + v.right) / 2 - FigureOffsetX(),
+                          cy = (v.top + v.bottom) / 2 - FigureOffsetY();
+            x = cx < w / 2 ? w * 3 / 4 : w / 4;
+            y = cy < h / 2 ? h * 3 / 4 : h / 4;
+        }
+        CCreature* fresh = SpawnCreature(x << 16, y << 16, 15, parameter, (rnd.Next() * 32) & 0xFF);
+        if (fresh)
+            m_birds[at] = fresh;
+        else
+            m_birds.erase(m_birds.begin() + static_cast<long>(at));
+        return;
+    }
     ForgetPathWalker(figure);
     RemoveAnimatedObject(figure);
     m_figures.Remove(static_cast<uint16_t>(figure->index));
@@ -236,12 +272,72 @@ void CLightningView::RemoveAnimatedObject(CCreature* figure) {
                             m_animatedObjects.end());
 }
 
-void CLightningView::SetWeatherParticles(int32_t, int32_t) {
-    // Snow flakes and rain drops are not drawn by this view yet.
+void CLightningView::PlaceWeatherParticle(CCreature* figure, bool anywhere) {
+    CViewRandom& rnd = ViewRandom();
+    const RECT v = GetVisibleScreenRect();
+    const int32_t w = std::max<int32_t>(v.right - v.left, 1), h = std::max<int32_t>(v.bottom - v.top, 1);
+    const int32_t x = v.left - FigureOffsetX() + rnd.Next() % w;
+    const int32_t y = v.top - FigureOffsetY() + (anywhere ? rnd.Next() % h : -(rnd.Next() % 20));
+    uint32_t parameter;
+    if (figure->GetType() == 33) {
+        // A streak falling slightly with the wind.
+        const int32_t dx = -(1 + rnd.Next() % 2), dy = 8 + rnd.Next() % 7;
+        parameter = uint32_t(uint8_t(int8_t(dx))) << 16 | uint32_t(uint8_t(int8_t(dy))) << 24;
+    } else {
+        const int32_t vx = rnd.Next() % 5 - 2, vy = 6 + rnd.Next() % 8;
+        parameter = uint32_t(uint8_t(int8_t(vx))) << 16 | uint32_t(uint8_t(int8_t(vy))) << 24;
+    }
+    SpawnCreature(x, y, figure->GetType(), parameter, 0, figure->index ? figure->index : 0, figure);
+}
+
+void CLightningView::SetWeatherParticles(int32_t count, int32_t trim) {
+    // The pool holds at most 50; trimming drops the ones beyond the count.
+    count = std::clamp(count, 0, 50);
+    const bool snow = m_winterStage >= 2 && m_winterStage <= 5;
+    if (trim || count == 0 || (!m_weatherPool.empty() && (m_weatherPool[0]->GetType() == 29) != snow)) {
+        while (static_cast<int32_t>(m_weatherPool.size()) > (trim ? count : 0)) {
+            CCreature* f = m_weatherPool.back();
+            m_weatherPool.pop_back();
+            if (f->index) m_figures.Remove(static_cast<uint16_t>(f->index));
+            delete f;
+        }
+    }
+    if (m_cols <= 0 || (snow && CSchneeFlocke::s_sets.Count() == 0)) return;
+    while (static_cast<int32_t>(m_weatherPool.size()) < count) {
+        CCreature* f = snow ? static_cast<CCreature*>(new CSchneeFlocke()) : new CRegenTropfen();
+        m_weatherPool.push_back(f);
+        PlaceWeatherParticle(f, true);
+    }
 }
 
 void CLightningView::SpawnAmbientBirds() {
-    // Birds are not drawn by this view yet.
+    for (CCreature* b : m_birds)
+        m_figures.Remove(static_cast<uint16_t>(b->index));
+    m_birds.clear();
+    if (!GetDetailFlag() || m_cols <= 0) return;
+    CViewRandom& rnd = ViewRandom();
+    const int32_t w = std::max(SceneWidth(), 1), h = std::max(SceneHeight(), 1);
+    for (int32_t i = 0; i < 20; ++i) {
+        const int32_t x = rnd.Next() % w, y = rnd.Next() % h;
+        if (CCreature* b = SpawnCreature(x << 16, y << 16, 15, 0, (rnd.Next() * 32) & 0xFF))
+            m_birds.push_back(b);
+    }
+    // Low birds first: the higher ones pass over them.
+    for (size_t i = 0; i < m_birds.size(); ++i) {
+        size_t low = i;
+        for (size_t j = i + 1; j < m_birds.size(); ++j)
+            if (static_cast<CBird*>(m_birds[j])->height < static_cast<CBird*>(m_birds[low])->height) low = j;
+        std::swap(m_birds[i], m_birds[low]);
+    }
+}
+
+void CLightningView::DrawSkyFigures() {
+    for (CCreature* f : m_weatherPool)
+        if (f->index) f->DrawInCell(0);
+    for (CCreature* b : m_birds)
+        b->DrawOverlayInCell(0);
+    for (CCreature* b : m_birds)
+        b->DrawInCell(0);
 }
 
 // ---- templates ----

@@ -237,6 +237,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     m_prevCol = m_scrollCol;
     m_prevRow = m_scrollRow;
     if (town) SpawnInitialTownsfolk();
+    SpawnAmbientBirds();
 }
 
 // ---- objects ----

@@ -9,6 +9,12 @@
 
 void CLightningView::SpawnInitialTownsfolk() {
     if (m_cols <= 0 || !IsTownShown()) return;
+    // Snow falls while it lies on the ground.
+    const bool snowing = m_winterStage >= 2 && m_winterStage <= 5 && GetDetailFlag();
+    if (snowing && m_weatherPool.empty())
+        SetWeatherParticles(50, 0);
+    else if (!snowing && !m_weatherPool.empty())
+        SetWeatherParticles(0, 0);
     std::vector<std::pair<int32_t, int32_t>> streets;
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_cols; ++c)
@@ -29,7 +35,8 @@ void CLightningView::SpawnInitialTownsfolk() {
         // Newcomers appear out of sight.
         const RECT v = GetVisibleScreenRect();
         const int32_t sx = x + FigureOffsetX(), sy = y + FigureOffsetY();
-        if (have > 0 && sx > v.left - 30 && sx < v.right + 30 && sy > v.top - 10 && sy < v.bottom + 40) continue;
+        if (have > 0 && sx > v.left - 30 && sx < v.right + 30 && sy > v.top - 10 && sy < v.bottom + 40)
+            continue;
         const int type = kTypes[rnd.Next() % 20];
         const int direction = (rnd.Next() & 7) * 32;
         SpawnCreature(x << 16, y << 16, type, 0, direction);

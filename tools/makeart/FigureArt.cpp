@@ -732,6 +732,90 @@ bool MakeFlagAndSign(const fs::path& out, ContactSheet& sheet, std::vector<std::
     return MakeFigureFile(out, sheet, sign, list) && ok;
 }
 
+// ---- birds and snow ----
+
+bool MakeBirdsAndSnow(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    const Rgb kBirds[2] = {{0.96, 0.96, 0.94}, {0.55, 0.56, 0.58}};
+    for (int v = 0; v < 2; ++v) {
+        FigureFile f;
+        f.name = "gull" + std::to_string(v);
+        f.type = 15;
+        f.speed = 250 + 40 * v;
+        f.dirs = 8;
+        f.fps = 8;
+        f.sequences = {{0, 2}, {1, 4}};
+        // Height base and range, flap limit, wing-beat counter base and range.
+        f.classBlock = {uint32_t(45 + 20 * v), 50, 0, 24, 16};
+        f.cellW = 20;
+        f.cellH = 14;
+        f.anchorX = 10;
+        f.anchorY = 7;
+        const Rgb body = kBirds[v];
+        f.draw = [body](cairo_t* cr, const Pose& p) {
+            double fx, fy;
+            Facing(p.Angle(), fx, fy);
+            // Wings across the flight line, raised by the beat.
+            const double lift = p.seq == 1 ? 2.5 * std::sin(kPi * (p.frame + 1) / 4.0) : 0.4 * p.frame;
+            const double sx = -fy * 17.0 / 11.0, sy = fx * 11.0 / 17.0;
+            const double span = 7;
+            cairo_move_to(cr, sx * span, sy * span - lift);
+            cairo_curve_to(cr, sx * span * 0.5, sy * span * 0.5 - lift - 1.5, sx * 1.5, sy * 1.5 - 1, 0, 0);
+            cairo_curve_to(cr, -sx * 1.5, -sy * 1.5 - 1, -sx * span * 0.5, -sy * span * 0.5 - lift - 1.5,
+                           -sx * span, -sy * span - lift);
+            cairo_set_line_width(cr, 1.4);
+            SetColour(cr, body);
+            cairo_stroke(cr);
+            SetColour(cr, Darker(body, 0.25));
+            Ellipse(cr, 0, 0, 1.6, 1.1);
+            cairo_fill(cr);
+            SetColour(cr, Rgb{0.95, 0.7, 0.1});
+            Ellipse(cr, fx * 1.8, fy * 1.8, 0.5, 0.5);
+            cairo_fill(cr);
+        };
+        f.shadow = [](cairo_t* cr, const Pose& p) {
+            double fx, fy;
+            Facing(p.Angle(), fx, fy);
+            const double sx = -fy * 17.0 / 11.0, sy = fx * 11.0 / 17.0;
+            SetColour(cr, Rgb{0, 0, 0}, 0.25);
+            cairo_move_to(cr, sx * 5, sy * 5);
+            cairo_line_to(cr, 0, 0);
+            cairo_line_to(cr, -sx * 5, -sy * 5);
+            cairo_set_line_width(cr, 1.6);
+            cairo_stroke(cr);
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    FigureFile snow;
+    snow.name = "snowflake";
+    snow.type = 29;
+    snow.speed = 110;
+    snow.dirs = 1;
+    snow.fps = 5;
+    snow.sequences = {{0, 4}};
+    // Melt chance and melt step.
+    snow.classBlock = {200, 24};
+    snow.cellW = 8;
+    snow.cellH = 8;
+    snow.anchorX = 4;
+    snow.anchorY = 4;
+    snow.draw = [](cairo_t* cr, const Pose& p) {
+        SetColour(cr, Palette::Snow, 0.95);
+        Ellipse(cr, 0, 0, 1.3, 1.3);
+        cairo_fill(cr);
+        SetColour(cr, Rgb{1, 1, 1}, 0.6);
+        const double a = kPi / 4 * p.frame;
+        for (int k = 0; k < 3; ++k) {
+            const double b = a + k * kPi / 3;
+            cairo_move_to(cr, -2.2 * std::cos(b), -2.2 * std::sin(b));
+            cairo_line_to(cr, 2.2 * std::cos(b), 2.2 * std::sin(b));
+        }
+        cairo_set_line_width(cr, 0.5);
+        cairo_stroke(cr);
+    };
+    return MakeFigureFile(out, sheet, snow, list) && ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -799,6 +883,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     }
     ok = MakeShipFiles(out, sheet, list) && ok;
     ok = MakeFlagAndSign(out, sheet, list) && ok;
+    ok = MakeBirdsAndSnow(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
