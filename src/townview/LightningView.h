@@ -192,6 +192,8 @@ public:
     void RemoveAnimatedObject(CCreature* figure);
     void SetWeatherParticles(int32_t count, int32_t trim);
     void SpawnAmbientBirds();
+    const std::vector<CCreature*>& AmbientBirds() const { return m_birds; }
+    const std::vector<CCreature*>& WeatherParticles() const { return m_weatherPool; }
     // A few townsfolk on the roads of the town just entered.
     void SpawnInitialTownsfolk();
     // Walking paths: the centre lines of the roads of node kinds 1 and 2, forwards and reversed.

@@ -11,7 +11,9 @@
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "fleet/FleetManager.h"
+#include "townview/Bird.h"
 #include "townview/Buerger.h"
+#include "townview/SchneeFlocke.h"
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
 #include "townview/CreatureAnimation.h"
@@ -284,6 +286,87 @@ TEST_F(TownFiguresTest, WarningSignsLiveWhileRefreshed) {
     CWarnZeichen::RemoveExpired();
     EXPECT_EQ(view->Creatures().Get(slot), nullptr);
     EXPECT_TRUE(CWarnZeichen::s_signs.empty());
+}
+
+TEST_F(TownFiguresTest, TwentyBirdsGlideAtTheirHeightsAndAreReplacedWhenTheyLeave) {
+    const auto& birds = view->AmbientBirds();
+    ASSERT_EQ(birds.size(), 20u);
+    for (size_t i = 1; i < birds.size(); ++i)
+        EXPECT_LE(static_cast<CBird*>(birds[i - 1])->height, static_cast<CBird*>(birds[i])->height);
+    // Placed with variant 1 and height 25: drawn 25 pixels up and 5 left of its ground point.
+    auto* b = static_cast<CBird*>(view->SpawnCreature(400 << 16, 300 << 16, 15, 1u << 16 | 25, 192));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->variant, 1);
+    EXPECT_EQ(b->height, 25);
+    RECT lifted, shadow, plain;
+    b->Rects(lifted, shadow);
+    GetCreatureRects(&plain, nullptr, b->GetAnimSet(), *b);
+    EXPECT_EQ(lifted.top, plain.top - 25);
+    EXPECT_EQ(lifted.left, plain.left - 5);
+    // Flying west it is finished once its x is below 0.
+    b->x = 2 << 16;
+    bool alive = true;
+    int32_t lastX = b->IntX();
+    for (int i = 0; i < 200 && alive; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        lastX = b->IntX();
+        alive = b->Update();
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_GE(lastX, 0);
+    EXPECT_LT(b->IntX(), 0);
+    // The view puts a new bird of its variant and height out of sight in its place.
+    view->OnCreatureFinished(birds[0]);
+    EXPECT_EQ(view->AmbientBirds().size(), 20u);
+}
+
+TEST_F(TownFiguresTest, RainStreaksFadeWithTheirLengthAndShortOnesEndAtOnce) {
+    struct Case {
+        int32_t dy;
+        uint8_t alpha;
+    };
+    for (Case k : {Case{7, 180}, Case{12, 180}, Case{6, 140}, Case{5, 100}, Case{4, 60}, Case{2, 0}})
+        EXPECT_EQ(CRegenTropfen::AlphaOf(k.dy), k.alpha) << k.dy;
+    CRegenTropfen drop;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 5, view->GetScrollRow() + 10, x, y);
+    drop.Place(x, y, 0, 0, uint32_t(uint8_t(-1)) << 16 | 4u << 24);
+    view->Creatures().elapsed = 40;
+    EXPECT_FALSE(drop.Update()) << "a streak of 4 shrinks below 4 at its first move";
+    CRegenTropfen longer;
+    longer.Place(x, y, 0, 0, 12u << 24);
+    EXPECT_TRUE(longer.Update());
+    EXPECT_GT(longer.IntY(), y);
+}
+
+TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
+    view->SetWinterStage(4);
+    view->SetWeatherParticles(80, 0);
+    const auto& pool = view->WeatherParticles();
+    ASSERT_EQ(pool.size(), 50u) << "at most fifty";
+    for (CCreature* f : pool) {
+        EXPECT_EQ(f->GetType(), 29);
+        EXPECT_FALSE(f->IsOwnedByArray());
+    }
+    auto* flake = static_cast<CSchneeFlocke*>(pool[0]);
+    const int16_t slot = flake->index;
+    // Out of sight below the view it is placed again in the view's top rows.
+    flake->y = (view->GetSceneOriginY() + 2000) << 16;
+    view->OnCreatureFinished(flake);
+    EXPECT_EQ(view->Creatures().Get(static_cast<uint32_t>(slot)), flake);
+    EXPECT_LT(flake->IntY(), view->GetSceneOriginY() + 10);
+    const int32_t y0 = flake->IntY();
+    for (int i = 0; i < 25; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().Update();
+    }
+    EXPECT_GT(flake->IntY(), y0) << "it falls";
+    // The fall step: |v| * S / 64, per 312 ms scaled.
+    EXPECT_EQ(FallStep(8, 110, 40), static_cast<int32_t>(uint64_t(40) * (8 * 110 / 64) * 32 / 312 * 32));
+    EXPECT_EQ(FallStep(-8, 110, 40), -FallStep(8, 110, 40));
+    view->SetWeatherParticles(0, 0);
+    EXPECT_TRUE(view->WeatherParticles().empty());
 }
 
 } // namespace
