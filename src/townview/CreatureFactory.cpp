@@ -5,6 +5,7 @@
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
+#include "townview/Marktschreier.h"
 
 CMultiCreature* CreateCreature(int32_t type) {
     switch (type) {
@@ -18,6 +19,10 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CKind();
     case 4:
         return new CBettler();
+    case 5:
+        return new CMarktschreier();
+    case 6:
+        return new CJongleur();
     case 13:
         return new CIsoShip();
     case 15:

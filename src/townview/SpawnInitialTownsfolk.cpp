@@ -6,6 +6,8 @@
 #include "townview/Creature.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "world/Town.h"
+#include "world/World.h"
 
 void CLightningView::SpawnInitialTownsfolk() {
     if (m_cols <= 0 || !IsTownShown()) return;
@@ -15,6 +17,19 @@ void CLightningView::SpawnInitialTownsfolk() {
         SetWeatherParticles(50, 0);
     else if (!snowing && !m_weatherPool.empty())
         SetWeatherParticles(0, 0);
+    // A crier and a juggler on the market square, once.
+    bool performers = false;
+    for (uint32_t i = 1; i <= m_figures.used && !performers; ++i)
+        if (CCreature* f = m_figures.Get(i)) performers = f->GetType() == 5 || f->GetType() == 6;
+    if (!performers && g_World.towns) {
+        const PlotSite market = g_World.towns[m_location & 0x7F].plotMap.marketSquare;
+        if (market.x != 255) {
+            int32_t x, y;
+            TileToScreen(market.x + m_originCol, market.y + m_originRow, x, y);
+            SpawnCreature((x - 20) << 16, (y + 16) << 16, 5, 0, 128);
+            SpawnCreature((x + 24) << 16, (y + 10) << 16, 6, 0, 96);
+        }
+    }
     std::vector<std::pair<int32_t, int32_t>> streets;
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_cols; ++c)

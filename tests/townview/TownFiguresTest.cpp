@@ -16,6 +16,7 @@
 #include "townview/SchneeFlocke.h"
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
+#include "townview/Marktschreier.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
@@ -367,6 +368,46 @@ TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
     EXPECT_EQ(FallStep(-8, 110, 40), -FallStep(8, 110, 40));
     view->SetWeatherParticles(0, 0);
     EXPECT_TRUE(view->WeatherParticles().empty());
+}
+
+TEST_F(TownFiguresTest, PerformersStayOnTheMarketTheJugglerEndsUpFacingTheViewer) {
+    // The town has its crier and juggler on the market.
+    int32_t criers = 0, jugglers = 0;
+    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+        if (CCreature* f = view->Creatures().Get(i)) {
+            criers += f->GetType() == 5;
+            jugglers += f->GetType() == 6;
+        }
+    EXPECT_EQ(criers, 1);
+    EXPECT_EQ(jugglers, 1);
+    auto* j = static_cast<CJongleur*>(view->SpawnCreature(300 << 16, 300 << 16, 6, 0, 0));
+    ASSERT_NE(j, nullptr);
+    const int32_t x0 = j->x, y0 = j->y;
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 3000; ++i) {
+        g_FrameClock.frameTime += 40;
+        EXPECT_TRUE(j->Update());
+        if (seen.empty() || seen.back() != j->direction) seen.push_back(j->direction);
+    }
+    EXPECT_EQ(j->x, x0);
+    EXPECT_EQ(j->y, y0);
+    ASSERT_GT(seen.size(), 2u) << "it turned";
+    // Once in the southern half it stays there.
+    bool south = false;
+    for (uint8_t d : seen) {
+        if (d >= 64 && d <= 192) south = true;
+        if (south) {
+            EXPECT_TRUE(d >= 64 && d <= 192) << int(d);
+        }
+    }
+    EXPECT_TRUE(south);
+    // The crier's bow is always followed by his gesture.
+    auto* c = static_cast<CMarktschreier*>(view->SpawnCreature(320 << 16, 300 << 16, 5, 0, 128));
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        c->currentCode = 142;
+        EXPECT_EQ(c->ChooseNextSequence(c->GetAnimSet()), 132);
+    }
 }
 
 } // namespace

@@ -816,6 +816,58 @@ bool MakeBirdsAndSnow(const fs::path& out, ContactSheet& sheet, std::vector<std:
     return MakeFigureFile(out, sheet, snow, list) && ok;
 }
 
+// ---- performers ----
+
+bool MakePerformers(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    // The crier: a town servant in green with a hat, ringing a brass bell.
+    Clothes crier = Dress(Rgb{0.15, 0.42, 0.25}, Rgb{0.75, 0.70, 0.55}, Rgb{0.12, 0.25, 0.15},
+                          Rgb{0.85, 0.70, 0.20}, false, true, false, false);
+    FigureFile c = PersonFile("crier", 5, crier, 0, {{5, 4}, {3, 4}, {4, 4}, {14, 4}}, false);
+    c.classBlock = {10, 5};
+    c.draw = [crier](cairo_t* cr, const Pose& p) {
+        DrawPerson(cr, p, crier, false);
+        double fx, fy;
+        Facing(p.Angle(), fx, fy);
+        // The bell swings in the raised right hand.
+        const double swing = std::sin(2 * kPi * p.T()) * 1.5;
+        const double bx = 3.2 + fx * 1.5 + swing, by = -13.5 + (p.seq == 14 ? 3 : 0);
+        SetColour(cr, Rgb{0.85, 0.65, 0.15});
+        cairo_move_to(cr, bx - 1.3, by + 1.6);
+        cairo_line_to(cr, bx + 1.3, by + 1.6);
+        cairo_line_to(cr, bx + 0.6, by - 0.6);
+        cairo_line_to(cr, bx - 0.6, by - 0.6);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    };
+    ok = MakeFigureFile(out, sheet, c, list) && ok;
+    // The juggler: motley in red and yellow, three balls in the air.
+    Clothes jester = Dress(Rgb{0.80, 0.15, 0.12}, Rgb{0.90, 0.75, 0.10}, Rgb{0.90, 0.75, 0.10},
+                           Rgb{0.20, 0.20, 0.60}, false, true, false, false);
+    FigureFile j = PersonFile("juggler", 6, jester, 0, {{5, 8}}, false);
+    j.classBlock = {12, 8};
+    j.cellH = 32;
+    j.anchorY = 29;
+    j.draw = [jester](cairo_t* cr, const Pose& p) {
+        Pose stand = p;
+        stand.seq = 4; // arms up
+        stand.frame = p.frames / 2;
+        stand.frames = p.frames;
+        DrawPerson(cr, stand, jester, false);
+        double fx, fy;
+        Facing(p.Angle(), fx, fy);
+        const Rgb balls[3] = {{0.95, 0.95, 0.2}, {0.2, 0.5, 0.95}, {0.95, 0.3, 0.9}};
+        for (int k = 0; k < 3; ++k) {
+            const double t = std::fmod(p.T() + k / 3.0, 1.0);
+            const double bx = (t - 0.5) * 6 + fx, by = -17 - 6 * std::sin(kPi * t);
+            SetColour(cr, balls[k]);
+            Ellipse(cr, bx, by, 0.9, 0.9);
+            cairo_fill(cr);
+        }
+    };
+    return MakeFigureFile(out, sheet, j, list) && ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -884,6 +936,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeShipFiles(out, sheet, list) && ok;
     ok = MakeFlagAndSign(out, sheet, list) && ok;
     ok = MakeBirdsAndSnow(out, sheet, list) && ok;
+    ok = MakePerformers(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
