@@ -6,6 +6,7 @@
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
+#include "townview/Stadttier.h"
 
 CMultiCreature* CreateCreature(int32_t type) {
     switch (type) {
@@ -27,6 +28,10 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CIsoShip();
     case 15:
         return new CBird();
+    case 16:
+        return new CWaldtier();
+    case 17:
+        return new CStadttier();
     case 29:
         return new CSchneeFlocke();
     case 30:

@@ -43,6 +43,26 @@ void CLightningView::SpawnInitialTownsfolk() {
     size_t have = 0;
     for (uint32_t i = 1; i <= m_figures.used; ++i)
         if (CCreature* f = m_figures.Get(i); f && f->GetType() <= 4) ++have;
+    // A few town animals in the streets and forest animals in the meadows outside.
+    int32_t animals[2] = {0, 0};
+    for (uint32_t i = 1; i <= m_figures.used; ++i)
+        if (CCreature* f = m_figures.Get(i); f && (f->GetType() == 16 || f->GetType() == 17))
+            ++animals[f->GetType() - 16];
+    if (GetDetailFlag()) {
+        for (int32_t k = animals[1]; k < 6; ++k) {
+            const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
+            int32_t x, y;
+            TileToScreen(c, r, x, y);
+            SpawnCreature(x << 16, y << 16, 17, 0, (rnd.Next() & 7) * 32);
+        }
+        for (int32_t k = animals[0], tries = 0; k < 5 && tries < 200; ++tries) {
+            const int32_t c = rnd.Next() % m_cols, r = rnd.Next() % m_rows;
+            if (GroundKind(c, r) != 40 || IsWalkableMark(c, r) || UpperKind(c, r) != 0) continue;
+            int32_t x, y;
+            TileToScreen(c, r, x, y);
+            if (SpawnCreature(x << 16, y << 16, 16, 0, (rnd.Next() & 7) * 32)) ++k;
+        }
+    }
     for (size_t k = have; k < count; ++k) {
         const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
         int32_t x, y;

@@ -789,7 +789,7 @@ bool MakeBirdsAndSnow(const fs::path& out, ContactSheet& sheet, std::vector<std:
     FigureFile snow;
     snow.name = "snowflake";
     snow.type = 29;
-    snow.speed = 110;
+    snow.speed = 4000;
     snow.dirs = 1;
     snow.fps = 5;
     snow.sequences = {{0, 4}};
@@ -868,6 +868,101 @@ bool MakePerformers(const fs::path& out, ContactSheet& sheet, std::vector<std::s
     return MakeFigureFile(out, sheet, j, list) && ok;
 }
 
+// ---- animals ----
+
+struct Beast {
+    const char* name;
+    int type;
+    uint32_t speed;
+    Rgb coat;
+    double length, height, legs;
+    bool bird, antlers, tusks;
+};
+
+void DrawBeast(cairo_t* cr, const Pose& p, const Beast& b) {
+    double fx, fy;
+    Facing(p.Angle(), fx, fy);
+    const double t = p.T();
+    const double swing = p.seq == 3 ? 0 : std::sin(2 * kPi * t) * (p.seq == 11 ? 1.6 : 1.0);
+    const double bodyY = -b.legs - b.height / 2 - (p.seq == 11 ? std::fabs(swing) * 0.5 : 0);
+    const double hx = fx * b.length / 2, hy = fy * b.length / 2;
+    // Legs: front and hind pairs swinging against each other.
+    if (!b.bird) {
+        for (int k = 0; k < 4; ++k) {
+            const double along = (k < 2 ? 0.35 : -0.35) * b.length, side = (k % 2 ? 0.8 : -0.8);
+            const double sw = (k == 0 || k == 3 ? swing : -swing) * 1.2;
+            const double lx = fx * along - fy * side * 1.3, ly = fy * along + fx * side * 0.4;
+            Line(cr, lx, ly + bodyY + b.height / 3, lx + fx * sw, ly - 0.3 + fy * sw, Darker(b.coat, 0.35),
+                 1.0);
+        }
+    } else {
+        Line(cr, 0, bodyY, fx * swing * 0.6, -0.3, Rgb{0.85, 0.6, 0.1}, 0.7);
+    }
+    // Body along the heading.
+    cairo_save(cr);
+    cairo_translate(cr, 0, bodyY);
+    const double ang = std::atan2(fy, fx);
+    cairo_rotate(cr, ang);
+    cairo_scale(cr, b.length / 2 * std::max(std::hypot(fx, fy), 0.5), b.height / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    FillLit(cr, b.coat, 0.3);
+    Outline(cr, b.coat, 0.5);
+    // Head at the front, lowered while standing (grazing, pecking).
+    const double drop = p.seq == 3 ? 1.5 * p.frame : 0;
+    const double headX = hx * 1.05, headY = bodyY + hy * 1.05 - b.height * 0.3 + drop;
+    SetColour(cr, Darker(b.coat, 0.1));
+    Ellipse(cr, headX, headY, b.bird ? 1.1 : 1.6, b.bird ? 1.1 : 1.3);
+    cairo_fill(cr);
+    if (b.bird) {
+        SetColour(cr, Rgb{0.85, 0.1, 0.1});
+        Ellipse(cr, headX, headY - 1.0, 0.6, 0.5);
+        cairo_fill(cr);
+    }
+    if (b.antlers) {
+        Line(cr, headX - 0.6, headY - 1, headX - 1.8, headY - 4, Rgb{0.85, 0.78, 0.6}, 0.6);
+        Line(cr, headX + 0.6, headY - 1, headX + 1.8, headY - 4, Rgb{0.85, 0.78, 0.6}, 0.6);
+    }
+    if (b.tusks) {
+        SetColour(cr, Rgb{0.95, 0.92, 0.85});
+        Ellipse(cr, headX + fx * 1.2, headY + 0.6, 0.5, 0.4);
+        cairo_fill(cr);
+    }
+}
+
+bool MakeAnimals(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    const Beast beasts[5] = {{"dog", 17, 220, {0.55, 0.38, 0.20}, 8, 3.5, 3, false, false, false},
+                             {"pig", 17, 120, {0.92, 0.66, 0.62}, 9, 5, 2, false, false, false},
+                             {"hen", 17, 100, {0.96, 0.95, 0.90}, 4, 3, 2, true, false, false},
+                             {"deer", 16, 260, {0.62, 0.42, 0.22}, 11, 4.5, 5, false, true, false},
+                             {"boar", 16, 180, {0.30, 0.24, 0.20}, 10, 5.5, 2.5, false, false, true}};
+    bool ok = true;
+    for (const Beast& b : beasts) {
+        FigureFile f;
+        f.name = b.name;
+        f.type = b.type;
+        f.speed = b.speed;
+        f.dirs = 8;
+        f.fps = 10;
+        f.sequences = {{2, 6}, {3, 2}, {11, 6}};
+        // Counter base and range; footprints of the small kind, feet 2 apart, phases none reaches.
+        f.classBlock.assign(20, 255);
+        f.classBlock[0] = 14, f.classBlock[1] = 10, f.classBlock[2] = 0, f.classBlock[3] = 2;
+        f.cellW = 20;
+        f.cellH = 18;
+        f.anchorX = 10;
+        f.anchorY = 15;
+        f.draw = [b](cairo_t* cr, const Pose& p) { DrawBeast(cr, p, b); };
+        f.shadow = [b](cairo_t* cr, const Pose&) {
+            SetColour(cr, Rgb{0, 0, 0}, 0.3);
+            Ellipse(cr, 1.2, 0.2, b.length / 2, 1.6);
+            cairo_fill(cr);
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    return ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -937,6 +1032,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeFlagAndSign(out, sheet, list) && ok;
     ok = MakeBirdsAndSnow(out, sheet, list) && ok;
     ok = MakePerformers(out, sheet, list) && ok;
+    ok = MakeAnimals(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
