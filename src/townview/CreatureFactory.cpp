@@ -2,6 +2,7 @@
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
+#include "townview/SingleAnim.h"
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
@@ -32,6 +33,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CWaldtier();
     case 17:
         return new CStadttier();
+    case 18:
+        return new CSingleAnim();
     case 29:
         return new CSchneeFlocke();
     case 30:

@@ -9,6 +9,7 @@
 #include "world/World.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SingleAnim.h"
 
 namespace {
 
@@ -508,5 +509,10 @@ void SpawnFootprint(uint32_t code, int32_t x, int32_t y, uint8_t direction, bool
         const uint8_t k = v->GroundKind(c, r);
         if (k == 16 || k == 23 || k == 24) return;
     }
-    v->SpawnCreature(x << 16, y << 16, 18, parameter, direction);
+    // The print stays a second, then fades away.
+    if (auto* print =
+            dynamic_cast<CSingleAnim*>(v->SpawnCreature(x << 16, y << 16, 18, parameter, direction))) {
+        print->SetDurationDelta(1000, -18);
+        print->alpha = 180;
+    }
 }

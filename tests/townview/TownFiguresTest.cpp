@@ -14,6 +14,8 @@
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
+#include "townview/SingleAnim.h"
+#include "townview/Stadttier.h"
 #include "townview/Fahne.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
@@ -408,6 +410,55 @@ TEST_F(TownFiguresTest, PerformersStayOnTheMarketTheJugglerEndsUpFacingTheViewer
         c->currentCode = 142;
         EXPECT_EQ(c->ChooseNextSequence(c->GetAnimSet()), 132);
     }
+}
+
+TEST_F(TownFiguresTest, FootprintsInSnowFadeAwayAfterAboutElevenSeconds) {
+    view->SetWinterStage(4);
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 6, view->GetScrollRow() + 14, x, y);
+    auto* print = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 195, 64));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->Kind(), 195);
+    print->SetDurationDelta(1000, -18);
+    print->alpha = 180;
+    const uint16_t slot = static_cast<uint16_t>(print->index);
+    uint32_t lived = 0;
+    std::vector<int> alphas;
+    while (view->Creatures().Get(slot) == print && lived < 20000) {
+        g_FrameClock.frameTime += 20;
+        lived += 20;
+        view->Creatures().Update();
+        if (view->Creatures().Get(slot) == print && (alphas.empty() || alphas.back() != print->alpha))
+            alphas.push_back(print->alpha);
+    }
+    // A second untouched, then 16 at a time every 16000 / 18 ms until nothing is left.
+    EXPECT_EQ(alphas.front(), 180);
+    EXPECT_EQ(alphas.size(), 12u);
+    EXPECT_EQ(alphas.back(), 4);
+    EXPECT_NEAR(static_cast<double>(lived), 1000 + 12 * 16000.0 / 18, 60);
+}
+
+TEST_F(TownFiguresTest, AnimalsChangeGaitThroughTheSequencesTheyHave) {
+    auto* dog = dynamic_cast<CStadttier*>(view->SpawnCreature(300 << 16, 300 << 16, 17, 1, 96));
+    ASSERT_NE(dog, nullptr);
+    const CCreatureVars* set = dog->GetAnimSet();
+    ASSERT_TRUE(dog->Has(set, 2) && dog->Has(set, 3) && dog->Has(set, 11));
+    EXPECT_FALSE(dog->Has(set, 13));
+    struct Case {
+        uint8_t playing, wanted, next;
+    };
+    // Without transition sequences of their own the gaits pass straight into each other.
+    for (Case k : {Case{2, 3, 3}, Case{2, 11, 11}, Case{3, 2, 2}, Case{3, 11, 11}, Case{11, 2, 2},
+                   Case{11, 3, 3}, Case{137, 2, 11}, Case{133, 11, 3}}) {
+        dog->currentCode = k.playing;
+        dog->queuedCode = k.playing;
+        dog->wantedGait = k.wanted;
+        EXPECT_EQ(dog->ChooseNextSequence(set), k.next) << int(k.playing) << " wanting " << int(k.wanted);
+    }
+    // Staying in the gait it wants leaves the queue alone.
+    dog->currentCode = dog->queuedCode = 11;
+    dog->wantedGait = 11;
+    EXPECT_EQ(dog->ChooseNextSequence(set), 11);
 }
 
 } // namespace

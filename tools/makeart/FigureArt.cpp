@@ -963,6 +963,42 @@ bool MakeAnimals(const fs::path& out, ContactSheet& sheet, std::vector<std::stri
     return ok;
 }
 
+// ---- footprints in snow ----
+
+bool MakeFootprints(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    // 195 right and 196 left foot of grown-ups, 197 and 198 the smaller ones.
+    for (int kind = 195; kind <= 198; ++kind) {
+        FigureFile f;
+        f.name = "footprint" + std::to_string(kind);
+        f.type = 18;
+        f.dirs = 8;
+        f.fps = 1;
+        f.sequences = {{2, 1}};
+        f.classBlock = {uint32_t(kind)};
+        f.cellW = 10;
+        f.cellH = 8;
+        f.anchorX = 5;
+        f.anchorY = 4;
+        const double side = (kind % 2) ? 1.3 : -1.3, size = kind >= 197 ? 0.7 : 1.0;
+        f.draw = [side, size](cairo_t* cr, const Pose& p) {
+            double fx, fy;
+            Facing(p.Angle(), fx, fy);
+            const double rx = -fy * 17.0 / 11.0, ry = fx * 11.0 / 17.0;
+            cairo_save(cr);
+            cairo_translate(cr, rx * side * size, ry * side * size);
+            cairo_rotate(cr, std::atan2(fy, fx));
+            cairo_scale(cr, 1.5 * size, 0.8 * size);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+            cairo_restore(cr);
+            SetColour(cr, Rgb{0.52, 0.58, 0.68}, 0.9);
+            cairo_fill(cr);
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    return ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -1033,6 +1069,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeBirdsAndSnow(out, sheet, list) && ok;
     ok = MakePerformers(out, sheet, list) && ok;
     ok = MakeAnimals(out, sheet, list) && ok;
+    ok = MakeFootprints(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
