@@ -5,6 +5,7 @@
 #include "townview/SingleAnim.h"
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
+#include "townview/Fisch.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
 #include "townview/Stadttier.h"
@@ -35,6 +36,10 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CStadttier();
     case 18:
         return new CSingleAnim();
+    case 26:
+        return new CPestratte();
+    case 27:
+        return new CFisch();
     case 29:
         return new CSchneeFlocke();
     case 30:

@@ -98,9 +98,10 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         m_figureDrawY = y;
         // Shadows lie on the ground, under the buildings and the figures.
         DrawFigureOverlays();
-        DrawLayer(1, x, y);
+        // Figures of the ground and water layer (fish, prints in the snow) lie under the rest.
         for (CCreature* f : m_animatedObjects)
             f->DrawInCell(0);
+        DrawLayer(1, x, y);
         CWarnZeichen::DrawAll();
         DrawSkyFigures();
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {

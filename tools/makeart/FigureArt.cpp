@@ -999,6 +999,67 @@ bool MakeFootprints(const fs::path& out, ContactSheet& sheet, std::vector<std::s
     return ok;
 }
 
+// ---- fish and rats ----
+
+bool MakeFishAndRats(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    for (int v = 0; v < 2; ++v) {
+        FigureFile f;
+        f.name = "fish" + std::to_string(v);
+        f.type = 27;
+        f.speed = 70 + 30 * v;
+        f.dirs = 8;
+        f.fps = 6;
+        f.sequences = {{2, 4}};
+        f.classBlock = {12, 8};
+        f.cellW = 16;
+        f.cellH = 12;
+        f.anchorX = 8;
+        f.anchorY = 6;
+        const double size = v ? 1.3 : 1.0;
+        // Drawn light: the view darkens them by their fade.
+        f.draw = [size](cairo_t* cr, const Pose& p) {
+            double fx, fy;
+            Facing(p.Angle(), fx, fy);
+            const double wag = std::sin(2 * kPi * p.T()) * 1.2;
+            cairo_save(cr);
+            cairo_rotate(cr, std::atan2(fy, fx));
+            cairo_scale(cr, size, size);
+            cairo_move_to(cr, 4, 0);
+            cairo_curve_to(cr, 2, -1.6, -2, -1.4, -3, 0);
+            cairo_curve_to(cr, -2, 1.4, 2, 1.6, 4, 0);
+            cairo_move_to(cr, -2.6, 0);
+            cairo_line_to(cr, -5, -1.5 + wag);
+            cairo_line_to(cr, -5, 1.5 + wag);
+            cairo_close_path(cr);
+            cairo_restore(cr);
+            SetColour(cr, Rgb{0.55, 0.62, 0.66});
+            cairo_fill(cr);
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    FigureFile rat;
+    rat.name = "rat";
+    rat.type = 26;
+    rat.speed = 160;
+    rat.dirs = 8;
+    rat.fps = 12;
+    rat.sequences = {{2, 4}};
+    rat.classBlock = {10, 6};
+    rat.cellW = 14;
+    rat.cellH = 10;
+    rat.anchorX = 7;
+    rat.anchorY = 7;
+    const Beast body{"rat", 26, 160, {0.35, 0.30, 0.26}, 5, 2.2, 0.8, false, false, false};
+    rat.draw = [body](cairo_t* cr, const Pose& p) {
+        DrawBeast(cr, p, body);
+        double fx, fy;
+        Facing(p.Angle(), fx, fy);
+        Line(cr, -fx * 2.5, -1.6 - fy * 2.5, -fx * 5.5, -0.8 - fy * 5.5, Rgb{0.7, 0.55, 0.5}, 0.5);
+    };
+    return MakeFigureFile(out, sheet, rat, list) && ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -1070,6 +1131,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakePerformers(out, sheet, list) && ok;
     ok = MakeAnimals(out, sheet, list) && ok;
     ok = MakeFootprints(out, sheet, list) && ok;
+    ok = MakeFishAndRats(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
