@@ -8,6 +8,7 @@
 #include "townview/Fisch.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
+#include "townview/NebelWolke.h"
 #include "townview/Stadttier.h"
 
 CMultiCreature* CreateCreature(int32_t type) {
@@ -40,6 +41,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CPestratte();
     case 27:
         return new CFisch();
+    case 28:
+        return new CNebelWolke();
     case 29:
         return new CSchneeFlocke();
     case 30:

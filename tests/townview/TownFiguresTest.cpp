@@ -17,6 +17,8 @@
 #include "townview/SingleAnim.h"
 #include "townview/Stadttier.h"
 #include "townview/Fahne.h"
+#include "townview/Fisch.h"
+#include "townview/NebelWolke.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
 #include "townview/CreatureAnimation.h"
@@ -459,6 +461,54 @@ TEST_F(TownFiguresTest, AnimalsChangeGaitThroughTheSequencesTheyHave) {
     dog->currentCode = dog->queuedCode = 11;
     dog->wantedGait = 11;
     EXPECT_EQ(dog->ChooseNextSequence(set), 11);
+}
+
+TEST_F(TownFiguresTest, FishFadeInAboutAnEighthAMillisecondAndFogWrapsRound) {
+    int32_t water = 0, wc = 0, wr = 0;
+    for (int32_t r = 0; r < view->GetRows() && !water; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !water; ++c)
+            if (view->GroundKind(c, r) == 14) water = 1, wc = c, wr = r;
+    ASSERT_TRUE(water);
+    int32_t x, y;
+    view->TileToScreen(wc, wr, x, y);
+    auto* fish = dynamic_cast<CFisch*>(view->SpawnCreature(x << 16, y << 16, 27, 1, 64));
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(fish->alpha, 0);
+    EXPECT_GE(fish->turnsLeft, 3);
+    EXPECT_LE(fish->turnsLeft, 5);
+    view->Creatures().elapsed = 20;
+    fish->Update();
+    EXPECT_GE(fish->alpha, 2);
+    EXPECT_LE(fish->alpha, 3);
+    // Leaving, it fades the same way and is gone at nothing.
+    fish->fadingIn = 0;
+    fish->alpha = 5;
+    view->Creatures().elapsed = 20;
+    bool alive = true;
+    for (int i = 0; i < 4 && alive; ++i)
+        alive = fish->Update();
+    EXPECT_FALSE(alive);
+
+    auto* fog = dynamic_cast<CNebelWolke*>(view->SpawnCreature(view->SceneWidth() - 1, 200, 28, 0, 0));
+    ASSERT_NE(fog, nullptr);
+    fog->x = view->SceneWidth() << 16;
+    view->Creatures().elapsed = 1000;
+    fog->Update();
+    const CreatureFrame& f = fog->GetAnimSet()->frames[0][0];
+    EXPECT_EQ(fog->x, -f.w * 65536) << "its right edge at the left border";
+}
+
+TEST_F(TownFiguresTest, SetsNamingOneTextureInAnotherCaseShareIt) {
+    uint32_t a = 0, b = 0;
+    ASSERT_TRUE(GetCreatureTexture("iso/lcr/poor0.png", a, 0, 0));
+    const size_t count = CreatureTextureCount();
+    ASSERT_TRUE(GetCreatureTexture("ISO/LCR/Poor0.PNG", b, 0, 0));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(CreatureTextureCount(), count);
+    uint32_t none = 7;
+    EXPECT_FALSE(GetCreatureTexture("iso/lcr/nothing.png", none, 0, 0));
+    EXPECT_EQ(none, 0u);
+    EXPECT_EQ(CreatureTextureCount(), count) << "a texture that does not load leaves no entry";
 }
 
 } // namespace

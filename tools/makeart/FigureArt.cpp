@@ -1060,6 +1060,47 @@ bool MakeFishAndRats(const fs::path& out, ContactSheet& sheet, std::vector<std::
     return MakeFigureFile(out, sheet, rat, list) && ok;
 }
 
+// ---- fog ----
+
+bool MakeFog(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    for (int v = 0; v < 2; ++v) {
+        FigureFile f;
+        f.name = "fog" + std::to_string(v);
+        f.type = 28;
+        f.speed = 60 + 20 * v;
+        f.dirs = 1;
+        f.fps = 1;
+        f.sequences = {{0, 1}};
+        f.cellW = 200;
+        f.cellH = 90;
+        f.anchorX = 100;
+        f.anchorY = 45;
+        // Drawn on black: the view adds it to the scene, so black is no change.
+        f.draw = [v](cairo_t* cr, const Pose&) {
+            SetColour(cr, Rgb{0, 0, 0});
+            cairo_rectangle(cr, -100, -45, 200, 90);
+            cairo_fill(cr);
+            ArtRandom rnd(91 + v);
+            for (int k = 0; k < 9; ++k) {
+                const double cx = -70 + rnd.Unit() * 140, cy = -22 + rnd.Unit() * 44,
+                             r = 18 + rnd.Unit() * 20;
+                cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+                cairo_pattern_add_color_stop_rgba(g, 0, 0.22, 0.23, 0.25, 1);
+                cairo_pattern_add_color_stop_rgba(g, 1, 0.22, 0.23, 0.25, 0);
+                cairo_set_source(cr, g);
+                cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+                cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+                cairo_fill(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                cairo_pattern_destroy(g);
+            }
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    return ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -1132,6 +1173,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeAnimals(out, sheet, list) && ok;
     ok = MakeFootprints(out, sheet, list) && ok;
     ok = MakeFishAndRats(out, sheet, list) && ok;
+    ok = MakeFog(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
