@@ -10,6 +10,7 @@
 #include "townview/Marktschreier.h"
 #include "townview/NebelWolke.h"
 #include "townview/Stadttier.h"
+#include "townview/Wolke.h"
 
 CMultiCreature* CreateCreature(int32_t type) {
     switch (type) {
@@ -37,6 +38,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CStadttier();
     case 18:
         return new CSingleAnim();
+    case 20:
+        return new CWolke();
     case 26:
         return new CPestratte();
     case 27:

@@ -19,6 +19,7 @@
 #include "townview/Fahne.h"
 #include "townview/Fisch.h"
 #include "townview/NebelWolke.h"
+#include "townview/Wolke.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
 #include "townview/CreatureAnimation.h"
@@ -509,6 +510,28 @@ TEST_F(TownFiguresTest, SetsNamingOneTextureInAnotherCaseShareIt) {
     EXPECT_FALSE(GetCreatureTexture("iso/lcr/nothing.png", none, 0, 0));
     EXPECT_EQ(none, 0u);
     EXPECT_EQ(CreatureTextureCount(), count) << "a texture that does not load leaves no entry";
+}
+
+TEST_F(TownFiguresTest, CloudsDriftAroundTheWindsVelocityAndWrapRoundTheBattle) {
+    const uint32_t parameter = uint32_t(uint16_t(int16_t(-100))) | uint32_t(uint16_t(40)) << 16;
+    auto* cloud = dynamic_cast<CWolke*>(view->SpawnCreature(300, 200, 20, parameter, 0));
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->baseX, -100);
+    EXPECT_EQ(cloud->baseY, 40);
+    EXPECT_EQ(cloud->GetAnimSet()->parameter, 3) << "full detail takes the kind-3 clouds";
+    cloud->wrapW = 4552;
+    cloud->wrapH = 4042;
+    for (int i = 0; i < 200; ++i) {
+        view->Creatures().elapsed = 40;
+        cloud->Update();
+        EXPECT_LE(std::abs(cloud->vx - cloud->baseX), 32);
+        EXPECT_LE(std::abs(cloud->vy - cloud->baseY), 22);
+    }
+    // Drifting west past 0 it comes back at the far side.
+    cloud->x = 1 << 16;
+    view->Creatures().elapsed = 1000;
+    cloud->Update();
+    EXPECT_GT(cloud->IntX(), 4000);
 }
 
 } // namespace

@@ -1098,6 +1098,35 @@ bool MakeFog(const fs::path& out, ContactSheet& sheet, std::vector<std::string>&
         };
         ok = MakeFigureFile(out, sheet, f, list) && ok;
     }
+    // Clouds over sea battles, one of each detail kind (1 lowest, 2 first level, 3 above).
+    for (int kind = 1; kind <= 3; ++kind) {
+        FigureFile f;
+        f.name = "cloud" + std::to_string(kind);
+        f.type = 20;
+        f.parameter = kind;
+        f.dirs = 1;
+        f.fps = 1;
+        f.sequences = {{0, 1}};
+        f.cellW = 120;
+        f.cellH = 70;
+        f.anchorX = 60;
+        f.anchorY = 35;
+        // Drawn light: the battle tints clouds white and their shadows black.
+        f.draw = [kind](cairo_t* cr, const Pose&) {
+            ArtRandom rnd(71 + kind);
+            for (int k = 0; k < 4 + 2 * kind; ++k) {
+                const double cx = -40 + rnd.Unit() * 80, cy = -12 + rnd.Unit() * 24, r = 12 + rnd.Unit() * 12;
+                cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+                cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.8);
+                cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+                cairo_set_source(cr, g);
+                cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+                cairo_fill(cr);
+                cairo_pattern_destroy(g);
+            }
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
     return ok;
 }
 
