@@ -1,4 +1,5 @@
 // Creature type numbers to figure classes.
+#include "townview/Beamter.h"
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
@@ -28,6 +29,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CMarktschreier();
     case 6:
         return new CJongleur();
+    case 7:
+        return new CBeamter();
     case 13:
         return new CIsoShip();
     case 15:

@@ -201,6 +201,11 @@ public:
     const std::vector<NodePath>& ForwardPaths() const { return m_forwardPaths; }
     const std::vector<NodePath>& BackwardPaths() const { return m_backwardPaths; }
     void SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes);
+    // The node-path file's list of a kind (3 the officials' path, 4 the fishing paths).
+    const std::vector<NodePath>& NodeList(int32_t kind) const { return m_nodes[static_cast<size_t>(kind % 6)]; }
+    // Frame-clock time when the next official may come out (0 while one is out).
+    uint32_t GetNextOfficialTime() const { return m_nextOfficial; }
+    void SetNextOfficialTime(uint32_t t) { m_nextOfficial = t; }
     // The path-walker lists of beggars, poor, wealthy and rich citizens.
     struct PathWalkerList {
         std::vector<CCreature*> walkers;
@@ -297,6 +302,7 @@ private:
     CViewCreatures m_figures{this};
     int32_t m_figureDrawX = 0, m_figureDrawY = 0;
     uint32_t m_nextTownsfolk = 0;
+    uint32_t m_nextOfficial = 0;
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;

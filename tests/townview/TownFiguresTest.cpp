@@ -11,6 +11,7 @@
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "fleet/FleetManager.h"
+#include "townview/Beamter.h"
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
@@ -532,6 +533,34 @@ TEST_F(TownFiguresTest, CloudsDriftAroundTheWindsVelocityAndWrapRoundTheBattle) 
     view->Creatures().elapsed = 1000;
     cloud->Update();
     EXPECT_GT(cloud->IntX(), 4000);
+}
+
+TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
+    // An officials' path of three points on tile diagonals: 17 right per 11 down.
+    std::array<std::vector<CLightningView::NodePath>, 6> nodes;
+    const int32_t x0 = 400, y0 = 300;
+    nodes[3].push_back({{x0, y0}, {x0 + 68, y0 + 44}, {x0 + 136, y0}});
+    view->SetNodePaths(nodes);
+    auto* o = dynamic_cast<CBeamter*>(view->SpawnCreature(0, 0, 7, 0, 0));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->IntX(), x0);
+    EXPECT_EQ(o->heading, 96);
+    EXPECT_EQ(view->GetNextOfficialTime(), 0u);
+    bool alive = true, read = false;
+    int32_t farthest = x0;
+    for (int i = 0; i < 5000 && alive; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        alive = o->Update();
+        read = read || (o->currentCode & 31) == 4;
+        farthest = std::max(farthest, o->IntX());
+        EXPECT_EQ(o->heading % 64, 32) << "diagonals only";
+    }
+    EXPECT_FALSE(alive) << "back at the first point he leaves";
+    EXPECT_TRUE(read);
+    EXPECT_GE(farthest, x0 + 136);
+    EXPECT_EQ(view->GetNextOfficialTime(), g_FrameClock.frameTime + 60000);
+    view->OnCreatureFinished(o);
 }
 
 } // namespace

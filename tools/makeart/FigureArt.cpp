@@ -865,7 +865,27 @@ bool MakePerformers(const fs::path& out, ContactSheet& sheet, std::vector<std::s
             cairo_fill(cr);
         }
     };
-    return MakeFigureFile(out, sheet, j, list) && ok;
+    ok = MakeFigureFile(out, sheet, j, list) && ok;
+    // The official: a long dark robe and a round cap; he unrolls a scroll and reads from it.
+    Clothes robe = Dress(Rgb{0.12, 0.14, 0.26}, Rgb{0.10, 0.10, 0.12}, Rgb{0.08, 0.08, 0.10},
+                         Rgb{0.80, 0.65, 0.20}, true, true, true, false);
+    FigureFile o = PersonFile("official", 7, robe, 190, {{2, 8}, {3, 4}, {4, 4}}, false);
+    o.draw = [robe](cairo_t* cr, const Pose& p) {
+        DrawPerson(cr, p, robe, false);
+        if (p.seq == 2) return;
+        double fx, fy;
+        Facing(p.Angle(), fx, fy);
+        // The scroll held in front, opening over the unrolling frames.
+        const double open = p.seq == 3 ? (p.frame + 1) / 4.0 : 1.0;
+        const double cx = fx * 2.5, cy = -10.5 + fy * 2;
+        SetColour(cr, Palette::Parchment);
+        cairo_rectangle(cr, cx - 2.2, cy - 1.2, 4.4, 1.2 + 3.5 * open);
+        cairo_fill(cr);
+        SetColour(cr, Palette::Ink, 0.8);
+        cairo_rectangle(cr, cx - 2.4, cy - 1.5, 4.8, 0.8);
+        cairo_fill(cr);
+    };
+    return MakeFigureFile(out, sheet, o, list) && ok;
 }
 
 // ---- animals ----
