@@ -18,7 +18,10 @@
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "sidemenus/SideMenuBase.h"
+#include "seabattle/BattleTable.h"
+#include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
+#include "townview/IsoShip.h"
 #include "townview/SceneBackground.h"
 #include "townview/TownMap.h"
 #include "world/Town.h"
@@ -177,6 +180,7 @@ bool CLightningView::LoadScene() {
             start = i + 1;
         }
     }
+    LoadCreatureTemplates();
     m_baseCount = 1;
     for (size_t i = 0; i < m_objects.size(); ++i)
         if (m_objects[i]) m_baseCount = static_cast<uint16_t>(i + 1);
@@ -253,6 +257,17 @@ void CLightningView::LeaveLocation() {
 
 int32_t CLightningView::ClearScene() {
     const int32_t was = m_location;
+    // The figures leave their cells before the cells go.
+    m_figures.RemoveAll(true);
+    m_animatedObjects.clear();
+    m_birds.clear();
+    for (CCreature* f : m_weatherPool)
+        delete f;
+    m_weatherPool.clear();
+    for (PathWalkerList& list : m_pathWalkers)
+        list = PathWalkerList{};
+    m_forwardPaths.clear();
+    m_backwardPaths.clear();
     for (size_t i = m_baseCount; i < m_objects.size(); ++i)
         DestroyIsoObject(m_objects[i]);
     if (m_objects.size() > m_baseCount) m_objects.resize(m_baseCount);
@@ -378,6 +393,15 @@ void CLightningView::Update() {
     SpawnOfficial();
     UpdateSoundSlots();
     if (IsVisible()) PlayBuildingSounds();
+    if (m_cols > 0 && IsVisible()) {
+        uint8_t windDirection = 0, windStrength = 0;
+        g_BattleTable.GetWind(windDirection, windStrength);
+        SetFigureWind(windDirection, windStrength);
+        m_figures.Update();
+        CIsoShip::AnimateSelectionMarkers();
+        CIsoShip::SyncSelection();
+        CWarnZeichen::RemoveExpired();
+    }
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
 }
 

@@ -14,6 +14,7 @@
 #include "townview/TownAtmosphere.h"
 #include "townview/TownRemarks.h"
 #include "townview/WaterRipples.h"
+#include "townview/CreatureArray.h"
 
 struct AilSample;
 class CCreature;
@@ -178,9 +179,6 @@ public:
     void ShowWeather(uint8_t weather, uint32_t state, bool immediate = false);
     void UpdateAtmosphere(bool immediate);
     void ResetAtmosphere();
-    // Weather particles and ambient birds are figures: made by the figure code.
-    void SetWeatherParticles(int32_t count, bool removeSurplus);
-    void SpawnAmbientBirds();
     int32_t GetAtmosphereMode() const { return m_atmoMode; }
     const AtmosphereColours& GetAtmosphereColours() const { return m_colours; }
     int32_t GetWeatherParticleCount() const { return m_particleCount; }
@@ -262,6 +260,64 @@ public:
     // The type code a left click on a building would open, for the click table.
     static const char* ClickTarget(uint32_t type);
 
+    // ---- Figures ----
+    // Puts a figure of creature type `type` into the scene at (x, y) (16.16 scene pixels): a new
+    // one unless `figure` is given, in `slot` or the first free slot. None when the type makes
+    // no figure or its class has no loaded animation set.
+    CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
+                             CCreature* figure = nullptr);
+    // A figure whose step answered false: removed, or placed anew.
+    void OnCreatureFinished(CCreature* figure);
+    void AddCreatureToCell(int32_t column, int32_t row, uint16_t index, uint8_t linkSlot);
+    void RemoveCreatureFromCell(int32_t column, int32_t row, uint16_t index, uint8_t linkSlot);
+    // Whether a walking figure may step onto a cell.
+    bool CanEnterTile(int32_t column, int32_t row, int32_t walkerType, uint16_t ownIndex) const;
+    CreatureCell* CreatureCellAt(int32_t column, int32_t row);
+    const CreatureCell* CreatureCellAt(int32_t column, int32_t row) const;
+    CCreatureArray& Creatures() { return m_figures; }
+    // Type codes of the ground object and of the building part on a cell (0 none).
+    uint8_t GroundKind(int32_t column, int32_t row) const;
+    uint8_t UpperKind(int32_t column, int32_t row) const;
+    // The town's walkable mark (inside the walls) of a view cell; everywhere without a town.
+    bool IsWalkableMark(int32_t column, int32_t row) const;
+    // Screen x, y of scene (0, 0), as invalidation and drawing use it.
+    int32_t FigureOffsetX() const { return GetX() + m_figureDrawX - m_sceneX; }
+    int32_t FigureOffsetY() const { return GetY() + m_figureDrawY - m_sceneY; }
+    RECT GetVisibleScreenRect() const;
+    uint32_t GetFigureElapsed() const { return m_figures.elapsed; }
+    bool GetDetailFlag() const { return m_options[5] != 0; }
+    bool GetDetailedDamage() const { return m_options[4] != 0; }
+    // The figure under a screen point (frontmost), or none.
+    CCreature* PickCreature(int32_t x, int32_t y);
+    void AddAnimatedObject(CCreature* figure);
+    void RemoveAnimatedObject(CCreature* figure);
+    void SetWeatherParticles(int32_t count, int32_t trim);
+    void SpawnAmbientBirds();
+    const std::vector<CCreature*>& AmbientBirds() const { return m_birds; }
+    const std::vector<CCreature*>& WeatherParticles() const { return m_weatherPool; }
+    // Walking paths: the centre lines of the roads of node kinds 1 and 2, forwards and reversed.
+    using NodePath = std::vector<std::array<int32_t, 2>>;
+    const std::vector<NodePath>& ForwardPaths() const { return m_forwardPaths; }
+    const std::vector<NodePath>& BackwardPaths() const { return m_backwardPaths; }
+    void SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes);
+    // The node-path file's list of a kind (3 the officials' path, 4 the fishing paths).
+    const std::vector<NodePath>& NodeList(int32_t kind) const { return m_nodes[static_cast<size_t>(kind % 6)]; }
+    // Frame-clock time when the next official may come out (0 while one is out).
+    uint32_t GetNextOfficialTime() const { return m_nextOfficial; }
+    void SetNextOfficialTime(uint32_t t) { m_nextOfficial = t; }
+    // The path-walker lists of beggars, poor, wealthy and rich citizens.
+    struct PathWalkerList {
+        std::vector<CCreature*> walkers;
+        uint16_t start = 0;
+        uint16_t onPath = 0;
+        uint16_t queued = 0;
+    };
+    PathWalkerList& PathWalkers(int32_t kind) { return m_pathWalkers[static_cast<size_t>(kind & 3)]; }
+    void ForgetPathWalker(CCreature* figure);
+    // Scene width and height in pixels.
+    int32_t SceneWidth() const { return m_cols * m_tileW; }
+    int32_t SceneHeight() const { return (m_rows / 2) * (m_tileH + 1); }
+
     // Test seams: the map loaded directly, and the tables the draw pass would read.
     void SetMap(const TownMapFile& map, int32_t location);
     const std::vector<uint16_t>& TypeList(uint32_t type) const { return m_typeLists[type % kIsoTypeCount]; }
@@ -278,6 +334,10 @@ private:
     void AnimateVisibleObjects();
     bool HitPart(const IsoCell& cell, int32_t column, int32_t row, int32_t x, int32_t y) const;
     void ShowMessage(const char* text);
+    void BuildWalkPaths();
+    void LoadCreatureTemplates();
+    void DrawFigureRow(int32_t row, int32_t c0, int32_t c1, bool overlay);
+    void DrawFigureOverlays();
     IsoCell* MutableCell(int32_t layer, int32_t column, int32_t row);
 
     // Settings.
@@ -370,6 +430,26 @@ private:
     int32_t m_dragState = 0;
     bool m_pointerSeen = false;
     RECT m_drag{0, 0, 0, 0};
+
+    // Figures.
+    class CViewCreatures : public CCreatureArray {
+    public:
+        explicit CViewCreatures(CLightningView* view) : m_view(view) {}
+        void OnCreatureFinished(CCreature* creature) override;
+
+    private:
+        CLightningView* m_view;
+    };
+    CViewCreatures m_figures{this};
+    int32_t m_figureDrawX = 0, m_figureDrawY = 0;
+    uint32_t m_nextOfficial = 0;
+    std::vector<NodePath> m_forwardPaths, m_backwardPaths;
+    std::array<PathWalkerList, 4> m_pathWalkers;
+    std::vector<CCreature*> m_animatedObjects;
+    std::vector<CCreature*> m_birds;        // in the array; sorted by height
+    std::vector<CCreature*> m_weatherPool;  // snow flakes or rain drops, owned here
+    void PlaceWeatherParticle(CCreature* figure, bool anywhere);
+    void DrawSkyFigures();
 };
 
 extern CLightningView* g_pLightningView;

@@ -6,7 +6,10 @@
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
 #include "commands/Session.h"
+#include "townview/Creature.h"
+#include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
+#include "townview/IsoShip.h"
 #include "townview/LightningView.h"
 #include "townview/SceneBackground.h"
 
@@ -58,8 +61,12 @@ void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
     for (int32_t j = -1; j < vr + extra; ++j) {
         const int32_t r = m_scrollRow + j;
         if (r < 0 || r >= m_rows) continue;
-        for (int32_t i = -1; i <= vc; ++i) {
+        // Figures stand in the building layer: each cell's chain before its building part.
+        if (layer == 1) DrawFigureRow(r, m_scrollCol - 2, m_scrollCol - 2, false);
+        for (int32_t i = -1; i <= vc + 1; ++i) {
             const int32_t c = m_scrollCol + i;
+            if (layer == 1) DrawFigureRow(r, c, c, false);
+            if (i > vc) continue;
             const IsoCell* cell = Cell(layer, c, r);
             if (!cell || cell->let == 0 || cell->part == 255) continue;
             int32_t x, y;
@@ -87,6 +94,13 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         if (m_background && m_background->BeginRender()) m_background->EndRender();
         DrawLayer(0, x, y);
         if (m_background) m_background->ResetDirty();
+        m_figureDrawX = x;
+        m_figureDrawY = y;
+        // Shadows lie on the ground, under the buildings and the figures.
+        DrawFigureOverlays();
+        // Figures of the ground and water layer (fish, prints in the snow) lie under the rest.
+        for (CCreature* f : m_animatedObjects)
+            f->DrawInCell(0);
         DrawLayer(1, x, y);
         // The water bends what lies under its moving blocks.
         if (IsWaterEffectOn() && !m_ripples.ActiveBlocks().empty()) {
@@ -100,6 +114,13 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
                 ryn_UnlockTexture(dest);
             }
         }
+        CWarnZeichen::DrawAll();
+        DrawSkyFigures();
+        for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
+            s->DrawMarkers();
+            s->DrawTrail();
+        }
+        m_figureDrawX = m_figureDrawY = 0;
     }
     // Night, rain and fog tint the scene.
     if (m_cols > 0 && (m_colours.current[0] >> 24) != 0) {

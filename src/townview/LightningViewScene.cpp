@@ -193,6 +193,7 @@ bool CLightningView::LoadTownMap() {
     if (ReadIsoFile(name, bytes)) ParseSpawnFile(bytes.data(), bytes.size(), m_spawns);
     std::snprintf(name, sizeof name, "%s%u.%s", m_townPath.c_str(), n, m_nodesFormat.c_str());
     if (ReadIsoFile(name, bytes)) ParseNodeFile(bytes.data(), bytes.size(), m_nodes);
+    BuildWalkPaths();
     m_layoutChanged = true;
     return true;
 }

@@ -1,0 +1,148 @@
+#include "townview/Beamter.h"
+
+#include "2DLib/FrameClock.h"
+#include "townview/CreatureAnimation.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+
+CCreatureVarsList CBeamter::s_sets;
+
+namespace {
+
+const std::vector<std::array<int32_t, 2>>* OfficialsPath() {
+    if (!g_pLightningView || g_pLightningView->NodeList(3).empty()) return nullptr;
+    const auto& path = g_pLightningView->NodeList(3)[0];
+    return path.size() >= 2 ? &path : nullptr;
+}
+
+} // namespace
+
+bool CBeamter::Load(const char* fileName) {
+    CCreatureVars loaded;
+    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
+    if (!loaded.IsLoaded()) return false;
+    const uint32_t n = s_sets.AddSet();
+    *s_sets.Get(n - 1) = loaded;
+    variant = static_cast<uint8_t>(n - 1);
+    return ok;
+}
+
+void CBeamter::HeadFor(const CCreatureVars* set) {
+    const auto* path = OfficialsPath();
+    if (!path || point >= path->size()) return;
+    targetX = static_cast<uint16_t>((*path)[point][0]);
+    targetY = static_cast<uint16_t>((*path)[point][1]);
+    const uint32_t s = set ? set->speed : 0;
+    const int32_t sx = static_cast<int32_t>(2896u * s / 625u), sy = static_cast<int32_t>(31856u * s / 10625u);
+    const bool up = targetY < IntY();
+    if (targetX < IntX()) {
+        heading = up ? 224 : 160;
+        dx = -sx;
+    } else {
+        heading = up ? 32 : 96;
+        dx = sx;
+    }
+    dy = up ? -sy : sy;
+}
+
+bool CBeamter::Passed() const {
+    return (IntX() < targetX && dx < 0) || (IntX() > targetX && dx > 0) || (IntY() < targetY && dy < 0) ||
+           (IntY() > targetY && dy > 0);
+}
+
+void CBeamter::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
+    const uint32_t count = s_sets.Count();
+    variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;
+    facing = static_cast<uint8_t>(parameter & 0xFF);
+    CCreatureVars* set = GetAnimSet();
+    const uint8_t p = StartSequence(set, 2);
+    phase = p == 255 ? 0 : p;
+    nextStep = 0;
+    AllocLinksForSet(set);
+    index = ownIndex;
+    if (const auto* path = OfficialsPath()) {
+        x = (*path)[0][0] << 16;
+        y = (*path)[0][1] << 16;
+    }
+    returning = 0;
+    point = 1;
+    HeadFor(set);
+    direction = heading;
+    EndCreatureMove(set, *this, nullptr);
+    if (g_pLightningView) g_pLightningView->SetNextOfficialTime(0);
+}
+
+bool CBeamter::Update() {
+    CCreatureVars* set = GetAnimSet();
+    const auto* path = OfficialsPath();
+    if (!set || !path || !g_pLightningView) return false;
+    const uint8_t before = counter;
+    uint8_t p = Advance(set, *this, &counter);
+    const bool counted = counter != before;
+    int32_t nx = x, ny = y;
+    if (currentCode == 2) {
+        if (Passed()) {
+            nx = targetX << 16, ny = targetY << 16;
+            if (returning) {
+                if (point == 0) {
+                    g_pLightningView->SetNextOfficialTime(g_FrameClock.frameTime + 60000);
+                    return false;
+                }
+                --point;
+                x = nx, y = ny;
+                HeadFor(set);
+            } else if (point + 1u >= path->size()) {
+                if (facing == 0) facing = direction;
+                if (direction == facing) {
+                    const uint8_t s = StartSequence(set, 131);
+                    if (s != 255) p = s;
+                } else {
+                    heading = facing;
+                }
+            } else {
+                ++point;
+                x = nx, y = ny;
+                HeadFor(set);
+            }
+        } else {
+            const int32_t e = static_cast<int32_t>(g_pLightningView->GetFigureElapsed());
+            nx += e * dx;
+            ny += e * dy;
+        }
+    }
+    uint8_t d = direction;
+    if (currentCode == 2) {
+        if (counted && heading != direction)
+            d = static_cast<uint8_t>(direction +
+                                     (static_cast<uint8_t>(heading - direction) >= 128 ? -32 : 32));
+    } else {
+        d = heading;
+    }
+    if ((nx >> 16) != IntX() || (ny >> 16) != IntY() || p != phase || d != direction) {
+        RECT old;
+        BeginCreatureMove(set, *this, &old);
+        x = nx, y = ny, phase = p, direction = d;
+        EndCreatureMove(set, *this, &old);
+    } else {
+        x = nx, y = ny;
+    }
+    return true;
+}
+
+uint8_t CBeamter::ChooseNextSequence(const CCreatureVars* set) {
+    switch (currentCode) {
+    case 131:
+        wait = static_cast<uint8_t>(ViewRandom().Next() % 8 + 4);
+        return QueueSequence(4);
+    case 4:
+        if (wait-- == 1) return QueueSequence(227);
+        return queuedCode;
+    case 227:
+        returning = 1;
+        if (point) --point;
+        HeadFor(set);
+        return QueueSequence(2);
+    default:
+        return queuedCode;
+    }
+}

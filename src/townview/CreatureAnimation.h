@@ -1,0 +1,22 @@
+#pragma once
+// Creature animation (LCR) files: the reader that fills an animation set and the texture cache
+// the figures share.
+#include <cstddef>
+#include <cstdint>
+
+class CCreatureLoader;
+class CCreatureVars;
+
+// Fills `set` from the file `name` of the data archives. A missing file, another version, a
+// direction count of 0 or not a power of two, or any count or offset past the end leaves the
+// set untouched and answers false; a sprite texture that does not load answers false with the
+// tables filled.
+bool LoadCreatureAnimation(CCreatureLoader& loader, const char* name, CCreatureVars& set, uint32_t extra);
+// The same from a file image already in memory.
+bool LoadCreatureAnimationBytes(CCreatureLoader& loader, const uint8_t* data, size_t size, CCreatureVars& set,
+                                uint32_t extra);
+// The creature type at offset 4; -1 when the image is too short.
+int32_t ReadLcrType(const uint8_t* data, size_t size);
+bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra);
+void ClearCreatureTextures();
+size_t CreatureTextureCount();

@@ -1,0 +1,65 @@
+// Creature type numbers to figure classes.
+#include "townview/Beamter.h"
+#include "townview/Bird.h"
+#include "townview/Buerger.h"
+#include "townview/SchneeFlocke.h"
+#include "townview/SingleAnim.h"
+#include "townview/CreatureArray.h"
+#include "townview/Fahne.h"
+#include "townview/Fisch.h"
+#include "townview/IsoShip.h"
+#include "townview/Marktschreier.h"
+#include "townview/NebelWolke.h"
+#include "townview/Stadttier.h"
+#include "townview/Wolke.h"
+
+CMultiCreature* CreateCreature(int32_t type) {
+    switch (type) {
+    case 0:
+        return new CBuergerArm();
+    case 1:
+        return new CBuergerWohlhabend();
+    case 2:
+        return new CBuergerReich();
+    case 3:
+        return new CKind();
+    case 4:
+        return new CBettler();
+    case 5:
+        return new CMarktschreier();
+    case 6:
+        return new CJongleur();
+    case 7:
+        return new CBeamter();
+    case 13:
+        return new CIsoShip();
+    case 15:
+        return new CBird();
+    case 16:
+        return new CWaldtier();
+    case 17:
+        return new CStadttier();
+    case 18:
+        return new CSingleAnim();
+    case 20:
+        return new CWolke();
+    case 26:
+        return new CPestratte();
+    case 27:
+        return new CFisch();
+    case 28:
+        return new CNebelWolke();
+    case 29:
+        return new CSchneeFlocke();
+    case 30:
+        return new CFahne();
+    case 33:
+        return new CRegenTropfen();
+    case 34:
+        return new CWarnZeichen();
+    default:
+        // Type 12 is no figure; soldiers, siege engines and the figures of battles belong to
+        // the views that show them.
+        return nullptr;
+    }
+}

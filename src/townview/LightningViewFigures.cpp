@@ -1,0 +1,367 @@
+// The town view's figures: spawning, the cell chains, the walking rules of cells, the drawing
+// passes over the chains and picking.
+#include <algorithm>
+
+#include "2DLib/GraphicsBinding.h"
+#include "townview/Bird.h"
+#include "townview/Creature.h"
+#include "townview/SchneeFlocke.h"
+#include "townview/CreatureAnimation.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+void CLightningView::CViewCreatures::OnCreatureFinished(CCreature* creature) {
+    m_view->OnCreatureFinished(creature);
+}
+
+CCreature* CLightningView::SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction,
+                                         int slot, CCreature* figure) {
+    if (m_cols <= 0) return nullptr;
+    const bool made = figure == nullptr;
+    if (!figure) figure = CreateCreature(type);
+    if (!figure) return nullptr;
+    // A class whose animation file did not load is never placed: its tables would be empty.
+    CCreatureVars* set = figure->GetAnimSet();
+    // Rain drops are lines and need no pictures.
+    bool loaded = (set && set->IsLoaded()) || type == 33;
+    if (!loaded && made) {
+        // Classes with variants answer their set only once placed; any loaded template will do.
+        for (CCreature* t : m_figures.templates)
+            if (t->GetType() == static_cast<uint8_t>(type) && t->GetAnimSet() && t->GetAnimSet()->IsLoaded())
+                loaded = true;
+    }
+    if (!loaded) {
+        if (made) delete figure;
+        return nullptr;
+    }
+    const uint16_t index = slot == 0 ? m_figures.FindFreeSlot(1) : static_cast<uint16_t>(slot);
+    if (index == 0) {
+        if (made) delete figure;
+        return nullptr;
+    }
+    m_figures.SetSlot(figure, index);
+    figure->Place(x, y, static_cast<uint8_t>(direction), static_cast<int16_t>(index), parameter);
+    return figure;
+}
+
+void CLightningView::OnCreatureFinished(CCreature* figure) {
+    if (!figure) return;
+    const uint8_t type = figure->GetType();
+    // Snow and rain come back at the top of the view.
+    if ((type == 29 || type == 33) &&
+        std::find(m_weatherPool.begin(), m_weatherPool.end(), figure) != m_weatherPool.end()) {
+        PlaceWeatherParticle(figure, false);
+        return;
+    }
+    // A bird that left is replaced by one out of sight, of its variant and height.
+    auto bird = std::find(m_birds.begin(), m_birds.end(), figure);
+    if (bird != m_birds.end()) {
+        const auto* b = static_cast<CBird*>(figure);
+        const uint32_t parameter = uint32_t(b->variant) << 16 | b->height;
+        const size_t at = static_cast<size_t>(bird - m_birds.begin());
+        m_figures.Remove(static_cast<uint16_t>(figure->index));
+        CViewRandom& rnd = ViewRandom();
+        const int32_t w = std::max(SceneWidth(), 1), h = std::max(SceneHeight(), 1);
+        int32_t x = rnd.Next() % w, y = rnd.Next() % h;
+        const RECT v = GetVisibleScreenRect();
+        const int32_t sx = x + FigureOffsetX(), sy = y + FigureOffsetY();
+        if (sx > v.left - 50 && sx < v.right + 50 && sy > v.top - 50 && sy < v.bottom + 50) {
+            // The middle of the scene's quarter away from the view.
+            const int32_t cx = (v.left + v.right) / 2 - FigureOffsetX(),
+                          cy = (v.top + v.bottom) / 2 - FigureOffsetY();
+            x = cx < w / 2 ? w * 3 / 4 : w / 4;
+            y = cy < h / 2 ? h * 3 / 4 : h / 4;
+        }
+        CCreature* fresh = SpawnCreature(x << 16, y << 16, 15, parameter, (rnd.Next() * 32) & 0xFF);
+        if (fresh)
+            m_birds[at] = fresh;
+        else
+            m_birds.erase(m_birds.begin() + static_cast<long>(at));
+        return;
+    }
+    ForgetPathWalker(figure);
+    RemoveAnimatedObject(figure);
+    m_figures.Remove(static_cast<uint16_t>(figure->index));
+}
+
+void CLightningView::ForgetPathWalker(CCreature* figure) {
+    for (PathWalkerList& list : m_pathWalkers) {
+        auto it = std::find(list.walkers.begin(), list.walkers.end(), figure);
+        if (it == list.walkers.end()) continue;
+        const size_t i = static_cast<size_t>(it - list.walkers.begin());
+        if (i < list.start) {
+            --list.start;
+        } else if (list.onPath) {
+            --list.onPath;
+        }
+        list.walkers.erase(it);
+    }
+}
+
+CreatureCell* CLightningView::CreatureCellAt(int32_t c, int32_t r) {
+    if (c < 0 || r < 0 || c >= m_cols || r >= m_rows) return nullptr;
+    const size_t i = static_cast<size_t>(r) * static_cast<size_t>(m_cols) + static_cast<size_t>(c);
+    return i < m_creatures.size() ? &m_creatures[i] : nullptr;
+}
+
+const CreatureCell* CLightningView::CreatureCellAt(int32_t c, int32_t r) const {
+    return const_cast<CLightningView*>(this)->CreatureCellAt(c, r);
+}
+
+void CLightningView::AddCreatureToCell(int32_t c, int32_t r, uint16_t index, uint8_t slot) {
+    if (CreatureCell* cell = CreatureCellAt(c, r)) InsertCreatureInCell(*cell, index, slot);
+}
+
+void CLightningView::RemoveCreatureFromCell(int32_t c, int32_t r, uint16_t index, uint8_t slot) {
+    if (CreatureCell* cell = CreatureCellAt(c, r)) ::RemoveCreatureFromCell(*cell, index, slot);
+}
+
+uint8_t CLightningView::GroundKind(int32_t c, int32_t r) const {
+    const IsoCell* cell = Cell(0, c, r);
+    const CIsoObject* o = cell ? GetObject(cell->let) : nullptr;
+    return o ? o->GetTypeCode() : 0;
+}
+
+uint8_t CLightningView::UpperKind(int32_t c, int32_t r) const {
+    const IsoCell* cell = Cell(1, c, r);
+    const CIsoObject* o = cell ? GetObject(cell->let) : nullptr;
+    return o ? o->GetTypeCode() : 0;
+}
+
+bool CLightningView::IsWalkableMark(int32_t c, int32_t r) const {
+    if (!IsTownShown() || !g_World.towns) return true;
+    const CPlotMap& plan = g_World.towns[m_location & 0x7F].plotMap;
+    if (!plan.HasGrid()) return true;
+    const int32_t px = c - m_originCol, py = r - m_originRow;
+    if (!plan.IsInGrid(px, py)) return false;
+    return (plan.cells[static_cast<size_t>(plan.CellIndex(px, py))] & kPlotInside) != 0;
+}
+
+bool CLightningView::CanEnterTile(int32_t c, int32_t r, int32_t, uint16_t ownIndex) const {
+    const uint8_t up = UpperKind(c, r);
+    if (up != 0 && up != 48 && up != 49) return false;
+    if (const CreatureCell* cell = CreatureCellAt(c, r)) {
+        uint16_t i = cell->first;
+        uint8_t slot = cell->link;
+        for (uint32_t guard = 0; i != 0 && guard < 65536; ++guard) {
+            CCreature* f = m_figures.Get(i);
+            if (!f) break;
+            if (static_cast<uint16_t>(f->index) != ownIndex) return false;
+            f = f->GetNextInCell(slot);
+            i = f ? static_cast<uint16_t>(f->index) : 0;
+        }
+    }
+    const uint8_t k = GroundKind(c, r);
+    return k == 16 || k == 23 || k == 24 || k == 40;
+}
+
+RECT CLightningView::GetVisibleScreenRect() const {
+    return RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+}
+
+void CLightningView::BuildWalkPaths() {
+    m_forwardPaths.clear();
+    m_backwardPaths.clear();
+    const auto& one = m_nodes[1];
+    const auto& two = m_nodes[2];
+    for (size_t i = 0; i < one.size(); ++i) {
+        NodePath path = one[i];
+        // A road is the middle of its two edge lines; without the second its one line serves.
+        if (i < two.size() && two[i].size() == one[i].size()) {
+            const size_t n = one[i].size();
+            for (size_t k = 0; k < n; ++k) {
+                path[k][0] = (one[i][k][0] + two[i][n - 1 - k][0]) / 2;
+                path[k][1] = (one[i][k][1] + two[i][n - 1 - k][1]) / 2;
+            }
+        }
+        NodePath back(path.rbegin(), path.rend());
+        m_forwardPaths.push_back(std::move(path));
+        m_backwardPaths.push_back(std::move(back));
+    }
+}
+
+void CLightningView::SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes) {
+    m_nodes = nodes;
+    BuildWalkPaths();
+}
+
+// ---- drawing ----
+
+void CLightningView::DrawFigureRow(int32_t r, int32_t c0, int32_t c1, bool overlay) {
+    for (int32_t c = c0; c <= c1; ++c) {
+        const CreatureCell* cell = CreatureCellAt(c, r);
+        if (!cell || !cell->first) continue;
+        if (CCreature* head = m_figures.Get(cell->first)) {
+            if (overlay)
+                head->DrawOverlayInCell(cell->link);
+            else
+                head->DrawInCell(cell->link);
+        }
+    }
+}
+
+void CLightningView::DrawFigureOverlays() {
+    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    for (int32_t j = -2; j < vr + 4; ++j)
+        DrawFigureRow(m_scrollRow + j, m_scrollCol - 2, m_scrollCol + vc + 1, true);
+    m_figures.MarkAllDirty();
+    for (CCreature* f : m_animatedObjects)
+        f->DrawOverlayInCell(0);
+}
+
+// ---- picking ----
+
+CCreature* CLightningView::PickCreature(int32_t x, int32_t y) {
+    const int32_t sx = x - FigureOffsetX(), sy = y - FigureOffsetY();
+    int32_t c0, r0;
+    ScreenToTile(sx, sy, c0, r0);
+    CCreature* best = nullptr;
+    int32_t bestRow = -1;
+    // A figure stands on the cell under its feet: the cells below the point and around it.
+    for (int32_t dr = -2; dr <= 8; ++dr)
+        for (int32_t dc = -1; dc <= 1; ++dc) {
+            const int32_t c = c0 + dc, r = r0 + dr;
+            const CreatureCell* cell = CreatureCellAt(c, r);
+            if (!cell) continue;
+            uint16_t i = cell->first;
+            uint8_t slot = cell->link;
+            for (uint32_t guard = 0; i != 0 && guard < 65536; ++guard) {
+                CCreature* f = m_figures.Get(i);
+                if (!f) break;
+                const uint8_t mySlot = slot;
+                CCreature* next = f->GetNextInCell(slot);
+                i = next ? static_cast<uint16_t>(next->index) : 0;
+                if (!f->IsPickable() || r < bestRow) continue;
+                const CreatureFrame* fr = f->GetFrame(mySlot);
+                if (!fr) continue;
+                POINT p;
+                f->GetPosition(p);
+                const int32_t left = p.x + fr->dx, top = p.y + fr->dy;
+                if (sx < left || sy < top || sx >= left + fr->w || sy >= top + fr->h) continue;
+                RynLockInfo info{};
+                const uint32_t tex = f->GetTexture();
+                bool opaque = false;
+                if (tex && ryn_LockTexture(static_cast<int32_t>(tex), &info) && info.pixels) {
+                    const int32_t tx = fr->sx + sx - left, ty = fr->sy + sy - top;
+                    if (tx < info.width && ty < info.height)
+                        opaque = (info.pixels[static_cast<size_t>(ty) * static_cast<size_t>(info.pitch / 4) +
+                                              static_cast<size_t>(tx)] >>
+                                  24) >= 0x40;
+                    ryn_UnlockTexture(static_cast<int32_t>(tex));
+                }
+                if (!opaque) continue;
+                best = f;
+                bestRow = r;
+            }
+        }
+    return best;
+}
+
+// ---- objects beside the chains ----
+
+void CLightningView::AddAnimatedObject(CCreature* figure) {
+    if (figure &&
+        std::find(m_animatedObjects.begin(), m_animatedObjects.end(), figure) == m_animatedObjects.end())
+        m_animatedObjects.push_back(figure);
+}
+
+void CLightningView::RemoveAnimatedObject(CCreature* figure) {
+    m_animatedObjects.erase(std::remove(m_animatedObjects.begin(), m_animatedObjects.end(), figure),
+                            m_animatedObjects.end());
+}
+
+void CLightningView::PlaceWeatherParticle(CCreature* figure, bool anywhere) {
+    CViewRandom& rnd = ViewRandom();
+    const RECT v = GetVisibleScreenRect();
+    const int32_t w = std::max<int32_t>(v.right - v.left, 1), h = std::max<int32_t>(v.bottom - v.top, 1);
+    const int32_t x = v.left - FigureOffsetX() + rnd.Next() % w;
+    const int32_t y = v.top - FigureOffsetY() + (anywhere ? rnd.Next() % h : -(rnd.Next() % 20));
+    uint32_t parameter;
+    if (figure->GetType() == 33) {
+        // A streak falling slightly with the wind.
+        const int32_t dx = -(1 + rnd.Next() % 2), dy = 8 + rnd.Next() % 7;
+        parameter = uint32_t(uint8_t(int8_t(dx))) << 16 | uint32_t(uint8_t(int8_t(dy))) << 24;
+    } else {
+        const int32_t vx = rnd.Next() % 5 - 2, vy = 6 + rnd.Next() % 8;
+        parameter = uint32_t(uint8_t(int8_t(vx))) << 16 | uint32_t(uint8_t(int8_t(vy))) << 24;
+    }
+    SpawnCreature(x, y, figure->GetType(), parameter, 0, figure->index ? figure->index : 0, figure);
+}
+
+void CLightningView::SetWeatherParticles(int32_t count, int32_t trim) {
+    // The pool holds at most 50; trimming drops the ones beyond the count.
+    count = std::clamp(count, 0, 50);
+    m_particleCount = count;
+    const bool snow = m_winterStage >= 2 && m_winterStage <= 5;
+    if (trim || count == 0 || (!m_weatherPool.empty() && (m_weatherPool[0]->GetType() == 29) != snow)) {
+        while (static_cast<int32_t>(m_weatherPool.size()) > (trim ? count : 0)) {
+            CCreature* f = m_weatherPool.back();
+            m_weatherPool.pop_back();
+            if (f->index) m_figures.Remove(static_cast<uint16_t>(f->index));
+            delete f;
+        }
+    }
+    if (m_cols <= 0 || (snow && CSchneeFlocke::s_sets.Count() == 0)) return;
+    while (static_cast<int32_t>(m_weatherPool.size()) < count) {
+        CCreature* f = snow ? static_cast<CCreature*>(new CSchneeFlocke()) : new CRegenTropfen();
+        m_weatherPool.push_back(f);
+        PlaceWeatherParticle(f, true);
+    }
+}
+
+void CLightningView::SpawnAmbientBirds() {
+    for (CCreature* b : m_birds)
+        m_figures.Remove(static_cast<uint16_t>(b->index));
+    m_birds.clear();
+    if (!GetDetailFlag() || m_cols <= 0) return;
+    CViewRandom& rnd = ViewRandom();
+    const int32_t w = std::max(SceneWidth(), 1), h = std::max(SceneHeight(), 1);
+    for (int32_t i = 0; i < 20; ++i) {
+        const int32_t x = rnd.Next() % w, y = rnd.Next() % h;
+        if (CCreature* b = SpawnCreature(x << 16, y << 16, 15, 0, (rnd.Next() * 32) & 0xFF))
+            m_birds.push_back(b);
+    }
+    // Low birds first: the higher ones pass over them.
+    for (size_t i = 0; i < m_birds.size(); ++i) {
+        size_t low = i;
+        for (size_t j = i + 1; j < m_birds.size(); ++j)
+            if (static_cast<CBird*>(m_birds[j])->height < static_cast<CBird*>(m_birds[low])->height) low = j;
+        std::swap(m_birds[i], m_birds[low]);
+    }
+}
+
+void CLightningView::DrawSkyFigures() {
+    for (CCreature* f : m_weatherPool)
+        if (f->index) f->DrawInCell(0);
+    for (CCreature* b : m_birds)
+        b->DrawOverlayInCell(0);
+    for (CCreature* b : m_birds)
+        b->DrawInCell(0);
+}
+
+// ---- templates ----
+
+void CLightningView::LoadCreatureTemplates() {
+    m_figures.Clear();
+    // "files.lst" of the creature folder names the animation files, each ended by a zero byte.
+    std::vector<uint8_t> list;
+    if (!ReadIsoFile((m_creaturePath + "files.lst").c_str(), list)) return;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != 0) continue;
+        if (i > start) {
+            const std::string name =
+                m_creaturePath + std::string(reinterpret_cast<const char*>(&list[start]), i - start);
+            std::vector<uint8_t> bytes;
+            if (ReadIsoFile(name.c_str(), bytes)) {
+                if (CCreature* t = CreateCreature(ReadLcrType(bytes.data(), bytes.size()))) {
+                    m_figures.AddTemplate(t);
+                    t->Load(name.c_str());
+                }
+            }
+        }
+        start = i + 1;
+    }
+}

@@ -1,0 +1,268 @@
+#include "townview/Stadttier.h"
+
+#include "townview/CreatureAnimation.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+
+CCreatureVarsList CStadttier::s_sets;
+std::vector<AnimalRecord> CStadttier::s_records;
+CCreatureVarsList CWaldtier::s_sets;
+std::vector<AnimalRecord> CWaldtier::s_records;
+
+namespace {
+
+int32_t Rand() {
+    return ViewRandom().Next();
+}
+
+} // namespace
+
+bool CAnimal::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
+    uint32_t count = 0;
+    if (!c.Read32(count) || count > c.Left() / 4) return false;
+    const uint8_t* start = c.p;
+    AnimalRecord r{};
+    for (uint32_t i = 0; i < count && i < 20; ++i)
+        c.Read32(r[i]);
+    c.p = start + size_t(count) * 4;
+    // The counter range divides: a file without one is refused.
+    if (count < 2 || r[1] == 0) return false;
+    set.classBlock.assign(r.begin(), r.end());
+    m_pending = r;
+    return true;
+}
+
+bool CAnimal::Load(const char* fileName) {
+    CCreatureVars loaded;
+    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
+    if (!loaded.IsLoaded()) return false;
+    const uint32_t n = Sets().AddSet();
+    *Sets().Get(n - 1) = loaded;
+    Records().push_back(m_pending);
+    variant = static_cast<uint8_t>(n - 1);
+    return ok;
+}
+
+void CAnimal::ReleaseAnimSet() {
+    Sets().Clear();
+    Records().clear();
+}
+
+void CAnimal::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
+    const uint32_t count = Sets().Count();
+    variant = parameter ? static_cast<uint8_t>(parameter - 1)
+              : count   ? static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % count)
+                        : 0;
+    if (variant >= count) variant = 0;
+    if (IsForest())
+        Init(20, false, true, false);
+    else
+        Init(10, false, false, false);
+    CCreatureVars* set = GetAnimSet();
+    const uint8_t p = StartSequence(set, 2);
+    phase = p == 255 ? 0 : p;
+    nextStep = 0;
+    AllocLinksForSet(set);
+    x = px;
+    y = py;
+    direction = d;
+    index = ownIndex;
+    EndCreatureMove(set, *this, nullptr);
+}
+
+void CAnimal::SetPosition(int32_t px, int32_t py, uint8_t d) {
+    if (px == IntX() && py == IntY() && d == direction) return;
+    CCreatureVars* set = GetAnimSet();
+    BeginCreatureMove(set, *this, nullptr);
+    x = px << 16;
+    y = py << 16;
+    direction = d;
+    EndCreatureMove(set, *this, nullptr);
+}
+
+bool CAnimal::Has(const CCreatureVars* set, uint8_t k) const {
+    const uint8_t e = FindSequence(set, k);
+    if (e == 255) return false;
+    const uint32_t d = DirectionIndex(direction, set->directions);
+    return set->sequences[e].first < set->frameCounts[d];
+}
+
+bool CAnimal::TurnWhenBlocked(uint8_t& d) {
+    const AnimalRecord& r = Records()[variant < Records().size() ? variant : 0];
+    counter = static_cast<uint8_t>(r[0] - static_cast<uint32_t>(Rand()) % std::max<uint32_t>(r[1], 1));
+    for (int k = 32; k <= 128; k += 32) {
+        const bool right = IsWayFree(*this, *this, static_cast<uint8_t>(d + k), true, true);
+        const bool left = IsWayFree(*this, *this, static_cast<uint8_t>(d - k), true, true);
+        if (!right && !left) continue;
+        if (!right)
+            d = static_cast<uint8_t>(d - 32);
+        else if (left)
+            d = static_cast<uint8_t>(d + ((Rand() & 1) ? -32 : 32));
+        else
+            d = static_cast<uint8_t>(d + 32);
+        return true;
+    }
+    return false;
+}
+
+void CAnimal::ChooseGait(const CCreatureVars* set, uint8_t& d) {
+    const bool run = Has(set, 11), stand = Has(set, 3);
+    const uint8_t s = currentCode;
+    const int32_t r = Rand();
+    auto turn = [&] {
+        if ((counter & 1) && IsWayFree(*this, *this, static_cast<uint8_t>(d - 32), true, true))
+            d = static_cast<uint8_t>(d - 32);
+        else if (IsWayFree(*this, *this, static_cast<uint8_t>(d + 32), true, true))
+            d = static_cast<uint8_t>(d + 32);
+    };
+    if (s == 2) {
+        const int32_t n = 1 + (run ? 1 : 0) + (stand ? (IsForest() ? 8 : 2) : 0);
+        const int32_t g = r % n;
+        if (g == 0)
+            turn();
+        else if (g < n - (run ? 1 : 0) || !run)
+            wantedGait = stand ? 3 : 11;
+        else
+            wantedGait = 11;
+    } else if (s == 3 || s == 133 || s == 135 || s == 67 || s == 99 || s == 142 || s == 197 || s == 238) {
+        if (IsForest() && r % 5 != 0) {
+            wantedGait = 3;
+        } else {
+            const int32_t n = run ? 2 : 1;
+            wantedGait = (IsForest() ? Rand() : r) % n != 0 ? 11 : 2;
+        }
+    } else if (s == 11 || s == 137 || s == 138) {
+        const int32_t n = stand ? (IsForest() ? 9 : 3) : 1;
+        wantedGait = r % n != 0 ? 3 : 2;
+    }
+}
+
+uint8_t CAnimal::ChooseNextSequence(const CCreatureVars* set) {
+    const uint8_t w = wantedGait;
+    auto pick = [&](uint8_t a, uint8_t b) { return Has(set, a) ? a : b; };
+    switch (currentCode) {
+    case 2:
+        if (IsForest()) {
+            int32_t c, r;
+            g_pLightningView->ScreenToTile(IntX(), IntY(), c, r);
+            const uint8_t k = g_pLightningView->GroundKind(c, r);
+            if (k != 40 && k != 0) return queuedCode;
+            if (w == 2) {
+                if (Has(set, 3) && (Rand() & 7) == 0 && Has(set, 14)) return QueueSequence(142);
+                return queuedCode;
+            }
+        }
+        if (w == 3) return QueueSequence(pick(133, 3));
+        if (w == 11) return QueueSequence(pick(137, 11));
+        return queuedCode;
+    case 3:
+        if (w == 2) return QueueSequence(pick(135, 2));
+        if (w == 11) return QueueSequence(Has(set, 135) ? 135 : pick(137, 11));
+        return queuedCode;
+    case 11:
+        if (w == 2) return QueueSequence(pick(138, 2));
+        if (w == 3) return QueueSequence(Has(set, 138) ? 138 : pick(133, 3));
+        return queuedCode;
+    case 133:
+        return QueueSequence(IsForest() && !Has(set, 135) ? 67 : 3);
+    case 135:
+    case 197:
+        return QueueSequence(w == 2 ? 2 : w == 3 ? 133 : pick(137, 11));
+    case 137:
+        return QueueSequence(11);
+    case 138:
+    case 238:
+        if (w == 2) return QueueSequence(2);
+        if (w == 3) return QueueSequence(pick(133, 3));
+        return queuedCode;
+    case 142:
+        return QueueSequence(238);
+    case 99:
+        return w == 3 ? queuedCode : QueueSequence(197);
+    default:
+        return queuedCode;
+    }
+}
+
+bool CAnimal::Update() {
+    CLightningView* v = g_pLightningView;
+    CCreatureVars* set = GetAnimSet();
+    if (!v || !set || !v->GetDetailFlag()) return false;
+    const uint8_t code = currentCode;
+    int32_t nx = x, ny = y;
+    if ((code == 2 || code == 11 || code == 137 || code == 138) &&
+        IsWayFree(*this, *this, direction, true, true)) {
+        uint32_t h = static_cast<uint32_t>(uint64_t(v->GetFigureElapsed()) * set->speed * 4096 / 625);
+        if (code == 11) h *= IsForest() ? 2 : 3;
+        const int32_t hs = static_cast<int32_t>(h), l = static_cast<int32_t>((h * 181) >> 8);
+        const int32_t vy = 22 * hs / 34, dl = 22 * l / 34;
+        switch (direction) {
+        case 0:
+            ny -= vy;
+            break;
+        case 128:
+            ny += vy;
+            break;
+        case 64:
+            nx += hs;
+            break;
+        case 192:
+            nx -= hs;
+            break;
+        case 32:
+            nx += l, ny -= dl;
+            break;
+        case 96:
+            nx += l, ny += dl;
+            break;
+        case 160:
+            nx -= l, ny += dl;
+            break;
+        case 224:
+            nx -= l, ny -= dl;
+            break;
+        default:
+            break;
+        }
+    }
+    const uint8_t old = counter;
+    const uint8_t p = Advance(set, *this, &counter);
+    uint8_t d = direction;
+    bool trapped = false;
+    if (counter != old) {
+        const AnimalRecord& r = Records()[variant < Records().size() ? variant : 0];
+        if (!IsWayFree(*this, *this, direction, true, true)) {
+            if (!IsForest()) {
+                if ((currentCode & 31) != 2 && (currentCode & 31) != 11) StartSequence(set, 2);
+                if (queuedCode != 11) QueueSequence(2);
+                if (wantedGait != 11) wantedGait = 2;
+            } else {
+                if ((currentCode & 31) != 2) StartSequence(set, 2);
+                QueueSequence(2);
+                wantedGait = 2;
+            }
+            trapped = !TurnWhenBlocked(d);
+        } else if (r[0] < counter) {
+            counter =
+                static_cast<uint8_t>(r[0] - static_cast<uint32_t>(Rand()) % std::max<uint32_t>(r[1], 1));
+            ChooseGait(set, d);
+        }
+    }
+    if ((nx >> 16) == IntX() && (ny >> 16) == IntY() && p == phase && d == direction) {
+        x = nx, y = ny;
+        return !trapped || IsOnScreen();
+    }
+    const uint32_t ix = static_cast<uint32_t>(nx >> 16), iy = static_cast<uint32_t>(ny >> 16);
+    if (ix > static_cast<uint32_t>(v->SceneWidth()) || iy > static_cast<uint32_t>(v->SceneHeight()))
+        return false;
+    // A trapped animal stands and waits while it is seen: nothing vanishes before the eyes.
+    if (trapped) {
+        if (!IsOnScreen()) return false;
+        nx = x, ny = y;
+    }
+    RECT oldRect;
+    BeginCreatureMove(set, *this, &oldRect);
+    x = nx, y = ny, phase = p, direction = d;
+    EndCreatureMove(set, *this, &oldRect);
+    return true;
+}

@@ -1,0 +1,566 @@
+// The townsfolk of the home town over two minutes of frame clock, on the game's own drawn
+// figures and town maps: they walk, stay on cells a walker may stand on, the cell chains stay
+// in drawing order, and nobody vanishes while on screen. Dummy video driver.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/FrameClock.h"
+#include "2DLib/ScreenTestSupport.h"
+#include "gamescreen/WindowNotices.h"
+#include "fleet/FleetManager.h"
+#include "townview/Beamter.h"
+#include "townview/Bird.h"
+#include "townview/Buerger.h"
+#include "townview/SchneeFlocke.h"
+#include "townview/SingleAnim.h"
+#include "townview/Stadttier.h"
+#include "townview/Fahne.h"
+#include "townview/Fisch.h"
+#include "townview/NebelWolke.h"
+#include "townview/Wolke.h"
+#include "townview/IsoShip.h"
+#include "townview/Marktschreier.h"
+#include "townview/CreatureAnimation.h"
+#include "townview/IsoBuildings.h"
+#include "townview/LightningView.h"
+#include "townview/TownMap.h"
+#include "world/MerchantWorldSupport.h"
+
+namespace {
+
+class TownFiguresTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        SetUpMerchantWorld(2);
+        g_DisplaySettings.started = 1;
+        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+        CTown& town = g_World.towns[0];
+        town.region = 0;
+        town.flags |= TOWN_HANSEATIC;
+        town.SetUpBuildings(0);
+        town.SetUpInitialBuildings();
+        SetViewNotify(&notices);
+        ViewRandom().Seed(7);
+        g_FrameClock.frameTime = 100000;
+        view = new CLightningView();
+        g_pLightningView = view;
+        view->SetPosition(0, 40, 0);
+        view->SetSize(600, 560, 0);
+        ASSERT_TRUE(view->LoadScene());
+        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+        view->ApplyOptions(details);
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
+    }
+    void TearDown() override {
+        g_pLightningView = nullptr;
+        delete view;
+        ReleaseIsoTextures();
+        ClearClassLooks();
+        SetViewNotify(nullptr);
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+        g_FrameClock.frameTime = 0;
+        ScreenSystemTest::TearDown();
+    }
+
+    // Every chain from head to tail in ascending depth keys, every figure reached by the slot
+    // it was linked with.
+    void ExpectChainsSorted() {
+        for (int32_t r = 0; r < view->GetRows(); ++r)
+            for (int32_t c = 0; c < view->GetCols(); ++c) {
+                const CreatureCell* cell = view->CreatureCellAt(c, r);
+                uint16_t i = cell->first;
+                uint8_t slot = cell->link;
+                uint32_t previous = 0;
+                for (int32_t guard = 0; i != 0; ++guard) {
+                    ASSERT_LT(guard, 1000) << "a chain loops at " << c << "," << r;
+                    CCreature* f = view->Creatures().Get(i);
+                    ASSERT_NE(f, nullptr);
+                    const uint32_t key = f->GetDepthKey();
+                    EXPECT_GE(key, previous) << "cell " << c << "," << r;
+                    previous = key;
+                    f = f->GetNextInCell(slot);
+                    i = f ? static_cast<uint16_t>(f->index) : 0;
+                }
+            }
+    }
+
+    CWindowNotices notices;
+    CLightningView* view = nullptr;
+};
+
+TEST_F(TownFiguresTest, EveryFigureClassTheTownSpawnsHasItsAnimationLoaded) {
+    // The drawn files give every townsfolk class its variants with the sequences they play.
+    const CCreatureVarsList* lists[5] = {&CBuergerArm::s_sets, &CBuergerWohlhabend::s_sets,
+                                         &CBuergerReich::s_sets, &CKind::s_sets, &CBettler::s_sets};
+    const std::vector<uint32_t> needs[5] = {
+        {2, 3, 4, 5}, {2, 3, 4, 5}, {2, 3, 4, 5}, {2, 3, 4, 5, 6}, {2, 3, 5, 7, 8, 14}};
+    for (int t = 0; t < 5; ++t) {
+        ASSERT_GE(lists[t]->Count(), 2u) << "type " << t;
+        for (const CCreatureVars* set : lists[t]->sets) {
+            EXPECT_TRUE(set->IsLoaded());
+            EXPECT_NE(set->texture, 0u);
+            EXPECT_NE(set->overlayTexture, 0u) << "the shadows";
+            EXPECT_EQ(set->directions, 8u);
+            EXPECT_EQ(set->type, t);
+            for (uint32_t number : needs[t]) {
+                bool found = false;
+                for (const CreatureSequence& s : set->sequences)
+                    found = found || s.number == number;
+                EXPECT_TRUE(found) << "type " << t << " sequence " << number;
+            }
+        }
+    }
+}
+
+TEST_F(TownFiguresTest, TownsfolkWalkTwoMinutesOnEnterableCellsWithChainsSortedAndNobodyVanishingOnScreen) {
+    CCreatureArray& a = view->Creatures();
+    ASSERT_GT(a.used, 10u);
+    std::map<uint16_t, POINT> start;
+    for (uint32_t i = 1; i <= a.used; ++i)
+        if (CCreature* f = a.Get(i)) {
+            POINT p;
+            f->GetPosition(p);
+            start[static_cast<uint16_t>(i)] = p;
+        }
+    const size_t initial = start.size();
+    int32_t vanished = 0, offCell = 0;
+    for (int32_t step = 0; step < 3000; ++step) {
+        std::vector<std::pair<uint32_t, CCreature*>> shown;
+        for (uint32_t i = 1; i <= a.used; ++i)
+            if (CCreature* f = a.Get(i); f && f->IsOnScreen()) shown.emplace_back(i, f);
+        g_FrameClock.frameTime += 40;
+        a.Update();
+        for (auto [i, f] : shown)
+            vanished += a.Get(i) != f;
+        if (step % 100 == 0) {
+            ExpectChainsSorted();
+            for (uint32_t i = 1; i <= a.used; ++i) {
+                CCreature* f = a.Get(i);
+                auto* w = dynamic_cast<CPathCreature*>(f);
+                if (!w || w->pathState != 0) continue;
+                POINT p;
+                f->GetPosition(p);
+                int32_t c, r;
+                view->ScreenToTile(p.x, p.y, c, r);
+                const uint8_t k = view->GroundKind(c, r), up = view->UpperKind(c, r);
+                const bool ok =
+                    (k == 16 || k == 23 || k == 24 || k == 40) && (up == 0 || up == 48 || up == 49);
+                offCell += !ok;
+            }
+        }
+    }
+    EXPECT_EQ(vanished, 0);
+    EXPECT_EQ(offCell, 0);
+    // They moved: most of those still there stand elsewhere.
+    int32_t moved = 0, still = 0;
+    for (auto [i, p0] : start)
+        if (CCreature* f = a.Get(i)) {
+            POINT p;
+            f->GetPosition(p);
+            ++still;
+            moved += p.x != p0.x || p.y != p0.y;
+        }
+    EXPECT_GT(still, static_cast<int32_t>(initial) / 2);
+    EXPECT_GT(moved, still * 2 / 3);
+}
+
+TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked) {
+    uint16_t index = 0;
+    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    ASSERT_NE(record, nullptr);
+    record->maxCondition = 1000;
+    record->condition = 1000;
+    record->state = 0;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    // A cog (kind 2), intact, full sail.
+    CCreature* c = view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96);
+    auto* s = dynamic_cast<CIsoShip*>(c);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(CIsoShip::Head(), s);
+    EXPECT_EQ(s->setIndex, 2 * 20 + 4);
+    ASSERT_NE(s->flag, nullptr) << "the flag goes up with the ship";
+    EXPECT_EQ(s->flag->GetType(), 30);
+    EXPECT_TRUE(s->GetAnimSet()->IsLoaded());
+    EXPECT_GT(s->GetAnimSet()->largestParts, 1u) << "a wide figure is cut into strips";
+
+    // Condition looks: with detailed damage the look follows, without it the grey level.
+    struct Case {
+        int32_t condition;
+        bool detailed;
+        uint8_t look, level;
+        bool flag;
+    };
+    const Case cases[] = {{1000, true, 0, 4, true}, {400, true, 2, 4, true},  {400, false, 0, 3, true},
+                          {250, true, 3, 4, false}, {1000, true, 0, 4, true}, {50, false, 0, 0, true}};
+    for (const Case& k : cases) {
+        uint8_t options[kViewDetailFlags] = {1, 1, 1, 1, uint8_t(k.detailed), 1, 1};
+        view->ApplyOptions(options);
+        record->condition = k.condition;
+        s->SyncCondition();
+        EXPECT_EQ(s->setIndex % 20 / 5, k.look) << k.condition;
+        EXPECT_EQ(s->conditionLevel, k.level) << k.condition;
+        EXPECT_EQ(s->flag != nullptr, k.flag) << k.condition;
+    }
+
+    // Moving to where it is changes nothing.
+    const int32_t was = s->x;
+    s->MoveTo(s->IntX(), s->IntY(), s->direction, 4);
+    EXPECT_EQ(s->x, was);
+    s->MoveTo(s->IntX() + 5, s->IntY(), 104, 2);
+    EXPECT_EQ(s->IntX(), x + 5);
+    EXPECT_EQ(s->setIndex % 5, 2);
+
+    // The click flash: up by 30 from 50 to 170, then down to nothing.
+    record->state = 2; // no bobbing while it flashes
+    s->Select();
+    std::vector<int> alphas;
+    for (int i = 0; i < 12 && s->selection; ++i) {
+        g_FrameClock.frameTime += 20;
+        s->Update();
+        alphas.push_back(s->markerAlpha);
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{80, 110, 140, 170, 140, 110, 80, 50, 20}));
+    EXPECT_EQ(s->selection, 0);
+
+    // A fading course arrow loses its opacity in six steps of 40 ms.
+    s->SetTrail(100, 100, 300, 200, 1);
+    for (int i = 0; i < 6; ++i) {
+        g_FrameClock.frameTime += 40;
+        s->Update();
+    }
+    EXPECT_EQ(s->arrowOpacity, 0);
+    s->SetTrail(100, 100, 300, 200, 0);
+    g_FrameClock.frameTime += 400;
+    s->Update();
+    EXPECT_EQ(s->arrowOpacity, 60);
+
+    // Gone from the scene, it takes its flag along.
+    view->OnCreatureFinished(s);
+    EXPECT_EQ(CIsoShip::Head(), nullptr);
+    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+        if (CCreature* f = view->Creatures().Get(i)) {
+            EXPECT_NE(f->GetType(), 30);
+        }
+}
+
+TEST_F(TownFiguresTest, FlagsFollowTheWindAndFlutterFasterInAStrongWind) {
+    struct Case {
+        uint8_t strength;
+        uint32_t interval;
+    };
+    const uint32_t p = CFahne::s_set.period;
+    ASSERT_GT(p, 1u);
+    for (Case k : {Case{0, p}, Case{10, p - p / 2}, Case{20, 0}, Case{40, 0}}) {
+        SetFigureWind(160, k.strength);
+        CCreature* f = view->SpawnCreature(300 << 16, 300 << 16, 30, 0, 64);
+        ASSERT_NE(f, nullptr);
+        auto* flag = static_cast<CFahne*>(f);
+        EXPECT_EQ(flag->direction, 160) << "it points with the wind, whatever it was given";
+        g_FrameClock.frameTime = flag->nextStep;
+        flag->Update();
+        EXPECT_EQ(flag->nextStep - g_FrameClock.frameTime, k.interval) << int(k.strength);
+        view->OnCreatureFinished(flag);
+    }
+}
+
+TEST_F(TownFiguresTest, WarningSignsLiveWhileRefreshed) {
+    CCreature* s = view->SpawnCreature(200, 200, 34, 5 | 7u << 16, 0);
+    ASSERT_NE(s, nullptr);
+    auto* sign = static_cast<CWarnZeichen*>(s);
+    EXPECT_EQ(sign->column, 5);
+    EXPECT_EQ(sign->row, 7);
+    EXPECT_FALSE(CWarnZeichen::Refresh(6, 7, 0));
+    EXPECT_TRUE(CWarnZeichen::Refresh(5, 7, 10));
+    EXPECT_TRUE(CWarnZeichen::Refresh(5, 7, 200));
+    EXPECT_EQ(sign->kind, 200);
+    const uint16_t slot = static_cast<uint16_t>(sign->index);
+    // Refreshed between its steps it stays; left alone after a step it goes.
+    for (int i = 0; i < 5; ++i) {
+        g_FrameClock.frameTime = sign->nextStep;
+        CWarnZeichen::RemoveExpired();
+        CWarnZeichen::Refresh(5, 7, 200);
+    }
+    EXPECT_EQ(view->Creatures().Get(slot), sign);
+    g_FrameClock.frameTime = sign->nextStep;
+    CWarnZeichen::RemoveExpired();
+    CWarnZeichen::RemoveExpired();
+    EXPECT_EQ(view->Creatures().Get(slot), nullptr);
+    EXPECT_TRUE(CWarnZeichen::s_signs.empty());
+}
+
+TEST_F(TownFiguresTest, TwentyBirdsGlideAtTheirHeightsAndAreReplacedWhenTheyLeave) {
+    const auto& birds = view->AmbientBirds();
+    ASSERT_EQ(birds.size(), 20u);
+    for (size_t i = 1; i < birds.size(); ++i)
+        EXPECT_LE(static_cast<CBird*>(birds[i - 1])->height, static_cast<CBird*>(birds[i])->height);
+    // Placed with variant 1 and height 25: drawn 25 pixels up and 5 left of its ground point.
+    auto* b = static_cast<CBird*>(view->SpawnCreature(400 << 16, 300 << 16, 15, 1u << 16 | 25, 192));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->variant, 1);
+    EXPECT_EQ(b->height, 25);
+    RECT lifted, shadow, plain;
+    b->Rects(lifted, shadow);
+    GetCreatureRects(&plain, nullptr, b->GetAnimSet(), *b);
+    EXPECT_EQ(lifted.top, plain.top - 25);
+    EXPECT_EQ(lifted.left, plain.left - 5);
+    // Flying west it is finished once its x is below 0.
+    b->x = 2 << 16;
+    bool alive = true;
+    int32_t lastX = b->IntX();
+    for (int i = 0; i < 200 && alive; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        lastX = b->IntX();
+        alive = b->Update();
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_GE(lastX, 0);
+    EXPECT_LT(b->IntX(), 0);
+    // The view puts a new bird of its variant and height out of sight in its place.
+    view->OnCreatureFinished(birds[0]);
+    EXPECT_EQ(view->AmbientBirds().size(), 20u);
+}
+
+TEST_F(TownFiguresTest, RainStreaksFadeWithTheirLengthAndShortOnesEndAtOnce) {
+    struct Case {
+        int32_t dy;
+        uint8_t alpha;
+    };
+    for (Case k : {Case{7, 180}, Case{12, 180}, Case{6, 140}, Case{5, 100}, Case{4, 60}, Case{2, 0}})
+        EXPECT_EQ(CRegenTropfen::AlphaOf(k.dy), k.alpha) << k.dy;
+    CRegenTropfen drop;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 5, view->GetScrollRow() + 10, x, y);
+    drop.Place(x, y, 0, 0, uint32_t(uint8_t(-1)) << 16 | 4u << 24);
+    view->Creatures().elapsed = 40;
+    EXPECT_FALSE(drop.Update()) << "a streak of 4 shrinks below 4 at its first move";
+    CRegenTropfen longer;
+    longer.Place(x, y, 0, 0, 12u << 24);
+    EXPECT_TRUE(longer.Update());
+    EXPECT_GT(longer.IntY(), y);
+}
+
+TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
+    view->SetWinterStage(4);
+    view->SetWeatherParticles(80, 0);
+    const auto& pool = view->WeatherParticles();
+    ASSERT_EQ(pool.size(), 50u) << "at most fifty";
+    for (CCreature* f : pool) {
+        EXPECT_EQ(f->GetType(), 29);
+        EXPECT_FALSE(f->IsOwnedByArray());
+    }
+    auto* flake = static_cast<CSchneeFlocke*>(pool[0]);
+    const int16_t slot = flake->index;
+    // Out of sight below the view it is placed again in the view's top rows.
+    flake->y = (view->GetSceneOriginY() + 2000) << 16;
+    view->OnCreatureFinished(flake);
+    EXPECT_EQ(view->Creatures().Get(static_cast<uint32_t>(slot)), flake);
+    EXPECT_LT(flake->IntY(), view->GetSceneOriginY() + 10);
+    const int32_t y0 = flake->IntY();
+    for (int i = 0; i < 25; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().Update();
+    }
+    EXPECT_GT(flake->IntY(), y0) << "it falls";
+    // The fall step: |v| * S / 64, per 312 ms scaled.
+    EXPECT_EQ(FallStep(8, 110, 40), static_cast<int32_t>(uint64_t(40) * (8 * 110 / 64) * 32 / 312 * 32));
+    EXPECT_EQ(FallStep(-8, 110, 40), -FallStep(8, 110, 40));
+    view->SetWeatherParticles(0, 0);
+    EXPECT_TRUE(view->WeatherParticles().empty());
+}
+
+TEST_F(TownFiguresTest, PerformersStayOnTheMarketTheJugglerEndsUpFacingTheViewer) {
+    // The town has its crier and juggler on the market.
+    int32_t criers = 0, jugglers = 0;
+    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+        if (CCreature* f = view->Creatures().Get(i)) {
+            criers += f->GetType() == 5;
+            jugglers += f->GetType() == 6;
+        }
+    EXPECT_EQ(criers, 1);
+    EXPECT_EQ(jugglers, 1);
+    auto* j = static_cast<CJongleur*>(view->SpawnCreature(300 << 16, 300 << 16, 6, 0, 0));
+    ASSERT_NE(j, nullptr);
+    const int32_t x0 = j->x, y0 = j->y;
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 3000; ++i) {
+        g_FrameClock.frameTime += 40;
+        EXPECT_TRUE(j->Update());
+        if (seen.empty() || seen.back() != j->direction) seen.push_back(j->direction);
+    }
+    EXPECT_EQ(j->x, x0);
+    EXPECT_EQ(j->y, y0);
+    ASSERT_GT(seen.size(), 2u) << "it turned";
+    // Once in the southern half it stays there.
+    bool south = false;
+    for (uint8_t d : seen) {
+        if (d >= 64 && d <= 192) south = true;
+        if (south) {
+            EXPECT_TRUE(d >= 64 && d <= 192) << int(d);
+        }
+    }
+    EXPECT_TRUE(south);
+    // The crier's bow is always followed by his gesture.
+    auto* c = static_cast<CMarktschreier*>(view->SpawnCreature(320 << 16, 300 << 16, 5, 0, 128));
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        c->currentCode = 142;
+        EXPECT_EQ(c->ChooseNextSequence(c->GetAnimSet()), 132);
+    }
+}
+
+TEST_F(TownFiguresTest, FootprintsInSnowFadeAwayAfterAboutElevenSeconds) {
+    view->SetWinterStage(4);
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 6, view->GetScrollRow() + 14, x, y);
+    auto* print = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 195, 64));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->Kind(), 195);
+    print->SetDurationDelta(1000, -18);
+    print->alpha = 180;
+    const uint16_t slot = static_cast<uint16_t>(print->index);
+    uint32_t lived = 0;
+    std::vector<int> alphas;
+    while (view->Creatures().Get(slot) == print && lived < 20000) {
+        g_FrameClock.frameTime += 20;
+        lived += 20;
+        view->Creatures().Update();
+        if (view->Creatures().Get(slot) == print && (alphas.empty() || alphas.back() != print->alpha))
+            alphas.push_back(print->alpha);
+    }
+    // A second untouched, then 16 at a time every 16000 / 18 ms until nothing is left.
+    EXPECT_EQ(alphas.front(), 180);
+    EXPECT_EQ(alphas.size(), 12u);
+    EXPECT_EQ(alphas.back(), 4);
+    EXPECT_NEAR(static_cast<double>(lived), 1000 + 12 * 16000.0 / 18, 60);
+}
+
+TEST_F(TownFiguresTest, AnimalsChangeGaitThroughTheSequencesTheyHave) {
+    auto* dog = dynamic_cast<CStadttier*>(view->SpawnCreature(300 << 16, 300 << 16, 17, 1, 96));
+    ASSERT_NE(dog, nullptr);
+    const CCreatureVars* set = dog->GetAnimSet();
+    ASSERT_TRUE(dog->Has(set, 2) && dog->Has(set, 3) && dog->Has(set, 11));
+    EXPECT_FALSE(dog->Has(set, 13));
+    struct Case {
+        uint8_t playing, wanted, next;
+    };
+    // Without transition sequences of their own the gaits pass straight into each other.
+    for (Case k : {Case{2, 3, 3}, Case{2, 11, 11}, Case{3, 2, 2}, Case{3, 11, 11}, Case{11, 2, 2},
+                   Case{11, 3, 3}, Case{137, 2, 11}, Case{133, 11, 3}}) {
+        dog->currentCode = k.playing;
+        dog->queuedCode = k.playing;
+        dog->wantedGait = k.wanted;
+        EXPECT_EQ(dog->ChooseNextSequence(set), k.next) << int(k.playing) << " wanting " << int(k.wanted);
+    }
+    // Staying in the gait it wants leaves the queue alone.
+    dog->currentCode = dog->queuedCode = 11;
+    dog->wantedGait = 11;
+    EXPECT_EQ(dog->ChooseNextSequence(set), 11);
+}
+
+TEST_F(TownFiguresTest, FishFadeInAboutAnEighthAMillisecondAndFogWrapsRound) {
+    int32_t water = 0, wc = 0, wr = 0;
+    for (int32_t r = 0; r < view->GetRows() && !water; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !water; ++c)
+            if (view->GroundKind(c, r) == 14) water = 1, wc = c, wr = r;
+    ASSERT_TRUE(water);
+    int32_t x, y;
+    view->TileToScreen(wc, wr, x, y);
+    auto* fish = dynamic_cast<CFisch*>(view->SpawnCreature(x << 16, y << 16, 27, 1, 64));
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(fish->alpha, 0);
+    EXPECT_GE(fish->turnsLeft, 3);
+    EXPECT_LE(fish->turnsLeft, 5);
+    view->Creatures().elapsed = 20;
+    fish->Update();
+    EXPECT_GE(fish->alpha, 2);
+    EXPECT_LE(fish->alpha, 3);
+    // Leaving, it fades the same way and is gone at nothing.
+    fish->fadingIn = 0;
+    fish->alpha = 5;
+    view->Creatures().elapsed = 20;
+    bool alive = true;
+    for (int i = 0; i < 4 && alive; ++i)
+        alive = fish->Update();
+    EXPECT_FALSE(alive);
+
+    auto* fog = dynamic_cast<CNebelWolke*>(view->SpawnCreature(view->SceneWidth() - 1, 200, 28, 0, 0));
+    ASSERT_NE(fog, nullptr);
+    fog->x = view->SceneWidth() << 16;
+    view->Creatures().elapsed = 1000;
+    fog->Update();
+    const CreatureFrame& f = fog->GetAnimSet()->frames[0][0];
+    EXPECT_EQ(fog->x, -f.w * 65536) << "its right edge at the left border";
+}
+
+TEST_F(TownFiguresTest, SetsNamingOneTextureInAnotherCaseShareIt) {
+    uint32_t a = 0, b = 0;
+    ASSERT_TRUE(GetCreatureTexture("iso/lcr/poor0.png", a, 0, 0));
+    const size_t count = CreatureTextureCount();
+    ASSERT_TRUE(GetCreatureTexture("ISO/LCR/Poor0.PNG", b, 0, 0));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(CreatureTextureCount(), count);
+    uint32_t none = 7;
+    EXPECT_FALSE(GetCreatureTexture("iso/lcr/nothing.png", none, 0, 0));
+    EXPECT_EQ(none, 0u);
+    EXPECT_EQ(CreatureTextureCount(), count) << "a texture that does not load leaves no entry";
+}
+
+TEST_F(TownFiguresTest, CloudsDriftAroundTheWindsVelocityAndWrapRoundTheBattle) {
+    const uint32_t parameter = uint32_t(uint16_t(int16_t(-100))) | uint32_t(uint16_t(40)) << 16;
+    auto* cloud = dynamic_cast<CWolke*>(view->SpawnCreature(300, 200, 20, parameter, 0));
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->baseX, -100);
+    EXPECT_EQ(cloud->baseY, 40);
+    EXPECT_EQ(cloud->GetAnimSet()->parameter, 3) << "full detail takes the kind-3 clouds";
+    cloud->wrapW = 4552;
+    cloud->wrapH = 4042;
+    for (int i = 0; i < 200; ++i) {
+        view->Creatures().elapsed = 40;
+        cloud->Update();
+        EXPECT_LE(std::abs(cloud->vx - cloud->baseX), 32);
+        EXPECT_LE(std::abs(cloud->vy - cloud->baseY), 22);
+    }
+    // Drifting west past 0 it comes back at the far side.
+    cloud->x = 1 << 16;
+    view->Creatures().elapsed = 1000;
+    cloud->Update();
+    EXPECT_GT(cloud->IntX(), 4000);
+}
+
+TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
+    // An officials' path of three points on tile diagonals: 17 right per 11 down.
+    std::array<std::vector<CLightningView::NodePath>, 6> nodes;
+    const int32_t x0 = 400, y0 = 300;
+    nodes[3].push_back({{x0, y0}, {x0 + 68, y0 + 44}, {x0 + 136, y0}});
+    view->SetNodePaths(nodes);
+    auto* o = dynamic_cast<CBeamter*>(view->SpawnCreature(0, 0, 7, 0, 0));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->IntX(), x0);
+    EXPECT_EQ(o->heading, 96);
+    EXPECT_EQ(view->GetNextOfficialTime(), 0u);
+    bool alive = true, read = false;
+    int32_t farthest = x0;
+    for (int i = 0; i < 5000 && alive; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        alive = o->Update();
+        read = read || (o->currentCode & 31) == 4;
+        farthest = std::max(farthest, o->IntX());
+        EXPECT_EQ(o->heading % 64, 32) << "diagonals only";
+    }
+    EXPECT_FALSE(alive) << "back at the first point he leaves";
+    EXPECT_TRUE(read);
+    EXPECT_GE(farthest, x0 + 136);
+    EXPECT_EQ(view->GetNextOfficialTime(), g_FrameClock.frameTime + 60000);
+    view->OnCreatureFinished(o);
+}
+
+} // namespace
