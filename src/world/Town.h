@@ -365,6 +365,35 @@ public:
     void EnsurePoorForJobs();
     uint32_t ReduceWorkers(uint32_t n);
 
+    // ---- The town's own affairs (TownPlanning.cpp) ----
+    // The citizens' petition of the day and the building programme's step; the deciding
+    // machine posts what they decide as game commands.
+    void RaisePetitions();
+    void RunBuildingProgramme();
+    // Asks the council to extend the wall when the town has no room left for houses.
+    void RequestExtensionMeeting();
+    void PlanHouse(uint8_t type);
+    void RunPublicBuildingStep();
+    void RunDefenceStep();
+    // The council's orders for the defences.
+    void OrderBombardUpgrade();
+    bool OrderGateBombardAt(int32_t x, int32_t y);
+    void OrderPitchShoot();
+    void PlanGateDefences();
+    // The cell for the next well; false on a grid too small to search.
+    bool FindNextWellSite(uint32_t& x, uint32_t& y) const;
+    // The town sinks a mine of its own when its iron smelters' demand outgrows its mines.
+    void PlaceMine(uint32_t demand);
+    // The church goes back to the builders to be rebuilt larger.
+    void QueueChurchExtension();
+
+    // ---- Houses and tenants (TownHousing.cpp) ----
+    // Recounts the dwelling places of the town's and the kontors' houses and moves the citizens
+    // without a dwelling into free places, cheap rents first.
+    void UpdateHousing();
+    // Sets the stage of every house of the chain by how full its class is.
+    void UpdateHouseStages(uint16_t occupants[3], uint32_t head);
+
     // 1. Goods block.
     GoodsBlock goods{};
 

@@ -36,6 +36,10 @@ void CTown::HandOverBuilding(uint32_t entry, uint32_t newOwner, int32_t price, i
     if (!b) return;
     const uint32_t oldOwner = b->owner;
     const bool business = b->type <= kLastBusinessType;
+    // A merchant's building is kept in his kontor here; without one nothing can change hands,
+    // so nothing is paid either.
+    if (oldOwner < w.merchantCount && oldOwner != newOwner && !w.GetOrCreateKontor(oldOwner, index, false))
+        return;
     if (oldOwner < w.merchantCount) {
         CMerchant& m = w.merchants[oldOwner];
         AddSaturated(m.cash, payout);
