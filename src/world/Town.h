@@ -105,6 +105,26 @@ struct LoanEntry {
 };
 static_assert(sizeof(LoanEntry) == 6);
 
+// A loan as the bank shows it and the loan commands take it (16 bytes).
+struct LoanRecord {
+    uint32_t repayment; // at most 65000
+    uint8_t rate;       // tenths of a per cent a week
+    uint8_t standing;   // the borrower's career stage, or the citizen's standing
+    uint8_t firstName;
+    uint8_t familyName;
+    uint16_t amount;
+    uint8_t term; // weeks
+    uint8_t risk; // 0 none
+    uint8_t lender;   // merchant, 255 the bank
+    uint8_t borrower; // merchant, 255 a citizen
+    uint8_t town;
+    uint8_t kind; // low four bits 2, high four bits the slot (0..2 the bank's, 3..5 citizens')
+};
+static_assert(sizeof(LoanRecord) == 16);
+
+// Fills rate, repayment and risk of a citizen's loan request (the risk is a local draw).
+void ComputeLoanOffer(LoanRecord& record);
+
 // The four best candidates of a Lord Mayor election, slot 0 the best. An id is a merchant
 // index, or 252..255 for council member (~id) & 3.
 struct MayorCandidateList {
@@ -349,6 +369,20 @@ public:
     void FormGuardUnit(uint32_t type);
     uint8_t GetExpansionStage() const;
     void DisbandGuardUnit(uint32_t type);
+
+    // ---- Town services (TownServices.cpp) ----
+    // The traders' guild's entry fee for the merchant; 0 for no merchant.
+    int32_t GetGuildFee(uint32_t merchant) const;
+    // The bank's offers to the local player (0..3), -1 when he may not borrow this week, -2 with
+    // too little credit. `changed` is set when an output record differs from what it held.
+    int32_t GetLoanLimitForPlayer(LoanRecord out[3], bool& changed) const;
+    // The citizens' loan requests with the local player as lender (0..3).
+    int32_t ListLoanRequests(LoanRecord out[3], bool& changed) const;
+    // A guard unit lost in a siege, and one regained after it.
+    void LoseGuardUnit(uint32_t type);
+    void AddGuardUnit(uint32_t type);
+    // The good 0..19 the town's own businesses lack most, 31 when none.
+    uint32_t FindScarcestGood() const;
 
     // ---- Own businesses and production orders (TownBusiness.cpp, ProductionOrder.cpp) ----
     int32_t GetSmithyPrice(uint32_t item) const;
