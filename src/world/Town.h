@@ -302,6 +302,11 @@ public:
     void PlaceSceneObjects(uint32_t merchant) const;
     // Hands one chain's entries to the view; the index that ended the walk.
     uint32_t ShowBuildingChain(uint32_t head, bool underFire) const;
+    // The town index of the town's overland trade partner, 255 when none.
+    uint32_t GetOverlandPartner() const;
+    // A mask (x + y × width) of the defences the build menu's code points out: 0..49 and 51 the
+    // footprints of type code - 1, 50 the wall pieces beside gates, 52 and 53 the finished gates.
+    std::vector<uint8_t> BuildTypeOverlayMask(uint32_t code);
 
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();
