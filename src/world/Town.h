@@ -302,6 +302,8 @@ public:
     void PlaceSceneObjects(uint32_t merchant) const;
     // Hands one chain's entries to the view; the index that ended the walk.
     uint32_t ShowBuildingChain(uint32_t head, bool underFire) const;
+    // The market's stall sites, once the town has any building.
+    void ShowStallSites() const;
     // The town index of the town's overland trade partner, 255 when none.
     uint32_t GetOverlandPartner() const;
     // A mask (x + y × width) of the defences the build menu's code points out: 0..49 and 51 the

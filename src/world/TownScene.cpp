@@ -123,6 +123,13 @@ void MarkFootprint(std::vector<uint8_t>& mask, const CPlotMap& map, int32_t x, i
 }
 } // namespace
 
+void CTown::ShowStallSites() const {
+    if (buildingFlags == 0 || !IsShown(*this)) return;
+    CViewNotify& view = ViewNotify();
+    ForEachSite(*this, plotMap.stallSites,
+                [&](size_t, const PlotSite& s) { view.ShownBuildingPlaced(s.x, s.y, 22, 0, 255); });
+}
+
 uint32_t CTown::GetOverlandPartner() const {
     if (!(flags & kOverlandFlag)) return 255;
     const CWorld& w = g_World;

@@ -158,6 +158,24 @@ TEST_F(TownSceneHandOverTest, OverlayMasksPointOutTheDefences) {
     EXPECT_EQ(count(t.BuildTypeOverlayMask(0)), 0u);
 }
 
+TEST_F(TownSceneHandOverTest, StallSitesOnlyOnceTheTownHasABuilding) {
+    CTown& t = T();
+    view.shown = kTown;
+    t.plotMap.stallSites[0] = PlotSite{5, 6};
+    t.plotMap.stallSites[1] = PlotSite{7, 8};
+    t.plotMap.stallSites[2] = PlotSite{200, 8}; // ends the list
+    t.plotMap.stallSites[3] = PlotSite{9, 9};
+    t.buildingFlags = 0;
+    t.ShowStallSites();
+    EXPECT_TRUE(view.placed.empty());
+    t.buildingFlags = TB_MARKET_HALL;
+    t.ShowStallSites();
+    ASSERT_EQ(view.placed.size(), 2u);
+    EXPECT_EQ(view.placed[1].x, 7u);
+    EXPECT_EQ(view.placed[1].kind, 22u);
+    EXPECT_EQ(view.placed[1].owner, 255u);
+}
+
 TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheFlagAndARoute) {
     struct Case {
         uint8_t letter;
