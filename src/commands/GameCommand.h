@@ -523,24 +523,6 @@ inline GameCommand MakeReplaceBankruptCommand(uint8_t merchant) {
     return c;
 }
 
-// 41: a loan. A the amount paid out, B 0, then the u16 principal at 12, the term in weeks
-// (14), the loan kind (15), the lender (16, 255 the bank), the borrower (17), the town (18)
-// and the interest byte (19).
-inline GameCommand MakeGrantLoanCommand(uint32_t payout, uint16_t principal, uint8_t weeks, uint8_t kind,
-                                        uint8_t lender, uint8_t borrower, uint8_t town, uint8_t interest) {
-    GameCommand c;
-    c.type = CMD_GRANT_LOAN;
-    c.params[0] = payout;
-    c.SetU16(12, principal);
-    c.SetByte(14, weeks);
-    c.SetByte(15, kind);
-    c.SetByte(16, lender);
-    c.SetByte(17, borrower);
-    c.SetByte(18, town);
-    c.SetByte(19, interest);
-    return c;
-}
-
 // 40: a building goes to a house auction. A town, B owner, C cell x, D cell y.
 inline GameCommand MakeHouseAuctionOfferCommand(uint32_t town, uint32_t owner, uint32_t x, uint32_t y) {
     return command_detail::Make(CMD_HOUSE_AUCTION_OFFER, town, owner, x, y);

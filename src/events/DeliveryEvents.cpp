@@ -43,8 +43,10 @@ uint32_t NextQuarterStart(uint32_t due) {
     return (year + 1) * TICKS_PER_YEAR;
 }
 
+// The bank's test: a slot is free when its term or amount is 0. A drawn request may well name
+// standing 0 and first name 0, and a taken loan leaves the whole entry zeroed.
 bool LoanSlotEmpty(const LoanEntry& e) {
-    return e.standing == 0 && e.firstName == 0;
+    return e.term == 0 || e.amount == 0;
 }
 
 LoanEntry& LoanSlot(CTown& t, uint32_t slot) {

@@ -133,6 +133,8 @@ public:
     void AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>& out);
     // The house class (0..2) most wanted in one of the trader's kontor towns; false when none.
     bool AIChooseHouse(uint8_t& town, uint8_t& houseClass) const;
+    // Builds a house of the most wanted class on a plot beside the trader's own houses of it.
+    void AIBuildStep(uint16_t merchantIndex, std::vector<GameCommand>& out);
     // Every 31st step: restricted traders refit a ship, the others spread theirs over towns.
     void AIUpgradeShip();
     void AIAssignShips();

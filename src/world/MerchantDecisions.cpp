@@ -7,6 +7,8 @@
 #include "Rand.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
+#include "commands/handlers/ConstructionCommands.h"
+#include "commands/handlers/LoanCommands.h"
 #include "events/EventQueue.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -21,7 +23,8 @@ constexpr int32_t kLowCash = 5000;
 constexpr int32_t kBankruptCash = -50000;
 constexpr int32_t kEmergencyLoan = 50000;
 constexpr uint8_t kLoanWeeks = 12;
-constexpr uint8_t kLoanInterest = 240;
+// The loan command's slot byte: no request slot of the bank, the lender's level 0.
+constexpr uint8_t kNoRequestSlot = 15;
 constexpr uint8_t kBankLender = 255;
 constexpr uint8_t kHouseTypeFirst[3] = {21, 24, 27};
 
@@ -44,15 +47,6 @@ bool HasKontorIn(const CMerchant& m, uint32_t town) {
     bool found = false;
     ForEachKontor(m, [&](const CKontor& k) { found = found || k.town == town; });
     return found;
-}
-
-// The guild's fee for becoming a resident; the town services compute the same.
-int32_t GuildFee(const CMerchant& m, uint32_t town) {
-    int32_t base = m.homeTown == town ? 20000 : 30000;
-    int32_t r = m.GetTownReputationClamped(town);
-    int32_t discount = std::min(3000 * std::abs(r), 15000);
-    int32_t value = m.companyValue > 0 ? std::min((m.companyValue / 500) * 50, 60000) : 0;
-    return base - discount + value;
 }
 
 bool IsResident(const CMerchant& m, uint32_t town) {
@@ -87,12 +81,7 @@ uint32_t CMerchant::AIPlanStep(uint16_t merchantIndex, AIStepCounters& counters,
     const bool build = ++counters.build != 0;
     if (build) counters.build = 0;
     if (IsRestrictedTrader() || !IsHost()) return delay;
-    if (build) {
-        // The plot search for the chosen house comes with the plot placement; until then
-        // the choice is made and nothing is placed.
-        uint8_t town = 255, houseClass = 0;
-        (void)AIChooseHouse(town, houseClass);
-    }
+    if (build) AIBuildStep(merchantIndex, out);
     AIResidentStep(merchantIndex, out);
     return delay;
 }
@@ -130,8 +119,8 @@ void CMerchant::AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& ou
     const uint8_t i = static_cast<uint8_t>(merchantIndex);
     if (cash < kBankruptCash) {
         if (AIAuctionStep(merchantIndex, out) || g_EventQueue.HasHouseAtAuction(i))
-            out.push_back(MakeGrantLoanCommand(kEmergencyLoan, static_cast<uint16_t>(kEmergencyLoan),
-                                               kLoanWeeks, 0, kBankLender, i, homeTown, kLoanInterest));
+            out.push_back(MakeLoanCommand(kEmergencyLoan, 0, nullptr, static_cast<uint16_t>(kEmergencyLoan),
+                                          kLoanWeeks, 0, kBankLender, i, homeTown, kNoRequestSlot, 0));
         else
             out.push_back(MakeReplaceBankruptCommand(i));
         return;
@@ -139,9 +128,11 @@ void CMerchant::AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& ou
     const int32_t r = crt::rand();
     if (r % 30000 < -cash) AIAuctionStep(merchantIndex, out);
     const int32_t principal = 10000 - cash;
-    out.push_back(MakeGrantLoanCommand(static_cast<uint32_t>((principal / 8) * 7),
-                                       static_cast<uint16_t>(principal), kLoanWeeks, 0, kBankLender, i,
-                                       homeTown, kLoanInterest));
+    // A loan repays at least what was lent: the seven eighths of old would be a gift the loan
+    // command refuses.
+    const int32_t repayment = std::max((principal / 8) * 7, principal);
+    out.push_back(MakeLoanCommand(repayment, 0, nullptr, static_cast<uint16_t>(principal), kLoanWeeks, 0,
+                                  kBankLender, i, homeTown, kNoRequestSlot, 0));
 }
 
 bool CMerchant::AIAuctionStep(uint16_t merchantIndex, std::vector<GameCommand>& out) {
@@ -219,7 +210,7 @@ void CMerchant::AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>&
         }
     });
     if (bestTown == 255) return;
-    int32_t fee = GuildFee(*this, bestTown);
+    const int32_t fee = w.towns[bestTown].GetGuildFee(merchantIndex);
     if (cash / 4 >= fee)
         out.push_back(MakeJoinGuildCommand(merchantIndex, bestTown, static_cast<uint32_t>(fee / 2)));
 }
@@ -255,6 +246,31 @@ bool CMerchant::AIChooseHouse(uint8_t& town, uint8_t& houseClass) const {
         }
     });
     return found;
+}
+
+void CMerchant::AIBuildStep(uint16_t merchantIndex, std::vector<GameCommand>& out) {
+    CWorld& w = g_World;
+    uint8_t town = 255, houseClass = 0;
+    if (!AIChooseHouse(town, houseClass) || town >= w.townCount) return;
+    const CTown& t = w.towns[town];
+    const uint8_t type = kHouseTypeFirst[houseClass];
+    auto ofClass = [&](const BuildingEntry& b) { return b.type >= type && b.type < type + 3; };
+    // Beside the trader's own house of the class, else the town's, else at the market square.
+    int32_t sx = -1, sy = -1;
+    auto search = [&](uint32_t head) {
+        uint32_t steps = 0;
+        for (uint32_t e = head; sx < 0 && e < t.buildingCount && steps++ < t.buildingCount;
+             e = t.buildings[e].next)
+            if (ofClass(t.buildings[e])) sx = t.buildings[e].x, sy = t.buildings[e].y;
+    };
+    if (const CKontor* k = w.GetOrCreateKontor(merchantIndex, town, false)) search(k->firstHouse);
+    search(t.townBuildingsHead);
+    if (sx < 0) sx = t.plotMap.marketSquare.x, sy = t.plotMap.marketSquare.y;
+    const uint8_t orientation = t.houseOrientationBalance > 0 ? 224 : 32;
+    uint32_t x = static_cast<uint32_t>(sx), y = static_cast<uint32_t>(sy);
+    if (!t.plotMap.FindPlot(x, y, type, orientation, (t.flags & TOWN_BESIEGED_LAND) ? 1 : 0)) return;
+    out.push_back(MakeConstructCommand(false, static_cast<uint8_t>(merchantIndex), town,
+                                       static_cast<uint8_t>(x), static_cast<uint8_t>(y), type, orientation));
 }
 
 void CMerchant::AIBalanceReputationFactor() {

@@ -105,6 +105,26 @@ struct LoanEntry {
 };
 static_assert(sizeof(LoanEntry) == 6);
 
+// A loan as the bank shows it and the loan commands take it (16 bytes).
+struct LoanRecord {
+    uint32_t repayment; // at most 65000
+    uint8_t rate;       // tenths of a per cent a week
+    uint8_t standing;   // the borrower's career stage, or the citizen's standing
+    uint8_t firstName;
+    uint8_t familyName;
+    uint16_t amount;
+    uint8_t term; // weeks
+    uint8_t risk; // 0 none
+    uint8_t lender;   // merchant, 255 the bank
+    uint8_t borrower; // merchant, 255 a citizen
+    uint8_t town;
+    uint8_t kind; // low four bits 2, high four bits the slot (0..2 the bank's, 3..5 citizens')
+};
+static_assert(sizeof(LoanRecord) == 16);
+
+// Fills rate, repayment and risk of a citizen's loan request (the risk is a local draw).
+void ComputeLoanOffer(LoanRecord& record);
+
 // The four best candidates of a Lord Mayor election, slot 0 the best. An id is a merchant
 // index, or 252..255 for council member (~id) & 3.
 struct MayorCandidateList {
@@ -284,6 +304,13 @@ public:
     void PlaceSceneObjects(uint32_t merchant) const;
     // Hands one chain's entries to the view; the index that ended the walk.
     uint32_t ShowBuildingChain(uint32_t head, bool underFire) const;
+    // The market's stall sites, once the town has any building.
+    void ShowStallSites() const;
+    // The town index of the town's overland trade partner, 255 when none.
+    uint32_t GetOverlandPartner() const;
+    // A mask (x + y × width) of the defences the build menu's code points out: 0..49 and 51 the
+    // footprints of type code - 1, 50 the wall pieces beside gates, 52 and 53 the finished gates.
+    std::vector<uint8_t> BuildTypeOverlayMask(uint32_t code);
 
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();
@@ -352,6 +379,20 @@ public:
     uint8_t GetExpansionStage() const;
     void DisbandGuardUnit(uint32_t type);
 
+    // ---- Town services (TownServices.cpp) ----
+    // The traders' guild's entry fee for the merchant; 0 for no merchant.
+    int32_t GetGuildFee(uint32_t merchant) const;
+    // The bank's offers to the local player (0..3), -1 when he may not borrow this week, -2 with
+    // too little credit. `changed` is set when an output record differs from what it held.
+    int32_t GetLoanLimitForPlayer(LoanRecord out[3], bool& changed) const;
+    // The citizens' loan requests with the local player as lender (0..3).
+    int32_t ListLoanRequests(LoanRecord out[3], bool& changed) const;
+    // A guard unit lost in a siege, and one regained after it.
+    void LoseGuardUnit(uint32_t type);
+    void AddGuardUnit(uint32_t type);
+    // The good 0..19 the town's own businesses lack most, 31 when none.
+    uint32_t FindScarcestGood() const;
+
     // ---- Own businesses and production orders (TownBusiness.cpp, ProductionOrder.cpp) ----
     int32_t GetSmithyPrice(uint32_t item) const;
     void AddProductionOrder(uint8_t business);
@@ -366,6 +407,35 @@ public:
     void HireWorkers();
     void EnsurePoorForJobs();
     uint32_t ReduceWorkers(uint32_t n);
+
+    // ---- The town's own affairs (TownPlanning.cpp) ----
+    // The citizens' petition of the day and the building programme's step; the deciding
+    // machine posts what they decide as game commands.
+    void RaisePetitions();
+    void RunBuildingProgramme();
+    // Asks the council to extend the wall when the town has no room left for houses.
+    void RequestExtensionMeeting();
+    void PlanHouse(uint8_t type);
+    void RunPublicBuildingStep();
+    void RunDefenceStep();
+    // The council's orders for the defences.
+    void OrderBombardUpgrade();
+    bool OrderGateBombardAt(int32_t x, int32_t y);
+    void OrderPitchShoot();
+    void PlanGateDefences();
+    // The cell for the next well; false on a grid too small to search.
+    bool FindNextWellSite(uint32_t& x, uint32_t& y) const;
+    // The town sinks a mine of its own when its iron smelters' demand outgrows its mines.
+    void PlaceMine(uint32_t demand);
+    // The church goes back to the builders to be rebuilt larger.
+    void QueueChurchExtension();
+
+    // ---- Houses and tenants (TownHousing.cpp) ----
+    // Recounts the dwelling places of the town's and the kontors' houses and moves the citizens
+    // without a dwelling into free places, cheap rents first.
+    void UpdateHousing();
+    // Sets the stage of every house of the chain by how full its class is.
+    void UpdateHouseStages(uint16_t occupants[3], uint32_t head);
 
     // 1. Goods block.
     GoodsBlock goods{};

@@ -216,3 +216,23 @@ bool TownChurch::DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, 
     }
     return covered;
 }
+
+uint32_t TownChurch::GetPoorFundLevel(uint32_t leagueLevel) const {
+    const int64_t step = (static_cast<int64_t>(leagueLevel) + 1) * 2000;
+    const int64_t v = (std::max<int64_t>(poorFund, 0) + step / 2) / step;
+    return static_cast<uint32_t>(std::min<int64_t>(v, 5));
+}
+
+uint32_t TownChurch::GetExtensionState(const CTown& town, uint32_t leagueLevel) const {
+    if (level > 2) return 5;
+    if (daysSinceLevel <= 100) return 4;
+    const int32_t target = GetLevelTarget(level, leagueLevel);
+    if (extensionFund >= target) return 3;
+    bool building = false;
+    for (uint32_t e = town.constructionQueueHead, steps = 0; e < town.buildingCount && steps < town.buildingCount;
+         e = town.buildings[e].next, ++steps)
+        if (town.buildings[e].type == 31) building = true;
+    if (building) return 4;
+    if (target <= 0) return 0;
+    return static_cast<uint32_t>(std::clamp<int64_t>(static_cast<int64_t>(extensionFund) * 3 / target, 0, 2));
+}

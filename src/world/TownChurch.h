@@ -26,6 +26,10 @@ struct TownChurch {
     // Returns true when a level was completed today (the church then goes back into the construction queue).
     bool DailyUpdate(CTown& town, uint32_t leagueLevel);
 
+    // The poor fund in steps of the league's size, 0..5, as the church screen shows it.
+    uint32_t GetPoorFundLevel(uint32_t leagueLevel) const;
+    // 5 all built, 4 resting after a level or being built, 3 funded, else the funding stage 0..2.
+    uint32_t GetExtensionState(const CTown& town, uint32_t leagueLevel) const;
     // Highest the poor fund may hold with the league level.
     static int32_t GetPoorFundCap(uint32_t leagueLevel);
     // The gifts of a merchant to this church (`town` is the church's town). A gift that cannot

@@ -119,8 +119,9 @@ void Complete(CTown& t, uint16_t i, bool atOnce) {
         FreeFinished(t, i);
     } else if (type == 3 || (type >= 31 && type <= 45) || type == 47 ||
                (type >= kFirstHouseType && type <= kLastHouseType)) {
-        // Town houses change the dwelling places, which the town's day recounts.
         PushOnChain(t, t.townBuildingsHead, i);
+        // A new town house gives its dwelling places at once.
+        if (!atOnce && type >= kFirstHouseType && type <= kLastHouseType) t.UpdateHousing();
     } else if ((type >= kFirstDefenceType && type <= 51) || (type >= kWallPieceType && type <= 56)) {
         PushOnChain(t, t.defencesHead, i);
     } else if (type == 52 || type == 53) {

@@ -127,7 +127,9 @@ void CTown::DailyUpdate(uint32_t dayOfYearValue) {
     SnapshotStock();
 
     // 10. The kontors' production recount (their iron smelters' mines are placed by the town).
-    ForEachKontor(*this, [](CKontor& k) { k.RecountProduction(); });
+    uint32_t smelterWorkers = 0;
+    ForEachKontor(*this, [&](CKontor& k) { smelterWorkers += k.RecountProduction(); });
+    if (smelterWorkers > 0) PlaceMine(smelterWorkers);
 
     // 11. Roads, every sixteenth day.
     if ((index & 15) == (g_World.dayOfYear & 15)) plotMap.CountRoads(roadCells, pavedRoads);
@@ -145,19 +147,26 @@ void CTown::DailyUpdate(uint32_t dayOfYearValue) {
 
     // 15.-18.
     MigrateClasses();
+    UpdateHousing();
     if (!(flags & TOWN_BESIEGED_LAND)) UpdateBeggars();
     ComputeThresholds((buildingFlags & TB_MARKET_OPEN) != 0);
     flags =
         (flags & ~static_cast<uint32_t>(TOWN_SHORTAGE_MASK)) | (ComputeShortageReport() & TOWN_SHORTAGE_MASK);
 
     // 19. Church, stock decay.
-    church.DailyUpdate(*this, g_World.leagueLevel);
+    if (church.DailyUpdate(*this, g_World.leagueLevel)) QueueChurchExtension();
     TavernDailyUpdate();
     if (!(flags & TOWN_BESIEGED_LAND) && buildingFlags > 512) DecayStocks();
 
     // 20. A town without a merchant Lord Mayor holds its treasury within bounds.
     if (IsLordMayorHuman()) return;
     if (!IsLordMayorMerchant()) ClampTreasury();
+
+    // 21. Only the machine that decides for all peers, and only in a game that began at its start.
+    if (g_World.startedWithDate == 0 && g_Session.localPlayerId == 0) {
+        RaisePetitions();
+        RunBuildingProgramme();
+    }
 }
 
 void CTown::EnsurePoorForJobs() {
@@ -203,7 +212,7 @@ void CTown::UpdateSatisfaction() {
             d += std::clamp(productionInside * 4 / static_cast<int32_t>(productionTotal), 0, 4);
         const int32_t v = cannonCount + (IsValidShip(hiredShip) ? 3 : 0);
         d += std::min(4, v / 3);
-        // The defences' recount belongs to the town's defences; a strength of 0 adds nothing here.
+        if (defenceStrength == 0) RecountAllDefences();
         if (defenceStrength > 0) {
             const int32_t walls = (guardUnits[1] + guardUnits[2] + guardUnits[3]) * 50 / defenceStrength;
             d += walls <= 3 ? walls : 4;

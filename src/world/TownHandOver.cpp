@@ -5,6 +5,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/TownConstructionSupport.h"
 #include "world/World.h"
 
 namespace {
@@ -36,6 +37,10 @@ void CTown::HandOverBuilding(uint32_t entry, uint32_t newOwner, int32_t price, i
     if (!b) return;
     const uint32_t oldOwner = b->owner;
     const bool business = b->type <= kLastBusinessType;
+    // A merchant's building is kept in his kontor here; without one nothing can change hands,
+    // so nothing is paid either.
+    if (oldOwner < w.merchantCount && oldOwner != newOwner && !w.GetOrCreateKontor(oldOwner, index, false))
+        return;
     if (oldOwner < w.merchantCount) {
         CMerchant& m = w.merchants[oldOwner];
         AddSaturated(m.cash, payout);
@@ -71,4 +76,13 @@ void CTown::HandOverBuilding(uint32_t entry, uint32_t newOwner, int32_t price, i
     newHead = static_cast<uint16_t>(entry);
     if (oldKontor) oldKontor->RecountBuildings();
     if (newKontor) newKontor->RecountBuildings();
+    if (construction::IsShown(*this)) {
+        if (oldKontor) ShowBuildingChain(oldKontor->firstBusiness, false);
+        const BuildingEntry& e = buildings[entry];
+        construction::ShowPlaced(*this, e, construction::SceneKind(*this, e),
+                                 construction::SceneValue(*this, e));
+        if (e.work != 0 && e.type < kBuildingTypeCount)
+            construction::ShowProgress(*this, e, kBuildingTypes[e.type].work - e.work,
+                                       kBuildingTypes[e.type].work);
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/Kontor.h"
+#include "world/PlotGeometry.h"
 #include "world/TownConstructionSupport.h"
 #include "world/ViewNotify.h"
 
@@ -94,4 +95,101 @@ void CTown::PlaceSceneObjects(uint32_t merchant) const {
                 view.ShownBuildingPlaced(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 23,
                                          (x + 1) * (y + 1) - 1, 255);
     view.ShownTownChanged();
+}
+
+namespace {
+// Overland trade routes between two towns by letter code, with the two values the overland
+// trade reads.
+struct OverlandRoute {
+    uint8_t letterA;
+    uint8_t letterB;
+    uint8_t third;
+    uint8_t fourth;
+};
+constexpr OverlandRoute kOverlandRoutes[7] = {{3, 4, 80, 32},   {9, 10, 130, 52},  {11, 13, 30, 12},
+                                              {12, 14, 40, 16}, {28, 31, 120, 48}, {36, 37, 60, 24},
+                                              {38, 39, 90, 36}};
+constexpr uint32_t kOverlandFlag = 0x8000;
+
+// Marks the 2 x 2 footprint of a defence piece anchored at (x, y) in a width-wide mask.
+void MarkFootprint(std::vector<uint8_t>& mask, const CPlotMap& map, int32_t x, int32_t y) {
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c) {
+            const PlotCell p = PlotStep(x, y, c, r);
+            if (p.x >= 0 && p.y >= 0 && p.x < map.width && p.y < map.height)
+                mask[static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * static_cast<size_t>(map.width)] =
+                    1;
+        }
+}
+} // namespace
+
+void CTown::ShowStallSites() const {
+    if (buildingFlags == 0 || !IsShown(*this)) return;
+    CViewNotify& view = ViewNotify();
+    ForEachSite(*this, plotMap.stallSites,
+                [&](size_t, const PlotSite& s) { view.ShownBuildingPlaced(s.x, s.y, 22, 0, 255); });
+}
+
+uint32_t CTown::GetOverlandPartner() const {
+    if (!(flags & kOverlandFlag)) return 255;
+    const CWorld& w = g_World;
+    for (const OverlandRoute& r : kOverlandRoutes) {
+        if (r.letterA != letter && r.letterB != letter) continue;
+        const uint8_t partner = r.letterA == letter ? r.letterB : r.letterA;
+        for (uint32_t t = 0; t < w.townCount && t < MAX_TOWNS; ++t)
+            if (w.townLetters[t] == partner) return t;
+        return 255;
+    }
+    return 255;
+}
+
+std::vector<uint8_t> CTown::BuildTypeOverlayMask(uint32_t code) {
+    const int32_t width = std::max(plotMap.width, 0), height = std::max(plotMap.height, 0);
+    std::vector<uint8_t> mask(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    if (mask.empty()) return mask;
+    if (code <= 49 || code == 51) {
+        ForEachInChain(*this, defencesHead, [&](uint16_t, const BuildingEntry& b) {
+            if (b.type + 1u == code) MarkFootprint(mask, plotMap, b.x, b.y);
+            return true;
+        });
+    } else if (code == 50) {
+        // The wall pieces at both ends of every gate, each candidate cell used once.
+        std::vector<PlotCell> ends;
+        ForEachInChain(*this, defencesHead, [&](uint16_t, const BuildingEntry& b) {
+            if (b.type == 52 || b.type == 55) {
+                ends.push_back({b.x - 1, b.y + 2});
+                ends.push_back({b.x + 3, b.y - 6});
+            } else if (b.type == 53 || b.type == 56) {
+                ends.push_back({b.x + 1, b.y + 2});
+                ends.push_back({b.x - 3, b.y - 6});
+            }
+            return true;
+        });
+        for (PlotCell& end : ends) {
+            ForEachInChain(*this, defencesHead, [&](uint16_t, const BuildingEntry& b) {
+                if (b.type != kWallPieceType || b.x != end.x || b.y != end.y) return true;
+                MarkFootprint(mask, plotMap, b.x, b.y);
+                end.x = -1000;
+                return false;
+            });
+        }
+        plotMap.changed = 0;
+    } else if (code == 52 || code == 53) {
+        // Every finished gate shows its 2 x 6 footprint.
+        ForEachInChain(*this, defencesHead, [&](uint16_t, const BuildingEntry& b) {
+            if (b.work != 0 || (b.type != 55 && b.type != 56)) return true;
+            const bool upRight = b.type == 55;
+            PlotCell c = upRight ? PlotCell{b.x - 1, b.y} : PlotCell{b.x + 1, b.y};
+            for (int32_t i = 0; i < 6; ++i) {
+                for (const PlotCell p : {c, PlotCell{c.x + (upRight ? 1 : -1), c.y}}) {
+                    if (p.x >= 0 && p.y >= 0 && p.x < width && p.y < height)
+                        mask[static_cast<size_t>(p.x) +
+                             static_cast<size_t>(p.y) * static_cast<size_t>(width)] = 1;
+                }
+                c = upRight ? PlotUpRight(c) : PlotUpLeft(c);
+            }
+            return true;
+        });
+    }
+    return mask;
 }

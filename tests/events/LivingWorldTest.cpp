@@ -28,6 +28,8 @@
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "world/NameLists.h"
+#include "world/Kontor.h"
+#include "world/Town.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
@@ -51,6 +53,8 @@ struct RunResult {
     std::map<uint32_t, uint32_t> events;
     std::map<uint32_t, uint32_t> commands;
     std::map<uint32_t, uint32_t> letters;
+    // Petitions and extension requests posted, by town and issue.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> petitions;
     bool roundTrips = true;
 };
 
@@ -73,6 +77,59 @@ std::map<uint16_t, std::pair<uint32_t, uint16_t>> ActiveEvents() {
          s = q.GetEvent(s)->next)
         out[s] = {q.GetEvent(s)->due, q.GetEvent(s)->type};
     return out;
+}
+
+// Dwelling places of the finished houses of a chain, by class, and the number of such houses.
+void CountHouses(const CTown& t, uint32_t head, uint32_t places[3], uint32_t houses[3]) {
+    for (uint32_t e = head, steps = 0; e < t.buildingCount && steps < t.buildingCount;
+         e = t.buildings[e].next, ++steps) {
+        const BuildingEntry& b = t.buildings[e];
+        if (b.type < 21 || b.type > 29) continue;
+        const uint32_t c = (b.type - 21u) / 3u;
+        places[c] += c == 0 ? 80 : c == 1 ? 140 : 280;
+        ++houses[c];
+    }
+}
+
+uint32_t CountType(const CTown& t, uint32_t head, uint8_t low, uint8_t high) {
+    uint32_t n = 0;
+    for (uint32_t e = head, steps = 0; e < t.buildingCount && steps < t.buildingCount;
+         e = t.buildings[e].next, ++steps)
+        n += t.buildings[e].type >= low && t.buildings[e].type <= high;
+    return n;
+}
+
+// What every town made of itself: citizens, houses by class and owner against the dwelling
+// places, petitions, public buildings and defences.
+void PrintTowns(const RunResult& r) {
+    const CWorld& w = g_World;
+    std::printf("  town  citizens r/w/p/b          housing r/w/p     town houses  merchants' houses"
+                "  petitions wall/guard/tax  buildings  defences wall/gate/bomb/cann  wells mines church\n");
+    for (uint32_t i = 0; i < w.townCount; ++i) {
+        const CTown& t = w.towns[i];
+        uint32_t townPlaces[3] = {}, townHouses[3] = {}, merchantPlaces[3] = {}, merchantHouses[3] = {};
+        CountHouses(t, t.townBuildingsHead, townPlaces, townHouses);
+        for (uint32_t k = t.kontorChainHead, steps = 0; k < w.kontorCapacity && steps < w.kontorCapacity;
+             k = w.kontors[k].nextInTown, ++steps)
+            CountHouses(t, w.kontors[k].firstHouse, merchantPlaces, merchantHouses);
+        auto petitions = [&](uint32_t issue) {
+            const auto it = r.petitions.find({i, issue});
+            return it == r.petitions.end() ? 0u : it->second;
+        };
+        std::printf("  %4u  %5d %4d %4d %5d %4d  %5u/%5u/%5u  %3u/%3u/%3u  %3u/%3u/%3u  %3u/%3u/%3u"
+                    "                     %06x  %4u/%3u/%3u/%3u  %3u %3u %u\n",
+                    i, t.population, t.classes[0], t.classes[1], t.classes[2], t.classes[3], t.housing[0],
+                    t.housing[1], t.housing[2], townHouses[0], townHouses[1], townHouses[2],
+                    merchantHouses[0], merchantHouses[1], merchantHouses[2], petitions(1), petitions(2),
+                    petitions(3), t.buildingFlags, CountType(t, t.defencesHead, 54, 54),
+                    CountType(t, t.defencesHead, 52, 56) - CountType(t, t.defencesHead, 54, 54),
+                    CountType(t, t.defencesHead, 48, 48) + CountType(t, t.defencesHead, 50, 50),
+                    CountType(t, t.defencesHead, 49, 49) + CountType(t, t.defencesHead, 51, 51), t.wellCount,
+                    CountType(t, t.townBuildingsHead, 47, 47), t.church.level);
+        // The day's recount left the dwelling places of every house standing.
+        for (uint32_t c = 0; c < 3; ++c)
+            EXPECT_EQ(t.housing[c], townPlaces[c] + merchantPlaces[c]) << "town " << i << " class " << c;
+    }
 }
 
 class LivingWorldTest : public ::testing::Test {
@@ -119,6 +176,7 @@ protected:
             for (GameCommand& c : posted) {
                 if (c.type > CMD_LAST_GAME_COMMAND) continue;
                 ++r.commands[c.type];
+                if (c.type == CMD_COUNCIL_MATTER) ++r.petitions[{c.GetByte(12), c.GetByte(13)}];
                 c.Execute();
             }
         }
@@ -188,6 +246,7 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     std::printf("  letter   count\n");
     for (const auto& [type, n] : first.letters)
         std::printf("  %7u  %u\n", type, n);
+    PrintTowns(first);
     EXPECT_TRUE(first.roundTrips);
     // The computer merchants and the control step act: commands flow without any player.
     EXPECT_GT(first.commands.size(), 3u);

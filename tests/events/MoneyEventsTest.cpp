@@ -150,6 +150,35 @@ TEST_F(MoneyEventsTest, LoanRequestsFillEmptySlotsOnTheHostOnly) {
     EXPECT_EQ(g_EventQueue.GetEvent(slot)->U8(8), 0);
 }
 
+TEST_F(MoneyEventsTest, LoanSlotIsFreeByTermOrAmountAlone) {
+    for (int m = 0; m < 3; ++m)
+        g_World.AddMerchant(0, 1, 0, 0);
+    // Every slot of every town holds an offer of a borrower of standing 0 with first name 0.
+    for (uint32_t t = 0; t < g_World.townCount; ++t) {
+        for (LoanEntry& e : g_World.towns[t].bankOffers)
+            e = LoanEntry{0, 0, 0, 10, 5000};
+        for (LoanEntry& e : g_World.towns[t].loanRequests)
+            e = LoanEntry{0, 0, 0, 10, 5000};
+    }
+    uint16_t slot = EVENT_NONE;
+    g_EventQueue.Schedule(g_World.tick, EREIGNIS_KREDITUPDATER, &slot);
+    g_EventQueue.Dispatch(g_World.tick);
+    EXPECT_EQ(g_Session.outgoing.count, 0u);
+    // A loan taken zeroes its slot, which the next round fills again.
+    g_World.towns[kTown].loanRequests[1] = LoanEntry{0, 0, 0, 0, 0};
+    g_World.tick = g_EventQueue.GetEvent(slot)->due;
+    g_EventQueue.Dispatch(g_World.tick);
+    // Only that slot is asked for, however often the round comes by the town.
+    ASSERT_GT(g_Session.outgoing.count, 0u);
+    for (uint32_t i = 0; i < g_Session.outgoing.count; ++i) {
+        EXPECT_EQ(g_Session.outgoing.commands[i].params[3], kTown | (4u << 8));
+        g_Session.outgoing.commands[i].Execute();
+    }
+    g_Session.outgoing.Init();
+    EXPECT_NE(g_World.towns[kTown].loanRequests[1].amount, 0);
+    EXPECT_NE(g_World.towns[kTown].loanRequests[1].term, 0);
+}
+
 TEST_F(MoneyEventsTest, AShipyardWeekBooksTheWorkAndRaisesLevels) {
     CTown& t = g_World.towns[kTown];
     t.buildLevel[0] = 0;

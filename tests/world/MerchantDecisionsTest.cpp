@@ -81,8 +81,10 @@ TEST_F(MerchantDecisionsTest, ShortOfCashTheTraderBorrows) {
     ASSERT_EQ(out.size(), 1u);
     const GameCommand& c = out[0];
     EXPECT_EQ(c.type, CMD_GRANT_LOAN);
-    EXPECT_EQ(c.params[0], 5250u);
-    EXPECT_EQ(c.params[1], 0u);
+    // The trader repays what it borrowed: a loan repaying less would be refused.
+    EXPECT_EQ(c.params[0], 6000u);
+    EXPECT_EQ(c.GetByte(8), 0);
+    EXPECT_EQ(c.GetByte(9), 255);
     EXPECT_EQ(c.GetU16(12), 6000);
     EXPECT_EQ(c.GetByte(14), 12);
     EXPECT_EQ(c.GetByte(15), 0);
@@ -92,6 +94,10 @@ TEST_F(MerchantDecisionsTest, ShortOfCashTheTraderBorrows) {
     EXPECT_EQ(c.GetByte(19), 240);
     // The loan is only decided: nothing changed yet.
     EXPECT_EQ(T().cash, 4000);
+    // Carried out, it pays the trader the principal.
+    GameCommand executed = c;
+    executed.Execute();
+    EXPECT_EQ(T().cash, 10000);
 }
 
 TEST_F(MerchantDecisionsTest, OnlyTheHostDecides) {

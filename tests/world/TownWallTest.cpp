@@ -162,14 +162,14 @@ CPlotMap LoadShippedPlan(unsigned n) {
     return map;
 }
 
-TEST(TownWallPlansTest, ShippedPlansTraceBothStagesFromWaterToWater) {
+TEST(TownWallPlansTest, ShippedPlansTraceEveryStageFromWaterToWater) {
     for (unsigned n : {0u, 1u, 19u}) {
         CPlotMap map = LoadShippedPlan(n);
         ASSERT_TRUE(map.HasGrid()) << n;
         const struct {
             uint32_t stage;
             uint32_t pieces;
-        } stages[] = {{0, 40}, {1, 52}};
+        } stages[] = {{0, 40}, {1, 52}, {2, 68}};
         for (const auto& s : stages) {
             WallPieceList list;
             map.TraceWallStage(s.stage, list);
@@ -183,6 +183,37 @@ TEST(TownWallPlansTest, ShippedPlansTraceBothStagesFromWaterToWater) {
                 const uint8_t cell = map.cells[static_cast<size_t>(map.CellIndex(p.x, p.y))];
                 EXPECT_EQ(cell, p.kind == 54 ? 10 : 7) << "plan " << n << " piece " << i;
             }
+        }
+    }
+}
+
+TEST(TownWallPlansTest, EveryShippedPlanHasItsStagesAWellAMineAndHousePlots) {
+    for (unsigned n = 0; n < 20; ++n) {
+        SCOPED_TRACE(n);
+        CPlotMap map = LoadShippedPlan(n);
+        ASSERT_TRUE(map.HasGrid());
+        for (uint32_t stage = 0; stage < 3; ++stage) {
+            EXPECT_TRUE(map.IsWallStageStartInside(stage)) << stage;
+            WallPieceList list;
+            map.TraceWallStage(stage, list);
+            EXPECT_GT(list.count, 0u) << stage;
+            EXPECT_EQ(list.gateCount, 1u) << stage;
+        }
+        EXPECT_FALSE(map.IsWallStageStartInside(3));
+        uint32_t x = 0, y = 0, variant = 0;
+        map.FindMineSite(x, y, variant);
+        EXPECT_TRUE(map.IsInGrid(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+        // A well lands on the open square: a cell with open-square neighbours on a diagonal.
+        x = map.marketSquare.x;
+        y = map.marketSquare.y + 3;
+        map.FindLandingCell(x, y);
+        EXPECT_EQ(
+            map.cells[static_cast<size_t>(map.CellIndex(static_cast<int32_t>(x), static_cast<int32_t>(y)))],
+            132);
+        for (uint32_t type : {21u, 24u, 27u}) {
+            x = map.marketSquare.x;
+            y = map.marketSquare.y;
+            EXPECT_TRUE(map.FindPlot(x, y, type, 32, 1)) << type;
         }
     }
 }

@@ -1,6 +1,8 @@
-// Writes the town-square plans iso/towns/stadtplatzNN.tow: a harbour town on a 48 x 96 cell grid,
-// its market square and public building sites inside a wall that meets the water on both ends, a
-// wider wall path for the first expansion, and free ground with its footprint fit bits.
+// Writes the town-square plans iso/towns/stadtplatzNN.tow: a harbour town on a 64 x 128 cell grid,
+// its market square and public building sites inside a wall that meets the water on both ends,
+// wider wall paths for the first two expansions with farmland between and beyond them, and free
+// ground with its footprint fit bits. A fourth wall stage would leave no room for farms outside
+// the wall on this grid; the plans have three.
 //
 // The plan is laid out in the grid's two diagonal axes: u counts up-right steps and v up-left
 // steps from the grid's centre, so footprints and wall lines are plain rectangles and lines in
@@ -15,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 48;
-constexpr int kHeight = 96;
-constexpr int kHalf = 23; // u and v run over -23..23
+constexpr int kWidth = 64;
+constexpr int kHeight = 128;
+constexpr int kHalf = 31; // u and v run over -31..31
 
 // Ground codes of the plan.
 enum : uint8_t {
@@ -179,12 +181,13 @@ std::vector<uint8_t> MakePlan(unsigned number) {
     auto mu = [&](int u, int cols) { return mirrored ? -1 - (u + cols - 1) : u; };
 
     // Water and quay.
-    plan.Fill(-kHalf, 20, 2 * kHalf + 1, 4, kWater);
+    plan.Fill(-kHalf, 20, 2 * kHalf + 1, kHalf - 19, kWater);
     plan.Fill(-10, 16, 21, 4, kSquare);
 
-    // Walls: stage 0 closes the town now; stage 1 is the first expansion.
+    // Walls: stage 0 closes the town now; stages 1 and 2 are the expansions.
     WallPath(plan, 11, true);
     WallPath(plan, 17, false);
+    WallPath(plan, 25, false);
 
     // Roads: the main road from the land through both gates to the quay, a cross road inside.
     for (int v = -kHalf; v <= 15; ++v)
@@ -228,6 +231,7 @@ std::vector<uint8_t> MakePlan(unsigned number) {
 
     Margins(plan, 11);
     Margins(plan, 17);
+    Margins(plan, 25);
 
     std::vector<uint8_t> cells = plan.m_cells;
     const Cell market = ToCell(-1, 6);
@@ -250,10 +254,11 @@ std::vector<uint8_t> MakePlan(unsigned number) {
     };
     put32(kWidth);
     put32(kHeight);
-    // Wall stage starts: both paths begin at the water on the left.
+    // Wall stage starts: every path begins at the water on the left.
     pair(-11, 19);
     pair(-17, 19);
-    none(2);
+    pair(-25, 19);
+    none(1);
     // Site markers on the quay.
     pair(-3, 18);
     pair(2, 18);

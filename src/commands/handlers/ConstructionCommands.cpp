@@ -131,6 +131,14 @@ GameCommand MakeConstructCommand(bool byCellCode, uint8_t merchant, uint8_t town
     return c;
 }
 
+GameCommand MakePlanWallStageCommand(uint32_t stage, uint32_t town) {
+    return command_detail::Make(CMD_PLACE_BUILDING, stage, town);
+}
+
+GameCommand MakeNextWallPieceCommand(uint32_t builder, uint32_t town, bool gate) {
+    return command_detail::Make(CMD_START_NEXT_CONSTRUCTION, builder, town, gate ? 1u : 0u);
+}
+
 GameCommand MakeDemolishCommand(uint32_t town, uint32_t merchant, uint32_t x, uint32_t y) {
     return command_detail::Make(CMD_DEMOLISH_BUILDING, town, merchant, x, y);
 }

@@ -21,5 +21,9 @@ void ExecuteBuildKontor(GameCommand& command);             // 93
 
 GameCommand MakeConstructCommand(bool byCellCode, uint8_t merchant, uint8_t town, uint8_t x, uint8_t y,
                                  uint8_t typeOrCode, uint8_t extra);
+// 35: the town plans wall stage `stage` (0..3).
+GameCommand MakePlanWallStageCommand(uint32_t stage, uint32_t town);
+// 36: the next planned wall piece, or the next gate with `gate`, paid with the builder's materials.
+GameCommand MakeNextWallPieceCommand(uint32_t builder, uint32_t town, bool gate);
 GameCommand MakeDemolishCommand(uint32_t town, uint32_t merchant, uint32_t x, uint32_t y);
 GameCommand MakeBuildKontorCommand(uint32_t merchant, uint32_t town);

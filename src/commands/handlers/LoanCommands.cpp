@@ -248,7 +248,8 @@ void ExecuteGrantLoan(GameCommand& c) {
     CTown* t = TownAt(town);
     CMerchant* from = MerchantAt(lender);
     CMerchant* to = MerchantAt(borrower);
-    if (!t || sumToRepay < 0 || sumLent == 0) return;
+    // No offer repays less than it lends; such a loan would be a gift.
+    if (!t || sumToRepay < sumLent || sumLent == 0) return;
     if (from && (from->cash < sumLent || lender == borrower)) return;
     LoanEntry* request = slot < kBankRequestSlots ? BankRequest(*t, slot) : nullptr;
     // A request is granted once, and for the sum it asked.

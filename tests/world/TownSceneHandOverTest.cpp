@@ -1,0 +1,205 @@
+// What the town hands the view while it is shown: house stages, mines, the church's return and
+// handed-over buildings; the build menu's overlay masks and the overland partner.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ConstructionSupport.h"
+#include "world/ViewNotify.h"
+
+namespace {
+
+struct Placed {
+    uint32_t x, y, kind;
+    int32_t value;
+    uint32_t owner;
+};
+struct Progress {
+    uint32_t x, y;
+    int32_t done, total;
+};
+
+class RecordingView : public CViewNotify {
+public:
+    uint8_t ShownTown() const override { return shown; }
+    void ShownBuildingPlaced(uint32_t x, uint32_t y, uint32_t kind, int32_t value, uint32_t owner) override {
+        placed.push_back({x, y, kind, value, owner});
+    }
+    void ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) override {
+        progress.push_back({x, y, done, total});
+    }
+    uint8_t shown = kNoShownTown;
+    std::vector<Placed> placed;
+    std::vector<Progress> progress;
+};
+
+class TownSceneHandOverTest : public ConstructionWorld {
+protected:
+    void SetUp() override {
+        ConstructionWorld::SetUp();
+        SetViewNotify(&view);
+    }
+    void TearDown() override {
+        SetViewNotify(nullptr);
+        ConstructionWorld::TearDown();
+    }
+    static uint16_t Entry(uint16_t& head, uint8_t type, uint8_t x, uint8_t y, uint8_t owner, uint8_t work = 0,
+                          uint8_t variant = 0) {
+        CTown& t = T();
+        const uint16_t e = t.AllocBuildingEntry();
+        t.buildings[e] = BuildingEntry{x, y, owner, type, head, work, variant};
+        head = e;
+        return e;
+    }
+    RecordingView view;
+};
+
+TEST_F(TownSceneHandOverTest, HouseStagesReachTheViewOnlyWhenShownAndChanged) {
+    CTown& t = T();
+    const uint16_t house = Entry(t.townBuildingsHead, 24, 10, 10, 255, 0, 3);
+    t.houseOccupants[1] = 0;
+    t.classes[CLASS_WEALTHY] = 124;
+    t.UpdateHousing();
+    // Not shown: the stage changes, the view hears nothing.
+    EXPECT_EQ(t.buildings[house].type, 26);
+    EXPECT_TRUE(view.placed.empty());
+    view.shown = kTown;
+    t.classes[CLASS_WEALTHY] = 40;
+    t.UpdateHousing();
+    EXPECT_EQ(t.buildings[house].type, 25);
+    ASSERT_EQ(view.placed.size(), 1u);
+    EXPECT_EQ(view.placed[0].x, 10u);
+    EXPECT_EQ(view.placed[0].kind, kBuildingTypes[25].sceneKind);
+    EXPECT_EQ(view.placed[0].value, 3 * 65536 + 1);
+    EXPECT_EQ(view.placed[0].owner, 255u);
+    // No change, no notice.
+    t.UpdateHousing();
+    EXPECT_EQ(view.placed.size(), 1u);
+}
+
+TEST_F(TownSceneHandOverTest, NewMineAndReturningChurchAreShown) {
+    CTown& t = T();
+    view.shown = kTown;
+    Cell(40, 40) = 0x80 | 15;
+    t.goods.stock[GOOD_TIMBER] = 20000;
+    t.goods.stock[GOOD_IRON_GOODS] = 2000;
+    t.PlaceMine(10);
+    ASSERT_EQ(view.placed.size(), 1u);
+    EXPECT_EQ(view.placed[0].kind, 95u);
+    EXPECT_EQ(view.placed[0].value, 96);
+    ASSERT_EQ(view.progress.size(), 1u);
+    EXPECT_EQ(view.progress[0].done, 0);
+    EXPECT_EQ(view.progress[0].total, 100);
+
+    view.placed.clear();
+    view.progress.clear();
+    Entry(t.townBuildingsHead, 31, 20, 20, 255);
+    t.church.level = 2;
+    t.QueueChurchExtension();
+    ASSERT_EQ(view.placed.size(), 1u);
+    EXPECT_EQ(view.placed[0].kind, kBuildingTypes[31].sceneKind);
+    EXPECT_EQ(view.placed[0].value, 2);
+    ASSERT_EQ(view.progress.size(), 1u);
+    EXPECT_EQ(view.progress[0].total, 250);
+}
+
+TEST_F(TownSceneHandOverTest, HandedOverBuildingIsShownWithItsNewOwner) {
+    CTown& t = T();
+    view.shown = kTown;
+    CKontor& seller = K();
+    const uint16_t house = Entry(seller.firstHouse, 21, 12, 14, 1, 0, 2);
+    Entry(seller.firstBusiness, 11, 30, 14, 1);
+    seller.RecountBuildings();
+    t.HandOverBuilding(house, 2, 1000, 1000);
+    EXPECT_EQ(t.buildings[house].owner, 2);
+    // The seller's businesses, then the house under its new owner.
+    ASSERT_EQ(view.placed.size(), 2u);
+    EXPECT_EQ(view.placed[0].x, 30u);
+    EXPECT_EQ(view.placed[1].x, 12u);
+    EXPECT_EQ(view.placed[1].owner, 2u);
+    EXPECT_EQ(view.placed[1].value, 2 * 65536);
+    EXPECT_TRUE(view.progress.empty());
+}
+
+TEST_F(TownSceneHandOverTest, OverlayMasksPointOutTheDefences) {
+    CTown& t = T();
+    Entry(t.defencesHead, 48, 10, 20, 255);
+    Entry(t.defencesHead, 50, 30, 20, 255);
+    Entry(t.defencesHead, 55, 20, 40, 255);
+    Entry(t.defencesHead, 54, 23, 34, 255); // beyond the gate's far end
+    Entry(t.defencesHead, 54, 19, 42, 255); // before the gate
+    Entry(t.defencesHead, 54, 40, 40, 255); // elsewhere on the wall
+    auto at = [&](const std::vector<uint8_t>& m, int32_t x, int32_t y) {
+        return m[static_cast<size_t>(x) + static_cast<size_t>(y) * kSize];
+    };
+    auto count = [](const std::vector<uint8_t>& m) {
+        size_t n = 0;
+        for (uint8_t v : m)
+            n += v != 0;
+        return n;
+    };
+    const std::vector<uint8_t> ports = t.BuildTypeOverlayMask(49);
+    ASSERT_EQ(ports.size(), static_cast<size_t>(kSize) * kSize);
+    EXPECT_EQ(count(ports), 4u);
+    EXPECT_EQ(at(ports, 10, 20), 1);
+    EXPECT_EQ(at(ports, 10, 18), 1);
+    const std::vector<uint8_t> gateBombards = t.BuildTypeOverlayMask(51);
+    EXPECT_EQ(count(gateBombards), 4u);
+    EXPECT_EQ(at(gateBombards, 30, 20), 1);
+    t.plotMap.changed = 1;
+    const std::vector<uint8_t> ends = t.BuildTypeOverlayMask(50);
+    EXPECT_EQ(count(ends), 8u);
+    EXPECT_EQ(at(ends, 23, 34), 1);
+    EXPECT_EQ(at(ends, 19, 42), 1);
+    EXPECT_EQ(at(ends, 40, 40), 0);
+    EXPECT_EQ(t.plotMap.changed, 0);
+    const std::vector<uint8_t> gates = t.BuildTypeOverlayMask(52);
+    EXPECT_EQ(count(gates), 12u);
+    EXPECT_EQ(count(t.BuildTypeOverlayMask(0)), 0u);
+}
+
+TEST_F(TownSceneHandOverTest, StallSitesOnlyOnceTheTownHasABuilding) {
+    CTown& t = T();
+    view.shown = kTown;
+    t.plotMap.stallSites[0] = PlotSite{5, 6};
+    t.plotMap.stallSites[1] = PlotSite{7, 8};
+    t.plotMap.stallSites[2] = PlotSite{200, 8}; // ends the list
+    t.plotMap.stallSites[3] = PlotSite{9, 9};
+    t.buildingFlags = 0;
+    t.ShowStallSites();
+    EXPECT_TRUE(view.placed.empty());
+    t.buildingFlags = TB_MARKET_HALL;
+    t.ShowStallSites();
+    ASSERT_EQ(view.placed.size(), 2u);
+    EXPECT_EQ(view.placed[1].x, 7u);
+    EXPECT_EQ(view.placed[1].kind, 22u);
+    EXPECT_EQ(view.placed[1].owner, 255u);
+}
+
+TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheFlagAndARoute) {
+    struct Case {
+        uint8_t letter;
+        bool flag;
+        uint32_t partnerLetter; // 255: no partner
+    };
+    // The fleet world gives town i the letter i; letters 0..3 are towns 0..3.
+    const Case cases[] = {{3, true, 4}, {4, true, 3}, {3, false, 255}, {5, true, 255}, {13, true, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.letter));
+        CTown& t = T();
+        t.letter = c.letter;
+        t.flags = c.flag ? (t.flags | 0x8000u) : (t.flags & ~0x8000u);
+        for (uint32_t i = 0; i < g_World.townCount; ++i)
+            g_World.townLetters[i] = static_cast<uint8_t>(i == kTown ? c.letter : 20 + i);
+        if (c.partnerLetter != 255) g_World.townLetters[1] = static_cast<uint8_t>(c.partnerLetter);
+        EXPECT_EQ(t.GetOverlandPartner(), c.partnerLetter == 255 ? 255u : 1u);
+    }
+    // A partner letter held by no town of the world.
+    T().letter = 3;
+    T().flags |= 0x8000u;
+    for (uint32_t i = 0; i < g_World.townCount; ++i)
+        g_World.townLetters[i] = static_cast<uint8_t>(i == kTown ? 3 : 30);
+    EXPECT_EQ(T().GetOverlandPartner(), 255u);
+}
+
+} // namespace
