@@ -182,7 +182,8 @@ public:
     void Update() override { GameTick(); }
     int32_t GetModalResult() override { return FrameStep(); }
     void OnLButtonDown(UINT flags, int32_t x, int32_t y) override;
-    void OnLButtonUp(UINT flags, int32_t x, int32_t y) override;
+    // A right-button release closes the topmost parchment.
+    void OnRButtonUp(UINT flags, int32_t x, int32_t y) override;
 
     bool CreateObjects(const char* file, uint32_t index);
     bool DestroyObjects();

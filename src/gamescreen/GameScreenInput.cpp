@@ -115,9 +115,9 @@ void CGameScreen::OnLButtonDown(UINT flags, int32_t x, int32_t y) {
     CScreen::OnLButtonDown(flags, x, y);
 }
 
-void CGameScreen::OnLButtonUp(UINT flags, int32_t x, int32_t y) {
+void CGameScreen::OnRButtonUp(UINT flags, int32_t x, int32_t y) {
     const bool wasOpen = CParchmentBase::IsAnyOpen();
-    CScreen::OnLButtonUp(flags, x, y);
+    CScreen::OnRButtonUp(flags, x, y);
     if (wasOpen) CParchmentBase::CloseTopmost();
 }
 

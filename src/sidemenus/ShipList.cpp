@@ -50,6 +50,19 @@ constexpr uint32_t kRowBackground = 0x64FFE6CAu;
 constexpr int32_t kColumns[6] = {128, 60, 150, 40, 52, 64};
 constexpr int32_t kColumnGap = 6;
 
+// Room behind the last column for the markers.
+constexpr int32_t kMarkerRoom = 40;
+
+// A column's width when the table is `width` wide: the columns share what is left after the
+// gaps and the markers, in their full-size proportions, and never grow past full size.
+int32_t ColumnWidth(int32_t column, int32_t width) {
+    int32_t sum = 0;
+    for (int32_t w : kColumns)
+        sum += w;
+    const int32_t room = std::max(width - 6 * kColumnGap - kMarkerRoom, 6);
+    return room >= sum ? kColumns[column] : kColumns[column] * room / sum;
+}
+
 CShip* ShipAt(uint16_t index) {
     return IsLiveShip(index) ? g_FleetManager.GetShip(index) : nullptr;
 }
@@ -243,15 +256,12 @@ void CShipList::ShowShips(const ShipListSelection& selection) {
         }
     }
     m_hub = ParchmentHubScreen();
-    if (m_hub) {
-        m_hub->AddChild(this);
-        for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
-            m_hub->AddChild(b);
-    }
+    if (m_hub) m_hub->AddChild(this);
+    // Opening lifts the parchment to the top; its buttons go above it in Layout.
+    CParchmentBase::Open();
     SetSortChoice(m_sort);
     m_viewButton.SetText(m_crewView ? "Cargo" : "Crew");
     Layout();
-    CParchmentBase::Open();
 }
 
 bool CShipList::RefreshList() {
@@ -350,7 +360,7 @@ void CShipList::Layout() {
         vw = 800;
         vh = 600;
     }
-    int32_t tableWidth = 0;
+    int32_t tableWidth = kMarkerRoom;
     for (int32_t w : kColumns)
         tableWidth += w + kColumnGap;
     const int32_t buttonWidth = std::max(g_DialogButtons[0].GetWidth(), 24);
@@ -386,6 +396,7 @@ void CShipList::Layout() {
             bar.Setup(RECT{0, 0, 0, 0}, 0, pitch, m_hub);
         }
         list.SetRowCount(count);
+        bar.SetVisible(count > rows && rows > 0);
     };
     setup(m_ownList, m_ownTop, m_ownRows, m_own);
     setup(m_otherList, m_otherTop, m_otherRows, m_other);
@@ -395,8 +406,13 @@ void CShipList::Layout() {
         Point3{x + width - kMargin - m_close.GetWidth() - 8 - m_viewButton.GetWidth(), buttonsY, kDepth});
     m_sortButton.CDrawable::SetPosition(
         Point3{x + kMargin + ParchmentTextWidth(kParchmentBodyFont, "Sort by:") + 10, buttonsY, kDepth});
-    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton}) {
         b->SetVisible(true);
+        if (m_hub) {
+            m_hub->RemoveChild(b);
+            m_hub->AddChild(b);
+        }
+    }
     MakeRowButtons();
     PlaceRowButtons();
     if (m_hovered >= static_cast<int32_t>(m_ids.size())) m_hovered = -1;
@@ -645,7 +661,7 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
     const CShip* s = ShipAt(id);
     if (!s) return;
     int32_t x = m_tableLeft;
-    const int32_t width = m_pos.x + m_size.x - kMargin / 2 - m_tableLeft;
+    const int32_t width = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
     {
         const uint32_t previous = ryn_SetConstantColor(kRowBackground);
         ryn_FillSolidRect(x, y, width, m_rowHeight - 1);
@@ -668,11 +684,7 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
                               s->state == SHIP_BUILDING || s->state == SHIP_EXPEDITION);
     if (grey) colour = kGrey;
     const int32_t textY = y + (m_rowHeight - ParchmentFontHeight(kParchmentBodyFont)) / 2;
-    const int32_t scale = std::max(width, 1);
-    int32_t total = 0;
-    for (int32_t w : kColumns)
-        total += w + kColumnGap;
-    const auto column = [&](int32_t c) { return kColumns[c] * scale / total; };
+    const auto column = [&](int32_t c) { return ColumnWidth(c, width); };
     // 0 name, 1 type.
     DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, NameOf(*s).c_str(), colour);
     x += column(0) + kColumnGap;
@@ -773,21 +785,18 @@ void CShipList::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
         return;
     }
     DrawParchmentText(dest, kParchmentBodyFont, px + kMargin, m_sortButton.GetY() + 5, "Sort by:", kInk);
-    const int32_t scale = std::max(m_pos.x + m_size.x - kMargin / 2 - m_tableLeft, 1);
-    int32_t total = 0;
-    for (int32_t w : kColumns)
-        total += w + kColumnGap;
+    const int32_t tableWidth = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
     const auto heads = [&](int32_t top, bool own) {
         int32_t x = m_tableLeft;
         const char* names[3] = {"Ship", "Type", own ? "Status" : "Trader"};
         for (int32_t c = 0; c < 3; ++c) {
             DrawParchmentText(dest, kParchmentBodyFont, x, top + 2, names[c], kInk);
-            x += kColumns[c] * scale / total + kColumnGap;
+            x += ColumnWidth(c, tableWidth) + kColumnGap;
         }
         const int32_t icons[3] = {SHIPTEX_REPAIR, m_crewView ? SHIPTEX_CREW : SHIPTEX_LOAD,
                                   m_crewView || !own ? SHIPTEX_WEAPONS : SHIPTEX_GOODS_VALUE};
         for (int32_t c = 3; c < 6; ++c) {
-            const int32_t w = kColumns[c] * scale / total;
+            const int32_t w = ColumnWidth(c, tableWidth);
             if (g_ShipMenuTextures[icons[c - 3]] > 0)
                 DrawTexturePiece(g_ShipMenuTextures[icons[c - 3]], 0, x + (w - 16) / 2, top + 1);
             x += w + kColumnGap;

@@ -117,12 +117,10 @@ void EnableButton(CQuorlenButton& b, bool enable) {
     if (b.IsEnabled() != enable) b.Enable(enable);
 }
 
-// The standard button whose width fits the caption.
+// The narrowest standard button whose face holds the caption.
 int32_t TemplateForWidth(int32_t width) {
-    if (width <= 16) return 0;
-    if (width <= 32) return 1;
-    if (width <= 48) return 2;
-    if (width <= 96) return 3;
+    for (int32_t t = 0; t < 4; ++t)
+        if (g_DialogButtons[t].GetWidth() >= width + 12) return t;
     return 4;
 }
 
@@ -508,8 +506,12 @@ void CSideMenu_Ship::Relayout() {
         Place(m_tabs[t], x + gap + (slot % 3) * (tw + gap), y + 4 + (slot / 3) * kTabHeight);
     }
     m_contentTop = y + 4 + 2 * kTabHeight + 4;
-    // The own header: name line, picture, status, ship line and load line.
-    m_listTop = m_contentTop + 22 + 96 + 4 * m_rowHeight + 6;
+    // The own header: name line, picture, status, ship line and load line. The picture gives
+    // way on a short display so that the longest page (the crew) still fits below.
+    const int32_t fixed = m_contentTop - y + 22 + 4 * m_rowHeight + 6;
+    const int32_t crewPage = 6 * m_rowHeight + 2 * kTabHeight + 40;
+    m_pictureHeight = std::clamp(m_size.y - fixed - crewPage, 40, 96);
+    m_listTop = m_contentTop + 22 + m_pictureHeight + 4 * m_rowHeight + 6;
     const int32_t top = m_listTop;
     const int32_t cw = m_checks[0].GetWidth() > 0 ? m_checks[0].GetWidth() : 168;
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
@@ -517,10 +519,10 @@ void CSideMenu_Ship::Relayout() {
     // Crew page: the sailors row and the captain's buttons.
     const int32_t crewRow = top + 2 * m_rowHeight + 6;
     Place(m_minus, x + kMargin, crewRow);
-    Place(m_plus, x + kMargin + 40 + 48, crewRow);
+    Place(m_plus, x + kMargin + 72, crewRow);
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
-    Place(m_dismissCaptain, x + kMargin, crewRow + kTabHeight + 2 * m_rowHeight + 26);
-    Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + kTabHeight + 2 * m_rowHeight + 26);
+    Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
+    Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
     // Route editor: start/stop and "File" under the heading, then the rows.
     Place(m_startStop, x + kMargin, top + m_rowHeight + 2);
     Place(m_file, x + W - kMargin - m_file.GetWidth(), top + m_rowHeight + 2);

@@ -251,6 +251,7 @@ private:
     int32_t m_contentTop = 0;
     int32_t m_listTop = 0;
     int32_t m_rowHeight = 16;
+    int32_t m_pictureHeight = 96;
     int32_t m_firstRouteRow = 0;
     int32_t m_routeRowsTop = 0;
     int32_t m_routeStopCount = -1;

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int32_t kMargin = 8;
-constexpr int32_t kPictureHeight = 96;
 constexpr uint32_t kInk = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kHover = 0xFF0020CCu;
@@ -246,13 +245,13 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         const bool league = c && (c->kind & CONVOY_KIND_MISSION) && c->owner >= g_World.merchantCount;
         title = std::string("Convoy ") + (league ? "Hanseatic League Fleet" : leader ? NameOf(*leader) : "");
     }
-    cx += Text(0, cx, y, title.c_str(), kInk, kHeadFont) + 6;
+    cx += Text(0, cx, y, title.c_str(), kInk, kFont) + 8;
     if (!convoy && s->type < SHIP_TYPE_COUNT)
-        cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u) + 6;
+        cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
     DrawShipMarkers(cx, y + 1, id);
     y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
-    DrawShipPicture(x + kMargin, y, width - 2 * kMargin, kPictureHeight);
-    y += kPictureHeight + 4;
+    DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
+    y += m_pictureHeight + 4;
     if (!see) {
         Text(0, x + kMargin, y, "(no details known)", 0xFF404040u);
         return y + rh;
@@ -301,8 +300,8 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         cx += A + 6;
         char text[64];
         std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(capacity / 200));
-        cx += Text(0, cx, y + 1, text, capacity < equipment + load ? kRed : kInk) + 4;
-        std::snprintf(text, sizeof text, "%u / %u", static_cast<uint32_t>(load / 200),
+        cx += Text(0, cx, y + 1, text, capacity < equipment + load ? kRed : kInk) + 10;
+        std::snprintf(text, sizeof text, "%u  %u", static_cast<uint32_t>(load / 200),
                       static_cast<uint32_t>(equipment / 200));
         Text(0, cx, y + 1, text);
     } else {
@@ -379,7 +378,7 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
     // The sailors to dismiss stand between "-" and "+".
     std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(m_dismiss));
     const int32_t rowY = y + rh + 6 + (m_minus.GetHeight() - ParchmentFontHeight(kFont)) / 2;
-    DrawParchmentText(s_dest, kFont, x + kMargin + 40 + 24, rowY, text, kInk, RYN_TEXT_CENTRE);
+    DrawParchmentText(s_dest, kFont, x + kMargin + 56, rowY, text, kInk, RYN_TEXT_CENTRE);
     y += rh + 6 + std::max(m_minus.GetHeight(), 24) + 6;
     cx = x + (width - PieceWidth(SHIPTEX_HAND_WEAPONS) - 30) / 2;
     cx += DrawPiece(SHIPTEX_HAND_WEAPONS, 0, cx, y) + 4;
@@ -423,8 +422,8 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
     const int32_t rh = m_rowHeight;
-    Text(0, x + kMargin, y, "Ship", kInk, kHeadFont);
-    Text(0, x + width / 2 + 10, y, "Type", kInk, kHeadFont);
+    Text(0, x + kMargin, y, "Ship", kInk, kFont);
+    Text(0, x + width / 2 + 10, y, "Type", kInk, kFont);
     y += rh;
     for (size_t i = 0; i < m_ships.size() && y + rh <= bottom; ++i, y += rh) {
         const CShip* s = ShipAt(m_ships[i]);
@@ -442,7 +441,7 @@ void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32
 
 void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     (void)width;
-    Text(0, x + kMargin, y, "Trade route", kInk, kHeadFont);
+    Text(0, x + kMargin, y, "Trade route", kInk, kFont);
     const uint16_t chosen = GetChosenShip();
     Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, y + m_rowHeight + 6,
          RunsAutoRoute(chosen) ? "active" : "stopped", RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
