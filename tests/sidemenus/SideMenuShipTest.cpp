@@ -253,7 +253,9 @@ TEST_F(SideMenuShipTest, StatusByState) {
         Ship(s).destinationTown = 255;
         const ShipStatus st = GetShipStatus(s);
         EXPECT_EQ(st.icon, k.icon) << k.state;
-        if (*k.text) EXPECT_EQ(st.text, k.text) << k.state;
+        if (*k.text) {
+            EXPECT_EQ(st.text, k.text) << k.state;
+        }
     }
     // Under way to a town: the days left and its name, with the sailing icon.
     Ship(s).state = SHIP_LEAVING;
