@@ -711,6 +711,7 @@ void CSideMenu_Ship::Update() {
                     OpenTransfer(c);
         } else {
             const bool see = CanSeeShip(GetChosenShip());
+            UpdateDeparture();
             if (!see && m_page == SHIPPAGE_LIST) SetPage(SHIPPAGE_FOREIGN);
             if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked() && see) SetPage(SHIPPAGE_LIST);
         }
@@ -724,6 +725,30 @@ void CSideMenu_Ship::Update() {
     }
     if (m_page == SHIPPAGE_ROUTE) UpdateRouteEditor();
     UpdateTabs();
+}
+
+void CSideMenu_Ship::UpdateDeparture() {
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+    const CShip* first = m_ships.empty() ? nullptr : ShipAt(m_ships[0]);
+    const CConvoy* c = first ? ConvoyAt(first->convoy) : nullptr;
+    if (!c) return;
+    std::string text;
+    const CShip* leader = ShipAt(c->leader);
+    if (first->state == SHIP_WAITING && leader) {
+        // A public convoy waiting in port tells when and where it sails.
+        const GameDate d = GetDateFromTick(leader->departureTick);
+        const char* town = c->toTown < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[c->toTown] : nullptr;
+        char line[128];
+        std::snprintf(line, sizeof line, "Sails on %u. %s %u to %s.", static_cast<uint32_t>(d.day),
+                      kMonths[(d.month + 11) % 12], static_cast<uint32_t>(d.year), town ? town : "");
+        text = line;
+    }
+    if (text != m_departure) {
+        m_departure = text;
+        Invalidate();
+    }
 }
 
 void CSideMenu_Ship::PruneGroup() {

@@ -153,6 +153,7 @@ public:
     int32_t GetView() const;
     int32_t GetShownView() const { return m_view; }
     int32_t GetPage() const { return m_page; }
+    const std::string& GetDeparture() const { return m_departure; }
     int16_t GetShownConvoy() const { return m_convoy; }
     // The ship chosen inside a shown convoy, else the first ship; SHIP_NONE.
     uint16_t GetChosenShip() const;
@@ -220,6 +221,7 @@ private:
     void UpdateRouteEditor();
     void UpdateChoice();
     void PruneGroup();
+    void UpdateDeparture();
     void RefreshConvoyMembers(bool force);
     void RefreshGoods();
     void LayoutRouteRows();

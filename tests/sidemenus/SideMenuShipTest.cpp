@@ -11,7 +11,9 @@
 #include "gamescreen/FleetParchmentSupport.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/World.h"
 
 namespace {
 
@@ -402,6 +404,25 @@ TEST_F(SideMenuShipTest, RouteTownsLeaveOutHarboursClosedToCogsInAConvoyWithOne)
     g_FleetManager.AddShipToConvoyOf(lead, cog);
     EXPECT_EQ(menu.RouteTownChoices(), (std::vector<uint8_t>{1}));
     g_World.towns[0].flags &= ~0x01u;
+}
+
+TEST_F(SideMenuShipTest, AWaitingForeignConvoyTellsWhenAndWhereItSails) {
+    const uint16_t lead = MakeShip(1, 1, "Lead");
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
+    ASSERT_NE(c, nullptr);
+    c->leader = lead;
+    c->toTown = 0;
+    Ship(lead).state = SHIP_WAITING;
+    Ship(lead).departureTick = GetTickFromDate(12, 2, 1321); // months count from 0 here
+    Show({lead}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_FOREIGN_CONVOY);
+    menu.Update();
+    const std::string town = g_NameLists.townNameOf[0] ? g_NameLists.townNameOf[0] : "";
+    EXPECT_EQ(menu.GetDeparture(), "Sails on 12. March 1321 to " + town + ".");
+    // Once it sails the line goes.
+    Ship(lead).state = SHIP_AT_SEA;
+    menu.Update();
+    EXPECT_EQ(menu.GetDeparture(), "");
 }
 
 TEST_F(SideMenuShipTest, RouteFileNamesAreChecked) {
