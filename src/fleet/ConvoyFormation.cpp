@@ -259,7 +259,7 @@ void CFleetManager::RemoveShipFromConvoy(uint16_t ship) {
 void CFleetManager::DissolveConvoy(uint16_t ci) {
     CConvoy* c = GetConvoy(ci);
     if (!c) return;
-    // The ship side menu learns of removed convoys when the side menus come.
+    ViewNotify().ConvoyRemoved(ci);
     if (c->state == SHIP_PARKED) {
         CTown* town = IsTown(c->town) ? g_World.GetTown(c->town) : nullptr;
         if (!town) return;
@@ -392,6 +392,7 @@ bool RemoveConvoyFromList(uint16_t& head, uint16_t ci) {
 void CFleetManager::FreeConvoy(uint16_t ci) {
     CConvoy* c = GetConvoy(ci);
     if (!c) return;
+    ViewNotify().ConvoyRemoved(ci);
     // Collected first: deleting a member recomputes the convoy, which may cut the chain.
     std::vector<uint16_t> members;
     uint32_t guard = 0;

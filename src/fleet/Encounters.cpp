@@ -881,6 +881,7 @@ void CFleetManager::UpdateConvoyEventAfterBattle(uint16_t convoy, bool blockadeB
         PushActiveConvoy(*this, convoy);
         C->state = kConvoyStateBlockade;
     } else {
+        ViewNotify().ConvoyRemoved(convoy);
         RemoveActiveConvoy(*this, convoy);
         std::memset(static_cast<void*>(C), 0xFF, sizeof *C);
         C->next = freeConvoyHead;

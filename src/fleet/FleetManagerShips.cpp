@@ -218,6 +218,8 @@ void CFleetManager::ChangeShipOwner(uint16_t ship, uint8_t newOwner, int32_t gai
         ships[ship].formerOwner = buyer ? MERCHANT_NONE : oldOwner;
     }
     if (old) {
+        // The windows that show the ship as the old owner's let go of it.
+        ViewNotify().ShipRemoved(ship);
         ships[ship].owner = MERCHANT_NONE;
         old->PruneShipGroupLists();
     }

@@ -183,8 +183,11 @@ public:
     int32_t GetModalResult() override { return FrameStep(); }
     void OnLButtonDown(UINT flags, int32_t x, int32_t y) override;
     void OnLButtonUp(UINT flags, int32_t x, int32_t y) override;
-    // Whether a left click lands in the open building screen or its side menu.
-    bool IsClickInBuilding(int32_t x, int32_t y) const;
+    // A right-button release closes the topmost parchment.
+    void OnRButtonUp(UINT flags, int32_t x, int32_t y) override;
+    // Whether a left click lands in the topmost parchment or the shown side menu, where the
+    // player works with it: such a click leaves the parchment open.
+    bool IsClickInParchment(int32_t x, int32_t y) const;
 
     bool CreateObjects(const char* file, uint32_t index);
     bool DestroyObjects();

@@ -121,8 +121,8 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
     }
 }
 
-bool CGameScreen::IsClickInBuilding(int32_t x, int32_t y) const {
-    const auto* screen = dynamic_cast<const CBuildingScreen*>(CParchmentBase::GetTopmost());
+bool CGameScreen::IsClickInParchment(int32_t x, int32_t y) const {
+    const CParchmentBase* screen = CParchmentBase::GetTopmost();
     if (!screen) return false;
     auto inside = [x, y](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
     if (inside(screen->GetScreenRect())) return true;
@@ -149,9 +149,13 @@ void CGameScreen::OnLButtonDown(UINT flags, int32_t x, int32_t y) {
 void CGameScreen::OnLButtonUp(UINT flags, int32_t x, int32_t y) {
     const bool wasOpen = CParchmentBase::IsAnyOpen();
     CScreen::OnLButtonUp(flags, x, y);
-    // A building screen stays while the player works in it or in its side menu; a click
-    // anywhere else leaves the building.
-    if (wasOpen && !IsClickInBuilding(x, y)) CParchmentBase::CloseTopmost();
+    if (wasOpen && !IsClickInParchment(x, y)) CParchmentBase::CloseTopmost();
+}
+
+void CGameScreen::OnRButtonUp(UINT flags, int32_t x, int32_t y) {
+    const bool wasOpen = CParchmentBase::IsAnyOpen();
+    CScreen::OnRButtonUp(flags, x, y);
+    if (wasOpen) CParchmentBase::CloseTopmost();
 }
 
 void CGameScreen::SelectShipsOfMenu(uint32_t group) {

@@ -128,6 +128,8 @@ template <typename T> void DeleteScreen(T*& screen) {
 template <typename T> T* MakeMenu(CGameScreen& hub) {
     T* menu = new T();
     menu->Load(kSideMenuLayout, 0);
+    // Only the current menu draws: a waiting one would paint its empty area over it.
+    menu->SetVisible(false);
     hub.AddChild(menu);
     hub.PlaceSideMenu(*menu);
     return menu;
@@ -316,11 +318,13 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     if (g_pSideMenuInfos) {
         PlaceSideMenu(*g_pSideMenuInfos);
         g_pSideMenuInfos->LoadLayout(kSideMenuLayout, 0);
+        g_pSideMenuInfos->SetVisible(false);
         AddChild(g_pSideMenuInfos);
     }
     if (g_pSideMenuStatistik) {
         PlaceSideMenu(*g_pSideMenuStatistik);
         g_pSideMenuStatistik->LoadLayout(kSideMenuLayout, 0);
+        g_pSideMenuStatistik->SetVisible(false);
         AddChild(g_pSideMenuStatistik);
     }
     g_pSideMenu_Warehouse = MakeMenu<CSideMenu_Warehouse>(*this);

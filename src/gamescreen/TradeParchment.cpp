@@ -27,6 +27,7 @@
 #include "world/PriceTable.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "sidemenus/SideMenu_Ship.h"
 
 using namespace trade_parchment;
 
@@ -365,7 +366,8 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
     m_close.SetVisible(true);
     if (m_hub) m_hub->AddChild(&m_close);
     Invalidate();
-    if (CMenuBase::GetCurrent()) CMenuBase::Request(nullptr, 0);
+    // The ship menu stays: its transfer page works with the trade window.
+    if (CMenuBase::GetCurrent() && CMenuBase::GetCurrent() != g_pSideMenuShip) CMenuBase::Request(nullptr, 0);
 }
 
 void CTradeParchment::RemoveControls(CScreen* screen) {

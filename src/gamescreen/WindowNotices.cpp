@@ -65,6 +65,10 @@ void CWindowNotices::ShipRemoved(uint16_t ship) {
     if (g_pShipList) g_pShipList->OnShipEvent(ship, kShipGone);
 }
 
+void CWindowNotices::ConvoyRemoved(uint16_t convoy) {
+    if (g_pSideMenuShip) g_pSideMenuShip->OnConvoyRemoved(convoy);
+}
+
 void CWindowNotices::ShipStateChanged(uint16_t ship, uint32_t state) {
     if (g_pShipList) g_pShipList->OnShipEvent(ship, state);
 }

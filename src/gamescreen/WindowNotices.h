@@ -17,6 +17,7 @@ public:
     void ShipAnchored(uint16_t ship) override;
 
     void ShipRemoved(uint16_t ship) override;
+    void ConvoyRemoved(uint16_t convoy) override;
     void ShipStateChanged(uint16_t ship, uint32_t state) override;
     void ShipRouteDropped(uint16_t ship) override;
     void SeaViewChanged() override;

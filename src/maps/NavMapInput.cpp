@@ -41,6 +41,8 @@ void ShowShipList(const std::vector<uint16_t>& ships) {
     list.value = static_cast<uint16_t>(ships.size());
     list.localPlayer = LocalMerchant();
     list.ships = ships;
+    // The first of the hit ships is shown in the side menu at once.
+    list.forward = 1;
     g_pShipList->ShowShips(list);
 }
 

@@ -1,12 +1,819 @@
 #include "sidemenus/ShipList.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "2DLib/FormatPositional.h"
+#include "2DLib/FrameClock.h"
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/IniCache.h"
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/RenderWindow.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/TextureList.h"
+#include "commands/Session.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/ShipCommands.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/DialogParchment.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "maps/NavMap.h"
+#include "sidemenus/ShipDisplay.h"
+#include "sidemenus/ShipIdList.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/Shipyard.h"
+#include "world/World.h"
+
+const char* const g_ShipListSortCaptions[SHIPSORT_COUNT] = {"Convoy", "Name", "Type", "Weapons", "Condition"};
+
+namespace {
+
+constexpr uint32_t kShipGone = 23;
+constexpr uint32_t kDoublePressMs = 500;
+constexpr int32_t kMargin = 20;
+constexpr int32_t kButtonGap = 6;
+constexpr int32_t kDepth = 110;
+constexpr uint32_t kInk = 0xFF000000u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGrey = 0xFF404040u;
+constexpr uint32_t kHover = 0xFF0020CCu;
+constexpr uint32_t kSelected = 0xFF003C8Cu;
+constexpr uint32_t kRowBackground = 0x64FFE6CAu;
+// Column widths at full size: name, type, status or trader, condition, cargo or crew, value or
+// strength. The name and status columns give way on a narrow display.
+constexpr int32_t kColumns[6] = {128, 60, 150, 40, 52, 64};
+constexpr int32_t kColumnGap = 6;
+
+// Room behind the last column for the markers.
+constexpr int32_t kMarkerRoom = 40;
+
+// A column's width when the table is `width` wide: the columns share what is left after the
+// gaps and the markers, in their full-size proportions, and never grow past full size.
+int32_t ColumnWidth(int32_t column, int32_t width) {
+    int32_t sum = 0;
+    for (int32_t w : kColumns)
+        sum += w;
+    const int32_t room = std::max(width - 6 * kColumnGap - kMarkerRoom, 6);
+    return room >= sum ? kColumns[column] : kColumns[column] * room / sum;
+}
+
+CShip* ShipAt(uint16_t index) {
+    return IsLiveShip(index) ? g_FleetManager.GetShip(index) : nullptr;
+}
+
+const char* TownName(uint32_t town) {
+    const char* name = town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[town] : nullptr;
+    return name ? name : "";
+}
+
+std::string NameOf(const CShip& s) {
+    return std::string(s.name, strnlen(s.name, SHIP_NAME_SIZE));
+}
+
+uint16_t ConvoyOf(uint16_t ship) {
+    const CShip* s = ShipAt(ship);
+    return s && IsValidMenuConvoy(s->convoy) ? s->convoy : CONVOY_NONE;
+}
+
+// Orders [first, last) by `less` with the exchange order of the game's lists.
+template <typename Less>
+void ExchangeSort(std::vector<uint16_t>::iterator first, std::vector<uint16_t>::iterator last, Less less) {
+    for (auto i = first; i != last; ++i)
+        for (auto j = i + 1; j != last; ++j)
+            if (less(*j, *i)) std::iter_swap(i, j);
+}
+
+// Runs of equal `key` ordered by name.
+template <typename Key>
+void NameWithinRuns(std::vector<uint16_t>::iterator first, std::vector<uint16_t>::iterator last, Key key) {
+    auto run = first;
+    while (run != last) {
+        auto end = run + 1;
+        while (end != last && key(*end) == key(*run))
+            ++end;
+        ExchangeSort(run, end, [](uint16_t a, uint16_t b) { return CompareShipNames(a, b) < 0; });
+        run = end;
+    }
+}
+
+int32_t ExactCondition(uint16_t ship) {
+    const CShip* s = ShipAt(ship);
+    return s ? ShipConditionPercent(*s) : 0;
+}
+
+std::vector<uint16_t> ChainOf(uint32_t merchant) {
+    std::vector<uint16_t> out;
+    const CMerchant* m = merchant < g_World.merchantCount ? g_World.GetMerchant(merchant) : nullptr;
+    if (!m) return out;
+    uint32_t guard = 0;
+    for (uint16_t i = m->firstShip; i < g_FleetManager.shipCapacity && guard++ <= g_FleetManager.shipCapacity;
+         i = g_FleetManager.ships[i].nextOfOwner)
+        out.push_back(i);
+    return out;
+}
+
+bool SameMembers(const std::vector<uint16_t>& a, std::vector<uint16_t>::const_iterator first,
+                 std::vector<uint16_t>::const_iterator last) {
+    if (static_cast<size_t>(last - first) != a.size()) return false;
+    for (uint16_t id : a)
+        if (std::find(first, last, id) == last) return false;
+    return true;
+}
+
+} // namespace
+
+void RationShipListRows(int32_t own, int32_t other, int32_t room, int32_t& ownRows, int32_t& otherRows) {
+    room = std::max(room, 0);
+    if (own + other <= room) {
+        ownRows = own;
+        otherRows = other;
+        return;
+    }
+    if (own == 0 || other == 0) {
+        ownRows = own ? room : 0;
+        otherRows = other ? room : 0;
+        return;
+    }
+    const int32_t half = room / 2;
+    if (own < half) {
+        ownRows = own;
+        otherRows = room - own;
+    } else if (other < half) {
+        ownRows = room - other;
+        otherRows = other;
+    } else {
+        ownRows = half;
+        otherRows = room - half;
+    }
+}
+
+void SortShipIds(std::vector<uint16_t>::iterator first, std::vector<uint16_t>::iterator last,
+                 uint8_t choice) {
+    const auto byName = [](uint16_t a, uint16_t b) { return CompareShipNames(a, b) < 0; };
+    switch (choice) {
+    case SHIPSORT_NAME:
+        ExchangeSort(first, last, byName);
+        break;
+    case SHIPSORT_TYPE:
+        ExchangeSort(first, last, [](uint16_t a, uint16_t b) { return ShipAt(a)->type < ShipAt(b)->type; });
+        NameWithinRuns(first, last, [](uint16_t s) { return ShipAt(s)->type; });
+        break;
+    case SHIPSORT_WEAPONS:
+        ExchangeSort(first, last, [](uint16_t a, uint16_t b) {
+            return GetShownShipStrength(*ShipAt(a)) < GetShownShipStrength(*ShipAt(b));
+        });
+        NameWithinRuns(first, last, [](uint16_t s) { return ShipAt(s)->weaponStrength; });
+        break;
+    case SHIPSORT_CONDITION:
+        ExchangeSort(first, last, [](uint16_t a, uint16_t b) {
+            return GetShownShipCondition(*ShipAt(a)) < GetShownShipCondition(*ShipAt(b));
+        });
+        NameWithinRuns(first, last, ExactCondition);
+        break;
+    default: // convoy: convoys by their leader's name, ships without a convoy last
+        ExchangeSort(first, last, [](uint16_t a, uint16_t b) {
+            const uint16_t ca = ConvoyOf(a), cb = ConvoyOf(b);
+            if (ca == CONVOY_NONE) return false;
+            if (cb == CONVOY_NONE) return true;
+            if (ca == cb) return false;
+            return CompareShipNames(g_FleetManager.GetConvoy(ca)->leader,
+                                    g_FleetManager.GetConvoy(cb)->leader) < 0;
+        });
+        NameWithinRuns(first, last, ConvoyOf);
+        break;
+    }
+}
+
+CShipList::CShipList() : CDialogBG("CShipList") {
+    SetVisible(false);
+}
+
+CShipList::~CShipList() {
+    RemoveControls();
+}
+
+void CShipList::Release() {
+    Close();
+    m_sort = SHIPSORT_NAME;
+    m_crewView = false;
+}
+
+bool CShipList::Load(const char* file, int32_t number) {
+    char section[32];
+    FormatPositional(section, sizeof section, "ShipList%u", static_cast<uint32_t>(number));
+    const int32_t scrollbar = g_IniCache.GetInt(section, "ScrollbarID", 0, file);
+    m_ownList.GetScrollbar().Load(file, scrollbar);
+    m_otherList.GetScrollbar().Load(file, scrollbar);
+    g_DialogButtons[kCloseButtonTemplate].CopyTo(m_close);
+    g_DialogButtons[2].CopyTo(m_sortButton);
+    g_DialogButtons[2].CopyTo(m_viewButton);
+    m_viewButton.SetText("Crew");
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+        b->SetVisible(false);
+    SetVisible(false);
+    return false;
+}
+
+void CShipList::SetSortChoice(uint8_t choice) {
+    m_sort = choice < SHIPSORT_COUNT ? choice : static_cast<uint8_t>(SHIPSORT_NAME);
+    m_sortButton.SetText(g_ShipListSortCaptions[m_sort]);
+}
 
 void CShipList::ShowShips(const ShipListSelection& selection) {
-    m_shown = selection;
+    if (IsVisible()) Close();
+    if (selection.kind > 2) return;
+    m_request = selection;
+    m_ids.clear();
+    m_own = m_other = 0;
+    if (selection.kind == 0) m_request.localPlayer = selection.value;
+    if (selection.kind == 1) {
+        for (uint16_t id : selection.ships)
+            if (ShipAt(id)) m_ids.push_back(id);
+        m_own = static_cast<int32_t>(m_ids.size());
+    }
     SetVisible(true);
+    RefreshList();
+    Sort();
+    if (selection.kind == 1 && selection.forward && m_own > 0 && g_pSideMenuShip) {
+        if (selection.forward == 2) {
+            std::vector<uint16_t> own(m_ids.begin(), m_ids.begin() + m_own);
+            const uint16_t convoy = ConvoyOf(own[0]);
+            bool one = convoy != CONVOY_NONE;
+            for (uint16_t id : own)
+                one = one && ConvoyOf(id) == convoy;
+            g_pSideMenuShip->SetSelection(ShipSelection{static_cast<uint16_t>(own.size()), own.data(),
+                                                        one ? kSelectConvoy : uint8_t{0}});
+        } else {
+            const uint16_t first = m_ids[0];
+            g_pSideMenuShip->SetSelection(
+                ShipSelection{1, &first, g_pSideMenuShip->GetSelectionKindFor(first)});
+        }
+    }
+    m_hub = ParchmentHubScreen();
+    if (m_hub) m_hub->AddChild(this);
+    // Opening lifts the parchment to the top; its buttons go above it in Layout.
+    CParchmentBase::Open();
+    SetSortChoice(m_sort);
+    m_viewButton.SetText(m_crewView ? "Cargo" : "Crew");
+    Layout();
+}
+
+bool CShipList::RefreshList() {
+    if (!IsVisible()) return false;
+    const uint32_t player = m_request.localPlayer;
+    bool changed = false;
+    if (m_request.kind == 0) {
+        std::vector<uint16_t> chain;
+        for (uint16_t id : ChainOf(player))
+            if (g_FleetManager.ships[id].state < SHIP_SHORT_FORM) chain.push_back(id);
+        if (!SameMembers(chain, m_ids.begin(), m_ids.end())) {
+            m_ids = chain;
+            m_own = static_cast<int32_t>(chain.size());
+            m_other = 0;
+            changed = true;
+        }
+    } else if (m_request.kind == 2) {
+        const uint32_t town = m_request.value;
+        std::vector<uint16_t> own;
+        for (uint16_t id : ChainOf(player)) {
+            const CShip& s = g_FleetManager.ships[id];
+            if (s.currentTown == town && s.state < SHIP_TO_SHIPYARD) own.push_back(id);
+        }
+        if (!SameMembers(own, m_ids.begin(), m_ids.begin() + m_own)) {
+            m_ids.erase(m_ids.begin(), m_ids.begin() + m_own);
+            m_ids.insert(m_ids.begin(), own.begin(), own.end());
+            m_own = static_cast<int32_t>(own.size());
+            changed = true;
+        }
+        if (m_request.flag) {
+            std::vector<uint16_t> others;
+            for (int32_t m = static_cast<int32_t>(g_World.merchantCount) - 1; m >= 0; --m) {
+                if (static_cast<uint32_t>(m) == player) continue;
+                for (uint16_t id : ChainOf(static_cast<uint32_t>(m))) {
+                    const CShip& s = g_FleetManager.ships[id];
+                    if (s.currentTown == town && s.state < SHIP_TO_SHIPYARD) others.push_back(id);
+                }
+            }
+            if (!SameMembers(others, m_ids.begin() + m_own, m_ids.end())) {
+                m_ids.resize(static_cast<size_t>(m_own));
+                m_ids.insert(m_ids.end(), others.begin(), others.end());
+                m_other = static_cast<int32_t>(others.size());
+                changed = true;
+            }
+        }
+    } else {
+        // Kind 1: own ships first; a ship that changed owner moves between the tables.
+        std::vector<uint16_t> own, others;
+        for (uint16_t id : m_ids) {
+            const CShip* s = ShipAt(id);
+            if (!s) continue;
+            (s->owner == player ? own : others).push_back(id);
+        }
+        if (m_request.relatedOnly) {
+            std::vector<uint16_t> kept;
+            for (uint16_t id : others) {
+                bool named = false;
+                for (uint16_t o : ChainOf(g_Session.localMerchantIndex)) {
+                    const CShip& s = g_FleetManager.ships[o];
+                    named = named || s.sighted[0] == id || s.sighted[1] == id;
+                }
+                if (named) kept.push_back(id);
+            }
+            others.swap(kept);
+        }
+        std::vector<uint16_t> ids = own;
+        ids.insert(ids.end(), others.begin(), others.end());
+        if (ids != m_ids || m_own != static_cast<int32_t>(own.size())) {
+            m_ids = ids;
+            m_own = static_cast<int32_t>(own.size());
+            m_other = static_cast<int32_t>(others.size());
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void CShipList::Sort() {
+    SortShipIds(m_ids.begin(), m_ids.begin() + m_own, m_sort);
+    SortShipIds(m_ids.begin() + m_own, m_ids.end(), m_sort);
+}
+
+void CShipList::Layout() {
+    const int32_t T = std::max(g_DialogStyle.tileSize, 8);
+    m_rowHeight = std::max(ParchmentFontHeight(kParchmentBodyFont) + 4, 16);
+    m_headHeight = std::max(ParchmentFontHeight(kParchmentBodyFont) + 6, 18);
+    // The town view's area, or the display when there is none.
+    int32_t vx = 0, vy = 0, vw = GetDisplayWidth(), vh = GetDisplayHeight();
+    if (g_pLightningView && g_pLightningView->GetWidth() > 0) {
+        vx = g_pLightningView->GetX();
+        vy = g_pLightningView->GetY();
+        vw = g_pLightningView->GetWidth();
+        vh = g_pLightningView->GetHeight();
+    }
+    if (vw <= 0 || vh <= 0) {
+        vw = 800;
+        vh = 600;
+    }
+    int32_t tableWidth = kMarkerRoom;
+    for (int32_t w : kColumns)
+        tableWidth += w + kColumnGap;
+    const int32_t buttonWidth = std::max(g_DialogButtons[0].GetWidth(), 24);
+    const int32_t thumb = std::max(m_ownList.GetScrollbar().GetThumbSize(), 12);
+    int32_t width = ((2 * kMargin + buttonWidth + kButtonGap + tableWidth + thumb + T) / T) * T;
+    width = std::min(width, vw / T * T);
+    const int32_t top = kMargin + 2 * ParchmentFontHeight(kParchmentTitleFont);
+    const int32_t bottomBand = kMargin + 34;
+    const int32_t pitch = m_rowHeight;
+    const int32_t heads =
+        m_headHeight * ((m_own ? 1 : 0) + (m_other ? 1 : 0)) + (m_own && m_other ? pitch : 0);
+    const int32_t needed = top + heads + (m_own + m_other) * pitch + bottomBand;
+    int32_t height = needed < vh ? ((needed + T) / T) * T : vh / T * T;
+    height = std::max(height, 6 * T);
+    const int32_t room = (height - top - heads - bottomBand) / pitch;
+    RationShipListRows(m_own, m_other, std::max(room, 1), m_ownRows, m_otherRows);
+    int32_t x = std::max(vx + (vw - width) / 2, 0);
+    x -= x % 4;
+    const int32_t y = vy + std::min((vh - height) / 2, T / 2);
+    CDrawable::SetPosition(Point3{x, std::max(y, 0), kDepth - 5});
+    CDrawable::SetSize(width, height, 0);
+    BuildTileMap(width, height, kDialogStylePlain);
+    m_tableLeft = x + kMargin + buttonWidth + kButtonGap;
+    m_ownTop = m_pos.y + top;
+    m_otherTop = m_ownTop + (m_own ? m_headHeight + m_ownRows * pitch + pitch : 0);
+    const int32_t right = x + width - kMargin / 2;
+    const auto setup = [&](CScrollList& list, int32_t tableTop, int32_t rows, int32_t count) {
+        CQ9Scrollbar& bar = list.GetScrollbar();
+        if (count > 0 && rows > 0) {
+            const RECT r{m_tableLeft, tableTop + m_headHeight, right, tableTop + m_headHeight + rows * pitch};
+            bar.Setup(r, count * pitch, pitch, m_hub);
+        } else {
+            bar.Setup(RECT{0, 0, 0, 0}, 0, pitch, m_hub);
+        }
+        list.SetRowCount(count);
+        bar.SetVisible(count > rows && rows > 0);
+    };
+    setup(m_ownList, m_ownTop, m_ownRows, m_own);
+    setup(m_otherList, m_otherTop, m_otherRows, m_other);
+    const int32_t buttonsY = m_pos.y + height - kMargin - 26;
+    m_close.CDrawable::SetPosition(Point3{x + width - kMargin - m_close.GetWidth(), buttonsY, kDepth});
+    m_viewButton.CDrawable::SetPosition(
+        Point3{x + width - kMargin - m_close.GetWidth() - 8 - m_viewButton.GetWidth(), buttonsY, kDepth});
+    m_sortButton.CDrawable::SetPosition(
+        Point3{x + kMargin + ParchmentTextWidth(kParchmentBodyFont, "Sort by:") + 10, buttonsY, kDepth});
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton}) {
+        b->SetVisible(true);
+        if (m_hub) {
+            m_hub->RemoveChild(b);
+            m_hub->AddChild(b);
+        }
+    }
+    MakeRowButtons();
+    PlaceRowButtons();
+    if (m_hovered >= static_cast<int32_t>(m_ids.size())) m_hovered = -1;
     Invalidate();
+}
+
+void CShipList::MakeRowButtons() {
+    CScreen* screens[2] = {m_hub, g_ScreenList.GetActiveScreen()};
+    for (const auto& b : m_rowButtons)
+        for (CScreen* s : screens)
+            if (s) s->RemoveChild(b.get());
+    m_rowButtons.clear();
+    for (int32_t i = 0; i < m_own; ++i) {
+        const CShip* s = ShipAt(m_ids[static_cast<size_t>(i)]);
+        auto b = std::make_unique<CQuorlenButton>();
+        g_DialogButtons[0].CopyTo(*b);
+        const bool sunk = s && s->state == SHIP_LOST;
+        b->SetText(sunk ? "X" : ">");
+        b->SetVisible(false);
+        if (s && s->state == SHIP_EXPEDITION) b->Enable(false);
+        if (m_hub) m_hub->AddChild(b.get());
+        m_rowButtons.push_back(std::move(b));
+    }
+}
+
+void CShipList::PlaceRowButtons() {
+    const int32_t first = m_ownList.GetFirstRow();
+    const int32_t x = m_pos.x + kMargin;
+    for (int32_t i = 0; i < static_cast<int32_t>(m_rowButtons.size()); ++i) {
+        CQuorlenButton& b = *m_rowButtons[static_cast<size_t>(i)];
+        const bool shown = i >= first && i < first + m_ownRows;
+        if (shown) {
+            const int32_t y =
+                m_ownTop + m_headHeight + (i - first) * m_rowHeight + (m_rowHeight - b.GetHeight()) / 2;
+            b.CDrawable::SetPosition(Point3{x, y, kDepth});
+        }
+        if (b.IsVisible() != shown) {
+            b.SetVisible(shown);
+            b.Invalidate();
+        }
+    }
+}
+
+int32_t CShipList::RowTop(int32_t index) const {
+    if (index < 0 || index >= static_cast<int32_t>(m_ids.size())) return -1;
+    if (index < m_own) {
+        const int32_t r = index - m_ownList.GetFirstRow();
+        return r >= 0 && r < m_ownRows ? m_ownTop + m_headHeight + r * m_rowHeight : -1;
+    }
+    const int32_t r = index - m_own - m_otherList.GetFirstRow();
+    return r >= 0 && r < m_otherRows ? m_otherTop + m_headHeight + r * m_rowHeight : -1;
+}
+
+int32_t CShipList::IndexAt(POINT pt) const {
+    if (!IsVisible() || pt.x < m_tableLeft || pt.x >= m_pos.x + m_size.x - kMargin / 2) return -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(m_ids.size()); ++i) {
+        const int32_t y = RowTop(i);
+        if (y >= 0 && pt.y >= y && pt.y < y + m_rowHeight) return i;
+    }
+    return -1;
+}
+
+int32_t CShipList::OnShipEvent(uint16_t ship, uint32_t code) {
+    if (!IsVisible()) return -1;
+    const auto it = std::find(m_ids.begin(), m_ids.end(), ship);
+    const int32_t index = it == m_ids.end() ? -1 : static_cast<int32_t>(it - m_ids.begin());
+    if (code == kShipGone && index >= 0) {
+        m_ids.erase(it);
+        if (index < m_own)
+            --m_own;
+        else
+            --m_other;
+        g_ScreenList.InvalidateRect(GetScreenRect());
+        Layout();
+    }
+    return index;
+}
+
+void CShipList::Update() {
+    if (!IsVisible()) return;
+    if (RefreshList()) {
+        Sort();
+        g_ScreenList.InvalidateRect(GetScreenRect());
+        Layout();
+    }
+    if (m_sortButton.WasClicked()) {
+        SetSortChoice(static_cast<uint8_t>(m_sort == SHIPSORT_CONDITION ? SHIPSORT_CONVOY : m_sort + 1));
+        Sort();
+        MakeRowButtons();
+        PlaceRowButtons();
+        Invalidate();
+    }
+    if (m_viewButton.WasClicked()) {
+        m_crewView = !m_crewView;
+        m_viewButton.SetText(m_crewView ? "Cargo" : "Crew");
+        Invalidate();
+    }
+    if (m_ownList.Update()) {
+        PlaceRowButtons();
+        Invalidate();
+    }
+    if (m_otherList.Update()) Invalidate();
+    for (uint16_t id : m_ids)
+        if (const CShip* s = ShipAt(id); s && s->changeMarks) {
+            Invalidate();
+            break;
+        }
+    if (g_pSideMenuShip && g_pSideMenuShip->GetChangeCount() != m_mirroredStamp) {
+        m_mirroredStamp = g_pSideMenuShip->GetChangeCount();
+        const uint16_t* sel = nullptr;
+        const uint16_t n = g_pSideMenuShip->GetSelection(&sel, nullptr, true);
+        m_mirrored.assign(sel, sel + (sel ? n : 0));
+        Invalidate();
+    }
+    if (m_close.WasClicked()) {
+        Close();
+        return;
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(m_rowButtons.size()); ++i)
+        if (m_rowButtons[static_cast<size_t>(i)]->WasClicked()) {
+            OnRowClicked(i);
+            return;
+        }
+}
+
+void CShipList::PressRow(int32_t index, bool ctrl) {
+    if (index < 0 || index >= static_cast<int32_t>(m_ids.size()) || !g_pSideMenuShip) return;
+    const uint16_t ship = m_ids[static_cast<size_t>(index)];
+    const CShip* s = ShipAt(ship);
+    if (!s || s->state == SHIP_BOUGHT || s->state == SHIP_OFFERED || s->state == SHIP_BUILDING ||
+        s->state == SHIP_EXPEDITION)
+        return;
+    const uint16_t local = g_Session.localMerchantIndex;
+    const uint16_t* sel = nullptr;
+    uint8_t flags = 0;
+    const uint16_t n = g_pSideMenuShip->GetSelection(&sel, &flags, true);
+    const CShip* first = n && sel ? ShipAt(sel[0]) : nullptr;
+    if (ctrl && s->owner == local && (n == 0 || (first && first->owner == local))) {
+        std::vector<uint16_t> ids(sel, sel + (sel ? n : 0));
+        if (!RemoveIdFromList(ids, ship)) ids.push_back(ship);
+        g_pSideMenuShip->SetSelection(ShipSelection{static_cast<uint16_t>(ids.size()), ids.data(), 0});
+        return;
+    }
+    g_pSideMenuShip->SetSelection(ShipSelection{1, &ship, g_pSideMenuShip->GetSelectionKindFor(ship)});
+}
+
+void CShipList::OnMouseEvent(POINT pt, int32_t code) {
+    CDialogBG::OnMouseEvent(pt, code);
+    const int32_t index = IndexAt(pt);
+    if (index != m_hovered) {
+        m_hovered = index;
+        Invalidate();
+    }
+    if (code != kMouseLeftUp) return;
+    if (index < 0) {
+        if (!ConsumeCtrlLatch() && g_pSideMenuShip) g_pSideMenuShip->ClearSelection();
+        return;
+    }
+    const uint32_t now = g_FrameClock.frameTime;
+    if (index < m_own && index == m_lastPressIndex && now - m_lastPressTime < kDoublePressMs) {
+        m_lastPressIndex = -1;
+        OnRowClicked(index);
+        return;
+    }
+    m_lastPressTime = now;
+    m_lastPressIndex = index < m_own ? index : -1;
+    PressRow(index, ConsumeCtrlLatch());
+}
+
+void CShipList::OnRowClicked(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(m_ids.size())) return;
+    const uint16_t ship = m_ids[static_cast<size_t>(index)];
+    const CShip* s = ShipAt(ship);
+    if (!s) return;
+    switch (s->state) {
+    case SHIP_BOUGHT:
+    case SHIP_OFFERED:
+    case SHIP_BUILDING:
+        ShowShipOnMap(ship, 1);
+        Close();
+        return;
+    case SHIP_LOST: {
+        g_Session.SendCommand(MakeRemoveShipCommand(ship, s->owner));
+        if (g_pSideMenuShip) {
+            const uint16_t* sel = nullptr;
+            uint8_t flags = 0;
+            const uint16_t n = g_pSideMenuShip->GetSelection(&sel, &flags, true);
+            std::vector<uint16_t> ids(sel, sel + (sel ? n : 0));
+            if (RemoveIdFromList(ids, ship))
+                g_pSideMenuShip->SetSelection(
+                    ShipSelection{static_cast<uint16_t>(ids.size()), ids.data(), flags});
+        }
+        return;
+    }
+    case SHIP_EXPEDITION:
+        return;
+    default:
+        if (g_pSideMenuShip) g_pSideMenuShip->SetSelection(ShipSelection{1, &ship, 0});
+        ShowShipOnMap(ship, 1);
+        Close();
+        return;
+    }
+}
+
+void CShipList::RemoveControls() {
+    for (CScreen* screen : {m_hub, g_ScreenList.GetActiveScreen()}) {
+        if (!screen) continue;
+        for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+            screen->RemoveChild(b);
+        for (const auto& b : m_rowButtons)
+            screen->RemoveChild(b.get());
+        screen->RemoveChild(this);
+    }
+    m_ownList.GetScrollbar().RemoveFromScreen();
+    m_otherList.GetScrollbar().RemoveFromScreen();
+}
+
+void CShipList::Close() {
+    if (HasTileMap()) {
+        g_ScreenList.InvalidateRect(GetScreenRect());
+        CDialogBG::Close();
+    } else if (IsVisible()) {
+        CParchmentBase::Close();
+    }
+    RemoveControls();
+    m_rowButtons.clear();
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+        b->SetVisible(false);
+    m_ids.clear();
+    m_own = m_other = 0;
+    m_hovered = -1;
+    m_mirrored.clear();
+    m_mirroredStamp = 0xFFFFFFFFu;
+    m_hub = nullptr;
+    SetVisible(false);
+}
+
+std::string CShipList::Title() const {
+    std::string title = "Ship overview";
+    if (m_request.kind == 2) title += std::string(" ") + TownName(m_request.value);
+    return title;
+}
+
+void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
+    const uint16_t id = m_ids[static_cast<size_t>(index)];
+    const CShip* s = ShipAt(id);
+    if (!s) return;
+    int32_t x = m_tableLeft;
+    const int32_t width = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
+    {
+        const uint32_t previous = ryn_SetConstantColor(kRowBackground);
+        ryn_FillSolidRect(x, y, width, m_rowHeight - 1);
+        ryn_SetConstantColor(previous);
+    }
+    if (m_sort == SHIPSORT_CONVOY && index + 1 < (own ? m_own : m_own + m_other) &&
+        ConvoyOf(m_ids[static_cast<size_t>(index + 1)]) != ConvoyOf(id)) {
+        const uint32_t previous = ryn_SetConstantColor(0xFF8C6A46u);
+        ryn_FillSolidRect(x, y + m_rowHeight - 2, width, 2);
+        ryn_SetConstantColor(previous);
+    }
+    const int32_t condition = own ? ShipConditionPercent(*s) : GetShownShipCondition(*s);
+    uint32_t colour = kInk;
+    if (own && condition < 40) colour = kRed;
+    if (index == m_hovered)
+        colour = kHover;
+    else if (std::find(m_mirrored.begin(), m_mirrored.end(), id) != m_mirrored.end())
+        colour = kSelected;
+    const bool grey = own && (s->state == SHIP_BOUGHT || s->state == SHIP_OFFERED ||
+                              s->state == SHIP_BUILDING || s->state == SHIP_EXPEDITION);
+    if (grey) colour = kGrey;
+    const int32_t textY = y + (m_rowHeight - ParchmentFontHeight(kParchmentBodyFont)) / 2;
+    const auto column = [&](int32_t c) { return ColumnWidth(c, width); };
+    // 0 name, 1 type.
+    DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, NameOf(*s).c_str(), colour);
+    x += column(0) + kColumnGap;
+    DrawParchmentText(m_dest, kParchmentBodyFont, x, textY,
+                      s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "", colour);
+    x += column(1) + kColumnGap;
+    // 2: status (own) or trader (other).
+    if (own) {
+        const ShipStatus status = GetShipStatus(id);
+        int32_t tex = -1;
+        switch (status.icon) {
+        case STATUS_ICON_ANCHOR:
+            tex = SHIPTEX_ANCHOR;
+            break;
+        case STATUS_ICON_SAILING:
+            tex = SHIPTEX_SAILING;
+            break;
+        case STATUS_ICON_REPAIR:
+            tex = SHIPTEX_REPAIR;
+            break;
+        case STATUS_ICON_SUNK:
+            tex = SHIPTEX_SUNK;
+            break;
+        case STATUS_ICON_AUCTION:
+            tex = SHIPTEX_AUCTION;
+            break;
+        case STATUS_ICON_OFFERED:
+            tex = SHIPTEX_OFFERED;
+            break;
+        case STATUS_ICON_LAID_UP:
+            tex = SHIPTEX_LAID_UP;
+            break;
+        default:
+            break;
+        }
+        int32_t sx = x;
+        if (tex >= 0 && g_ShipMenuTextures[tex] > 0) {
+            DrawTexturePiece(g_ShipMenuTextures[tex], 0, sx, y + (m_rowHeight - 16) / 2);
+            sx += 18;
+        }
+        DrawParchmentText(m_dest, kParchmentBodyFont, sx, textY, status.text.c_str(), colour);
+    } else {
+        std::string trader = "Pirate";
+        const CMerchant* m = s->owner < g_World.merchantCount ? g_World.GetMerchant(s->owner) : nullptr;
+        if (m && !IsPirateShip(*s)) {
+            const char* first = g_NameLists.GetFirstName(m->firstName);
+            const char* family = g_NameLists.GetFamilyName(m->familyName);
+            char text[96];
+            if (first && *first)
+                std::snprintf(text, sizeof text, "%.1s. %s", first, family ? family : "");
+            else
+                std::snprintf(text, sizeof text, "%s", family ? family : "");
+            trader = text;
+        }
+        DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, trader.c_str(), colour);
+    }
+    x += column(2) + kColumnGap;
+    // 3: condition.
+    char text[32];
+    std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(condition));
+    const bool red = GetShownShipCondition(*s) < 40 && !grey;
+    x += column(3);
+    DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, text, red ? kRed : colour, RYN_TEXT_RIGHT);
+    x += kColumnGap;
+    // 4 and 5: cargo (load, value) or crew (crew, strength).
+    x += column(4);
+    if (m_crewView) {
+        std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(own ? s->crew : GetShownShipCrew(*s)));
+        DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, text, colour, RYN_TEXT_RIGHT);
+        if (g_FleetManager.GetPerson(s->captain) && g_ShipMenuTextures[SHIPTEX_CAPTAIN] > 0)
+            DrawTexturePiece(g_ShipMenuTextures[SHIPTEX_CAPTAIN], 0,
+                             x - ParchmentTextWidth(kParchmentBodyFont, text) - 18,
+                             y + (m_rowHeight - 16) / 2);
+        DrawRatingIcons(x + kColumnGap, y + (m_rowHeight - 12) / 2,
+                        own ? s->weaponStrength : GetShownShipStrength(*s), false, true);
+    } else if (s->state != SHIP_EXPEDITION) {
+        std::snprintf(text, sizeof text, "%u",
+                      static_cast<uint32_t>((own ? s->load : GetShownShipLoad(*s)) / 200));
+        DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, text, colour, RYN_TEXT_RIGHT);
+        if (own)
+            DrawGoodsValueIcons(x + kColumnGap, y + (m_rowHeight - 16) / 2, s->cargoValue);
+        else
+            DrawRatingIcons(x + kColumnGap, y + (m_rowHeight - 12) / 2, GetShownShipStrength(*s), false,
+                            true);
+    }
+    x += kColumnGap + column(5);
+    DrawShipMarkers(x + 2, y + (m_rowHeight - 16) / 2, id);
+}
+
+void CShipList::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
+    if (!IsVisible() || !HasTileMap()) return;
+    m_dest = dest;
+    const int32_t px = ox + m_pos.x, py = oy + m_pos.y;
+    DrawBackground(Point3{px, py, 0});
+    DrawParchmentTitle(dest, Title().c_str(), px + m_size.x / 2, py + kMargin);
+    if (m_own + m_other == 0) {
+        DrawParchmentText(dest, kParchmentTitleFont, m_tableLeft, m_ownTop, "No ships available", kInk);
+        return;
+    }
+    DrawParchmentText(dest, kParchmentBodyFont, px + kMargin, m_sortButton.GetY() + 5, "Sort by:", kInk);
+    const int32_t tableWidth = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
+    const auto heads = [&](int32_t top, bool own) {
+        int32_t x = m_tableLeft;
+        const char* names[3] = {"Ship", "Type", own ? "Status" : "Trader"};
+        for (int32_t c = 0; c < 3; ++c) {
+            DrawParchmentText(dest, kParchmentBodyFont, x, top + 2, names[c], kInk);
+            x += ColumnWidth(c, tableWidth) + kColumnGap;
+        }
+        const int32_t icons[3] = {SHIPTEX_REPAIR, m_crewView ? SHIPTEX_CREW : SHIPTEX_LOAD,
+                                  m_crewView || !own ? SHIPTEX_WEAPONS : SHIPTEX_GOODS_VALUE};
+        for (int32_t c = 3; c < 6; ++c) {
+            const int32_t w = ColumnWidth(c, tableWidth);
+            if (g_ShipMenuTextures[icons[c - 3]] > 0)
+                DrawTexturePiece(g_ShipMenuTextures[icons[c - 3]], 0, x + (w - 16) / 2, top + 1);
+            x += w + kColumnGap;
+        }
+    };
+    if (m_own) {
+        heads(m_ownTop, true);
+        const int32_t first = m_ownList.GetFirstRow();
+        for (int32_t r = 0; r < m_ownRows && first + r < m_own; ++r)
+            DrawRow(first + r, m_ownTop + m_headHeight + r * m_rowHeight, true);
+    }
+    if (m_other) {
+        heads(m_otherTop, false);
+        const int32_t first = m_otherList.GetFirstRow();
+        for (int32_t r = 0; r < m_otherRows && first + r < m_other; ++r)
+            DrawRow(m_own + first + r, m_otherTop + m_headHeight + r * m_rowHeight, false);
+    }
 }
 
 void ShowShipOnMap(uint16_t ship, int32_t /*flag*/) {

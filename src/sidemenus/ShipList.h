@@ -1,39 +1,133 @@
 #pragma once
-// The ship list parchment: the ships of a merchant or of a town, opened from the top bar.
+// The ship list parchment: the player's ships (and, where asked, other merchants' ships) in two
+// tables, sorted one of five ways, with cargo or crew columns. A press on a row selects the ship
+// in the ship side menu (Ctrl adds or removes it from a group), a double press or the row's
+// button shows the ship and closes the list, and a wreck's button clears it from the fleet.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "2DLib/Drawable.h"
+#include "2DLib/QuorlenButton.h"
+#include "gamescreen/DialogBackground.h"
+#include "gamescreen/ScrolledList.h"
 
-// What the list shows: kind 0 all ships of the merchant `value`; kind 1 the `value` ships of
-// `ships` (picked on a map); kind 2 the ships lying in town `value`.
+// What the list shows: kind 0 all ships of the merchant `value`; kind 1 the ships of `ships`
+// (picked on a map) with `localPlayer`'s own in the first table; kind 2 the ships lying in town
+// `value` of merchant `localPlayer`, with other merchants' ships too when `flag` is set.
 struct ShipListSelection {
     uint8_t kind = 0;
     uint16_t value = 0;
     uint16_t localPlayer = 0;
     uint8_t flag = 0;
     std::vector<uint16_t> ships;
+    // Kind 1: keep another merchant's ship only while an own ship has it in sight.
+    bool relatedOnly = true;
+    // Kind 1: 1 selects the first listed ship in the side menu, 2 all own listed ships.
+    uint8_t forward = 0;
 };
 
-class CShipList : public CDrawable {
+enum ShipListSort : uint8_t {
+    SHIPSORT_CONVOY = 0,
+    SHIPSORT_NAME = 1,
+    SHIPSORT_TYPE = 2,
+    SHIPSORT_WEAPONS = 3,
+    SHIPSORT_CONDITION = 4,
+    SHIPSORT_COUNT = 5,
+};
+extern const char* const g_ShipListSortCaptions[SHIPSORT_COUNT];
+
+// Rows of the two tables when `room` rows fit: the shorter table keeps all of its rows.
+void RationShipListRows(int32_t own, int32_t other, int32_t room, int32_t& ownRows, int32_t& otherRows);
+// Orders one part of a ship list by the sort choice (every order ascending, ties by name).
+void SortShipIds(std::vector<uint16_t>::iterator first, std::vector<uint16_t>::iterator last, uint8_t choice);
+
+class CShipList : public CDialogBG {
 public:
+    CShipList();
+    ~CShipList() override;
     CString GetClassName() const override { return "CShipList"; }
-    bool Load(const char*, int32_t) override { return true; }
+    // Section "ShipList%u"; the list lays itself out from its own columns.
+    bool Load(const char* file, int32_t number) override;
     bool Save(const char*) override { return false; }
-    void Release() { SetVisible(false); }
+    void Update() override;
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void OnMouseEvent(POINT pt, int32_t code) override;
+    void Close() override;
+    void Clip() override { CutOpaqueRect(); }
+    void Release();
+
     void ShowShips(const ShipListSelection& selection);
-    const ShipListSelection& GetShown() const { return m_shown; }
-    // A ship left (code 23) or changed state: the list reads its rows afresh when it draws.
-    void OnShipEvent(uint16_t ship, uint32_t code) {
-        (void)ship, (void)code;
-        Invalidate();
+    const ShipListSelection& GetShown() const { return m_request; }
+    // A ship changed state (code: its state) or left the game (code 23).
+    int32_t OnShipEvent(uint16_t ship, uint32_t code);
+
+    // Rebuilds the lists from the fleet; true when they changed.
+    bool RefreshList();
+    void Sort();
+    void Layout();
+    // The row button or a double press of a listed ship.
+    void OnRowClicked(int32_t index);
+    // A press on a row of a table (index into the ids: own ships first), Ctrl held or not.
+    void PressRow(int32_t index, bool ctrl);
+
+    const std::vector<uint16_t>& GetIds() const { return m_ids; }
+    int32_t GetOwnCount() const { return m_own; }
+    int32_t GetOtherCount() const { return m_other; }
+    int32_t GetOwnRows() const { return m_ownRows; }
+    int32_t GetOtherRows() const { return m_otherRows; }
+    uint8_t GetSortChoice() const { return m_sort; }
+    void SetSortChoice(uint8_t choice);
+    bool IsCrewView() const { return m_crewView; }
+    CQuorlenButton& GetSortButton() { return m_sortButton; }
+    CQuorlenButton& GetViewButton() { return m_viewButton; }
+    CQuorlenButton& GetCloseButton() { return m_close; }
+    CQuorlenButton* GetRowButton(int32_t ownIndex) {
+        return ownIndex >= 0 && ownIndex < static_cast<int32_t>(m_rowButtons.size())
+                   ? m_rowButtons[static_cast<size_t>(ownIndex)].get()
+                   : nullptr;
     }
+    // The list index of the row under a display point, -1.
+    int32_t IndexAt(POINT pt) const;
+    // The top of a list index's row on the display, or -1 when it is not shown.
+    int32_t RowTop(int32_t index) const;
 
 private:
-    ShipListSelection m_shown;
+    void MakeRowButtons();
+    void PlaceRowButtons();
+    void RemoveControls();
+    std::string Title() const;
+    void DrawRow(int32_t index, int32_t y, bool own) const;
+
+    ShipListSelection m_request;
+    std::vector<uint16_t> m_ids;
+    int32_t m_own = 0;
+    int32_t m_other = 0;
+    int32_t m_ownRows = 0;
+    int32_t m_otherRows = 0;
+    int32_t m_rowHeight = 16;
+    int32_t m_headHeight = 20;
+    int32_t m_ownTop = 0;
+    int32_t m_otherTop = 0;
+    int32_t m_tableLeft = 0;
+    int32_t m_hovered = -1;
+    uint8_t m_sort = SHIPSORT_NAME;
+    bool m_crewView = false;
+    uint32_t m_lastPressTime = 0;
+    int32_t m_lastPressIndex = -1;
+    std::vector<uint16_t> m_mirrored;
+    uint32_t m_mirroredStamp = 0xFFFFFFFFu;
+    CScrollList m_ownList;
+    CScrollList m_otherList;
+    CQuorlenButton m_close;
+    CQuorlenButton m_sortButton;
+    CQuorlenButton m_viewButton;
+    std::vector<std::unique_ptr<CQuorlenButton>> m_rowButtons;
+    CScreen* m_hub = nullptr;
+    int32_t m_dest = 0;
 };
 
 extern CShipList* g_pShipList;
 
-// Shows a ship: the navigation map centred on it (the town view's harbour once it has one).
+// Shows a ship: in its town on the town view while it lies in port, else on the navigation map.
 void ShowShipOnMap(uint16_t ship, int32_t flag);

@@ -5,65 +5,938 @@
 #include <cstring>
 #include <string>
 
+#include "2DLib/FormatPositional.h"
+#include "2DLib/IniCache.h"
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/TextureList.h"
 #include "commands/Session.h"
 #include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/RouteCommands.h"
+#include "commands/handlers/ShipCommands.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
+#include "fleet/RouteFile.h"
+#include "gamescreen/AutoTradeParchment.h"
+#include "gamescreen/ChoiceListParchment.h"
 #include "gamescreen/DialogParchment.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/GameScreenObjects.h"
+#include "gamescreen/CreateConvoyParchment.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
+#include "maps/NavMap.h"
+#include "sidemenus/ShipDisplay.h"
+#include "sidemenus/ShipIdList.h"
 #include "world/NameLists.h"
+#include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
+const char* const g_ShipMenuTextureKeys[SHIPTEX_COUNT] = {
+    "KnotenTexID",        "KugelBigTexID",     "KugelSmallTexID",   "CrewSmallTexID",    "SunkenTexID",
+    "SailingTexID",       "AnchorTexID",       "RepairTexID",       "WeaponsTexID",      "MegaFassTexID",
+    "MegaFassWhiteTexID", "FassTexID",         "LastTexID",         "WarenwertTexID",    "KaptainTexID",
+    "MoralHeuerTexID",    "BonusTexID",        "WaffenTexID",       "LagerTexID",        "DeckTexID",
+    "SchniggeTexID",      "KraierTexID",       "KoggeTexID",        "HolkTexID",         "SchniggeTex2ID",
+    "KraierTex2ID",       "KoggeTex2ID",       "HolkTex2ID",        "SchniggeBackTexID", "KraierBackTexID",
+    "KoggeBackTexID",     "HolkBackTexID",     "MaskeTexID",        "PiratTexID",        "AutoTradeTexID",
+    "KonvoiLeaderTexID",  "KonvoiMemberTexID", "PirateMarkerTexID", "AusliegTexID",      "AuctionTexID",
+    "OfferedTexID",       "BuildTexID",        "AusbauTexID",       "RepairWaitTexID",
+};
+int32_t g_ShipMenuTextures[SHIPTEX_COUNT] = {};
+
 namespace {
+
 // A public convoy waits this many days for other merchants' ships.
 constexpr uint32_t kPublicConvoyDays = 5;
+constexpr int32_t kMargin = 8;
+constexpr int32_t kTabHeight = 26;
+constexpr int32_t kButtonDepth = 60;
+// Towns closed to cogs and hulks.
+constexpr uint32_t kTownNoLargeShipsFlag = 0x01;
 
-const CShip* ShipAt(uint16_t index) {
+const char* const kTabCaptions[SHIPTAB_COUNT] = {"Goods",   "Crew",   "Deck", "Convoy",
+                                                 "Disband", "Convoy", "Route"};
+
+CShip* ShipAt(uint16_t index) {
     return IsLiveShip(index) ? g_FleetManager.GetShip(index) : nullptr;
 }
 
-const CConvoy* ConvoyAt(uint16_t index) {
+CConvoy* ConvoyAt(uint16_t index) {
     return IsLiveConvoy(index) ? g_FleetManager.GetConvoy(index) : nullptr;
 }
+
+uint16_t Local() {
+    return g_Session.localMerchantIndex;
+}
+
+bool IsOwnShip(const CShip* s) {
+    return s && s->owner == Local();
+}
+
+bool HasCaptain(const CShip& s) {
+    return g_FleetManager.GetPerson(s.captain) != nullptr;
+}
+
+bool Gone(const CShip* s) {
+    return !s || s->state == SHIP_BOUGHT || s->state == SHIP_OFFERED || s->state == SHIP_EXPEDITION;
+}
+
+CScreen* HubScreen() {
+    return ParchmentHubScreen();
+}
+
+std::string ShipName(const CShip& s) {
+    return std::string(s.name, strnlen(s.name, SHIP_NAME_SIZE));
+}
+
+// The question texts take the markup character as a command: a typed name shows it literally.
+std::string EscapeMarkup(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+void Place(CQuorlenButton& b, int32_t x, int32_t y) {
+    b.CDrawable::SetPosition(Point3{x, y, kButtonDepth});
+}
+
+void ShowButton(CQuorlenButton& b, bool show) {
+    if (b.IsVisible() != show) {
+        b.SetVisible(show);
+        b.Invalidate();
+    }
+}
+
+void EnableButton(CQuorlenButton& b, bool enable) {
+    if (b.IsEnabled() != enable) b.Enable(enable);
+}
+
+// The narrowest standard button whose face holds the caption.
+int32_t TemplateForWidth(int32_t width) {
+    for (int32_t t = 0; t < 4; ++t)
+        if (g_DialogButtons[t].GetWidth() >= width + 12) return t;
+    return 4;
+}
+
+void MakeButton(CQuorlenButton& b, int32_t templ, const char* caption) {
+    g_DialogButtons[templ].CopyTo(b);
+    b.SetText(caption);
+    b.SetVisible(false);
+}
+
 } // namespace
 
-uint16_t CSideMenu_Ship::GetSelection(const uint16_t** ships, uint8_t* flags, bool /*wholeConvoy*/) const {
-    if (ships) *ships = m_ships.empty() ? nullptr : m_ships.data();
+CSideMenu_Ship::CSideMenu_Ship() : CMenuBase("CSideMenu_Ship") {}
+
+CSideMenu_Ship::~CSideMenu_Ship() {
+    AddControls(false);
+    if (g_pSideMenuShip == this) g_pSideMenuShip = nullptr;
+}
+
+void CSideMenu_Ship::ReleaseControls() {
+    AddControls(false);
+}
+
+bool CSideMenu_Ship::Load(const char* file, int32_t number) {
+    char section[32];
+    FormatPositional(section, sizeof section, "SideMenuShip%u", static_cast<uint32_t>(number));
+    m_textureList = g_IniCache.GetInt(section, "TexListID", 0, file);
+    if (m_textureList > 0) g_TextureList.Load(file, m_textureList);
+    m_deckTopLine = g_IniCache.GetInt(section, "DeckTopLine", m_deckTopLine, file);
+    m_deckBottomLine = g_IniCache.GetInt(section, "DeckBottomLine", m_deckBottomLine, file);
+    for (int32_t i = 0; i < SHIPTEX_COUNT; ++i)
+        g_ShipMenuTextures[i] = g_IniCache.GetInt(section, g_ShipMenuTextureKeys[i], 0, file);
+    for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
+        MakeButton(m_tabs[t], 2, kTabCaptions[t]);
+    const char* const checks[TRANSFER_COUNT] = {"Town <-> Office", "Town <-> Ship", "Ship <-> Office",
+                                                "Weapons"};
+    for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
+        MakeButton(m_checks[c], 4, checks[c]);
+        m_checks[c].SetType(kButtonCheck);
+    }
+    MakeButton(m_plus, 0, "+");
+    MakeButton(m_minus, 0, "-");
+    m_plus.SetType(kButtonPermanent);
+    m_minus.SetType(kButtonPermanent);
+    m_plus.SetRepeat(120, 400);
+    m_minus.SetRepeat(120, 400);
+    const int32_t font = kParchmentBodyFont;
+    MakeButton(m_dismissSailors, TemplateForWidth(ParchmentTextWidth(font, "dismiss sailors")),
+               "dismiss sailors");
+    const int32_t captainTemplate = TemplateForWidth(ParchmentTextWidth(font, "dismiss captain"));
+    MakeButton(m_dismissCaptain, captainTemplate, "dismiss captain");
+    MakeButton(m_pirate, captainTemplate, "Pirate");
+    for (int32_t r = 0; r < kRouteRows; ++r) {
+        MakeButton(m_routeTown[r], 3, "Select town");
+        MakeButton(m_routeGoods[r], 1, "Goods");
+        MakeButton(m_routeDock[r], 0, "X");
+    }
+    MakeButton(m_startStop, 0, "");
+    m_startStop.SetType(kButtonCheck);
+    MakeButton(m_file, 1, "File");
+    // The town and route-file choices share the convoy dialog's list layout.
+    m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
+    Relayout();
+    return true;
+}
+
+// ---- The selection ----
+
+uint16_t CSideMenu_Ship::GetSelection(const uint16_t** ships, uint8_t* flags, bool wholeConvoy) const {
     if (flags) *flags = m_flags;
+    if (m_ships.empty()) {
+        if (ships) *ships = nullptr;
+        return 0;
+    }
+    if (m_flags == kSelectConvoy && !wholeConvoy) {
+        const size_t chosen = m_chosen >= 0 && static_cast<size_t>(m_chosen) < m_ships.size() ? m_chosen : 0;
+        if (ships) *ships = &m_ships[chosen];
+        return 1;
+    }
+    if (ships) *ships = m_ships.data();
     return static_cast<uint16_t>(m_ships.size());
+}
+
+uint16_t CSideMenu_Ship::GetChosenShip() const {
+    const uint16_t* ships = nullptr;
+    return GetSelection(&ships, nullptr, false) && ships ? ships[0] : SHIP_NONE;
+}
+
+void CSideMenu_Ship::ClearSelection() {
+    m_ships.clear();
+    m_flags = 0;
+    m_convoy = -1;
+    m_chosen = 0;
+    ++m_changeCount;
+    if (m_menuState != kMenuClosed || g_MenuBase.requested == this) CMenuBase::Request(nullptr, 0);
+    Invalidate();
+}
+
+uint8_t CSideMenu_Ship::GetSelectionKindFor(uint16_t ship) const {
+    if (ViewNotify().SeaBattleShown()) return kSelectBattleSingle;
+    const CShip* s = ShipAt(ship);
+    if (!s || !ConvoyAt(s->convoy)) return 0;
+    const bool shown =
+        !m_ships.empty() && m_flags == kSelectConvoy && m_convoy == static_cast<int16_t>(s->convoy);
+    return shown ? 0 : kSelectConvoy;
 }
 
 void CSideMenu_Ship::SetSelection(const ShipSelection& selection) {
     const uint32_t n = selection.ships ? std::min<uint32_t>(selection.count, kMaxSelectedShips) : 0;
-    m_ships.assign(selection.ships, selection.ships + n);
-    m_flags = selection.flags;
+    if (n == 0) {
+        ClearSelection();
+        return;
+    }
+    std::vector<uint16_t> ids(selection.ships, selection.ships + n);
+    SortIdsByName(ids);
+    const uint8_t flags = selection.flags;
+    const bool group = ((flags & kSelectGroup) || n > 1) && !(flags & kSelectConvoy);
+    const bool showing = m_menuState == kMenuOpen || m_menuState == kMenuScrollingIn;
+    const bool current = g_MenuBase.current == this || g_MenuBase.requested == this;
+    if (current && m_menuState != kMenuClosed) {
+        if (m_view == SHIPVIEW_GROUP && group) {
+            // Another group: the list changes in place.
+            m_ships = std::move(ids);
+            m_flags = flags;
+            ++m_changeCount;
+            m_hoveredRow = std::min<int32_t>(m_hoveredRow, static_cast<int32_t>(m_ships.size()) - 1);
+            if (m_menuState == kMenuScrollingOut) CMenuBase::Request(this, m_parameter);
+            Invalidate();
+            return;
+        }
+        if ((m_view == SHIPVIEW_OWN_SHIP || m_view == SHIPVIEW_FOREIGN_SHIP) && n == 1 && !group &&
+            !(flags & kSelectConvoy)) {
+            if (showing && !m_ships.empty() && ids[0] == m_ships[0]) return;
+            if (m_menuState == kMenuScrollingOut && static_cast<int32_t>(ids[0]) == m_lastShown) {
+                m_ships = std::move(ids);
+                m_flags = 0;
+                CMenuBase::Request(this, m_parameter);
+                return;
+            }
+        }
+        if ((m_view == SHIPVIEW_OWN_CONVOY || m_view == SHIPVIEW_FOREIGN_CONVOY) && (flags & kSelectConvoy)) {
+            const CShip* s = ShipAt(ids[0]);
+            const CConvoy* c = s ? ConvoyAt(s->convoy) : nullptr;
+            if (c && showing && c->leader == GetChosenShip()) return;
+            if (c && m_menuState == kMenuScrollingOut && static_cast<int32_t>(c->leader) == m_lastShown) {
+                m_ships = std::move(ids);
+                m_flags = kSelectConvoy;
+                m_convoy = static_cast<int16_t>(s->convoy);
+                RefreshConvoyMembers(true);
+                CMenuBase::Request(this, m_parameter);
+                return;
+            }
+        }
+    }
+    m_ships = std::move(ids);
+    m_flags = flags;
+    m_convoy = -1;
+    m_chosen = 0;
     ++m_changeCount;
-    Invalidate();
+    if (flags & kSelectConvoy) {
+        const CShip* s = ShipAt(m_ships[0]);
+        if (s && ConvoyAt(s->convoy)) {
+            m_convoy = static_cast<int16_t>(s->convoy);
+            RefreshConvoyMembers(true);
+            if (m_ships.empty()) return;
+        }
+    }
+    CMenuBase::Request(this, m_changeCount);
 }
 
 void CSideMenu_Ship::OnShipRemoved(uint16_t ship, uint32_t) {
     if (std::find(m_ships.begin(), m_ships.end(), ship) == m_ships.end()) return;
-    ClearSelection();
-    Invalidate();
+    if (m_menuState == kMenuClosed && g_MenuBase.requested != this) {
+        // Nothing shows the list: it only must not name the record once it is reused.
+        RemoveIdFromList(m_ships, ship);
+        ++m_changeCount;
+        return;
+    }
+    switch (m_view) {
+    case SHIPVIEW_GROUP: {
+        std::vector<uint16_t> rest = m_ships;
+        RemoveIdFromList(rest, ship);
+        SetSelection(ShipSelection{static_cast<uint16_t>(rest.size()), rest.data(), 0});
+        return;
+    }
+    case SHIPVIEW_OWN_CONVOY:
+    case SHIPVIEW_FOREIGN_CONVOY: {
+        const uint16_t chosen = GetChosenShip();
+        RemoveIdFromList(m_ships, ship);
+        ++m_changeCount;
+        if (m_ships.empty()) {
+            ClearSelection();
+            m_lastShown = -1;
+            return;
+        }
+        const auto it = std::find(m_ships.begin(), m_ships.end(), chosen);
+        m_chosen = it == m_ships.end() ? 0 : static_cast<int32_t>(it - m_ships.begin());
+        Invalidate();
+        return;
+    }
+    default:
+        ClearSelection();
+        m_lastShown = -1;
+        return;
+    }
+}
+
+void CSideMenu_Ship::OnConvoyRemoved(uint16_t convoy) {
+    if (m_ships.empty() || m_convoy != static_cast<int16_t>(convoy)) return;
+    if (m_view == SHIPVIEW_OWN_CONVOY || m_view == SHIPVIEW_FOREIGN_CONVOY || m_flags == kSelectConvoy) {
+        ClearSelection();
+        m_lastShown = -1;
+    }
 }
 
 int32_t CSideMenu_Ship::GetView() const {
-    if (m_ships.empty()) return -1;
+    if (m_ships.empty()) return SHIPVIEW_NONE;
     const bool group = (m_flags & kSelectGroup) != 0 || m_ships.size() >= 2;
-    if (group && (m_flags & kSelectConvoy) == 0) return 0;
+    if (group && (m_flags & kSelectConvoy) == 0) return SHIPVIEW_GROUP;
     const CShip* first = ShipAt(m_ships[0]);
-    if (!first) return -1;
-    const uint16_t local = g_Session.localMerchantIndex;
+    if (!first) return SHIPVIEW_NONE;
     const CConvoy* c = (m_flags & kSelectConvoy) ? ConvoyAt(first->convoy) : nullptr;
-    if (!c) return first->owner == local ? 1 : 3;
+    if (!c) return IsOwnShip(first) ? SHIPVIEW_OWN_SHIP : SHIPVIEW_FOREIGN_SHIP;
     const CShip* leader = ShipAt(c->leader);
-    return leader && leader->owner == local ? 2 : 4;
+    return leader && IsOwnShip(leader) ? SHIPVIEW_OWN_CONVOY : SHIPVIEW_FOREIGN_CONVOY;
 }
+
+void CSideMenu_Ship::DecideView() {
+    m_view = GetView();
+    switch (m_view) {
+    case SHIPVIEW_GROUP:
+        m_page = SHIPPAGE_LIST;
+        m_hoveredRow = 0;
+        break;
+    case SHIPVIEW_OWN_SHIP:
+        m_page = (m_flags & kSelectBattleSingle) ? SHIPPAGE_DECK : SHIPPAGE_GOODS;
+        break;
+    case SHIPVIEW_OWN_CONVOY:
+        m_page = SHIPPAGE_LIST;
+        break;
+    default:
+        m_page = SHIPPAGE_FOREIGN;
+        break;
+    }
+    m_pageBeforeTransfer = -1;
+    m_firstRouteRow = 0;
+    m_routeStopCount = -1;
+}
+
+void CSideMenu_Ship::RefreshConvoyMembers(bool force) {
+    CConvoy* c = m_convoy >= 0 ? ConvoyAt(static_cast<uint16_t>(m_convoy)) : nullptr;
+    if (!c) return;
+    if (!force && c->changeMarks == 0) return;
+    std::vector<uint16_t> ids;
+    uint32_t guard = 0;
+    for (uint16_t s = c->firstShip; s < g_FleetManager.shipCapacity && guard++ <= g_FleetManager.shipCapacity;
+         s = g_FleetManager.ships[s].next)
+        if (g_FleetManager.ships[s].state < SHIP_SHORT_FORM &&
+            g_FleetManager.ships[s].convoy == static_cast<uint16_t>(m_convoy))
+            ids.push_back(s);
+    if (ids.empty() || c->state == SHIP_EXPEDITION) {
+        ClearSelection();
+        return;
+    }
+    SortIdsByName(ids);
+    if (ids != m_ships) {
+        m_ships = std::move(ids);
+        ++m_changeCount;
+        Invalidate();
+    }
+    const auto it = std::find(m_ships.begin(), m_ships.end(), c->leader);
+    m_chosen = it == m_ships.end() ? 0 : static_cast<int32_t>(it - m_ships.begin());
+}
+
+void CSideMenu_Ship::SelectAlone(uint16_t ship) {
+    SetSelection(ShipSelection{
+        1, &ship, static_cast<uint8_t>(ViewNotify().SeaBattleShown() ? kSelectBattleSingle : 0)});
+}
+
+// ---- Life cycle ----
+
+void CSideMenu_Ship::Open() {
+    DecideView();
+    m_departure.clear();
+    m_hoveredRow = m_view == SHIPVIEW_GROUP ? 0 : -1;
+    const bool convoy = m_view == SHIPVIEW_OWN_CONVOY;
+    m_checks[TRANSFER_TOWN_SHIP].SetText(convoy ? "Town <-> Convoy" : "Town <-> Ship");
+    m_checks[TRANSFER_SHIP_OFFICE].SetText(convoy ? "Convoy <-> Office" : "Ship <-> Office");
+    for (CQuorlenButton& c : m_checks)
+        c.SetChecked(false);
+    AddControls(true);
+    Relayout();
+    // The controls appear once the menu has rolled down.
+    HideAllControls();
+    CMenuBase::Open();
+}
+
+void CSideMenu_Ship::OnOpened() {
+    ShowPageControls();
+    Invalidate();
+}
+
+void CSideMenu_Ship::Close() {
+    if (m_menuState == kMenuOpen || m_menuState == kMenuScrollingIn) {
+        if (m_view == SHIPVIEW_GROUP)
+            m_lastShown = -1;
+        else
+            m_lastShown = m_ships.empty() ? -1 : GetChosenShip();
+    }
+    if (g_pCreateConvoyParchment && g_pCreateConvoyParchment->IsVisible()) g_pCreateConvoyParchment->Close();
+    if (g_pTradeParchment && g_pTradeParchment->IsShowing()) g_pTradeParchment->Close();
+    if (m_questionOpen && g_pDialogParchment && g_pDialogParchment->IsVisible()) g_pDialogParchment->Close();
+    m_questionOpen = false;
+    HideAllControls();
+    CMenuBase::Close();
+}
+
+void CSideMenu_Ship::OnClosed() {
+    m_lastShown = -1;
+    m_hoveredRow = -1;
+    if (g_MenuBase.requested != this) {
+        m_ships.clear();
+        m_flags = 0;
+        m_convoy = -1;
+        ++m_changeCount;
+        AddControls(false);
+        m_view = SHIPVIEW_NONE;
+    }
+    CMenuBase::OnClosed();
+}
+
+void CSideMenu_Ship::AddControls(bool add) {
+    CScreen* screens[2] = {HubScreen(), g_ScreenList.GetActiveScreen()};
+    std::vector<CQuorlenButton*> all;
+    for (CQuorlenButton& b : m_tabs)
+        all.push_back(&b);
+    for (CQuorlenButton& b : m_checks)
+        all.push_back(&b);
+    for (CQuorlenButton* b :
+         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
+        all.push_back(b);
+    for (int32_t r = 0; r < kRouteRows; ++r)
+        for (CQuorlenButton* b : {&m_routeTown[r], &m_routeGoods[r], &m_routeDock[r]})
+            all.push_back(b);
+    if (add) {
+        if (m_controlsAdded || !screens[0]) return;
+        for (CQuorlenButton* b : all)
+            screens[0]->AddChild(b);
+        m_controlsAdded = true;
+        return;
+    }
+    if (!m_controlsAdded) return;
+    for (CScreen* screen : screens)
+        if (screen)
+            for (CQuorlenButton* b : all)
+                screen->RemoveChild(b);
+    m_controlsAdded = false;
+}
+
+void CSideMenu_Ship::HideAllControls() {
+    for (CQuorlenButton& b : m_tabs)
+        ShowButton(b, false);
+    for (CQuorlenButton& b : m_checks)
+        ShowButton(b, false);
+    for (CQuorlenButton* b :
+         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
+        ShowButton(*b, false);
+    for (int32_t r = 0; r < kRouteRows; ++r) {
+        ShowButton(m_routeTown[r], false);
+        ShowButton(m_routeGoods[r], false);
+        ShowButton(m_routeDock[r], false);
+    }
+}
+
+void CSideMenu_Ship::Relayout() {
+    const int32_t x = m_pos.x, y = m_pos.y, W = m_size.x;
+    m_rowHeight = std::max(ParchmentFontHeight(kParchmentBodyFont) + 3, 14);
+    // Two rows of three tabs; the show-convoy tab takes the create-convoy tab's place.
+    const int32_t tw = m_tabs[0].GetWidth() > 0 ? m_tabs[0].GetWidth() : 72;
+    const int32_t gap = std::max((W - 3 * tw) / 4, 0);
+    const int32_t order[SHIPTAB_COUNT] = {0, 1, 2, 3, 4, 3, 5};
+    for (int32_t t = 0; t < SHIPTAB_COUNT; ++t) {
+        const int32_t slot = order[t];
+        Place(m_tabs[t], x + gap + (slot % 3) * (tw + gap), y + 4 + (slot / 3) * kTabHeight);
+    }
+    m_contentTop = y + 4 + 2 * kTabHeight + 4;
+    // The own header: name line, picture, status, ship line and load line. The picture gives
+    // way on a short display so that the longest page (the crew) still fits below.
+    const int32_t fixed = m_contentTop - y + 22 + 4 * m_rowHeight + 6;
+    const int32_t crewPage = 6 * m_rowHeight + 2 * kTabHeight + 40;
+    m_pictureHeight = std::clamp(m_size.y - fixed - crewPage, 40, 96);
+    m_listTop = m_contentTop + 22 + m_pictureHeight + 4 * m_rowHeight + 6;
+    const int32_t top = m_listTop;
+    const int32_t cw = m_checks[0].GetWidth() > 0 ? m_checks[0].GetWidth() : 168;
+    for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
+        Place(m_checks[c], x + (W - cw) / 2, top + c * (kTabHeight + 2));
+    // Crew page: the sailors row and the captain's buttons.
+    const int32_t crewRow = top + 2 * m_rowHeight + 6;
+    Place(m_minus, x + kMargin, crewRow);
+    Place(m_plus, x + kMargin + 72, crewRow);
+    Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
+    Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
+    Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
+    // Route editor: start/stop and "File" under the heading, then the rows.
+    Place(m_startStop, x + kMargin, top + m_rowHeight + 2);
+    Place(m_file, x + W - kMargin - m_file.GetWidth(), top + m_rowHeight + 2);
+    m_routeRowsTop = top + m_rowHeight + 2 + kTabHeight + 4;
+    LayoutRouteRows();
+}
+
+void CSideMenu_Ship::LayoutRouteRows() {
+    const int32_t x = m_pos.x, W = m_size.x;
+    const int32_t pitch = kTabHeight;
+    for (int32_t r = 0; r < kRouteRows; ++r) {
+        const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
+        const int32_t dockX = x + W - kMargin - std::max(m_routeDock[r].GetWidth(), 40);
+        const int32_t goodsX = dockX - 2 - std::max(m_routeGoods[r].GetWidth(), 56);
+        Place(m_routeTown[r], x + kMargin + 18, y);
+        // A narrow menu lets the town button run under the goods button's edge, never off the menu.
+        Place(m_routeGoods[r], goodsX, y);
+        Place(m_routeDock[r], dockX, y);
+    }
+}
+
+void CSideMenu_Ship::SetPage(int32_t page) {
+    if (m_page == page) return;
+    m_page = page;
+    ShowPageControls();
+    Invalidate();
+}
+
+void CSideMenu_Ship::ShowPageControls() {
+    if (m_menuState != kMenuOpen) return;
+    const bool own = m_view == SHIPVIEW_OWN_SHIP;
+    for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
+        bool show = m_page == SHIPPAGE_TRANSFER;
+        if (m_view == SHIPVIEW_OWN_CONVOY && (c == TRANSFER_WEAPONS || c == TRANSFER_TOWN_OFFICE))
+            show = false;
+        ShowButton(m_checks[c], show);
+    }
+    const bool crew = own && m_page == SHIPPAGE_CREW;
+    for (CQuorlenButton* b : {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate})
+        ShowButton(*b, crew);
+    const bool route = m_page == SHIPPAGE_ROUTE;
+    ShowButton(m_startStop, route);
+    ShowButton(m_file, route);
+    if (!route)
+        for (int32_t r = 0; r < kRouteRows; ++r) {
+            ShowButton(m_routeTown[r], false);
+            ShowButton(m_routeGoods[r], false);
+            ShowButton(m_routeDock[r], false);
+        }
+    else
+        m_routeStopCount = -1;
+    UpdateTabs();
+}
+
+// ---- Tabs ----
+
+bool CSideMenu_Ship::CanFormConvoy() const {
+    if (m_ships.empty()) return false;
+    const CShip* first = ShipAt(m_ships[0]);
+    if (!first) return false;
+    for (uint16_t id : m_ships) {
+        const CShip* s = ShipAt(id);
+        if (!s || ConvoyAt(s->convoy) || s->state > SHIP_WAITING || s->currentTown != first->currentTown ||
+            !IsOwnShip(s))
+            return false;
+    }
+    return true;
+}
+
+ShipTabState CSideMenu_Ship::GetTabState(int32_t tab) const {
+    ShipTabState st;
+    const CShip* first = m_ships.empty() ? nullptr : ShipAt(m_ships[0]);
+    const CShip* chosen = ShipAt(GetChosenShip());
+    const bool bothBits = first && (first->state & 0x14) == 0x14;
+    switch (m_view) {
+    case SHIPVIEW_GROUP:
+        if (tab == SHIPTAB_CONVOY_BUILD)
+            st = {true, CanFormConvoy()};
+        else if (tab != SHIPTAB_CONVOY_SHOW)
+            st.visible = true;
+        return st;
+    case SHIPVIEW_OWN_SHIP: {
+        const bool inConvoy = first && ConvoyAt(first->convoy);
+        switch (tab) {
+        case SHIPTAB_GOODS:
+        case SHIPTAB_CREW:
+        case SHIPTAB_DECK:
+            return {true, true};
+        case SHIPTAB_CONVOY_BUILD:
+            return {!inConvoy, !inConvoy && first && first->state <= SHIP_WAITING};
+        case SHIPTAB_CONVOY_DISSOLVE:
+            return {true, inConvoy && !bothBits};
+        case SHIPTAB_CONVOY_SHOW:
+            return {inConvoy, inConvoy};
+        case SHIPTAB_AUTO_TRADE:
+            return {true, !inConvoy && first && HasCaptain(*first)};
+        }
+        return st;
+    }
+    case SHIPVIEW_OWN_CONVOY:
+        switch (tab) {
+        case SHIPTAB_GOODS:
+            return {true, true};
+        case SHIPTAB_CONVOY_BUILD:
+            return {false, false};
+        case SHIPTAB_CONVOY_DISSOLVE:
+            return {true, !bothBits};
+        case SHIPTAB_CONVOY_SHOW:
+            return {true, true};
+        case SHIPTAB_AUTO_TRADE:
+            return {true, true};
+        default:
+            return {true, false};
+        }
+    case SHIPVIEW_FOREIGN_SHIP: {
+        const bool see = first && CanSeeShip(m_ships[0]);
+        if (tab == SHIPTAB_CONVOY_SHOW) return {true, see && first && ConvoyAt(first->convoy)};
+        return {tab != SHIPTAB_CONVOY_BUILD, false};
+    }
+    case SHIPVIEW_FOREIGN_CONVOY:
+        if (tab == SHIPTAB_CONVOY_SHOW) return {true, chosen && CanSeeShip(GetChosenShip())};
+        return {tab != SHIPTAB_CONVOY_BUILD, false};
+    default:
+        return st;
+    }
+}
+
+void CSideMenu_Ship::UpdateTabs() {
+    if (m_menuState != kMenuOpen) return;
+    for (int32_t t = 0; t < SHIPTAB_COUNT; ++t) {
+        const ShipTabState st = GetTabState(t);
+        ShowButton(m_tabs[t], st.visible);
+        EnableButton(m_tabs[t], st.enabled);
+    }
+}
+
+// ---- Per frame ----
+
+void CSideMenu_Ship::Update() {
+    CMenuBase::Update();
+    if (m_menuState != kMenuOpen) return;
+    UpdateChoice();
+    if (m_menuState != kMenuOpen) return;
+    if (m_pageBeforeTransfer >= 0) UpdateTransfer();
+    switch (m_view) {
+    case SHIPVIEW_FOREIGN_SHIP: {
+        const CShip* s = m_ships.empty() ? nullptr : ShipAt(m_ships[0]);
+        if (Gone(s)) {
+            ClearSelection();
+            return;
+        }
+        if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked() && CanSeeShip(m_ships[0])) {
+            const uint16_t id = m_ships[0];
+            SetSelection(ShipSelection{1, &id, kSelectConvoy});
+            return;
+        }
+        if (s->changeMarks) Invalidate();
+        break;
+    }
+    case SHIPVIEW_OWN_SHIP:
+        UpdateOwnShip();
+        break;
+    case SHIPVIEW_GROUP:
+        PruneGroup();
+        if (m_view != SHIPVIEW_GROUP || m_menuState != kMenuOpen) return;
+        if (m_tabs[SHIPTAB_CONVOY_BUILD].WasClicked() && g_pCreateConvoyParchment &&
+            !g_pCreateConvoyParchment->IsVisible())
+            g_pCreateConvoyParchment->Open();
+        break;
+    case SHIPVIEW_OWN_CONVOY:
+    case SHIPVIEW_FOREIGN_CONVOY: {
+        if (m_view == SHIPVIEW_OWN_CONVOY) {
+            if (m_tabs[SHIPTAB_GOODS].WasClicked() && m_page != SHIPPAGE_GOODS) {
+                SetPage(SHIPPAGE_GOODS);
+            } else if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked() && m_page != SHIPPAGE_LIST) {
+                SetPage(SHIPPAGE_LIST);
+            } else if (m_tabs[SHIPTAB_CONVOY_DISSOLVE].WasClicked()) {
+                AskDisbandOrLeave();
+            } else if (m_tabs[SHIPTAB_AUTO_TRADE].WasClicked()) {
+                CParchmentBase::CloseAll(false);
+                SetPage(SHIPPAGE_ROUTE);
+            }
+            for (int32_t c : {TRANSFER_TOWN_SHIP, TRANSFER_SHIP_OFFICE})
+                if (m_checks[c].IsChecked() && (!g_pTradeParchment || !g_pTradeParchment->IsShowing() ||
+                                                g_pTradeParchment->GetKind() != TransferMode(c)))
+                    OpenTransfer(c);
+        } else {
+            const bool see = CanSeeShip(GetChosenShip());
+            UpdateDeparture();
+            if (!see && m_page == SHIPPAGE_LIST) SetPage(SHIPPAGE_FOREIGN);
+            if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked() && see) SetPage(SHIPPAGE_LIST);
+        }
+        RefreshConvoyMembers(false);
+        if (m_ships.empty() || m_menuState != kMenuOpen) return;
+        if (m_page == SHIPPAGE_LIST) PruneGroup();
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_page == SHIPPAGE_ROUTE) UpdateRouteEditor();
+    UpdateTabs();
+}
+
+void CSideMenu_Ship::UpdateDeparture() {
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+    const CShip* first = m_ships.empty() ? nullptr : ShipAt(m_ships[0]);
+    const CConvoy* c = first ? ConvoyAt(first->convoy) : nullptr;
+    if (!c) return;
+    std::string text;
+    const CShip* leader = ShipAt(c->leader);
+    if (first->state == SHIP_WAITING && leader) {
+        // A public convoy waiting in port tells when and where it sails.
+        const GameDate d = GetDateFromTick(leader->departureTick);
+        const char* town = c->toTown < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[c->toTown] : nullptr;
+        char line[128];
+        std::snprintf(line, sizeof line, "Sails on %u. %s %u to %s.", static_cast<uint32_t>(d.day),
+                      kMonths[(d.month + 11) % 12], static_cast<uint32_t>(d.year), town ? town : "");
+        text = line;
+    }
+    if (text != m_departure) {
+        m_departure = text;
+        Invalidate();
+    }
+}
+
+void CSideMenu_Ship::PruneGroup() {
+    if (m_view == SHIPVIEW_FOREIGN_CONVOY) return;
+    std::vector<uint16_t> kept;
+    bool changed = false;
+    for (uint16_t id : m_ships) {
+        const CShip* s = ShipAt(id);
+        if (!s || !IsOwnShip(s) || Gone(s)) {
+            changed = true;
+            continue;
+        }
+        if (s->changeMarks & SHIPCHG_NAME) Invalidate();
+        kept.push_back(id);
+    }
+    if (changed && m_view == SHIPVIEW_GROUP)
+        SetSelection(ShipSelection{static_cast<uint16_t>(kept.size()), kept.data(), 0});
+}
+
+void CSideMenu_Ship::UpdateOwnShip() {
+    const CShip* s = m_ships.empty() ? nullptr : ShipAt(m_ships[0]);
+    if (Gone(s)) {
+        ClearSelection();
+        return;
+    }
+    const uint16_t id = m_ships[0];
+    if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked()) {
+        SetSelection(ShipSelection{1, &id, kSelectConvoy});
+        return;
+    }
+    if (m_tabs[SHIPTAB_AUTO_TRADE].WasClicked()) {
+        CParchmentBase::CloseAll(false);
+        SetPage(SHIPPAGE_ROUTE);
+    } else if (m_tabs[SHIPTAB_CONVOY_BUILD].WasClicked()) {
+        if (g_pCreateConvoyParchment && !g_pCreateConvoyParchment->IsVisible())
+            g_pCreateConvoyParchment->Open();
+    } else if (m_tabs[SHIPTAB_CONVOY_DISSOLVE].WasClicked()) {
+        AskDisbandOrLeave();
+    } else if (m_tabs[SHIPTAB_CREW].WasClicked()) {
+        m_dismiss = 0;
+        SetPage(SHIPPAGE_CREW);
+    } else if (m_tabs[SHIPTAB_DECK].WasClicked()) {
+        SetPage(SHIPPAGE_DECK);
+    } else if (m_tabs[SHIPTAB_GOODS].WasClicked()) {
+        // Pressed on the goods page of a ship in port, the tab opens the trade with the town.
+        if (m_page == SHIPPAGE_GOODS && s->state < SHIP_TO_SHIPYARD)
+            OpenTradeInTown(s->currentTown);
+        else
+            SetPage(SHIPPAGE_GOODS);
+    } else {
+        for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
+            if (m_checks[c].IsChecked() && (!g_pTradeParchment || !g_pTradeParchment->IsShowing() ||
+                                            g_pTradeParchment->GetKind() != TransferMode(c))) {
+                OpenTransfer(c);
+                break;
+            }
+    }
+    if (s->changeMarks) Invalidate();
+    if (m_page == SHIPPAGE_CREW) UpdateCrewPage();
+}
+
+void CSideMenu_Ship::UpdateCrewPage() {
+    const uint16_t id = m_ships[0];
+    const CShip* s = ShipAt(id);
+    if (!s) return;
+    const bool captain = HasCaptain(*s);
+    ShowButton(m_dismissCaptain, captain);
+    ShowButton(m_pirate, captain);
+    const bool atSea = s->state == SHIP_AT_SEA && TownAtPoint(s->MapX(), s->MapY()) < 0;
+    EnableButton(m_pirate, captain && atSea);
+    m_pirate.SetText(s->privateer ? "Civil" : "Pirate");
+    const int32_t crew = s->crew;
+    m_dismiss = std::clamp(m_dismiss, 0, crew);
+    const bool idle = s->state == SHIP_IDLE;
+    EnableButton(m_plus, idle && m_dismiss != crew);
+    EnableButton(m_minus, idle && m_dismiss != 0);
+    EnableButton(m_dismissSailors, idle && m_dismiss != 0);
+    EnableButton(m_dismissCaptain, idle && captain && s->state != SHIP_PIRATE && !s->privateer);
+    if (m_plus.WasClicked() && m_dismiss < crew) {
+        ++m_dismiss;
+        Invalidate();
+    } else if (m_minus.WasClicked() && m_dismiss > 0) {
+        --m_dismiss;
+        Invalidate();
+    } else if (m_dismissSailors.WasClicked() && m_dismiss > 0) {
+        g_Session.SendCommand(MakeDismissSailorsCommand(id, static_cast<uint32_t>(m_dismiss)));
+        m_dismiss = 0;
+        Invalidate();
+    } else if (m_dismissCaptain.WasClicked()) {
+        g_Session.SendCommand(MakeDismissCaptainCommand(id));
+    }
+    if (m_pirate.WasClicked()) {
+        const bool pirate = s->privateer != 0;
+        g_Session.SendCommand(MakePirateModeCommand(id, !pirate));
+        m_pirate.SetText(pirate ? "Pirate" : "Civil");
+    }
+}
+
+int32_t CSideMenu_Ship::TransferMode(int32_t check) const {
+    const bool convoy = m_view == SHIPVIEW_OWN_CONVOY;
+    switch (check) {
+    case TRANSFER_TOWN_OFFICE:
+        return kTradeMarketKontor;
+    case TRANSFER_TOWN_SHIP:
+        return convoy ? kTradeMarketConvoy : kTradeMarketShip;
+    case TRANSFER_SHIP_OFFICE:
+        return convoy ? kTradeConvoyKontor : kTradeShipKontor;
+    default:
+        return kTradeShipArmament;
+    }
+}
+
+void CSideMenu_Ship::OpenTransfer(int32_t check) {
+    if (!g_pTradeParchment || m_ships.empty()) return;
+    const CShip* s = ShipAt(m_ships[0]);
+    if (!s) return;
+    const int32_t mode = TransferMode(check);
+    int32_t a = m_ships[0];
+    if (mode == kTradeMarketKontor) a = s->owner;
+    if (mode == kTradeMarketConvoy || mode == kTradeConvoyKontor) a = s->convoy;
+    g_pTradeParchment->Open(mode, a, s->currentTown);
+    for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
+        if (c != check) m_checks[c].SetChecked(false);
+    if (m_pageBeforeTransfer < 0) {
+        m_pageBeforeTransfer = m_page;
+        m_page = SHIPPAGE_TRANSFER;
+        ShowPageControls();
+    }
+    Invalidate();
+}
+
+void CSideMenu_Ship::UpdateTransfer() {
+    const CShip* s = m_ships.empty() ? nullptr : ShipAt(m_ships[0]);
+    const bool open = g_pTradeParchment && g_pTradeParchment->IsShowing();
+    if (open && m_page == SHIPPAGE_TRANSFER && s && s->state < SHIP_TO_SHIPYARD) {
+        bool any = false;
+        for (const CQuorlenButton& c : m_checks)
+            any = any || c.IsChecked();
+        if (!any)
+            for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
+                if (TransferMode(c) == g_pTradeParchment->GetKind()) m_checks[c].SetChecked(true);
+        return;
+    }
+    // The parchment went, the page changed or the ship left port: back to the page before.
+    if (m_page == SHIPPAGE_TRANSFER) m_page = SHIPPAGE_GOODS;
+    if (open && g_pTradeParchment->GetKind() != kTradeMarketKontor) g_pTradeParchment->Close();
+    m_pageBeforeTransfer = -1;
+    for (CQuorlenButton& c : m_checks)
+        c.SetChecked(false);
+    ShowPageControls();
+    Invalidate();
+}
+
+bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
+    const int32_t view = GetView();
+    if ((view != SHIPVIEW_OWN_SHIP && view != SHIPVIEW_OWN_CONVOY) || !g_pTradeParchment) return false;
+    const CShip* s = ShipAt(m_ships[0]);
+    if (!s || s->currentTown != town || s->state >= SHIP_TO_SHIPYARD) return false;
+    CParchmentBase::CloseAll(false);
+    if (view == SHIPVIEW_OWN_CONVOY)
+        g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
+    else
+        g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
+    EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
+    if (m_menuState == kMenuOpen && m_view == view) {
+        // The transfer page offers the kontor's trades too.
+        for (CQuorlenButton& c : m_checks)
+            c.SetChecked(false);
+        m_checks[TRANSFER_TOWN_SHIP].SetChecked(true);
+        if (m_pageBeforeTransfer < 0) m_pageBeforeTransfer = m_page;
+        m_page = SHIPPAGE_TRANSFER;
+        ShowPageControls();
+        Invalidate();
+    }
+    return true;
+}
+
+void CSideMenu_Ship::SwitchToAlternatePage() {
+    if (m_view == SHIPVIEW_OWN_SHIP && m_page != SHIPPAGE_DECK) SetPage(SHIPPAGE_DECK);
+}
+
+// ---- Convoys ----
 
 void CSideMenu_Ship::FormConvoy(bool isPublic, uint8_t town) {
     const int32_t view = GetView();
-    if (view != 0 && view != 1) return;
+    if (view != SHIPVIEW_GROUP && view != SHIPVIEW_OWN_SHIP) return;
     uint16_t leader = SHIP_NONE;
-    if (view == 1) {
+    if (view == SHIPVIEW_OWN_SHIP) {
         leader = m_ships[0];
     } else {
         // The strongest ship fit to lead; on equal strength the one listed first.
@@ -81,20 +954,20 @@ void CSideMenu_Ship::FormConvoy(bool isPublic, uint8_t town) {
     if (!lead) return;
     g_Session.SendCommand(MakeFormConvoyCommand(leader, !isPublic, kPublicConvoyDays, town));
     if (isPublic && g_pDialogParchment) {
-        const std::string name(lead->name, strnlen(lead->name, sizeof lead->name));
         const char* townName = town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[town] : nullptr;
         char text[256];
         std::snprintf(text, sizeof text,
                       "\\f1_\n\nThe public convoy %s will be leaving in %u days with the destination %s.",
-                      name.c_str(), kPublicConvoyDays, townName ? townName : "");
+                      EscapeMarkup(ShipName(*lead)).c_str(), kPublicConvoyDays, townName ? townName : "");
         ParchmentTextRequest request;
         request.text = text;
         request.ratio = 0.4f;
         g_pDialogParchment->ShowText(request);
     }
-    if (view != 0) return;
+    if (view != SHIPVIEW_GROUP) return;
     // The rest of the group joins the new convoy once it has been formed.
-    for (uint16_t index : m_ships)
+    const std::vector<uint16_t> ships = m_ships;
+    for (uint16_t index : ships)
         if (index != leader) g_Session.SendCommand(MakeJoinConvoyCommand(index, leader));
 }
 
@@ -103,10 +976,7 @@ void CSideMenu_Ship::JoinConvoy(uint16_t convoy) {
     if (!c || !ShipAt(c->leader) || m_ships.empty()) return;
     const uint16_t leader = c->leader;
     if (m_flags & kSelectConvoy) {
-        // A shown convoy's chosen ship is its leader until the menu's list picks another.
-        const CShip* first = ShipAt(m_ships[0]);
-        const CConvoy* shown = first ? ConvoyAt(first->convoy) : nullptr;
-        const uint16_t chosen = shown ? shown->leader : m_ships[0];
+        const uint16_t chosen = GetChosenShip();
         if (ShipAt(chosen)) g_Session.SendCommand(MakeJoinConvoyCommand(chosen, leader));
         return;
     }
@@ -114,14 +984,347 @@ void CSideMenu_Ship::JoinConvoy(uint16_t convoy) {
         if (ShipAt(index)) g_Session.SendCommand(MakeJoinConvoyCommand(index, leader));
 }
 
-bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
-    const int32_t view = GetView();
-    if ((view != 1 && view != 2) || !g_pTradeParchment) return false;
-    const CShip* s = ShipAt(m_ships[0]);
-    if (!s || s->currentTown != town) return false;
-    if (view == 2)
-        g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
+void CSideMenu_Ship::AskDisbandOrLeave() {
+    if (m_questionOpen && g_pDialogParchment && g_pDialogParchment->IsVisible()) return;
+    const CShip* s = m_ships.empty() ? nullptr : ShipAt(GetChosenShip());
+    const CConvoy* c = s ? ConvoyAt(s->convoy) : nullptr;
+    if (!s || !c || !g_pDialogParchment) return;
+    CParchmentBase::CloseAll(false);
+    const uint16_t ship = GetChosenShip();
+    const bool disband = m_view == SHIPVIEW_OWN_CONVOY || c->leader == ship;
+    const CShip* named = disband ? ShipAt(c->leader) : s;
+    const std::string name = EscapeMarkup(named ? ShipName(*named) : std::string());
+    char text[320];
+    uint32_t context = 0;
+    if (disband) {
+        std::snprintf(text, sizeof text,
+                      "\\c\\f0_\nDisband convoy\n\n\\l\\f1_Should the convoy %s be disbanded?", name.c_str());
+        context = static_cast<uint32_t>(s->convoy) << 16;
+    } else {
+        std::snprintf(text, sizeof text,
+                      "\\c\\f0_\nLeave convoy\n\n\\l\\f1_Should the ship %s leave the convoy?", name.c_str());
+        context = (static_cast<uint32_t>(ship) << 16) | 1u;
+    }
+    static const char* const kCaptions[2] = {"Yes", "No"};
+    ParchmentTextRequest request;
+    request.text = text;
+    request.buttonCount = 2;
+    request.captions = kCaptions;
+    request.ratio = 0.4f;
+    request.callback = [](uint32_t data) {
+        OnDisbandAnswer(data, g_pDialogParchment ? g_pDialogParchment->GetResult() : kParchmentClosed);
+        if (g_pSideMenuShip) g_pSideMenuShip->m_questionOpen = false;
+    };
+    request.userData = context;
+    m_questionOpen = g_pDialogParchment->ShowText(request);
+}
+
+void CSideMenu_Ship::OnDisbandAnswer(uint32_t context, int32_t button) {
+    if (button != kParchmentFirstButton) return;
+    const uint32_t index = context >> 16;
+    if ((context & 0xFFFF) == 0)
+        g_Session.SendCommand(MakeDissolveConvoyCommand(index));
     else
-        g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
+        g_Session.SendCommand(MakeLeaveConvoyCommand(index));
+}
+
+// ---- Mouse ----
+
+int32_t CSideMenu_Ship::ListRowAt(POINT pt) const {
+    if (m_page != SHIPPAGE_LIST || m_rowHeight <= 0) return -1;
+    const int32_t top = m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24;
+    const int32_t listTop = top + m_rowHeight; // under the column heads
+    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x || pt.y < listTop) return -1;
+    const int32_t row = (pt.y - listTop) / m_rowHeight;
+    return row < static_cast<int32_t>(m_ships.size()) ? row : -1;
+}
+
+void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {
+    CMenuBase::OnMouseEvent(pt, code);
+    if (m_menuState != kMenuOpen) return;
+    const bool list = m_page == SHIPPAGE_LIST && (m_view == SHIPVIEW_GROUP || m_view == SHIPVIEW_OWN_CONVOY ||
+                                                  m_view == SHIPVIEW_FOREIGN_CONVOY);
+    if (!list) return;
+    int32_t row = ListRowAt(pt);
+    if (row < 0 && m_view == SHIPVIEW_GROUP && m_hoveredRow >= 0)
+        row = std::min<int32_t>(m_hoveredRow, static_cast<int32_t>(m_ships.size()) - 1);
+    if (row != m_hoveredRow) {
+        m_hoveredRow = row;
+        Invalidate();
+    }
+    if (code != kMouseLeftDown || ListRowAt(pt) < 0) return;
+    const uint16_t ship = m_ships[static_cast<size_t>(ListRowAt(pt))];
+    if (ConsumeCtrlLatch()) {
+        if (m_view == SHIPVIEW_OWN_CONVOY) return;
+        std::vector<uint16_t> rest = m_ships;
+        RemoveIdFromList(rest, ship);
+        SetSelection(ShipSelection{static_cast<uint16_t>(rest.size()), rest.data(), 0});
+        return;
+    }
+    m_hoveredRow = -1;
+    SelectAlone(ship);
+}
+
+// ---- The route editor ----
+
+uint16_t CSideMenu_Ship::EditedShip() const {
+    const uint16_t id = GetChosenShip();
+    const CShip* s = ShipAt(id);
+    if (!s) return SHIP_NONE;
+    if (const CConvoy* c = ConvoyAt(s->convoy))
+        if (ShipAt(c->leader)) return c->leader;
+    return id;
+}
+
+uint16_t CSideMenu_Ship::GetRouteFirstStop() const {
+    const CShip* s = ShipAt(EditedShip());
+    if (!s || s->routeStop >= g_RouteStore.stopCount || g_RouteStore.IsFree(s->routeStop))
+        return ROUTE_STOP_NONE;
+    const uint16_t start = s->routeStop;
+    uint16_t stop = start;
+    for (uint32_t guard = 0; guard <= g_RouteStore.stopCount; ++guard) {
+        const AutoRouteStop* r = g_RouteStore.GetStop(stop);
+        if (!r) break;
+        if (r->flags & ROUTESTOP_FIRST) return stop;
+        stop = r->next;
+        if (stop == start) break;
+    }
+    return start;
+}
+
+std::vector<uint16_t> CSideMenu_Ship::GetRouteStops() const {
+    std::vector<uint16_t> out;
+    const uint16_t first = GetRouteFirstStop();
+    uint16_t stop = first;
+    while (stop != ROUTE_STOP_NONE && out.size() < kRouteRows) {
+        const AutoRouteStop* r = g_RouteStore.GetStop(stop);
+        if (!r) break;
+        out.push_back(stop);
+        stop = r->next;
+        if (stop == first) break;
+    }
+    return out;
+}
+
+std::vector<uint8_t> CSideMenu_Ship::RouteTownChoices() const {
+    bool large = false;
+    const uint16_t edited = EditedShip();
+    const CShip* s = ShipAt(edited);
+    if (s) {
+        large = s->type >= 2;
+        if (const CConvoy* c = ConvoyAt(s->convoy)) {
+            uint32_t guard = 0;
+            for (uint16_t m = c->firstShip;
+                 m < g_FleetManager.shipCapacity && guard++ <= g_FleetManager.shipCapacity;
+                 m = g_FleetManager.ships[m].next)
+                if (g_FleetManager.ships[m].type >= 2) large = true;
+        }
+    }
+    std::vector<uint8_t> towns;
+    for (uint32_t t = 0; t < g_World.townCount && t < 255; ++t) {
+        if (large && (g_World.towns[t].flags & kTownNoLargeShipsFlag)) continue;
+        towns.push_back(static_cast<uint8_t>(t));
+    }
+    return towns;
+}
+
+void CSideMenu_Ship::ApplyChosenTown(int32_t row, uint8_t town) {
+    const uint16_t ship = EditedShip();
+    if (ship == SHIP_NONE) return;
+    const std::vector<uint16_t> stops = GetRouteStops();
+    if (stops.empty()) {
+        if (town < g_World.townCount) g_Session.SendCommand(MakeRouteCreateCommand(ship, town, 1));
+    } else if (row >= static_cast<int32_t>(stops.size())) {
+        if (town < g_World.townCount)
+            g_Session.SendCommand(MakeRouteStopEditCommand(stops.back(), true, town, ship));
+    } else if (row >= 0) {
+        g_Session.SendCommand(MakeRouteStopEditCommand(stops[static_cast<size_t>(row)], false, town, ship));
+    }
+    Invalidate();
+}
+
+void CSideMenu_Ship::CycleDockingMode(int32_t row) {
+    const std::vector<uint16_t> stops = GetRouteStops();
+    if (row < 0 || row >= static_cast<int32_t>(stops.size())) return;
+    const uint16_t stop = stops[static_cast<size_t>(row)];
+    const uint8_t f = g_RouteStore.GetStop(stop)->flags;
+    uint8_t next;
+    if (f & ROUTESTOP_SKIP)
+        next = f & 0xF6; // skip -> dock
+    else if (f & ROUTESTOP_REPAIR)
+        next = f | ROUTESTOP_SKIP; // repair -> skip
+    else
+        next = (f & 0xF7) | ROUTESTOP_REPAIR; // dock -> repair
+    g_Session.SendCommand(MakeRouteStopFlagsCommand(stop, next));
+    Invalidate();
+}
+
+void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
+    const std::vector<uint16_t> stops = GetRouteStops();
+    const int32_t n = static_cast<int32_t>(stops.size());
+    if (row < 0 || row >= n) return;
+    dropRow = std::clamp(dropRow, -1, n - 1);
+    if (dropRow == row || dropRow == row - 1) return;
+    const bool front = dropRow < 0;
+    const uint16_t after = front ? stops.back() : stops[static_cast<size_t>(dropRow)];
+    g_Session.SendCommand(
+        MakeRouteMoveStopCommand(EditedShip(), stops[static_cast<size_t>(row)], after, front));
+    Invalidate();
+}
+
+void CSideMenu_Ship::StartStopRoute() {
+    const uint16_t first = GetChosenShip();
+    const CShip* s = ShipAt(first);
+    if (!s) return;
+    Invalidate();
+    if (RunsAutoRoute(first)) {
+        g_Session.SendCommand(MakeRouteStartStopCommand(first, false));
+        return;
+    }
+    if (GetRouteFirstStop() == ROUTE_STOP_NONE) return;
+    const CConvoy* c = ConvoyAt(s->convoy);
+    if (!HasCaptain(*s) && !c) return;
+    if (g_pNavMap && !g_pNavMap->CheckDestinationTown(s->currentTown, true)) return;
+    g_Session.SendCommand(MakeRouteStartStopCommand(c ? EditedShip() : first, true));
+}
+
+bool CSideMenu_Ship::SaveRoute(const char* name) {
+    const RouteNameCheck check = CheckRouteName(name);
+    if (check != RouteNameCheck::Ok) {
+        if (g_pDialogParchment) {
+            ParchmentTextRequest request;
+            request.text = GetRouteNameMessage(check);
+            g_pDialogParchment->ShowText(request);
+        }
+        return false;
+    }
+    const uint16_t first = GetRouteFirstStop();
+    return first != ROUTE_STOP_NONE && g_RouteStore.SaveRouteFile(first, name);
+}
+
+bool CSideMenu_Ship::LoadRoute(const char* name) {
+    const RouteNameCheck check = CheckRouteName(name);
+    if (check != RouteNameCheck::Ok) {
+        if (g_pDialogParchment) {
+            ParchmentTextRequest request;
+            request.text = GetRouteNameMessage(check);
+            g_pDialogParchment->ShowText(request);
+        }
+        return false;
+    }
+    const uint16_t ship = EditedShip();
+    uint16_t count = 0;
+    const std::unique_ptr<AutoRouteStop[]> stops = g_RouteStore.LoadRouteFile(name, count);
+    if (!stops || count == 0 || ship == SHIP_NONE) return false;
+    // Every machine builds the same route from the pending edit at the end of the step.
+    g_Session.pendingRouteEdit.Set(stops.get(), count, ship);
+    Invalidate();
     return true;
+}
+
+void CSideMenu_Ship::UpdateChoice() {
+    if (!m_choosingTown) return;
+    if (g_pAutoTradeParchment && g_pAutoTradeParchment->IsOpenStop()) return;
+    if (m_choice.IsListOpen()) return;
+    m_choosingTown = false;
+    const int32_t row = m_choiceRow;
+    m_choiceRow = -1;
+    if (row == -2) {
+        // The file choice: 1 load, 2 save.
+        if (m_choiceResult == CHOICE_RESULT_CHOSEN) LoadRoute(m_routeName.c_str());
+        if (m_choiceResult == CHOICE_RESULT_SAVE) SaveRoute(m_routeName.c_str());
+    } else if (row >= 0 && m_choiceResult == CHOICE_RESULT_CHOSEN) {
+        ApplyChosenTown(row, m_choiceTown);
+    }
+    m_routeStopCount = -1;
+    Invalidate();
+}
+
+void CSideMenu_Ship::UpdateRouteEditor() {
+    const std::vector<uint16_t> stops = GetRouteStops();
+    const int32_t n = static_cast<int32_t>(stops.size());
+    const uint16_t current = [&] {
+        const CShip* s = ShipAt(EditedShip());
+        return s ? s->routeStop : ROUTE_STOP_NONE;
+    }();
+    if (n != m_routeStopCount || current != m_routeShownStop) {
+        m_routeStopCount = n;
+        m_routeShownStop = current;
+        Invalidate();
+    }
+    const int32_t rows = n < kRouteRows ? n + 1 : n;
+    m_firstRouteRow = std::clamp(m_firstRouteRow, 0, std::max(rows - kRouteVisibleRows, 0));
+    LayoutRouteRows();
+    const bool blocked = m_choosingTown;
+    const bool running = RunsAutoRoute(GetChosenShip());
+    m_startStop.SetText(running ? "Stop" : "Start");
+    EnableButton(m_startStop, !blocked && n > 0);
+    EnableButton(m_file, !blocked);
+    for (int32_t r = 0; r < kRouteRows; ++r) {
+        const bool visible = r >= m_firstRouteRow && r < m_firstRouteRow + kRouteVisibleRows;
+        const bool stop = r < n;
+        const bool extra = r == n && n < kRouteRows;
+        ShowButton(m_routeTown[r], visible && (stop || extra));
+        ShowButton(m_routeGoods[r], visible && stop);
+        ShowButton(m_routeDock[r], visible && stop);
+        EnableButton(m_routeTown[r], !blocked);
+        EnableButton(m_routeGoods[r], !blocked);
+        EnableButton(m_routeDock[r], !blocked);
+        if (stop) {
+            const AutoRouteStop* rs = g_RouteStore.GetStop(stops[static_cast<size_t>(r)]);
+            const char* town = rs->town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[rs->town] : nullptr;
+            m_routeTown[r].SetText(town ? town : "?");
+            m_routeDock[r].SetText((rs->flags & ROUTESTOP_SKIP)     ? "-"
+                                   : (rs->flags & ROUTESTOP_REPAIR) ? "R"
+                                                                    : "X");
+        } else if (extra) {
+            m_routeTown[r].SetText("Select town");
+        }
+    }
+    if (blocked) return;
+    if (m_startStop.WasClicked()) {
+        StartStopRoute();
+        return;
+    }
+    if (m_file.WasClicked()) {
+        char name[32] = "";
+        if (n > 0) std::snprintf(name, sizeof name, "Route%d", static_cast<int32_t>(current));
+        m_routeName = name;
+        m_choice.kind = CHOICE_ROUTE;
+        m_choice.ListRouteFiles();
+        m_choice.currentName = m_routeName;
+        m_choiceResult = 0;
+        m_choice.result = &m_choiceResult;
+        m_choice.outputName = &m_routeName;
+        m_choice.Open();
+        m_choiceRow = -2;
+        m_choosingTown = true;
+        return;
+    }
+    for (int32_t r = 0; r < kRouteRows; ++r) {
+        if (r < n && m_routeDock[r].WasClicked()) {
+            CycleDockingMode(r);
+            return;
+        }
+        if (r < n && m_routeGoods[r].WasClicked() && g_pAutoTradeParchment) {
+            CParchmentBase::CloseAll(false);
+            g_pAutoTradeParchment->Open(stops[static_cast<size_t>(r)], GetChosenShip(),
+                                        m_view == SHIPVIEW_OWN_CONVOY);
+            m_choiceRow = -3;
+            m_choosingTown = true;
+            return;
+        }
+        if (r <= n && r < kRouteRows && m_routeTown[r].WasClicked()) {
+            m_choice.kind = CHOICE_TOWN;
+            m_choice.entries = RouteTownChoices();
+            m_choiceTown = CHOICE_NONE;
+            m_choiceResult = 0;
+            m_choice.result = &m_choiceResult;
+            m_choice.output = &m_choiceTown;
+            m_choice.Open();
+            m_choiceRow = r;
+            m_choosingTown = true;
+            return;
+        }
+    }
 }

@@ -1,9 +1,15 @@
 #pragma once
-// The ship side menu: the ships the player has selected. The in-game screen reads and sets
-// the selection for its ship buttons and ship groups.
+// The ship side menu: the panel beside the town view that shows the ships the player has
+// chosen (one own ship, a group, an own convoy, a foreign ship or convoy) and carries the ship
+// orders given from a panel: transfers, crew, captain, the pirate flag, convoys and the
+// automatic trade route. It is the one holder of the ship selection: the maps, the ship list,
+// the town view and the convoy parchment read it and hand new selections to it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "2DLib/QuorlenButton.h"
+#include "gamescreen/ChoiceListParchment.h"
 #include "sidemenus/SideMenuBase.h"
 
 inline constexpr uint8_t kSelectGroup = 1;
@@ -18,44 +24,265 @@ struct ShipSelection {
     uint8_t flags = 0;
 };
 
+// What the menu shows.
+enum ShipMenuView : int32_t {
+    SHIPVIEW_NONE = -1,
+    SHIPVIEW_GROUP = 0,
+    SHIPVIEW_OWN_SHIP = 1,
+    SHIPVIEW_OWN_CONVOY = 2,
+    SHIPVIEW_FOREIGN_SHIP = 3,
+    SHIPVIEW_FOREIGN_CONVOY = 4,
+};
+enum ShipMenuPage : int32_t {
+    SHIPPAGE_GOODS = 0,
+    SHIPPAGE_CREW = 1,
+    SHIPPAGE_DECK = 2,
+    SHIPPAGE_LIST = 3,
+    SHIPPAGE_TRANSFER = 4,
+    SHIPPAGE_ROUTE = 5,
+    SHIPPAGE_FOREIGN = 6,
+};
+enum ShipMenuTab : int32_t {
+    SHIPTAB_GOODS,
+    SHIPTAB_CREW,
+    SHIPTAB_DECK,
+    SHIPTAB_CONVOY_BUILD,
+    SHIPTAB_CONVOY_DISSOLVE,
+    SHIPTAB_CONVOY_SHOW,
+    SHIPTAB_AUTO_TRADE,
+    SHIPTAB_COUNT,
+};
+// The transfer page's check buttons and the trade modes they open.
+enum ShipTransferCheck : int32_t {
+    TRANSFER_TOWN_OFFICE, // market with the kontor (mode 2)
+    TRANSFER_TOWN_SHIP,   // market with the ship (1) or convoy (4)
+    TRANSFER_SHIP_OFFICE, // ship (0) or convoy (3) with the kontor
+    TRANSFER_WEAPONS,     // the ship's armament (5)
+    TRANSFER_COUNT,
+};
+// The menu's pictures, by the layout key that names each.
+enum ShipMenuTexture : int32_t {
+    SHIPTEX_SPEED,
+    SHIPTEX_RATING_BIG,
+    SHIPTEX_RATING_SMALL,
+    SHIPTEX_CREW,
+    SHIPTEX_SUNK,
+    SHIPTEX_SAILING,
+    SHIPTEX_ANCHOR,
+    SHIPTEX_REPAIR,
+    SHIPTEX_WEAPONS,
+    SHIPTEX_LOAD,
+    SHIPTEX_LOAD_BAR,
+    SHIPTEX_BARREL,
+    SHIPTEX_LOADS,
+    SHIPTEX_GOODS_VALUE,
+    SHIPTEX_CAPTAIN,
+    SHIPTEX_MORALE_PAY,
+    SHIPTEX_BONUS,
+    SHIPTEX_HAND_WEAPONS,
+    SHIPTEX_STORE,
+    SHIPTEX_DECK,
+    SHIPTEX_SHIP0,
+    SHIPTEX_SHIP_CONVOY0 = SHIPTEX_SHIP0 + 4,
+    SHIPTEX_BACK0 = SHIPTEX_SHIP_CONVOY0 + 4,
+    SHIPTEX_MASK = SHIPTEX_BACK0 + 4,
+    SHIPTEX_PIRATE_FLAG,
+    SHIPTEX_AUTO_TRADE,
+    SHIPTEX_CONVOY_LEADER,
+    SHIPTEX_CONVOY_MEMBER,
+    SHIPTEX_PIRATE_MARKER,
+    SHIPTEX_LAID_UP,
+    SHIPTEX_AUCTION,
+    SHIPTEX_OFFERED,
+    SHIPTEX_BUILD,
+    SHIPTEX_UPGRADE,
+    SHIPTEX_REPAIR_WAIT,
+    SHIPTEX_COUNT,
+};
+// The layout keys of the pictures, in the order above.
+extern const char* const g_ShipMenuTextureKeys[SHIPTEX_COUNT];
+// The picture numbers as loaded (shared with the ship list, which uses the same icons).
+extern int32_t g_ShipMenuTextures[SHIPTEX_COUNT];
+
+inline constexpr int32_t kRouteRows = 20;
+inline constexpr int32_t kRouteVisibleRows = 6;
+
+// The state of one tab button as the view gives it.
+struct ShipTabState {
+    bool visible = false;
+    bool enabled = false;
+};
+
 class CSideMenu_Ship : public CMenuBase {
 public:
+    CSideMenu_Ship();
+    ~CSideMenu_Ship() override;
     CString GetClassName() const override { return "CSideMenu_Ship"; }
-    // Section "SideMenuShip%u": the menu's pages are the ship menu's own; the selection works
-    // without them.
-    bool Load(const char*, int32_t) override { return true; }
+    // Section "SideMenuShip%u" of the side menus' layout.
+    bool Load(const char* file, int32_t number) override;
     bool Save(const char*) override { return false; }
     void InitTexts() {}
+    void ReleaseControls();
 
-    // The number of ships shown; `ships` stays valid while the selection is unchanged.
+    void Update() override;
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void OnMouseEvent(POINT pt, int32_t code) override;
+    void Open() override;
+    void Close() override;
+    void OnOpened() override;
+    void OnClosed() override;
+    void Relayout() override;
+
+    // ---- The selection ----
+    // The number of ships; `ships` stays valid while the selection is unchanged. A shown
+    // convoy answers its chosen ship alone unless the whole convoy is asked for.
     uint16_t GetSelection(const uint16_t** ships, uint8_t* flags, bool wholeConvoy) const;
-    // Takes a copy; more than kMaxSelectedShips entries are cut.
+    // Takes a copy (at most kMaxSelectedShips ids, ordered by name) and opens the menu on it;
+    // an empty selection closes the menu.
     void SetSelection(const ShipSelection& selection);
-    void ClearSelection() {
-        m_ships.clear();
-        ++m_changeCount;
-    }
+    void ClearSelection();
     // Grows with every change of the selection, so a window sees a change whatever the array.
     uint32_t GetChangeCount() const { return m_changeCount; }
-    // The ship left its owner or the world: a selection that holds it is cleared.
+    // The flags for a caller that selects the ship alone.
+    uint8_t GetSelectionKindFor(uint16_t ship) const;
+    // The ship left its owner or the world; the convoy was dissolved or destroyed.
     void OnShipRemoved(uint16_t ship, uint32_t code);
+    void OnConvoyRemoved(uint16_t convoy);
 
-    // What the selection shows: 0 a group of own ships, 1 one own ship, 2 an own convoy,
-    // 3 a foreign ship, 4 a foreign convoy; -1 nothing.
+    // What the selection shows, decided from the records as they are now.
     int32_t GetView() const;
-    // Posts the forming of a convoy led by the fittest chosen ship (the shown one for a single
-    // ship); a group's other ships join it. Nothing is posted when no ship may lead.
+    int32_t GetShownView() const { return m_view; }
+    int32_t GetPage() const { return m_page; }
+    const std::string& GetDeparture() const { return m_departure; }
+    int16_t GetShownConvoy() const { return m_convoy; }
+    // The ship chosen inside a shown convoy, else the first ship; SHIP_NONE.
+    uint16_t GetChosenShip() const;
+
+    // ---- Actions ----
+    // Every ship of the group may form a convoy here.
+    bool CanFormConvoy() const;
     void FormConvoy(bool isPublic, uint8_t town);
-    // Posts the chosen ships' joining of the convoy; for a shown convoy only its chosen ship.
     void JoinConvoy(uint16_t convoy);
-    // Opens the trade window between the town's market and the one selected ship (or its
-    // convoy) lying in the town; false when the selection is not that.
+    void AskDisbandOrLeave();
+    static void OnDisbandAnswer(uint32_t context, int32_t button);
+    // Opens the trade window for the shown ship (or convoy) in the town it lies in; false
+    // when the selection is not one own ship or convoy lying in `town`.
     bool OpenTradeInTown(uint8_t town);
+    void SwitchToAlternatePage();
+    ShipTabState GetTabState(int32_t tab) const;
+    // The crew page's number of sailors to dismiss.
+    int32_t GetDismissCount() const { return m_dismiss; }
+
+    // ---- The route editor ----
+    // The stop that starts the edited ring, ROUTE_STOP_NONE without a route.
+    uint16_t GetRouteFirstStop() const;
+    // The stops of the edited route in ring order (at most kRouteRows).
+    std::vector<uint16_t> GetRouteStops() const;
+    // A town was chosen for route row `row` (the row after the last stop adds one).
+    void ApplyChosenTown(int32_t row, uint8_t town);
+    // The docking-mode button of a row: dock, repair, skip, dock.
+    void CycleDockingMode(int32_t row);
+    // A row was dragged to sit after row `dropRow` (-1: to the front).
+    void DropRouteStop(int32_t row, int32_t dropRow);
+    void StartStopRoute();
+    // The towns the editor offers for the edited ship.
+    std::vector<uint8_t> RouteTownChoices() const;
+    // Saves the route under the typed name, or loads the named file into the ship's route.
+    bool SaveRoute(const char* name);
+    bool LoadRoute(const char* name);
+
+    // The controls, for the hub's tests and the end-to-end walk.
+    CQuorlenButton& GetTab(int32_t tab) { return m_tabs[tab]; }
+    CQuorlenButton& GetCheck(int32_t check) { return m_checks[check]; }
+    CQuorlenButton& GetPlus() { return m_plus; }
+    CQuorlenButton& GetMinus() { return m_minus; }
+    CQuorlenButton& GetDismissSailors() { return m_dismissSailors; }
+    CQuorlenButton& GetDismissCaptain() { return m_dismissCaptain; }
+    CQuorlenButton& GetPirate() { return m_pirate; }
+    CQuorlenButton& GetStartStop() { return m_startStop; }
+    CQuorlenButton& GetRouteTownButton(int32_t row) { return m_routeTown[row]; }
+    CQuorlenButton& GetRouteDockButton(int32_t row) { return m_routeDock[row]; }
+    CQuorlenButton& GetRouteGoodsButton(int32_t row) { return m_routeGoods[row]; }
+    CQuorlenButton& GetFileButton() { return m_file; }
+    CChoiceListParchment& GetChoiceList() { return m_choice; }
+    // The list row of the group or convoy list under a point, -1.
+    int32_t ListRowAt(POINT pt) const;
 
 private:
+    void DecideView();
+    void SetPage(int32_t page);
+    void ShowPageControls();
+    void AddControls(bool add);
+    void HideAllControls();
+    void UpdateTabs();
+    void UpdateOwnShip();
+    void UpdateCrewPage();
+    void UpdateTransfer();
+    void UpdateRouteEditor();
+    void UpdateChoice();
+    void PruneGroup();
+    void UpdateDeparture();
+    void RefreshConvoyMembers(bool force);
+    void RefreshGoods();
+    void LayoutRouteRows();
+    void OpenTransfer(int32_t check);
+    int32_t TransferMode(int32_t check) const;
+    void SelectAlone(uint16_t ship);
+    uint16_t EditedShip() const;
+
+    // Drawing (SideMenu_ShipDraw.cpp).
+    int32_t DrawHeader(int32_t x, int32_t y, int32_t width) const;
+    void DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    void DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t bottom) const;
+    void DrawCrewPage(int32_t x, int32_t y, int32_t width) const;
+    void DrawDeckPage(int32_t x, int32_t y, int32_t width) const;
+    void DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const;
+    void DrawRoutePage(int32_t x, int32_t y, int32_t width) const;
+
     std::vector<uint16_t> m_ships;
     uint8_t m_flags = 0;
     uint32_t m_changeCount = 0;
+    int32_t m_view = SHIPVIEW_NONE;
+    int32_t m_page = SHIPPAGE_GOODS;
+    int32_t m_pageBeforeTransfer = -1;
+    int16_t m_convoy = -1;
+    int32_t m_chosen = 0;
+    int32_t m_lastShown = -1;
+    int32_t m_hoveredRow = -1;
+    int32_t m_dismiss = 0;
+    int32_t m_contentTop = 0;
+    int32_t m_listTop = 0;
+    int32_t m_rowHeight = 16;
+    int32_t m_pictureHeight = 96;
+    int32_t m_firstRouteRow = 0;
+    int32_t m_routeRowsTop = 0;
+    int32_t m_routeStopCount = -1;
+    bool m_controlsAdded = false;
+    bool m_questionOpen = false;
+    bool m_choosingTown = false;
+    int32_t m_choiceRow = -1;
+    int32_t m_choiceResult = 0;
+    uint8_t m_choiceTown = 255;
+    std::string m_routeName;
+    uint16_t m_routeShownStop = 0xFFFF;
+    CChoiceListParchment m_choice;
+    int32_t m_textureList = 0;
+    int32_t m_deckTopLine = 14;
+    int32_t m_deckBottomLine = 44;
+    std::string m_departure;
+
+    CQuorlenButton m_tabs[SHIPTAB_COUNT];
+    CQuorlenButton m_checks[TRANSFER_COUNT];
+    CQuorlenButton m_plus;
+    CQuorlenButton m_minus;
+    CQuorlenButton m_dismissSailors;
+    CQuorlenButton m_dismissCaptain;
+    CQuorlenButton m_pirate;
+    CQuorlenButton m_routeTown[kRouteRows];
+    CQuorlenButton m_routeGoods[kRouteRows];
+    CQuorlenButton m_routeDock[kRouteRows];
+    CQuorlenButton m_startStop;
+    CQuorlenButton m_file;
 };
 
 extern CSideMenu_Ship* g_pSideMenuShip;

@@ -143,11 +143,6 @@ public:
     CIsoObject* GetObject(uint16_t let) const;
     uint16_t GetBaseCount() const { return m_baseCount; }
 
-    // ---- Figures ----
-    // Makes (unless `figure` is given) a figure of creature `type` and places it at scene
-    // (x, y) in creature slot `slot` (0: the first free one); null when none was made.
-    CCreature* SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction, int slot = 0,
-                             CCreature* figure = nullptr);
 
     // ---- Townsfolk (decisions on the world's numbers; the figures are made by SpawnCreature) ----
     void PopulateTown();
@@ -442,7 +437,6 @@ private:
     };
     CViewCreatures m_figures{this};
     int32_t m_figureDrawX = 0, m_figureDrawY = 0;
-    uint32_t m_nextOfficial = 0;
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;

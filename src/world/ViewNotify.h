@@ -40,6 +40,8 @@ public:
     // ---- Ships, the sea chart and the ship windows ----
     // The ship left its owner or the world: the ship list and the ship side menu let go of it.
     virtual void ShipRemoved(uint16_t ship) { (void)ship; }
+    // The convoy is dissolved or destroyed; its record may be reused afterwards.
+    virtual void ConvoyRemoved(uint16_t convoy) { (void)convoy; }
     // The ship's state changed: the ship list refreshes its row.
     virtual void ShipStateChanged(uint16_t ship, uint32_t state) { (void)ship, (void)state; }
     // A route the navigation map drew for a ship is no longer valid.

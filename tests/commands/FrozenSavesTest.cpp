@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Rand.h"
 #include "commands/SaveCompare.h"
 #include "commands/StandardGameFixture.h"
 
@@ -29,7 +30,12 @@ TEST_F(FrozenSavesTest, EveryKeptSaveLoadsAndPlaysAMonth) {
         SCOPED_TRACE(save.filename().string());
         std::vector<uint8_t> image;
         ASSERT_TRUE(ReadPackedFile(save.string(), kMaxGameStateImageSize, image, nullptr));
+        // A save from before the generator was kept leaves it as it stands.
+        crt::srand(777);
+        const int expected = crt::rand();
+        crt::srand(777);
         ASSERT_TRUE(Reload(image));
+        if (image.size() >= 4 && (image[2] | image[3] << 8) < SAVE_VERSION_GENERATOR) EXPECT_EQ(crt::rand(), expected);
         const uint32_t start = g_World.tick;
         for (uint32_t day = 0; day < 30; ++day)
             RunStandardDay();

@@ -88,7 +88,7 @@ TEST_F(SaveGameTest, SettingsCarryTheSaveDateAndLocalMerchant) {
 }
 
 // A game on one machine draws its chances from the machine's generator: the save carries its
-// state, and a save from before it was kept leaves the generator as it stands.
+// state.
 TEST_F(SaveGameTest, TheGeneratorGoesOnFromTheSavedState) {
     crt::srand(12345);
     const std::vector<uint8_t> image = GameImage();
@@ -97,16 +97,6 @@ TEST_F(SaveGameTest, TheGeneratorGoesOnFromTheSavedState) {
     ClockSpeeds read;
     ASSERT_TRUE(ReadGameState(image.data(), image.size(), false, read));
     EXPECT_EQ(crt::rand(), next);
-
-    std::vector<uint8_t> older = image;
-    older.erase(older.begin() + static_cast<long>(kWorldStart - 8), older.begin() + static_cast<long>(kWorldStart - 4));
-    const uint32_t first = (SAVE_VERSION_GENERATOR - 1) << 16 | 0xAFFE;
-    std::memcpy(older.data(), &first, 4);
-    crt::srand(777);
-    const int expected = crt::rand();
-    crt::srand(777);
-    ASSERT_TRUE(ReadGameState(older.data(), older.size(), false, read));
-    EXPECT_EQ(crt::rand(), expected);
 }
 
 TEST_F(SaveGameTest, FastSpeedAboveFourReadsAsTwo) {

@@ -1,0 +1,501 @@
+// Drawing of the ship side menu: the header of a ship or convoy, its picture, and the pages.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/TextureList.h"
+#include "app/Application.h"
+#include "commands/Session.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "fleet/AutoRoute.h"
+#include "fleet/FleetManager.h"
+#include "gamescreen/ParchmentDrawing.h"
+#include "sidemenus/ShipDisplay.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "world/Goods.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/Shipyard.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int32_t kMargin = 8;
+constexpr uint32_t kInk = 0xFF000000u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kHover = 0xFF0020CCu;
+constexpr uint32_t kPressed = 0xFF003C8Cu;
+constexpr uint32_t kLoadBarEquipment = 0xFF8C5A2Cu;
+constexpr uint32_t kLoadBarGoods = 0xFF2E7D32u;
+constexpr int32_t kFont = kParchmentBodyFont;
+constexpr int32_t kHeadFont = 1;
+
+bool Piece(int32_t tex, int32_t frame, uint32_t& texture, TextureRect& rect) {
+    if (tex < 0 || tex >= SHIPTEX_COUNT || g_ShipMenuTextures[tex] <= 0) return false;
+    return g_TextureList.GetPiece(g_ShipMenuTextures[tex], frame, &texture, &rect);
+}
+
+int32_t PieceWidth(int32_t tex, int32_t frame = 0) {
+    uint32_t t = 0;
+    TextureRect r{0, 0, 0, 0};
+    return Piece(tex, frame, t, r) ? r.width : 0;
+}
+
+int32_t PieceHeight(int32_t tex, int32_t frame = 0) {
+    uint32_t t = 0;
+    TextureRect r{0, 0, 0, 0};
+    return Piece(tex, frame, t, r) ? r.height : 0;
+}
+
+// Draws a piece with its top-left at (x, y) tinted by `colour`; returns its width.
+int32_t DrawPiece(int32_t tex, int32_t frame, int32_t x, int32_t y, uint32_t colour = 0xFFFFFFFFu,
+                  int32_t width = -1) {
+    uint32_t texture = 0;
+    TextureRect r{0, 0, 0, 0};
+    if (!Piece(tex, frame, texture, r)) return 0;
+    const uint32_t previousColour = ryn_SetConstantColor(colour);
+    const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_DrawBitmapRect(r.x, r.y, x, y, width >= 0 ? std::min(width, r.width) : r.width, r.height);
+    ryn_SetRenderSource(previousSource);
+    ryn_SetConstantColor(previousColour);
+    return r.width;
+}
+
+// Draws a piece scaled into the box, keeping its proportions, centred.
+void DrawPieceFitted(int32_t tex, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx = 0,
+                     int32_t dy = 0) {
+    uint32_t texture = 0;
+    TextureRect r{0, 0, 0, 0};
+    if (!Piece(tex, 0, texture, r) || r.width <= 0 || r.height <= 0 || w <= 0 || h <= 0) return;
+    int32_t dw = w, dh = r.height * w / r.width;
+    if (dh > h) {
+        dh = h;
+        dw = r.width * h / r.height;
+    }
+    const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFFu);
+    const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_StretchBitmapRect(r.x, r.y, r.width, r.height, x + (w - dw) / 2 + dx, y + (h - dh) / 2 + dy, dw, dh);
+    ryn_SetRenderSource(previousSource);
+    ryn_SetConstantColor(previousColour);
+}
+
+void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    if (w <= 0 || h <= 0) return;
+    const uint32_t previous = ryn_SetConstantColor(colour);
+    ryn_FillSolidRect(x, y, w, h);
+    ryn_SetConstantColor(previous);
+}
+
+// The target of the drawing under way.
+int32_t s_dest = 0;
+
+int32_t Text(int32_t, int32_t x, int32_t y, const char* text, uint32_t colour = kInk, int32_t font = kFont) {
+    DrawParchmentText(s_dest, font, x, y, text, colour);
+    return ParchmentTextWidth(font, text);
+}
+
+std::string Format(const char* format, uint32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+const CShip* ShipAt(uint16_t index) {
+    return IsLiveShip(index) ? g_FleetManager.GetShip(index) : nullptr;
+}
+
+std::string NameOf(const CShip& s) {
+    return std::string(s.name, strnlen(s.name, SHIP_NAME_SIZE));
+}
+
+int32_t StatusTexture(ShipStatusIcon icon) {
+    switch (icon) {
+    case STATUS_ICON_ANCHOR:
+        return SHIPTEX_ANCHOR;
+    case STATUS_ICON_SAILING:
+        return SHIPTEX_SAILING;
+    case STATUS_ICON_REPAIR:
+        return SHIPTEX_REPAIR;
+    case STATUS_ICON_REPAIR_WAIT:
+        return SHIPTEX_REPAIR_WAIT;
+    case STATUS_ICON_LAID_UP:
+        return SHIPTEX_LAID_UP;
+    case STATUS_ICON_AUCTION:
+        return SHIPTEX_AUCTION;
+    case STATUS_ICON_OFFERED:
+        return SHIPTEX_OFFERED;
+    case STATUS_ICON_SUNK:
+        return SHIPTEX_SUNK;
+    case STATUS_ICON_BUILD:
+        return SHIPTEX_BUILD;
+    case STATUS_ICON_UPGRADE:
+        return SHIPTEX_UPGRADE;
+    default:
+        return -1;
+    }
+}
+
+int32_t MarkerTexture(ShipMarkerKind kind) {
+    switch (kind) {
+    case MARKER_AUTO_TRADE:
+        return SHIPTEX_AUTO_TRADE;
+    case MARKER_CONVOY_LEADER:
+        return SHIPTEX_CONVOY_LEADER;
+    case MARKER_CONVOY_MEMBER:
+        return SHIPTEX_CONVOY_MEMBER;
+    default:
+        return SHIPTEX_PIRATE_MARKER;
+    }
+}
+
+} // namespace
+
+int32_t DrawShipMarkers(int32_t x, int32_t y, uint16_t ship) {
+    int32_t width = 0;
+    for (const ShipMarker& m : GetShipMarkers(ship)) {
+        const int32_t w = DrawPiece(MarkerTexture(m.kind), 0, x + width, y, m.colour);
+        width += w + 2;
+    }
+    return width;
+}
+
+int32_t DrawRatingIcons(int32_t x, int32_t y, int32_t value, bool measureOnly, bool leftAligned) {
+    const int32_t bigWidth = PieceWidth(SHIPTEX_RATING_BIG);
+    const RatingIcons r = GetRatingIcons(value);
+    if (measureOnly) return r.count * bigWidth;
+    if (r.count == 0) return 0;
+    const int32_t start = leftAligned ? x : x + (5 * bigWidth - r.count * bigWidth) / 2;
+    const int32_t bigHeight = PieceHeight(SHIPTEX_RATING_BIG);
+    const int32_t smallWidth = PieceWidth(SHIPTEX_RATING_SMALL);
+    const int32_t smallY = y + (bigHeight - PieceHeight(SHIPTEX_RATING_SMALL)) / 2;
+    int32_t cx = start;
+    for (int32_t i = 0; i < r.big; ++i, cx += bigWidth)
+        DrawPiece(SHIPTEX_RATING_BIG, 0, cx, y);
+    for (int32_t i = 0; i < r.small; ++i, cx += smallWidth)
+        DrawPiece(SHIPTEX_RATING_SMALL, 0, cx, smallY);
+    if (r.half) DrawPiece(SHIPTEX_RATING_SMALL, 0, cx, smallY, 0xFFFFFFFFu, smallWidth / 2);
+    return 5 * bigWidth;
+}
+
+int32_t DrawGoodsValueIcons(int32_t x, int32_t y, int32_t value) {
+    const int32_t n = GoodsValueIconCount(value);
+    const int32_t w = PieceWidth(SHIPTEX_GOODS_VALUE);
+    for (int32_t i = 0; i < n; ++i)
+        DrawPiece(SHIPTEX_GOODS_VALUE, 0, x + i * (w * 2 / 3), y);
+    return n > 0 ? (n - 1) * (w * 2 / 3) + w : 0;
+}
+
+int32_t DrawWeaponSlots(int32_t x, int32_t y, const CShip& ship, int32_t topLine, int32_t bottomLine) {
+    const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
+    DrawPiece(SHIPTEX_DECK, 5, x, y);
+    const int32_t column = std::max((deckWidth - 66) / 12, 1);
+    for (int32_t c = 0; c < 12; ++c) {
+        const int32_t cx = x + 13 + c * (column + 2);
+        const int32_t top = WeaponSlotPicture(ship.weaponSlots[kDeckTopSlots[c]], true);
+        const int32_t bottom = WeaponSlotPicture(ship.weaponSlots[kDeckBottomSlots[c]], false);
+        if (top >= 0) DrawPiece(SHIPTEX_DECK, top, cx, y + topLine);
+        if (bottom >= 0) DrawPiece(SHIPTEX_DECK, bottom, cx, y + bottomLine);
+    }
+    return column + 2;
+}
+
+void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    const CShip* s = ShipAt(GetChosenShip());
+    if (!s) return;
+    const int32_t type = s->type & 3;
+    const bool own = s->owner == g_Session.localMerchantIndex;
+    if (own) {
+        DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
+    } else {
+        const bool convoy = IsValidMenuConvoy(s->convoy);
+        // A foreign ship rocks gently on the sea: its index sets the phase, the frame clock the time.
+        const uint32_t t = g_World.tick * 7 + GetChosenShip() * 97;
+        const int32_t dx = static_cast<int32_t>(t / 13 % 9) - 4;
+        const int32_t dy = static_cast<int32_t>(t / 7 % 5) - 2;
+        DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
+        DrawPieceFitted((convoy ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + type, x + 8, y + 4, width - 16,
+                        height - 8, dx, dy);
+        if (IsPirateShip(*s))
+            DrawPiece(SHIPTEX_PIRATE_FLAG, 0, x + width - PieceWidth(SHIPTEX_PIRATE_FLAG) - 4, y + 4,
+                      0x64FFFFFFu | 0xFF000000u);
+    }
+    DrawPieceFitted(SHIPTEX_MASK, x, y, width, height);
+}
+
+// The header of the chosen ship (or the convoy): returns the y below it.
+int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
+    const uint16_t id =
+        m_view == SHIPVIEW_GROUP && m_hoveredRow >= 0 && static_cast<size_t>(m_hoveredRow) < m_ships.size()
+            ? m_ships[static_cast<size_t>(m_hoveredRow)]
+            : GetChosenShip();
+    const CShip* s = ShipAt(id);
+    if (!s) return y;
+    const bool convoy = m_view == SHIPVIEW_OWN_CONVOY || m_view == SHIPVIEW_FOREIGN_CONVOY;
+    const bool own = s->owner == g_Session.localMerchantIndex;
+    const bool see = own || CanSeeShip(id);
+    const int32_t rh = m_rowHeight;
+    int32_t cx = x + kMargin;
+    // Name line: the ship's (or "Convoy" and the leader's) name, the type, the markers.
+    std::string title = NameOf(*s);
+    if (convoy) {
+        const CConvoy* c = g_FleetManager.GetConvoy(s->convoy);
+        const CShip* leader = c ? ShipAt(c->leader) : nullptr;
+        const bool league = c && (c->kind & CONVOY_KIND_MISSION) && c->owner >= g_World.merchantCount;
+        title = std::string("Convoy ") + (league ? "Hanseatic League Fleet" : leader ? NameOf(*leader) : "");
+    }
+    cx += Text(0, cx, y, title.c_str(), kInk, kFont) + 8;
+    if (!convoy && s->type < SHIP_TYPE_COUNT)
+        cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
+    DrawShipMarkers(cx, y + 1, id);
+    y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
+    DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
+    y += m_pictureHeight + 4;
+    if (!see) {
+        Text(0, x + kMargin, y, "(no details known)", 0xFF404040u);
+        return y + rh;
+    }
+    // Status line.
+    const ShipStatus status = GetShipStatus(id);
+    cx = x + kMargin;
+    const int32_t statusTex = StatusTexture(status.icon);
+    if (statusTex >= 0) cx += DrawPiece(statusTex, 0, cx, y) + 4;
+    Text(0, cx, y + 1, status.text.c_str());
+    y += rh + 2;
+    // Ship line: speed, condition, crew and captain, weapons.
+    cx = x + kMargin;
+    cx += DrawPiece(SHIPTEX_SPEED, 0, cx, y) + 2;
+    cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(std::max(s->currentSpeed, 0) / 16)).c_str()) +
+          8;
+    const int32_t condition = GetShownShipCondition(*s);
+    cx += DrawPiece(SHIPTEX_REPAIR, 0, cx, y) + 2;
+    cx += Text(0, cx, y + 1, Format("%u%%", static_cast<uint32_t>(condition)).c_str(),
+               condition <= 39 ? kRed : kInk) +
+          8;
+    cx += DrawPiece(SHIPTEX_CREW, 0, cx, y) + 2;
+    cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipCrew(*s))).c_str()) + 2;
+    if (g_FleetManager.GetPerson(s->captain)) cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 2;
+    cx += 6;
+    cx += DrawPiece(SHIPTEX_WEAPONS, 0, cx, y) + 2;
+    DrawRatingIcons(cx, y + 2, GetShownShipStrength(*s), false, true);
+    y += rh + 2;
+    // Load line.
+    cx = x + kMargin;
+    if (own) {
+        const int32_t capacity = std::max(s->capacity, 1);
+        const int32_t equipment = (s->fixedLoad + 199) / 200 * 200;
+        const int32_t load = std::max(s->load - s->fixedLoad, 0);
+        cx += DrawPiece(SHIPTEX_LOAD, 0, cx, y) + 4;
+        const int32_t A = std::max(PieceWidth(SHIPTEX_LOAD_BAR), 60);
+        const int32_t barY = y + 3;
+        DrawPiece(SHIPTEX_LOAD_BAR, 0, cx, barY);
+        const int32_t M =
+            std::min<int32_t>(static_cast<int32_t>(static_cast<int64_t>(equipment) * A / capacity), A);
+        const int32_t L =
+            std::min<int32_t>(static_cast<int32_t>(static_cast<int64_t>(A) * load / capacity), A - M);
+        const int32_t barH = std::max(PieceHeight(SHIPTEX_LOAD_BAR) - 4, 6);
+        Fill(cx + 1, barY + 2, M, barH, kLoadBarEquipment);
+        Fill(cx + 1 + M, barY + 2, L, barH, kLoadBarGoods);
+        cx += A + 6;
+        char text[64];
+        std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(capacity / 200));
+        cx += Text(0, cx, y + 1, text, capacity < equipment + load ? kRed : kInk) + 10;
+        std::snprintf(text, sizeof text, "%u  %u", static_cast<uint32_t>(load / 200),
+                      static_cast<uint32_t>(equipment / 200));
+        Text(0, cx, y + 1, text);
+    } else {
+        cx += DrawPiece(SHIPTEX_STORE, 0, cx, y) + 2;
+        cx +=
+            Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipLoad(*s) / 200)).c_str()) + 10;
+        const CMerchant* m = s->owner < g_World.merchantCount ? g_World.GetMerchant(s->owner) : nullptr;
+        std::string owner = "Pirate";
+        if (m && !IsPirateShip(*s)) {
+            const char* first = g_NameLists.GetFirstName(m->firstName);
+            const char* family = g_NameLists.GetFamilyName(m->familyName);
+            owner = std::string(first ? first : "") + " " + (family ? family : "");
+        }
+        Text(0, cx, y + 1, owner.c_str());
+    }
+    return y + rh + 4;
+}
+
+void CSideMenu_Ship::DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
+    const CShip* s = ShipAt(GetChosenShip());
+    if (!s) return;
+    int32_t amounts[kGoodCount] = {};
+    std::vector<uint16_t> members;
+    if (m_view == SHIPVIEW_OWN_CONVOY) {
+        for (uint16_t id : m_ships)
+            if (const CShip* m = ShipAt(id); m && m->owner == s->owner)
+                for (int32_t g = 0; g < kGoodCount; ++g)
+                    amounts[g] += m->cargo[g];
+    } else {
+        for (int32_t g = 0; g < kGoodCount; ++g)
+            amounts[g] = s->cargo[g];
+    }
+    const int32_t rh = m_rowHeight;
+    int32_t rows = 0;
+    for (int32_t i = 0; i < kGoodCount && y + rh <= bottom; ++i) {
+        const int32_t g = GoodsDisplayOrder[i];
+        if (amounts[g] <= 0) continue;
+        const int32_t unit = ShipGoodUnit(static_cast<uint32_t>(g));
+        const bool loads = g_goods[g].unitKind == UNIT_LOAD;
+        DrawPiece(loads ? SHIPTEX_LOADS : SHIPTEX_BARREL, 0, x + kMargin, y);
+        char text[32];
+        std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(amounts[g] / std::max(unit, 1)));
+        DrawParchmentText(s_dest, kFont, x + kMargin + 20 + 34, y + 1, text, kInk, RYN_TEXT_RIGHT);
+        Text(0, x + kMargin + 60, y + 1, g_goods[g].name);
+        if (m_view == SHIPVIEW_OWN_SHIP && s->avgPrice[g] > 0.0f) {
+            std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(s->avgPrice[g] * std::max(unit, 1)));
+            DrawParchmentText(s_dest, kFont, x + width - kMargin, y + 1, text, 0xFF5A4632u, RYN_TEXT_RIGHT);
+        }
+        y += rh;
+        ++rows;
+    }
+    if (rows == 0) Text(0, x + kMargin, y, "The hold is empty.", 0xFF5A4632u);
+    if (m_view == SHIPVIEW_OWN_SHIP && s->state < SHIP_TO_SHIPYARD && y + 2 * rh <= bottom)
+        Text(0, x + kMargin, bottom - rh, "Press Goods again to trade.", 0xFF5A4632u);
+}
+
+void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
+    const CShip* s = ShipAt(GetChosenShip());
+    if (!s) return;
+    const int32_t rh = m_rowHeight;
+    char text[128];
+    const int32_t morale = std::clamp<int32_t>(s->morale, 0, 4);
+    int32_t cx = x + kMargin;
+    cx += DrawPiece(SHIPTEX_MORALE_PAY, morale, cx, y) + 4;
+    std::snprintf(text, sizeof text, "%u (%u - %u)", static_cast<uint32_t>(s->crew),
+                  static_cast<uint32_t>(g_ShipMinCrew[s->type & 3]), static_cast<uint32_t>(s->MaxCrew()));
+    Text(0, cx, y + 1, text);
+    y += rh + 2;
+    cx = x + kMargin;
+    cx += DrawPiece(SHIPTEX_MORALE_PAY, 5, cx, y) + 4;
+    std::snprintf(text, sizeof text, "%u (%s)", static_cast<uint32_t>(7 * std::max(s->DailyWageBill(), 0)),
+                  "Week");
+    Text(0, cx, y + 1, text);
+    // The sailors to dismiss stand between "-" and "+".
+    std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(m_dismiss));
+    const int32_t rowY = y + rh + 6 + (m_minus.GetHeight() - ParchmentFontHeight(kFont)) / 2;
+    DrawParchmentText(s_dest, kFont, x + kMargin + 56, rowY, text, kInk, RYN_TEXT_CENTRE);
+    y += rh + 6 + std::max(m_minus.GetHeight(), 24) + 6;
+    cx = x + (width - PieceWidth(SHIPTEX_HAND_WEAPONS) - 30) / 2;
+    cx += DrawPiece(SHIPTEX_HAND_WEAPONS, 0, cx, y) + 4;
+    Text(0, cx, y + 1, Format("%u", s->armedSailors).c_str());
+    y += rh + 2;
+    const PersonRecord* p = g_FleetManager.GetPerson(s->captain);
+    if (!p) {
+        Text(0, x + kMargin, y, "No captain aboard.", 0xFF5A4632u);
+        return;
+    }
+    const int32_t age = static_cast<int32_t>((static_cast<int64_t>(g_World.tick) - p->birthTick) / 93440);
+    const char* first = g_NameLists.GetFirstName(p->firstName);
+    const char* family = g_NameLists.GetFamilyName(p->familyName);
+    std::snprintf(text, sizeof text, "%s %s %s (%u %s)", "Captain", first ? first : "", family ? family : "",
+                  static_cast<uint32_t>(std::max(age, 0)), "Years");
+    cx = x + kMargin;
+    cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 4;
+    Text(0, cx, y + 1, text);
+    y += rh + 2;
+    cx = x + kMargin;
+    const uint8_t skills[3] = {p->skillA, p->skillB, p->skillC};
+    for (int32_t i = 0; i < 3; ++i) {
+        cx += DrawPiece(SHIPTEX_BONUS, i, cx, y) + 2;
+        cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(skills[i] / 50)).c_str()) + 12;
+    }
+}
+
+void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
+    const CShip* s = ShipAt(GetChosenShip());
+    if (!s) return;
+    const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
+    DrawWeaponSlots(x + std::max((width - deckWidth) / 2, 0), y, *s, m_deckTopLine, m_deckBottomLine);
+    y += PieceHeight(SHIPTEX_DECK, 5) + 6;
+    char text[96];
+    std::snprintf(text, sizeof text, "Fighting strength %u", static_cast<uint32_t>(s->weaponStrength));
+    Text(0, x + kMargin, y, text);
+    y += m_rowHeight;
+    std::snprintf(text, sizeof text, "Armed sailors %u", static_cast<uint32_t>(s->armedSailors));
+    Text(0, x + kMargin, y, text);
+}
+
+void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
+    const int32_t rh = m_rowHeight;
+    Text(0, x + kMargin, y, "Ship", kInk, kFont);
+    Text(0, x + width / 2 + 10, y, "Type", kInk, kFont);
+    y += rh;
+    for (size_t i = 0; i < m_ships.size() && y + rh <= bottom; ++i, y += rh) {
+        const CShip* s = ShipAt(m_ships[i]);
+        if (!s) continue;
+        const int32_t row = static_cast<int32_t>(i);
+        const uint32_t colour = row == m_hoveredRow                                               ? kHover
+                                : static_cast<int32_t>(i) == m_chosen && m_view != SHIPVIEW_GROUP ? kPressed
+                                                                                                  : kInk;
+        Text(0, x + kMargin, y, NameOf(*s).c_str(), colour);
+        const int32_t tx = x + width / 2 + 10;
+        const int32_t tw = Text(0, tx, y, s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "", colour);
+        DrawShipMarkers(tx + tw + 4, y, m_ships[i]);
+    }
+}
+
+void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
+    (void)width;
+    Text(0, x + kMargin, y, "Trade route", kInk, kFont);
+    const uint16_t chosen = GetChosenShip();
+    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, y + m_rowHeight + 6,
+         RunsAutoRoute(chosen) ? "active" : "stopped", RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
+    const std::vector<uint16_t> stops = GetRouteStops();
+    const CShip* s = ShipAt(chosen);
+    const uint16_t here = s ? RouteStopOf(chosen) : ROUTE_STOP_NONE;
+    for (int32_t r = m_firstRouteRow;
+         r < m_firstRouteRow + kRouteVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
+        const int32_t ry = m_routeTown[r].GetY() - m_pos.y + (y - (m_listTop - m_pos.y)) + 5;
+        char text[16];
+        std::snprintf(text, sizeof text, "%i ", r + 1);
+        Text(0, x + kMargin, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);
+    }
+}
+
+void CSideMenu_Ship::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
+    CMenuBase::Draw(dest, ox, oy, z);
+    if (!IsVisible() || m_menuState != kMenuOpen || m_ships.empty()) return;
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    s_dest = dest;
+    const int32_t x = ox + m_pos.x;
+    const int32_t W = m_size.x;
+    const int32_t top = oy + m_contentTop;
+    const int32_t list = oy + m_listTop;
+    const int32_t bottom = oy + m_pos.y + m_size.y - kMargin;
+    switch (m_view) {
+    case SHIPVIEW_GROUP:
+        if (m_hoveredRow >= 0) DrawHeader(x, top, W);
+        DrawShipListPage(x, list, W, bottom);
+        break;
+    case SHIPVIEW_OWN_SHIP:
+        DrawHeader(x, top, W);
+        if (m_page == SHIPPAGE_GOODS) DrawGoodsList(x, list, W, bottom);
+        if (m_page == SHIPPAGE_CREW) DrawCrewPage(x, list, W);
+        if (m_page == SHIPPAGE_DECK) DrawDeckPage(x, list, W);
+        if (m_page == SHIPPAGE_ROUTE) DrawRoutePage(x, list, W);
+        break;
+    case SHIPVIEW_OWN_CONVOY:
+    case SHIPVIEW_FOREIGN_CONVOY:
+        if (m_page == SHIPPAGE_LIST) {
+            DrawShipListPage(x, top + 24, W, bottom);
+            break;
+        }
+        DrawHeader(x, top, W);
+        if (m_page == SHIPPAGE_GOODS) DrawGoodsList(x, list, W, bottom);
+        if (m_page == SHIPPAGE_ROUTE) DrawRoutePage(x, list, W);
+        if (m_page == SHIPPAGE_FOREIGN && !m_departure.empty())
+            Text(dest, x + kMargin, list, m_departure.c_str());
+        break;
+    case SHIPVIEW_FOREIGN_SHIP:
+        DrawHeader(x, top, W);
+        break;
+    default:
+        break;
+    }
+    ryn_SetRenderDest(previousDest);
+}

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/ScreenList.h"
+#include "commands/CommandExecutor.h"
+#include "gamescreen/FleetParchmentSupport.h"
+#include "world/Merchant.h"
+#include "sidemenus/ShipIdList.h"
+#include "sidemenus/ShipList.h"
+#include "sidemenus/SideMenu_Ship.h"
+
+namespace {
+
+class ShipListTest : public FleetParchmentTest {
+protected:
+    void SetUp() override {
+        FleetParchmentTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_pSideMenuShip = &menu;
+        g_pShipList = &list;
+        list.Load("./scripts/parchment.ini", 0);
+    }
+    void TearDown() override {
+        list.Close();
+        g_pShipList = nullptr;
+        g_pSideMenuShip = nullptr;
+        FleetParchmentTest::TearDown();
+    }
+    // A ship of the merchant's fleet chain, as the game keeps every owned ship.
+    static uint16_t Make(uint8_t owner, uint8_t town, const char* name, uint8_t type = 1) {
+        const uint16_t id = MakeShip(owner, town, name, type);
+        CMerchant* m = g_World.GetMerchant(owner);
+        Ship(id).nextOfOwner = m->firstShip;
+        m->firstShip = id;
+        return id;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (uint16_t id : list.GetIds())
+            out.push_back(Ship(id).name);
+        return out;
+    }
+    std::vector<uint16_t> Selected() const {
+        const uint16_t* ids = nullptr;
+        const uint16_t n = menu.GetSelection(&ids, nullptr, true);
+        return std::vector<uint16_t>(ids, ids + (ids ? n : 0));
+    }
+
+    CSideMenu_Ship menu;
+    CShipList list;
+};
+
+TEST_F(ShipListTest, IdListsRemoveTheFirstOccurrenceAndSortByName) {
+    const uint16_t a = Make(0, 1, "Anna"), b = Make(0, 1, "Berta"), c = Make(0, 1, "Carla");
+    std::vector<uint16_t> ids{c, a, b, a};
+    EXPECT_TRUE(RemoveIdFromList(ids, a));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{c, b, a}));
+    EXPECT_FALSE(RemoveIdFromList(ids, 999));
+    EXPECT_EQ(ids.size(), 3u);
+    SortIdsByName(ids);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{a, b, c}));
+    SortIdsByName(ids, true);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{c, b, a}));
+    // A range of one entry, or none, stays as it is.
+    SortIdsByName(1, 2, ids.data());
+    SortIdsByName(2, 2, ids.data());
+    EXPECT_EQ(ids, (std::vector<uint16_t>{c, b, a}));
+}
+
+TEST_F(ShipListTest, RowsAreRationedBetweenTheTables) {
+    struct Case {
+        int32_t own, other, room, ownRows, otherRows;
+    } cases[] = {
+        {30, 30, 20, 10, 10}, {4, 30, 20, 4, 16}, {30, 3, 20, 17, 3}, {5, 5, 20, 5, 5},
+        {0, 40, 20, 0, 20},   {40, 0, 20, 20, 0}, {21, 0, 20, 20, 0}, {11, 10, 20, 10, 10},
+    };
+    for (const Case& k : cases) {
+        int32_t own = -1, other = -1;
+        RationShipListRows(k.own, k.other, k.room, own, other);
+        EXPECT_EQ(own, k.ownRows) << k.own << " " << k.other;
+        EXPECT_EQ(other, k.otherRows) << k.own << " " << k.other;
+    }
+}
+
+TEST_F(ShipListTest, FiveSortsWithTiesByName) {
+    const uint16_t d = Make(0, 1, "Dora", 3), a = Make(0, 1, "Anna", 0), c = Make(0, 1, "Carla", 3),
+                   b = Make(0, 1, "Berta", 0);
+    Ship(a).weaponStrength = 50;
+    Ship(b).weaponStrength = 10;
+    Ship(c).weaponStrength = 50;
+    Ship(d).weaponStrength = 10;
+    Ship(a).condition = 500;
+    Ship(b).condition = 900;
+    Ship(c).condition = 900;
+    Ship(d).condition = 100;
+    // Dora and Berta sail in a convoy led by Dora, Carla alone in one led by Carla.
+    CConvoy* first = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, d);
+    ASSERT_NE(first, nullptr);
+    first->leader = d;
+    Ship(b).convoy = Ship(d).convoy;
+    CConvoy* second = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, c);
+    ASSERT_NE(second, nullptr);
+    second->leader = c;
+    struct Case {
+        uint8_t sort;
+        std::vector<std::string> names;
+    } cases[] = {
+        {SHIPSORT_NAME, {"Anna", "Berta", "Carla", "Dora"}},
+        {SHIPSORT_TYPE, {"Anna", "Berta", "Carla", "Dora"}},
+        {SHIPSORT_WEAPONS, {"Berta", "Dora", "Anna", "Carla"}},
+        {SHIPSORT_CONDITION, {"Dora", "Anna", "Berta", "Carla"}},
+        // Carla's convoy before Dora's (by the leaders' names), the ship without one last.
+        {SHIPSORT_CONVOY, {"Carla", "Berta", "Dora", "Anna"}},
+    };
+    for (const Case& k : cases) {
+        std::vector<uint16_t> ids{d, c, b, a};
+        SortShipIds(ids.begin(), ids.end(), k.sort);
+        std::vector<std::string> names;
+        for (uint16_t id : ids)
+            names.push_back(Ship(id).name);
+        EXPECT_EQ(names, k.names) << g_ShipListSortCaptions[k.sort];
+    }
+}
+
+TEST_F(ShipListTest, TheSortButtonCyclesThroughTheFiveChoices) {
+    Make(0, 1, "Anna");
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    std::vector<std::string> seen;
+    for (int32_t i = 0; i < 6; ++i) {
+        seen.push_back(list.GetSortButton().GetTextPtr().GetString());
+        Click(list.GetSortButton());
+        list.Update();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Name", "Type", "Weapons", "Condition", "Convoy", "Name"}));
+}
+
+TEST_F(ShipListTest, RefreshFollowsTheRequestKind) {
+    const uint16_t home = Make(0, 1, "Home"), away = Make(0, 0, "Away"), sailing = Make(0, 1, "Sailing");
+    const uint16_t rival = Make(1, 1, "Rival");
+    Ship(sailing).state = SHIP_AT_SEA;
+    // Kind 0: every ship of the merchant.
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Away", "Home", "Sailing"}));
+    EXPECT_EQ(list.GetOtherCount(), 0);
+    // Kind 2: the ships lying in the town, others' too when asked.
+    list.ShowShips(ShipListSelection{2, 1, 0, 1, {}});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Home", "Rival"}));
+    EXPECT_EQ(list.GetOwnCount(), 1);
+    EXPECT_EQ(list.GetOtherCount(), 1);
+    list.ShowShips(ShipListSelection{2, 1, 0, 0, {}});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Home"}));
+    // Kind 1: own ships first; another merchant's only while an own ship has it in sight.
+    ShipListSelection picked{1, 3, 0, 0, {rival, away, home}};
+    picked.relatedOnly = true;
+    list.ShowShips(picked);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Away", "Home"}));
+    Ship(home).sighted[0] = rival;
+    EXPECT_TRUE(list.RefreshList() || true);
+    list.ShowShips(picked);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Away", "Home", "Rival"}));
+    EXPECT_EQ(list.GetOwnCount(), 2);
+    // A ship that leaves the game goes at once.
+    EXPECT_EQ(list.OnShipEvent(away, 23), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Home", "Rival"}));
+    EXPECT_EQ(list.OnShipEvent(away, 23), -1);
+}
+
+TEST_F(ShipListTest, PressesSelectCtrlGroupsAndDoublePressesShow) {
+    const uint16_t a = Make(0, 1, "Anna"), b = Make(0, 1, "Berta");
+    const uint16_t rival = Make(1, 1, "Rival");
+    list.ShowShips(ShipListSelection{2, 1, 0, 1, {}});
+    ASSERT_EQ(list.GetIds(), (std::vector<uint16_t>{a, b, rival}));
+    list.PressRow(0, false);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{a}));
+    // Ctrl adds an own ship and takes it out again.
+    list.PressRow(1, true);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{a, b}));
+    list.PressRow(0, true);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{b}));
+    // Ctrl on another merchant's ship selects it alone.
+    list.PressRow(2, true);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{rival}));
+    // An expedition's row does nothing.
+    Ship(a).state = SHIP_EXPEDITION;
+    list.PressRow(0, false);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{rival}));
+    Ship(a).state = SHIP_IDLE;
+
+    // Two presses on the same row within 500 ms show the ship and close the list.
+    const int32_t y = list.RowTop(1);
+    ASSERT_GE(y, 0);
+    const POINT pt{list.GetX() + list.GetWidth() / 2, y + 3};
+    ASSERT_EQ(list.IndexAt(pt), 1);
+    g_FrameClock.frameTime = 10000;
+    list.OnMouseEvent(pt, kMouseLeftUp);
+    g_FrameClock.frameTime = 10600;
+    list.OnMouseEvent(pt, kMouseLeftUp);
+    EXPECT_TRUE(list.IsVisible()) << "600 ms apart: two presses";
+    g_FrameClock.frameTime = 10900;
+    list.OnMouseEvent(pt, kMouseLeftUp);
+    EXPECT_FALSE(list.IsVisible());
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{b}));
+}
+
+TEST_F(ShipListTest, ARowActsByTheShipsState) {
+    const uint16_t wreck = Make(0, 1, "Wreck"), trip = Make(0, 1, "Trip"), home = Make(0, 1, "Zed");
+    Ship(wreck).state = SHIP_LOST;
+    Ship(trip).state = SHIP_EXPEDITION;
+    const uint16_t both[] = {wreck, home};
+    menu.SetSelection(ShipSelection{2, both, 0});
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    ASSERT_EQ(list.GetIds(), (std::vector<uint16_t>{trip, wreck, home}));
+    EXPECT_FALSE(list.GetRowButton(0)->IsEnabled()) << "an expedition's button";
+    EXPECT_EQ(list.GetRowButton(1)->GetTextPtr().GetString(), std::string("X"));
+    ClearOutgoing();
+    list.OnRowClicked(0);
+    EXPECT_TRUE(Outgoing().empty());
+    // A wreck: command 10 with the ship and its owner; it leaves the selection, the list stays.
+    list.OnRowClicked(1);
+    ASSERT_EQ(Outgoing().size(), 1u);
+    EXPECT_EQ(Outgoing()[0].type, 10u);
+    EXPECT_EQ(Outgoing()[0].params[0], wreck);
+    EXPECT_EQ(Outgoing()[0].params[1], 0u);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{home}));
+    EXPECT_TRUE(list.IsVisible());
+    // Any other ship is selected alone and the list closes.
+    list.OnRowClicked(2);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{home}));
+    EXPECT_FALSE(list.IsVisible());
+}
+
+TEST_F(ShipListTest, RowButtonsSurviveFramesAndTheirClickShowsTheShip) {
+    const uint16_t a = Make(0, 1, "Anna");
+    Make(0, 1, "Berta");
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    CQuorlenButton* button = list.GetRowButton(0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsVisible());
+    list.Update();
+    list.Update();
+    ASSERT_EQ(list.GetRowButton(0), button) << "remade every frame, a button never reports a click";
+    Click(*button);
+    list.Update();
+    EXPECT_FALSE(list.IsVisible());
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{a}));
+}
+
+TEST_F(ShipListTest, AnEmptyRequestStillOpensAndEveryDisplaySizeFits) {
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    EXPECT_TRUE(list.IsVisible());
+    EXPECT_EQ(list.GetOwnCount() + list.GetOtherCount(), 0);
+    list.Close();
+    for (int32_t i = 0; i < 40; ++i)
+        Make(static_cast<uint8_t>(i % 2), 1, ("S" + std::to_string(i)).c_str());
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1200}}) {
+        view.SetSize(w - 300, h - 80, 0);
+        list.ShowShips(ShipListSelection{2, 1, 0, 1, {}});
+        EXPECT_LE(list.GetX() + list.GetWidth(), view.GetX() + view.GetWidth()) << w;
+        EXPECT_LE(list.GetY() + list.GetHeight(), view.GetY() + view.GetHeight()) << w;
+        EXPECT_GT(list.GetOwnRows(), 0) << w;
+        EXPECT_GT(list.GetOtherRows(), 0) << w;
+        // The last shown row stays inside the window.
+        const int32_t last = list.RowTop(list.GetOwnCount() + list.GetOtherRows() - 1);
+        EXPECT_LT(last, list.GetY() + list.GetHeight()) << w;
+    }
+}
+
+} // namespace

@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/CommandExecutor.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "fleet/AutoRoute.h"
+#include "gamescreen/DialogParchment.h"
+#include "gamescreen/FleetParchmentSupport.h"
+#include "sidemenus/ShipDisplay.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "world/NameLists.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+struct Posted {
+    uint32_t type, a, b, c, d;
+    friend bool operator==(const Posted&, const Posted&) = default;
+};
+
+std::vector<Posted> Sent() {
+    std::vector<Posted> out;
+    for (const GameCommand& c : Outgoing())
+        out.push_back(Posted{c.type, c.params[0], c.params[1], c.params[2], c.params[3]});
+    return out;
+}
+
+class SideMenuShipTest : public FleetParchmentTest {
+protected:
+    void SetUp() override {
+        FleetParchmentTest::SetUp();
+        if (HasFatalFailure()) return;
+        text = std::make_unique<CDialogParchment>();
+        ASSERT_TRUE(text->Load("./scripts/parchment.ini", 0));
+        g_pDialogParchment = text.get();
+        g_pSideMenuShip = &menu;
+        menu.Load("./scripts/sidemenu.ini", 0);
+        g_RouteStore.Free();
+    }
+    void TearDown() override {
+        g_RouteStore.Free();
+        g_pSideMenuShip = nullptr;
+        g_pDialogParchment = nullptr;
+        text.reset();
+        FleetParchmentTest::TearDown();
+    }
+    // Selects and lets the menu roll down (no roll time without the side menus' style).
+    void Show(std::vector<uint16_t> ships, uint8_t flags) {
+        chosen = std::move(ships);
+        menu.SetSelection(ShipSelection{static_cast<uint16_t>(chosen.size()), chosen.data(), flags});
+        for (int32_t i = 0; i < 4 && menu.GetMenuState() != kMenuOpen; ++i)
+            menu.Update();
+    }
+    // A ring of stops in the towns given, the first marked; the ship names the first.
+    static std::vector<uint16_t> MakeRoute(uint16_t ship, std::vector<uint8_t> towns) {
+        std::vector<uint16_t> stops;
+        for (uint8_t t : towns) {
+            const uint16_t s = g_RouteStore.AllocStop();
+            g_RouteStore.GetStop(s)->town = t;
+            g_RouteStore.GetStop(s)->flags = 0;
+            stops.push_back(s);
+        }
+        for (size_t i = 0; i < stops.size(); ++i)
+            g_RouteStore.GetStop(stops[i])->next = stops[(i + 1) % stops.size()];
+        g_RouteStore.GetStop(stops[0])->flags = ROUTESTOP_FIRST;
+        Ship(ship).routeStop = stops[1 % stops.size()];
+        return stops;
+    }
+
+    std::unique_ptr<CDialogParchment> text;
+    CSideMenu_Ship menu;
+    std::vector<uint16_t> chosen;
+};
+
+TEST_F(SideMenuShipTest, ViewAndFirstPageFollowTheSelection) {
+    const uint16_t own = MakeShip(0, 1, "Own"), other = MakeShip(0, 1, "Other"),
+                   rival = MakeShip(1, 1, "Rival");
+    const uint16_t mate = MakeShip(1, 1, "Mate");
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, rival);
+    ASSERT_NE(c, nullptr);
+    c->leader = rival;
+    g_FleetManager.AddShipToConvoyOf(rival, mate);
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> ships;
+        uint8_t flags;
+        int32_t view, page;
+    } cases[] = {
+        {"one own ship", {own}, 0, SHIPVIEW_OWN_SHIP, SHIPPAGE_GOODS},
+        {"one own ship in a battle", {other}, kSelectBattleSingle, SHIPVIEW_OWN_SHIP, SHIPPAGE_DECK},
+        {"two ships", {own, other}, 0, SHIPVIEW_GROUP, SHIPPAGE_LIST},
+        {"a group of one", {own}, kSelectGroup, SHIPVIEW_GROUP, SHIPPAGE_LIST},
+        {"a foreign ship", {rival}, 0, SHIPVIEW_FOREIGN_SHIP, SHIPPAGE_FOREIGN},
+        {"a foreign convoy", {rival}, kSelectConvoy, SHIPVIEW_FOREIGN_CONVOY, SHIPPAGE_FOREIGN},
+        {"convoy flag on a ship in none", {own}, kSelectConvoy, SHIPVIEW_OWN_SHIP, SHIPPAGE_GOODS},
+    };
+    for (const Case& k : cases) {
+        Show(k.ships, k.flags);
+        EXPECT_EQ(menu.GetShownView(), k.view) << k.what;
+        EXPECT_EQ(menu.GetPage(), k.page) << k.what;
+    }
+    // A shown convoy answers its chosen ship (the leader) unless the whole convoy is asked for.
+    Show({mate}, kSelectConvoy);
+    const uint16_t* ids = nullptr;
+    ASSERT_EQ(menu.GetSelection(&ids, nullptr, false), 1);
+    EXPECT_EQ(ids[0], rival);
+    EXPECT_EQ(menu.GetSelection(&ids, nullptr, true), 2);
+}
+
+TEST_F(SideMenuShipTest, ReselectionAndRemovalNotices) {
+    const uint16_t a = MakeShip(0, 1, "A"), b = MakeShip(0, 1, "B"), c = MakeShip(0, 1, "C");
+    Show({a}, 0);
+    const uint32_t stamp = menu.GetChangeCount();
+    Show({a}, 0);
+    EXPECT_EQ(menu.GetChangeCount(), stamp) << "the same ship again changes nothing";
+
+    // A group loses a removed ship and shows the rest; the ids stay ordered by name.
+    Show({c, a, b}, kSelectGroup);
+    const uint16_t* ids = nullptr;
+    ASSERT_EQ(menu.GetSelection(&ids, nullptr, true), 3);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + 3), (std::vector<uint16_t>{a, b, c}));
+    menu.OnShipRemoved(b, 23);
+    ASSERT_EQ(menu.GetSelection(&ids, nullptr, true), 2);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + 2), (std::vector<uint16_t>{a, c}));
+    // A ship put up for auction leaves the group at the next frame.
+    Ship(c).state = SHIP_BOUGHT;
+    menu.Update();
+    EXPECT_EQ(menu.GetSelection(&ids, nullptr, true), 1);
+    Ship(c).state = SHIP_IDLE;
+
+    // The shown single ship removed: the menu lets go.
+    Show({a}, 0);
+    menu.OnShipRemoved(a, 23);
+    EXPECT_EQ(menu.GetSelection(&ids, nullptr, true), 0);
+    EXPECT_EQ(menu.GetView(), SHIPVIEW_NONE);
+
+    // A shown convoy dissolved: the menu lets go as well.
+    CConvoy* cv = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, b);
+    ASSERT_NE(cv, nullptr);
+    cv->leader = b;
+    Show({b}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    menu.OnConvoyRemoved(Ship(b).convoy);
+    EXPECT_EQ(menu.GetSelection(&ids, nullptr, true), 0);
+}
+
+TEST_F(SideMenuShipTest, ForeignValuesAreDistortedByTheShipsIndex) {
+    // The table of the shown-value error for the indices and moduli the menu uses.
+    struct Case {
+        int32_t value;
+        uint32_t modulus, index;
+        int32_t delta;
+    } cases[] = {
+        {100, 20, 10, 0},
+        {100, 20, 0, -10},
+        {50, 40, 10, -5},
+        {50, 40, 0, -10},
+        {3, 70, 0, -2},
+        {3, 70, 35, 0},
+        {0, 40, 0, 0},
+        {7, 20, 19, 0},
+        // Large values that overflow a 32-bit product keep their sign and size.
+        {1000000, 70, 0, -350000},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ShownDelta(k.value, k.modulus, k.index), k.delta) << k.value << " " << k.index;
+
+    std::vector<uint16_t> ships;
+    for (int32_t i = 0; i < 72; ++i)
+        ships.push_back(MakeShip(1, 1, "Foreign"));
+    const auto at = [&](uint32_t index) -> CShip& {
+        for (uint16_t s : ships)
+            if (s == index) return Ship(s);
+        ADD_FAILURE() << "no ship " << index;
+        return Ship(ships[0]);
+    };
+    CShip& ten = at(10);
+    ten.condition = 500;
+    ten.maxCondition = 1000;
+    ten.weaponStrength = 40;
+    ten.crew = 20;
+    EXPECT_EQ(GetShownShipCondition(ten), 50);
+    EXPECT_EQ(GetShownShipStrength(ten), 40);
+    EXPECT_EQ(GetShownShipCrew(ten), 22);
+    CShip& zero = at(0);
+    zero.condition = 950;
+    zero.maxCondition = 1000;
+    zero.crew = 0;
+    zero.load = 3 * 200;
+    EXPECT_EQ(GetShownShipCondition(zero), 100) << "clamped";
+    EXPECT_EQ(GetShownShipCrew(zero), 1) << "never below one";
+    EXPECT_EQ(GetShownShipLoad(zero), 5 * 200);
+    zero.capacity = 4 * 200;
+    EXPECT_EQ(GetShownShipLoad(zero), 4 * 200) << "not above the capacity";
+    // The player's own ship shows exactly.
+    zero.owner = 0;
+    EXPECT_EQ(GetShownShipCrew(zero), 0);
+}
+
+TEST_F(SideMenuShipTest, RatingGoodsValueAndWeaponSlotPictures) {
+    struct Rating {
+        int32_t value, big, small;
+        bool half;
+        int32_t count;
+    } ratings[] = {
+        {0, 0, 0, false, 0},  {1, 0, 1, false, 1},  {9, 0, 1, false, 1},
+        {44, 1, 3, false, 3}, {10, 0, 2, false, 2}, {100000, 5, 0, false, 5},
+    };
+    for (const Rating& k : ratings) {
+        const RatingIcons r = GetRatingIcons(k.value);
+        EXPECT_EQ(r.big, k.big) << k.value;
+        EXPECT_EQ(r.small, k.small) << k.value;
+        EXPECT_EQ(r.half, k.half) << k.value;
+        EXPECT_EQ(r.count, k.count) << k.value;
+    }
+    const std::pair<int32_t, int32_t> values[] = {{-5, 0},     {0, 0},      {1, 1},      {3249, 1},
+                                                  {3250, 2},   {93250, 6},  {93258, 6},  {93259, 7},
+                                                  {129249, 7}, {129250, 8}, {9999999, 8}};
+    for (const auto& [value, n] : values)
+        EXPECT_EQ(GoodsValueIconCount(value), n) << value;
+    EXPECT_EQ(WeaponSlotPicture(0, true), 6);
+    EXPECT_EQ(WeaponSlotPicture(5, false), 17);
+    EXPECT_EQ(WeaponSlotPicture(SLOT_EMPTY, true), 18);
+    EXPECT_EQ(WeaponSlotPicture(SLOT_ABSENT, true), -1);
+    std::vector<int32_t> all(kDeckTopSlots, kDeckTopSlots + 12);
+    all.insert(all.end(), kDeckBottomSlots, kDeckBottomSlots + 12);
+    std::sort(all.begin(), all.end());
+    for (int32_t i = 0; i < 24; ++i)
+        EXPECT_EQ(all[static_cast<size_t>(i)], i) << "every slot in one row";
+}
+
+TEST_F(SideMenuShipTest, StatusByState) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    g_World.towns[1].flags = 0;
+    struct Case {
+        uint16_t state;
+        ShipStatusIcon icon;
+        const char* text; // empty: the town's name or a day count
+    } cases[] = {
+        {SHIP_IDLE, STATUS_ICON_ANCHOR, ""},
+        {SHIP_BOUGHT, STATUS_ICON_AUCTION, "Auction"},
+        {SHIP_OFFERED, STATUS_ICON_OFFERED, "Offered"},
+        {SHIP_LOST, STATUS_ICON_SUNK, "Sunk"},
+        {SHIP_EXPEDITION, STATUS_ICON_NONE, "Expedition"},
+        {SHIP_ATTACKING, STATUS_ICON_NONE, "Sea battle"},
+        {SHIP_MISSION_TIMED, STATUS_ICON_LAID_UP, "Hanseatic League Fleet"},
+        {SHIP_AT_SEA, STATUS_ICON_ANCHOR, "at sea"},
+    };
+    for (const Case& k : cases) {
+        Ship(s).state = k.state;
+        Ship(s).destinationTown = 255;
+        const ShipStatus st = GetShipStatus(s);
+        EXPECT_EQ(st.icon, k.icon) << k.state;
+        if (*k.text) {
+            EXPECT_EQ(st.text, k.text) << k.state;
+        }
+    }
+    // Under way to a town: the days left and its name, with the sailing icon.
+    Ship(s).state = SHIP_LEAVING;
+    Ship(s).destinationTown = 0;
+    Ship(s).arrivalTick = g_World.tick / 256 * 256 + 3 * 256 + 10;
+    const ShipStatus sailing = GetShipStatus(s);
+    EXPECT_EQ(sailing.icon, STATUS_ICON_SAILING);
+    EXPECT_EQ(sailing.text.rfind("3 days", 0), 0u) << sailing.text;
+}
+
+TEST_F(SideMenuShipTest, TabsFollowTheView) {
+    const uint16_t a = MakeShip(0, 1, "A"), b = MakeShip(0, 1, "B"), far = MakeShip(0, 0, "Far");
+    Show({a, b}, kSelectGroup);
+    EXPECT_TRUE(menu.GetTabState(SHIPTAB_CONVOY_BUILD).enabled) << "two idle ships in one town";
+    EXPECT_FALSE(menu.GetTabState(SHIPTAB_GOODS).enabled);
+    Show({a, far}, kSelectGroup);
+    EXPECT_FALSE(menu.CanFormConvoy()) << "another town";
+    Show({a}, 0);
+    EXPECT_TRUE(menu.GetTabState(SHIPTAB_CONVOY_BUILD).enabled);
+    EXPECT_FALSE(menu.GetTabState(SHIPTAB_CONVOY_SHOW).visible);
+    EXPECT_FALSE(menu.GetTabState(SHIPTAB_AUTO_TRADE).enabled) << "no captain";
+    GiveCaptain(a);
+    EXPECT_TRUE(menu.GetTabState(SHIPTAB_AUTO_TRADE).enabled);
+    Ship(a).state = SHIP_AT_SEA;
+    EXPECT_FALSE(menu.GetTabState(SHIPTAB_CONVOY_BUILD).enabled) << "at sea";
+}
+
+TEST_F(SideMenuShipTest, CrewPageDismissesSailorsAndThePirateFlagWaitsForTheSea) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).crew = 40;
+    GiveCaptain(s);
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+    Click(menu.GetTab(SHIPTAB_CREW));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
+    for (int32_t i = 0; i < 45; ++i) {
+        Click(menu.GetPlus());
+        menu.Update();
+    }
+    EXPECT_EQ(menu.GetDismissCount(), 40);
+    menu.Update();
+    EXPECT_FALSE(menu.GetPlus().IsEnabled()) << "all sailors chosen";
+    EXPECT_FALSE(menu.GetPirate().IsEnabled()) << "in port";
+    ClearOutgoing();
+    Click(menu.GetDismissSailors());
+    menu.Update();
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_DISMISS_SAILORS, s, 40, 0, 0}}));
+    EXPECT_EQ(menu.GetDismissCount(), 0);
+    // Under way nothing of the crew can be changed.
+    Ship(s).state = SHIP_LEAVING;
+    menu.Update();
+    EXPECT_FALSE(menu.GetMinus().IsEnabled());
+    EXPECT_FALSE(menu.GetDismissSailors().IsEnabled());
+    EXPECT_FALSE(menu.GetDismissCaptain().IsEnabled());
+}
+
+TEST_F(SideMenuShipTest, DisbandForTheLeaderLeaveForAMemberWithTheNameEscaped) {
+    const uint16_t lead = MakeShip(0, 1, "Lead\\er"), member = MakeShip(0, 1, "Member");
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
+    ASSERT_NE(c, nullptr);
+    c->leader = lead;
+    g_FleetManager.AddShipToConvoyOf(lead, member);
+    const uint16_t convoy = Ship(lead).convoy;
+    ASSERT_EQ(Ship(member).convoy, convoy);
+
+    Show({member}, 0);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_SHIP);
+    menu.AskDisbandOrLeave();
+    ASSERT_TRUE(text->IsVisible());
+    EXPECT_EQ(text->GetCallbackData(), (static_cast<uint32_t>(member) << 16) | 1u);
+    ClearOutgoing();
+    CSideMenu_Ship::OnDisbandAnswer(text->GetCallbackData(), kParchmentFirstButton);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_LEAVE_CONVOY, member, 0, 0, 0}}));
+    text->Close();
+
+    Show({lead}, 0);
+    menu.AskDisbandOrLeave();
+    EXPECT_EQ(text->GetCallbackData(), static_cast<uint32_t>(convoy) << 16);
+    ClearOutgoing();
+    CSideMenu_Ship::OnDisbandAnswer(text->GetCallbackData(), kParchmentFirstButton + 1);
+    EXPECT_TRUE(Sent().empty()) << "No";
+    CSideMenu_Ship::OnDisbandAnswer(text->GetCallbackData(), kParchmentFirstButton);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_DISSOLVE_CONVOY, convoy, 0, 0, 0}}));
+}
+
+TEST_F(SideMenuShipTest, RouteEditorPostsItsEdits) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    Show({s}, 0);
+    // No route: the town chosen on the one row creates it.
+    ClearOutgoing();
+    EXPECT_TRUE(menu.GetRouteStops().empty());
+    menu.ApplyChosenTown(0, 1);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_CREATE, s, 1, 1, 0}}));
+
+    const std::vector<uint16_t> stops = MakeRoute(s, {0, 1, 0, 1});
+    ASSERT_EQ(menu.GetRouteStops(), stops) << "rows start at the first stop";
+    ClearOutgoing();
+    menu.ApplyChosenTown(4, 0);   // the extra row adds after the last stop
+    menu.ApplyChosenTown(1, 0);   // a row with a stop changes its town
+    menu.ApplyChosenTown(4, 200); // no town on the extra row: nothing
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_STOP_EDIT, stops[3], 1, 0, s},
+                                           {CMD_ROUTE_STOP_EDIT, stops[1], 0, 0, s}}));
+
+    // The docking mode cycles dock, repair, skip, dock.
+    ClearOutgoing();
+    AutoRouteStop& r = *g_RouteStore.GetStop(stops[2]);
+    for (int32_t i = 0; i < 3; ++i) {
+        menu.CycleDockingMode(2);
+        r.flags = static_cast<uint8_t>(Outgoing().back().params[1]);
+    }
+    EXPECT_EQ(Sent(),
+              (std::vector<Posted>{{CMD_ROUTE_STOP_FLAGS, stops[2], ROUTESTOP_REPAIR, 0, 0},
+                                   {CMD_ROUTE_STOP_FLAGS, stops[2], ROUTESTOP_REPAIR | ROUTESTOP_SKIP, 0, 0},
+                                   {CMD_ROUTE_STOP_FLAGS, stops[2], 0, 0, 0}}));
+
+    // Row 2 dragged above the first: to the front; dropped where it is: nothing.
+    ClearOutgoing();
+    menu.DropRouteStop(2, -1);
+    menu.DropRouteStop(2, 1);
+    menu.DropRouteStop(1, 2);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[2], stops[3], 1},
+                                           {CMD_ROUTE_EDIT, s, stops[1], stops[2], 0}}));
+
+    // Starting needs the captain and posts for the ship; running, the button stops it.
+    ClearOutgoing();
+    menu.StartStopRoute();
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_START_STOP, s, 1, 0, 0}}));
+    Ship(s).routeFlags = SHIPROUTE_ACTIVE;
+    ClearOutgoing();
+    menu.StartStopRoute();
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_START_STOP, s, 0, 0, 0}}));
+}
+
+TEST_F(SideMenuShipTest, RouteTownsLeaveOutHarboursClosedToCogsInAConvoyWithOne) {
+    const uint16_t lead = MakeShip(0, 1, "Lead", 0), cog = MakeShip(0, 1, "Cog", 2);
+    g_World.towns[0].flags |= 0x01;
+    Show({lead}, 0);
+    EXPECT_EQ(menu.RouteTownChoices(), (std::vector<uint8_t>{0, 1}));
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
+    ASSERT_NE(c, nullptr);
+    c->leader = lead;
+    g_FleetManager.AddShipToConvoyOf(lead, cog);
+    EXPECT_EQ(menu.RouteTownChoices(), (std::vector<uint8_t>{1}));
+    g_World.towns[0].flags &= ~0x01u;
+}
+
+TEST_F(SideMenuShipTest, AWaitingForeignConvoyTellsWhenAndWhereItSails) {
+    const uint16_t lead = MakeShip(1, 1, "Lead");
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
+    ASSERT_NE(c, nullptr);
+    c->leader = lead;
+    c->toTown = 0;
+    Ship(lead).state = SHIP_WAITING;
+    Ship(lead).departureTick = GetTickFromDate(12, 2, 1321); // months count from 0 here
+    Show({lead}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_FOREIGN_CONVOY);
+    menu.Update();
+    const std::string town = g_NameLists.townNameOf[0] ? g_NameLists.townNameOf[0] : "";
+    EXPECT_EQ(menu.GetDeparture(), "Sails on 12. March 1321 to " + town + ".");
+    // Once it sails the line goes.
+    Ship(lead).state = SHIP_AT_SEA;
+    menu.Update();
+    EXPECT_EQ(menu.GetDeparture(), "");
+}
+
+TEST_F(SideMenuShipTest, RouteFileNamesAreChecked) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    Show({s}, 0);
+    MakeRoute(s, {0, 1});
+    for (const char* bad :
+         {"", "../x", "a/b", "c:\\d", "tab\tname", "name-far-too-long-for-a-route-file-name"}) {
+        EXPECT_FALSE(menu.SaveRoute(bad)) << bad;
+        EXPECT_FALSE(menu.LoadRoute(bad)) << bad;
+    }
+    EXPECT_FALSE(menu.LoadRoute("missing")) << "no such file";
+}
+
+} // namespace
