@@ -437,6 +437,7 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
     g_NameLists.AddPersonName(m.firstName, m.familyName, static_cast<uint8_t>(k), m.male != 0);
     UpdateNameTexts(m);
     if (static_cast<int32_t>(player) == g_Session.localPlayerId) g_Session.localMerchantIndex = k;
+    g_Session.SetPlayerMerchant(player, k);
 
     g_World.GetOrCreateKontor(k, home, true);
     for (uint32_t i = 0; i < ships; ++i) {
@@ -480,6 +481,7 @@ void ExecuteTakeOverMerchant(GameCommand& command) {
     const uint32_t merchant = command.params[1];
     if (!IsMerchant(merchant) || slot >= SETUP_PLAYER_SLOTS) return;
     g_World.merchants[merchant].aiKind = 0;
+    g_Session.SetPlayerMerchant(slot, static_cast<int32_t>(merchant));
     if (g_Session.localPlayerId >= 0 && static_cast<uint32_t>(g_Session.localPlayerId) == slot)
         g_Session.localMerchantIndex = static_cast<uint16_t>(merchant);
 }
