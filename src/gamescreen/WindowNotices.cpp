@@ -79,6 +79,10 @@ void CWindowNotices::LobbyChatLineAdded(bool droppedOldest) {
     if (g_pMultiplayerScreen) g_pMultiplayerScreen->OnChatLineAdded(droppedOldest);
 }
 
+void CWindowNotices::NetworkGameStarted() {
+    if (g_pMultiplayerScreen) g_pMultiplayerScreen->StartGame();
+}
+
 void CWindowNotices::LobbyLeft(int32_t errorCode) {
     if (!g_pMultiplayerScreen) return;
     if (errorCode >= 0) g_pMultiplayerScreen->ShowNetworkError(errorCode);

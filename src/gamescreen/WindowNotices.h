@@ -25,6 +25,7 @@ public:
     void LobbyRosterChanged() override;
     void LobbyChatLineAdded(bool droppedOldest) override;
     void LobbyLeft(int32_t errorCode) override;
+    void NetworkGameStarted() override;
 
     void GameOutOfStep() override;
 };

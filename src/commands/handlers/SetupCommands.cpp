@@ -2,6 +2,7 @@
 // everything they draw comes from their parameters; the one exception, command 169, draws from
 // the run-time generator only to fill a command 167 that goes through the queue.
 #include "commands/handlers/SetupCommands.h"
+#include "commands/LobbyRoster.h"
 
 #include <algorithm>
 #include <array>
@@ -397,9 +398,18 @@ void ExecuteCreateOwnMerchants(GameCommand& command) {
     const uint8_t difficulty = command.GetByte(12);
     const uint8_t level = command.GetByte(16);
     if (g_Session.localPlayerId < 0) return;
-    // The lobby is not here yet; the local choices stand in the settings.
-    const uint8_t home = g_GameSettings.homeTown;
-    const uint8_t sex = static_cast<uint8_t>(g_GameSettings.sexAndStage >> 7);
+    // The player's own lobby entry gives home town and gender; without one (a game started
+    // from the new-game screen) the local choices stand in the settings.
+    uint8_t home = g_GameSettings.homeTown;
+    uint8_t sex = static_cast<uint8_t>(g_GameSettings.sexAndStage >> 7);
+    const int32_t own = g_LobbyRoster.GetLocalId();
+    if (g_Session.IsNetworked() && own >= 0 && own < static_cast<int32_t>(LOBBY_SLOTS)) {
+        const LobbySlot& slot = g_LobbyRoster.GetSlot(static_cast<uint32_t>(own));
+        if (slot.filled && slot.homeTown < LOBBY_NO_TOWN) {
+            home = slot.homeTown;
+            sex = slot.gender;
+        }
+    }
     const uint16_t day = static_cast<uint16_t>(rand() % 365);
     const uint16_t value = static_cast<uint16_t>(rand() * 2 + (rand() & 1));
     Post(MakeCreatePlayerMerchantCommand(static_cast<uint32_t>(g_Session.localPlayerId), difficulty, home,
