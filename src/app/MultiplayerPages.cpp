@@ -798,8 +798,11 @@ void CMultiplayerScreen::StartGame() {
 // ---- input ----
 
 void CMultiplayerScreen::OnKey(UINT character, UINT repeat, UINT flags) {
+    // The edit box may give up the focus on Return; the chat input keeps it.
+    const bool chatFocused = m_chatInput.HasFocus() && m_chatInput.IsVisible();
     CFrontEndScreen::OnKey(character, repeat, flags);
-    if (m_chatInput.HasFocus() && m_chatInput.IsVisible()) {
+    if (chatFocused) {
+        if (!m_chatInput.HasFocus()) SetFocusChild(&m_chatInput);
         if (character == VK_RETURN) {
             SendChatInput();
         } else if (character == VK_UP) {

@@ -95,6 +95,9 @@ RECT MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 CMultiplayerScreen::CMultiplayerScreen() : CFrontEndScreen(kPictureSection, "", true) {}
 
 void CMultiplayerScreen::Reset(int32_t request, int32_t maxPlayers, uint32_t hostAddress) {
+    g_Session.ReadNetworkSettings();
+    // The lobbies show town names and the home-town map its markers before any game exists.
+    g_NameLists.LoadAll();
     m_gameStarted = false;
     m_selectedMerchant = -1;
     m_request = request;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "2DLib/IniCache.h"
 #include "commands/ByteStream.h"
 #include "commands/CommandSenders.h"
 #include "commands/Compressor.h"
@@ -137,6 +138,17 @@ CMapDefinition* CTransport::GetOrCreateMapDefinition() {
 
 uint32_t CTransport::GetIPAddress() const {
     return IsNetworked() ? Network_GetIPAddress(m_net) : 0;
+}
+
+void CTransport::ReadNetworkSettings() {
+    const char* file = "./scripts.ini";
+    const int32_t game = g_IniCache.GetInt("NETWORK", "GamePort", NET_GAME_PORT, file);
+    const int32_t search = g_IniCache.GetInt("NETWORK", "SearchPort", NET_SEARCH_PORT, file);
+    gamePort = game > 0 && game <= 0xFFFF ? static_cast<uint32_t>(game) : NET_GAME_PORT;
+    searchPort = search > 0 && search <= 0xFFFF ? static_cast<uint32_t>(search) : NET_SEARCH_PORT;
+    char targets[256] = {};
+    g_IniCache.GetString("NETWORK", "SearchAddresses", "", targets, sizeof targets, file);
+    searchTargets = targets;
 }
 
 // ---- Starting and ending ----

@@ -149,6 +149,9 @@ public:
     CMapDefinition* GetMapDefinition() { return m_mapDefinition.get(); }
     CMapDefinition* GetOrCreateMapDefinition();
 
+    // Reads the ports and the search addresses from the game-wide settings ("./scripts.ini").
+    void ReadNetworkSettings();
+
     // Hands the data that arrived for a joining client to the game thread (the step does it).
     // True when a game state was loaded.
     bool TakeReceivedData();
