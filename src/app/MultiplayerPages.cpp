@@ -13,6 +13,7 @@
 #include "Time.h"
 #include "app/CreditsScreen.h"
 #include "app/HomeTownScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
 #include "app/NewGameScreen.h"
@@ -21,6 +22,8 @@
 #include "commands/MapDefinition.h"
 #include "commands/NewGameSetup.h"
 #include "commands/Session.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 namespace {
@@ -47,6 +50,7 @@ constexpr int32_t kSearchRight = 705;
 constexpr int32_t kSearchTop = 260;
 constexpr int32_t kSearchRows = 13;
 constexpr uint32_t kStayMs = 300;
+constexpr uint32_t kFirstPlayersMerchant = 20;
 const char* const kConnectionNames[3] = {"Hotseat", "Network", "Internet"};
 const char* const kActionNames[3] = {"Create game", "Join game", "Load game"};
 const char* const kCapitalNames[3] = {"high", "average", "low"};
@@ -105,6 +109,7 @@ void CMultiplayerScreen::LayoutNameBox(CQuorlenEditBox& box, CTextEntry& entry, 
 bool CMultiplayerScreen::Load(const char* file, int32_t number) {
     const bool ok = CFrontEndScreen::Load(file, number);
     m_ipScreen.Load(file, number);
+    m_merchantChoice.Load(file, number);
     m_nameFrame.Load(m_iniFile, kNameFrameAnim);
     m_chatFrame.Load(m_iniFile, kNameFrameAnim);
 
@@ -335,12 +340,13 @@ int32_t CMultiplayerScreen::StepChoicePage() {
             m_action[i].Enable(true);
         }
         if (k == LOBBY_KIND_HOTSEAT || m_matchmaking) m_action[1].Enable(false);
-        // Loading a saved multiplayer game is not offered here yet.
-        m_action[2].Enable(false);
+        // A saved game is offered to players on other machines.
+        m_action[2].Enable(k != LOBBY_KIND_HOTSEAT);
         InvalidateAll();
     }
     if (m_connectionKind < 0) return -1;
     if (m_action[0].WasClicked()) return CreateGame();
+    if (m_action[2].WasClicked()) return LoadGame();
     if (m_action[1].WasClicked()) {
         SetSessionKind();
         if (m_connectionKind == LOBBY_KIND_NETWORK) {
@@ -398,6 +404,119 @@ int32_t CMultiplayerScreen::CreateGame() {
     SendToMatcher(0xFFFF, false, "JOIN");
     SendToMatcher(1, false, "ACT");
     return -1;
+}
+
+// ---- saved games ----
+
+void CMultiplayerScreen::BuildFreeMerchants() {
+    std::vector<uint16_t> merchants;
+    for (uint32_t m = kFirstPlayersMerchant; m < g_World.merchantCount && merchants.size() < 100; ++m)
+        merchants.push_back(static_cast<uint16_t>(m));
+    SetFreeMerchants(merchants);
+}
+
+int32_t CMultiplayerScreen::ChooseMerchant() {
+    m_merchantChoice.Open(-1);
+    if (RunInstead(m_merchantChoice) != -3) return -1;
+    return GetFreeMerchant(m_merchantChoice.GetSelection());
+}
+
+void CMultiplayerScreen::FillSlotFromMerchant(uint32_t slot, int32_t merchant) {
+    const CMerchant* m = merchant >= 0 ? g_World.GetMerchant(static_cast<uint32_t>(merchant)) : nullptr;
+    if (!m || slot >= LOBBY_SLOTS) return;
+    LobbySlot& s = GetSlot(slot);
+    s.firstName = g_NameLists.GetFirstName(m->firstName);
+    s.familyName = g_NameLists.GetFamilyName(m->familyName);
+    s.displayName = s.firstName.empty() ? s.familyName : std::string(1, s.firstName[0]) + ". " + s.familyName;
+    s.homeTown = m->homeTown;
+    s.gender = m->male ? 1 : 0;
+    s.filled = 1;
+    m_firstName.SetText(s.firstName.c_str());
+    m_familyName.SetText(s.familyName.c_str());
+    m_gender = s.gender;
+    m_homeTown = s.homeTown;
+    InvalidateSlotRow(slot);
+}
+
+int32_t CMultiplayerScreen::LoadGame() {
+    m_selectedGame = m_hoverGame = -1;
+    SetSessionKind();
+    if (!g_pLoadSaveScreen) return -1;
+    g_pLoadSaveScreen->Prepare(false, true, m_connectionKind);
+    if (RunInstead(*g_pLoadSaveScreen) != -3 || g_Session.gameStateImage.empty()) return -1;
+    g_GameSettings.gameKind = static_cast<uint8_t>(m_connectionKind);
+    SetLoadedGame(true);
+    BuildFreeMerchants();
+    ShowLobbyPage();
+    SetLoadedGame(true);
+    GetSlot(0).filled = GetSlot(0).ready = 0;
+    const int32_t merchant = ChooseMerchant();
+    if (merchant < 0) {
+        FailToChoice(-1);
+        return -1;
+    }
+    FillSlotFromMerchant(0, merchant);
+    const std::string name = MakeGameName(GetSlot(0).firstName, GetSlot(0).familyName);
+    g_Session.SetMapDefinition(nullptr);
+    const uint32_t r = g_Session.Host(SESSION_PLACES, true, name.c_str(), false);
+    if (r != 1) {
+        FailToChoice(static_cast<int32_t>(r));
+        return -1;
+    }
+    GetSlot(0).ready = 1;
+    m_start.Enable(false);
+    ShowPlayerControls(true);
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(0, static_cast<uint32_t>(merchant)));
+    Step();
+    g_Session.AnnounceLobbyState();
+    SendToMatcher(0xFFFF, false, "STRT");
+    SendToMatcher(0xFFFF, false, MakeInfoText(true, "").c_str());
+    SendToMatcher(0xFFFF, false, "JOIN");
+    SendToMatcher(1, false, "ACT");
+    return -1;
+}
+
+bool CMultiplayerScreen::TakeMerchantAfterJoin() {
+    BuildFreeMerchants();
+    m_use.SetVisible(false);
+    m_homeTownButton.Enable(false);
+    m_male.SetVisible(false);
+    m_female.SetVisible(false);
+    g_Session.SendCommand(MakeAnnounceMessage(TRANSPORT_VERSION));
+    PauseMs(kStayMs);
+    Step();
+    const int32_t own = GetLocalId();
+    for (int32_t attempt = 0; attempt < 8; ++attempt) {
+        const int32_t merchant = ChooseMerchant();
+        if (merchant < 0) {
+            if (own > 0) g_Session.SendCommand(MakeLobbyLeaveCommand(static_cast<uint32_t>(own)));
+            PauseMs(kStayMs);
+            Step();
+            SendToMatcher(0xFFFF, false, "EXIT");
+            FailToChoice(-1);
+            return false;
+        }
+        g_Session.SendCommand(
+            MakeTakeOverMerchantCommand(static_cast<uint32_t>(own), static_cast<uint32_t>(merchant)));
+        for (int32_t i = 0; i < 100 && GetSlot(static_cast<uint32_t>(own)).merchant != merchant; ++i) {
+            PauseMs(10);
+            Step();
+            if (!g_Session.IsNetworked()) {
+                SendToMatcher(0xFFFF, false, "EXIT");
+                FailToChoice(28);
+                return false;
+            }
+        }
+        // Someone else took that merchant first: choose again.
+        if (GetSlot(static_cast<uint32_t>(own)).merchant == merchant) break;
+    }
+    LobbySlot& slot = GetSlot(static_cast<uint32_t>(own));
+    FillSlotFromMerchant(static_cast<uint32_t>(own), slot.merchant);
+    slot.ready = 0;
+    m_start.Enable(true);
+    g_Session.AnnounceLobbyState();
+    SendToMatcher(0xFFFF, false, "JOIN");
+    return true;
 }
 
 // ---- search and joining ----
@@ -551,8 +670,12 @@ void CMultiplayerScreen::StepWaiting() {
     m_back.SetVisible(true);
     m_start.SetVisible(true);
     ShowPlayerControls(true);
-    // The others' lobby entries come when every machine re-sends its state.
-    g_Session.SendCommand(MakeAnnounceMessage(TRANSPORT_VERSION));
+    if (IsLoadedGame()) {
+        TakeMerchantAfterJoin();
+    } else {
+        // The others' lobby entries come when every machine re-sends its state.
+        g_Session.SendCommand(MakeAnnounceMessage(TRANSPORT_VERSION));
+    }
     InvalidateAll();
 }
 
@@ -682,9 +805,15 @@ int32_t CMultiplayerScreen::StepHostLobby() {
     }
     if (m_homeTownButton.WasClicked()) ChooseHomeTown();
     if (m_start.WasClicked() && m_start.IsEnabled()) {
-        // Every machine creates its player's merchant; the host then posts the start.
-        const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
-        StartNetworkGame(map, g_GameSettings, timeGetTime());
+        if (IsLoadedGame()) {
+            // The saved world runs on: every machine starts it, speeds as they were.
+            g_Session.SendCommand(MakeStartRunningMessage());
+            g_Session.SendCommand(MakeTimeFlowMessage(0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0xFFFFFFFFu));
+        } else {
+            // Every machine creates its player's merchant; the host then posts the start.
+            const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
+            StartNetworkGame(map, g_GameSettings, timeGetTime());
+        }
         m_start.Enable(false);
     }
     return -1;
@@ -784,7 +913,8 @@ void CMultiplayerScreen::StartGame() {
     // This machine's merchant exists now: it takes the names its player entered.
     const int32_t own = GetLocalId();
     const uint16_t merchant = g_Session.localMerchantIndex;
-    if (own >= 0 && own < static_cast<int32_t>(LOBBY_SLOTS) && merchant < g_World.merchantCount) {
+    if (!IsLoadedGame() && own >= 0 && own < static_cast<int32_t>(LOBBY_SLOTS) &&
+        merchant < g_World.merchantCount) {
         const LobbySlot& s = GetSlot(static_cast<uint32_t>(own));
         std::vector<GameCommand> pieces;
         BuildNamePieces(CMD_FIRST_NAME_PIECE, merchant, s.firstName.c_str(), pieces);

@@ -14,6 +14,7 @@
 #include "2DLib/TextEntry.h"
 #include "app/FrontEndScreen.h"
 #include "app/IpAddressScreen.h"
+#include "app/MerchantChoiceScreen.h"
 #include "commands/LobbyRoster.h"
 #include "commands/Transport.h"
 
@@ -74,6 +75,13 @@ public:
     // Joins a host and shows the waiting client lobby; false (with the message shown) on failure.
     bool JoinHost(uint32_t address, uint32_t port, bool clientStarted);
     CIpAddressScreen& GetIpScreen() { return m_ipScreen; }
+    CMerchantChoiceScreen& GetMerchantChoice() { return m_merchantChoice; }
+    // The merchants of the loaded world a player may take: from the first players' index on.
+    void BuildFreeMerchants();
+    // Runs the merchant choice; the chosen merchant, -1 when cancelled.
+    int32_t ChooseMerchant();
+    // Fills a slot from a merchant of the loaded world (names, town, gender).
+    void FillSlotFromMerchant(uint32_t slot, int32_t merchant);
     CImageButton& GetConnectionButton(int32_t kind) { return m_connection[kind]; }
     CImageButton& GetActionButton(int32_t action) { return m_action[action]; }
     CImageButton& GetSearchButton() { return m_search; }
@@ -192,6 +200,9 @@ private:
     CTextEntry m_familyNameEntry;
     CTextEntry m_chatEntry;
     CIpAddressScreen m_ipScreen;
+    CMerchantChoiceScreen m_merchantChoice;
+    int32_t LoadGame();
+    bool TakeMerchantAfterJoin();
     std::vector<NetGameInfo> m_found;
     int32_t m_selectedGame = -1;
     int32_t m_hoverGame = -1;

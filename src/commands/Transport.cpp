@@ -194,6 +194,8 @@ uint32_t CTransport::Host(uint32_t places, bool networked, const char* gameName,
     }
     localPlayerId = 0;
     m_endReason = 0;
+    // The worker checks logins against its own copy; the setting may change meanwhile.
+    m_hostPassword = password;
     requestListening = 1;
     Network_StartRequestListening(m_net);
     m_lastSend = NowMs();
@@ -299,6 +301,8 @@ void CTransport::ShutdownNetwork() {
     }
     m_client = Network_Connect{};
     m_connected = 0;
+    std::fill(m_hostPassword.begin(), m_hostPassword.end(), '\0');
+    m_hostPassword.clear();
     receiveQueue.Clear();
     dispatchQueue.Clear();
     m_transferImage.clear();
@@ -340,12 +344,22 @@ void CTransport::ClosePlace(uint32_t playerId, bool reopen) {
 }
 
 void CTransport::EndJoiningPhase() {
+    // The worker stops answering searches and taking clients at its next pass.
+    requestListening = 0;
+    if (HasWorker() && !IsWorkerThread()) {
+        // The images may be on their way to a joining client: the worker frees them.
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_requests.push_back({0, 3});
+        return;
+    }
+    FreeImages();
+}
+
+void CTransport::FreeImages() {
     gameStateImage.clear();
     gameStateImage.shrink_to_fit();
     statisticsImage.clear();
     statisticsImage.shrink_to_fit();
-    // The worker stops answering searches and taking clients at its next pass.
-    requestListening = 0;
 }
 
 // ---- The worker ----
@@ -417,7 +431,11 @@ void CTransport::ApplyRequests() {
     }
     if (localPlayerId != 0) return;
     for (const Request& r : requests) {
-        if (r.kind == 0)
+        if (r.kind == 3) {
+            FreeImages();
+            for (Network_Connect& c : m_places)
+                if (c.state >= PLACE_GAME_STATE && c.state <= PLACE_STATISTICS) c.state = PLACE_IN_GAME;
+        } else if (r.kind == 0)
             m_places[r.place].transferCredit = TRANSFER_CREDIT_CHUNKS;
         else
             ClosePlaceNow(r.place, r.kind == 2);
@@ -517,6 +535,7 @@ void CTransport::ServeOverflowPlace() {
 
 bool CTransport::CheckLogin(CommandBlock& block, bool& otherVersion) {
     // Every byte is compared whatever the earlier ones gave, so the time taken tells nothing.
+    const std::string& password = m_hostPassword;
     const uint32_t length = static_cast<uint32_t>(password.size());
     uint32_t matched = 0;
     bool fault = false;

@@ -192,6 +192,7 @@ protected:
     void StopWorker();
     void WorkerMain();
     void ShutdownNetwork();
+    void FreeImages();
     // The worker's parts.
     void ApplyRequests();
     void HostAccept();
@@ -232,11 +233,12 @@ protected:
     uint32_t m_lastSearch = 0;
     bool m_searchedOnce = false;
     std::unique_ptr<CMapDefinition> m_mapDefinition;
+    std::string m_hostPassword;
 
     // Requests from commands on the game thread, applied by the worker at its next pass.
     struct Request {
         uint32_t place;
-        uint8_t kind; // 0 credit, 1 close, 2 close and reopen
+        uint8_t kind; // 0 credit, 1 close, 2 close and reopen, 3 end of the joining phase
     };
     std::mutex m_requestLock;
     std::vector<Request> m_requests;

@@ -13,6 +13,7 @@
 #include "app/MultiplayerScreen.h"
 #include "commands/LobbyRoster.h"
 #include "commands/MapDefinition.h"
+#include "commands/SessionTestSupport.h"
 #include "commands/TransportTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 
@@ -62,12 +63,13 @@ protected:
             ms);
     }
     // The screen as a player sees it; with MULTIPLAYER_SHOTS set, kept there as a PNG.
-    void Shot(const char* name) {
+    void Shot(const char* name) { Shot(name, screen); }
+    void Shot(const char* name, CScreen& shown) {
         ryn_SetRenderDest(RYN_BACK_BUFFER);
         ryn_SetClipRect(0, 0, 800, 600);
         ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
-        screen.Update();
-        screen.Draw(RYN_BACK_BUFFER);
+        shown.Update();
+        shown.Draw(RYN_BACK_BUFFER);
         const char* dir = std::getenv("MULTIPLAYER_SHOTS");
         if (!dir) return;
         ryn_SetRenderSource(RYN_BACK_BUFFER);
@@ -197,6 +199,57 @@ TEST_F(MultiplayerPagesTest, ClosingAClientsSlotDropsItsConnection) {
     }));
 }
 
+TEST_F(MultiplayerPagesTest, TheMerchantChoicePreselectsAPlayersFreeMerchantAndGreysTakenOnes) {
+    BuildSessionWorld(25);
+    for (uint32_t m = 0; m < 25; ++m)
+        g_World.merchants[m].aiKind = 1;   // the computer's
+    g_World.merchants[22].aiKind = 0x8001; // players' merchants of the save
+    g_World.merchants[23].aiKind = 0x8001;
+    g_Session.flags = SESSION_NET_HOST;
+    screen.SetLocalId(0);
+    screen.BuildFreeMerchants();
+    ASSERT_EQ(screen.FindFreeMerchant(20), 0);
+    screen.GetSlot(1).merchant = 22; // another player plays it
+    CMerchantChoiceScreen& choice = screen.GetMerchantChoice();
+    choice.Open(-1);
+    choice.Update();
+    EXPECT_EQ(choice.GetSelection(), screen.FindFreeMerchant(23));
+    EXPECT_EQ(choice.GetModalResult(), -1);
+    EXPECT_TRUE(choice.GetOkButton().IsEnabled());
+
+    // The taken merchant's row can be neither hovered nor chosen.
+    const int32_t takenRow = screen.FindFreeMerchant(22);
+    int32_t takenY = -1, firstY = -1;
+    for (int32_t y = 181; y < 430 && (takenY < 0 || firstY < 0); ++y) {
+        if (choice.RowAt(300, y) == takenRow && takenY < 0) takenY = y + 1;
+        if (choice.RowAt(300, y) == 0 && firstY < 0) firstY = y + 1;
+    }
+    ASSERT_GT(takenY, 0);
+    choice.OnMouseEvent(POINT{300, takenY}, -2);
+    EXPECT_EQ(choice.GetSelection(), screen.FindFreeMerchant(23));
+    EXPECT_EQ(choice.GetHover(), -1);
+    // A double click on a free row confirms it at once.
+    choice.OnMouseEvent(POINT{300, firstY}, -2);
+    g_FrameClock.SetManualTime(g_FrameClock.frameTime + 100);
+    choice.OnMouseEvent(POINT{300, firstY}, -2);
+    EXPECT_EQ(choice.GetSelection(), 0);
+    EXPECT_EQ(choice.GetModalResult(), -3);
+    Shot("merchant-choice", choice);
+}
+
+TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
+    BuildSessionWorld(25);
+    screen.SetLocalId(0);
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(1, 21));
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(2, 21)); // too late: slot 1 has it
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(screen.GetSlot(1).merchant, 21);
+    EXPECT_EQ(screen.GetSlot(1).filled, 1);
+    EXPECT_EQ(screen.GetSlot(2).merchant, LOBBY_NO_MERCHANT);
+    EXPECT_EQ(g_Session.GetPlayerMerchant(1), 21);
+    EXPECT_EQ(g_Session.GetPlayerMerchant(2), -1);
+}
+
 TEST(IpAddressTest, OnlyFourNumbersOfAByteAreAnAddress) {
     struct Case {
         const char* text;
@@ -233,8 +286,7 @@ TEST_F(MultiplayerPagesTest, TheIpDialogRefusesWhatIsNoAddress) {
     EXPECT_EQ(dialog.GetModalResult(), -3);
     EXPECT_EQ(dialog.GetAddress(), 10u | (7u << 24));
     g_FrameState.quitting = false;
-    ryn_SetRenderDest(RYN_BACK_BUFFER);
-    dialog.Draw(RYN_BACK_BUFFER);
+    Shot("ip-address", dialog);
 }
 
 TEST(MatcherTextTest, WordsNumbersAndTheDescription) {

@@ -6,7 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "commands/ByteStream.h"
 #include "commands/CommandBlock.h"
+#include "commands/Compressor.h"
+#include "commands/SaveGame.h"
+#include "commands/SessionTestSupport.h"
+#include "commands/StatHistory.h"
 #include "commands/LobbyRoster.h"
 #include "commands/TransportTestSupport.h"
 
@@ -460,6 +465,77 @@ TEST(GameInfoTest, ANameEndsWithinItsBytesAndCountsAreBounded) {
     EXPECT_FALSE(ReadGameInfo(block, info));
     block[96] = 3;
     EXPECT_FALSE(info.joined < 3 && ReadGameInfo(block, info) && info.HasFreePlace());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> packed(image.size() + 4);
+    CCompressor compressor;
+    packed.resize(compressor.Pack(image.data(), packed.data(), static_cast<uint32_t>(image.size())));
+    return packed;
+}
+
+TEST_F(TransportTest, AJoiningClientLoadsTheSavedGameBeforeTheCommandsBehindIt) {
+    BuildSessionWorld(4);
+    g_World.merchants[2].aiKind = 0; // a player's merchant in the save
+    ByteWriter state;
+    WriteGameState(state, ClockSpeeds{});
+    ByteWriter stats;
+    g_StatHistory.Save(stats);
+    const std::vector<uint8_t> world = WorldBytes();
+    host.gameStateImage = Packed(state.Data());
+    host.statisticsImage = Packed(stats.Data());
+    ASSERT_GT(host.gameStateImage.size(), 2u * TRANSFER_CHUNK); // several chunks
+    StartHost();
+    // The host's step runs the acknowledgements; the client's world is this process's, so it
+    // starts from another one.
+    std::atomic<bool> stop{false};
+    std::thread step([&] {
+        while (!stop) {
+            {
+                std::lock_guard<std::mutex> lock(host.currentLock);
+                for (uint32_t i = 0; i < host.current.count; ++i)
+                    if (host.current.commands[i].type == MSG_TRANSFER_CREDIT)
+                        host.AddTransferCredit(host.current.commands[i].params[0], 4);
+                host.current.count = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    g_World.Reset(1300u * 93440u);
+    CSession& client = NewClient();
+    ASSERT_EQ(client.StartClient(), 1u);
+    ASSERT_EQ(client.Join(Loopback(), host.gamePort), 0u);
+    host.SendCommand(MakeSyncCheckMessage(0xABCD, 1, 2, 3)); // queued behind the images
+    bool loaded = false, commandBeforeLoad = false, commandAfterLoad = false;
+    WaitFor([&] {
+        if (client.TakeReceivedData()) loaded = true;
+        std::vector<GameCommand> got;
+        {
+            std::lock_guard<std::mutex> lock(client.currentLock);
+            got.assign(client.current.commands, client.current.commands + client.current.count);
+            client.current.count = 0;
+        }
+        for (const GameCommand& c : got) {
+            if (c.type != MSG_SYNC_CHECK || c.params[0] != 0xABCD) continue;
+            (loaded ? commandAfterLoad : commandBeforeLoad) = true;
+        }
+        return commandAfterLoad;
+    });
+    stop = true;
+    step.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(commandBeforeLoad);
+    EXPECT_TRUE(commandAfterLoad);
+    EXPECT_TRUE(g_LobbyRoster.IsLoadedGame());
+    EXPECT_TRUE(g_LobbyRoster.IsGameDataComplete());
+    // The world arrived whole; the players' merchants wait for their players.
+    EXPECT_EQ(g_World.merchantCount, 4u);
+    g_World.merchants[2].aiKind = 0;
+    EXPECT_EQ(WorldBytes(), world);
 }
 
 } // namespace

@@ -490,10 +490,29 @@ void ExecuteTakeOverMerchant(GameCommand& command) {
     const uint32_t slot = command.params[0];
     const uint32_t merchant = command.params[1];
     if (!IsMerchant(merchant) || slot >= SETUP_PLAYER_SLOTS) return;
-    g_World.merchants[merchant].aiKind = 0;
+    // A merchant that another player's slot already plays is not taken a second time: the
+    // first command in the stream wins on every machine alike.
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (i != slot && g_LobbyRoster.GetSlot(i).merchant == static_cast<int32_t>(merchant)) return;
+    CMerchant& m = g_World.merchants[merchant];
+    m.aiKind = 0;
     g_Session.SetPlayerMerchant(slot, static_cast<int32_t>(merchant));
     if (g_Session.localPlayerId >= 0 && static_cast<uint32_t>(g_Session.localPlayerId) == slot)
         g_Session.localMerchantIndex = static_cast<uint16_t>(merchant);
+
+    // The lobby row shows the merchant the slot plays.
+    LobbySlot& entry = g_LobbyRoster.GetSlot(slot);
+    entry.merchant = static_cast<int32_t>(merchant);
+    entry.firstName = g_NameLists.GetFirstName(m.firstName);
+    entry.familyName = g_NameLists.GetFamilyName(m.familyName);
+    entry.displayName = entry.firstName.empty()
+                            ? entry.familyName
+                            : std::string(1, entry.firstName[0]) + ". " + entry.familyName;
+    entry.homeTown = m.homeTown;
+    entry.gender = m.male ? 1 : 0;
+    entry.filled = 1;
+    ViewNotify().LobbySlotChanged(slot);
+    ViewNotify().LobbyRosterChanged();
 }
 
 // ---- State check ----
