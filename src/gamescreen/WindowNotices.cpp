@@ -2,6 +2,7 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "app/MultiplayerScreen.h"
+#include "gamescreen/DialogParchment.h"
 #include "maps/NavMap.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
@@ -90,6 +91,12 @@ void CWindowNotices::LobbyLeft(int32_t errorCode) {
 }
 
 void CWindowNotices::GameOutOfStep() {
-    // The dialog with the synchronisation failure text is not built; the parchments close.
     CParchmentBase::CloseAll(true);
+    if (!g_pDialogParchment) return;
+    ParchmentTextRequest request;
+    request.text = "\n\\c\\f0_Network failure\n\n\\l\\f1_A synchronizing error has occured.\nIt is recommended to "
+                   "stop the current game and to start a new network game by loading the savegame \"network\". This "
+                   "savegame has been created automatically when the error occured.";
+    request.ratio = 0.75f;
+    g_pDialogParchment->ShowText(request);
 }
