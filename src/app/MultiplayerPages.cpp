@@ -10,6 +10,7 @@
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
+#include "Rand.h"
 #include "Time.h"
 #include "app/CreditsScreen.h"
 #include "app/HomeTownScreen.h"
@@ -21,6 +22,7 @@
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
 #include "commands/NewGameSetup.h"
+#include "commands/handlers/SetupCommands.h"
 #include "commands/Session.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -222,7 +224,16 @@ void CMultiplayerScreen::UpdateSlotButtons() {
                      (m_connectionKind != LOBBY_KIND_INTERNET || static_cast<int32_t>(i) < m_maxPlayers);
         else if (m_page == LOBBY_PAGE_CLIENT)
             usable = false;
-        const bool shown = lobby && !m_waiting && (m_page != LOBBY_PAGE_HOTSEAT);
+        if (m_page == LOBBY_PAGE_HOTSEAT) {
+            // The edited seat shows the close look; every other seat can be chosen for editing.
+            const bool edited = (s.state & LOBBY_MARKED) != 0;
+            m_closeSlot[i].SetVisible(edited);
+            m_closeSlot[i].Enable(false);
+            m_openSlot[i].SetVisible(!edited);
+            m_openSlot[i].Enable(!edited);
+            continue;
+        }
+        const bool shown = lobby && !m_waiting;
         m_closeSlot[i].SetVisible(shown && i != 0 && !s.IsClosed());
         m_openSlot[i].SetVisible(shown && i != 0 && s.IsClosed());
         m_closeSlot[i].Enable(usable);
@@ -884,28 +895,73 @@ int32_t CMultiplayerScreen::StepHotseatLobby() {
         ReturnToChoicePage();
         return -1;
     }
+    // The seat being edited: its row's button shows it; another row's button selects that seat.
+    int32_t edited = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (GetSlot(i).state & LOBBY_MARKED) edited = static_cast<int32_t>(i);
+    for (uint32_t k = 0; k < LOBBY_SLOTS; ++k) {
+        if (!m_openSlot[k].WasClicked() || static_cast<int32_t>(k) == edited) continue;
+        GetSlot(static_cast<uint32_t>(edited)).state &= static_cast<uint8_t>(~LOBBY_MARKED);
+        GetSlot(k).state |= LOBBY_MARKED;
+        edited = static_cast<int32_t>(k);
+        const LobbySlot& s = GetSlot(k);
+        m_firstName.SetText(s.filled ? s.firstName.c_str() : "");
+        m_familyName.SetText(s.filled ? s.familyName.c_str() : "");
+        if (s.filled) {
+            m_gender = s.gender;
+            m_homeTown = s.homeTown;
+        }
+        InvalidateAll();
+    }
     OnGenderClick();
     if (m_homeTownButton.WasClicked()) ChooseHomeTown();
-    if (m_use.WasClicked()) ApplyPlayerDetails(0);
-    if (m_start.WasClicked() && GetSlot(0).filled) {
-        // The players of one machine: the first seat is set up from the new-game screen.
-        char gameName[20] = {};
-        std::snprintf(gameName, sizeof gameName, "%s", "ZOLVAR");
-        g_Session.Host(1, false, gameName, true);
-        StartNetworkGame(g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr, g_GameSettings,
-                         timeGetTime());
-        if (g_pNewGameScreen) {
-            g_pNewGameScreen->PostMerchantAndClock();
-            Step();
-            g_pNewGameScreen->PostNames();
-        }
-        g_Session.SendCommand(MakeStartHotseatMessage());
-        Step();
-        g_Session.SendCommand(MakeTimeFlowMessage(125, 25, 0, 0xFFFFFFFFu));
-        Step();
-        m_gameStarted = true;
-    }
+    if (m_use.WasClicked() && ApplyPlayerDetails(static_cast<uint32_t>(edited)))
+        GetSlot(static_cast<uint32_t>(edited)).state |= LOBBY_TAKEN;
+    uint32_t seats = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        seats += GetSlot(i).filled ? 1 : 0;
+    m_start.Enable(seats > 0);
+    if (m_start.WasClicked() && seats > 0) StartHotseatGame();
     return -1;
+}
+
+void CMultiplayerScreen::StartHotseatGame() {
+    char gameName[20] = {};
+    std::snprintf(gameName, sizeof gameName, "%s", "ZOLVAR");
+    uint32_t seats = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        seats += GetSlot(i).filled ? 1 : 0;
+    g_Session.Host(seats, false, gameName, true);
+    const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
+    if (!StartNetworkGame(map, g_GameSettings, timeGetTime())) return;
+    Step();
+    const NewGameSettings* s = g_pNewGameScreen ? &g_pNewGameScreen->Settings() : nullptr;
+    const uint8_t ships = s && s->details[7] == 1 ? 2 : 1;
+    // Each seat's merchant in seat order; each becomes the local merchant as it is made, so its
+    // names follow at once.
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        const LobbySlot& seat = GetSlot(i);
+        if (!seat.filled) continue;
+        const int32_t day = crt::rand() % 365;
+        const int32_t value = crt::rand();
+        g_Session.SendCommand(MakeCreatePlayerMerchantCommand(
+            static_cast<uint32_t>(g_Session.localPlayerId), static_cast<uint8_t>(g_GameSettings.difficulty),
+            seat.homeTown, static_cast<uint8_t>(s ? s->details[6] - 1 : 0), ships, seat.gender,
+            static_cast<uint16_t>(day), static_cast<uint16_t>(value),
+            static_cast<uint8_t>(s ? s->details[1] - 1 : 0)));
+        Step();
+        std::vector<GameCommand> pieces;
+        BuildNamePieces(CMD_FIRST_NAME_PIECE, g_Session.localMerchantIndex, seat.firstName.c_str(), pieces);
+        BuildNamePieces(CMD_FAMILY_NAME_PIECE, g_Session.localMerchantIndex, seat.familyName.c_str(), pieces);
+        for (const GameCommand& c : pieces)
+            g_Session.SendCommand(c);
+        Step();
+    }
+    g_Session.SendCommand(MakeStartHotseatMessage());
+    Step();
+    g_Session.SendCommand(MakeTimeFlowMessage(125, 25, 0, 0xFFFFFFFFu));
+    Step();
+    m_gameStarted = true;
 }
 
 void CMultiplayerScreen::StartGame() {

@@ -66,6 +66,8 @@ public:
     // Starts the game on this networked machine (session message 198).
     void StartGame();
     void EndHostedGame();
+    // The players at this machine start: a merchant for every seat with details, in seat order.
+    void StartHotseatGame();
     // "Use": stores the slot's details from the panel; false without both names and a town.
     bool ApplyPlayerDetails(uint32_t slot);
     void StoreSlotDetails(uint32_t slot);

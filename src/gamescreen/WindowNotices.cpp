@@ -94,9 +94,10 @@ void CWindowNotices::GameOutOfStep() {
     CParchmentBase::CloseAll(true);
     if (!g_pDialogParchment) return;
     ParchmentTextRequest request;
-    request.text = "\n\\c\\f0_Network failure\n\n\\l\\f1_A synchronizing error has occured.\nIt is recommended to "
-                   "stop the current game and to start a new network game by loading the savegame \"network\". This "
-                   "savegame has been created automatically when the error occured.";
+    request.text =
+        "\n\\c\\f0_Network failure\n\n\\l\\f1_A synchronizing error has occured.\nIt is recommended to "
+        "stop the current game and to start a new network game by loading the savegame \"network\". This "
+        "savegame has been created automatically when the error occured.";
     request.ratio = 0.75f;
     g_pDialogParchment->ShowText(request);
 }

@@ -250,6 +250,45 @@ TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
     EXPECT_EQ(g_Session.GetPlayerMerchant(2), -1);
 }
 
+TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
+    newGame->Setup(LOBBY_KIND_HOTSEAT);
+    ASSERT_NE(newGame->GetMapDefinition(), nullptr);
+    screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
+    screen.ShowLobbyPage();
+    screen.SetPage(LOBBY_PAGE_HOTSEAT);
+    screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
+    screen.GetFirstNameBox().SetText("Hinrik");
+    screen.GetFamilyNameBox().SetText("Vos");
+    screen.SetCurrentHomeTown(0);
+    ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    screen.Update();
+    Shot("hotseat-lobby");
+
+    // The second seat: chosen by its row's button, then filled with its own details.
+    ASSERT_TRUE(screen.GetOpenSlotButton(1).IsEnabled());
+    Click(screen.GetOpenSlotButton(1));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetFirstNameBox().GetText(), "");
+    screen.GetFirstNameBox().SetText("Anna");
+    screen.GetFamilyNameBox().SetText("Kruse");
+    screen.SetCurrentHomeTown(2);
+    Click(screen.GetUseButton());
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetSlot(1).filled, 1);
+    EXPECT_EQ(screen.GetSlot(1).homeTown, 2);
+    EXPECT_EQ(screen.GetSlot(0).displayName, "H. Vos");
+
+    screen.Update();
+    ASSERT_TRUE(screen.GetStartButton().IsEnabled());
+    Click(screen.GetStartButton());
+    EXPECT_EQ(screen.GetModalResult(), -3);
+    EXPECT_NE(g_Session.flags & SESSION_HOTSEAT, 0u);
+    uint32_t humans = 0;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        humans += g_World.merchants[m].aiKind == 0;
+    EXPECT_EQ(humans, 2u);
+}
+
 TEST(IpAddressTest, OnlyFourNumbersOfAByteAreAnAddress) {
     struct Case {
         const char* text;
