@@ -336,7 +336,23 @@ int32_t CMultiplayerScreen::StepChoicePage() {
         JoinHost(m_hostAddress, NET_GAME_PORT, false);
         return -1;
     }
-    if (m_request == 1) m_request = 0; // no matchmaking program here to host for
+    if (m_request == 1) {
+        // Hosting from the command line: the game's settings first, then the host lobby.
+        m_request = 0;
+        m_connectionKind = LOBBY_KIND_INTERNET;
+        if (!g_pNewGameScreen) return -1;
+        g_pNewGameScreen->Setup(LOBBY_KIND_INTERNET);
+        if (RunInstead(*g_pNewGameScreen) != -3) {
+            ReturnToChoicePage();
+            return -1;
+        }
+        SetSessionKind();
+        if (!HostNewGame()) {
+            g_Session.password.clear();
+            m_matchmaking = false;
+        }
+        return -1;
+    }
     if (ConsumeKeyPress(VK_ESCAPE) || m_back.WasClicked()) {
         for (CImageButton& a : m_action)
             a.Enable(false);
@@ -392,29 +408,42 @@ int32_t CMultiplayerScreen::CreateGame() {
         m_start.SetText("Start");
         m_start.Enable(true);
         ShowPlayerControls(true);
-    } else {
-        const std::string name =
-            MakeGameName(g_pNewGameScreen->GetFirstName(), g_pNewGameScreen->GetSurname());
-        g_Session.SetMapDefinition(g_pNewGameScreen->GetMapDefinition());
-        const uint32_t r = g_Session.Host(SESSION_PLACES, true, name.c_str(), false);
-        if (r != 1) {
-            m_start.Enable(false);
-            FailToChoice(static_cast<int32_t>(r));
-            return -1;
-        }
-        ShowLobbyPage();
+        StoreSlotDetails(0);
+        GetSlot(0).filled = 1;
+        GetSlot(0).ready = 1;
+        ShowPlayerControls(true);
+        InvalidateAll();
+        return -1;
     }
+    HostNewGame();
+    return -1;
+}
+
+bool CMultiplayerScreen::HostNewGame() {
+    TakeNewGameDetails();
+    const std::string name = MakeGameName(g_pNewGameScreen->GetFirstName(), g_pNewGameScreen->GetSurname());
+    g_Session.SetMapDefinition(g_pNewGameScreen->GetMapDefinition());
+    const uint32_t r = g_Session.Host(SESSION_PLACES, true, name.c_str(), false);
+    if (r != 1) {
+        m_start.Enable(false);
+        FailToChoice(static_cast<int32_t>(r));
+        return false;
+    }
+    ShowLobbyPage();
+    LobbySlot& own = GetSlot(0);
+    own.gender = static_cast<uint8_t>(m_gender);
+    own.state = LOBBY_TAKEN;
     StoreSlotDetails(0);
-    GetSlot(0).filled = 1;
-    GetSlot(0).ready = 1;
+    own.filled = 1;
+    own.ready = 1;
     ShowPlayerControls(true);
-    if (m_page == LOBBY_PAGE_HOST) g_Session.AnnounceLobbyState();
+    g_Session.AnnounceLobbyState();
     InvalidateAll();
     SendToMatcher(0xFFFF, false, "STRT");
     SendToMatcher(0xFFFF, false, MakeInfoText(false, g_pNewGameScreen->GetMapName()).c_str());
     SendToMatcher(0xFFFF, false, "JOIN");
     SendToMatcher(1, false, "ACT");
-    return -1;
+    return true;
 }
 
 // ---- saved games ----

@@ -182,6 +182,8 @@ private:
     int32_t RunInstead(CScreen& other);
     bool Confirm(const char* line1, const char* line2);
     int32_t CreateGame();
+    // Hosts a new network game with the new-game screen's settings and shows the host lobby.
+    bool HostNewGame();
     void FailToChoice(int32_t code);
 
     CImageButton m_connection[3];
