@@ -829,7 +829,8 @@ int32_t CMultiplayerScreen::StepHostLobby() {
     if (ConsumeKeyPress(VK_ESCAPE) || m_back.WasClicked()) {
         bool others = false;
         for (uint32_t i = 1; i < LOBBY_SLOTS; ++i)
-            others |= (GetSlot(i).state & 0x7F) == LOBBY_TAKEN;
+            others |=
+                !GetSlot(i).IsClosed() && ((GetSlot(i).state & 0x7F) == LOBBY_TAKEN || GetSlot(i).filled);
         if (others && !Confirm("Do you really want to", "end the game?")) return -1;
         EndHostedGame();
         ReturnToChoicePage();

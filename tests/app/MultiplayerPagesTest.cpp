@@ -289,6 +289,31 @@ TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
     EXPECT_EQ(humans, 2u);
 }
 
+TEST_F(MultiplayerPagesTest, BackInTheHostLobbyAsksOnlyWhenOthersAreThere) {
+    g_Session.gamePort = FreeUdpPort();
+    g_Session.searchPort = FreeUdpPort();
+    const CMapDefinition map = SmallMap();
+    g_Session.SetMapDefinition(&map);
+    ASSERT_EQ(g_Session.Host(8, true, "Host", false), 1u);
+    screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+    screen.ShowLobbyPage();
+    screen.GetSlot(2).filled = 1; // a player joined there
+    g_FrameState.quitting = true; // the question is answered "No" at once
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_EQ(box.GetLine1(), "Do you really want to");
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_HOST);
+    EXPECT_TRUE(g_Session.IsNetworked());
+
+    screen.GetSlot(2).filled = 0;
+    box.SetMessage("", "", kMessageBoxOk);
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_EQ(box.GetLine1(), "");
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CHOICE);
+    EXPECT_FALSE(g_Session.IsNetworked());
+}
+
 TEST(IpAddressTest, OnlyFourNumbersOfAByteAreAnAddress) {
     struct Case {
         const char* text;
