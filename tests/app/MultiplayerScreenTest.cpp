@@ -71,8 +71,8 @@ TEST_F(MultiplayerScreenTest, ChatPrefixDropsTheInitial) {
     };
     const Case cases[] = {
         {"A. Berg", "<Berg>   "},
-        {"Bergmann", "<gmann>   "}, // no first name: the first three letters go
-        {"???", "<>   "},
+        {"Bergmann", "<Bergmann>   "}, // no first name: the family name stays whole
+        {"???", "<?" "??>   "},
         {"", "<>   "},
     };
     for (const Case& c : cases) {
