@@ -72,7 +72,7 @@ TEST_F(MultiplayerScreenTest, ChatPrefixDropsTheInitial) {
     const Case cases[] = {
         {"A. Berg", "<Berg>   "},
         {"Bergmann", "<Bergmann>   "}, // no first name: the family name stays whole
-        {"???", "<?" "??>   "},
+        {"???", "<???" ">   "},
         {"", "<>   "},
     };
     for (const Case& c : cases) {
