@@ -146,7 +146,13 @@ struct NetworkHandle {
             const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
             switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                if (server) pending.push_back(AddPeer(ev.peer));
+                // Once the host stops taking players, a newcomer is sent away at once.
+                if (server && !listening) {
+                    ev.peer->data = nullptr;
+                    enet_peer_disconnect(ev.peer, 0);
+                } else if (server) {
+                    pending.push_back(AddPeer(ev.peer));
+                }
                 break;
             case ENET_EVENT_TYPE_RECEIVE: {
                 auto it = peers.find(id);

@@ -409,6 +409,7 @@ TEST_F(TransportTest, AHostilePacketFromTheHostEndsTheClientsSessionCleanly) {
         ASSERT_EQ(Network_InitializeCom(1, 1, 1, &net), NET_OK);
         uint8_t info[NET_INFO_SIZE] = {};
         ASSERT_EQ(Network_StartGame(net, info, NET_INFO_SIZE, port, 0), NET_OK);
+        Network_StartRequestListening(net);
         CSession& client = NewClient();
         ASSERT_EQ(client.StartClient(), 1u);
         std::thread joiner([&] { client.Join(Loopback(), port); });
@@ -429,6 +430,22 @@ TEST_F(TransportTest, AHostilePacketFromTheHostEndsTheClientsSessionCleanly) {
         Network_Shutdown();
         client.Shutdown();
     }
+}
+
+TEST_F(TransportTest, OnceTheGameRunsNobodyElseGetsIn) {
+    StartHost();
+    host.EndJoiningPhase();
+    ASSERT_TRUE(WaitFor([&] { return host.requestListening == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the worker's next pass
+    RawPeer late;
+    if (late.Connect(host.gamePort)) {
+        late.SendCommands(Login(""));
+        EXPECT_TRUE(WaitFor([&] {
+            late.Receive(20);
+            return late.lost;
+        }));
+    }
+    EXPECT_EQ(host.CountConnected(), 0u);
 }
 
 TEST_F(TransportTest, TheLanSearchFindsAHostOnThisMachine) {
