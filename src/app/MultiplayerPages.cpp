@@ -333,7 +333,7 @@ void CMultiplayerScreen::TakeNewGameDetails() {
 int32_t CMultiplayerScreen::StepChoicePage() {
     if (m_request == 2) {
         m_request = 0;
-        JoinHost(m_hostAddress, NET_GAME_PORT, false);
+        JoinHost(m_hostAddress, g_Session.gamePort, false);
         return -1;
     }
     if (m_request == 1) {
@@ -381,7 +381,7 @@ int32_t CMultiplayerScreen::StepChoicePage() {
             return -1;
         }
         m_ipScreen.SetTitle("Servers IP-address");
-        if (RunInstead(m_ipScreen) == -3) JoinHost(m_ipScreen.GetAddress(), NET_GAME_PORT, false);
+        if (RunInstead(m_ipScreen) == -3) JoinHost(m_ipScreen.GetAddress(), g_Session.gamePort, false);
         return -1;
     }
     return -1;

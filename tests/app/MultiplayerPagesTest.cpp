@@ -143,6 +143,19 @@ TEST_F(MultiplayerPagesTest, ChoiceSearchJoinWaitAndTheClientLobby) {
     ASSERT_TRUE(StepUntil([&] { return screen.GetPage() == LOBBY_PAGE_CHOICE; }, 15000));
 }
 
+TEST_F(MultiplayerPagesTest, AnAddressFromTheCommandLineIsJoinedAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    screen.Reset(2, 8, Loopback());
+    // The game port is the session's setting (read by the reset); the command line gives only
+    // the address.
+    g_Session.gamePort = host.gamePort;
+    g_Session.searchTargets = "127.255.255.255";
+    ASSERT_TRUE(StepUntil([&] { return screen.GetPage() == LOBBY_PAGE_CLIENT && !screen.IsWaiting(); }));
+    EXPECT_EQ(screen.GetLocalId(), 1);
+    EXPECT_EQ(screen.GetConnectionKind(), LOBBY_KIND_INTERNET);
+    EXPECT_TRUE(screen.IsMatchmaking());
+}
+
 TEST_F(MultiplayerPagesTest, TheHostLobbyStartsOnlyWhenEveryOpenSlotIsReady) {
     g_Session.gamePort = FreeUdpPort();
     g_Session.searchPort = FreeUdpPort();
