@@ -770,16 +770,25 @@ bool CTransport::HostSend() {
         if (!sent) PlaceLost(p);
     }
     if (send && block.count > 0) FeedBlock(block, true);
+    // A step longer than one block waits in the queue: it goes on when the game has run the last.
+    DrainReceived();
     return work;
 }
 
 void CTransport::FeedBlock(CommandBlock& block, bool allowCurrent) {
     if (allowCurrent && currentLock.try_lock()) {
-        if (!receiveQueue.IsEmpty()) receiveQueue.Pop(current);
+        // Only a block the game has run may be replaced.
+        if (!receiveQueue.IsEmpty() && current.count == 0) receiveQueue.Pop(current);
         if (receiveQueue.IsEmpty() && current.count < BLOCK_COMMANDS) current.MergeFrom(block);
         currentLock.unlock();
     }
     if (block.count > 0) receiveQueue.Push(block);
+}
+
+void CTransport::DrainReceived() {
+    if (receiveQueue.IsEmpty() || !currentLock.try_lock()) return;
+    if (current.count == 0) receiveQueue.Pop(current);
+    currentLock.unlock();
 }
 
 // ---- Client ----
@@ -864,12 +873,7 @@ bool CTransport::ClientReceive() {
         EndClient(0);
         return false;
     }
-    if (!receiveQueue.IsEmpty() && m_client.state < TRANSFER_RECEIVING_STATE && !m_handOverPending) {
-        if (currentLock.try_lock()) {
-            receiveQueue.Pop(current);
-            currentLock.unlock();
-        }
-    }
+    if (m_client.state < TRANSFER_RECEIVING_STATE && !m_handOverPending) DrainReceived();
     return more;
 }
 

@@ -212,6 +212,8 @@ protected:
     bool TransferReceive(const uint8_t* packet, uint32_t length);
     void EndClient(uint32_t reason);
     void FeedBlock(CommandBlock& block, bool allowCurrent);
+    // Moves the oldest waiting block into the current one once the game has run that.
+    void DrainReceived();
     void RunSearch();
     uint32_t SendPacket(Network_Connect& c, const uint8_t* data, uint32_t length);
     uint32_t NowMs() const;
