@@ -9,6 +9,8 @@ args=()
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-asan
     args=(-DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKORVADINE_BENCH=OFF)
+    # The sanitizers run the game many times slower: the save round trips cover its first months.
+    export KORVADINE_ROUNDTRIP_DAYS=${KORVADINE_ROUNDTRIP_DAYS:-100}
 fi
 "$root/scripts/build.sh" "$dir" "${args[@]}"
 cd "$root/$dir"

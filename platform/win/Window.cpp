@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,24 @@ bool g_dispatchRefused = false;
 bool g_keyAwaitingText = false;
 
 std::atomic<bool> g_termSignal{false};
+
+// Windows beside the main one, and the window the SDL event being translated belongs to.
+std::vector<CWnd*> g_sideWnds;
+HWND g_eventTarget = nullptr;
+
+struct TimerEntry {
+    HWND hwnd;
+    UINT id;
+    UINT period;
+    uint32_t due;
+};
+std::vector<TimerEntry> g_timers;
+
+HWND SideWindowOf(uint32_t windowId) {
+    for (CWnd* w : g_sideWnds)
+        if (w->GetSDLWindow() && SDL_GetWindowID(w->GetSDLWindow()) == windowId) return w;
+    return nullptr;
+}
 
 void OnTermSignal(int) {
     g_termSignal.store(true);
@@ -156,7 +175,7 @@ void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
     // With Alt held (or for Alt itself) the system sees system keys.
     const bool alt = (k.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
     const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    Post(g_mainWnd, message, static_cast<WPARAM>(vk), KeyLParam(k, down));
+    Post(g_eventTarget, message, static_cast<WPARAM>(vk), KeyLParam(k, down));
     g_keyAwaitingText = down;
 }
 
@@ -184,12 +203,46 @@ void TranslateText(const char* utf8) {
                 }
             }
         }
-        Post(g_mainWnd, WM_CHAR, ch, 1);
+        Post(g_eventTarget, WM_CHAR, ch, 1);
     }
     g_keyAwaitingText = false;
 }
 
+void TranslateSideWindowEvent(HWND side, const SDL_WindowEvent& w) {
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        // A side window's close request is its own affair; it never quits the game.
+        Post(side, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Post(side, WM_ACTIVATE, WA_ACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Post(side, WM_ACTIVATE, WA_INACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Post(side, WM_PAINT, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Post(side, WM_SIZE, 0, MAKELPARAM(w.data1, w.data2));
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        // The game draws its own cursor; over a side window the system's shows.
+        SDL_ShowCursor(SDL_ENABLE);
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        break;
+    default:
+        break;
+    }
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& w) {
+    if (HWND side = SideWindowOf(w.windowID)) {
+        TranslateSideWindowEvent(side, w);
+        return;
+    }
     switch (w.event) {
     case SDL_WINDOWEVENT_CLOSE: {
         const uint32_t now = SDL_GetTicks();
@@ -217,7 +270,29 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
     }
 }
 
+uint32_t EventWindowId(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.windowID;
+    case SDL_TEXTINPUT:
+        return e.text.windowID;
+    case SDL_MOUSEMOTION:
+        return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
 void Translate(const SDL_Event& e) {
+    const uint32_t id = EventWindowId(e);
+    HWND side = id ? SideWindowOf(id) : nullptr;
+    g_eventTarget = side ? side : g_mainWnd;
     switch (e.type) {
     case SDL_QUIT:
         PostQuitMessage(0);
@@ -235,7 +310,7 @@ void Translate(const SDL_Event& e) {
         TranslateText(e.text.text);
         break;
     case SDL_MOUSEMOTION:
-        Post(g_mainWnd, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+        Post(g_eventTarget, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -244,7 +319,7 @@ void Translate(const SDL_Event& e) {
         if (e.button.button == SDL_BUTTON_LEFT) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         if (e.button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         if (e.button.button == SDL_BUTTON_MIDDLE) message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-        if (message) Post(g_mainWnd, message, MouseKeyFlags(), MAKELPARAM(e.button.x, e.button.y));
+        if (message) Post(g_eventTarget, message, MouseKeyFlags(), MAKELPARAM(e.button.x, e.button.y));
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -257,7 +332,7 @@ void Translate(const SDL_Event& e) {
         SDL_GetMouseState(&x, &y);
         const WPARAM w =
             MAKELONG(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<int16_t>(delta)));
-        Post(g_mainWnd, WM_MOUSEWHEEL, w, MAKELPARAM(x, y));
+        Post(g_eventTarget, WM_MOUSEWHEEL, w, MAKELPARAM(x, y));
         break;
     }
     default:
@@ -343,23 +418,70 @@ CWnd::~CWnd() {
     DestroyWindow();
 }
 
-bool CWnd::CreateWnd(const char* title, int32_t x, int32_t y, int32_t width, int32_t height,
-                     bool borderless) {
+bool CWnd::Create(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
     if (m_window) return true;
     if (!SDL_WasInit(SDL_INIT_VIDEO) || width <= 0 || height <= 0) return false;
     // Closing the window must reach the game as a close request, not as a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (borderless) flags |= SDL_WINDOW_BORDERLESS;
-    m_window = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
-    if (!m_window) return false;
+    m_window = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_HIDDEN);
+    return m_window != nullptr;
+}
+
+bool CWnd::CreateWnd(const char* title, int32_t x, int32_t y, int32_t width, int32_t height,
+                     bool borderless) {
+    if (m_window) return true;
+    if (!Create(title, x, y, width, height, borderless ? SDL_WINDOW_BORDERLESS : 0)) return false;
     if (!g_mainWnd) g_mainWnd = this;
     SDL_StartTextInput();
     return true;
 }
 
+bool CWnd::CreateSideWnd(const char* title, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (m_window) return true;
+    if (!Create(title, x, y, width, height, SDL_WINDOW_RESIZABLE)) return false;
+    g_sideWnds.push_back(this);
+    return true;
+}
+
+const char* CWnd::GetTitle() const {
+    return m_window ? SDL_GetWindowTitle(m_window) : "";
+}
+
+void CWnd::ReleasePresenter() {
+    if (m_window && SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    }
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_textureWidth = m_textureHeight = 0;
+}
+
+void CWnd::PresentPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
+    if (!m_window || !pixels || width <= 0 || height <= 0 || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return;
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) return;
+    if (!m_texture || m_textureWidth != width || m_textureHeight != height) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
+        if (!m_texture) return;
+        m_textureWidth = width;
+        m_textureHeight = height;
+    }
+    SDL_UpdateTexture(m_texture, nullptr, pixels, pitch);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+}
+
 void CWnd::DestroyWindow() {
     if (!m_window) return;
+    ReleasePresenter();
+    KillTimer(this, 0);
+    g_sideWnds.erase(std::remove(g_sideWnds.begin(), g_sideWnds.end(), this), g_sideWnds.end());
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_DestroyWindow(m_window);
     m_window = nullptr;
     if (g_mainWnd == this) g_mainWnd = nullptr;
@@ -374,6 +496,10 @@ void CWnd::ShowWindow(bool show) {
         SDL_ShowWindow(m_window);
     else
         SDL_HideWindow(m_window);
+}
+
+void CWnd::BringToTop() {
+    if (m_window) SDL_RaiseWindow(m_window);
 }
 
 void CWnd::SetBorderlessTopmost(int32_t width, int32_t height) {
@@ -413,8 +539,43 @@ LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+UINT SetTimer(HWND hwnd, UINT id, UINT periodMs) {
+    if (!hwnd || id == 0) return 0;
+    const uint32_t now = SDL_WasInit(SDL_INIT_TIMER | SDL_INIT_VIDEO) ? SDL_GetTicks() : 0;
+    for (TimerEntry& t : g_timers)
+        if (t.hwnd == hwnd && t.id == id) {
+            t.period = periodMs;
+            t.due = now + periodMs;
+            return id;
+        }
+    g_timers.push_back(TimerEntry{hwnd, id, periodMs, now + periodMs});
+    return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+    // Id 0 stops every timer of the window (its destruction).
+    const size_t before = g_timers.size();
+    g_timers.erase(
+        std::remove_if(g_timers.begin(), g_timers.end(),
+                       [&](const TimerEntry& t) { return t.hwnd == hwnd && (id == 0 || t.id == id); }),
+        g_timers.end());
+    return g_timers.size() != before ? TRUE : FALSE;
+}
+
+void PostDueTimers(uint32_t nowMs) {
+    for (TimerEntry& t : g_timers) {
+        if (static_cast<int32_t>(nowMs - t.due) < 0) continue;
+        t.due = nowMs + std::max<UINT>(t.period, 1);
+        const bool waiting = std::any_of(g_queue.begin(), g_queue.end(), [&](const MSG& m) {
+            return m.hwnd == t.hwnd && m.message == WM_TIMER && m.wParam == t.id;
+        });
+        if (!waiting) Post(t.hwnd, WM_TIMER, t.id, 0);
+    }
+}
+
 void PumpWindowEvents() {
     if (g_termSignal.exchange(false)) PostQuitMessage(0);
+    if (!g_timers.empty()) PostDueTimers(SDL_GetTicks());
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event e;
     // Bounded, so a flood of events cannot hold the frame forever.
@@ -493,6 +654,16 @@ WORD KeyToChar(UINT virtualKey, UINT /*scanCode*/) {
     bool shift = (mods & KMOD_SHIFT) != 0;
     if ((mods & KMOD_CAPS) && virtualKey >= 'A' && virtualKey <= 'Z') shift = !shift;
     return static_cast<uint8_t>(UsLayoutChar(virtualKey, shift));
+}
+
+int16_t GetKeyState(int32_t virtualKey) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    const SDL_Keymod mods = SDL_GetModState();
+    bool down = false;
+    if (virtualKey == VK_SHIFT) down = (mods & KMOD_SHIFT) != 0;
+    if (virtualKey == VK_CONTROL) down = (mods & KMOD_CTRL) != 0;
+    if (virtualKey == VK_MENU) down = (mods & KMOD_ALT) != 0;
+    return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
 int32_t ShowCursor(BOOL show) {

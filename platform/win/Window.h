@@ -43,6 +43,7 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_NCHITTEST = 0x0084;
+inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
@@ -152,11 +153,16 @@ public:
     // `borderless` leaves out caption and frame. SDL's video must be initialised. False when
     // SDL refuses; true at once when the window exists.
     bool CreateWnd(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, bool borderless);
+    // A further top-level window beside the main one: framed and resizable. Its own input,
+    // paint, size and close messages reach it, never the main window.
+    bool CreateSideWnd(const char* title, int32_t x, int32_t y, int32_t width, int32_t height);
     void DestroyWindow();
     HWND GetSafeHwnd() { return m_window ? this : nullptr; }
     SDL_Window* GetSDLWindow() const { return m_window; }
 
     void ShowWindow(bool show);
+    // Puts the window above the others and gives it the input focus.
+    void BringToTop();
     // Full-screen placement: no frame, on top, at (0, 0) with the size given.
     void SetBorderlessTopmost(int32_t width, int32_t height);
     // Moves and sizes the client area.
@@ -167,13 +173,33 @@ public:
     void SetCapture();
     void ReleaseCapture();
 
+    // Shows ARGB32 pixels (rows `pitch` bytes apart) as the window's client area, scaled to it.
+    // Nothing happens without a real display (dummy and offscreen drivers).
+    void PresentPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+    // The title as SDL holds it; empty without a window.
+    const char* GetTitle() const;
+
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // What the system does with a message nobody handled: nothing here.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    bool Create(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+    void ReleasePresenter();
+
     SDL_Window* m_window = nullptr;
+    struct SDL_Renderer* m_renderer = nullptr;
+    struct SDL_Texture* m_texture = nullptr;
+    int32_t m_textureWidth = 0;
+    int32_t m_textureHeight = 0;
 };
+
+// Timers: every `periodMs` a WM_TIMER (wParam = id) is queued for the window, at most one of
+// each timer waiting at a time. SetTimer answers the id (0 for no window or a zero id).
+UINT SetTimer(HWND hwnd, UINT id, UINT periodMs);
+BOOL KillTimer(HWND hwnd, UINT id);
+// Queues the timer messages that are due at `nowMs` (PumpWindowEvents calls it with SDL's clock).
+void PostDueTimers(uint32_t nowMs);
 
 // The message queue of the game thread. PeekMessage first turns every pending SDL event
 // into messages, then takes the first message in [filterMin, filterMax] (both 0: any).
@@ -194,6 +220,9 @@ void SetMainWnd(HWND wnd);
 // The character of the key press being dispatched, if the key is that press's key; else the
 // key translated with the current shift and caps-lock state on a US layout; 0 when none.
 WORD KeyToChar(UINT virtualKey, UINT scanCode);
+
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is held: the high bit set when down.
+int16_t GetKeyState(int32_t virtualKey);
 
 // The system cursor: ShowCursor returns the new display count (shown while >= 0).
 int32_t ShowCursor(BOOL show);

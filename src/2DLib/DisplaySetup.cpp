@@ -328,16 +328,28 @@ void PlaceFullScreen(CWnd* window, const DisplaySettings& settings) {
 }
 
 void PlaceWindowed(CWnd* window, const DisplaySettings& settings) {
+    const int32_t width = settings.width + 2 * GetDialogFrameWidth();
+    const int32_t height = settings.height + GetCaptionHeight() + 2 * GetDialogFrameHeight();
+    int x = 0, y = 0;
     if (SDL_Window* w = window->GetSDLWindow()) {
-        // Back from full screen the window gets its frame again.
         if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) {
+            // Back from full screen the window gets its frame again, at the desktop's corner.
             SDL_SetWindowFullscreen(w, 0);
             SDL_SetWindowBordered(w, SDL_TRUE);
             SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+        } else {
+            // A mode switch (the options opening in a game) keeps the window where the player
+            // put it, moved only as far as needed to keep it on its display.
+            SDL_GetWindowPosition(w, &x, &y);
+            SDL_Rect usable{};
+            const int display = SDL_GetWindowDisplayIndex(w);
+            if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0) {
+                x = std::max(usable.x, std::min(x, usable.x + usable.w - width));
+                y = std::max(usable.y, std::min(y, usable.y + usable.h - height));
+            }
         }
     }
-    window->MoveWindow(0, 0, settings.width + 2 * GetDialogFrameWidth(),
-                       settings.height + GetCaptionHeight() + 2 * GetDialogFrameHeight());
+    window->MoveWindow(x, y, width, height);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/QuorlenButton.h"
@@ -390,6 +391,8 @@ void CQuorlenListBox::RemoveCell(int32_t row, int32_t column) {
 
 void CQuorlenListBox::Clear() {
     m_cells.clear();
+    m_doubleClick.Reset();
+    m_doubleClickedRow = -1;
     while (GetColumnCount() > 0)
         RemoveColumn(GetColumnCount() - 1, false);
     m_scroll.SetRange(0);
@@ -606,6 +609,7 @@ void CQuorlenListBox::OnMouseEvent(POINT pt, int32_t code) {
                 if (header) header->OnMouseEvent(cellPoint, code);
         const bool selects = code == kMouseLeftUp || (code == kMouseLeftDown && m_lastCode != kMouseLeftDown);
         const int32_t last = GetLastVisibleRow();
+        int32_t hitRow = -1;
         for (int32_t c = 0; c < GetColumnCount(); ++c) {
             for (int32_t r = m_firstVisible; r <= last; ++r) {
                 CQuorlenTextBox* cell = GetCell(r, c);
@@ -614,9 +618,16 @@ void CQuorlenListBox::OnMouseEvent(POINT pt, int32_t code) {
                     m_selectionChanged = true;
                     SelectRow(r);
                 }
+                hitRow = r;
                 cell->OnMouseEvent(cellPoint, kMouseMove);
             }
         }
+        // Only the press itself counts toward a double-click, not the button held down.
+        if (code == kMouseLeftDown && m_doubleClick.Press(hitRow, g_FrameClock.frameTime) && hitRow >= 0)
+            m_doubleClickedRow = hitRow;
+    } else if (code == kMouseLeftDown) {
+        // A press on the bar sits between two row clicks: they make no double-click.
+        m_doubleClick.Press(-1, g_FrameClock.frameTime);
     }
     if (code != kMouseLeftDown) m_draggingBar = false;
     m_lastCode = code;

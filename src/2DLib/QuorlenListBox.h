@@ -1,13 +1,15 @@
 #pragma once
 // A table of text-box cells (rows x columns) with an optional vertical scroll bar for rows
 // that do not fit, a background fill and a selected row drawn in the highlight colour.
-// Owners fill it in code and poll TakeSelectionChanged / TakeScrollChanged each frame.
+// Owners fill it in code and poll TakeSelectionChanged / TakeScrollChanged /
+// TakeDoubleClickedRow each frame.
 // The combo list box is the drop-down list of the combo box.
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "2DLib/DoubleClick.h"
 #include "2DLib/Drawable.h"
 #include "2DLib/QuorlenTextBox.h"
 #include "2DLib/Ryn2DScrollbar.h"
@@ -87,6 +89,8 @@ public:
     int32_t GetSelectedRow() const { return m_selected; }
     bool TakeSelectionChanged() { return std::exchange(m_selectionChanged, false); }
     bool TakeScrollChanged() { return std::exchange(m_scrollChanged, false); }
+    // The row a real double-click chose since the last call, -1 for none.
+    int32_t TakeDoubleClickedRow() { return std::exchange(m_doubleClickedRow, -1); }
     bool SetRowTextColor(int32_t row, uint32_t colour);
     bool SetCellTextColor(int32_t row, int32_t column, uint32_t colour);
     uint32_t GetRowTextColor(int32_t row) const;
@@ -164,4 +168,6 @@ protected:
     bool m_highlightMode = true;
     bool m_selectionChanged = false;
     bool m_scrollChanged = false;
+    CDoubleClick m_doubleClick;
+    int32_t m_doubleClickedRow = -1;
 };

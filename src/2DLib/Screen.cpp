@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "DisplaySetup.h"
+#include "DoubleClick.h"
 #include "FrameClock.h"
 #include "GraphicsBinding.h"
 #include "IniCache.h"
@@ -602,6 +603,7 @@ void CScreen::EndDrag(CDrawable*, POINT) {
 }
 
 void CScreen::OnLButtonDown(UINT, int32_t x, int32_t y) {
+    NoteButtonPress();
     const POINT local = ScreenToLocal(POINT{x, y});
     StopTooltipDelay();
     RequestTooltipHide();

@@ -42,6 +42,8 @@ CScreen* CScreenList::PushScreen(CScreen* screen, int32_t /*ownerId*/) {
     screen->SetChanged(true);
     screen->ResetInput();
     m_screens.push_back(screen);
+    // Whatever the screen below painted must go, also where the new screen paints nothing.
+    m_redrawAll = true;
     // A click meant for the screen below must not reach the new one.
     DrainMouseMessages();
     return screen;
@@ -51,6 +53,7 @@ CScreen* CScreenList::RemoveScreen(CScreen* screen) {
     auto it = std::find(m_screens.rbegin(), m_screens.rend(), screen);
     if (!screen || it == m_screens.rend()) return nullptr;
     m_screens.erase(std::next(it).base());
+    m_redrawAll = true;
     if (!ForceRedraw()) {
         screen->Invalidate();
         screen->ResetInputOnRemove();
@@ -177,6 +180,18 @@ void CScreenList::DrainMouseMessages() {
     }
 }
 
+void CScreenList::ClearRedrawRegion() {
+    // Pictures with soft edges blend over what is below them, the cursor and texts leave their
+    // pixels behind: every redrawn pixel starts from black, as it did in the frame before.
+    const int32_t dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
+    const uint32_t blend = ryn_SetBlendMode(0);
+    const uint32_t colour = ryn_SetConstantColor(0xff000000);
+    ryn_FillSolidRect(0, 0, GetDisplayWidth(), GetDisplayHeight());
+    ryn_SetConstantColor(colour);
+    ryn_SetBlendMode(blend);
+    ryn_SetRenderDest(dest);
+}
+
 int32_t CScreenList::Frame() {
     if (!g_FrameState.quitting) {
         PrepareClipping();
@@ -215,9 +230,12 @@ int32_t CScreenList::Frame() {
         const std::vector<CScreen*> stack = m_screens;
         for (CScreen* s : stack)
             s->AddChildrenToRedraw();
+        if (m_redrawAll) InvalidateRect(RECT{0, 0, GetDisplayWidth(), GetDisplayHeight()});
+        ClearRedrawRegion();
     } else {
         ryn_SetClipRect(0, 0, GetDisplayWidth(), GetDisplayHeight());
     }
+    m_redrawAll = false;
 
     if (m_mode3D) Begin3DPass();
     const std::vector<CScreen*> stack = m_screens;
@@ -361,6 +379,7 @@ void CScreenList::Reset() {
     }
     m_currentCursor = 0;
     m_hubScreen = nullptr;
+    m_redrawAll = true;
 }
 
 void ResetScreenSystem() {

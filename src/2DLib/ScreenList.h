@@ -115,6 +115,8 @@ public:
 private:
     void DrainQueue(bool setQuitting, bool* quitSeen);
     void PrepareClipping();
+    // Paints the redraw region black before the stack draws over it.
+    void ClearRedrawRegion();
 
     std::vector<CScreen*> m_screens;
     // The built-in cursors, owned; set by LoadCursors.
@@ -127,6 +129,8 @@ private:
     bool m_mode3D = true;
     bool m_inputLocked = false;
     CScreen* m_hubScreen = nullptr;
+    // A screen came or went: the next frame redraws the whole display.
+    bool m_redrawAll = true;
 };
 
 extern CScreenList g_ScreenList;

@@ -28,6 +28,7 @@
 #include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "debug/DebugWnd.h"
 #include "fleet/SeaNavigation.h"
 #include "gamescreen/GameScreen.h"
 
@@ -119,6 +120,7 @@ CommandLine ParseCommandLine(const std::string& text) {
     cl.noResCheck = lower.find("/norescheck") != std::string::npos;
     cl.noIntro = lower.find("/nointro") != std::string::npos;
     cl.lowIntro = lower.find("/lowintro") != std::string::npos;
+    cl.debugWindow = lower.find("/debug") != std::string::npos;
     return cl;
 }
 
@@ -295,11 +297,14 @@ bool CGameWindow::StartUp(const std::string& commandLine) {
     if (!fontsOk) return Fail(kMsgFont);
     m_stage = STAGE_FONTS;
 
+    // A developer's window beside the game; it draws with the fonts just loaded.
+    if (m_commandLine.debugWindow) OpenDebugWnd();
+
     if (!g_ScreenList.LoadCursors("./scripts/default.ini", 15000)) return Fail(kMsgDefaults);
     m_stage = STAGE_DEFAULTS;
 
     g_FrameClock.frameTime = g_FrameClock.Now();
-    srand(g_FrameClock.frameTime);
+    crt::srand(g_FrameClock.frameTime);
     m_stage = STAGE_CLOCK;
 
     // The hub lives until shutdown; each game only builds and frees its in-game objects.
@@ -332,6 +337,7 @@ bool CGameWindow::ShutDown() {
     delete g_SeaNavigation;
     g_SeaNavigation = nullptr;
     if (g_pSoundSystem) ResetSoundSystem();
+    CloseDebugWnd();
     CloseArchives();
     StopGraphics(g_DisplaySettings);
     return true;

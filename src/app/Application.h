@@ -39,6 +39,7 @@ struct CommandLine {
     bool noResCheck = false;
     bool noIntro = false;
     bool lowIntro = false;
+    bool debugWindow = false; // "/debug": the debug window beside the game
 };
 
 // Reads the switches of the text after the program name. The network switches are case

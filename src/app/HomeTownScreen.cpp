@@ -15,6 +15,10 @@
 namespace {
 constexpr const char* kInstruction = " Choose your hometown by left-clicking one of the Hanseatic towns. ";
 constexpr int32_t kInstructionFont = 1;
+constexpr int32_t kNameLabelBox = 3;
+constexpr int32_t kMarkerSize = 18;
+constexpr int32_t kLayoutWidth = 800;
+constexpr int32_t kLayoutHeight = 600;
 // Goods indices named by the bits 0..16 of a production mask.
 constexpr uint8_t kGoodOfBit[17] = {9, 2, 3, 12, 5, 0, 1, 11, 8, 4, 16, 14, 7, 18, 19, 15, 17};
 constexpr uint32_t kMeatBit = 6;
@@ -33,6 +37,16 @@ int32_t Right(const CDrawable& d) {
 
 int32_t Bottom(const CDrawable& d) {
     return d.GetY() + d.GetHeight();
+}
+
+RECT RectOf(const CDrawable& d) {
+    return RECT{d.GetX(), d.GetY(), Right(d), Bottom(d)};
+}
+
+int64_t OverlapArea(const RECT& a, const RECT& b) {
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
 }
 } // namespace
 
@@ -68,6 +82,8 @@ void CHometownScreen::Reset() {
     m_panelRect = RECT{0, 0, 0, 0};
     for (CQuorlenButton& m : m_markers)
         m.SetVisible(false);
+    for (CQuorlenTextBox& label : m_labels)
+        label.SetVisible(false);
     m_title.SetVisible(false);
     for (CQuorlenTextBox& h : m_headings)
         h.SetVisible(false);
@@ -97,6 +113,12 @@ bool CHometownScreen::Load(const char* file, int32_t number) {
     for (CQuorlenButton& marker : m_markers) {
         marker.SetVisible(false);
         AddChild(&marker);
+    }
+    for (CQuorlenTextBox& label : m_labels) {
+        label.Load(file, kNameLabelBox);
+        label.Enable(false);
+        label.SetVisible(false);
+        AddChild(&label);
     }
     m_instruction.Load(file, 1);
     m_instruction.SetText(kInstruction);
@@ -132,22 +154,108 @@ void CHometownScreen::PlaceTownLabels(bool lobby) {
     m_townCount = map ? static_cast<int32_t>(std::min<uint32_t>(map->count, kHometownMarkers)) : 0;
     for (CQuorlenButton& m : m_markers)
         m.SetVisible(false);
+    for (CQuorlenTextBox& label : m_labels)
+        label.SetVisible(false);
+    for (uint32_t slot = 0; slot < TOWN_SLOTS; ++slot)
+        m_places[slot].Load(slot);
+    m_names.Load();
     for (int32_t i = 0; i < m_townCount; ++i) {
         const uint8_t flags = map->flags[i];
         const int32_t look = (flags & MAP_FLAG_SELECTABLE) ? 1 : (flags & kMapFlagOffice) ? 2 : 0;
         CQuorlenButton& marker = m_markers[i];
         m_templates[look].CopyTo(marker);
         const uint8_t world = map->townRecord[i];
-        const TownMapInfo& info = townMapInfoTable[world < TOWN_SLOTS ? world : 0];
+        const TownMapInfo& info = m_places[world < TOWN_SLOTS ? world : 0];
         marker.SetPosition(info.symbolX / 3 - 9, info.symbolY / 3 - 9, 0);
         marker.SetVisible(true);
     }
+    PlaceNameLabels();
     for (auto& column : m_columns)
         for (CQuorlenTextBox& box : column)
             box.SetText(" ");
     // No panel is shown until the mouse is over a marker.
     m_panelTown = m_townCount;
     m_rows[0] = m_rows[1] = 0;
+}
+
+void CHometownScreen::PlaceNameLabels() {
+    const CMapDefinition* map = Map();
+    if (!map) return;
+    std::vector<RECT> markers;
+    for (int32_t i = 0; i < m_townCount; ++i)
+        markers.push_back(RectOf(m_markers[i]));
+    // Each name's places around its marker: beside it first, then above or below it.
+    struct Name {
+        int32_t slot;
+        std::vector<RECT> places;
+        size_t chosen = 0;
+    };
+    std::vector<Name> names;
+    const CRynFont* font = GetFont(m_labels[0].GetFont());
+    for (int32_t i = 0; i < m_townCount; ++i) {
+        if (!(map->flags[i] & MAP_FLAG_SELECTABLE)) continue;
+        const std::string text = " " + GetMapTownName(*map, static_cast<uint32_t>(i), &m_names) + " ";
+        CQuorlenTextBox& label = m_labels[i];
+        label.SetText(text.c_str());
+        const int32_t w = font ? font->GetTextWidth(text) : label.GetWidth();
+        const int32_t h = label.GetHeight();
+        label.SetSize(w, h, 0);
+        const int32_t mx = m_markers[i].GetX(), my = m_markers[i].GetY();
+        const int32_t middle = my + (kMarkerSize - h) / 2;
+        const POINT corners[] = {{mx + kMarkerSize + 1, middle},
+                                 {mx - 1 - w, middle},
+                                 {mx + kMarkerSize / 2, my - h},
+                                 {mx + kMarkerSize / 2, my + kMarkerSize},
+                                 {mx + kMarkerSize / 2 - w, my - h},
+                                 {mx + kMarkerSize / 2 - w, my + kMarkerSize},
+                                 {mx + (kMarkerSize - w) / 2, my - h},
+                                 {mx + (kMarkerSize - w) / 2, my + kMarkerSize},
+                                 {mx + kMarkerSize + 1, middle - h},
+                                 {mx + kMarkerSize + 1, middle + h},
+                                 {mx - 1 - w, middle - h},
+                                 {mx - 1 - w, middle + h}};
+        Name name{i, {}, 0};
+        for (const POINT& c : corners)
+            if (c.x >= 0 && c.y >= 0 && c.x + w <= kLayoutWidth && c.y + h <= kLayoutHeight)
+                name.places.push_back(RECT{c.x, c.y, c.x + w, c.y + h});
+        if (name.places.empty())
+            name.places.push_back(RECT{corners[0].x, corners[0].y, corners[0].x + w, corners[0].y + h});
+        names.push_back(std::move(name));
+    }
+    // A covered marker weighs more than a covered name; each name in turn moves to its best
+    // place until none moves (or a few rounds have passed: the result is good enough then).
+    auto cost = [&](size_t n, const RECT& r) {
+        int64_t c = 0;
+        for (const RECT& m : markers)
+            c += 8 * OverlapArea(r, m);
+        for (size_t o = 0; o < names.size(); ++o)
+            if (o != n) c += OverlapArea(r, names[o].places[names[o].chosen]);
+        return c;
+    };
+    for (int32_t round = 0; round < 8; ++round) {
+        bool moved = false;
+        for (size_t n = 0; n < names.size(); ++n) {
+            size_t best = names[n].chosen;
+            int64_t bestCost = cost(n, names[n].places[best]);
+            for (size_t p = 0; p < names[n].places.size(); ++p) {
+                const int64_t c = cost(n, names[n].places[p]);
+                if (c < bestCost) {
+                    best = p;
+                    bestCost = c;
+                }
+            }
+            if (best != names[n].chosen) {
+                names[n].chosen = best;
+                moved = true;
+            }
+        }
+        if (!moved) break;
+    }
+    for (const Name& name : names) {
+        const RECT& r = name.places[name.chosen];
+        m_labels[name.slot].SetPosition(r.left, r.top, 0);
+        m_labels[name.slot].SetVisible(true);
+    }
 }
 
 int32_t CHometownScreen::GetModalResult() {
@@ -197,7 +305,8 @@ void CHometownScreen::ShowTownInfo(int32_t slot) {
     const char* kind = (flags & MAP_FLAG_SELECTABLE) ? "Hanseatic Town "
                        : (flags & kMapFlagOffice)    ? "Hanseatic trading office "
                                                      : "Hanseatic trading station ";
-    m_title.SetText((std::string(kind) + GetMapTownName(*map, static_cast<uint32_t>(slot))).c_str());
+    m_title.SetText(
+        (std::string(kind) + GetMapTownName(*map, static_cast<uint32_t>(slot), &m_names)).c_str());
 
     const std::vector<std::string> goods[2] = {GetProductionGoods(map->productionA[slot]),
                                                GetProductionGoods(map->productionB[slot])};

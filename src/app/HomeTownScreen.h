@@ -11,7 +11,9 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenTextBox.h"
 #include "2DLib/Screen.h"
+#include "app/TownNameFile.h"
 #include "commands/MapDefinition.h"
+#include "world/TownMapInfo.h"
 
 inline constexpr int32_t kHometownMarkers = 40;
 inline constexpr int32_t kHometownColumnRows = 20;
@@ -30,7 +32,9 @@ public:
     // The per-frame step.
     int32_t GetModalResult() override;
 
-    // Before every modal run: places and shows the markers of the current map definition.
+    // Before every modal run: reads where the towns lie and their names (the game's own tables
+    // are filled only when a game is set up), then places and shows the markers of the current
+    // map definition, each Hanseatic town with its name beside it.
     void PlaceTownLabels(bool lobby);
     void ShowTownInfo(int32_t slot);
     void Reset();
@@ -40,15 +44,22 @@ public:
     int32_t GetRowCount(int32_t column) const { return m_rows[column & 1]; }
     const RECT& GetPanelRect() const { return m_panelRect; }
     CQuorlenButton& GetMarker(int32_t slot) { return m_markers[slot]; }
+    CQuorlenTextBox& GetNameLabel(int32_t slot) { return m_labels[slot]; }
     CQuorlenTextBox& GetTitle() { return m_title; }
     CQuorlenTextBox& GetColumnBox(int32_t column, int32_t row) { return m_columns[column & 1][row]; }
     CQuorlenTextBox& GetInstruction() { return m_instruction; }
 
 private:
+    // Each Hanseatic town's name beside its marker, where it covers the fewest markers and names.
+    void PlaceNameLabels();
     // The map definition the new-game screen holds; null outside its use.
     const CMapDefinition* Map() const;
 
     CQuorlenButton m_markers[kHometownMarkers];
+    // The names beside the markers; disabled so that the mouse finds the markers under them.
+    CQuorlenTextBox m_labels[kHometownMarkers];
+    TownMapInfo m_places[TOWN_SLOTS];
+    CTownNameFile m_names;
     C2DAnimation m_backdrop;
     std::string m_layoutFile;
     CQuorlenTextBox m_instruction;

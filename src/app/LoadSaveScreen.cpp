@@ -59,7 +59,6 @@ constexpr int32_t kListRight = 720;
 constexpr int32_t kNameColumn = 155;
 constexpr RECT kPanelRect{30, 38, 376, 442};
 constexpr int32_t kTabX = 90;
-constexpr uint32_t kDoubleClickMs = 500;
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kHoverColour = 0xFFF16800u;
@@ -543,8 +542,10 @@ void CLoadSaveScreen::OnMouseEvent(POINT pt, int32_t code) {
         m_hoverRow = row;
     }
     if (code != kMouseLeftDown) return;
-    const uint32_t now = g_FrameClock.frameTime;
-    if (row == m_selectedRow && now - m_lastClickTime <= kDoubleClickMs) {
+    // Moving with the button held arrives here as "left down" too: only a new press selects, and
+    // only a real double-click acts.
+    if (!m_doubleClick.IsNewPress()) return;
+    if (m_doubleClick.Press(row, g_FrameClock.frameTime) && row == m_selectedRow) {
         if (!m_saving)
             m_chosenRow = row;
         else if (SaveAs(row))
@@ -552,7 +553,6 @@ void CLoadSaveScreen::OnMouseEvent(POINT pt, int32_t code) {
     } else {
         SelectRow(row);
     }
-    m_lastClickTime = now;
 }
 
 void CLoadSaveScreen::OnMouseMove(UINT flags, int32_t x, int32_t y) {
@@ -643,8 +643,7 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
 
     const uint8_t town = g_World.merchants[local].homeTown;
     if (g_BattleTable.shownBattle == BATTLE_NONE && g_pLightningView && town < g_World.townCount) {
-        g_pLightningView->SetTownIndex(town);
-        g_pLightningView->EnterCurrentTown();
+        g_pLightningView->EnterTown(town, true, true, true, true);
     }
     if (g_pNavMap) {
         if (town < TOWN_SLOTS)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "2DLib/2DAnimation.h"
+#include "2DLib/DoubleClick.h"
 #include "2DLib/ImageButton.h"
 #include "2DLib/Q9Scrollbar.h"
 #include "2DLib/QuorlenEditBox.h"
@@ -130,7 +131,7 @@ private:
     uint8_t m_done = 0;
     uint8_t m_nameFieldFocused = 0;
     GameSettings m_description;
-    uint32_t m_lastClickTime = 0;
+    CDoubleClick m_doubleClick;
 
     int32_t m_rowHeight = 1;
     int32_t m_listTop = 138;

@@ -30,7 +30,6 @@ constexpr uint32_t kSelected = 0xFFD34000u;
 constexpr uint32_t kHover = 0xFFF16800u;
 constexpr uint32_t kTaken = 0xFF404040u;
 constexpr uint32_t kPlayers = 0xFFB0B0FFu;
-constexpr uint32_t kDoubleClickMs = 500;
 constexpr uint16_t kPlayerMark = 0x8001;
 
 void Text(int32_t dest, int32_t x, int32_t y, const std::string& text, int32_t mode, uint32_t colour) {
@@ -100,6 +99,7 @@ void CMerchantChoiceScreen::Open(int32_t selection) {
     m_hover = m_lastClicked = -1;
     m_first = 0;
     m_doubleClick = false;
+    m_clicks.Reset();
     Invalidate();
 }
 
@@ -125,13 +125,9 @@ void CMerchantChoiceScreen::Update() {
 void CMerchantChoiceScreen::OnMouseEvent(POINT pt, int32_t code) {
     CScreen::OnMouseEvent(pt, code);
     const uint32_t now = static_cast<uint32_t>(g_FrameClock.frameTotal);
-    if (code == -2) {
-        m_doubleClick = now - m_lastClick < kDoubleClickMs;
-        m_lastClick = now;
-    } else {
-        m_doubleClick = false;
-    }
     const int32_t row = RowAt(pt.x - m_pos.x, pt.y - m_pos.y);
+    // Both clicks of a double click must land on the same row.
+    m_doubleClick = code == -2 && m_clicks.Press(row, now);
     if (!Selectable(row)) {
         m_doubleClick = false;
         if (m_hover != -1) Invalidate();

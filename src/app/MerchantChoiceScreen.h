@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "2DLib/2DAnimation.h"
+#include "2DLib/DoubleClick.h"
 #include "2DLib/ImageButton.h"
 #include "2DLib/Screen.h"
 
@@ -43,6 +44,6 @@ private:
     int32_t m_lastClicked = -1;
     int32_t m_first = 0;
     int32_t m_entries = 0;
-    uint32_t m_lastClick = 0;
+    CDoubleClick m_clicks;
     bool m_doubleClick = false;
 };

@@ -46,7 +46,6 @@ constexpr uint32_t kSelected = 0xFFD34000u;
 constexpr uint32_t kPanelBand = 0xB4000000u;
 // Text straight on the page's parchment.
 constexpr uint32_t kInk = 0xFF2A1A08u;
-constexpr uint32_t kDoubleClickMs = 500;
 constexpr int32_t kSearchLeft = 405;
 constexpr int32_t kSearchRight = 705;
 constexpr int32_t kSearchTop = 260;
@@ -1047,12 +1046,7 @@ void CMultiplayerScreen::OnKey(UINT character, UINT repeat, UINT flags) {
 void CMultiplayerScreen::OnMouseEvent(POINT pt, int32_t code) {
     CFrontEndScreen::OnMouseEvent(pt, code);
     const uint32_t now = Now();
-    if (code == -2) {
-        m_doubleClick = now - m_lastClick < kDoubleClickMs;
-        m_lastClick = now;
-    } else {
-        m_doubleClick = false;
-    }
+    m_doubleClick = false;
     if (m_page != LOBBY_PAGE_SEARCH) return;
     const int32_t rowHeight = FontHeight(kListFont);
     const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_found.size()), kSearchRows - 1);
@@ -1060,6 +1054,8 @@ void CMultiplayerScreen::OnMouseEvent(POINT pt, int32_t code) {
     int32_t row = -1;
     if (x >= kSearchLeft && x < kSearchRight && y >= kSearchTop && y < kSearchTop + rows * rowHeight)
         row = (y - kSearchTop) / rowHeight;
+    // Both clicks of a double click must land on the same game.
+    m_doubleClick = code == -2 && m_clicks.Press(row, now);
     if (row != m_hoverGame) {
         m_hoverGame = row;
         InvalidateAll();

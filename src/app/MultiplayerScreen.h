@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/DoubleClick.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/TextEntry.h"
 #include "app/FrontEndScreen.h"
@@ -216,7 +217,7 @@ private:
     std::string m_history[10];
     int32_t m_historyCursor = -1;
     int32_t m_frameCount = 0;
-    uint32_t m_lastClick = 0;
+    CDoubleClick m_clicks;
     bool m_doubleClick = false;
     bool m_loaded = false;
 

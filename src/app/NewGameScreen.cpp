@@ -68,10 +68,11 @@ int32_t Bottom(const CDrawable& d) {
 }
 } // namespace
 
-std::string GetMapTownName(const CMapDefinition& map, uint32_t slot) {
+std::string GetMapTownName(const CMapDefinition& map, uint32_t slot, const CTownNameFile* names) {
     const std::string& own = map.GetTownName(slot);
     if (!own.empty()) return own;
     const uint32_t s = slot < map.count && slot < MAP_SLOTS ? slot : 0;
+    if (names && !names->Get(map.townRecord[s]).empty()) return names->Get(map.townRecord[s]);
     const char* standard = g_NameLists.GetTownLine(map.townRecord[s]);
     return standard ? standard : "";
 }
@@ -242,6 +243,8 @@ bool CNewGameScreen::SaveSettings() {
 bool CNewGameScreen::LoadMapDefinition(const char* name) {
     if (!m_map.Load(name)) return false;
     m_mapLoaded = true;
+    // Before a game exists the game's name lists are empty: the screen reads the names itself.
+    m_townNames.Load();
     return true;
 }
 
@@ -303,7 +306,7 @@ void CNewGameScreen::UpdateDurationButtons() {
 void CNewGameScreen::Update() {
     if (m_mapLoaded) {
         const std::string town =
-            GetMapTownName(m_map, static_cast<uint32_t>(std::max(0, m_settings.homeTown)));
+            GetMapTownName(m_map, static_cast<uint32_t>(std::max(0, m_settings.homeTown)), &m_townNames);
         if (town != m_homeTown.GetTextPtr().GetString()) m_homeTown.SetText(town.c_str());
     }
     std::string caption;
@@ -491,7 +494,8 @@ void CNewGameScreen::FillGameSettings(GameSettings& record) const {
         record.options[6] = g_GameSettings.options[6];
     char name[kHomeTownNameMax + 1] = {};
     if (m_mapLoaded) {
-        const std::string town = GetMapTownName(m_map, static_cast<uint32_t>(std::max(0, s.homeTown)));
+        const std::string town =
+            GetMapTownName(m_map, static_cast<uint32_t>(std::max(0, s.homeTown)), &m_townNames);
         std::snprintf(name, sizeof name, "%s", town.c_str());
     }
     record.SetHomeTownName(name);

@@ -16,6 +16,7 @@
 #include "2DLib/TextEntry.h"
 #include "app/MapSelectionScreen.h"
 #include "app/NewGameSettings.h"
+#include "app/TownNameFile.h"
 #include "commands/GameCommand.h"
 #include "commands/MapDefinition.h"
 
@@ -69,6 +70,7 @@ public:
     // the definition held before then stays.
     bool LoadMapDefinition(const char* name);
     const CMapDefinition* GetMapDefinition() const { return m_mapLoaded ? &m_map : nullptr; }
+    const CTownNameFile& GetTownNames() const { return m_townNames; }
     // After a map change: a home town past the map's towns becomes slot 0, then any town
     // moves to the nearest selectable one at or before it.
     void FitHomeTownToMap(bool resetOutOfRange);
@@ -144,11 +146,12 @@ private:
     CMapSelectScreen m_mapSelect;
     CMapDefinition m_map;
     bool m_mapLoaded = false;
+    CTownNameFile m_townNames;
 };
 
 // The name of a map slot's town: the map's own name, or the standard name of its town record
-// when the map keeps none.
-std::string GetMapTownName(const CMapDefinition& map, uint32_t slot);
+// when the map keeps none (from the name file when given, else from the game's name lists).
+std::string GetMapTownName(const CMapDefinition& map, uint32_t slot, const CTownNameFile* names = nullptr);
 
 // The milliseconds of one game tick at a game speed: the day length x 1000 / 256.
 uint32_t GetMsPerTickOfSpeed(int32_t speed);

@@ -21,12 +21,16 @@
 #include "commands/GameCommand.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "gamescreen/GameScreen.h"
+#include "maps/NavMap.h"
 #include "world/World.h"
 
 namespace {
 
 constexpr int32_t kScreenId = 2;
 constexpr int32_t kLoadSaveId = 6;
+// The byte of the game settings' options that holds the music volume.
+constexpr int32_t kGameMusicOption = 2;
 
 // Layout sections of the layout file.
 constexpr int32_t kBackgroundSection = 4;
@@ -522,6 +526,9 @@ int32_t COptionsScreen::GetModalResult() {
         RestoreSaved();
         return -3;
     }
+    // The game's music goes on behind the options (the sea titles while they are in front).
+    const bool inGame = g_pNavMap != nullptr && g_pGameScreen != nullptr;
+    if (inGame) g_pGameScreen->UpdateMusic();
 
     for (int32_t i = 0; i < ROW_ARROW_COUNT * 2; ++i) {
         if (m_arrows[i].WasClicked()) {
@@ -599,9 +606,15 @@ int32_t COptionsScreen::GetModalResult() {
 
     if (m_ok.WasClicked()) {
         ResetButton(m_ok);
-        if (m_sliders[SLIDER_MUSIC].GetValue() == 0 && g_Session.localMerchantIndex < g_World.merchantCount &&
-            g_pSoundSystem)
-            g_pSoundSystem->StopMusicAndAmbience();
+        const uint32_t now = g_FrameClock.frameTime;
+        const int32_t music = m_sliders[SLIDER_MUSIC].GetValue();
+        if (music == 0 && g_Session.localMerchantIndex < g_World.merchantCount) {
+            if (g_pSoundSystem) g_pSoundSystem->StopMusicAndAmbience();
+            // The ambience comes back at once; no title is drawn while the music is off.
+            if (inGame) g_pGameScreen->GetMusicChoice().SetTimes(now, now - 1000);
+        }
+        if (g_GameSettings.options[kGameMusicOption] == 0 && music != 0 && inGame)
+            g_pGameScreen->GetMusicChoice().SetTimes(now, now);
         Apply();
         return -3;
     }

@@ -17,6 +17,7 @@
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -109,7 +110,14 @@ void PrepareGame(CGameScreen& hub) {
     if (hub.GetMode() != kHubModeNone) return;
     // Nothing has shown a place yet: the player starts in the home town.
     const CMerchant* merchant = GetLocalMerchant();
-    if (merchant && merchant->homeTown < g_World.GetTownCount()) hub.ShowTown(merchant->homeTown);
+    if (!merchant || merchant->homeTown >= g_World.GetTownCount()) return;
+    if (g_pLightningView) {
+        g_pLightningView->EnterTown(merchant->homeTown, true, true, true, true);
+        g_pLightningView->SetVisible(true);
+        g_pLightningView->Enable(true);
+    } else {
+        hub.ShowTown(merchant->homeTown);
+    }
 }
 
 void ApplyModeIndices(DisplaySettings& settings, int32_t resolution, int32_t depth, VariantSize mode1) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "2DLib/IniCache.h"
 #include "2DLib/Screen.h"
@@ -55,8 +56,19 @@ void CVideoParchment::Close() {
     m_playing = 0;
 }
 
+void CVideoParchment::RequestEventVideo(int32_t kind, uint16_t first, uint16_t second) {
+    if (kind < 0 || kind >= kVideoKinds || m_queue.size() >= static_cast<size_t>(kVideoMaxEntries)) return;
+    Request r;
+    r.kind = kind;
+    r.first = first;
+    r.second = second;
+    m_queue.push_back(std::move(r));
+}
+
 void CVideoParchment::PlayQueued() {
-    // Requests join the queue only through the event-video request, which comes with the event
-    // videos themselves; until then there is never one waiting.
     if (m_queue.empty() || CParchmentBase::IsAnyOpen()) return;
+    // The event films are not part of the data set yet: the oldest request is taken as shown,
+    // so the queue never holds back the ones after it.
+    m_kind = m_queue.front().kind;
+    m_queue.erase(m_queue.begin());
 }

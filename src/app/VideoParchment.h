@@ -39,6 +39,10 @@ public:
     // The video step while the window is shown.
     void Update() override;
 
+    // An event video asked for by the game: it waits until no parchment is open (at most
+    // kVideoMaxEntries wait; more are dropped).
+    void RequestEventVideo(int32_t kind, uint16_t first, uint16_t second);
+    size_t GetQueuedCount() const { return m_queue.size(); }
     bool HasQueued() const { return !m_queue.empty(); }
     // Plays the oldest waiting request once no parchment is open.
     void PlayQueued();

@@ -13,6 +13,12 @@ public:
         SetVisible(false);
         return ok;
     }
+    // The convoy the parchment is opened for.
+    void SetConvoy(uint16_t convoy) { m_convoy = convoy; }
+    uint16_t GetConvoy() const { return m_convoy; }
+
+private:
+    uint16_t m_convoy = 0xFFFF;
 };
 
 extern CExpeditionParchment* g_pExpeditionParchment;

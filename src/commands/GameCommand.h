@@ -548,3 +548,42 @@ inline GameCommand MakeHouseAuctionOfferCommand(uint32_t town, uint32_t owner, u
 inline GameCommand MakeJoinGuildCommand(uint32_t merchant, uint32_t town, uint32_t fee) {
     return command_detail::Make(CMD_JOIN_GUILD, merchant, town, fee);
 }
+
+// 124: a plague in a town. A the four severity bytes, B the end tick, C.w1 the sick count,
+// D.w0 the day of the year it starts, D.b2 the town.
+inline GameCommand MakeStartPlagueCommand(const uint8_t severity[4], uint32_t endTick, uint16_t sick,
+                                          uint16_t startDay, uint8_t town) {
+    GameCommand c = command_detail::Make(CMD_START_PLAGUE);
+    for (uint32_t i = 0; i < 4; ++i)
+        c.SetByte(4 + i, severity[i]);
+    c.params[1] = endTick;
+    c.SetU16(14, sick);
+    c.SetU16(16, startDay);
+    c.SetByte(18, town);
+    return c;
+}
+
+// 125: a fire in a town. A the tick it breaks out, B.w0 and B.w1 its two counters, C.b0 and
+// C.b1 the burning building's cell, C.b2 the town.
+inline GameCommand MakeStartFireCommand(uint32_t tick, uint16_t b0, uint16_t b1, uint8_t x, uint8_t y,
+                                        uint8_t town) {
+    GameCommand c = command_detail::Make(CMD_START_FIRE, tick);
+    c.SetU16(8, b0);
+    c.SetU16(10, b1);
+    c.SetByte(12, x);
+    c.SetByte(13, y);
+    c.SetByte(14, town);
+    return c;
+}
+
+// 175: a town is added. A its flags, B and C the masks of its businesses at full and three
+// quarters productivity, D.b0 its letter, D.b1 region, D.b2 index, D.b3 1 for a set-up town.
+inline GameCommand MakeAddTownCommand(uint32_t flags, uint32_t full, uint32_t threeQuarters, uint8_t letter,
+                                      uint8_t region, uint8_t index, uint8_t setUp) {
+    GameCommand c = command_detail::Make(CMD_ADD_TOWN, flags, full, threeQuarters);
+    c.SetByte(16, letter);
+    c.SetByte(17, region);
+    c.SetByte(18, index);
+    c.SetByte(19, setUp);
+    return c;
+}

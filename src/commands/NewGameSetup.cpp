@@ -39,7 +39,7 @@ constexpr int32_t kHanseCash = 10000;
 constexpr uint8_t kSetUpSizeLevel = 2;
 
 uint32_t Rand16() {
-    return static_cast<uint32_t>(rand()) & 0xFFFF;
+    return static_cast<uint32_t>(crt::rand()) & 0xFFFF;
 }
 // Two rand() values as the low and high half of a word, the low half drawn first.
 uint32_t RandPair() {
@@ -63,9 +63,9 @@ GameCommand MakeGoal(uint8_t entry, uint8_t b1, uint8_t b2, uint8_t b3, uint32_t
 }
 
 GameCommand MakeLevelGoal(uint32_t entry, uint32_t goal) {
-    const uint8_t b1 = static_cast<uint8_t>(rand() & 1);
-    const uint8_t b2 = static_cast<uint8_t>(rand() % 3);
-    uint8_t b3 = static_cast<uint8_t>(rand() % 3);
+    const uint8_t b1 = static_cast<uint8_t>(crt::rand() & 1);
+    const uint8_t b2 = static_cast<uint8_t>(crt::rand() % 3);
+    uint8_t b3 = static_cast<uint8_t>(crt::rand() % 3);
     if (b3 == b2) b3 = b2 == 0 ? 2 : static_cast<uint8_t>(b2 - 1);
     return MakeGoal(static_cast<uint8_t>(entry), b1, b2, b3, goal);
 }
@@ -98,17 +98,17 @@ void AddExpeditionGoals(std::vector<GameCommand>& out) {
             ++m;
         }
         if (m == 0) continue;
-        const uint32_t a = first + static_cast<uint32_t>(rand()) % m;
+        const uint32_t a = first + static_cast<uint32_t>(crt::rand()) % m;
         out.push_back(MakeLevelGoal(a, 2 * level));
         uint32_t b = a;
         if (m > 1)
             while (b == a)
-                b = first + static_cast<uint32_t>(rand()) % m;
+                b = first + static_cast<uint32_t>(crt::rand()) % m;
         out.push_back(MakeLevelGoal(b, 2 * level + 1));
     }
     uint8_t used[kExtraGoalCount] = {};
     for (uint32_t i = 0; i < kExtraGoalCount; ++i) {
-        uint32_t v = kExtraGoalBase + static_cast<uint32_t>(rand()) % kExtraGoalRange;
+        uint32_t v = kExtraGoalBase + static_cast<uint32_t>(crt::rand()) % kExtraGoalRange;
         for (uint32_t guard = 0; guard < kExtraGoalRange && std::count(used, used + i, v) > 0; ++guard)
             v = v + 1 >= kExtraGoalBase + kExtraGoalRange ? kExtraGoalBase : v + 1;
         used[i] = static_cast<uint8_t>(v);
@@ -143,7 +143,7 @@ void BuildSetUpCommands(const CMapDefinition& map, const GameSettings& settings,
     }
     // 2. The towns, from the last slot to the first.
     for (uint32_t i = std::min<uint32_t>(map.count, MAP_SLOTS); i-- > 0;) {
-        const TownFoundingRecord r = MakeFoundingRecord(map, i, static_cast<uint32_t>(rand()));
+        const TownFoundingRecord r = MakeFoundingRecord(map, i, static_cast<uint32_t>(crt::rand()));
         out.push_back(Make(CMD_ADD_TOWN, r.flags, r.businesses, r.secondary,
                            r.letter | (static_cast<uint32_t>(r.region) << 8) |
                                (static_cast<uint32_t>(r.index) << 16) |
@@ -164,10 +164,10 @@ void BuildSetUpCommands(const CMapDefinition& map, const GameSettings& settings,
                        kSetUpSizeLevel));
     // 6. The town logic.
     {
-        const uint32_t a = static_cast<uint32_t>(rand());
-        const uint32_t b = static_cast<uint32_t>(rand());
-        const uint32_t c = static_cast<uint32_t>(rand());
-        const uint32_t d = static_cast<uint32_t>(rand());
+        const uint32_t a = static_cast<uint32_t>(crt::rand());
+        const uint32_t b = static_cast<uint32_t>(crt::rand());
+        const uint32_t c = static_cast<uint32_t>(crt::rand());
+        const uint32_t d = static_cast<uint32_t>(crt::rand());
         out.push_back(Make(CMD_SCHEDULE_TOWN_LOGIC, a, b, c, d));
     }
     // 7, 8. Expedition goals.
@@ -176,7 +176,7 @@ void BuildSetUpCommands(const CMapDefinition& map, const GameSettings& settings,
     const uint32_t attacks = std::min<uint32_t>(2u * settings.pirateLevel + 1u, SETUP_MAX_TOWN_ATTACKS);
     for (uint32_t i = attacks; i-- > 0;) {
         const uint32_t c = Rand16();
-        const uint32_t d = static_cast<uint32_t>(rand());
+        const uint32_t d = static_cast<uint32_t>(crt::rand());
         out.push_back(Make(CMD_TOWN_ATTACK, i, settings.pirateLevel, c, d));
     }
     // 10. Computer merchants in the Hanseatic towns.
@@ -208,7 +208,7 @@ void SetUpWorldFromMap(const CMapDefinition& map, const GameSettings& settings) 
 bool StartNetworkGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs) {
     if (g_Session.localPlayerId != 0 || !map) return false;
     g_Session.requestListening = 0;
-    srand(seedMs);
+    crt::srand(seedMs);
     SetUpWorldFromMap(*map, settings);
     if (g_Session.IsNetworked()) {
         const uint8_t ships = static_cast<uint8_t>(3 - std::min<uint32_t>(settings.detail8, 3));

@@ -132,8 +132,10 @@ void UpdateSettingsForSave(GameSettings& settings) {
                              ? w.GetMerchant(g_Session.localMerchantIndex)
                              : nullptr;
     settings.homeTown = (!network && m) ? m->homeTown : 0;
-    // The town names come with the name lists; until then the record keeps the name empty.
-    settings.SetHomeTownName("");
+    // The name as the game's lists have it now (a renamed town under its new name); the load
+    // screen shows it without reading the game.
+    const char* town = m && m->homeTown < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[m->homeTown] : nullptr;
+    settings.SetHomeTownName(town ? town : "");
     settings.sexAndStage = 0;
     if (m) {
         uint8_t stage = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;

@@ -117,6 +117,11 @@ uint32_t CSession::OutgoingCount() {
     return outgoing.count;
 }
 
+uint32_t CSession::GetBlockBudgetLeft() {
+    const uint32_t queued = OutgoingCount();
+    return queued < BLOCK_COMMANDS ? BLOCK_COMMANDS - queued : 0;
+}
+
 bool CSession::SendCommand(const GameCommand& command) {
     // With a worker draining the block, a full block waits for it; the worker itself must
     // never wait for itself, so its own posts go down the overflow chain.

@@ -59,6 +59,8 @@ public:
     // One lockstep step at frame time `now` (ms): the clock driver on the host, then every
     // command of the current block in order.
     void RunLockstep(uint32_t now);
+    // Commands the current outgoing block can still take before it is full.
+    uint32_t GetBlockBudgetLeft();
     // The host's clock driver: posts clock and autosave commands for the time since the last one.
     void DriveClock(uint32_t now);
     // Posts the automatic save when it is due (part of driving the clock).

@@ -8,6 +8,7 @@
 #include "events/EventHandlers.h"
 #include "events/SessionLink.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -150,7 +151,6 @@ void CEventQueue::Dispatch(uint32_t tick, const EventHandlerEntry* handlers) {
     uint32_t runs = 0;
     while (m_head < m_capacity && m_slots[m_head].due <= tick && runs++ < DISPATCH_RUN_LIMIT) {
         const uint16_t slot = m_head;
-        const uint32_t ranDue = m_slots[slot].due;
         const uint16_t type = m_slots[slot].type;
         const EventHandlerEntry* entry = type < EVENT_TYPE_COUNT ? &handlers[type] : nullptr;
         if (!entry) {
@@ -190,8 +190,8 @@ void CEventQueue::Dispatch(uint32_t tick, const EventHandlerEntry* handlers) {
         }
         if (!Unlink(slot)) continue; // the handler took its own event out
         if (keep) {
-            // A kept event that did not move on would run again at once without end.
-            if (e.due <= ranDue && e.due <= tick) e.due = tick + 1;
+            // A kept event still due runs again in this Dispatch (a handler moving to its next
+            // phase at once); the run limit ends a handler that never moves on.
             InsertSorted(slot);
         } else {
             FreeSlot(slot);
@@ -479,6 +479,8 @@ bool CEventQueue::Load(ByteReader& in) {
     m_missionWords.Swap(missionWords);
     m_warFleets.Swap(warFleets);
     RepairMayorElections();
+    // The guild screen's auction view shows the loaded game's auctions from now on.
+    ViewNotify().AuctionViewReset();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -300,6 +301,7 @@ uint32_t WaitForTown(CEventQueue& q, uint16_t slot) {
         t->auctionEvent = slot;
         TellBidders(e, t->index);
         e.SetU8(AUCTION_EVENT_STATE, AUCTION_ITEM_BEGINS);
+        ViewNotify().AuctionViewReset();
     }
     e.due = NextDayStart(e.due);
     return 1;
@@ -340,6 +342,7 @@ int64_t ComputerOffer(const ScheduledEvent& e, uint32_t m, uint16_t item) {
 
 // States 4 to 6: one merchant a tick is asked to bid; after 17 silent ticks the hammer moves on.
 uint32_t CallForBids(ScheduledEvent& e) {
+    if (e.U8(AUCTION_EVENT_STATE) == AUCTION_BIDDING) ViewNotify().AuctionViewChanged();
     const uint32_t merchants = g_World.merchantCount;
     const uint32_t needed = static_cast<uint32_t>(e.U16(AUCTION_EVENT_PRICE)) + e.U16(AUCTION_EVENT_STEP);
     const uint32_t m = merchants ? e.due % merchants : 0;
@@ -351,6 +354,7 @@ uint32_t CallForBids(ScheduledEvent& e) {
         e.SetU16(AUCTION_EVENT_PRICE, static_cast<uint16_t>(needed));
         e.SetU16(AUCTION_EVENT_TICKS, 0);
         e.SetU8(AUCTION_EVENT_STATE, AUCTION_BIDDING);
+        ViewNotify().AuctionViewChanged();
         return 1;
     }
     const uint16_t ticks = static_cast<uint16_t>(e.U16(AUCTION_EVENT_TICKS) + 1);
@@ -471,6 +475,9 @@ uint32_t SellItem(ScheduledEvent& e) {
         SellShip(item, town, leader, price);
     else
         SellBuilding(item, town, leader, price);
+    ViewNotify().AuctionResult(MerchantAt(leader) ? leader : kNoBidder, item, price, town,
+                               e.type != EREIGNIS_VERSTEIGERUNG);
+    ViewNotify().AuctionViewChanged();
     DropFirstItem(e);
     if (Item(e, 0) == AUCTION_ITEM_NONE) {
         e.SetU8(AUCTION_EVENT_STATE, AUCTION_CLOSED);
@@ -484,7 +491,10 @@ uint32_t SellItem(ScheduledEvent& e) {
 
 void CloseAuction(const ScheduledEvent& e, uint16_t slot) {
     CTown* t = g_World.GetTown(e.U8(AUCTION_EVENT_TOWN));
-    if (t && t->auctionEvent == slot) t->auctionEvent = EVENT_NONE;
+    if (t && t->auctionEvent == slot) {
+        t->auctionEvent = EVENT_NONE;
+        ViewNotify().AuctionClosed(t->index);
+    }
 }
 } // namespace
 

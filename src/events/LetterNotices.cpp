@@ -1,12 +1,21 @@
 #include "events/LetterNotices.h"
 
-// The town view, the in-game screen and the sound system are not part of the program yet, so
-// there is nowhere to show a notice: none is given.
+#include "seabattle/BattleTable.h"
+#include "world/ViewNotify.h"
+
 bool LetterNoticesShown() {
-    return false;
+    return ViewNotify().LetterNoticesShown();
 }
 bool LetterNoticesHeldByBattle() {
-    return false;
+    // A battle chosen to be shown counts from the moment it is chosen, before its screen opens.
+    return g_BattleTable.shownBattle != BATTLE_NONE || ViewNotify().SeaBattleShown();
 }
-void PlayLetterSound() {}
-void ShowLetterNews(const std::vector<std::string>&, bool) {}
+void PlayLetterSound() {
+    ViewNotify().PlayLetterSound();
+}
+void ShowLetterNews(const std::vector<std::string>& lines, bool flash) {
+    if (lines.empty()) return;
+    if (flash) ViewNotify().FlashNews();
+    for (const std::string& line : lines)
+        ViewNotify().AddLetterNews(line.c_str());
+}

@@ -249,9 +249,9 @@ bool WantsSound(uint8_t category, uint8_t flags) {
 } // namespace
 
 void CMessageQueue::Notice(uint32_t merchant, PlayerMessage& letter) {
-    if (!LetterNoticesShown()) return;
     if (SessionIsHotseat()) {
         // The player whose letter it is may not be at the machine: he hears of it on his turn.
+        // The mark is game state, so it is set alike with or without a view.
         if (SessionIsClockStepping() || merchant != SessionLocalMerchant()) {
             letter.month |= LETTER_NOTICE_PENDING;
             return;
@@ -259,6 +259,7 @@ void CMessageQueue::Notice(uint32_t merchant, PlayerMessage& letter) {
     } else if (merchant != SessionLocalMerchant()) {
         return;
     }
+    if (!LetterNoticesShown()) return;
     if (LetterNoticesHeldByBattle()) return;
     const uint8_t category = GetLetterCategory(letter.type);
     const uint8_t flags = g_World.merchants[merchant].letterOption9;

@@ -14,6 +14,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -161,7 +162,7 @@ void CFleetManager::AddShipToConvoyOf(uint16_t member, uint16_t joiner) {
     j.convoy = ci;
     j.routeFlags &= static_cast<uint8_t>(~3u);
     j.ClearRoute(joiner);
-    // The navigation map's drawing of the joiner's old route comes with the map screens.
+    ViewNotify().ShipRouteDropped(joiner);
     ClearShipLinks(joiner);
     c->RecalcSpeed();
     c->changeMarks = 0xFFFFFFFFu;
@@ -423,8 +424,10 @@ bool CFleetManager::UnlinkConvoy(uint16_t ci) {
     CConvoy* c = GetConvoy(ci);
     if (!c || !RemoveConvoyFromList(activeConvoysHead, ci)) return false;
     c->next = 0xFFFF;
-    // The navigation map drops the leader's route when the map screens come.
-    if (c->leader < shipCapacity) ClearShipLinks(c->leader);
+    if (c->leader < shipCapacity) {
+        ClearShipLinks(c->leader);
+        ViewNotify().ShipRouteDropped(c->leader);
+    }
     return true;
 }
 

@@ -639,10 +639,10 @@ void CConvoy::ConsiderExpedition() {
     if (!fit) return;
     const uint16_t ci = IndexOf(c);
     g_Session.SendCommand(
-        ExpeditionCommand(CMD_START_EXPEDITION, ci, static_cast<uint32_t>(20 + (rand() & 31))));
+        ExpeditionCommand(CMD_START_EXPEDITION, ci, static_cast<uint32_t>(20 + (crt::rand() & 31))));
     for (uint32_t slot = 0; slot < 4; ++slot) {
         int32_t x = -1, y = -1;
-        Expedition::PickDestination(m->exploration, x, y, false, static_cast<uint8_t>(rand()));
+        Expedition::PickDestination(m->exploration, x, y, false, static_cast<uint8_t>(crt::rand()));
         const uint32_t point =
             (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
         g_Session.SendCommand(ExpeditionCommand(CMD_EXPEDITION_WAYPOINT, ci, slot, 3, point));

@@ -22,6 +22,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 const int8_t g_HeadingVector[16][2] = {{-9, 4}, {-10, 0}, {-9, -4}, {-7, -7}, {-4, -9}, {0, -10},
@@ -218,7 +219,6 @@ void CFleetManager::AfterTimeStep() {
 }
 
 void CFleetManager::UpdateSighting(uint16_t ship, bool notify) {
-    (void)notify; // the sounds and map reports belong to the map windows
     if (ship >= shipCapacity) return;
     CShip& S = ships[ship];
     bool kept[2] = {false, false};
@@ -232,12 +232,14 @@ void CFleetManager::UpdateSighting(uint16_t ship, bool notify) {
         const CShip& O = ships[o];
         if (O.state == SHIP_PIRATE && O.stateCounter != 0) {
             S.sighted[k] = SHIP_NONE;
+            ViewNotify().ShipLostFromSight(o);
         } else if ((O.state == SHIP_AT_SEA || O.state == SHIP_PIRATE) && IsXLinked(o) &&
                    IsWithinSight(ship, o)) {
             kept[k] = true;
             value[k] = INT64_MAX;
         } else {
             S.sighted[k] = SHIP_NONE;
+            if (O.state == SHIP_AT_SEA || O.state == SHIP_PIRATE) ViewNotify().ShipLostFromSight(o);
         }
     }
     if (!kept[0] && kept[1]) {
@@ -256,7 +258,11 @@ void CFleetManager::UpdateSighting(uint16_t ship, bool notify) {
             if (O.owner == S.owner) return;
             const int32_t oy = O.MapY();
             if (oy < sy - box || oy > sy + box) return;
-            if (O.state == SHIP_WEATHER) return; // reported to the charts only
+            if (O.state == SHIP_WEATHER) {
+                // Weather is only reported to the charts.
+                ViewNotify().ShipSighted(oi, O.MapX(), O.MapY(), notify);
+                return;
+            }
             if (S.sighted[0] == oi || S.sighted[1] == oi) return;
             if (O.state == SHIP_PIRATE && O.stateCounter == 0) {
                 if (!kept[0]) {
@@ -271,6 +277,7 @@ void CFleetManager::UpdateSighting(uint16_t ship, bool notify) {
                     value[1] = INT64_MAX;
                     kept[1] = true;
                 }
+                ViewNotify().ShipSighted(oi, O.MapX(), oy, notify);
             } else if (O.state == SHIP_AT_SEA) {
                 const int64_t rx = static_cast<int64_t>(O.MapX()) - sx, ry = static_cast<int64_t>(oy) - sy;
                 const int64_t vx = g_HeadingVector[S.heading & 15][0] - g_HeadingVector[O.heading & 15][0];
@@ -297,6 +304,10 @@ void CFleetManager::UpdateSighting(uint16_t ship, bool notify) {
              oi = ships[oi].xNext)
             consider(oi);
     }
+    if (S.privateer)
+        for (uint16_t link : S.sighted)
+            if (link < shipCapacity)
+                ViewNotify().ShipSighted(link, ships[link].MapX(), ships[link].MapY(), notify);
     for (uint16_t& link : S.sighted)
         if (link < shipCapacity && ships[link].state == SHIP_WEATHER) link = SHIP_NONE;
 }

@@ -6,6 +6,7 @@
 #include "fleet/SeaRoute.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -109,8 +110,10 @@ void CFleetManager::Reset(uint16_t cursor, uint16_t seed) {
     if (s > kNameStepHigh) s = static_cast<uint16_t>(s - kNameStepHigh);
     if (s < kNameStepLow) s = static_cast<uint16_t>(s + kNameStepRaise);
     shipNameStep = s;
+    // A new game keeps nothing of the last one's storms, their centres included: a machine that
+    // played before would otherwise save other bytes than one that did not.
     for (WeatherCell& c : weatherCells)
-        c.Reset();
+        c = WeatherCell{};
     localShipsInPort = localShipsAtSea = localConvoysInPort = localConvoysAtSea = 0;
     // A new game plays with the middle ranges until its session sets them; a loaded game
     // reads them from its save.
@@ -260,6 +263,7 @@ bool CFleetManager::Load(ByteReader& in) {
     shipNameStep = h.step;
     pirateCapacity = h.pirates;
     shipCapacity = h.ships;
+    ViewNotify().ShipCapacityChanged(shipCapacity);
     convoyCapacity = h.convoys;
     heldShipHead = h.held;
     huntRangeSq = h.hunt;

@@ -10,6 +10,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -97,6 +98,7 @@ CShip* CFleetManager::CreateShip(uint16_t& index, uint8_t town, uint16_t kind) {
         freeShipHead = shipCapacity;
         shipCapacity = newCapacity;
         ships = std::move(grown);
+        ViewNotify().ShipCapacityChanged(shipCapacity);
     }
     index = freeShipHead;
     CShip& s = ships[index];
@@ -146,6 +148,7 @@ CShip* CFleetManager::CreateShip(uint16_t& index, uint8_t town, uint16_t kind) {
 
 void CFleetManager::DeleteShip(uint16_t index) {
     if (index >= shipCapacity) return;
+    ViewNotify().ShipRemoved(index);
     CShip& s = ships[index];
     s.ClearRoute(index);
     ReleasePirate(s.captain);
@@ -355,6 +358,7 @@ void CFleetManager::ShipPutToSea(CShip& ship, uint16_t index) {
         // The merchant's own load-ratio statistics come with the merchant's fleet figures.
         ship.loadRatioSum += r;
         ship.voyageCount = static_cast<uint16_t>(ship.voyageCount + 1);
+        ViewNotify().ShipRouteDropped(index);
     } else {
         ship.state = SHIP_PIRATE;
     }
@@ -379,6 +383,7 @@ bool CFleetManager::DetachShip(uint16_t index) {
     for (uint16_t i = seaShipsHead; i < shipCapacity && guard++ <= shipCapacity; i = ships[i].next)
         for (uint16_t& o : ships[i].sighted)
             if (o == index) o = SHIP_NONE;
+    ViewNotify().ShipRouteDropped(index);
     return true;
 }
 

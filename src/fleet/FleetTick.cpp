@@ -13,11 +13,11 @@
 #include "fleet/SeaRoute.h"
 #include "fleet/Ship.h"
 #include "seabattle/BattleTable.h"
-#include "world/ViewNotify.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShownSeaBattle.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -266,6 +266,7 @@ Step PortStep(uint16_t i, const ShipLink& link, uint32_t tick, uint32_t b) {
         s.convoy = SHIP_NONE;
         if (IsHuman(s.owner)) {
             // The wreck stays listed with its owner, at its town's anchor.
+            ViewNotify().ShipRouteDropped(i);
             s.ResetToTownAnchor();
             s.sighted[0] = s.sighted[1] = SHIP_NONE;
             s.condition = 0;
@@ -333,6 +334,7 @@ Step SeaStep(uint16_t i, const ShipLink& link, uint32_t tick) {
             e.changeMarks |= SHIPCHG_STATE;
             e.state = SHIP_LOST;
             e.condition = 0;
+            ViewNotify().SeaViewChanged();
             if (MerchantOf(e.owner)) {
                 e.sighted[0] = e.sighted[1] = SHIP_NONE;
                 e.PostLossLetter();

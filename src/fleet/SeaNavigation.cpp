@@ -23,7 +23,7 @@ const NavWall g_NavHorizontalWalls[13] = {
     {285, 236, 256}, {346, 0, 73},    {409, 107, 639},
 };
 
-uint32_t g_SeaLinesClear = 0;
+std::atomic<uint32_t> g_SeaLinesClear{0};
 
 namespace {
 constexpr const char* kScrollMapsFile = "./scripts/scrollmaps.ini";
@@ -119,7 +119,7 @@ bool IsSeaLineClear(const uint8_t* grid, int32_t width, int32_t height, NavCell 
         }
         if (isLand(x, y)) return false;
     }
-    ++g_SeaLinesClear;
+    g_SeaLinesClear.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // whether a map point is water, whether a straight line runs over water, which town's
 // harbour a map point lies in, and finds ships' routes (SeaRoute.cpp). One object for the
 // program, created when a game is set up or loaded.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,8 +48,8 @@ extern const NavWall g_NavHorizontalWalls[13];
 // True when the straight line between cells P and Q runs over water and crosses no wall.
 // Cells outside the grid count as land.
 bool IsSeaLineClear(const uint8_t* grid, int32_t width, int32_t height, NavCell p, NavCell q);
-// Lines found clear so far (a statistic).
-extern uint32_t g_SeaLinesClear;
+// Lines found clear so far (a statistic; routes are found on several threads at once).
+extern std::atomic<uint32_t> g_SeaLinesClear;
 
 // The first town, in index order, whose harbour box holds the point (or whose anchor it is);
 // its anchor goes to `anchor`. NAV_NO_TOWN, with the point itself in `anchor`, when none.
@@ -128,6 +129,9 @@ private:
     // Appends navigation points i, the hops towards j, and j (when `withLast`), in map units.
     void AppendNavPath(int16_t i, int16_t j, std::vector<RoutePoint>& out) const;
     SeaRoute* ComputeTownRoute(uint8_t fromLetter, uint8_t toLetter);
+    // The cells the cruising points are chosen from, and the search over them.
+    std::vector<NavCell> CruiseSamples() const;
+    void BuildCruisingPoints(uint8_t town, const std::vector<NavCell>& samples);
 };
 
 extern CSeaNavigation* g_SeaNavigation;

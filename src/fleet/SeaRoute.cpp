@@ -3,9 +3,12 @@
 // rounded; the shared town-pair routes, the cruising points of ownerless ships and the
 // detours around storms.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "fleet/SeaNavigation.h"
 #include "world/TownMapInfo.h"
@@ -285,18 +288,46 @@ SeaRoute* CSeaNavigation::ComputeTownRoute(uint8_t fromLetter, uint8_t toLetter)
     return route;
 }
 
+namespace {
+// Runs work(0) .. work(count - 1) on worker threads and the calling one. The items must be
+// independent: each writes only its own result, so the order they run in changes nothing.
+template <typename Work> void RunIndependent(uint32_t count, Work&& work) {
+    const uint32_t threads =
+        std::min<uint32_t>({count, std::max(1u, std::thread::hardware_concurrency()), 16u});
+    std::atomic<uint32_t> next{0};
+    auto drain = [&] {
+        for (uint32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed))
+            work(i);
+    };
+    std::vector<std::thread> workers;
+    for (uint32_t t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(drain);
+        } catch (const std::system_error&) {
+            break; // no more threads: the ones there are finish the work
+        }
+    }
+    drain();
+    for (std::thread& w : workers)
+        w.join();
+}
+} // namespace
+
 void CSeaNavigation::BuildTownRoutes() {
     ClearTownRoutes();
     const uint32_t n = std::min<uint32_t>(g_World.townCount, MAX_TOWNS);
     townRoutes.resize(size_t(n) * n);
-    for (uint32_t a = 0; a < n; ++a)
-        for (uint32_t b = 0; b < n; ++b)
-            townRoutes[size_t(a) * n + b].reset(ComputeTownRoute(WorldTownLetter(a), WorldTownLetter(b)));
+    // Each route and each town's cruising points depend on the chart and the towns alone; a
+    // load waits for the whole table, so they are found side by side.
+    RunIndependent(n * n, [&](uint32_t i) {
+        townRoutes[i].reset(ComputeTownRoute(WorldTownLetter(i / n), WorldTownLetter(i % n)));
+    });
     townRouteCount = int16_t(n);
     cruiseCounts.assign(n, 0);
     cruisePoints.assign(n, {});
-    for (uint32_t t = 0; t < n; ++t)
-        BuildCruisingPoints(uint8_t(t));
+    const std::vector<NavCell> samples = CruiseSamples();
+    RunIndependent(n, [&](uint32_t t) { BuildCruisingPoints(uint8_t(t), samples); });
 }
 
 void CSeaNavigation::AddTownRoutes(uint8_t letter) {
@@ -316,11 +347,27 @@ void CSeaNavigation::AddTownRoutes(uint8_t letter) {
     townRouteCount = int16_t(n);
     cruiseCounts.resize(n, 0);
     cruisePoints.resize(n);
+    const std::vector<NavCell> samples = CruiseSamples();
     for (uint32_t t = old; t < n; ++t)
-        BuildCruisingPoints(uint8_t(t));
+        BuildCruisingPoints(uint8_t(t), samples);
+}
+
+std::vector<NavCell> CSeaNavigation::CruiseSamples() const {
+    // Every 16th cell each way, moved to water; the ring search looks at them again and again.
+    std::vector<NavCell> samples;
+    for (int32_t cx = 0; cx < gridWidth; cx += 16)
+        for (int32_t cy = 0; cy < gridHeight; cy += 16) {
+            NavCell cell{int16_t(cx), int16_t(cy)};
+            if (SnapToWater(cell, kCruiseSnapRadius)) samples.push_back(cell);
+        }
+    return samples;
 }
 
 void CSeaNavigation::BuildCruisingPoints(uint8_t town) {
+    BuildCruisingPoints(town, CruiseSamples());
+}
+
+void CSeaNavigation::BuildCruisingPoints(uint8_t town, const std::vector<NavCell>& samples) {
     if (town >= cruiseCounts.size() || town >= cruisePoints.size()) return;
     cruiseCounts[town] = 0;
     cruisePoints[town].clear();
@@ -357,32 +404,28 @@ void CSeaNavigation::BuildCruisingPoints(uint8_t town) {
                 accepted.push_back(r.cell);
             break;
         }
-        for (int32_t cx = 0; cx < gridWidth; cx += 16) {
-            for (int32_t cy = 0; cy < gridHeight; cy += 16) {
-                NavCell cell{int16_t(cx), int16_t(cy)};
-                if (!SnapToWater(cell, kCruiseSnapRadius)) continue;
-                const RoutePoint q = ToMap(cell);
-                const int64_t dx = q.x - anchor.x, dy = q.y - anchor.y;
-                const int64_t d2 = dx * dx + dy * dy;
-                if (!(inner * inner < d2 && d2 <= outer * outer)) continue;
-                bool excluded = false;
-                for (const Rect& r : kNoCruiseZones)
-                    if (r.x1 < q.x && q.x < r.x2 && r.y1 < q.y && q.y < r.y2) excluded = true;
-                for (const TownMapInfo& info : townMapInfoTable)
-                    if (info.HarbourBoxHolds(q.x, q.y) || (q.x == info.approachX && q.y == info.approachY))
-                        excluded = true;
-                if (excluded) continue;
-                const RoutePoint ends[2] = {q, anchor};
-                SeaRoute* route = nullptr;
-                const uint8_t owned = FindRoute(ends, 2, route);
-                if (!route) continue;
-                const int64_t measure = RouteMeasure(*route);
-                if (owned) delete route;
-                if (measure < limit)
-                    accepted.push_back(cell);
-                else
-                    rejected.push_back({cell, measure});
-            }
+        for (const NavCell cell : samples) {
+            const RoutePoint q = ToMap(cell);
+            const int64_t dx = q.x - anchor.x, dy = q.y - anchor.y;
+            const int64_t d2 = dx * dx + dy * dy;
+            if (!(inner * inner < d2 && d2 <= outer * outer)) continue;
+            bool excluded = false;
+            for (const Rect& r : kNoCruiseZones)
+                if (r.x1 < q.x && q.x < r.x2 && r.y1 < q.y && q.y < r.y2) excluded = true;
+            for (const TownMapInfo& info : townMapInfoTable)
+                if (info.HarbourBoxHolds(q.x, q.y) || (q.x == info.approachX && q.y == info.approachY))
+                    excluded = true;
+            if (excluded) continue;
+            const RoutePoint ends[2] = {q, anchor};
+            SeaRoute* route = nullptr;
+            const uint8_t owned = FindRoute(ends, 2, route);
+            if (!route) continue;
+            const int64_t measure = RouteMeasure(*route);
+            if (owned) delete route;
+            if (measure < limit)
+                accepted.push_back(cell);
+            else
+                rejected.push_back({cell, measure});
         }
         inner = outer;
         outer += 25;

@@ -371,7 +371,9 @@ bool CShip::Load(ByteReader& in, uint32_t version) {
     in.GetBytes(name, sizeof name);
     name[SHIP_NAME_SIZE - 1] = 0; // a name from outside always ends
     if (!in.Ok()) return false;
-    RecalcLoad();
+    // A running game may hold part of a unit (and its own cargo value): the record stays as
+    // saved, only the derived sums are counted again.
+    RecountLoad();
     return true;
 }
 

@@ -178,6 +178,9 @@ struct CShip {
 
     // ---- Cargo, crew and weapons (ShipCargo.cpp) ----
     int32_t RecalcLoad();
+    // load, fixedLoad and weaponStrength from the cargo and weapons as they are, without cutting
+    // the cargo to whole units; the room left, as RecalcLoad.
+    int32_t RecountLoad();
     uint32_t FreeCargoSpace(uint32_t divisor) const;
     void AddCargoForCost(uint8_t good, int32_t amount, int32_t cost);
     void AddCargoAtUnitPrice(uint8_t good, int32_t amount, float price);

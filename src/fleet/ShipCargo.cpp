@@ -52,14 +52,20 @@ int32_t ShipGoodUnit(uint32_t good) {
 
 int32_t CShip::RecalcLoad() {
     cargoValue = 0;
-    load = 0;
     for (int32_t g = SHIP_GOODS - 1; g >= 0; --g) {
         cargo[g] = Truncate(cargo[g], static_cast<uint32_t>(g));
-        load += cargo[g];
         cargoValue += static_cast<int32_t>(static_cast<float>(cargo[g]) * avgPrice[g]);
     }
+    return RecountLoad();
+}
+
+int32_t CShip::RecountLoad() {
+    // Wide sums: a loaded record's cargo words may be anything.
+    int64_t sum = 0;
+    for (int32_t c : cargo)
+        sum += c;
+    sum += int64_t{extraLoadUnits} * kExtraLoad;
     weaponStrength = 0;
-    load += extraLoadUnits * kExtraLoad;
     fixedLoad = kSailorLoad * CrewOverAllowance(*this);
     for (uint8_t v : weaponSlots)
         if (IsWeapon(v)) {
@@ -67,9 +73,10 @@ int32_t CShip::RecalcLoad() {
             weaponStrength += g_ShipWeapons[v].strength;
         }
     fixedLoad += kArmedSailorLoad * armedSailors;
-    const int32_t room = capacity - fixedLoad - load;
-    load = ((load + 199) / 200) * 200;
-    return room;
+    sum = std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2);
+    const int64_t room = int64_t{capacity} - fixedLoad - sum;
+    load = static_cast<int32_t>((sum + 199) / 200 * 200);
+    return static_cast<int32_t>(std::clamp<int64_t>(room, INT32_MIN, INT32_MAX));
 }
 
 uint32_t CShip::FreeCargoSpace(uint32_t divisor) const {

@@ -12,6 +12,7 @@
 #include "fleet/Ship.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -99,7 +100,7 @@ void CShip::PlanRoute(uint8_t town, int16_t x, int16_t y, uint16_t shipIndex) {
         ownsRoute = owned;
     }
     arrivalTick = g_World.tick + TravelTime(GetRoute());
-    (void)shipIndex; // the navigation map's drawing of the route comes with the map
+    ViewNotify().ShipRouteDropped(shipIndex);
 }
 
 void CShip::SetOut() {

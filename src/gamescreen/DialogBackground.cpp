@@ -15,9 +15,12 @@ void ResetDialogStyle() {
 
 namespace {
 
-// The looks use the C library's generator, never the simulation's.
+// The looks draw from a generator of their own: neither the simulation's nor the deciding
+// machine's draws may depend on what a screen showed.
 int32_t LookRandom(int32_t n) {
-    return std::rand() % n;
+    static uint32_t state = 12345;
+    state = state * 1103515245u + 12345u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFF) % n;
 }
 
 const TextureRect* FirstRect(const CPackedTexture* t) {

@@ -152,6 +152,7 @@ void CShipOverviewScreen::RebuildMarkers() {
 }
 
 int32_t CShipOverviewScreen::GetModalResult() {
+    if (g_pGameScreen) g_pGameScreen->UpdateMusic();
     if (!Hotseat()) {
         // All three are read so that none stays pending for the hub.
         const bool escape = ReadKeyState(VK_ESCAPE);

@@ -1,5 +1,6 @@
 #include "gamescreen/GameScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "2DLib/GraphicsBinding.h"
@@ -74,26 +75,59 @@ void CGameScreen::ResetState() {
     m_place = kHubNoPlace;
 }
 
-int32_t CGameScreen::TopLeftForWidth(int32_t width, int32_t& bottomRight, int32_t& layout) const {
-    if (width == 800) {
-        bottomRight = -1;
-        layout = 0;
-        return kObenLinks800;
+HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
+                           int32_t railY) {
+    HubLayout l;
+    // The pieces of the nearest layout at least as wide as the display.
+    const int32_t family = width <= 800 ? 0 : width <= 1024 ? 1 : 2;
+    static constexpr int32_t kTopLeft[] = {kObenLinks800, kObenLinks1024, kObenLinks1280};
+    // The 800 layout has nothing below its column; a taller display takes the 1024 piece there.
+    static constexpr int32_t kBelow[] = {kRechtsUnten1024, kRechtsUnten1024, kRechtsUnten1280};
+    static constexpr int32_t kCitizensX[] = {0, 30, 14};
+    l.topLeft = kTopLeft[family];
+    l.citizensX = kCitizensX[family];
+    // The largest overview screen that fits on the display.
+    l.overview = width >= 1280 && height >= 1024 ? 2 : width >= 1024 && height >= 768 ? 1 : 0;
+
+    const HubPieceSize corner = sizes[kObenRechts], vbar = sizes[kVertikalRechtsBalken];
+    l.columnX = std::max(0, width - corner.width);
+    const int32_t topHeight = sizes[kObenLinks800].height;
+    l.townView = RECT{0, topHeight, l.columnX, std::max(topHeight, height)};
+
+    // The top bar ends at the corner; a piece wider than its area is cut at the left, a
+    // narrower one is repeated leftward.
+    const int32_t tw = sizes[l.topLeft].width;
+    l.places.push_back({l.topLeft, l.columnX - tw, 0});
+    for (int32_t x = l.columnX - tw; tw > 0 && x > 0; x -= tw)
+        l.places.push_back({l.topLeft, x - tw, 0});
+    // Below the column's bar, down to the bottom of the display.
+    const int32_t columnBottom = corner.height + vbar.height;
+    const int32_t below = kBelow[family];
+    const int32_t bh = sizes[below].height;
+    if (columnBottom < height) {
+        l.bottomRight = below;
+        l.places.push_back({below, l.columnX, columnBottom});
+        for (int32_t y = columnBottom + bh; bh > 0 && y < height; y += bh)
+            l.places.push_back({below, l.columnX, y});
     }
-    if (width == 1024) {
-        bottomRight = kRechtsUnten1024;
-        layout = 1;
-        return kObenLinks1024;
-    }
-    // Display mode 2 (1280 x 1024) takes the wide pieces too, whatever mode 1 is in this build.
-    if (width == g_VariantMode1.width || width == 1280) {
-        bottomRight = kRechtsUnten1280;
-        layout = 2;
-        return kObenLinks1280;
-    }
-    bottomRight = -1;
-    layout = -1;
-    return -1;
+    l.places.push_back({kHorizontalRechtsBalken, l.columnX + vbar.width, railY});
+    l.places.push_back({kVertikalRechtsBalken, l.columnX, corner.height});
+    l.places.push_back({kObenRechts, l.columnX, 0});
+    return l;
+}
+
+HubLayout CGameScreen::LayoutForDisplay() const {
+    HubPieceSize sizes[kHubFrameCount];
+    for (int32_t i = 0; i < kHubFrameCount; ++i)
+        sizes[i] = HubPieceSize{m_frame[i].GetWidth(), m_frame[i].GetHeight()};
+    return ComputeHubLayout(GetDisplayWidth(), GetDisplayHeight(), sizes,
+                            ShownAt(m_frame[kHorizontalRechtsBalken]).y);
+}
+
+void CGameScreen::DropFrameCopies() {
+    for (std::unique_ptr<C2DAnimation>& copy : m_frameCopies)
+        RemoveChild(copy.get());
+    m_frameCopies.clear();
 }
 
 Point3 CGameScreen::ShownAt(const CDrawable& d) {
@@ -104,67 +138,58 @@ Point3 CGameScreen::ShownAt(const CDrawable& d) {
 }
 
 int32_t CGameScreen::GetTopLeftWidth() const {
-    int32_t right = -1, layout = -1;
-    const int32_t width = GetDisplayWidth();
-    int32_t left = TopLeftForWidth(width, right, layout);
-    // Any other width spreads the ship buttons over the narrowest piece.
-    if (left < 0) return m_frame[kObenLinks800].GetWidth();
-    const int32_t lw = m_frame[left].GetWidth();
-    // The wide piece serves every wide mode: where the screen is narrower than the piece and
-    // the top-right corner together, the side column still ends at the screen's right edge.
-    const int32_t rw = m_frame[kObenRechts].GetWidth();
-    if (rw > 0 && width - rw < lw) return width - rw > 0 ? width - rw : 0;
-    return lw;
+    return std::max(0, GetDisplayWidth() - m_frame[kObenRechts].GetWidth());
 }
 
 void CGameScreen::ArrangeForResolution() {
     for (int32_t piece : {kObenLinks800, kObenLinks1024, kObenLinks1280, kRechtsUnten1024, kRechtsUnten1280,
                           kHorizontalRechtsBalken, kVertikalRechtsBalken, kObenRechts})
         RemoveChild(&m_frame[piece]);
+    DropFrameCopies();
     m_overviewLayout = -1;
     if (g_pShipOverviewScreen) g_pShipOverviewScreen->Release();
 
     const int32_t width = GetDisplayWidth(), height = GetDisplayHeight();
-    int32_t right = -1, layout = -1;
-    const int32_t left = TopLeftForWidth(width, right, layout);
+    // The hub covers the whole display, whatever size it was loaded at.
+    CDrawable::SetPosition(0, 0, GetZ());
+    SetSize(width, height, 0);
+    m_layout = LayoutForDisplay();
     C2DAnimation& top = m_frame[kObenRechts];
     C2DAnimation& vbar = m_frame[kVertikalRechtsBalken];
     C2DAnimation& hbar = m_frame[kHorizontalRechtsBalken];
-    if (left >= 0) {
-        const int32_t lw = GetTopLeftWidth();
-        // A piece wider than its area is cut at the left, so that its right end meets the corner.
-        C2DAnimation& piece = m_frame[left];
-        piece.SetPosition(lw - piece.GetWidth() < 0 ? lw - piece.GetWidth() : 0, 0, piece.GetZ());
-        top.SetPosition(lw, 0, top.GetZ());
-        vbar.SetPosition(lw, top.GetHeight(), vbar.GetZ());
-        hbar.SetPosition(lw + vbar.GetWidth(), hbar.GetY(), hbar.GetZ());
-        if (right >= 0) {
-            // Below the side column, where the screen is taller than the column.
-            const Point3 v = ShownAt(vbar);
-            m_frame[right].SetPosition(lw, v.y + vbar.GetHeight(), m_frame[right].GetZ());
-            InsertChild(0, &m_frame[right]);
+    bool placed[kHubFrameCount] = {};
+    for (const HubPiecePlace& p : m_layout.places) {
+        C2DAnimation* piece = &m_frame[p.piece];
+        if (placed[p.piece]) {
+            m_frameCopies.push_back(std::make_unique<C2DAnimation>());
+            piece = m_frameCopies.back().get();
+            piece->Load(static_cast<const char*>(m_file), m_frameIds[p.piece]);
         }
-        InsertChild(0, &m_frame[left]);
-        m_overviewLayout = layout;
-        if (g_pShipOverviewScreen) {
-            g_pShipOverviewScreen->Load("./scripts/accelMap.ini", layout);
-            g_pShipOverviewScreen->SetVisible(false);
-        }
+        placed[p.piece] = true;
+        // Placed where it is drawn, the offset it was loaded with included.
+        Point3 offset;
+        piece->GetOffset(offset);
+        piece->SetPosition(p.x - offset.x, p.y - offset.y, piece->GetZ());
+        InsertChild(0, piece);
     }
-    InsertChild(0, &hbar);
-    InsertChild(0, &vbar);
-    InsertChild(0, &top);
+    m_overviewLayout = m_layout.overview;
+    if (g_pShipOverviewScreen) {
+        g_pShipOverviewScreen->Load("./scripts/accelMap.ini", m_layout.overview);
+        g_pShipOverviewScreen->SetVisible(false);
+    }
 
     // The layout works with where the pieces are drawn, each piece's own offset included.
     const Point3 t = ShownAt(top), v = ShownAt(vbar), h = ShownAt(hbar);
-    const int32_t topHeight = m_frame[kObenLinks800].GetHeight();
+    const RECT& view = m_layout.townView;
     if (g_pLightningView) {
-        g_pLightningView->SetSize(v.x, height - topHeight, 0);
+        g_pLightningView->SetPosition(view.left, view.top, g_pLightningView->GetZ());
+        g_pLightningView->SetSize(view.right - view.left, view.bottom - view.top, 0);
         g_pLightningView->ScrollToCurrent();
         g_pLightningView->RedrawAll();
     }
     if (g_pNavMap) {
-        g_pNavMap->SetSize(v.x, height - topHeight, 0);
+        g_pNavMap->SetPosition(view.left, view.top, g_pNavMap->GetZ());
+        g_pNavMap->SetSize(view.right - view.left, view.bottom - view.top, 0);
         g_pNavMap->Recenter();
     }
 
@@ -188,7 +213,7 @@ void CGameScreen::ArrangeForResolution() {
     if (m_created || m_creating)
         for (CMenuBase* menu : HubSideMenus())
             PlaceSideMenu(*menu);
-    (void)kChatLineHeight;
+    m_chatLine.Place(Point3{0, height - kChatLineHeight, m_chatLine.GetZ()}, v.x);
     LayoutButtons();
 }
 
@@ -210,11 +235,7 @@ void CGameScreen::LayoutButtons() {
     const Point3 vbar = ShownAt(m_frame[kVertikalRechtsBalken]);
     m_buttons[kBtnTownSea].SetPosition(vbar.x, vbar.y, m_buttons[kBtnTownSea].GetZ());
     m_buttons[kBtnHouses].SetPosition(w, 0, m_buttons[kBtnHouses].GetZ());
-    const int32_t width = GetDisplayWidth();
-    m_buttons[kBtnCitizens].SetPosition(width == 800    ? 0
-                                        : width == 1024 ? 30
-                                                        : 14,
-                                        0, m_buttons[kBtnCitizens].GetZ());
+    m_buttons[kBtnCitizens].SetPosition(m_layout.citizensX, 0, m_buttons[kBtnCitizens].GetZ());
 
     const Point3 p = ShownAt(m_frame[kHorizontalRechtsBalken]);
     const int32_t bw = m_frame[kHorizontalRechtsBalken].GetWidth();

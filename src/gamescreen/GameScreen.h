@@ -4,6 +4,7 @@
 // drives the lockstep game one step per frame.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
+#include "gamescreen/MusicChoice.h"
+#include "gamescreen/TextEntryParchment.h"
 #include "gamescreen/WindowNotices.h"
 
 class CMenuBase;
@@ -106,6 +109,32 @@ private:
     int32_t m_firstRight = 0;
 };
 
+// Where the frame pieces go at one display size. Each width takes the pieces of the nearest
+// layout at least as wide (800, 1024, the wide one above that); where a piece does not reach the
+// display's edge, copies of it fill the rest (the top bar to the left, the piece below the side
+// column downward).
+struct HubPiecePlace {
+    int32_t piece;
+    int32_t x, y; // where it is drawn
+};
+struct HubLayout {
+    int32_t topLeft = kObenLinks800;
+    int32_t bottomRight = -1; // the piece below the side column, -1 when nothing lies below it
+    int32_t overview = 0;     // layout of the ship overview screen that fits the display
+    int32_t columnX = 0;      // left edge of the side column (the top-right corner)
+    int32_t citizensX = 0;    // the citizens button in the top bar
+    RECT townView{};          // the town view and the navigation map
+    // Every frame piece of the top bar and the side column, in drawing order; a piece that
+    // appears again is a copy of it.
+    std::vector<HubPiecePlace> places;
+};
+struct HubPieceSize {
+    int32_t width = 0, height = 0;
+};
+// `sizes` by HubFrame; `railY`: where the rail above the side menus stands, as loaded.
+HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
+                           int32_t railY);
+
 // Text width in pixels as the news font measures it.
 using TextMeasure = std::function<int32_t(const std::string&)>;
 // Cuts a text into news lines for a view `viewWidth` wide. Always ends: every line takes at
@@ -169,7 +198,6 @@ public:
     int32_t FrameStep();
     void DrawTopBar(int32_t dest, const Point3& origin);
     void PostWrappedNews(const char* text);
-    void PushEventNews(const char* text);
     void AddNewsLine(const char* text);
     void RemoveNewsLine();
     void FlashNewsButton();
@@ -186,6 +214,13 @@ public:
     void ShowGameEnd();
     bool IsGameEndPending() const;
 
+    // Music and ambience: every frame, when the place changes (0 town, 1 sea map, 2 sea
+    // battle), and the town's own title when a town is entered.
+    void UpdateMusic();
+    void SwitchMusic(int32_t situation, bool stopSamples, bool force);
+    void PlayRegionMusic(uint32_t town);
+    CMusicChoice& GetMusicChoice() { return m_musicChoice; }
+
     // Input and modes.
     void ShowTown(uint16_t town);
     void ShowSeaMap();
@@ -193,11 +228,12 @@ public:
     void ShowModeWidgets(bool show);
     void SelectShipsOfMenu(uint32_t group);
     void SelectShipGroup(uint32_t group);
-    // The chat line (one line at the bottom of the screen).
+    // The chat line: the text entry along the bottom of the view, open while the player types.
     void OpenChatLine();
-    bool IsChatLineOpen() const { return m_chatOpen; }
+    bool IsChatLineOpen() const { return m_chatLine.IsVisible(); }
     void SetChatText(const char* text);
-    const std::string& GetChatText() const { return m_chatText; }
+    std::string GetChatText() const { return m_chatLine.GetText().GetString(); }
+    CTextEntryParchment& GetChatLine() { return m_chatLine; }
     // Posts the chat text as pieces of session message 205.
     static void SendChat(const std::string& text);
 
@@ -217,6 +253,13 @@ public:
     CAnimButton* GetPurse() const { return m_purse; }
     CAnimButton* GetClock() const { return m_clock; }
     int32_t GetOverviewLayout() const { return m_overviewLayout; }
+    // The layout of the current display size.
+    const HubLayout& GetLayout() const { return m_layout; }
+    // Where the town view draws, in display coordinates.
+    const RECT& GetTownViewRect() const { return m_layout.townView; }
+    // Copies of frame pieces that fill a display larger than the pieces.
+    int32_t GetFrameCopyCount() const { return static_cast<int32_t>(m_frameCopies.size()); }
+    C2DAnimation& GetFrameCopy(int32_t i) { return *m_frameCopies[static_cast<size_t>(i)]; }
     // The texture list the hub holds while a game runs, or -1.
     int32_t GetTextureList() const { return m_textureList; }
     // Width of the top-left area at the current screen width: where the top-right piece begins.
@@ -231,14 +274,17 @@ private:
     bool FunctionKey(int32_t vk, int32_t button);
     bool GameEndStep();
     void TopBarButtons();
-    // The top-left piece for the screen width, or -1; the overview layout index in `layout`.
-    int32_t TopLeftForWidth(int32_t width, int32_t& bottomRight, int32_t& layout) const;
+    HubLayout LayoutForDisplay() const;
+    void DropFrameCopies();
     void InvalidateText(int32_t x, int32_t y, const std::string& text, int32_t align);
     void PushNews(CNewsStack& stack, const std::string& text, bool rightAligned);
     int32_t NewsWidth(const std::string& text) const;
     int32_t ViewWidth() const;
 
     C2DAnimation m_frame[kHubFrameCount];
+    int32_t m_frameIds[kHubFrameCount] = {};
+    std::vector<std::unique_ptr<C2DAnimation>> m_frameCopies;
+    HubLayout m_layout;
     C2DAnimation m_newsFlash;
     CQuorlenButton m_buttons[kHubButtonCount];
     CTextEntry m_battleToggles[5];
@@ -246,8 +292,8 @@ private:
     CAnimButton* m_clock = nullptr;
     CNewsStack m_eventNews;
     CNewsStack m_letterNews;
-    bool m_chatOpen = false;
-    std::string m_chatText;
+    CMusicChoice m_musicChoice;
+    CTextEntryParchment m_chatLine;
 
     uint8_t m_mode = kHubModeNone;
     uint16_t m_place = kHubNoPlace;

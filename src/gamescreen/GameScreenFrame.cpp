@@ -251,10 +251,6 @@ void CGameScreen::PostWrappedNews(const char* text) {
         PushNews(m_eventNews, line, false);
 }
 
-void CGameScreen::PushEventNews(const char* text) {
-    if (g_pLightningView && text) PushNews(m_eventNews, text, false);
-}
-
 void CGameScreen::AddNewsLine(const char* text) {
     if (g_pLightningView && text) PushNews(m_letterNews, text, true);
 }
@@ -436,7 +432,6 @@ bool CGameScreen::RunOptions() {
     m_buttons[kBtnOptions].SetState(kStateNormal);
     EnableTooltips(options->GetOption(OPT_TOOLTIPS) != 0);
     ShowTooltip(false);
-    if (g_pLightningView) g_pLightningView->StampUpdateClock(static_cast<int32_t>(g_FrameClock.frameTotal));
     GameTick();
     return false;
 }
@@ -463,7 +458,9 @@ void CGameScreen::RunFastForward() {
         g_pNavMap->InvalidateView();
         g_pNavMap->SetFullRefresh(true);
     } else if (g_pLightningView) {
-        g_pLightningView->EnterCurrentTown();
+        // What happened meanwhile shows: the town is handed over anew.
+        if (g_pLightningView->GetLocation() >= 0)
+            g_pLightningView->EnterTown(g_pLightningView->GetLocation(), true, false, true, false);
     }
 }
 
@@ -498,6 +495,8 @@ void CGameScreen::ShowGameEnd() {
     m_continueAfter = 0;
     if (ApplyWindowMode(GetMainWnd(), mode)) {
         g_DisplaySettings = mode;
+        // The frame is laid out anew for the size it comes back at.
+        ArrangeForResolution();
         SetSize(mode.width, mode.height, 0);
         Invalidate();
     }
@@ -535,6 +534,7 @@ int32_t CGameScreen::FrameStep() {
     if (m_buttons[kBtnOptions].WasClicked()) m_openOptions = 1;
     if (m_openOptions && g_pOptionsScreen && RunOptions()) return -3;
     if (GameEndStep()) return -3;
+    UpdateMusic();
     if (g_pVideoParchment && g_pVideoParchment->HasQueued()) g_pVideoParchment->PlayQueued();
     if (m_mode == kHubModeTown) {
         if (m_buttons[kBtnCitizens].WasClicked()) {
@@ -596,7 +596,8 @@ void CGameScreen::TopBarButtons() {
 
 void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CScreen::Draw(dest, x, y, z);
-    DrawTopBar(dest, Point3{x, y, z});
+    // The texts stand where the children are drawn: at the hub's own position.
+    DrawTopBar(dest, Point3{x + GetX(), y + GetY(), z});
 }
 
 void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {

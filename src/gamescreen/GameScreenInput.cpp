@@ -43,13 +43,13 @@ void CGameScreen::SendChat(const std::string& text) {
 }
 
 void CGameScreen::OpenChatLine() {
-    m_chatOpen = true;
-    m_chatText.clear();
+    m_chatLine.Open();
 }
 
 void CGameScreen::SetChatText(const char* text) {
-    m_chatText = text ? text : "";
-    if (m_chatText.size() > kChatLineMax) m_chatText.resize(kChatLineMax);
+    std::string line = text ? text : "";
+    if (line.size() > kChatLineMax) line.resize(kChatLineMax);
+    m_chatLine.GetEditBox().SetText(line.c_str());
 }
 
 void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
@@ -75,10 +75,12 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
         return;
     }
     if (key == VK_RETURN) {
-        if (m_chatOpen) {
-            m_chatOpen = false;
-            const std::string text = m_chatText;
-            m_chatText.clear();
+        // The press is used up here: the chat line's edit box would otherwise still see it and
+        // give up the keyboard at the next key.
+        g_KeyTable[VK_RETURN] &= static_cast<uint8_t>(~1u);
+        if (m_chatLine.IsVisible()) {
+            const std::string text = GetChatText();
+            m_chatLine.Close();
             if (text == "#Players")
                 g_Session.SendCommand(MakeInfoRequestMessage(static_cast<uint32_t>(g_Session.localPlayerId)));
             if (!text.empty()) SendChat(text);
@@ -95,9 +97,6 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
             g_Session.SendCommand(MakeSpeedStepMessage(step));
         }
         return;
-    }
-    if (key == VK_BACK && m_chatOpen) {
-        if (!m_chatText.empty()) m_chatText.pop_back();
     }
 }
 

@@ -36,6 +36,7 @@
 #include "buildings/WellDialog.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "fleet/Encounters.h"
 #include "fleet/SeaNavigation.h"
 #include "gamescreen/AutoTradeParchment.h"
 #include "gamescreen/CitizenStatsParchment.h"
@@ -207,8 +208,10 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     const int32_t frameOrder[] = {kHorizontalRechtsBalken, kObenLinks800,   kObenRechts,
                                   kVertikalRechtsBalken,   kObenLinks1024,  kObenLinks1280,
                                   kRechtsUnten1024,        kRechtsUnten1280};
-    for (int32_t piece : frameOrder)
-        m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
+    for (int32_t piece : frameOrder) {
+        m_frameIds[piece] = IniInt(section, kFrameKeys[piece], f);
+        m_frame[piece].Load(f, m_frameIds[piece]);
+    }
     // Activated like any screen: input reset and drawn anew (the session loop puts it on the
     // stack when the game runs), and its pictures loaded for as long as the game lasts.
     g_ScreenList.PushScreen(this, GetID());
@@ -232,8 +235,10 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
         m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
     m_buttons[kBtnHouses].Enable(true);
     m_buttons[kBtnCitizens].Enable(true);
-    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
-        m_frame[piece].Load(f, IniInt(section, kFrameKeys[piece], f));
+    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece) {
+        m_frameIds[piece] = IniInt(section, kFrameKeys[piece], f);
+        m_frame[piece].Load(f, m_frameIds[piece]);
+    }
     for (int32_t b = kBtnSelectAll; b <= kBtnEndBattle; ++b)
         m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
     for (int32_t i = 0; i < 5; ++i) {
@@ -270,6 +275,8 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     AddChild(g_pNavMap);
     g_pNavMap->SetVisible(false);
     g_pNavMap->Enable(false);
+    // The fleet keeps the ships' sightings for this machine's charts while they exist.
+    SetSeaChartsOpen(true);
 
     g_pLightningView->LoadScene();
     const uint8_t details = g_GameSettings.options[kDetailsOption];
@@ -381,16 +388,17 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     g_pChapelDialog = new CChapelDialog();
     g_pMintDialog = new CMintDialog();
     CDialogBG::LoadStyle(kParchmentLayout, 0);
+    m_chatLine.Load(f, 0);
+    m_chatLine.GetEditBox().maxLength = static_cast<int32_t>(kChatLineMax);
     ArrangeForResolution();
 
     m_eventNews.Clear();
     m_letterNews.Clear();
-    m_chatOpen = false;
-    m_chatText.clear();
     EnableTooltips(g_GameSettings.options[kTooltipsOption] != 0);
     ShowTooltip(false);
     m_leaveAfter = m_continueAfter = 0;
     m_lastMsPerTick = g_Session.normalMsPerTick;
+    m_musicChoice.LoadTables(kMusicIniFile);
     m_creating = false;
     m_created = true;
     return true;
@@ -409,6 +417,7 @@ bool CGameScreen::DestroyObjects() {
         RemoveChild(&m_buttons[b]);
     for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
         RemoveChild(&m_frame[piece]);
+    DropFrameCopies();
     for (int32_t b = kBtnSelectAll; b <= kBtnEndBattle; ++b)
         RemoveChild(&m_buttons[b]);
 
@@ -432,6 +441,7 @@ bool CGameScreen::DestroyObjects() {
     DeleteGlobal(g_pTradeParchment);
     DeleteGlobal(g_pShipList);
     DeleteGlobal(g_pNavMap);
+    SetSeaChartsOpen(false);
     ResetSeaNavigation();
     DeleteGlobal(g_pShipOverviewScreen);
     DeleteGlobal(g_pCreateConvoyParchment);
@@ -508,6 +518,7 @@ bool CGameScreen::DestroyObjects() {
     for (CPackedTexture*& icon : g_HubIcons)
         icon = nullptr;
     g_MissionCatalogue.Clear();
+    m_musicChoice.FreeTables();
     for (CQuorlenButton& b : g_DialogButtons)
         b.Init();
     if (m_textureList >= 0) g_TextureList.Unload(m_file, m_textureList);
@@ -515,7 +526,7 @@ bool CGameScreen::DestroyObjects() {
     CParchmentBase::UnloadTextures();
     m_eventNews.Clear();
     m_letterNews.Clear();
-    m_chatOpen = false;
+    if (m_chatLine.IsOpen()) m_chatLine.Close();
     m_mode = kHubModeNone;
     Init();
     SetID(0);

@@ -31,12 +31,7 @@ void CTextEntryParchment::Open() {
         vw = g_pLightningView->GetWidth();
         vh = g_pLightningView->GetHeight();
     }
-    const Point3 pos{0, vy + vh - kTextEntryHeight, kEntryDepth};
-    CDrawable::SetPosition(pos);
-    CDrawable::SetSize(vw, kTextEntryHeight, 0);
-    m_edit.CDrawable::SetPosition(pos);
-    m_edit.SetSize(vw, kTextEntryHeight, 0);
-    m_edit.maxWidth = vw;
+    Place(Point3{0, vy + vh - kTextEntryHeight, kEntryDepth}, vw);
     m_edit.SetHAlign(1);
     CParchmentBase::Open();
     if (m_screen) {
@@ -48,6 +43,15 @@ void CTextEntryParchment::Open() {
     m_edit.SetVisible(true);
     m_edit.SetText("");
     SetVisible(true);
+}
+
+void CTextEntryParchment::Place(const Point3& pos, int32_t width) {
+    CDrawable::SetPosition(pos);
+    CDrawable::SetSize(width, kTextEntryHeight, 0);
+    m_edit.CDrawable::SetPosition(pos);
+    m_edit.SetSize(width, kTextEntryHeight, 0);
+    m_edit.maxWidth = width;
+    if (m_screen) m_screen->Invalidate();
 }
 
 void CTextEntryParchment::Close() {

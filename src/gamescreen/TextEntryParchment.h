@@ -31,6 +31,9 @@ public:
     void Close() override;
     void Open() override;
 
+    // The line's place and width, for the window and its edit box alike.
+    void Place(const Point3& pos, int32_t width);
+
     const CString& GetText() const { return m_edit.GetText(); }
     CQuorlenEditBox& GetEditBox() { return m_edit; }
 

@@ -2,8 +2,12 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "app/MultiplayerScreen.h"
+#include "app/SoundSystem.h"
+#include "app/VideoParchment.h"
 #include "gamescreen/DialogParchment.h"
+#include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
+#include "maps/SeaMap.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Ship.h"
@@ -12,6 +16,11 @@
 namespace {
 // Code of a ship that left its owner or the world.
 constexpr uint32_t kShipGone = 23;
+// The new-letter sound and its place in the middle.
+constexpr int32_t kLetterSample = 6000;
+constexpr int16_t kCentrePan = 64;
+// Town-view places from this index on are sea-battle places.
+constexpr uint8_t kFirstBattlePlace = 128;
 } // namespace
 
 uint8_t CWindowNotices::ShownTown() const {
@@ -25,6 +34,10 @@ void CWindowNotices::ShownBuildingPlaced(uint32_t x, uint32_t y, uint32_t kind, 
 
 void CWindowNotices::ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) {
     if (g_pLightningView) g_pLightningView->SetBuildingProgress(x, y, done, total, 0);
+}
+
+void CWindowNotices::ShownBuildingRemoved(uint32_t x, uint32_t y) {
+    if (g_pLightningView) g_pLightningView->ShowBuildingCollapse(x, y);
 }
 
 void CWindowNotices::ShownTownChanged() {
@@ -64,6 +77,69 @@ void CWindowNotices::SeaViewChanged() {
     if (g_pNavMap) g_pNavMap->InvalidateView();
 }
 
+void CWindowNotices::EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
+    if (g_pVideoParchment)
+        g_pVideoParchment->RequestEventVideo(static_cast<int32_t>(kind), static_cast<uint16_t>(first),
+                                             static_cast<uint16_t>(second));
+}
+
+void CWindowNotices::GameEnded(bool won, uint32_t winner) {
+    // The end screen shows the outcome; the game goes on afterwards with its clock stopped.
+    if (g_pGameScreen) g_pGameScreen->RequestGameEnd(won, static_cast<uint8_t>(winner), false, true);
+}
+
+void CWindowNotices::MissionText(const char* text) {
+    if (!g_pDialogParchment || !text) return;
+    ParchmentTextRequest request;
+    request.text = text;
+    g_pDialogParchment->ShowText(request);
+}
+
+void CWindowNotices::ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
+    if (g_pLightningView) g_pLightningView->SetBuildingProgress(x, y, strength, 50, 1);
+}
+
+void CWindowNotices::ShownBuildingBurntDown(uint32_t, uint32_t) {
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::WagonShown(uint16_t) {
+    // The town scene keeps no figures yet: it is drawn again with the wagon's trip.
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::WagonReleased(uint16_t) {
+    if (g_pLightningView) g_pLightningView->RedrawAll();
+}
+
+void CWindowNotices::ShipLostFromSight(uint16_t ship) {
+    if (g_pNavMap) g_pNavMap->AddEventMarker(ship);
+}
+
+void CWindowNotices::ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) {
+    if (g_pNavMap && withSound) g_pNavMap->PlayMapSound(2, ship, x, y, 0);
+    if (g_pSeaMap) g_pSeaMap->AddEventMarker(x, y);
+}
+
+void CWindowNotices::ShipCapacityChanged(uint32_t count) {
+    if (g_pNavMap) g_pNavMap->ResizeShipRouteCache(count);
+}
+
+void CWindowNotices::TownAdded() {
+    if (g_pNavMap) g_pNavMap->GrowTownTables();
+    if (g_pSeaMap) g_pSeaMap->AddNewestTownMarker();
+}
+
+bool CWindowNotices::BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) {
+    if (!g_pNavMap) return false;
+    g_pNavMap->AddBattleMarker(static_cast<int32_t>(battle), x, y);
+    return true;
+}
+
+void CWindowNotices::BattleMarkerRemoved(uint32_t battle) {
+    if (g_pNavMap) g_pNavMap->RemoveMarker(static_cast<int32_t>(battle));
+}
+
 void CWindowNotices::LobbySlotChanged(uint32_t slot) {
     if (g_pMultiplayerScreen) g_pMultiplayerScreen->InvalidateSlotRow(slot);
 }
@@ -88,6 +164,31 @@ void CWindowNotices::LobbyLeft(int32_t errorCode) {
     if (!g_pMultiplayerScreen) return;
     if (errorCode >= 0) g_pMultiplayerScreen->ShowNetworkError(errorCode);
     g_pMultiplayerScreen->Leave();
+}
+
+bool CWindowNotices::LetterNoticesShown() const {
+    return g_pLightningView != nullptr;
+}
+
+bool CWindowNotices::SeaBattleShown() const {
+    return g_pLightningView && g_pLightningView->GetTownIndex() >= kFirstBattlePlace &&
+           g_pLightningView->GetTownIndex() != kNoShownTown;
+}
+
+void CWindowNotices::PlayLetterSound() {
+    if (g_pSoundSystem) g_pSoundSystem->PlaySample(kLetterSample, false, false, -1, kCentrePan, false, false);
+}
+
+void CWindowNotices::AddLetterNews(const char* text) {
+    if (g_pGameScreen) g_pGameScreen->AddNewsLine(text);
+}
+
+void CWindowNotices::AddEventNews(const char* text) {
+    if (g_pGameScreen) g_pGameScreen->PostWrappedNews(text);
+}
+
+void CWindowNotices::FlashNews() {
+    if (g_pGameScreen) g_pGameScreen->FlashNewsButton();
 }
 
 void CWindowNotices::GameOutOfStep() {

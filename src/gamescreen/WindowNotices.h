@@ -8,6 +8,7 @@ public:
     uint8_t ShownTown() const override;
     void ShownBuildingPlaced(uint32_t x, uint32_t y, uint32_t kind, int32_t value, uint32_t owner) override;
     void ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) override;
+    void ShownBuildingRemoved(uint32_t x, uint32_t y) override;
     void ShownTownChanged() override;
 
     void HarbourTick() override;
@@ -19,6 +20,20 @@ public:
     void ShipStateChanged(uint16_t ship, uint32_t state) override;
     void ShipRouteDropped(uint16_t ship) override;
     void SeaViewChanged() override;
+    void ShipLostFromSight(uint16_t ship) override;
+    void ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) override;
+    void ShipCapacityChanged(uint32_t count) override;
+    void TownAdded() override;
+    bool BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) override;
+    void BattleMarkerRemoved(uint32_t battle) override;
+
+    void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
+    void GameEnded(bool won, uint32_t winner) override;
+    void MissionText(const char* text) override;
+    void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) override;
+    void ShownBuildingBurntDown(uint32_t x, uint32_t y) override;
+    void WagonShown(uint16_t trip) override;
+    void WagonReleased(uint16_t trip) override;
 
     void LobbySlotChanged(uint32_t slot) override;
     void LobbyPlayerPanelChanged() override;
@@ -26,6 +41,13 @@ public:
     void LobbyChatLineAdded(bool droppedOldest) override;
     void LobbyLeft(int32_t errorCode) override;
     void NetworkGameStarted() override;
+
+    bool LetterNoticesShown() const override;
+    bool SeaBattleShown() const override;
+    void PlayLetterSound() override;
+    void AddLetterNews(const char* text) override;
+    void AddEventNews(const char* text) override;
+    void FlashNews() override;
 
     void GameOutOfStep() override;
 };

@@ -13,6 +13,7 @@
 #include "seabattle/ShipActor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using battle::ISqrt;
@@ -156,23 +157,8 @@ bool CSeaBattle::Start(uint16_t ship1, uint16_t ship2, uint8_t sideOneDefault, u
     if (sideOwner[1] == BATTLE_OWNER_PIRATES && sideOwner[0] == BATTLE_OWNER_EVENT) sideCourage[1] = 255;
 
     // The navigation-map marker, for battles someone at this machine cares about.
-    markerPending = 0;
-    for (uint8_t s = 0; s < 2 && !markerPending; ++s) {
-        const CConvoy* cv = g_FleetManager.GetConvoy(convoy[s]);
-        if (!cv) continue;
-        uint32_t guard = 0;
-        for (uint16_t sh = cv->firstShip;
-             sh < g_FleetManager.GetShipCount() && guard++ < g_FleetManager.GetShipCount();
-             sh = g_FleetManager.GetShip(sh)->next) {
-            const uint8_t owner = g_FleetManager.GetShip(sh)->owner;
-            if (owner == g_Session.localMerchantIndex ||
-                (g_Session.IsNetworked() && owner < g_World.merchantCount &&
-                 g_World.GetMerchant(owner)->aiKind == 0)) {
-                markerPending = 1;
-                break;
-            }
-        }
-    }
+    markerPending = ConcernsThisMachine() ? 1 : 0;
+    if (markerPending && ViewNotify().BattleMarkerSet(slot, cx, cy)) markerPending = 0;
 
     // Side composition.
     uint16_t n[2] = {}, armed[2] = {};
@@ -722,4 +708,22 @@ bool CSeaBattle::Load(ByteReader& in, uint32_t version) {
     if (sideOwner[1] == BATTLE_OWNER_PIRATES && sideOwner[0] == BATTLE_OWNER_EVENT) sideCourage[1] = 255;
     loadFailed = false;
     return true;
+}
+
+bool CSeaBattle::ConcernsThisMachine() const {
+    for (uint8_t s = 0; s < 2; ++s) {
+        const CConvoy* cv = g_FleetManager.GetConvoy(convoy[s]);
+        if (!cv) continue;
+        uint32_t guard = 0;
+        for (uint16_t sh = cv->firstShip;
+             sh < g_FleetManager.GetShipCount() && guard++ < g_FleetManager.GetShipCount();
+             sh = g_FleetManager.GetShip(sh)->next) {
+            const uint8_t owner = g_FleetManager.GetShip(sh)->owner;
+            if (owner == g_Session.localMerchantIndex ||
+                (g_Session.IsNetworked() && owner < g_World.merchantCount &&
+                 g_World.GetMerchant(owner)->aiKind == 0))
+                return true;
+        }
+    }
+    return false;
 }

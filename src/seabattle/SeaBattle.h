@@ -217,6 +217,9 @@ protected:
     void ComposeAnnouncement(uint16_t ship1, uint16_t ship2, uint8_t localSide);
     void OpenBox();
     void Settle();
+    // Whether a ship of this machine's player (or, in a network game, of any human player)
+    // takes part: the battle then has a marker on the chart.
+    bool ConcernsThisMachine() const;
     void BuildSide(uint8_t s, uint16_t first, uint16_t count, uint16_t ship, bool fromConvoy,
                    uint8_t unarmedSideOne, uint8_t sideOneDefault);
     void SortSide(uint16_t first, uint16_t count);

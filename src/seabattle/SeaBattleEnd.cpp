@@ -14,6 +14,7 @@
 #include "seabattle/ShipActor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -321,6 +322,7 @@ CSeaBattle::~CSeaBattle() {
             steered = steered || !computerControlled[participantSide[i] & 1];
         if (steered) g_BattleTable.RestoreClock(false);
     }
+    ViewNotify().BattleMarkerRemoved(slot);
     if (g_BattleTable.shownBattle == slot) g_BattleTable.shownBattle = BATTLE_NONE;
     if (!loadFailed && over && decisionCountdown[0] == 0) Settle();
     projectiles.clear();

@@ -8,6 +8,7 @@
 #include "seabattle/Projectile.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
+#include "world/ViewNotify.h"
 
 bool BattleTextBoxVisible() {
     return false;
@@ -51,6 +52,13 @@ void CSeaBattle::ComputeSideSummaries() {
 
 void CSeaBattle::RunSteps(uint16_t n) {
     const uint16_t local = g_Session.localMerchantIndex;
+    if (!over && markerPending) {
+        // A marker held back (no chart yet, or a loaded battle) is set once a chart takes it.
+        markerPending = ConcernsThisMachine() ? 1 : 0;
+        if (markerPending && ViewNotify().BattleMarkerSet(slot, static_cast<uint16_t>(centreX >> 16),
+                                                          static_cast<uint16_t>(centreY >> 16)))
+            markerPending = 0;
+    }
     if (!over) {
         if (infoBoxPending) {
             if (!g_BattleTable.battleBoxOpen) OpenBox();

@@ -1,16 +1,18 @@
 #pragma once
 // The ship list parchment: the ships of a merchant or of a town, opened from the top bar.
 #include <cstdint>
+#include <vector>
 
 #include "2DLib/Drawable.h"
 
-// What the list shows: kind 0 all ships of the merchant `value`; kind 2 the ships lying in
-// town `value`.
+// What the list shows: kind 0 all ships of the merchant `value`; kind 1 the `value` ships of
+// `ships` (picked on a map); kind 2 the ships lying in town `value`.
 struct ShipListSelection {
     uint8_t kind = 0;
     uint16_t value = 0;
     uint16_t localPlayer = 0;
     uint8_t flag = 0;
+    std::vector<uint16_t> ships;
 };
 
 class CShipList : public CDrawable {

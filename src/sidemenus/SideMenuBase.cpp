@@ -363,15 +363,21 @@ void CMenuBase::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
     }
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previousColour = ryn_SetConstantColor(0xffffffffu);
-    const TextureRect bg = FirstRect(s.background);
-    const TextureRect shadow = FirstRect(s.shadow);
+    // The pictures are made for the tallest area; a menu draws no further than its own size.
+    const auto fit = [W, H](TextureRect r) {
+        r.width = std::min(r.width, W);
+        r.height = std::min(r.height, H);
+        return r;
+    };
+    const TextureRect bg = fit(FirstRect(s.background));
+    const TextureRect shadow = fit(FirstRect(s.shadow));
     switch (m_menuState) {
     case kMenuClosed:
         Blit(s.background, bg.x, bg.y, x, y, bg.width, bg.height);
         if (m_shadow) Blit(s.shadow, shadow.x, shadow.y, x, y, shadow.width, shadow.height);
         break;
     case kMenuOpen: {
-        const TextureRect p = FirstRect(s.parchment);
+        const TextureRect p = fit(FirstRect(s.parchment));
         Blit(s.parchment, p.x, p.y, x, y, p.width, p.height);
         break;
     }

@@ -9,6 +9,7 @@
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/FleetManager.h"
 #include "gamescreen/DialogParchment.h"
+#include "gamescreen/TradeParchment.h"
 #include "world/NameLists.h"
 #include "world/World.h"
 
@@ -35,6 +36,7 @@ void CSideMenu_Ship::SetSelection(const ShipSelection& selection) {
     const uint32_t n = selection.ships ? std::min<uint32_t>(selection.count, kMaxSelectedShips) : 0;
     m_ships.assign(selection.ships, selection.ships + n);
     m_flags = selection.flags;
+    ++m_changeCount;
     Invalidate();
 }
 
@@ -110,4 +112,16 @@ void CSideMenu_Ship::JoinConvoy(uint16_t convoy) {
     }
     for (uint16_t index : m_ships)
         if (ShipAt(index)) g_Session.SendCommand(MakeJoinConvoyCommand(index, leader));
+}
+
+bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
+    const int32_t view = GetView();
+    if ((view != 1 && view != 2) || !g_pTradeParchment) return false;
+    const CShip* s = ShipAt(m_ships[0]);
+    if (!s || s->currentTown != town) return false;
+    if (view == 2)
+        g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
+    else
+        g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
+    return true;
 }

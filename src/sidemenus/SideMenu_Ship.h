@@ -31,7 +31,12 @@ public:
     uint16_t GetSelection(const uint16_t** ships, uint8_t* flags, bool wholeConvoy) const;
     // Takes a copy; more than kMaxSelectedShips entries are cut.
     void SetSelection(const ShipSelection& selection);
-    void ClearSelection() { m_ships.clear(); }
+    void ClearSelection() {
+        m_ships.clear();
+        ++m_changeCount;
+    }
+    // Grows with every change of the selection, so a window sees a change whatever the array.
+    uint32_t GetChangeCount() const { return m_changeCount; }
     // The ship left its owner or the world: a selection that holds it is cleared.
     void OnShipRemoved(uint16_t ship, uint32_t code);
 
@@ -43,10 +48,14 @@ public:
     void FormConvoy(bool isPublic, uint8_t town);
     // Posts the chosen ships' joining of the convoy; for a shown convoy only its chosen ship.
     void JoinConvoy(uint16_t convoy);
+    // Opens the trade window between the town's market and the one selected ship (or its
+    // convoy) lying in the town; false when the selection is not that.
+    bool OpenTradeInTown(uint8_t town);
 
 private:
     std::vector<uint16_t> m_ships;
     uint8_t m_flags = 0;
+    uint32_t m_changeCount = 0;
 };
 
 extern CSideMenu_Ship* g_pSideMenuShip;

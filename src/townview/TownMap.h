@@ -1,18 +1,54 @@
 #pragma once
-// The small map of the shown town beside the view, placed and loaded by the in-game screen.
+// The small map of the shown town beside the view: ground and buildings as coloured pixels
+// by kind and owner, and a frame around what the view shows. A press scrolls the view there.
+#include <cstdint>
+#include <vector>
+
 #include "2DLib/Drawable.h"
 
 class CTownMap : public CDrawable {
 public:
+    ~CTownMap() override;
     CString GetClassName() const override { return "CTownMap"; }
     // "TownMapSize" of the layout's hub section gives its size.
     bool Load(const char* file, int32_t number) override;
     bool Save(const char*) override { return false; }
-    void Release() { m_loaded = false; }
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void OnMouseEvent(POINT pt, int32_t code) override;
+    void Update() override;
+    bool SetPosition(int32_t x, int32_t y, int32_t z) override;
+    using CDrawable::SetPosition;
+    bool SetVisible(bool visible) override;
+
+    void Release();
     bool IsLoaded() const { return m_loaded; }
+    // Paints the picture of the town the view shows.
+    void Rebuild();
+    // The colour of a cell holding an object of `type` owned by `owner`; `keep` when the
+    // pixel keeps its colour.
+    static uint32_t CellColor(uint32_t type, uint8_t owner, bool townShown, bool& keep);
+    // The map picture (map width x map height), for tests.
+    const std::vector<uint32_t>& Pixels() const { return m_pixels; }
+    int32_t MapWidth() const { return m_mapW; }
+    int32_t MapHeight() const { return m_mapH; }
+    int32_t OriginX() const { return m_originX; }
+    int32_t OriginY() const { return m_originY; }
+    // The window pixel of a view cell.
+    void MapPixel(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
+    // The view frame (left, top, right, bottom) in window pixels.
+    const RECT& Frame() const { return m_frame; }
+    bool IsPressed() const { return m_pressed; }
 
 private:
+    void UpdateFrame();
+    void PlaceOrigin();
     bool m_loaded = false;
+    bool m_pressed = false;
+    uint32_t m_texture = 0;
+    std::vector<uint32_t> m_pixels;
+    int32_t m_mapW = 0, m_mapH = 0, m_cols = 0, m_rows = 0;
+    int32_t m_originX = 0, m_originY = 0;
+    RECT m_frame{0, 0, 0, 0};
 };
 
 extern CTownMap* g_pTownMap;

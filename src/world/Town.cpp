@@ -63,8 +63,7 @@ bool CTown::Load(ByteReader& in, uint32_t version) {
     for (TownBusiness& b : tmp.slots)
         if (!b.Load(in, version)) return false;
     if (!tmp.LoadTail(in, version) || !in.Ok()) return false;
-    // The core's thresholds follow from what was loaded (the stored ones are not trusted).
-    tmp.ComputeThresholds(tmp.thresholds[GOOD_GRAIN][0] > 1);
+    tmp.KeepOrRecomputeThresholds();
     tmp.lastAccusationTick = lastAccusationTick;
     *this = std::move(tmp);
     if (index < MAX_TOWNS) {

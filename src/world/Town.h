@@ -158,6 +158,10 @@ public:
     void ConsumeDaily();
     void SnapshotStock();
     void ComputeThresholds(bool flag);
+    // Every good's four thresholds positive and rising.
+    bool ThresholdsSound() const;
+    // A loaded record keeps its thresholds when they are sound.
+    void KeepOrRecomputeThresholds();
     void DecayStocks();
     bool NeedsMoreChapels() const;
     bool NeedsMoreHospitals() const;
@@ -271,6 +275,13 @@ public:
     void RecountAllDefences();
     // Empties the building part and loads the square plan `mapNumber`.
     void SetUpBuildings(uint32_t mapNumber);
+
+    // ---- The town scene (TownScene.cpp) ----
+    // Hands every site, building, kontor and paved road to the view, when it shows this town;
+    // `merchant` is the viewing player.
+    void PlaceSceneObjects(uint32_t merchant) const;
+    // Hands one chain's entries to the view; the index that ended the walk.
+    uint32_t ShowBuildingChain(uint32_t head, bool underFire) const;
 
     // ---- Tavern and shipyard blocks (TownTavern.cpp, TownShipyard.cpp) ----
     void ResetTavern();

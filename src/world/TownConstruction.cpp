@@ -10,6 +10,7 @@
 #include "world/PriceTable.h"
 #include "world/Town.h"
 #include "world/TownConstructionSupport.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using namespace construction;
@@ -580,6 +581,9 @@ void CTown::StartQueuedConstruction(uint32_t a, uint32_t c) {
 void CTown::ReleaseBuildingEntry(uint32_t i) {
     if (i >= buildingCount) return;
     BuildingEntry& e = buildings[i];
+    // Road works hold no building of their own.
+    if (e.type < kBuildingTypeCount && e.type != 2 && construction::IsShown(*this))
+        ViewNotify().ShownBuildingRemoved(e.x, e.y);
     e.x = e.y = e.owner = e.type = 255;
     e.work = 0;
     e.variant = 0;

@@ -102,8 +102,20 @@ bool CTown::LoadCore(ByteReader& in, uint32_t version) {
     else
         in.Skip(version >= 91 ? 16 : 24);
     if (!in.Ok()) return false;
-    ComputeThresholds(thresholds[GOOD_GRAIN][0] > 1);
+    KeepOrRecomputeThresholds();
     return true;
+}
+
+bool CTown::ThresholdsSound() const {
+    for (const auto& t : thresholds)
+        if (t[0] <= 0 || t[1] <= t[0] || t[2] <= t[1] || t[3] <= t[2]) return false;
+    return true;
+}
+
+void CTown::KeepOrRecomputeThresholds() {
+    // The running game computed them under the month and flags of its own day; the same values
+    // must go on after a load. Only thresholds no game can have made are computed afresh.
+    if (!ThresholdsSound()) ComputeThresholds(thresholds[GOOD_GRAIN][0] > 1);
 }
 
 void CTown::UpdateAverageTrade() {

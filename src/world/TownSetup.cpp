@@ -15,6 +15,7 @@
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 const uint16_t g_BusinessRateFactor[21] = {1024, 1024, 1024, 1024, 2048, 942,  1638, 2048, 1229, 1331, 1638,
@@ -147,7 +148,8 @@ bool CWorld::AddTown(const TownFoundingRecord& r) {
     }
 
     if (isNew) {
-        // The navigation and sea maps' town tables follow the world when those screens exist.
+        // The navigation and sea maps' town tables follow the world.
+        ViewNotify().TownAdded();
         if (r.initial == 0 && g_SeaNavigation) g_SeaNavigation->AddTownRoutes(r.letter);
         ExtendDistances(oldCount);
     }

@@ -24,6 +24,8 @@ public:
     virtual void ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) {
         (void)x, (void)y, (void)done, (void)total;
     }
+    // A building of the shown town is gone (pulled down, burnt, handed back to the ground).
+    virtual void ShownBuildingRemoved(uint32_t x, uint32_t y) { (void)x, (void)y; }
     // The ground of the shown town changed (roads laid): the view draws it again.
     virtual void ShownTownChanged() {}
 
@@ -46,6 +48,45 @@ public:
     virtual void SeaViewChanged() {}
     // The merchant's explored part of the sea grew.
     virtual void ExplorationChanged(uint32_t merchant) { (void)merchant; }
+    // A ship that one of the local player's ships had in sight was lost from sight.
+    virtual void ShipLostFromSight(uint16_t ship) { (void)ship; }
+    // A ship (or weather) was sighted at the map point (x, y); `withSound` when the player wants
+    // to hear of it.
+    virtual void ShipSighted(uint16_t ship, int16_t x, int16_t y, bool withSound) {
+        (void)ship, (void)x, (void)y, (void)withSound;
+    }
+    // The ship array grew to `count` records.
+    virtual void ShipCapacityChanged(uint32_t count) { (void)count; }
+    // A town was added to the world (the last town index).
+    virtual void TownAdded() {}
+    // A sea battle's marker is set at the map point, or taken away when the battle is settled.
+    // True when a chart took the marker; without one the battle keeps asking.
+    virtual bool BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) {
+        (void)battle, (void)x, (void)y;
+        return false;
+    }
+    virtual void BattleMarkerRemoved(uint32_t battle) { (void)battle; }
+
+    // ---- Events of the world ----
+    // An event video for this machine's player: its kind and two values (a town, a merchant, a
+    // goal), shown as soon as no parchment is open.
+    virtual void EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
+        (void)kind, (void)first, (void)second;
+    }
+    // The game reached its end condition: `won` when this machine's merchant is the winner;
+    // winner at or above the merchant count when nobody won.
+    virtual void GameEnded(bool won, uint32_t winner) { (void)won, (void)winner; }
+    // A mission shows this machine's player a text of its own.
+    virtual void MissionText(const char* text) { (void)text; }
+    // A building of the shown town burns with the strength given (0..100), or burnt down.
+    virtual void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
+        (void)x, (void)y, (void)strength;
+    }
+    virtual void ShownBuildingBurntDown(uint32_t x, uint32_t y) { (void)x, (void)y; }
+    // A wagon of the overland trip in the event slot appears in the shown town, or its figure
+    // is let go.
+    virtual void WagonShown(uint16_t trip) { (void)trip; }
+    virtual void WagonReleased(uint16_t trip) { (void)trip; }
 
     // ---- The lobby ----
     virtual void LobbySlotChanged(uint32_t slot) { (void)slot; }
@@ -60,6 +101,32 @@ public:
     virtual void LobbyLeft(int32_t errorCode) { (void)errorCode; }
     // The network game starts on this machine (the host's start message arrived).
     virtual void NetworkGameStarted() {}
+
+    // ---- Letters and news ----
+    // Letter notices are given only while the town view exists.
+    virtual bool LetterNoticesShown() const { return false; }
+    // A sea battle is shown or about to be shown: letters give no notice meanwhile.
+    virtual bool SeaBattleShown() const { return false; }
+    // The new-letter sound.
+    virtual void PlayLetterSound() {}
+    // A line for the in-game screen's letter news.
+    virtual void AddLetterNews(const char* text) { (void)text; }
+    // A line for the in-game screen's news of events (ice, thaw, auctions), wrapped to the
+    // view's width.
+    virtual void AddEventNews(const char* text) { (void)text; }
+    // The news button flashes.
+    virtual void FlashNews() {}
+
+    // ---- The guild's auctions ----
+    // The running auction of a town changed from the ground up (a new one began, a game loaded).
+    virtual void AuctionViewReset() {}
+    // A bid was made or the hammer moved: the auction view draws again.
+    virtual void AuctionViewChanged() {}
+    // An item was sold (buyer a merchant) or kept (buyer 255) at the price.
+    virtual void AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) {
+        (void)buyer, (void)item, (void)price, (void)town, (void)building;
+    }
+    virtual void AuctionClosed(uint8_t town) { (void)town; }
 
     // ---- The game ----
     // The machines' game states differ: the open parchments close.

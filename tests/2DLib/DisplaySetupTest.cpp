@@ -288,6 +288,45 @@ TEST_F(DisplaySetupTest, ApplyWindowModeCreatesThenSwitches) {
     g_DisplaySettings.window = nullptr;
 }
 
+TEST_F(DisplaySetupTest, AModeSwitchKeepsTheWindowInPlace) {
+    if (!videoUp) GTEST_SKIP() << "no SDL video";
+    CWnd window;
+    ASSERT_TRUE(window.CreateWnd("display", 0, 0, 640, 480, false));
+    g_DisplaySettings.dllName = kModule;
+    ASSERT_TRUE(StartGraphics(g_DisplaySettings));
+    g_DisplaySettings.window = window.GetSDLWindow();
+    g_DisplaySettings.width = 640;
+    g_DisplaySettings.height = 480;
+    ASSERT_TRUE(ApplyWindowMode(&window, g_DisplaySettings));
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+
+    struct Case {
+        int32_t width, height;
+        int x, y;
+        int wantX, wantY;
+    };
+    // The window stays where it was; a bigger mode moves it only as far as the display needs.
+    const Case cases[] = {
+        {800, 600, usable.x + 100, usable.y + 50, usable.x + 100, usable.y + 50},
+        {640, 480, usable.x + 30, usable.y + 20, usable.x + 30, usable.y + 20},
+        {800, 600, usable.x + usable.w - 700, usable.y + usable.h - 500,
+         usable.x + usable.w - 800 - 2 * GetDialogFrameWidth(),
+         usable.y + usable.h - 600 - GetCaptionHeight() - 2 * GetDialogFrameHeight()},
+    };
+    for (const Case& c : cases) {
+        SDL_SetWindowPosition(window.GetSDLWindow(), c.x, c.y);
+        g_DisplaySettings.width = c.width;
+        g_DisplaySettings.height = c.height;
+        ASSERT_TRUE(ApplyWindowMode(&window, g_DisplaySettings));
+        int x = -1, y = -1;
+        SDL_GetWindowPosition(window.GetSDLWindow(), &x, &y);
+        EXPECT_EQ(x, c.wantX) << c.width << "x" << c.height;
+        EXPECT_EQ(y, c.wantY) << c.width << "x" << c.height;
+    }
+    g_DisplaySettings.window = nullptr;
+}
+
 TEST_F(DisplaySetupTest, ApplyWindowModeNeedsAWindow) {
     g_DisplaySettings.width = 800;
     g_DisplaySettings.height = 600;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "2DLib/ComboListBox.h"
+#include "2DLib/DoubleClick.h"
+#include "2DLib/FrameClock.h"
 #include "2DLib/QuorlenListBox.h"
 #include "2DLib/Ryn2DScrollbar.h"
 #include "WidgetTestSupport.h"
@@ -132,6 +134,61 @@ TEST_F(QuorlenListBoxTest, PressSelectsOnceAndReleaseSelectsItsRow) {
     // Below the last row: nothing.
     Click(lb, 10, 95);
     EXPECT_EQ(lb.GetSelectedRow(), 2);
+}
+
+TEST_F(QuorlenListBoxTest, OnlyTwoRealPressesWithinTheTimeMakeADoubleClick) {
+    CQuorlenListBox lb;
+    Build(lb, 200, 100, 20, 1, 4);
+    // A press as the window reports it: the message first, then the event reaching the list.
+    auto press = [&](int32_t x, int32_t y, uint32_t time) {
+        g_FrameClock.frameTime = time;
+        NoteButtonPress();
+        lb.OnMouseEvent(POINT{x, y}, kMouseLeftDown);
+    };
+    auto held = [&](int32_t x, int32_t y, uint32_t time) {
+        g_FrameClock.frameTime = time;
+        lb.OnMouseEvent(POINT{x, y}, kMouseLeftDown);
+    };
+    auto release = [&](int32_t x, int32_t y) { lb.OnMouseEvent(POINT{x, y}, kMouseLeftUp); };
+
+    // One press held for a while, moving on the row: no double-click.
+    press(10, 25, 1000);
+    for (uint32_t t = 1020; t < 1400; t += 20)
+        held(12, 26, t);
+    release(12, 26);
+    EXPECT_EQ(lb.TakeDoubleClickedRow(), -1);
+
+    struct Case {
+        const char* what;
+        int32_t secondX, secondY;
+        uint32_t gap;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"second click in time", 10, 25, 300, 1},
+        {"exactly the double-click time", 10, 25, kDoubleClickMs, 1},
+        {"too slow", 10, 25, kDoubleClickMs + 1, -1},
+        {"other row", 10, 45, 100, -1},
+        {"elsewhere on the same row", 60, 33, 100, 1},
+    };
+    uint32_t t = 10000;
+    for (const Case& c : cases) {
+        t += 5000;
+        press(10, 25, t);
+        release(10, 25);
+        press(c.secondX, c.secondY, t + c.gap);
+        release(c.secondX, c.secondY);
+        EXPECT_EQ(lb.TakeDoubleClickedRow(), c.want) << c.what;
+        EXPECT_EQ(lb.TakeDoubleClickedRow(), -1) << c.what;
+    }
+
+    // A third quick click starts a new pair rather than making a second double-click.
+    t += 5000;
+    press(10, 25, t);
+    press(10, 25, t + 100);
+    EXPECT_EQ(lb.TakeDoubleClickedRow(), 1);
+    press(10, 25, t + 200);
+    EXPECT_EQ(lb.TakeDoubleClickedRow(), -1);
 }
 
 TEST_F(QuorlenListBoxTest, ArrowKeysMoveTheSelection) {

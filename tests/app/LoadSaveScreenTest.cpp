@@ -15,6 +15,7 @@
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "world/MissionCatalogue.h"
+#include "world/NameLists.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -233,8 +234,13 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     BuildGame(1);
     g_GameSettings.startYear = 1333;
     g_GameSettings.difficulty = 2;
+    // The player's home town as the game's lists name it goes into the description.
+    const uint8_t home = g_World.merchants[20].homeTown;
+    ASSERT_LT(home, NAME_TOWN_SLOTS);
+    g_NameLists.townNameOf[home] = "Visby";
     const ClockSpeeds speeds;
     ASSERT_TRUE(WriteSaveGame("Described", speeds));
+    g_NameLists.townNameOf[home] = nullptr;
     g_GameSettings.Reset();
     screen->Prepare(false, false, 0);
     ASSERT_EQ(screen->GetRowCount(), 1);
@@ -251,11 +257,27 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     EXPECT_EQ(screen->GetSelectedRow(), 0);
     EXPECT_EQ(screen->GetDescription().startYear, 1333u);
     EXPECT_EQ(screen->GetDescription().difficulty, 2);
+    EXPECT_STREQ(screen->GetDescription().homeTownName, "Visby");
     // Too late for a double click: the row is only selected again.
     g_FrameClock.frameTime = 10501;
     ClickRow(0);
     EXPECT_EQ(screen->GetChosenRow(), -1);
-    g_FrameClock.frameTime = 10900;
+    // A press held down while the mouse moves a little on the row is no double-click.
+    g_FrameClock.frameTime = 12000;
+    const int32_t y = screen->GetListTop() + 1;
+    screen->OnMouseMove(0, 500, y);
+    screen->OnLButtonDown(0, 500, y);
+    for (int32_t step = 1; step <= 10; ++step) {
+        g_FrameClock.frameTime = 12000 + static_cast<uint32_t>(step) * 30;
+        screen->OnMouseMove(MK_LBUTTON, 500 + step % 3, y + step % 2);
+    }
+    screen->OnLButtonUp(0, 502, y);
+    EXPECT_EQ(screen->GetChosenRow(), -1);
+    EXPECT_EQ(screen->GetSelectedRow(), 0);
+    // Two real clicks within the time are.
+    g_FrameClock.frameTime = 20000;
+    ClickRow(0);
+    g_FrameClock.frameTime = 20400;
     ClickRow(0);
     EXPECT_EQ(screen->GetChosenRow(), 0);
 

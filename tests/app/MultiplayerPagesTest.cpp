@@ -238,13 +238,19 @@ TEST_F(MultiplayerPagesTest, TheMerchantChoicePreselectsAPlayersFreeMerchantAndG
         if (choice.RowAt(300, y) == 0 && firstY < 0) firstY = y + 1;
     }
     ASSERT_GT(takenY, 0);
-    choice.OnMouseEvent(POINT{300, takenY}, -2);
+    // Clicks arrive as the window's button-down and button-up messages.
+    const auto clickAt = [&choice](int32_t y) {
+        choice.OnLButtonDown(0, 300, y);
+        choice.OnLButtonUp(0, 300, y);
+    };
+    clickAt(takenY);
     EXPECT_EQ(choice.GetSelection(), screen.FindFreeMerchant(23));
     EXPECT_EQ(choice.GetHover(), -1);
     // A double click on a free row confirms it at once.
-    choice.OnMouseEvent(POINT{300, firstY}, -2);
+    clickAt(firstY);
+    EXPECT_EQ(choice.GetModalResult(), -1);
     g_FrameClock.SetManualTime(g_FrameClock.frameTime + 100);
-    choice.OnMouseEvent(POINT{300, firstY}, -2);
+    clickAt(firstY);
     EXPECT_EQ(choice.GetSelection(), 0);
     EXPECT_EQ(choice.GetModalResult(), -3);
     Shot("merchant-choice", choice);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -388,7 +390,15 @@ TEST_F(NewGameStartTest, StartCreatesTheLocalMerchantAndPostsItsNames) {
     ASSERT_NE(standard, nullptr);
     EXPECT_STREQ(g_GameSettings.homeTownName, std::string(standard).substr(0, 19).c_str());
 
-    const std::vector<GameCommand> names = Outgoing();
+    // The merchant's creation prepared the merchants, which begins the game; the world's first
+    // events (loan requests, weddings of computer merchants) post their own commands beside the
+    // names.
+    const std::vector<GameCommand> posted = Outgoing();
+    EXPECT_TRUE(std::any_of(posted.begin(), posted.end(),
+                            [](const GameCommand& c) { return c.type == uint32_t(CMD_PREPARE_MERCHANTS); }));
+    std::vector<GameCommand> names;
+    for (const GameCommand& c : posted)
+        if (c.type == CMD_FIRST_NAME_PIECE || c.type == CMD_FAMILY_NAME_PIECE) names.push_back(c);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0].type, uint32_t(CMD_FIRST_NAME_PIECE));
     EXPECT_EQ(names[1].type, uint32_t(CMD_FAMILY_NAME_PIECE));

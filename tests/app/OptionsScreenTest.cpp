@@ -17,6 +17,9 @@
 #include "commands/GameCommand.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "gamescreen/GameScreen.h"
+#include "maps/NavMap.h"
+#include "world/World.h"
 
 namespace fs = std::filesystem;
 
@@ -356,4 +359,40 @@ TEST_F(OptionsScreenTest, FramesShowTheWholePageAndRedrawItLater) {
     g_ScreenList.Frame();
     EXPECT_LT(blackOnGrid(), 100) << "a later frame redraws the page";
     screen.Deactivate();
+}
+
+TEST_F(OptionsScreenTest, OkInAGameRestartsTheMusicChoiceWhenTheMusicGoesOffOrOn) {
+    LoadScreen();
+    CGameScreen hub;
+    CNavMap nav;
+    g_pGameScreen = &hub;
+    g_pNavMap = &nav;
+    const uint16_t merchants = g_World.merchantCount;
+    g_World.merchantCount = 1;
+    g_Session.localMerchantIndex = 0;
+    const uint32_t now = g_FrameClock.frameTime;
+    struct Case {
+        const char* what;
+        uint8_t before; // the game settings' music volume
+        int32_t slider;
+        uint32_t nextTitle, ambienceCheck;
+    };
+    const Case cases[] = {
+        {"switched off", 80, 0, now, now - 1000},
+        {"switched on", 0, 40, now, now},
+        {"left on", 80, 40, 7, 9},
+    };
+    for (const Case& c : cases) {
+        hub.GetMusicChoice().SetTimes(7, 9);
+        g_GameSettings.options[2] = c.before;
+        screen.Prepare();
+        screen.GetSlider(SLIDER_MUSIC).SetValue(c.slider);
+        Click(screen.GetOkButton());
+        EXPECT_EQ(screen.GetModalResult(), -3) << c.what;
+        EXPECT_EQ(hub.GetMusicChoice().GetNextTitleTime(), c.nextTitle) << c.what;
+        EXPECT_EQ(hub.GetMusicChoice().GetAmbienceCheckTime(), c.ambienceCheck) << c.what;
+    }
+    g_World.merchantCount = merchants;
+    g_pNavMap = nullptr;
+    g_pGameScreen = nullptr;
 }

@@ -17,14 +17,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "2DLib/IniCache.h"
 #include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
 #include "support/ProgramProcess.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -41,6 +48,8 @@ constexpr int32_t kStartX = 634, kStartY = 556;
 constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
 constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;       // newest save in the load list
 constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
+
+constexpr int32_t kHomeTownX = 572, kHomeTownY = 258; // "Home town" of the new-game screen
 
 // The first merchant a player runs: the save marks them.
 constexpr uint32_t kFirstPlayerMerchant = 20;
@@ -101,19 +110,7 @@ std::string ReadSave(const char* name, SavedGame& out) {
 class ProgramSaveLoadX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
-        if (!fs::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
-        // A game folder of our own: the built data linked in (the map definitions too, which a
-        // new game is built from), the player's files written here.
-        for (const fs::directory_entry& e : fs::directory_iterator(kGameDir)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
-                name == "registry.ini" || name.rfind("program", 0) == 0)
-                continue;
-            fs::create_symlink(e.path(), name);
-        }
+        PrepareGameFolder(Maps::Linked);
     }
     void TearDown() override {
         program.Kill();
@@ -165,6 +162,25 @@ protected:
         ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
     }
 
+    // Launches the program and starts a new game from the main menu; `hub` is the first
+    // picture of the running game.
+    void StartNewGame(Picture& hub) {
+        ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+        Picture menu, newGame;
+        ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        ASSERT_TRUE(ClickUntil(
+            kMenuNewGameX, kMenuNewGameY, newGame,
+            [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
+            << "the new-game screen did not open: " << program.Describe();
+        // The hub draws its top bar over the corner of the settings page.
+        ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
+                               [&](const Picture& p) {
+                                   return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
+                                          p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
+                               }))
+            << "the game did not start: " << program.Describe();
+    }
+
     void EndProgram() {
         program.Signal(SIGTERM);
         if (!program.WaitExit(60000)) {
@@ -180,20 +196,8 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     // Its steps wait in real time for screens the sanitized program builds several times slower.
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
-    Picture menu, newGame, hub;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(
-        kMenuNewGameX, kMenuNewGameY, newGame,
-        [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    // The hub draws its top bar over the corner of the settings page.
-    ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture hub;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
     Pause(3000);
 
     // A save at the start, then a few days at the fastest speed (numpad plus, four steps up
@@ -249,6 +253,203 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
         // Saved in the last ticks of a day: the loaded game went on into the next one.
         EXPECT_TRUE(again.day != saved.day || again.month != saved.month);
     }
+}
+
+// Picks the home town on the map by clicking its marker, starts the game and saves it: the
+// save must name that town. On the run's display (1920 x 1200) and on a 1024 x 768 one.
+class ProgramHomeTownX11 : public ProgramSaveLoadX11 {
+protected:
+    void PickHomeTownAndSave();
+};
+
+void ProgramHomeTownX11::PickHomeTownAndSave() {
+    // The last Hanseatic town of the standard map, where the picker shows it: at a third of
+    // its symbol's place in the town data.
+    CMapDefinition map;
+    ASSERT_TRUE(map.Load("Standard24"));
+    int32_t slot = -1;
+    for (int32_t i = static_cast<int32_t>(map.count) - 1; i > 0 && slot < 0; --i)
+        if (map.flags[i] & MAP_FLAG_SELECTABLE) slot = i;
+    ASSERT_GT(slot, 0);
+    const std::string townData = std::string(KORVADINE_DATA_DIR) + "/scripts/StadtDaten.ini";
+    const std::string section = "Stadt" + std::to_string(map.townRecord[slot]);
+    const int32_t x = g_IniCache.GetInt(section.c_str(), "StadtSymbolXPos", -1, townData.c_str()) / 3;
+    const int32_t y = g_IniCache.GetInt(section.c_str(), "StadtSymbolYPos", -1, townData.c_str()) / 3;
+    ASSERT_GT(x, 0);
+    ASSERT_GT(y, 0);
+
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, picker, chosen, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the new-game screen did not open: " << program.Describe();
+    ASSERT_TRUE(ClickUntil(kHomeTownX, kHomeTownY, picker,
+                           [&](const Picture& p) { return p.PercentDifferent(newGame) > 30; }))
+        << "the home-town map did not open: " << program.Describe();
+    // The marker stands where the town is: clicking it closes the map.
+    ASSERT_TRUE(ClickUntil(x, y, chosen, [&](const Picture& p) { return p.PercentDifferent(picker) > 30; }))
+        << "clicking the town's marker chose nothing: " << program.Describe();
+    // The new-game screen names another town now.
+    EXPECT_GT(chosen.PercentDifferentIn(newGame, 510, 245, 636, 272), 0);
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, hub,
+                   [&](const Picture& p) { return p.PercentDifferentIn(chosen, 0, 0, 130, 30) > 50; }))
+        << "the game did not start: " << program.Describe();
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Heimat"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    // The save names the clicked town as the player's home town.
+    SavedGame saved;
+    ASSERT_EQ(ReadSave("Heimat", saved), "");
+    EXPECT_EQ(static_cast<int32_t>(g_GameSettings.homeTown), slot);
+    const std::string name(g_GameSettings.homeTownName,
+                           strnlen(g_GameSettings.homeTownName, sizeof g_GameSettings.homeTownName));
+    std::string expected = map.GetTownName(static_cast<uint32_t>(slot));
+    if (expected.empty()) {
+        // The standard name: the line of the town in the name file, empty lines not counted.
+        std::ifstream names(std::string(KORVADINE_DATA_DIR) + "/scripts/NamenStaedte_eng.txt",
+                            std::ios::binary);
+        std::string line;
+        for (uint32_t n = 0; n <= map.townRecord[slot] && std::getline(names, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (!line.empty()) ++n;
+        }
+        expected = line;
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(name, expected);
+}
+
+TEST_F(ProgramHomeTownX11, AHomeTownClickedOnTheMapIsTheNewGamesHomeTown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    PickHomeTownAndSave();
+}
+
+TEST_F(ProgramHomeTownX11, RestingOnAHubButtonShowsItsTooltip) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    OwnDisplay small(1024, 768, "screen");
+    if (!small.Ok()) GTEST_SKIP() << "no display of our own";
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, newGame, hub;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(kMenuNewGameX, kMenuNewGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }));
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, hub,
+                   [&](const Picture& p) { return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50; }))
+        << "the game did not start: " << program.Describe();
+    Key("Pause");
+    // Where the window is on the display, to find the pointer's place in the screen's picture.
+    const std::string geometry = Capture("xdotool getwindowgeometry " + window);
+    int32_t left = 0, top = 0;
+    const size_t at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2) << geometry;
+
+    // Light pixels just above the pointer: the tooltip's box, which the dark bar never has.
+    const auto light = [&](const Picture& p, int32_t x, int32_t y) {
+        int32_t n = 0;
+        for (int32_t py = std::max(0, y - 24); py < y && py < p.height; ++py)
+            for (int32_t px = std::max(0, x - 80); px < x + 80 && px < p.width; ++px) {
+                const uint32_t c = p.At(px, py);
+                if ((c >> 16 & 0xFF) > 0xD0 && (c >> 8 & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0) ++n;
+            }
+        return n;
+    };
+    // The options button at the right end of the hub's button row.
+    const int32_t bx = 773, by = 228;
+    Picture before, after;
+    bool shown = false;
+    for (int32_t attempt = 0; attempt < 5 && !shown; ++attempt) {
+        MoveTo(bx - 200, by + 200);
+        Pause(1500);
+        ASSERT_TRUE(ReadScreenFile("screen", before));
+        MoveTo(bx - 2, by);
+        Pause(150);
+        MoveTo(bx, by);
+        Pause(2000 + 1000 * attempt);
+        ASSERT_TRUE(ReadScreenFile("screen", after));
+        shown = light(after, left + bx, top + by) > light(before, left + bx, top + by) + 40;
+    }
+    EXPECT_TRUE(shown) << "no tooltip over the options button";
+    program.Kill();
+}
+
+TEST_F(ProgramHomeTownX11, AHomeTownIsPickedTheSameOnASmallDisplay) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    OwnDisplay small(1024, 768, "screen");
+    if (!small.Ok()) GTEST_SKIP() << "no display of our own";
+    PickHomeTownAndSave();
+    program.Kill();
+}
+
+// The chart as a new player uses it: opened over the home town, its harbour icon chooses the
+// ship, a right click on another town of the sea map sends it; the ship arrives there, as a save
+// read through the core library shows, and the chart showed named towns and the ship at sea.
+TEST_F(ProgramSaveLoadX11, AShipSentFromTheChartArrives) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    // The home town of a new game and the town the ship is sent to (town slots of the chart).
+    constexpr uint8_t kDanzigSlot = 9;
+    // The chart opens with the home town's anchor in its middle (800 x 600: 520 x 564 below
+    // the 36-pixel top bar); the harbour icon lies left of and below the anchor.
+    constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
+    // Danzig's mark on the sea map: its picture at (552, 45), the chart at 1 / 9.23 x 1 / 7.93.
+    constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
+
+    Picture hub, chart, sailing;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
+    Pause(2000);
+    // A new crew must rest a day in port before it sails: two days at the fastest speed.
+    for (int32_t i = 0; i < 4; ++i)
+        Key("KP_Add");
+    Pause(50000);
+    // F8 leaves the town for the chart.
+    Key("F8");
+    Pause(2000);
+    ASSERT_TRUE(Grab(chart));
+    EXPECT_GT(chart.PercentDifferentIn(hub, 0, 40, 520, 600), 30) << "the chart did not open";
+    ClickAt(kHarbourIconX, kHarbourIconY);
+    Pause(1000);
+    Xdo("mousemove --window " + window + " " + std::to_string(kSeaMapDanzigX) + " " +
+        std::to_string(kSeaMapDanzigY));
+    Pause(300);
+    Xdo("mousedown 3 sleep 0.3 mouseup 3");
+    // At sea the ship flies the player's blue flag on the chart.
+    bool blueFlag = false;
+    for (int32_t look = 0; look < 20 && !blueFlag; ++look) {
+        Pause(1000);
+        ASSERT_TRUE(Grab(sailing));
+        for (int32_t y = 40; y < 600 && !blueFlag; ++y)
+            for (int32_t x = 0; x < 520 && !blueFlag; ++x)
+                blueFlag = sailing.At(x, y) == 0x0000FF;
+    }
+    EXPECT_TRUE(blueFlag) << "no ship with the player's flag was seen at sea";
+    Pause(40000);
+    Key("Pause");
+    Pause(1500);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Ziel"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    SavedGame saved;
+    ASSERT_EQ(ReadSave("Ziel", saved), "");
+    const CMerchant& player = g_World.merchants[saved.player];
+    ASSERT_LT(player.firstShip, g_FleetManager.GetShipCount());
+    const CShip* ship = g_FleetManager.GetShip(player.firstShip);
+    ASSERT_NE(ship, nullptr);
+    ASSERT_LT(ship->currentTown, g_World.townCount) << "the ship is still at sea, state " << ship->state;
+    EXPECT_EQ(g_World.townLetters[ship->currentTown], kDanzigSlot);
 }
 
 } // namespace

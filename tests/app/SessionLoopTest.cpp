@@ -327,6 +327,10 @@ TEST_F(PrepareGameTest, BuildsWhatTheDoorLeftOutAndShowsTheHomeTown) {
         EXPECT_EQ(g_ScreenList.GetScreenCount(), 0);
         EXPECT_EQ(hub->GetMode(), c.mode);
         EXPECT_EQ(hub->GetPlace(), c.place);
+        // A start in the home town shows it in the view as well.
+        if (c.shownTown == kHubNoPlace && c.localMerchant) {
+            EXPECT_EQ(g_pLightningView->GetTownIndex(), c.place);
+        }
 
         g_pNewGameScreen = nullptr;
         ASSERT_TRUE(hub->DestroyObjects());

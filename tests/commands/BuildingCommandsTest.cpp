@@ -72,7 +72,7 @@ TEST_F(BuildingCommandsTest, RefusedTownCommandsChangeNothing) {
         MakeBankLoanRequestCommand(1, 6, 1, 2, 3, 4, 500),
         MakeBankLoanRequestCommand(1, 7, 1, 2, 3, 4, 500),
         MakeBankLoanRequestCommand(static_cast<uint8_t>(towns), 0, 1, 2, 3, 4, 500),
-        command_detail::Make(CMD_START_PLAGUE, 1, 0, 0, 365),
+        command_detail::Make(CMD_START_PLAGUE, 1, 0, 0, 730), // beyond next year
         MakeFreezeHarboursCommand(1, 2, 3, g_World.tick),     // already over
         MakeFreezeHarboursCommand(1, 2, 3, g_World.tick - 5), // long over
     };
@@ -170,6 +170,8 @@ TEST_F(BuildingCommandsTest, PlagueFallsOnItsDayOrTheNextDay) {
         {static_cast<uint16_t>(today + 30), (60 * 365 + today + 30) * 256},
         {static_cast<uint16_t>(today), (60 * 365 + today) * 256},
         {static_cast<uint16_t>(today - 1), (g_World.tick / 256 + 1) * 256},
+        // Asked for on the year's last days, it falls early in the next year.
+        {static_cast<uint16_t>(366), (60 * 365 + 366) * 256},
     };
     for (const Case& k : cases) {
         g_EventQueue.Clear();
@@ -182,6 +184,21 @@ TEST_F(BuildingCommandsTest, PlagueFallsOnItsDayOrTheNextDay) {
         EXPECT_EQ(e[0].U32(8), 0x04030201u);
         EXPECT_EQ(e[0].U32(20), 0x00AB0000u | k.day);
     }
+    g_EventQueue.Clear();
+    GameCommand far = command_detail::Make(CMD_START_PLAGUE, 0, 0, 0, 2 * 365);
+    far.Execute();
+    EXPECT_TRUE(EventsOfType(EREIGNIS_SEUCHEINDERSTADT).empty());
+}
+
+TEST_F(BuildingCommandsTest, PlagueForTomorrowOnAYearsLastDayFallsOnNewYear) {
+    g_World.SetDate(364, 60);
+    g_World.tick = (60 * 365 + 364) * 256 + 40;
+    g_EventQueue.Clear();
+    GameCommand c = command_detail::Make(CMD_START_PLAGUE, 0, 0, 0, 0x00AB0000u | 365);
+    c.Execute();
+    const std::vector<ScheduledEvent> e = EventsOfType(EREIGNIS_SEUCHEINDERSTADT);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].due, (61u * 365) * 256);
 }
 
 TEST_F(BuildingCommandsTest, FireNeverLiesInThePast) {

@@ -8,6 +8,7 @@
 
 #include "2DLib/IniCache.h"
 #include "Rand.h"
+#include "commands/StandardGameFixture.h"
 #include "commands/ByteStream.h"
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
@@ -71,16 +72,7 @@ protected:
         g_StatHistory.Clear();
         g_GameSettings.Reset();
     }
-    void SetUp() override {
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_World.Reset(0);
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-        g_Session.Host(1, false, "", false);
-    }
+    void SetUp() override { ResetGameSingletons(); }
     void TearDown() override {
         g_Session.outgoing.FreeChain();
         g_Session.outgoing.Init();
@@ -131,7 +123,7 @@ TEST_F(NewGameSetupTest, CommandSequenceFollowsTheSettings) {
         size_t attacks;
     };
     for (const Case& c : {Case{0, false, 1}, Case{1, false, 3}, Case{2, true, 5}, Case{3, true, 5}}) {
-        srand(42);
+        crt::srand(42);
         std::vector<GameCommand> list;
         BuildSetUpCommands(map, Settings(1350, c.pirateLevel), c.network, list);
         ASSERT_FALSE(list.empty());
@@ -166,7 +158,7 @@ TEST_F(NewGameSetupTest, CommandSequenceFollowsTheSettings) {
 
 TEST_F(NewGameSetupTest, ExpeditionGoalsKeepTheirLevelsAndDiffer) {
     for (uint32_t seed : {1u, 7u, 12345u}) {
-        srand(seed);
+        crt::srand(seed);
         std::vector<GameCommand> list;
         BuildSetUpCommands(map, Settings(1300, 0), false, list);
         std::vector<GameCommand> goals;
@@ -206,7 +198,7 @@ TEST_F(NewGameSetupTest, RenamedTownsTravelInPiecesOfThirteen) {
     renamed.names[3] = "Neustadt an der langen Kueste"; // 29 characters: three pieces
     renamed.names[4] = "";                              // empty: keeps the standard name
     std::vector<GameCommand> list;
-    srand(3);
+    crt::srand(3);
     BuildSetUpCommands(renamed, Settings(1300, 0), false, list);
     std::vector<GameCommand> pieces;
     for (const GameCommand& g : list)
@@ -223,14 +215,14 @@ TEST_F(NewGameSetupTest, TwoMachinesBuildTheSameWorld) {
     ASSERT_TRUE(dataLoaded);
     // The host draws every value into the commands; each machine runs the same list whatever
     // its own generator holds.
-    srand(2024);
+    crt::srand(2024);
     std::vector<GameCommand> list;
     BuildSetUpCommands(map, Settings(1300, 1), true, list);
 
     std::vector<uint8_t> images[2];
     for (uint32_t machine = 0; machine < 2; ++machine) {
         SetUp();
-        srand(machine == 0 ? 1 : 99999);
+        crt::srand(machine == 0 ? 1 : 99999);
         for (GameCommand c : list)
             c.Execute();
         images[machine] = GameStateBytes();
@@ -271,7 +263,7 @@ TEST_F(NewGameSetupTest, NetworkSetUpPostsEverythingAndChangesNothingYet) {
     ASSERT_TRUE(StartNetworkGame(&map, settings, 5));
     EXPECT_EQ(GameStateBytes(), before);
     const std::vector<GameCommand> posted = Outgoing();
-    srand(5);
+    crt::srand(5);
     std::vector<GameCommand> expected;
     BuildSetUpCommands(map, settings, true, expected);
     ASSERT_EQ(posted.size(), expected.size() + 1);

@@ -8,6 +8,7 @@
 
 #include "2DLib/IniCache.h"
 #include "Rand.h"
+#include "commands/StandardGameFixture.h"
 #include "commands/ByteStream.h"
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
@@ -35,65 +36,14 @@
 
 namespace {
 
-class ScriptedGameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous = std::filesystem::current_path();
-        // The game reads its data (town squares, names, navigation) from the data folder.
-        std::filesystem::current_path(KORVADINE_DATA_DIR);
-        g_IniCache.Clear();
-        g_NameLists.Reset();
-        g_NameLists.LoadAll();
-        ResetSeaNavigation();
-        dataLoaded = CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24");
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_World.Reset(0);
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-        g_Session.Host(1, false, "", false);
-    }
-    void TearDown() override {
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Init();
-        ResetSeaNavigation();
-        ResetTownMapInfoTable();
-        g_RouteStore.Free();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_World.Reset(0);
-        g_NameLists.Reset();
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-        g_IniCache.Clear();
-        std::filesystem::current_path(previous);
-    }
-
-    // The game commands pass through the executor one by one; what the computer merchants post
-    // meanwhile stays in the outgoing block and is dropped.
-    static void Run(GameCommand c) { c.Execute(); }
-    static void RunDays(uint32_t days) {
-        for (uint32_t d = 0; d < days; ++d)
-            g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Init();
-    }
-
-    std::filesystem::path previous;
-    bool dataLoaded = false;
-    CMapDefinition map;
-};
+class ScriptedGameTest : public StandardGameTest {};
 
 TEST_F(ScriptedGameTest, TownSquaresComeOutTheSameOnEveryMachine) {
     ASSERT_TRUE(dataLoaded);
     GameSettings settings;
     settings.startYear = 1350;
     settings.priceLevel = 1;
-    srand(77);
+    crt::srand(77);
     std::vector<GameCommand> setUp;
     BuildSetUpCommands(map, settings, true, setUp);
     std::vector<uint8_t> images[2];
@@ -101,7 +51,7 @@ TEST_F(ScriptedGameTest, TownSquaresComeOutTheSameOnEveryMachine) {
         g_EventQueue.Clear();
         g_FleetManager.Reset();
         g_World.Reset(0);
-        srand(machine == 0 ? 5 : 50000);
+        crt::srand(machine == 0 ? 5 : 50000);
         for (GameCommand& c : setUp)
             if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
         ByteWriter out;
@@ -129,7 +79,7 @@ TEST_F(ScriptedGameTest, BuySailSellAndBuildThroughCommandsOnly) {
     settings.priceLevel = 1;
     settings.goalKind = 2;
     settings.goalValue = 5;
-    srand(1234);
+    crt::srand(1234);
     std::vector<GameCommand> setUp;
     BuildSetUpCommands(map, settings, false, setUp);
     for (GameCommand& c : setUp)

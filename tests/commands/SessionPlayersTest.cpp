@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/SessionTestSupport.h"
+#include "events/EventQueue.h"
 #include "world/NameLists.h"
 
 namespace {
@@ -80,6 +81,9 @@ TEST_F(SessionPlayersTest, TurnsAreServedInSlotOrderAfterTheClockCommand) {
 
 TEST_F(SessionPlayersTest, ClockCommandWithoutTurnsKeepsTheMerchant) {
     StartHotseat();
+    // Every player was active just now, so nobody's turn comes up within the day.
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        g_EventQueue.TouchHotseatPlayer(m);
     const uint16_t before = g_Session.localMerchantIndex;
     const uint32_t tick = g_World.tick;
     g_Session.SendCommand(MakeClockMessage(tick, tick + 256, 1));

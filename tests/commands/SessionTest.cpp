@@ -7,6 +7,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "commands/SessionTestSupport.h"
+#include "events/EventQueue.h"
 #include "seabattle/BattleTable.h"
 #include "support/TempDir.h"
 
@@ -151,6 +152,9 @@ TEST_F(SessionTest, HotseatClockPostsOneDayAtATime) {
     EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST);
     EXPECT_EQ(g_Session.flags & (SESSION_HOTSEAT | SESSION_RUNNING), SESSION_HOTSEAT | SESSION_RUNNING);
     EXPECT_EQ(g_Session.localMerchantIndex, 2); // the highest human merchant
+    // Every player was active just now: no turn comes up within the day.
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        g_EventQueue.TouchHotseatPlayer(m);
     const uint32_t start = g_World.tick;
     g_Session.DriveClock(1);
     g_Session.DriveClock(2);

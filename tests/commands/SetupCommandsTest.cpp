@@ -236,6 +236,20 @@ TEST_F(SetupCommandsTest, HostStartsTheHotseatGameOnce) {
     EXPECT_EQ(posted[2].params[3], 0xFFFFFFFFu);
 }
 
+TEST_F(SetupCommandsTest, ASinglePlayerGamePreparesItsMerchantsAndSoBegins) {
+    BuildTowns();
+    g_Session.Reset();
+    g_Session.Host(1, false, "", false);
+    g_World.startedWithDate = 1;
+    MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 3, 3, 0).Execute();
+    const std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted[0].type, CMD_PREPARE_MERCHANTS);
+    GameCommand prepare = posted[0];
+    prepare.Execute();
+    EXPECT_EQ(g_World.startedWithDate, 0);
+}
+
 TEST_F(SetupCommandsTest, PopulateOnlyAnEmptyWorld) {
     BuildTowns();
     GameCommand populate = Cmd(CMD_POPULATE_MERCHANTS, 1u << 16, 750000, 0x00030002, 0x00050004);

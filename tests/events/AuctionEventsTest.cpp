@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "commands/handlers/AuctionCommands.h"
@@ -16,6 +17,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -193,6 +195,25 @@ TEST_F(AuctionEventsTest, AnUnsoldShipStaysWithItsSeller) {
     // The ship may be offered again.
     Run(MakeShipToAuctionCommand(ship));
     EXPECT_EQ(g_FleetManager.ships[ship].state, SHIP_BOUGHT);
+}
+
+TEST_F(AuctionEventsTest, TheGuildScreenHearsOfTheAuction) {
+    struct RecordingView : CViewNotify {
+        void AuctionViewReset() override { seen.push_back("reset"); }
+        void AuctionResult(uint8_t buyer, uint16_t item, uint32_t, uint8_t town, bool building) override {
+            seen.push_back("result " + std::to_string(buyer) + " " + std::to_string(item) + " " +
+                           std::to_string(town) + (building ? " building" : " ship"));
+        }
+        void AuctionClosed(uint8_t town) override { seen.push_back("closed " + std::to_string(town)); }
+        std::vector<std::string> seen;
+    } view;
+    SetViewNotify(&view);
+    const uint16_t ship = OwnShip(kSeller);
+    Run(MakeShipToAuctionCommand(ship));
+    RunQueue();
+    SetViewNotify(nullptr);
+    const std::string result = "result 255 " + std::to_string(ship) + " " + std::to_string(kTown) + " ship";
+    EXPECT_EQ(view.seen, (std::vector<std::string>{"reset", result, "closed " + std::to_string(kTown)}));
 }
 
 TEST_F(AuctionEventsTest, AGuildShipGoesToAComputerMerchant) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -142,22 +143,46 @@ TEST_F(EventQueueTest, EventScheduledBeforeTheRunningOneIsNotLost) {
     EXPECT_EQ(q.GetEvent(ActiveSlots(q)[2])->due, 1000u);
 }
 
-TEST_F(EventQueueTest, KeptEventThatDoesNotMoveOnWaitsForTheNextTick) {
+TEST_F(EventQueueTest, KeptEventStillDueRunsAgainInTheSameDispatch) {
+    // A phase handler: the first two runs change phase only, the third moves the event on.
+    table.entries[6] = {[](CEventQueue& queue, uint16_t slot) -> uint32_t {
+                            ScheduledEvent* e = queue.GetEvent(slot);
+                            e->SetU8(8, static_cast<uint8_t>(e->U8(8) + 1));
+                            if (e->U8(8) == 3) e->due += 100;
+                            return 1;
+                        },
+                        AfterHandler::Kept, 0, false};
+    uint16_t s;
+    q.Schedule(7, 6, &s);
+    q.Dispatch(9, table.entries);
+    EXPECT_EQ(q.GetEvent(s)->U8(8), 3u);
+    EXPECT_EQ(q.GetEvent(s)->due, 107u);
+}
+
+TEST_F(EventQueueTest, KeptEventThatNeverMovesOnEndsAtTheRunLimit) {
     uint16_t s;
     q.Schedule(7, 5, &s);
     q.Dispatch(9, table.entries);
-    EXPECT_EQ(g_runs.size(), 1u);
-    EXPECT_EQ(q.GetEvent(s)->due, 10u);
+    EXPECT_EQ(g_runs.size(), 1u << 20);
+    EXPECT_EQ(q.GetEvent(s)->due, 7u);
+    EXPECT_EQ(q.CountActive(), 1u);
 }
 
 TEST_F(EventQueueTest, HotseatPlayerEventsStayOnlyInAHotseatGame) {
+    // The game's table with a type-20 handler that always asks to stay.
+    std::array<EventHandlerEntry, EVENT_TYPE_COUNT> table;
+    std::copy(GetEventHandlerTable(), GetEventHandlerTable() + EVENT_TYPE_COUNT, table.begin());
+    table[EREIGNIS_HOTSEATSPIELER].handler = [](CEventQueue& queue, uint16_t slot) -> uint32_t {
+        queue.GetEvent(slot)->due += 1;
+        return 1;
+    };
     uint16_t s;
     q.Schedule(5, EREIGNIS_HOTSEATSPIELER, &s);
     g_Session.hotseatClock = 1;
-    q.Dispatch(5);
+    q.Dispatch(5, table.data());
     EXPECT_EQ(q.GetEvent(s)->type, EREIGNIS_HOTSEATSPIELER);
     g_Session.hotseatClock = 0;
-    q.Dispatch(6);
+    q.Dispatch(6, table.data());
     EXPECT_EQ(q.GetEvent(s)->type, EVENT_FREE);
     EXPECT_EQ(q.CountActive(), 0u);
 }

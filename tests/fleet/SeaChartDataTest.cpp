@@ -101,4 +101,31 @@ TEST_F(SeaChartDataTest, EveryTownHasCruisingPoints) {
         EXPECT_GE(nav->cruiseCounts[t], 10u) << t;
 }
 
+// The table is built on several threads at once; every route and every town's cruising points
+// must be what one thread finds pair by pair and town by town.
+TEST_F(SeaChartDataTest, TheTownTableEqualsOneFoundPairByPair) {
+    ASSERT_EQ(nav->townRouteCount, int16_t(TOWN_SLOTS));
+    auto anchor = [](uint32_t t) {
+        return RoutePoint{int16_t(townMapInfoTable[t].approachX), int16_t(townMapInfoTable[t].approachY)};
+    };
+    for (uint32_t a = 0; a < TOWN_SLOTS; ++a)
+        for (uint32_t b = 0; b < TOWN_SLOTS; ++b) {
+            const RoutePoint ends[2] = {anchor(a), anchor(b)};
+            SeaRoute* alone = nullptr;
+            nav->ComputeRoute(ends, 2, alone);
+            const SeaRoute* table = nav->GetTownRoute(a, b);
+            ASSERT_EQ(alone == nullptr, table == nullptr) << a << " to " << b;
+            if (alone) {
+                EXPECT_TRUE(alone->points == table->points) << a << " to " << b;
+            }
+            delete alone;
+        }
+    const std::vector<std::vector<NavCell>> built = nav->cruisePoints;
+    for (uint32_t t = 0; t < TOWN_SLOTS; ++t) {
+        nav->BuildCruisingPoints(uint8_t(t));
+        EXPECT_TRUE(nav->cruisePoints[t] == built[t]) << t;
+        EXPECT_EQ(nav->cruiseCounts[t], built[t].size()) << t;
+    }
+}
+
 } // namespace

@@ -24,7 +24,7 @@ protected:
                 town.satisfactionTarget[k] = 0;
             }
         }
-        view.SetTownIndex(0);
+        view.EnterTown(0, true, false, true, false);
     }
     void TearDown() override {
         parchment.reset();
@@ -102,14 +102,14 @@ TEST_F(CitizenStatsParchmentTest, FollowsTheViewsTownFromFrameToFrame) {
     EXPECT_EQ(parchment->GetX() % 4, 0);
     EXPECT_EQ(parchment->GetFigures().population[0], 10);
     EXPECT_EQ(parchment->GetFigures().population[3], 40);
-    view.SetTownIndex(1);
+    view.EnterTown(1, true, false, true, false);
     parchment->Update();
     EXPECT_EQ(parchment->GetFigures().population[0], 11);
     g_World.towns[1].satisfaction[2] = 25;
     parchment->Update();
     EXPECT_EQ(parchment->GetFigures().level[2], 4);
     // A battle place shows no town's figures.
-    view.SetTownIndex(0x81);
+    view.EnterTown(0x81, true, false, true, false);
     parchment->Update();
     EXPECT_EQ(parchment->GetFigures().population[0], -1);
     // Reading changes nothing in the town.

@@ -37,6 +37,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "gamescreen/AutoTradeParchment.h"
+#include "gamescreen/WindowNotices.h"
 #include "gamescreen/CitizenStatsParchment.h"
 #include "gamescreen/CreateConvoyParchment.h"
 #include "gamescreen/CrewTransferParchment.h"
@@ -294,7 +295,7 @@ TEST_F(GameScreenObjectsTest, BuildingScreenOpensCentredAndClosesTheSideMenu) {
     StartGame();
     g_pLightningView->SetPosition(0, 40, 0);
     g_pLightningView->SetSize(1024, 700, 0);
-    g_pLightningView->SetTownIndex(2);
+    g_pLightningView->EnterTown(2, true, false, true, false);
     CBuildingScreen& screen = *g_pMarketHallParchment;
     screen.Open();
     EXPECT_EQ(screen.GetX(), (1024 - 425) / 2);
@@ -355,6 +356,23 @@ TEST_F(GameScreenObjectsTest, NormalTimeFlowLeavesTheHubOnTop) {
     EXPECT_EQ(static_cast<uint32_t>(g_FrameClock.frameTotal), before);
     EXPECT_EQ(hub->GetEventNews().GetCount(), 1);
     g_ScreenList.RemoveScreen(hub);
+}
+
+TEST_F(GameScreenObjectsTest, WorldEventNoticesReachTheHubsWindows) {
+    StartGame();
+    g_pLightningView->SetSize(600, 400, 0);
+    CWindowNotices notices;
+    notices.AddEventNews("The port of Lubeck is frozen.");
+    EXPECT_EQ(hub->GetEventNews().GetCount(), 1);
+    // Event videos wait in the video window's queue; kinds it does not know are dropped.
+    notices.EventVideo(18, 2, 0);
+    notices.EventVideo(200, 2, 0);
+    EXPECT_EQ(g_pVideoParchment->GetQueuedCount(), 1u);
+    notices.GameEnded(false, 7);
+    EXPECT_TRUE(hub->IsGameEndPending());
+    hub->RequestGameEnd(false, 0, false, false);
+    g_ScreenList.RemoveScreen(hub);
+    hub->DestroyObjects();
 }
 
 TEST_F(GameScreenObjectsTest, GameEndRunsTheEndScreenAndLeavesOnlyWhenAsked) {

@@ -14,6 +14,7 @@
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/TradeParchment.h"
+#include "gamescreen/WindowNotices.h"
 #include "maps/NavMap.h"
 #include "maps/SeaMap.h"
 #include "seabattle/BattleTable.h"
@@ -22,6 +23,7 @@
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "events/MessageQueue.h"
 #include "world/MerchantWorldSupport.h"
 
 __attribute__((weak)) extern const VariantSize g_VariantMode1 = {1920, 1200};
@@ -313,7 +315,9 @@ TEST_F(GameScreenHubTest, LayoutPerScreenWidth) {
                           {1024, 768, 1, kObenLinks1024},
                           {g_VariantMode1.width, g_VariantMode1.height, 2, kObenLinks1280},
                           {1280, 1024, 2, kObenLinks1280},
-                          {1100, 700, -1, -1}};
+                          // Between the layouts: the next wider one's pieces, the overview that fits.
+                          {1100, 700, 0, kObenLinks1280},
+                          {900, 700, 0, kObenLinks1024}};
     for (const Case& c : cases) {
         SetAppliedModeSize(c.w, c.h);
         hub->ArrangeForResolution();
@@ -377,8 +381,26 @@ TEST_F(GameScreenHubTest, NewsFollowTheViewWidth) {
     hub->PostWrappedNews("no room");
     EXPECT_EQ(hub->GetEventNews().GetCount(), 1);
     hub->DestroyObjects();
-    hub->PushEventNews("no view");
+    hub->PostWrappedNews("no view");
     EXPECT_EQ(hub->GetEventNews().GetCount(), 0);
+}
+
+TEST_F(GameScreenHubTest, ALetterToThePlayerShowsInTheLetterNews) {
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    g_pLightningView->SetSize(600, 400, 0);
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    const uint8_t options[8] = {};
+    g_MessageQueue.SetLetterOptions(options, merchant, 0x3F);
+    PlayerMessage letter;
+    letter.type = BRIEFSINN_HANSETAG;
+    letter.subject = 0;
+    g_MessageQueue.Post(static_cast<int32_t>(merchant), letter);
+    // A letter of the other player gives no notice here.
+    g_MessageQueue.Post(static_cast<int32_t>(merchant + 1), letter);
+    SetViewNotify(nullptr);
+    EXPECT_EQ(hub->GetLetterNews().GetCount(), 1);
+    g_MessageQueue.Clear();
 }
 
 TEST_F(GameScreenHubTest, ChatAndPlayerListRequest) {
@@ -475,13 +497,17 @@ TEST_F(GameScreenHubTest, ShipGroupsStoreSelectAndShow) {
     // The first press selects the group, the second shows its middle ship.
     const uint16_t other[] = {c};
     g_pSideMenuShip->SetSelection(ShipSelection{1, other, kSelectShip});
+    const int32_t before = g_pNavMap->GetCentreX();
     hub->OnKey('4', 0, 0);
     const uint16_t* shown = nullptr;
     ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 3);
     EXPECT_EQ(shown[0], a);
-    EXPECT_EQ(g_pNavMap->GetCentreX(), 0);
+    EXPECT_EQ(g_pNavMap->GetCentreX(), before);
+    // The second press shows the middle ship: the chart scrolls to hold its point.
     hub->OnKey('4', 0, 0);
-    EXPECT_EQ(g_pNavMap->GetCentreX(), 300 + b);
+    const CShip* middle = g_FleetManager.GetShip(b);
+    EXPECT_LE(g_pNavMap->GetScrollX(), middle->MapX());
+    EXPECT_LT(middle->MapX(), g_pNavMap->GetScrollX() + std::max(g_pNavMap->GetWidth(), 1));
 
     // An empty group, or a digit while a parchment is open or an edit box has the focus, does nothing.
     g_pSideMenuShip->SetSelection(ShipSelection{1, other, kSelectShip});

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/OwnDisplay.h"
 #include "support/TempDir.h"
 #include "support/X11Lock.h"
 
@@ -177,6 +180,33 @@ private:
 };
 
 // The size the program's window opens at.
+// The screen of an own display started with a screen folder, as it is now (the file holds it in
+// the X window dump format).
+inline bool ReadScreenFile(const std::string& folder, Picture& picture) {
+    std::ifstream in(folder + "/Xvfb_screen0", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto word = [&](size_t i) {
+        const size_t at = i * 4;
+        return at + 4 <= bytes.size() ? uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+                                            uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]
+                                      : 0u;
+    };
+    const uint32_t header = word(0), width = word(4), height = word(5), bits = word(11), line = word(12),
+                   colours = word(19);
+    if (bits != 32 || width == 0 || height == 0) return false;
+    const size_t start = size_t{header} + size_t{colours} * 12;
+    if (start + size_t{line} * height > bytes.size()) return false;
+    picture.width = static_cast<int32_t>(width);
+    picture.height = static_cast<int32_t>(height);
+    picture.pixels.resize(size_t{width} * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &bytes[start + size_t{y} * line + size_t{x} * 4];
+            picture.pixels[size_t{y} * width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        }
+    return true;
+}
+
 inline constexpr int32_t kWidth = 800;
 inline constexpr int32_t kHeight = 600;
 inline const std::string kGameDir = KORVADINE_GAME_DIR;
@@ -185,11 +215,43 @@ inline const std::string kGameDir = KORVADINE_GAME_DIR;
 // xdotool. The display lock comes first, so it is held until the program is gone.
 class ProgramTest : public testing::Test {
 protected:
+    // What a test's game folder holds of the built world maps: none, the built folder, or a
+    // folder of the test's own with the built maps linked in one by one.
+    enum class Maps { Left, Linked, OwnFolder };
+
+    // The test skips without a display, xdotool or the built program. Otherwise its working
+    // folder becomes a game folder of its own: the built data linked in, the player's files
+    // (settings, saves, pictures, logs) written here.
+    void PrepareGameFolder(Maps maps) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
+        if (!std::filesystem::exists(kGameDir + "/korvadine3")) GTEST_SKIP() << "the program is not built";
+        for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kGameDir)) {
+            const std::string name = e.path().filename().string();
+            if (name == "Q9.CFG" || name == "save" || name == "Save" || name == "grabs" ||
+                name == "registry.ini" || name.rfind("program", 0) == 0 ||
+                name.find(".log") != std::string::npos)
+                continue;
+            if (name == "maps" && maps != Maps::Linked) {
+                if (maps == Maps::Left) continue;
+                std::filesystem::create_directory(name);
+                for (const std::filesystem::directory_entry& m :
+                     std::filesystem::directory_iterator(e.path()))
+                    std::filesystem::create_symlink(m.path(),
+                                                    std::filesystem::path(name) / m.path().filename());
+                continue;
+            }
+            std::filesystem::create_symlink(e.path(), name);
+        }
+    }
+
     // Starts the program (again) and waits for its window.
-    void Launch(const char* log = "program.log") {
+    void Launch(const char* log = "program.log",
+                const std::vector<std::string>& args = {"/nointro", "/norescheck"}) {
         program.Reset();
         window.clear();
-        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", {"/nointro", "/norescheck"}, log));
+        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", args, log));
         const auto end = Clock::now() + std::chrono::seconds(90);
         while (window.empty() && Clock::now() < end) {
             ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
@@ -267,6 +329,7 @@ protected:
         return false;
     }
 
+    OwnDisplay display; // first: the lock, the program and xdotool take its name
     X11Lock lock;
     TempDir dir;
     Program program;

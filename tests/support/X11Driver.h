@@ -3,6 +3,7 @@
 // other tests name in the environment. Ok() is false (the test skips) without a display.
 #include <SDL.h>
 
+#include "support/OwnDisplay.h"
 #include "support/X11Lock.h"
 
 #include <cstdlib>
@@ -38,7 +39,8 @@ public:
     const std::string& Why() const { return m_why; }
 
 private:
-    X11Lock m_lock; // first, so it is held for all the rest
+    OwnDisplay m_display; // first: the lock and SDL take its name
+    X11Lock m_lock;       // held for all the rest
     bool m_ok = false;
     bool m_had = false;
     std::string m_saved;

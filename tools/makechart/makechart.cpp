@@ -520,10 +520,13 @@ int main(int argc, char** argv) {
         ini << "\r\n[Stadt" << t.slot << "]\r\n; " << t.name << "\r\n";
         ini << "StadtSymbolXPos=" << p.sx << "\r\nStadtSymbolYPos=" << p.sy << "\r\n";
         ini << "NamenXPos=" << p.sx + 26 << "\r\nNamenYPos=" << p.sy + 2 << "\r\n";
-        ini << "EreignisSymbolXPos=" << p.sx << "\r\nEreignisSymbolYPos=" << p.sy - 26 << "\r\n";
-        ini << "SchiffAufLandXPos=" << p.sx - 24 << "\r\nSchiffAufLandYPos=" << p.sy + 4 << "\r\n";
+        // The chart's icons around the town button: the two event icons and the harbour's
+        // foreign ships above it, the own ships' harbour icon below it.
+        ini << "EreignisSymbolXPos=" << p.sx << "\r\nEreignisSymbolYPos=" << p.sy - 46 << "\r\n";
+        ini << "SchiffAufLandXPos=" << p.sx - 14 << "\r\nSchiffAufLandYPos=" << p.sy + 26 << "\r\n";
         ini << "AnfahrtXPos=" << p.ax << "\r\nAnfahrtYPos=" << p.ay << "\r\n";
-        ini << "NameDerStadtMusik=music\\town" << (t.slot % 4) << ".ogg\r\n";
+        // The town's own title: one of the town pieces of musik\Streams (tools/makesounds).
+        ini << "NameDerStadtMusik=musik\\Streams\\stadt" << (t.slot % 4 + 1) << ".wav\r\n";
         ini << "SituationDerStadtAmFluss=" << (t.onRiver ? 1 : 0) << "\r\n";
         if (t.overland >= 0) ini << "LandwegNach=" << t.overland << "\r\n";
         ini << "AmFluss=" << t.onRiver << "\r\nRegion=" << t.region << "\r\n";
@@ -531,10 +534,22 @@ int main(int argc, char** argv) {
         ini << "LautstaerkeDerMusik=45\r\nNameLinksOderRechtsBuendig=" << (p.sx > 2000 ? 'R' : 'L') << "\r\n";
     }
     ok = ok && bool(ini);
+    // The navigation map window's own keys follow the navigation keys in the same file and
+    // are kept as they are.
+    std::string kept;
+    {
+        std::ifstream old(data + "/scripts/scrollmaps.ini", std::ios::binary);
+        std::stringstream text;
+        text << old.rdbuf();
+        const std::string all = text.str();
+        const size_t at = all.find("; ---- The navigation map window");
+        if (at != std::string::npos) kept = all.substr(at);
+    }
     std::ofstream scroll(data + "/scripts/scrollmaps.ini", std::ios::binary);
     scroll << "; The navigation data files of the sea chart (tools/makechart).\r\n[Navmap0]\r\n"
               "Navigationsmatrix=navigation\\seegrid.dat\r\nNavigationsvektor=navigation\\navpoints.dat\r\n"
-              "Navpointmatrix=navigation\\navpairs.dat\r\n";
+              "Navpointmatrix=navigation\\navpairs.dat\r\n"
+           << kept;
     ok = ok && bool(scroll);
     if (!ok) {
         std::fprintf(stderr, "makechart: cannot write the output files\n");

@@ -134,10 +134,16 @@ bool WriteMusicPieces(const fs::path& data) {
         {"stadt2.wav", Tune(20.0, 60, 76, 14, 0.3)},
         {"schlacht.wav", Tune(16.0, 55, 132, 15, 0.6)},
         {"see.wav", Tune(20.0, 59, 70, 16, 0.2)},
+        // Shorter pieces so that every region and the sea have two titles to alternate.
+        {"stadt3.wav", Tune(10.0, 62, 88, 17, 0.45)},
+        {"stadt4.wav", Tune(10.0, 65, 72, 18, 0.3)},
+        {"schlacht2.wav", Tune(10.0, 57, 140, 19, 0.55)},
+        {"see2.wav", Tune(10.0, 57, 64, 20, 0.25)},
         {"atmo_stadt.wav", Ambience(12.0, 0.08, 3.0, 21, 0.4)},
         {"atmo_regen.wav", Ambience(12.0, 0.5, 1.5, 22, 0.2)},
         {"atmo_see.wav", Ambience(12.0, 0.03, 4.0, 23, 0.6)},
         {"atmo_schlacht.wav", Ambience(12.0, 0.15, 0.8, 24, 0.35)},
+        {"atmo_winter.wav", Ambience(10.0, 0.02, 5.0, 25, 0.5)},
         {"kneipe.wav", Tune(12.0, 67, 120, 31, 0.5)},
         {"kirche.wav", Tune(12.0, 55, 52, 32, 0.05)},
     };

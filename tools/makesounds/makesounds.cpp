@@ -117,6 +117,17 @@ int main(int argc, char** argv) {
         // A gull's cry over the sea chart.
         {"musik/SeekarteWaves/hawk.wav", {{1800, 1100, 0.35, 0.02, 0.45, 0.4}, {0, 0, 0.35, 0.05, 0.05, 0}}},
     };
+    // The sea chart's sounds (lists 1000 to 5000 of sound.ini): a ship chosen, a ship sighted,
+    // the weather loops of storm, calm and ice, a ship passing, a gull.
+    const std::vector<Sound> chart = {
+        {"sound/seekarte/select.wav", {{0, 0, 0.05, 0.002, 0.25, 0}, {220, 180, 0.25, 0.01, 0.45, 0.3}}},
+        {"sound/seekarte/sighted.wav", {{660, 660, 0.5, 0.002, 0.45, 0.6}, {990, 990, 0.6, 0.002, 0.3, 0.4}}},
+        {"sound/seekarte/storm.wav", {{0, 0, 2.0, 0.3, 0.35, 0}, {70, 55, 2.0, 0.3, 0.25, 0.2}}},
+        {"sound/seekarte/calm.wav", {{0, 0, 2.0, 0.5, 0.08, 0}, {110, 112, 2.0, 0.5, 0.06, 0}}},
+        {"sound/seekarte/ice.wav", {{0, 0, 1.5, 0.2, 0.12, 0}, {1500, 900, 0.4, 0.05, 0.15, 0.1}}},
+        {"sound/seekarte/passing.wav", {{0, 0, 0.9, 0.2, 0.22, 0}, {160, 120, 0.6, 0.1, 0.12, 0}}},
+        {"sound/seekarte/gull.wav", {{1700, 1000, 0.3, 0.02, 0.35, 0.4}, {1500, 1100, 0.25, 0.02, 0.3, 0.3}}},
+    };
     // The numbered interface sounds: ticks, blips and bells on a rising scale.
     for (int32_t n = 2; n <= 14; ++n) {
         char path[64];
@@ -137,6 +148,8 @@ int main(int argc, char** argv) {
         }
         sounds.push_back(sound);
     }
+    // Last, so that the noise of the sounds before them stays as it was.
+    sounds.insert(sounds.end(), chart.begin(), chart.end());
     for (const Sound& sound : sounds) {
         std::vector<double> samples;
         for (const Tone& tone : sound.tones)

@@ -1,6 +1,8 @@
 // Lays out the game's working folder from the data set: files at the top of the data folder
 // are copied as they are, everything in its sub-folders is packed into q9arch0_eng.cpr with
-// member names relative to the data folder, separated by backslashes. World maps stay plain
+// member names relative to the data folder, separated by backslashes. Further data folders
+// (the pictures the data tools draw at build time) are laid over the first: a file of a later
+// folder takes the place of the same name in an earlier one. World maps stay plain
 // files in maps/: the map list reads the folder, and the player's own maps are saved beside them;
 // so do the music streams.
 #include <zip.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,12 +29,11 @@ bool IsPlainFile(const fs::path& rel) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: packdata DATA_FOLDER GAME_FOLDER\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: packdata DATA_FOLDER [MORE_DATA_FOLDERS...] GAME_FOLDER\n");
         return 2;
     }
-    const fs::path data = argv[1];
-    const fs::path game = argv[2];
+    const fs::path game = argv[argc - 1];
     std::error_code ec;
     fs::create_directories(game, ec);
     if (ec) {
@@ -39,34 +41,37 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<fs::path> members;
-    fs::recursive_directory_iterator it(data, ec), end;
-    if (ec) {
-        std::fprintf(stderr, "packdata: cannot read %s: %s\n", data.c_str(), ec.message().c_str());
-        return 1;
-    }
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        const fs::directory_entry& entry = *it;
-        if (!entry.is_regular_file(ec)) continue;
-        const fs::path rel = entry.path().lexically_relative(data);
-        if (rel.has_parent_path() && !IsPlainFile(rel)) {
-            members.push_back(rel);
-        } else {
-            if (rel.has_parent_path()) fs::create_directories(game / rel.parent_path(), ec);
-            if (!ec) fs::copy_file(entry.path(), game / rel, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
-                std::fprintf(stderr, "packdata: cannot copy %s: %s\n", rel.c_str(), ec.message().c_str());
-                return 1;
+    // Member name -> source file; a map keeps a fixed member order.
+    std::map<fs::path, fs::path> members;
+    for (int folder = 1; folder < argc - 1; ++folder) {
+        const fs::path data = argv[folder];
+        fs::recursive_directory_iterator it(data, ec), end;
+        if (ec) {
+            std::fprintf(stderr, "packdata: cannot read %s: %s\n", data.c_str(), ec.message().c_str());
+            return 1;
+        }
+        for (; it != end; it.increment(ec)) {
+            if (ec) break;
+            const fs::directory_entry& entry = *it;
+            if (!entry.is_regular_file(ec)) continue;
+            const fs::path rel = entry.path().lexically_relative(data);
+            if (rel.has_parent_path() && !IsPlainFile(rel)) {
+                members[rel] = entry.path();
+            } else {
+                if (rel.has_parent_path()) fs::create_directories(game / rel.parent_path(), ec);
+                if (!ec) fs::copy_file(entry.path(), game / rel, fs::copy_options::overwrite_existing, ec);
+                if (ec) {
+                    std::fprintf(stderr, "packdata: cannot copy %s: %s\n", rel.c_str(), ec.message().c_str());
+                    return 1;
+                }
             }
         }
+        if (ec) {
+            std::fprintf(stderr, "packdata: cannot read %s: %s\n", data.c_str(), ec.message().c_str());
+            return 1;
+        }
     }
-    if (ec) {
-        std::fprintf(stderr, "packdata: cannot read %s: %s\n", data.c_str(), ec.message().c_str());
-        return 1;
-    }
-    // A fixed member order and time stamp keep the archive the same from build to build.
-    std::sort(members.begin(), members.end());
+    // A fixed member order (the map's) and time stamp keep the archive the same from build to build.
 
     const fs::path archive = game / "q9arch0_eng.cpr";
     const fs::path temp = game / "q9arch0_eng.cpr.tmp";
@@ -77,10 +82,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "packdata: cannot create %s (libzip error %d)\n", temp.c_str(), err);
         return 1;
     }
-    for (const fs::path& rel : members) {
+    for (const auto& [rel, path] : members) {
         std::string name = rel.generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
-        const std::string source = (data / rel).string();
+        const std::string source = path.string();
         zip_source_t* src = zip_source_file(zip, source.c_str(), 0, -1);
         const zip_int64_t index =
             src ? zip_file_add(zip, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437) : -1;

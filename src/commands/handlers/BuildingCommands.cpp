@@ -137,8 +137,9 @@ void ExecuteBankLoanRequest(GameCommand& command) {
 }
 
 void ExecuteStartPlague(GameCommand& command) {
+    // A plague asked for on the year's last days starts early next year.
     const uint32_t day = command.GetU16(16);
-    if (day >= DAYS_PER_YEAR) return;
+    if (day >= 2 * DAYS_PER_YEAR) return;
     uint32_t due;
     if (day >= g_World.dayOfYear)
         due = (static_cast<uint32_t>(g_World.year) * DAYS_PER_YEAR + day) * TICKS_PER_DAY;
@@ -273,3 +274,4 @@ GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte) 
     c.SetByte(12, byte);
     return c;
 }
+

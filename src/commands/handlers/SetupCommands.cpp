@@ -212,7 +212,12 @@ void ExecuteResetGame(GameCommand& command) {
     g_StatHistory.Clear();
     g_FleetManager.Reset(U16At(command, 8), U16At(command, 10));
     g_World.Reset(start);
+    // The players' town knowledge and the trading centres of a game played before would carry
+    // over into this one.
+    g_World.knowledge.Clear();
     g_World.knowledge.Reset();
+    for (TradingCentre& c : g_World.tradingCentres)
+        c = TradingCentre{};
     g_EventQueue.Reset(start, U16At(command, 12));
     g_priceTable.SetLevel(command.GetByte(16));
     // A game played before on this machine must leave nothing behind that the others lack:
@@ -410,8 +415,10 @@ void ExecuteCreateOwnMerchants(GameCommand& command) {
             sex = slot.gender;
         }
     }
-    const uint16_t day = static_cast<uint16_t>(rand() % 365);
-    const uint16_t value = static_cast<uint16_t>(rand() * 2 + (rand() & 1));
+    const uint16_t day = static_cast<uint16_t>(crt::rand() % 365);
+    // Two draws in a fixed order: the high fifteen bits, then the lowest one.
+    const int32_t high = crt::rand();
+    const uint16_t value = static_cast<uint16_t>(high * 2 + (crt::rand() & 1));
     Post(MakeCreatePlayerMerchantCommand(static_cast<uint32_t>(g_Session.localPlayerId), difficulty, home,
                                          capital, ships, sex, day, value, level));
 }
@@ -477,6 +484,9 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
         for (uint32_t i = 0; i < g_World.merchantCount; ++i)
             humans += g_World.merchants[i].aiKind == 0;
         const bool hotseat = (g_Session.flags & SESSION_HOTSEAT) != 0;
+        // A single-player game begins at once: its merchants are prepared as in the others,
+        // which ends the world's waiting for play to begin.
+        if (!hotseat && !g_Session.IsNetworked()) Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
         if (hotseat || (g_Session.IsNetworked() && humans > g_Session.CountConnected())) {
             Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
             Post(MakeStartRunningMessage());

@@ -718,3 +718,11 @@ void ExecuteLettersExpire(GameCommand& command) {
     if (command.params[1]) g_MessageQueue.Compact();
     g_MessageQueue.ExpireMessages(command.params[0]);
 }
+
+GameCommand MakeFixWeddingCommand(uint32_t tick, uint16_t spouseAgeDays, const uint8_t bytes[8]) {
+    GameCommand c = command_detail::Make(CMD_FIX_WEDDING, tick);
+    c.SetU16(8, spouseAgeDays);
+    for (uint32_t k = 0; k < 8; ++k)
+        c.SetByte(10 + k, bytes[k]);
+    return c;
+}

@@ -72,6 +72,19 @@ inline GameCommand MakeHireBurglarCommand(int32_t fee, uint16_t delayBits, uint1
     c.SetByte(16, caught);
     return c;
 }
+// 100: six goods (255 none), the victim, the town, six amounts in trade units, the delay.
+inline GameCommand MakeScheduleBurglaryCommand(const uint8_t goods[6], uint8_t victim, uint8_t town,
+                                               const uint8_t amounts[6], uint16_t delay) {
+    GameCommand c = command_detail::Make(CMD_SCHEDULE_BURGLARY);
+    for (uint32_t i = 0; i < 6; ++i) {
+        c.SetByte(4 + i, goods[i]);
+        c.SetByte(12 + i, amounts[i]);
+    }
+    c.SetByte(10, victim);
+    c.SetByte(11, town);
+    c.SetU16(18, delay);
+    return c;
+}
 // 80: price per weapon, weapons, town, merchant, weapon 0..3, buy flag, first ship (0xFFFF: kontor).
 inline GameCommand MakeWeaponsDealerCommand(int32_t price, int32_t weapons, uint8_t town, uint8_t merchant,
                                             uint8_t weapon, bool buy, uint16_t firstShip) {
@@ -112,3 +125,7 @@ inline GameCommand MakeLetterDeleteCommand(uint32_t merchant, uint32_t letter) {
 inline GameCommand MakeMissionEntryCommand(uint32_t slot, uint32_t index, uint32_t value, uint32_t letter) {
     return command_detail::Make(CMD_MISSION_ENTRY, slot, index, value, letter);
 }
+
+// Command 96: a wedding on the day of `tick`; the bytes go to the wedding event's bytes 14..21
+// (dowry goods, spouse byte, first name, family name, home town, two dowry levels, merchant).
+GameCommand MakeFixWeddingCommand(uint32_t tick, uint16_t spouseAgeDays, const uint8_t bytes[8]);

@@ -1,0 +1,331 @@
+// The game a player plays: a new game on the standard map with the new-game defaults (24 towns,
+// their merchants and ships), run headless for a year; the save and load of that game; the
+// town-pair routes of the standard map; and the compressor on that save's images, each beside
+// zlib's fastest level where zlib does the same work. Every benchmark sets up its own state.
+// Reads the data folder named by KORVADINE_DATA_DIR (the source tree's data folder by default).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "commands/ByteStream.h"
+#include "commands/Compressor.h"
+#include "commands/SaveGame.h"
+#include "commands/StandardGame.h"
+#include "world/Merchant.h"
+
+namespace {
+
+const char* DataFolder() {
+    const char* dir = std::getenv("KORVADINE_DATA_DIR");
+    return dir ? dir : KORVADINE_DATA_DIR;
+}
+
+constexpr uint32_t kSeed = 31;
+constexpr uint32_t kYearDays = 365;
+
+// The standard game's data read and a new game handed over to the player.
+bool NewStandardGame(CMapDefinition& map) {
+    return LoadStandardGameData(map) && StartStandardGame(map, kSeed);
+}
+
+std::vector<uint8_t> GameImage() {
+    ByteWriter out;
+    out.Data().reserve(GetGameStateSize());
+    WriteGameState(out, ClockSpeeds{});
+    return out.Data();
+}
+
+std::vector<uint8_t> StatImage() {
+    ByteWriter out;
+    g_StatHistory.Save(out);
+    return out.Data();
+}
+
+// The two images of the game saved after its first year, made once by whichever benchmark
+// needs them first.
+struct YearOldSave {
+    std::vector<uint8_t> game;
+    std::vector<uint8_t> stats;
+    bool ok = false;
+};
+const YearOldSave& YearOldGame() {
+    static const YearOldSave save = [] {
+        YearOldSave s;
+        ScopedWorkingFolder folder(DataFolder());
+        CMapDefinition map;
+        if (folder.ok && NewStandardGame(map)) {
+            for (uint32_t d = 0; d < kYearDays; ++d)
+                RunStandardDay();
+            s.game = GameImage();
+            s.stats = StatImage();
+            s.ok = true;
+        }
+        ReleaseStandardGame();
+        return s;
+    }();
+    return save;
+}
+
+std::vector<uint8_t> Pack(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> packed(image.size() + 4);
+    CCompressor c;
+    packed.resize(c.Pack(image.data(), packed.data(), uint32_t(image.size())));
+    return packed;
+}
+
+std::vector<uint8_t> Unpack(const std::vector<uint8_t>& packed) {
+    const int32_t size = CCompressor::UnpackedSize(packed.data(), uint32_t(packed.size()));
+    std::vector<uint8_t> image(size_t(std::max(size, 0)));
+    CCompressor c;
+    c.Unpack(packed.data(), uint32_t(packed.size()), image.data(), uint32_t(image.size()));
+    return image;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& image) {
+    uLongf size = compressBound(uLong(image.size()));
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, image.data(), uLong(image.size()), 1);
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& deflated, size_t size) {
+    std::vector<uint8_t> out(size);
+    uLongf n = uLongf(size);
+    uncompress(out.data(), &n, deflated.data(), uLong(deflated.size()));
+    return out;
+}
+
+// One game year headless, tick by tick, with what the computer merchants post executed at each
+// day's end; ticks per second, the multiple of real time and the slowest tick.
+void BM_StandardGameYear(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    using Clock = std::chrono::steady_clock;
+    uint64_t ticks = 0;
+    double seconds = 0, worst = 0;
+    size_t events = 0;
+    std::vector<double> tickTimes;
+    tickTimes.reserve(size_t(kYearDays) * TICKS_PER_DAY);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!folder.ok || !NewStandardGame(map)) {
+            state.SkipWithError("the standard game did not start");
+            break;
+        }
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        for (uint32_t d = 0; d < kYearDays; ++d)
+            RunStandardDay([&](uint32_t end) {
+                while (g_World.tick < end) {
+                    const Clock::time_point t0 = Clock::now();
+                    g_World.AdvanceToTick(g_World.tick + 1, 0);
+                    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+                    tickTimes.push_back(t);
+                    worst = std::max(worst, t);
+                }
+            });
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ticks += uint64_t(kYearDays) * TICKS_PER_DAY;
+        events = g_EventQueue.CountActive();
+        benchmark::DoNotOptimize(g_World.merchants[0].cash);
+    }
+    ReleaseStandardGame();
+    if (ticks == 0) return;
+    std::nth_element(tickTimes.begin(), tickTimes.begin() + tickTimes.size() / 2, tickTimes.end());
+    state.counters["ticks_per_s"] = double(ticks) / seconds;
+    // A tick lasts 234 ms of real time at the normal clock speed.
+    state.counters["x_real_time"] = double(ticks) * 0.234 / seconds;
+    state.counters["median_tick_us"] = tickTimes[tickTimes.size() / 2] * 1e6;
+    state.counters["worst_tick_ms"] = worst * 1e3;
+    // The scheduled events a new event is sorted in among, at the year's end.
+    state.counters["events"] = double(events);
+}
+BENCHMARK(BM_StandardGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Saving the year-old game: both images written and packed as a save writes them.
+void BM_StandardGameSave(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    const YearOldSave& save = YearOldGame();
+    ClockSpeeds speeds;
+    if (!save.ok || !LoadStandardGameData(map) ||
+        !ReadGameState(save.game.data(), save.game.size(), false, speeds)) {
+        state.SkipWithError("the standard game did not load");
+        ReleaseStandardGame();
+        return;
+    }
+    ByteReader statReader(save.stats.data(), save.stats.size());
+    g_StatHistory.Load(statReader);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> game = Pack(GameImage());
+        const std::vector<uint8_t> stats = Pack(StatImage());
+        bytes = game.size() + stats.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["image_bytes"] = double(save.game.size() + save.stats.size());
+    state.counters["packed_bytes"] = double(bytes);
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_StandardGameSave)->Unit(benchmark::kMillisecond);
+
+// The reference of the save: zlib level 1 on the same two images.
+void BM_StandardGameSaveZlibReference(benchmark::State& state) {
+    const YearOldSave& save = YearOldGame();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = Deflate(save.game).size() + Deflate(save.stats).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["packed_bytes"] = double(bytes);
+}
+BENCHMARK(BM_StandardGameSaveZlibReference)->Unit(benchmark::kMillisecond);
+
+// Loading the year-old game into a program that has its data but no game yet: unpacking both
+// images, reading the statistics and the game, and the work after the load (the town routes).
+void BM_StandardGameLoad(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    const YearOldSave& save = YearOldGame();
+    if (!save.ok || !LoadStandardGameData(map)) {
+        state.SkipWithError("the standard game's data did not load");
+        ReleaseStandardGame();
+        return;
+    }
+    const std::vector<uint8_t> packedGame = Pack(save.game), packedStats = Pack(save.stats);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // As the program holds it before its first load: the chart, no towns' routes.
+        g_SeaNavigation->ClearTownRoutes();
+        state.ResumeTiming();
+        const std::vector<uint8_t> game = Unpack(packedGame), stats = Unpack(packedStats);
+        ByteReader statReader(stats.data(), stats.size());
+        CStatHistory history;
+        ClockSpeeds speeds;
+        if (!history.Load(statReader) || !ReadGameState(game.data(), game.size(), false, speeds)) {
+            state.SkipWithError("the standard game did not load");
+            break;
+        }
+        g_StatHistory = std::move(history);
+    }
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_StandardGameLoad)->Unit(benchmark::kMillisecond);
+
+// The reference of the load: inflating the same two images with zlib.
+void BM_StandardGameLoadZlibReference(benchmark::State& state) {
+    const YearOldSave& save = YearOldGame();
+    const std::vector<uint8_t> game = Deflate(save.game), stats = Deflate(save.stats);
+    for (auto _ : state) {
+        const size_t n = Inflate(game, save.game.size()).size() + Inflate(stats, save.stats.size()).size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_StandardGameLoadZlibReference)->Unit(benchmark::kMillisecond);
+
+// The town-to-town sea routes of the standard map's towns, every ordered pair found afresh.
+void BM_StandardTownRoutes(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    if (!folder.ok || !NewStandardGame(map)) {
+        state.SkipWithError("the standard game did not start");
+        ReleaseStandardGame();
+        return;
+    }
+    const uint32_t n = g_World.townCount;
+    uint32_t routes = 0;
+    for (auto _ : state) {
+        routes = 0;
+        for (uint32_t a = 0; a < n; ++a)
+            for (uint32_t b = 0; b < n; ++b) {
+                if (a == b) continue;
+                const RoutePoint ends[2] = {{int16_t(townMapInfoTable[g_World.townLetters[a]].approachX),
+                                             int16_t(townMapInfoTable[g_World.townLetters[a]].approachY)},
+                                            {int16_t(townMapInfoTable[g_World.townLetters[b]].approachX),
+                                             int16_t(townMapInfoTable[g_World.townLetters[b]].approachY)}};
+                SeaRoute* route = nullptr;
+                g_SeaNavigation->ComputeRoute(ends, 2, route);
+                benchmark::DoNotOptimize(route);
+                delete route;
+                ++routes;
+            }
+    }
+    state.counters["routes"] = routes;
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_StandardTownRoutes)->Unit(benchmark::kMillisecond);
+
+// The whole town-pair table as a game builds it: the routes and each town's cruising points.
+void BM_StandardBuildTownRoutes(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    if (!folder.ok || !NewStandardGame(map)) {
+        state.SkipWithError("the standard game did not start");
+        ReleaseStandardGame();
+        return;
+    }
+    for (auto _ : state) {
+        g_SeaNavigation->ClearTownRoutes();
+        g_SeaNavigation->BuildTownRoutes();
+    }
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_StandardBuildTownRoutes)->Unit(benchmark::kMillisecond);
+
+// The compressor on the year-old game's images (0 packs, 1 unpacks), and zlib level 1 doing
+// the same (2 deflates, 3 inflates).
+void BM_StandardSaveCompressor(benchmark::State& state) {
+    const YearOldSave& save = YearOldGame();
+    if (!save.ok) {
+        state.SkipWithError("the standard game did not start");
+        return;
+    }
+    const std::vector<uint8_t>& image = save.game;
+    const std::vector<uint8_t> packed = Pack(image), deflated = Deflate(image);
+    std::vector<uint8_t> out(compressBound(uLong(image.size())) + 4);
+    size_t packedSize = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: {
+            CCompressor c;
+            packedSize = c.Pack(image.data(), out.data(), uint32_t(image.size()));
+            break;
+        }
+        case 1: {
+            CCompressor c;
+            if (c.Unpack(packed.data(), uint32_t(packed.size()), out.data(), uint32_t(out.size())) !=
+                int32_t(image.size()))
+                state.SkipWithError("unpack failed");
+            packedSize = packed.size();
+            break;
+        }
+        case 2: {
+            uLongf size = uLongf(out.size());
+            compress2(out.data(), &size, image.data(), uLong(image.size()), 1);
+            packedSize = size;
+            break;
+        }
+        default: {
+            uLongf size = uLongf(out.size());
+            if (uncompress(out.data(), &size, deflated.data(), uLong(deflated.size())) != Z_OK)
+                state.SkipWithError("inflate failed");
+            packedSize = deflated.size();
+            break;
+        }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+    state.counters["ratio"] = double(image.size()) / double(packedSize);
+}
+BENCHMARK(BM_StandardSaveCompressor)
+    ->ArgName("0pack1unpack2zlib1deflate3inflate")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// One run of a mission's script: the checked view of its bytes, its registers and its
+// counter. Shared by the interpreter and its operations; nothing outside the events uses it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "events/EventQueue.h"
+#include "world/MissionCatalogue.h"
+
+namespace mission_detail {
+
+class MissionRun {
+public:
+    MissionRun(CEventQueue& queue, uint16_t slot, const std::vector<uint8_t>& script)
+        : m_queue(queue), m_slot(slot), m_script(script) {}
+
+    uint32_t Run();
+
+private:
+    ScheduledEvent* Event() { return m_queue.GetEvent(m_slot); }
+    bool Byte(uint32_t at, uint8_t& out) const {
+        if (at >= m_script.size()) return false;
+        out = m_script[at];
+        return true;
+    }
+    bool U32(uint32_t at, uint32_t& out) const {
+        if (at > m_script.size() || m_script.size() - at < 4) return false;
+        out =
+            m_script[at] | m_script[at + 1] << 8 | m_script[at + 2] << 16 | uint32_t(m_script[at + 3]) << 24;
+        return true;
+    }
+    uint32_t InstructionCount() const {
+        uint32_t first = 0;
+        if (!U32(4, first) || first < 4) return 0;
+        return std::min<uint32_t>((first - 4) / 4, static_cast<uint32_t>((m_script.size() - 4) / 4));
+    }
+    // The register named by operand byte n of the current instruction.
+    int32_t* Reg(uint32_t n) {
+        uint8_t index = 0;
+        if (!Byte(m_at + n, index)) return Broken();
+        uint32_t* words = m_queue.GetMissionWords(m_slot);
+        if (!words || index >= Event()->U16(MISSION_WORD_COUNT)) return Broken();
+        return reinterpret_cast<int32_t*>(&words[index]);
+    }
+    int32_t* RegByIndex(int64_t index) {
+        uint32_t* words = m_queue.GetMissionWords(m_slot);
+        if (!words || index < 0 || index >= Event()->U16(MISSION_WORD_COUNT)) return Broken();
+        return reinterpret_cast<int32_t*>(&words[index]);
+    }
+    int32_t* Broken() {
+        m_broken = true;
+        return &m_scratch;
+    }
+    bool Target(uint32_t low, uint16_t& out) {
+        uint8_t a = 0, b = 0;
+        if (!Byte(m_at + low, a) || !Byte(m_at + low + 1, b)) return m_broken = true, false;
+        out = static_cast<uint16_t>(a | (b << 8));
+        if (out >= m_count) return m_broken = true, false;
+        return true;
+    }
+    // The NUL-terminated text at the offset; empty (and broken) when it leaves the script.
+    std::string Text(uint32_t offset) {
+        std::string s;
+        for (uint32_t at = offset; at < m_script.size(); ++at) {
+            if (m_script[at] == 0) return s;
+            s += static_cast<char>(m_script[at]);
+        }
+        m_broken = true;
+        return {};
+    }
+    uint32_t End();
+    bool Operation(uint8_t op, bool& jumped);
+    void PostMissionLetter();
+    std::string Expand(uint32_t& at, uint8_t header[16]);
+
+    CEventQueue& m_queue;
+    uint16_t m_slot;
+    const std::vector<uint8_t>& m_script;
+    uint32_t m_at = 0;
+    uint32_t m_count = 0;
+    bool m_broken = false;
+    int32_t m_scratch = 0;
+};
+
+} // namespace mission_detail

@@ -1,0 +1,508 @@
+#include "townview/IsoBuildings.h"
+
+#include <algorithm>
+#include <array>
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/GraphicsBinding.h"
+#include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+// The looks of every class, by type code.
+std::array<std::vector<CIsoGraphic>, 256>& Looks() {
+    static std::array<std::vector<CIsoGraphic>, 256> looks;
+    return looks;
+}
+
+// Table sizes of the classes with fixed tables.
+size_t TableSize(uint32_t type) {
+    switch (type) {
+    case 42:
+    case 80:
+    case 81:
+        return 90;
+    case 3:
+    case 105:
+    case 44:
+        return 5;
+    case 4:
+        return 20;
+    case 41:
+        return 10;
+    case 46:
+        return 50;
+    case 47:
+        return 30;
+    case 95:
+    case 102:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool IsVariantType(uint32_t type) {
+    return type == 83 || type == 84 || type == 85 || type == 86 || type == 89 || type == 92;
+}
+
+bool IsSceneryType(uint32_t type) {
+    switch (type) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 21:
+    case 22:
+    case 27:
+    case 41:
+    case 42:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 51:
+    case 80:
+    case 81:
+        return false;
+    default:
+        return !(type >= 83 && type <= 105 && type != 82);
+    }
+}
+
+int32_t HouseBase(uint32_t type) {
+    return type == 42 ? 0 : type == 80 ? 3 : 6;
+}
+
+// The business whose daily work makes a production building animate.
+int32_t WorkingBusiness(uint32_t type) {
+    switch (type) {
+    case 83:
+        return 9;
+    case 84:
+        return 20;
+    case 85:
+        return 15;
+    case 86:
+        return 10;
+    case 87:
+        return 5;
+    case 88:
+        return 6;
+    case 89:
+        return 8;
+    case 90:
+        return 12;
+    case 91:
+        return 7;
+    case 92:
+        return 16;
+    case 93:
+        return 4;
+    case 94:
+        return 13;
+    case 96:
+        return 14;
+    case 97:
+        return 19;
+    case 98:
+        return 18;
+    case 99:
+        return 17;
+    case 100:
+        return 11;
+    default:
+        return -1;
+    }
+}
+
+bool Dimmable(uint32_t type) {
+    return type == 1 || type == 21 || type == 27 || type == 42 || type == 80 || type == 81 ||
+           (type >= 83 && type <= 105 && type != 95);
+}
+
+// The parameters a class reads after the snow flag (a file with fewer is refused).
+size_t NeededParams(uint32_t type) {
+    switch (type) {
+    case 42:
+    case 80:
+    case 81:
+        return 3;
+    case 3:
+    case 105:
+    case 44:
+    case 95:
+    case 102:
+        return 2;
+    case 4:
+    case 41:
+    case 46:
+        return 3;
+    case 47:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// The look index of a template from its LET parameters; false for a file outside the format.
+bool TemplateLook(uint32_t type, const std::vector<int32_t>& q, uint32_t& look) {
+    if (q.size() < NeededParams(type)) return false;
+    auto at = [&](size_t i) { return i < q.size() ? q[i] : 0; };
+    switch (type) {
+    case 42:
+    case 80:
+    case 81: {
+        const int32_t style = q.size() >= 4 ? at(3) : 2;
+        if (at(1) < 0 || at(1) > 2 || style < 0 || style > 4) return false;
+        look = static_cast<uint32_t>(HouseBase(type) + at(1) + 9 * (at(2) == 224) + 18 * style);
+        return true;
+    }
+    case 3:
+    case 105:
+        if (at(1) < 0 || at(1) > 4) return false;
+        look = static_cast<uint32_t>(at(1));
+        return true;
+    case 4:
+        if (at(1) < 0 || at(1) > 4 || at(2) < 0 || at(2) > 3) return false;
+        look = static_cast<uint32_t>(at(2) + 4 * at(1));
+        return true;
+    case 44:
+        if (at(1) < 0 || at(1) > 4) return false;
+        look = static_cast<uint32_t>(at(1));
+        return true;
+    case 41: {
+        const int32_t kind = q.size() > 2 ? at(2) : 0;
+        if (at(1) < 0 || at(1) > 4 || kind < 0 || kind > 1) return false;
+        look = static_cast<uint32_t>(at(1) + 5 * kind);
+        return true;
+    }
+    case 46: {
+        uint32_t shape = 0;
+        for (uint32_t i = 0; i < 10; ++i)
+            if (kWallShapes[i] == at(1)) shape = i;
+        const int32_t style = q.size() >= 3 ? at(2) : 2;
+        if (style < 0 || style > 4) return false;
+        look = shape + 10 * static_cast<uint32_t>(style);
+        return true;
+    }
+    case 47: {
+        const int32_t kind = q.size() > 4 ? at(4) : 0;
+        // The table holds one kind of gate; another kind would index past it.
+        if (at(1) < 0 || at(1) > 2 || at(3) < 0 || at(3) > 4 || kind != 0) return false;
+        look = static_cast<uint32_t>(at(1) + 3 * (at(2) == 224) + 6 * at(3));
+        return true;
+    }
+    case 95:
+        look = at(1) != 96 ? 1 : 0;
+        return true;
+    case 102:
+        look = at(1) != 32 ? 1 : 0;
+        return true;
+    default:
+        look = 0;
+        return true;
+    }
+}
+
+// The look of a building placed with parameter word p in the town style.
+uint32_t PlacementLook(uint32_t type, uint32_t p, uint8_t style) {
+    const uint8_t s = HasStyleLook(type, style) ? style : 2;
+    switch (type) {
+    case 42:
+    case 80:
+    case 81:
+        return static_cast<uint32_t>(HouseBase(type)) + std::min<uint32_t>(p & 0xFF, 2) +
+               9 * (((p >> 16) & 0xFF) == 224) + 18u * s;
+    case 3:
+    case 105:
+        return style < 5 ? style : 2;
+    case 4:
+        return std::min<uint32_t>(p, 3) + 4u * (style < 5 ? style : 2);
+    case 44:
+        return std::min<uint32_t>(p, 4);
+    case 41:
+        return s + 5 * std::min<uint32_t>(p, 1);
+    case 46: {
+        uint32_t shape = 0;
+        for (uint32_t i = 0; i < 10; ++i)
+            if (kWallShapes[i] == (p & 0xFF)) shape = i;
+        return shape + 10u * s;
+    }
+    case 47:
+        // Only one kind of gate has looks: a kind above 0 shows the first.
+        return std::min<uint32_t>(p & 0xFF, 2) + 3 * (((p >> 16) & 0xFF) == 224) + 6u * s;
+    case 95:
+        return p != 96 ? 1 : 0;
+    case 102:
+        return p != 32 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool IsGroundType(uint32_t type) {
+    switch (type) {
+    case 14:
+    case 16:
+    case 17:
+    case 19:
+    case 23:
+    case 24:
+    case 26:
+    case 28:
+    case 40:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasStyleLook(uint32_t type, uint8_t style) {
+    if (style > 4) return false;
+    const std::vector<CIsoGraphic>& t = Looks()[type & 0xFF];
+    auto loaded = [&](size_t i) { return i < t.size() && t[i].IsLoaded(); };
+    switch (type) {
+    case 42:
+    case 80:
+    case 81:
+        return loaded(static_cast<size_t>(HouseBase(type) + 18 * style));
+    case 41:
+        return loaded(style);
+    case 46:
+        for (size_t i = 0; i < 10; ++i)
+            if (loaded(i + 10u * style)) return true;
+        return false;
+    case 47:
+        return loaded(6u * style);
+    default:
+        return true;
+    }
+}
+
+void ClearClassLooks() {
+    for (std::vector<CIsoGraphic>& t : Looks())
+        t.clear();
+}
+
+// ---- CIsoBuilding ----
+
+CIsoBuilding::~CIsoBuilding() {
+    CIsoBuilding::DestroyPlayers();
+}
+
+const CIsoGraphic* CIsoBuilding::GetGraphic() const {
+    if (!table || look >= table->size()) return nullptr;
+    return &(*table)[look];
+}
+
+void CIsoBuilding::CreatePlayers(const CIsoGraphic* g) {
+    m_players.clear();
+    if (g) m_players = CreateChannelPlayers(*g);
+}
+
+void CIsoBuilding::DestroyPlayers() {
+    while (!m_players.empty())
+        m_players.pop_back();
+}
+
+bool CIsoBuilding::LoadLook(const std::vector<int32_t>& params, uint32_t& lookOut) {
+    const uint8_t type = table ? static_cast<uint8_t>(table - &Looks()[0]) : 0;
+    return TemplateLook(type, params, lookOut) && lookOut < tableSize;
+}
+
+bool CIsoBuilding::Load(const char* fileName) {
+    std::vector<uint8_t> bytes;
+    if (!table || !ReadIsoFile(fileName, bytes)) return false;
+    std::vector<int32_t> params;
+    uint32_t l;
+    if (!ReadLetParams(bytes.data(), bytes.size(), params) || !LoadLook(params, l)) return false;
+    if (table->size() < tableSize) table->resize(tableSize);
+    if (l >= table->size()) return false;
+    look = static_cast<uint8_t>(l);
+    CIsoGraphic& g = (*table)[l];
+    g.Clear();
+    return LoadLetBytes(bytes.data(), bytes.size(), g);
+}
+
+int32_t CIsoBuilding::GetBuiltHeight() const {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g) return 0;
+    if (state != 2 || total <= 0) return g->sprite[3];
+    // A rising building: the lower part first, at least a fifth of it from the start.
+    const int32_t h = g->sprite[3];
+    const int32_t d = std::clamp(done, 0, total);
+    return h / 5 + (h - h / 5) * d / total;
+}
+
+void CIsoBuilding::DrawStrip(int32_t x, int32_t y, int32_t i) {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g || i < 0 || static_cast<size_t>(i) >= g->strips.size() || !g->texture) return;
+    if (state != 2) {
+        CIsoObject::DrawStrip(x, y, i);
+        return;
+    }
+    const IsoRect& s = g->strips[static_cast<size_t>(i)];
+    const int32_t cut = g->sprite[3] - GetBuiltHeight();
+    const int32_t h = s.h - cut;
+    if (h <= 0) return;
+    const int32_t left = i < g->tilesW ? x : x + s.w;
+    const uint32_t colour = ryn_GetConstantColor();
+    // Unfinished work shows in the timber's brown.
+    const uint32_t previousColour = ryn_SetConstantColor((colour & 0xFF000000u) | 0x00C8B496u);
+    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->texture));
+    ryn_DrawBitmapRect(s.x, s.y + cut, left, y - h, s.w, h);
+    ryn_SetRenderSource(previous);
+    ryn_SetConstantColor(previousColour);
+}
+
+void CIsoBuilding::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (g && state != 2) ::DrawPlayers(m_players, *g, x, y, strip);
+}
+
+void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
+    CIsoObject::Invalidate(x, y);
+}
+
+void CIsoBuilding::Update(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g || m_players.empty()) return;
+    StepPlayers(m_players, *g, x, y, strip, IsAnimating(), g_FrameClock.frameTotal);
+}
+
+void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t) {
+    done = d;
+    total = t;
+    state = t > 0 && d < t ? 2 : 0;
+    Invalidate(x, y);
+}
+
+bool CIsoBuilding::IsAnimating() const {
+    if (!g_pLightningView || !g_pLightningView->BuildingEffects() || state == 2) return false;
+    if (workingBusiness < 0) return true;
+    // A workshop shows its work only on the days its owner's business ran there, and in a
+    // town that counts only what lies inside the wall, only inside it.
+    const uint8_t town = g_pLightningView->GetTownIndex();
+    if (town >= g_World.townCount || owner >= g_World.merchantCount || !g_World.merchants) return false;
+    const CMerchant& m = g_World.merchants[owner];
+    if (town >= std::size(m.townProduction) || !((m.townProduction[town] >> workingBusiness) & 1))
+        return false;
+    const CTown& t = g_World.towns[town];
+    return !(t.flags & 16) || t.plotMap.IsInsideWall(plotX, plotY);
+}
+
+// ---- variant buildings ----
+
+const CIsoGraphic* CIsoVariantBuilding::GetGraphic() const {
+    if (!table || look == 255 || look >= table->size()) return nullptr;
+    return &(*table)[look];
+}
+
+bool CIsoVariantBuilding::LoadLook(const std::vector<int32_t>& params, uint32_t& lookOut) {
+    if (params.empty()) return false;
+    std::vector<CIsoGraphic>& t = *table;
+    if (params.size() < 3 || params[2] == 0) {
+        if (t.empty()) t.resize(1);
+        lookOut = 0;
+    } else {
+        if (t.empty()) t.resize(1);
+        if (t.size() >= 250) return false;
+        t.emplace_back();
+        lookOut = static_cast<uint32_t>(t.size() - 1);
+    }
+    tableSize = t.size();
+    return true;
+}
+
+void CIsoVariantBuilding::PickVariant(uint32_t n, uint32_t mapCells) {
+    const size_t size = table ? table->size() : 0;
+    if (n < mapCells && size > 1)
+        look = static_cast<uint8_t>(n % (size - 1) + 1);
+    else
+        look = 0;
+}
+
+// ---- scenery ----
+
+bool CIsoScenery::ReadParams(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) {
+    const uint8_t* q = p;
+    if (!CStdObj::ReadParams(q, end, g)) return false;
+    const uint8_t* start = p;
+    int32_t n = static_cast<int32_t>(uint32_t(start[0]) | uint32_t(start[1]) << 8 | uint32_t(start[2]) << 16 |
+                                     uint32_t(start[3]) << 24);
+    if (n < needParams) return false;
+    if (n >= 2) {
+        const uint8_t* v = start + 8;
+        kind = static_cast<int32_t>(uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 |
+                                    uint32_t(v[3]) << 24);
+    }
+    p = q;
+    return true;
+}
+
+// ---- factory ----
+
+CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t style, uint32_t mapCells) {
+    type &= 0xFF;
+    if (IsSceneryType(type)) {
+        if (!loading) return nullptr;
+        CIsoScenery* s = type == 23                                ? new CShoreTile()
+                         : (type == 6 || type == 10 || type == 55) ? new CDenkmal()
+                                                                   : new CIsoScenery();
+        if (type == 6 || type == 10 || type == 55 || type == 18) s->needParams = 2;
+        return s;
+    }
+    CIsoBuilding* b = IsVariantType(type) ? new CIsoVariantBuilding() : new CIsoBuilding();
+    b->table = &Looks()[type];
+    b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);
+    b->workingBusiness = WorkingBusiness(type);
+    b->SetDimmable(Dimmable(type));
+    if (loading) {
+        b->look = 0;
+        return b;
+    }
+    if (IsVariantType(type))
+        static_cast<CIsoVariantBuilding*>(b)->PickVariant(p, mapCells);
+    else
+        b->look = static_cast<uint8_t>(PlacementLook(type, p, style));
+    if (const CIsoGraphic* g = b->GetGraphic()) b->CreatePlayers(g);
+    return b;
+}
+
+void DestroyIsoObject(CIsoObject*& object) {
+    if (!object) return;
+    object->DestroyPlayers();
+    delete object;
+    object = nullptr;
+}
+
+uint8_t GetLookIndex(const CIsoObject* object) {
+    const CIsoBuilding* b = dynamic_cast<const CIsoBuilding*>(object);
+    return b ? b->look : 0;
+}
+
+uint8_t GetHouseSubVariant(const CIsoObject* house) {
+    const uint8_t t = house ? house->GetTypeCode() : 0;
+    if (t != 42 && t != 80 && t != 81) return 255;
+    return static_cast<uint8_t>(GetLookIndex(house) % 9 - HouseBase(t));
+}
+
+uint8_t GetHouseDirection(const CIsoObject* house) {
+    return GetLookIndex(house) % 18 > 8 ? 224 : 32;
+}
+
+uint8_t GetMineDirection(const CIsoObject* mine) {
+    return GetLookIndex(mine) == 1 ? 160 : 96;
+}

@@ -1,0 +1,115 @@
+// Painting the scene: the ground, then buildings row by row from north to south, then the
+// placement preview and the drag rectangle. Only the invalid parts of the screen reach it.
+#include <algorithm>
+
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/ScreenList.h"
+#include "commands/Session.h"
+#include "townview/IsoBuildings.h"
+#include "townview/LightningView.h"
+#include "townview/SceneBackground.h"
+
+bool CLightningView::InvalidateSceneRect(const RECT& r) {
+    const int32_t left = std::max<int32_t>(r.left, GetX()), top = std::max<int32_t>(r.top, GetY());
+    const int32_t right = std::min<int32_t>(r.right, GetX() + GetWidth());
+    const int32_t bottom = std::min<int32_t>(r.bottom, GetY() + GetHeight());
+    if (left >= right || top >= bottom) return false;
+    // The view's own dirty rectangle (relative to the view) grows to hold it; the
+    // screen adds it to the redraw region wherever the screen itself stands.
+    RECT r2{left - GetX(), top - GetY(), right - GetX(), bottom - GetY()};
+    if (IsDirty()) {
+        RECT d;
+        GetDirtyRect(d);
+        r2 = RECT{std::min(r2.left, d.left), std::min(r2.top, d.top), std::max(r2.right, d.right),
+                  std::max(r2.bottom, d.bottom)};
+    }
+    SetDirtyRect(r2);
+    return true;
+}
+
+void CLightningView::Redraw(bool full) {
+    m_prevCol = m_scrollCol;
+    m_prevRow = m_scrollRow;
+    if (!full) return;
+    if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
+    if (m_background) m_background->InvalidateAll();
+}
+
+void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t sx, int32_t sy,
+                              int32_t layer) {
+    if (cell.let == 0 || cell.part == 255) return;
+    CIsoObject* o = GetObject(cell.let);
+    if (!o) return;
+    uint32_t colour = m_placeLet ? 0x69ffffff : 0xffffffff;
+    // With the owners' highlight on, other owners' buildings are greyed.
+    if (layer == 1 && m_ownerHighlight && o->IsDimmed() && OwnerAt(c, r) != g_Session.localMerchantIndex)
+        colour = 0xA0A5A5A5;
+    const uint32_t previous = ryn_SetConstantColor(colour);
+    o->DrawStrip(sx, sy, cell.part);
+    o->DrawPlayers(sx, sy, cell.part);
+    ryn_SetConstantColor(previous);
+}
+
+void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
+    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    // Tall parts standing below the view still reach into it.
+    const int32_t extra = layer == 0 ? 2 : m_tallest / std::max(m_downY, 1) + 2;
+    for (int32_t j = -1; j < vr + extra; ++j) {
+        const int32_t r = m_scrollRow + j;
+        if (r < 0 || r >= m_rows) continue;
+        for (int32_t i = -1; i <= vc; ++i) {
+            const int32_t c = m_scrollCol + i;
+            const IsoCell* cell = Cell(layer, c, r);
+            if (!cell || cell->let == 0 || cell->part == 255) continue;
+            int32_t x, y;
+            GetTileViewPos(i, j, x, y);
+            DrawPart(*cell, c, r, x + ox, y + oy, layer);
+        }
+    }
+}
+
+void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
+    CDrawable::Draw(dest, x, y, z);
+    if (!IsVisible() || GetWidth() <= 0 || GetHeight() <= 0) return;
+    const RynRect rect{x + GetX(), y + GetY(), x + GetX() + GetWidth(), y + GetY() + GetHeight()};
+    if (!ryn_IsRectInClippingRegion(&rect)) return;
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    // The view's own rectangle bounds the drawing, whatever the region allows beside it.
+    RynRect clip{};
+    ryn_GetClipRect_r(&clip);
+    ryn_SetClipRect(std::max(clip.left, rect.left), std::max(clip.top, rect.top),
+                    std::min(clip.right, rect.right), std::min(clip.bottom, rect.bottom));
+    const uint32_t previousColour = ryn_SetConstantColor(0xFF0C2830);
+    ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
+    ryn_SetConstantColor(0xFFFFFFFF);
+    if (m_cols > 0) {
+        if (m_background && m_background->BeginRender()) m_background->EndRender();
+        DrawLayer(0, x, y);
+        if (m_background) m_background->ResetDirty();
+        DrawLayer(1, x, y);
+    }
+    // The building being placed, under the pointer, in its tint.
+    if (m_placeLet && m_placeCol >= 0) {
+        if (CIsoObject* o = GetObject(m_placeLet)) {
+            int32_t px, py;
+            GetTileViewPos(m_placeCol, m_placeRow, px, py);
+            o->DrawTinted(px + x, py + y, m_placeTint);
+        }
+    }
+    if (m_dragState == 2) {
+        const int32_t l = std::min(m_drag.left, m_drag.right) - m_sceneX + GetX() + x;
+        const int32_t t = std::min(m_drag.top, m_drag.bottom) - m_sceneY + GetY() + y;
+        const int32_t w = std::abs(m_drag.right - m_drag.left), h = std::abs(m_drag.bottom - m_drag.top);
+        const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
+        ryn_SetConstantColor(0xff646464);
+        ryn_FillSolidRect(l, t, w, 1);
+        ryn_FillSolidRect(l, t + h, w, 1);
+        ryn_FillSolidRect(l, t, 1, h);
+        ryn_FillSolidRect(l + w, t, 1, h + 1);
+        ryn_SetBlendMode(blend);
+    }
+    ryn_SetConstantColor(previousColour);
+    ryn_SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
+    ryn_SetRenderDest(previousDest);
+}

@@ -1,0 +1,398 @@
+// The view's mouse: a click on a building opens its side menu or dialog, the trading quay
+// trades, a drag selects ships, and while a building is being placed a click orders it.
+// Nothing here changes the game: menus and dialogs open, commands are posted.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/ScreenList.h"
+#include "buildings/ArsenalDialog.h"
+#include "buildings/CelebrationDialog.h"
+#include "buildings/ChapelDialog.h"
+#include "buildings/HospitalDialog.h"
+#include "buildings/MintDialog.h"
+#include "buildings/RivalKontorDialog.h"
+#include "buildings/SchoolDialog.h"
+#include "buildings/TownInfoDialog.h"
+#include "buildings/WellDialog.h"
+#include "commands/Session.h"
+#include "commands/handlers/ConstructionCommands.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "fleet/FleetManager.h"
+#include "gamescreen/DialogParchment.h"
+#include "gamescreen/TradeParchment.h"
+#include "sidemenus/ShipList.h"
+#include "sidemenus/SideMenu_Bank.h"
+#include "sidemenus/SideMenu_BathHouse.h"
+#include "sidemenus/SideMenu_Business.h"
+#include "sidemenus/SideMenu_Church.h"
+#include "sidemenus/SideMenu_Dwelling.h"
+#include "sidemenus/SideMenu_Guild.h"
+#include "sidemenus/SideMenu_Kontor.h"
+#include "sidemenus/SideMenu_LandTrade.h"
+#include "sidemenus/SideMenu_MarketHall.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "sidemenus/SideMenu_Shipyard.h"
+#include "sidemenus/SideMenu_Smithy.h"
+#include "sidemenus/SideMenu_Tavern.h"
+#include "sidemenus/SideMenu_TownGate.h"
+#include "sidemenus/SideMenu_TownHall.h"
+#include "sidemenus/SideMenu_Warehouse.h"
+#include "townview/IsoBuildings.h"
+#include "townview/LightningView.h"
+#include "world/Kontor.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr const char* kNeedOffice = "\\f1_\\n\\nIn order to trade, you must at least have a trading office, "
+                                    "a selected ship or a selected convoy in "
+                                    "the town.";
+constexpr const char* kNeedSingle =
+    "\\f1_\\n\\nIn order to trade, you must select a single ship or convoy in this town.";
+
+bool CtrlHeld() {
+    return (g_KeyTable[VK_CONTROL & 0xFF] & 2) != 0;
+}
+
+// A building menu: laid out again, then shown with the plot cell packed into its parameter.
+void ShowMenu(CMenuBase* menu, uint32_t parameter = 0) {
+    if (!menu) return;
+    if (auto* b = dynamic_cast<CBuildingSideMenu*>(menu)) b->InvalidateLayout();
+    menu->Show(parameter);
+}
+
+void OpenInfo(CInfoDialog* dialog, int32_t* anchor) {
+    if (!dialog) {
+        delete[] anchor;
+        return;
+    }
+    dialog->SetAnchor(anchor);
+    dialog->Open();
+}
+
+bool HasOffice(uint8_t town) {
+    const uint16_t local = g_Session.localMerchantIndex;
+    return local < g_World.merchantCount && g_World.GetOrCreateKontor(local, town, false) != nullptr;
+}
+
+void ClearShipSelection() {
+    if (g_pSideMenuShip) g_pSideMenuShip->SetSelection(ShipSelection{});
+}
+
+} // namespace
+
+const char* CLightningView::ClickTarget(uint32_t type) {
+    switch (type) {
+    case 0:
+        return "CSideMenu_MarketHall";
+    case 1:
+    case 27:
+        return "CSideMenu_Shipyard";
+    case 2:
+        return "CSideMenu_Tavern";
+    case 3:
+        return "CSideMenu_TownHall";
+    case 4:
+        return "CSideMenu_Church";
+    case 5:
+        return "CSideMenu_Bank";
+    case 6:
+        return "CCelebrationDialog";
+    case 7:
+        return "CSideMenu_Guild";
+    case 8:
+        return "CSideMenu_Smithy";
+    case 9:
+        return "CSideMenu_BathHouse";
+    case 10:
+    case 55:
+        return "CTownInfoDialog";
+    case 11:
+        return "CArsenalDialog";
+    case 21:
+        return "CShipList";
+    case 22:
+        return "Trade";
+    case 42:
+    case 80:
+    case 81:
+        return "CSideMenu_Dwelling";
+    case 44:
+        return "CSideMenu_Kontor";
+    case 45:
+        return "CRivalKontorDialog";
+    case 47:
+        return "CSideMenu_TownGate";
+    case 51:
+        return "CSideMenu_LandTrade";
+    case 82:
+        return "CWellDialog";
+    case 101:
+        return "CHospitalDialog";
+    case 102:
+        return "CSideMenu_Warehouse";
+    case 103:
+        return "CMintDialog";
+    case 104:
+        return "CSchoolDialog";
+    case 105:
+        return "CChapelDialog";
+    default:
+        if ((type >= 83 && type <= 94) || (type >= 96 && type <= 100)) return "CSideMenu_Business";
+        return nullptr;
+    }
+}
+
+void CLightningView::ShowMessage(const char* text) {
+    if (!g_pDialogParchment) return;
+    ParchmentTextRequest r;
+    r.text = text;
+    r.buttonCount = 1;
+    r.ratio = 0.4f;
+    g_pDialogParchment->ShowText(r);
+}
+
+void CLightningView::OnMouseEvent(POINT p, int32_t code) {
+    CDrawable::OnMouseEvent(p, code);
+    m_pointerSeen = true;
+    if (CParchmentBase::IsAnyOpen()) return;
+    const bool inside =
+        p.y >= GetY() && p.y < GetY() + GetHeight() && p.x >= GetX() && p.x < GetX() + GetWidth();
+    if (m_placeLet) {
+        if (!inside) return;
+        int32_t c, r;
+        ScreenToTile(p.x + m_tileW - m_downX - GetX(), p.y - GetY() + m_tileH - m_downY, c, r);
+        if (c != m_placeCol || r != m_placeRow) {
+            Redraw(true);
+            m_placeCol = c;
+            m_placeRow = r;
+            m_placeTint = kPlaceAllowed;
+        }
+        if (code == -2) CommitPlacement();
+        return;
+    }
+    const int32_t sx = p.x - GetX() + m_sceneX, sy = p.y - GetY() + m_sceneY;
+    if (code == 1) {
+        if (m_dragState == 0) {
+            m_drag = RECT{sx, sy, sx, sy};
+            m_dragState = 1;
+        } else {
+            m_drag.right = sx;
+            m_drag.bottom = sy;
+            if (std::abs(m_drag.right - m_drag.left) > GetDragThreshold() ||
+                std::abs(m_drag.bottom - m_drag.top) > GetDragThreshold())
+                m_dragState = 2;
+            Redraw(true);
+        }
+        return;
+    }
+    if (code != -2 && code != -3) return;
+    const bool dragged = m_dragState == 2;
+    m_dragState = 0;
+    m_drag = RECT{0, 0, 0, 0};
+    if (dragged) {
+        // The ships in the rectangle are the figures' business; none are shown yet.
+        ClearShipSelection();
+        Redraw(true);
+        return;
+    }
+    if (!inside || m_cols <= 0) return;
+    int32_t c, r;
+    const int32_t layer = PickBuilding(p.x, p.y, c, r);
+    OnBuildingClick(c, r, layer, code);
+}
+
+void CLightningView::OnBuildingClick(int32_t c, int32_t r, int32_t layer, int32_t code) {
+    const IsoCell* cell = Cell(layer, c, r);
+    const CIsoObject* clicked = cell ? GetObject(cell->let) : nullptr;
+    const uint32_t type = clicked ? clicked->GetTypeCode() : 255;
+    if (!IsTownShown()) {
+        if (code == -2 && !CtrlHeld()) ClearShipSelection();
+        return;
+    }
+    const uint8_t town = static_cast<uint8_t>(m_location & 0x7F);
+    if (code == -3) {
+        if (type == 22) {
+            const uint16_t* ships = nullptr;
+            uint8_t flags = 0;
+            const uint16_t n = g_pSideMenuShip ? g_pSideMenuShip->GetSelection(&ships, &flags, false) : 0;
+            if (n == 0) return;
+            if (n >= 2 && !(flags & kSelectConvoy)) {
+                ShowMessage(kNeedSingle);
+                return;
+            }
+            if (!g_pSideMenuShip->OpenTradeInTown(town)) ShowMessage(kNeedSingle);
+        }
+        return;
+    }
+    if (code != -2) return;
+    // The anchor in plot cells, which the menus and dialogs look the building up by.
+    int32_t ac = c, ar = r;
+    GetBuildingAnchor(ac, ar, layer);
+    const int32_t px = ac - m_originCol, py = ar - m_originRow;
+    const uint32_t packed = static_cast<uint32_t>(px & 0xFFFF) | static_cast<uint32_t>(py & 0xFFFF) << 16;
+    auto anchor = [&] { return new int32_t[2]{px, py}; };
+    const CIsoObject* building = Cell(layer, ac, ar) ? GetObject(Cell(layer, ac, ar)->let) : nullptr;
+    const bool finished = !building || building->GetBuildPhase() <= 1;
+    switch (type) {
+    case 0:
+        ShowMenu(g_pSideMenu_MarketHall);
+        break;
+    case 1:
+    case 27:
+        ShowMenu(g_pSideMenu_Shipyard);
+        break;
+    case 2:
+        ShowMenu(g_pSideMenu_Tavern);
+        break;
+    case 3:
+        ShowMenu(g_pSideMenu_TownHall);
+        break;
+    case 4:
+        ShowMenu(g_pSideMenu_Church);
+        break;
+    case 5:
+        ShowMenu(g_pSideMenu_Bank);
+        break;
+    case 6:
+        OpenInfo(g_pCelebrationDialog, anchor());
+        break;
+    case 7:
+        ShowMenu(g_pSideMenu_Guild);
+        break;
+    case 8:
+        ShowMenu(g_pSideMenu_Smithy);
+        break;
+    case 9:
+        ShowMenu(g_pSideMenu_BathHouse);
+        break;
+    case 10:
+    case 55:
+        if (g_pTownInfoDialog) g_pTownInfoDialog->Open();
+        break;
+    case 11:
+        if (g_pArsenalDialog) g_pArsenalDialog->Open();
+        break;
+    case 21:
+        if (g_pShipList) g_pShipList->ShowShips(ShipListSelection{2, town, g_Session.localMerchantIndex, 1, {}});
+        break;
+    case 22:
+        OpenTrade();
+        break;
+    case 42:
+    case 80:
+    case 81:
+        if (finished) ShowMenu(g_pSideMenu_Dwelling, packed);
+        break;
+    case 44:
+        ShowMenu(g_pSideMenu_Kontor);
+        break;
+    case 45:
+        if (g_pRivalKontorDialog) g_pRivalKontorDialog->Open();
+        break;
+    case 47:
+        ShowMenu(g_pSideMenu_TownGate);
+        break;
+    case 51:
+        ShowMenu(g_pSideMenu_LandTrade);
+        break;
+    case 82: {
+        int32_t* a = anchor();
+        a[0] = OwnerAt(c, r);
+        OpenInfo(g_pWellDialog, a);
+        break;
+    }
+    case 101:
+        OpenInfo(g_pHospitalDialog, anchor());
+        break;
+    case 102:
+        ShowMenu(g_pSideMenu_Warehouse, packed);
+        break;
+    case 103:
+        OpenInfo(g_pMintDialog, anchor());
+        break;
+    case 104:
+        OpenInfo(g_pSchoolDialog, anchor());
+        break;
+    case 105:
+        OpenInfo(g_pChapelDialog, anchor());
+        break;
+    default:
+        if ((type >= 83 && type <= 94) || (type >= 96 && type <= 100)) {
+            if (finished) ShowMenu(g_pSideMenu_Business, packed);
+        } else if (!CtrlHeld()) {
+            ClearShipSelection();
+        }
+        break;
+    }
+}
+
+void CLightningView::OpenTrade() {
+    if (!IsTownShown()) return;
+    const uint8_t town = static_cast<uint8_t>(m_location & 0x7F);
+    const uint16_t local = g_Session.localMerchantIndex;
+    const uint16_t* ships = nullptr;
+    uint8_t flags = 0;
+    const uint16_t n = g_pSideMenuShip ? g_pSideMenuShip->GetSelection(&ships, &flags, false) : 0;
+    const bool office = HasOffice(town);
+    auto openOffice = [&] {
+        if (g_pTradeParchment) g_pTradeParchment->Open(kTradeMarketKontor, local, town);
+    };
+    if (n == 0) {
+        if (office)
+            openOffice();
+        else
+            ShowMessage(kNeedOffice);
+        return;
+    }
+    if (n == 1 || (flags & kSelectConvoy)) {
+        const CShip* s = IsLiveShip(ships[0]) ? g_FleetManager.GetShip(ships[0]) : nullptr;
+        if (s && s->currentTown == town && s->owner == local && s->state < 4 &&
+            g_pSideMenuShip->OpenTradeInTown(town))
+            return;
+        if (office) {
+            ClearShipSelection();
+            openOffice();
+        } else {
+            ShowMessage(kNeedOffice);
+        }
+        return;
+    }
+    if (office) {
+        ClearShipSelection();
+        openOffice();
+    } else {
+        ShowMessage(kNeedSingle);
+    }
+}
+
+void CLightningView::SetPlacementObject(uint16_t let) {
+    m_placeLet = let;
+    m_placeTint = kPlaceAllowed;
+    if (!let) m_placeCol = m_placeRow = -1;
+    Redraw(true);
+}
+
+void CLightningView::CommitPlacement() {
+    if (m_placeTint != kPlaceAllowed || !m_placeLet || !IsTownShown()) return;
+    const CIsoObject* o = GetObject(m_placeLet);
+    if (!o) return;
+    const uint8_t t = o->GetTypeCode();
+    uint8_t variant = 0;
+    if (t == 42 || t == 80 || t == 81)
+        variant = GetHouseDirection(o);
+    else if (t == 95)
+        variant = GetMineDirection(o);
+    else if (t == 102)
+        variant = GetLookIndex(o) ? 224 : 32;
+    else if (t == 47)
+        variant = GetLookIndex(o) % 6 >= 3 ? 224 : 32;
+    // The world speaks plot cells: the view cell less the map's origin.
+    const int32_t px = m_scrollCol + m_placeCol - m_originCol, py = m_scrollRow + m_placeRow - m_originRow;
+    if (px < 0 || py < 0 || px > 255 || py > 255) return;
+    g_Session.SendCommand(MakeConstructCommand(
+        true, static_cast<uint8_t>(g_Session.localMerchantIndex), static_cast<uint8_t>(m_location & 0x7F),
+        static_cast<uint8_t>(px), static_cast<uint8_t>(py), t, variant));
+}

@@ -1,0 +1,95 @@
+// The real program in a real window: a new game shows the home town in the town view, and the
+// Right arrow key scrolls it by whole tiles; Space opens the trade window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "support/ProgramProcess.h"
+
+namespace {
+
+using namespace program_test;
+
+// The town view's part of the 800 x 600 hub: left of the side column, below the top bar.
+constexpr int32_t kViewLeft = 0, kViewTop = 40, kViewRight = 510, kViewBottom = 600;
+
+namespace fs = std::filesystem;
+
+class TownViewX11 : public ProgramTest {
+protected:
+    void SetUp() override {
+        PrepareGameFolder(Maps::OwnFolder);
+    }
+    void TearDown() override {
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townview.log 2>/dev/null").c_str());
+    }
+};
+
+int32_t DistinctColours(const Picture& p) {
+    std::vector<uint32_t> seen;
+    for (int32_t y = kViewTop; y < kViewBottom; y += 5)
+        for (int32_t x = kViewLeft; x < kViewRight; x += 5)
+            if (std::find(seen.begin(), seen.end(), p.At(x, y)) == seen.end()) seen.push_back(p.At(x, y));
+    return static_cast<int32_t>(seen.size());
+}
+
+// Percent of the band's pixels where `after` shows what `before` showed `shift` pixels to the right.
+int32_t ShiftedMatch(const Picture& before, const Picture& after, int32_t shift) {
+    int32_t samples = 0, same = 0;
+    for (int32_t y = 120; y < 520; y += 3)
+        for (int32_t x = 40; x + shift < kViewRight - 20; x += 3) {
+            ++samples;
+            if (after.At(x, y) == before.At(x + shift, y)) ++same;
+        }
+    return samples ? same * 100 / samples : 0;
+}
+
+TEST_F(TownViewX11, ANewGameShowsTheHomeTownAndTheArrowKeysScrollIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Launch("townview.log"));
+    Picture menu, newGame, town, scrolled;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(
+        ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the new-game screen did not open: " << program.Describe();
+    ASSERT_TRUE(ClickUntil(634, 556, town,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
+                                      p.PercentDifferent(menu) > 30;
+                           }))
+        << "the game did not start: " << program.Describe();
+    Pause(2000);
+    ASSERT_TRUE(Grab(town));
+    // Ground, water, walls and roofs: the view is a picture of many colours, not one fill.
+    EXPECT_GT(DistinctColours(town), 80) << program.Describe();
+
+    Key("Right");
+    Pause(1000);
+    ASSERT_TRUE(Grab(scrolled));
+    ASSERT_GT(scrolled.PercentDifferentIn(town, kViewLeft, kViewTop, kViewRight, kViewBottom), 10)
+        << "the view did not move";
+    // What was there moved left by whole tiles.
+    int32_t best = 0, bestShift = 0;
+    for (int32_t shift = 34; shift <= 34 * 12; shift += 34)
+        if (const int32_t m = ShiftedMatch(town, scrolled, shift); m > best) {
+            best = m;
+            bestShift = shift;
+        }
+    EXPECT_GT(best, 80) << "best shift " << bestShift;
+
+    // Space trades: the player's trading office in the home town opens its trade window over
+    // the view.
+    Picture trade;
+    Key("space");
+    Pause(1500);
+    ASSERT_TRUE(Grab(trade));
+    EXPECT_GT(trade.PercentDifferentIn(scrolled, kViewLeft, kViewTop, kViewRight, kViewBottom), 60);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// A loaded game is the saved game: save, load and save again gives the same bytes at the day
+// ends of a running game. The length of the run comes from KORVADINE_ROUNDTRIP_DAYS (default a
+// year; the sanitizer build takes its first hundred days).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Rand.h"
+#include "commands/ByteStream.h"
+#include "commands/NewGameSetup.h"
+#include "commands/SaveGame.h"
+#include "commands/StandardGameFixture.h"
+#include "commands/handlers/SetupCommands.h"
+#include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
+#include "fleet/PrinceRelations.h"
+#include "world/Kontor.h"
+#include "world/ProductionSlot.h"
+#include "fleet/Ship.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+
+namespace {
+
+std::vector<uint8_t> Image() {
+    ByteWriter out;
+    WriteGameState(out, ClockSpeeds{});
+    return out.Data();
+}
+
+bool Reload(const std::vector<uint8_t>& image) {
+    ClockSpeeds speeds{};
+    return ReadGameState(image.data(), image.size(), false, speeds);
+}
+
+// Where two images part, for the failure message.
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+
+
+    return "byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
+           std::to_string(b.size());
+}
+
+// The sections of the game one by one, so that a difference names its section.
+std::vector<std::vector<uint8_t>> Sections() {
+    std::vector<std::vector<uint8_t>> out;
+    for (const SaveSection& s : g_SaveSections) {
+        ByteWriter w;
+        if (s.save) s.save(w);
+        out.push_back(w.Data());
+    }
+    return out;
+}
+
+// The world's records one by one.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> WorldRecords() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+    auto add = [&out](std::string name, auto&& save) {
+        ByteWriter w;
+        save(w);
+        out.emplace_back(std::move(name), w.Data());
+    };
+    const CWorld& w = g_World;
+    for (uint32_t t = 0; t < w.townCount; ++t)
+        add("town " + std::to_string(t), [&](ByteWriter& o) { w.towns[t].Save(o); });
+    for (uint32_t t = 0; t < w.townCount && w.princeRelations; ++t)
+        add("prince " + std::to_string(t), [&](ByteWriter& o) { w.princeRelations[t].Save(o); });
+    for (uint32_t p = 0; p < w.productionSlotCapacity; ++p)
+        add("production slot " + std::to_string(p), [&](ByteWriter& o) { w.productionSlots[p].Save(o); });
+    for (uint32_t k = 0; k < w.kontorCapacity; ++k)
+        add("kontor " + std::to_string(k), [&](ByteWriter& o) { w.kontors[k].Save(o); });
+    for (uint32_t m = 0; m < w.merchantCount; ++m)
+        add("merchant " + std::to_string(m), [&](ByteWriter& o) { w.merchants[m].Save(o); });
+    const CFleetManager& f = g_FleetManager;
+    for (uint16_t i = 0; i < f.pirateCapacity; ++i)
+        add("pirate " + std::to_string(i), [&](ByteWriter& o) { f.pirates[i].Save(o); });
+    for (uint16_t i = 0; i < f.shipCapacity; ++i)
+        add("ship " + std::to_string(i), [&](ByteWriter& o) { f.ships[i].Save(o); });
+    for (uint16_t i = 0; i < f.convoyCapacity; ++i)
+        add("convoy " + std::to_string(i), [&](ByteWriter& o) { f.convoys[i].Save(o); });
+    for (size_t i = 0; i < std::size(f.townAttacks); ++i)
+        if (f.townAttacks[i])
+            add("pirates' nest " + std::to_string(i), [&](ByteWriter& o) { f.townAttacks[i]->Save(o); });
+    return out;
+}
+
+struct GameParts {
+    std::vector<std::vector<uint8_t>> sections;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> world;
+};
+
+GameParts Parts() {
+    return {Sections(), WorldRecords()};
+}
+
+std::string DescribeDifference(const GameParts& a, const GameParts& b) {
+    for (size_t i = 0; i < a.world.size() && i < b.world.size(); ++i)
+        if (a.world[i] != b.world[i])
+            return a.world[i].first + ", " + FirstDifference(a.world[i].second, b.world[i].second);
+    for (size_t i = 0; i < a.sections.size() && i < b.sections.size(); ++i)
+        if (a.sections[i] != b.sections[i])
+            return std::string(g_SaveSections[i].name) + ", " + FirstDifference(a.sections[i], b.sections[i]);
+    return "the header";
+}
+
+uint32_t RunLength() {
+    const char* v = std::getenv("KORVADINE_ROUNDTRIP_DAYS");
+    const long days = v ? std::strtol(v, nullptr, 10) : 0;
+    return days > 0 ? static_cast<uint32_t>(days) : 365;
+}
+
+class SaveRoundTripTest : public StandardGameTest {
+protected:
+    // A new game of 1300 on the standard map with the player's merchant, handed over to him.
+    bool NewGame(uint32_t seed) { return StartStandardGame(map, seed); }
+    // One day, with what the computer merchants post executed as the lockstep would.
+    static void RunDay() { RunStandardDay(); }
+    // Every day end of the first 90 days, the first of November and December, every fifth day.
+    static bool IsCheckDay(uint32_t day) {
+        const GameDate date = GetDateFromTick(g_World.tick);
+        return day < 90 || (date.day == 1 && (date.month == 11 || date.month == 12)) || day % 5 == 0;
+    }
+};
+
+TEST_F(SaveRoundTripTest, SaveLoadAndSaveGiveTheSameBytesAtTheDayEnds) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(NewGame(31));
+    for (uint32_t day = 0, days = RunLength(); day < days; ++day) {
+        RunDay();
+        if (!IsCheckDay(day)) continue;
+        const std::vector<uint8_t> image = Image();
+        const GameParts parts = Parts();
+        ASSERT_TRUE(Reload(image)) << "day " << day;
+        ASSERT_TRUE(Image() == image)
+            << "save, load and save differ on day " << day << ": " << DescribeDifference(Parts(), parts);
+    }
+}
+
+TEST_F(SaveRoundTripTest, AGameReloadedAtItsDayEndsRunsOnAsTheUnsavedOne) {
+    ASSERT_TRUE(dataLoaded);
+    const uint32_t days = RunLength();
+    ASSERT_TRUE(NewGame(31));
+    std::vector<std::vector<uint8_t>> straight;
+    std::vector<GameParts> straightParts;
+    for (uint32_t day = 0; day < days; ++day) {
+        RunDay();
+        if (!IsCheckDay(day)) continue;
+        straight.push_back(Image());
+        straightParts.push_back(Parts());
+    }
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(NewGame(31));
+    size_t check = 0;
+    for (uint32_t day = 0; day < days; ++day) {
+        RunDay();
+        if (!IsCheckDay(day)) continue;
+        const std::vector<uint8_t> image = Image();
+        ASSERT_TRUE(image == straight[check]) << "the reloaded game went its own way by day " << day << ": "
+                                              << DescribeDifference(Parts(), straightParts[check]);
+        ASSERT_TRUE(Reload(image)) << "day " << day;
+        ++check;
+    }
+}
+
+TEST_F(SaveRoundTripTest, WhatTheRunningGameHoldsSurvivesTheLoad) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(NewGame(5));
+    CTown& town = g_World.towns[3];
+    // Thresholds computed under October stay when the game is loaded on the first of November.
+    g_World.month = 10;
+    town.ComputeThresholds(true);
+    int32_t october[24][4];
+    std::copy(&town.thresholds[0][0], &town.thresholds[0][0] + 96, &october[0][0]);
+    g_World.month = 11;
+    // Part of a unit in a ship's hold, as a running game can leave it.
+    CShip& ship = g_FleetManager.ships[g_World.merchants[g_Session.localMerchantIndex].firstShip];
+    ship.cargo[11] = 1600;
+    const std::vector<uint8_t> image = Image();
+    ASSERT_TRUE(Reload(image));
+    CTown& loaded = g_World.towns[3];
+    EXPECT_TRUE(std::equal(&october[0][0], &october[0][0] + 96, &loaded.thresholds[0][0]));
+    EXPECT_EQ(g_FleetManager.ships[g_World.merchants[g_Session.localMerchantIndex].firstShip].cargo[11],
+              1600);
+    EXPECT_EQ(Image(), image);
+
+    // Thresholds no game can make are computed afresh; huge cargo words sum without overflow.
+    loaded.thresholds[2][1] = 0;
+    CShip& s = g_FleetManager.ships[g_World.merchants[g_Session.localMerchantIndex].firstShip];
+    for (int32_t& c : s.cargo)
+        c = 0x7FFFFFF0;
+    ASSERT_TRUE(Reload(Image()));
+    EXPECT_TRUE(g_World.towns[3].ThresholdsSound());
+    EXPECT_GT(g_FleetManager.ships[g_World.merchants[g_Session.localMerchantIndex].firstShip].load, 0);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#pragma once
+// A new game on the standard map run by commands alone, headless: the data it reads, the
+// singletons it starts from and the days it runs. Shared by the tests' fixture and the
+// benchmarks, so both play the same game.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "Rand.h"
+#include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "commands/handlers/SetupCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/AutoRoute.h"
+#include "fleet/FleetManager.h"
+#include "fleet/SeaNavigation.h"
+#include "world/NameLists.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
+
+// A clean game: no session, letters, events, fleet, world, statistics or settings; this
+// machine a local game's host.
+inline void ResetGameSingletons() {
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_EventQueue.Clear();
+    g_FleetManager.Reset();
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    g_Session.Host(1, false, "", false);
+}
+
+// The data a game reads (town squares, names, navigation, the standard map) from the data
+// folder, which must be the working folder; the singletons clean. False when data are missing.
+inline bool LoadStandardGameData(CMapDefinition& map) {
+    g_IniCache.Clear();
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    ResetSeaNavigation();
+    const bool ok = CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24");
+    ResetGameSingletons();
+    return ok;
+}
+
+// Everything LoadStandardGameData and a game left behind, released.
+inline void ReleaseStandardGame() {
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    ResetSeaNavigation();
+    ResetTownMapInfoTable();
+    g_RouteStore.Free();
+    g_EventQueue.Clear();
+    g_FleetManager.Reset();
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_World.Reset(0);
+    g_NameLists.Reset();
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    g_IniCache.Clear();
+}
+
+// One day, with what the computer merchants post executed as the lockstep would. `advance`,
+// when given, takes the world to the day's last tick (a benchmark's way to time each tick).
+template <typename Advance> inline void RunStandardDay(Advance&& advance) {
+    advance(g_World.tick + TICKS_PER_DAY);
+    std::vector<GameCommand> posted;
+    for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
+        for (uint32_t i = 0; i < b->count; ++i)
+            posted.push_back(b->commands[i]);
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    for (GameCommand& c : posted)
+        if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+}
+inline void RunStandardDay() {
+    RunStandardDay([](uint32_t end) { g_World.AdvanceToTick(end, 0); });
+}
+
+// A new game of 1300 on the standard map with the player's merchant, handed over to him.
+inline bool StartStandardGame(const CMapDefinition& map, uint32_t seed) {
+    GameSettings settings;
+    settings.startYear = 1300;
+    settings.priceLevel = 1;
+    // The save's header is the game's settings record: the loaded game takes its price level.
+    g_GameSettings = settings;
+    crt::srand(seed);
+    std::vector<GameCommand> setUp;
+    BuildSetUpCommands(map, settings, false, setUp);
+    for (GameCommand& c : setUp)
+        if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+    GameCommand player = MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0);
+    player.Execute();
+    while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
+        RunStandardDay();
+    return g_World.townCount == map.count;
+}
+
+// Makes the folder the working folder for the object's life.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder) {
+        std::error_code ec;
+        previous = std::filesystem::current_path(ec);
+        std::filesystem::current_path(folder, ec);
+        ok = !ec;
+    }
+    ~ScopedWorkingFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(previous, ec);
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+    bool ok = false;
+
+private:
+    std::filesystem::path previous;
+};

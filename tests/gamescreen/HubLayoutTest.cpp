@@ -1,0 +1,276 @@
+// The hub at every display size a player can choose, with the project's own pictures: where the
+// frame pieces go, that the side column has no hole, where the town view draws, and the pixels
+// of a whole frame (nothing left of an earlier picture, texts that do not smear).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/QuorlenEditBox.h"
+#include "2DLib/ScreenTestSupport.h"
+#include "2DLib/TextureList.h"
+#include "commands/GameSettings.h"
+#include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "gamescreen/GameScreen.h"
+#include "maps/NavMap.h"
+#include "seabattle/BattleTable.h"
+#include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "townview/LightningView.h"
+#include "world/MerchantWorldSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHubLayout = "./scripts/screengame.ini";
+
+struct Rect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool Contains(int32_t px, int32_t py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct DisplaySize {
+    int32_t w, h;
+};
+const DisplaySize kSizes[] = {{800, 600},  {1024, 768},  {1280, 720},  {1280, 1024},
+                              {1366, 768}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
+
+class HubLayoutTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        SetUpMerchantWorld(4);
+        merchant = g_World.AddMerchant(0, 0, 0, 0);
+        g_FleetManager.Reset(0, 0);
+        g_Session.Reset();
+        g_Session.localPlayerId = 0;
+        g_Session.localMerchantIndex = merchant;
+        g_GameSettings = GameSettings{};
+        g_GameSettings.gameKind = GAMEKIND_SINGLE;
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_TextInputActive = false;
+        const fs::path data = KORVADINE_DATA_DIR;
+        fs::create_directories("scripts");
+        for (const char* file : {"screengame.ini", "default.ini", "sidemenu.ini"})
+            fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+        fs::copy(data / "gfx", "gfx", fs::copy_options::recursive);
+        hub = new CGameScreen();
+        g_pGameScreen = hub;
+    }
+    void TearDown() override {
+        delete hub;
+        g_pGameScreen = nullptr;
+        g_Session.Reset();
+        g_GameSettings = GameSettings{};
+        ResetParchments();
+        g_TextureList.FreeAll();
+        ScreenSystemTest::TearDown();
+    }
+
+    static Rect Shown(const CDrawable& d) {
+        const Point3 p = CGameScreen::ShownAt(d);
+        return Rect{p.x, p.y, d.GetWidth(), d.GetHeight()};
+    }
+    // Every frame piece that is a child of the hub, copies included.
+    std::vector<Rect> ShownPieces() {
+        std::vector<Rect> pieces;
+        for (int32_t i = 0; i < kHubFrameCount; ++i)
+            if (hub->FindChild(&hub->GetFramePiece(i)) >= 0) pieces.push_back(Shown(hub->GetFramePiece(i)));
+        for (int32_t i = 0; i < hub->GetFrameCopyCount(); ++i) {
+            EXPECT_GE(hub->FindChild(&hub->GetFrameCopy(i)), 0);
+            pieces.push_back(Shown(hub->GetFrameCopy(i)));
+        }
+        return pieces;
+    }
+
+    CGameScreen* hub = nullptr;
+    uint16_t merchant = 0;
+};
+
+TEST_F(HubLayoutTest, EverySizeGetsACompleteFrame) {
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    C2DAnimation& corner = hub->GetFramePiece(kObenRechts);
+    C2DAnimation& vbar = hub->GetFramePiece(kVertikalRechtsBalken);
+    ASSERT_GT(corner.GetWidth(), 0);
+    ASSERT_GT(vbar.GetHeight(), 0);
+    for (const DisplaySize& s : kSizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        SetAppliedModeSize(s.w, s.h);
+        hub->ArrangeForResolution();
+        const HubLayout& layout = hub->GetLayout();
+        const int32_t side = s.w - corner.GetWidth();
+        EXPECT_EQ(layout.columnX, side);
+        EXPECT_EQ(hub->GetX(), 0);
+        EXPECT_EQ(hub->GetY(), 0);
+        EXPECT_EQ(hub->GetWidth(), s.w);
+        EXPECT_EQ(hub->GetHeight(), s.h);
+        // The sizes the pieces were made for keep their own pieces.
+        const int32_t own = s.w == 800 ? kObenLinks800 : s.w == 1024 ? kObenLinks1024 : kObenLinks1280;
+        EXPECT_EQ(layout.topLeft, own);
+
+        // Every piece shows on the display, none reaches past its right or top edge.
+        const std::vector<Rect> pieces = ShownPieces();
+        for (const Rect& r : pieces) {
+            EXPECT_GT(r.w, 0);
+            EXPECT_LE(r.x + r.w, s.w) << r.x << "," << r.y;
+            EXPECT_GE(r.y, 0) << r.x << "," << r.y;
+            EXPECT_LT(r.x, s.w) << r.x << "," << r.y;
+            EXPECT_LT(r.y, s.h) << r.x << "," << r.y;
+            EXPECT_GT(r.x + r.w, 0) << r.x << "," << r.y;
+        }
+
+        // The top bar runs from the left edge to the corner without a gap.
+        const int32_t barHeight = hub->GetFramePiece(kObenLinks800).GetHeight();
+        for (int32_t x = 0; x < side; ++x) {
+            bool covered = false;
+            for (const Rect& r : pieces)
+                covered = covered || (r.y == 0 && r.h >= barHeight && r.Contains(x, 0));
+            ASSERT_TRUE(covered) << "top bar open at x " << x;
+        }
+
+        // The side column, top to bottom: corner, bars, the map area inside its borders, the
+        // side menus' strip and area, and the pieces below.
+        std::vector<Rect> column = pieces;
+        const Rect top = Shown(hub->GetFramePiece(kObererRandKarte));
+        const Rect bottom = Shown(hub->GetFramePiece(kUntererRandKarte));
+        column.push_back(Rect{top.x, top.y, top.w, bottom.y + bottom.h - top.y});
+        column.push_back(Shown(g_MenuBase.strip));
+        ASSERT_NE(g_pSideMenuShip, nullptr);
+        column.push_back(Shown(*g_pSideMenuShip));
+        const int32_t vw = vbar.GetWidth();
+        for (int32_t y = 0; y < s.h; ++y)
+            for (int32_t x : {side, side + vw - 1, side + vw, (side + vw + s.w) / 2, s.w - 1}) {
+                bool covered = false;
+                for (const Rect& r : column)
+                    covered = covered || r.Contains(x, y);
+                ASSERT_TRUE(covered) << "side column open at " << x << "," << y;
+            }
+        // The side menus stay inside the column and above the piece below it.
+        const Rect menu = Shown(*g_pSideMenuShip);
+        EXPECT_LE(menu.x + menu.w, s.w);
+        EXPECT_LE(menu.y + menu.h, Shown(vbar).y + vbar.GetHeight());
+
+        // The town view fills the rest: below the top bar, left of the column, to the bottom.
+        const RECT& view = hub->GetTownViewRect();
+        EXPECT_EQ(view.left, 0);
+        EXPECT_EQ(view.top, barHeight);
+        EXPECT_EQ(view.right, side);
+        EXPECT_EQ(view.bottom, s.h);
+        EXPECT_EQ(view.right, Shown(vbar).x);
+        for (const CDrawable* d :
+             {static_cast<const CDrawable*>(g_pLightningView), static_cast<const CDrawable*>(g_pNavMap)}) {
+            const Rect r = Shown(*d);
+            EXPECT_EQ(r.x, view.left);
+            EXPECT_EQ(r.y, view.top);
+            EXPECT_EQ(r.x + r.w, view.right);
+            EXPECT_EQ(r.y + r.h, view.bottom);
+        }
+        // The top-bar buttons stay on the top bar, the rail's buttons on the rail.
+        for (int32_t b : {kBtnShipsAnchor, kBtnShipsSea, kBtnConvoysAnchor, kBtnConvoysSea, kBtnCitizens}) {
+            const Rect r = Shown(hub->GetButton(b));
+            EXPECT_GE(r.x, 0) << b;
+            EXPECT_LE(r.x + r.w, side) << b;
+        }
+        const Rect rail = Shown(hub->GetFramePiece(kHorizontalRechtsBalken));
+        for (int32_t b :
+             {kBtnShipList, kBtnFastForward, kBtnMessages, kBtnBuild, kBtnTownQuit, kBtnOptions}) {
+            const Rect r = Shown(hub->GetButton(b));
+            EXPECT_GE(r.x, rail.x) << b;
+            EXPECT_LE(r.x + r.w, rail.x + rail.w) << b;
+        }
+    }
+}
+
+TEST_F(HubLayoutTest, WholeFrameDrawsTheTopBarAndTheSideColumnAtLargeDisplays) {
+    // A colour none of the pictures has, so that a place no piece covers shows.
+    constexpr uint32_t kUnpainted = 0xffff00ff;
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    for (const DisplaySize& s :
+         {DisplaySize{800, 600}, DisplaySize{1024, 768}, DisplaySize{1920, 1200}, DisplaySize{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        const RynDisplayMode mode{s.w, s.h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+        SetAppliedModeSize(s.w, s.h);
+        hub->ArrangeForResolution();
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, s.w, s.h);
+        const uint32_t previous = ryn_SetConstantColor(kUnpainted);
+        ryn_FillSolidRect(0, 0, s.w, s.h);
+        ryn_SetConstantColor(previous);
+        hub->Draw(RYN_BACK_BUFFER);
+
+        RynLockInfo info{};
+        ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+        const auto at = [&](int32_t x, int32_t y) { return info.pixels[size_t(y) * (info.pitch / 4) + x]; };
+        const int32_t side = hub->GetLayout().columnX;
+        const int32_t barHeight = hub->GetFramePiece(kObenLinks800).GetHeight();
+        // The top bar over its whole length, the pieces of the side column over their height.
+        int32_t open = 0;
+        for (int32_t x = 0; x < s.w; ++x)
+            for (int32_t y : {1, barHeight / 2, barHeight - 2})
+                open += at(x, y) == kUnpainted ? 1 : 0;
+        const Rect rail = Shown(hub->GetFramePiece(kHorizontalRechtsBalken));
+        const Rect bar = Shown(hub->GetFramePiece(kVertikalRechtsBalken));
+        for (int32_t y = 0; y < s.h; ++y) {
+            // The vertical bar and what lies below it; the rail; the corner.
+            open += at(side + bar.w / 2, y) == kUnpainted ? 1 : 0;
+            const bool mapOrMenus = y >= barHeight && y < bar.y + bar.h;
+            if (!mapOrMenus) open += at(s.w - 2, y) == kUnpainted ? 1 : 0;
+        }
+        for (int32_t x = rail.x; x < rail.x + rail.w; ++x)
+            open += at(x, rail.y + rail.h / 2) == kUnpainted ? 1 : 0;
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        EXPECT_EQ(open, 0);
+    }
+}
+
+// The pure layout: copies of a piece fill what one piece cannot.
+TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
+    HubPieceSize sizes[kHubFrameCount];
+    sizes[kObenRechts] = {280, 36};
+    sizes[kObenLinks800] = {520, 36};
+    sizes[kObenLinks1024] = {744, 36};
+    sizes[kObenLinks1280] = {1640, 36};
+    sizes[kVertikalRechtsBalken] = {24, 564};
+    sizes[kHorizontalRechtsBalken] = {256, 36};
+    sizes[kRechtsUnten1024] = {280, 168};
+    sizes[kRechtsUnten1280] = {280, 600};
+    struct Case {
+        int32_t w, h;
+        int32_t topLeft, topCopies, bottomRight, belowCount;
+    };
+    const Case cases[] = {
+        {800, 600, kObenLinks800, 1, -1, 0},
+        {1024, 768, kObenLinks1024, 1, kRechtsUnten1024, 1},
+        {900, 900, kObenLinks1024, 1, kRechtsUnten1024, 2}, // 600 + 168 < 900
+        {800, 700, kObenLinks800, 1, kRechtsUnten1024, 1},  // taller than the 800 layout
+        {1920, 1200, kObenLinks1280, 1, kRechtsUnten1280, 1},
+        {2560, 1440, kObenLinks1280, 2, kRechtsUnten1280, 2}, // 2280 wide top bar, 840 below
+        {4000, 600, kObenLinks1280, 3, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const HubLayout l = ComputeHubLayout(c.w, c.h, sizes, 212);
+        int32_t tops = 0, belows = 0, left = c.w;
+        for (const HubPiecePlace& p : l.places) {
+            if (p.piece == c.topLeft) {
+                ++tops;
+                EXPECT_LE(p.x + sizes[p.piece].width, l.columnX) << c.w;
+                left = std::min(left, p.x);
+            }
+            if (p.piece == c.bottomRight) ++belows;
+        }
+        EXPECT_EQ(l.topLeft, c.topLeft) << c.w;
+        EXPECT_EQ(l.bottomRight, c.bottomRight) << c.w << "x" << c.h;
+        EXPECT_EQ(tops, c.topCopies) << c.w;
+        EXPECT_LE(left, 0) << c.w;
+        if (c.bottomRight >= 0) {
+            EXPECT_EQ(belows, c.belowCount) << c.w << "x" << c.h;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The chart and the sea map in the hub at every screen size from 800 x 600 to 1920 x 1200: the
+// chart fills the area left of the side column below the top bar, the sea map lies whole on the
+// screen beside it, and both draw their pictures there. With KORVADINE_MAP_SHOTS set to a folder,
+// each size's screen is written there as a PNG to look at.
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/ParchmentBase.h"
+#include "2DLib/RynFont.h"
+#include "2DLib/ScreenTestSupport.h"
+#include "2DLib/TextureList.h"
+#include "app/OptionsScreen.h"
+#include "commands/GameSettings.h"
+#include "gamescreen/GameScreen.h"
+#include "maps/NavMapTestSupport.h"
+#include "maps/SeaMap.h"
+#include "seabattle/BattleTable.h"
+#include "townview/LightningView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MapsLayoutTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        world = std::make_unique<ChartWorld>();
+        delete world->map;
+        world->map = nullptr;
+        g_pNavMap = nullptr;
+        delete world->menu;
+        world->menu = nullptr;
+        g_pSideMenuShip = nullptr;
+        const fs::path data = KORVADINE_DATA_DIR;
+        const fs::path art = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+        for (const fs::directory_entry& e : fs::directory_iterator(data / "scripts"))
+            fs::copy_file(e.path(), fs::path("scripts") / e.path().filename(),
+                          fs::copy_options::skip_existing);
+        fs::copy(data / "gfx", "gfx", fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fs::copy(data / "fonts", "fonts", fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fs::copy(art, ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        g_IniCache.Clear();
+        for (int32_t f = 0; f < kFontCount; ++f)
+            g_Fonts[f].Load("./scripts/fonts.ini", f);
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_GameSettings.gameKind = GAMEKIND_SINGLE;
+        hub = new CGameScreen();
+        g_pGameScreen = hub;
+    }
+    void TearDown() override {
+        delete hub;
+        g_pGameScreen = nullptr;
+        g_pOptionsScreen = nullptr;
+        world.reset();
+        for (CRynFont& f : g_Fonts)
+            f.Free();
+        g_TextureList.FreeAll();
+        ResetParchments();
+        ScreenSystemTest::TearDown();
+    }
+
+    static void Shot(int32_t w, int32_t h) {
+        const char* folder = std::getenv("KORVADINE_MAP_SHOTS");
+        if (!folder || !*folder) return;
+        RynLockInfo info{};
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info) || !info.pixels) return;
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + x];
+                uint8_t* o = &rgba[(size_t(y) * w + x) * 4];
+                o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p), o[3] = 255;
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        const std::string name =
+            std::string(folder) + "/maps_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        stbi_write_png(name.c_str(), w, h, 4, rgba.data(), w * 4);
+    }
+
+    std::unique_ptr<ChartWorld> world;
+    CGameScreen* hub = nullptr;
+};
+
+TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
+    struct Size {
+        int32_t w, h;
+    };
+    const Size sizes[] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 900}, {1920, 1200}};
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    ASSERT_NE(g_pNavMap, nullptr);
+    ASSERT_NE(g_pSeaMap, nullptr);
+    const uint16_t ship = world->OwnShip(3);
+    ChartWorld::Select({ship});
+    for (const Size& s : sizes) {
+        const RynDisplayMode mode{s.w, s.h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u) << s.w;
+        SetAppliedModeSize(s.w, s.h);
+        g_FrameState.redrawClippers[0] = ryn_GetRectClipper();
+        ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
+        hub->ArrangeForResolution();
+        hub->ShowSeaMap();
+        g_pNavMap->SetVisible(true);
+        g_pNavMap->Enable(true);
+        if (g_pLightningView) g_pLightningView->SetVisible(false);
+        g_pSeaMap->SetVisible(true);
+        g_pNavMap->CenterOn(1100, 1250);
+
+        const C2DAnimation& vbar = hub->GetFramePiece(kVertikalRechtsBalken);
+        const int32_t top = hub->GetFramePiece(kObenLinks800).GetHeight();
+        EXPECT_EQ(g_pNavMap->GetX(), 0) << s.w;
+        EXPECT_EQ(g_pNavMap->GetY(), top) << s.w;
+        EXPECT_EQ(g_pNavMap->GetWidth(), CGameScreen::ShownAt(vbar).x) << s.w;
+        EXPECT_EQ(g_pNavMap->GetHeight(), s.h - top) << s.w;
+        // The sea map stands in the side column beside the chart, its picture's corner on screen.
+        EXPECT_GE(g_pSeaMap->GetX(), g_pNavMap->GetWidth()) << s.w;
+        EXPECT_LT(g_pSeaMap->GetX() + 7, s.w) << s.w;
+        EXPECT_LT(g_pSeaMap->GetY() + 8, s.h) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetWidth(), 260 + 19) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetHeight(), 227 + 23) << s.w;
+
+        g_pNavMap->Update();
+        g_pSeaMap->Update();
+        ryn_ResetClipper();
+        ryn_AddClipRect_4i(0, 0, s.w, s.h);
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        hub->Draw(RYN_BACK_BUFFER);
+        // The chart is drawn over the whole window: its far corner holds a picture, not the fill.
+        const int32_t cx = g_pNavMap->GetWidth() - 3, cy = s.h - 3;
+        EXPECT_EQ(Pixel(RYN_BACK_BUFFER, cx, cy) >> 24, 0xFFu) << s.w;
+        Shot(s.w, s.h);
+    }
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// The chart as a player sees it: its settings, where the view may go and how fast it scrolls,
+// the layers it paints on the real graphics module (dummy video), and that looking changes
+// nothing of the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Rand.h"
+#include "maps/NavMapScreenFixture.h"
+#include "support/SimulationBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NavMapViewTest : public NavMapScreenTest {};
+
+TEST_F(NavMapViewTest, SettingsNameEveryTextureAndAShortFileNameStopsEarly) {
+    EXPECT_NE(NavMapTestAccess::Background(*map), nullptr);
+    EXPECT_NE(NavMapTestAccess::TownButtons(*map), nullptr);
+    EXPECT_NE(NavMapTestAccess::Flag(*map), nullptr);
+    EXPECT_NE(NavMapTestAccess::EventIcons(*map), nullptr);
+    for (int32_t type = 0; type < 4; ++type) {
+        const CPackedTexture* sprite = NavMapTestAccess::Sprite(*map, type);
+        ASSERT_NE(sprite, nullptr) << type;
+        ASSERT_EQ(sprite->rects.size(), 16u) << "sixteen headings";
+        EXPECT_EQ(sprite->rects[5].x, 52) << "four frames of 52 x 56 a row";
+        EXPECT_EQ(sprite->rects[5].y, 56);
+    }
+    // A four-letter file name: the three base textures only, then false.
+    CNavMap other;
+    EXPECT_FALSE(other.LoadSettings("abcd", 0));
+    EXPECT_EQ(NavMapTestAccess::Flag(other), nullptr);
+}
+
+TEST_F(NavMapViewTest, TheViewStaysOnTheChart) {
+    map->ReleaseResources();
+    EXPECT_EQ(map->GetScrollX(), 810);
+    EXPECT_EQ(map->GetScrollY(), 950);
+    struct Case {
+        int32_t x, y, scrollX, scrollY;
+    };
+    const Case cases[] = {{0, 0, 0, 0},
+                          {2399, 1799, 2400 - 520, 1800 - 564},
+                          {1200, 900, 1200 - 260, 900 - 282},
+                          {-500, 5000, 0, 1800 - 564}};
+    for (const Case& c : cases) {
+        map->CenterOn(c.x, c.y);
+        EXPECT_EQ(map->GetScrollX(), c.scrollX) << c.x << "," << c.y;
+        EXPECT_EQ(map->GetScrollY(), c.scrollY) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(NavMapViewTest, KeysScrollAChartIn1500MsButAtMost128PixelsAnUpdate) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(1200, 900);
+    const int32_t x0 = map->GetScrollX();
+    // 45 ms: 2400 x 45 / 1500 = 72 pixels.
+    g_KeyTable[VK_RIGHT] = 2;
+    NavMapTestAccess::SetLastUpdate(*map, g_FrameClock.frameTime);
+    g_FrameClock.frameTime += 45;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 72);
+    // A long frame is cut to 128.
+    g_FrameClock.frameTime += 500;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 72 + 128);
+    // A press and release between two updates scrolls once.
+    g_KeyTable[VK_RIGHT] = 1;
+    g_FrameClock.frameTime += 45;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 272);
+    g_FrameClock.frameTime += 45;
+    map->Update();
+    EXPECT_EQ(map->GetScrollX(), x0 + 272);
+}
+
+TEST_F(NavMapViewTest, ShipsRoutesAndTownsArePaintedInTheirLayers) {
+    const uint16_t s = world->OwnShip(ChartWorld::kTowns - 1);
+    const RoutePoint sea = ChartWorld::WaterEastOf(1000, 1150);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.heading = 9; // east
+    ship.posX = sea.x << 16;
+    ship.posY = sea.y << 16;
+    ship.currentSpeed = 100;
+    auto* route = new SeaRoute;
+    route->points = {{sea.x, sea.y},
+                     {static_cast<int16_t>(sea.x + 60), static_cast<int16_t>(sea.y + 50)},
+                     {static_cast<int16_t>(sea.x + 160), static_cast<int16_t>(sea.y + 50)}};
+    ship.route = g_FleetManager.routes.Add(route);
+    ship.ownsRoute = 1;
+    ChartWorld::Select({s});
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(sea.x + 50, sea.y);
+    map->Update();
+    ASSERT_EQ(map->GetVisibleShips(), std::vector<uint16_t>{s});
+    DrawAll();
+
+    // The flag of the player's own ship: blue, at the sprite's top-left corner.
+    RECT sprite;
+    ASSERT_TRUE(map->ShipSpriteRect(s, sprite));
+    const uint32_t flag = Pixel(RYN_BACK_BUFFER, sprite.left + 9, sprite.top + 5);
+    EXPECT_EQ(flag & 0xFFFFFF, 0x0000FFu) << std::hex << flag;
+    // The route: a centre line in its colour with darker edges, three pixels wide.
+    const POINT mid = map->ToWindow(sea.x + 110, sea.y + 50);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, mid.x, mid.y) & 0xFFFFFF, 0x687888u);
+    for (int32_t dy : {-1, 1}) {
+        const uint32_t edge = Pixel(RYN_BACK_BUFFER, mid.x, mid.y + dy);
+        EXPECT_NE(edge & 0xFFFFFF, 0x687888u);
+        EXPECT_GT(edge & 0xFF, (edge >> 16) & 0xFF) << "blue-tinted edge " << std::hex << edge;
+    }
+    // Off the route, ship and towns the chart shows through, as the picture has it.
+    const POINT far = map->ToWindow(sea.x + 110, sea.y - 60);
+    const CPackedTexture* chart = NavMapTestAccess::Background(*map);
+    RynLockInfo info{};
+    ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(chart->texture), &info));
+    const uint32_t expected = info.pixels[size_t(sea.y - 60) * (info.pitch / 4) + size_t(sea.x + 110)];
+    ryn_UnlockTexture(static_cast<int32_t>(chart->texture));
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, far.x, far.y), expected);
+}
+
+TEST_F(NavMapViewTest, AThousandFramesOfHoveringChangeNoSavedByte) {
+    const uint16_t s = world->OwnShip(3);
+    ChartWorld::Select({s});
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(1100, 1200);
+    const std::vector<uint8_t> before = SimulationBytes();
+    for (int32_t frame = 0; frame < 1000; ++frame) {
+        g_MousePos = POINT{40 + (frame * 7) % 440, 60 + (frame * 13) % 500};
+        g_FrameClock.frameTime += 20;
+        g_FrameClock.frameTotal += 20;
+        map->OnMouseEvent(g_MousePos, kMouseMove);
+        map->Update();
+        if (frame % 50 == 0) DrawAll();
+    }
+    EXPECT_EQ(SimulationBytes(), before);
+    EXPECT_TRUE(ChartWorld::Posted().empty());
+}
+
+TEST_F(NavMapViewTest, SoundsPanAndFadeWithTheirDistanceFromTheViewsCentre) {
+    map->CenterOn(1200, 900);
+    const int32_t cx = map->GetScrollX() + map->GetWidth() / 2;
+    const int32_t cy = map->GetScrollY() + map->GetY() + map->GetHeight() / 2;
+    struct Case {
+        int32_t panDist, volDist, dx, dy, pan, volume;
+    };
+    const Case cases[] = {
+        {600, 900, 0, 0, 64, 127},
+        {600, 900, 300, 0, 96, 127 - 300 * 300 * 127 / (900 * 900)},
+        {600, 900, -600, 0, 0, 127 - 600 * 600 * 127 / (900 * 900)},
+        {600, 900, 900, 0, 127, 0},
+        {600, 900, 0, 2000, 64, 0},
+        {0, 0, 700, 700, 64, 127}, // zero distances: centred and full
+    };
+    for (const Case& c : cases) {
+        NavMapTestAccess::SetDistances(*map, c.panDist, c.volDist);
+        MapSoundSlot slot;
+        slot.x = static_cast<int16_t>(cx + c.dx);
+        slot.y = static_cast<int16_t>(cy + c.dy);
+        int32_t pan = -1, volume = -1;
+        map->GetPanAndVolume(slot, pan, volume);
+        EXPECT_EQ(pan, c.pan) << c.dx << "," << c.dy;
+        EXPECT_EQ(volume, c.volume) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(NavMapViewTest, MarkersOfLostShipsFadeOverTenTicksAndNeverInFastTime) {
+    const uint16_t s = world->OwnShip(3, 1, world->rival);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.destinationTown = 5;
+    g_GameSettings.gameKind = 0;
+    map->AddEventMarker(s);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0) << "game kind 0 marks nothing";
+    g_GameSettings.gameKind = GAMEKIND_SINGLE;
+    g_Session.timeMode = 1;
+    map->AddEventMarker(s);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0) << "fast time marks nothing";
+    g_Session.timeMode = TIME_FLOW_NORMAL;
+    map->AddEventMarker(s);
+    map->AddEventMarker(s);
+    ASSERT_EQ(map->GetEventMarkerCount(), 1);
+
+    // Each tick takes a tenth of the alpha, evenly.
+    for (int32_t tick = 1; tick <= 9; ++tick) {
+        g_World.tick += 1;
+        NavMapTestAccess::DrawEventMarkers(*map);
+        ASSERT_EQ(map->GetEventMarkerCount(), 1) << tick;
+        EXPECT_FLOAT_EQ(NavMapTestAccess::MarkerAlpha(*map, 0), 255.0f - 25.5f * static_cast<float>(tick));
+    }
+    g_World.tick += 2;
+    NavMapTestAccess::DrawEventMarkers(*map);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0);
+
+    // A ship that reaches its destination loses its marker at once.
+    map->AddEventMarker(s);
+    ship.currentTown = ship.destinationTown;
+    NavMapTestAccess::DrawEventMarkers(*map);
+    EXPECT_EQ(map->GetEventMarkerCount(), 0);
+}
+
+TEST_F(NavMapViewTest, BattleMarkersCentreTheViewAndGoWithTheirBattle) {
+    map->AddBattleMarker(7, 1500, 700);
+    EXPECT_EQ(map->GetCentreX(), 1500);
+    EXPECT_EQ(map->GetCentreY(), 700);
+    map->AddBattleMarker(9, 900, 1200);
+    map->RemoveMarker(8);
+    EXPECT_EQ(map->GetBattleMarkerCount(), 2);
+    map->RemoveMarker(7);
+    map->RemoveMarker(9);
+    EXPECT_EQ(map->GetBattleMarkerCount(), 0);
+}
+
+TEST_F(NavMapViewTest, TheSelectionArrowBobsOnlyWhileSomethingIsSelected) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->Update();
+    EXPECT_EQ(map->GetBobOffset(), 10);
+    const uint16_t s = world->OwnShip(3);
+    ChartWorld::Select({s});
+    std::vector<int32_t> seen;
+    for (int32_t frame = 0; frame < 40; ++frame) {
+        g_FrameClock.frameTime += 61; // WippGeschwindigkeit 60 ms a pixel
+        map->Update();
+        seen.push_back(map->GetBobOffset());
+    }
+    // From the resting lift it sinks to 0, then swings between 0 and WippHoehe, a pixel a step.
+    const auto bottom = std::find(seen.begin(), seen.end(), 0);
+    ASSERT_NE(bottom, seen.end());
+    EXPECT_EQ(*std::max_element(bottom, seen.end()), 6) << "WippHoehe";
+    EXPECT_EQ(*std::min_element(bottom, seen.end()), 0);
+    for (auto it = bottom + 1; it != seen.end(); ++it)
+        EXPECT_EQ(std::abs(*it - *(it - 1)), 1);
+    ChartWorld::Select({});
+    map->Update();
+    EXPECT_EQ(map->GetBobOffset(), 10);
+}
+
+TEST_F(NavMapViewTest, AmbientAnimationsKeepToTheirPlacesAndAwayFromShips) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    crt::srand(7);
+    // The south-east corner meets no placement area: nothing starts there.
+    map->CenterOn(2399, 1799);
+    for (int32_t frame = 0; frame < 1500; ++frame) {
+        g_FrameClock.frameTime += 20;
+        map->UpdateAmbientAnimations();
+        for (int32_t group : {0, 2, 3})
+            ASSERT_EQ(NavMapTestAccess::RunningInGroup(*map, group, nullptr, nullptr), -1) << frame;
+    }
+    // Over the birds' largest area, with a ship in sight: the birds keep 200 pixels from it.
+    const uint16_t s = world->OwnShip(0);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.posX = 445 << 16;
+    ship.posY = 546 << 16;
+    map->CenterOn(445, 546);
+    map->BuildVisibleShipList();
+    ASSERT_EQ(map->GetVisibleShips(), std::vector<uint16_t>{s});
+    int32_t started = 0;
+    for (int32_t frame = 0; frame < 4000; ++frame) {
+        g_FrameClock.frameTime += 20;
+        const bool before = NavMapTestAccess::RunningInGroup(*map, 0, nullptr, nullptr) >= 0;
+        map->UpdateAmbientAnimations();
+        int32_t x = 0, y = 0;
+        if (!before && NavMapTestAccess::RunningInGroup(*map, 0, &x, &y) >= 0) {
+            ++started;
+            const int32_t dx = x - 445, dy = y - 546;
+            EXPECT_GE(dx * dx + dy * dy, 40000) << "started at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(started, 0) << "birds fly somewhere in the view";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The small sea map: its scale, the towns it hits, what its clicks do to the chart and the
+// selected ships, and its flashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "2DLib/ScreenTestSupport.h"
+#include "commands/Session.h"
+#include "maps/NavMapTestSupport.h"
+#include "maps/SeaMap.h"
+#include "world/Kontor.h"
+
+namespace {
+
+class SeaMapTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        world = std::make_unique<ChartWorld>();
+        sea = new CSeaMap();
+        g_pSeaMap = sea;
+        namespace fs = std::filesystem;
+        const fs::path art = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+        fs::create_directories("gfx/maps");
+        fs::copy_file(art / "gfx" / "maps" / "seamap.png", "gfx/maps/seamap.png");
+        TempDir::Write("scripts/sea.ini", "[SEAMAP0]\nBGTexFile=gfx\\maps\\seamap.png\n");
+        g_IniCache.Clear();
+        ASSERT_TRUE(sea->Load("./scripts/sea.ini", 0));
+        sea->SetPosition(544, 36, 0);
+        sea->InitTownMarkers();
+        sea->CDrawable::SetVisible(true);
+    }
+    void TearDown() override {
+        delete sea;
+        g_pSeaMap = nullptr;
+        world.reset();
+        ScreenSystemTest::TearDown();
+    }
+    // The screen point over a map point on the sea map.
+    POINT Over(int32_t x, int32_t y) const {
+        const SeaMapPoint p = CSeaMap::FromMap(x, y);
+        return POINT{sea->GetX() + 7 + p.x, sea->GetY() + 8 + p.y};
+    }
+    POINT OverTown(uint8_t t) const { return Over(townMapInfoTable[t].symbolX, townMapInfoTable[t].symbolY); }
+
+    std::unique_ptr<ChartWorld> world;
+    CSeaMap* sea = nullptr;
+};
+
+TEST_F(SeaMapTest, TheWholeChartFitsTheSeaMap) {
+    struct Case {
+        int32_t x, y, sx, sy;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0}, {2399, 1799, 260, 227}, {923, 1273, 100, 161}, {4, 3, 0, 0}, {5, 4, 1, 1}};
+    for (const Case& c : cases) {
+        const SeaMapPoint p = CSeaMap::FromMap(c.x, c.y);
+        EXPECT_EQ(p.x, c.sx) << c.x;
+        EXPECT_EQ(p.y, c.sy) << c.y;
+    }
+    EXPECT_EQ(sea->GetWidth(), 260 + 19);
+    EXPECT_EQ(sea->GetHeight(), 227 + 23);
+    ASSERT_EQ(sea->GetMarkerCount(), ChartWorld::kTowns);
+    EXPECT_EQ(sea->GetTownMarkers()[0].x, 100);
+    EXPECT_EQ(sea->GetTownMarkers()[0].value, -10);
+}
+
+TEST_F(SeaMapTest, ARightClickOnATownSendsTheSelectedShipToItsAnchor) {
+    const uint16_t s = world->OwnShip(0);
+    ChartWorld::Select({s});
+    const POINT p = OverTown(3);
+    sea->OnMouseEvent(p, kMouseRightUp);
+    const RoutePoint anchor = ChartWorld::Anchor(3);
+    EXPECT_EQ(ChartWorld::Posted(),
+              (std::vector<GameCommand>{ChartWorld::Cmd(CMD_SAIL_SHIP, s, 3, anchor.x, anchor.y)}));
+    EXPECT_EQ(sea->GetTownMarkers()[3].flashing, 1);
+    EXPECT_EQ(sea->GetTownMarkers()[3].value, 255);
+    EXPECT_EQ(world->map->GetHoverTown(), kNoHoverTown);
+
+    // Without a selection, a town without the player's kontor: nothing.
+    ChartWorld::Select({});
+    sea->OnMouseEvent(OverTown(5), kMouseRightUp);
+    EXPECT_TRUE(ChartWorld::Posted().empty());
+}
+
+TEST_F(SeaMapTest, ALeftClickCentresTheChartUnlessTheTownIsThePlayers) {
+    world->map->CDrawable::SetVisible(false);
+    const POINT p = Over(1500, 700);
+    sea->OnMouseEvent(p, kMouseLeftDown);
+    EXPECT_TRUE(sea->IsPressed());
+    EXPECT_TRUE(world->map->IsVisible()) << "the chart is shown";
+    EXPECT_NEAR(world->map->GetCentreX(), 1500, 10);
+    EXPECT_NEAR(world->map->GetCentreY(), 700, 10);
+    // The next event clears the press flag.
+    sea->OnMouseEvent(p, kMouseMove);
+    EXPECT_FALSE(sea->IsPressed());
+
+    // A town where the player has a ship: the press does not move the chart.
+    world->OwnShip(4);
+    world->map->CenterOn(1200, 900);
+    sea->OnMouseEvent(OverTown(4), kMouseLeftDown);
+    EXPECT_FALSE(sea->IsPressed());
+    EXPECT_EQ(world->map->GetCentreX(), 1200);
+}
+
+TEST_F(SeaMapTest, FlashesMarkOnePixelOnceAndNotInFastTime) {
+    sea->AddEventMarker(1000, 1000);
+    sea->AddEventMarker(1001, 1001); // the same sea-map pixel
+    EXPECT_EQ(sea->GetEventMarkers().size(), 1u);
+    sea->AddEventMarker(1100, 1000);
+    EXPECT_EQ(sea->GetEventMarkers().size(), 2u);
+    g_Session.timeMode = 1;
+    sea->AddEventMarker(1500, 1000);
+    EXPECT_EQ(sea->GetEventMarkers().size(), 2u) << "nothing flashes in fast time";
+    g_Session.timeMode = TIME_FLOW_NORMAL;
+
+    // A town's flash counts down by 10 a drawing: 26 drawings from 255 to below 0.
+    sea->FlashTownMarker(2);
+    int32_t draws = 0;
+    ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
+    ryn_AddClipRect_4i(0, 0, 800, 600);
+    while (sea->GetTownMarkers()[2].value >= 0 && draws < 100) {
+        sea->Draw(RYN_BACK_BUFFER);
+        ++draws;
+    }
+    EXPECT_EQ(draws, 26);
+}
+
+} // namespace

@@ -1,0 +1,467 @@
+// The home town in the town view, with the game's own drawn looks and town maps: every
+// building the world placed stands at its plot cell plus the map's origin, picking is pixel
+// exact, tooltips name buildings, the keys scroll by whole tiles, winter shows, and the
+// picture has the town in it. Dummy video driver, the real graphics module and data archive.
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/ScreenTestSupport.h"
+#include "gamescreen/WindowNotices.h"
+#include "townview/IsoBuildings.h"
+#include "townview/LightningView.h"
+#include "townview/TownMap.h"
+#include "world/MerchantWorldSupport.h"
+#include "world/TownConstructionSupport.h"
+
+namespace {
+
+class TownSceneTest : public ScreenSystemTest {
+protected:
+    void SetUp() override {
+        ScreenSystemTest::SetUp();
+        SetUpMerchantWorld(2);
+        // The archive opens only while the graphics library counts as started.
+        g_DisplaySettings.started = 1;
+        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+        CTown& town = g_World.towns[0];
+        town.region = 0;
+        town.flags |= TOWN_HANSEATIC;
+        town.SetUpBuildings(0);
+        town.SetUpInitialBuildings();
+        SetViewNotify(&notices);
+        view = new CLightningView();
+        g_pLightningView = view;
+        map = new CTownMap();
+        g_pTownMap = map;
+        map->SetSize(176, 128, 0);
+        map->SetPosition(600, 40, 0);
+        view->SetPosition(0, 40, 0);
+        view->SetSize(600, 560, 0);
+        ASSERT_TRUE(view->LoadScene());
+        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+        view->ApplyOptions(details);
+        view->EnterTown(0, true, false, true, false);
+        view->CDrawable::SetVisible(true);
+    }
+    void TearDown() override {
+        g_pLightningView = nullptr;
+        g_pTownMap = nullptr;
+        delete view;
+        delete map;
+        ReleaseIsoTextures();
+        ClearClassLooks();
+        SetViewNotify(nullptr);
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+        ScreenSystemTest::TearDown();
+    }
+
+    // Scrolls the anchor cell of a building into view and finds the topmost opaque pixel of
+    // its anchor strip on the screen.
+    bool TopPixelOf(int32_t c, int32_t r, int32_t& x, int32_t& y) {
+        view->CenterOnTile(c, r);
+        const IsoCell* cell = view->Cell(1, c, r);
+        const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+        if (!o) return false;
+        const CIsoGraphic* g = o->GetGraphic();
+        const int32_t part = cell->part;
+        int32_t tx, ty;
+        view->GetTileViewPos(c - view->GetScrollCol(), r - view->GetScrollRow(), tx, ty);
+        const IsoRect& s = g->strips[part];
+        const int32_t left = part < g->tilesW ? tx : tx + s.w;
+        for (int32_t py = 0; py < s.h; ++py)
+            for (int32_t px = s.w / 2; px < s.w; ++px)
+                if (o->IsStripPixelOpaque(part, px, py)) {
+                    x = left + px;
+                    y = ty - s.h + py;
+                    return y >= view->GetY();
+                }
+        return false;
+    }
+
+    CWindowNotices notices;
+    CLightningView* view = nullptr;
+    CTownMap* map = nullptr;
+};
+
+TEST_F(TownSceneTest, EveryBuildingOfTheTownStandsAtItsPlotCellPlusTheOrigin) {
+    const CTown& town = g_World.towns[0];
+    ASSERT_GT(view->GetCols(), 0);
+    EXPECT_GT(view->GetOriginCol(), 0);
+    EXPECT_GT(view->GetOriginRow(), 0);
+    int32_t shown = 0;
+    for (uint16_t head : {town.townBuildingsHead, town.defencesHead, town.constructionQueueHead})
+        construction::ForEachInChain(town, head, [&](uint16_t, const BuildingEntry& e) {
+            const uint32_t kind = construction::SceneKind(town, e);
+            const IsoCell* cell = view->Cell(1, e.x + view->GetOriginCol(), e.y + view->GetOriginRow());
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            EXPECT_TRUE(o) << "type " << int(e.type) << " at " << int(e.x) << "," << int(e.y);
+            if (o) {
+                EXPECT_EQ(o->GetTypeCode(), kind) << "type " << int(e.type);
+                // The plot cell is the building's anchor.
+                int32_t c = e.x + view->GetOriginCol(), r = e.y + view->GetOriginRow();
+                view->GetBuildingAnchor(c, r, 1);
+                EXPECT_EQ(c, e.x + view->GetOriginCol());
+                EXPECT_EQ(r, e.y + view->GetOriginRow());
+                ++shown;
+            }
+            return true;
+        });
+    EXPECT_GT(shown, 10);
+}
+
+TEST_F(TownSceneTest, PickingATallTowerHitsItsBaseAndTheTooltipNamesIt) {
+    const CTown& town = g_World.towns[0];
+    int32_t churchC = -1, churchR = -1;
+    construction::ForEachInChain(town, town.townBuildingsHead, [&](uint16_t, const BuildingEntry& e) {
+        if (e.type == 31) {
+            churchC = e.x + view->GetOriginCol();
+            churchR = e.y + view->GetOriginRow();
+        }
+        return true;
+    });
+    ASSERT_GE(churchC, 0) << "the town has no church";
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(TopPixelOf(churchC, churchR, x, y));
+    // The spire's tip lies many rows north of the church's cell.
+    int32_t tc, tr;
+    view->ScreenToTile(x + 34 - view->GetX() - 17, y + 21 - view->GetY() - 11, tc, tr);
+    EXPECT_LT(tr + view->GetScrollRow(), churchR - 6);
+    int32_t c, r;
+    EXPECT_EQ(view->PickBuilding(x, y, c, r), 1);
+    view->GetBuildingAnchor(c, r, 1);
+    EXPECT_EQ(c, churchC);
+    EXPECT_EQ(r, churchR);
+    g_MousePos = POINT{x, y};
+    EXPECT_EQ(view->GetCurrentTooltipId(), 30004);
+    CString text;
+    view->GetTooltipText(text, 0);
+    EXPECT_STREQ(static_cast<const char*>(text), "Church");
+    // Just above the tip nothing of the church is hit.
+    EXPECT_TRUE(view->PickBuilding(x, y - 2, c, r) == 0 || c != churchC || r != churchR);
+}
+
+TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
+    view->ScrollTo(10, 10);
+    const int32_t col = view->GetScrollCol(), row = view->GetScrollRow();
+    map->Update();
+    const RECT before = map->Frame();
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    g_KeyTable[VK_RIGHT] = 0;
+    EXPECT_GT(view->GetScrollCol(), col);
+    EXPECT_EQ(view->GetScrollRow(), row);
+    EXPECT_EQ(view->GetSceneOriginX(), (view->GetScrollCol() + 1) * 34 - 17);
+    map->Update();
+    EXPECT_GT(map->Frame().left, before.left);
+    // Up and down together cancel.
+    g_KeyTable[VK_UP] = 3;
+    g_KeyTable[VK_DOWN] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    EXPECT_EQ(view->GetScrollRow(), row);
+    g_KeyTable[VK_UP] = g_KeyTable[VK_DOWN] = 0;
+}
+
+TEST_F(TownSceneTest, WinterSwitchesTheLooksAndTheMapShowsWaterAndBuildings) {
+    const IsoCell* cell = nullptr;
+    const CTown& town = g_World.towns[0];
+    construction::ForEachInChain(town, town.townBuildingsHead, [&](uint16_t, const BuildingEntry& e) {
+        if (e.type == 32) cell = view->Cell(1, e.x + view->GetOriginCol(), e.y + view->GetOriginRow());
+        return true;
+    });
+    ASSERT_TRUE(cell);
+    CIsoObject* hall = view->GetObject(cell->let);
+    const uint32_t summer = hall->GetTexture();
+    view->SetWinterStage(5);
+    EXPECT_NE(hall->GetTexture(), summer);
+    view->SetWinterStage(0);
+    EXPECT_EQ(hall->GetTexture(), summer);
+
+    ASSERT_GT(map->MapWidth(), 0);
+    int32_t water = 0, owned = 0;
+    for (uint32_t p : map->Pixels()) {
+        water += p == 0xFF226192;
+        owned += p == 0xFF004841;
+    }
+    EXPECT_GT(water, 100);
+    EXPECT_GT(owned, 10);
+}
+
+TEST_F(TownSceneTest, ThePictureShowsTheTown) {
+    ryn_SetClipRect(0, 0, 800, 600);
+    view->Draw(RYN_BACK_BUFFER);
+    RynLockInfo info{};
+    ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+    // Many colours: ground, water, roofs and walls, not one fill.
+    std::vector<uint32_t> seen;
+    int32_t background = 0;
+    for (int32_t y = 40; y < 600; y += 7)
+        for (int32_t x = 0; x < 600; x += 7) {
+            const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u;
+            background += p == 0xFF0C2830u;
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+        }
+    if (const char* out = std::getenv("TOWNVIEW_PICTURE")) {
+        std::vector<uint8_t> rgba;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+            }
+        stbi_write_png(out, 800, 600, 4, rgba.data(), 800 * 4);
+    }
+    auto whites = [&] {
+        int32_t n = 0;
+        for (int32_t y = 40; y < 600; y += 3)
+            for (int32_t x = 0; x < 600; x += 3) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                n += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+            }
+        return n;
+    };
+    const int32_t summerWhite = whites();
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    EXPECT_GT(seen.size(), 60u);
+    EXPECT_EQ(background, 0);
+
+    // Deep winter: snow on the roofs and the ground.
+    view->SetWinterStage(5);
+    view->Draw(RYN_BACK_BUFFER);
+    ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+    EXPECT_GT(whites(), summerWhite * 3 + 100);
+    if (const char* out = std::getenv("TOWNVIEW_WINTER")) {
+        std::vector<uint8_t> rgba;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+            }
+        stbi_write_png(out, 800, 600, 4, rgba.data(), 800 * 4);
+    }
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, EveryKindAndValueTheWorldHandsOverFindsALook) {
+    struct Case {
+        uint32_t kind;
+        std::vector<int32_t> values;
+    };
+    std::vector<Case> cases;
+    for (uint32_t t = 0; t < kBuildingTypeCount; ++t) {
+        const uint32_t kind = kBuildingTypes[t].sceneKind;
+        std::vector<int32_t> values{0};
+        if (t >= 21 && t <= 29)
+            values = {32 * 65536, 32 * 65536 + 1, 32 * 65536 + 2, 224 * 65536, 224 * 65536 + 2};
+        else if (t == 31 || t == 32)
+            values = {0, 1, 2, 3};
+        else if (t == 30)
+            values = {32, 224};
+        else if (t == 47)
+            values = {96, 160};
+        else if (t == 54)
+            values = {0, 64, 128, 192, 32, 224, 33, 97, 161, 225};
+        else if (t == 55 || t == 56)
+            values = {32 * 65536 + 255, 224 * 65536 + 255};
+        else if (t == 52 || t == 53)
+            values = {32 * 65536 + 511, 224 * 65536 + 511};
+        else if (t == 45)
+            values = {0, 7, 19};
+        else if (t == 48 || t == 50)
+            values = {0};
+        else if (t == 49 || t == 51)
+            values = {1};
+        else if (IsFarmType(t))
+            values = {0, 1, 5, -1};
+        cases.push_back({kind, values});
+    }
+    cases.push_back({21, {0}});
+    cases.push_back({22, {0}});
+    cases.push_back({6, {0, 15}});
+    cases.push_back({44, {0, 4}});
+    cases.push_back({45, {0}});
+    cases.push_back({27, {0, 25}});
+    cases.push_back({1, {0}});
+    cases.push_back({23, {0, 1234}});
+    cases.push_back({10, {0, 19}});
+    for (const Case& c : cases)
+        for (int32_t v : c.values) {
+            EXPECT_TRUE(view->PlaceBuilding(20, 40, c.kind, v, 255)) << "kind " << c.kind << " value " << v;
+            const IsoCell* cell =
+                view->Cell(c.kind == 23 ? 0 : 1, 20 + view->GetOriginCol(), 40 + view->GetOriginRow());
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            ASSERT_TRUE(o) << "kind " << c.kind << " value " << v;
+            EXPECT_EQ(o->GetTypeCode(), c.kind);
+        }
+}
+
+TEST_F(TownSceneTest, TheMapAgreesWithThePlanWhereTheWaterIs) {
+    const CPlotMap& plot = g_World.towns[0].plotMap;
+    int32_t water = 0;
+    for (int32_t x = 0; x < plot.width; ++x)
+        for (int32_t y = 0; y < plot.height; ++y) {
+            if ((plot.cells[static_cast<size_t>(plot.CellIndex(x, y))] & 0x3F) != 6 ||
+                (plot.cells[static_cast<size_t>(plot.CellIndex(x, y))] & 0x20))
+                continue;
+            const IsoCell* cell = view->Cell(0, x + view->GetOriginCol(), y + view->GetOriginRow());
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            ASSERT_TRUE(o);
+            EXPECT_EQ(o->GetTypeCode(), 14) << x << "," << y;
+            ++water;
+        }
+    EXPECT_GT(water, 50);
+}
+
+TEST(ClickTableTest, BuildingsOpenTheirMenusAndDialogs) {
+    const std::pair<uint32_t, const char*> table[] = {
+        {0, "CSideMenu_MarketHall"}, {1, "CSideMenu_Shipyard"},
+        {27, "CSideMenu_Shipyard"},  {2, "CSideMenu_Tavern"},
+        {3, "CSideMenu_TownHall"},   {4, "CSideMenu_Church"},
+        {5, "CSideMenu_Bank"},       {6, "CCelebrationDialog"},
+        {7, "CSideMenu_Guild"},      {8, "CSideMenu_Smithy"},
+        {9, "CSideMenu_BathHouse"},  {10, "CTownInfoDialog"},
+        {55, "CTownInfoDialog"},     {11, "CArsenalDialog"},
+        {21, "CShipList"},           {22, "Trade"},
+        {42, "CSideMenu_Dwelling"},  {80, "CSideMenu_Dwelling"},
+        {81, "CSideMenu_Dwelling"},  {44, "CSideMenu_Kontor"},
+        {45, "CRivalKontorDialog"},  {47, "CSideMenu_TownGate"},
+        {51, "CSideMenu_LandTrade"}, {82, "CWellDialog"},
+        {83, "CSideMenu_Business"},  {94, "CSideMenu_Business"},
+        {96, "CSideMenu_Business"},  {100, "CSideMenu_Business"},
+        {101, "CHospitalDialog"},    {102, "CSideMenu_Warehouse"},
+        {103, "CMintDialog"},        {104, "CSchoolDialog"},
+        {105, "CChapelDialog"},
+    };
+    for (const auto& [type, target] : table)
+        EXPECT_STREQ(CLightningView::ClickTarget(type), target) << type;
+    // The mine, walls, ground and water open nothing.
+    for (uint32_t type : {95u, 46u, 14u, 16u, 40u, 23u, 41u})
+        EXPECT_EQ(CLightningView::ClickTarget(type), nullptr) << type;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, APressOnTheTownMapScrollsTheViewThere) {
+    ASSERT_GT(map->MapWidth(), 0);
+    // A larger map than the window is shrunk to it.
+    EXPECT_LE(map->MapWidth(), 176);
+    EXPECT_LE(map->MapHeight(), 128);
+    map->OnMouseEvent(POINT{map->OriginX(), map->OriginY()}, 1);
+    EXPECT_TRUE(map->IsPressed());
+    EXPECT_EQ(view->GetScrollCol(), 0);
+    EXPECT_EQ(view->GetScrollRow(), 0);
+    map->OnMouseEvent(POINT{map->OriginX() + map->MapWidth() - 1, map->OriginY() + map->MapHeight() - 1}, 1);
+    EXPECT_EQ(view->GetScrollCol(), view->GetCols() - view->VisibleCols());
+    EXPECT_EQ(view->GetScrollRow(), view->GetRows() - view->VisibleRows());
+    map->OnMouseEvent(POINT{0, 0}, -2);
+    EXPECT_FALSE(map->IsPressed());
+}
+
+TEST(TownMapColourTest, KindsAndOwnersHaveTheirColours) {
+    struct Case {
+        uint32_t type;
+        uint8_t owner;
+        bool town;
+        uint32_t colour;
+        bool keep;
+    };
+    const Case cases[] = {
+        {14, 255, true, 0xFF226192, false},  {15, 255, true, 0, true},
+        {16, 255, true, 0xFFAB9F8C, false},  {18, 255, true, 0xFF226192, false},
+        {18, 255, false, 0xFF828282, false}, {19, 255, false, 0xFFFFFF00, false},
+        {20, 255, true, 0xFF1C5D19, false},  {0, 255, true, 0xFF004841, false},
+        {47, 255, true, 0xFF004841, false},  {44, 3, true, 0xFF0A0099, false},
+        {45, 255, true, 0xFF930012, false},  {42, 255, true, 0xFF39342D, false},
+        {40, 255, true, 0xFF5A832D, false},
+    };
+    for (const Case& c : cases) {
+        bool keep = false;
+        const uint32_t colour = CTownMap::CellColor(c.type, c.owner, c.town, keep);
+        EXPECT_EQ(keep, c.keep) << c.type;
+        if (!c.keep) {
+            EXPECT_EQ(colour, c.colour) << c.type;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, AWorkshopAnimatesOnlyOnTheDaysItsBusinessRan) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_LT(owner, g_World.merchantCount);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 88, 0, owner));
+    const IsoCell* cell = view->Cell(1, 20 + view->GetOriginCol(), 40 + view->GetOriginRow());
+    ASSERT_TRUE(cell);
+    const CIsoObject* brewery = view->GetObject(cell->let);
+    ASSERT_TRUE(brewery);
+    g_World.merchants[owner].townProduction[0] = 0;
+    EXPECT_FALSE(brewery->IsAnimating());
+    g_World.merchants[owner].townProduction[0] = 1 << 6;
+    EXPECT_TRUE(brewery->IsAnimating());
+    // Without the effects detail nothing animates.
+    const uint8_t none[kViewDetailFlags] = {};
+    view->ApplyOptions(none);
+    EXPECT_FALSE(brewery->IsAnimating());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownSceneTest, TheStripsOfEveryLookReassembleItsSprite) {
+    int32_t looks = 0;
+    for (uint16_t let = 1; let < view->GetBaseCount(); ++let) {
+        const CIsoObject* o = view->GetObject(let);
+        const CIsoGraphic* g = o ? o->GetGraphic() : nullptr;
+        if (!g || !g->IsLoaded()) continue;
+        ++looks;
+        const int32_t w = g->tilesW, h = g->tilesH;
+        ASSERT_EQ(g->strips.size(), static_cast<size_t>(w + h - 1)) << let;
+        // Side by side from the sprite's left edge to its right edge, each strip ending at the
+        // bottom corner of its own tile.
+        int32_t x = 0;
+        for (int32_t i = 0; i < w + h - 1; ++i) {
+            const IsoRect& s = g->strips[static_cast<size_t>(i)];
+            EXPECT_EQ(s.x, x) << let << " strip " << i;
+            x += s.w;
+            const int32_t rowsUp = i < w ? w - 1 - i : i - w + 1;
+            EXPECT_EQ(s.h, g->sprite[3] - 11 * rowsUp) << let << " strip " << i;
+        }
+        EXPECT_EQ(x, g->sprite[2]) << let;
+    }
+    EXPECT_GT(looks, 300);
+}
+
+TEST_F(TownSceneTest, ALateFrameMakesTheDueScrollStepsAndNoMore) {
+    view->ScrollTo(0, 20);
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal = 50000;
+    view->Update(); // catches up with the clock
+    const int32_t col = view->GetScrollCol();
+    // The next step was due at 50100; 260 ms past it three intervals are due: 3 + 1 steps.
+    g_FrameClock.frameTotal = 50100 + 260;
+    view->Update();
+    EXPECT_EQ(view->GetScrollCol(), col + 4);
+    // Far behind, at most six steps a frame.
+    g_FrameClock.frameTotal += 5000;
+    const int32_t before = view->GetScrollCol();
+    view->Update();
+    EXPECT_EQ(view->GetScrollCol(), before + 6);
+    g_KeyTable[VK_RIGHT] = 0;
+}
+
+} // namespace

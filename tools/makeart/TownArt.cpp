@@ -1,0 +1,1558 @@
+// The town view's pictures and scene files: ground tiles, water and shore, trees, every
+// building look in five styles with its winter looks, each written as a sprite PNG with its
+// LET file (the strips the view draws cell by cell), the "files.lst" of the LET folder, and
+// the town maps of the twenty town-square plans with their spawn and node files.
+//
+// Geometry: a tile is a 34 x 22 diamond (TileSize "34 21 0", DownVector "17 11 0"). A sprite
+// of a footprint of W tiles along its south-west edge and H along its south-east edge is
+// 17 (W + H) wide; its south corner lies at x = 17 W on the sprite's bottom line. It is cut
+// into W + H - 1 strips: the left halves of the south-west tiles, the whole anchor tile, the
+// right halves of the south-east tiles, each ending at its own tile's bottom corner.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DrawKit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHalfW = 17;
+constexpr int kHalfH = 11;
+constexpr int kStyles = 5;
+
+// ---- Output: LET files ----
+
+struct LetClip {
+    int32_t blockType = 0;
+    std::vector<int32_t> header;
+    int32_t offX = 0, offY = 0;
+    struct Frame {
+        int32_t x, y, w, h;
+    };
+    std::vector<Frame> frames;
+    std::string texture; // empty: the look's own
+};
+
+struct LetFile {
+    uint16_t index = 0;
+    uint32_t type = 0;
+    int32_t w = 1, h = 1; // footprint
+    int32_t spriteW = 34, spriteH = 22;
+    std::vector<int32_t> params{0};
+    std::string texture;
+    std::vector<LetClip> blocks;
+};
+
+void Put32(std::vector<uint8_t>& out, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void PutName(std::vector<uint8_t>& out, const std::string& name) {
+    Put32(out, static_cast<int32_t>(name.size() + 1));
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+}
+
+// Strip i of a W x H sprite: its source x, width and height (it starts at the sprite top).
+void StripOf(int w, int h, int spriteH, int i, int& x, int& width, int& height) {
+    (void)h;
+    if (i < w - 1) {
+        x = kHalfW * i;
+        width = kHalfW;
+        height = spriteH - kHalfH * (w - 1 - i);
+    } else if (i == w - 1) {
+        x = kHalfW * i;
+        width = 2 * kHalfW;
+        height = spriteH;
+    } else {
+        const int m = i - w + 1;
+        x = kHalfW * (i + 1);
+        width = kHalfW;
+        height = spriteH - kHalfH * m;
+    }
+}
+
+std::vector<uint8_t> LetBytes(const LetFile& let) {
+    std::vector<uint8_t> out;
+    out.push_back(0);
+    out.push_back('R');
+    out.push_back(static_cast<uint8_t>(let.index));
+    out.push_back(static_cast<uint8_t>(let.index >> 8));
+    Put32(out, static_cast<int32_t>(let.type));
+    Put32(out, 0); // no colour key: the sprites carry alpha
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, let.spriteW);
+    Put32(out, let.spriteH);
+    Put32(out, let.w);
+    Put32(out, let.h);
+    Put32(out, static_cast<int32_t>(let.params.size()));
+    for (int32_t p : let.params)
+        Put32(out, p);
+    for (int i = 0; i < let.w + let.h - 1; ++i) {
+        int x, width, height;
+        StripOf(let.w, let.h, let.spriteH, i, x, width, height);
+        Put32(out, x);
+        Put32(out, 0);
+        Put32(out, width);
+        Put32(out, height);
+    }
+    PutName(out, let.texture);
+    Put32(out, static_cast<int32_t>(let.blocks.size()));
+    for (const LetClip& c : let.blocks) {
+        Put32(out, c.blockType);
+        Put32(out, static_cast<int32_t>(c.header.size()));
+        for (int32_t v : c.header)
+            Put32(out, v);
+        Put32(out, c.offX);
+        Put32(out, c.offY);
+        Put32(out, static_cast<int32_t>(c.frames.size()));
+        for (const LetClip::Frame& f : c.frames) {
+            Put32(out, f.x);
+            Put32(out, f.y);
+            Put32(out, f.w);
+            Put32(out, f.h);
+        }
+        if (c.texture.empty()) {
+            Put32(out, 0);
+        } else {
+            PutName(out, c.texture);
+            Put32(out, 0);
+        }
+    }
+    return out;
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bool(f);
+}
+
+// ---- Drawing in footprint coordinates ----
+
+// A point of a footprint: gx tiles towards the east corner, gy towards the west corner, z
+// pixels up, for a sprite whose south corner is at (17 W, base).
+struct Iso {
+    int w, h;
+    double base;
+    double X(double gx, double gy) const { return kHalfW * (w + gx - gy); }
+    double Y(double gx, double gy, double z) const { return base - kHalfH * (gx + gy) - z; }
+    void Move(cairo_t* cr, double gx, double gy, double z) const {
+        cairo_move_to(cr, X(gx, gy), Y(gx, gy, z));
+    }
+    void Line(cairo_t* cr, double gx, double gy, double z) const {
+        cairo_line_to(cr, X(gx, gy), Y(gx, gy, z));
+    }
+};
+
+void Face(cairo_t* cr, const Iso& p, std::initializer_list<std::array<double, 3>> pts, const Rgb& colour,
+          double facing) {
+    bool first = true;
+    for (const auto& q : pts) {
+        if (first)
+            p.Move(cr, q[0], q[1], q[2]);
+        else
+            p.Line(cr, q[0], q[1], q[2]);
+        first = false;
+    }
+    cairo_close_path(cr);
+    FillLit(cr, colour, facing);
+    Outline(cr, colour);
+}
+
+// A box from (x0, y0) to (x1, y1) in footprint tiles, z0..z1 pixels: its two front walls and
+// its top.
+void Box(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z0, double z1,
+         const Rgb& wall, const Rgb* top = nullptr) {
+    // South-west wall (faces the light side-on), then the south-east wall (away from it).
+    Face(cr, p, {{x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}}, wall, 0.2);
+    Face(cr, p, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, wall, -0.6);
+    if (top) Face(cr, p, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, *top, 0.5);
+}
+
+// Windows: small dark panes along the two front walls.
+void Windows(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z0, double z1,
+             int rows, const Rgb& frame) {
+    const double storey = (z1 - z0) / rows;
+    for (int r = 0; r < rows; ++r) {
+        const double wz0 = z0 + storey * r + storey * 0.35, wz1 = wz0 + storey * 0.4;
+        for (double gy = y0 + 0.3; gy + 0.25 < y1; gy += 0.6) {
+            Face(cr, p, {{x0, gy, wz0}, {x0, gy + 0.22, wz0}, {x0, gy + 0.22, wz1}, {x0, gy, wz1}},
+                 Rgb{0.12, 0.10, 0.10}, 0.0);
+            (void)frame;
+        }
+        for (double gx = x0 + 0.3; gx + 0.25 < x1; gx += 0.6)
+            Face(cr, p, {{gx, y0, wz0}, {gx + 0.22, y0, wz0}, {gx + 0.22, y0, wz1}, {gx, y0, wz1}},
+                 Rgb{0.10, 0.08, 0.08}, -0.4);
+    }
+}
+
+// Half-timbering: dark beams over the plaster of the two front walls.
+void Timbers(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z0, double z1) {
+    SetColour(cr, Palette::Timber);
+    cairo_set_line_width(cr, 1.2);
+    const double mid = (z0 + z1) / 2;
+    for (double z : {z0 + 1, mid, z1 - 1}) {
+        p.Move(cr, x0, y1, z);
+        p.Line(cr, x0, y0, z);
+        p.Line(cr, x1, y0, z);
+    }
+    for (double gy = y0; gy <= y1 + 1e-6; gy += (y1 - y0) / 3) {
+        p.Move(cr, x0, gy, z0);
+        p.Line(cr, x0, gy, z1);
+    }
+    for (double gx = x0; gx <= x1 + 1e-6; gx += (x1 - x0) / 3) {
+        p.Move(cr, gx, y0, z0);
+        p.Line(cr, gx, y0, z1);
+    }
+    p.Move(cr, x0, y0, z0);
+    p.Line(cr, x0, (y0 + y1) / 2, mid);
+    p.Move(cr, x0, y0, z0);
+    p.Line(cr, (x0 + x1) / 2, y0, mid);
+    cairo_stroke(cr);
+}
+
+// A gable roof over a box; the ridge runs along gx (alongX) or gy. Snow 0..1 whitens it.
+void GableRoof(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z, double rise,
+               bool alongX, const Rgb& roof, const Rgb& gableWall, double snow) {
+    const Rgb r = Mix(roof, Palette::Snow, snow);
+    const double o = 0.12; // eaves
+    if (alongX) {
+        const double ym = (y0 + y1) / 2;
+        // Back slope (faces north-west, towards the light), gable end, front slope.
+        Face(cr, p,
+             {{x0 - o, y1 + o, z}, {x1 + o, y1 + o, z}, {x1 + o, ym, z + rise}, {x0 - o, ym, z + rise}}, r,
+             0.8);
+        Face(cr, p, {{x0, y0, z}, {x0, y1, z}, {x0, ym, z + rise}}, gableWall, 0.2);
+        Face(cr, p,
+             {{x0 - o, y0 - o, z}, {x1 + o, y0 - o, z}, {x1 + o, ym, z + rise}, {x0 - o, ym, z + rise}}, r,
+             -0.5);
+    } else {
+        const double xm = (x0 + x1) / 2;
+        Face(cr, p,
+             {{x1 + o, y0 - o, z}, {x1 + o, y1 + o, z}, {xm, y1 + o, z + rise}, {xm, y0 - o, z + rise}}, r,
+             0.3);
+        Face(cr, p, {{x0, y0, z}, {x1, y0, z}, {xm, y0, z + rise}}, gableWall, -0.6);
+        Face(cr, p,
+             {{x0 - o, y0 - o, z}, {x0 - o, y1 + o, z}, {xm, y1 + o, z + rise}, {xm, y0 - o, z + rise}}, r,
+             0.6);
+    }
+}
+
+// A pyramid roof or spire over a square base.
+void Spire(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z, double rise,
+           const Rgb& colour) {
+    const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+    Face(cr, p, {{x0, y0, z}, {x0, y1, z}, {xm, ym, z + rise}}, colour, 0.5);
+    Face(cr, p, {{x0, y0, z}, {x1, y0, z}, {xm, ym, z + rise}}, colour, -0.5);
+}
+
+// A stepped gable facing south-west at x0, for brick buildings.
+void SteppedGable(cairo_t* cr, const Iso& p, double x0, double y0, double y1, double z, double rise,
+                  const Rgb& brick) {
+    const int steps = 4;
+    const double span = y1 - y0;
+    for (int s = 0; s < steps; ++s) {
+        const double inset = span * s / (2.0 * steps + 1);
+        const double z0 = z + rise * s / steps, z1 = z + rise * (s + 1) / steps;
+        Face(cr, p, {{x0, y0 + inset, z0}, {x0, y1 - inset, z0}, {x0, y1 - inset, z1}, {x0, y0 + inset, z1}},
+             brick, 0.25);
+    }
+}
+
+// Crenellations along the two front top edges.
+void Crenels(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z, const Rgb& c) {
+    for (double gy = y0; gy < y1 - 0.05; gy += 0.4)
+        Face(cr, p, {{x0, gy, z}, {x0, gy + 0.2, z}, {x0, gy + 0.2, z + 4}, {x0, gy, z + 4}}, c, 0.2);
+    for (double gx = x0; gx < x1 - 0.05; gx += 0.4)
+        Face(cr, p, {{gx, y0, z}, {gx + 0.2, y0, z}, {gx + 0.2, y0, z + 4}, {gx, y0, z + 4}}, c, -0.6);
+}
+
+// The ground under a building: a diamond of its footprint in the given colour.
+void Plot(cairo_t* cr, const Iso& p, const Rgb& c) {
+    Face(cr, p, {{0, 0, 0}, {double(p.h), 0, 0}, {double(p.h), double(p.w), 0}, {0, double(p.w), 0}}, c, 0.3);
+}
+
+// ---- Styles ----
+
+struct Style {
+    Rgb roof;
+    Rgb wall;
+    Rgb brick;
+    Rgb plaster;
+};
+
+Style StyleOf(int s) {
+    switch (s) {
+    case 0:
+        return {Mix(Palette::RoofTile, Rgb{0.6, 0.3, 0.1}, 0.3), Palette::Brick, Palette::Brick,
+                Palette::Plaster};
+    case 1:
+        return {Palette::Slate, Mix(Palette::Brick, Rgb{0.5, 0.5, 0.5}, 0.3), Palette::Brick,
+                Mix(Palette::Plaster, Rgb{1, 1, 1}, 0.2)};
+    case 3:
+        return {Mix(Palette::RoofTile, Palette::Slate, 0.5), Mix(Palette::Brick, Palette::Sandstone, 0.4),
+                Mix(Palette::Brick, Palette::Sandstone, 0.3), Mix(Palette::Plaster, Palette::Sandstone, 0.5)};
+    case 4:
+        return {Mix(Palette::RoofTile, Rgb{0.2, 0.1, 0.1}, 0.4), Mix(Palette::Brick, Rgb{0.7, 0.4, 0.2}, 0.3),
+                Mix(Palette::Brick, Rgb{0.3, 0.1, 0.1}, 0.2), Mix(Palette::Plaster, Rgb{0.9, 0.8, 0.5}, 0.4)};
+    default:
+        return {Palette::RoofTile, Palette::Brick, Palette::Brick, Palette::Plaster};
+    }
+}
+
+// ---- The family ----
+
+struct Maker {
+    fs::path out;
+    ContactSheet* sheet = nullptr;
+    uint16_t nextIndex = 1;
+    std::vector<std::string> lets;
+    bool ok = true;
+    bool sheetAll = false;
+
+    // Draws one look (and its winter looks) and writes its LET. draw(cr, iso, snow 0..1).
+    using Draw = std::function<void(cairo_t*, const Iso&, double)>;
+    uint16_t Make(const std::string& name, uint32_t type, int w, int h, int height,
+                  std::vector<int32_t> params, const Draw& draw, bool winter = true, bool onSheet = true,
+                  std::vector<LetClip> extra = {}) {
+        LetFile let;
+        let.index = nextIndex++;
+        let.type = type;
+        let.w = w;
+        let.h = h;
+        let.spriteW = kHalfW * (w + h);
+        let.spriteH = kHalfH * (w + h) + height;
+        let.params = std::move(params);
+        let.texture = "iso/gfx/" + name + ".png";
+        const int variants = winter ? 3 : 1;
+        for (int v = 0; v < variants; ++v) {
+            Picture pic(let.spriteW, let.spriteH);
+            Iso iso{w, h, double(let.spriteH)};
+            draw(pic.cr(), iso, v == 0 ? 0.0 : v == 1 ? 0.45 : 0.9);
+            std::string tex = v == 0 ? let.texture : "iso/gfx/" + name + "_w" + std::to_string(v) + ".png";
+            ok = pic.WritePng(out / tex) && ok;
+            if (v == 0 && onSheet && sheet) sheet->Add(name, pic);
+            if (v > 0) {
+                // Winter looks: variants 1 and 2 light snow, 3 and 4 deep snow.
+                LetClip c;
+                c.blockType = 2;
+                c.header = {v == 1 ? 1 : 3};
+                c.frames.push_back({0, 0, let.spriteW, let.spriteH});
+                c.texture = tex;
+                let.blocks.push_back(c);
+            }
+        }
+        for (LetClip& c : extra)
+            let.blocks.push_back(c);
+        const std::string file = "iso/let/" + name + ".let";
+        ok = WriteBytes(out / file, LetBytes(let)) && ok;
+        lets.push_back(name + ".let");
+        return let.index;
+    }
+};
+
+// Smoke puffs for the chimneys of public buildings: one clip of six frames in its own strip.
+std::string MakeSmokeTexture(Maker& m) {
+    const std::string name = "iso/gfx/smoke.png";
+    Picture pic(6 * 12, 16);
+    cairo_t* cr = pic.cr();
+    for (int f = 0; f < 6; ++f) {
+        const double cx = f * 12 + 6, cy = 12 - f * 1.5;
+        cairo_arc(cr, cx, cy, 2 + f * 0.5, 0, 2 * M_PI);
+        cairo_set_source_rgba(cr, 0.8, 0.8, 0.82, 0.6 - f * 0.08);
+        cairo_fill(cr);
+    }
+    m.ok = pic.WritePng(m.out / name) && m.ok;
+    return name;
+}
+
+LetClip SmokeClip(const std::string& texture, int x, int y) {
+    LetClip c;
+    c.blockType = 3;
+    c.header = {140, 0};
+    c.offX = x;
+    c.offY = y;
+    for (int f = 0; f < 6; ++f)
+        c.frames.push_back({f * 12, 0, 12, 16});
+    c.texture = texture;
+    return c;
+}
+
+// ---- Ground ----
+
+void DrawTile(cairo_t* cr, const Rgb& c, ArtRandom& rnd, double speckle) {
+    cairo_move_to(cr, 0, 11);
+    cairo_line_to(cr, 17, 0);
+    cairo_line_to(cr, 34, 11);
+    cairo_line_to(cr, 17, 22);
+    cairo_close_path(cr);
+    SetColour(cr, c);
+    cairo_fill(cr);
+    for (int i = 0; i < 14 && speckle > 0; ++i) {
+        const double x = 4 + rnd.Unit() * 26, y = 4 + rnd.Unit() * 14;
+        if (std::fabs(x - 17) / 17 + std::fabs(y - 11) / 11 > 0.85) continue;
+        SetColour(cr, rnd.Unit() < 0.5 ? Lit(c, speckle) : Lit(c, -speckle));
+        cairo_rectangle(cr, x, y, 1.5, 1);
+        cairo_fill(cr);
+    }
+}
+
+struct GroundSet {
+    uint16_t meadow[2]{};
+    uint16_t dirt = 0, road = 0, cobbles = 0, wallBase = 0;
+    uint16_t water[4]{};
+    uint16_t shore[16]{};
+    uint16_t quay = 0;
+    uint16_t trees[3]{};
+    uint16_t field = 0;
+};
+
+// A flat tile: its pictures (and winter looks) drawn by fill.
+uint16_t FlatTile(Maker& m, const std::string& name, uint32_t type, std::vector<int32_t> params,
+                  const std::function<void(cairo_t*, double)>& fill, bool winter = true) {
+    return m.Make(
+        name, type, 1, 1, 0, std::move(params), [&](cairo_t* cr, const Iso&, double snow) { fill(cr, snow); },
+        winter);
+}
+
+GroundSet MakeGround(Maker& m) {
+    GroundSet g;
+    ArtRandom rnd(7);
+    for (int i = 0; i < 2; ++i)
+        g.meadow[i] = FlatTile(m, "meadow" + std::to_string(i), 40, {1}, [&, i](cairo_t* cr, double snow) {
+            ArtRandom r(11 + i);
+            DrawTile(cr, Mix(Mix(Palette::Meadow, Rgb{0.5, 0.5, 0.2}, 0.15 * i), Palette::Snow, snow), r,
+                     0.4);
+        });
+    g.dirt = FlatTile(m, "ground", 16, {1}, [&](cairo_t* cr, double snow) {
+        ArtRandom r(21);
+        DrawTile(cr, Mix(Mix(Palette::Meadow, Palette::Sand, 0.55), Palette::Snow, snow), r, 0.3);
+    });
+    g.road = FlatTile(m, "dirtroad", 16, {1}, [&](cairo_t* cr, double snow) {
+        ArtRandom r(22);
+        DrawTile(cr, Mix(Rgb{0.55, 0.45, 0.32}, Palette::Snow, snow * 0.8), r, 0.35);
+    });
+    g.cobbles = FlatTile(m, "cobbles", 16, {1}, [&](cairo_t* cr, double snow) {
+        ArtRandom r(23);
+        DrawTile(cr, Mix(Palette::Cobble, Palette::Snow, snow * 0.7), r, 0.6);
+        SetColour(cr, Darker(Palette::Cobble, 0.3), 0.6);
+        cairo_set_line_width(cr, 0.6);
+        for (int k = 1; k < 4; ++k) {
+            cairo_move_to(cr, 17 - 4.25 * k, 11 - 2.75 * (4 - k));
+            cairo_line_to(cr, 34 - 4.25 * (4 - k), 11 + 2.75 * k - 2.75 * 0);
+        }
+        cairo_stroke(cr);
+    });
+    g.wallBase = FlatTile(m, "wallbase", 24, {1}, [&](cairo_t* cr, double snow) {
+        ArtRandom r(24);
+        DrawTile(cr, Mix(Darker(Palette::Cobble, 0.2), Palette::Snow, snow * 0.7), r, 0.4);
+    });
+    for (int i = 0; i < 4; ++i)
+        g.water[i] = FlatTile(
+            m, "water" + std::to_string(i), 14, {0},
+            [&, i](cairo_t* cr, double) {
+                ArtRandom r(31 + i);
+                DrawTile(cr, Palette::Sea, r, 0.0);
+                SetColour(cr, Palette::Shallows, 0.7);
+                cairo_set_line_width(cr, 0.8);
+                for (int k = 0; k < 2; ++k) {
+                    const double x = 8 + r.Unit() * 14, y = 7 + r.Unit() * 8;
+                    cairo_move_to(cr, x, y);
+                    cairo_curve_to(cr, x + 2, y - 1.5, x + 4, y - 1.5, x + 6, y);
+                }
+                cairo_stroke(cr);
+            },
+            false);
+    // Shore: group 0 is paving; group k has water along the diagonal sides of mask k
+    // (1 north-east, 2 south-east, 4 south-west, 8 north-west).
+    for (int mask = 0; mask < 16; ++mask)
+        g.shore[mask] =
+            FlatTile(m, "shore" + std::to_string(mask), 23, {1, mask}, [&, mask](cairo_t* cr, double snow) {
+                ArtRandom r(40 + mask);
+                DrawTile(cr,
+                         Mix(mask ? Palette::Sand : Mix(Palette::Cobble, Palette::Sand, 0.3), Palette::Snow,
+                             snow * 0.7),
+                         r, 0.4);
+                // Corners of the diamond: N (17,0), E (34,11), S (17,22), W (0,11).
+                const double cx[4][4] = {{17, 0, 34, 11}, {34, 11, 17, 22}, {17, 22, 0, 11}, {0, 11, 17, 0}};
+                for (int side = 0; side < 4; ++side) {
+                    if (!(mask & (1 << side))) continue;
+                    const double ax = cx[side][0], ay = cx[side][1], bx = cx[side][2], by = cx[side][3];
+                    cairo_move_to(cr, ax, ay);
+                    cairo_line_to(cr, bx, by);
+                    cairo_line_to(cr, 17 + (bx - 17) * 0.45, 11 + (by - 11) * 0.45);
+                    cairo_line_to(cr, 17 + (ax - 17) * 0.45, 11 + (ay - 11) * 0.45);
+                    cairo_close_path(cr);
+                    SetColour(cr, Palette::Shallows);
+                    cairo_fill(cr);
+                }
+            });
+    g.quay = m.Make("quay", 26, 1, 1, 6, {1}, [](cairo_t* cr, const Iso& p, double snow) {
+        Box(cr, p, 0, 0, 1, 1, 0, 6, Palette::Wood);
+        const Rgb top = Mix(Palette::Wood, Palette::Snow, snow);
+        Face(cr, p, {{0, 0, 6}, {1, 0, 6}, {1, 1, 6}, {0, 1, 6}}, top, 0.5);
+    });
+    for (int i = 0; i < 3; ++i)
+        g.trees[i] = m.Make("tree" + std::to_string(i), 60, 1, 1, 30 + 6 * i, {1},
+                            [i](cairo_t* cr, const Iso& p, double snow) {
+                                const double x = p.X(0.5, 0.5), y = p.Y(0.5, 0.5, 0);
+                                SoftShadow(cr, x + 4, y - 2, 9, 4);
+                                cairo_rectangle(cr, x - 1.5, y - 12, 3, 12);
+                                SetColour(cr, Palette::Timber);
+                                cairo_fill(cr);
+                                const Rgb leaf = Mix(i == 2 ? Rgb{0.18, 0.34, 0.20} : Rgb{0.25, 0.42, 0.18},
+                                                     Palette::Snow, snow * 0.8);
+                                const double r = 8 + 2 * i;
+                                cairo_arc(cr, x, y - 14 - r * 0.8, r, 0, 2 * M_PI);
+                                FillLit(cr, leaf, 0.2);
+                                Outline(cr, leaf);
+                                cairo_arc(cr, x - r * 0.35, y - 16 - r, r * 0.45, 0, 2 * M_PI);
+                                SetColour(cr, Lit(leaf, 0.8), 0.8);
+                                cairo_fill(cr);
+                            });
+    g.field = FlatTile(m, "field", 61, {1}, [&](cairo_t* cr, double snow) {
+        ArtRandom r(61);
+        DrawTile(cr, Mix(Rgb{0.62, 0.56, 0.30}, Palette::Snow, snow), r, 0.2);
+        SetColour(cr, Rgb{0.45, 0.36, 0.20}, 0.6);
+        cairo_set_line_width(cr, 0.7);
+        for (int k = 1; k < 5; ++k) {
+            cairo_move_to(cr, 17 - 3.4 * k, 11 - 2.2 * (5 - k) + 2.2 * 0);
+            cairo_line_to(cr, 34 - 3.4 * (5 - k), 11 + 2.2 * k);
+        }
+        cairo_stroke(cr);
+    });
+    return g;
+}
+
+// ---- Buildings ----
+
+// Plain buildings: a body, a roof and one cue that tells the kind apart.
+enum class Cue {
+    None,
+    Arcade,  // market hall: open arcades with stalls
+    Slipway, // shipyard: hull on the stocks
+    Dock,    // repair dock: slipway with a crane
+    Sign,    // tavern: hanging sign and lantern
+    Columns, // lender: stone front with columns
+    Arms,    // guild: ornate gable with a coat of arms
+    Forge,   // weapons smith: forge chimney with glow
+    Dome,    // bath: dome and steam
+    Battle,  // armoury: crenellated stone
+    Barn,    // overland office: barn with a wagon door
+    Cross,   // hospital
+    Coin,    // mint
+    Book,    // school
+    Hoist,   // kontor: hoist beam in the gable
+    Doors,   // warehouse: long, low, loading doors
+    Fields,  // farms: fields around a small house
+    Barrels, // brewery
+    Hives,   // apiary
+    Loom,    // weaving mill
+    Logs,    // sawmill, workshop
+    Kiln,    // brickworks, pottery, pitch
+    Nets,    // fisherman
+    Vines,   // vineyard
+    Antlers, // hunting lodge
+    Salt,    // saltworks
+    Furnace, // iron smelter
+    Pen,     // sheep and cattle
+};
+
+struct BodySpec {
+    double wallH = 20;
+    double roofRise = 12;
+    bool ridgeAlongX = true;
+    Rgb wall = Palette::Brick;
+    Rgb roof = Palette::RoofTile;
+    bool timber = false;
+    double inset = 0.15;
+};
+
+void Body(cairo_t* cr, const Iso& p, const BodySpec& b, double x0, double y0, double x1, double y1,
+          double snow) {
+    SoftShadow(cr, p.X((x0 + x1) / 2 + 0.3, y0), p.Y((x0 + x1) / 2, y0, 0),
+               kHalfW * (x1 - x0 + y1 - y0) * 0.5, kHalfH * 1.2);
+    Box(cr, p, x0, y0, x1, y1, 0, b.wallH, b.wall);
+    if (b.timber) Timbers(cr, p, x0, y0, x1, y1, 0, b.wallH);
+    Windows(cr, p, x0, y0, x1, y1, 0, b.wallH, b.wallH > 26 ? 2 : 1, Palette::Timber);
+    GableRoof(cr, p, x0, y0, x1, y1, b.wallH, b.roofRise, b.ridgeAlongX, b.roof, b.wall, snow);
+}
+
+void DrawCue(cairo_t* cr, const Iso& p, Cue cue, const BodySpec& b, double x0, double y0, double x1,
+             double y1, double snow) {
+    const double H = b.wallH;
+    switch (cue) {
+    case Cue::Arcade:
+        for (double gx = x0 + 0.25; gx < x1 - 0.2; gx += 0.7)
+            Face(cr, p,
+                 {{gx, y0, 0},
+                  {gx + 0.4, y0, 0},
+                  {gx + 0.4, y0, H * 0.55},
+                  {gx + 0.2, y0, H * 0.7},
+                  {gx, y0, H * 0.55}},
+                 Rgb{0.15, 0.12, 0.10}, -0.2);
+        for (double gy = y0 + 0.25; gy < y1 - 0.2; gy += 0.7)
+            Face(cr, p,
+                 {{x0, gy, 0},
+                  {x0, gy + 0.4, 0},
+                  {x0, gy + 0.4, H * 0.55},
+                  {x0, gy + 0.2, H * 0.7},
+                  {x0, gy, H * 0.55}},
+                 Rgb{0.18, 0.14, 0.12}, 0.1);
+        // Stalls with awnings before the arcades.
+        for (int k = 0; k < 3; ++k) {
+            const double gx = x0 - 0.05 - 0.0, gy = y0 + 0.4 + k * 0.9;
+            Face(cr, p, {{gx - 0.45, gy, 7}, {gx, gy, 9}, {gx, gy + 0.55, 9}, {gx - 0.45, gy + 0.55, 7}},
+                 k % 2 ? Rgb{0.75, 0.2, 0.15} : Rgb{0.9, 0.85, 0.7}, 0.4);
+        }
+        break;
+    case Cue::Sign: {
+        const double x = p.X(x0, y0 + 0.3), y = p.Y(x0, y0 + 0.3, H * 0.75);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x - 8, y + 4);
+        SetColour(cr, Palette::Timber);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, x - 11, y + 4, 6, 7);
+        FillLit(cr, Rgb{0.8, 0.6, 0.2}, 0.3);
+        Outline(cr, Palette::Timber);
+        cairo_arc(cr, p.X(x0, y0 + 1.2), p.Y(x0, y0 + 1.2, H * 0.5), 2, 0, 2 * M_PI);
+        SetColour(cr, Rgb{1.0, 0.85, 0.3});
+        cairo_fill(cr);
+        break;
+    }
+    case Cue::Columns:
+        for (double gy = y0 + 0.15; gy < y1; gy += 0.45)
+            Face(cr, p,
+                 {{x0 - 0.15, gy, 0},
+                  {x0 - 0.15, gy + 0.15, 0},
+                  {x0 - 0.15, gy + 0.15, H},
+                  {x0 - 0.15, gy, H}},
+                 Rgb{0.92, 0.88, 0.78}, 0.6);
+        Face(cr, p, {{x0 - 0.2, y0, H}, {x0 - 0.2, y1, H}, {x0 - 0.2, y1, H + 3}, {x0 - 0.2, y0, H + 3}},
+             Palette::Sandstone, 0.4);
+        break;
+    case Cue::Arms: {
+        const double gy = (y0 + y1) / 2;
+        SteppedGable(cr, p, x0, y0, y1, H, b.roofRise + 6, b.wall);
+        const double x = p.X(x0, gy), y = p.Y(x0, gy, H + 3);
+        cairo_move_to(cr, x - 4, y - 6);
+        cairo_line_to(cr, x + 4, y - 6);
+        cairo_line_to(cr, x + 4, y);
+        cairo_curve_to(cr, x + 4, y + 3, x, y + 5, x, y + 5);
+        cairo_curve_to(cr, x, y + 5, x - 4, y + 3, x - 4, y);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.85, 0.7, 0.15}, 0.3);
+        Outline(cr, Rgb{0.5, 0.1, 0.1});
+        break;
+    }
+    case Cue::Forge: {
+        Box(cr, p, x1 - 0.6, y1 - 0.6, x1 - 0.2, y1 - 0.2, H, H + b.roofRise + 14, Palette::Brick);
+        cairo_arc(cr, p.X(x0, y0 + 0.6), p.Y(x0, y0 + 0.6, 6), 4, 0, 2 * M_PI);
+        SetColour(cr, Rgb{1.0, 0.45, 0.1}, 0.9);
+        cairo_fill(cr);
+        break;
+    }
+    case Cue::Dome: {
+        const double gx = (x0 + x1) / 2, gy = (y0 + y1) / 2;
+        const double x = p.X(gx, gy), y = p.Y(gx, gy, H + b.roofRise * 0.4);
+        const Rgb dome = Mix(Palette::Copper, Palette::Snow, snow * 0.6);
+        cairo_arc(cr, x, y, 13, M_PI, 2 * M_PI);
+        cairo_close_path(cr);
+        FillLit(cr, dome, 0.3);
+        Outline(cr, dome);
+        for (int k = 0; k < 3; ++k) {
+            cairo_arc(cr, x + 4 + k * 2, y - 17 - k * 5, 3 + k, 0, 2 * M_PI);
+            SetColour(cr, Rgb{0.95, 0.95, 0.95}, 0.55 - k * 0.12);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case Cue::Battle:
+        Crenels(cr, p, x0, y0, x1, y1, H, b.wall);
+        break;
+    case Cue::Barn:
+        Face(cr, p, {{x0, y0 + 0.5, 0}, {x0, y1 - 0.5, 0}, {x0, y1 - 0.5, H * 0.8}, {x0, y0 + 0.5, H * 0.8}},
+             Rgb{0.35, 0.22, 0.12}, 0.0);
+        break;
+    case Cue::Cross: {
+        const double x = p.X(x0, (y0 + y1) / 2), y = p.Y(x0, (y0 + y1) / 2, H * 0.6);
+        SetColour(cr, Rgb{0.8, 0.1, 0.1});
+        cairo_rectangle(cr, x - 1.5, y - 5, 3, 10);
+        cairo_rectangle(cr, x - 4, y - 2, 8, 3);
+        cairo_fill(cr);
+        break;
+    }
+    case Cue::Coin: {
+        const double x = p.X(x0, (y0 + y1) / 2), y = p.Y(x0, (y0 + y1) / 2, H * 0.6);
+        cairo_arc(cr, x, y, 4, 0, 2 * M_PI);
+        FillLit(cr, Rgb{0.95, 0.8, 0.2}, 0.4);
+        Outline(cr, Rgb{0.6, 0.45, 0.1});
+        for (double gy = y0 + 0.15; gy < y1; gy += 0.6)
+            Face(cr, p,
+                 {{x0 - 0.1, gy, 0},
+                  {x0 - 0.1, gy + 0.12, 0},
+                  {x0 - 0.1, gy + 0.12, H * 0.45},
+                  {x0 - 0.1, gy, H * 0.45}},
+                 Rgb{0.92, 0.88, 0.78}, 0.6);
+        break;
+    }
+    case Cue::Book: {
+        const double gx = (x0 + x1) / 2, gy = (y0 + y1) / 2;
+        Box(cr, p, gx - 0.25, gy - 0.25, gx + 0.25, gy + 0.25, H + b.roofRise * 0.5, H + b.roofRise + 8,
+            b.wall);
+        Spire(cr, p, gx - 0.3, gy - 0.3, gx + 0.3, gy + 0.3, H + b.roofRise + 8, 8, b.roof);
+        break;
+    }
+    case Cue::Hoist: {
+        SteppedGable(cr, p, x0, y0, y1, H, b.roofRise + 8, b.wall);
+        const double gy = (y0 + y1) / 2;
+        const double x = p.X(x0, gy), y = p.Y(x0, gy, H + b.roofRise * 0.6);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x - 9, y + 5);
+        SetColour(cr, Palette::Timber);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_move_to(cr, x - 8, y + 5);
+        cairo_line_to(cr, x - 8, y + 16);
+        cairo_set_line_width(cr, 0.7);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, x - 10, y + 16, 4, 3);
+        SetColour(cr, Palette::Wood);
+        cairo_fill(cr);
+        break;
+    }
+    case Cue::Doors:
+        for (double gx = x0 + 0.3; gx < x1 - 0.3; gx += 0.9)
+            Face(cr, p, {{gx, y0, 0}, {gx + 0.45, y0, 0}, {gx + 0.45, y0, H * 0.75}, {gx, y0, H * 0.75}},
+                 Rgb{0.38, 0.25, 0.14}, -0.3);
+        break;
+    case Cue::Barrels:
+    case Cue::Salt:
+    case Cue::Logs:
+    case Cue::Nets:
+    case Cue::Hives:
+    case Cue::Antlers:
+    case Cue::Loom: {
+        // Product stacks before the house.
+        Rgb c = cue == Cue::Barrels ? Palette::Wood
+                : cue == Cue::Salt  ? Rgb{0.95, 0.95, 0.92}
+                : cue == Cue::Logs  ? Rgb{0.6, 0.45, 0.25}
+                : cue == Cue::Nets  ? Rgb{0.5, 0.5, 0.45}
+                : cue == Cue::Hives ? Rgb{0.85, 0.65, 0.25}
+                : cue == Cue::Loom  ? Rgb{0.75, 0.7, 0.85}
+                                    : Rgb{0.5, 0.35, 0.2};
+        for (int k = 0; k < 3; ++k) {
+            const double gx = x0 - 0.6 + 0.0, gy = y0 + 0.3 + k * 0.6;
+            const double x = p.X(gx, gy), y = p.Y(gx, gy, 0);
+            if (cue == Cue::Barrels || cue == Cue::Hives) {
+                cairo_arc(cr, x, y - 4, 3.5, 0, 2 * M_PI);
+            } else if (cue == Cue::Logs) {
+                cairo_rectangle(cr, x - 6, y - 5, 12, 4);
+            } else if (cue == Cue::Salt) {
+                cairo_move_to(cr, x - 5, y);
+                cairo_line_to(cr, x, y - 7);
+                cairo_line_to(cr, x + 5, y);
+                cairo_close_path(cr);
+            } else if (cue == Cue::Nets) {
+                cairo_rectangle(cr, x - 1, y - 12, 1.5, 12);
+                cairo_rectangle(cr, x - 6, y - 10, 10, 6);
+            } else if (cue == Cue::Antlers) {
+                cairo_move_to(cr, x, y - 10);
+                cairo_line_to(cr, x - 5, y - 16);
+                cairo_move_to(cr, x, y - 10);
+                cairo_line_to(cr, x + 5, y - 16);
+                SetColour(cr, Rgb{0.9, 0.85, 0.7});
+                cairo_set_line_width(cr, 1.5);
+                cairo_stroke(cr);
+                continue;
+            } else {
+                cairo_rectangle(cr, x - 5, y - 8, 10, 7);
+            }
+            FillLit(cr, c, 0.3);
+            Outline(cr, c);
+        }
+        break;
+    }
+    case Cue::Kiln:
+    case Cue::Furnace: {
+        const double gx = x1 - 0.9, gy = y0 - 0.0;
+        const Rgb k = cue == Cue::Kiln ? Mix(Palette::Brick, Rgb{0.8, 0.5, 0.3}, 0.3) : Rgb{0.35, 0.32, 0.3};
+        const double x = p.X(gx, gy + 0.3), y = p.Y(gx, gy + 0.3, 0);
+        cairo_move_to(cr, x - 8, y);
+        cairo_line_to(cr, x - 5, y - 22);
+        cairo_line_to(cr, x + 5, y - 22);
+        cairo_line_to(cr, x + 8, y);
+        cairo_close_path(cr);
+        FillLit(cr, k, 0.2);
+        Outline(cr, k);
+        cairo_arc(cr, x, y - 4, 3, 0, 2 * M_PI);
+        SetColour(cr, Rgb{1.0, 0.5, 0.1}, 0.9);
+        cairo_fill(cr);
+        break;
+    }
+    case Cue::Fields:
+    case Cue::Vines:
+    case Cue::Pen: {
+        // The fields take the back part of the plot; the farmhouse stands in front.
+        for (double gx = 0.1; gx < p.h - 0.1; gx += 0.5) {
+            const double px0 = gx, px1 = gx + 0.4;
+            Rgb c = cue == Cue::Vines ? Rgb{0.3, 0.45, 0.2}
+                    : cue == Cue::Pen ? Rgb{0.45, 0.55, 0.25}
+                                      : Rgb{0.78, 0.66, 0.3};
+            c = Mix(c, Palette::Snow, snow * 0.8);
+            Face(cr, p,
+                 {{px0, p.w * 0.55, 0}, {px1, p.w * 0.55, 0}, {px1, p.w - 0.1, 0}, {px0, p.w - 0.1, 0}}, c,
+                 0.4);
+        }
+        if (cue == Cue::Pen) {
+            SetColour(cr, Palette::Wood);
+            cairo_set_line_width(cr, 1);
+            p.Move(cr, 0.1, p.w * 0.5, 3);
+            p.Line(cr, p.h - 0.1, p.w * 0.5, 3);
+            cairo_stroke(cr);
+            for (int k = 0; k < 4; ++k) {
+                const double x = p.X(0.6 + k * 0.9, p.w * 0.75), y = p.Y(0.6 + k * 0.9, p.w * 0.75, 0);
+                cairo_arc(cr, x, y - 3, 2.5, 0, 2 * M_PI);
+                SetColour(cr, k % 2 ? Rgb{0.95, 0.95, 0.9} : Rgb{0.45, 0.3, 0.2});
+                cairo_fill(cr);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Draws a building: the body within its footprint, inset a little, and its cue.
+Maker::Draw Building(BodySpec b, Cue cue, double bodyX0 = 0, double bodyY0 = 0, double bodyX1 = -1,
+                     double bodyY1 = -1) {
+    return [=](cairo_t* cr, const Iso& p, double snow) {
+        const double x0 = bodyX0 + b.inset, y0 = bodyY0 + b.inset;
+        const double x1 = (bodyX1 < 0 ? p.h : bodyX1) - b.inset, y1 = (bodyY1 < 0 ? p.w : bodyY1) - b.inset;
+        if (cue == Cue::Fields || cue == Cue::Vines || cue == Cue::Pen)
+            DrawCue(cr, p, cue, b, x0, y0, x1, y1, snow);
+        if (cue == Cue::Slipway || cue == Cue::Dock) {
+            // The slipway runs down to the water in the south-west; a hull (or a crane) on it.
+            Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
+            Body(cr, p, b, p.h * 0.55, p.w * 0.5, p.h - 0.1, p.w - 0.1, snow);
+            if (cue == Cue::Slipway) {
+                const double gx = p.h * 0.25, ym = p.w * 0.45;
+                cairo_move_to(cr, p.X(gx - 0.6, 0.2), p.Y(gx - 0.6, 0.2, 10));
+                cairo_curve_to(cr, p.X(gx - 0.9, ym), p.Y(gx - 0.9, ym, 2), p.X(gx, p.w * 0.8),
+                               p.Y(gx, p.w * 0.8, 4), p.X(gx + 0.3, p.w * 0.85),
+                               p.Y(gx + 0.3, p.w * 0.85, 14));
+                cairo_line_to(cr, p.X(gx + 0.6, 0.3), p.Y(gx + 0.6, 0.3, 16));
+                cairo_close_path(cr);
+                FillLit(cr, Palette::Wood, 0.1);
+                Outline(cr, Palette::Wood);
+                for (double k = 0.3; k < p.w * 0.8; k += 0.5) {
+                    p.Move(cr, gx - 0.6, k, 10);
+                    p.Line(cr, gx + 0.6, k, 16);
+                }
+                SetColour(cr, Palette::Timber);
+                cairo_set_line_width(cr, 0.8);
+                cairo_stroke(cr);
+            } else {
+                p.Move(cr, p.h * 0.3, p.w * 0.3, 0);
+                p.Line(cr, p.h * 0.3, p.w * 0.3, 40);
+                p.Line(cr, p.h * 0.1, p.w * 0.1, 36);
+                SetColour(cr, Palette::Timber);
+                cairo_set_line_width(cr, 2);
+                cairo_stroke(cr);
+            }
+            return;
+        }
+        const bool small = cue == Cue::Fields || cue == Cue::Vines || cue == Cue::Pen;
+        const double bx1 = small ? x0 + (x1 - x0) * 0.55 : x1;
+        const double by1 = small ? y0 + (y1 - y0) * 0.5 : y1;
+        Body(cr, p, b, x0, y0, bx1, by1, snow);
+        if (!small) DrawCue(cr, p, cue, b, x0, y0, bx1, by1, snow);
+    };
+}
+
+struct PlainBuilding {
+    uint32_t type;
+    const char* name;
+    int w, h; // footprint tiles (south-west, south-east edges)
+    Cue cue;
+    BodySpec body;
+    bool smoke;
+};
+
+void MakeBuildings(Maker& m, const std::string& smoke) {
+    const Rgb stone = Palette::Sandstone, brick = Palette::Brick, plaster = Palette::Plaster;
+    const Rgb tile = Palette::RoofTile, slate = Palette::Slate;
+    const PlainBuilding list[] = {
+        {0, "markethall", 4, 3, Cue::Arcade, {22, 14, true, stone, tile, false, 0.2}, false},
+        {1, "shipyard", 4, 6, Cue::Slipway, {18, 10, true, Palette::Wood, tile, false, 0.1}, false},
+        {2, "tavern", 2, 3, Cue::Sign, {22, 13, true, plaster, tile, true, 0.15}, true},
+        {5, "lender", 2, 3, Cue::Columns, {26, 10, true, stone, slate, false, 0.2}, false},
+        {7, "guildhall", 3, 4, Cue::Arms, {30, 14, true, brick, slate, false, 0.15}, true},
+        {8, "weaponsmith", 2, 3, Cue::Forge, {18, 10, true, brick, tile, false, 0.15}, true},
+        {9, "bathhouse", 4, 3, Cue::Dome, {18, 8, true, stone, tile, false, 0.25}, true},
+        {11, "armoury", 4, 3, Cue::Battle, {26, 0.5, true, Mix(stone, brick, 0.4), slate, false, 0.2}, false},
+        {27, "repairdock", 4, 6, Cue::Dock, {16, 10, true, Palette::Wood, tile, false, 0.1}, false},
+        {45,
+         "rivalkontor",
+         4,
+         3,
+         Cue::Hoist,
+         {34, 16, true, Mix(brick, Rgb{0.3, 0.3, 0.35}, 0.4), slate, false, 0.2},
+         false},
+        {51,
+         "overland",
+         2,
+         3,
+         Cue::Barn,
+         {18, 16, true, Palette::Wood, Mix(tile, Palette::Wood, 0.4), false, 0.1},
+         false},
+        {83,
+         "grainfarm",
+         4,
+         5,
+         Cue::Fields,
+         {16, 10, true, plaster, Rgb{0.75, 0.65, 0.35}, true, 0.1},
+         false},
+        {84, "hempfarm", 4, 5, Cue::Fields, {16, 10, true, plaster, tile, true, 0.1}, false},
+        {85, "sheepfarm", 4, 5, Cue::Pen, {16, 10, true, plaster, tile, true, 0.1}, false},
+        {86, "cattlefarm", 4, 5, Cue::Pen, {18, 12, true, Palette::Wood, tile, false, 0.1}, false},
+        {87,
+         "fisherman",
+         2,
+         3,
+         Cue::Nets,
+         {16, 12, true, Palette::Wood, Mix(tile, Palette::Wood, 0.5), false, 0.2},
+         false},
+        {88, "brewery", 4, 5, Cue::Barrels, {24, 12, true, brick, tile, false, 0.5}, true},
+        {89, "apiary", 4, 5, Cue::Hives, {16, 10, true, plaster, tile, true, 0.6}, false},
+        {90, "weavingmill", 4, 5, Cue::Loom, {24, 12, true, plaster, slate, true, 0.5}, true},
+        {91, "workshop", 4, 5, Cue::Logs, {22, 12, true, brick, tile, false, 0.5}, true},
+        {92, "vineyard", 4, 5, Cue::Vines, {16, 10, true, plaster, tile, false, 0.1}, false},
+        {93,
+         "huntinglodge",
+         4,
+         5,
+         Cue::Antlers,
+         {18, 14, true, Palette::Wood, Mix(tile, Palette::Wood, 0.5), false, 0.6},
+         true},
+        {94, "saltworks", 4, 5, Cue::Salt, {20, 10, true, Mix(stone, plaster, 0.5), slate, false, 0.6}, true},
+        {96,
+         "ironsmelter",
+         4,
+         5,
+         Cue::Furnace,
+         {22, 10, true, Rgb{0.4, 0.36, 0.33}, slate, false, 0.6},
+         true},
+        {97, "pitchmaker", 4, 5, Cue::Kiln, {18, 10, true, Palette::Wood, tile, false, 0.6}, true},
+        {98, "brickworks", 4, 5, Cue::Kiln, {20, 10, true, brick, tile, false, 0.6}, true},
+        {99, "pottery", 4, 5, Cue::Kiln, {20, 12, true, plaster, tile, true, 0.6}, true},
+        {100, "sawmill", 4, 5, Cue::Logs, {20, 12, true, Palette::Wood, tile, false, 0.6}, false},
+        {101, "hospital", 4, 3, Cue::Cross, {24, 14, true, plaster, tile, false, 0.2}, false},
+        {103, "mint", 3, 4, Cue::Coin, {26, 12, true, stone, slate, false, 0.2}, false},
+        {104, "school", 3, 4, Cue::Book, {22, 14, true, brick, tile, false, 0.2}, false},
+    };
+    for (const PlainBuilding& b : list) {
+        std::vector<LetClip> extra;
+        const int spriteH = kHalfH * (b.w + b.h) + 70;
+        if (b.smoke) {
+            // The chimney sits near the middle of the roof.
+            Iso iso{b.w, b.h, double(spriteH)};
+            const int x = int(iso.X(b.h * 0.5, b.w * 0.5)) - 6;
+            const int y = int(iso.Y(b.h * 0.5, b.w * 0.5, b.body.wallH + b.body.roofRise + 4)) - 16;
+            extra.push_back(SmokeClip(smoke, x, y));
+        }
+        m.Make(b.name, b.type, b.w, b.h, 70, {1}, Building(b.body, b.cue), true, true, extra);
+    }
+    // Production buildings with alternative looks (variant buildings): the look 0 and one
+    // alternative with the house turned about.
+    for (uint32_t type : {83u, 84u, 85u, 86u, 89u, 92u}) {
+        BodySpec body{16, 10, false, plaster, Mix(tile, Palette::Wood, 0.3), true, 0.1};
+        const Cue cue = type == 85 || type == 86 ? Cue::Pen
+                        : type == 92             ? Cue::Vines
+                        : type == 89             ? Cue::Hives
+                                                 : Cue::Fields;
+        m.Make("farm" + std::to_string(type) + "_alt", type, 4, 5, 70, {1, 0, 1}, Building(body, cue), true,
+               false);
+    }
+    // Warehouse: look 0 faces north-east (2 x 3), look 1 north-west (3 x 2).
+    BodySpec store{16, 9, true, brick, tile, false, 0.1};
+    m.Make("warehouse0", 102, 2, 3, 50, {1, 32}, Building(store, Cue::Doors));
+    store.ridgeAlongX = false;
+    m.Make("warehouse1", 102, 3, 2, 50, {1, 224}, Building(store, Cue::Doors));
+    // Mine: a pithead with a wheel; look 0 faces south-east, look 1 south-west.
+    for (int look = 0; look < 2; ++look)
+        m.Make("mine" + std::to_string(look), 95, 2, 2, 50, {1, look ? 160 : 96},
+               [look](cairo_t* cr, const Iso& p, double snow) {
+                   Plot(cr, p, Mix(Rgb{0.4, 0.35, 0.3}, Palette::Snow, snow * 0.5));
+                   Box(cr, p, 0.3, 0.3, 1.3, 1.3, 0, 14, Palette::Wood);
+                   GableRoof(cr, p, 0.3, 0.3, 1.3, 1.3, 14, 8, look == 0, Palette::RoofTile, Palette::Wood,
+                             snow);
+                   const double gx = look ? 1.6 : 0.7, gy = look ? 0.7 : 1.6;
+                   const double x = p.X(gx, gy), y = p.Y(gx, gy, 26);
+                   cairo_arc(cr, x, y, 8, 0, 2 * M_PI);
+                   SetColour(cr, Palette::Timber);
+                   cairo_set_line_width(cr, 1.5);
+                   cairo_stroke(cr);
+                   cairo_move_to(cr, x - 8, y);
+                   cairo_line_to(cr, x + 8, y);
+                   cairo_move_to(cr, x, y - 8);
+                   cairo_line_to(cr, x, y + 8);
+                   cairo_stroke(cr);
+               });
+    // Well.
+    m.Make("well", 82, 1, 1, 24, {1}, [](cairo_t* cr, const Iso& p, double snow) {
+        const double x = p.X(0.5, 0.5), y = p.Y(0.5, 0.5, 0);
+        cairo_arc(cr, x, y - 4, 8, 0, 2 * M_PI);
+        FillLit(cr, Palette::Cobble, 0.2);
+        Outline(cr, Palette::Cobble);
+        cairo_arc(cr, x, y - 5, 5, 0, 2 * M_PI);
+        SetColour(cr, Palette::Sea);
+        cairo_fill(cr);
+        cairo_rectangle(cr, x - 7, y - 20, 1.5, 14);
+        cairo_rectangle(cr, x + 5.5, y - 20, 1.5, 14);
+        SetColour(cr, Palette::Timber);
+        cairo_fill(cr);
+        cairo_move_to(cr, x - 10, y - 18);
+        cairo_line_to(cr, x, y - 25);
+        cairo_line_to(cr, x + 10, y - 18);
+        cairo_close_path(cr);
+        FillLit(cr, Mix(Palette::RoofTile, Palette::Snow, snow), 0.4);
+        Outline(cr, Palette::RoofTile);
+    });
+    // Harbour master's house on the quay, and the trading quay with its crane and goods.
+    m.Make("harbourmaster", 21, 2, 2, 60, {1}, [](cairo_t* cr, const Iso& p, double snow) {
+        Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
+        BodySpec b{20, 10, true, Palette::Plaster, Palette::Slate, true, 0.3};
+        Body(cr, p, b, 0.3, 0.3, 1.7, 1.7, snow);
+        p.Move(cr, 1.0, 1.0, 30);
+        p.Line(cr, 1.0, 1.0, 44);
+        SetColour(cr, Palette::Timber);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, p.X(1, 1), p.Y(1, 1, 44), 8, 5);
+        SetColour(cr, Palette::Town);
+        cairo_fill(cr);
+    });
+    m.Make("tradequay", 22, 2, 2, 60, {1}, [](cairo_t* cr, const Iso& p, double snow) {
+        Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
+        for (int k = 0; k < 3; ++k) {
+            const double gx = 0.4 + k * 0.5, gy = 0.5;
+            Box(cr, p, gx, gy, gx + 0.35, gy + 0.35, 0, 7, k == 1 ? Rgb{0.5, 0.4, 0.3} : Palette::Wood,
+                &Palette::Wood);
+        }
+        // A treadwheel crane.
+        p.Move(cr, 1.5, 1.5, 0);
+        p.Line(cr, 1.5, 1.5, 40);
+        p.Line(cr, 0.6, 1.8, 34);
+        SetColour(cr, Palette::Timber);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        p.Move(cr, 0.6, 1.8, 34);
+        p.Line(cr, 0.6, 1.8, 18);
+        cairo_set_line_width(cr, 0.7);
+        cairo_stroke(cr);
+    });
+}
+
+// Houses: 3 kinds x 3 sub-variants (growth stages) x 2 orientations x 5 styles.
+void MakeHouses(Maker& m) {
+    const uint32_t types[3] = {42, 80, 81};
+    const char* names[3] = {"poorhouse", "gabledhouse", "merchanthouse"};
+    for (int style = 0; style < kStyles; ++style) {
+        const Style st = StyleOf(style);
+        for (int kind = 0; kind < 3; ++kind)
+            for (int turned = 0; turned < 2; ++turned)
+                for (int sub = 0; sub < 3; ++sub) {
+                    BodySpec b;
+                    b.inset = 0.2 - 0.03 * sub;
+                    b.ridgeAlongX = !turned;
+                    if (kind == 0) {
+                        b.wall = st.plaster;
+                        b.timber = true;
+                        b.roof = Mix(st.roof, Palette::Wood, 0.3);
+                        b.wallH = 14 + 2 * sub;
+                        b.roofRise = 12;
+                    } else if (kind == 1) {
+                        b.wall = Mix(st.plaster, Rgb{0.95, 0.9, 0.8}, 0.3);
+                        b.roof = st.roof;
+                        b.wallH = 20 + 3 * sub;
+                        b.roofRise = 15;
+                    } else {
+                        b.wall = st.brick;
+                        b.roof = style == 1 ? Palette::Slate : Mix(st.roof, Palette::Slate, 0.5);
+                        b.wallH = 28 + 4 * sub;
+                        b.roofRise = 16;
+                    }
+                    const int w = turned ? 3 : 2, h = turned ? 2 : 3;
+                    const std::string name = std::string(names[kind]) + "_s" + std::to_string(style) + "_" +
+                                             (turned ? "nw" : "ne") + std::to_string(sub);
+                    Maker::Draw draw = [b, kind, turned](cairo_t* cr, const Iso& p, double snow) {
+                        const double x0 = b.inset, y0 = b.inset, x1 = p.h - b.inset, y1 = p.w - b.inset;
+                        Body(cr, p, b, x0, y0, x1, y1, snow);
+                        if (kind == 2 && !turned)
+                            SteppedGable(cr, p, x0, y0, y1, b.wallH, b.roofRise + 4, b.wall);
+                        if (kind == 1) {
+                            // A dormer: the wealthy house's gabled cue.
+                            const double gx = (x0 + x1) / 2;
+                            Face(cr, p,
+                                 {{gx - 0.2, y0, b.wallH}, {gx + 0.2, y0, b.wallH}, {gx, y0, b.wallH + 8}},
+                                 b.wall, -0.4);
+                        }
+                    };
+                    m.Make(name, types[kind], w, h, 70, {1, sub, turned ? 224 : 32, style}, draw, true,
+                           style == 2 && sub == 2);
+                }
+    }
+}
+
+// Town hall, church, chapel and kontor looks per style.
+void MakeTownBuildings(Maker& m, const std::string& smoke) {
+    for (int style = 0; style < kStyles; ++style) {
+        const Style st = StyleOf(style);
+        const bool sheet = style == 2;
+        // Town hall: long brick hall with a stepped gable and an arcade.
+        BodySpec hall{30, 16, true, st.brick, st.roof, false, 0.25};
+        m.Make(
+            "townhall_s" + std::to_string(style), 3, 6, 4, 90, {1, style},
+            [hall](cairo_t* cr, const Iso& p, double snow) {
+                const double x0 = hall.inset, y0 = hall.inset, x1 = p.h - hall.inset, y1 = p.w - hall.inset;
+                Body(cr, p, hall, x0, y0, x1, y1, snow);
+                SteppedGable(cr, p, x0, y0, y1, hall.wallH, hall.roofRise + 14, hall.wall);
+                DrawCue(cr, p, Cue::Arcade, hall, x0, y0, x1, y1, snow);
+                Box(cr, p, x1 - 1.0, y1 - 1.0, x1 - 0.4, y1 - 0.4, hall.wallH, hall.wallH + 30, hall.wall);
+                Spire(cr, p, x1 - 1.05, y1 - 1.05, x1 - 0.35, y1 - 0.35, hall.wallH + 30, 14,
+                      Mix(Palette::Copper, Palette::Snow, snow * 0.5));
+            },
+            true, sheet);
+        // Church: nave and a tall tower with a green spire; the stages add nave length and tower.
+        for (int stage = 0; stage < 4; ++stage) {
+            const double towerH = 40 + 14 * stage;
+            m.Make(
+                "church_s" + std::to_string(style) + "_" + std::to_string(stage), 4, 6, 4, 150,
+                {1, style, stage},
+                [st, stage, towerH](cairo_t* cr, const Iso& p, double snow) {
+                    BodySpec nave{26 + 2.0 * stage, 18, true, st.brick, st.roof, false, 0.3};
+                    const double x0 = 0.3, y0 = 0.9, x1 = p.h - 0.3 - (3 - stage) * 0.4, y1 = p.w - 0.9;
+                    Body(cr, p, nave, x0 + 1.2, y0, x1, y1, snow);
+                    // The tower at the west end of the nave.
+                    const double tx0 = 0.3, ty0 = (p.w - 1.4) / 2, tx1 = 1.6, ty1 = ty0 + 1.4;
+                    Box(cr, p, tx0, ty0, tx1, ty1, 0, towerH, st.brick);
+                    Windows(cr, p, tx0, ty0, tx1, ty1, towerH * 0.5, towerH, 1, Palette::Timber);
+                    Spire(cr, p, tx0 - 0.05, ty0 - 0.05, tx1 + 0.05, ty1 + 0.05, towerH, 60 + 10 * stage,
+                          Mix(Palette::Copper, Palette::Snow, snow * 0.4));
+                },
+                true, sheet && stage == 3);
+        }
+        // Chapel: small with a ridge turret.
+        BodySpec chapel{18, 12, true, st.brick, st.roof, false, 0.3};
+        m.Make(
+            "chapel_s" + std::to_string(style), 105, 4, 3, 70, {1, style},
+            [chapel](cairo_t* cr, const Iso& p, double snow) {
+                const double x0 = 0.4, y0 = 0.5, x1 = p.h - 0.4, y1 = p.w - 0.5;
+                Body(cr, p, chapel, x0, y0, x1, y1, snow);
+                const double gx = (x0 + x1) / 2, gy = (y0 + y1) / 2;
+                Box(cr, p, gx - 0.2, gy - 0.2, gx + 0.2, gy + 0.2, chapel.wallH + 6, chapel.wallH + 18,
+                    Palette::Wood);
+                Spire(cr, p, gx - 0.25, gy - 0.25, gx + 0.25, gy + 0.25, chapel.wallH + 18, 14,
+                      Mix(Palette::Copper, Palette::Snow, snow * 0.4));
+            },
+            true, sheet);
+    }
+    // Kontor: five looks by the owner's standing, taller and richer as it grows.
+    for (int look = 0; look < 5; ++look) {
+        BodySpec b{30.0 + 4 * look,
+                   16,
+                   true,
+                   Mix(Palette::Brick, Palette::Plaster, look == 1 ? 0.5 : 0.0),
+                   look >= 3 ? Palette::Slate : Palette::RoofTile,
+                   false,
+                   0.2};
+        std::vector<LetClip> extra;
+        m.Make(
+            "kontor" + std::to_string(look), 44, 4, 3, 90, {1, look},
+            [b](cairo_t* cr, const Iso& p, double snow) {
+                const double x0 = 0.3, y0 = 0.3, x1 = p.h - 0.3, y1 = p.w - 0.3;
+                Body(cr, p, b, x0, y0, x1, y1, snow);
+                DrawCue(cr, p, Cue::Hoist, b, x0, y0, x1, y1, snow);
+                // The owner's flag.
+                const double x = p.X(x1, y1), y = p.Y(x1, y1, b.wallH + b.roofRise);
+                cairo_rectangle(cr, x, y - 16, 1.2, 16);
+                SetColour(cr, Palette::Timber);
+                cairo_fill(cr);
+                cairo_rectangle(cr, x + 1.2, y - 16, 8, 5);
+                SetColour(cr, Palette::Player[1]);
+                cairo_fill(cr);
+            },
+            true, look == 2);
+        (void)smoke;
+    }
+}
+
+// Wall pieces (10 shapes x 5 styles), gates (3 parts x 2 orientations x 5 styles), guns, and
+// the monuments and decorations.
+void MakeDefences(Maker& m) {
+    const int shapes[10] = {0, 64, 128, 192, 32, 224, 33, 97, 161, 225};
+    for (int style = 0; style < kStyles; ++style) {
+        const Style st = StyleOf(style);
+        for (int s = 0; s < 10; ++s) {
+            const int code = shapes[s];
+            m.Make(
+                "wall_s" + std::to_string(style) + "_" + std::to_string(code), 46, 2, 2, 40, {1, code, style},
+                [st, code](cairo_t* cr, const Iso& p, double snow) {
+                    const Rgb top = Mix(st.brick, Palette::Snow, snow);
+                    if (code == 32) {
+                        Box(cr, p, 0, 0.6, 2, 1.4, 0, 22, st.brick, &top);
+                        Crenels(cr, p, 0, 0.6, 2, 1.4, 22, st.brick);
+                    } else if (code == 224) {
+                        Box(cr, p, 0.6, 0, 1.4, 2, 0, 22, st.brick, &top);
+                        Crenels(cr, p, 0.6, 0, 1.4, 2, 22, st.brick);
+                    } else {
+                        Box(cr, p, 0.2, 0.2, 1.8, 1.8, 0, 30, st.brick, &top);
+                        Crenels(cr, p, 0.2, 0.2, 1.8, 1.8, 30, st.brick);
+                    }
+                },
+                true, style == 2 && s >= 4 && s <= 6);
+        }
+        for (int turned = 0; turned < 2; ++turned)
+            for (int part = 0; part < 3; ++part)
+                m.Make(
+                    "gate_s" + std::to_string(style) + "_" + (turned ? "nw" : "ne") + std::to_string(part),
+                    47, 2, 2, 60, {1, part, turned ? 224 : 32, style, 0},
+                    [st, part, turned](cairo_t* cr, const Iso& p, double snow) {
+                        const Rgb top = Mix(st.brick, Palette::Snow, snow);
+                        if (part == 1) {
+                            // The arch between the two towers.
+                            if (turned)
+                                Box(cr, p, 0.5, 0, 1.5, 2, 20, 32, st.brick, &top);
+                            else
+                                Box(cr, p, 0, 0.5, 2, 1.5, 20, 32, st.brick, &top);
+                            return;
+                        }
+                        Box(cr, p, 0.2, 0.2, 1.8, 1.8, 0, 40, st.brick, &top);
+                        Crenels(cr, p, 0.2, 0.2, 1.8, 1.8, 40, st.brick);
+                        Spire(cr, p, 0.15, 0.15, 1.85, 1.85, 44, 16, Mix(st.roof, Palette::Snow, snow));
+                    },
+                    true, style == 2 && !turned);
+        for (int kind = 0; kind < 2; ++kind)
+            m.Make(
+                "gun_s" + std::to_string(style) + "_" + std::to_string(kind), 41, 2, 2, 30, {1, style, kind},
+                [st, kind](cairo_t* cr, const Iso& p, double snow) {
+                    const Rgb top = Mix(Palette::Cobble, Palette::Snow, snow);
+                    Box(cr, p, 0.2, 0.2, 1.8, 1.8, 0, 8, st.brick, &top);
+                    const double x = p.X(1, 1), y = p.Y(1, 1, 12);
+                    cairo_save(cr);
+                    cairo_translate(cr, x, y);
+                    cairo_rotate(cr, -0.45);
+                    cairo_rectangle(cr, -12, -2.5 - kind, 18, 5 + 2 * kind);
+                    cairo_restore(cr);
+                    FillLit(cr, kind ? Rgb{0.25, 0.25, 0.27} : Rgb{0.45, 0.35, 0.2}, 0.3);
+                    Outline(cr, Rgb{0.2, 0.2, 0.2});
+                },
+                true, style == 2);
+    }
+    // Monuments (20) for the town's own (10) and the merchants' (55); decorations (6).
+    for (int kind = 0; kind < 20; ++kind) {
+        const auto draw = [kind](cairo_t* cr, const Iso& p, double snow) {
+            const double x = p.X(1, 1), y = p.Y(1, 1, 0);
+            const Rgb base =
+                Mix(kind % 3 == 0 ? Palette::Sandstone : Palette::Cobble, Palette::Snow, snow * 0.5);
+            Box(cr, p, 0.5, 0.5, 1.5, 1.5, 0, 6, base, &base);
+            const double h = 18 + (kind % 5) * 5;
+            if (kind % 4 == 0) {
+                cairo_move_to(cr, x - 4, y - 6);
+                cairo_line_to(cr, x, y - 6 - h);
+                cairo_line_to(cr, x + 4, y - 6);
+                cairo_close_path(cr);
+                FillLit(cr, base, 0.3);
+                Outline(cr, base);
+            } else {
+                const Rgb bronze = kind % 2 ? Palette::Copper : Rgb{0.55, 0.42, 0.2};
+                cairo_rectangle(cr, x - 3, y - 6 - h * 0.7, 6, h * 0.7);
+                FillLit(cr, bronze, 0.2);
+                Outline(cr, bronze);
+                cairo_arc(cr, x, y - 9 - h * 0.7, 3, 0, 2 * M_PI);
+                FillLit(cr, bronze, 0.4);
+                Outline(cr, bronze);
+            }
+        };
+        m.Make("monument" + std::to_string(kind), 55, 2, 2, 50, {1, kind}, draw, true, kind < 4);
+        m.Make("townmonument" + std::to_string(kind), 10, 2, 2, 50, {1, kind}, draw, true, false);
+    }
+    for (int kind = 0; kind < 16; ++kind)
+        m.Make("decor" + std::to_string(kind), 6, 2, 2, 40, {1, kind},
+               [kind](cairo_t* cr, const Iso& p, double snow) {
+                   const double x = p.X(1, 1), y = p.Y(1, 1, 0);
+                   if (kind % 2 == 0) {
+                       // A linden tree with a bench.
+                       cairo_rectangle(cr, x - 1.5, y - 12, 3, 12);
+                       SetColour(cr, Palette::Timber);
+                       cairo_fill(cr);
+                       const Rgb leaf = Mix(Rgb{0.28, 0.45, 0.2}, Palette::Snow, snow * 0.8);
+                       cairo_arc(cr, x, y - 22, 11, 0, 2 * M_PI);
+                       FillLit(cr, leaf, 0.2);
+                       Outline(cr, leaf);
+                   } else {
+                       // A market stand.
+                       Box(cr, p, 0.6, 0.6, 1.4, 1.4, 0, 8, Palette::Wood, &Palette::Wood);
+                       const Rgb awning = kind % 4 == 1 ? Rgb{0.8, 0.2, 0.15} : Rgb{0.2, 0.4, 0.7};
+                       Face(cr, p, {{0.5, 0.5, 12}, {1.5, 0.5, 12}, {1.5, 1.5, 14}, {0.5, 1.5, 14}}, awning,
+                            0.3);
+                   }
+               });
+}
+
+// ---- Town maps ----
+
+struct Plan {
+    int width = 0, height = 0;
+    std::vector<uint8_t> cells;
+    int marketX = 0, marketY = 0;
+};
+
+bool ReadPlan(const fs::path& path, Plan& plan) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (b.size() < 100) return false;
+    auto u32 = [&](size_t o) {
+        return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24;
+    };
+    plan.width = int(u32(0));
+    plan.height = int(u32(4));
+    if (plan.width <= 0 || plan.height <= 0 || size_t(plan.width) * size_t(plan.height) + 100 > b.size())
+        return false;
+    plan.marketX = b[88];
+    plan.marketY = b[89];
+    plan.cells.assign(b.begin() + 100, b.begin() + 100 + plan.width * plan.height);
+    return true;
+}
+
+constexpr int kMapCols = 80;
+constexpr int kMapRows = 200;
+constexpr int kOriginCol = 16;
+constexpr int kOriginRow = 52; // even, so plan rows keep their stagger
+
+// The cell one diagonal step away (direction 32, 96, 160, 224), or false off the map.
+bool Step(int& c, int& r, int dir) {
+    const bool odd = r & 1;
+    switch (dir) {
+    case 32:
+        c += odd;
+        r -= 1;
+        break;
+    case 96:
+        c += odd;
+        r += 1;
+        break;
+    case 160:
+        c -= !odd;
+        r += 1;
+        break;
+    case 224:
+        c -= !odd;
+        r -= 1;
+        break;
+    default:
+        return false;
+    }
+    return c >= 0 && r >= 0 && c < kMapCols && r < kMapRows;
+}
+
+bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
+    for (int n = 0; n < 20; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "stadtplatz%.2d.tow", n);
+        Plan plan;
+        if (!ReadPlan(plans / name, plan)) {
+            std::fprintf(stderr, "makeart: cannot read the plan %s\n", name);
+            return false;
+        }
+        enum Ground { Meadow, Dirt, Road, Cobbles, Water };
+        std::vector<uint8_t> ground(size_t(kMapCols) * kMapRows, Meadow);
+        std::vector<uint16_t> build(size_t(kMapCols) * kMapRows, 0);
+        // Centre of the plan in half-columns, to continue its diagonal layout outside it.
+        const int pcx = plan.width, pcy = plan.height / 2;
+        for (int r = 0; r < kMapRows; ++r)
+            for (int c = 0; c < kMapCols; ++c) {
+                const int px = c - kOriginCol, py = r - kOriginRow;
+                uint8_t& gcell = ground[size_t(r) * kMapCols + c];
+                if (px >= 0 && py >= 0 && px < plan.width && py < plan.height) {
+                    const uint8_t v = plan.cells[size_t(px) * plan.height + py];
+                    const bool inside = v & 0x80;
+                    const uint8_t code = v & 0x3F;
+                    if (v & 0x20)
+                        gcell = inside ? Dirt : Meadow;
+                    else if (code == 6)
+                        gcell = Water;
+                    else if (code == 0 || code == 1 || code == 3)
+                        gcell = inside ? Cobbles : Road;
+                    else if (code == 4)
+                        gcell = Cobbles;
+                    else
+                        gcell = inside ? Dirt : Meadow;
+                    continue;
+                }
+                // Outside the plan: the sea beyond the plan's water side (north-west), land
+                // elsewhere.
+                const int column = 2 * px + (py & 1);
+                const int u = (column - pcx - (pcy - py)) / 2;
+                const int v = (pcx - column - (py - pcy)) / 2 + 0;
+                (void)u;
+                gcell = v > 19 ? Water : Meadow;
+            }
+        // Three country roads from the plan's edge outwards (south-east, east and south).
+        const int roadStarts[3][2] = {{kOriginCol + plan.width / 2, kOriginRow + plan.height},
+                                      {kOriginCol + plan.width, kOriginRow + plan.height * 3 / 4},
+                                      {kOriginCol + plan.width / 4, kOriginRow + plan.height}};
+        const int roadDirs[3] = {96, 96, 160};
+        for (int k = 0; k < 3; ++k) {
+            int c = roadStarts[k][0], r = roadStarts[k][1];
+            while (c >= 0 && r >= 0 && c < kMapCols && r < kMapRows) {
+                uint8_t& gc = ground[size_t(r) * kMapCols + c];
+                if (gc == Water) break;
+                gc = Road;
+                if (!Step(c, r, roadDirs[k])) break;
+            }
+        }
+        // Ground cells: LET index, part 0, no overhang.
+        ArtRandom rnd(1000 + n);
+        std::vector<uint16_t> let(size_t(kMapCols) * kMapRows);
+        for (int r = 0; r < kMapRows; ++r)
+            for (int c = 0; c < kMapCols; ++c) {
+                const size_t i = size_t(r) * kMapCols + c;
+                switch (ground[i]) {
+                case Water:
+                    let[i] = g.water[rnd.Next() % 4];
+                    break;
+                case Dirt:
+                    let[i] = g.dirt;
+                    break;
+                case Road:
+                    let[i] = g.road;
+                    break;
+                case Cobbles:
+                    let[i] = g.cobbles;
+                    break;
+                default:
+                    let[i] = g.meadow[rnd.Next() % 2];
+                    break;
+                }
+                if (ground[i] == Water) continue;
+                // Land beside the water gets a shore edge towards it.
+                int mask = 0;
+                const int dirs[4] = {32, 96, 160, 224};
+                for (int d = 0; d < 4; ++d) {
+                    int nc = c, nr = r;
+                    if (Step(nc, nr, dirs[d]) && ground[size_t(nr) * kMapCols + nc] == Water) mask |= 1 << d;
+                }
+                if (!mask) continue;
+                // The town's waterfront is a wooden quay; elsewhere the land ends in a beach.
+                const int px = c - kOriginCol, py = r - kOriginRow;
+                const bool town = px >= 0 && py >= 0 && px < plan.width && py < plan.height &&
+                                  (plan.cells[size_t(px) * plan.height + py] & 0x80);
+                let[i] = town ? g.quay : g.shore[mask];
+            }
+        // Trees in the countryside away from the town and its roads.
+        std::vector<uint8_t> over(size_t(kMapCols) * kMapRows, 0);
+        for (int r = 2; r < kMapRows; ++r)
+            for (int c = 0; c < kMapCols; ++c) {
+                const size_t i = size_t(r) * kMapCols + c;
+                const int px = c - kOriginCol, py = r - kOriginRow;
+                const bool inPlan = px >= -1 && py >= -2 && px <= plan.width && py <= plan.height + 1;
+                if (inPlan || ground[i] != Meadow || (let[i] != g.meadow[0] && let[i] != g.meadow[1]))
+                    continue;
+                if (rnd.Next() % 100 >= 18) continue;
+                build[i] = g.trees[rnd.Next() % 3];
+                // A tree reaches up to two rows pairs above its cell.
+                for (int s = 1; s <= 2 && r - 2 * s >= 0; ++s) {
+                    uint8_t& o = over[size_t(r - 2 * s) * kMapCols + c];
+                    if (o < s) o = uint8_t(s);
+                }
+            }
+        std::vector<uint8_t> bytes;
+        bytes.push_back(1);
+        bytes.push_back(0);
+        Put32(bytes, kMapCols);
+        Put32(bytes, kMapRows);
+        for (int layer = 0; layer < 2; ++layer)
+            for (size_t i = 0; i < let.size(); ++i) {
+                const uint16_t v = layer == 0 ? let[i] : build[i];
+                bytes.push_back(uint8_t(v));
+                bytes.push_back(uint8_t(v >> 8));
+                bytes.push_back(v ? 0 : 255);
+                bytes.push_back(layer == 1 ? over[i] : 0);
+            }
+        Put32(bytes, kOriginCol + plan.marketX);
+        Put32(bytes, kOriginRow + plan.marketY);
+        Put32(bytes, kOriginCol);
+        Put32(bytes, kOriginRow);
+        char file[64];
+        std::snprintf(file, sizeof file, "iso/towns/%d.twn", n);
+        m.ok = WriteBytes(m.out / file, bytes) && m.ok;
+        // Spawn points: forest animals among the trees, town animals on the market square.
+        std::vector<uint8_t> spn;
+        Put32(spn, 0);
+        Put32(spn, 2);
+        Put32(spn, 4);
+        Put32(spn, 8);
+        Put32(spn, kMapCols - 6);
+        Put32(spn, kMapRows - 10);
+        Put32(spn, 1);
+        Put32(spn, 1);
+        Put32(spn, kOriginCol + plan.marketX);
+        Put32(spn, kOriginRow + plan.marketY);
+        std::snprintf(file, sizeof file, "iso/towns/%d.spn", n);
+        m.ok = WriteBytes(m.out / file, spn) && m.ok;
+        // Node paths: one road edge from the market square to the first country road.
+        std::vector<uint8_t> nod;
+        Put32(nod, 1);
+        Put32(nod, 1);
+        Put32(nod, 2);
+        Put32(nod, kOriginCol + plan.marketX);
+        Put32(nod, kOriginRow + plan.marketY);
+        Put32(nod, roadStarts[0][0]);
+        Put32(nod, roadStarts[0][1]);
+        std::snprintf(file, sizeof file, "iso/towns/%d.nod", n);
+        m.ok = WriteBytes(m.out / file, nod) && m.ok;
+    }
+    return m.ok;
+}
+
+bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
+    Maker m;
+    m.out = out;
+    m.sheet = &sheet;
+    const std::string smoke = MakeSmokeTexture(m);
+    const GroundSet g = MakeGround(m);
+    MakeBuildings(m, smoke);
+    MakeHouses(m);
+    MakeTownBuildings(m, smoke);
+    MakeDefences(m);
+    std::vector<uint8_t> list;
+    for (const std::string& name : m.lets) {
+        list.insert(list.end(), name.begin(), name.end());
+        list.push_back(0);
+    }
+    m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
+    m.ok = MakeTownMaps(m, g, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
+    return m.ok;
+}
+
+const ArtFamily kTownArt("town", MakeTownArt);
+
+} // namespace
