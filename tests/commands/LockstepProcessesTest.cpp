@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "commands/TransportTestSupport.h"
+#include "events/ControlStep.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
@@ -43,6 +45,7 @@ constexpr uint32_t kDays = 365;
 #endif
 constexpr uint32_t kStepMs = 6400; // a day of 256 ticks at 25 ms a tick
 constexpr uint32_t kDrainSteps = 150;
+constexpr uint32_t kLoanUpdaterTownCursor = 8;
 
 // Counts the synchronisation failures this machine is told of.
 class OutOfStepCounter : public CViewNotify {
@@ -58,7 +61,18 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
+// The host's own bookkeeping, moved by steps that only the host runs, is left out of the
+// comparison: the control event's accusation cursor and the loan updater's town cursor.
+void ClearHostBookkeeping() {
+    for (uint32_t slot = 0; slot < g_EventQueue.GetCapacity(); ++slot) {
+        ScheduledEvent* e = g_EventQueue.GetEvent(slot);
+        if (e->type == EREIGNIS_CONTROL) e->SetU32(kControlAccusationCursor, 0);
+        if (e->type == EREIGNIS_KREDITUPDATER) e->SetU8(kLoanUpdaterTownCursor, 0);
+    }
+}
+
 uint64_t GameStateHash() {
+    ClearHostBookkeeping();
     ByteWriter out;
     WriteGameState(out, ClockSpeeds{});
     return Hash(out.Data());
@@ -145,16 +159,16 @@ protected:
     void RunHost(uint32_t port, uint32_t clients, uint32_t target, uint32_t killAtDay) {
         g_Session.gamePort = port;
         g_Session.searchPort = 0;
-        g_Session.SetMapDefinition(&map);
+        g_Session.SetMapDefinition(m_map);
         ASSERT_EQ(g_Session.Host(8, true, "peers", false), 1u);
         ASSERT_TRUE(WaitFor([&] { return g_Session.CountConnected() == clients; }, 20000));
         for (uint32_t p = 1; p <= clients; ++p)
             ASSERT_TRUE(WaitFor([&] { return g_Session.GetPlaceState(p) == PLACE_IN_GAME; }, 20000)) << p;
-        ASSERT_TRUE(StartNetworkGame(&map, g_GameSettings, 777));
+        ASSERT_TRUE(StartNetworkGame(m_map, g_GameSettings, 777));
         uint32_t now = 0;
         // Until the start, then at the fast speed: a day a step.
         bool fast = false;
-        uint32_t lastDay = 0, quiet = 0, day = 0;
+        uint32_t lastDay = 0, quiet = 0, day = 0, askedAt = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (quiet < kDrainSteps && std::chrono::steady_clock::now() < end) {
             now += kStepMs;
@@ -162,6 +176,14 @@ protected:
             if (!fast && (g_Session.flags & SESSION_RUNNING)) {
                 g_Session.SendCommand(MakeTimeFlowMessage(25, 25, 1, 0));
                 fast = true;
+                askedAt = g_World.tick;
+            }
+            // An event for a player's merchant brings every machine back to the normal speed;
+            // the host's player asks for fast time again, as one at the screen would.
+            if (fast && g_Session.GetTimeMode() == TIME_FLOW_NORMAL && g_World.tick != askedAt &&
+                g_World.tick < target) {
+                g_Session.SendCommand(MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_FAST, 0));
+                askedAt = g_World.tick;
             }
             day = g_World.tick / TICKS_PER_DAY;
             if (fast && day != lastDay && day % 30 == 0)
@@ -210,10 +232,10 @@ protected:
         return true;
     }
 
-    void PlayAndCompare(uint32_t clients, uint32_t killAtDay) {
+    void PlayAndCompare(uint32_t clients, uint32_t killAtDay, uint32_t days = kDays) {
         ASSERT_TRUE(dataLoaded);
         const uint32_t port = FreeUdpPort();
-        const uint32_t target = GetSetUpHandOverTick(1300) + kDays * TICKS_PER_DAY;
+        const uint32_t target = GetSetUpHandOverTick(1300) + days * TICKS_PER_DAY;
         ASSERT_NO_FATAL_FAILURE(StartClients(clients, port, target));
         ASSERT_NO_FATAL_FAILURE(RunHost(port, clients, target, killAtDay));
         const uint64_t own = GameStateHash();
@@ -223,7 +245,7 @@ protected:
         for (uint32_t m = 0; m < g_World.merchantCount; ++m)
             humans += g_World.merchants[m].aiKind == 0;
         EXPECT_EQ(humans, clients + 1);
-        EXPECT_GT(g_World.merchantCount, map.count);
+        EXPECT_GT(g_World.merchantCount, m_map->count);
         if (killAtDay) {
             EXPECT_EQ(children[0], -1) << "the client was not killed";
         }
@@ -246,6 +268,7 @@ protected:
     std::vector<int> pipes;
     static inline bool dataLoaded = false;
     static inline CMapDefinition map;
+    const CMapDefinition* m_map = &map;
 };
 
 TEST_F(LockstepProcessesTest, TwoMachinesPlayTheSameYear) {
@@ -254,6 +277,23 @@ TEST_F(LockstepProcessesTest, TwoMachinesPlayTheSameYear) {
 
 TEST_F(LockstepProcessesTest, FourMachinesPlayOnWhenOneIsKilled) {
     PlayAndCompare(3, kDays / 2);
+}
+
+TEST_F(LockstepProcessesTest, ASetUpLongerThanABlockRunsOnEveryMachine) {
+    ASSERT_TRUE(dataLoaded);
+    // Every town renamed: the names travel in pieces, and the set-up fills several blocks.
+    CMapDefinition renamed = map;
+    for (uint32_t t = 0; t < renamed.count; ++t)
+        renamed.names[t] = "Harbour of the far coast " + std::to_string(t);
+    std::vector<GameCommand> setUp;
+    BuildSetUpCommands(renamed, g_GameSettings, true, setUp);
+    ASSERT_GT(setUp.size(), 2 * BLOCK_COMMANDS);
+    m_map = &renamed;
+    PlayAndCompare(2, 0, 30);
+    // The names reached the host's world as they reach the clients' (their states agree).
+    for (uint32_t t = 0; t < renamed.count; ++t)
+        EXPECT_EQ(std::string(g_NameLists.townNames[t] ? g_NameLists.townNames[t] : ""), renamed.names[t])
+            << t;
 }
 
 } // namespace
