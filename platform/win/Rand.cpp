@@ -13,4 +13,6 @@ int rand() {
 }
 
 void srand(unsigned int seed) { g_state = seed; }
+
+unsigned int rand_state() { return g_state; }
 } // namespace crt

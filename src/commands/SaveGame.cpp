@@ -13,6 +13,7 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "Archiver.h"
+#include "Rand.h"
 #include "File.h"
 #include "Path.h"
 #include "seabattle/BattleTable.h"
@@ -27,7 +28,7 @@ constexpr uint16_t kAiKindTakenOver = 0x8001;
 constexpr uint32_t kFastSpeedMax = 4;
 constexpr uint32_t kFastSpeedFallback = 2;
 // Header: magic word, settings, three speeds, tag.
-constexpr size_t kHeaderSize = 4 + GAME_SETTINGS_SIZE + 12 + 4;
+constexpr size_t kHeaderSize = 4 + GAME_SETTINGS_SIZE + 12 + 4 + 4;
 
 size_t WorldSize() {
     return g_World.GetSaveSize();
@@ -175,6 +176,7 @@ void WriteGameState(ByteWriter& out, const ClockSpeeds& speeds) {
     out.Put(speeds.normalMsPerTick);
     out.Put(speeds.fastMsPerTick);
     out.Put(speeds.savedNormalMsPerTick);
+    out.Put(static_cast<uint32_t>(crt::rand_state()));
     out.Put(SAVE_SECTION_TAG);
     for (const SaveSection& s : g_SaveSections) {
         if (s.save) s.save(out);
@@ -212,6 +214,9 @@ bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, Clo
     if (newSpeeds.fastMsPerTick > kFastSpeedMax) newSpeeds.fastMsPerTick = kFastSpeedFallback;
     newSpeeds.savedNormalMsPerTick =
         version >= SAVE_VERSION_SAVED_NORMAL ? in.Read<uint32_t>() : SAVE_OLD_SAVED_NORMAL;
+    // Older saves did not keep the generator: their games go on from the state at hand.
+    const bool hasGenerator = version >= SAVE_VERSION_GENERATOR;
+    const uint32_t generator = hasGenerator ? in.Read<uint32_t>() : 0;
     if (!ReadTag(in)) return false;
 
     SectionBackup backup;
@@ -228,6 +233,7 @@ bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, Clo
 
     g_GameSettings = settings;
     g_priceTable.SetLevel(settings.priceLevel);
+    if (hasGenerator) crt::srand(generator);
     speeds = newSpeeds;
     return true;
 }

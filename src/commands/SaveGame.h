@@ -19,6 +19,9 @@ constexpr uint32_t SAVE_VERSION_OLDEST = 1;
 constexpr uint32_t SAVE_DEFAULT_MS_PER_TICK = 468; // 120 s a day
 constexpr uint32_t SAVE_VERSION_SAVED_NORMAL = 95;
 constexpr uint32_t SAVE_OLD_SAVED_NORMAL = 234;
+// From this version on the generator state follows the clock speeds: a game on one machine
+// draws its chances from it, so a loaded game goes on as the saved one would have.
+constexpr uint32_t SAVE_VERSION_GENERATOR = 134;
 // Unpacked images above these sizes are refused before anything is allocated.
 constexpr size_t kMaxGameStateImageSize = size_t{64} << 20;
 constexpr size_t kMaxStatImageSize = size_t{64} << 20;

@@ -13,6 +13,7 @@
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
 #include "commands/NewGameSetup.h"
+#include "commands/SaveCompare.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
@@ -29,9 +30,7 @@
 
 namespace {
 std::vector<uint8_t> GameStateBytes() {
-    ByteWriter out;
-    WriteGameState(out, ClockSpeeds{});
-    return out.Data();
+    return ImageApartFromGenerator();
 }
 
 size_t CountType(const std::vector<GameCommand>& list, uint32_t type) {

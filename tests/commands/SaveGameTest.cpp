@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Rand.h"
 #include "commands/ByteStream.h"
 #include "commands/Compressor.h"
 #include "commands/SaveGame.h"
@@ -14,6 +15,10 @@
 #include "support/TempDir.h"
 
 namespace {
+
+// Where the world section starts: the first word, the settings record, the three clock speeds,
+// the generator state and the header's tag.
+constexpr size_t kWorldStart = 4 + GAME_SETTINGS_SIZE + 12 + 4 + 4;
 
 class SaveGameTest : public ::testing::Test {
 protected:
@@ -79,7 +84,29 @@ TEST_F(SaveGameTest, SettingsCarryTheSaveDateAndLocalMerchant) {
     EXPECT_EQ(s.sexAndStage, 0x83);
     uint32_t first = 0;
     std::memcpy(&first, image.data(), 4);
-    EXPECT_EQ(first, 0x0085AFFEu);
+    EXPECT_EQ(first, SAVE_VERSION << 16 | 0xAFFEu);
+}
+
+// A game on one machine draws its chances from the machine's generator: the save carries its
+// state, and a save from before it was kept leaves the generator as it stands.
+TEST_F(SaveGameTest, TheGeneratorGoesOnFromTheSavedState) {
+    crt::srand(12345);
+    const std::vector<uint8_t> image = GameImage();
+    const int next = crt::rand();
+    crt::srand(1);
+    ClockSpeeds read;
+    ASSERT_TRUE(ReadGameState(image.data(), image.size(), false, read));
+    EXPECT_EQ(crt::rand(), next);
+
+    std::vector<uint8_t> older = image;
+    older.erase(older.begin() + static_cast<long>(kWorldStart - 8), older.begin() + static_cast<long>(kWorldStart - 4));
+    const uint32_t first = (SAVE_VERSION_GENERATOR - 1) << 16 | 0xAFFE;
+    std::memcpy(older.data(), &first, 4);
+    crt::srand(777);
+    const int expected = crt::rand();
+    crt::srand(777);
+    ASSERT_TRUE(ReadGameState(older.data(), older.size(), false, read));
+    EXPECT_EQ(crt::rand(), expected);
 }
 
 TEST_F(SaveGameTest, FastSpeedAboveFourReadsAsTwo) {
@@ -92,7 +119,7 @@ TEST_F(SaveGameTest, FastSpeedAboveFourReadsAsTwo) {
 
 TEST_F(SaveGameTest, HostileOrTruncatedImagesLeaveTheGameUntouched) {
     std::vector<uint8_t> good = GameImage();
-    const size_t worldTag = 96 + WorldBytes().size();
+    const size_t worldTag = kWorldStart + WorldBytes().size();
     auto with = [&](size_t offset, uint32_t value) {
         std::vector<uint8_t> v = good;
         std::memcpy(v.data() + offset, &value, 4);
@@ -105,13 +132,13 @@ TEST_F(SaveGameTest, HostileOrTruncatedImagesLeaveTheGameUntouched) {
     std::vector<Case> cases = {
         {"empty", {}},
         {"wrong magic", with(0, 0x0085AFFF)},
-        {"newer version", with(0, 0x0086AFFE)},
+        {"newer version", with(0, (SAVE_VERSION + 1) << 16 | 0xAFFE)},
         {"version 0", with(0, 0x0000AFFE)},
-        {"header tag", with(92, 0x1234)},
+        {"header tag", with(kWorldStart - 4, 0x1234)},
         {"world tag", with(worldTag, 0xDEAD)},
         {"last tag", with(good.size() - 4, 0)},
-        {"town count", with(96 + 6, 41)},
-        {"huge merchant count", with(96 + 10, 0xFFFF0000u)},
+        {"town count", with(kWorldStart + 6, 41)},
+        {"huge merchant count", with(kWorldStart + 10, 0xFFFF0000u)},
     };
     for (size_t cut : {size_t{3}, size_t{50}, size_t{95}, size_t{200}, good.size() / 2, good.size() - 1})
         cases.push_back(

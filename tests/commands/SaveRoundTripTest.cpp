@@ -11,6 +11,7 @@
 #include "commands/ByteStream.h"
 #include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
+#include "commands/SaveCompare.h"
 #include "commands/StandardGameFixture.h"
 #include "commands/handlers/SetupCommands.h"
 #include "fleet/FleetManager.h"
@@ -23,91 +24,6 @@
 #include "world/Town.h"
 
 namespace {
-
-std::vector<uint8_t> Image() {
-    ByteWriter out;
-    WriteGameState(out, ClockSpeeds{});
-    return out.Data();
-}
-
-bool Reload(const std::vector<uint8_t>& image) {
-    ClockSpeeds speeds{};
-    return ReadGameState(image.data(), image.size(), false, speeds);
-}
-
-// Where two images part, for the failure message.
-std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    while (i < n && a[i] == b[i])
-        ++i;
-
-
-    return "byte " + std::to_string(i) + " of " + std::to_string(a.size()) + " and " +
-           std::to_string(b.size());
-}
-
-// The sections of the game one by one, so that a difference names its section.
-std::vector<std::vector<uint8_t>> Sections() {
-    std::vector<std::vector<uint8_t>> out;
-    for (const SaveSection& s : g_SaveSections) {
-        ByteWriter w;
-        if (s.save) s.save(w);
-        out.push_back(w.Data());
-    }
-    return out;
-}
-
-// The world's records one by one.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> WorldRecords() {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
-    auto add = [&out](std::string name, auto&& save) {
-        ByteWriter w;
-        save(w);
-        out.emplace_back(std::move(name), w.Data());
-    };
-    const CWorld& w = g_World;
-    for (uint32_t t = 0; t < w.townCount; ++t)
-        add("town " + std::to_string(t), [&](ByteWriter& o) { w.towns[t].Save(o); });
-    for (uint32_t t = 0; t < w.townCount && w.princeRelations; ++t)
-        add("prince " + std::to_string(t), [&](ByteWriter& o) { w.princeRelations[t].Save(o); });
-    for (uint32_t p = 0; p < w.productionSlotCapacity; ++p)
-        add("production slot " + std::to_string(p), [&](ByteWriter& o) { w.productionSlots[p].Save(o); });
-    for (uint32_t k = 0; k < w.kontorCapacity; ++k)
-        add("kontor " + std::to_string(k), [&](ByteWriter& o) { w.kontors[k].Save(o); });
-    for (uint32_t m = 0; m < w.merchantCount; ++m)
-        add("merchant " + std::to_string(m), [&](ByteWriter& o) { w.merchants[m].Save(o); });
-    const CFleetManager& f = g_FleetManager;
-    for (uint16_t i = 0; i < f.pirateCapacity; ++i)
-        add("pirate " + std::to_string(i), [&](ByteWriter& o) { f.pirates[i].Save(o); });
-    for (uint16_t i = 0; i < f.shipCapacity; ++i)
-        add("ship " + std::to_string(i), [&](ByteWriter& o) { f.ships[i].Save(o); });
-    for (uint16_t i = 0; i < f.convoyCapacity; ++i)
-        add("convoy " + std::to_string(i), [&](ByteWriter& o) { f.convoys[i].Save(o); });
-    for (size_t i = 0; i < std::size(f.townAttacks); ++i)
-        if (f.townAttacks[i])
-            add("pirates' nest " + std::to_string(i), [&](ByteWriter& o) { f.townAttacks[i]->Save(o); });
-    return out;
-}
-
-struct GameParts {
-    std::vector<std::vector<uint8_t>> sections;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> world;
-};
-
-GameParts Parts() {
-    return {Sections(), WorldRecords()};
-}
-
-std::string DescribeDifference(const GameParts& a, const GameParts& b) {
-    for (size_t i = 0; i < a.world.size() && i < b.world.size(); ++i)
-        if (a.world[i] != b.world[i])
-            return a.world[i].first + ", " + FirstDifference(a.world[i].second, b.world[i].second);
-    for (size_t i = 0; i < a.sections.size() && i < b.sections.size(); ++i)
-        if (a.sections[i] != b.sections[i])
-            return std::string(g_SaveSections[i].name) + ", " + FirstDifference(a.sections[i], b.sections[i]);
-    return "the header";
-}
 
 uint32_t RunLength() {
     const char* v = std::getenv("KORVADINE_ROUNDTRIP_DAYS");

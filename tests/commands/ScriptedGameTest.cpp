@@ -13,6 +13,7 @@
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
 #include "commands/NewGameSetup.h"
+#include "commands/SaveCompare.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
@@ -54,9 +55,7 @@ TEST_F(ScriptedGameTest, TownSquaresComeOutTheSameOnEveryMachine) {
         crt::srand(machine == 0 ? 5 : 50000);
         for (GameCommand& c : setUp)
             if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
-        ByteWriter out;
-        WriteGameState(out, ClockSpeeds{});
-        images[machine] = out.Data();
+        images[machine] = ImageApartFromGenerator();
     }
     // Every town starts with buildings from its square plan.
     for (uint32_t t = 0; t < g_World.townCount; ++t)
@@ -65,9 +64,7 @@ TEST_F(ScriptedGameTest, TownSquaresComeOutTheSameOnEveryMachine) {
     // The built-up squares load back from their save as they were.
     ClockSpeeds speeds{};
     ASSERT_TRUE(ReadGameState(images[1].data(), images[1].size(), false, speeds));
-    ByteWriter again;
-    WriteGameState(again, ClockSpeeds{});
-    EXPECT_EQ(again.Data(), images[1]);
+    EXPECT_EQ(ImageApartFromGenerator(), images[1]);
 }
 
 TEST_F(ScriptedGameTest, BuySailSellAndBuildThroughCommandsOnly) {
