@@ -62,8 +62,10 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
 }
 
 // The host's own bookkeeping, moved by steps that only the host runs, is left out of the
-// comparison: the control event's accusation cursor and the loan updater's town cursor.
+// comparison: the control event's accusation cursor, the loan updater's town cursor and the
+// random generator, from which only the host draws in a network game.
 void ClearHostBookkeeping() {
+    crt::srand(0);
     for (uint32_t slot = 0; slot < g_EventQueue.GetCapacity(); ++slot) {
         ScheduledEvent* e = g_EventQueue.GetEvent(slot);
         if (e->type == EREIGNIS_CONTROL) e->SetU32(kControlAccusationCursor, 0);
