@@ -335,10 +335,26 @@ uint32_t CMessageQueue::GetKeepTime(const uint8_t options[8], const PlayerMessag
     }
 }
 
+bool CMessageQueue::IsExpired(uint32_t merchant, uint32_t index) const {
+    if (merchant >= g_World.merchantCount || index >= m_capacity) return false;
+    const CMerchant& m = g_World.merchants[merchant];
+    const uint32_t now = g_World.tick;
+    const PlayerMessage& letter = m_slots[index];
+    const int64_t days = static_cast<int64_t>(kDaysBeforeMonth[std::min<uint8_t>(letter.Month(), 11)]) +
+                         static_cast<int64_t>(letter.year) * DAYS_PER_YEAR + letter.day - 1;
+    const int64_t dated = days * TICKS_PER_DAY;
+    const uint32_t age = dated < static_cast<int64_t>(now) ? static_cast<uint32_t>(now - dated) : 0;
+    uint32_t keep = GetKeepTime(m.letterOptions, letter);
+    if (letter.type == BRIEFSINN_MISSION_KNEIPENTYP) {
+        const std::vector<uint8_t>* header = m_blocks.Get(letter.U32(8));
+        keep = header && header->size() == 16 && ReadU32(header->data() + 4) > now ? LETTER_KEEP_FOREVER : 0;
+    }
+    return keep != LETTER_KEEP_FOREVER && age > keep;
+}
+
 void CMessageQueue::ExpireMessages(uint32_t merchant) {
     if (merchant >= g_World.merchantCount) return;
     CMerchant& m = g_World.merchants[merchant];
-    const uint32_t now = g_World.tick;
     uint16_t* link = &m.letterListHead;
     for (uint32_t steps = 0; *link < m_capacity && steps < m_capacity; ++steps) {
         const uint16_t i = *link;
@@ -347,16 +363,7 @@ void CMessageQueue::ExpireMessages(uint32_t merchant) {
             *link = LETTER_NONE;
             break;
         }
-        const int64_t days = static_cast<int64_t>(kDaysBeforeMonth[std::min<uint8_t>(letter.Month(), 11)]) +
-                             static_cast<int64_t>(letter.year) * DAYS_PER_YEAR + letter.day - 1;
-        const int64_t dated = days * TICKS_PER_DAY;
-        const uint32_t age = dated < static_cast<int64_t>(now) ? static_cast<uint32_t>(now - dated) : 0;
-        uint32_t keep = GetKeepTime(m.letterOptions, letter);
-        if (letter.type == BRIEFSINN_MISSION_KNEIPENTYP) {
-            const uint8_t* header = GetMissionHeader(i);
-            keep = header && ReadU32(header + 4) > now ? LETTER_KEEP_FOREVER : 0;
-        }
-        if (keep != LETTER_KEEP_FOREVER && age > keep) {
+        if (IsExpired(merchant, i)) {
             *link = letter.next < m_capacity ? letter.next : LETTER_NONE;
             FreeLetter(i);
         } else {

@@ -49,6 +49,9 @@ public:
     void SetLetterOptions(const uint8_t options[8], uint32_t merchant, uint8_t flags);
     // Deletes the merchant's letters older than their keep time.
     void ExpireMessages(uint32_t merchant);
+    // Whether the merchant's letter has outlived its keep time (read only: the listing skips
+    // such letters, only the lockstep deletes them).
+    bool IsExpired(uint32_t merchant, uint32_t letter) const;
     // Cuts lists that meet a letter twice and a free list that meets a slot twice.
     void Compact();
     // At the change of turn in a hotseat game: announces the letters that came meanwhile.

@@ -19,6 +19,7 @@
 #include "gamescreen/TradeParchment.h"
 #include "maps/NavMap.h"
 #include "maps/SeaMap.h"
+#include "sidemenus/TownCrisisIcon.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Infos.h"
@@ -213,6 +214,7 @@ void CGameScreen::ArrangeForResolution() {
     if (m_created || m_creating)
         for (CMenuBase* menu : HubSideMenus())
             PlaceSideMenu(*menu);
+    if (m_created || m_creating) PlaceCrisisIcons(width);
     m_chatLine.Place(Point3{0, height - kChatLineHeight, m_chatLine.GetZ()}, v.x);
     LayoutButtons();
 }

@@ -29,6 +29,7 @@
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Build.h"
+#include "sidemenus/TownCrisisIcon.h"
 #include "sidemenus/SideMenu_Infos.h"
 #include "sidemenus/SideMenu_Statistik.h"
 #include "townview/LightningView.h"
@@ -556,6 +557,12 @@ int32_t CGameScreen::FrameStep() {
             }
     } else if (m_mode == kHubModeTown) {
         UpdateTownCounts();
+    }
+    // The crisis icons follow the shown town's flags.
+    {
+        const bool town = m_mode == kHubModeTown && g_pLightningView && g_pLightningView->IsTownShown() &&
+                          g_pLightningView->GetTownIndex() < g_World.townCount;
+        ShowCrisisIcons(town, town ? g_World.towns[g_pLightningView->GetTownIndex()].flags : 0);
     }
     TopBarButtons();
     if (g_Session.normalMsPerTick != m_lastMsPerTick) AnnounceGameSpeed();

@@ -55,6 +55,7 @@
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_BathHouse.h"
 #include "sidemenus/SideMenu_Build.h"
+#include "sidemenus/TownCrisisIcon.h"
 #include "sidemenus/SideMenu_Business.h"
 #include "sidemenus/SideMenu_Church.h"
 #include "sidemenus/SideMenu_Dwelling.h"
@@ -324,6 +325,11 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     }
     g_pSideMenu_Warehouse = MakeMenu<CSideMenu_Warehouse>(*this);
     CMenuBase::SetInitial(g_pSideMenuShip);
+    // Only the current menu shows; the others would cover it with their empty background.
+    for (CMenuBase* m : HubSideMenus())
+        if (m != CMenuBase::GetCurrent()) m->SetVisible(false);
+    AddCrisisIcons(*this);
+    PlaceCrisisIcons(GetWidth());
 
     g_pAutoTradeParchment->Load(kParchmentLayout, 0);
     // The trade window's layout has its own file in our data set.
@@ -405,6 +411,7 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
 }
 
 bool CGameScreen::DestroyObjects() {
+    RemoveCrisisIcons(*this);
     delete[] g_pClose2DOffs;
     g_pClose2DOffs = nullptr;
     CMenuBase::UnloadStyle();

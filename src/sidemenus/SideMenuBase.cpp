@@ -204,6 +204,11 @@ void CMenuBase::Request(CMenuBase* menu, uint32_t parameter) {
         if (c->m_menuState == kMenuScrollingOut) {
             c->m_menuState = kMenuScrollingIn;
             c->m_startTime = ReversedStart(c->m_startTime, now);
+        } else if (c->m_menuState == kMenuClosed) {
+            // The current menu rolled up with nothing requested after it: it rolls down again.
+            s.requested = nullptr;
+            c->SetVisible(true);
+            c->Open();
         }
         return;
     }

@@ -186,3 +186,18 @@ TEST_F(SideMenuBaseTest, StyleLoadsFromTheSideMenuScript) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(SideMenuBaseTest, ClosedCurrentMenuRequestedAgainRollsDown) {
+    // The initial menu has never opened; asking for it with its own parameter opens it.
+    ASSERT_EQ(CMenuBase::GetCurrent(), a.get());
+    ASSERT_EQ(a->GetMenuState(), kMenuClosed);
+    CMenuBase::Request(a.get(), a->GetParameter());
+    EXPECT_EQ(a->GetMenuState(), kMenuScrollingIn);
+    EXPECT_TRUE(a->IsVisible());
+    Frame(400);
+    Frame(401);
+    EXPECT_EQ(a->GetMenuState(), kMenuOpen);
+    EXPECT_EQ(a->opened, 1);
+}
+} // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/FrameClock.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "sidemenus/SideMenu_Statistik.h"
+#include "world/MerchantWorldSupport.h"
+
+namespace {
+
+class SideMenuStatistikTest : public ParchmentTest {
+protected:
+    void SetUp() override {
+        ParchmentTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetUpMerchantWorld(4);
+        me = g_World.AddMerchant(1, 0, 0, 0);
+        g_Session.localMerchantIndex = me;
+        g_World.tick = (1300 * 365 + 73) * 256; // 15 March 1300
+        g_World.UpdateDate();
+        ResetMenuBase();
+        g_MenuBase.scrollMs = 0;
+        menu = std::make_unique<CSideMenu_Statistik>();
+        g_pSideMenuStatistik = menu.get();
+        menu->CDrawable::SetPosition(Point3{544, 60, 0});
+        menu->SetSize(256, 520, 0);
+        hub.AddChild(menu.get());
+        ASSERT_TRUE(menu->LoadLayout("./scripts/sidemenu.ini", 0));
+    }
+    void TearDown() override {
+        menu->ReleaseControls();
+        hub.RemoveChild(menu.get());
+        g_pSideMenuStatistik = nullptr;
+        menu.reset();
+        ResetMenuBase();
+        TearDownMerchantWorld();
+        ParchmentTest::TearDown();
+    }
+    void Frames(int n = 3) {
+        for (int i = 0; i < n; ++i) {
+            g_FrameClock.frameTime += 20;
+            hub.Update();
+        }
+    }
+    static void Click(CQuorlenButton& b) {
+        const POINT pt{b.GetX() + 3, b.GetY() + 3};
+        b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(pt, kMouseLeftDown);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(pt, kMouseLeftUp);
+    }
+
+    uint16_t me = 0;
+    std::unique_ptr<CSideMenu_Statistik> menu;
+};
+
+TEST_F(SideMenuStatistikTest, OpensOnCompanyOverviewWithTheBalanceAndRowsPickCharts) {
+    menu->Activate();
+    Frames();
+    ASSERT_EQ(menu->GetMenuState(), kMenuOpen);
+    EXPECT_EQ(menu->GetGroup(), 2);
+    EXPECT_EQ(menu->GetParchment().GetChart(), kStatBalanceChart);
+    EXPECT_TRUE(menu->GetRow(0).IsChecked());
+    // Row 1 of the company group is the company value chart; the menu stays open.
+    Click(menu->GetRow(1));
+    // The hub asks the topmost parchment to close after every click: not this one.
+    CParchmentBase::CloseTopmost();
+    Frames();
+    EXPECT_EQ(menu->GetMenuState(), kMenuOpen);
+    EXPECT_TRUE(menu->GetParchment().IsVisible());
+    EXPECT_EQ(menu->GetParchment().GetChart(), 12);
+    EXPECT_TRUE(menu->GetRow(1).IsChecked());
+    EXPECT_FALSE(menu->GetRow(0).IsChecked());
+    // Clicking the checked row again keeps it checked.
+    Click(menu->GetRow(1));
+    Frames();
+    EXPECT_TRUE(menu->GetRow(1).IsChecked());
+    EXPECT_EQ(menu->GetParchment().GetChart(), 12);
+    // "competition" shows three rows.
+    Click(menu->GetGroupButton(3));
+    Frames();
+    EXPECT_EQ(menu->GetGroup(), 3);
+    for (int32_t k = 0; k < kStatRows; ++k)
+        EXPECT_EQ(menu->GetRow(k).IsVisible(), k < 3) << k;
+    // A click elsewhere closes the parchment and the menu with it.
+    for (int32_t k = 0; k < kStatRows; ++k)
+        menu->GetRow(k).MouseLeave(0);
+    for (int32_t k = 0; k < kStatGroupButtons; ++k)
+        menu->GetGroupButton(k).MouseLeave(0);
+    CParchmentBase::CloseTopmost();
+    Frames();
+    EXPECT_FALSE(menu->GetParchment().IsVisible());
+    EXPECT_EQ(menu->GetMenuState(), kMenuClosed);
+    // Reopening starts on the balance again.
+    menu->Deactivate();
+    Frames();
+    menu->Activate();
+    Frames();
+    EXPECT_EQ(menu->GetGroup(), 2);
+    EXPECT_EQ(menu->GetParchment().GetChart(), kStatBalanceChart);
+}
+
+TEST(StatisticsAxisTest, BalanceRanges) {
+    struct Case {
+        uint32_t period, day, month, year;
+        StatDate from, to;
+    };
+    const Case cases[] = {
+        {0, 15, 2, 1300, {13, 1, 1300}, {14, 2, 1300}}, // 15 March: 13 Feb to 14 Mar
+        {1, 10, 3, 1300, {1, 0, 1300}, {31, 2, 1300}},  // "3 months" in April: 1 Jan to 31 Mar
+        {1, 20, 0, 1301, {1, 9, 1300}, {31, 11, 1300}}, // in January: October to December
+        {3, 5, 5, 1300, {1, 5, 1299}, {31, 4, 1300}},   // 12 months
+        {0, 1, 0, 1301, {2, 11, 1300}, {31, 11, 1300}}, // New Year's day
+    };
+    for (const Case& c : cases) {
+        StatDate from, to;
+        StatBalanceRange(c.period, c.day, c.month, c.year, from, to);
+        EXPECT_EQ(from.day, c.from.day) << c.period << " " << c.day;
+        EXPECT_EQ(from.month, c.from.month) << c.period << " " << c.day;
+        EXPECT_EQ(from.year, c.from.year) << c.period << " " << c.day;
+        EXPECT_EQ(to.day, c.to.day) << c.period << " " << c.day;
+        EXPECT_EQ(to.month, c.to.month) << c.period << " " << c.day;
+        EXPECT_EQ(to.year, c.to.year) << c.period << " " << c.day;
+    }
+}
+
+TEST(StatisticsAxisTest, DayLabelsOnTheFirstOfMarch) {
+    // 1 March: the rightmost point is 28 February, the leftmost 30 January.
+    const std::vector<StatAxisLabel> l = BuildTimeLabels(0, 30, 1, 2, 1300, 59, 100, 10.0f, 20);
+    ASSERT_EQ(l.size(), 30u);
+    EXPECT_EQ(l[29].text, "");
+    EXPECT_EQ(l[26].text, "25.2.");
+    EXPECT_EQ(l[6].text, "5.2.");
+    EXPECT_EQ(l[1].text, "");
+    EXPECT_EQ(l[0].text, "30.1.");
+    std::vector<std::string> drawn;
+    for (const StatAxisLabel& a : l)
+        if (a.drawn) drawn.push_back(a.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"30.1.", "5.2.", "10.2.", "15.2.", "20.2.", "25.2."}));
+}
+
+TEST(StatisticsAxisTest, WeekLabelsCrossNewYearAndThin) {
+    // Day 20 of the year, 0 days since a Monday: week 2 now, so the rightmost label is 01.
+    std::vector<StatAxisLabel> l = BuildTimeLabels(1, 5, 20, 0, 1301, 21, 7 * 100, 30.0f, 20);
+    std::vector<std::string> texts;
+    for (const StatAxisLabel& a : l)
+        texts.push_back(a.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"50.", "51.", "52.", "01.", "02."}));
+    // A narrow plot: every second label.
+    l = BuildTimeLabels(1, 5, 20, 0, 1301, 21, 7 * 100, 12.0f, 20);
+    std::vector<bool> drawn;
+    for (const StatAxisLabel& a : l)
+        drawn.push_back(a.drawn);
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST(StatisticsAxisTest, ValueLabelLadder) {
+    struct Case {
+        int32_t base;
+        float scale;
+        int32_t font;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {1000, 0.1f, 12, 1000},  // 100 px a thousand: 1t, 2t, 3t ...
+        {1000, 0.01f, 12, 2000}, // 10 px a thousand: 2t, 4t ...
+        {1000, 0.005f, 12, 5000}, {1000, 0.0019f, 12, 10000}, {1, 2.0f, 12, 10}, {2000, 0.001f, 12, 20000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatLabelStep(c.base, c.scale, c.font), c.step) << c.base << " " << c.scale;
+}
+
+} // namespace
