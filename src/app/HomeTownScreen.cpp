@@ -97,6 +97,9 @@ void CHometownScreen::Reset() {
 }
 
 const CMapDefinition* CHometownScreen::Map() const {
+    // In a network lobby the towns are those of the map the session plays on.
+    if (m_lobby && g_Session.IsNetworked() && g_Session.GetMapDefinition())
+        return g_Session.GetMapDefinition();
     return g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "app/MultiplayerScreen.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RynFont.h"
@@ -8,6 +9,8 @@
 #include "app/CreditsScreen.h"
 #include "app/MessageBoxScreen.h"
 #include "app/NewGameScreen.h"
+#include "app/NewGameSettings.h"
+#include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
 #include "commands/Session.h"
 #include "world/NameLists.h"
@@ -89,11 +92,12 @@ RECT MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 }
 } // namespace
 
-CMultiplayerScreen::CMultiplayerScreen() : CFrontEndScreen(kPictureSection, "Multiplayer", false) {
-    SetNotice("(no network games found)");
-}
+CMultiplayerScreen::CMultiplayerScreen() : CFrontEndScreen(kPictureSection, "", true) {}
 
 void CMultiplayerScreen::Reset(int32_t request, int32_t maxPlayers, uint32_t hostAddress) {
+    g_Session.ReadNetworkSettings();
+    // The lobbies show town names and the home-town map its markers before any game exists.
+    g_NameLists.LoadAll();
     m_gameStarted = false;
     m_selectedMerchant = -1;
     m_request = request;
@@ -104,11 +108,68 @@ void CMultiplayerScreen::Reset(int32_t request, int32_t maxPlayers, uint32_t hos
     ReturnToChoicePage();
 }
 
-bool CMultiplayerScreen::SendToMatcher(int32_t, bool, const char*) {
+std::string CMultiplayerScreen::MakeMatcherText(const char* text, uint32_t number) {
+    std::string out = text ? text : "";
+    if (number != 0xFFFF) out += std::to_string(static_cast<uint16_t>(number));
+    return out;
+}
+
+std::string CMultiplayerScreen::MakeInfoText(bool loadedGame, const std::string& mapName) {
+    std::string map;
+    if (loadedGame)
+        map = "( geladenes Spiel )";
+    else if (mapName.empty())
+        map = "Standard Map";
+    else if (mapName == "?Random?")
+        map = "Random Map";
+    else
+        map = mapName.substr(0, 15);
+    const GameSettings& s = g_GameSettings;
+    auto pick = [](const char* const* names, uint32_t count, uint32_t i) {
+        return i < count ? names[i] : "";
+    };
+    static const char* const kCapital[] = {"high", "average", "low"};
+    static const char* const kNeeds[] = {"low", "normal", "high"};
+    const char* goal = s.goalKind == GOAL_KIND_UNLIMITED
+                           ? "Hanse population"
+                           : pick(g_ObjectiveNames, kObjectiveCount, s.goalKind);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "INFO\\z\\fZolvarine II\\f\\n\\n\\l\\fWeltkarte\\f:  %s\\n\\fStartjahr:\\f %d\\n"
+                  "\\fSchwierigkeitsgrad:\\f %s\\n\\fZielbedingungen:\\f\\n   %s\\n   %s\\n"
+                  "\\fStartkapital:\\f %s\\n\\fB\xfcrger:\\f %s\\n",
+                  map.c_str(), static_cast<int32_t>(s.startYear),
+                  pick(g_DifficultyNames, kDifficultyCount, s.difficulty), goal, "",
+                  pick(kCapital, 3, s.detail7), pick(kNeeds, 3, s.detail3));
+    return text;
+}
+
+bool CMultiplayerScreen::SendToMatcher(int32_t number, bool, const char* text) {
+    if (!m_matchmaking) return false;
+    // The message is what the matchmaking program would read; its window is never found on
+    // this system, so nothing goes out and the game carries on as without it.
+    const std::string message = MakeMatcherText(text, static_cast<uint32_t>(number));
+    (void)message;
     return false;
 }
 
 void CMultiplayerScreen::ReturnToChoicePage() {
+    if (m_loaded) {
+        ShowPlayerControls(false);
+        for (int32_t i = 0; i < 3; ++i) {
+            m_connection[i].SetVisible(true);
+            m_connection[i].Enable(!m_matchmaking || i == LOBBY_KIND_INTERNET);
+            m_connection[i].SetChecked(false);
+            m_action[i].SetVisible(true);
+            m_action[i].Enable(false);
+        }
+        m_search.SetVisible(false);
+        m_back.SetVisible(true);
+        PlaceButtons(0);
+    }
+    m_waiting = false;
+    m_found.clear();
+    m_selectedGame = m_hoverGame = -1;
     ClearChatLines();
     m_page = LOBBY_PAGE_CHOICE;
     m_connectionKind = LOBBY_KIND_NONE;
@@ -153,9 +214,14 @@ void CMultiplayerScreen::ShowNetworkError(int32_t code) {
     if (!g_pMessageBoxScreen) return;
     const char* line1 = nullptr;
     const char* line2 = nullptr;
-    // A code without a text of its own shows whatever the box held before.
-    if (GetNetworkErrorText(code, &line1, &line2))
+    if (GetNetworkErrorText(code, &line1, &line2)) {
         g_pMessageBoxScreen->SetMessage(line1, line2, kMessageBoxOk);
+    } else {
+        // A code without a text of its own still says what went wrong, with its number.
+        char number[32];
+        std::snprintf(number, sizeof number, "Code %d", code);
+        g_pMessageBoxScreen->SetMessage("Network problems!", number, kMessageBoxOk);
+    }
     g_pMessageBoxScreen->DoModal();
 }
 
@@ -214,23 +280,31 @@ std::string CMultiplayerScreen::GetTownName(uint32_t town) const {
             return g_NameLists.townNameOf[town];
         return "???";
     }
-    const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
-    if (map && town < map->count && town < MAP_SLOTS) return map->GetTownName(town);
+    // The session keeps the map a network game is played on; a hotseat game the new-game screen's.
+    const CMapDefinition* map = g_Session.GetMapDefinition();
+    if (!map && g_pNewGameScreen) map = g_pNewGameScreen->GetMapDefinition();
+    if (map && town < map->count && town < MAP_SLOTS) return GetMapTownName(*map, town);
     return "???";
 }
 
 void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     const bool lobby =
         m_page == LOBBY_PAGE_CLIENT || m_page == LOBBY_PAGE_HOST || m_page == LOBBY_PAGE_HOTSEAT;
-    if (!lobby && !m_waiting) {
-        CFrontEndScreen::Draw(dest, x, y, z);
-        return;
-    }
-    CScreen::Draw(dest, x, y, z);
+    CDrawable::Draw(dest, x, y, z);
     if (!IsVisible()) return;
     const int32_t ox = x + m_pos.x, oy = y + m_pos.y;
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    // The page's picture, then what the page draws, then the buttons and boxes over it.
+    m_picture.Draw(dest, ox, oy, z + m_pos.z);
     const uint32_t previous = ryn_SetConstantColor(kTextColour);
-    if (m_waiting) {
+    if (!lobby && !m_waiting) {
+        if (m_page == LOBBY_PAGE_SEARCH)
+            DrawSearchPage(dest, ox, oy);
+        else
+            DrawChoicePage(dest, ox, oy);
+    } else if (m_waiting) {
+        // Dark on the page's parchment.
+        ryn_SetConstantColor(0xFF000000u);
         if (const CRynFont* font = GetFont(kRowFont)) {
             const int32_t middle = (600 - font->GetHeight()) / 2;
             font->DrawText(dest, ox + 400, oy + middle - 20, "Please wait for a loaded game",
@@ -239,8 +313,19 @@ void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         }
     } else {
         DrawLobby(dest, ox, oy);
+        DrawPlayerPanel(dest, ox, oy);
     }
     ryn_SetConstantColor(previous);
+    for (int32_t i = 0; i < m_childCount; ++i) {
+        CDrawable* child = m_children[i].child;
+        if (!child || child == &m_picture) continue;
+        const Point3& o = m_children[i].offset;
+        child->Draw(dest, ox + o.x, oy + o.y, z + m_pos.z + o.z);
+        child->ClearDirty();
+    }
+    m_picture.ClearDirty();
+    ryn_SetRenderDest(previousDest);
+    ClearDirty();
 }
 
 void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
@@ -274,6 +359,8 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     if (!hotseat) {
         ryn_SetConstantColor(kBandColour);
         ryn_FillSolidRect(ox + kBandLeft, oy + kChatBandTop, kBandRight - kBandLeft, kChatHeight + 8);
+        // The chat input's field under the lines.
+        ryn_FillSolidRect(ox + kBandLeft, oy + 506, kBandRight - kBandLeft, 26);
         const CRynFont* chat = GetFont(kChatFont);
         const int32_t rowHeight = chat ? chat->GetHeight() : 0;
         if (chat && rowHeight > 0) {
@@ -292,7 +379,7 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     ryn_SetConstantColor(kTextColour);
     if (const CRynFont* title = GetFont(kTitleFont)) {
         const char* name = ConnectionKindName(m_connectionKind);
-        DrawShadowedText(dest, kTitleFont, ox + 572 - title->GetTextWidth(name) / 2, oy + 11, name);
+        DrawShadowedText(dest, kTitleFont, ox + 572 - title->GetTextWidth(name) / 2, oy + 40, name);
     }
     ryn_SetRenderDest(previousDest);
 }

@@ -1,15 +1,23 @@
 #pragma once
-// The multiplayer screen. It draws the lobby roster (commands/LobbyRoster.h) as rows with the
-// chat lines below. Connection choice, search
-// and the lobby pages' own buttons are not built yet: "Back" or Escape leave with -2. The
-// matchmaking program is never found on this system, so nothing is sent to it.
+// The multiplayer screen: the choice of connection (Hotseat, Network, Internet) and action
+// (Create, Join, Load game), the search for games on the local network, joining a host by
+// address, and the lobbies in which the players enter their details, chat, declare ready and
+// the host starts. The roster lives with the simulation (commands/LobbyRoster.h); the screen
+// draws it and posts the lobby commands. The matchmaking program is never found on this
+// system: its messages are built and dropped.
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "2DLib/DoubleClick.h"
+#include "2DLib/QuorlenEditBox.h"
+#include "2DLib/TextEntry.h"
 #include "app/FrontEndScreen.h"
+#include "app/IpAddressScreen.h"
+#include "app/MerchantChoiceScreen.h"
 #include "commands/LobbyRoster.h"
+#include "commands/Transport.h"
 
 // Pages of the screen.
 constexpr int32_t LOBBY_PAGE_CHOICE = 0;
@@ -31,9 +39,69 @@ public:
     // Prepares a visit: request (0 none, 1 host for the matchmaking program, 2 join the
     // address), the player count and the address to join.
     void Reset(int32_t request, int32_t maxPlayers, uint32_t hostAddress);
-    // Tells the matchmaking program; false when it is not there.
+    // Tells the matchmaking program; false when it is not there (always, on this system).
     bool SendToMatcher(int32_t number, bool force, const char* text);
+    // The text SendToMatcher would send: the word, followed by the number unless it is 0xFFFF.
+    static std::string MakeMatcherText(const char* text, uint32_t number);
+    // The game description for the matchmaking program (map name cut to 15 characters).
+    static std::string MakeInfoText(bool loadedGame, const std::string& mapName);
+    bool Load(const char* file, int32_t number) override;
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void OnKey(UINT character, UINT repeat, UINT flags) override;
+    void OnMouseEvent(POINT pt, int32_t code) override;
+    void Update() override;
+    // The per-frame step: a lockstep step, then the page's own.
+    int32_t GetModalResult() override;
+
+    // ---- pages ----
+    int32_t StepChoicePage();
+    int32_t StepSearchPage();
+    void StepWaiting();
+    int32_t StepHostLobby();
+    int32_t StepClientLobby();
+    int32_t StepHotseatLobby();
+    void ShowSearchPage();
+    void ShowLobbyPage();
+    void ShowClientLobby();
+    void BeginWaiting();
+    // Starts the game on this networked machine (session message 198).
+    void StartGame();
+    void EndHostedGame();
+    // The players at this machine start: a merchant for every seat with details, in seat order.
+    void StartHotseatGame();
+    // "Use": stores the slot's details from the panel; false without both names and a town.
+    bool ApplyPlayerDetails(uint32_t slot);
+    void StoreSlotDetails(uint32_t slot);
+    static std::string MakeGameName(const std::string& firstName, const std::string& familyName);
+    // The connection kind's session flag and game kind.
+    void SetSessionKind();
+    // Joins a host and shows the waiting client lobby; false (with the message shown) on failure.
+    bool JoinHost(uint32_t address, uint32_t port, bool clientStarted);
+    CIpAddressScreen& GetIpScreen() { return m_ipScreen; }
+    CMerchantChoiceScreen& GetMerchantChoice() { return m_merchantChoice; }
+    // The merchants of the loaded world a player may take: from the first players' index on.
+    void BuildFreeMerchants();
+    // Runs the merchant choice; the chosen merchant, -1 when cancelled.
+    int32_t ChooseMerchant();
+    // Fills a slot from a merchant of the loaded world (names, town, gender).
+    void FillSlotFromMerchant(uint32_t slot, int32_t merchant);
+    CImageButton& GetConnectionButton(int32_t kind) { return m_connection[kind]; }
+    CImageButton& GetActionButton(int32_t action) { return m_action[action]; }
+    CImageButton& GetSearchButton() { return m_search; }
+    CImageButton& GetUseButton() { return m_use; }
+    CImageButton& GetCloseSlotButton(uint32_t slot) { return m_closeSlot[slot]; }
+    CImageButton& GetOpenSlotButton(uint32_t slot) { return m_openSlot[slot]; }
+    CQuorlenEditBox& GetFirstNameBox() { return m_firstName; }
+    CQuorlenEditBox& GetFamilyNameBox() { return m_familyName; }
+    CQuorlenEditBox& GetChatInput() { return m_chatInput; }
+    int32_t GetSelectedGame() const { return m_selectedGame; }
+    void SelectGame(int32_t row);
+    int32_t GetFoundCount() const { return static_cast<int32_t>(m_found.size()); }
+    int32_t GetCurrentHomeTown() const { return m_homeTown; }
+    void SetCurrentHomeTown(int32_t town) { m_homeTown = town; }
+    int32_t GetGender() const { return m_gender; }
+    // The chat input's Return: history, the line sent as lobby text pieces.
+    void SendChatInput();
 
     // Leaves the lobby at once: back to the choice page and the network session ends.
     void Leave();
@@ -99,7 +167,59 @@ public:
 
 private:
     void DrawLobby(int32_t dest, int32_t ox, int32_t oy);
+    void DrawChoicePage(int32_t dest, int32_t ox, int32_t oy);
+    void DrawSearchPage(int32_t dest, int32_t ox, int32_t oy);
+    void DrawPlayerPanel(int32_t dest, int32_t ox, int32_t oy);
+    void DrawDescription(int32_t dest, int32_t ox, int32_t oy, const uint8_t* settings);
     int32_t ChatVisibleRows() const;
+    void LayoutNameBox(CQuorlenEditBox& box, CTextEntry& entry, int32_t x, int32_t y);
+    void PlaceButtons(int32_t layout);
+    void ShowPlayerControls(bool show);
+    void UpdateSlotButtons();
+    void RefreshFoundGames();
+    void ChooseHomeTown();
+    void OnGenderClick();
+    void TakeNewGameDetails();
+    int32_t RunInstead(CScreen& other);
+    bool Confirm(const char* line1, const char* line2);
+    int32_t CreateGame();
+    // Hosts a new network game with the new-game screen's settings and shows the host lobby.
+    bool HostNewGame();
+    void FailToChoice(int32_t code);
+
+    CImageButton m_connection[3];
+    CImageButton m_action[3];
+    CImageButton m_search;
+    CImageButton m_use;
+    CImageButton m_homeTownButton;
+    CImageButton m_male;
+    CImageButton m_female;
+    CImageButton m_openSlot[LOBBY_SLOTS];
+    CImageButton m_closeSlot[LOBBY_SLOTS];
+    C2DAnimation m_nameFrame;
+    C2DAnimation m_chatFrame;
+    CQuorlenEditBox m_firstName;
+    CQuorlenEditBox m_familyName;
+    CQuorlenEditBox m_chatInput;
+    CTextEntry m_firstNameEntry;
+    CTextEntry m_familyNameEntry;
+    CTextEntry m_chatEntry;
+    CIpAddressScreen m_ipScreen;
+    CMerchantChoiceScreen m_merchantChoice;
+    int32_t LoadGame();
+    bool TakeMerchantAfterJoin();
+    std::vector<NetGameInfo> m_found;
+    int32_t m_selectedGame = -1;
+    int32_t m_hoverGame = -1;
+    std::string m_selectedName;
+    int32_t m_homeTown = LOBBY_NO_TOWN;
+    int32_t m_gender = 1;
+    std::string m_history[10];
+    int32_t m_historyCursor = -1;
+    int32_t m_frameCount = 0;
+    CDoubleClick m_clicks;
+    bool m_doubleClick = false;
+    bool m_loaded = false;
 
     int32_t m_chatFirst = 0;
     bool m_chatNewLine = false;

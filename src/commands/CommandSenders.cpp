@@ -3,6 +3,11 @@
 #include "commands/CommandSenders.h"
 
 #include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
+#include "world/Town.h"
 #include "world/Kontor.h"
 #include "world/World.h"
 
@@ -313,6 +318,65 @@ bool IsHostOnlyCommand(const GameCommand& command) {
     return false;
 }
 
+namespace {
+constexpr uint32_t kActorsPerSide = 64;
+
+// Where a battle order names its block of actors, and takes its two actor masks from.
+struct BattleOrder {
+    uint32_t type;
+    uint8_t sideOffset;
+    uint8_t lowMask;  // parameter word of the mask for slots 0..31 of the side
+    uint8_t highMask; // and for slots 32..63
+};
+constexpr BattleOrder kBattleOrders[] = {
+    {CMD_BATTLE_FIRE, 6, 2, 1},          {CMD_BATTLE_ATTACK, 5, 2, 1},        {CMD_BATTLE_COURSE, 5, 3, 2},
+    {CMD_BATTLE_ORDER_MODE, 7, 2, 1},    {CMD_BATTLE_ACTOR_SETTING, 6, 2, 1}, {CMD_BATTLE_HOLD, 5, 2, 1},
+    {CMD_BATTLE_PENDING_ORDER, 6, 2, 1},
+};
+
+// A side of a battle, and every actor an order addresses on it, must be the sender's.
+bool IsOwnSide(const CSeaBattle* battle, uint32_t side, int32_t merchant) {
+    if (!battle) return true; // an order for an empty slot does nothing
+    if (side >= BATTLE_MAX_PARTICIPANTS) return false;
+    return merchant >= 0 && battle->sideOwner[side] == static_cast<uint32_t>(merchant);
+}
+
+bool MaySendBattleOrder(const GameCommand& c, int32_t merchant, bool& handled) {
+    handled = true;
+    if (c.type == CMD_BATTLE_COMMAND || c.type == CMD_BATTLE_FLEE) {
+        const uint32_t side = c.type == CMD_BATTLE_COMMAND ? c.GetU16(8) : c.GetByte(8);
+        return IsOwnSide(g_BattleTable.GetBattle(c.params[0]), side, merchant);
+    }
+    if (c.type == CMD_SIEGE_ANSWER) {
+        // Buying the town free, holding out or giving in may come from anyone of the town;
+        // ordering the attack or the surrender is the Lord Mayor's.
+        if (c.params[0] != 0 || c.GetByte(9) || c.GetByte(10)) return true;
+        const CTown* town = g_World.GetTown(c.GetByte(8));
+        return town && merchant >= 0 && town->IsLordMayorMerchant() && town->lordMayor == merchant;
+    }
+    for (const BattleOrder& o : kBattleOrders) {
+        if (o.type != c.type) continue;
+        // The order names actors by number in blocks of 64; each must fight for the sender.
+        const CSeaBattle* battle = g_BattleTable.GetBattle(c.GetByte(4));
+        if (!battle) return true; // an order for an empty slot does nothing
+        const uint32_t block = c.GetByte(o.sideOffset);
+        const uint64_t mask =
+            static_cast<uint64_t>(c.params[o.lowMask]) | (static_cast<uint64_t>(c.params[o.highMask]) << 32);
+        for (uint32_t k = 0; k < kActorsPerSide; ++k) {
+            if (!(mask & (uint64_t{1} << k))) continue;
+            const CShipActor* actor = battle->GetActor(block * kActorsPerSide + k);
+            if (!actor) continue;
+            const CShip* ship = actor->Ship();
+            const int32_t owner = ship ? ship->owner : battle->sideOwner[actor->side];
+            if (owner != merchant || merchant < 0) return false;
+        }
+        return true;
+    }
+    handled = false;
+    return true;
+}
+} // namespace
+
 bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant) {
     const CommandSender* row = GetCommandSender(command.type);
     // Session messages are the transport's own business.
@@ -320,6 +384,9 @@ bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant
     // The host orders every command and sends the computer merchants' decisions itself.
     if (player == 0) return true;
     if (IsHostOnlyCommand(command)) return false;
+    bool battleOrder = false;
+    const bool battleOk = MaySendBattleOrder(command, merchant, battleOrder);
+    if (battleOrder) return battleOk;
     auto fieldOk = [&](const SenderField& f) {
         if (f.kind == SENDER_NONE) return true;
         if (f.kind == SENDER_PLAYER)

@@ -32,7 +32,9 @@ void CLobbyRoster::AddChatLine(uint32_t slot) {
 std::string CLobbyRoster::GetChatPrefix(uint32_t slot) const {
     if (slot >= LOBBY_SLOTS) return {};
     const std::string& name = m_slots[slot].displayName;
-    return "<" + (name.size() > 3 ? name.substr(3) : std::string()) + ">   ";
+    // "A. Family" loses its initial; a name without one ("Family") stays whole.
+    const bool initial = name.size() > 3 && name[1] == '.' && name[2] == ' ';
+    return "<" + (initial ? name.substr(3) : name) + ">   ";
 }
 
 uint8_t CLobbyRoster::GetSlotMask() const {

@@ -76,6 +76,7 @@ public:
     int32_t GetFreeMerchant(int32_t index) const;
     bool IsMerchantSelectable(int32_t index) const;
     void SetFreeMerchants(const std::vector<uint16_t>& merchants);
+    uint32_t GetFreeMerchantCount() const { return static_cast<uint32_t>(m_freeMerchants.size()); }
 
     int32_t GetLocalId() const { return m_localId; }
     void SetLocalId(int32_t id) { m_localId = id; }

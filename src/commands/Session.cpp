@@ -140,6 +140,9 @@ bool CSession::SendCommand(const GameCommand& command) {
 
 void CSession::RunLockstep(uint32_t now) {
     m_now = now;
+    tickStamp = g_World.tick;
+    // What arrived for a joining client is loaded before any command behind it runs.
+    if (IsNetworked() && localPlayerId != 0) TakeReceivedData();
     if (localPlayerId == 0) DriveClock(now);
 
     {

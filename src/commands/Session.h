@@ -54,7 +54,7 @@ public:
 
     // Posts a command for the lockstep: every machine executes it at a later step, this one
     // included. False only when memory ran out and the command could not be kept.
-    bool SendCommand(const GameCommand& command);
+    bool SendCommand(const GameCommand& command) override;
 
     // One lockstep step at frame time `now` (ms): the clock driver on the host, then every
     // command of the current block in order.
@@ -128,6 +128,8 @@ private:
     void HandleTimeFlow(const GameCommand& command);
     void HandleSpeedStep(uint32_t step);
     void HandleSyncCheck(const GameCommand& command);
+    void HandleMapEntry(const GameCommand& command);
+    void HandleTownNamePiece(const GameCommand& command);
     uint32_t OutgoingCount();
     void PostNews(std::string line);
 

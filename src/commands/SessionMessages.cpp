@@ -1,6 +1,8 @@
 // The session messages (types 193..212): the commands the lockstep loop handles itself.
 #include <cstdio>
 
+#include "commands/LobbyRoster.h"
+#include "commands/MapDefinition.h"
 #include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
@@ -8,6 +10,7 @@
 #include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -67,6 +70,7 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         break;
     case MSG_START_RUNNING:
         EndJoiningPhase();
+        if (IsNetworked()) ViewNotify().NetworkGameStarted();
         flags |= SESSION_RUNNING;
         nextAutosaveTime = m_now + GetAutosaveInterval();
         break;
@@ -95,7 +99,18 @@ void CSession::HandleSessionMessage(GameCommand& command) {
     }
     case MSG_JOIN_ANSWER:
         // A refused player ends its network session; the lobby shows why.
-        if (localPlayerId >= 0 && static_cast<uint32_t>(localPlayerId) == a) Disconnect();
+        if (localPlayerId > 0 && static_cast<uint32_t>(localPlayerId) == a) {
+            Disconnect();
+            ViewNotify().LobbyLeft(b == 0   ? kCodeOtherVersion
+                                   : b == 1 ? kCodeNoFreePlace
+                                            : kCodeWrongPassword);
+        }
+        break;
+    case MSG_MAP_ENTRY:
+        HandleMapEntry(command);
+        break;
+    case MSG_TOWN_NAME_PIECE:
+        HandleTownNamePiece(command);
         break;
     case MSG_INFO_REQUEST:
         SendCommand(
@@ -125,8 +140,7 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         AnnounceLobbyState();
         break;
     default:
-        // 203 and 204 (map definition and town names of a joining game) belong
-        // to the lobby; 206 and 207 are the transport's; nothing to do here.
+        // 206 and 207 are the transport's; nothing to do here.
         break;
     }
 }
@@ -217,6 +231,48 @@ void CSession::HandleSpeedStep(uint32_t step) {
         break;
     default:
         break;
+    }
+}
+
+void CSession::HandleMapEntry(const GameCommand& command) {
+    const uint32_t count = command.params[0];
+    const uint32_t b = command.params[1];
+    CMapDefinition* map = GetOrCreateMapDefinition();
+    if (!map) {
+        flags = 0;
+        return;
+    }
+    if (count > MAP_SLOTS) return;
+    map->count = count;
+    const uint32_t slot = b & 0xFF;
+    if (slot >= MAP_SLOTS) return;
+    map->townRecord[slot] = static_cast<uint8_t>(b >> 8);
+    map->group[slot] = static_cast<uint8_t>(b >> 16);
+    map->flags[slot] = static_cast<uint8_t>(b >> 24);
+    map->productionA[slot] = command.params[2];
+    map->productionB[slot] = command.params[3];
+    if (slot + 1 == count) {
+        g_LobbyRoster.SetGameDataComplete(true);
+        ViewNotify().LobbyRosterChanged();
+    }
+}
+
+void CSession::HandleTownNamePiece(const GameCommand& command) {
+    const int8_t town = static_cast<int8_t>(command.GetByte(4));
+    if (town < 0 || static_cast<uint32_t>(town) >= MAP_SLOTS) {
+        g_LobbyRoster.SetGameDataComplete(true);
+        ViewNotify().LobbyRosterChanged();
+        return;
+    }
+    CMapDefinition* map = GetOrCreateMapDefinition();
+    if (!map) return;
+    std::string& name = map->names[static_cast<uint32_t>(town)];
+    if (command.GetByte(5) == 0) name.clear();
+    for (uint32_t i = 6; i < 20; ++i) {
+        const uint8_t ch = command.GetByte(i);
+        if (ch == 0) break;
+        // A name from another machine is plain text: no control characters.
+        if (ch >= 0x20 && name.size() < 64) name.push_back(static_cast<char>(ch));
     }
 }
 

@@ -226,6 +226,8 @@ void CSession::AnnounceLobbyState() {
     const int32_t own = roster.GetLocalId();
     if (own < 0 || own >= static_cast<int32_t>(LOBBY_SLOTS)) return;
     const LobbySlot& slot = roster.GetSlot(static_cast<uint32_t>(own));
+    // A player who has not entered his details yet has nothing to show the others.
+    if (!slot.filled) return;
     if (roster.IsLoadedGame()) {
         waitForRoom();
         SendCommand(

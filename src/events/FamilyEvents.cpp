@@ -214,8 +214,12 @@ uint32_t HandleMatchmakerEvent(CEventQueue& queue, uint16_t slot) {
         d += standing >= 10 ? -standing : 10;
         if (m.aiKind != 0) {
             if (!host || crt::rand() % 64 >= d) continue;
-            const uint8_t counter = e->U8(14);
-            e->SetU8(14, static_cast<uint8_t>(counter > 8 ? 0 : counter + 1));
+            // The counter also picks the humans' letters, which every machine writes alike; in
+            // a network game only the host comes here, so the counter moves only in a local one.
+            if (!g_Session.IsNetworked()) {
+                const uint8_t counter = e->U8(14);
+                e->SetU8(14, static_cast<uint8_t>(counter > 8 ? 0 : counter + 1));
+            }
             const bool male = m.male & 1;
             const uint32_t females = std::max<uint32_t>(g_NameLists.femaleCount, 1);
             const uint32_t males = std::max<uint32_t>(g_NameLists.maleCount, 1);

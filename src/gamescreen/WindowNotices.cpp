@@ -160,6 +160,10 @@ void CWindowNotices::LobbyChatLineAdded(bool droppedOldest) {
     if (g_pMultiplayerScreen) g_pMultiplayerScreen->OnChatLineAdded(droppedOldest);
 }
 
+void CWindowNotices::NetworkGameStarted() {
+    if (g_pMultiplayerScreen) g_pMultiplayerScreen->StartGame();
+}
+
 void CWindowNotices::LobbyLeft(int32_t errorCode) {
     if (!g_pMultiplayerScreen) return;
     if (errorCode >= 0) g_pMultiplayerScreen->ShowNetworkError(errorCode);
@@ -192,6 +196,13 @@ void CWindowNotices::FlashNews() {
 }
 
 void CWindowNotices::GameOutOfStep() {
-    // The dialog with the synchronisation failure text is not built; the parchments close.
     CParchmentBase::CloseAll(true);
+    if (!g_pDialogParchment) return;
+    ParchmentTextRequest request;
+    request.text =
+        "\n\\c\\f0_Network failure\n\n\\l\\f1_A synchronizing error has occured.\nIt is recommended to "
+        "stop the current game and to start a new network game by loading the savegame \"network\". This "
+        "savegame has been created automatically when the error occured.";
+    request.ratio = 0.75f;
+    g_pDialogParchment->ShowText(request);
 }

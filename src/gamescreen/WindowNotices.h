@@ -41,6 +41,7 @@ public:
     void LobbyRosterChanged() override;
     void LobbyChatLineAdded(bool droppedOldest) override;
     void LobbyLeft(int32_t errorCode) override;
+    void NetworkGameStarted() override;
 
     bool LetterNoticesShown() const override;
     bool SeaBattleShown() const override;

@@ -101,6 +101,8 @@ public:
     // This machine's place is gone: the lobby is left, after the message of the network result
     // code when the code is not negative.
     virtual void LobbyLeft(int32_t errorCode) { (void)errorCode; }
+    // The network game starts on this machine (the host's start message arrived).
+    virtual void NetworkGameStarted() {}
 
     // ---- Letters and news ----
     // Letter notices are given only while the town view exists.

@@ -354,6 +354,7 @@ TEST_F(LobbyScreenTest, AnnouncedStateRebuildsTheEntryOnEveryMachine) {
     own.homeTown = 9;
     own.gender = 0;
     own.ready = 1;
+    own.filled = 1;
     ClearOutgoing();
     g_Session.SendCommand(MakeAnnounceMessage(133));
     g_Session.RunLockstep(0);
@@ -383,6 +384,7 @@ TEST_F(LobbyScreenTest, AnnouncedStateByKindOfGame) {
     // A name of exactly 12 characters ends with an empty piece.
     screen.GetSlot(2).displayName = "A. Bergmann1";
     screen.GetSlot(2).merchant = 4;
+    screen.GetSlot(2).filled = 1;
     struct Case {
         uint32_t flags;
         int32_t id;
@@ -394,6 +396,7 @@ TEST_F(LobbyScreenTest, AnnouncedStateByKindOfGame) {
         {SESSION_NET_OTHER, 2, false, {CMD_LOBBY_SLOT_NAME, CMD_LOBBY_SLOT_NAME}},
         {SESSION_NET_OTHER, 2, true, {CMD_TAKE_OVER_MERCHANT, CMD_LOBBY_SLOT_NAME, CMD_LOBBY_SLOT_NAME}},
         {SESSION_NET_OTHER, -1, false, {}}, // not in a lobby
+        {SESSION_NET_OTHER, 3, false, {}},  // details not entered yet: nothing to show
     };
     for (const Case& c : cases) {
         ClearOutgoing();
@@ -406,7 +409,7 @@ TEST_F(LobbyScreenTest, AnnouncedStateByKindOfGame) {
         for (const GameCommand& cmd : Outgoing())
             types.push_back(cmd.type);
         EXPECT_EQ(types, c.types) << c.flags << " " << c.loaded;
-        if (c.loaded) {
+        if (c.loaded && !types.empty()) {
             EXPECT_EQ(Outgoing()[0], MakeTakeOverMerchantCommand(2, 4));
         }
     }

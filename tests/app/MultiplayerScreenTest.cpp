@@ -71,8 +71,8 @@ TEST_F(MultiplayerScreenTest, ChatPrefixDropsTheInitial) {
     };
     const Case cases[] = {
         {"A. Berg", "<Berg>   "},
-        {"Bergmann", "<gmann>   "}, // no first name: the first three letters go
-        {"???", "<>   "},
+        {"Bergmann", "<Bergmann>   "}, // no first name: the family name stays whole
+        {"???", "<???" ">   "},
         {"", "<>   "},
     };
     for (const Case& c : cases) {
@@ -125,7 +125,7 @@ TEST_F(MultiplayerScreenTest, StartButtonOnlyOnTheHost) {
     EXPECT_TRUE(screen.GetStartButton().IsEnabled());
 }
 
-TEST_F(MultiplayerScreenTest, NetworkErrorsShowTheirTextsAndOthersThePreviousOne) {
+TEST_F(MultiplayerScreenTest, NetworkErrorsShowTheirTextsAndOthersTheirCode) {
     CMessageBoxScreen box;
     g_pMessageBoxScreen = &box;
     g_FrameState.quitting = true; // the modal box returns at once
@@ -138,12 +138,12 @@ TEST_F(MultiplayerScreenTest, NetworkErrorsShowTheirTextsAndOthersThePreviousOne
         {0, "The network could", "not be initialised!"},
         {500, "Error allocating", "memory!"},
         {24, "The server is not responding or", "no more places are available!"},
-        {1, "The server is not responding or", "no more places are available!"},
-        {19, "The server is not responding or", "no more places are available!"},
+        {1, "Network problems!", "Code 1"},
+        {19, "Network problems!", "Code 19"},
         {20, "", ""},
-        {35, "", ""},
+        {35, "Network problems!", "Code 35"},
         {36, "The server has a different", "Version of Korvadine III!"},
-        {-1, "The server has a different", "Version of Korvadine III!"},
+        {-1, "Network problems!", "Code -1"},
         {32, "The password you entered has not been recognised!", ""},
     };
     for (const Case& c : cases) {

@@ -136,6 +136,56 @@ TEST_F(FamilyEventsTest, TheMatchmakerWritesToRichSingleHumansOnly) {
     EXPECT_EQ(Posted(BRIEFSINN_WERBER_1STBRIEF).size(), 2u) << "90 days on, the letter is old enough";
 }
 
+TEST_F(FamilyEventsTest, AHumansMatchmakerLetterIsTheSameOnTheHostAndOnAClient) {
+    // Merchant 0 is a computer merchant whose wedding only the host draws; merchant 1 a human.
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int32_t player;
+        uint8_t counter; // the matchmaker's counter after the run
+    };
+    const Case cases[] = {
+        {"network host", SESSION_NET_HOST, 0, 1},
+        {"network client", SESSION_NET_OTHER, 1, 1},
+        {"local game", SESSION_SINGLE, 0, 2},
+    };
+    const uint32_t tick = g_World.tick;
+    std::vector<PlayerMessage> letters;
+    for (const Case& c : cases) {
+        g_MessageQueue.Reset();
+        g_Session.outgoing.Init();
+        g_EventQueue.Clear();
+        g_World.tick = tick;
+        for (uint32_t m = 0; m < 2; ++m) {
+            g_World.merchants[m].companyValue = 400000;
+            g_World.merchants[m].reputation[g_World.merchants[m].homeTown] = 30.0f;
+            g_World.merchants[m].standingAdjust = 0;
+        }
+        g_World.merchants[0].aiKind = 1;
+        g_World.merchants[1].aiKind = 0;
+        g_World.merchants[2].companyValue = 1000;
+        g_Session.flags = c.flags;
+        g_Session.localPlayerId = c.player;
+        uint16_t slot = EVENT_NONE;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_WERBER, &slot);
+        e->SetU16(8, 7);
+        e->SetU16(10, 5);
+        e->SetU16(12, 3);
+        g_EventQueue.Dispatch(g_World.tick);
+        const std::vector<PostedMessage> posted = Posted(BRIEFSINN_WERBER_1STBRIEF);
+        ASSERT_EQ(posted.size(), 1u) << c.what;
+        EXPECT_EQ(posted[0].recipient, 1) << c.what;
+        EXPECT_EQ(g_EventQueue.GetEvent(slot)->U8(14), c.counter) << c.what;
+        letters.push_back(posted[0].letter);
+    }
+    g_Session.flags = 0;
+    g_Session.localPlayerId = 0;
+    // The town, name and family the letter offers come from the counter.
+    EXPECT_EQ(letters[1].subject, letters[0].subject);
+    EXPECT_EQ(letters[1].U16(8), letters[0].U16(8));
+    EXPECT_EQ(letters[1].U16(10), letters[0].U16(10));
+}
+
 TEST_F(FamilyEventsTest, AWeddingMarriesBringsTheDowryAndBecomesTheFeast) {
     CMerchant& m = g_World.merchants[0];
     uint16_t slot = EVENT_NONE;

@@ -260,3 +260,19 @@ TEST_F(DialogParchmentTest, LoadFailsWithoutFilesOrWax) {
 }
 
 } // namespace
+
+#include "gamescreen/WindowNotices.h"
+
+namespace {
+
+TEST_F(DialogParchmentTest, AnOutOfStepGameShowsTheNetworkFailureNotice) {
+    g_pDialogParchment = parchment.get();
+    CWindowNotices notices;
+    notices.GameOutOfStep();
+    EXPECT_TRUE(parchment->IsVisible());
+    EXPECT_EQ(parchment->GetButtonCount(), 0);
+    EXPECT_GT(parchment->GetTextWidth(), 0);
+    g_pDialogParchment = nullptr;
+}
+
+} // namespace

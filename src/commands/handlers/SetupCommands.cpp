@@ -2,6 +2,7 @@
 // everything they draw comes from their parameters; the one exception, command 169, draws from
 // the run-time generator only to fill a command 167 that goes through the queue.
 #include "commands/handlers/SetupCommands.h"
+#include "commands/LobbyRoster.h"
 
 #include <algorithm>
 #include <array>
@@ -408,9 +409,18 @@ void ExecuteCreateOwnMerchants(GameCommand& command) {
     const uint8_t difficulty = command.GetByte(12);
     const uint8_t level = command.GetByte(16);
     if (g_Session.localPlayerId < 0) return;
-    // The lobby is not here yet; the local choices stand in the settings.
-    const uint8_t home = g_GameSettings.homeTown;
-    const uint8_t sex = static_cast<uint8_t>(g_GameSettings.sexAndStage >> 7);
+    // The player's own lobby entry gives home town and gender; without one (a game started
+    // from the new-game screen) the local choices stand in the settings.
+    uint8_t home = g_GameSettings.homeTown;
+    uint8_t sex = static_cast<uint8_t>(g_GameSettings.sexAndStage >> 7);
+    const int32_t own = g_LobbyRoster.GetLocalId();
+    if (g_Session.IsNetworked() && own >= 0 && own < static_cast<int32_t>(LOBBY_SLOTS)) {
+        const LobbySlot& slot = g_LobbyRoster.GetSlot(static_cast<uint32_t>(own));
+        if (slot.filled && slot.homeTown < LOBBY_NO_TOWN) {
+            home = slot.homeTown;
+            sex = slot.gender;
+        }
+    }
     const uint16_t day = static_cast<uint16_t>(crt::rand() % 365);
     // Two draws in a fixed order: the high fifteen bits, then the lowest one.
     const int32_t high = crt::rand();
@@ -450,6 +460,7 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
     g_NameLists.AddPersonName(m.firstName, m.familyName, static_cast<uint8_t>(k), m.male != 0);
     UpdateNameTexts(m);
     if (static_cast<int32_t>(player) == g_Session.localPlayerId) g_Session.localMerchantIndex = k;
+    g_Session.SetPlayerMerchant(player, k);
 
     g_World.GetOrCreateKontor(k, home, true);
     for (uint32_t i = 0; i < ships; ++i) {
@@ -495,9 +506,29 @@ void ExecuteTakeOverMerchant(GameCommand& command) {
     const uint32_t slot = command.params[0];
     const uint32_t merchant = command.params[1];
     if (!IsMerchant(merchant) || slot >= SETUP_PLAYER_SLOTS) return;
-    g_World.merchants[merchant].aiKind = 0;
+    // A merchant that another player's slot already plays is not taken a second time: the
+    // first command in the stream wins on every machine alike.
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        if (i != slot && g_LobbyRoster.GetSlot(i).merchant == static_cast<int32_t>(merchant)) return;
+    CMerchant& m = g_World.merchants[merchant];
+    m.aiKind = 0;
+    g_Session.SetPlayerMerchant(slot, static_cast<int32_t>(merchant));
     if (g_Session.localPlayerId >= 0 && static_cast<uint32_t>(g_Session.localPlayerId) == slot)
         g_Session.localMerchantIndex = static_cast<uint16_t>(merchant);
+
+    // The lobby row shows the merchant the slot plays.
+    LobbySlot& entry = g_LobbyRoster.GetSlot(slot);
+    entry.merchant = static_cast<int32_t>(merchant);
+    entry.firstName = g_NameLists.GetFirstName(m.firstName);
+    entry.familyName = g_NameLists.GetFamilyName(m.familyName);
+    entry.displayName = entry.firstName.empty()
+                            ? entry.familyName
+                            : std::string(1, entry.firstName[0]) + ". " + entry.familyName;
+    entry.homeTown = m.homeTown;
+    entry.gender = m.male ? 1 : 0;
+    entry.filled = 1;
+    ViewNotify().LobbySlotChanged(slot);
+    ViewNotify().LobbyRosterChanged();
 }
 
 // ---- State check ----

@@ -1,0 +1,386 @@
+// The multiplayer screen's pages with real sessions on 127.0.0.1: the choice page, the LAN
+// search, joining a found game, the waiting client and its lobby; the host lobby's start
+// button and slots; the IP-address dialog; the texts for the matchmaking program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "FrontEndTestSupport.h"
+#include "app/IpAddressScreen.h"
+#include "app/MainMenuScreen.h"
+#include "app/MessageBoxScreen.h"
+#include "app/MultiplayerScreen.h"
+#include "commands/LobbyRoster.h"
+#include "commands/MapDefinition.h"
+#include "commands/SessionTestSupport.h"
+#include "commands/TransportTestSupport.h"
+#include "gamescreen/WindowNotices.h"
+
+namespace {
+
+class MultiplayerPagesTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_LobbyRoster.Reset();
+        ASSERT_TRUE(newGame->Load("./scripts/options.ini", 0));
+        ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
+        // The lobby's pictures, as the main menu's activation loads them.
+        g_TextureList.Load("./scripts/options.ini", kScreenIdLobby);
+        g_pMultiplayerScreen = &screen;
+        SetViewNotify(&notices);
+        screen.Reset(0, 8, 0);
+        g_pMessageBoxScreen = &box;
+        g_Session.searchTargets = "127.255.255.255";
+    }
+    void TearDown() override {
+        host.Shutdown();
+        g_Session.Reset();
+        SetViewNotify(nullptr);
+        g_pMultiplayerScreen = nullptr;
+        g_pMessageBoxScreen = nullptr;
+        g_FrameState.quitting = false;
+        g_LobbyRoster.Reset();
+        FrontEndTest::TearDown();
+    }
+    void StartHost() {
+        host.gamePort = FreeUdpPort();
+        host.searchPort = FreeUdpPort();
+        g_Session.searchPort = host.searchPort;
+        const CMapDefinition map = SmallMap();
+        host.SetMapDefinition(&map);
+        ASSERT_EQ(host.Host(8, true, "Hanse host", false), 1u);
+    }
+    bool StepUntil(const std::function<bool()>& done, uint32_t ms = 5000) {
+        return WaitFor(
+            [&] {
+                g_FrameClock.SetManualTime(g_FrameClock.frameTime + 20);
+                screen.GetModalResult();
+                return done();
+            },
+            ms);
+    }
+    // The screen as a player sees it; with MULTIPLAYER_SHOTS set, kept there as a PNG.
+    void Shot(const char* name) { Shot(name, screen); }
+    void Shot(const char* name, CScreen& shown) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, 800, 600);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+        shown.Update();
+        shown.Draw(RYN_BACK_BUFFER);
+        const char* dir = std::getenv("MULTIPLAYER_SHOTS");
+        if (!dir) return;
+        ryn_SetRenderSource(RYN_BACK_BUFFER);
+        ryn_SetRenderDest(RYN_FRONT_BUFFER);
+        ryn_Blt_RC(0);
+        ASSERT_EQ(ryn_GrabScreen(2, 0), 1);
+        for (const auto& f : std::filesystem::directory_iterator("grabs"))
+            std::filesystem::copy_file(f.path(), std::string(dir) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all("grabs");
+    }
+
+    CMultiplayerScreen screen;
+    CMessageBoxScreen box;
+    CWindowNotices notices;
+    CSession host;
+};
+
+TEST_F(MultiplayerPagesTest, ChoiceSearchJoinWaitAndTheClientLobby) {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    Shot("choice");
+    // Nothing to do before a connection is chosen.
+    EXPECT_FALSE(screen.GetActionButton(0).IsEnabled());
+    Click(screen.GetConnectionButton(LOBBY_KIND_NETWORK));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetConnectionKind(), LOBBY_KIND_NETWORK);
+    EXPECT_TRUE(screen.GetActionButton(0).IsEnabled());
+    EXPECT_TRUE(screen.GetActionButton(1).IsEnabled());
+    Shot("choice-network");
+
+    Click(screen.GetActionButton(1));
+    screen.GetModalResult();
+    ASSERT_EQ(screen.GetPage(), LOBBY_PAGE_SEARCH);
+    ASSERT_TRUE(StepUntil([&] { return screen.GetFoundCount() == 1; }));
+    EXPECT_FALSE(screen.GetStartButton().IsEnabled());
+    screen.SelectGame(0);
+    screen.GetModalResult();
+    EXPECT_TRUE(screen.GetStartButton().IsEnabled());
+    Shot("search");
+
+    Click(screen.GetStartButton());
+    screen.GetModalResult();
+    EXPECT_EQ(g_Session.localPlayerId, 1);
+    EXPECT_EQ(screen.GetLocalId(), 1);
+    // The host's map and settings arrive; then the lobby shows.
+    ASSERT_TRUE(StepUntil([&] { return !screen.IsWaiting(); }));
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CLIENT);
+    EXPECT_TRUE(screen.GetFirstNameBox().IsVisible());
+    EXPECT_FALSE(screen.GetStartButton().IsEnabled()); // "Ready" waits for the details
+    ASSERT_NE(g_Session.GetMapDefinition(), nullptr);
+    EXPECT_EQ(g_Session.GetMapDefinition()->count, 3u);
+
+    // Details without a home town are refused; with one they fill the own slot.
+    g_FrameState.quitting = true; // the message box returns at once
+    screen.GetFirstNameBox().SetText("Anna");
+    screen.GetFamilyNameBox().SetText("Kruse");
+    Click(screen.GetUseButton());
+    screen.GetModalResult();
+    EXPECT_EQ(box.GetLine1(), "Please enter your name first");
+    EXPECT_EQ(screen.GetSlot(1).filled, 0);
+    screen.SetCurrentHomeTown(1);
+    Click(screen.GetUseButton());
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetSlot(1).filled, 1);
+    EXPECT_EQ(screen.GetSlot(1).displayName, "A. Kruse");
+    EXPECT_TRUE(screen.GetStartButton().IsEnabled());
+    Shot("client-lobby");
+
+    // The host ends the game: the client hears of it and is back on the choice page.
+    host.Shutdown();
+    ASSERT_TRUE(StepUntil([&] { return screen.GetPage() == LOBBY_PAGE_CHOICE; }, 15000));
+}
+
+TEST_F(MultiplayerPagesTest, AnAddressFromTheCommandLineIsJoinedAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    screen.Reset(2, 8, Loopback());
+    // The game port is the session's setting (read by the reset); the command line gives only
+    // the address.
+    g_Session.gamePort = host.gamePort;
+    g_Session.searchTargets = "127.255.255.255";
+    ASSERT_TRUE(StepUntil([&] { return screen.GetPage() == LOBBY_PAGE_CLIENT && !screen.IsWaiting(); }));
+    EXPECT_EQ(screen.GetLocalId(), 1);
+    EXPECT_EQ(screen.GetConnectionKind(), LOBBY_KIND_INTERNET);
+    EXPECT_TRUE(screen.IsMatchmaking());
+}
+
+TEST_F(MultiplayerPagesTest, TheHostLobbyStartsOnlyWhenEveryOpenSlotIsReady) {
+    g_Session.gamePort = FreeUdpPort();
+    g_Session.searchPort = FreeUdpPort();
+    const CMapDefinition map = SmallMap();
+    g_Session.SetMapDefinition(&map);
+    ASSERT_EQ(g_Session.Host(8, true, "Host", false), 1u);
+    screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+    screen.ShowLobbyPage();
+    screen.GetFirstNameBox().SetText("Hinrik");
+    screen.GetFamilyNameBox().SetText("Vos");
+    screen.SetCurrentHomeTown(0);
+    screen.StoreSlotDetails(0);
+    screen.UpdateStartButton();
+    EXPECT_FALSE(screen.GetStartButton().IsEnabled());
+    Shot("host-lobby");
+
+    // Closing every empty slot lets the host start alone.
+    for (uint32_t k = 1; k < LOBBY_SLOTS; ++k) {
+        ASSERT_TRUE(screen.GetCloseSlotButton(k).IsEnabled()) << k;
+        Click(screen.GetCloseSlotButton(k));
+        screen.GetModalResult();
+        ASSERT_TRUE(StepUntil([&] { return screen.GetSlot(k).IsClosed(); })) << k;
+    }
+    screen.Update();
+    EXPECT_TRUE(screen.GetStartButton().IsEnabled());
+    EXPECT_TRUE(WaitFor([] { return g_Session.GetPlaceState(3) == PLACE_CLOSED; }));
+    // Opening one again keeps the start back until a player there is ready.
+    Click(screen.GetOpenSlotButton(3));
+    screen.GetModalResult();
+    ASSERT_TRUE(StepUntil([&] { return !screen.GetSlot(3).IsClosed(); }));
+    EXPECT_FALSE(screen.GetStartButton().IsEnabled());
+    EXPECT_TRUE(WaitFor([] { return g_Session.GetPlaceState(3) == PLACE_OPEN; }));
+}
+
+TEST_F(MultiplayerPagesTest, ClosingAClientsSlotDropsItsConnection) {
+    g_Session.gamePort = FreeUdpPort();
+    g_Session.searchPort = FreeUdpPort();
+    const CMapDefinition map = SmallMap();
+    g_Session.SetMapDefinition(&map);
+    ASSERT_EQ(g_Session.Host(8, true, "Host", false), 1u);
+    screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+    screen.ShowLobbyPage();
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(g_Session.gamePort));
+    ASSERT_EQ(peer.SendCommands(Login("")), NET_OK);
+    ASSERT_TRUE(HasType(peer.ReceiveUntil(MSG_MAP_ENTRY), MSG_MAP_ENTRY));
+    ASSERT_TRUE(StepUntil([] { return g_Session.GetPlaceState(1) == PLACE_IN_GAME; }));
+    Click(screen.GetCloseSlotButton(1));
+    screen.GetModalResult();
+    EXPECT_TRUE(StepUntil([] { return g_Session.GetPlaceState(1) == PLACE_CLOSED; }));
+    EXPECT_TRUE(WaitFor([&] {
+        peer.Receive(20);
+        return peer.lost;
+    }));
+}
+
+TEST_F(MultiplayerPagesTest, TheMerchantChoicePreselectsAPlayersFreeMerchantAndGreysTakenOnes) {
+    BuildSessionWorld(25);
+    for (uint32_t m = 0; m < 25; ++m)
+        g_World.merchants[m].aiKind = 1;   // the computer's
+    g_World.merchants[22].aiKind = 0x8001; // players' merchants of the save
+    g_World.merchants[23].aiKind = 0x8001;
+    g_Session.flags = SESSION_NET_HOST;
+    screen.SetLocalId(0);
+    screen.BuildFreeMerchants();
+    ASSERT_EQ(screen.FindFreeMerchant(20), 0);
+    screen.GetSlot(1).merchant = 22; // another player plays it
+    CMerchantChoiceScreen& choice = screen.GetMerchantChoice();
+    choice.Open(-1);
+    choice.Update();
+    EXPECT_EQ(choice.GetSelection(), screen.FindFreeMerchant(23));
+    EXPECT_EQ(choice.GetModalResult(), -1);
+    EXPECT_TRUE(choice.GetOkButton().IsEnabled());
+
+    // The taken merchant's row can be neither hovered nor chosen.
+    const int32_t takenRow = screen.FindFreeMerchant(22);
+    int32_t takenY = -1, firstY = -1;
+    for (int32_t y = 181; y < 430 && (takenY < 0 || firstY < 0); ++y) {
+        if (choice.RowAt(300, y) == takenRow && takenY < 0) takenY = y + 1;
+        if (choice.RowAt(300, y) == 0 && firstY < 0) firstY = y + 1;
+    }
+    ASSERT_GT(takenY, 0);
+    // Clicks arrive as the window's button-down and button-up messages.
+    const auto clickAt = [&choice](int32_t y) {
+        choice.OnLButtonDown(0, 300, y);
+        choice.OnLButtonUp(0, 300, y);
+    };
+    clickAt(takenY);
+    EXPECT_EQ(choice.GetSelection(), screen.FindFreeMerchant(23));
+    EXPECT_EQ(choice.GetHover(), -1);
+    // A double click on a free row confirms it at once.
+    clickAt(firstY);
+    EXPECT_EQ(choice.GetModalResult(), -1);
+    g_FrameClock.SetManualTime(g_FrameClock.frameTime + 100);
+    clickAt(firstY);
+    EXPECT_EQ(choice.GetSelection(), 0);
+    EXPECT_EQ(choice.GetModalResult(), -3);
+    Shot("merchant-choice", choice);
+}
+
+TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
+    BuildSessionWorld(25);
+    screen.SetLocalId(0);
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(1, 21));
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(2, 21)); // too late: slot 1 has it
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(screen.GetSlot(1).merchant, 21);
+    EXPECT_EQ(screen.GetSlot(1).filled, 1);
+    EXPECT_EQ(screen.GetSlot(2).merchant, LOBBY_NO_MERCHANT);
+    EXPECT_EQ(g_Session.GetPlayerMerchant(1), 21);
+    EXPECT_EQ(g_Session.GetPlayerMerchant(2), -1);
+}
+
+TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
+    newGame->Setup(LOBBY_KIND_HOTSEAT);
+    ASSERT_NE(newGame->GetMapDefinition(), nullptr);
+    screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
+    screen.ShowLobbyPage();
+    screen.SetPage(LOBBY_PAGE_HOTSEAT);
+    screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
+    screen.GetFirstNameBox().SetText("Hinrik");
+    screen.GetFamilyNameBox().SetText("Vos");
+    screen.SetCurrentHomeTown(0);
+    ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    screen.Update();
+    Shot("hotseat-lobby");
+
+    // The second seat: chosen by its row's button, then filled with its own details.
+    ASSERT_TRUE(screen.GetOpenSlotButton(1).IsEnabled());
+    Click(screen.GetOpenSlotButton(1));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetFirstNameBox().GetText(), "");
+    screen.GetFirstNameBox().SetText("Anna");
+    screen.GetFamilyNameBox().SetText("Kruse");
+    screen.SetCurrentHomeTown(2);
+    Click(screen.GetUseButton());
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetSlot(1).filled, 1);
+    EXPECT_EQ(screen.GetSlot(1).homeTown, 2);
+    EXPECT_EQ(screen.GetSlot(0).displayName, "H. Vos");
+
+    screen.Update();
+    ASSERT_TRUE(screen.GetStartButton().IsEnabled());
+    Click(screen.GetStartButton());
+    EXPECT_EQ(screen.GetModalResult(), -3);
+    EXPECT_NE(g_Session.flags & SESSION_HOTSEAT, 0u);
+    uint32_t humans = 0;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        humans += g_World.merchants[m].aiKind == 0;
+    EXPECT_EQ(humans, 2u);
+}
+
+TEST_F(MultiplayerPagesTest, BackInTheHostLobbyAsksOnlyWhenOthersAreThere) {
+    g_Session.gamePort = FreeUdpPort();
+    g_Session.searchPort = FreeUdpPort();
+    const CMapDefinition map = SmallMap();
+    g_Session.SetMapDefinition(&map);
+    ASSERT_EQ(g_Session.Host(8, true, "Host", false), 1u);
+    screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+    screen.ShowLobbyPage();
+    screen.GetSlot(2).filled = 1; // a player joined there
+    g_FrameState.quitting = true; // the question is answered "No" at once
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_EQ(box.GetLine1(), "Do you really want to");
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_HOST);
+    EXPECT_TRUE(g_Session.IsNetworked());
+
+    screen.GetSlot(2).filled = 0;
+    box.SetMessage("", "", kMessageBoxOk);
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_EQ(box.GetLine1(), "");
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CHOICE);
+    EXPECT_FALSE(g_Session.IsNetworked());
+}
+
+TEST(IpAddressTest, OnlyFourNumbersOfAByteAreAnAddress) {
+    struct Case {
+        const char* text;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"192.168.0.1", 192u | (168u << 8) | (0u << 16) | (1u << 24)},
+        {"127.0.0.1", 0x0100007Fu},
+        {"0.0.0.0", 0},
+        {"256.1.1.1", 0},
+        {"1.2.3", 0},
+        {"1.2.3.4.5", 0},
+        {"a.b.c.d", 0},
+        {"1..2.3", 0},
+        {"1.2.3.4 ", 0},
+        {"0001.2.3.4", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseIpAddress(c.text), c.address) << c.text;
+}
+
+TEST_F(MultiplayerPagesTest, TheIpDialogRefusesWhatIsNoAddress) {
+    CIpAddressScreen& dialog = screen.GetIpScreen();
+    dialog.SetTitle("Servers IP-address");
+    g_FrameState.quitting = true;
+    dialog.GetAddressBox().SetText("1.2.3");
+    Click(dialog.GetOkButton());
+    EXPECT_EQ(dialog.GetModalResult(), -1);
+    EXPECT_EQ(box.GetLine1(), "IP-address");
+    EXPECT_EQ(box.GetLine2(), "Invalid");
+    dialog.GetAddressBox().SetText("10.0.0.7");
+    Click(dialog.GetOkButton());
+    EXPECT_EQ(dialog.GetModalResult(), -3);
+    EXPECT_EQ(dialog.GetAddress(), 10u | (7u << 24));
+    g_FrameState.quitting = false;
+    Shot("ip-address", dialog);
+}
+
+TEST(MatcherTextTest, WordsNumbersAndTheDescription) {
+    EXPECT_EQ(CMultiplayerScreen::MakeMatcherText("ACT", 7), "ACT7");
+    EXPECT_EQ(CMultiplayerScreen::MakeMatcherText("MAX", 3), "MAX3");
+    EXPECT_EQ(CMultiplayerScreen::MakeMatcherText("EXIT", 0xFFFF), "EXIT");
+    const std::string info = CMultiplayerScreen::MakeInfoText(false, "AVeryLongMapNameIndeed");
+    EXPECT_NE(info.find(":  AVeryLongMapNam\\n"), std::string::npos) << info;
+    EXPECT_EQ(info.rfind("INFO\\z\\f", 0), 0u);
+    EXPECT_NE(CMultiplayerScreen::MakeInfoText(false, "").find("Standard Map"), std::string::npos);
+    EXPECT_NE(CMultiplayerScreen::MakeInfoText(true, "x").find("( geladenes Spiel )"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// Whole machines on 127.0.0.1: the test process hosts a new network game and forked copies of
+// it join as clients; all run the lockstep with a fast frame clock for months of game time and
+// must end with the same game state. A client killed on the way leaves the others in step.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "Rand.h"
+#include "commands/ByteStream.h"
+#include "commands/GameSettings.h"
+#include "commands/LobbyRoster.h"
+#include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
+#include "commands/SaveGame.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "commands/TransportTestSupport.h"
+#include "events/ControlStep.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "fleet/SeaNavigation.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
+#include "world/World.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kDays = 90; // a quarter year under the sanitizers
+#else
+constexpr uint32_t kDays = 365;
+#endif
+constexpr uint32_t kStepMs = 6400; // a day of 256 ticks at 25 ms a tick
+constexpr uint32_t kDrainSteps = 150;
+constexpr uint32_t kLoanUpdaterTownCursor = 8;
+
+// Counts the synchronisation failures this machine is told of.
+class OutOfStepCounter : public CViewNotify {
+public:
+    void GameOutOfStep() override { ++count; }
+    int count = 0;
+};
+
+uint64_t Hash(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// The host's own bookkeeping, moved by steps that only the host runs, is left out of the
+// comparison: the control event's accusation cursor, the loan updater's town cursor and the
+// random generator, from which only the host draws in a network game.
+void ClearHostBookkeeping() {
+    crt::srand(0);
+    for (uint32_t slot = 0; slot < g_EventQueue.GetCapacity(); ++slot) {
+        ScheduledEvent* e = g_EventQueue.GetEvent(slot);
+        if (e->type == EREIGNIS_CONTROL) e->SetU32(kControlAccusationCursor, 0);
+        if (e->type == EREIGNIS_KREDITUPDATER) e->SetU8(kLoanUpdaterTownCursor, 0);
+    }
+}
+
+uint64_t GameStateHash() {
+    ClearHostBookkeeping();
+    ByteWriter out;
+    WriteGameState(out, ClockSpeeds{});
+    return Hash(out.Data());
+}
+
+class LockstepProcessesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(KORVADINE_DATA_DIR);
+        g_IniCache.Clear();
+        g_NameLists.Reset();
+        g_NameLists.LoadAll();
+        ResetSeaNavigation();
+        dataLoaded = CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24");
+        g_IniCache.Clear();
+        std::filesystem::current_path(previous);
+    }
+    static void TearDownTestSuite() {
+        ResetSeaNavigation();
+        ResetTownMapInfoTable();
+        g_EventQueue.Clear();
+        g_FleetManager.Reset();
+        g_Session.Reset();
+        g_MessageQueue.Reset();
+        g_World.Reset(0);
+        g_NameLists.Reset();
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+    }
+    void SetUp() override {
+        g_Session.Reset();
+        g_MessageQueue.Reset();
+        g_EventQueue.Clear();
+        g_FleetManager.Reset();
+        g_World.Reset(0);
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+        g_GameSettings.startYear = 1300;
+        g_LobbyRoster.Reset();
+        SetViewNotify(&counter);
+    }
+    void TearDown() override {
+        SetViewNotify(nullptr);
+        for (pid_t pid : children)
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        g_Session.Reset();
+        g_LobbyRoster.Reset();
+    }
+
+    // A client: joins, runs the lockstep until the world has passed the target and the stream
+    // has been quiet a while, then reports its game state and its failures through the pipe.
+    [[noreturn]] void RunClient(uint32_t port, uint32_t target, int out) {
+        uint64_t report[2] = {0, 0};
+        bool joined = false;
+        for (int attempt = 0; attempt < 50 && !joined; ++attempt) {
+            if (g_Session.StartClient() == 1 && g_Session.Join(Loopback(), port) == 0 &&
+                g_Session.IsNetworked())
+                joined = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (joined) {
+            uint32_t now = 0, quiet = 0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+            while (g_Session.IsNetworked() && std::chrono::steady_clock::now() < end && quiet < kDrainSteps) {
+                now += kStepMs;
+                g_Session.RunLockstep(now);
+                if (g_World.tick >= target) ++quiet;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            report[0] = GameStateHash();
+            report[1] = static_cast<uint64_t>(counter.count) | (uint64_t{g_World.tick} << 32);
+        }
+        (void)!write(out, report, sizeof report);
+        _exit(0);
+    }
+
+    // The host: waits for `clients` players, starts the game, runs it to the target with a
+    // state check every month; `killAt` (day, 0 none) kills the first client on the way.
+    void RunHost(uint32_t port, uint32_t clients, uint32_t target, uint32_t killAtDay) {
+        g_Session.gamePort = port;
+        g_Session.searchPort = 0;
+        g_Session.SetMapDefinition(m_map);
+        ASSERT_EQ(g_Session.Host(8, true, "peers", false), 1u);
+        ASSERT_TRUE(WaitFor([&] { return g_Session.CountConnected() == clients; }, 20000));
+        for (uint32_t p = 1; p <= clients; ++p)
+            ASSERT_TRUE(WaitFor([&] { return g_Session.GetPlaceState(p) == PLACE_IN_GAME; }, 20000)) << p;
+        ASSERT_TRUE(StartNetworkGame(m_map, g_GameSettings, 777));
+        uint32_t now = 0;
+        // Until the start, then at the fast speed: a day a step.
+        bool fast = false;
+        uint32_t lastDay = 0, quiet = 0, day = 0, askedAt = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (quiet < kDrainSteps && std::chrono::steady_clock::now() < end) {
+            now += kStepMs;
+            g_Session.RunLockstep(now);
+            if (!fast && (g_Session.flags & SESSION_RUNNING)) {
+                g_Session.SendCommand(MakeTimeFlowMessage(25, 25, 1, 0));
+                fast = true;
+                askedAt = g_World.tick;
+            }
+            // An event for a player's merchant brings every machine back to the normal speed;
+            // the host's player asks for fast time again, as one at the screen would.
+            if (fast && g_Session.GetTimeMode() == TIME_FLOW_NORMAL && g_World.tick != askedAt &&
+                g_World.tick < target) {
+                g_Session.SendCommand(MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_FAST, 0));
+                askedAt = g_World.tick;
+            }
+            day = g_World.tick / TICKS_PER_DAY;
+            if (fast && day != lastDay && day % 30 == 0)
+                g_Session.SendCommand(command_detail::Make(CMD_STATE_CHECK));
+            if (killAtDay && fast && g_World.tick >= target - (kDays - killAtDay) * TICKS_PER_DAY &&
+                children[0] > 0) {
+                kill(children[0], SIGKILL);
+                waitpid(children[0], nullptr, 0);
+                children[0] = -1;
+            }
+            lastDay = day;
+            if (g_World.tick >= target) {
+                g_Session.clockRunning = 0; // no more days: every machine ends on this tick
+                ++quiet;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(g_World.tick, target);
+    }
+
+    // Starts `n` client processes, each reporting through its own pipe.
+    void StartClients(uint32_t n, uint32_t port, uint32_t target) {
+        for (uint32_t i = 0; i < n; ++i) {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(fds[0]);
+                RunClient(port, target, fds[1]);
+            }
+            close(fds[1]);
+            children.push_back(pid);
+            pipes.push_back(fds[0]);
+        }
+    }
+
+    static bool ReadReport(int fd, uint64_t report[2]) {
+        size_t got = 0;
+        while (got < 2 * sizeof(uint64_t)) {
+            const ssize_t n = read(fd, reinterpret_cast<uint8_t*>(report) + got, 2 * sizeof(uint64_t) - got);
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        close(fd);
+        return true;
+    }
+
+    void PlayAndCompare(uint32_t clients, uint32_t killAtDay, uint32_t days = kDays) {
+        ASSERT_TRUE(dataLoaded);
+        const uint32_t port = FreeUdpPort();
+        const uint32_t target = GetSetUpHandOverTick(1300) + days * TICKS_PER_DAY;
+        ASSERT_NO_FATAL_FAILURE(StartClients(clients, port, target));
+        ASSERT_NO_FATAL_FAILURE(RunHost(port, clients, target, killAtDay));
+        const uint64_t own = GameStateHash();
+        EXPECT_EQ(counter.count, 0) << "the host saw a synchronisation failure";
+        // Every machine's player got his merchant, and the world ran its days.
+        uint32_t humans = 0;
+        for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+            humans += g_World.merchants[m].aiKind == 0;
+        EXPECT_EQ(humans, clients + 1);
+        EXPECT_GT(g_World.merchantCount, m_map->count);
+        if (killAtDay) {
+            EXPECT_EQ(children[0], -1) << "the client was not killed";
+        }
+        for (uint32_t i = 0; i < clients; ++i) {
+            if (children[i] < 0) continue; // the one that was killed
+            uint64_t report[2];
+            ASSERT_TRUE(ReadReport(pipes[i], report)) << "client " << i << " reported nothing";
+            waitpid(children[i], nullptr, 0);
+            children[i] = -1;
+            EXPECT_EQ(report[1] >> 32, g_World.tick) << "client " << i;
+            std::printf("client %u: tick %llu (host %u, target %u)\n", i,
+                        static_cast<unsigned long long>(report[1] >> 32), g_World.tick, target);
+            EXPECT_EQ(report[1] & 0xFFFFFFFFu, 0u) << "client " << i << " saw a synchronisation failure";
+            EXPECT_EQ(report[0], own) << "client " << i << " ended with another game state";
+        }
+    }
+
+    OutOfStepCounter counter;
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    static inline bool dataLoaded = false;
+    static inline CMapDefinition map;
+    const CMapDefinition* m_map = &map;
+};
+
+TEST_F(LockstepProcessesTest, TwoMachinesPlayTheSameYear) {
+    PlayAndCompare(1, 0);
+}
+
+TEST_F(LockstepProcessesTest, FourMachinesPlayOnWhenOneIsKilled) {
+    PlayAndCompare(3, kDays / 2);
+}
+
+TEST_F(LockstepProcessesTest, ASetUpLongerThanABlockRunsOnEveryMachine) {
+    ASSERT_TRUE(dataLoaded);
+    // Every town renamed: the names travel in pieces, and the set-up fills several blocks.
+    CMapDefinition renamed = map;
+    for (uint32_t t = 0; t < renamed.count; ++t)
+        renamed.names[t] = "Harbour of the far coast " + std::to_string(t);
+    std::vector<GameCommand> setUp;
+    BuildSetUpCommands(renamed, g_GameSettings, true, setUp);
+    ASSERT_GT(setUp.size(), 2 * BLOCK_COMMANDS);
+    m_map = &renamed;
+    PlayAndCompare(2, 0, 30);
+    // The names reached the host's world as they reach the clients' (their states agree).
+    for (uint32_t t = 0; t < renamed.count; ++t)
+        EXPECT_EQ(std::string(g_NameLists.townNames[t] ? g_NameLists.townNames[t] : ""), renamed.names[t])
+            << t;
+}
+
+} // namespace
