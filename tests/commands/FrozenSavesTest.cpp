@@ -35,7 +35,10 @@ TEST_F(FrozenSavesTest, EveryKeptSaveLoadsAndPlaysAMonth) {
         const int expected = crt::rand();
         crt::srand(777);
         ASSERT_TRUE(Reload(image));
-        if (image.size() >= 4 && (image[2] | image[3] << 8) < SAVE_VERSION_GENERATOR) EXPECT_EQ(crt::rand(), expected);
+        const uint32_t version = image.size() >= 4 ? uint32_t(image[2] | image[3] << 8) : 0;
+        if (version < SAVE_VERSION_GENERATOR) {
+            EXPECT_EQ(crt::rand(), expected);
+        }
         const uint32_t start = g_World.tick;
         for (uint32_t day = 0; day < 30; ++day)
             RunStandardDay();

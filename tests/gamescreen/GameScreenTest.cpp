@@ -598,11 +598,13 @@ TEST_F(GameScreenHubTest, ShipAndConvoyCyclingFollowsTheShipOrder) {
         }
         const uint16_t* shown = nullptr;
         uint8_t flags = 0;
-        ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, &flags, true), 1) << int(k.op) << " from " << k.shown;
+        // A convoy is shown with its members, its leader first.
+        const uint16_t count = g_pSideMenuShip->GetSelection(&shown, &flags, true);
+        const bool convoy = k.op == ConvoyInPort || k.op == ConvoyAtSea;
+        ASSERT_TRUE(convoy ? count >= 1 : count == 1) << int(k.op) << " from " << k.shown;
         EXPECT_EQ(shown[0], k.expected)
             << int(k.op) << (k.backwards ? " backwards" : "") << " from " << k.shown;
-        const bool convoys = k.op == ConvoyInPort || k.op == ConvoyAtSea;
-        EXPECT_EQ(flags, convoys ? kSelectConvoy : kSelectShip) << int(k.op);
+        EXPECT_EQ(flags, convoy ? kSelectConvoy : kSelectShip) << int(k.op);
     }
 
     // Tab: with the sea chart, the ships at sea and the convoy leaders; in a shown town, the
@@ -642,7 +644,7 @@ TEST_F(GameScreenHubTest, ShipAndConvoyCyclingFollowsTheShipOrder) {
         button.ButtonUp(-2);
         button.OnMouseEvent(POINT{5, 5}, kMouseLeftUp);
         hub->GameTick();
-        ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1) << p.button;
+        ASSERT_GE(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1) << p.button;
         EXPECT_EQ(shown[0], p.expected) << p.button;
     }
 

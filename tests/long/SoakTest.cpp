@@ -118,13 +118,15 @@ private:
 
     void OrderBusiness(uint16_t me, uint8_t home, std::vector<GameCommand>& out) {
         CTown& town = g_World.towns[home];
-        for (uint32_t t = 4; t <= 20; ++t) {
+        // A trading office first: businesses go up beside one.
+        const bool office = g_World.GetOrCreateKontor(me, home, false) != nullptr;
+        for (uint32_t t = office ? 4 : 0; t <= (office ? 20u : 0u); ++t) {
             if (t == 5) continue;
             ConstructionQuote quote;
             quote.type = static_cast<uint16_t>(t);
             quote.merchant = me;
             uint32_t x = 255, y = 255;
-            if (!town.QuoteConstruction(quote) || quote.totalCost > g_World.merchants[me].cash / 2 ||
+            if (!town.QuoteConstruction(quote) || quote.totalCost > g_World.merchants[me].cash ||
                 !town.plotMap.FindPlot(x, y, t, 0, 0))
                 continue;
             out.push_back(MakeConstructCommand(false, static_cast<uint8_t>(me), home, static_cast<uint8_t>(x),

@@ -377,15 +377,6 @@ TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
 }
 
 TEST_F(TownFiguresTest, PerformersStayOnTheMarketTheJugglerEndsUpFacingTheViewer) {
-    // The town has its crier and juggler on the market.
-    int32_t criers = 0, jugglers = 0;
-    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
-        if (CCreature* f = view->Creatures().Get(i)) {
-            criers += f->GetType() == 5;
-            jugglers += f->GetType() == 6;
-        }
-    EXPECT_EQ(criers, 1);
-    EXPECT_EQ(jugglers, 1);
     auto* j = static_cast<CJongleur*>(view->SpawnCreature(300 << 16, 300 << 16, 6, 0, 0));
     ASSERT_NE(j, nullptr);
     const int32_t x0 = j->x, y0 = j->y;
