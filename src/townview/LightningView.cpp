@@ -401,6 +401,10 @@ void CLightningView::Update() {
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();
         CWarnZeichen::RemoveExpired();
+        if (static_cast<int32_t>(g_FrameClock.frameTime - m_nextTownsfolk) >= 0) {
+            m_nextTownsfolk = g_FrameClock.frameTime + 5000;
+            SpawnInitialTownsfolk();
+        }
     }
     if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
 }

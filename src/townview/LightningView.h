@@ -290,6 +290,7 @@ public:
     void SpawnAmbientBirds();
     const std::vector<CCreature*>& AmbientBirds() const { return m_birds; }
     const std::vector<CCreature*>& WeatherParticles() const { return m_weatherPool; }
+    void SpawnInitialTownsfolk();
     // Walking paths: the centre lines of the roads of node kinds 1 and 2, forwards and reversed.
     using NodePath = std::vector<std::array<int32_t, 2>>;
     const std::vector<NodePath>& ForwardPaths() const { return m_forwardPaths; }
@@ -437,6 +438,7 @@ private:
     };
     CViewCreatures m_figures{this};
     int32_t m_figureDrawX = 0, m_figureDrawY = 0;
+    uint32_t m_nextTownsfolk = 0;
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;

@@ -240,6 +240,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     if (town) {
         PopulateTown();
         PlaceTownFixtures();
+        SpawnInitialTownsfolk();
     }
     if (m_options[5]) SpawnAmbientBirds();
     UpdateAtmosphere(true);

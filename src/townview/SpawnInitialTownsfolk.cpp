@@ -1,0 +1,86 @@
+// The streets' crowd beside the town's own population: townsfolk spread over the streets inside
+// the walls, performers, animals and fish, counting what is there already; called on entry and
+// now and then after, it tops the crowd up while the town's roads bring too few walkers.
+#include <algorithm>
+#include <vector>
+
+#include "townview/Creature.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+void CLightningView::SpawnInitialTownsfolk() {
+    if (m_cols <= 0 || !IsTownShown()) return;
+    // A crier and a juggler on the market square, once.
+    bool performers = false;
+    for (uint32_t i = 1; i <= m_figures.used && !performers; ++i)
+        if (CCreature* f = m_figures.Get(i)) performers = f->GetType() == 5 || f->GetType() == 6;
+    if (!performers && g_World.towns) {
+        const PlotSite market = g_World.towns[m_location & 0x7F].plotMap.marketSquare;
+        if (market.x != 255) {
+            int32_t x, y;
+            TileToScreen(market.x + m_originCol, market.y + m_originRow, x, y);
+            SpawnCreature((x - 20) << 16, (y + 16) << 16, 5, 0, 128);
+            SpawnCreature((x + 24) << 16, (y + 10) << 16, 6, 0, 96);
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> streets;
+    for (int32_t r = 0; r < m_rows; ++r)
+        for (int32_t c = 0; c < m_cols; ++c)
+            if (GroundKind(c, r) == 16 && IsWalkableMark(c, r) && CanEnterTile(c, r, 0, 0))
+                streets.emplace_back(c, r);
+    if (streets.empty()) return;
+    CViewRandom& rnd = ViewRandom();
+    // Poor folk most, the rich fewest; a few children and beggars among them.
+    static const int kTypes[20] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 0, 1};
+    const size_t count = std::min<size_t>(60, streets.size() / 4 + 8);
+    size_t have = 0;
+    for (uint32_t i = 1; i <= m_figures.used; ++i)
+        if (CCreature* f = m_figures.Get(i); f && f->GetType() <= 4) ++have;
+    // A few town animals in the streets and forest animals in the meadows outside.
+    int32_t animals[2] = {0, 0};
+    for (uint32_t i = 1; i <= m_figures.used; ++i)
+        if (CCreature* f = m_figures.Get(i); f && (f->GetType() == 16 || f->GetType() == 17))
+            ++animals[f->GetType() - 16];
+    if (GetDetailFlag()) {
+        for (int32_t k = animals[1]; k < 6; ++k) {
+            const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
+            int32_t x, y;
+            TileToScreen(c, r, x, y);
+            SpawnCreature(x << 16, y << 16, 17, 0, (rnd.Next() & 7) * 32);
+        }
+        for (int32_t k = animals[0], tries = 0; k < 5 && tries < 200; ++tries) {
+            const int32_t c = rnd.Next() % m_cols, r = rnd.Next() % m_rows;
+            if (GroundKind(c, r) != 40 || IsWalkableMark(c, r) || UpperKind(c, r) != 0) continue;
+            int32_t x, y;
+            TileToScreen(c, r, x, y);
+            if (SpawnCreature(x << 16, y << 16, 16, 0, (rnd.Next() & 7) * 32)) ++k;
+        }
+    }
+    // Fish in the water by the town.
+    int32_t fish = 0;
+    for (CCreature* f : m_animatedObjects)
+        fish += f->GetType() == 27;
+    for (int32_t tries = 0; fish < 6 && tries < 300; ++tries) {
+        const int32_t c = m_scrollCol + rnd.Next() % std::max(VisibleCols() + 20, 1) - 10;
+        const int32_t r = m_scrollRow + rnd.Next() % std::max(VisibleRows() + 30, 1) - 15;
+        if (GroundKind(c, r) != 14) continue;
+        int32_t x, y;
+        TileToScreen(c, r, x, y);
+        if (SpawnCreature(x << 16, y << 16, 27, 0, (rnd.Next() & 7) * 32)) ++fish;
+    }
+    for (size_t k = have; k < count; ++k) {
+        const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
+        int32_t x, y;
+        TileToScreen(c, r, x, y);
+        // Newcomers appear out of sight.
+        const RECT v = GetVisibleScreenRect();
+        const int32_t sx = x + FigureOffsetX(), sy = y + FigureOffsetY();
+        if (have > 0 && sx > v.left - 30 && sx < v.right + 30 && sy > v.top - 10 && sy < v.bottom + 40)
+            continue;
+        const int type = kTypes[rnd.Next() % 20];
+        const int direction = (rnd.Next() & 7) * 32;
+        SpawnCreature(x << 16, y << 16, type, 0, direction);
+    }
+}
