@@ -9,6 +9,7 @@
 #include "buildings/TavernParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "commands/handlers/TavernCommands.h"
+#include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PersonRecord.h"
 #include "sidemenus/SideMenu_Tavern.h"
@@ -489,6 +490,116 @@ TEST_F(TavernTest, TheMenuListsWhoIsThereAndReleasesEveryoneOnClose) {
     EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_TAVERN_PERSONS));
     EXPECT_EQ(posted[0].params[3], 10u);
     EXPECT_EQ(posted[0].params[0], 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+class TavernTraderTest : public TavernTest {
+protected:
+    void SetUp() override {
+        TavernTest::SetUp();
+        if (HasFatalFailure()) return;
+        CTown& t = g_World.towns[kTown];
+        t.surplusTrader = TAVERN_FREE;
+        t.goods.stock[0] = t.thresholds[0][1] + TAVERN_SURPLUS_MARGIN + 100000;
+    }
+    uint16_t RoomyShip(uint8_t owner = 0) {
+        const uint16_t s = ShipInPort(owner);
+        CShip* ship = g_FleetManager.GetShip(s);
+        ship->capacity = 2000000;
+        ship->crew = 40;
+        ship->maxCondition = ship->condition = 1000;
+        ship->RecalcLoad();
+        return s;
+    }
+};
+
+TEST_F(TavernTraderTest, TheSurplusOfferClicks) {
+    struct Case {
+        const char* name;
+        bool office;
+        int32_t ships;
+        bool enoughCash;
+        int32_t pageAfterFirst;
+        bool postedAtFirst;
+        bool toKontor;
+        bool noDestination;
+    };
+    const Case cases[] = {
+        // Without a trading office first: an office once built stays.
+        {"one ship only: straight aboard", false, 1, true, 15, true, false, false},
+        {"two ships: the player chooses", false, 2, true, 1, false, false, false},
+        {"nowhere to put it", false, 0, true, 15, false, false, true},
+        {"office only: straight to the office", true, 0, true, 15, true, true, false},
+        {"office and a ship: the player chooses", true, 1, true, 1, false, true, false},
+        {"too little cash", true, 1, false, 15, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_FleetManager.Reset();
+        g_World.merchants[0].firstShip = 0xFFFF;
+        if (c.office) {
+            CKontor* k = g_World.GetOrCreateKontor(0, kTown, true);
+            ASSERT_NE(k, nullptr);
+            k->constructionDaysLeft = 0;
+        }
+        for (int32_t i = 0; i < c.ships; ++i)
+            RoomyShip();
+        screen->Open();
+        ASSERT_NE(screen->GetSurplusOffer(), nullptr);
+        const int32_t price = screen->GetSurplusOffer()->price;
+        g_World.merchants[0].cash = c.enoughCash ? price + 10 : price - 1;
+        screen->ShowPage(1);
+        screen->Update();
+        Click(screen->GetConfirmButton());
+        screen->Update();
+        EXPECT_EQ(screen->GetPage(), c.pageAfterFirst);
+        EXPECT_EQ(Outgoing().size(), c.postedAtFirst ? 1u : 0u);
+        EXPECT_EQ(screen->IsNoDestination(), c.noDestination);
+        if (c.postedAtFirst) {
+            EXPECT_EQ(screen->IsToKontor(), c.toKontor);
+        }
+        if (c.pageAfterFirst == 1) {
+            // The destination choice: arrows and "Load goods"; the second click loads.
+            EXPECT_TRUE(screen->GetShipButton(0).IsVisible());
+            EXPECT_TRUE(screen->GetConfirmButton().IsVisible());
+            Click(screen->GetConfirmButton());
+            screen->Update();
+            EXPECT_EQ(screen->GetPage(), 15);
+            std::vector<GameCommand> posted = Outgoing();
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_TAVERN_TRADER_BUY));
+        }
+        ClearOutgoing();
+        screen->Close();
+    }
+}
+
+TEST_F(TavernTraderTest, AConvoyWithAForeignShipIsNotListedForCargo) {
+    const uint16_t leader = RoomyShip(0);
+    const uint16_t mine = RoomyShip(0);
+    screen->Open();
+    EXPECT_EQ(screen->ListShipsForCargo(1000).size(), 2u);
+    uint16_t head = 0xFFFF;
+    CConvoy* formed = g_FleetManager.CreateConvoy(head, leader);
+    ASSERT_NE(formed, nullptr);
+    // A public convoy, so that another merchant's ship may join it.
+    formed->kind = 0;
+    const uint16_t convoy = g_FleetManager.GetShip(leader)->convoy;
+    g_FleetManager.AddShipToConvoyOf(leader, mine);
+    ASSERT_EQ(g_FleetManager.GetShip(mine)->convoy, convoy);
+    // Only the leader stands for the whole convoy, with the room of both.
+    std::vector<uint16_t> listed = screen->ListShipsForCargo(1000);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], g_FleetManager.convoys[convoy].leader);
+    const uint16_t foreign = RoomyShip(1);
+    const CShip* guest = g_FleetManager.GetShip(foreign);
+    g_FleetManager.AddShipToConvoyOf(leader, foreign);
+    ASSERT_EQ(guest->convoy, convoy);
+    EXPECT_TRUE(screen->ListShipsForCargo(1000).empty());
+    screen->Close();
 }
 
 } // namespace
