@@ -79,9 +79,7 @@ int32_t CTavernParchment::HireLimit(int32_t offered, int32_t room) {
 }
 
 uint16_t CTavernParchment::BurglaryPrice(int64_t companyValue) {
-    if (companyValue < 0) return 500;
-    const int64_t price = (companyValue / 10000 + 1) * 500;
-    return static_cast<uint16_t>(std::min<int64_t>(price, 65000));
+    return TavernBurglaryPrice(companyValue);
 }
 
 int32_t CTavernParchment::WeaponTens(uint32_t kind, bool buy, int32_t dealerAmount, int32_t holding) {

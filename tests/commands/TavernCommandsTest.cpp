@@ -392,6 +392,21 @@ TEST_F(TavernCommandsTest, BurglarWithoutVictimKontorGoesFree) {
     EXPECT_TRUE(EventsOfType(EREIGNIS_EINBRECHER).empty());
 }
 
+// The burglar names his price by the victim's company value and takes no lower fee.
+TEST_F(TavernCommandsTest, BurglarRefusesAFeeBelowHisPrice) {
+    Kontor(1);
+    M(1).companyValue = 25000; // a price of 1500
+    struct Case {
+        int32_t fee;
+        bool scheduled;
+    };
+    for (const Case& c : {Case{500, false}, Case{1499, false}, Case{1500, true}}) {
+        T().burglar = TAVERN_FREE;
+        Run(MakeHireBurglarCommand(c.fee, 3, kTown, 0, 1, 0));
+        EXPECT_EQ(!EventsOfType(EREIGNIS_EINBRECHER).empty(), c.scheduled) << c.fee;
+    }
+}
+
 TEST_F(TavernCommandsTest, TavernPersonsBindAndRelease) {
     const uint16_t captain = T().AddNewCaptain(0);
     struct Case {
@@ -581,6 +596,13 @@ TEST_F(TavernCommandsTest, PirateCaptainTakesTheShipToThePirates) {
     const uint16_t ship = Ship(0);
     S(ship).crew = 4;
     const uint16_t captain = T().AddNewCaptain(1);
+    // A ship worn down to a fifth of its strength is refused; a little more is taken.
+    S(ship).maxCondition = 1000;
+    S(ship).condition = 200;
+    Run(MakeHirePirateCaptainCommand(captain, ship, 6, kOtherTown));
+    EXPECT_EQ(S(ship).captain, 0xFFFF);
+    EXPECT_EQ(S(ship).owner, 0);
+    S(ship).condition = 210;
     Run(MakeHirePirateCaptainCommand(captain, ship, 6, kOtherTown));
     EXPECT_EQ(S(ship).captain, captain);
     EXPECT_EQ(S(ship).owner, MERCHANT_NONE);
@@ -598,6 +620,7 @@ TEST_F(TavernCommandsTest, PirateCaptainTakesTheShipToThePirates) {
 TEST_F(TavernCommandsTest, PirateCaptainRefusedForRestrictedTrader) {
     const uint16_t ship = Ship(1);
     M(1).aiKind = 4;
+    S(ship).maxCondition = S(ship).condition = 1000;
     const uint16_t captain = T().AddNewCaptain(1);
     const std::vector<uint8_t> before = StateBytes();
     Run(MakeHirePirateCaptainCommand(captain, ship, 6, kOtherTown));
