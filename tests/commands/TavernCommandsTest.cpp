@@ -294,8 +294,8 @@ TEST_F(TavernCommandsTest, DeliveryGivesWholeUnitsFromShipsThenKontor) {
     }
 }
 
-// The buyer pays the whole price even when his ships take only part of the batch; the town
-// loses only what was delivered, and another owner's ship in the convoy gets nothing.
+// The buyer pays only for the part of the batch his ships take; the town loses only what was
+// delivered, and another owner's ship in the convoy gets nothing.
 TEST_F(TavernCommandsTest, TraderBatchIntoShipsOfTheConvoy) {
     const uint16_t a = Ship(0, kTown, 3 * kLoadUnits + 100);
     const uint16_t other = Ship(1, kTown, 40000);
@@ -307,9 +307,10 @@ TEST_F(TavernCommandsTest, TraderBatchIntoShipsOfTheConvoy) {
     EXPECT_EQ(S(b).cargo[GOOD_TIMBER], 2 * kLoadUnits);
     EXPECT_EQ(S(other).cargo[GOOD_TIMBER], 0);
     EXPECT_EQ(T().goods.stock[GOOD_TIMBER], 100000 - 5 * kLoadUnits);
-    EXPECT_EQ(M(0).cash, kCash - 90000);
-    EXPECT_EQ(M(0).totalPurchases, 90000);
-    EXPECT_EQ(M(1).cash, kCash + 90000);
+    // Five of the nine loads went aboard.
+    EXPECT_EQ(M(0).cash, kCash - 50000);
+    EXPECT_EQ(M(0).totalPurchases, 50000);
+    EXPECT_EQ(M(1).cash, kCash + 50000);
     EXPECT_FLOAT_EQ(S(a).avgPrice[GOOD_TIMBER], 90000.0f / (9 * kLoadUnits));
 }
 

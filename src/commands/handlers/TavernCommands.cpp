@@ -276,10 +276,12 @@ void ExecuteTavernTraderBuy(GameCommand& command) {
         kontor->AddStock(good, static_cast<int32_t>(amount), unitPrice);
         delivered = amount;
     }
-    PayTrade(*m, price);
+    // The buyer pays for what went aboard, not for what found no room.
+    const int32_t charged = delivered >= amount ? price : static_cast<int32_t>(price * delivered / amount);
+    PayTrade(*m, charged);
     town->goods.stock[good] =
         Clamp32(std::max<int64_t>(static_cast<int64_t>(town->goods.stock[good]) - delivered, 0));
-    if (CMerchant* s = MerchantAt(seller)) EarnTrade(*s, price);
+    if (CMerchant* s = MerchantAt(seller)) EarnTrade(*s, charged);
     if (town->surplusTrader == buyer) town->surplusTrader = 0;
 }
 
