@@ -57,8 +57,22 @@ std::string DateText(uint32_t tick, const char* format) {
     return Format(format, d.day, MonthAbbreviation(d.month), d.year);
 }
 
+// Where the page painters draw: the destination and the screen's sides DrawPage is given.
+int32_t s_dest = RYN_BACK_BUFFER;
+int32_t s_left = 0, s_right = 0;
+
+constexpr int32_t kTextFont = 1;
+constexpr int32_t kSmallFont = 2;
+
+// Body text in the text font; a line too long for the room left on the screen takes the small
+// print, so that nothing runs past the parchment's edge.
 void Line(int32_t x, int32_t y, const std::string& text, int32_t align = kLeft) {
-    ScreenText(0, 0, x, y, text.c_str(), kScreenInk, align);
+    int32_t room = s_right - 12 - x;
+    if (align == kCentre) room = 2 * std::min(x - s_left, s_right - x) - 24;
+    if (align == kRight) room = x - s_left - 12;
+    const CRynFont* f = GetFont(kTextFont);
+    const int32_t font = f && f->GetTextWidth(text) > room ? kSmallFont : kTextFont;
+    ScreenText(s_dest, font, x, y, text.c_str(), kScreenInk, align);
 }
 
 } // namespace
@@ -73,7 +87,10 @@ std::string CTavernParchment::Greeting() const {
                   Or(m->familyNameText));
 }
 
-void CTavernParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
+void CTavernParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
+    s_dest = dest;
+    s_left = x;
+    s_right = x + m_size.x;
     if (m_page < 0 || m_page >= kTavernPageCount || m_town >= g_World.townCount) return;
     switch (m_page) {
     case 0:
@@ -161,9 +178,9 @@ void CTavernParchment::DrawShipRow(int32_t /*x*/, bool withCaptain, bool sailors
     Line(lx + gap, sy + 4, Format("%i", ship->capacity / 200), kCentre);
     Line(lx + 2 * gap, sy + 4, Format("%i%%", condition), kCentre);
     Line(lx + 3 * gap, sy + 4, crew, kCentre);
-    ScreenText(0, 0, lx + gap, sy - 2 + 24, "load", kScreenInk, kCentre);
-    ScreenText(0, 0, lx + 2 * gap, sy - 2 + 24, "condition", kScreenInk, kCentre);
-    ScreenText(0, 0, lx + 3 * gap, sy - 2 + 24, "crew", kScreenInk, kCentre);
+    ScreenText(s_dest, kTextFont, lx + gap, sy - 2 + 24, "load", kScreenInk, kCentre);
+    ScreenText(s_dest, kTextFont, lx + 2 * gap, sy - 2 + 24, "condition", kScreenInk, kCentre);
+    ScreenText(s_dest, kTextFont, lx + 3 * gap, sy - 2 + 24, "crew", kScreenInk, kCentre);
 }
 
 void CTavernParchment::DrawSailors(int32_t x, int32_t y) {
@@ -366,8 +383,8 @@ void CTavernParchment::DrawBurglar(int32_t x, int32_t y, bool result) {
         uint32_t colour = kScreenInk;
         if (row == m_hoverRow) colour = 0xFF0020CCu;
         if (row == m_selectedRow) colour = 0xFF003C8Cu;
-        ScreenText(0, 0, x + m_listLeft, listTop + row * m_rowHeight, m_competitorTexts[i].c_str(), colour,
-                   kLeft);
+        ScreenText(s_dest, kTextFont, x + m_listLeft, listTop + row * m_rowHeight,
+                   m_competitorTexts[i].c_str(), colour, kLeft);
     }
     if (m_selectedRow >= 0 && static_cast<size_t>(m_selectedRow) < m_burglaryPrices.size())
         ScreenBlock(Format("\\f1_This burglary will cost you %i\\C.",

@@ -176,7 +176,7 @@ bool CTavernParchment::Load(const char* file, int32_t number) {
     int32_t qx = 70, qy = 465, qz = 0;
     if (file && ReadIniTriple(qx, qy, qz, "Kneipeparchment", "Quantity2DPos", file))
         m_quantityPos = Point3{qx, qy, 0};
-    m_rowHeight = std::max(FontHeight(0), 12);
+    m_rowHeight = std::max(FontHeight(1), 12);
     return true;
 }
 
@@ -272,7 +272,7 @@ void CTavernParchment::Open() {
     m_informer = TavernTalk{};
     if (town) town->ComposeTavernRumour(m_informer);
     m_boughtText.clear();
-    m_rowHeight = std::max(FontHeight(0), 12);
+    m_rowHeight = std::max(FontHeight(1), 12);
     BuildCompetitors();
     m_selectedRow = m_hoverRow = -1;
     m_travellerVariant =
@@ -396,7 +396,7 @@ void CTavernParchment::BuildCompetitors() {
         return std::strcmp(text(ma.firstNameText).c_str(), text(mb.firstNameText).c_str()) < 0;
     });
     int32_t widest = 0;
-    const CRynFont* font = GetFont(0);
+    const CRynFont* font = GetFont(1);
     for (uint8_t c : m_competitors) {
         const CMerchant& m = g_World.merchants[c];
         m_burglaryPrices.push_back(BurglaryPrice(m.companyValue));

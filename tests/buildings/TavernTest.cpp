@@ -160,6 +160,20 @@ protected:
         s->crew = 0;
         return index;
     }
+    static std::string Probe(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        int32_t x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+        for (int32_t y = 0; y < 600; y += 3)
+            for (int32_t x = 0; x < 800; x += 3)
+                if ((x < left || x >= right || y < top || y >= bottom) &&
+                    Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," +
+               std::to_string(y1);
+    }
     static void Click(CQuorlenButton& b) {
         if (!b.IsMouseOver()) b.MouseEnter(0);
         b.ButtonDown(1);
@@ -435,6 +449,44 @@ TEST_F(TavernTest, ThePirateTakesOnlyASoundShipAndTheVisitsHenchmen) {
         EXPECT_EQ(posted[0].params[3], kTown);
         ClearOutgoing();
     }
+    screen->Close();
+}
+
+TEST_F(TavernTest, EveryPageDrawsInsideTheScreen) {
+    ShipInPort();
+    SailorsForHire(500, 20);
+    g_World.towns[kTown].AddNewCaptain(0);
+    g_World.towns[kTown].traveller = 3;
+    screen->Open();
+    const int32_t left = screen->GetX(), top = screen->GetY();
+    const int32_t right = left + kBuildingScreenWidth, bottom = top + kBuildingScreenHeight;
+    for (int32_t page = 0; page < kTavernPageCount; ++page) {
+        screen->ShowPage(page);
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_SetConstantColor(0xff00ff00u);
+        ryn_FillSolidRect(0, 0, 1024, 768);
+        screen->Draw(RYN_BACK_BUFFER);
+        // Nothing of a page spills past the screen's edges (over the 800 x 600 town view).
+        int32_t outside = 0;
+        for (int32_t y = 0; y < 600; y += 3)
+            for (int32_t x = 0; x < 800; x += 3)
+                if ((x < left || x >= right || y < top || y >= bottom) &&
+                    Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u)
+                    ++outside;
+        EXPECT_EQ(outside, 0) << page << " screen " << left << "," << top << " "
+                              << Probe(left, top, right, bottom);
+    }
+    // The sailors' page writes its lines.
+    screen->ShowPage(2);
+    ryn_SetConstantColor(0xff00ff00u);
+    ryn_FillSolidRect(0, 0, 1024, 768);
+    screen->Draw(RYN_BACK_BUFFER);
+    bool ink = false;
+    for (int32_t y = top + kBuildingScreenHeight / 2 - 30; y < top + kBuildingScreenHeight / 2 && !ink; ++y)
+        for (int32_t x = left + 70; x < right - 70 && !ink; ++x)
+            ink = Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u;
+    EXPECT_TRUE(ink);
     screen->Close();
 }
 
