@@ -17,6 +17,10 @@ constexpr uint32_t TAVERN_DELIVERY_TERM = 93440;
 constexpr uint32_t DELIVERY_TOWN = 8;
 constexpr uint32_t DELIVERY_MERCHANT = 22;
 
+// The burglar's fee for breaking into a merchant's office: 500 a started 10000 of his company
+// value (500 for a negative value), at most 65000.
+uint16_t TavernBurglaryPrice(int64_t companyValue);
+
 // The weapons dealer's prices by hand weapon (sword, bow, crossbow, carbine).
 struct WeaponsDealerRates {
     int32_t buyBase, buySlope, buyFloor;

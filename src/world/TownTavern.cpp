@@ -125,6 +125,11 @@ void CTown::TavernDailyUpdate() {
 
 // ---- Burglar and tavern person ----
 
+uint16_t TavernBurglaryPrice(int64_t companyValue) {
+    if (companyValue < 0) return 500;
+    return static_cast<uint16_t>(std::min<int64_t>((companyValue / 10000 + 1) * 500, 65000));
+}
+
 bool CTown::IsBurglarAvailable() const {
     if (burglar < TAVERN_FREE) return burglar == LocalMerchant();
     return CountKontors(*this) >= 2;

@@ -294,8 +294,8 @@ TEST_F(TavernCommandsTest, DeliveryGivesWholeUnitsFromShipsThenKontor) {
     }
 }
 
-// The buyer pays the whole price even when his ships take only part of the batch; the town
-// loses only what was delivered, and another owner's ship in the convoy gets nothing.
+// The buyer pays only for the part of the batch his ships take; the town loses only what was
+// delivered, and another owner's ship in the convoy gets nothing.
 TEST_F(TavernCommandsTest, TraderBatchIntoShipsOfTheConvoy) {
     const uint16_t a = Ship(0, kTown, 3 * kLoadUnits + 100);
     const uint16_t other = Ship(1, kTown, 40000);
@@ -307,9 +307,10 @@ TEST_F(TavernCommandsTest, TraderBatchIntoShipsOfTheConvoy) {
     EXPECT_EQ(S(b).cargo[GOOD_TIMBER], 2 * kLoadUnits);
     EXPECT_EQ(S(other).cargo[GOOD_TIMBER], 0);
     EXPECT_EQ(T().goods.stock[GOOD_TIMBER], 100000 - 5 * kLoadUnits);
-    EXPECT_EQ(M(0).cash, kCash - 90000);
-    EXPECT_EQ(M(0).totalPurchases, 90000);
-    EXPECT_EQ(M(1).cash, kCash + 90000);
+    // Five of the nine loads went aboard.
+    EXPECT_EQ(M(0).cash, kCash - 50000);
+    EXPECT_EQ(M(0).totalPurchases, 50000);
+    EXPECT_EQ(M(1).cash, kCash + 50000);
     EXPECT_FLOAT_EQ(S(a).avgPrice[GOOD_TIMBER], 90000.0f / (9 * kLoadUnits));
 }
 
@@ -390,6 +391,21 @@ TEST_F(TavernCommandsTest, BurglarWithoutVictimKontorGoesFree) {
     Run(MakeHireBurglarCommand(500, 3, kTown, 0, 1, 0));
     EXPECT_EQ(T().burglar, 2);
     EXPECT_TRUE(EventsOfType(EREIGNIS_EINBRECHER).empty());
+}
+
+// The burglar names his price by the victim's company value and takes no lower fee.
+TEST_F(TavernCommandsTest, BurglarRefusesAFeeBelowHisPrice) {
+    Kontor(1);
+    M(1).companyValue = 25000; // a price of 1500
+    struct Case {
+        int32_t fee;
+        bool scheduled;
+    };
+    for (const Case& c : {Case{500, false}, Case{1499, false}, Case{1500, true}}) {
+        T().burglar = TAVERN_FREE;
+        Run(MakeHireBurglarCommand(c.fee, 3, kTown, 0, 1, 0));
+        EXPECT_EQ(!EventsOfType(EREIGNIS_EINBRECHER).empty(), c.scheduled) << c.fee;
+    }
 }
 
 TEST_F(TavernCommandsTest, TavernPersonsBindAndRelease) {
@@ -581,6 +597,13 @@ TEST_F(TavernCommandsTest, PirateCaptainTakesTheShipToThePirates) {
     const uint16_t ship = Ship(0);
     S(ship).crew = 4;
     const uint16_t captain = T().AddNewCaptain(1);
+    // A ship worn down to a fifth of its strength is refused; a little more is taken.
+    S(ship).maxCondition = 1000;
+    S(ship).condition = 200;
+    Run(MakeHirePirateCaptainCommand(captain, ship, 6, kOtherTown));
+    EXPECT_EQ(S(ship).captain, 0xFFFF);
+    EXPECT_EQ(S(ship).owner, 0);
+    S(ship).condition = 210;
     Run(MakeHirePirateCaptainCommand(captain, ship, 6, kOtherTown));
     EXPECT_EQ(S(ship).captain, captain);
     EXPECT_EQ(S(ship).owner, MERCHANT_NONE);
@@ -598,6 +621,7 @@ TEST_F(TavernCommandsTest, PirateCaptainTakesTheShipToThePirates) {
 TEST_F(TavernCommandsTest, PirateCaptainRefusedForRestrictedTrader) {
     const uint16_t ship = Ship(1);
     M(1).aiKind = 4;
+    S(ship).maxCondition = S(ship).condition = 1000;
     const uint16_t captain = T().AddNewCaptain(1);
     const std::vector<uint8_t> before = StateBytes();
     Run(MakeHirePirateCaptainCommand(captain, ship, 6, kOtherTown));

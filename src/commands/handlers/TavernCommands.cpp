@@ -276,10 +276,12 @@ void ExecuteTavernTraderBuy(GameCommand& command) {
         kontor->AddStock(good, static_cast<int32_t>(amount), unitPrice);
         delivered = amount;
     }
-    PayTrade(*m, price);
+    // The buyer pays for what went aboard, not for what found no room.
+    const int32_t charged = delivered >= amount ? price : static_cast<int32_t>(price * delivered / amount);
+    PayTrade(*m, charged);
     town->goods.stock[good] =
         Clamp32(std::max<int64_t>(static_cast<int64_t>(town->goods.stock[good]) - delivered, 0));
-    if (CMerchant* s = MerchantAt(seller)) EarnTrade(*s, price);
+    if (CMerchant* s = MerchantAt(seller)) EarnTrade(*s, charged);
     if (town->surplusTrader == buyer) town->surplusTrader = 0;
 }
 
@@ -359,6 +361,9 @@ void ExecuteHirePirateCaptain(GameCommand& command) {
     if (ship->state != SHIP_IDLE && ship->state != SHIP_WAITING) return;
     CMerchant* owner = MerchantAt(ship->owner);
     if (!owner || (owner->aiKind & 4) || fm.GetPerson(ship->captain)) return;
+    // The pirates take no ship worn down to a fifth of its strength.
+    if (ship->maxCondition <= 0 || static_cast<int64_t>(ship->condition) * 100 / ship->maxCondition <= 20)
+        return;
     CTown* town = TownAt(ship->currentTown);
     if (!town || !town->RemoveCaptain(static_cast<uint16_t>(record))) return;
     const uint16_t shipIndex = static_cast<uint16_t>(command.params[1]);
@@ -401,8 +406,9 @@ void ExecuteHireBurglar(GameCommand& command) {
         b = TAVERN_FREE;
         return;
     }
-    // A fee that is not there cannot be paid: the burglar waits for a better offer.
-    if (fee < 0 || E->cash < fee) return;
+    // A fee that is not there cannot be paid, and the burglar takes nothing below his price:
+    // he waits for a better offer.
+    if (fee < 0 || E->cash < fee || fee < TavernBurglaryPrice(V->companyValue)) return;
     const uint32_t now = w.tick;
     const uint32_t days = std::max<uint32_t>(delayBits % 8, 3);
     ScheduledEvent* e =

@@ -114,6 +114,22 @@ inline GameCommand MakeSendTravellerCommand(uint16_t ship, uint16_t fare, uint32
     c.SetByte(13, destination);
     return c;
 }
+// 118: mission event slot, answer slot and participant slot, the answer, the merchant.
+inline GameCommand MakeTavernMissionCommand(uint16_t event, uint8_t answerSlot, uint8_t participantSlot,
+                                            uint32_t answer, uint32_t merchant) {
+    GameCommand c = command_detail::Make(CMD_TAVERN_MISSION, event, 0, answer, merchant);
+    c.SetByte(8, answerSlot);
+    c.SetByte(9, participantSlot);
+    return c;
+}
+// 76 or 85, the informer's deal: buyer, subject, price, extra. Any other kind is no deal.
+inline bool MakeInformerCommand(int32_t kind, uint32_t buyer, uint32_t subject, int32_t price, uint32_t extra,
+                                GameCommand& out) {
+    if (kind != CMD_BUY_REGION_KNOWLEDGE && kind != CMD_BUY_MISSION_MAP) return false;
+    out = command_detail::Make(static_cast<uint32_t>(kind), buyer, subject, static_cast<uint32_t>(price),
+                               extra);
+    return true;
+}
 // 110 / 111: merchant, letter.
 inline GameCommand MakeLetterReadCommand(uint32_t merchant, uint32_t letter) {
     return command_detail::Make(CMD_LETTER_READ, merchant, letter);
