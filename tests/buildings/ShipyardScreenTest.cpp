@@ -8,6 +8,8 @@
 
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
+#include "commands/GameSettings.h"
+#include "sidemenus/SideMenuBase.h"
 #include "buildings/ShipyardParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "commands/handlers/ShipCommands.h"
@@ -326,6 +328,112 @@ TEST_F(ShipyardScreenTest, ANewNameIsSentOncePerSubmission) {
         EXPECT_EQ(RunPosted().size(), c.commands) << c.name;
         EXPECT_STREQ(g_FleetManager.ships[s].name, c.name);
     }
+}
+
+// The menu slides in beside the view with the yard's state and the pages the player can use.
+class ShipyardMenuTest : public ShipyardScreenTest {
+protected:
+    void SetUp() override {
+        ShipyardScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        screen.Close();
+        ResetMenuBase();
+        g_MenuBase.scrollMs = 300;
+        CMenuBase::SetBasePosition(600, 40, 200);
+        g_FrameClock.frameTime = 700000;
+        popup = std::make_unique<CAnimationPopup>();
+        ASSERT_TRUE(popup->Load("./scripts/animation.ini", 0));
+        popup->SetSize(kPopupWidth, kPopupHeight, 0);
+        g_pAnimationPopup = popup.get();
+        g_pShipyardParchment = &screen;
+        FreshMenu();
+    }
+    void FreshMenu() {
+        if (screen.IsOpen()) screen.Close();
+        ResetMenuBase();
+        g_MenuBase.scrollMs = 300;
+        CMenuBase::SetBasePosition(600, 40, 200);
+        menu = std::make_unique<CSideMenu_Shipyard>();
+        menu->Load("./scripts/sidemenu.ini", 0);
+        menu->CDrawable::SetPosition(CMenuBase::GetOrigin());
+        menu->SetSize(200, 520, 0);
+        g_pSideMenu_Shipyard = menu.get();
+    }
+    void TearDown() override {
+        ResetMenuBase();
+        g_pSideMenu_Shipyard = nullptr;
+        menu.reset();
+        g_pShipyardParchment = nullptr;
+        g_pAnimationPopup = nullptr;
+        popup.reset();
+        ShipyardScreenTest::TearDown();
+    }
+    void OpenMenu() {
+        menu->InvalidateLayout();
+        menu->Show(0);
+        for (int i = 0; i < 6; ++i) {
+            g_FrameClock.frameTime += 100;
+            if (CMenuBase* m = CMenuBase::GetCurrent()) m->Update();
+            if (screen.IsOpen()) screen.Update();
+        }
+    }
+    std::unique_ptr<CAnimationPopup> popup;
+    std::unique_ptr<CSideMenu_Shipyard> menu;
+};
+
+TEST_F(ShipyardMenuTest, PagesFollowTheShipsAndTheYardsShipbuilding) {
+    struct Case {
+        bool builds;
+        bool damaged, idle;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, true}, Case{true, true, true}}) {
+        if (c.builds)
+            Yard().buildingFlags |= TB_SHIPYARD_DONE;
+        else
+            Yard().buildingFlags &= ~static_cast<uint32_t>(TB_SHIPYARD_DONE);
+        g_FleetManager.Reset(0, 0);
+        M(0).firstShip = SHIP_NONE;
+        if (c.idle) ShipInPort(0, 0, c.damaged ? 100 : -1);
+        OpenMenu();
+        ASSERT_EQ(menu->GetMenuState(), kMenuOpen) << c.builds << c.damaged << c.idle;
+        EXPECT_TRUE(screen.IsOpen());
+        EXPECT_EQ(menu->GetButton(1).IsVisible(), c.builds);
+        EXPECT_EQ(menu->GetButton(2).IsVisible(), c.builds);
+        EXPECT_EQ(menu->GetButton(0).IsEnabled(), c.damaged);
+        EXPECT_EQ(menu->GetButton(5).IsEnabled(), c.idle);
+        EXPECT_EQ(menu->GetButton(4).IsEnabled(), c.idle);
+        // Four buttons leave no gap where the contract pages are absent.
+        EXPECT_EQ(menu->GetButton(3).GetY(), menu->GetFirstRowY() + (c.builds ? 3 : 1) * menu->GetRowStep());
+        // Choosing a page shows it on the screen.
+        Click(menu->GetButton(3));
+        for (int i = 0; i < 2; ++i) {
+            g_FrameClock.frameTime += 100;
+            menu->Update();
+        }
+        EXPECT_EQ(screen.GetPage(), 3);
+        FreshMenu();
+    }
+}
+
+TEST_F(ShipyardMenuTest, ThePanelFollowsTheShipUnderConstruction) {
+    OpenMenu();
+    EXPECT_EQ(menu->GetShipInYard(), -1);
+    ASSERT_TRUE(Yard().OrderShip(1, 2, 0));
+    ASSERT_TRUE(Yard().OrderShip(0, 0, 0));
+    menu->Update();
+    ASSERT_EQ(menu->GetShipInYard(), Yard().constructionChain);
+    EXPECT_EQ(menu->GetFreeText(), CShipyardParchment::DateText(CShipyardParchment::QueueFinishTick(Yard())));
+    EXPECT_EQ(menu->GetCompletionText(),
+              CShipyardParchment::DateText(Yard().GetRepairFinishTick(Yard().constructionChain)));
+    // The first hull done, the panel moves to the next within a frame.
+    const uint16_t second = g_FleetManager.ships[Yard().constructionChain].next;
+    Yard().constructionChain = second;
+    menu->Update();
+    EXPECT_EQ(menu->GetShipInYard(), second);
+    Yard().constructionChain = SHIP_NONE;
+    menu->Update();
+    EXPECT_EQ(menu->GetShipInYard(), -1);
+    EXPECT_EQ(menu->GetFreeTick(), 0u);
 }
 
 } // namespace
