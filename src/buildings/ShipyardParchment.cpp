@@ -8,6 +8,7 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "app/AnimationPopup.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
@@ -326,6 +327,7 @@ void CShipyardParchment::ShowPage(int32_t page) {
     case 2:
     case 3:
         m_rows.clear();
+        m_rowsPage = -1;
         m_action.SetVisible(true);
         m_action.Enable(false);
         break;
@@ -508,7 +510,15 @@ void CShipyardParchment::HandleLists() {
         Redraw();
     }
     std::vector<uint16_t> rows = m_page == 2 ? ContractRows(town) : RepairRows(town, local);
-    if (rows != m_rows) {
+    if (rows != m_rows || m_page != m_rowsPage) {
+        m_rowsPage = m_page;
+        // The list stands on parchment from just under the caption; an empty list leaves the
+        // picture clear down to its note.
+        if (CAnimationPopup* p = g_pAnimationPopup) {
+            p->SetTextAreaTop(static_cast<uint16_t>(rows.empty() ? m_size.y - 100 : 80));
+            p->SetPictureOnly(false);
+            p->Invalidate();
+        }
         m_rows = std::move(rows);
         if (m_selectedShip >= 0 && std::find(m_rows.begin(), m_rows.end(), m_selectedShip) == m_rows.end())
             m_selectedShip = -1;

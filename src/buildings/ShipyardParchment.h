@@ -126,6 +126,7 @@ private:
     int32_t m_hoverRow = -1;
     int32_t m_selectedShip = -1;
     int32_t m_yardCapacity = -1;
+    int32_t m_rowsPage = -1;
     uint32_t m_startTick = 0;
     bool m_contractPossible = false;
     bool m_ordered = false;

@@ -38,6 +38,16 @@ void CSideMenu_Shipyard::StartOpeningAnims() {
             p->StartAnim(a);
 }
 
+void CSideMenu_Shipyard::ShowPageOf(int32_t button) {
+    // The page's text stands on parchment below the picture's upper part.
+    if (CAnimationPopup* p = g_pAnimationPopup) {
+        p->SetTextAreaTop(260);
+        p->SetPictureOnly(false);
+        p->Invalidate();
+    }
+    CBuildingSideMenu::ShowPageOf(button);
+}
+
 void CSideMenu_Shipyard::Show(uint32_t parameter) {
     m_town = g_pLightningView ? g_pLightningView->GetTownIndex() : 0;
     CBuildingSideMenu::Show(parameter);

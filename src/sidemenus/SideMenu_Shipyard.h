@@ -29,6 +29,7 @@ protected:
     // The yard's panel stands between the headline and the first button.
     int32_t FirstRowY(int32_t top) const override { return top + 6 * m_headlineHeight; }
     void StartOpeningAnims() override;
+    void ShowPageOf(int32_t button) override;
     void OnOpened() override;
 
 private:

@@ -411,6 +411,9 @@ TEST_F(ShipyardMenuTest, PagesFollowTheShipsAndTheYardsShipbuilding) {
             menu->Update();
         }
         EXPECT_EQ(screen.GetPage(), 3);
+        // No repairs here: the picture stays clear down to the list's note.
+        screen.Update();
+        EXPECT_EQ(popup->GetTextAreaTop(), kBuildingScreenHeight - 100);
         FreshMenu();
     }
 }
