@@ -1,0 +1,862 @@
+#include "buildings/ShipyardParchment.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/RynFont.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "app/AnimationPopup.h"
+#include "buildings/ScreenDrawing.h"
+#include "commands/Session.h"
+#include "commands/handlers/BuildingCommands.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/ShipCommands.h"
+#include "fleet/Convoy.h"
+#include "fleet/FleetManager.h"
+#include "gamescreen/TextBlockView.h"
+#include "sidemenus/BuildingSideMenu.h"
+#include "sidemenus/SideMenu_Shipyard.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr const char* kButtonFile = "./scripts/buttons.ini";
+constexpr int32_t kVisibleRows = 18;
+// The fleet's list modes the pages ask for: idle ships, ships needing repair, improvable ones.
+constexpr uint32_t LIST_IDLE_FREE = 0;
+constexpr uint32_t LIST_DAMAGED = 1;
+constexpr uint32_t LIST_EXTENDABLE = 2;
+
+const char* const kCaptions[6] = {"Repair ship",       "Commission building contract",
+                                  "List of contracts", "List of repairs",
+                                  "Improve ship",      "Change ship's name"};
+const char* const kActions[6] = {"Repair",       "Execute",      "Cancel contract",
+                                 "Stop repairs", "Upgrade ship", "Change name"};
+// The crew a new ship needs and the speed it makes, by type.
+constexpr int32_t kMinimumCrew[SHIP_TYPE_COUNT] = {5, 8, 10, 12};
+constexpr int32_t kKnots[SHIP_TYPE_COUNT] = {6, 6, 5, 5};
+
+CMerchant* LocalMerchant() {
+    const uint16_t m = g_Session.localMerchantIndex;
+    return m < g_World.merchantCount && g_World.merchants ? &g_World.merchants[m] : nullptr;
+}
+
+CShip* ShipAt(int32_t index) {
+    return index >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(index)) : nullptr;
+}
+
+CConvoy* ConvoyOf(const CShip& s) {
+    return g_FleetManager.GetConvoy(s.convoy);
+}
+
+bool HasCaptain(const CShip& s) {
+    return s.captain < g_FleetManager.pirateCapacity;
+}
+
+const char* TypeName(uint32_t type) {
+    return g_ShipTypeNames[type & 3];
+}
+
+// The materials of the contract table in the yard's order (timber, cloth, iron goods, hemp,
+// pitch) and of the improvement (timber, pitch, iron goods).
+uint32_t MaterialGood(bool upgrade, uint32_t i) {
+    return upgrade ? g_YardUpgradeGoods[i] : g_YardBuildGoods[i];
+}
+
+} // namespace
+
+CShipyardParchment::CShipyardParchment()
+    : CBuildingScreen("Werftparchment", kBuildingTextureOwner, false, true) {}
+
+CShipyardParchment::~CShipyardParchment() {
+    ReleaseControls();
+}
+
+std::vector<CDrawable*> CShipyardParchment::Widgets() {
+    return {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_yes, &m_no, &m_nameEdit};
+}
+
+bool CShipyardParchment::Load(const char* file, int32_t number) {
+    const bool ok = CBuildingScreen::Load(file, number);
+    m_prev.Load(kButtonFile, 1);
+    m_prev.SetText("<");
+    m_next.Load(kButtonFile, 1);
+    m_next.SetText(">");
+    m_minus.Load(kButtonFile, 1);
+    m_minus.SetText("-");
+    m_plus.Load(kButtonFile, 1);
+    m_plus.SetText("+");
+    m_action.Load(kButtonFile, 4);
+    m_yes.Load(kButtonFile, 4);
+    m_yes.SetText("Yes");
+    m_no.Load(kButtonFile, 4);
+    m_no.SetText("No");
+    for (CQuorlenButton* b : {&m_action, &m_yes, &m_no})
+        b->SetTextColors(b->GetTextColor(), b->GetHighlightColor(), 0xFF404040);
+    if (file) m_nameEdit.Load(file, 0);
+    m_nameEdit.SetUserData(&m_nameEntry);
+    m_nameEdit.SetAllowedChars(kShipNameChars);
+    m_nameEdit.widthLimit = true;
+    m_nameEdit.maxWidth = kShipNameMaxWidth;
+    m_nameEdit.widthFont = 1;
+    m_nameEdit.SetCursorColor(0xFF000000);
+    m_nameEdit.SetCursorSize(2, m_nameEdit.GetHeight() - 4);
+    // Without a chart the screen still works; the tables are laid out by fixed columns.
+    return ok;
+}
+
+void CShipyardParchment::ReleaseControls() {
+    for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_yes, &m_no})
+        b->Init();
+    m_nameEdit.Init();
+    m_nameEntry.Clear();
+    m_ships.clear();
+    m_rows.clear();
+    CBuildingScreen::ReleaseControls();
+}
+
+void CShipyardParchment::OpenWidgets() {
+    CScreen* screen = g_ScreenList.GetActiveScreen();
+    for (CDrawable* d : Widgets()) {
+        if (screen && screen->FindChild(d) < 0) screen->AddChild(d);
+        d->SetVisible(false);
+    }
+    const int32_t X = m_pos.x, Y = m_pos.y, W = m_size.x, H = m_size.y;
+    m_prev.SetPosition(X + 12, Y + 154, 100);
+    m_next.SetPosition(X + W - 12 - m_next.GetWidth(), Y + 154, 100);
+    m_action.SetPosition(X + m_confirmPos.x, Y + m_confirmPos.y, 100);
+    m_yes.SetPosition(X + W / 2 - m_yes.GetWidth() - 10, Y + H - 100, 100);
+    m_no.SetPosition(X + W / 2 + 10, Y + H - 100, 100);
+    m_nameEdit.SetPosition(X + W / 2 - m_nameEdit.GetWidth() / 3, Y + 3 * H / 5, 100);
+    m_minus.SetPosition(X + W / 2 - m_minus.GetWidth() - 30, Y + H / 2, 100);
+    m_plus.SetPosition(X + W / 2 + 30, Y + H / 2, 100);
+}
+
+void CShipyardParchment::CloseWidgets() {
+    m_nameEdit.KillFocus();
+    for (CScreen* screen : {g_ScreenList.GetActiveScreen(), g_Parchments.services.mainScreen})
+        if (screen)
+            for (CDrawable* d : Widgets())
+                screen->RemoveChild(d);
+    for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_yes, &m_no})
+        b->SetState(kStateNormal);
+}
+
+void CShipyardParchment::Open() {
+    CBuildingScreen::Open();
+    m_selection = 0;
+    m_level = 0;
+    m_currentShip = -1;
+    m_hoverRow = -1;
+    m_selectedShip = -1;
+    m_awaitingAnswer = false;
+    m_refusal = false;
+    m_ships.assign(1, 0);
+    m_rows.clear();
+}
+
+void CShipyardParchment::Close() {
+    CBuildingScreen::Close();
+    m_ships.assign(1, 0);
+    m_rows.clear();
+    m_awaitingAnswer = false;
+}
+
+void CShipyardParchment::Redraw() {
+    g_ScreenList.InvalidateRect(RECT{m_pos.x, m_pos.y, m_pos.x + m_size.x, m_pos.y + m_size.y});
+}
+
+int32_t CShipyardParchment::RowPitch() {
+    const int32_t h = FontHeight(1);
+    return h > 0 ? h : 16;
+}
+
+// ---- Rules ----
+
+int32_t CShipyardParchment::StepShip(const uint16_t* list, int32_t current, bool forward) {
+    if (!list || list[0] == 0) return current;
+    const int32_t n = list[0];
+    int32_t at = -1;
+    for (int32_t i = 0; i < n; ++i)
+        if (list[i + 1] == current) at = i;
+    if (at < 0) return forward ? list[1] : list[n];
+    return list[1 + (forward ? (at + 1) % n : (at + n - 1) % n)];
+}
+
+int32_t CShipyardParchment::StepType(const CTown& town, int32_t type, bool forward) {
+    if (forward) {
+        type = (type + 1) % 4;
+        if (!town.CanBuildShipType(static_cast<uint32_t>(type))) type = 0;
+        return type;
+    }
+    type = type <= 0 ? 3 : type - 1;
+    if (!town.CanBuildShipType(static_cast<uint32_t>(type))) {
+        type = 2;
+        if (!town.CanBuildShipType(2)) type = 1;
+    }
+    return type;
+}
+
+int32_t CShipyardParchment::StepLevel(int32_t level, int32_t shipLevel, bool up) {
+    if (up) return level + 1 > 2 ? shipLevel : level + 1;
+    return level - 1 < shipLevel ? 2 : level - 1;
+}
+
+void CShipyardParchment::SortByDays(std::vector<uint16_t>& ships, std::vector<int32_t>& days) {
+    for (size_t i = 0; i < ships.size(); ++i)
+        for (size_t j = i + 1; j < ships.size(); ++j)
+            if (days[j] < days[i]) {
+                std::swap(ships[i], ships[j]);
+                std::swap(days[i], days[j]);
+            }
+}
+
+std::string CShipyardParchment::TraderName(const CMerchant& m) {
+    const char* first = m.firstNameText ? m.firstNameText : "";
+    const char* family = m.familyNameText ? m.familyNameText : "";
+    if (!*first) return family;
+    return std::string(1, first[0]) + ". " + family;
+}
+
+std::string CShipyardParchment::DateText(uint32_t tick) {
+    const GameDate d = GetDateFromTick(tick);
+    char text[48];
+    std::snprintf(text, sizeof text, "%i. %s %i", d.day, MonthAbbreviation(d.month), d.year);
+    return text;
+}
+
+uint32_t CShipyardParchment::QueueFinishTick(CTown& town) {
+    const std::vector<uint16_t> rows = ContractRows(town);
+    return rows.empty() ? 0 : town.GetRepairFinishTick(rows.back());
+}
+
+std::vector<uint16_t> CShipyardParchment::ContractRows(const CTown& town) {
+    std::vector<uint16_t> rows;
+    CFleetManager& fm = g_FleetManager;
+    uint32_t guard = 0;
+    for (uint16_t i = town.constructionChain; i < fm.shipCapacity && guard++ <= fm.shipCapacity;
+         i = fm.ships[i].next)
+        rows.push_back(i);
+    return rows;
+}
+
+std::vector<uint16_t> CShipyardParchment::RepairRows(const CTown& town, uint8_t merchant) {
+    std::vector<uint16_t> rows;
+    std::vector<int32_t> days;
+    const CMerchant* m = merchant < g_World.merchantCount ? &g_World.merchants[merchant] : nullptr;
+    if (!m) return rows;
+    CFleetManager& fm = g_FleetManager;
+    uint32_t guard = 0;
+    for (uint16_t i = m->firstShip; i < fm.shipCapacity && guard++ <= fm.shipCapacity;
+         i = fm.ships[i].nextOfOwner) {
+        const CShip& s = fm.ships[i];
+        if (s.currentTown != town.index || (s.state != SHIP_REPAIR && s.state != SHIP_TO_SHIPYARD)) continue;
+        // A convoy is listed once, by the ship that stands for it.
+        if (const CConvoy* c = ConvoyOf(s); c && c->leader != i) continue;
+        rows.push_back(i);
+        days.push_back(town.GetRepairDays(i, false));
+    }
+    SortByDays(rows, days);
+    return rows;
+}
+
+void CShipyardParchment::ShipValues(uint16_t ship, ShipyardDisplay& d) {
+    const CShip* s = ShipAt(ship);
+    d.capacity = d.crew = d.condition = d.convoyShips = 0;
+    if (!s) return;
+    const CConvoy* c = ConvoyOf(*s);
+    if (!c) {
+        d.crew = s->crew;
+        d.condition =
+            s->maxCondition > 0 ? static_cast<int32_t>(int64_t{s->condition} * 100 / s->maxCondition) : 0;
+        d.capacity = s->capacity / 200;
+        return;
+    }
+    int64_t crew = 0, condition = 0, capacity = 0;
+    int32_t n = 0;
+    CFleetManager& fm = g_FleetManager;
+    uint32_t guard = 0;
+    for (uint16_t i = c->firstShip; i < fm.shipCapacity && guard++ <= fm.shipCapacity; i = fm.ships[i].next) {
+        const CShip& m = fm.ships[i];
+        ++n;
+        crew += m.crew;
+        capacity += m.capacity / 200;
+        condition += m.maxCondition > 0 ? int64_t{m.condition} * 100 / m.maxCondition : 0;
+    }
+    // A convoy of no ships averages to nothing rather than dividing by zero.
+    d.convoyShips = n;
+    d.capacity = static_cast<int32_t>(capacity);
+    d.crew = n > 0 ? static_cast<int32_t>(crew / n) : 0;
+    d.condition = n > 0 ? static_cast<int32_t>(condition / n) : 0;
+}
+
+// ---- Pages ----
+
+void CShipyardParchment::ShowPage(int32_t page) {
+    m_page = page;
+    m_closeButton.SetVisible(true);
+    m_selection = 0;
+    m_selectedShip = -1;
+    m_hoverRow = -1;
+    m_nameSent = false;
+    m_awaitingAnswer = false;
+    m_refusal = false;
+    for (CDrawable* d : Widgets())
+        d->SetVisible(false);
+    m_nameEdit.KillFocus();
+    if (page >= 0 && page < 6) m_action.SetText(kActions[page]);
+    m_ships.assign(1, 0);
+    switch (page) {
+    case 0:
+        RefreshShips(LIST_DAMAGED);
+        m_prev.SetVisible(true);
+        m_next.SetVisible(true);
+        m_action.SetVisible(true);
+        break;
+    case 1:
+        m_ordered = false;
+        m_prev.SetVisible(true);
+        m_next.SetVisible(true);
+        m_action.SetVisible(true);
+        break;
+    case 2:
+    case 3:
+        m_rows.clear();
+        m_rowsPage = -1;
+        m_action.SetVisible(true);
+        m_action.Enable(false);
+        break;
+    case 4:
+        RefreshShips(LIST_EXTENDABLE);
+        if (const CShip* s = ShipAt(m_currentShip)) m_level = s->level;
+        for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action})
+            b->SetVisible(true);
+        break;
+    case 5:
+        RefreshShips(LIST_IDLE_FREE);
+        m_prev.SetVisible(true);
+        m_next.SetVisible(true);
+        m_action.SetVisible(true);
+        m_nameEdit.SetVisible(true);
+        if (const CShip* s = ShipAt(m_currentShip)) m_nameEdit.SetText(s->name);
+        if (CScreen* screen = g_ScreenList.GetActiveScreen()) screen->SetFocusChild(&m_nameEdit);
+        break;
+    default:
+        break;
+    }
+    Redraw();
+}
+
+void CShipyardParchment::RefreshShips(uint32_t mode) {
+    const bool wasEmpty = m_ships.empty() || m_ships[0] == 0;
+    std::vector<uint16_t> fresh(1, 0);
+    if (m_town < g_World.townCount) {
+        if (auto list = g_FleetManager.ListShipsOfMerchantInTown(
+                static_cast<uint8_t>(g_Session.localMerchantIndex), m_town, mode, 0))
+            fresh.assign(list.get(), list.get() + list[0] + 1);
+    }
+    if (fresh != m_ships) {
+        if (fresh[0] != m_ships[0]) Redraw();
+        m_ships = fresh;
+    }
+    const bool inList = std::find(m_ships.begin() + 1, m_ships.end(), m_currentShip) != m_ships.end();
+    if (m_ships[0] > 0 && (wasEmpty || !ShipAt(m_currentShip) || !inList)) SetShip(m_ships[1]);
+}
+
+void CShipyardParchment::SetShip(int32_t ship) {
+    if (ship == m_currentShip) return;
+    m_currentShip = ship;
+    if (m_page == 4)
+        if (const CShip* s = ShipAt(ship)) m_level = s->level;
+    if (m_page == 5) {
+        if (const CShip* s = ShipAt(ship)) m_nameEdit.SetText(s->name);
+        m_nameSent = false;
+    }
+    Redraw();
+}
+
+void CShipyardParchment::HandlePage() {
+    if (m_town >= g_World.townCount) return;
+    switch (m_page) {
+    case 0:
+        HandleRepair();
+        break;
+    case 1:
+        HandleContract();
+        break;
+    case 2:
+    case 3:
+        HandleLists();
+        break;
+    case 4:
+        HandleUpgrade();
+        break;
+    case 5:
+        HandleName();
+        break;
+    default:
+        break;
+    }
+}
+
+void CShipyardParchment::HandleRepair() {
+    RefreshShips(LIST_DAMAGED);
+    if (m_prev.WasClicked()) SetShip(StepShip(m_ships.data(), m_currentShip, false));
+    if (m_next.WasClicked()) SetShip(StepShip(m_ships.data(), m_currentShip, true));
+    const CTown& town = g_World.towns[m_town];
+    if (m_action.IsVisible() && m_action.WasClicked() && ShipAt(m_currentShip)) {
+        const CShip& s = *ShipAt(m_currentShip);
+        if (m_isConvoy)
+            g_Session.SendCommand(MakeRepairConvoyCommand(s.convoy));
+        else
+            g_Session.SendCommand(MakeShipRepairCommand(static_cast<uint32_t>(m_currentShip)));
+        Redraw();
+        if (m_ships[0] > 1) SetShip(StepShip(m_ships.data(), m_currentShip, true));
+    }
+    if (m_ships[0] == 0) {
+        if (m_action.IsVisible()) {
+            for (CQuorlenButton* b : {&m_action, &m_prev, &m_next})
+                b->SetVisible(false);
+            Redraw();
+        }
+        return;
+    }
+    m_action.SetVisible(true);
+    m_prev.SetVisible(m_ships[0] >= 2);
+    m_next.SetVisible(m_ships[0] >= 2);
+    const CShip* s = ShipAt(m_currentShip);
+    if (!s) return;
+    m_isConvoy = ConvoyOf(*s) != nullptr;
+    const ShipyardDisplay before = m_display;
+    ShipValues(static_cast<uint16_t>(m_currentShip), m_display);
+    m_display.labour = town.GetConvoyRepairCost(static_cast<uint16_t>(m_currentShip));
+    m_display.days = town.GetRepairDays(static_cast<uint16_t>(m_currentShip), true);
+    if (before.labour != m_display.labour || before.condition != m_display.condition) Redraw();
+    const CMerchant* m = LocalMerchant();
+    m_action.Enable(m && m->cash >= m_display.labour);
+}
+
+void CShipyardParchment::HandleContract() {
+    CTown& town = g_World.towns[m_town];
+    if (m_prev.IsVisible() && m_prev.WasClicked()) {
+        m_selection = StepType(town, m_selection, false);
+        Redraw();
+    }
+    if (m_next.IsVisible() && m_next.WasClicked()) {
+        m_selection = StepType(town, m_selection, true);
+        Redraw();
+    }
+    if (m_ordered) return;
+    m_contractPossible =
+        town.QuoteNewShip(m_contract, static_cast<uint32_t>(m_selection), g_Session.localMerchantIndex);
+    int32_t bought = 0;
+    for (int32_t c : m_contract.cost)
+        bought += c;
+    const int32_t total = m_contract.price;
+    if (total != m_display.total) Redraw();
+    m_display.total = total;
+    m_display.labour = total - bought;
+    m_display.capacity = m_contract.size * 10;
+    m_display.days = m_contract.days;
+    m_display.crew = kMinimumCrew[m_selection & 3];
+    m_display.knots = kKnots[m_selection & 3];
+    m_level = m_contract.level;
+    for (uint32_t i = 0; i < YARD_BUILD_MATERIALS; ++i)
+        m_display.needed[i] = g_ShipBuildTable[m_selection & 3][std::min(m_level, 2)].materials[i];
+    m_action.Enable(m_contractPossible);
+    if (m_action.IsVisible() && m_action.WasClicked() && m_contractPossible) {
+        g_Session.SendCommand(MakeOrderShipCommand(static_cast<uint8_t>(m_selection),
+                                                   static_cast<uint8_t>(g_Session.localMerchantIndex), m_town,
+                                                   false));
+        m_ordered = true;
+        for (CQuorlenButton* b : {&m_action, &m_prev, &m_next})
+            b->SetVisible(false);
+        if (g_pSideMenu_Shipyard) g_pSideMenu_Shipyard->ReleaseButtons();
+        const uint32_t done = QueueFinishTick(town);
+        m_startTick = done ? done : g_World.tick;
+        Redraw();
+    }
+}
+
+void CShipyardParchment::HandleLists() {
+    const CTown& town = g_World.towns[m_town];
+    const uint8_t local = static_cast<uint8_t>(g_Session.localMerchantIndex);
+    if (m_awaitingAnswer) {
+        if (m_yes.WasClicked()) {
+            if (m_selectedShip >= 0)
+                g_Session.SendCommand(
+                    MakeCancelShipyardJobCommand(local, m_town, static_cast<uint32_t>(m_selectedShip)));
+            m_awaitingAnswer = false;
+            m_selectedShip = -1;
+            Redraw();
+        } else if (m_no.WasClicked()) {
+            m_awaitingAnswer = false;
+            m_selectedShip = -1;
+            Redraw();
+        }
+        m_yes.SetVisible(m_awaitingAnswer);
+        m_no.SetVisible(m_awaitingAnswer);
+        m_action.SetVisible(!m_awaitingAnswer);
+        if (m_awaitingAnswer) return;
+    }
+    if (m_refusal && m_no.WasClicked()) {
+        m_refusal = false;
+        m_no.SetVisible(false);
+        Redraw();
+    }
+    std::vector<uint16_t> rows = m_page == 2 ? ContractRows(town) : RepairRows(town, local);
+    if (rows != m_rows || m_page != m_rowsPage) {
+        m_rowsPage = m_page;
+        // The list stands on parchment from just under the caption; an empty list leaves the
+        // picture clear down to its note.
+        if (CAnimationPopup* p = g_pAnimationPopup) {
+            p->SetTextAreaTop(static_cast<uint16_t>(rows.empty() ? m_size.y - 100 : 80));
+            p->SetPictureOnly(false);
+            p->Invalidate();
+        }
+        m_rows = std::move(rows);
+        if (m_selectedShip >= 0 && std::find(m_rows.begin(), m_rows.end(), m_selectedShip) == m_rows.end())
+            m_selectedShip = -1;
+        Redraw();
+    }
+    const int32_t capacity = town.GetRepairCapacity();
+    if (capacity != m_yardCapacity) {
+        m_yardCapacity = capacity;
+        Redraw();
+    }
+    m_action.SetVisible(!m_rows.empty() && !m_refusal);
+    m_action.Enable(m_selectedShip >= 0);
+    if (m_action.IsVisible() && m_action.WasClicked() && m_selectedShip >= 0) {
+        if (m_page == 3) {
+            // The ship leaves the dock for the harbour of this town.
+            g_Session.SendCommand(MakeSailShipCommand(static_cast<uint32_t>(m_selectedShip), m_town));
+            m_selectedShip = -1;
+        } else if (const CShip* s = ShipAt(m_selectedShip); s && s->condition >= 1) {
+            // Work has begun on the hull: nothing to cancel.
+            m_refusal = true;
+            m_no.SetText("OK");
+            m_no.SetVisible(true);
+            m_selectedShip = -1;
+        } else {
+            m_awaitingAnswer = true;
+            m_no.SetText("No");
+            m_yes.SetVisible(true);
+            m_no.SetVisible(true);
+            m_action.SetVisible(false);
+        }
+        Redraw();
+    }
+}
+
+void CShipyardParchment::OnMouseEvent(POINT pt, int32_t code) {
+    CBuildingScreen::OnMouseEvent(pt, code);
+    if ((m_page != 2 && m_page != 3) || m_awaitingAnswer || m_refusal) return;
+    const int32_t pitch = RowPitch();
+    const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_rows.size()), kVisibleRows);
+    const bool inside = pt.x >= m_pos.x + 50 && pt.x <= m_pos.x + 370 && pt.y >= RowsTop() &&
+                        pt.y < RowsTop() + pitch * kVisibleRows;
+    const int32_t before = m_hoverRow;
+    m_hoverRow = inside ? (pt.y - RowsTop()) / pitch : -1;
+    if (code == kMouseLeftDown) {
+        int32_t chosen = -1;
+        if (inside && m_hoverRow < rows) {
+            const uint16_t ship = m_rows[static_cast<size_t>(m_hoverRow)];
+            const CShip* s = ShipAt(ship);
+            // Only the player's own contracts can be chosen.
+            if (m_page == 3 || (s && s->owner == g_Session.localMerchantIndex))
+                chosen = ship;
+            else
+                chosen = m_selectedShip;
+        }
+        if (chosen != m_selectedShip) Redraw();
+        m_selectedShip = chosen;
+        m_action.Enable(m_selectedShip >= 0);
+    }
+    if (before != m_hoverRow) Redraw();
+}
+
+void CShipyardParchment::HandleUpgrade() {
+    RefreshShips(LIST_EXTENDABLE);
+    if (m_ships[0] == 0) {
+        m_upgradePossible = false;
+        if (m_action.IsVisible()) {
+            for (CQuorlenButton* b : {&m_action, &m_prev, &m_next, &m_minus, &m_plus})
+                b->SetVisible(false);
+            Redraw();
+        }
+        return;
+    }
+    if (m_prev.WasClicked()) SetShip(StepShip(m_ships.data(), m_currentShip, false));
+    if (m_next.WasClicked()) SetShip(StepShip(m_ships.data(), m_currentShip, true));
+    const CShip* s = ShipAt(m_currentShip);
+    if (!s) return;
+    const int32_t shipLevel = s->level;
+    if (m_level < shipLevel || m_level > 2) m_level = shipLevel;
+    if (m_minus.WasClicked()) {
+        m_level = StepLevel(m_level, shipLevel, false);
+        Redraw();
+    }
+    if (m_plus.WasClicked()) {
+        m_level = StepLevel(m_level, shipLevel, true);
+        Redraw();
+    }
+    const int32_t steps = m_level - shipLevel;
+    m_upgradePossible = steps > 0 && ShipAt(m_currentShip) &&
+                        g_World.towns[m_town].GetUpgradeCost(m_upgrade, static_cast<uint16_t>(m_currentShip),
+                                                             static_cast<uint32_t>(steps));
+    if (steps == 0) m_upgrade = UpgradeQuote{};
+    ShipValues(static_cast<uint16_t>(m_currentShip), m_display);
+    m_display.condition = steps > 0 ? 100 + 15 * steps : m_display.condition;
+    if (m_upgrade.price != m_display.total) Redraw();
+    m_display.total = steps > 0 ? m_upgrade.price : 0;
+    m_display.days = steps > 0 ? m_upgrade.days : 0;
+    int32_t bought = 0;
+    for (int32_t c : m_upgrade.cost)
+        bought += c;
+    m_display.labour = steps > 0 ? m_display.total - bought : 0;
+    for (uint32_t i = 0; i < YARD_UPGRADE_MATERIALS; ++i)
+        m_display.needed[i] = steps > 0 ? g_ShipUpgradeTable[s->type & 3].materials[i] * steps : 0;
+    m_action.Enable(m_upgradePossible);
+    if (m_action.IsVisible() && m_action.WasClicked() && m_upgradePossible) {
+        g_Session.SendCommand(
+            MakeUpgradeShipCommand(static_cast<uint32_t>(m_currentShip), static_cast<uint32_t>(m_level)));
+        Redraw();
+        if (m_ships[0] == 1) {
+            m_upgradePossible = false;
+            for (CQuorlenButton* b : {&m_action, &m_prev, &m_next, &m_minus, &m_plus})
+                b->SetVisible(false);
+            return;
+        }
+        SetShip(StepShip(m_ships.data(), m_currentShip, true));
+    }
+    m_prev.SetVisible(m_ships[0] >= 2);
+    m_next.SetVisible(m_ships[0] >= 2);
+    if (!m_action.IsVisible())
+        for (CQuorlenButton* b : {&m_action, &m_minus, &m_plus})
+            b->SetVisible(true);
+}
+
+void CShipyardParchment::SubmitName() {
+    const CShip* s = ShipAt(m_currentShip);
+    if (!s) return;
+    const std::string name = static_cast<const char*>(m_nameEdit.GetText());
+    // An unchanged name asks nothing of the executor.
+    if (name == s->name) return;
+    for (const GameCommand& c : MakeShipNameCommands(static_cast<uint32_t>(m_currentShip), name))
+        g_Session.SendCommand(c);
+    m_nameSent = true;
+    if (CScreen* screen = g_ScreenList.GetActiveScreen()) screen->SetFocusChild(&m_nameEdit);
+    Redraw();
+}
+
+void CShipyardParchment::HandleName() {
+    RefreshShips(LIST_IDLE_FREE);
+    m_prev.SetVisible(m_ships[0] >= 2);
+    m_next.SetVisible(m_ships[0] >= 2);
+    if (m_prev.IsVisible() && m_prev.WasClicked()) SetShip(StepShip(m_ships.data(), m_currentShip, false));
+    if (m_next.IsVisible() && m_next.WasClicked()) SetShip(StepShip(m_ships.data(), m_currentShip, true));
+    const CShip* s = ShipAt(m_currentShip);
+    if (!s) {
+        m_action.Enable(false);
+        return;
+    }
+    ShipValues(static_cast<uint16_t>(m_currentShip), m_display);
+    if (m_nameSent && std::strcmp(m_nameEdit.GetText(), s->name) == 0) m_nameSent = false;
+    m_action.Enable(std::strcmp(m_nameEdit.GetText(), s->name) != 0);
+    // One submission per Enter keystroke: the key is taken from the frame's key state here.
+    const bool enter = m_nameEdit.IsVisible() && ConsumeKeyPress(VK_RETURN);
+    if ((m_action.IsVisible() && m_action.WasClicked()) || enter) SubmitName();
+}
+
+// ---- Drawing ----
+
+void CShipyardParchment::DrawShipHead(int32_t x, int32_t y, const char* label, const char* name) {
+    const int32_t cx = x + m_size.x / 2;
+    ScreenText(0, 3, cx, y + 70, label, kScreenInk, RYN_TEXT_CENTRE);
+    if (name) ScreenText(0, 1, cx, y + 110, name, kScreenInk, RYN_TEXT_CENTRE);
+}
+
+void CShipyardParchment::DrawValues(int32_t x, int32_t y, bool withCost) {
+    char text[96];
+    const ShipyardDisplay& d = m_display;
+    int32_t row = y + 150;
+    auto line = [&](const char* label, int32_t value) {
+        ScreenText(0, 1, x + 70, row, label);
+        std::snprintf(text, sizeof text, "%i", value);
+        ScreenText(0, 0, x + 250, row, text, kScreenInk, RYN_TEXT_RIGHT);
+        row += 18;
+    };
+    if (m_page == 1) {
+        line("Capacity (barrels)", d.capacity);
+        line("Speed (knots)", d.knots);
+        line("Crew", d.crew);
+    } else {
+        line("Capacity (barrels)", d.capacity);
+        line("Condition (%)", d.condition);
+        line("Crew", d.crew);
+        if (m_page == 0 && m_isConvoy) line("Ships", d.convoyShips);
+    }
+    if (withCost) {
+        line("Wages", d.labour);
+        line("Days", d.days);
+    }
+}
+
+void CShipyardParchment::DrawMaterials(int32_t x, int32_t y, bool upgrade) {
+    const int32_t top = y + m_size.y / 2 + (upgrade ? 30 : 0);
+    ScreenText(0, 0, x + 20, top, "Raw material requirement");
+    ScreenText(0, 0, x + 230, top, "in stock", kScreenInk, RYN_TEXT_RIGHT);
+    ScreenText(0, 0, x + 300, top, "buy", kScreenInk, RYN_TEXT_RIGHT);
+    ScreenText(0, 0, x + 380, top, "Costs", kScreenInk, RYN_TEXT_RIGHT);
+    const uint32_t count = upgrade ? YARD_UPGRADE_MATERIALS : YARD_BUILD_MATERIALS;
+    char text[32];
+    int32_t row = top + 20;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t good = MaterialGood(upgrade, i);
+        const int32_t held = upgrade ? m_upgrade.fromOwner[i] : m_contract.held[i];
+        const int32_t buy = upgrade ? m_upgrade.toBuy[i] : m_contract.toBuy[i];
+        const int32_t cost = upgrade ? m_upgrade.cost[i] : m_contract.cost[i];
+        const uint32_t ink = held + buy < m_display.needed[i] ? kScreenRed : kScreenInk;
+        ScreenText(0, 1, x + 20, row, GoodName(good), ink);
+        std::snprintf(text, sizeof text, "%i", m_display.needed[i]);
+        ScreenAmount(0, 1, x + 160, row, text, UnitSymbol(good), ink);
+        std::snprintf(text, sizeof text, "%i", held);
+        ScreenAmount(0, 1, x + 230, row, text, UnitSymbol(good), ink);
+        std::snprintf(text, sizeof text, "%i", buy);
+        ScreenAmount(0, 1, x + 300, row, text, UnitSymbol(good), ink);
+        std::snprintf(text, sizeof text, "%i", cost);
+        ScreenAmount(0, 1, x + 380, row, text, CoinSymbol(), ink);
+        row += kRowHeight;
+    }
+    char total[96];
+    std::snprintf(total, sizeof total, "\\f0_Total cost amounts to %i\\C.", m_display.total);
+    const CMerchant* m = LocalMerchant();
+    ScreenBlock(total, x + 20, row + 6, m_size.x - 40,
+                m && m->cash < m_display.total ? kScreenRed : kScreenInk);
+}
+
+void CShipyardParchment::DrawRows(int32_t x, int32_t y) {
+    CTown& town = g_World.towns[m_town];
+    const int32_t pitch = RowPitch();
+    const int32_t n = std::min<int32_t>(static_cast<int32_t>(m_rows.size()), kVisibleRows);
+    for (int32_t r = 0; r < n; ++r) {
+        const uint16_t ship = m_rows[static_cast<size_t>(r)];
+        const CShip* s = ShipAt(ship);
+        if (!s) continue;
+        const uint32_t ink = ship == m_selectedShip ? 0xFF003C8Cu
+                             : r == m_hoverRow      ? 0xFF0020CCu
+                                                    : kScreenInk;
+        const int32_t ry = y + 112 + r * pitch;
+        const uint32_t tick =
+            m_page == 2 ? town.GetRepairFinishTick(ship)
+                        : g_World.tick + static_cast<uint32_t>(town.GetRepairDays(ship, false)) * 256u;
+        ScreenText(0, 1, x + 50, ry, DateText(tick).c_str(), ink);
+        if (m_page == 2) {
+            const CMerchant* owner =
+                s->owner < g_World.merchantCount ? &g_World.merchants[s->owner] : nullptr;
+            if (owner) ScreenText(0, 1, x + 150, ry, TraderName(*owner).c_str(), ink);
+            ScreenText(0, 1, x + 320, ry, TypeName(s->type), ink);
+        } else {
+            ScreenText(0, 1, x + 150, ry, s->name, ink);
+            ScreenText(0, 1, x + 320, ry, ConvoyOf(*s) ? "Convoy" : TypeName(s->type), ink);
+        }
+    }
+}
+
+void CShipyardParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
+    if (m_page < 0 || m_page > 5) return;
+    CTextBlockView::DrawCaption(kCaptions[m_page], *this);
+    const int32_t W = m_size.x, H = m_size.y;
+    const CMerchant* m = LocalMerchant();
+    char text[160];
+    switch (m_page) {
+    case 0:
+    case 4: {
+        const CShip* s = ShipAt(m_currentShip);
+        if (m_ships.empty() || m_ships[0] == 0 || !s) {
+            ScreenText(0, 1, x + W / 2, y + H / 2,
+                       m_page == 0 ? "For repairs at this shipyard" : "For an upgrade at this shipyard",
+                       kScreenInk, RYN_TEXT_CENTRE);
+            ScreenText(0, 1, x + W / 2, y + H / 2 + 20, "are no further ships available.", kScreenInk,
+                       RYN_TEXT_CENTRE);
+            return;
+        }
+        DrawShipHead(x, y, ConvoyOf(*s) ? "Convoy" : TypeName(s->type), s->name);
+        DrawValues(x, y, true);
+        if (m_page == 0) {
+            std::snprintf(text, sizeof text, "\\c\\f1_The cost of repairs amounts to %i\\C.",
+                          m_display.labour);
+            ScreenBlock(text, x + 20, y + H / 2 + 40, W - 40,
+                        m && m->cash < m_display.labour ? kScreenRed : kScreenInk);
+        } else {
+            ScreenText(0, 0, x + 20, m_minus.GetY(), "New upgrade level");
+            std::snprintf(text, sizeof text, "%s %i", "Level", m_level + 1);
+            ScreenText(0, 0, (m_minus.GetX() + m_plus.GetX() + m_plus.GetWidth()) / 2, m_minus.GetY(), text,
+                       kScreenInk, RYN_TEXT_CENTRE);
+            DrawMaterials(x, y, true);
+        }
+        return;
+    }
+    case 1:
+        DrawShipHead(x, y, TypeName(static_cast<uint32_t>(m_selection)), nullptr);
+        DrawValues(x, y, true);
+        if (!m_ordered) {
+            DrawMaterials(x, y, false);
+            return;
+        }
+        std::snprintf(text, sizeof text, "%s was ordered.", TypeName(static_cast<uint32_t>(m_selection)));
+        ScreenText(0, 1, x + 100, y + H / 2 + 40, text);
+        ScreenText(0, 1, x + 100, y + H / 2 + 60,
+                   ("Construction starts on the " + DateText(m_startTick)).c_str());
+        ScreenText(
+            0, 1, x + 100, y + H / 2 + 80,
+            ("Completion is on " + DateText(m_startTick + static_cast<uint32_t>(m_display.days) * 256u))
+                .c_str());
+        return;
+    case 2:
+    case 3:
+        if (m_awaitingAnswer) {
+            ScreenBlock(
+                "\\n\\n\\f0Note\\n\\n\\f1The raw materials and 10% of wage costs will be retained!\\nDo you "
+                "really want to cancel this order?",
+                x + 40, y + 120, W - 80);
+            return;
+        }
+        if (m_refusal) {
+            ScreenBlock("\\n\\nNote\\n\\nWork is already being done on this ship.", x + 40, y + 120, W - 80);
+            return;
+        }
+        if (m_rows.empty()) {
+            ScreenText(0, 1, x + W / 2, y + H - 100,
+                       m_page == 2 ? "No ships were commissioned at this shipyard."
+                                   : "No orders have been received to repair ships.",
+                       kScreenInk, RYN_TEXT_CENTRE);
+            return;
+        }
+        if (m_page == 2) {
+            ScreenText(0, 0, x + 50, y + 80, "Date");
+            ScreenText(0, 0, x + 150, y + 80, "Trader");
+            ScreenText(0, 0, x + 320, y + 80, "Type");
+        }
+        DrawRows(x, y);
+        return;
+    case 5: {
+        const CShip* s = ShipAt(m_currentShip);
+        if (!s) return;
+        DrawShipHead(x, y, ConvoyOf(*s) ? "Convoy" : TypeName(s->type),
+                     m_nameSent ? static_cast<const char*>(m_nameEdit.GetText()) : s->name);
+        DrawValues(x, y, false);
+        ScreenText(0, 0, m_nameEdit.GetX() - 20, m_nameEdit.GetY(), "New name", kScreenInk, RYN_TEXT_RIGHT);
+        if (HasCaptain(*s))
+            ScreenText(0, 1, x + W / 2, y + 130, "Captain aboard", kScreenInk, RYN_TEXT_CENTRE);
+        return;
+    }
+    default:
+        return;
+    }
+}
