@@ -102,3 +102,18 @@ uint8_t DrawDefaultMark(const LoanRecord& r, int32_t draw1, int32_t draw2) {
     if ((draw1 & 1023) >= chance) return 0;
     return static_cast<uint8_t>((draw2 & 255) % 78 + 51);
 }
+
+int32_t ComputeGuildFee(uint32_t townIndex, uint32_t merchant) {
+    if (merchant >= g_World.merchantCount || !g_World.merchants) return 10000;
+    const CMerchant& m = g_World.merchants[merchant];
+    const int32_t base = m.homeTown == townIndex ? 20000 : 30000;
+    const int32_t r = m.GetTownReputationClamped(townIndex);
+    const int32_t discount = static_cast<int32_t>(std::min<int64_t>(3000LL * std::abs(r), 15000));
+    const int32_t valueTerm = m.companyValue > 0 ? std::min((m.companyValue / 500) * 50, 60000) : 0;
+    return base - discount + valueTerm;
+}
+
+bool IsGuildMember(uint32_t townIndex, uint32_t merchant) {
+    if (merchant >= g_World.merchantCount || !g_World.merchants || townIndex >= 32) return false;
+    return (g_World.merchants[merchant].residenceMask & (1u << townIndex)) != 0;
+}

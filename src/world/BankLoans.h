@@ -44,3 +44,9 @@ int32_t ListLoanRequests(const CTown& town, uint32_t townIndex, uint32_t merchan
 // The default mark a citizen's loan may carry, from two draws of the caller's own generator:
 // 0, or 51..128 when the repayment lies well beyond what the citizen's standing pays.
 uint8_t DrawDefaultMark(const LoanRecord& record, int32_t draw1, int32_t draw2);
+
+// The guild's entry fee for the merchant: 20000 in his home town, 30000 elsewhere, less 3000
+// per point of reputation there (at most 15000), plus 50 per 500 of company value (at most 60000).
+int32_t ComputeGuildFee(uint32_t townIndex, uint32_t merchant);
+// Whether the merchant is a member of the town's guild.
+bool IsGuildMember(uint32_t townIndex, uint32_t merchant);
