@@ -216,3 +216,23 @@ bool TownChurch::DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, 
     }
     return covered;
 }
+
+int32_t TownChurch::GetPoorFundLevel(uint32_t leagueLevel) const {
+    const int64_t step = (static_cast<int64_t>(leagueLevel) + 1) * 2000;
+    const int64_t n = (static_cast<int64_t>(poorFund) + step / 2) / step;
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 0, 5));
+}
+
+int32_t TownChurch::GetExtensionState(const CTown& town, uint32_t leagueLevel) const {
+    if (level > 2) return 5;
+    if (daysSinceLevel <= 100) return 4;
+    const int32_t target = GetLevelTarget(level, leagueLevel);
+    if (extensionFund >= target) return 3;
+    constexpr uint8_t kChurchType = 31;
+    uint32_t steps = 0;
+    for (uint16_t e = town.constructionQueueHead;
+         e < town.buildings.size() && steps++ < town.buildings.size(); e = town.buildings[e].next)
+        if (town.buildings[e].type == kChurchType) return 4;
+    if (target <= 0 || extensionFund <= 0) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(extensionFund) * 3 / target, 2));
+}

@@ -37,5 +37,11 @@ struct TownChurch {
     // from the merchant's kontor in the town and then from his ships lying there. True when
     // every amount could be taken.
     bool DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, const uint8_t amounts[5]);
+
+    // How full the poor fund is, 0..5, in steps of (league level + 1) * 2000.
+    int32_t GetPoorFundLevel(uint32_t leagueLevel) const;
+    // 0..2 the funding stage of the current level, 3 funded, 4 being built or just built, 5 all
+    // three levels built.
+    int32_t GetExtensionState(const CTown& town, uint32_t leagueLevel) const;
 };
 static_assert(sizeof(TownChurch) == 16);
