@@ -236,8 +236,10 @@ void CBankParchment::ShowPage(int32_t page) {
         break;
     case 2:
         m_level = 2;
-        m_offerCount = ListLoanRequests(g_World.towns[m_town % std::max<uint32_t>(g_World.townCount, 1)],
-                                        m_town, g_Session.localMerchantIndex, m_level, m_offers, changed);
+        m_offerCount = m_town < g_World.townCount && g_World.towns
+                           ? ListLoanRequests(g_World.towns[m_town], m_town, g_Session.localMerchantIndex,
+                                              m_level, m_offers, changed)
+                           : 0;
         break;
     case 3:
     case 4:
