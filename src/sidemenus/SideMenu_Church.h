@@ -1,10 +1,31 @@
 #pragma once
-// The church's side menu.
+// The church's side menu: a prayer, and the church screen's pages. Food for the poor is only
+// offered in a town whose market is open.
 #include "sidemenus/BuildingSideMenu.h"
+
+inline constexpr int32_t kPrayerSample = 7100;
 
 class CSideMenu_Church : public CBuildingSideMenu {
 public:
-    CSideMenu_Church() : CBuildingSideMenu({"Pray", "Feeding the poor", "Donation", "Extension"}, 4, true) {}
+    CSideMenu_Church()
+        : CBuildingSideMenu({"Pray", "Feeding the poor", "Donation", "Extension"}, 4, true, "Church") {}
+
+    void Open() override;
+    void Update() override;
+    void OnOpened() override;
+    // Shows the church screen's first page again with the picture.
+    void ResetToFirstPage();
+
+protected:
+    CBuildingScreen* Screen() const override;
+    int32_t SetNumber() const override { return 3; }
+    bool TakesPart(int32_t button) const override;
+    void StartOpeningAnims() override;
+    void ShowPageOf(int32_t button) override;
+
+private:
+    bool FeedsPoor() const;
+    uint8_t m_town = 0;
 };
 
 extern CSideMenu_Church* g_pSideMenu_Church;

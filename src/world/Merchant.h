@@ -249,3 +249,6 @@ public:
     // use, 2 and 3 the start point, then x, y pairs; empty when the merchant has none. Not saved.
     std::vector<uint16_t> course;
 };
+
+// The career title of a stage, by sex; the last title above the highest stage.
+const char* CareerTitleOf(bool male, uint32_t stage);

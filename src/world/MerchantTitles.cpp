@@ -24,3 +24,7 @@ const char* CMerchant::GetCareerTitle() const {
     const uint8_t stage = homeTown < MERCHANT_TOWNS ? careerStage[homeTown] : 0;
     return kCareerTitles[male ? 1 : 0][std::min<uint8_t>(stage, 7)];
 }
+
+const char* CareerTitleOf(bool male, uint32_t stage) {
+    return kCareerTitles[male ? 1 : 0][std::min<uint32_t>(stage, 7)];
+}

@@ -9,6 +9,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetTestSupport.h"
+#include "world/BankLoans.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -86,8 +87,16 @@ TEST_F(LoanCommandsTest, GrantLoanMovesMoneyAndSchedulesTheLoan) {
         const ScheduledEvent& e = Ev(g_EventQueue.GetHead());
         EXPECT_EQ(e.type, EREIGNIS_KREDITE);
         EXPECT_EQ(e.due, g_World.tick + 8 * 1792);
-        EXPECT_EQ(e.U32(LOAN_SUM), c.lent + 700u);
-        EXPECT_EQ(e.U32(LOAN_STAMP), (g_World.tick & ~0xFFu) | 3u);
+        // A citizen's request is booked at the rate of the sent level, whatever sum the sender
+        // wrote, and a default mark outside 51..128 is none.
+        LoanRecord terms;
+        terms.amount = c.lent;
+        terms.weeks = 8;
+        terms.origin = static_cast<uint8_t>(c.slot * 16 + c.level);
+        ComputeLoanTerms(terms);
+        const bool request = c.slot < 6;
+        EXPECT_EQ(e.U32(LOAN_SUM), request ? terms.repayment : c.lent + 700u);
+        EXPECT_EQ(e.U32(LOAN_STAMP), (g_World.tick & ~0xFFu) | (request ? 0u : 3u));
         EXPECT_EQ(e.U8(LOAN_LENDER), c.lender);
         EXPECT_EQ(e.U8(LOAN_BORROWER), c.borrower);
         EXPECT_EQ(e.U8(LOAN_WEEKS), 8);

@@ -11,10 +11,12 @@
 #include "commands/handlers/HandlerSupport.h"
 #include "2DLib/FormatPositional.h"
 #include "commands/handlers/OfficeCommands.h"
+#include "events/EventQueries.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetManager.h"
+#include "world/BankLoans.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -235,6 +237,43 @@ bool TradeShares(const uint8_t trade[16]) {
     return false;
 }
 
+// A loan out of one of the town's six bank slots: a bank offer goes to a merchant with fewer
+// than three bank loans, on the terms the bank offers him now; a citizen's request is lent by a
+// merchant on the request's sum and term, at the rate of the sent level. The default mark is a
+// local draw, so only its range is checked.
+static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level, LoanRecord& out) {
+    const uint8_t lender = c.GetByte(16);
+    const uint8_t borrower = c.GetByte(17);
+    const uint8_t town = c.GetByte(18);
+    LoanRecord records[3];
+    bool changed = false;
+    if (slot < 3) {
+        if (lender != kCitizenNone || !MerchantAt(borrower)) return false;
+        uint32_t taken = 0;
+        for (const ScheduledEvent& loan : CopyLoansTaken(g_EventQueue, borrower))
+            if (loan.U8(LOAN_LENDER) == kCitizenNone) ++taken;
+        if (taken >= 3) return false;
+        const int32_t n = ListBankOffers(t, town, borrower, records, changed);
+        for (int32_t i = 0; i < n; ++i)
+            if (records[i].origin >> 4 == slot && records[i].amount == c.GetU16(12) &&
+                records[i].weeks == c.GetByte(14)) {
+                out = records[i];
+                return true;
+            }
+        return false;
+    }
+    if (borrower != kCitizenNone || !MerchantAt(lender)) return false;
+    const int32_t n = ListLoanRequests(t, town, lender, level, records, changed);
+    for (int32_t i = 0; i < n; ++i)
+        if (records[i].origin >> 4 == slot && records[i].weeks == c.GetByte(14)) {
+            out = records[i];
+            const uint8_t mark = c.GetByte(15);
+            out.defaultMark = mark >= 51 && mark <= 128 ? mark : 0;
+            return true;
+        }
+    return false;
+}
+
 // 41: A sum to repay; byte 8 kind; bytes 9..11 the citizen; u16 at 12 sum lent; byte 14 weeks;
 // byte 15 repaid share; 16 lender; 17 borrower; 18 town; 19 request slot (high) and level (low).
 void ExecuteGrantLoan(GameCommand& c) {
@@ -253,16 +292,22 @@ void ExecuteGrantLoan(GameCommand& c) {
     if (from && (from->cash < sumLent || lender == borrower)) return;
     LoanEntry* request = slot < kBankRequestSlots ? BankRequest(*t, slot) : nullptr;
     // A request is granted once, and for the sum it asked.
-    if (request && request->amount != sumLent) return;
+    if (request && slot >= 3 && request->amount != sumLent) return;
+    // The sender's record says only which slot it takes: the terms are the town's.
+    LoanRecord terms;
+    if (request && !CheckBankSlotLoan(c, *t, slot, level, terms)) return;
+    const uint32_t repayment = request ? terms.repayment : static_cast<uint32_t>(sumToRepay);
+    const uint8_t interest = request ? terms.interest : c.GetByte(8);
+    const uint8_t mark = request ? terms.defaultMark : c.GetByte(15);
 
     ScheduledEvent* e =
         g_EventQueue.Schedule(g_World.tick + c.GetByte(14) * TICKS_PER_WEEK, EREIGNIS_KREDITE);
     if (!e) return;
-    e->SetU32(LOAN_SUM, static_cast<uint32_t>(sumToRepay));
-    e->SetU32(LOAN_STAMP, (g_World.tick & ~0xFFu) | c.GetByte(15));
+    e->SetU32(LOAN_SUM, repayment);
+    e->SetU32(LOAN_STAMP, (g_World.tick & ~0xFFu) | mark);
     e->SetU8(LOAN_LENDER, lender);
     e->SetU8(LOAN_BORROWER, borrower);
-    e->SetU8(LOAN_KIND, c.GetByte(8));
+    e->SetU8(LOAN_KIND, interest);
     e->SetU8(LOAN_WEEKS, c.GetByte(14));
     e->SetU8(LOAN_TOWN, town);
     e->SetU8(LOAN_CITIZEN_CLASS, c.GetByte(9));

@@ -1,0 +1,78 @@
+#include "sidemenus/SideMenu_Church.h"
+
+#include "app/AnimationPopup.h"
+#include "app/SoundSystem.h"
+#include "buildings/ChurchParchment.h"
+#include "townview/LightningView.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+constexpr uint32_t kMarketOpen = 0x100;
+}
+
+CBuildingScreen* CSideMenu_Church::Screen() const {
+    return g_pChurchParchment;
+}
+
+bool CSideMenu_Church::FeedsPoor() const {
+    return m_town >= g_World.townCount || !g_World.towns ||
+           (g_World.towns[m_town].buildingFlags & kMarketOpen);
+}
+
+bool CSideMenu_Church::TakesPart(int32_t button) const {
+    return button != 1 || FeedsPoor();
+}
+
+void CSideMenu_Church::Open() {
+    m_town = g_pLightningView ? g_pLightningView->GetTownIndex() : 0;
+    // The column is laid out anew for each town: "Donation" moves up where no food is given.
+    m_laidOut = false;
+    CBuildingSideMenu::Open();
+}
+
+void CSideMenu_Church::OnOpened() {
+    CBuildingSideMenu::OnOpened();
+    if (!FeedsPoor() && m_buttons.size() > 1) {
+        m_buttons[1].Enable(false);
+        m_buttons[1].SetVisible(false);
+    }
+}
+
+void CSideMenu_Church::StartOpeningAnims() {
+    CAnimationPopup* p = g_pAnimationPopup;
+    if (!p || m_town >= g_World.townCount) return;
+    const int32_t level = g_World.towns[m_town].church.GetPoorFundLevel(g_World.leagueLevel);
+    for (int32_t k = 0; k < level && k < 5; ++k)
+        p->StartAnim(k);
+}
+
+void CSideMenu_Church::Update() {
+    // No page while the prayer is heard.
+    const bool praying = g_pSoundSystem && g_pSoundSystem->IsSample7100Playing();
+    if (m_menuState == kMenuOpen)
+        for (size_t i = 0; i < m_buttons.size(); ++i)
+            m_buttons[i].Enable(!praying && (i != 1 || FeedsPoor()));
+    CBuildingSideMenu::Update();
+    // Praying can be repeated: the button lets go at once.
+    if (m_activeButton == 0) {
+        m_buttons[0].SetChecked(false);
+        m_activeButton = kNoActiveButton;
+    }
+}
+
+void CSideMenu_Church::ShowPageOf(int32_t button) {
+    if (button == 0 && g_pSoundSystem && g_pSoundSystem->CountPlayingSamples() == 0)
+        g_pSoundSystem->PlaySample(kPrayerSample, false, true, -1, 64, false, true);
+    CBuildingSideMenu::ShowPageOf(button);
+}
+
+void CSideMenu_Church::ResetToFirstPage() {
+    if (CBuildingScreen* s = Screen()) s->ShowPage(0);
+    if (CAnimationPopup* p = g_pAnimationPopup) {
+        p->OpenCentered();
+        p->SelectSet(SetNumber());
+    }
+    m_activeButton = kNoActiveButton;
+    m_popupOwned = true;
+}

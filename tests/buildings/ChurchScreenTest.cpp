@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "../gamescreen/ParchmentTestSupport.h"
+#include "buildings/ChurchParchment.h"
+#include "commands/SessionTestSupport.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+
+namespace {
+
+constexpr uint8_t kTown = 1;
+
+class ChurchScreenTest : public ParchmentTest {
+protected:
+    void SetUp() override {
+        ParchmentTest::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        const fs::path data = KORVADINE_DATA_DIR;
+        for (const char* file : {"BuildingParchment.ini", "animation.ini", "texts.ini"})
+            fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
+        g_Session.Reset();
+        g_MessageQueue.Reset();
+        g_FleetManager.Reset();
+        g_World.Reset(1320u * 93440u);
+        g_EventQueue.Reset(g_World.tick, 1);
+        ASSERT_TRUE(g_World.CreateTowns(3));
+        g_World.AddMerchant(0, 0, 0, 0);
+        g_Session.localMerchantIndex = 0;
+        g_World.merchants[0].cash = 100000;
+        kontor = g_World.GetOrCreateKontor(0, kTown, true);
+        ASSERT_NE(kontor, nullptr);
+        kontor->constructionDaysLeft = 0;
+        view.SetMap(TownMapFile{}, kTown);
+        ClearOutgoing();
+    }
+    void TearDown() override {
+        ClearOutgoing();
+        g_FleetManager.Reset();
+        g_EventQueue.Reset(0, 1);
+        g_World.Reset(0);
+        g_MessageQueue.Reset();
+        g_Session.Reset();
+        ParchmentTest::TearDown();
+    }
+    static void Click(CQuorlenButton& b) {
+        if (!b.IsMouseOver()) b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
+    }
+    static std::vector<GameCommand> RunPosted() {
+        std::vector<GameCommand> posted = Outgoing();
+        for (GameCommand c : posted)
+            c.Execute();
+        ClearOutgoing();
+        return posted;
+    }
+    CKontor* kontor = nullptr;
+};
+
+TEST(ChurchRulesTest, GenerosityAndThanksFollowTheGiftAndTheTown) {
+    struct Generous {
+        int32_t gift, satisfaction, population, generosity;
+    };
+    // p = satisfaction * population / 18; generosity = gift / (trunc(sqrt(p)) + 8).
+    for (const Generous& c : {Generous{1000, 0, 1000, 125}, Generous{1800, 18, 100, 100},
+                              Generous{1000, -5, 1000, 0}, Generous{300 * 18, 18, 100, 300}}) {
+        EXPECT_EQ(CChurchParchment::Generosity(c.gift, c.satisfaction, c.population), c.generosity) << c.gift;
+    }
+    struct Thanks {
+        uint32_t amount, level, league;
+        uint8_t thanks;
+    };
+    for (const Thanks& c :
+         {Thanks{999, 0, 0, 0}, Thanks{1000, 0, 0, 1}, Thanks{5000, 0, 0, 1}, Thanks{5001, 0, 0, 2},
+          Thanks{19999, 0, 0, 2}, Thanks{20000, 0, 0, 3}, Thanks{30000, 0, 1, 3}, Thanks{29999, 0, 1, 2},
+          Thanks{60000, 2, 0, 3}, Thanks{59999, 5, 0, 2}}) {
+        EXPECT_EQ(CChurchParchment::ThanksLevel(c.amount, c.level, c.league), c.thanks) << c.amount;
+    }
+}
+
+TEST(ChurchRulesTest, FundLevelAndExtensionStateFollowTheChurch) {
+    g_World.Reset(1320u * 93440u);
+    ASSERT_TRUE(g_World.CreateTowns(2));
+    CTown& t = g_World.towns[1];
+    struct Fund {
+        int32_t fund;
+        uint32_t league;
+        int32_t level;
+    };
+    for (const Fund& c : {Fund{0, 0, 0}, Fund{999, 0, 0}, Fund{1000, 0, 1}, Fund{9000, 0, 5},
+                          Fund{100000, 0, 5}, Fund{3999, 1, 1}, Fund{-500, 0, 0}}) {
+        t.church.poorFund = c.fund;
+        EXPECT_EQ(t.church.GetPoorFundLevel(c.league), c.level) << c.fund;
+    }
+    struct Ext {
+        uint8_t level;
+        int32_t days, fund, state;
+    };
+    for (const Ext& c : {Ext{3, 255, 0, 5}, Ext{0, 50, 0, 4}, Ext{0, 255, 20000, 3}, Ext{0, 255, 0, 0},
+                         Ext{0, 255, 7000, 1}, Ext{0, 255, 14000, 2}, Ext{1, 255, 39999, 2}}) {
+        t.church.level = c.level;
+        t.church.daysSinceLevel = c.days;
+        t.church.extensionFund = c.fund;
+        EXPECT_EQ(t.church.GetExtensionState(t, 0), c.state) << int(c.level) << " " << c.fund;
+    }
+    g_World.Reset(0);
+}
+
+TEST_F(ChurchScreenTest, FoodRowsOfferWhatIsThereAndTheGiftGoesInTheCommandsOrder) {
+    // An open market prices the gift.
+    CTown& t = g_World.towns[kTown];
+    t.buildingFlags |= 0x100;
+    for (uint32_t g : {GOOD_GRAIN, GOOD_BEER}) {
+        t.thresholds[g][0] = 10000;
+        t.thresholds[g][1] = 20000;
+        t.thresholds[g][2] = 40000;
+        t.thresholds[g][3] = 80000;
+        t.goods.stock[g] = 30000;
+    }
+    kontor->goods.stock[GOOD_GRAIN] = 5 * 2000;
+    kontor->goods.stock[GOOD_BEER] = 2 * 200 + 150;
+    CChurchParchment church;
+    ASSERT_TRUE(church.Load("./scripts/BuildingParchment.ini", 0));
+    church.Open();
+    church.ShowPage(1);
+    church.Update();
+    EXPECT_EQ(church.GetAvailable(0), 5);
+    EXPECT_EQ(church.GetAvailable(3), 2);
+    EXPECT_FALSE(church.GetConfirmButton().IsEnabled());
+    for (int i = 0; i < 7; ++i) {
+        Click(church.GetMoreButton(0));
+        church.Update();
+    }
+    EXPECT_EQ(church.GetDonation(0), 5);
+    EXPECT_FALSE(church.GetMoreButton(0).IsEnabled());
+    Click(church.GetMoreButton(3));
+    church.Update();
+    Click(church.GetMoreButton(3));
+    church.Update();
+    Click(church.GetLessButton(3));
+    church.Update();
+    EXPECT_EQ(church.GetDonation(3), 1);
+    EXPECT_TRUE(church.GetConfirmButton().IsEnabled());
+    EXPECT_GT(church.GetGiftValue(), 0);
+    Click(church.GetConfirmButton());
+    church.Update();
+    EXPECT_EQ(church.GetPage(), 4);
+    std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 1u);
+    // Grain, beer, fish, meat, wine.
+    EXPECT_EQ(posted[0].GetByte(8), 5);
+    EXPECT_EQ(posted[0].GetByte(9), 1);
+    EXPECT_EQ(posted[0].GetByte(10), 0);
+    EXPECT_LE(posted[0].GetByte(6), 255);
+    RunPosted();
+    EXPECT_EQ(kontor->goods.stock[GOOD_GRAIN], 0);
+    EXPECT_EQ(kontor->goods.stock[GOOD_BEER], 200 + 150);
+    church.Close();
+}
+
+TEST_F(ChurchScreenTest, MoneyGiftsStepByFiveHundredUpToTheCash) {
+    CChurchParchment church;
+    ASSERT_TRUE(church.Load("./scripts/BuildingParchment.ini", 0));
+    g_World.merchants[0].cash = 1200;
+    church.Open();
+    church.ShowPage(2);
+    church.Update();
+    EXPECT_FALSE(church.GetConfirmButton().IsEnabled());
+    for (int i = 0; i < 4; ++i) {
+        Click(church.GetStepButton(1));
+        church.Update();
+    }
+    EXPECT_EQ(church.GetMoneyBox().GetValue(), 1200);
+    EXPECT_FALSE(church.GetStepButton(1).IsEnabled());
+    Click(church.GetStepButton(0));
+    church.Update();
+    EXPECT_EQ(church.GetMoneyBox().GetValue(), 700);
+    church.Update();
+    Click(church.GetConfirmButton());
+    church.Update();
+    EXPECT_EQ(church.GetPage(), 0);
+    RunPosted();
+    EXPECT_EQ(g_World.merchants[0].cash, 500);
+    EXPECT_EQ(g_World.towns[kTown].church.poorFund, 700);
+
+    // The extension: a funded church takes no more.
+    g_World.merchants[0].cash = 50000;
+    CTown& t = g_World.towns[kTown];
+    t.church.daysSinceLevel = 255;
+    t.church.extensionFund = 0;
+    church.ShowPage(3);
+    church.Update();
+    EXPECT_TRUE(church.GetMoneyBox().IsVisible());
+    church.GetMoneyBox().SetValue(1000);
+    church.Update();
+    Click(church.GetConfirmButton());
+    church.Update();
+    EXPECT_EQ(church.GetPage(), 5);
+    RunPosted();
+    EXPECT_EQ(t.church.extensionFund, 1000);
+    t.church.extensionFund = 1000000;
+    church.ShowPage(3);
+    church.Update();
+    EXPECT_EQ(church.GetExtensionState(), 3);
+    EXPECT_FALSE(church.GetMoneyBox().IsVisible());
+    EXPECT_FALSE(church.GetConfirmButton().IsVisible());
+    church.Close();
+}
+
+} // namespace
