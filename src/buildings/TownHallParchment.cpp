@@ -129,6 +129,8 @@ bool CTownHallParchment::Load(const char* file, int32_t number) {
     m_no.SetCheckText("No");
     m_yes.SetType(kButtonCheck);
     m_no.SetType(kButtonCheck);
+    m_yes.SetUserData(&m_yesState);
+    m_no.SetUserData(&m_noState);
     static const char* const kCoffers[3] = {"Donate gold", "Take gold", "Last month"};
     for (int32_t i = 0; i < 3; ++i) {
         m_coffers[i].Load(kButtonFile, 4);
@@ -152,6 +154,8 @@ void CTownHallParchment::ReleaseControls() {
         b->Init();
     m_amount.Init();
     m_amount.GetOwnEntry().Clear();
+    m_yesState.Clear();
+    m_noState.Clear();
     CBuildingScreen::ReleaseControls();
 }
 

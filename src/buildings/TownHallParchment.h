@@ -6,6 +6,7 @@
 
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
+#include "2DLib/TextEntry.h"
 #include "buildings/BuildingScreen.h"
 
 inline constexpr int32_t kTownHallPages = 8;
@@ -85,6 +86,8 @@ private:
     CQuorlenButton m_confirm, m_yes, m_no, m_ok, m_amountMinus, m_amountPlus;
     CQuorlenButton m_coffers[3];
     CNumericEditBox m_amount;
+    // The check buttons keep their checked flags in their entries.
+    CTextEntry m_yesState, m_noState;
     uint8_t m_choice = 0;
     uint16_t m_subMode = 0;
     uint32_t m_lastRedraw = 0;

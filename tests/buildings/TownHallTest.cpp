@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../gamescreen/ParchmentTestSupport.h"
+#include "buildings/InfoDialog.h"
+#include "buildings/TownHallParchment.h"
+#include "buildings/TownInfoDialog.h"
+#include "commands/SessionTestSupport.h"
+#include "commands/handlers/OfficeCommands.h"
+#include "fleet/FleetManager.h"
+#include "sidemenus/SideMenu_TownHall.h"
+#include "world/Goods.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+
+namespace {
+
+constexpr uint8_t kTown = 1;
+
+TEST(TownInfoRulesTest, PopulationIsRoundedOnlyWithTheTownViewHidden) {
+    struct Case {
+        int32_t population;
+        bool shown;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{12345, true, 12345}, Case{12345, false, 12300}, Case{70000, false, 70000},
+                          Case{99, false, 0}, Case{70000, true, 70000}})
+        EXPECT_EQ(CTownInfoDialog::ShownPopulation(c.population, c.shown), c.expected) << c.population;
+}
+
+TEST(TownInfoRulesTest, ProductionListsFollowTheBaseRate) {
+    struct Case {
+        uint8_t good;
+        int32_t rate;
+        int32_t expected;
+    };
+    const Case cases[] = {{GOOD_GRAIN, 200, 0},      {GOOD_GRAIN, 201, 1},   {GOOD_GRAIN, 899, 1},
+                          {GOOD_GRAIN, 900, 0},      {GOOD_GRAIN, 901, 2},   {GOOD_SPICES, 2000, 0},
+                          {GOOD_WHALE_OIL, 0, 0},    {GOOD_WHALE_OIL, 1, 1}, {GOOD_WHALE_OIL, 1000, 1},
+                          {GOOD_WHALE_OIL, 1001, 2}, {GOOD_BRICKS, 950, 2},  {GOOD_SWORD, 5000, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTownInfoDialog::ProductionClass(c.good, c.rate), c.expected)
+            << static_cast<int>(c.good) << " " << c.rate;
+}
+
+TEST(TownInfoRulesTest, StatusAndHideoutTexts) {
+    EXPECT_STREQ(CTownInfoDialog::StatusText(0x60), "\\f0_Hanseatic town");
+    EXPECT_STREQ(CTownInfoDialog::StatusText(0x80), "\\f0_Hanseatic trading office");
+    EXPECT_STREQ(CTownInfoDialog::StatusText(0x20), "\\f0_Hanseatic trading station");
+    EXPECT_STREQ(CTownInfoDialog::StatusText(0x1), "\\f0_Hanseatic settlement");
+    struct Case {
+        int32_t towers, ships;
+        const char* text;
+    };
+    const Case cases[] = {{0, 0, ""},
+                          {0, 1, "A ship is guarding the port."},
+                          {0, 4, "4 ships are guarding the port."},
+                          {1, 0, "A watchtower protects the port."},
+                          {1, 1, "One watchtower and a ship protect the port."},
+                          {1, 3, "One watchtower and 3 ships protect the port."},
+                          {2, 0, "2 watchtowers protect the port."},
+                          {2, 1, "2 watchtowers and one ship protect the port."},
+                          {5, 6, "5 watchtowers and 6 ships protect the port."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTownInfoDialog::PortLine(c.towers, c.ships), c.text) << c.towers << " " << c.ships;
+}
+
+TEST(InfoDialogRulesTest, MerchantWords) {
+    EXPECT_STREQ(InfoRankAdjective(0), "inexperienced");
+    EXPECT_STREQ(InfoRankAdjective(14), "dangerous");
+    EXPECT_STREQ(InfoCareerTitle(0, 6), "Lady Mayoress");
+    EXPECT_STREQ(InfoCareerTitle(1, 6), "Lord Mayor");
+    EXPECT_STREQ(InfoCareerTitle(1, 3), "travelling merchant");
+    EXPECT_STREQ(InfoCareerTitle(2, 3), "Travelling Merchant");
+    EXPECT_STREQ(InfoCareerTitle(2, 5), "Korvadine");
+    EXPECT_EQ(CInfoDialog::FrameWidth(13, 32, 20), 456);
+}
+
+TEST(TownHallRulesTest, DishOfTheDayStepsDailyAndDiffersByTown) {
+    for (uint32_t day = 0; day < 40; ++day)
+        EXPECT_EQ(CTownHallParchment::DishOfTheDay(0, day * 256 + 255), day % 31) << day;
+    EXPECT_EQ(CTownHallParchment::DishOfTheDay(3, 0), 4u);
+    EXPECT_EQ(CTownHallParchment::DishOfTheDay(3, 256), 8u);
+    EXPECT_STREQ(CTownHallParchment::DishTitle(30), "\\c\\f3_Fried noodles");
+}
+
+TEST(TownHallRulesTest, CofferRowsAndStrips) {
+    const int32_t c[11] = {100, 20, 300, 4000, 7, 50, 60, 70, 80, 900, 11};
+    int32_t rows[kCofferRows];
+    CTownHallParchment::CofferRows(c, rows);
+    const int32_t expected[kCofferRows] = {120, 300, 3100, -50, -60, -70, -80, -11};
+    for (int32_t i = 0; i < kCofferRows; ++i)
+        EXPECT_EQ(rows[i], expected[i]) << i;
+    struct Case {
+        int32_t page;
+        bool council, head;
+        uint16_t strip;
+    };
+    for (const Case& s : {Case{0, true, false, 236}, Case{2, true, true, 168}, Case{2, false, true, 312},
+                          Case{2, false, false, 408}, Case{5, false, false, 380}, Case{6, true, false, 160},
+                          Case{-1, true, false, 0}})
+        EXPECT_EQ(CTownHallParchment::StripHeight(s.page, s.council, s.head), s.strip) << s.page;
+}
+
+class TownHallTest : public ParchmentTest {
+protected:
+    void SetUp() override {
+        ParchmentTest::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        const fs::path data = KORVADINE_DATA_DIR;
+        for (const char* file : {"BuildingParchment.ini", "animation.ini", "texts.ini"})
+            fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
+        g_Session.Reset();
+        g_MessageQueue.Reset();
+        g_FleetManager.Reset();
+        g_World.Reset(1320u * 93440u);
+        ASSERT_TRUE(g_World.CreateTowns(3));
+        g_World.towns[kTown].flags |= TOWN_HANSEATIC;
+        g_World.AddMerchant(0, 0, 0, 0);
+        g_World.AddMerchant(1, 0, 0, 0);
+        g_Session.localMerchantIndex = 0;
+        g_World.merchants[0].cash = 100000;
+        view.SetMap(TownMapFile{}, kTown);
+        ClearOutgoing();
+    }
+    void TearDown() override {
+        ClearOutgoing();
+        g_FleetManager.Reset();
+        g_World.Reset(0);
+        g_MessageQueue.Reset();
+        g_Session.Reset();
+        ParchmentTest::TearDown();
+    }
+    static void Click(CQuorlenButton& b) {
+        if (!b.IsMouseOver()) b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
+    }
+    static std::vector<GameCommand> RunPosted() {
+        std::vector<GameCommand> posted = Outgoing();
+        for (GameCommand c : posted)
+            c.Execute();
+        ClearOutgoing();
+        return posted;
+    }
+};
+
+TEST_F(TownHallTest, TheCoffersAreTheLordMayorsAndStayShutUnderSiege) {
+    CTown& t = g_World.towns[kTown];
+    t.lordMayor = 1;
+    EXPECT_FALSE(CSideMenu_TownHall::CoffersEnabled(kTown, 0));
+    EXPECT_TRUE(CSideMenu_TownHall::CoffersEnabled(kTown, 1));
+    t.lordMayor = 0;
+    EXPECT_TRUE(CSideMenu_TownHall::CoffersEnabled(kTown, 0));
+    EXPECT_FALSE(CSideMenu_TownHall::CoffersEnabled(40, 0));
+
+    CTownHallParchment hall;
+    ASSERT_TRUE(hall.Load("./scripts/BuildingParchment.ini", 0));
+    hall.Open();
+    ClearOutgoing();
+    hall.ShowPage(6);
+    hall.Update();
+    ASSERT_TRUE(hall.GetCoffersButton(0).IsVisible());
+    ASSERT_TRUE(hall.GetCoffersButton(0).IsEnabled());
+
+    // Donate: the amount steps by 10000 up to the cash; OK posts the payment.
+    Click(hall.GetCoffersButton(0));
+    hall.Update();
+    EXPECT_EQ(hall.GetSubMode(), kCoffersDonate);
+    Click(hall.GetAmountStep(1));
+    hall.Update();
+    EXPECT_EQ(hall.GetAmountBox().GetValue(), kCofferStep);
+    const int32_t treasury = t.treasury;
+    Click(hall.GetOk());
+    hall.Update();
+    std::vector<GameCommand> posted = RunPosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(t.treasury, treasury + kCofferStep);
+    EXPECT_EQ(g_World.merchants[0].cash, 100000 - kCofferStep);
+    EXPECT_EQ(hall.GetSubMode(), kCoffersThisMonth);
+
+    // Under siege "Take gold" is disabled and the executor refuses a take sent anyway.
+    t.flags |= TOWN_BESIEGED;
+    hall.Update();
+    EXPECT_FALSE(hall.GetCoffersButton(1).IsEnabled());
+    GameCommand take = MakeTownTreasuryCommand(0, kTown, false, 5000);
+    take.Execute();
+    EXPECT_EQ(t.treasury, treasury + kCofferStep);
+    t.flags &= ~TOWN_BESIEGED;
+    GameCommand take2 = MakeTownTreasuryCommand(0, kTown, false, 5000);
+    take2.Execute();
+    EXPECT_EQ(t.treasury, treasury + kCofferStep - 5000);
+    hall.Close();
+    EXPECT_EQ(hall.GetPage(), kNoPage);
+}
+
+TEST_F(TownHallTest, OpeningRefreshesTheLeagueTasksAndEveryPageDraws) {
+    CTownHallParchment hall;
+    ASSERT_TRUE(hall.Load("./scripts/BuildingParchment.ini", 0));
+    hall.Open();
+    // The refresh starts with closing the stale tasks.
+    ASSERT_FALSE(Outgoing().empty());
+    RunPosted();
+    for (int32_t page = -1; page < kTownHallPages; ++page) {
+        hall.ShowPage(page);
+        EXPECT_EQ(hall.GetPage(), page);
+        hall.Update();
+        hall.Draw(0);
+        EXPECT_TRUE(hall.GetCloseButton().IsVisible()) << page;
+    }
+    // Another visit adds no second set of tasks.
+    hall.Close();
+    hall.Open();
+    RunPosted();
+    hall.Close();
+}
+
+TEST_F(TownHallTest, CandidatureChangesArePostedOncePerChange) {
+    g_World.merchants[0].homeTown = kTown;
+    g_World.merchants[0].electionCandidate = 0;
+    CTownHallParchment hall;
+    ASSERT_TRUE(hall.Load("./scripts/BuildingParchment.ini", 0));
+    hall.Open();
+    ClearOutgoing();
+    hall.ShowPage(2);
+    hall.Update();
+    ASSERT_TRUE(hall.GetYes().IsVisible());
+    EXPECT_TRUE(hall.GetNo().IsChecked());
+    hall.GetYes().SetChecked(true);
+    hall.Update();
+    hall.Update();
+    std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].params[1], 1u);
+    EXPECT_FALSE(hall.GetNo().IsChecked());
+    // Unchecking the only checked one checks it again and posts nothing.
+    ClearOutgoing();
+    hall.GetYes().SetChecked(false);
+    hall.Update();
+    EXPECT_TRUE(hall.GetYes().IsChecked());
+    EXPECT_TRUE(Outgoing().empty());
+    hall.Close();
+}
+
+TEST_F(TownHallTest, TheTownInfoDialogOpensOnceCentredWithItsCloseButtonInTheCorner) {
+    CTownInfoDialog dialog;
+    ASSERT_TRUE(dialog.Load("./scripts/BuildingParchment.ini", 0));
+    EXPECT_FALSE(dialog.IsVisible());
+    g_World.towns[kTown].population = 12345;
+    dialog.OpenTown(40, false);
+    EXPECT_FALSE(dialog.IsVisible());
+    dialog.OpenTown(kTown, false);
+    ASSERT_TRUE(dialog.IsVisible());
+    const int32_t tile = g_DialogStyle.tileSize;
+    ASSERT_GT(tile, 0);
+    EXPECT_EQ(dialog.GetHeight(), kTownInfoRows * tile);
+    EXPECT_EQ(dialog.GetWidth(), CInfoDialog::FrameWidth(13, tile, dialog.SidePieceWidth()));
+    EXPECT_EQ(dialog.GetX(), 10 + (800 - dialog.GetWidth()) / 2);
+    EXPECT_EQ(dialog.GetY(), 20 + (600 - dialog.GetHeight()) / 2);
+    EXPECT_EQ(dialog.GetCloseButton().GetX(), dialog.GetX() + dialog.GetWidth() - 60);
+    EXPECT_EQ(dialog.GetCloseButton().GetY(), dialog.GetY() + dialog.GetHeight() - 60);
+    // A second opening for another town is refused.
+    dialog.OpenTown(2, false);
+    EXPECT_EQ(dialog.GetSubject(), kTown);
+    view.SetVisible(true);
+    dialog.Update();
+    EXPECT_EQ(dialog.GetWatched(), 12345);
+    view.SetVisible(false);
+    dialog.Update();
+    EXPECT_EQ(dialog.GetWatched(), 12300);
+    dialog.Draw(0);
+    // The close button hides it in the same frame; it opens again at once.
+    Click(dialog.GetCloseButton());
+    dialog.Update();
+    EXPECT_FALSE(dialog.IsVisible());
+    dialog.OpenTown(2, true);
+    EXPECT_TRUE(dialog.IsVisible());
+    EXPECT_TRUE(dialog.IsHideoutView());
+    EXPECT_EQ(dialog.GetHeight(), kHideoutRows * tile);
+    dialog.Draw(0);
+    dialog.Close();
+}
+
+} // namespace
