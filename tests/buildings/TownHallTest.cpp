@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "buildings/ChapelDialog.h"
 #include "buildings/InfoDialog.h"
+#include "buildings/WellDialog.h"
 #include "buildings/TownHallParchment.h"
 #include "buildings/TownInfoDialog.h"
 #include "commands/SessionTestSupport.h"
@@ -103,6 +105,39 @@ TEST(TownHallRulesTest, CofferRowsAndStrips) {
                           Case{2, false, false, 408}, Case{5, false, false, 380}, Case{6, true, false, 160},
                           Case{-1, true, false, 0}})
         EXPECT_EQ(CTownHallParchment::StripHeight(s.page, s.council, s.head), s.strip) << s.page;
+}
+
+TEST(DonatedBuildingRulesTest, WaterSupplyRoadsAndPlagueRating) {
+    struct Water {
+        int32_t wells, population, word;
+    };
+    for (const Water& w :
+         {Water{0, 4000, 0}, Water{1, 4000, 0}, Water{3, 4000, 1}, Water{8, 4000, 3}, Water{5, 0, 0}})
+        EXPECT_EQ(CDonatedBuildingDialog::WaterSupplyIndex(w.wells, w.population), w.word) << w.wells;
+    EXPECT_EQ(CDonatedBuildingDialog::RoadShare(30, 40), 75);
+    EXPECT_EQ(CDonatedBuildingDialog::RoadShare(40, 40), 100);
+    EXPECT_EQ(CDonatedBuildingDialog::RoadShare(0, 0), 0);
+    struct Plague {
+        int32_t finished, population, improved, total, rating;
+    };
+    for (const Plague& p : {Plague{3, 10000, 30, 40, 5}, Plague{0, 10000, 0, 40, 2},
+                            Plague{1, 10000, 20, 40, 3}, Plague{3, 0, 40, 40, 2}})
+        EXPECT_EQ(CDonatedBuildingDialog::PlagueRating(p.finished, p.population, p.improved, p.total),
+                  p.rating)
+            << p.finished << " " << p.improved;
+    EXPECT_STREQ(CDonatedBuildingDialog::QualityWord(3), "very good");
+    EXPECT_EQ(
+        CDonatedBuildingDialog::PlagueText(1, 0, 75, "bad"),
+        "\\f1_\nThis town has a hospital and 75% of the roads and paths are improved.\nThe plague prevention "
+        "measures in this town are bad through provision of hospitals, chapels and road drainage ditches.");
+    EXPECT_EQ(
+        CDonatedBuildingDialog::PlagueText(0, 0, 10, "very bad").rfind("\\f1_\nThis town has 0 hospitals", 0),
+        0u);
+    EXPECT_EQ(CDonatedBuildingDialog::PlagueText(2, 3, 10, "bad")
+                  .rfind("\\f1_\nThere are 2 hospitals and 3 chapels", 0),
+              0u);
+    EXPECT_EQ(CDonatedBuildingDialog::WellsText(1, "bad"),
+              "\\f1_\nThere is one well in this town.\nThe water supply by wells in this town is bad.");
 }
 
 class TownHallTest : public ParchmentTest {
@@ -285,6 +320,44 @@ TEST_F(TownHallTest, TheTownInfoDialogOpensOnceCentredWithItsCloseButtonInTheCor
     EXPECT_EQ(dialog.GetHeight(), kHideoutRows * tile);
     dialog.Draw(0);
     dialog.Close();
+}
+
+TEST_F(TownHallTest, DonatedBuildingsNameTheirDonorOrNobody) {
+    CTown& t = g_World.towns[kTown];
+    // A chapel still being built, donated by merchant 1, and a finished hospital of nobody.
+    t.buildings.assign(2, BuildingEntry{});
+    t.buildings[0] = BuildingEntry{5, 6, 1, 44, 0xFFFF, 0, 0};
+    t.buildings[1] = BuildingEntry{9, 9, 200, 41, 0xFFFF, 0, 0};
+    t.constructionQueueHead = 0;
+    t.townBuildingsHead = 1;
+    CChapelDialog chapel;
+    chapel.SetAnchor(new int32_t[2]{5, 6});
+    chapel.Open();
+    ASSERT_TRUE(chapel.IsVisible());
+    EXPECT_EQ(chapel.GetDonor(), 1);
+    EXPECT_NE(chapel.DonorLine().find("This chapel has been donated by the"), std::string::npos);
+    chapel.Update();
+    chapel.Draw(0);
+    // A second click on another building changes nothing.
+    chapel.SetAnchor(new int32_t[2]{9, 9});
+    chapel.Open();
+    EXPECT_EQ(chapel.GetDonor(), 1);
+    chapel.Close();
+    chapel.SetAnchor(new int32_t[2]{9, 9});
+    chapel.Open();
+    EXPECT_EQ(chapel.GetDonor(), 200);
+    EXPECT_EQ(chapel.DonorLine(), "");
+    chapel.Draw(0);
+    chapel.Close();
+    // A well's donor out of range is the local player.
+    CWellDialog well;
+    well.SetAnchor(new int32_t[2]{77, 0});
+    well.Open();
+    EXPECT_EQ(well.GetDonor(), 0);
+    EXPECT_EQ(well.GetWidth(), CInfoDialog::FrameWidth(13, g_DialogStyle.tileSize, well.SidePieceWidth()));
+    EXPECT_EQ(well.GetHeight(), kDonatedRows * g_DialogStyle.tileSize);
+    well.Draw(0);
+    well.Close();
 }
 
 } // namespace
