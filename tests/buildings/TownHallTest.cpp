@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "buildings/CelebrationDialog.h"
 #include "buildings/ChapelDialog.h"
 #include "buildings/InfoDialog.h"
 #include "buildings/WellDialog.h"
@@ -15,6 +16,7 @@
 #include "fleet/FleetManager.h"
 #include "sidemenus/SideMenu_TownHall.h"
 #include "world/Goods.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 
@@ -138,6 +140,21 @@ TEST(DonatedBuildingRulesTest, WaterSupplyRoadsAndPlagueRating) {
               0u);
     EXPECT_EQ(CDonatedBuildingDialog::WellsText(1, "bad"),
               "\\f1_\nThere is one well in this town.\nThe water supply by wells in this town is bad.");
+}
+
+TEST(CelebrationRulesTest, DelayAndCostFollowThePopulation) {
+    struct Case {
+        int32_t population;
+        uint32_t delay;
+        int32_t cost;
+    };
+    for (const Case& c :
+         {Case{10009, 7680, 5104}, Case{10000, 3072, 5100}, Case{11 * 900, 2560, 5050}, Case{0, 2560, 100}})
+        EXPECT_EQ(CCelebrationDialog::FeastDelay(c.population), c.delay) << c.population;
+    for (const Case& c : {Case{10009, 7680, 5104}, Case{10000, 3072, 5100}, Case{0, 2560, 100}})
+        EXPECT_EQ(CCelebrationDialog::FeastCost(c.population), c.cost) << c.population;
+    EXPECT_FALSE(CCelebrationDialog::CanAfford(-5, 100));
+    EXPECT_TRUE(CCelebrationDialog::CanAfford(100, 100));
 }
 
 class TownHallTest : public ParchmentTest {
@@ -358,6 +375,41 @@ TEST_F(TownHallTest, DonatedBuildingsNameTheirDonorOrNobody) {
     EXPECT_EQ(well.GetHeight(), kDonatedRows * g_DialogStyle.tileSize);
     well.Draw(0);
     well.Close();
+}
+
+TEST_F(TownHallTest, AFeastIsAnnouncedOnceThroughTheExecutor) {
+    CTown& t = g_World.towns[kTown];
+    t.population = 10000;
+    CCelebrationDialog feast;
+    feast.SetAnchor(new int32_t[2]{1, 1});
+    feast.Open();
+    ASSERT_TRUE(feast.IsVisible());
+    feast.Update();
+    // Without a trading office nothing can be announced.
+    EXPECT_FALSE(feast.GetAnnounce().IsEnabled());
+    EXPECT_NE(feast.BodyText().find("you must have a trading office"), std::string::npos);
+    CKontor* k = g_World.GetOrCreateKontor(0, kTown, true);
+    ASSERT_NE(k, nullptr);
+    // A merchant in debt cannot host.
+    g_World.merchants[0].cash = -1;
+    feast.Update();
+    EXPECT_FALSE(feast.GetAnnounce().IsEnabled());
+    g_World.merchants[0].cash = 100000;
+    feast.Update();
+    ASSERT_TRUE(feast.GetAnnounce().IsEnabled());
+    EXPECT_EQ(feast.GetFeastDate(), g_World.tick + 3072u);
+    EXPECT_EQ(feast.GetCost(), 5100);
+    Click(feast.GetAnnounce());
+    feast.Update();
+    ASSERT_EQ(RunPosted().size(), 1u);
+    EXPECT_EQ(g_World.merchants[0].cash, 100000 - 5100);
+    feast.Update();
+    EXPECT_TRUE(feast.IsFeastScheduled());
+    EXPECT_FALSE(feast.GetAnnounce().IsEnabled());
+    EXPECT_EQ(feast.BodyText().rfind("\\f1_Rejoice!", 0), 0u);
+    feast.Draw(0);
+    feast.Close();
+    EXPECT_FALSE(feast.IsVisible());
 }
 
 } // namespace
