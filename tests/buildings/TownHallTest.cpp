@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "buildings/ArsenalDialog.h"
 #include "buildings/CelebrationDialog.h"
 #include "buildings/ChapelDialog.h"
 #include "buildings/InfoDialog.h"
@@ -155,6 +156,24 @@ TEST(CelebrationRulesTest, DelayAndCostFollowThePopulation) {
         EXPECT_EQ(CCelebrationDialog::FeastCost(c.population), c.cost) << c.population;
     EXPECT_FALSE(CCelebrationDialog::CanAfford(-5, 100));
     EXPECT_TRUE(CCelebrationDialog::CanAfford(100, 100));
+}
+
+TEST(ArsenalRulesTest, CostsAndFormingChecks) {
+    EXPECT_EQ(CArsenalDialog::WeeklyCost(0, 2, 1), 693);
+    EXPECT_EQ(CArsenalDialog::WeeklyCost(3, 1, 0), 46 * 7);
+    struct Case {
+        int32_t weapons, beggars;
+        bool council;
+        int32_t units, authorised;
+        uint8_t message;
+    };
+    const Case cases[] = {{49, 30, true, 0, 10, 0},   {49, 19, true, 0, 10, 1},    {50, 19, false, 0, 0, 1},
+                          {50, 30, true, 10, 10, 2},  {50, 30, false, 10, 0, 255}, {49, 30, true, 10, 10, 2},
+                          {500, 30, true, 3, 10, 255}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CArsenalDialog::FormCheck(c.weapons, c.beggars, c.council, c.units, c.authorised),
+                  c.message)
+            << c.weapons << " " << c.beggars << " " << c.units;
 }
 
 class TownHallTest : public ParchmentTest {
@@ -410,6 +429,54 @@ TEST_F(TownHallTest, AFeastIsAnnouncedOnceThroughTheExecutor) {
     feast.Draw(0);
     feast.Close();
     EXPECT_FALSE(feast.IsVisible());
+}
+
+TEST_F(TownHallTest, TheLordMayorFormsAGuardUnitInTheArsenal) {
+    CTown& t = g_World.towns[kTown];
+    t.lordMayor = 1;
+    CArsenalDialog arsenal;
+    ASSERT_TRUE(arsenal.Load("./scripts/BuildingParchment.ini", 0));
+    arsenal.Open();
+    ASSERT_TRUE(arsenal.IsVisible());
+    EXPECT_EQ(arsenal.GetHeight(), 13 * g_DialogStyle.tileSize);
+    arsenal.Update();
+    // Anybody else sees only the note.
+    EXPECT_FALSE(arsenal.IsMayorView());
+    EXPECT_FALSE(arsenal.GetForm().IsVisible());
+    arsenal.Draw(0);
+    t.lordMayor = 0;
+    arsenal.Update();
+    ASSERT_TRUE(arsenal.IsMayorView());
+    EXPECT_FALSE(arsenal.GetForm().IsEnabled());
+    // A click on the first row selects the town watch; none on duty: only Form unit.
+    arsenal.OnMouseEvent(POINT{arsenal.GetX() + 30, arsenal.GetY() + 125}, kMouseLeftUp);
+    EXPECT_EQ(arsenal.GetSelected(), 0);
+    arsenal.Update();
+    EXPECT_TRUE(arsenal.GetForm().IsEnabled());
+    EXPECT_FALSE(arsenal.GetDismiss().IsEnabled());
+    t.classes[CLASS_BEGGARS] = 40;
+    t.guardLimit = 20;
+    CKontor* k = g_World.GetOrCreateKontor(0, kTown, true);
+    ASSERT_NE(k, nullptr);
+    k->goods.stock[GOOD_SWORD] = 49;
+    Click(arsenal.GetForm());
+    arsenal.Update();
+    EXPECT_EQ(arsenal.GetMessage(), 0);
+    EXPECT_TRUE(Outgoing().empty());
+    k->goods.stock[GOOD_SWORD] = 60;
+    Click(arsenal.GetForm());
+    arsenal.Update();
+    const std::vector<GameCommand> posted = RunPosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_FORM_GUARD));
+    EXPECT_EQ(t.formedGuardUnits[0] + t.guardUnits[0], 1);
+    arsenal.Draw(0);
+    // A release outside the rows clears the selection.
+    arsenal.OnMouseEvent(POINT{arsenal.GetX() + 5, arsenal.GetY() + 5}, kMouseLeftUp);
+    arsenal.Update();
+    EXPECT_FALSE(arsenal.GetForm().IsEnabled());
+    arsenal.Close();
+    EXPECT_FALSE(arsenal.GetForm().IsVisible() && arsenal.IsVisible());
 }
 
 } // namespace
