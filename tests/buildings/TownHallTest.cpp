@@ -9,6 +9,7 @@
 #include "buildings/CelebrationDialog.h"
 #include "buildings/ChapelDialog.h"
 #include "buildings/InfoDialog.h"
+#include "buildings/RivalKontorDialog.h"
 #include "buildings/WellDialog.h"
 #include "buildings/TownHallParchment.h"
 #include "buildings/TownInfoDialog.h"
@@ -174,6 +175,23 @@ TEST(ArsenalRulesTest, CostsAndFormingChecks) {
         EXPECT_EQ(CArsenalDialog::FormCheck(c.weapons, c.beggars, c.council, c.units, c.authorised),
                   c.message)
             << c.weapons << " " << c.beggars << " " << c.units;
+}
+
+TEST(RivalKontorRulesTest, SizesAndWholeUnits) {
+    struct Case {
+        int32_t traders, rows;
+    };
+    for (const Case& c : {Case{0, 7}, Case{9, 11}, Case{10, 14}, Case{30, 14}})
+        EXPECT_EQ(CRivalKontorDialog::ListRows(c.traders, 32), c.rows) << c.traders;
+    uint8_t load = GOOD_GRAIN, barrel = GOOD_GRAIN;
+    for (uint8_t g = 0; g < 20; ++g)
+        (IsBarrelGood(g) ? barrel : load) = g;
+    ASSERT_TRUE(IsBarrelGood(barrel));
+    ASSERT_FALSE(IsBarrelGood(load));
+    EXPECT_EQ(CRivalKontorDialog::WholeUnits(load, 4500), 2);
+    EXPECT_EQ(CRivalKontorDialog::WholeUnits(barrel, 199), 0);
+    EXPECT_EQ(CRivalKontorDialog::WholeUnits(barrel, 400), 2);
+    EXPECT_EQ(CRivalKontorDialog::WholeUnits(barrel, -5), 0);
 }
 
 class TownHallTest : public ParchmentTest {
@@ -477,6 +495,57 @@ TEST_F(TownHallTest, TheLordMayorFormsAGuardUnitInTheArsenal) {
     EXPECT_FALSE(arsenal.GetForm().IsEnabled());
     arsenal.Close();
     EXPECT_FALSE(arsenal.GetForm().IsVisible() && arsenal.IsVisible());
+}
+
+TEST_F(TownHallTest, AGoldOfferGoesToAHumanTraderOnly) {
+    // Merchant 1 keeps an office in the town; merchant 2 is a computer trader there.
+    ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
+    const uint16_t ai = g_World.AddMerchant(0, 1, 0, 0);
+    ASSERT_NE(g_World.GetOrCreateKontor(ai, kTown, true), nullptr);
+    CRivalKontorDialog rival;
+    ASSERT_TRUE(rival.Load("./scripts/BuildingParchment.ini", 0));
+    rival.Open();
+    ASSERT_TRUE(rival.IsVisible());
+    ASSERT_EQ(rival.GetTraders().size(), 2u);
+    EXPECT_EQ(rival.GetHeight(),
+              CRivalKontorDialog::ListRows(2, g_DialogStyle.tileSize) * g_DialogStyle.tileSize);
+    rival.Draw(0);
+    int32_t aiRow = -1, humanRow = -1;
+    for (int32_t i = 0; i < 2; ++i)
+        (rival.GetTraders()[static_cast<size_t>(i)].merchant == ai ? aiRow : humanRow) = i;
+    const auto press = [&](int32_t row) {
+        rival.OnMouseEvent(POINT{rival.GetX() + 100, rival.GetY() + 100 + 16 * row + 4}, kMouseLeftDown);
+    };
+    press(aiRow);
+    EXPECT_EQ(rival.GetSelected(), -1);
+    EXPECT_FALSE(rival.GetSend().IsEnabled());
+    press(humanRow);
+    EXPECT_EQ(rival.GetSelected(), humanRow);
+    ASSERT_TRUE(rival.GetSend().IsEnabled());
+    Click(rival.GetSend());
+    rival.Update();
+    ASSERT_EQ(rival.GetPage(), 1);
+    EXPECT_EQ(rival.GetHeight(), 10 * g_DialogStyle.tileSize);
+    rival.Update();
+    // Gold first, then the goods of the office; nothing chosen yet: nothing to send.
+    ASSERT_FALSE(rival.GetEntries().empty());
+    EXPECT_EQ(rival.GetEntries()[0], 255);
+    EXPECT_FALSE(rival.GetSend().IsEnabled());
+    Click(rival.GetItem());
+    rival.Update();
+    EXPECT_FALSE(rival.GetSend().IsEnabled());
+    rival.GetOffered().SetValue(1);
+    rival.GetRequested().SetValue(500);
+    rival.Update();
+    ASSERT_TRUE(rival.GetSend().IsEnabled());
+    rival.Draw(0);
+    Click(rival.GetSend());
+    rival.Update();
+    EXPECT_FALSE(rival.IsVisible());
+    const std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_TRADE_OFFER));
+    ClearOutgoing();
 }
 
 } // namespace
