@@ -548,4 +548,28 @@ TEST_F(TownHallTest, AGoldOfferGoesToAHumanTraderOnly) {
     ClearOutgoing();
 }
 
+TEST_F(TownHallTest, MenuRulesFollowOfficesAndTheSeatTown) {
+    g_World.aldermanSeatTown = kTown;
+    g_World.alderman = 255;
+    g_World.merchants[0].aldermanEligible = 0;
+    struct Case {
+        uint8_t town;
+        uint8_t alderman;
+        uint8_t eligible;
+        bool office;
+    };
+    for (const Case& c : {Case{kTown, 255, 0, false}, Case{kTown, 0, 0, true}, Case{kTown, 255, 1, true},
+                          Case{2, 0, 1, false}}) {
+        g_World.alderman = c.alderman;
+        g_World.merchants[0].aldermanEligible = c.eligible;
+        EXPECT_EQ(CSideMenu_TownHall::AldermansOfficeEnabled(c.town, 0), c.office)
+            << static_cast<int>(c.town) << " " << static_cast<int>(c.alderman);
+    }
+    // No meeting today: the chamber stays shut, and a settlement has none at all.
+    g_World.merchants[0].careerStage[kTown] = 4;
+    EXPECT_FALSE(CSideMenu_TownHall::ChamberEnabled(kTown, 0));
+    g_World.towns[2].flags &= ~0xE0u;
+    EXPECT_FALSE(CSideMenu_TownHall::ChamberEnabled(2, 0));
+}
+
 } // namespace
