@@ -266,6 +266,9 @@ void CTownHallParchment::ShowPage(int32_t page) {
         break;
     case 4:
         m_confirm.SetText("Cast vote");
+        // Yes and no start unchecked: a click is the vote.
+        m_yes.SetChecked(false);
+        m_no.SetChecked(false);
         break;
     case 6:
         m_subMode = kCoffersThisMonth;
