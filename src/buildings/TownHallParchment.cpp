@@ -521,8 +521,24 @@ void CTownHallParchment::DrawTownInfo(int32_t x, int32_t y) {
     if (m_subMode == 0) {
         if (const ScheduledEvent* e = g_EventQueue.FindMayorElection(m_town)) {
             const GameDate d = GetDateFromTick(e->due);
-            at = ScreenBlock(Format("\\f1_The next Lord Mayor's election takes place on %d. %s %d.", d.day,
-                                    kMonths[(d.month + 11) % 12], d.year)
+            at = ScreenBlock(
+                     Format("\\f1_The next Lord Mayor's election takes place on %d. %s %d. The following "
+                            "citizens from %s have been nominated to date:",
+                            d.day, kMonths[(d.month + 11) % 12], d.year, TownName(m_town))
+                         .c_str(),
+                     left, at, width) +
+                 8;
+        }
+        MayorCandidateList list{};
+        t->ListMayorCandidates(list);
+        for (int32_t i = 0; i < 4; ++i) {
+            const CMerchant* m = list.ids[i] < 252 ? MerchantAt(list.ids[i]) : nullptr;
+            if (list.ids[i] < 252 && !m) continue;
+            const bool male = !m || m->male;
+            at = ScreenBlock(Format("%s %s %s %s %s", "\\f1_The", InfoRankAdjective(list.ranks[i]),
+                                    InfoCareerTitle(male ? 1 : 0, list.stages[i]),
+                                    g_NameLists.GetFirstName(list.firstNames[i]),
+                                    g_NameLists.GetFamilyName(list.familyNames[i]))
                                  .c_str(),
                              left, at, width);
         }
