@@ -565,8 +565,17 @@ void CTownHallParchment::DrawHanseInfo(int32_t x, int32_t y) {
                                 TownName(g_World.aldermanSeatTown))
                              .c_str(),
                          left, at, width);
+        AldermanCandidateList list{};
+        ListAldermanCandidates(list);
+        for (int32_t i = 0; i < 4; ++i) {
+            if (list.towns[i] >= g_World.townCount) continue;
+            at = ScreenBlock(Format("%s %s %s %s from %s", "\\f1_The", InfoRankAdjective(list.ranks[i]),
+                                    g_NameLists.GetFirstName(list.firstNames[i]),
+                                    g_NameLists.GetFamilyName(list.familyNames[i]), TownName(list.towns[i]))
+                                 .c_str(),
+                             left, at, width);
+        }
     }
-    (void)at;
 }
 
 void CTownHallParchment::DrawChamber(int32_t x, int32_t y) {

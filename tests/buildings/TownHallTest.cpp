@@ -297,6 +297,9 @@ TEST_F(TownHallTest, OpeningRefreshesTheLeagueTasksAndEveryPageDraws) {
     // The refresh starts with closing the stale tasks.
     ASSERT_FALSE(Outgoing().empty());
     RunPosted();
+    // An Alderman election ahead: the Hanseatic page names its candidates.
+    g_EventQueue.Clear();
+    ASSERT_NE(g_EventQueue.Schedule(g_World.tick + 2560, EREIGNIS_AELDERMANNWAHL), nullptr);
     for (int32_t page = -1; page < kTownHallPages; ++page) {
         hall.ShowPage(page);
         EXPECT_EQ(hall.GetPage(), page);
@@ -309,6 +312,7 @@ TEST_F(TownHallTest, OpeningRefreshesTheLeagueTasksAndEveryPageDraws) {
     hall.Open();
     RunPosted();
     hall.Close();
+    g_EventQueue.Clear();
 }
 
 TEST_F(TownHallTest, CandidatureChangesArePostedOncePerChange) {
