@@ -1,10 +1,10 @@
 #pragma once
 // The chapel a player donated to the town.
-#include "buildings/InfoDialog.h"
+#include "buildings/DonatedBuildingDialog.h"
 
-class CChapelDialog : public CInfoDialog {
+class CChapelDialog : public CDonatedBuildingDialog {
 public:
-    CChapelDialog() : CInfoDialog(false, false) {}
+    CChapelDialog() : CDonatedBuildingDialog(DonatedKind::Chapel) {}
 };
 
 extern CChapelDialog* g_pChapelDialog;

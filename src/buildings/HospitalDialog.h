@@ -1,10 +1,10 @@
 #pragma once
 // The hospital a player donated to the town.
-#include "buildings/InfoDialog.h"
+#include "buildings/DonatedBuildingDialog.h"
 
-class CHospitalDialog : public CInfoDialog {
+class CHospitalDialog : public CDonatedBuildingDialog {
 public:
-    CHospitalDialog() : CInfoDialog(false, false) {}
+    CHospitalDialog() : CDonatedBuildingDialog(DonatedKind::Hospital) {}
 };
 
 extern CHospitalDialog* g_pHospitalDialog;

@@ -1,10 +1,10 @@
 #pragma once
 // The mint a player donated to the town.
-#include "buildings/InfoDialog.h"
+#include "buildings/DonatedBuildingDialog.h"
 
-class CMintDialog : public CInfoDialog {
+class CMintDialog : public CDonatedBuildingDialog {
 public:
-    CMintDialog() : CInfoDialog(false, false) {}
+    CMintDialog() : CDonatedBuildingDialog(DonatedKind::Mint) {}
 };
 
 extern CMintDialog* g_pMintDialog;

@@ -1,10 +1,10 @@
 #pragma once
 // The school a player donated to the town.
-#include "buildings/InfoDialog.h"
+#include "buildings/DonatedBuildingDialog.h"
 
-class CSchoolDialog : public CInfoDialog {
+class CSchoolDialog : public CDonatedBuildingDialog {
 public:
-    CSchoolDialog() : CInfoDialog(false, false) {}
+    CSchoolDialog() : CDonatedBuildingDialog(DonatedKind::School) {}
 };
 
 extern CSchoolDialog* g_pSchoolDialog;

@@ -1,10 +1,10 @@
 #pragma once
 // A well donated to the town, with its owner.
-#include "buildings/InfoDialog.h"
+#include "buildings/DonatedBuildingDialog.h"
 
-class CWellDialog : public CInfoDialog {
+class CWellDialog : public CDonatedBuildingDialog {
 public:
-    CWellDialog() : CInfoDialog(false, false) {}
+    CWellDialog() : CDonatedBuildingDialog(DonatedKind::Well) {}
 };
 
 extern CWellDialog* g_pWellDialog;

@@ -118,9 +118,11 @@ void Complete(const ScheduledEvent& e, uint32_t merchant) {
     g_MessageQueue.Post(static_cast<int32_t>(merchant), letter);
     g_Session.RequestInterruption(static_cast<uint16_t>(merchant), 0, 0, g_World.aldermanSeatTown,
                                   kDoneInterruption, static_cast<uint16_t>(merchant));
-    if (merchant == LocalMerchant())
+    if (merchant == LocalMerchant()) {
         ViewNotify().EventVideo(kDoneVideo + kind, kind,
                                 static_cast<uint32_t>(letter.U8(14) * 256 + letter.U8(15)));
+        ViewNotify().LeagueTaskCompleted();
+    }
 }
 
 bool PlaceOffice(uint32_t town) {

@@ -4,6 +4,7 @@
 #include "app/MultiplayerScreen.h"
 #include "app/SoundSystem.h"
 #include "app/VideoParchment.h"
+#include "buildings/TownHallParchment.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
@@ -193,6 +194,10 @@ void CWindowNotices::AddEventNews(const char* text) {
 
 void CWindowNotices::FlashNews() {
     if (g_pGameScreen) g_pGameScreen->FlashNewsButton();
+}
+
+void CWindowNotices::LeagueTaskCompleted() {
+    if (g_pTownHallParchment) g_pTownHallParchment->InvalidateIfShown();
 }
 
 void CWindowNotices::GameOutOfStep() {

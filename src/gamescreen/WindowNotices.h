@@ -50,5 +50,6 @@ public:
     void AddEventNews(const char* text) override;
     void FlashNews() override;
 
+    void LeagueTaskCompleted() override;
     void GameOutOfStep() override;
 };

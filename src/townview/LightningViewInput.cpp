@@ -303,7 +303,7 @@ void CLightningView::OnBuildingClick(int32_t c, int32_t r, int32_t layer, int32_
         break;
     case 10:
     case 55:
-        if (g_pTownInfoDialog) g_pTownInfoDialog->Open();
+        if (g_pTownInfoDialog) g_pTownInfoDialog->OpenTown(GetTownIndex(), false);
         break;
     case 11:
         if (g_pArsenalDialog) g_pArsenalDialog->Open();

@@ -130,6 +130,10 @@ public:
     }
     virtual void AuctionClosed(uint8_t town) { (void)town; }
 
+    // ---- The League ----
+    // The local player completed a League task and has been told: the Alderman's office shows it.
+    virtual void LeagueTaskCompleted() {}
+
     // ---- The game ----
     // The machines' game states differ: the open parchments close.
     virtual void GameOutOfStep() {}

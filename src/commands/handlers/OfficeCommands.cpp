@@ -399,6 +399,8 @@ void ExecuteTownTreasury(GameCommand& c) {
     }
     // Only the town's Lord Mayor may take money out of its treasury.
     if (t->lordMayor != merchant) return;
+    // A besieged town's coffers stay shut.
+    if (t->flags & (TOWN_BESIEGED | TOWN_BESIEGED_LAND)) return;
     amount = t->treasury > 0 ? std::min(amount, t->treasury) : 0;
     t->BookAmount(amount, kBookDrawn);
     m->cash += amount;

@@ -1,0 +1,343 @@
+#include "buildings/RivalKontorDialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/IniCache.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "app/Application.h"
+#include "buildings/ScreenDrawing.h"
+#include "commands/Session.h"
+#include "gamescreen/DialogParchment.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/TradeOffer.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr const char* kButtonFile = "./scripts/buttons.ini";
+constexpr int32_t kListTop = 100;
+constexpr int32_t kRowHeight16 = 16;
+
+std::string Lower(const char* s) {
+    std::string out = s ? s : "";
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+CMerchant* MerchantAt(uint32_t m) {
+    return m < g_World.merchantCount && g_World.merchants ? &g_World.merchants[m] : nullptr;
+}
+
+} // namespace
+
+CRivalKontorDialog::~CRivalKontorDialog() {
+    for (CQuorlenButton* b :
+         {&m_send, &m_item, &m_offeredMinus, &m_offeredPlus, &m_requestedMinus, &m_requestedPlus})
+        b->Init();
+}
+
+bool CRivalKontorDialog::Load(const char* file, int32_t number) {
+    if (!CInfoDialog::Load(file, number)) return false;
+    m_send.Load(kButtonFile, 4);
+    m_send.SetTextColors(0xFF404040u, m_send.GetHighlightColor(), m_send.GetDisabledColor());
+    m_item.Load(kButtonFile, 4);
+    for (CQuorlenButton* b : {&m_offeredMinus, &m_offeredPlus, &m_requestedMinus, &m_requestedPlus}) {
+        b->Load(kButtonFile, 1);
+        b->SetType(kButtonPermanent);
+    }
+    m_offeredMinus.SetText("-");
+    m_requestedMinus.SetText("-");
+    m_offeredPlus.SetText("+");
+    m_requestedPlus.SetText("+");
+    for (CNumericEditBox* box : {&m_offered, &m_requested}) {
+        box->Load(file, 2);
+        box->SetAllowedChars("0123456789");
+        box->maxLength = 7;
+    }
+    m_markerTexture = g_IniCache.GetInt("GegnerKontorparchment", "HausID", 0, file);
+    return true;
+}
+
+int32_t CRivalKontorDialog::ListRows(int32_t traders, int32_t tileSize) {
+    if (tileSize <= 0) return 7;
+    const int32_t rows = traders * 16 / tileSize + 1;
+    return traders < 10 ? rows + 6 : 14;
+}
+
+int32_t CRivalKontorDialog::WholeUnits(uint8_t good, int32_t units) {
+    if (units <= 0) return 0;
+    return IsBarrelGood(good) ? units / 200 : units / 2000;
+}
+
+void CRivalKontorDialog::SortTraders(std::vector<RivalTrader>& traders) {
+    auto key = [](const RivalTrader& t) {
+        CMerchant* m = MerchantAt(t.merchant);
+        if (!m) return std::pair<std::string, std::string>{};
+        m->UpdateFirstName();
+        m->UpdateFamilyName();
+        return std::pair{Lower(m->familyNameText), Lower(m->firstNameText)};
+    };
+    std::stable_sort(traders.begin(), traders.end(),
+                     [&](const RivalTrader& a, const RivalTrader& b) { return key(a) < key(b); });
+}
+
+void CRivalKontorDialog::Open() {
+    if (IsVisible()) return;
+    m_town = ShownTown();
+    m_traders.clear();
+    if (uint16_t* list = g_World.ListKontorOwnersInTown(m_town)) {
+        const uint16_t n = list[0];
+        for (uint16_t i = 0; i < n; ++i)
+            m_traders.push_back(RivalTrader{list[1 + i], list[1 + n + i]});
+        delete[] list;
+    }
+    SortTraders(m_traders);
+    if (!OpenFrame(kInfoDialogColumns,
+                   ListRows(static_cast<int32_t>(m_traders.size()), g_DialogStyle.tileSize)))
+        return;
+    CScreen* screen = g_ScreenList.GetActiveScreen();
+    CDrawable* controls[] = {&m_send,           &m_item,          &m_offeredMinus, &m_offeredPlus,
+                             &m_requestedMinus, &m_requestedPlus, &m_offered,      &m_requested};
+    for (CDrawable* d : controls) {
+        if (screen && screen->FindChild(d) < 0) screen->AddChild(d);
+        d->SetVisible(false);
+    }
+    m_send.SetText("Send offer");
+    m_send.SetPosition(m_pos.x + m_size.x / 2 - m_send.GetWidth() / 2, m_pos.y + m_size.y - 80, 100);
+    m_send.SetVisible(true);
+    m_send.Enable(false);
+    m_hover = m_selected = -1;
+    m_page = 0;
+    m_entry = -1;
+    m_requested.SetLimits(0, kRequestedGoldMax);
+    m_requested.SetValue(0);
+    m_offered.SetValue(0);
+}
+
+void CRivalKontorDialog::OnMouseEvent(POINT pt, int32_t event) {
+    CInfoDialog::OnMouseEvent(pt, event);
+    if (!IsVisible() || m_page != 0) return;
+    const int32_t n = static_cast<int32_t>(m_traders.size());
+    const int32_t x = m_pos.x, y = m_pos.y + kListTop;
+    const int32_t bottom = n <= 15 ? y + 15 * n : y + 270;
+    const bool inside = pt.x >= x + 80 && pt.x <= x + 350 && pt.y >= y && pt.y <= bottom;
+    const int32_t before = m_hover, selected = m_selected;
+    if (inside) {
+        m_hover = (pt.y - y) / kRowHeight16;
+        if (event == kMouseLeftDown && m_hover < n) {
+            const CMerchant* m = MerchantAt(m_traders[static_cast<size_t>(m_hover)].merchant);
+            // Only human players take offers.
+            m_selected = m && m->aiKind == 0 ? m_hover : -1;
+            m_send.Enable(m_selected >= 0);
+        }
+    } else {
+        m_hover = -1;
+        if (event == kMouseLeftDown) {
+            m_selected = -1;
+            m_send.Enable(false);
+        }
+    }
+    if (before != m_hover || selected != m_selected) Redraw();
+}
+
+void CRivalKontorDialog::ListEntries() {
+    m_entries.clear();
+    const uint16_t local = g_Session.localMerchantIndex;
+    const CMerchant* m = MerchantAt(local);
+    if (m && m->cash > 0) m_entries.push_back(255);
+    const CKontor* k = g_World.GetOrCreateKontor(local, m_town, false);
+    if (!k) return;
+    for (int32_t i = 0; i < 20; ++i) {
+        const uint8_t good = GoodsDisplayOrder[i];
+        if (WholeUnits(good, k->goods.stock[good]) > 0) m_entries.push_back(good);
+    }
+}
+
+int32_t CRivalKontorDialog::OfferedMax() const {
+    if (m_entry < 0 || m_entry >= static_cast<int32_t>(m_entries.size())) return 0;
+    const uint8_t e = m_entries[static_cast<size_t>(m_entry)];
+    const uint16_t local = g_Session.localMerchantIndex;
+    if (e == 255) {
+        const CMerchant* m = MerchantAt(local);
+        return m ? std::max(m->cash, 0) : 0;
+    }
+    const CKontor* k = g_World.GetOrCreateKontor(local, m_town, false);
+    return k ? WholeUnits(e, k->goods.stock[e]) : 0;
+}
+
+void CRivalKontorDialog::ToOfferPage() {
+    if (m_selected < 0 || m_selected >= static_cast<int32_t>(m_traders.size())) return;
+    m_addressee = m_traders[static_cast<size_t>(m_selected)].merchant;
+    m_date = g_World.tick;
+    Redraw();
+    ResizeFrame(10);
+    m_page = 1;
+    const int32_t x = m_pos.x, y = m_pos.y;
+    m_send.SetState(kStateNormal);
+    m_send.SetPosition(x + m_size.x / 2 - m_send.GetWidth() / 2, y + m_size.y - 80, 100);
+    m_item.SetPosition(x + 50, y + 130, 100);
+    m_item.SetText("Offer");
+    m_offeredMinus.SetPosition(m_item.GetX() + m_item.GetWidth() + 55, y + 130, 100);
+    m_offered.SetPosition(m_offeredMinus.GetX() + m_offeredMinus.GetWidth() + 5, y + 130, 100);
+    m_offeredPlus.SetPosition(m_offered.GetX() + m_offered.GetWidth() + 30, y + 130, 100);
+    m_requestedMinus.SetPosition(x + 50, y + 190, 100);
+    m_requested.SetPosition(m_requestedMinus.GetX() + m_requestedMinus.GetWidth() + 5, y + 190, 100);
+    m_requestedPlus.SetPosition(m_requested.GetX() + m_requested.GetWidth() + 25, y + 190, 100);
+    for (CDrawable* d :
+         std::initializer_list<CDrawable*>{&m_item, &m_requestedMinus, &m_requestedPlus, &m_requested})
+        d->SetVisible(true);
+    m_item.Enable(true);
+    ListEntries();
+    m_entry = -1;
+    Redraw();
+}
+
+void CRivalKontorDialog::SendOffer() {
+    if (m_entry >= 0 && m_entry < static_cast<int32_t>(m_entries.size()) && m_offered.GetValue() > 0) {
+        const uint8_t e = m_entries[static_cast<size_t>(m_entry)];
+        TradeOffer offer;
+        offer.key = m_date;
+        offer.price = m_requested.GetValue();
+        offer.sender = static_cast<uint8_t>(g_Session.localMerchantIndex);
+        offer.receiver = static_cast<uint8_t>(m_addressee);
+        offer.town = m_town;
+        if (e == 255) {
+            offer.kind = OFFER_MONEY;
+            offer.SetMoneyAmount(static_cast<uint32_t>(m_offered.GetValue()));
+        } else {
+            offer.kind = OFFER_GOODS;
+            offer.item = e;
+            offer.count = static_cast<uint16_t>(std::min(m_offered.GetValue(), 0xFFFF));
+        }
+        g_Session.SendCommand(MakeTradeOfferCommand(offer));
+        const bool noOffice =
+            g_World.GetOrCreateKontor(g_Session.localMerchantIndex, m_town, false) == nullptr;
+        if (e != 255 && noOffice && g_pDialogParchment) {
+            ParchmentTextRequest request;
+            request.text =
+                "\\f1_\n\nLeave the ship in the harbour, as long as the offer was not accepted. Otherwise "
+                "you could lose the goods, because you have no trading office in this town.";
+            request.ratio = 0.4f;
+            g_pDialogParchment->ShowText(request);
+        }
+    }
+    Close();
+}
+
+void CRivalKontorDialog::Update() {
+    CInfoDialog::Update();
+    if (!IsVisible()) return;
+    if (m_page == 0) {
+        if (m_send.WasClicked() && m_selected >= 0) ToOfferPage();
+        return;
+    }
+    if (m_send.WasClicked() && m_send.IsEnabled()) {
+        SendOffer();
+        return;
+    }
+    // The item button steps through what the player can offer here.
+    if (m_item.WasClicked() && !m_entries.empty()) {
+        m_entry = (m_entry + 1) % static_cast<int32_t>(m_entries.size());
+        const uint8_t e = m_entries[static_cast<size_t>(m_entry)];
+        m_item.SetText(e == 255 ? "Gold" : GoodName(e));
+        m_offered.SetValue(0);
+        Redraw();
+    }
+    const bool chosen = m_entry >= 0;
+    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_offeredMinus, &m_offered, &m_offeredPlus})
+        d->SetVisible(chosen);
+    const int32_t most = OfferedMax();
+    m_offered.SetLimits(0, most);
+    if (m_offered.GetValue() > most) m_offered.SetValue(most);
+    if (m_offeredPlus.WasClicked()) m_offered.SetValue(std::min(m_offered.GetValue() + 1, most));
+    if (m_offeredMinus.WasClicked()) m_offered.SetValue(std::max(m_offered.GetValue() - 1, 0));
+    m_offeredMinus.Enable(m_offered.GetValue() > 0);
+    m_offeredPlus.Enable(m_offered.GetValue() < most);
+    if (m_requestedPlus.WasClicked())
+        m_requested.SetValue(std::min(m_requested.GetValue() + 1, kRequestedGoldMax));
+    if (m_requestedMinus.WasClicked()) m_requested.SetValue(std::max(m_requested.GetValue() - 1, 0));
+    m_requestedMinus.Enable(m_requested.GetValue() > 0);
+    m_requestedPlus.Enable(m_requested.GetValue() < kRequestedGoldMax);
+    m_send.SetVisible(true);
+    m_send.Enable(chosen && m_offered.GetValue() > 0);
+}
+
+void CRivalKontorDialog::DrawContent(int32_t dest) {
+    const int32_t x = m_pos.x, y = m_pos.y;
+    char text[256];
+    if (m_page == 0) {
+        DrawTitle(dest, "Traders in this town", 30);
+        ScreenText(dest, 0, x + 80, y + 80, "Name");
+        ScreenText(dest, 0, x + 330, y + 80, "Buildings");
+        int32_t row = y + kListTop;
+        for (int32_t i = 0; i < static_cast<int32_t>(m_traders.size()) && i < 15; ++i, row += kRowHeight16) {
+            const RivalTrader& t = m_traders[static_cast<size_t>(i)];
+            CMerchant* m = MerchantAt(t.merchant);
+            if (!m) continue;
+            if (m->aiKind == 0) ScreenPicture(m_markerTexture, 1, x + 20, row);
+            if (m->homeTown == m_town) ScreenPicture(m_markerTexture, 0, x + 40, row);
+            const uint32_t colour = i == m_selected ? 0xFF003C8Cu : i == m_hover ? 0xFF0020CCu : 0xFF000000u;
+            m->UpdateFirstName();
+            m->UpdateFamilyName();
+            const char* first = m->firstNameText ? m->firstNameText : "";
+            const uint8_t stage = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;
+            if (*first)
+                std::snprintf(text, sizeof text, "%s %c. %s", InfoCareerTitle(m->male ? 1 : 0, stage),
+                              first[0], m->familyNameText ? m->familyNameText : "");
+            else
+                std::snprintf(text, sizeof text, "%s %s", InfoCareerTitle(m->male ? 1 : 0, stage),
+                              m->familyNameText ? m->familyNameText : "");
+            ScreenText(dest, 1, x + 80, row, text, colour);
+            std::snprintf(text, sizeof text, "%i", t.buildings);
+            ScreenText(dest, 1, x + 330, row, text, colour);
+        }
+        return;
+    }
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const GameDate d = GetDateFromTick(m_date);
+    const char* town =
+        m_town < NAME_TOWN_SLOTS && g_NameLists.townNameOf[m_town] ? g_NameLists.townNameOf[m_town] : "";
+    std::snprintf(text, sizeof text, "%s, the %i. %s %i", town, d.day, kMonths[(d.month + 11) % 12], d.year);
+    ScreenText(dest, 1, x + m_size.x - 30, y + 60, text, kScreenInk, RYN_TEXT_RIGHT);
+    ScreenText(dest, 1, x + 30, y + 60, "To");
+    if (CMerchant* m = MerchantAt(m_addressee)) {
+        std::snprintf(text, sizeof text, "%s %s", m->firstNameText ? m->firstNameText : "",
+                      m->familyNameText ? m->familyNameText : "");
+        ScreenText(dest, 1, x + 30, y + 80, text);
+    }
+    ScreenText(dest, 1, x + 30, y + 100, "I would like to offer you the following:");
+    ScreenText(dest, 1, x + 30, y + 160, "For which I expect from you:");
+    ScreenPicture(CoinSymbol(), 0, m_requested.GetX() + m_requested.GetWidth() + 5, m_requested.GetY());
+    if (m_entry >= 0 && m_entry < static_cast<int32_t>(m_entries.size())) {
+        const uint8_t e = m_entries[static_cast<size_t>(m_entry)];
+        if (e == 255)
+            ScreenPicture(CoinSymbol(), 0, m_offered.GetX() + m_offered.GetWidth() + 5, m_offered.GetY());
+        else
+            ScreenPicture(UnitSymbol(e), 0, m_offered.GetX() + m_offered.GetWidth(), m_offered.GetY());
+    }
+}
+
+void CRivalKontorDialog::RemoveControls() {
+    CDrawable* controls[] = {&m_send,           &m_item,          &m_offeredMinus, &m_offeredPlus,
+                             &m_requestedMinus, &m_requestedPlus, &m_offered,      &m_requested};
+    for (CScreen* screen : {g_ScreenList.GetActiveScreen(), g_Parchments.services.mainScreen})
+        if (screen)
+            for (CDrawable* d : controls)
+                screen->RemoveChild(d);
+    m_offered.KillFocus();
+    m_requested.KillFocus();
+    m_send.SetState(kStateNormal);
+    m_traders.clear();
+    m_entries.clear();
+    m_page = 0;
+}
