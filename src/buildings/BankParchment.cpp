@@ -321,14 +321,14 @@ void CBankParchment::HandlePage() {
 }
 
 void CBankParchment::HandleTakeOut() {
-    const LoanRecord before[3] = {m_offers[0], m_offers[1], m_offers[2]};
+    const BankLoan before[3] = {m_offers[0], m_offers[1], m_offers[2]};
     const int32_t countBefore = m_offerCount;
     bool changed = false;
     ComputeOffers(changed);
     if (changed || countBefore != m_offerCount || !std::equal(before, before + 3, m_offers)) Redraw();
     if (m_loanCount >= kMaxBankLoans) m_confirm.SetVisible(false);
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_offerCount) {
-        const LoanRecord& r = m_offers[m_selected];
+        const BankLoan& r = m_offers[m_selected];
         const uint8_t citizen[3] = {r.title, r.firstName, r.familyName};
         g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.interest, citizen,
                                               r.amount, r.weeks, r.defaultMark, r.lender, r.borrower, r.town,
@@ -383,7 +383,7 @@ void CBankParchment::HandleRequests() {
     if (changed || countBefore != m_offerCount) Redraw();
     const CMerchant* m = LocalMerchant();
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_offerCount) {
-        LoanRecord& r = m_offers[m_selected];
+        BankLoan& r = m_offers[m_selected];
         // The citizen's honesty is drawn once, by this machine, when the player picks him.
         r.defaultMark = DrawDefaultMark(r, std::rand(), std::rand());
         m_cashFlag = m && r.amount <= m->cash ? 1 : 0;
@@ -400,7 +400,7 @@ void CBankParchment::HandleInterest() {
     for (CQuorlenButton* b : {&m_confirm, &m_minus, &m_plus})
         b->SetVisible(show);
     if (!show || m_selected < 0 || m_selected >= 3) return;
-    LoanRecord& r = m_offers[m_selected];
+    BankLoan& r = m_offers[m_selected];
     bool stepped = false;
     if (m_minus.WasClicked() && m_level > 0) {
         --m_level;
@@ -524,7 +524,7 @@ void CBankParchment::DrawOffers(int32_t left, int32_t top, int32_t width) {
         Spoken(dest, 1, left, top, "At present, I cannot offer you a loan.");
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
-        const LoanRecord& r = m_offers[i];
+        const BankLoan& r = m_offers[i];
         const uint32_t ink = RowInk(i, m_hovered, m_selected);
         const int32_t y = top + 30 + i * kOfferStep;
         const int32_t after = AmountAt(dest, 1, left, y, r.amount, ink);
@@ -587,7 +587,7 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
     ScreenText(dest, 0, left, top + 20, "in a loan for you");
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
-        const LoanRecord& r = m_offers[i];
+        const BankLoan& r = m_offers[i];
         const uint32_t ink = RowInk(i, m_hovered, m_selected);
         const int32_t y = ListTop() + i * kRequestStep;
         std::snprintf(text, sizeof text, "The %s %s %s requests", BorrowerTitle(r.title, r.firstName),
@@ -599,7 +599,7 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
     }
 }
 
-void CBankParchment::DrawTerms(const LoanRecord& r, int32_t left, int32_t top) {
+void CBankParchment::DrawTerms(const BankLoan& r, int32_t left, int32_t top) {
     const int32_t dest = m_dest;
     ScreenText(dest, 0, left, top, "How high should the interest be?");
     ScreenText(dest, 1, m_pos.x + m_size.x / 2, m_pos.y + m_size.y / 2 + 2, LevelName(r.origin & 0x0F),

@@ -7,7 +7,7 @@
 #include "world/Town.h"
 #include "world/World.h"
 
-int32_t ListBankOffers(const CTown& town, uint32_t townIndex, uint32_t merchant, LoanRecord out[3],
+int32_t ListBankOffers(const CTown& town, uint32_t townIndex, uint32_t merchant, BankLoan out[3],
                        bool& changed) {
     if (merchant >= g_World.merchantCount || !g_World.merchants) return 0;
     const CMerchant& m = g_World.merchants[merchant];
@@ -29,7 +29,7 @@ int32_t ListBankOffers(const CTown& town, uint32_t townIndex, uint32_t merchant,
         for (uint32_t w = 0; w < e.term; ++w)
             repayment *= 1.0f + static_cast<float>(rate) * 0.001f;
         if (repayment > static_cast<float>(kLoanRepaymentMax)) break;
-        LoanRecord r;
+        BankLoan r;
         r.repayment = static_cast<uint32_t>(repayment);
         r.interest = static_cast<uint8_t>(std::min(rate, 255));
         r.title = m.GetHomeTownRank();
@@ -48,7 +48,7 @@ int32_t ListBankOffers(const CTown& town, uint32_t townIndex, uint32_t merchant,
     return count;
 }
 
-void ComputeLoanTerms(LoanRecord& r) {
+void ComputeLoanTerms(BankLoan& r) {
     if (r.amount == 0 || r.weeks == 0) {
         r.interest = 0;
         r.repayment = r.amount;
@@ -68,12 +68,12 @@ void ComputeLoanTerms(LoanRecord& r) {
 }
 
 int32_t ListLoanRequests(const CTown& town, uint32_t townIndex, uint32_t merchant, uint32_t level,
-                         LoanRecord out[3], bool& changed) {
+                         BankLoan out[3], bool& changed) {
     int32_t count = 0;
     for (uint32_t slot = 0; slot < 3; ++slot) {
         const LoanEntry& e = town.loanRequests[slot];
         if (e.amount == 0 || e.term == 0) continue;
-        LoanRecord r;
+        BankLoan r;
         r.title = e.standing;
         r.firstName = e.firstName;
         r.familyName = e.familyName;
@@ -94,7 +94,7 @@ int32_t ListLoanRequests(const CTown& town, uint32_t townIndex, uint32_t merchan
     return count;
 }
 
-uint8_t DrawDefaultMark(const LoanRecord& r, int32_t draw1, int32_t draw2) {
+uint8_t DrawDefaultMark(const BankLoan& r, int32_t draw1, int32_t draw2) {
     if (r.borrower != 255) return 0;
     const int64_t safe = static_cast<int64_t>(r.title) * 5000 + 5000;
     if (static_cast<int64_t>(r.repayment) <= safe) return 0;

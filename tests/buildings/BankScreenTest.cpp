@@ -117,7 +117,7 @@ TEST(BankOffersTest, OffersFollowTheCompanyValueDebtsAndTerm) {
         m.companyValue = c.companyValue;
         m.loanDebt = c.debt;
         m.weeklyCounter = c.badPayer;
-        LoanRecord out[3];
+        BankLoan out[3];
         bool changed = false;
         const int32_t n = ListBankOffers(t, 1, 0, out, changed);
         if (c.companyValue == 12000) {
@@ -147,7 +147,7 @@ TEST(BankOffersTest, InterestFallsWithReputationAndRisesWithTheLevel) {
     CMerchant& m = g_World.merchants[0];
     m.companyValue = 100000;
     g_World.towns[1].bankOffers[0] = LoanEntry{0, 0, 0, 10, 5000};
-    LoanRecord out[3];
+    BankLoan out[3];
     bool changed = false;
     m.reputation[1] = 0;
     ASSERT_EQ(ListBankOffers(g_World.towns[1], 1, 0, out, changed), 1);
@@ -161,7 +161,7 @@ TEST(BankOffersTest, InterestFallsWithReputationAndRisesWithTheLevel) {
     EXPECT_EQ(out[0].interest, plain - 10);
     EXPECT_FALSE(changed);
 
-    LoanRecord r;
+    BankLoan r;
     r.amount = 3000;
     r.weeks = 8;
     uint32_t previous = 0;
@@ -180,7 +180,7 @@ TEST(BankOffersTest, InterestFallsWithReputationAndRisesWithTheLevel) {
 }
 
 TEST(BankOffersTest, DefaultMarksComeOnlyToCitizensBeyondTheirStanding) {
-    LoanRecord r;
+    BankLoan r;
     r.borrower = 255;
     r.title = 0;
     struct Case {
@@ -224,7 +224,7 @@ TEST_F(BankScreenTest, ALoanIsTakenThroughTheExecutorAndAFourthIsRefused) {
     OpenOn(bank, 0);
     ASSERT_EQ(bank.GetOfferCount(), 2);
     EXPECT_FALSE(bank.GetConfirmButton().IsEnabled());
-    const LoanRecord offer = bank.GetOffer(0);
+    const BankLoan offer = bank.GetOffer(0);
     const int32_t cash = g_World.merchants[0].cash;
     TakeOffer(bank, 0);
     EXPECT_EQ(bank.GetPage(), 6);
@@ -245,7 +245,7 @@ TEST_F(BankScreenTest, ALoanIsTakenThroughTheExecutorAndAFourthIsRefused) {
     bank.ShowPage(0);
     bank.Update();
     EXPECT_FALSE(bank.GetConfirmButton().IsVisible());
-    LoanRecord out[3];
+    BankLoan out[3];
     bool changed = false;
     ASSERT_GE(ListBankOffers(g_World.towns[kTown], kTown, 0, out, changed), 1);
     const uint8_t citizen[3] = {0, 0, 0};
@@ -257,7 +257,7 @@ TEST_F(BankScreenTest, ALoanIsTakenThroughTheExecutorAndAFourthIsRefused) {
 }
 
 TEST_F(BankScreenTest, ForgedBankLoansAreRefusedOrBookedOnTheBanksTerms) {
-    LoanRecord out[3];
+    BankLoan out[3];
     bool changed = false;
     ASSERT_EQ(ListBankOffers(g_World.towns[kTown], kTown, 0, out, changed), 2);
     const uint8_t citizen[3] = {0, 0, 0};
@@ -270,7 +270,9 @@ TEST_F(BankScreenTest, ForgedBankLoansAreRefusedOrBookedOnTheBanksTerms) {
         bool booked;
     };
     for (const Case& c : {
-             Case{"a repayment of 0", 0, out[0].amount, out[0].weeks, 255, true},
+             Case{"the bank's own terms", out[0].repayment, out[0].amount, out[0].weeks, 255, true},
+             // A repayment below the sum lent is no loan at all.
+             Case{"a repayment of 0", 0, out[0].amount, out[0].weeks, 255, false},
              Case{"a larger sum", out[0].repayment, static_cast<uint16_t>(out[0].amount + 5000), out[0].weeks,
                   255, false},
              Case{"a longer term", out[0].repayment, out[0].amount, static_cast<uint8_t>(out[0].weeks + 10),
@@ -332,7 +334,7 @@ TEST_F(BankScreenTest, PayingOffNeedsTheCashAndAPlaceToPayIn) {
     // Another merchant's repayment of someone's loan is refused.
     const uint8_t citizen[3] = {0, 0, 0};
     g_World.towns[kTown].bankOffers[0] = LoanEntry{0, 0, 0, 10, 5000};
-    LoanRecord out[3];
+    BankLoan out[3];
     bool changed = false;
     ListBankOffers(g_World.towns[kTown], kTown, 0, out, changed);
     GameCommand take = MakeLoanCommand(static_cast<int32_t>(out[0].repayment), 0, citizen, out[0].amount,

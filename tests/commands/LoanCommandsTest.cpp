@@ -89,7 +89,7 @@ TEST_F(LoanCommandsTest, GrantLoanMovesMoneyAndSchedulesTheLoan) {
         EXPECT_EQ(e.due, g_World.tick + 8 * 1792);
         // A citizen's request is booked at the rate of the sent level, whatever sum the sender
         // wrote, and a default mark outside 51..128 is none.
-        LoanRecord terms;
+        BankLoan terms;
         terms.amount = c.lent;
         terms.weeks = 8;
         terms.origin = static_cast<uint8_t>(c.slot * 16 + c.level);

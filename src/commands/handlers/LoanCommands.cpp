@@ -241,11 +241,11 @@ bool TradeShares(const uint8_t trade[16]) {
 // than three bank loans, on the terms the bank offers him now; a citizen's request is lent by a
 // merchant on the request's sum and term, at the rate of the sent level. The default mark is a
 // local draw, so only its range is checked.
-static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level, LoanRecord& out) {
+static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level, BankLoan& out) {
     const uint8_t lender = c.GetByte(16);
     const uint8_t borrower = c.GetByte(17);
     const uint8_t town = c.GetByte(18);
-    LoanRecord records[3];
+    BankLoan records[3];
     bool changed = false;
     if (slot < 3) {
         if (lender != kCitizenNone || !MerchantAt(borrower)) return false;
@@ -294,7 +294,7 @@ void ExecuteGrantLoan(GameCommand& c) {
     // A request is granted once, and for the sum it asked.
     if (request && slot >= 3 && request->amount != sumLent) return;
     // The sender's record says only which slot it takes: the terms are the town's.
-    LoanRecord terms;
+    BankLoan terms;
     if (request && !CheckBankSlotLoan(c, *t, slot, level, terms)) return;
     const uint32_t repayment = request ? terms.repayment : static_cast<uint32_t>(sumToRepay);
     const uint8_t interest = request ? terms.interest : c.GetByte(8);
