@@ -15,4 +15,7 @@ fi
 "$root/scripts/build.sh" "$dir" "${args[@]}"
 cd "$root/$dir"
 export ASAN_OPTIONS=detect_leaks=0
-xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)"
+# The long runs go after the rest: beside them the real-program walks, which wait for the screen
+# in real time, miss their clicks.
+xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -LE long
+xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -L long
