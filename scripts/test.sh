@@ -15,7 +15,10 @@ fi
 "$root/scripts/build.sh" "$dir" "${args[@]}"
 cd "$root/$dir"
 export ASAN_OPTIONS=detect_leaks=0
-# The long runs go after the rest: beside them the real-program walks, which wait for the screen
-# in real time, miss their clicks.
-xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -LE long
+# The real-program walks wait for the screen in real time: on a machine busy with other tests they
+# miss their clicks, so they run in a pass of their own, a few at a time, before the long runs.
+x11_jobs=$(( $(nproc) / 4 ))
+[ "$x11_jobs" -ge 1 ] || x11_jobs=1
+xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -LE 'long|x11'
+xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$x11_jobs" -L x11
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -L long
