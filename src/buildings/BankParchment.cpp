@@ -184,7 +184,7 @@ void CBankParchment::ComputeOffers(bool& changed) {
     m_offerCount = 0;
     if (m_town >= g_World.townCount) return;
     m_offerCount =
-        ListBankOffers(g_World.towns[m_town], m_town, g_Session.localMerchantIndex, m_offers, changed);
+        g_World.towns[m_town].ListBankOffers(g_Session.localMerchantIndex, m_offers, changed);
 }
 
 void CBankParchment::TakeLoans() {
@@ -237,7 +237,7 @@ void CBankParchment::ShowPage(int32_t page) {
     case 2:
         m_level = 2;
         m_offerCount = m_town < g_World.townCount && g_World.towns
-                           ? ListLoanRequests(g_World.towns[m_town], m_town, g_Session.localMerchantIndex,
+                           ? g_World.towns[m_town].ListLoanRequests(g_Session.localMerchantIndex,
                                               m_level, m_offers, changed)
                            : 0;
         break;
@@ -321,19 +321,19 @@ void CBankParchment::HandlePage() {
 }
 
 void CBankParchment::HandleTakeOut() {
-    const BankLoan before[3] = {m_offers[0], m_offers[1], m_offers[2]};
+    const LoanRecord before[3] = {m_offers[0], m_offers[1], m_offers[2]};
     const int32_t countBefore = m_offerCount;
     bool changed = false;
     ComputeOffers(changed);
     if (changed || countBefore != m_offerCount || !std::equal(before, before + 3, m_offers)) Redraw();
     if (m_loanCount >= kMaxBankLoans) m_confirm.SetVisible(false);
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_offerCount) {
-        const BankLoan& r = m_offers[m_selected];
-        const uint8_t citizen[3] = {r.title, r.firstName, r.familyName};
-        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.interest, citizen,
-                                              r.amount, r.weeks, r.defaultMark, r.lender, r.borrower, r.town,
-                                              static_cast<uint8_t>(r.origin >> 4),
-                                              static_cast<uint8_t>(r.origin & 0x0F)));
+        const LoanRecord& r = m_offers[m_selected];
+        const uint8_t citizen[3] = {r.standing, r.firstName, r.familyName};
+        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.rate, citizen,
+                                              r.amount, r.term, r.risk, r.lender, r.borrower, r.town,
+                                              static_cast<uint8_t>(r.kind >> 4),
+                                              static_cast<uint8_t>(r.kind & 0x0F)));
         ++m_loanCount;
         m_page = 6;
         m_confirm.SetVisible(false);
@@ -378,14 +378,14 @@ void CBankParchment::HandleRequests() {
     if (m_town >= g_World.townCount) return;
     const int32_t countBefore = m_offerCount;
     bool changed = false;
-    m_offerCount = ListLoanRequests(g_World.towns[m_town], m_town, g_Session.localMerchantIndex, m_level,
+    m_offerCount = g_World.towns[m_town].ListLoanRequests(g_Session.localMerchantIndex, m_level,
                                     m_offers, changed);
     if (changed || countBefore != m_offerCount) Redraw();
     const CMerchant* m = LocalMerchant();
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_offerCount) {
-        BankLoan& r = m_offers[m_selected];
+        LoanRecord& r = m_offers[m_selected];
         // The citizen's honesty is drawn once, by this machine, when the player picks him.
-        r.defaultMark = DrawDefaultMark(r, std::rand(), std::rand());
+        r.risk = DrawLoanRisk(r, std::rand(), std::rand());
         m_cashFlag = m && r.amount <= m->cash ? 1 : 0;
         if (m_cashFlag) m_confirm.SetText("Confirm");
         m_page = 9;
@@ -400,7 +400,7 @@ void CBankParchment::HandleInterest() {
     for (CQuorlenButton* b : {&m_confirm, &m_minus, &m_plus})
         b->SetVisible(show);
     if (!show || m_selected < 0 || m_selected >= 3) return;
-    BankLoan& r = m_offers[m_selected];
+    LoanRecord& r = m_offers[m_selected];
     bool stepped = false;
     if (m_minus.WasClicked() && m_level > 0) {
         --m_level;
@@ -411,7 +411,7 @@ void CBankParchment::HandleInterest() {
         stepped = true;
     }
     if (stepped) {
-        r.origin = static_cast<uint8_t>((r.origin & 0xF0) | m_level);
+        r.kind = static_cast<uint8_t>((r.kind & 0xF0) | m_level);
         ComputeLoanTerms(r);
         Redraw();
     }
@@ -426,10 +426,10 @@ void CBankParchment::HandleInterest() {
             return;
         }
         m_offers[3] = r;
-        const uint8_t citizen[3] = {r.title, r.firstName, r.familyName};
-        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.interest, citizen,
-                                              r.amount, r.weeks, r.defaultMark, r.lender, r.borrower, r.town,
-                                              static_cast<uint8_t>(r.origin >> 4), m_level));
+        const uint8_t citizen[3] = {r.standing, r.firstName, r.familyName};
+        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.rate, citizen,
+                                              r.amount, r.term, r.risk, r.lender, r.borrower, r.town,
+                                              static_cast<uint8_t>(r.kind >> 4), m_level));
         ReleaseMenu();
         m_page = 10;
         for (CQuorlenButton* b : {&m_confirm, &m_minus, &m_plus})
@@ -524,17 +524,17 @@ void CBankParchment::DrawOffers(int32_t left, int32_t top, int32_t width) {
         Spoken(dest, 1, left, top, "At present, I cannot offer you a loan.");
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
-        const BankLoan& r = m_offers[i];
+        const LoanRecord& r = m_offers[i];
         const uint32_t ink = RowInk(i, m_hovered, m_selected);
         const int32_t y = top + 30 + i * kOfferStep;
         const int32_t after = AmountAt(dest, 1, left, y, r.amount, ink);
-        std::snprintf(text, sizeof text, "%s %i %s", "at", r.weeks, "weeks period. The");
+        std::snprintf(text, sizeof text, "%s %i %s", "at", r.term, "weeks period. The");
         ScreenText(dest, 1, after, y, text, ink);
         std::snprintf(text, sizeof text, "%s %u", "repayment amounts to", r.repayment);
         const CRynFont* f = GetFont(1);
         ScreenText(dest, 1, left, y + 20, text, ink);
         ScreenPicture(CoinSymbol(), 0, left + (f ? f->GetTextWidth(text) : 0) + 2, y + 20);
-        std::snprintf(text, sizeof text, "(%s %1.1f%%)", "weekly interest", r.interest / 10.0);
+        std::snprintf(text, sizeof text, "(%s %1.1f%%)", "weekly interest", r.rate / 10.0);
         ScreenText(dest, 1, left, y + 40, text, ink);
     }
     if (m_offerCount == kLoanRefusedBadPayer) {
@@ -587,22 +587,22 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
     ScreenText(dest, 0, left, top + 20, "in a loan for you");
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
-        const BankLoan& r = m_offers[i];
+        const LoanRecord& r = m_offers[i];
         const uint32_t ink = RowInk(i, m_hovered, m_selected);
         const int32_t y = ListTop() + i * kRequestStep;
-        std::snprintf(text, sizeof text, "The %s %s %s requests", BorrowerTitle(r.title, r.firstName),
+        std::snprintf(text, sizeof text, "The %s %s %s requests", BorrowerTitle(r.standing, r.firstName),
                       g_NameLists.GetFirstName(r.firstName), g_NameLists.GetFamilyName(r.familyName));
         ScreenText(dest, 1, left, y, text, ink);
         AmountAt(dest, 1, left, y + 15, r.amount, ink);
-        std::snprintf(text, sizeof text, "%s %i %s", "at a term of", r.weeks, "weeks");
+        std::snprintf(text, sizeof text, "%s %i %s", "at a term of", r.term, "weeks");
         ScreenText(dest, 1, left + 120, y + 15, text, ink);
     }
 }
 
-void CBankParchment::DrawTerms(const BankLoan& r, int32_t left, int32_t top) {
+void CBankParchment::DrawTerms(const LoanRecord& r, int32_t left, int32_t top) {
     const int32_t dest = m_dest;
     ScreenText(dest, 0, left, top, "How high should the interest be?");
-    ScreenText(dest, 1, m_pos.x + m_size.x / 2, m_pos.y + m_size.y / 2 + 2, LevelName(r.origin & 0x0F),
+    ScreenText(dest, 1, m_pos.x + m_size.x / 2, m_pos.y + m_size.y / 2 + 2, LevelName(r.kind & 0x0F),
                kScreenInk, RYN_TEXT_CENTRE);
     char text[128];
     const int32_t y = m_pos.y + m_size.y / 2 + 40;
@@ -611,9 +611,9 @@ void CBankParchment::DrawTerms(const BankLoan& r, int32_t left, int32_t top) {
     ScreenText(dest, 1, left, y, text);
     int32_t x = left + (f ? f->GetTextWidth(text) : 0) + 2;
     x += ScreenPicture(CoinSymbol(), 0, x, y);
-    std::snprintf(text, sizeof text, ", term %i weeks", r.weeks);
+    std::snprintf(text, sizeof text, ", term %i weeks", r.term);
     ScreenText(dest, 1, x + 2, y, text);
-    std::snprintf(text, sizeof text, "interest: %1.1f%%, repayment sum: %u", r.interest / 10.0, r.repayment);
+    std::snprintf(text, sizeof text, "interest: %1.1f%%, repayment sum: %u", r.rate / 10.0, r.repayment);
     ScreenText(dest, 1, left, y + 20, text);
     ScreenPicture(CoinSymbol(), 0, left + (f ? f->GetTextWidth(text) : 0) + 2, y + 20);
 }

@@ -6,7 +6,7 @@
 #include "buildings/BuildingScreen.h"
 #include "events/EventQueries.h"
 #include "events/ScheduledEvent.h"
-#include "world/BankLoans.h"
+#include "world/Town.h"
 
 // Pages: 0 take out, 1 pay off, 2 grant, 3 buy shares, 4 sell shares, 5 granted loans,
 // 6 loan received, 7 loan paid, 8 shares bought, 9 interest choice, 10 loan granted.
@@ -36,7 +36,7 @@ public:
     CQuorlenButton& GetMinusButton() { return m_minus; }
     CQuorlenButton& GetPlusButton() { return m_plus; }
     int32_t GetOfferCount() const { return m_offerCount; }
-    const BankLoan& GetOffer(int32_t i) const { return m_offers[i & 3]; }
+    const LoanRecord& GetOffer(int32_t i) const { return m_offers[i & 3]; }
     int32_t GetLoanCount() const { return m_loanCount; }
     int32_t GetSelectedRow() const { return m_selected; }
     void SelectRow(int32_t row) { m_selected = row; }
@@ -66,7 +66,7 @@ private:
     void DrawOffers(int32_t left, int32_t top, int32_t width);
     void DrawDebts(int32_t left, int32_t top, int32_t bottom);
     void DrawRequests(int32_t left, int32_t top, int32_t width);
-    void DrawTerms(const BankLoan& r, int32_t left, int32_t top);
+    void DrawTerms(const LoanRecord& r, int32_t left, int32_t top);
     void DrawGranted(int32_t left, int32_t top, int32_t width, int32_t bottom);
     void DrawShares(int32_t left, int32_t top, int32_t width);
     void TakeShares();
@@ -75,7 +75,7 @@ private:
     int32_t ListTop() const;
 
     CQuorlenButton m_confirm, m_minus, m_plus;
-    BankLoan m_offers[4]{};
+    LoanRecord m_offers[4]{};
     int32_t m_offerCount = 0;
     std::vector<ScheduledEvent> m_loans;
     int32_t m_loanCount = 0;

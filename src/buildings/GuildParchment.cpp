@@ -16,11 +16,16 @@
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenu_Guild.h"
 #include "townview/LightningView.h"
-#include "world/BankLoans.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Shipyard.h"
+#include "world/Town.h"
 #include "world/World.h"
+
+bool IsGuildMember(uint32_t town, uint32_t merchant) {
+    const CMerchant* m = g_World.GetMerchant(merchant);
+    return m && m->IsResidentIn(town);
+}
 
 namespace {
 
@@ -184,8 +189,8 @@ void CGuildParchment::ShowPage(int32_t page) {
     uint16_t strip = 0;
     switch (page) {
     case 0:
-        m_fee = g_Session.localMerchantIndex < g_World.merchantCount
-                    ? ComputeGuildFee(m_town, g_Session.localMerchantIndex)
+        m_fee = g_Session.localMerchantIndex < g_World.merchantCount && m_town < g_World.townCount
+                    ? g_World.towns[m_town].GetGuildFee(g_Session.localMerchantIndex)
                     : 10000;
         m_join.SetVisible(true);
         m_join.Enable(true);

@@ -8,6 +8,9 @@
 
 // Pages: 0 join, 1 auctions, 2 auction hall, 3 public convoys, 4 members, 5 trading centres,
 // 6 auction results, 7 welcome, 8 trade contracts, 255 none.
+// Whether the merchant is a member of the town's guild.
+bool IsGuildMember(uint32_t town, uint32_t merchant);
+
 class CGuildParchment : public CBuildingScreen {
 public:
     CGuildParchment();

@@ -6,7 +6,6 @@
 #include "commands/handlers/LoanCommands.h"
 #include "events/EventQueue.h"
 #include "townview/LightningView.h"
-#include "world/BankLoans.h"
 #include "world/Town.h"
 #include "world/World.h"
 

@@ -39,6 +39,8 @@ public:
     const char* GetFirstNameText();
 
     uint8_t GetHomeTownRank() const;
+    // A resident of the town: a member of its guild, with a say in its elections.
+    bool IsResidentIn(uint32_t town) const { return town < 32 && (residenceMask & (1u << town)) != 0; }
     uint8_t GetRank() const;
     // The words letters and news address the merchant with: the adjective of his rank and the
     // title of his career stage in his home town.

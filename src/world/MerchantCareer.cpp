@@ -43,9 +43,6 @@ bool HasNoPromotionLetter(uint16_t merchant, uint8_t stage) {
     return g_MessageQueue.FindNoPromotionLetter(w.merchants[merchant].letterListHead, stage);
 }
 
-bool IsResident(const CMerchant& m, uint32_t town) {
-    return town < 32 && (m.residenceMask & (1u << town)) != 0;
-}
 } // namespace
 
 uint8_t CMerchant::GetHomeTownStanding() const {
@@ -97,7 +94,7 @@ int32_t CMerchant::SetElectionCandidate(int32_t value) {
 void CMerchant::BecomeResident(uint16_t merchantIndex, uint32_t town, int32_t fee) {
     CWorld& w = g_World;
     if (town >= w.townCount || town >= 32 || cash < fee) return;
-    if (IsResident(*this, town) || w.startedWithDate != 0) return;
+    if (IsResidentIn(town) || w.startedWithDate != 0) return;
     residenceMask |= 1u << town;
     totalMiscExpenses += fee;
     cash -= fee;
@@ -151,12 +148,12 @@ void CMerchant::UpdateTownStanding(uint32_t town) {
         return;
     }
     if (stage == kStageAlderman) {
-        careerStage[town] = IsResident(*this, town) ? 5 : 2;
+        careerStage[town] = IsResidentIn(town) ? 5 : 2;
         return;
     }
     if (stage >= 5) return;
     const StageStep& step = kStageSteps[stage];
-    if (step.needsResidence && !IsResident(*this, town)) return;
+    if (step.needsResidence && !IsResidentIn(town)) return;
     if (reputation[town] < step.reputation) return;
     const uint8_t next = static_cast<uint8_t>(stage + 1);
     if (companyValue >= step.companyValue) {

@@ -49,9 +49,6 @@ bool HasKontorIn(const CMerchant& m, uint32_t town) {
     return found;
 }
 
-bool IsResident(const CMerchant& m, uint32_t town) {
-    return town < 32 && (m.residenceMask & (1u << town)) != 0;
-}
 } // namespace
 
 uint32_t CMerchant::AIPeriodicStep(uint16_t merchantIndex, AIStepCounters& counters) {
@@ -143,7 +140,7 @@ bool CMerchant::AIAuctionStep(uint16_t merchantIndex, std::vector<GameCommand>& 
     int32_t bestPrice = 0;
     uint32_t bestTown = 0, bestX = 0, bestY = 0;
     ForEachKontor(*this, [&](const CKontor& k) {
-        if (k.town >= w.townCount || !IsResident(*this, k.town)) return;
+        if (k.town >= w.townCount || !IsResidentIn(k.town)) return;
         const CTown& t = w.towns[k.town];
         auto consider = [&](uint32_t e, const BuildingEntry& b) {
             if (g_EventQueue.FindHouseAuction(k.town, e) >= 0) return;
@@ -202,7 +199,7 @@ void CMerchant::AIResidentStep(uint16_t merchantIndex, std::vector<GameCommand>&
     int32_t best = 1;
     uint32_t bestTown = 255;
     ForEachKontor(*this, [&](const CKontor& k) {
-        if (k.town >= w.townCount || IsResident(*this, k.town)) return;
+        if (k.town >= w.townCount || IsResidentIn(k.town)) return;
         int32_t r = GetTownReputationClamped(k.town);
         if (r > best) {
             best = r;

@@ -119,9 +119,20 @@ struct LoanRecord {
     uint8_t borrower; // merchant, 255 a citizen
     uint8_t town;
     uint8_t kind; // low four bits 2, high four bits the slot (0..2 the bank's, 3..5 citizens')
+    bool operator==(const LoanRecord&) const = default;
 };
 static_assert(sizeof(LoanRecord) == 16);
 
+inline constexpr int32_t kLoanRefusedBadPayer = -1;
+inline constexpr int32_t kLoanRefusedDebts = -2;
+inline constexpr uint32_t kLoanRepaymentMax = 65000;
+
+// Rate and repayment of a loan from its amount, term and the interest level in the low four
+// bits of its kind; the risk is left alone.
+void ComputeLoanTerms(LoanRecord& record);
+// The risk mark a citizen's loan may carry, from two draws of the caller's generator: 0, or
+// 51..128 when the repayment lies well beyond what the citizen's standing pays.
+uint8_t DrawLoanRisk(const LoanRecord& record, int32_t draw1, int32_t draw2);
 // Fills rate, repayment and risk of a citizen's loan request (the risk is a local draw).
 void ComputeLoanOffer(LoanRecord& record);
 
@@ -385,8 +396,13 @@ public:
     // The bank's offers to the local player (0..3), -1 when he may not borrow this week, -2 with
     // too little credit. `changed` is set when an output record differs from what it held.
     int32_t GetLoanLimitForPlayer(LoanRecord out[3], bool& changed) const;
-    // The citizens' loan requests with the local player as lender (0..3).
+    // The same for any merchant: what command 41 checks a bank loan against.
+    int32_t ListBankOffers(uint32_t merchant, LoanRecord out[3], bool& changed) const;
+    // The citizens' loan requests with the local player as lender (0..3), risks drawn.
     int32_t ListLoanRequests(LoanRecord out[3], bool& changed) const;
+    // The requests lent by the merchant at the interest level, terms only: a risk drawn
+    // earlier for the same request stays.
+    int32_t ListLoanRequests(uint32_t lender, uint32_t level, LoanRecord out[3], bool& changed) const;
     // A guard unit lost in a siege, and one regained after it.
     void LoseGuardUnit(uint32_t type);
     void AddGuardUnit(uint32_t type);

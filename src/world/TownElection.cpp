@@ -167,7 +167,7 @@ void CTown::ListMayorCandidates(MayorCandidateList& out) const {
     const uint32_t merchants = std::min<uint32_t>(w.merchantCount, 252);
     for (int32_t i = static_cast<int32_t>(merchants) - 1; i >= 0; --i) {
         CMerchant& m = w.merchants[i];
-        if (!m.IsElectionCandidate() || index >= 32 || !(m.residenceMask & (1u << index))) continue;
+        if (!m.IsElectionCandidate() || !m.IsResidentIn(index)) continue;
         if (m.homeTown != index || m.careerStage[index] <= 4) continue;
         int32_t r = m.GetTownReputationClamped(index);
         uint32_t s = 0;

@@ -16,7 +16,6 @@ namespace {
 constexpr uint8_t kBank = 255;
 constexpr uint8_t kCitizen = 255;
 constexpr uint32_t kLoanKind = 2;
-constexpr int32_t kMaxRepayment = 65000;
 constexpr uint32_t kNoGood = 31;
 
 bool InUse(const LoanEntry& e) {
@@ -54,15 +53,17 @@ int32_t CTown::GetGuildFee(uint32_t merchant) const {
 }
 
 int32_t CTown::GetLoanLimitForPlayer(LoanRecord out[3], bool& changed) const {
-    const uint32_t player = g_Session.localMerchantIndex;
-    const CMerchant* m = g_World.GetMerchant(player);
+    return ListBankOffers(g_Session.localMerchantIndex, out, changed);
+}
+
+int32_t CTown::ListBankOffers(uint32_t merchant, LoanRecord out[3], bool& changed) const {
+    const CMerchant* m = g_World.GetMerchant(merchant);
     if (!m) return 0;
-    if (m->weeklyCounter != 0) return -1;
+    if (m->weeklyCounter != 0) return kLoanRefusedBadPayer;
     // Signed: a negative credit is too little credit, not a great deal of it.
     const int64_t credit = static_cast<int64_t>(m->companyValue) / 2 - m->loanDebt;
-    if (credit < 2000) return -2;
+    if (credit < 2000) return kLoanRefusedDebts;
     const int32_t f = std::clamp<int32_t>(m->GetTownReputationClamped(index), 0, 30);
-    const uint8_t standing = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;
     int32_t n = 0;
     for (uint32_t slot = 0; slot < 3; ++slot) {
         const LoanEntry& offer = bankOffers[slot];
@@ -74,18 +75,18 @@ int32_t CTown::GetLoanLimitForPlayer(LoanRecord out[3], bool& changed) const {
         const int32_t rate = static_cast<int32_t>(3000.0f / root + 15.0f - static_cast<float>(f) / 3.0f);
         const float repayment =
             Compound(static_cast<uint32_t>(amount), static_cast<uint32_t>(std::max(rate, 0)), offer.term);
-        if (repayment > static_cast<float>(kMaxRepayment)) break;
+        if (repayment > static_cast<float>(kLoanRepaymentMax)) break;
         LoanRecord r{};
         r.repayment = static_cast<uint32_t>(repayment);
         r.rate = static_cast<uint8_t>(std::clamp(rate, 0, 255));
-        r.standing = standing;
+        r.standing = m->GetHomeTownRank();
         r.firstName = m->firstName;
         r.familyName = m->familyName;
         r.amount = static_cast<uint16_t>(amount);
         r.term = offer.term;
         r.risk = 0;
         r.lender = kBank;
-        r.borrower = static_cast<uint8_t>(player);
+        r.borrower = static_cast<uint8_t>(merchant);
         r.town = index;
         r.kind = static_cast<uint8_t>(16 * slot + kLoanKind);
         if (std::memcmp(&out[n], &r, sizeof r) != 0) changed = true;
@@ -95,43 +96,77 @@ int32_t CTown::GetLoanLimitForPlayer(LoanRecord out[3], bool& changed) const {
 }
 
 int32_t CTown::ListLoanRequests(LoanRecord out[3], bool& changed) const {
-    const uint32_t player = g_Session.localMerchantIndex;
+    LoanRecord drawn[3];
+    std::memcpy(drawn, out, sizeof drawn);
+    const int32_t n = ListLoanRequests(g_Session.localMerchantIndex, kLoanKind, drawn, changed);
+    for (int32_t i = 0; i < n; ++i) {
+        drawn[i].risk = 0;
+        ComputeLoanOffer(drawn[i]);
+        if (std::memcmp(&out[i], &drawn[i], sizeof drawn[i]) != 0) changed = true;
+        out[i] = drawn[i];
+    }
+    return n;
+}
+
+int32_t CTown::ListLoanRequests(uint32_t lender, uint32_t level, LoanRecord out[3], bool& changed) const {
     int32_t n = 0;
     for (uint32_t slot = 0; slot < 3; ++slot) {
         const LoanEntry& request = loanRequests[slot];
         if (!InUse(request)) continue;
         LoanRecord r{};
-        r.lender = static_cast<uint8_t>(player);
+        r.lender = static_cast<uint8_t>(lender);
         r.borrower = kCitizen;
         r.town = index;
-        r.kind = static_cast<uint8_t>(16 * (slot + 3) + kLoanKind);
+        r.kind = static_cast<uint8_t>(16 * (slot + 3) + std::min<uint32_t>(level, 4));
         r.amount = request.amount;
         r.term = request.term;
         r.standing = request.standing;
         r.firstName = request.firstName;
         r.familyName = request.familyName;
-        r.risk = 0;
-        ComputeLoanOffer(r);
+        ComputeLoanTerms(r);
+        // The risk was drawn when the request was picked; it stays while the request does.
+        const LoanRecord& before = out[n];
+        if (before.kind == r.kind && before.amount == r.amount && before.term == r.term &&
+            before.firstName == r.firstName)
+            r.risk = before.risk;
         if (std::memcmp(&out[n], &r, sizeof r) != 0) changed = true;
         out[n++] = r;
     }
     return n;
 }
 
-void ComputeLoanOffer(LoanRecord& r) {
+void ComputeLoanTerms(LoanRecord& r) {
     if (r.term == 0 || r.amount == 0) return;
     const float inverse = 1.0f / (static_cast<float>(r.term) * static_cast<float>(r.amount));
     const float rate = static_cast<float>((r.kind % 16) + 8) * (300.0f * std::sqrt(inverse) + 1.2f);
     r.rate = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(rate), 0, 255));
     const float repayment = Compound(r.amount, r.rate, r.term);
-    r.repayment = repayment > static_cast<float>(kMaxRepayment) || repayment < static_cast<float>(r.amount)
-                      ? kMaxRepayment
+    r.repayment = repayment > static_cast<float>(kLoanRepaymentMax) || repayment < static_cast<float>(r.amount)
+                      ? kLoanRepaymentMax
                       : static_cast<uint32_t>(repayment);
+}
+
+// The chance in 1024 of a risk mark, or -1 when the citizen's standing covers the repayment
+// and nothing is drawn.
+static int64_t RiskChance(const LoanRecord& r) {
     const int64_t safe = static_cast<int64_t>(r.standing) * 5000 + 5000;
-    if (r.borrower != kCitizen || r.repayment <= safe) return;
+    if (r.borrower != kCitizen || r.repayment <= safe) return -1;
+    return (static_cast<int64_t>(r.repayment) - r.standing * 5000LL - 3750) / 1250 * 75;
+}
+
+uint8_t DrawLoanRisk(const LoanRecord& r, int32_t draw1, int32_t draw2) {
+    const int64_t chance = RiskChance(r);
+    if (chance < 0 || (draw1 & 1023) >= chance) return 0;
+    return static_cast<uint8_t>((draw2 & 255) % 78 + 51);
+}
+
+void ComputeLoanOffer(LoanRecord& r) {
+    if (r.term == 0 || r.amount == 0) return;
+    ComputeLoanTerms(r);
+    r.risk = 0;
+    const int64_t chance = RiskChance(r);
     // The offer is shown to one player only; the accepted one travels in a command.
-    const int64_t chance = (static_cast<int64_t>(r.repayment) - r.standing * 5000LL - 3750) / 1250 * 75;
-    if (crt::rand() % 1024 < chance) r.risk = static_cast<uint8_t>((crt::rand() % 256) % 78 + 51);
+    if (chance >= 0 && (crt::rand() & 1023) < chance) r.risk = static_cast<uint8_t>((crt::rand() & 255) % 78 + 51);
 }
 
 void CTown::LoseGuardUnit(uint32_t type) {

@@ -11,7 +11,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
-#include "world/BankLoans.h"
+#include "world/Town.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -117,9 +117,9 @@ TEST(BankOffersTest, OffersFollowTheCompanyValueDebtsAndTerm) {
         m.companyValue = c.companyValue;
         m.loanDebt = c.debt;
         m.weeklyCounter = c.badPayer;
-        BankLoan out[3];
+        LoanRecord out[3];
         bool changed = false;
-        const int32_t n = ListBankOffers(t, 1, 0, out, changed);
+        const int32_t n = t.ListBankOffers(0, out, changed);
         if (c.companyValue == 12000) {
             // 6000 of credit covers the 5000 offer but not 40000.
             EXPECT_EQ(n, 1);
@@ -131,7 +131,7 @@ TEST(BankOffersTest, OffersFollowTheCompanyValueDebtsAndTerm) {
             EXPECT_EQ(out[0].amount, c.firstAmount);
             EXPECT_EQ(out[0].lender, 255);
             EXPECT_EQ(out[0].borrower, 0);
-            EXPECT_EQ(out[0].origin, 2);
+            EXPECT_EQ(out[0].kind, 2);
             EXPECT_LE(out[0].repayment, kLoanRepaymentMax);
             EXPECT_GT(out[0].repayment, out[0].amount);
             EXPECT_TRUE(changed);
@@ -147,42 +147,42 @@ TEST(BankOffersTest, InterestFallsWithReputationAndRisesWithTheLevel) {
     CMerchant& m = g_World.merchants[0];
     m.companyValue = 100000;
     g_World.towns[1].bankOffers[0] = LoanEntry{0, 0, 0, 10, 5000};
-    BankLoan out[3];
+    LoanRecord out[3];
     bool changed = false;
     m.reputation[1] = 0;
-    ASSERT_EQ(ListBankOffers(g_World.towns[1], 1, 0, out, changed), 1);
-    const uint8_t plain = out[0].interest;
+    ASSERT_EQ(g_World.towns[1].ListBankOffers(0, out, changed), 1);
+    const uint8_t plain = out[0].rate;
     m.reputation[1] = 30;
-    ListBankOffers(g_World.towns[1], 1, 0, out, changed);
-    EXPECT_EQ(out[0].interest, plain - 10);
+    g_World.towns[1].ListBankOffers(0, out, changed);
+    EXPECT_EQ(out[0].rate, plain - 10);
     m.reputation[1] = 500; // clamped to 30
     changed = false;
-    ListBankOffers(g_World.towns[1], 1, 0, out, changed);
-    EXPECT_EQ(out[0].interest, plain - 10);
+    g_World.towns[1].ListBankOffers(0, out, changed);
+    EXPECT_EQ(out[0].rate, plain - 10);
     EXPECT_FALSE(changed);
 
-    BankLoan r;
+    LoanRecord r;
     r.amount = 3000;
-    r.weeks = 8;
+    r.term = 8;
     uint32_t previous = 0;
     for (uint8_t level = 0; level <= 4; ++level) {
-        r.origin = static_cast<uint8_t>(3 * 16 + level);
+        r.kind = static_cast<uint8_t>(3 * 16 + level);
         ComputeLoanTerms(r);
         EXPECT_GT(r.repayment, previous) << int(level);
         previous = r.repayment;
     }
     // A repayment beyond what the sum can carry is capped.
     r.amount = 60000;
-    r.weeks = 200;
+    r.term = 200;
     ComputeLoanTerms(r);
     EXPECT_EQ(r.repayment, kLoanRepaymentMax);
     g_World.Reset(0);
 }
 
 TEST(BankOffersTest, DefaultMarksComeOnlyToCitizensBeyondTheirStanding) {
-    BankLoan r;
+    LoanRecord r;
     r.borrower = 255;
-    r.title = 0;
+    r.standing = 0;
     struct Case {
         uint32_t repayment;
         uint8_t borrower;
@@ -194,7 +194,7 @@ TEST(BankOffersTest, DefaultMarksComeOnlyToCitizensBeyondTheirStanding) {
                           Case{6000, 255, 75, 3, 0}, Case{6000, 255, 74, 3, 54}}) {
         r.repayment = c.repayment;
         r.borrower = c.borrower;
-        const uint8_t mark = DrawDefaultMark(r, c.draw1, c.draw2);
+        const uint8_t mark = DrawLoanRisk(r, c.draw1, c.draw2);
         EXPECT_EQ(mark, c.mark) << c.repayment << " " << c.draw1;
         EXPECT_TRUE(mark == 0 || (mark >= 51 && mark <= 128));
     }
@@ -224,7 +224,7 @@ TEST_F(BankScreenTest, ALoanIsTakenThroughTheExecutorAndAFourthIsRefused) {
     OpenOn(bank, 0);
     ASSERT_EQ(bank.GetOfferCount(), 2);
     EXPECT_FALSE(bank.GetConfirmButton().IsEnabled());
-    const BankLoan offer = bank.GetOffer(0);
+    const LoanRecord offer = bank.GetOffer(0);
     const int32_t cash = g_World.merchants[0].cash;
     TakeOffer(bank, 0);
     EXPECT_EQ(bank.GetPage(), 6);
@@ -245,21 +245,21 @@ TEST_F(BankScreenTest, ALoanIsTakenThroughTheExecutorAndAFourthIsRefused) {
     bank.ShowPage(0);
     bank.Update();
     EXPECT_FALSE(bank.GetConfirmButton().IsVisible());
-    BankLoan out[3];
+    LoanRecord out[3];
     bool changed = false;
-    ASSERT_GE(ListBankOffers(g_World.towns[kTown], kTown, 0, out, changed), 1);
+    ASSERT_GE(g_World.towns[kTown].ListBankOffers(0, out, changed), 1);
     const uint8_t citizen[3] = {0, 0, 0};
-    GameCommand forced = MakeLoanCommand(static_cast<int32_t>(out[0].repayment), out[0].interest, citizen,
-                                         out[0].amount, out[0].weeks, 0, 255, 0, kTown, 0, 2);
+    GameCommand forced = MakeLoanCommand(static_cast<int32_t>(out[0].repayment), out[0].rate, citizen,
+                                         out[0].amount, out[0].term, 0, 255, 0, kTown, 0, 2);
     forced.Execute();
     EXPECT_EQ(CopyLoansTaken(g_EventQueue, 0).size(), 3u);
     bank.Close();
 }
 
 TEST_F(BankScreenTest, ForgedBankLoansAreRefusedOrBookedOnTheBanksTerms) {
-    BankLoan out[3];
+    LoanRecord out[3];
     bool changed = false;
-    ASSERT_EQ(ListBankOffers(g_World.towns[kTown], kTown, 0, out, changed), 2);
+    ASSERT_EQ(g_World.towns[kTown].ListBankOffers(0, out, changed), 2);
     const uint8_t citizen[3] = {0, 0, 0};
     struct Case {
         const char* what;
@@ -270,14 +270,14 @@ TEST_F(BankScreenTest, ForgedBankLoansAreRefusedOrBookedOnTheBanksTerms) {
         bool booked;
     };
     for (const Case& c : {
-             Case{"the bank's own terms", out[0].repayment, out[0].amount, out[0].weeks, 255, true},
+             Case{"the bank's own terms", out[0].repayment, out[0].amount, out[0].term, 255, true},
              // A repayment below the sum lent is no loan at all.
-             Case{"a repayment of 0", 0, out[0].amount, out[0].weeks, 255, false},
-             Case{"a larger sum", out[0].repayment, static_cast<uint16_t>(out[0].amount + 5000), out[0].weeks,
+             Case{"a repayment of 0", 0, out[0].amount, out[0].term, 255, false},
+             Case{"a larger sum", out[0].repayment, static_cast<uint16_t>(out[0].amount + 5000), out[0].term,
                   255, false},
-             Case{"a longer term", out[0].repayment, out[0].amount, static_cast<uint8_t>(out[0].weeks + 10),
+             Case{"a longer term", out[0].repayment, out[0].amount, static_cast<uint8_t>(out[0].term + 10),
                   255, false},
-             Case{"another lender", out[0].repayment, out[0].amount, out[0].weeks, 1, false},
+             Case{"another lender", out[0].repayment, out[0].amount, out[0].term, 1, false},
          }) {
         g_EventQueue.Reset(g_World.tick, 1);
         g_World.towns[kTown].bankOffers[0] = LoanEntry{0, 0, 0, 10, 5000};
@@ -293,7 +293,7 @@ TEST_F(BankScreenTest, ForgedBankLoansAreRefusedOrBookedOnTheBanksTerms) {
         }
         // The bank's own repayment, whatever the sender wrote.
         EXPECT_EQ(loans[0].U32(LOAN_SUM), out[0].repayment) << c.what;
-        EXPECT_EQ(loans[0].U8(LOAN_KIND), out[0].interest) << c.what;
+        EXPECT_EQ(loans[0].U8(LOAN_KIND), out[0].rate) << c.what;
     }
 }
 
@@ -334,11 +334,11 @@ TEST_F(BankScreenTest, PayingOffNeedsTheCashAndAPlaceToPayIn) {
     // Another merchant's repayment of someone's loan is refused.
     const uint8_t citizen[3] = {0, 0, 0};
     g_World.towns[kTown].bankOffers[0] = LoanEntry{0, 0, 0, 10, 5000};
-    BankLoan out[3];
+    LoanRecord out[3];
     bool changed = false;
-    ListBankOffers(g_World.towns[kTown], kTown, 0, out, changed);
+    g_World.towns[kTown].ListBankOffers(0, out, changed);
     GameCommand take = MakeLoanCommand(static_cast<int32_t>(out[0].repayment), 0, citizen, out[0].amount,
-                                       out[0].weeks, 0, 255, 0, kTown, 0, 2);
+                                       out[0].term, 0, 255, 0, kTown, 0, 2);
     take.Execute();
     const ScheduledEvent loan = CopyLoansTaken(g_EventQueue, 0).at(0);
     g_World.merchants[1].cash = 1000000;

@@ -15,7 +15,7 @@
 #include "fleet/FleetManager.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_Guild.h"
-#include "world/BankLoans.h"
+#include "world/Town.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 
@@ -121,17 +121,17 @@ TEST_F(GuildAndBankMenusTest, TheGuildFeeFollowsHomeReputationAndCompanyValue) {
         int32_t companyValue;
         int32_t fee;
     };
+    // A bad name earns no discount.
     for (const Case& c : {Case{kTown, 0, 0, 20000}, Case{0, 0, 0, 30000}, Case{0, 2, 0, 24000},
-                          Case{0, -3, 0, 21000}, Case{0, 40, 0, 15000}, Case{kTown, 0, 100000, 30000},
+                          Case{0, -3, 0, 30000}, Case{0, 40, 0, 15000}, Case{kTown, 0, 100000, 30000},
                           Case{kTown, 0, 10000000, 80000}, Case{kTown, 0, -5000, 20000}}) {
         CMerchant& m = g_World.merchants[0];
         m.homeTown = c.home;
         m.reputation[kTown] = c.reputation;
         m.companyValue = c.companyValue;
-        EXPECT_EQ(ComputeGuildFee(kTown, 0), c.fee)
+        EXPECT_EQ(g_World.towns[kTown].GetGuildFee(0), c.fee)
             << int(c.home) << " " << c.reputation << " " << c.companyValue;
     }
-    EXPECT_EQ(ComputeGuildFee(kTown, 7), 10000);
 }
 
 TEST_F(GuildAndBankMenusTest, JoiningTheGuildNeedsTheFeeAndGoesThroughTheExecutor) {

@@ -9,7 +9,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetTestSupport.h"
-#include "world/BankLoans.h"
+#include "world/Town.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -89,10 +89,10 @@ TEST_F(LoanCommandsTest, GrantLoanMovesMoneyAndSchedulesTheLoan) {
         EXPECT_EQ(e.due, g_World.tick + 8 * 1792);
         // A citizen's request is booked at the rate of the sent level, whatever sum the sender
         // wrote, and a default mark outside 51..128 is none.
-        BankLoan terms;
+        LoanRecord terms;
         terms.amount = c.lent;
-        terms.weeks = 8;
-        terms.origin = static_cast<uint8_t>(c.slot * 16 + c.level);
+        terms.term = 8;
+        terms.kind = static_cast<uint8_t>(c.slot * 16 + c.level);
         ComputeLoanTerms(terms);
         const bool request = c.slot < 6;
         EXPECT_EQ(e.U32(LOAN_SUM), request ? terms.repayment : c.lent + 700u);

@@ -16,7 +16,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetManager.h"
-#include "world/BankLoans.h"
+#include "world/Town.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -241,11 +241,10 @@ bool TradeShares(const uint8_t trade[16]) {
 // than three bank loans, on the terms the bank offers him now; a citizen's request is lent by a
 // merchant on the request's sum and term, at the rate of the sent level. The default mark is a
 // local draw, so only its range is checked.
-static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level, BankLoan& out) {
+static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level, LoanRecord& out) {
     const uint8_t lender = c.GetByte(16);
     const uint8_t borrower = c.GetByte(17);
-    const uint8_t town = c.GetByte(18);
-    BankLoan records[3];
+    LoanRecord records[3];
     bool changed = false;
     if (slot < 3) {
         if (lender != kCitizenNone || !MerchantAt(borrower)) return false;
@@ -253,22 +252,22 @@ static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slo
         for (const ScheduledEvent& loan : CopyLoansTaken(g_EventQueue, borrower))
             if (loan.U8(LOAN_LENDER) == kCitizenNone) ++taken;
         if (taken >= 3) return false;
-        const int32_t n = ListBankOffers(t, town, borrower, records, changed);
+        const int32_t n = t.ListBankOffers(borrower, records, changed);
         for (int32_t i = 0; i < n; ++i)
-            if (records[i].origin >> 4 == slot && records[i].amount == c.GetU16(12) &&
-                records[i].weeks == c.GetByte(14)) {
+            if (records[i].kind >> 4 == slot && records[i].amount == c.GetU16(12) &&
+                records[i].term == c.GetByte(14)) {
                 out = records[i];
                 return true;
             }
         return false;
     }
     if (borrower != kCitizenNone || !MerchantAt(lender)) return false;
-    const int32_t n = ListLoanRequests(t, town, lender, level, records, changed);
+    const int32_t n = t.ListLoanRequests(lender, level, records, changed);
     for (int32_t i = 0; i < n; ++i)
-        if (records[i].origin >> 4 == slot && records[i].weeks == c.GetByte(14)) {
+        if (records[i].kind >> 4 == slot && records[i].term == c.GetByte(14)) {
             out = records[i];
             const uint8_t mark = c.GetByte(15);
-            out.defaultMark = mark >= 51 && mark <= 128 ? mark : 0;
+            out.risk = mark >= 51 && mark <= 128 ? mark : 0;
             return true;
         }
     return false;
@@ -294,11 +293,11 @@ void ExecuteGrantLoan(GameCommand& c) {
     // A request is granted once, and for the sum it asked.
     if (request && slot >= 3 && request->amount != sumLent) return;
     // The sender's record says only which slot it takes: the terms are the town's.
-    BankLoan terms;
+    LoanRecord terms;
     if (request && !CheckBankSlotLoan(c, *t, slot, level, terms)) return;
     const uint32_t repayment = request ? terms.repayment : static_cast<uint32_t>(sumToRepay);
-    const uint8_t interest = request ? terms.interest : c.GetByte(8);
-    const uint8_t mark = request ? terms.defaultMark : c.GetByte(15);
+    const uint8_t interest = request ? terms.rate : c.GetByte(8);
+    const uint8_t mark = request ? terms.risk : c.GetByte(15);
 
     ScheduledEvent* e =
         g_EventQueue.Schedule(g_World.tick + c.GetByte(14) * TICKS_PER_WEEK, EREIGNIS_KREDITE);
