@@ -253,19 +253,28 @@ protected:
         window.clear();
         ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", args, log));
         const auto end = Clock::now() + std::chrono::seconds(90);
-        while (window.empty() && Clock::now() < end) {
+        // The window the program first makes can be replaced by another as its renderer starts:
+        // a test that kept the first one would move the pointer over nothing.
+        int32_t sameFor = 0;
+        while (sameFor < 3 && Clock::now() < end) {
             ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
-            const std::string found = Capture("xdotool search --all --pid " + std::to_string(program.Pid()) +
-                                              " --name 'Korvadine 3' 2>/dev/null");
-            const size_t last = found.find_last_not_of("\n ");
-            if (last != std::string::npos) {
-                const size_t start = found.find_last_of('\n', last);
-                window = found.substr(start == std::string::npos ? 0 : start + 1,
-                                      last + 1 - (start == std::string::npos ? 0 : start + 1));
-            }
-            if (window.empty()) Pause(200);
+            const std::string previous = window;
+            FindWindow();
+            sameFor = !window.empty() && window == previous ? sameFor + 1 : 0;
+            Pause(200);
         }
         ASSERT_FALSE(window.empty()) << "no window appeared";
+    }
+    // The program's shown window, if it has one now; the last one found stays otherwise.
+    void FindWindow() {
+        const std::string found =
+            Capture("xdotool search --all --onlyvisible --pid " + std::to_string(program.Pid()) +
+                    " --name 'Korvadine 3' 2>/dev/null");
+        const size_t last = found.find_last_not_of("\n ");
+        if (last == std::string::npos) return;
+        const size_t start = found.find_last_of('\n', last);
+        window = found.substr(start == std::string::npos ? 0 : start + 1,
+                              last + 1 - (start == std::string::npos ? 0 : start + 1));
     }
 
     void Xdo(const std::string& commands) const {
@@ -294,6 +303,7 @@ protected:
 
     // Asks the program for a picture of its screen (Ctrl+S) until a new one is written.
     bool Grab(Picture& picture) {
+        FindWindow();
         const auto end = Clock::now() + std::chrono::seconds(45);
         while (Clock::now() < end && !program.Poll()) {
             char name[48];
@@ -319,6 +329,7 @@ protected:
     // Clicks at the point until the screen answers as `changed` says.
     template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
         for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
+            if (attempt > 0) FindWindow();
             ClickAt(x, y, 250 * (attempt + 1));
             for (int32_t look = 0; look < 8; ++look) {
                 Pause(750);
