@@ -5,6 +5,7 @@
 #include "2DLib/FormatPositional.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
+#include "sidemenus/BuildingInfoSupport.h"
 #include "sidemenus/LetterComposer.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
@@ -41,56 +42,6 @@ const char* const kShipA[5] = {"a snaikka", "a crayer", "a cog", "a hulk", "a co
 const char* const kShipThe[5] = {"The snaikka", "The crayer", "The cog", "The hulk", "The convoy"};
 const char* const kShipLow[8] = {"the snaikka", "the crayer", "the cog", "the hulk",
                                  "The snaikka", "The crayer", "The cog", "The hulk"};
-const char* const kBuildings[50] = {"Armoury",
-                                    "Repair Dock",
-                                    "Road",
-                                    "Weaponsmith",
-                                    "Hunting Lodge",
-                                    "Fisherman's house",
-                                    "Brewery",
-                                    "Workshop",
-                                    "Apiary",
-                                    "Grain farm",
-                                    "Cattle farm",
-                                    "Sawmill",
-                                    "Weaving mill",
-                                    "Saltworks",
-                                    "Iron smelter",
-                                    "Sheep farm",
-                                    "Vineyard",
-                                    "Pottery",
-                                    "Brickworks",
-                                    "Pitchmaker",
-                                    "Hemp farm",
-                                    "Merchant's House",
-                                    "Merchant's House",
-                                    "Merchant's House",
-                                    "Gabled House",
-                                    "Gabled House",
-                                    "Gabled House",
-                                    "Half-timbered House",
-                                    "Half-timbered House",
-                                    "Half-timbered House",
-                                    "Warehouse",
-                                    "Church",
-                                    "Town Hall",
-                                    "Armoury",
-                                    "Guild Hall",
-                                    "Market Hall",
-                                    "Tavern",
-                                    "Lender's House",
-                                    "Public Bath",
-                                    "Overland Trade Office",
-                                    "Well",
-                                    "Hospital",
-                                    "Mint",
-                                    "School",
-                                    "Chapel",
-                                    "Monument",
-                                    "Shipyard",
-                                    "Mine",
-                                    "Port Bombard",
-                                    "Harbour Cannon"};
 
 const char* OrEmpty(const char* s) {
     return s ? s : "";
@@ -118,7 +69,8 @@ const char* MonthShortWord(uint32_t index) {
     return Pick(kMonthsShort, index);
 }
 const char* BuildingWord(uint32_t index) {
-    return Pick(kBuildings, index);
+    // The letters name the first fifty kinds only: defences and walls stay unnamed.
+    return index < 50 ? BuildingKindName(index) : "";
 }
 
 std::string FormatGoodsLoanText(uint8_t beer, uint8_t ironGoods, uint8_t timber, uint8_t pitch,
