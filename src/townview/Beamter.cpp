@@ -85,7 +85,9 @@ bool CBeamter::Update() {
             nx = targetX << 16, ny = targetY << 16;
             if (returning) {
                 if (point == 0) {
-                    g_pLightningView->SetNextOfficialTime(g_FrameClock.frameTime + 60000);
+                    // The view counts the wait on the frame total, as it schedules the first official.
+                    g_pLightningView->SetNextOfficialTime(static_cast<uint32_t>(g_FrameClock.frameTotal) +
+                                                          60000);
                     return false;
                 }
                 --point;

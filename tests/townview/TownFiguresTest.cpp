@@ -539,8 +539,12 @@ TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
     EXPECT_EQ(view->GetNextOfficialTime(), 0u);
     bool alive = true, read = false;
     int32_t farthest = x0;
+    // The system time stands far from the frame total: the wait must be counted on the total,
+    // the clock the view spawns the next official by.
+    g_FrameClock.frameTime = 5000000;
     for (int i = 0; i < 5000 && alive; ++i) {
         g_FrameClock.frameTime += 40;
+        g_FrameClock.frameTotal += 40;
         view->Creatures().elapsed = 40;
         alive = o->Update();
         read = read || (o->currentCode & 31) == 4;
@@ -550,7 +554,7 @@ TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
     EXPECT_FALSE(alive) << "back at the first point he leaves";
     EXPECT_TRUE(read);
     EXPECT_GE(farthest, x0 + 136);
-    EXPECT_EQ(view->GetNextOfficialTime(), g_FrameClock.frameTime + 60000);
+    EXPECT_EQ(view->GetNextOfficialTime(), static_cast<uint32_t>(g_FrameClock.frameTotal) + 60000);
     view->OnCreatureFinished(o);
 }
 
