@@ -35,6 +35,9 @@ constexpr SenderField K(uint8_t offset, uint8_t width = SENDER_U32) {
 constexpr SenderField P(uint8_t offset, uint8_t width = SENDER_U32) {
     return F(SENDER_PLAYER, offset, width);
 }
+constexpr SenderField Mayor(uint8_t offset, uint8_t width = SENDER_U32) {
+    return F(SENDER_MAYOR, offset, width);
+}
 constexpr SenderField N() {
     return SenderField{};
 }
@@ -132,8 +135,8 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Row(61, M(18, SENDER_U8)),                      // accept a delivery order
     Row(62, M(4)),                                  // move home
     Row(63, M(4)),                                  // vote
-    Row(64, N()),                                   // disband guard unit
-    Row(65, N()),                                   // form guard unit
+    Row(64, Mayor(8)),                              // disband guard unit
+    Row(65, Mayor(8)),                              // form guard unit
     Row(66, M(8)),                                  // bribe accepted
     Row(67, M(8)),                                  // bribe refused
     Row(68, S(8)),                                  // ship at the town's service
@@ -155,7 +158,7 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Row(84, S(4, SENDER_U16)),                      // ship for a tavern mission
     Row(85, M(4)),                                  // mission map
     Row(86, M(4)),                                  // smithy item
-    Row(87, N()),                                   // smithy weapon good
+    Row(87, Mayor(4)),                              // smithy weapon good
     Row(88, M(10, SENDER_U16)),                     // kontor sells
     Row(89, M(10, SENDER_U16)),                     // kontor buys
     Row(90, M(4, SENDER_U16)),                      // productivity
@@ -204,7 +207,7 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Host(133),                                      // create an Alderman task
     Host(134),                                      // close stale tasks
     Row(135, M(4, SENDER_U8)),                      // birth of a child
-    Row(136, N()),                                  // present to the prince
+    Row(136, Mayor(4)),                             // present to the prince
     Row(137, M(13, SENDER_U8)),                     // sell goods to the prince
     Row(138, M(13, SENDER_U8)),                     // delivery agreement
     Row(139, M(10, SENDER_U8)),                     // offer a goods loan
@@ -304,6 +307,10 @@ int32_t ResolveSenderField(const GameCommand& command, const SenderField& field)
     case SENDER_KONTOR: {
         const CKontor* k = g_World.GetKontor(value);
         return k ? MerchantOrNone(k->owner) : -1;
+    }
+    case SENDER_MAYOR: {
+        const CTown* town = value < g_World.townCount ? g_World.GetTown(value) : nullptr;
+        return town && town->IsLordMayorMerchant() ? MerchantOrNone(town->lordMayor) : -1;
     }
     default:
         return -1;

@@ -14,6 +14,7 @@ enum SenderKind : uint8_t {
     SENDER_CONVOY = 3,   // the owner of a convoy's leading ship
     SENDER_KONTOR = 4,   // the owner of a kontor
     SENDER_PLAYER = 5,   // a player slot or player id of the session
+    SENDER_MAYOR = 6,    // a town: its Lord Mayor, when a merchant holds the office
 };
 
 enum SenderWidth : uint8_t { SENDER_U8 = 1, SENDER_U16 = 2, SENDER_U32 = 4 };
@@ -52,7 +53,8 @@ extern const CommandSender g_CommandSenders[SENDER_TABLE_SIZE];
 const CommandSender* GetCommandSender(uint32_t type);
 
 // The merchant a field names in the current game state; -1 when the field names no merchant
-// (no actor, an index out of range, a ship, convoy or kontor without a merchant owner).
+// (no actor, an index out of range, a ship, convoy or kontor without a merchant owner, a town
+// whose Lord Mayor is no merchant).
 int32_t ResolveSenderField(const GameCommand& command, const SenderField& field);
 
 // True when the command may be sent by the machine whose merchant is `merchant` (player id

@@ -8,6 +8,7 @@
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 namespace {
@@ -116,6 +117,30 @@ TEST_F(CommandSendersTest, ClientsSendOnlyForTheirOwnMerchant) {
     }
     // Session messages are not the table's business.
     EXPECT_TRUE(MaySendCommand(MakeStartRunningMessage(), 1, 1));
+}
+
+TEST_F(CommandSendersTest, TheTownsOfficeActsOnlyThroughItsLordMayor) {
+    // The guard, the smithy's weapon and the prince's present are the Lord Mayor's business.
+    const GameCommand commands[] = {Cmd(CMD_FORM_GUARD, 0, 1), Cmd(CMD_DISBAND_GUARD, 2, 1),
+                                    Cmd(CMD_SMITHY_GOOD, 1, 21), Cmd(CMD_PRINCE_PRESENT, 1, 500)};
+    struct Case {
+        uint8_t mayor;
+        bool client;
+        const char* what;
+    };
+    for (const Case& c : {Case{1, true, "the client is Lord Mayor"}, Case{0, false, "the host's merchant is"},
+                          Case{250, false, "a councillor is"}}) {
+        g_World.towns[1].lordMayor = c.mayor;
+        for (const GameCommand& command : commands) {
+            EXPECT_EQ(MaySendCommand(command, 1, 1), c.client) << c.what << ", command " << command.type;
+            EXPECT_TRUE(MaySendCommand(command, 0, 0)) << c.what << " (host)";
+        }
+    }
+    // Another town's office is not his.
+    g_World.towns[1].lordMayor = 1;
+    g_World.towns[0].lordMayor = 0;
+    EXPECT_FALSE(MaySendCommand(Cmd(CMD_PRINCE_PRESENT, 0, 500), 1, 1));
+    EXPECT_FALSE(MaySendCommand(Cmd(CMD_PRINCE_PRESENT, 7, 500), 1, 1)) << "no such town";
 }
 
 TEST_F(CommandSendersTest, HostOnlyRowsCoverTheSetUp) {
