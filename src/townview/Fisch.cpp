@@ -6,6 +6,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CFisch::s_sets;
 std::vector<CounterRecord> CFisch::s_records;
@@ -29,28 +30,15 @@ bool Outside(int32_t x, int32_t y) {
 // ---- shared ----
 
 bool CRoamer::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t count = 0;
-    if (!c.Read32(count) || count > c.Left() / 4) return false;
-    const uint8_t* start = c.p;
-    CounterRecord r;
-    if (count >= 2) c.Read32(r.base), c.Read32(r.range);
-    c.p = start + size_t(count) * 4;
-    // The counter range divides: a file without one is refused.
-    if (count < 2 || r.range == 0) return false;
-    set.classBlock = {r.base, r.range};
-    m_pending = r;
+    uint32_t words[2] = {};
+    if (!ReadClassWords(c, words, 2)) return false;
+    m_pending = CounterRecord{words[0], words[1]};
+    set.classBlock = {words[0], words[1]};
     return true;
 }
 
 bool CRoamer::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = Sets().AddSet();
-    *Sets().Get(n - 1) = loaded;
-    Records().push_back(m_pending);
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
+    return LoadSetWithRecord(*this, fileName, Sets(), Records(), m_pending, variant);
 }
 
 void CRoamer::ReleaseAnimSet() {
@@ -64,11 +52,7 @@ CounterRecord CRoamer::Record() const {
 }
 
 void CRoamer::PlaceRoamer(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
-    const uint32_t count = Sets().Count();
-    variant = parameter ? static_cast<uint8_t>(parameter - 1)
-              : count   ? static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % count)
-                        : 0;
-    if (variant >= count) variant = 0;
+    variant = PickSetVariant(parameter ? static_cast<uint8_t>(parameter - 1) : -1, Sets().Count());
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = StartSequence(set, 2);
     phase = p == 255 ? 0 : p;
@@ -84,36 +68,7 @@ void CRoamer::Step(int32_t& nx, int32_t& ny) const {
     const CCreatureVars* set = const_cast<CRoamer*>(this)->GetAnimSet();
     const uint32_t h =
         static_cast<uint32_t>(uint64_t(g_pLightningView->GetFigureElapsed()) * set->speed * 4096 / 625);
-    const int32_t hs = static_cast<int32_t>(h), l = static_cast<int32_t>((h * 181) >> 8);
-    const int32_t vy = 22 * hs / 34, dl = 22 * l / 34;
-    switch (direction) {
-    case 0:
-        ny -= vy;
-        break;
-    case 128:
-        ny += vy;
-        break;
-    case 64:
-        nx += hs;
-        break;
-    case 192:
-        nx -= hs;
-        break;
-    case 32:
-        nx += l, ny -= dl;
-        break;
-    case 96:
-        nx += l, ny += dl;
-        break;
-    case 160:
-        nx -= l, ny += dl;
-        break;
-    case 224:
-        nx -= l, ny -= dl;
-        break;
-    default:
-        break;
-    }
+    StepInDirection(direction, h, nx, ny);
 }
 
 bool CRoamer::Free(uint8_t d, bool checkArmy) {

@@ -2,6 +2,7 @@
 
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CMarktschreier::s_sets;
 std::vector<PerformerRecord> CMarktschreier::s_records;
@@ -17,28 +18,16 @@ int32_t Rand() {
 } // namespace
 
 bool CPerformer::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t count = 0;
-    if (!c.Read32(count) || count > c.Left() / 4) return false;
-    const uint8_t* start = c.p;
-    PerformerRecord r;
-    if (count >= 2) c.Read32(r.turnBase), c.Read32(r.turnRange);
-    c.p = start + size_t(count) * 4;
-    // The turn range divides: a file without one is refused.
-    if (count < 2 || r.turnRange == 0) return false;
-    set.classBlock = {r.turnBase, r.turnRange};
-    m_pending = r;
+    uint32_t words[2] = {};
+    if (!ReadClassWords(c, words, 2)) return false;
+    m_pending.turnBase = words[0];
+    m_pending.turnRange = words[1];
+    set.classBlock = {words[0], words[1]};
     return true;
 }
 
 bool CPerformer::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = Sets().AddSet();
-    *Sets().Get(n - 1) = loaded;
-    Records().push_back(m_pending);
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
+    return LoadSetWithRecord(*this, fileName, Sets(), Records(), m_pending, variant);
 }
 
 void CPerformer::ReleaseAnimSet() {
@@ -47,11 +36,7 @@ void CPerformer::ReleaseAnimSet() {
 }
 
 void CPerformer::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
-    const uint32_t count = Sets().Count();
-    variant = parameter ? static_cast<uint8_t>(parameter)
-              : count   ? static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % count)
-                        : 0;
-    if (variant >= count) variant = 0;
+    variant = PickSetVariant(parameter ? static_cast<uint8_t>(parameter) : -1, Sets().Count());
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = StartSequence(set, 5);
     phase = p == 255 ? 0 : p;

@@ -3,6 +3,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CStadttier::s_sets;
 std::vector<AnimalRecord> CStadttier::s_records;
@@ -18,29 +19,15 @@ int32_t Rand() {
 } // namespace
 
 bool CAnimal::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t count = 0;
-    if (!c.Read32(count) || count > c.Left() / 4) return false;
-    const uint8_t* start = c.p;
     AnimalRecord r{};
-    for (uint32_t i = 0; i < count && i < 20; ++i)
-        c.Read32(r[i]);
-    c.p = start + size_t(count) * 4;
-    // The counter range divides: a file without one is refused.
-    if (count < 2 || r[1] == 0) return false;
+    if (!ReadClassWords(c, r.data(), static_cast<uint32_t>(r.size()))) return false;
     set.classBlock.assign(r.begin(), r.end());
     m_pending = r;
     return true;
 }
 
 bool CAnimal::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = Sets().AddSet();
-    *Sets().Get(n - 1) = loaded;
-    Records().push_back(m_pending);
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
+    return LoadSetWithRecord(*this, fileName, Sets(), Records(), m_pending, variant);
 }
 
 void CAnimal::ReleaseAnimSet() {
@@ -49,11 +36,7 @@ void CAnimal::ReleaseAnimSet() {
 }
 
 void CAnimal::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
-    const uint32_t count = Sets().Count();
-    variant = parameter ? static_cast<uint8_t>(parameter - 1)
-              : count   ? static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % count)
-                        : 0;
-    if (variant >= count) variant = 0;
+    variant = PickSetVariant(parameter ? static_cast<uint8_t>(parameter - 1) : -1, Sets().Count());
     if (IsForest())
         Init(20, false, true, false);
     else
@@ -194,36 +177,7 @@ bool CAnimal::Update() {
         IsWayFree(*this, *this, direction, true, true)) {
         uint32_t h = static_cast<uint32_t>(uint64_t(v->GetFigureElapsed()) * set->speed * 4096 / 625);
         if (code == 11) h *= IsForest() ? 2 : 3;
-        const int32_t hs = static_cast<int32_t>(h), l = static_cast<int32_t>((h * 181) >> 8);
-        const int32_t vy = 22 * hs / 34, dl = 22 * l / 34;
-        switch (direction) {
-        case 0:
-            ny -= vy;
-            break;
-        case 128:
-            ny += vy;
-            break;
-        case 64:
-            nx += hs;
-            break;
-        case 192:
-            nx -= hs;
-            break;
-        case 32:
-            nx += l, ny -= dl;
-            break;
-        case 96:
-            nx += l, ny += dl;
-            break;
-        case 160:
-            nx -= l, ny += dl;
-            break;
-        case 224:
-            nx -= l, ny -= dl;
-            break;
-        default:
-            break;
-        }
+        StepInDirection(direction, h, nx, ny);
     }
     const uint8_t old = counter;
     const uint8_t p = Advance(set, *this, &counter);
