@@ -19,7 +19,10 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/PriceTable.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
+#include "seabattle/BattleTable.h"
+#include "world/TownMapInfo.h"
 #include "world/Shipyard.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -688,6 +691,10 @@ const char* BuildingName(uint32_t type) {
     return type < kBusinessTypeCount ? g_businessNames[type] : "";
 }
 
+const char* WorkerTypeName(uint32_t type) {
+    return type < kBusinessTypeCount ? g_workerTypeNames[type] : "";
+}
+
 // Counts per building type along a chain of the town's building entries; the walk stops after
 // as many steps as the town has entries.
 void CountChain(const CTown& t, uint16_t head, uint32_t counts[64]) {
@@ -734,6 +741,17 @@ void PaintTownBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
             page.Text(30, y, "Kontor");
             page.Text(150, y, "%s", owner);
             y += 18;
+            uint16_t p = kontor->productionHead;
+            for (uint32_t n2 = 0; n2 < kBusinessTypeCount && p < g_World.productionSlotCapacity; ++n2) {
+                const ProductionSlot* slot = g_World.GetProductionSlot(p);
+                page.Text(10, y, "%i", static_cast<int32_t>(slot->GetBuildingCount()));
+                page.Text(30, y, "%s", BuildingName(slot->business));
+                page.Text(150, y, "%s", owner);
+                page.Text(350, y, "%i / %i Mann", static_cast<int32_t>(slot->workers),
+                          static_cast<int32_t>(slot->places));
+                y += 18;
+                p = slot->next;
+            }
             uint32_t own[64] = {};
             CountChain(t, kontor->firstHouse, own);
             for (uint32_t type = 21; type <= 29; ++type) {
@@ -889,22 +907,90 @@ void PaintThresholdBars(DebugSelection& sel, DebugPage& page) {
     page.Line(902, 30, 902, y);
 }
 
-void PaintPirates(uint16_t ship, DebugPage& page) {
-    if (!ShipValid(ship)) return;
-    const CShip& s = *g_FleetManager.GetShip(ship);
-    page.Text(20, 0, "%i: *** %s ***", ship, ShipName(s));
-    page.Text(200, 0, "X= %i (%i)", s.MapX(), s.posX & 0xFFFF);
-    page.Text(320, 0, "Y= %i (%i)", s.MapY(), s.posY & 0xFFFF);
-    page.Text(400, 0, "Konv= %i", s.convoy);
-    page.Text(520, 0, "Status %i", s.state);
-    page.Text(160, 17, "Ww: %u", static_cast<uint32_t>(s.weaponStrength));
-    page.Text(400, 17, "Mo: %i", s.morale);
+namespace {
+std::string WeaponChars(const CShip& s) {
     std::string weapons = "Waffen = ";
     for (uint32_t k = 0; k < SHIP_WEAPON_SLOTS; ++k) {
         const uint8_t w = s.weaponSlots[k];
         weapons += w <= 5 ? static_cast<char>('0' + w) : w == 6 ? '#' : w == 7 ? '.' : w == 255 ? 'X' : '?';
     }
-    page.Text(480, 17, "%s", weapons.c_str());
+    return weapons;
+}
+
+// One attacking ship of a nest: two lines from y; the y of the second.
+int32_t PaintAttackShip(uint16_t index, const CShip& s, int32_t y, DebugPage& page) {
+    page.Text(20, y, "%i: %s", index, ShipName(s));
+    page.Text(160, y, "X=%i[%x]", s.MapX(), static_cast<uint32_t>(s.posX & 0xFFFF));
+    page.Text(270, y, "Y=%i[%x]", s.MapY(), static_cast<uint32_t>(s.posY & 0xFFFF));
+    page.Text(380, y, "Kv=%i", s.convoy);
+    page.Text(460, y, "St=%i", s.state);
+    page.Text(510, y, "(%6u %6u)", static_cast<uint32_t>(s.condition), static_cast<uint32_t>(s.maxCondition));
+    page.Text(620, y, "nx=%i", s.nextOfOwner);
+    page.Text(690, y, "li=%i", s.sighted[0]);
+    page.Text(760, y, "re=%i", s.sighted[1]);
+    page.Text(830, y, "%i Mann(%i)", s.crew, static_cast<int32_t>(s.MaxCrew()));
+    page.Text(920, y, "Ld=%iL", s.load / 2000);
+    page.Text(970, y, "Kp=%iL", (s.capacity - s.fixedLoad - s.load) / 2000);
+    if (const PersonRecord* p = g_FleetManager.GetPerson(s.captain))
+        page.Text(1020, y, "%s %s", g_NameLists.GetFirstName(p->firstName),
+                  g_NameLists.GetFamilyName(p->familyName));
+    y += 17;
+    page.Text(160, y, "Ww: %u", static_cast<uint32_t>(s.weaponStrength));
+    page.Text(240, y, "Em: %u", static_cast<uint32_t>(s.crew));
+    page.Text(320, y, "Sp: %u", CBattleTable::ComputeShipSpeed(index));
+    page.Text(400, y, "Zl: %u", static_cast<uint32_t>(s.pursuitTarget));
+    page.Text(480, y, "Mo: %i", s.morale);
+    page.Text(560, y, "%s", WeaponChars(s).c_str());
+    return y;
+}
+} // namespace
+
+void PaintPirates(uint16_t ship, DebugPage& page) {
+    int32_t y = 5;
+    if (ShipValid(ship)) {
+        const CShip& s = *g_FleetManager.GetShip(ship);
+        page.Text(20, 0, "%i: *** %s ***", ship, ShipName(s));
+        page.Text(200, 0, "X= %i (%i)", s.MapX(), s.posX & 0xFFFF);
+        page.Text(320, 0, "Y= %i (%i)", s.MapY(), s.posY & 0xFFFF);
+        page.Text(400, 0, "Konv= %i", s.convoy);
+        page.Text(520, 0, "Status %i", s.state);
+        page.Text(160, 17, "Ww: %u", static_cast<uint32_t>(s.weaponStrength));
+        page.Text(270, 17, "Em: %u", static_cast<uint32_t>(s.crew));
+        page.Text(400, 17, "Mo: %i", s.morale);
+        page.Text(480, 17, "%s", WeaponChars(s).c_str());
+        y = 39;
+    }
+    for (uint32_t slot = 0; slot < PIRATE_NEST_SLOTS; ++slot) {
+        const CPirateNest* nest = g_FleetManager.townAttacks[slot].get();
+        if (!nest || nest->site >= TOWN_SLOTS) {
+            page.Text(20, y, "Nest %u:  NULL", slot);
+            y += 22;
+            continue;
+        }
+        const TownMapInfo& at = townMapInfoTable[nest->site];
+        page.Text(20, y, "Nest %u:  Position X=%i  Y=%i Einwohner=%i", slot, at.approachX, at.approachY,
+                  static_cast<int32_t>(nest->hoard));
+        if (nest->plotMap) {
+            std::string units = "Karte ";
+            // The used chain starts at the treasure house, entry 0.
+            for (size_t i = 0, n = 0; i < nest->units.size() && n <= nest->units.size();
+                 i = nest->units[i].next, ++n) {
+                const uint8_t kind = nest->units[i].kind;
+                units += kind == NEST_UNIT_TREASURE ? "Kn "
+                         : kind == NEST_UNIT_TOWER  ? "Tu "
+                         : kind == NEST_UNIT_HUT    ? "x"
+                                                    : "?? ";
+            }
+            page.Text(400, y, "%s", units.c_str());
+        }
+        uint16_t k = nest->firstShip;
+        for (uint32_t n = 0; n < g_FleetManager.shipCapacity && ShipValid(k); ++n) {
+            const CShip& s = *g_FleetManager.GetShip(k);
+            y = PaintAttackShip(k, s, y + 17, page);
+            k = s.nextOfOwner;
+        }
+        y += 22;
+    }
 }
 
 uint8_t DebugTradeWeight(uint32_t good) {
@@ -1020,12 +1106,26 @@ void PaintTownOverview(uint16_t town, DebugPage& page) {
     for (uint32_t slot = 0; slot < kTownBusinessCount; ++slot) {
         const TownBusiness& b = t.slots[slot];
         if (b.rate == 0 && b.workers == 0) continue;
-        page.Text(2, y, "%s", BuildingName(slot));
+        page.Text(2, y, "%s", WorkerTypeName(slot));
         page.Text(125, y, "%u Mann", static_cast<uint32_t>(b.workers));
         page.Text(200, y, "Eff.: %.3f", b.rate / 1024.0);
         page.Text(275, y, "Gpd.: %.3f", b.baseValue / 1024.0);
         page.Text(410, y, "HM: %u M.", static_cast<uint32_t>(b.reserve));
+        const uint32_t g = g_businessProduct[slot];
+        if (g < static_cast<uint32_t>(kGoodCount)) {
+            const int64_t net = int64_t{t.consumedToday[g]} - t.averageTrade[g];
+            if (net > 0)
+                page.Text(550, y, "APV %.3f",
+                          static_cast<double>(t.goods.produced[g]) / static_cast<double>(net));
+            else
+                page.Text(550, y, "Lieferung");
+        }
         if (slot >= 4) page.Text(125, y + 15, "%u Pl\xE4tze", static_cast<uint32_t>(b.GetWorkerDemand(t)));
+        if (slot == 1) {
+            page.Text(200, y + 30, "Werftqualit\xE4t %.2f   mittlere Qualit\xE4t %.1f [ %.2f ]",
+                      t.experience / 2800.0, static_cast<double>(t.skill), t.periodWork / 2800.0);
+            y += 15;
+        }
         y += 38;
     }
     PaintClassRows(t, 10, y, 20, page);
@@ -1070,17 +1170,23 @@ void PaintBusinesses(uint16_t town, bool details, DebugPage& page) {
     page.Text(e + 60, 23, "Prod.");
     page.Text(e + 110, 23, "G-Ver.");
     page.Text(e + 160, 23, "M-Ver.");
+    page.Text(e + 210, 23, "Anteil");
     page.Text(e + 250, 23, "Export");
     page.Text(e + 300, 23, "akt");
-    if (details) page.Text(e + 480, 23, "Effiz.");
-    const int32_t poolX = details ? e + 580 : e + 360;
+    page.Text(e + 360, 23, "max.");
+    page.Text(e + 420, 23, "Gewinn");
+    if (details) {
+        page.Text(e + 480, 23, "Effiz.");
+        page.Text(e + 530, 23, "Subv.");
+    }
+    const int32_t poolX = details ? e + 580 : e + 480;
     page.Text(poolX, 23, "Pool");
     int32_t y = 43;
     uint32_t workers = 0;
     for (uint32_t slot = 4; slot < kTownBusinessCount; ++slot, y += 22) {
         const TownBusiness& b = t.slots[slot];
         page.Line(0, y - 2, poolX + 60, y - 2);
-        page.Text(3, y, "%s", BuildingName(slot));
+        page.Text(3, y, "%s", WorkerTypeName(slot));
         const uint32_t g = g_businessProduct[slot];
         if (g < static_cast<uint32_t>(kGoodCount)) {
             const int32_t unit = GetSaleUnit(g);

@@ -17,6 +17,13 @@ const char* const g_businessNames[kBusinessTypeCount] = {
     "Brickworks",   "Pitchmaker",  "Hemp farm",
 };
 
+const char* const g_workerTypeNames[kBusinessTypeCount] = {
+    "soldiers",    "shipyard worker", "bricklayer",    "smithy",        "skin hunter",    "fisherman",
+    "brewer",      "workshop",        "beekeeper",     "grain growers", "cattle breeder", "forest warden",
+    "weaver",      "salt maker",      "coalminer",     "shepherd",      "wine maker",     "potter",
+    "brick maker", "pitch maker",     "hemp planters",
+};
+
 const uint16_t WorkersPerBuilding[kBusinessTypeCount] = {50, 40, 30, 15, 30, 30, 30, 30, 30, 30, 30,
                                                          30, 30, 30, 30, 30, 30, 30, 15, 15, 30};
 const uint8_t g_wageComputer[kBusinessTypeCount] = {30, 0,  36, 26, 56, 30, 16, 36, 16, 6, 39,

@@ -39,6 +39,8 @@ enum BusinessType : uint8_t {
 };
 
 extern const char* const g_businessNames[kBusinessTypeCount];
+// The trade of each business's workers ("soldiers", "shipyard worker", ...).
+extern const char* const g_workerTypeNames[kBusinessTypeCount];
 extern const uint16_t WorkersPerBuilding[kBusinessTypeCount];
 // Daily wage per worker in thirds of a gold piece.
 extern const uint8_t g_wageComputer[kBusinessTypeCount];

@@ -17,12 +17,14 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetTestSupport.h"
+#include "fleet/PirateNest.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "world/Kontor.h"
 #include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/TownMapInfo.h"
 #include "world/World.h"
 
 namespace {
@@ -638,3 +640,62 @@ TEST_F(DebugWindowTest, OverlandRouteNeedsAPartnerTown) {
 }
 
 } // namespace
+
+namespace {
+std::string TextAt(const DebugPage& page, int32_t x, int32_t y) {
+    for (const DebugTextItem& i : page.items)
+        if (i.x == x && i.y == y) return i.text;
+    return "";
+}
+} // namespace
+
+TEST_F(DebugWindowTest, OverviewShowsTradesDeliveryRatiosAndTheShipyard) {
+    CTown& t = g_World.towns[2];
+    for (TownBusiness& b : t.slots)
+        b.rate = 0, b.workers = 0;
+    t.slots[1].workers = 12; // shipyard workers
+    t.experience = 28000;
+    t.skill = 42.5f;
+    t.periodWork = 5600;
+    t.slots[9].workers = 30; // grain growers
+    t.goods.produced[GOOD_GRAIN] = 3000;
+    t.consumedToday[GOOD_GRAIN] = 2500;
+    t.averageTrade[GOOD_GRAIN] = 500;
+    t.slots[11].workers = 30; // forest wardens: trade takes more than the town uses
+    t.consumedToday[GOOD_TIMBER] = 100;
+    t.averageTrade[GOOD_TIMBER] = 400;
+    DebugPage page;
+    PaintTownOverview(2, page);
+    EXPECT_EQ(TextAt(page, 2, 23), "shipyard worker");
+    EXPECT_EQ(TextAt(page, 200, 53), "Werftqualit\xE4t 10.00   mittlere Qualit\xE4t 42.5 [ 2.00 ]");
+    // The shipyard's block is 53 high, the others 38.
+    EXPECT_EQ(TextAt(page, 2, 76), "grain growers");
+    EXPECT_EQ(TextAt(page, 550, 76), "APV 1.500");
+    EXPECT_EQ(TextAt(page, 2, 114), "forest warden");
+    EXPECT_EQ(TextAt(page, 550, 114), "Lieferung");
+}
+
+TEST_F(DebugWindowTest, PiratesListTheFiveNestsWithTheirUnitsAndShips) {
+    DebugPage empty;
+    PaintPirates(0xFFFF, empty);
+    for (int32_t slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(TextAt(empty, 20, 5 + 22 * slot), "Nest " + std::to_string(slot) + ":  NULL");
+
+    auto nest = std::make_unique<CPirateNest>();
+    nest->site = 3;
+    nest->hoard = 1234;
+    nest->plotMap = std::make_unique<CPlotMap>();
+    nest->AddUnit(NEST_UNIT_TREASURE, 0);
+    nest->AddUnit(NEST_UNIT_TOWER, 0);
+    nest->AddUnit(NEST_UNIT_HUT, 0);
+    g_FleetManager.townAttacks[1] = std::move(nest);
+    DebugPage page;
+    PaintPirates(0xFFFF, page);
+    EXPECT_EQ(TextAt(page, 20, 5), "Nest 0:  NULL");
+    const TownMapInfo& at = townMapInfoTable[3];
+    EXPECT_EQ(TextAt(page, 20, 27), "Nest 1:  Position X=" + std::to_string(at.approachX) +
+                                        "  Y=" + std::to_string(at.approachY) + " Einwohner=1234");
+    EXPECT_EQ(TextAt(page, 400, 27), "Karte Kn Tu x");
+    EXPECT_EQ(TextAt(page, 20, 49), "Nest 2:  NULL");
+    g_FleetManager.townAttacks[1].reset();
+}
