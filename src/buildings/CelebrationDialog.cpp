@@ -27,10 +27,6 @@ uint32_t CCelebrationDialog::FeastDelay(int32_t population) {
     return static_cast<uint32_t>(p % 11 + 5) * 512u;
 }
 
-int32_t CCelebrationDialog::FeastCost(int32_t population) {
-    return (population < 0 ? 0 : population) / 2 + 100;
-}
-
 // The delay follows the town's population as it is now, for every town.
 uint32_t CCelebrationDialog::Delay() const {
     const CTown* t = g_World.GetTown(m_town);
@@ -56,7 +52,7 @@ void CCelebrationDialog::Open() {
         m_date = date;
     }
     const CTown* t = g_World.GetTown(m_town);
-    m_cost = FeastCost(t ? t->population : 0);
+    m_cost = ::FeastCost(t ? t->population : 0);
 }
 
 void CCelebrationDialog::Update() {
@@ -86,7 +82,7 @@ void CCelebrationDialog::Update() {
         redraw = true;
     }
     const CTown* t = g_World.GetTown(m_town);
-    const int32_t cost = FeastCost(t ? t->population : 0);
+    const int32_t cost = ::FeastCost(t ? t->population : 0);
     if (cost != m_cost) redraw = true;
     m_cost = cost;
     if (redraw) Redraw();

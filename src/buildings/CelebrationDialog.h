@@ -17,7 +17,6 @@ public:
 
     // Ticks from now to the earliest feast a town of this population could hold.
     static uint32_t FeastDelay(int32_t population);
-    static int32_t FeastCost(int32_t population);
     // Cash is compared signed: a merchant in debt hosts nothing.
     static bool CanAfford(int32_t cash, int32_t cost) { return cash >= cost; }
 

@@ -698,14 +698,20 @@ void ExecuteCloseAldermanTasks(GameCommand&) {
     });
 }
 
+int32_t FeastCost(int32_t population) {
+    return (population < 0 ? 0 : population) / 2 + 100;
+}
+
 void ExecuteTownFeast(GameCommand& command) {
     CWorld& w = g_World;
     const uint32_t merchant = command.params[0];
     const uint32_t due = command.params[1];
     const uint32_t town = command.params[2];
-    const int32_t cost = static_cast<int32_t>(command.params[3]);
+    int32_t cost = static_cast<int32_t>(command.params[3]);
     if (!IsMerchant(w, merchant) || !IsTown(w, town) || cost < 0) return;
     CMerchant& m = w.merchants[merchant];
+    // A player pays at least what the town's players ask, whatever the sender wrote.
+    if (m.aiKind == 0) cost = std::max(cost, FeastCost(w.towns[town].population));
     if (m.cash < cost) return;
     ScheduledEvent* e = g_EventQueue.Schedule(due, EREIGNIS_STADTFEST);
     if (!e) return;

@@ -79,4 +79,6 @@ GameCommand MakeTownFeastCommand(uint32_t merchant, uint32_t dueTick, uint32_t t
 // Handlers of the commands above.
 void ExecuteCreateAldermanTask(GameCommand& command);
 void ExecuteCloseAldermanTasks(GameCommand& command);
+// What the playing figures of a feast cost in a town of the population.
+int32_t FeastCost(int32_t population);
 void ExecuteTownFeast(GameCommand& command);

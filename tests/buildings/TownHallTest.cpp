@@ -20,6 +20,7 @@
 #include "sidemenus/SideMenu_TownHall.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
+#include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 
@@ -155,7 +156,7 @@ TEST(CelebrationRulesTest, DelayAndCostFollowThePopulation) {
          {Case{10009, 7680, 5104}, Case{10000, 3072, 5100}, Case{11 * 900, 2560, 5050}, Case{0, 2560, 100}})
         EXPECT_EQ(CCelebrationDialog::FeastDelay(c.population), c.delay) << c.population;
     for (const Case& c : {Case{10009, 7680, 5104}, Case{10000, 3072, 5100}, Case{0, 2560, 100}})
-        EXPECT_EQ(CCelebrationDialog::FeastCost(c.population), c.cost) << c.population;
+        EXPECT_EQ(FeastCost(c.population), c.cost) << c.population;
     EXPECT_FALSE(CCelebrationDialog::CanAfford(-5, 100));
     EXPECT_TRUE(CCelebrationDialog::CanAfford(100, 100));
 }

@@ -386,6 +386,29 @@ TEST_F(LeagueAffairsTest, FeastHostIsAComputerMerchantOfTheTown) {
     EXPECT_EQ(g_EventQueue.CountActive(), before);
 }
 
+TEST_F(LeagueAffairsTest, APlayersFeastCostsAtLeastTheTownsPriceWhateverTheSenderWrote) {
+    MakeTowns({0, 1});
+    g_World.towns[1].population = 3000; // the players cost 1600
+    const uint16_t human = g_World.AddMerchant(0, 0, 0, 0);
+    struct Case {
+        int32_t sent;
+        int32_t paid;
+    };
+    for (const Case& c : {Case{0, 1600}, Case{1599, 1600}, Case{1600, 1600}, Case{2000, 2000}}) {
+        g_EventQueue.Clear();
+        g_World.merchants[human].cash = 10000;
+        MakeTownFeastCommand(human, g_World.tick + 512, 1, c.sent).Execute();
+        EXPECT_EQ(g_World.merchants[human].cash, 10000 - c.paid) << c.sent;
+        EXPECT_EQ(g_EventQueue.CountActive(), 1u) << c.sent;
+    }
+    // Cash for what he wrote but not for the price: no feast.
+    g_EventQueue.Clear();
+    g_World.merchants[human].cash = 1000;
+    MakeTownFeastCommand(human, g_World.tick + 512, 1, 500).Execute();
+    EXPECT_EQ(g_World.merchants[human].cash, 1000);
+    EXPECT_EQ(g_EventQueue.CountActive(), 0u);
+}
+
 TEST_F(LeagueAffairsTest, TownOfHumansOnlyHoldsNoFeastAndTheDrawEnds) {
     MakeTowns({0, 1});
     for (int i = 0; i < 3; ++i)
