@@ -671,10 +671,7 @@ void CStatisticsParchment::RebuildChart() {
         BuildCompanyChart();
     else if (c == kStatSupplyChart) {
         char title[96];
-        const uint8_t home = g_Session.localMerchantIndex < g_World.merchantCount
-                                 ? g_World.merchants[g_Session.localMerchantIndex].homeTown
-                                 : 0;
-        std::snprintf(title, sizeof title, g_StatChartCatalogue[c].title, TownName(home));
+        std::snprintf(title, sizeof title, g_StatChartCatalogue[c].title, TownName(m_officeTown));
         m_title = title;
     } else if ((c >= 16 && c <= 18) || c >= 22)
         BuildCompetitionChart();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "2DLib/FormatPositional.h"
 #include "2DLib/GraphicsBinding.h"
@@ -16,7 +17,13 @@
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Statistik.h"
 #include "townview/LightningView.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/PriceTable.h"
+#include "world/Town.h"
+#include "world/TownMapInfo.h"
+#include "maps/NavMap.h"
 #include "world/NameLists.h"
 #include "world/World.h"
 
@@ -27,6 +34,10 @@ constexpr uint32_t kGrid = 0x1F000000u;
 const char* const kPeriodTexts[4] = {"4 weeks", "6 months", "2 years", "playing time"};
 const char* const kBalancePeriodTexts[4] = {"4 weeks", "3 months", "6 months", "12 months"};
 const char* const kUnitWords[5] = {"load", "people", "gold", "ships", ""};
+constexpr int32_t kCoinIcon = 16014;
+constexpr int32_t kBarrelIcon = 16030;
+constexpr int32_t kLoadIcon = 16031;
+constexpr uint32_t kSupplyRows = 20;
 
 int32_t FontH(int32_t font) {
     return std::max(ParchmentFontHeight(font), 1);
@@ -98,6 +109,16 @@ bool CStatisticsParchment::Load(const char* file, int32_t number) {
             b->SetVisible(false);
         }
     }
+    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown}) {
+        b->Load("./scripts/buttons.ini", 4);
+        b->SetVisible(false);
+    }
+    m_prevTown.SetText("<");
+    m_nextTown.SetText(">");
+    m_chooseTown.SetText("Choose town");
+    m_goToTown.SetText("Go to town");
+    m_choice.Load("./scripts/parchment.ini",
+                  g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, "./scripts/sidemenu.ini"));
     m_yearLabelWidth = ParchmentTextWidth(m_fontSmall, " 1888 ");
     m_weekLabelWidth = ParchmentTextWidth(m_fontSmall, " 48 ");
     SetVisible(false);
@@ -184,6 +205,14 @@ void CStatisticsParchment::Open() {
     m_plotWidth = std::max(m_innerWidth - m_linePosX, 10);
     m_plotHeight = std::max(m_legendTop - y - m_plotTop - 3 * FontH(m_fontSmall) - 8, 10);
     m_labelRight = m_linePosX - ParchmentTextWidth(m_fontSmall, "a");
+    // The bottom row of chart 15: "Choose town" centred between "<" and ">", the go-to button
+    // at the left.
+    const int32_t chooseX = x + (m_width - m_chooseTown.GetWidth()) / 2;
+    const int32_t rowY = y + m_innerHeight - bh;
+    m_chooseTown.SetPosition(chooseX, rowY, kFixedParchmentDepth + 1);
+    m_prevTown.SetPosition(chooseX - 5 - m_prevTown.GetWidth(), rowY, kFixedParchmentDepth + 1);
+    m_nextTown.SetPosition(chooseX + m_chooseTown.GetWidth() + 5, rowY, kFixedParchmentDepth + 1);
+    m_goToTown.SetPosition(x + m_drawXmin, rowY, kFixedParchmentDepth + 1);
     RepairSlots();
     m_chart = 11;
     BuildTileMap(m_width, m_height, 1);
@@ -196,7 +225,13 @@ void CStatisticsParchment::Open() {
         for (CQuorlenButton& b : m_balancePeriodButtons)
             m_hub->AddChild(&b);
         m_hub->AddChild(&m_close);
+        for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+            m_hub->AddChild(b);
     }
+    const uint32_t me = g_Session.localMerchantIndex;
+    m_officeTown = me < g_World.merchantCount ? g_World.merchants[me].homeTown : 0;
+    m_officeTownCount = CountOfficeTowns();
+    std::memset(m_supplyCells, 0, sizeof m_supplyCells);
     for (int32_t i = 0; i < 4; ++i) {
         m_balancePeriodButtons[i].Enable(true);
         m_balancePeriodButtons[i].SetChecked(i == 0);
@@ -208,6 +243,7 @@ void CStatisticsParchment::Open() {
 
 void CStatisticsParchment::SelectChart(uint16_t chart) {
     if (chart >= kStatCharts) return;
+    if (m_choice.IsListOpen()) m_choice.Close();
     m_chart = chart;
     RebuildChart();
 }
@@ -220,6 +256,8 @@ void CStatisticsParchment::RemoveControls() {
         for (CQuorlenButton& b : m_balancePeriodButtons)
             screen->RemoveChild(&b);
         screen->RemoveChild(&m_close);
+        for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+            screen->RemoveChild(b);
         screen->RemoveChild(this);
     }
 }
@@ -243,6 +281,9 @@ void CStatisticsParchment::Shut() {
     for (CQuorlenButton& b : m_balancePeriodButtons)
         b.SetVisible(false);
     m_close.SetVisible(false);
+    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+        b->SetVisible(false);
+    if (m_choice.IsListOpen()) m_choice.Close();
     RemoveControls();
     SetVisible(false);
     m_series.clear();
@@ -261,6 +302,8 @@ void CStatisticsParchment::ReleaseControls() {
     m_balance.clear();
     m_residents.clear();
     m_close.Init();
+    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+        b->Init();
     for (CQuorlenButton& b : m_periodButtons)
         b.Init();
     for (CQuorlenButton& b : m_balancePeriodButtons)
@@ -272,8 +315,23 @@ void CStatisticsParchment::ReleaseControls() {
 
 void CStatisticsParchment::Update() {
     if (!HasTileMap()) return;
+    const bool supply = m_chart == kStatSupplyChart;
+    if (supply) {
+        m_officeTownCount = CountOfficeTowns();
+        for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown})
+            b->Enable(m_officeTownCount > 1);
+        m_goToTown.Enable(true);
+    }
+    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown}) {
+        b->SetVisible(supply);
+        if (!supply) b->Enable(false);
+    }
     if (m_close.WasClicked()) {
         Shut();
+        return;
+    }
+    if (supply) {
+        UpdateSupplyChart();
         return;
     }
     if (m_chart == kStatBalanceChart) {
@@ -321,7 +379,7 @@ void CStatisticsParchment::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*
     else if (m_chart == kStatResidentsChart)
         DrawResidentsTable(dest, left, top);
     else if (m_chart == kStatSupplyChart)
-        DrawParchmentTitle(dest, m_title.c_str(), left + m_width / 2, top + m_drawYmin);
+        DrawGoodsSupplyTable(dest, left, top);
     else
         DrawLineChart(dest, left, top);
     ryn_SetRenderDest(previousDest);
@@ -500,4 +558,145 @@ void CStatisticsParchment::DrawResidentsTable(int32_t dest, int32_t left, int32_
     char total[48];
     std::snprintf(total, sizeof total, "%u %s", m_residentsTotal, "population");
     DrawParchmentText(dest, m_fontLarge, x1, y, total, kParchmentInk, RYN_TEXT_RIGHT);
+}
+
+uint32_t CStatisticsParchment::CountOfficeTowns() const {
+    const uint32_t me = g_Session.localMerchantIndex;
+    uint32_t n = 0;
+    for (uint32_t t = 0; t < g_World.townCount; ++t)
+        if (g_World.GetOrCreateKontor(me, t, false)) ++n;
+    return n;
+}
+
+void CStatisticsParchment::StepOfficeTown(int32_t direction) {
+    const uint32_t me = g_Session.localMerchantIndex;
+    const uint32_t count = g_World.townCount;
+    if (count == 0) return;
+    uint32_t t = m_officeTown < count ? m_officeTown : 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        t = direction > 0 ? (t + 1) % count : (t + count - 1) % count;
+        if (g_World.GetOrCreateKontor(me, t, false)) break;
+    }
+    m_officeTown = t;
+}
+
+void CStatisticsParchment::SupplyCells(uint32_t town, uint32_t good, int32_t out[3]) {
+    out[0] = out[1] = out[2] = 0;
+    if (town >= g_World.townCount || good >= static_cast<uint32_t>(kGoodCount)) return;
+    const CTown& t = g_World.towns[town];
+    if (const CKontor* k = g_World.GetOrCreateKontor(g_Session.localMerchantIndex, town, false))
+        out[0] = k->goods.stock[good];
+    out[1] = t.goods.stock[good];
+    out[2] = GetPurchasePrice(good, t, GetSaleUnit(good));
+}
+
+void CStatisticsParchment::UpdateSupplyChart() {
+    // Cells whose figures changed since they were last drawn are drawn again.
+    const int32_t left = m_pos.x, top = m_pos.y;
+    const int32_t x0 = left + m_drawXmin;
+    const int32_t cellX[4] = {x0 + 90, x0 + 206, x0 + 306, x0 + 406};
+    for (uint32_t g = 0; g < kSupplyRows; ++g) {
+        int32_t now[3];
+        SupplyCells(m_officeTown, g, now);
+        const int32_t y =
+            top + m_drawYmin + m_legendRowHeight + 40 + static_cast<int32_t>(g) * m_legendRowHeight;
+        for (int32_t c = 0; c < 3; ++c) {
+            if (now[c] == m_supplyCells[g][c]) continue;
+            m_supplyCells[g][c] = now[c];
+            const RECT cell{cellX[c], y, cellX[c + 1], y + m_legendRowHeight};
+            g_ScreenList.InvalidateRect(cell);
+        }
+    }
+    if (m_choice.IsListOpen()) return;
+    if (m_choiceResult != 0) {
+        if (m_choiceResult == CHOICE_RESULT_CHOSEN && chosenTown < g_World.townCount)
+            m_officeTown = chosenTown;
+        m_choiceResult = 0;
+        RebuildChart();
+        return;
+    }
+    if (m_nextTown.WasClicked()) {
+        StepOfficeTown(1);
+        RebuildChart();
+    } else if (m_prevTown.WasClicked()) {
+        StepOfficeTown(-1);
+        RebuildChart();
+    } else if (m_chooseTown.WasClicked()) {
+        m_choice.kind = CHOICE_TOWN;
+        m_choice.entries.clear();
+        for (uint32_t t = 0; t < g_World.townCount && m_choice.entries.size() < m_officeTownCount; ++t)
+            if (g_World.GetOrCreateKontor(g_Session.localMerchantIndex, t, false))
+                m_choice.entries.push_back(static_cast<uint8_t>(t));
+        m_choice.noneRow = false;
+        chosenTown = static_cast<uint8_t>(m_officeTown);
+        m_choice.output = &chosenTown;
+        m_choiceResult = 0;
+        m_choice.result = &m_choiceResult;
+        m_choice.Open();
+    } else if (m_goToTown.WasClicked() && g_pLightningView && g_pNavMap && m_officeTown < g_World.townCount) {
+        if (g_pNavMap->IsVisible()) {
+            g_pLightningView->Enable(false);
+            g_pLightningView->SetVisible(false);
+            g_pNavMap->SetVisible(true);
+            g_pNavMap->Enable(true);
+            if (m_officeTown < TOWN_SLOTS)
+                g_pNavMap->CenterOn(townMapInfoTable[m_officeTown].symbolX,
+                                    townMapInfoTable[m_officeTown].symbolY);
+        } else {
+            g_pNavMap->SetVisible(false);
+            g_pNavMap->Enable(false);
+            g_pLightningView->EnterTown(static_cast<int32_t>(m_officeTown), false, false, true, true);
+            g_pLightningView->SetVisible(true);
+            g_pLightningView->Enable(true);
+        }
+    }
+}
+
+void CStatisticsParchment::DrawGoodsSupplyTable(int32_t dest, int32_t left, int32_t top) {
+    DrawParchmentTitle(dest, m_title.c_str(), left + m_width / 2, top + m_drawYmin);
+    const int32_t x0 = left + m_drawXmin, colA = x0 + 180, colB = colA + 200;
+    const int32_t y0 = top + m_drawYmin + 40;
+    DrawParchmentText(dest, m_fontLarge, x0, y0, "Good", kParchmentInk);
+    DrawParchmentText(dest, m_fontLarge, colA + 26, y0, "Office/Warehouse", kParchmentInk, RYN_TEXT_RIGHT);
+    DrawParchmentText(dest, m_fontLarge, colA + 126, y0, "Market hall", kParchmentInk, RYN_TEXT_RIGHT);
+    DrawParchmentText(dest, m_fontLarge, colB + 16, y0, "buy from", kParchmentInk, RYN_TEXT_RIGHT);
+    const int32_t fs = FontH(m_fontSmall);
+    const CKontor* office = m_officeTown < g_World.townCount
+                                ? g_World.GetOrCreateKontor(g_Session.localMerchantIndex, m_officeTown, false)
+                                : nullptr;
+    for (uint32_t g = 0; g < kSupplyRows; ++g) {
+        const int32_t y = y0 + m_legendRowHeight * (static_cast<int32_t>(g) + 1);
+        Fill(x0, y, m_innerWidth - m_drawXmin, fs, kRowFill);
+        DrawParchmentText(dest, m_fontSmall, x0, y, g_goods[g].name, kParchmentInk);
+        const int32_t unit = GetSaleUnit(g);
+        const int32_t icon = IsBarrelGood(g) ? kBarrelIcon : kLoadIcon;
+        int32_t cells[3];
+        SupplyCells(m_officeTown, g, cells);
+        if (office) {
+            const int32_t need = office->goods.demand[g];
+            const int32_t amount = cells[0] / unit;
+            if (amount > 0 || need > 0) {
+                const uint32_t ink = need > cells[0] ? 0xFFFF0000u : kParchmentInk;
+                if (need > 0) DrawParchmentText(dest, m_fontSmall, x0 + 90, y, "P", ink);
+                char text[24];
+                std::snprintf(text, sizeof text, "%i", amount);
+                DrawParchmentText(dest, m_fontSmall, colA - 5, y, text, ink, RYN_TEXT_RIGHT);
+                DrawTexturePiece(icon, 0, colA, y);
+            }
+        }
+        if (cells[1] / unit > 0) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%i", cells[1] / unit);
+            DrawParchmentText(dest, m_fontSmall, colA + 95, y, text, kParchmentInk, RYN_TEXT_RIGHT);
+            DrawTexturePiece(icon, 0, colA + 100, y);
+        }
+        if (cells[2] > 0) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%i", cells[2]);
+            DrawParchmentText(dest, m_fontSmall, colB - 5, y, text, kParchmentInk, RYN_TEXT_RIGHT);
+            DrawTexturePiece(kCoinIcon, 0, colB, y);
+        }
+        for (int32_t c = 0; c < 3; ++c)
+            m_supplyCells[g][c] = cells[c];
+    }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gamescreen/ChoiceListParchment.h"
+
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/TextEntry.h"
 #include "gamescreen/DialogBackground.h"
@@ -91,6 +93,16 @@ public:
     CQuorlenButton& GetPeriodButton(int32_t i) { return m_periodButtons[i]; }
     CQuorlenButton& GetBalancePeriodButton(int32_t i) { return m_balancePeriodButtons[i]; }
     CQuorlenButton& GetCloseButton() { return m_close; }
+    // Chart 15: the town whose trading office it shows and its buttons.
+    uint32_t GetOfficeTown() const { return m_officeTown; }
+    uint32_t GetOfficeTownCount() const { return m_officeTownCount; }
+    CQuorlenButton& GetPrevTownButton() { return m_prevTown; }
+    CQuorlenButton& GetNextTownButton() { return m_nextTown; }
+    CQuorlenButton& GetChooseTownButton() { return m_chooseTown; }
+    CQuorlenButton& GetGoToTownButton() { return m_goToTown; }
+    CChoiceListParchment& GetChoiceList() { return m_choice; }
+    // The office, market and price figures a goods row of chart 15 shows now.
+    static void SupplyCells(uint32_t town, uint32_t good, int32_t out[3]);
     void SetPeriod(uint16_t period) { m_period = period; }
     void SetBalancePeriod(int32_t period) { m_balancePeriod = period; }
     uint8_t merchantSlots[4] = {255, 255, 255, 255};
@@ -110,6 +122,10 @@ private:
     void DrawLineChart(int32_t dest, int32_t left, int32_t top);
     void DrawBalanceTable(int32_t dest, int32_t left, int32_t top);
     void DrawResidentsTable(int32_t dest, int32_t left, int32_t top);
+    void DrawGoodsSupplyTable(int32_t dest, int32_t left, int32_t top);
+    void UpdateSupplyChart();
+    void StepOfficeTown(int32_t direction);
+    uint32_t CountOfficeTowns() const;
     void DrawLegend(int32_t dest, int32_t left, int32_t top);
     void RemoveControls();
     void RepairSlots();
@@ -134,6 +150,12 @@ private:
     uint32_t m_residentsTotal = 0;
     std::string m_captions[4];
     CQuorlenButton m_close;
+    CQuorlenButton m_prevTown, m_nextTown, m_chooseTown, m_goToTown;
+    CChoiceListParchment m_choice;
+    int32_t m_choiceResult = 0;
+    uint32_t m_officeTown = 0, m_officeTownCount = 0;
+    // Per goods row: the office, market and price last refreshed on the screen.
+    int32_t m_supplyCells[20][3] = {};
     CQuorlenButton m_periodButtons[4];
     CQuorlenButton m_balancePeriodButtons[4];
     CTextEntry m_periodStates[4], m_balanceStates[4];

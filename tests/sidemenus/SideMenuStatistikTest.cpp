@@ -7,6 +7,9 @@
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "sidemenus/SideMenu_Statistik.h"
+#include "world/Goods.h"
+#include "world/Kontor.h"
+#include "world/Town.h"
 #include "world/MerchantWorldSupport.h"
 
 namespace {
@@ -102,6 +105,51 @@ TEST_F(SideMenuStatistikTest, OpensOnCompanyOverviewWithTheBalanceAndRowsPickCha
     Frames();
     EXPECT_EQ(menu->GetGroup(), 2);
     EXPECT_EQ(menu->GetParchment().GetChart(), kStatBalanceChart);
+}
+
+TEST_F(SideMenuStatistikTest, GoodsSupplyStepsThroughThePlayersOfficesAndShowsTheirStock) {
+    // Offices in towns 1 and 3; the home town (1) comes first.
+    g_World.merchants[me].homeTown = 1;
+    CKontor* first = g_World.GetOrCreateKontor(me, 1, true);
+    CKontor* second = g_World.GetOrCreateKontor(me, 3, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    second->goods.stock[GOOD_SALT] = 4000;
+    g_World.towns[3].goods.stock[GOOD_SALT] = 10000;
+    menu->Activate();
+    Frames();
+    CStatisticsParchment& chart = menu->GetParchment();
+    chart.SelectChart(kStatSupplyChart);
+    Frames(1);
+    EXPECT_EQ(chart.GetOfficeTown(), 1u);
+    EXPECT_EQ(chart.GetOfficeTownCount(), 2u);
+    for (CQuorlenButton* b : {&chart.GetPrevTownButton(), &chart.GetNextTownButton(), &chart.GetChooseTownButton(),
+                              &chart.GetGoToTownButton()}) {
+        EXPECT_TRUE(b->IsVisible());
+        EXPECT_TRUE(b->IsEnabled());
+    }
+    const std::string title = chart.GetTitle();
+    Click(chart.GetNextTownButton());
+    Frames(1);
+    EXPECT_EQ(chart.GetOfficeTown(), 3u);
+    EXPECT_NE(chart.GetTitle(), title) << "the title names the office's town";
+    // ">" from the last office wraps round to the first.
+    Click(chart.GetNextTownButton());
+    Frames(1);
+    EXPECT_EQ(chart.GetOfficeTown(), 1u);
+    Click(chart.GetPrevTownButton());
+    Frames(1);
+    EXPECT_EQ(chart.GetOfficeTown(), 3u);
+    int32_t cells[3];
+    CStatisticsParchment::SupplyCells(3, GOOD_SALT, cells);
+    EXPECT_EQ(cells[0], 4000);
+    EXPECT_EQ(cells[1], 10000);
+    chart.Draw(0); // the table draws the office's rows
+    // Other charts hide the town buttons.
+    chart.SelectChart(12);
+    Frames(1);
+    EXPECT_FALSE(chart.GetNextTownButton().IsVisible());
+    EXPECT_FALSE(chart.GetGoToTownButton().IsVisible());
 }
 
 TEST(StatisticsAxisTest, BalanceRanges) {
