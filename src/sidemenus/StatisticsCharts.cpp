@@ -328,10 +328,22 @@ void CStatisticsParchment::BuildTownChart() {
         for (uint32_t k = 0; k < 4; ++k)
             plans.push_back({m_colours[k], chosenGood, static_cast<int>(k)});
     }
-    for (uint32_t k = 0; k < 4; ++k)
-        m_captions[k] = k < plans.size() && plans[k].kind >= 0 && (c >= 3 && c != 20)
-                            ? (c >= 7 && c <= 21 && c != 19 ? TownName(plans[k].id) : GoodsWord(plans[k].id))
-                            : std::string();
+    // Legend button k names what series slot k shows; the charts of one town's classes and the
+    // good's chart name their fixed series.
+    static const char* const classCaptions[4] = {"rich people", "wealthy people", "poor people", "beggars"};
+    static const char* const goodCaptions[4] = {"", "producktion", "consumption", "imp- and exports"};
+    for (uint32_t k = 0; k < 4; ++k) {
+        if (c == 0)
+            m_captions[k] = classCaptions[k];
+        else if (c == 1 || c == 2)
+            m_captions[k] = k < 3 ? classCaptions[k] : "";
+        else if (c == 20)
+            m_captions[k] = k == 0 ? GoodsWord(chosenGood) : goodCaptions[k];
+        else if (c == 3 || c == 4 || c == 5 || c == 19)
+            m_captions[k] = goodsSlots[k] < STAT_GOODS ? GoodsWord(goodsSlots[k]) : "";
+        else
+            m_captions[k] = townSlots[k] < g_World.townCount ? TownName(townSlots[k]) : "";
+    }
     m_series.assign(plans.size(), StatSeries{});
     for (size_t s = 0; s < plans.size(); ++s) {
         m_series[s].colour = plans[s].colour;
@@ -693,8 +705,89 @@ void CStatisticsParchment::RebuildChart() {
         for (uint32_t k = 0; k < m_pointCount; ++k)
             s.values[k] *= m_scale;
     m_title += " ";
+    ShowChoiceButtons();
     // The history's new-data flags belong to the game; the parchment notes the day it built on.
     m_builtDay = g_World.tick / TICKS_PER_DAY;
     Invalidate();
     g_ScreenList.InvalidateRect(RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+}
+
+void CStatisticsParchment::OpenChoice(uint16_t kind, std::vector<uint8_t> entries, bool none,
+                                      uint8_t* output) {
+    m_choice.kind = kind;
+    m_choice.entries = std::move(entries);
+    m_choice.sortValues.clear();
+    m_choice.noneRow = none;
+    m_choice.output = output;
+    m_choiceResult = 0;
+    m_choice.result = &m_choiceResult;
+    m_choice.Open();
+}
+
+bool CStatisticsParchment::ChooseSeries(int32_t slot) {
+    const uint16_t c = m_chart;
+    auto heldElsewhere = [slot](const uint8_t* slots, uint8_t v) {
+        for (int32_t k = 0; k < 4; ++k)
+            if (k != slot && slots[k] == v) return true;
+        return false;
+    };
+    auto anyElsewhere = [slot](const uint8_t* slots, uint32_t limit) {
+        for (int32_t k = 0; k < 4; ++k)
+            if (k != slot && slots[k] < limit) return true;
+        return false;
+    };
+    std::vector<uint8_t> entries;
+    if (c == 3 || c == 4 || c == 5 || c == 19) {
+        for (uint8_t g = 0; g < 24; ++g)
+            if (!heldElsewhere(goodsSlots, g)) entries.push_back(g);
+        OpenChoice(CHOICE_GOODS, std::move(entries), anyElsewhere(goodsSlots, 24), &goodsSlots[slot]);
+        return true;
+    }
+    if (c == 7 || c == 8 || c == 9 || c == 10 || c == 21) {
+        for (uint32_t t = 0; t < g_World.townCount; ++t)
+            if (!heldElsewhere(townSlots, static_cast<uint8_t>(t)))
+                entries.push_back(static_cast<uint8_t>(t));
+        OpenChoice(CHOICE_TOWN, std::move(entries), anyElsewhere(townSlots, g_World.townCount),
+                   &townSlots[slot]);
+        return true;
+    }
+    if ((c >= 16 && c <= 18) || (c >= 22 && c <= 27)) {
+        for (uint32_t m = g_World.merchantCount; m-- > 0;) {
+            const CMerchant& trader = g_World.merchants[m];
+            if ((trader.aiKind & 0x10) != 0 || heldElsewhere(merchantSlots, static_cast<uint8_t>(m)))
+                continue;
+            entries.push_back(static_cast<uint8_t>(m));
+        }
+        OpenChoice(CHOICE_TRADER, std::move(entries), anyElsewhere(merchantSlots, g_World.merchantCount),
+                   &merchantSlots[slot]);
+        return true;
+    }
+    if (c == 20) {
+        for (uint8_t g = 0; g < 24; ++g)
+            entries.push_back(g);
+        OpenChoice(CHOICE_GOODS, std::move(entries), false, &chosenGood);
+        return true;
+    }
+    return false;
+}
+
+void CStatisticsParchment::ShowChoiceButtons() {
+    const uint16_t c = m_chart;
+    const bool goodsSeries = c == 3 || c == 4 || c == 5 || c == 19;
+    const bool townSeries = c == 7 || c == 8 || c == 9 || c == 10 || c == 21;
+    const bool traderSeries = (c >= 16 && c <= 18) || (c >= 22 && c <= 27);
+    const bool line = c != kStatBalanceChart && c != kStatResidentsChart && c != kStatSupplyChart;
+    const bool listOpen = m_choice.IsListOpen();
+    for (int32_t k = 0; k < 4; ++k) {
+        CQuorlenButton& b = m_legendButtons[k];
+        const bool shown = line && (goodsSeries || townSeries || traderSeries || (c == 20 && k == 0));
+        b.SetVisible(shown);
+        b.Enable(shown && !listOpen);
+        b.SetText(m_captions[k].empty() ? " " : m_captions[k].c_str());
+    }
+    const bool nameTown = c <= 5 || c == 19 || c == 20 || c == 27;
+    const bool nameGood = c == 9 || c == 10 || c == 21;
+    m_nameButton.SetVisible(nameTown || nameGood);
+    m_nameButton.Enable((nameTown || nameGood) && !listOpen);
+    m_nameButton.SetText(nameTown ? TownName(chosenTown) : nameGood ? GoodsWord(chosenGood) : " ");
 }

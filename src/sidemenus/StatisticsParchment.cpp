@@ -109,6 +109,14 @@ bool CStatisticsParchment::Load(const char* file, int32_t number) {
             b->SetVisible(false);
         }
     }
+    m_nameButton.Load("./scripts/buttons.ini", 4);
+    m_nameButton.SetTextColors(0xFF000000, 0xFF0020CC, m_nameButton.GetDisabledColor());
+    for (int32_t k = 0; k < 4; ++k) {
+        m_nameButton.CopyTo(m_legendButtons[k]);
+        m_legendButtons[k].SetTextColors(m_colours[k], 0xFF0020CC, m_legendButtons[k].GetDisabledColor());
+        m_legendButtons[k].SetVisible(false);
+    }
+    m_nameButton.SetVisible(false);
     for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown}) {
         b->Load("./scripts/buttons.ini", 4);
         b->SetVisible(false);
@@ -197,13 +205,24 @@ void CStatisticsParchment::Open() {
         m_periodButtons[i].SetPosition(x + m_drawXmin + i * spread, periodY, kFixedParchmentDepth + 1);
         m_balancePeriodButtons[i].SetPosition(x + m_drawXmin + i * spread, periodY, kFixedParchmentDepth + 1);
     }
-    const int32_t nh = bh;
+    // From the bottom up: the name button, the four legend buttons with the legend box right of
+    // them, the line-period row, and the plot above it all.
+    const int32_t nh = std::max(m_nameButton.GetHeight(), 16), q = nh / 4;
+    const int32_t nameY = y + m_innerHeight - 2 * (nh + q);
+    m_nameButton.SetPosition(x + m_drawXmin, nameY, kFixedParchmentDepth + 1);
+    const int32_t legend3 = nameY - 3 - 2 * q - (nh + q);
+    for (int32_t k = 0; k < 4; ++k)
+        m_legendButtons[k].SetPosition(x + m_drawXmin, legend3 - (3 - k) * (nh + q),
+                                       kFixedParchmentDepth + 1);
+    m_legendLeft = x + m_drawXmin - q + ParchmentTextWidth(m_fontSmall, "M") + m_nameButton.GetWidth();
+    m_legendTop = m_legendButtons[0].GetY();
     m_legendRowHeight = FontH(m_fontSmall) + nh / 8;
-    // Seven legend rows above the period row, a caption row and the time labels above them.
-    m_legendTop = periodY - 7 * m_legendRowHeight - 4;
+    const int32_t lineRowY = m_legendTop - (2 * q + nh + q);
+    for (int32_t i = 0; i < 4; ++i)
+        m_periodButtons[i].SetPosition(x + m_drawXmin + i * spread, lineRowY, kFixedParchmentDepth + 1);
     m_plotTop = 3 * FontH(kParchmentTitleFont) / 2 + m_drawYmin;
     m_plotWidth = std::max(m_innerWidth - m_linePosX, 10);
-    m_plotHeight = std::max(m_legendTop - y - m_plotTop - 3 * FontH(m_fontSmall) - 8, 10);
+    m_plotHeight = std::max(lineRowY - y - m_plotTop - 3 * FontH(m_fontSmall) / 2, 10);
     m_labelRight = m_linePosX - ParchmentTextWidth(m_fontSmall, "a");
     // The bottom row of chart 15: "Choose town" centred between "<" and ">", the go-to button
     // at the left.
@@ -225,7 +244,9 @@ void CStatisticsParchment::Open() {
         for (CQuorlenButton& b : m_balancePeriodButtons)
             m_hub->AddChild(&b);
         m_hub->AddChild(&m_close);
-        for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+        for (CQuorlenButton* b :
+             {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown, &m_legendButtons[0], &m_legendButtons[1],
+              &m_legendButtons[2], &m_legendButtons[3], &m_nameButton})
             m_hub->AddChild(b);
     }
     const uint32_t me = g_Session.localMerchantIndex;
@@ -256,7 +277,9 @@ void CStatisticsParchment::RemoveControls() {
         for (CQuorlenButton& b : m_balancePeriodButtons)
             screen->RemoveChild(&b);
         screen->RemoveChild(&m_close);
-        for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+        for (CQuorlenButton* b :
+             {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown, &m_legendButtons[0], &m_legendButtons[1],
+              &m_legendButtons[2], &m_legendButtons[3], &m_nameButton})
             screen->RemoveChild(b);
         screen->RemoveChild(this);
     }
@@ -281,7 +304,8 @@ void CStatisticsParchment::Shut() {
     for (CQuorlenButton& b : m_balancePeriodButtons)
         b.SetVisible(false);
     m_close.SetVisible(false);
-    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown, &m_legendButtons[0],
+                              &m_legendButtons[1], &m_legendButtons[2], &m_legendButtons[3], &m_nameButton})
         b->SetVisible(false);
     if (m_choice.IsListOpen()) m_choice.Close();
     RemoveControls();
@@ -302,7 +326,8 @@ void CStatisticsParchment::ReleaseControls() {
     m_balance.clear();
     m_residents.clear();
     m_close.Init();
-    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown})
+    for (CQuorlenButton* b : {&m_prevTown, &m_nextTown, &m_chooseTown, &m_goToTown, &m_legendButtons[0],
+                              &m_legendButtons[1], &m_legendButtons[2], &m_legendButtons[3], &m_nameButton})
         b->Init();
     for (CQuorlenButton& b : m_periodButtons)
         b.Init();
@@ -334,6 +359,13 @@ void CStatisticsParchment::Update() {
         UpdateSupplyChart();
         return;
     }
+    if (m_choice.IsListOpen()) return;
+    if (m_choiceResult != 0) {
+        // A pick, or the list closed without one: either way the chart shows the slots as they are.
+        m_choiceResult = 0;
+        RebuildChart();
+        return;
+    }
     if (m_chart == kStatBalanceChart) {
         bool changed = false;
         for (int32_t i = 0; i < 4; ++i) {
@@ -362,6 +394,26 @@ void CStatisticsParchment::Update() {
         m_periodSelected[i] = true;
         m_period = static_cast<uint16_t>(i);
         RebuildChart();
+        return;
+    }
+    for (int32_t k = 0; k < 4; ++k)
+        if (m_legendButtons[k].IsVisible() && m_legendButtons[k].WasClicked()) {
+            if (ChooseSeries(k)) ShowChoiceButtons();
+            return;
+        }
+    if (m_nameButton.IsVisible() && m_nameButton.WasClicked()) {
+        const uint16_t c = m_chart;
+        std::vector<uint8_t> entries;
+        if (c <= 5 || c == 19 || c == 20 || c == 27) {
+            for (uint32_t t = 0; t < g_World.townCount; ++t)
+                entries.push_back(static_cast<uint8_t>(t));
+            OpenChoice(CHOICE_TOWN, std::move(entries), false, &chosenTown);
+        } else if (c == 9 || c == 10 || c == 21) {
+            for (uint8_t g = 0; g < 24; ++g)
+                entries.push_back(g);
+            OpenChoice(CHOICE_GOODS, std::move(entries), false, &chosenGood);
+        }
+        ShowChoiceButtons();
         return;
     }
     if (m_builtDay != g_World.tick / TICKS_PER_DAY) RebuildChart();
@@ -455,19 +507,18 @@ void CStatisticsParchment::DrawLineChart(int32_t dest, int32_t left, int32_t top
         }
     }
     DrawParchmentTitle(dest, m_title.c_str(), left + m_width / 2, top + m_drawYmin);
-    // Captions of the series in their colours, then the legend.
-    int32_t cx = left + m_drawXmin;
+    // The texts of hidden legend buttons stand where the buttons would, in the series' colours.
     for (int32_t k = 0; k < 4; ++k) {
-        if (m_captions[k].empty()) continue;
-        DrawParchmentText(dest, m_fontSmall, cx, top + m_legendTop - m_pos.y - fh - 4, m_captions[k].c_str(),
-                          m_colours[k]);
-        cx += ParchmentTextWidth(m_fontSmall, m_captions[k].c_str()) + 12;
+        const CQuorlenButton& b = m_legendButtons[k];
+        if (b.IsVisible() || m_captions[k].empty()) continue;
+        DrawParchmentText(dest, m_fontSmall, left - m_pos.x + b.GetX() + b.GetWidth() / 2,
+                          top - m_pos.y + b.GetY() + 5, m_captions[k].c_str(), m_colours[k], RYN_TEXT_CENTRE);
     }
     DrawLegend(dest, left, top);
 }
 
 void CStatisticsParchment::DrawLegend(int32_t dest, int32_t left, int32_t top) {
-    const int32_t x0 = left + m_drawXmin, x1 = left + m_innerWidth;
+    const int32_t x0 = left + (m_legendLeft - m_pos.x), x1 = left + m_innerWidth;
     const int32_t fh = FontH(m_fontSmall);
     for (uint32_t i = 0; i < m_legendCount; ++i) {
         const int32_t y = top + (m_legendTop - m_pos.y) + static_cast<int32_t>(i) * m_legendRowHeight;

@@ -93,6 +93,8 @@ public:
     CQuorlenButton& GetPeriodButton(int32_t i) { return m_periodButtons[i]; }
     CQuorlenButton& GetBalancePeriodButton(int32_t i) { return m_balancePeriodButtons[i]; }
     CQuorlenButton& GetCloseButton() { return m_close; }
+    CQuorlenButton& GetLegendButton(int32_t k) { return m_legendButtons[k & 3]; }
+    CQuorlenButton& GetNameButton() { return m_nameButton; }
     // Chart 15: the town whose trading office it shows and its buttons.
     uint32_t GetOfficeTown() const { return m_officeTown; }
     uint32_t GetOfficeTownCount() const { return m_officeTownCount; }
@@ -124,6 +126,11 @@ private:
     void DrawResidentsTable(int32_t dest, int32_t left, int32_t top);
     void DrawGoodsSupplyTable(int32_t dest, int32_t left, int32_t top);
     void UpdateSupplyChart();
+    // Sets the legend and name buttons for the chart just built.
+    void ShowChoiceButtons();
+    // Opens the choice list for what series slot `slot` shows; false when the chart has none.
+    bool ChooseSeries(int32_t slot);
+    void OpenChoice(uint16_t kind, std::vector<uint8_t> entries, bool none, uint8_t* output);
     void StepOfficeTown(int32_t direction);
     uint32_t CountOfficeTowns() const;
     void DrawLegend(int32_t dest, int32_t left, int32_t top);
@@ -137,7 +144,7 @@ private:
     int32_t m_drawXmin = 20, m_drawYmin = 32, m_innerWidth = 0, m_innerHeight = 0;
     int32_t m_linePosX = 60;
     int32_t m_plotTop = 0, m_plotWidth = 0, m_plotHeight = 0, m_labelRight = 0;
-    int32_t m_legendTop = 0, m_legendRowHeight = 16;
+    int32_t m_legendLeft = 0, m_legendTop = 0, m_legendRowHeight = 16;
     uint32_t m_legendCount = 0;
     const char* m_legendLabels[7] = {};
     char m_legendValues[7][32] = {};
@@ -151,6 +158,7 @@ private:
     std::string m_captions[4];
     CQuorlenButton m_close;
     CQuorlenButton m_prevTown, m_nextTown, m_chooseTown, m_goToTown;
+    CQuorlenButton m_legendButtons[4], m_nameButton;
     CChoiceListParchment m_choice;
     int32_t m_choiceResult = 0;
     uint32_t m_officeTown = 0, m_officeTownCount = 0;

@@ -6,7 +6,9 @@
 #include "2DLib/FrameClock.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "sidemenus/LetterComposer.h"
 #include "sidemenus/SideMenu_Statistik.h"
+#include "world/NameLists.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -123,8 +125,8 @@ TEST_F(SideMenuStatistikTest, GoodsSupplyStepsThroughThePlayersOfficesAndShowsTh
     Frames(1);
     EXPECT_EQ(chart.GetOfficeTown(), 1u);
     EXPECT_EQ(chart.GetOfficeTownCount(), 2u);
-    for (CQuorlenButton* b : {&chart.GetPrevTownButton(), &chart.GetNextTownButton(), &chart.GetChooseTownButton(),
-                              &chart.GetGoToTownButton()}) {
+    for (CQuorlenButton* b : {&chart.GetPrevTownButton(), &chart.GetNextTownButton(),
+                              &chart.GetChooseTownButton(), &chart.GetGoToTownButton()}) {
         EXPECT_TRUE(b->IsVisible());
         EXPECT_TRUE(b->IsEnabled());
     }
@@ -150,6 +152,62 @@ TEST_F(SideMenuStatistikTest, GoodsSupplyStepsThroughThePlayersOfficesAndShowsTh
     Frames(1);
     EXPECT_FALSE(chart.GetNextTownButton().IsVisible());
     EXPECT_FALSE(chart.GetGoToTownButton().IsVisible());
+}
+
+TEST_F(SideMenuStatistikTest, LegendAndNameButtonsChooseWhatTheChartShows) {
+    menu->Activate();
+    Frames();
+    CStatisticsParchment& chart = menu->GetParchment();
+    chart.SelectChart(4); // production of four goods in one town
+    Frames(1);
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_TRUE(chart.GetLegendButton(k).IsVisible()) << k;
+        EXPECT_TRUE(chart.GetLegendButton(k).IsEnabled()) << k;
+    }
+    ASSERT_TRUE(chart.GetNameButton().IsVisible());
+    const uint8_t before[4] = {chart.goodsSlots[0], chart.goodsSlots[1], chart.goodsSlots[2],
+                               chart.goodsSlots[3]};
+    Click(chart.GetLegendButton(1));
+    Frames(1);
+    CChoiceListParchment& list = chart.GetChoiceList();
+    ASSERT_TRUE(list.IsListOpen());
+    // The other slots' goods are not offered again; emptying the slot is.
+    for (uint8_t g : list.entries)
+        EXPECT_TRUE(g != before[0] && g != before[2] && g != before[3]) << int(g);
+    EXPECT_EQ(list.entries.size(), 21u);
+    EXPECT_TRUE(list.noneRow);
+    EXPECT_FALSE(chart.GetLegendButton(0).IsEnabled()) << "the buttons wait while the list is open";
+    EXPECT_FALSE(chart.GetNameButton().IsEnabled());
+    int32_t row = -1;
+    for (int32_t r = 0; r < list.GetRowCount() && row < 0; ++r)
+        if (list.GetRowText(r) == GoodsWord(GOOD_WINE)) row = r;
+    ASSERT_GE(row, 0);
+    list.ClickRow(row);
+    Frames(2);
+    EXPECT_EQ(chart.goodsSlots[1], GOOD_WINE);
+    EXPECT_TRUE(chart.GetLegendButton(1).IsEnabled());
+    EXPECT_EQ(std::string(chart.GetLegendButton(1).GetTextPtr().GetString()), GoodsWord(GOOD_WINE));
+
+    // The name button picks the town.
+    Click(chart.GetNameButton());
+    Frames(1);
+    ASSERT_TRUE(list.IsListOpen());
+    EXPECT_EQ(list.entries.size(), g_World.townCount);
+    EXPECT_FALSE(list.noneRow);
+    row = -1;
+    const std::string town = g_NameLists.townNameOf[2] ? g_NameLists.townNameOf[2] : "";
+    for (int32_t r = 0; r < list.GetRowCount() && row < 0; ++r)
+        if (list.GetRowText(r) == town) row = r;
+    ASSERT_GE(row, 0);
+    list.ClickRow(row);
+    Frames(2);
+    EXPECT_EQ(chart.chosenTown, 2);
+    EXPECT_NE(chart.GetTitle().find(town), std::string::npos);
+    // The residents table has neither kind of button.
+    chart.SelectChart(kStatResidentsChart);
+    Frames(1);
+    EXPECT_FALSE(chart.GetLegendButton(0).IsVisible());
+    EXPECT_FALSE(chart.GetNameButton().IsVisible());
 }
 
 TEST(StatisticsAxisTest, BalanceRanges) {
