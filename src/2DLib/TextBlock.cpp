@@ -47,9 +47,19 @@ bool IsHandedOut(uint32_t handle) {
     return AllowedHandles().count(handle) != 0;
 }
 
-uint32_t ListTexture(int32_t number) {
-    const CPackedTexture* t = g_TextureList.FindTexture(number);
-    return t ? t->texture : 0;
+// The first piece of a listed texture: the symbols share one picture file, each its own part.
+bool ListPicture(int32_t number, TextPicture& out) {
+    uint32_t texture = 0;
+    TextureRect piece{0, 0, 0, 0};
+    if (!g_TextureList.GetPiece(number, 0, &texture, &piece) || !texture || piece.width <= 0 ||
+        piece.height <= 0)
+        return false;
+    out.texture = texture;
+    out.sourceX = piece.x;
+    out.sourceY = piece.y;
+    out.width = piece.width;
+    out.height = piece.height;
+    return true;
 }
 
 // The number of "\t" and "\h": up to ten digits closed by "_". Returns the index after the
@@ -220,7 +230,8 @@ void CTextBlock::SetText(const char* text, int32_t width, int32_t start) {
                 end = pos + 3;
             } else if (e == 't' || e == 'h' || e == 'C' || e == 'L' || e == 'B') {
                 size_t after = pos + 2;
-                uint32_t texture = 0;
+                TextPicture picture;
+                bool found = false;
                 bool form = true;
                 if (e == 't' || e == 'h') {
                     uint64_t value = 0;
@@ -228,18 +239,18 @@ void CTextBlock::SetText(const char* text, int32_t width, int32_t start) {
                     if (!after) {
                         form = false;
                     } else if (e == 't') {
-                        texture = value <= 0x7FFFFFFF ? ListTexture(static_cast<int32_t>(value)) : 0;
+                        found = value <= 0x7FFFFFFF && ListPicture(static_cast<int32_t>(value), picture);
                     } else if (value <= 0xFFFFFFFFu && IsHandedOut(static_cast<uint32_t>(value))) {
-                        texture = static_cast<uint32_t>(value);
+                        found = PictureOf(static_cast<uint32_t>(value), picture);
                     }
                 } else {
-                    texture = ListTexture(e == 'C'   ? kCurrencySymbolTexture
-                                          : e == 'L' ? kLoadSymbolTexture
-                                                     : kBarrelSymbolTexture);
+                    found = ListPicture(e == 'C'   ? kCurrencySymbolTexture
+                                        : e == 'L' ? kLoadSymbolTexture
+                                                   : kBarrelSymbolTexture,
+                                        picture);
                 }
                 if (form) {
-                    TextPicture picture;
-                    if (!PictureOf(texture, picture)) {
+                    if (!found) {
                         // A picture the program did not hand out is left out of the text.
                         s.erase(pos, after - pos);
                         if (hyphen != kNone && hyphen > pos) hyphen = kNone;

@@ -35,6 +35,8 @@ struct TextPicture {
     int32_t width = 0;
     int32_t height = 0;
     uint32_t texture = 0; // the graphics-library texture to draw
+    int32_t sourceX = 0;  // where the picture lies in it: textures can hold several
+    int32_t sourceY = 0;
     uint8_t kind = kPictureInline;
 };
 

@@ -45,7 +45,7 @@ int32_t CTextBlockView::DrawLines(const CTextBlock& block, int32_t dest, int32_t
             // Initials hang from the line's top; inline pictures sit on its base.
             const int32_t py = p.kind == kPictureInitial ? pictureY : pictureY + line.height - p.height;
             const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(p.texture));
-            ryn_DrawBitmapRect(0, 0, x + p.x + offset, py, p.width, p.height);
+            ryn_DrawBitmapRect(p.sourceX, p.sourceY, x + p.x + offset, py, p.width, p.height);
             ryn_SetRenderSource(previousSource);
         }
         pictureY += line.height;

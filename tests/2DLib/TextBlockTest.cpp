@@ -122,7 +122,11 @@ TEST_F(TextBlockTest, FontAndAlignmentEscapes) {
 TEST_F(TextBlockTest, InlinePicturesMoveWithTheWordBeforeThem) {
     const CPackedTexture* coin = g_TextureList.FindTexture(kCurrencySymbolTexture);
     ASSERT_NE(coin, nullptr);
-    const int32_t picture = Info(coin->texture).width;
+    // The symbols are pieces of one picture: each takes its own piece's width, not the sheet's.
+    uint32_t sheet = 0;
+    TextureRect piece{0, 0, 0, 0};
+    ASSERT_TRUE(g_TextureList.GetPiece(kCurrencySymbolTexture, 0, &sheet, &piece));
+    const int32_t picture = piece.width;
     block.SetText("Pay 123\\C now", 1000);
     ASSERT_EQ(block.lineCount, 1);
     ASSERT_EQ(block.lines[0].pictures.size(), 1u);
@@ -149,6 +153,16 @@ TEST_F(TextBlockTest, InlinePicturesMoveWithTheWordBeforeThem) {
     EXPECT_EQ(block.lines[0].pictures[1].texture, g_TextureList.FindTexture(kLoadSymbolTexture)->texture);
     EXPECT_EQ(block.lines[0].pictures[2].x, 2 * picture);
     EXPECT_GE(block.lines[0].height, 16);
+    // Each symbol draws its own piece of the shared sheet.
+    for (const auto& [index, number] :
+         {std::pair{0, 16030}, std::pair{1, kLoadSymbolTexture}, std::pair{2, kBarrelSymbolTexture}}) {
+        ASSERT_TRUE(g_TextureList.GetPiece(number, 0, &sheet, &piece));
+        const TextPicture& p = block.lines[0].pictures[static_cast<size_t>(index)];
+        EXPECT_EQ(p.sourceX, piece.x) << number;
+        EXPECT_EQ(p.sourceY, piece.y) << number;
+        EXPECT_EQ(p.width, piece.width) << number;
+        EXPECT_LT(p.width, Info(p.texture).width) << number << ": one piece, not the whole sheet";
+    }
 }
 
 TEST_F(TextBlockTest, DecorativeInitialsIndentTheLinesBesideThem) {
