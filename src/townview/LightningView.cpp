@@ -387,6 +387,10 @@ void CLightningView::Update() {
     }
     AnimateVisibleObjects();
     StepWater(now);
+    // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).
+    if (IsTownShown())
+        ShowWeather(g_World.towns[m_location & 0xFFFF].eventMarks & (kWeatherFog | kWeatherRain | kWeatherSnow),
+                    m_stateWord, WeatherOption() < 3);
     StepAtmosphere(now);
     UpdateRemarks();
     PopulationStep();

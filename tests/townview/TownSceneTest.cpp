@@ -588,6 +588,22 @@ int64_t Brightness(const std::vector<uint32_t>& p) {
     return sum;
 }
 
+TEST_F(TownSceneTest, TheShownTownsFogStormAndIceBecomeItsWeather) {
+    struct Case {
+        uint8_t marks;
+        int32_t mode;
+    } cases[] = {{0x1, ATMO_FOG}, {0x2, ATMO_RAIN_SNOW}, {0x4, ATMO_RAIN_SNOW}, {0x0, ATMO_CLEAR}};
+    for (const Case& c : cases) {
+        g_World.towns[0].eventMarks = c.marks;
+        view->Update();
+        EXPECT_EQ(view->GetAtmosphereMode(), c.mode) << int(c.marks);
+    }
+    g_World.towns[0].eventMarks = 0x4;
+    view->Update();
+    EXPECT_FALSE(view->IsRainShown()); // ice shows snow, not rain
+    g_World.towns[0].eventMarks = 0;
+}
+
 TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {
     view->Update(); // the season's looks
     const int64_t day = Brightness(Grab(view));
