@@ -6,6 +6,7 @@
 #include "Rand.h"
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
+#include "commands/handlers/ConstructionCommands.h"
 #include "commands/handlers/MilitaryCommands.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "commands/handlers/TradeCommands.h"
@@ -14,6 +15,9 @@
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
+#include "2DLib/FrameClock.h"
+#include "world/BuildingTypes.h"
+#include "world/TownConstructionSupport.h"
 #include "world/Kontor.h"
 #include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
@@ -183,19 +187,6 @@ bool ChangesGame(uint32_t id) {
     }
 }
 
-// Entries whose handlers are not built in this program: they stay greyed.
-bool NotBuilt(uint32_t id) {
-    switch (id) {
-    case ID_DEBUG_AUTOBUILD:
-    case ID_DEBUG_FINISHWALL:
-    case ID_DEBUG_FOG:
-    case ID_DEBUG_ALDERMANCANDIDATE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 // clang-format off
@@ -246,7 +237,6 @@ DebugEnableState GetDebugEnableState(uint16_t town, uint16_t merchant, bool netw
 
 bool IsDebugEntryEnabled(uint32_t id, const DebugEnableState& s) {
     if (s.networked && ChangesGame(id)) return false;
-    if (NotBuilt(id)) return false;
     switch (id) {
     case ID_DEBUG_EMPTY:
     case ID_DEBUG_NETTEST:
@@ -267,6 +257,8 @@ bool IsDebugEntryEnabled(uint32_t id, const DebugEnableState& s) {
     case ID_DEBUG_WEAPONS:
     case ID_DEBUG_GIFT:
     case ID_DEBUG_FREEZE:
+    case ID_DEBUG_AUTOBUILD:
+    case ID_DEBUG_FINISHWALL:
         return s.townValid;
     default:
         return true;
@@ -478,6 +470,85 @@ bool DebugStartMissionEarly(uint16_t mission, const DebugCommandContext& ctx) {
     return true;
 }
 
+bool DebugFog(const DebugCommandContext& ctx) {
+    if (ctx.networked || !TownValid(ctx.town)) return false;
+    g_World.GetTown(ctx.town)->eventMarks ^= 0x1; // fog;
+    return true;
+}
+
+bool DebugAutoBuild(const DebugCommandContext& ctx) {
+    if (ctx.networked || !TownValid(ctx.town)) return false;
+    CTown& t = *g_World.GetTown(ctx.town);
+    const CKontor* kontor = g_World.GetKontor(t.kontorChainHead);
+    if (!kontor) return false;
+    // The searches start around the middle of the town's ground.
+    const int32_t baseX = std::max(t.plotMap.width / 2 - 16, 0), baseY = std::max(t.plotMap.height / 2 - 16, 0);
+    uint32_t attempts = 0;
+    for (uint32_t n = 20; n >= 4; --n) {
+        if (t.slots[n].baseValue <= 250) continue;
+        ++attempts;
+        int32_t x = baseX + (crt::rand() & 31), y = baseY + (crt::rand() & 31);
+        kontor->FindBuilding(x, y, static_cast<uint32_t>(crt::rand() & 3), n);
+        uint32_t px = static_cast<uint32_t>(x), py = static_cast<uint32_t>(y);
+        if (!t.plotMap.FindPlot(px, py, n, 0, (t.flags & TOWN_BESIEGED_LAND) ? 1 : 0) || px > 255 || py > 255)
+            continue;
+        GameCommand c = MakeConstructCommand(false, static_cast<uint8_t>(kontor->owner),
+                                             static_cast<uint8_t>(ctx.town), static_cast<uint8_t>(px),
+                                             static_cast<uint8_t>(py), static_cast<uint8_t>(n), 0);
+        c.Execute();
+    }
+    if (attempts == 0) return false;
+    // Homes for the new workers: tenants per house 80, 140 and 280 by class.
+    const struct {
+        uint32_t type, perSeven, tenants;
+    } houses[] = {{21, 120, 80}, {24, 240, 140}, {27, 480, 280}};
+    for (const auto& h : houses) {
+        const uint32_t people = attempts * h.perSeven / 7;
+        for (uint32_t k = 0, count = (people + h.tenants - 1) / h.tenants; k < count; ++k) {
+            for (uint32_t m = 0; m < kConstructionMaterials; ++m)
+                t.goods.stock[kMaterialGoods[m]] += kBuildingTypes[h.type].material[m] * kMaterialUnits[m];
+            t.PlanConstruction(h.type, 0);
+            g_Session.RunLockstep(g_FrameClock.frameTotal);
+        }
+    }
+    return true;
+}
+
+bool DebugFinishWall(const DebugCommandContext& ctx) {
+    if (ctx.networked || !TownValid(ctx.town)) return false;
+    CTown& t = *g_World.GetTown(ctx.town);
+    if (t.wallPlanHead >= t.buildingCount) {
+        const uint8_t stage = t.GetExpansionStage();
+        if (stage > 1) return false;
+        GameCommand plan = MakePlanWallStageCommand(stage + 1u, ctx.town);
+        plan.Execute();
+    }
+    uint32_t previous = construction::kNoEntry;
+    for (uint32_t pass = 0; pass < t.buildingCount && t.wallPlanHead < t.buildingCount && t.wallPlanHead != previous;
+         ++pass) {
+        previous = t.wallPlanHead;
+        t.goods.stock[GOOD_BRICKS] |= 0xFFFF;
+        t.goods.stock[GOOD_TIMBER] |= 0x7FF;
+        t.goods.stock[GOOD_IRON_GOODS] |= 0x1FF;
+        GameCommand next = MakeNextWallPieceCommand(ctx.town, ctx.town, t.buildings[previous].type != construction::kWallPieceType);
+        next.Execute();
+    }
+    for (uint32_t i = t.constructionQueueHead, steps = 0; i < t.buildingCount && steps < t.buildingCount;
+         i = t.buildings[i].next, ++steps)
+        if (t.buildings[i].work > 1) t.buildings[i].work = 1;
+    return true;
+}
+
+bool DebugAldermanCandidate(const DebugCommandContext& ctx) {
+    if (ctx.networked || !MerchantValid(ctx.merchant)) return false;
+    CMerchant& m = *g_World.GetMerchant(ctx.merchant);
+    GameCommand mayor = MakeInstallMayorCommand(ctx.merchant, m.homeTown, MAYOR_OVERRIDE_VALUE);
+    mayor.Execute();
+    if (m.homeTown < MERCHANT_TOWNS) m.reputationParts[m.homeTown].decaying += 50.0f;
+    m.residenceMask = 0xFFFFFFFFu;
+    return true;
+}
+
 bool RunDebugCommand(uint32_t id, const DebugCommandContext& ctx) {
     const DebugEnableState state = GetDebugEnableState(ctx.town, ctx.merchant, ctx.networked);
     if (!IsDebugEntryEnabled(id, state)) return false;
@@ -516,6 +587,14 @@ bool RunDebugCommand(uint32_t id, const DebugCommandContext& ctx) {
         return DebugTreasureMap(ctx);
     case ID_DEBUG_OVERLAND:
         return DebugFinishOverland(ctx);
+    case ID_DEBUG_FOG:
+        return DebugFog(ctx);
+    case ID_DEBUG_AUTOBUILD:
+        return DebugAutoBuild(ctx);
+    case ID_DEBUG_FINISHWALL:
+        return DebugFinishWall(ctx);
+    case ID_DEBUG_ALDERMANCANDIDATE:
+        return DebugAldermanCandidate(ctx);
     case ID_DEBUG_WEDDING:
         return DebugStartMissionEarly(4, ctx);
     case ID_DEBUG_RIVALRY:

@@ -138,6 +138,13 @@ bool DebugTreasureMap(const DebugCommandContext& context);
 bool DebugFinishOverland(const DebugCommandContext& context);
 bool DebugNewTown(const DebugCommandContext& context);
 bool DebugAlderman(const DebugCommandContext& context);
+bool DebugFog(const DebugCommandContext& context);
+// Builds a business of every type the town produces well for the owner of its first kontor,
+// and homes for their workers.
+bool DebugAutoBuild(const DebugCommandContext& context);
+// Plans the next wall stage when none is planned and builds it to its last day.
+bool DebugFinishWall(const DebugCommandContext& context);
+bool DebugAldermanCandidate(const DebugCommandContext& context);
 bool DebugRecruiterLetter(const DebugCommandContext& context);
 bool DebugTreasureMap(const DebugCommandContext& context);
 // Builds the overland trade offices of the town and its partner of the overland pairs at once.
