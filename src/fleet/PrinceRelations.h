@@ -3,7 +3,10 @@
 // loans, and the siege army while a siege lasts. One record per town, owned by the world.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "fleet/Siege.h"
 
 class ByteWriter;
 class ByteReader;
@@ -57,15 +60,34 @@ public:
     void RaiseGoodwill(uint32_t amount);
 
     // ---- The siege ----
-    // The siege army is not part of this record yet, so no siege can start: always false.
+    // Lays the prince's army before the town; false when a siege exists, the market is not
+    // open or the town has fewer than three fortifications.
     bool StartSiege(uint8_t composition, uint8_t bonus, bool princePresent);
-    // Whether the prince's army lies before the town; there is no army yet, so never.
-    bool IsUnderSiege() const { return false; }
+    // Whether the prince's army lies before the town.
+    bool IsUnderSiege() const { return siege && siege->IsActive(); }
+    // The army before the town, also while it withdraws; nullptr without one.
+    const CFuerst* GetSiege() const { return siege.get(); }
+    CFuerst* GetSiege() { return siege.get(); }
     // The town's answers to a siege: paying the ransom (an amount above 0), the troops'
     // sortie, opening the gate. Each needs a besieging army and does nothing without one.
     void BuyFreedom(int32_t amount);
     void OrderAttack();
     void Surrender();
+    // The army took the town: its treasury and the goods of the human merchants' kontors and
+    // its own store, up to a limit; false when nothing was taken or the town was plundered
+    // within the last 14 days. A convoy carries the goods off; 0xFFFF for the prince's army.
+    bool PlunderTown(uint32_t& money, uint16_t& kontors, uint16_t convoy);
+    // Pitch the town burns against the siege per tick, in 1/256 units.
+    uint32_t SiegePitchUse() const;
+    // The prince's mood once the siege is over; `paid` when the town bought its freedom or
+    // was plundered with the prince at the army's head.
+    void AfterSiege(bool paid);
+    // A human merchant moved his home to (arrived) or away from the town.
+    void CountMerchantsAtTown(bool arrived);
+    // The start of play: the prince's mood by whether a human merchant lives in the town.
+    void ResetForNewGame();
+    // The saved siege finds its gates and guns again once the world's towns are in place.
+    void AfterWorldLoaded();
 
     // ---- The prince's trade (PrinceTrade.cpp) ----
     // Takes up to `units` trade units of the good from the merchant's kontor in the town, then
@@ -118,7 +140,7 @@ public:
 
     size_t GetSaveSize() const;
     void Save(ByteWriter& out) const;
-    // False on a truncated record or one carrying a siege army; the record is then unchanged.
+    // False on a truncated or malformed record; the record is then unchanged.
     bool Load(ByteReader& in, uint32_t version);
 
     uint32_t lastPlunderTick = 0;
@@ -127,7 +149,8 @@ public:
     uint8_t wantedLevels[4] = {};
     uint16_t goodwill = 0x3FFF;
     uint8_t siegeDecision = 2;
-    uint8_t purchaseWait = 255;
+    uint8_t purchaseWait = 0;
+    std::unique_ptr<CFuerst> siege;
     // Delivery agreements and goods loans in their saved form, 8 and 16 bytes a node.
     std::vector<uint8_t> deliveryAgreements;
     std::vector<uint8_t> goodsLoans;

@@ -9,6 +9,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PrinceRelations.h"
 #include "Rand.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -636,6 +637,9 @@ void CWorld::ResetMerchantsForMission(uint32_t strongRivals) {
             aldermanSeatTown = static_cast<uint8_t>(t);
         }
     }
+    if (princeRelations)
+        for (uint32_t t = 0; t < townCount; ++t)
+            princeRelations[t].ResetForNewGame();
     startTick = tick;
     startedWithDate = 0;
 }

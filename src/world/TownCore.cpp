@@ -5,6 +5,7 @@
 
 #include "commands/ByteStream.h"
 #include "events/MessageQueue.h"
+#include "fleet/PrinceRelations.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -219,8 +220,12 @@ void CTown::ComputeThresholds(bool flag) {
         t[g][0] *= k;
         t[g][1] *= k;
     }
-    // The pitch the town pours on a besieging army belongs to the prince's siege records, which
-    // do not tell it yet: no addition for it.
+    // The pitch the town pours on a besieging army.
+    if ((flags & TOWN_BESIEGED_LAND) && g_World.princeRelations && index < g_World.townCount) {
+        const int64_t h = g_World.princeRelations[index].SiegePitchUse();
+        t[GOOD_PITCH][0] += 7 * h;
+        t[GOOD_PITCH][1] += 14 * h;
+    }
     switch (g_World.month) {
     case 8:
         t[GOOD_GRAIN][1] += t[GOOD_GRAIN][1] * 3 / 20;

@@ -29,6 +29,14 @@ public:
     // The ground of the shown town changed (roads laid): the view draws it again.
     virtual void ShownTownChanged() {}
 
+    // ---- The prince's siege of a town ----
+    // A siege began while the view shows its town: the view builds its siege scene.
+    virtual void SiegeEntersView(uint8_t town) { (void)town; }
+    // The army's camp before the town is pitched or struck, and its map drawn anew.
+    virtual void SiegeCampShown(uint8_t town, bool pitched) { (void)town, (void)pitched; }
+    // The camp's sprites leave the view.
+    virtual void SiegeCampStruck(uint8_t town) { (void)town; }
+
     // ---- The harbour of the shown town ----
     // Once per game tick.
     virtual void HarbourTick() {}

@@ -26,7 +26,7 @@ constexpr uint32_t MAX_TOWNS = 40;
 constexpr int32_t MERCHANT_CASH_CAP = 999999999;
 constexpr uint16_t INDEX_NONE = 0xFFFF;
 constexpr uint8_t BYTE_NONE = 255;
-constexpr uint32_t SAVE_VERSION = 135;
+constexpr uint32_t SAVE_VERSION = 136;
 constexpr uint32_t TRADING_CENTRES_USED = 15;
 constexpr uint32_t TRADING_CENTRES_HELD = 16;
 

@@ -347,6 +347,8 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
     towns = std::move(newTowns);
     distances = std::move(newDistances);
     princeRelations = std::move(newPrince);
+    for (uint32_t t = 0; t < townCount; ++t)
+        princeRelations[t].AfterWorldLoaded();
     productionSlots = std::move(newSlotsArray);
     kontors = std::move(newKontors);
     merchants = std::move(newMerchants);

@@ -60,25 +60,6 @@ uint32_t CountSeatsHeldIn(const CTown& town, uint32_t merchant) {
     return seats;
 }
 
-// The prince's view of a town whose human residents changed: the first human to settle wins
-// his favour afresh, the last to leave loses it.
-void CountHumansAtTown(uint32_t town, bool arrived) {
-    CTown* t = TownAt(town);
-    if (!t || !g_World.princeRelations) return;
-    uint32_t humans = 0;
-    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
-        if (g_World.merchants[m].aiKind == 0 && g_World.merchants[m].homeTown == town) ++humans;
-    CPrinceRelations& p = g_World.princeRelations[town];
-    const uint32_t product = static_cast<uint32_t>(t->population) * g_World.tick;
-    if (arrived && humans == 1) {
-        p.purchaseWait = 0;
-        p.goodwill = static_cast<uint16_t>(product % 12289 + 6144);
-    } else if (!arrived && humans == 0) {
-        p.purchaseWait = 255;
-        p.goodwill = static_cast<uint16_t>(product % 40961 + 10240);
-    }
-}
-
 // Ships lying in the town: in port and not leaving.
 bool LiesIn(const CShip& s, uint32_t town) {
     return s.currentTown == town && s.state < SHIP_TO_SHIPYARD && s.state != SHIP_LEAVING;
@@ -273,8 +254,10 @@ void ExecuteMoveHomeTown(GameCommand& c) {
     }
     m->cash -= cost;
     m->totalMiscExpenses += cost;
-    CountHumansAtTown(oldTown, false);
-    CountHumansAtTown(newTown, true);
+    if (g_World.princeRelations) {
+        if (oldTown < g_World.townCount) g_World.princeRelations[oldTown].CountMerchantsAtTown(false);
+        if (newTown < g_World.townCount) g_World.princeRelations[newTown].CountMerchantsAtTown(true);
+    }
     if (g_World.alderman == merchant && g_World.aldermanSeatTown == oldTown)
         g_World.aldermanSeatTown = static_cast<uint8_t>(newTown);
 }
