@@ -7,6 +7,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "buildings/ScreenDrawing.h"
+#include "commands/CommandSenders.h"
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
 #include "commands/handlers/TavernCommands.h"
@@ -92,7 +93,7 @@ int32_t CSmithyParchment::ShipWeaponStock(const GoodsBlock& goods, uint32_t item
 }
 
 bool CSmithyParchment::IsMayor() const {
-    return m_town < g_World.townCount && g_World.towns[m_town].lordMayor == g_Session.localMerchantIndex;
+    return TownLordMayorMerchant(m_town) == static_cast<int32_t>(g_Session.localMerchantIndex);
 }
 
 void CSmithyParchment::Redraw() {

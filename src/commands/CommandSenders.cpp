@@ -215,7 +215,7 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Row(141, M(8, SENDER_U8)),                      // deliver loan goods
     Host(142),                                      // siege starts
     Host(143),                                      // siege tax
-    Row(144, N()),                                  // answer to a siege
+    Row(144, Mayor(8, SENDER_U8)),                  // answer to a siege
     Row(145, S(4)),                                 // capture
     Row(146, N()),                                  // battle: fire
     Row(147, N()),                                  // battle: attack target
@@ -287,6 +287,11 @@ int32_t MerchantOrNone(uint32_t owner) {
 }
 } // namespace
 
+int32_t TownLordMayorMerchant(uint32_t town) {
+    const CTown* t = town < g_World.townCount ? g_World.GetTown(town) : nullptr;
+    return t && t->IsLordMayorMerchant() ? MerchantOrNone(t->lordMayor) : -1;
+}
+
 int32_t ResolveSenderField(const GameCommand& command, const SenderField& field) {
     uint32_t value = ReadField(command, field.offset, field.width);
     if (field.width == SENDER_U8) value &= field.mask;
@@ -308,10 +313,8 @@ int32_t ResolveSenderField(const GameCommand& command, const SenderField& field)
         const CKontor* k = g_World.GetKontor(value);
         return k ? MerchantOrNone(k->owner) : -1;
     }
-    case SENDER_MAYOR: {
-        const CTown* town = value < g_World.townCount ? g_World.GetTown(value) : nullptr;
-        return town && town->IsLordMayorMerchant() ? MerchantOrNone(town->lordMayor) : -1;
-    }
+    case SENDER_MAYOR:
+        return TownLordMayorMerchant(value);
     default:
         return -1;
     }
@@ -353,13 +356,6 @@ bool MaySendBattleOrder(const GameCommand& c, int32_t merchant, bool& handled) {
     if (c.type == CMD_BATTLE_COMMAND || c.type == CMD_BATTLE_FLEE) {
         const uint32_t side = c.type == CMD_BATTLE_COMMAND ? c.GetU16(8) : c.GetByte(8);
         return IsOwnSide(g_BattleTable.GetBattle(c.params[0]), side, merchant);
-    }
-    if (c.type == CMD_SIEGE_ANSWER) {
-        // Buying the town free, holding out or giving in may come from anyone of the town;
-        // ordering the attack or the surrender is the Lord Mayor's.
-        if (c.params[0] != 0 || c.GetByte(9) || c.GetByte(10)) return true;
-        const CTown* town = g_World.GetTown(c.GetByte(8));
-        return town && merchant >= 0 && town->IsLordMayorMerchant() && town->lordMayor == merchant;
     }
     for (const BattleOrder& o : kBattleOrders) {
         if (o.type != c.type) continue;

@@ -57,6 +57,10 @@ const CommandSender* GetCommandSender(uint32_t type);
 // whose Lord Mayor is no merchant).
 int32_t ResolveSenderField(const GameCommand& command, const SenderField& field);
 
+// The merchant who is the town's Lord Mayor, -1 when none is (or no such town). The screens
+// offer the Lord Mayor's dealings by the same rule the host checks them with.
+int32_t TownLordMayorMerchant(uint32_t town);
+
 // True when the command may be sent by the machine whose merchant is `merchant` (player id
 // `player`): the host may send anything; a client only what names its own merchant (or no
 // merchant at all) and is not reserved to the host.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/Session.h"
+#include "events/AldermanTaskNeeds.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/WorldEventSupport.h"
@@ -441,4 +442,20 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
     default:
         return 0;
     }
+}
+
+AldermanTaskNeeds GetAldermanTaskNeeds(const CEventQueue& queue, uint16_t slot) {
+    AldermanTaskNeeds n;
+    const ScheduledEvent* e = queue.GetEvent(slot);
+    if (!e || e->type != EREIGNIS_ELDERMANNAUFGABE || e->U8(TASK_KIND) != TASK_OVERLAND_ROUTE) return n;
+    const RoadRow* road = FindRoad(e->U8(16), e->U8(17), true);
+    if (!road) return n;
+    // Stretches left to build; never more than the route has.
+    const uint32_t left = std::min<uint32_t>(e->U8(18), road->segments);
+    for (uint32_t i = 0; i < kRouteMaterials; ++i) {
+        n.total[i] = kSegmentNeeds[i] * road->segments;
+        n.built[i] = kSegmentNeeds[i] * (road->segments - left);
+        n.delivered[i] = Delivered(*e, i);
+    }
+    return n;
 }

@@ -58,6 +58,8 @@ public:
     void AddGoodwillForGoods(uint32_t good, uint32_t units);
     // Raises the countdown, stopping at its top; nothing once it is above the top.
     void RaiseGoodwill(uint32_t amount);
+    // The prince's mood, 0 (furious) to 4 (content), by steps of 4096 of the countdown.
+    uint8_t GetMood() const { return goodwill > 0x3FFF ? 4 : static_cast<uint8_t>(goodwill >> 12); }
 
     // ---- The siege ----
     // Lays the prince's army before the town; false when a siege exists, the market is not

@@ -1,6 +1,7 @@
 #include "sidemenus/SideMenu_Smithy.h"
 
 #include "buildings/SmithyParchment.h"
+#include "commands/CommandSenders.h"
 #include "commands/Session.h"
 #include "townview/LightningView.h"
 #include "world/Town.h"
@@ -25,7 +26,8 @@ bool CSideMenu_Smithy::MayBuyShipWeapons(uint8_t town) {
 bool CSideMenu_Smithy::MayBuyHandWeapons(uint8_t town) {
     if (town >= g_World.townCount) return false;
     const uint16_t local = g_Session.localMerchantIndex;
-    return g_World.towns[town].lordMayor == local || (g_World.alderman == local && MayBuyShipWeapons(town));
+    return TownLordMayorMerchant(town) == static_cast<int32_t>(local) ||
+           (g_World.alderman == local && MayBuyShipWeapons(town));
 }
 
 void CSideMenu_Smithy::ApplyRules() {

@@ -71,7 +71,7 @@ TEST_F(BattleSendersTest, OrdersMoveOnlyTheSendersShips) {
     EXPECT_TRUE(MaySendCommand(MaskOrder(CMD_BATTLE_FIRE, 6, 3), 0, 0));
 }
 
-TEST_F(BattleSendersTest, OnlyTheLordMayorOrdersTheAttackOrTheSurrender) {
+TEST_F(BattleSendersTest, OnlyTheLordMayorAnswersTheBesiegers) {
     CTown* town = g_World.GetTown(0);
     ASSERT_NE(town, nullptr);
     town->lordMayor = 1;
@@ -86,8 +86,12 @@ TEST_F(BattleSendersTest, OnlyTheLordMayorOrdersTheAttackOrTheSurrender) {
     EXPECT_TRUE(MaySendCommand(answer(0, 0, 0, 1), 1, 1));   // the Lord Mayor's attack
     EXPECT_FALSE(MaySendCommand(answer(0, 0, 0, 1), 2, 2));  // anyone else's
     EXPECT_FALSE(MaySendCommand(answer(0, 0, 0, 0), 2, 2));  // surrender
-    EXPECT_TRUE(MaySendCommand(answer(0, 1, 0, 0), 2, 2));   // holding out
-    EXPECT_TRUE(MaySendCommand(answer(500, 0, 0, 0), 2, 2)); // buying the town free
+    EXPECT_FALSE(MaySendCommand(answer(0, 1, 0, 0), 2, 2));  // holding out
+    EXPECT_FALSE(MaySendCommand(answer(500, 0, 0, 0), 2, 2)); // buying the town free
+    EXPECT_TRUE(MaySendCommand(answer(500, 0, 0, 0), 1, 1));
+    EXPECT_TRUE(MaySendCommand(answer(0, 0, 1, 0), 1, 1));
+    town->lordMayor = 200; // no merchant holds the office
+    EXPECT_FALSE(MaySendCommand(answer(500, 0, 0, 0), 1, 1));
 }
 
 } // namespace

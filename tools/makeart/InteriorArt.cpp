@@ -584,6 +584,105 @@ std::vector<AnimSpec> Animations() {
                          cairo_stroke(cr);
                      }
                  }});
+    // Town gate: the torch beside the arch, the prince's banner over it, the guard in the
+    // passage, and the besiegers before the walls, their camp burning beyond the arch.
+    a.push_back({10, 96, 160, 24, 40, 6, [](cairo_t* cr, int i) {
+                     Rect(cr, 9, 24, 6, 16, Palette::Timber, 0.6);
+                     cairo_new_path(cr);
+                     const double h = 14 + (i % 3) * 3, lean = (i % 2 ? 2.0 : -2.0);
+                     cairo_move_to(cr, 12, 24);
+                     cairo_curve_to(cr, 3, 18, 12 + lean, 24 - h, 12 + lean, 24 - h);
+                     cairo_curve_to(cr, 12 + lean, 24 - h, 21, 18, 12, 24);
+                     SetColour(cr, Rgb{1.0, 0.62, 0.12});
+                     cairo_fill(cr);
+                     cairo_new_path(cr);
+                     Ellipse(cr, 12 + lean / 2, 20, 3, 5);
+                     SetColour(cr, Rgb{1.0, 0.92, 0.45});
+                     cairo_fill(cr);
+                 }});
+    a.push_back({10, 182, 56, 60, 44, 8, [](cairo_t* cr, int i) {
+                     SetColour(cr, Palette::Ink);
+                     cairo_set_line_width(cr, 2);
+                     cairo_move_to(cr, 6, 2);
+                     cairo_line_to(cr, 6, 44);
+                     cairo_stroke(cr);
+                     const double wave = std::sin(i * 2 * kPi / 8) * 4;
+                     cairo_new_path(cr);
+                     cairo_move_to(cr, 7, 4);
+                     cairo_curve_to(cr, 22, 4 + wave, 38, 4 - wave, 54, 6 + wave);
+                     cairo_line_to(cr, 54, 30 + wave);
+                     cairo_curve_to(cr, 38, 28 - wave, 22, 28 + wave, 7, 28);
+                     cairo_close_path(cr);
+                     FillLit(cr, Rgb{0.15, 0.25, 0.60}, 0.6);
+                     Outline(cr, Rgb{0.10, 0.15, 0.40});
+                     // The prince's golden cross.
+                     Rect(cr, 27, 10 + wave / 2, 4, 14, Rgb{0.95, 0.78, 0.20}, 0.8);
+                     Rect(cr, 22, 15 + wave / 2, 14, 4, Rgb{0.95, 0.78, 0.20}, 0.8);
+                 }});
+    a.push_back({10, 300, 236, 60, 96, 6, [](cairo_t* cr, int i) {
+                     const double nod = std::sin(i * 2 * kPi / 6) * 0.35;
+                     Figure(cr, 26, 94, Rgb{0.45, 0.12, 0.10}, 0.2 + nod);
+                     // His halberd.
+                     SetColour(cr, Palette::Timber);
+                     cairo_set_line_width(cr, 3);
+                     cairo_move_to(cr, 46, 94);
+                     cairo_line_to(cr, 46, 10);
+                     cairo_stroke(cr);
+                     cairo_new_path(cr);
+                     cairo_move_to(cr, 46, 6);
+                     cairo_line_to(cr, 56, 18);
+                     cairo_line_to(cr, 46, 24);
+                     cairo_close_path(cr);
+                     FillLit(cr, Rgb{0.70, 0.72, 0.76}, 0.8);
+                     Outline(cr, Rgb{0.35, 0.36, 0.40});
+                 }});
+    a.push_back({10, 140, 100, 144, 200, 8, [](cairo_t* cr, int i) {
+                     // A red sky over the burning camp.
+                     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 200);
+                     cairo_pattern_add_color_stop_rgb(sky, 0, 0.35, 0.08, 0.05);
+                     cairo_pattern_add_color_stop_rgb(sky, 0.6, 0.85, 0.35, 0.10);
+                     cairo_pattern_add_color_stop_rgb(sky, 1, 0.30, 0.22, 0.12);
+                     cairo_rectangle(cr, 0, 0, 144, 200);
+                     cairo_set_source(cr, sky);
+                     cairo_fill(cr);
+                     cairo_pattern_destroy(sky);
+                     // Tents, two of them on fire, smoke rising.
+                     for (int t = 0; t < 3; ++t) {
+                         const double tx = 20 + t * 50;
+                         cairo_new_path(cr);
+                         cairo_move_to(cr, tx - 18, 120);
+                         cairo_line_to(cr, tx, 92);
+                         cairo_line_to(cr, tx + 18, 120);
+                         cairo_close_path(cr);
+                         FillLit(cr, Palette::Sail, 0.4);
+                         Outline(cr, Palette::Ink);
+                     }
+                     for (int f = 0; f < 2; ++f) {
+                         const double fx = 20 + f * 100, h = 18 + ((i + f * 3) % 4) * 4;
+                         cairo_new_path(cr);
+                         cairo_move_to(cr, fx - 12, 112);
+                         cairo_curve_to(cr, fx - 10, 100 - h / 2, fx + (i % 2 ? 3 : -3), 104 - h, fx, 100 - h);
+                         cairo_curve_to(cr, fx + 4, 104 - h, fx + 10, 100 - h / 2, fx + 12, 112);
+                         cairo_close_path(cr);
+                         SetColour(cr, Rgb{1.0, 0.55, 0.08});
+                         cairo_fill(cr);
+                         Steam(cr, fx, 80 - h / 2, i / 8.0 + f * 0.5, 0.5);
+                     }
+                     // The army marching on the gate: helmets and pikes, its banner ahead.
+                     for (int s = 0; s < 7; ++s) {
+                         const double sx = 8 + s * 19 + (i % 4) * 2, sy = 170 + (s % 2) * 6;
+                         Rect(cr, sx - 5, sy - 16, 10, 22, Rgb{0.30, 0.30, 0.34}, 0.4);
+                         cairo_new_path(cr);
+                         cairo_arc(cr, sx, sy - 20, 5, kPi, 2 * kPi);
+                         FillLit(cr, Rgb{0.70, 0.72, 0.76}, 0.8);
+                         SetColour(cr, Palette::Timber);
+                         cairo_set_line_width(cr, 1.5);
+                         cairo_move_to(cr, sx + 6, sy + 6);
+                         cairo_line_to(cr, sx + 10, sy - 48);
+                         cairo_stroke(cr);
+                     }
+                     Rect(cr, 70 + (i % 4) * 2, 118, 20, 12, Rgb{0.15, 0.25, 0.60}, 0.6);
+                 }});
     return a;
 }
 

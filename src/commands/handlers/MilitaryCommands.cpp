@@ -12,6 +12,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
+#include "fleet/SiegeFacts.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
@@ -106,8 +107,11 @@ void ExecuteSiegeAnswer(GameCommand& command) {
     CPrinceRelations& r = w.princeRelations[townIndex];
     const int32_t sum = static_cast<int32_t>(command.params[0]);
     if (sum != 0) {
-        // A ransom is money the town pays: a negative one is no offer.
-        if (sum > 0) r.BuyFreedom(sum);
+        // A ransom is money the town pays: a negative one is no offer, and the besiegers take
+        // nothing below their demand, whatever the sender's screen said.
+        const SiegeFacts siege = ReadSiegeFacts(r);
+        const uint32_t demand = RansomDemand(w.towns[townIndex].classes[0], siege.approachTime, townIndex);
+        if (sum > 0 && static_cast<uint32_t>(sum) >= demand) r.BuyFreedom(sum);
         return;
     }
     if (command.GetByte(9))
@@ -224,8 +228,21 @@ bool InRange(uint32_t v, uint32_t low, uint32_t high) {
 } // namespace
 
 uint32_t PrinceBasePrice(uint32_t good) {
-    return static_cast<uint16_t>(
-        static_cast<int32_t>(GetBasePrice(good) * static_cast<float>(GetSaleUnit(good))));
+    const float price = GetBasePrice(good) * static_cast<float>(GetSaleUnit(good));
+    return price >= 65535.0f ? 65535u : static_cast<uint32_t>(std::max(price, 0.0f));
+}
+
+uint32_t PrinceSalePrice(uint32_t good, uint32_t town, uint32_t month, uint32_t year) {
+    const uint32_t base = PrinceBasePrice(good);
+    const uint32_t span = 3 * base / 10;
+    // Goods too cheap for a tenth get no premium.
+    return span == 0 ? base : base + ((town + month) * year) % span;
+}
+
+uint32_t PrinceContractPrice(uint32_t good, uint32_t town, uint32_t month, uint32_t year) {
+    const uint32_t base = PrinceBasePrice(good);
+    const uint32_t tenth = base / 10;
+    return tenth == 0 ? base : base + tenth + ((month + town) * year) % tenth;
 }
 
 void ExecuteMissionPirate(GameCommand& command) {

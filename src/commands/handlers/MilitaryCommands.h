@@ -30,8 +30,14 @@ constexpr int32_t MISSION_ENTRY_NO_PIRATE = -2;
 constexpr uint8_t MISSION_PIRATE_ROUTE_FLAGS = 0x80;
 constexpr uint8_t BATTLE_SAILS_FULL = 4;
 
-// A good's base price for one trade unit, as the gate screens compute their offers.
+// A good's base price for one trade unit, as the gate screens compute their offers; kept in
+// 16 bits, a larger price stopping at the top.
 uint32_t PrinceBasePrice(uint32_t good);
+// What the prince pays per trade unit at the town gate in the month (0..11) and year: for goods
+// he buys now, from the base price to just under 130 % of it; in a six-delivery contract, from
+// 110 % to just under 120 %. The premium depends on the town, the month and the year only.
+uint32_t PrinceSalePrice(uint32_t good, uint32_t town, uint32_t month, uint32_t year);
+uint32_t PrinceContractPrice(uint32_t good, uint32_t town, uint32_t month, uint32_t year);
 
 void ExecuteMissionPirate(GameCommand& command);      // 130
 void ExecutePrincePresent(GameCommand& command);      // 136
