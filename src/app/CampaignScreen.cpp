@@ -35,7 +35,10 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kHover = 0xFFF16800u;
 constexpr uint32_t kSelected = 0xFFD34000u;
 constexpr uint32_t kDisabledText = 0xFF404040u;
-constexpr uint32_t kTextColour = 0xFFDDDDDDu;
+// The project's page is light parchment: names and descriptions in dark ink, not in the
+// pale colours that would vanish on it.
+constexpr uint32_t kInk = 0xFF3A2A1Au;
+constexpr uint32_t kTextColour = kInk;
 constexpr int32_t kPictureX = 41;
 constexpr int32_t kPictureY = 123;
 // The scrolled description is shown with a bar only past this height.
@@ -115,7 +118,6 @@ bool CQuestChoiceScreen::Load(const char* file, int32_t number) {
     SetID(m_screenId);
     m_backdrop.Load(m_iniFile, kBackdropAnim);
     m_backdrop.SetPosition(0, 0, 0);
-    AddChild(&m_backdrop);
     m_list.GetScrollbar().Load(kParchmentIni, 1);
     m_text.GetScrollbar().Load(kParchmentIni, 1);
 
@@ -309,7 +311,7 @@ void CQuestChoiceScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     if (const CRynFont* title = GetFont(kTitleFont))
         DrawShadowedText(dest, kTitleFont, 757 - title->GetTextWidth(GetTitle()), 11, GetTitle());
     ryn_SetConstantColor(previous);
-    DrawTextLine(dest, kListLeft, 126, m_heading.c_str(), kListFont, kAlignLeft, kWhite);
+    DrawTextLine(dest, kListLeft, 126, m_heading.c_str(), kListFont, kAlignLeft, kInk);
 
     const int32_t count = GetCount();
     if (m_selected >= 0 && m_selected < count) {
@@ -327,7 +329,7 @@ void CQuestChoiceScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     const int32_t first = m_list.GetScrollPos() / std::max(1, m_rowHeight);
     for (int32_t i = 0; i < m_visibleRows && first + i < count; ++i) {
         const int32_t row = first + i;
-        const uint32_t colour = row == m_selected ? kSelected : row == m_hoverRow ? kHover : kWhite;
+        const uint32_t colour = row == m_selected ? kSelected : row == m_hoverRow ? kHover : kInk;
         DrawTextLine(dest, kListLeft, kListTop + i * m_rowHeight,
                      m_entries[static_cast<size_t>(row)].name.c_str(), kListFont, kAlignLeft, colour);
     }
