@@ -170,6 +170,19 @@ TEST_F(CampaignMissionTest, TheFirstOrderIsWonBySellingTheCargoAndLostAfterItsDe
          s = g_FleetManager.ships[s].next)
         wine += g_FleetManager.ships[s].cargo[7];
     EXPECT_GT(wine, 0);
+    // Its text: title, then the body with every escape filled in.
+    std::string text;
+    for (uint16_t l = g_World.merchants[player].letterListHead; l != LETTER_NONE;
+         l = g_MessageQueue.GetMessage(l)->next) {
+        uint32_t length = 0;
+        const uint8_t* bytes = g_MessageQueue.GetLetterText(l, &length);
+        if (!bytes) continue;
+        const std::string t(reinterpret_cast<const char*>(bytes), length);
+        if (t.rfind("The first order", 0) == 0) text = t;
+    }
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_NE(text.find("twenty barrels of wine"), std::string::npos) << text;
     // What selling it brings in.
     g_World.merchants[player].cash += 100000;
     RunStandardDay();
