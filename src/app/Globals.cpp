@@ -18,6 +18,7 @@
 #include "app/MainMenuScreen.h"
 #include "app/MessageBoxScreen.h"
 #include "app/MissionScreen.h"
+#include "app/TutorialWindow.h"
 #include "app/MultiplayerScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
@@ -109,6 +110,8 @@ CLoadSaveScreen* g_pLoadSaveScreen = nullptr;
 CCreditsScreen* g_pCreditsScreen = nullptr;
 CMissionScreen* g_pMissionScreen = nullptr;
 CCampaignScreen* g_pCampaignScreen = nullptr;
+// The tutorial strip while a tutorial game runs, created by the mission choice.
+CTutorialWindow* g_pTutorialWindow = nullptr;
 CGameEndScreen* g_pGameEndScreen = nullptr;
 CMultiplayerScreen* g_pMultiplayerScreen = nullptr;
 uint8_t g_TooltipsEnabled = 1;

@@ -1,14 +1,90 @@
 #include "app/MissionScreen.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/TextureList.h"
+#include "app/LoadSaveScreen.h"
+#include "app/SoundSystem.h"
+#include "app/TutorialWindow.h"
+#include "commands/GameSettings.h"
+#include "commands/Session.h"
+#include "maps/NavMap.h"
+#include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
+
 namespace {
-constexpr int32_t kPictureSection = 4;
+std::string IniString(const char* section, const std::string& key) {
+    std::vector<char> buffer(4096);
+    g_IniCache.GetString(section, key.c_str(), "", buffer.data(), static_cast<uint32_t>(buffer.size()),
+                         kMissionsIni);
+    return std::string(buffer.data());
+}
 } // namespace
 
-CMissionScreen::CMissionScreen() : CFrontEndScreen(kPictureSection, "Missions and tutorial", true) {
-    SetNotice("(no missions available)");
+CMissionScreen::CMissionScreen() : CQuestChoiceScreen(10, "Choose mission", false) {}
+
+bool CMissionScreen::Load(const char* file, int32_t number) {
+    const bool ok = CQuestChoiceScreen::Load(file, number);
+    m_lastSection = -1;
+    // The pictures of both choice screens.
+    if (g_TextureList.GetListRefCount(kMissionTextureOwner) == 0)
+        g_TextureList.Load(kMissionsIni, kMissionTextureOwner);
+    return ok;
 }
 
 void CMissionScreen::Prepare(int32_t section) {
-    m_section = section;
-    Invalidate();
+    ShowLoadingWidgets(false);
+    const std::string name = "Campaign_" + std::to_string(section);
+    m_title = IniString(name.c_str(), "Name");
+    const int32_t count = std::clamp(g_IniCache.GetInt(name.c_str(), "QuestCount", 0, kMissionsIni), 0, 1000);
+    std::vector<QuestEntry> quests;
+    for (int32_t j = 0; j < count; ++j) {
+        const std::string n = std::to_string(j);
+        quests.push_back(MakeQuestEntry(
+            IniString(name.c_str(), "QuestName_" + n), IniString(name.c_str(), "QuestText_" + n),
+            g_IniCache.GetInt(name.c_str(), ("QuestTexture_" + n).c_str(), -1, kMissionsIni)));
+    }
+    SetEntries(std::move(quests));
+    if (section != m_lastSection) SelectEntry(0);
+    m_lastSection = section;
+    ResetParts();
+}
+
+int32_t CMissionScreen::Start() {
+    if (g_pSoundSystem) g_pSoundSystem->FadeOutMusic();
+    ShowLoadingWidgets(true);
+    if (g_pLoadSaveScreen) g_pLoadSaveScreen->ShowLoadingPicture(0);
+
+    delete g_pTutorialWindow;
+    g_pTutorialWindow = new CTutorialWindow();
+    const std::string name = CTutorialWindow::GetSaveGame(kTutorialIni, m_selected);
+    const bool chapterLoaded = g_pTutorialWindow->Load(kTutorialIni, m_selected);
+    if (g_pLoadSaveScreen) g_pLoadSaveScreen->SetSource(3);
+    if (!chapterLoaded || !g_pLoadSaveScreen ||
+        !g_pLoadSaveScreen->LoadGame(name.c_str(), GAMEKIND_MISSION)) {
+        // Nothing of the tutorial stays behind a start that did not happen.
+        delete g_pTutorialWindow;
+        g_pTutorialWindow = nullptr;
+        ReportFailedStart();
+        return -1;
+    }
+    g_GameSettings.gameKind = GAMEKIND_MISSION;
+    g_GameSettings.byte20 = 0;
+
+    const uint16_t local = g_Session.localMerchantIndex;
+    if (local < g_World.merchantCount) {
+        const uint8_t town = g_World.merchants[local].homeTown;
+        if (g_pLightningView && !g_pLightningView->IsTownShown() && town < g_World.townCount)
+            g_pLightningView->EnterTown(town, false, false, true, true);
+        if (g_pNavMap && town < TOWN_SLOTS)
+            g_pNavMap->CenterOn(townMapInfoTable[town].symbolX, townMapInfoTable[town].symbolY);
+    }
+    g_pTutorialWindow->Show();
+    return -3;
 }

@@ -7,6 +7,7 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
 #include "app/CreditsScreen.h"
+#include "app/InterfaceTexts.h"
 #include "app/MessageBoxScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/NewGameSettings.h"
@@ -307,9 +308,8 @@ void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_SetConstantColor(0xFF000000u);
         if (const CRynFont* font = GetFont(kRowFont)) {
             const int32_t middle = (600 - font->GetHeight()) / 2;
-            font->DrawText(dest, ox + 400, oy + middle - 20, "Please wait for a loaded game",
-                           RYN_TEXT_CENTRE);
-            font->DrawText(dest, ox + 400, oy + middle + 20, "will be transmitted...", RYN_TEXT_CENTRE);
+            font->DrawText(dest, ox + 400, oy + middle - 20, g_LobbyTexts[LOBBY_WAIT_LOADED_1], RYN_TEXT_CENTRE);
+            font->DrawText(dest, ox + 400, oy + middle + 20, g_LobbyTexts[LOBBY_WAIT_LOADED_2], RYN_TEXT_CENTRE);
         }
     } else {
         DrawLobby(dest, ox, oy);
@@ -341,7 +341,8 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
         ryn_SetConstantColor(kTextColour);
         const bool own = !hotseat && static_cast<int32_t>(i) == GetLocalId();
         if (!own && !s.filled) {
-            const char* text = hotseat || !s.IsClosed() ? "--- available ---" : "--- not available ---";
+            const char* text =
+                g_LobbyTexts[hotseat || !s.IsClosed() ? LOBBY_SLOT_FREE : LOBBY_SLOT_TAKEN];
             font->DrawText(dest, ox + 400, rowY, text, RYN_TEXT_LEFT);
         } else {
             const RynRect clip{ox + 400, rowY - 4, ox + 565, rowY - 4 + kBandHeight};
@@ -353,7 +354,7 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
         if (hotseat) {
             if (s.filled) font->DrawText(dest, ox + 760, rowY, "OK", RYN_TEXT_RIGHT);
         } else if (!s.IsClosed() && s.ready) {
-            font->DrawText(dest, ox + 760, rowY, "ready", RYN_TEXT_RIGHT);
+            font->DrawText(dest, ox + 760, rowY, g_LobbyTexts[LOBBY_READY_STATE], RYN_TEXT_RIGHT);
         }
     }
     if (!hotseat) {

@@ -16,6 +16,7 @@
 #include "app/OptionsScreen.h"
 #include "app/SessionLoop.h"
 #include "app/SoundSystem.h"
+#include "app/TutorialWindow.h"
 #include "app/VideoParchment.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
@@ -413,7 +414,7 @@ bool CGameScreen::RunOptions() {
     options->SetID(kScreenIdOptions);
     options->Activate();
     g_ScreenList.RemoveScreen(this);
-    options->SetGameContext(true, false);
+    options->SetGameContext(true, g_pTutorialWindow != nullptr);
     options->Prepare();
     const int32_t result = options->RunModal();
     options->SetGameContext(false, false);
@@ -431,6 +432,7 @@ bool CGameScreen::RunOptions() {
         g_DisplaySettings = mode;
         ArrangeForResolution();
         SetSize(mode.width, mode.height, 0);
+        if (g_pTutorialWindow) g_pTutorialWindow->Layout(false);
         Invalidate();
     } else {
         g_GameSettings.options[0] = 0;
@@ -507,6 +509,7 @@ void CGameScreen::ShowGameEnd() {
         // The frame is laid out anew for the size it comes back at.
         ArrangeForResolution();
         SetSize(mode.width, mode.height, 0);
+        if (g_pTutorialWindow) g_pTutorialWindow->Layout(false);
         Invalidate();
     }
     EnableTooltips(g_GameSettings.options[kTooltipsOption] != 0);

@@ -11,6 +11,7 @@
 #include "2DLib/TextureList.h"
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
+#include "app/TutorialWindow.h"
 #include "app/VideoParchment.h"
 #include "buildings/ArsenalDialog.h"
 #include "buildings/BankParchment.h"
@@ -504,6 +505,9 @@ bool CGameScreen::DestroyObjects() {
     DeleteScreen(g_pChapelDialog);
     DeleteScreen(g_pMintDialog);
 
+    // The tutorial goes with the game it explains.
+    delete g_pTutorialWindow;
+    g_pTutorialWindow = nullptr;
     RemoveChild(g_pAnimationPopup);
     RemoveChild(g_pVideoParchment);
     DeleteGlobal(g_pAnimationPopup);

@@ -1,0 +1,96 @@
+#pragma once
+// The tutorial's text strip along the bottom of the game: one explanation window at a time,
+// spoken after a short delay, paged with "previous" and "next"; a window may point at a part
+// of the screen with a pulsing frame. Paging past a chapter's last window loads the next
+// chapter's prepared game. Lives over the hub while a tutorial game runs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "2DLib/Drawable.h"
+#include "2DLib/QuorlenButton.h"
+#include "2DLib/TextBlock.h"
+
+inline constexpr const char* kTutorialIni = "./scripts/tutorial_eng.ini";
+
+// A window's pointer: a rectangle given from the right screen edge, pulsing.
+struct TutorialHighlight {
+    uint8_t shown = 1; // 0 = shown
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    uint32_t nextStep = 0;
+    uint16_t brightness = 255;
+    int8_t step = -25;
+};
+
+struct TutorialPage {
+    std::string text;
+    std::string speech;
+    bool hasHighlight = false;
+    TutorialHighlight highlight;
+};
+
+// A window code "rect x,y,w,h" (any case); false when it names no rectangle.
+bool ParseWindowCode(const std::string& code, TutorialHighlight& out);
+// The highlight's rectangle on a screen of that size: measured from the right edge, the left
+// edge not below 0 and the bottom not past the last row.
+RECT HighlightRect(const TutorialHighlight& h, int32_t screenWidth, int32_t screenHeight);
+
+class CTutorialWindow : public CDrawable {
+public:
+    CTutorialWindow();
+    ~CTutorialWindow() override;
+
+    bool Load(const char* file, int32_t chapter) override;
+    bool Save(const char*) override { return false; }
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    // Per frame, from the hub.
+    void Update() override;
+
+    static std::string GetSaveGame(const char* file, int32_t chapter);
+    void Show();
+    void Layout(bool restartSpeech);
+    void AnimateHighlights(int32_t window, bool force);
+    bool LoadChapter(const char* file, int32_t chapter);
+    void BringToFront();
+    void NextWindow();
+    void PreviousWindow();
+    void Speak();
+    void UpdateButtons();
+    // False when the next chapter's game could not be loaded: the windows stay as they are.
+    bool NextChapter();
+    void Clear();
+
+    int32_t GetChapter() const { return m_chapter; }
+    int32_t GetChapterCount() const { return m_chapterCount; }
+    int32_t GetWindowCount() const { return static_cast<int32_t>(m_pages.size()); }
+    int32_t GetCurrentWindow() const { return m_current; }
+    const TutorialPage& GetPage(int32_t i) const { return m_pages[static_cast<size_t>(i)]; }
+    uint32_t GetSpeechStart() const { return m_speechStart; }
+    bool IsSpeechStarted() const { return m_speechStarted != 0; }
+    int32_t GetSpeechDelay() const { return m_speechDelay; }
+    CQuorlenButton& GetNextButton() { return m_next; }
+    CQuorlenButton& GetPreviousButton() { return m_previous; }
+    const CTextBlock& GetTextBlock() const { return m_block; }
+
+private:
+    int32_t ScreenWidth() const;
+    int32_t ScreenHeight() const;
+    void RedrawUnderneath();
+    void SwitchHighlight(int32_t window, bool on);
+
+    CTextBlock m_block;
+    CQuorlenButton m_next;
+    CQuorlenButton m_previous;
+    std::string m_buttonFile;
+    int32_t m_leftSpacing = 0;
+    int32_t m_topSpacing = 0;
+    int32_t m_chapterCount = 0;
+    int32_t m_speechDelay = 0;
+    int32_t m_chapter = -1;
+    int32_t m_current = 0;
+    std::vector<TutorialPage> m_pages;
+    uint32_t m_speechStart = 0;
+    uint8_t m_speechStarted = 0;
+};
+
+extern CTutorialWindow* g_pTutorialWindow;

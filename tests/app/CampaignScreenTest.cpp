@@ -1,0 +1,440 @@
+// The campaign and mission choices (lists read from the missions file, the double press, a
+// start whose save cannot be loaded), the tutorial strip (window codes, layout, speech timing,
+// buttons, paging and a chapter that cannot be loaded) and the credits' timeline.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/WidgetTestSupport.h"
+#include "app/CampaignScreen.h"
+#include "app/CreditsScreen.h"
+#include "app/InterfaceTexts.h"
+#include "app/LoadSaveScreen.h"
+#include "app/MissionScreen.h"
+#include "app/TutorialWindow.h"
+#include "commands/GameSettings.h"
+#include "commands/Session.h"
+#include "gamescreen/GameScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ChoiceScreenTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        if (HasFatalFailure()) return;
+        const fs::path data = KORVADINE_DATA_DIR;
+        for (const char* file : {"options.ini", "parchment.ini", "buttons.ini", "loadsave.ini"})
+            fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+        g_IniCache.Clear();
+        g_GameSettings.Reset();
+        g_Session.Reset();
+    }
+    void TearDown() override {
+        delete g_pTutorialWindow;
+        g_pTutorialWindow = nullptr;
+        g_IniCache.Clear();
+        g_GameSettings.Reset();
+        g_Session.Reset();
+        WidgetTest::TearDown();
+    }
+    static void WriteMissions(const std::string& text) {
+        WriteFile("scripts/missions_eng.ini", text);
+        g_IniCache.Clear();
+    }
+    // A press on a list row, as the screen receives it, then the frame's step.
+    static int32_t PressRow(CQuestChoiceScreen& s, int32_t row) {
+        const int32_t y = CQuestChoiceScreen::kListTop + row * s.GetRowHeight() + 1;
+        s.OnMouse(kMouseMove, CQuestChoiceScreen::kListLeft + 5, y);
+        s.OnMouse(kMouseLeftUp, CQuestChoiceScreen::kListLeft + 5, y);
+        return s.GetModalResult();
+    }
+};
+
+TEST_F(ChoiceScreenTest, CampaignCountGivesTheCampaignsAfterTheTutorialSection) {
+    struct Case {
+        const char* general;
+        int32_t count;
+    };
+    const Case cases[] = {{"", 0},
+                          {"CampaignCount=0\n", 0},
+                          {"CampaignCount=1\n", 0},
+                          {"CampaignCount=-3\n", 0},
+                          {"CampaignCount=4\n", 3}};
+    for (const Case& c : cases) {
+        WriteMissions(std::string("[GENERAL]\n") + c.general +
+                      "[Campaign_0]\nName=Tutorial\n[Campaign_1]\nName=First\nText=One\\nTwo\n"
+                      "[Campaign_2]\nName=Second\n[Campaign_3]\nName=Third\nTexture=41001\n");
+        CCampaignScreen screen;
+        screen.Load("./scripts/options.ini", 0);
+        screen.Prepare();
+        ASSERT_EQ(screen.GetCampaignCount(), c.count) << c.general;
+        if (c.count == 3) {
+            EXPECT_EQ(screen.GetEntry(0).name, "First");
+            EXPECT_EQ(screen.GetEntry(0).text, "One\nTwo");
+            EXPECT_EQ(screen.GetEntry(1).text, "Default");
+            EXPECT_EQ(screen.GetEntry(2).name, "Third");
+            EXPECT_FALSE(screen.GetEntry(0).hasPicture);
+        } else {
+            // Nothing to start: Start stays on the screen.
+            screen.GetStartButton().OnMouseEvent(POINT{0, 0}, kMouseLeftUp);
+            EXPECT_EQ(screen.GetModalResult(), -1);
+        }
+        screen.Free();
+    }
+}
+
+TEST_F(ChoiceScreenTest, TwoPressesWithinHalfASecondStartAndAFailedLoadStaysOnTheScreen) {
+    WriteMissions("[GENERAL]\nCampaignCount=3\n[Campaign_1]\nName=A\n[Campaign_2]\nName=B\n");
+    CLoadSaveScreen loadSave;
+    loadSave.Load("./scripts/options.ini", 0);
+    g_pLoadSaveScreen = &loadSave;
+    CCampaignScreen screen;
+    screen.Load("./scripts/options.ini", 0);
+    screen.Prepare();
+    g_ScreenList.PushScreen(&screen);
+    const int32_t children = screen.GetChildCount();
+
+    // First press selects row 1, a press 600 ms later is no double press.
+    EXPECT_EQ(PressRow(screen, 1), -1);
+    EXPECT_EQ(screen.GetSelected(), 1);
+    g_FrameClock.frameTime += 600;
+    EXPECT_EQ(PressRow(screen, 1), -1);
+    EXPECT_FALSE(screen.IsDoubleClick());
+    // Within 500 ms: a start, whose save "2" does not exist in the mission folder.
+    g_FrameClock.frameTime += 200;
+    EXPECT_EQ(PressRow(screen, 1), -1);
+    EXPECT_EQ(screen.GetChildCount(), children) << "the loading picture stays behind";
+    EXPECT_EQ(g_ScreenList.GetScreen(g_ScreenList.GetScreenCount() - 1), &screen);
+    EXPECT_NE(g_GameSettings.gameKind, GAMEKIND_CAMPAIGN);
+
+    // A truncated save fails just the same.
+    WriteFile("MISSAV/2.kvd", "KVD");
+    g_FrameClock.frameTime += 1000;
+    screen.GetStartButton().MouseEnter(0);
+    screen.GetStartButton().ButtonDown(1);
+    screen.GetStartButton().OnMouseEvent(POINT{0, 0}, kMouseLeftDown);
+    screen.GetStartButton().ButtonUp(-2);
+    screen.GetStartButton().OnMouseEvent(POINT{0, 0}, kMouseLeftUp);
+    EXPECT_EQ(screen.GetModalResult(), -1);
+    EXPECT_EQ(screen.GetChildCount(), children);
+
+    // A press on another row, then one on the first within 500 ms: no start, a new selection.
+    g_FrameClock.frameTime += 1000;
+    PressRow(screen, 1);
+    g_FrameClock.frameTime += 100;
+    EXPECT_EQ(PressRow(screen, 0), -1);
+    EXPECT_EQ(screen.GetSelected(), 0);
+    EXPECT_FALSE(screen.IsDoubleClick());
+
+    g_ScreenList.RemoveScreen(&screen);
+    screen.Free();
+    g_pLoadSaveScreen = nullptr;
+}
+
+TEST_F(ChoiceScreenTest,
+       MissionScreenKeepsItsSelectionForTheSameSectionAndLeavesNoTutorialAfterAFailedStart) {
+    WriteMissions("[Campaign_0]\nName=Tutorial\nQuestCount=3\nQuestName_0=Q0\nQuestName_1=Q1\n"
+                  "QuestText_1=a\\nb\nQuestName_2=Q2\n[Campaign_5]\nName=Other\nQuestCount=1\nQuestName_0=X\n"
+                  "[Campaign_6]\nName=Empty\n");
+    WriteFile("scripts/tutorial_eng.ini", "[GameTutorialBase]\nTutorialCount=3\n[GameTutorialBase1]\n"
+                                          "SaveGame=Missing1\nWindowCnt=1\nWindowText0=Hello\n");
+    CLoadSaveScreen loadSave;
+    loadSave.Load("./scripts/options.ini", 0);
+    g_pLoadSaveScreen = &loadSave;
+    CMissionScreen screen;
+    screen.Load("./scripts/options.ini", 0);
+    screen.Prepare(0);
+    ASSERT_EQ(screen.GetQuestCount(), 3);
+    EXPECT_EQ(screen.GetSectionTitle(), "Tutorial");
+    EXPECT_EQ(screen.GetEntry(1).text, "a\nb");
+    PressRow(screen, 1);
+    EXPECT_EQ(screen.GetSelected(), 1);
+    screen.Prepare(0);
+    EXPECT_EQ(screen.GetSelected(), 1);
+    screen.Prepare(5);
+    EXPECT_EQ(screen.GetSelected(), 0);
+    EXPECT_EQ(screen.GetQuestCount(), 1);
+    screen.Prepare(6);
+    EXPECT_EQ(screen.GetQuestCount(), 0);
+
+    // Chapter 1's save is missing: the screen stays, and no tutorial is left running.
+    screen.Prepare(0);
+    PressRow(screen, 1);
+    g_FrameClock.frameTime += 100;
+    EXPECT_EQ(PressRow(screen, 1), -1);
+    EXPECT_EQ(g_pTutorialWindow, nullptr);
+    screen.Free();
+    g_pLoadSaveScreen = nullptr;
+}
+
+TEST_F(ChoiceScreenTest, TheDeliveredCampaignsMatchTheirCatalogueSectionsAndSaves) {
+    fs::remove("scripts/missions_eng.ini");
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "missions_eng.ini", "scripts/missions_eng.ini");
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "tutorial_eng.ini", "scripts/tutorial_eng.ini");
+    g_IniCache.Clear();
+    const fs::path saves = fs::path(KORVADINE_GAME_DIR) / ".." / "missiondata" / "MISSAV";
+    const char* ini = "./scripts/missions_eng.ini";
+    const int32_t campaigns = g_IniCache.GetInt("GENERAL", "CampaignCount", 0, ini) - 1;
+    ASSERT_GE(campaigns, 1);
+    char buffer[4096];
+    for (int32_t n = 1; n <= campaigns; ++n) {
+        // The screens' "Campaign_n" and the catalogue's "Kampagne n" name the same campaign.
+        const std::string screenSection = "Campaign_" + std::to_string(n);
+        const std::string catalogueSection = "Kampagne" + std::to_string(n);
+        EXPECT_GT(g_IniCache.GetString(screenSection.c_str(), "Name", "", buffer, sizeof buffer, ini), 0u)
+            << n;
+        EXPECT_GT(
+            g_IniCache.GetString(catalogueSection.c_str(), "IncludeGroup", "", buffer, sizeof buffer, ini),
+            0u)
+            << n;
+        EXPECT_TRUE(fs::exists(saves / (std::to_string(n) + ".kvd"))) << n;
+    }
+    const int32_t chapters = g_IniCache.GetInt("GameTutorialBase", "TutorialCount", 0, kTutorialIni);
+    EXPECT_EQ(g_IniCache.GetInt("Campaign_0", "QuestCount", 0, ini), chapters);
+    for (int32_t c = 0; c < chapters; ++c) {
+        const std::string name = CTutorialWindow::GetSaveGame(kTutorialIni, c);
+        EXPECT_TRUE(fs::exists(saves / (name + ".kvd"))) << c;
+        const std::string section = "GameTutorialBase" + std::to_string(c);
+        EXPECT_GT(g_IniCache.GetInt(section.c_str(), "WindowCnt", 0, kTutorialIni), 0) << c;
+    }
+}
+
+// ---- the tutorial strip ----
+
+TEST(TutorialWindowCodes, RectanglesAreMeasuredFromTheRightEdgeAndClamped) {
+    struct Case {
+        const char* code;
+        bool parsed;
+        int32_t width, height;
+        RECT rect;
+    };
+    const Case cases[] = {
+        {"rect 10,20,100,50", true, 800, 600, {689, 20, 789, 70}},
+        {"RECT 10,20,100,50", true, 1920, 1200, {1809, 20, 1909, 70}},
+        {"  Rect 0,0,2000,700", true, 800, 600, {0, 0, 799, 599}}, // left at 0, bottom on the last row
+        {"rect 5", true, 800, 600, {794, 0, 794, 0}},
+        {"arrow 1,2,3,4", false, 800, 600, {0, 0, 0, 0}},
+        {"", false, 800, 600, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TutorialHighlight h;
+        ASSERT_EQ(ParseWindowCode(c.code, h), c.parsed) << c.code;
+        if (!c.parsed) continue;
+        const RECT r = HighlightRect(h, c.width, c.height);
+        EXPECT_EQ(r.left, c.rect.left) << c.code;
+        EXPECT_EQ(r.top, c.rect.top) << c.code;
+        EXPECT_EQ(r.right, c.rect.right) << c.code;
+        EXPECT_EQ(r.bottom, c.rect.bottom) << c.code;
+    }
+}
+
+class TutorialWindowTest : public ChoiceScreenTest {
+protected:
+    void SetUp() override {
+        ChoiceScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        WriteFile(
+            "scripts/tutorial_eng.ini",
+            "[GameTutorialBase]\nFile=./scripts/buttons.ini\nUpButtonID=3\nDownButtonID=3\nLeftSpacing=12\n"
+            "TopSpacing=8\nTutorialCount=2\nSpeechDelayMS=400\n"
+            "[GameTutorialBase0]\nSaveGame=Missing0\nWindowCnt=3\nWindowText0=First\\nline\n"
+            "WindowCode0=rect 10,20,100,50\nWindowText1=Second\nWindowMp3_1=speech.wav\nWindowText2=Third\n"
+            "[GameTutorialBase1]\nSaveGame=../x\nWindowCnt=1\nWindowText0=Next chapter\n");
+        g_IniCache.Clear();
+        hub = new CGameScreen();
+        g_pGameScreen = hub;
+    }
+    void TearDown() override {
+        delete g_pTutorialWindow;
+        g_pTutorialWindow = nullptr;
+        delete hub;
+        g_pGameScreen = nullptr;
+        ChoiceScreenTest::TearDown();
+    }
+    CGameScreen* hub = nullptr;
+};
+
+TEST_F(TutorialWindowTest, LaysOutAlongTheBottomAtEverySizeAndSpeaksAfterItsDelay) {
+    g_pTutorialWindow = new CTutorialWindow();
+    CTutorialWindow& t = *g_pTutorialWindow;
+    ASSERT_TRUE(t.Load(kTutorialIni, 0));
+    EXPECT_EQ(t.GetWindowCount(), 3);
+    EXPECT_EQ(t.GetPage(0).text, "First\nline");
+    for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{800, 600}, {1920, 1200}}) {
+        hub->SetSize(w, h, 0);
+        t.Show();
+        EXPECT_EQ(t.GetX(), 0);
+        EXPECT_EQ(t.GetWidth(), w);
+        EXPECT_EQ(t.GetY() + t.GetHeight(), h);
+        EXPECT_GE(t.GetHeight(), 3 * t.GetNextButton().GetHeight());
+        // Both buttons at the strip's right end, "previous" above "next", inside the strip.
+        const int32_t bw = t.GetNextButton().GetWidth();
+        EXPECT_EQ(t.GetNextButton().GetX(), w - bw * 5 / 4);
+        EXPECT_LT(t.GetPreviousButton().GetY(), t.GetNextButton().GetY());
+        EXPECT_GE(t.GetPreviousButton().GetY(), t.GetY());
+        EXPECT_LE(t.GetNextButton().GetY() + t.GetNextButton().GetHeight(), h);
+        // The last three children of the hub: strip, next, previous.
+        const int32_t n = hub->GetChildCount();
+        EXPECT_EQ(hub->GetChild(n - 3), &t);
+        // The first window is spoken three delays after it is shown.
+        EXPECT_EQ(t.GetSpeechStart(), g_FrameClock.frameTime + 1200);
+    }
+    // A later window one delay after paging; a re-layout keeps the speech time.
+    t.NextWindow();
+    EXPECT_EQ(t.GetCurrentWindow(), 1);
+    EXPECT_EQ(t.GetSpeechStart(), g_FrameClock.frameTime + 400);
+    g_FrameClock.frameTime += 100;
+    t.Layout(false);
+    EXPECT_EQ(t.GetSpeechStart(), g_FrameClock.frameTime + 300);
+    t.Update();
+    EXPECT_FALSE(t.IsSpeechStarted());
+    g_FrameClock.frameTime += 300;
+    t.Update();
+    EXPECT_TRUE(t.IsSpeechStarted());
+}
+
+TEST_F(TutorialWindowTest, ButtonsFollowThePageAndAChapterThatCannotLoadKeepsTheLastWindow) {
+    g_pTutorialWindow = new CTutorialWindow();
+    CTutorialWindow& t = *g_pTutorialWindow;
+    ASSERT_TRUE(t.Load(kTutorialIni, 0));
+    hub->SetSize(1024, 768, 0);
+    t.Show();
+    EXPECT_FALSE(t.GetPreviousButton().IsEnabled());
+    EXPECT_TRUE(t.GetNextButton().IsEnabled());
+    t.PreviousWindow();
+    EXPECT_EQ(t.GetCurrentWindow(), 0);
+    t.NextWindow();
+    EXPECT_TRUE(t.GetPreviousButton().IsEnabled());
+    t.NextWindow();
+    EXPECT_EQ(t.GetCurrentWindow(), 2);
+    // A further chapter exists, so "next" stays enabled at the last window.
+    EXPECT_TRUE(t.GetNextButton().IsEnabled());
+    // Its save name is no save name: nothing changes.
+    t.NextWindow();
+    EXPECT_EQ(t.GetChapter(), 0);
+    EXPECT_EQ(t.GetCurrentWindow(), 2);
+    EXPECT_EQ(t.GetWindowCount(), 3);
+    // A chapter without windows does not load.
+    EXPECT_FALSE(t.LoadChapter(kTutorialIni, 7));
+    EXPECT_EQ(t.GetWindowCount(), 3);
+}
+
+TEST_F(TutorialWindowTest, TheHighlightPulsesBetweenAbout130And255) {
+    g_pTutorialWindow = new CTutorialWindow();
+    CTutorialWindow& t = *g_pTutorialWindow;
+    ASSERT_TRUE(t.Load(kTutorialIni, 0));
+    hub->SetSize(800, 600, 0);
+    t.Show();
+    std::vector<int32_t> seen;
+    for (int32_t i = 0; i < 12; ++i) {
+        t.AnimateHighlights(0, false);
+        seen.push_back(t.GetPage(0).highlight.brightness);
+        // Not before its next step time.
+        t.AnimateHighlights(0, false);
+        EXPECT_EQ(t.GetPage(0).highlight.brightness, seen.back());
+        g_FrameClock.frameTime += 75;
+    }
+    const std::vector<int32_t> expected = {230, 205, 180, 155, 130, 155, 180, 205, 230, 255, 230, 205};
+    EXPECT_EQ(seen, expected);
+}
+
+// ---- the credits ----
+
+TEST(CreditsTimeline, EnsemblesFadeOnTheirTimesWithoutDividingByZeroFades) {
+    CreditsEnsemble e;
+    e.start = 500;
+    e.fadeIn = 0;
+    e.fadeInEnd = 500;
+    e.fadeOutStart = 2500;
+    e.fadeOut = 0;
+    e.fadeOutEnd = 2500;
+    AdvanceEnsemble(e, 400);
+    EXPECT_EQ(e.alpha, 0);
+    AdvanceEnsemble(e, 501);
+    EXPECT_EQ(e.alpha, 255) << "shown at once at full strength";
+    AdvanceEnsemble(e, 2500);
+    EXPECT_EQ(e.alpha, 255);
+    AdvanceEnsemble(e, 2501);
+    EXPECT_EQ(e.state, kEnsembleDone);
+    EXPECT_EQ(e.alpha, 0);
+
+    CreditsEnsemble f;
+    f.start = 0;
+    f.fadeIn = 1000;
+    f.fadeInEnd = 1000;
+    f.fadeOutStart = 2000;
+    f.fadeOut = 1000;
+    f.fadeOutEnd = 3000;
+    AdvanceEnsemble(f, 500);
+    EXPECT_EQ(f.alpha, 128); // (500 - 1000) * 255 / 1000 + 255, truncated towards zero
+    AdvanceEnsemble(f, 2500);
+    EXPECT_EQ(f.alpha, 127);
+}
+
+TEST(CreditsText, EntriesGiveLinesTwentyPixelsApartWithTheirColours) {
+    const std::vector<CreditsLine> lines = ParseCreditsText("1|C|400|100|\\CFF0000Title|Second");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Title");
+    EXPECT_EQ(lines[0].colour, 0xFFFF0000u);
+    EXPECT_EQ(lines[0].y, 110);
+    EXPECT_EQ(lines[0].alignment, 3);
+    EXPECT_EQ(lines[0].font, 1);
+    EXPECT_EQ(lines[1].text, "Second");
+    EXPECT_EQ(lines[1].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(lines[1].y, 130);
+    // A short colour code and a bad font number are read safely.
+    const std::vector<CreditsLine> odd = ParseCreditsText("99|r|5|5|\\C1|");
+    ASSERT_EQ(odd.size(), 2u);
+    EXPECT_EQ(odd[0].text, "");
+    EXPECT_EQ(odd[0].font, 2);
+    EXPECT_EQ(odd[0].alignment, 2);
+    EXPECT_EQ(ParseCreditsText("|x|1|2|a")[0].font, 2);
+}
+
+class CreditsScreenTest : public ChoiceScreenTest {};
+
+TEST_F(CreditsScreenTest, AtMostFiftyEnsemblesAndTheTimelineRepeats) {
+    std::string ini = "[GENERAL]\nCount=60\nTotalTime=5000\n";
+    for (int32_t i = 0; i < 60; ++i)
+        ini += "[ENSEMBLE" + std::to_string(i) + "]\ntimes=100|0|3000|0\nTextCount=1\nText_0=2|L|10|10|x\n";
+    WriteFile("scripts/credits_eng.ini", ini);
+    g_IniCache.Clear();
+    CCreditsScreen screen;
+    screen.Load("./scripts/options.ini", 0);
+    EXPECT_EQ(screen.GetEnsembles().size(), 50u);
+    screen.Begin();
+    // The timeline moves on every third step.
+    for (int32_t step = 0; step < 9; ++step) {
+        g_FrameClock.frameTime += 100;
+        EXPECT_EQ(screen.GetModalResult(), -1);
+    }
+    EXPECT_EQ(screen.GetEnsembles()[0].state, kEnsembleShown);
+    for (int32_t step = 0; step < 150; ++step) {
+        g_FrameClock.frameTime += 100;
+        screen.GetModalResult();
+    }
+    EXPECT_LT(screen.GetElapsed(), 5000);
+    // Enter ends the credits as Escape does.
+    KeyPressed(VK_RETURN);
+    EXPECT_EQ(screen.GetModalResult(), -3);
+    screen.Free();
+}
+
+TEST(LobbyTexts, TheTableHoldsEveryEntryInOrder) {
+    EXPECT_STREQ(g_LobbyTexts[LOBBY_NAME], "Name");
+    EXPECT_STREQ(g_LobbyTexts[LOBBY_SLOT_FREE], "--- available ---");
+    EXPECT_STREQ(g_LobbyTexts[LOBBY_WAIT_LOADED_2], "will be transmitted...");
+    EXPECT_STREQ(g_LobbyTexts[LOBBY_NO_TCPIP_1], "There is no TCP/IP-");
+    EXPECT_STREQ(g_LobbyTexts[LOBBY_DELETE_PLAYER_2], "be deleted?");
+    for (int32_t i = 0; i < LOBBY_TEXT_COUNT; ++i)
+        EXPECT_NE(g_LobbyTexts[i], nullptr) << i;
+}
+
+} // namespace

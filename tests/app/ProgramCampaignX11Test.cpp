@@ -1,0 +1,177 @@
+// The real program in a real window: the credits play and give way to the menu again; the
+// tutorial's first chapter starts with its strip along the bottom and pages on into the
+// next chapter's game; a campaign starts from its prepared game and, saved at once, reads
+// back through the core library as campaign 1.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "commands/GameSettings.h"
+#include "commands/SaveGame.h"
+#include "commands/StatHistory.h"
+#include "support/ProgramProcess.h"
+#include "world/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace program_test;
+
+// The main menu's entries (800 x 600) and the choice screens' Start button.
+constexpr int32_t kMenuTutorialX = 327, kMenuTutorialY = 197;
+constexpr int32_t kMenuCampaignX = 300, kMenuCampaignY = 224;
+constexpr int32_t kMenuCreditsX = 133, kMenuCreditsY = 391;
+constexpr int32_t kStartX = 676, kStartY = 542;
+constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
+
+bool FindFile(const std::string& name) {
+    std::string wanted = name;
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string found = it->path().filename().string();
+        std::transform(found.begin(), found.end(), found.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (found == wanted && it->is_regular_file(ec)) return true;
+    }
+    return false;
+}
+
+// The mean brightness of a band of rows.
+int32_t Brightness(const Picture& p, int32_t y0, int32_t y1) {
+    uint64_t sum = 0, n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+        for (int32_t x = 0; x < p.width / 2; ++x) {
+            const uint32_t c = p.At(x, y);
+            sum += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255);
+            ++n;
+        }
+    return n ? static_cast<int32_t>(sum / (3 * n)) : 0;
+}
+
+class ProgramCampaignX11 : public ProgramTest {
+protected:
+    void SetUp() override { PrepareGameFolder(Maps::Linked); }
+    void TearDown() override {
+        program.Kill();
+        g_World.Reset(0);
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+        if (HasFailure())
+            std::fprintf(stderr, "--- program.log\n%s\n", Capture("cat program*.log 2>/dev/null").c_str());
+    }
+};
+
+TEST_F(ProgramCampaignX11, CreditsTutorialAndCampaignStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
+    Picture menu, credits, later, back;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+
+    // The credits: their lines fade in over the picture, Escape returns to the menu.
+    ASSERT_TRUE(ClickUntil(kMenuCreditsX, kMenuCreditsY, credits,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the credits did not open: " << program.Describe();
+    // Seven seconds on, the title has given way to the next ensemble.
+    Pause(7000);
+    ASSERT_TRUE(Grab(later));
+    EXPECT_GT(later.PercentDifferentIn(credits, 100, 150, 700, 450), 0) << "nothing moved in the credits";
+    Key("Escape");
+    Pause(2500);
+    ASSERT_TRUE(Grab(back));
+    EXPECT_LT(back.PercentDifferent(menu), 10) << "the menu did not come back";
+
+    // The tutorial's first chapter: the white strip along the bottom of the game.
+    Picture choice, tutorial;
+    ASSERT_TRUE(ClickUntil(kMenuTutorialX, kMenuTutorialY, choice,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the tutorial choice did not open: " << program.Describe();
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, tutorial,
+                   [&](const Picture& p) { return p.PercentDifferentIn(choice, 0, 0, 256, 16) > 50; }))
+        << "the tutorial did not start: " << program.Describe();
+    Pause(3000);
+    ASSERT_TRUE(Grab(tutorial));
+    const int32_t h = tutorial.height;
+    EXPECT_GT(Brightness(tutorial, h - 60, h - 4), 170) << "no strip along the bottom";
+    // The strip spans the town view: it ends where the dark side column begins.
+    int32_t stripWidth = 0;
+    while (stripWidth < tutorial.width && Brightness(tutorial, h - 5, h - 4) > 0) {
+        const uint32_t c = tutorial.At(stripWidth, h - 5);
+        if (((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 3 * 120) break;
+        ++stripWidth;
+    }
+    ASSERT_GT(stripWidth, 300);
+    // "Next" pages on: the strip's text changes.
+    Picture page;
+    ClickAt(stripWidth - 90, h - 22);
+    Pause(2000);
+    ASSERT_TRUE(Grab(page));
+    EXPECT_GT(page.PercentDifferentIn(tutorial, 0, h - 70, stripWidth - 160, h), 0)
+        << "the strip did not page";
+    // On through the chapter's last window into chapter 1's game, whose strip stays.
+    for (int32_t i = 0; i < 4; ++i) {
+        ClickAt(stripWidth - 90, h - 22);
+        Pause(2000);
+    }
+    Pause(5000);
+    ASSERT_FALSE(program.Poll()) << program.Describe();
+    Picture next;
+    ASSERT_TRUE(Grab(next));
+    EXPECT_GT(Brightness(next, h - 60, h - 4), 170) << "the strip went with the chapter change";
+    EXPECT_GT(next.PercentDifferentIn(page, 0, h - 70, stripWidth - 160, h), 0);
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.WaitExit(60000));
+
+    // Campaign 1 starts from its prepared game; saved at once it is campaign 1 of kind 5.
+    ASSERT_NO_FATAL_FAILURE(Launch("program2.log"));
+    Picture menu2, campaign, game;
+    ASSERT_TRUE(Grab(menu2));
+    ASSERT_TRUE(ClickUntil(kMenuCampaignX, kMenuCampaignY, campaign,
+                           [&](const Picture& p) { return p.PercentDifferent(menu2) > 30; }))
+        << "the campaign choice did not open: " << program.Describe();
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, game,
+                   [&](const Picture& p) { return p.PercentDifferentIn(campaign, 0, 0, 256, 16) > 50; }))
+        << "the campaign did not start: " << program.Describe();
+    Pause(3000);
+    for (int32_t attempt = 0; attempt < 3 && !FindFile("Kampagne.kvd"); ++attempt) {
+        Key("Escape");
+        Pause(2500);
+        ClickAt(kOptionsSaveX, kOptionsSaveY);
+        Pause(2500);
+        for (int32_t i = 0; i < 14; ++i)
+            Xdo("key BackSpace");
+        Xdo("type --delay 120 Kampagne");
+        Pause(300);
+        Key("Return");
+        for (int32_t s = 0; s < 40 && !FindFile("Kampagne.kvd"); ++s)
+            Pause(500);
+        if (FindFile("Kampagne.kvd")) break;
+        Key("Escape");
+        Pause(1500);
+        Key("Escape");
+        Pause(1500);
+    }
+    ASSERT_TRUE(FindFile("Kampagne.kvd")) << "no save was written: " << program.Describe();
+    Pause(1000);
+    program.Signal(SIGTERM);
+    program.WaitExit(60000);
+
+    g_World.Reset(0);
+    g_GameSettings.Reset();
+    GameSettings header;
+    ASSERT_TRUE(ReadSaveGameHeader("Kampagne", header, GAMEKIND_CAMPAIGN));
+    EXPECT_EQ(header.gameKind, GAMEKIND_CAMPAIGN);
+    EXPECT_EQ(header.byte20, 1);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Writes the prepared games of the campaigns and tutorial chapters ("MISSAV\<name>.kvd/.kvs"):
+// a new game on the standard map, set up by the game's own set-up commands and run to the day
+// the player takes over, saved by the game's save writer. The same input gives the same files.
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "Rand.h"
+#include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
+#include "commands/SaveGame.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "commands/handlers/SetupCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "fleet/SeaNavigation.h"
+#include "world/NameLists.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each prepared game: its save name, its generator seed and the player's home town.
+struct PreparedGame {
+    const char* name;
+    uint32_t seed;
+    uint8_t homeTown;
+};
+const PreparedGame kGames[] = {
+    {"1", 1301, 0},         // campaign 1
+    {"Tutorial0", 1302, 0}, // the town and its market
+    {"Tutorial1", 1303, 0}, // ships and the sea chart
+    {"Tutorial2", 1304, 0}, // trading offices
+};
+
+void RunDay() {
+    g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
+    std::vector<GameCommand> posted;
+    for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
+        for (uint32_t i = 0; i < b->count; ++i)
+            posted.push_back(b->commands[i]);
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    for (GameCommand& c : posted)
+        if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+}
+
+void ResetGame() {
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_EventQueue.Clear();
+    g_FleetManager.Reset();
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    g_Session.Host(1, false, "", false);
+}
+
+bool MakeGame(const CMapDefinition& map, const PreparedGame& game) {
+    ResetGame();
+    GameSettings settings;
+    settings.startYear = 1300;
+    settings.priceLevel = 1;
+    settings.gameKind = GAMEKIND_MISSION;
+    g_GameSettings = settings;
+    crt::srand(game.seed);
+    std::vector<GameCommand> setUp;
+    BuildSetUpCommands(map, settings, false, setUp);
+    for (GameCommand& c : setUp)
+        if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+    GameCommand player = MakeCreatePlayerMerchantCommand(0, 1, game.homeTown, 0, 1, 1, 100, 777, 0);
+    player.Execute();
+    while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
+        RunDay();
+    g_GameSettings.gameKind = GAMEKIND_MISSION;
+    return g_World.townCount == map.count;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: makemissions DATA_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const fs::path out = fs::absolute(argv[2]);
+    std::error_code ec;
+    fs::current_path(argv[1], ec);
+    if (ec) {
+        std::fprintf(stderr, "makemissions: no data folder %s\n", argv[1]);
+        return 1;
+    }
+    g_IniCache.Clear();
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    ResetSeaNavigation();
+    CMapDefinition map;
+    if (!CreateSeaNavigation()->Load() || !LoadTownMapInfoTable() || !map.Load("Standard24")) {
+        std::fprintf(stderr, "makemissions: the standard game's data are missing\n");
+        return 1;
+    }
+    for (const PreparedGame& game : kGames) {
+        fs::current_path(argv[1]);
+        if (!MakeGame(map, game)) {
+            std::fprintf(stderr, "makemissions: game %s could not be set up\n", game.name);
+            return 1;
+        }
+        fs::create_directories(out, ec);
+        fs::current_path(out);
+        ClockSpeeds speeds{};
+        if (!WriteSaveGame(game.name, speeds)) {
+            std::fprintf(stderr, "makemissions: game %s could not be saved\n", game.name);
+            return 1;
+        }
+    }
+    ResetGame();
+    return 0;
+}
