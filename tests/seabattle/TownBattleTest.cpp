@@ -487,3 +487,29 @@ TEST_F(TownBattleTest, PlunderFillsTheConvoysShipsOneAfterTheOther) {
     EXPECT_GT(sc.cargo[GOOD_BEER], 0);
     EXPECT_EQ(100000 - t.goods.stock[GOOD_BEER], sa.cargo[GOOD_BEER] + sc.cargo[GOOD_BEER]);
 }
+
+TEST_F(TownBattleTest, ShowingTheBattleChangesNothingItDecides) {
+    auto run = [this](bool shown) {
+        SetUp();
+        const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
+        const uint16_t d = MakeBattleShip(2, 1, 200, 300);
+        g_World.towns[0].hiredShip = d;
+        Tower(0, '0', 60, 110);
+        CShownSeaBattle* b = StartTownBattle(a, 0);
+        std::vector<std::vector<uint8_t>> states;
+        if (!b) return states;
+        const uint8_t slot = static_cast<uint8_t>(b->slot);
+        for (int i = 0; i < 40 && g_BattleTable.GetBattle(slot); ++i) {
+            g_BattleTable.shownBattle = shown ? slot : BATTLE_NONE;
+            g_BattleTable.RunSteps(32);
+            states.push_back(SaveBattleTable());
+        }
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        return states;
+    };
+    const auto unseen = run(false);
+    TearDown();
+    const auto seen = run(true);
+    ASSERT_FALSE(unseen.empty());
+    EXPECT_EQ(unseen, seen);
+}
