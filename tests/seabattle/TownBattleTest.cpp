@@ -513,3 +513,28 @@ TEST_F(TownBattleTest, ShowingTheBattleChangesNothingItDecides) {
     ASSERT_FALSE(unseen.empty());
     EXPECT_EQ(unseen, seen);
 }
+
+TEST_F(TownBattleTest, AReinforcementEntersAtTheEdgeAheadOfItsSide) {
+    const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
+    Tower(0, '1', 60, 110);
+    CShownSeaBattle* b = StartTownBattle(a, 0);
+    ASSERT_NE(b, nullptr);
+    const uint16_t r1 = MakeBattleShip(1, 2, 200, 300), r2 = MakeBattleShip(1, 2, 200, 300);
+    const uint16_t rc = MakeConvoy({r1, r2});
+    b->AddReinforcement(r1);
+    EXPECT_EQ(b->shipCount[0], 3);
+    EXPECT_EQ(b->firstActor, 1);
+    EXPECT_EQ(b->nextSlot[2], 0);
+    const CShipActor* first = b->GetActor(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->motion.IntX(), 2176);
+    EXPECT_EQ(first->motion.IntY(), 20);
+    EXPECT_EQ(first->motion.HeadingByte(), 128);
+    // The second ship finds the first one's place taken and moves along the edge.
+    EXPECT_NE(b->GetActor(2)->motion.IntX(), 2176);
+    b->reinforcementConvoys.push_back(rc); // the same convoy twice stays listed twice
+    const std::vector<uint8_t> saved = SaveBattleTable();
+    EXPECT_FALSE(saved.empty());
+    RunOut(static_cast<uint8_t>(b->slot), 20000);
+    EXPECT_EQ(g_BattleTable.GetBattle(0), nullptr);
+}
