@@ -6,6 +6,7 @@
 #include "2DLib/IniCache.h"
 #include "Profile.h"
 #include "commands/Session.h"
+#include "seabattle/HarbourScene.h"
 
 const char* const g_OptionKeys[OPT_COUNT] = {"AUFLOESUNG", "FARBTIEFE", "DETAILS",  "LSMUSIK", "LSSOUND",
                                              "LSVIDEO",    "VIDEOS",    "TOOLTIPS", "ZEIT",    "SWAPSPEAKER",
@@ -80,6 +81,7 @@ bool CreateDefaultConfigFile(const OptionDefaults& defaults, const char* file) {
 
 void ApplyReadOptions(const OptionValues& values) {
     g_Session.SetAutosaveInterval(static_cast<uint32_t>(values[OPT_AUTOSAVE]));
+    g_HarbourScene.orlogOnly = values[OPT_ORLOGONLY] ? 1 : 0;
 }
 
 void ClampDisplayOptions(OptionValues& values, CDisplayModeTable& modes) {

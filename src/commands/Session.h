@@ -122,6 +122,9 @@ public:
     // The route editor's finished copy, turned into commands at the end of the step.
     PendingRouteEdit pendingRouteEdit;
 
+    // Commands waiting in this machine's outgoing block; orders that would crowd it wait.
+    uint32_t OutgoingCount();
+
 private:
     void HandleSessionMessage(GameCommand& command);
     void HandleSave(const GameCommand& command);
@@ -130,7 +133,6 @@ private:
     void HandleSyncCheck(const GameCommand& command);
     void HandleMapEntry(const GameCommand& command);
     void HandleTownNamePiece(const GameCommand& command);
-    uint32_t OutgoingCount();
     void PostNews(std::string line);
 
     // Frame time of the step being run; the handlers of 194, 198 and 200 read it.

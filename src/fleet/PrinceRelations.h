@@ -91,6 +91,13 @@ public:
     // The saved siege finds its gates and guns again once the world's towns are in place.
     void AfterWorldLoaded();
 
+    // ---- Plunder (PrinceRelationsPlunder.cpp) ----
+    // The town's treasury and the goods of its human merchants' kontors and of the town itself
+    // are plundered into the convoy's ships (convoy 0xFFFF: the prince's army, 20000 units of
+    // room). False, money 0, while the last plunder is no more than 14 days old, and false
+    // when nothing at all was had. `kontors` counts the kontors visited.
+    bool PlunderTown(uint32_t& money, uint16_t& kontors, uint16_t convoy);
+
     // ---- The prince's trade (PrinceTrade.cpp) ----
     // Takes up to `units` trade units of the good from the merchant's kontor in the town, then
     // from his ships lying there outside automatic routes, and pays him; answers the units taken.

@@ -7,6 +7,7 @@
 #include "fleet/FleetManager.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
+#include "seabattle/TownBattle.h"
 #include "world/NameLists.h"
 
 namespace {
@@ -33,6 +34,16 @@ uint8_t CBattleTable::CreateBattle() {
     for (uint8_t i = 0; i < BATTLE_SLOTS; ++i) {
         if (battles[i]) continue;
         battles[i] = std::make_unique<CSeaBattle>(i);
+        if (slotsInUse < i + 1) slotsInUse = static_cast<uint8_t>(i + 1);
+        return i;
+    }
+    return BATTLE_NONE;
+}
+
+uint8_t CBattleTable::CreateShownBattle() {
+    for (uint8_t i = 0; i < BATTLE_SLOTS; ++i) {
+        if (battles[i]) continue;
+        battles[i] = std::make_unique<CShownSeaBattle>(i);
         if (slotsInUse < i + 1) slotsInUse = static_cast<uint8_t>(i + 1);
         return i;
     }
@@ -200,9 +211,13 @@ void CBattleTable::GetWind(uint8_t& direction, uint8_t& strength) const {
 }
 
 uint8_t CBattleTable::FindTownBattle(uint8_t location, uint8_t owner) const {
-    (void)location;
-    (void)owner;
-    return BATTLE_NONE; // battles at towns are not run by this program yet
+    for (uint8_t s = 0; s < slotsInUse; ++s) {
+        const CSeaBattle* b = battles[s].get();
+        if (!b || !b->IsTownBattle() || b->over) continue;
+        if (static_cast<const CShownSeaBattle*>(b)->location == location && b->sideOwner[0] == owner)
+            return s;
+    }
+    return BATTLE_NONE;
 }
 
 void CBattleTable::Reset() {
@@ -266,12 +281,14 @@ bool CBattleTable::Load(ByteReader& in, uint32_t version) {
     bool ok = in.Ok();
     for (uint8_t i = 0; ok && i < n; ++i) {
         const uint8_t town = version >= 70 ? in.Read<uint8_t>() : 0;
-        if (!in.Ok() || town != 0) {
-            // A battle at a town or nest cannot be run here yet: the load is refused.
+        if (!in.Ok() || town > 1) {
             ok = false;
             break;
         }
-        battles[i] = std::make_unique<CSeaBattle>(i);
+        if (town)
+            battles[i] = std::make_unique<CShownSeaBattle>(i);
+        else
+            battles[i] = std::make_unique<CSeaBattle>(i);
         slotsInUse = static_cast<uint8_t>(i + 1);
         if (!battles[i]->Load(in, version)) ok = false;
     }

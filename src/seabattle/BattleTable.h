@@ -33,8 +33,9 @@ public:
     CBattleTable& operator=(const CBattleTable&) = delete;
 
     uint8_t CreateBattle();
-    // A battle at a town or pirates' nest cannot be run yet: no slot is handed out.
-    uint8_t CreateShownBattle() { return BATTLE_NONE; }
+    // A free slot holding a new battle at a town or pirates' nest, or BATTLE_NONE; the caller
+    // sets it up.
+    uint8_t CreateShownBattle();
     void ShowPlayerBattle(uint8_t merchant);
     void LeaveShownBattle();
     void ShowBattleInfo(uint8_t slot);
@@ -51,8 +52,7 @@ public:
 
     size_t GetSaveSize() const;
     void Save(ByteWriter& out) const;
-    // False on a short or inconsistent block, or one holding a battle at a town (which this
-    // program cannot run yet); the table is then empty.
+    // False on a short or inconsistent block; the table is then empty.
     bool Load(ByteReader& in, uint32_t version);
 
     // ---- Battle clock ----

@@ -679,10 +679,11 @@ bool CSeaBattle::Load(ByteReader& in, uint32_t version) {
             seen[n] = 1;
             ++listed;
             if (in.Remaining() < SHIP_ACTOR_SAVE_SIZE - 18 + SHIP_MOTION_SAVE_SIZE - 11) return false;
-            auto actor = std::make_unique<CShipActor>(0xFFFFFFFFu, this, this, n, s);
+            auto actor = NewActor(0xFFFFFFFFu, n, s);
             actor->Load(in, version, this);
             if (!in.Ok() || actor->side >= participantCount || actor->startSide >= participantCount ||
-                actor->motion.shipIndex >= g_FleetManager.GetShipCount() || !validLink(actor->target))
+                actor->motion.shipIndex >= g_FleetManager.GetShipCount() ||
+                !ValidActorTarget(actor->target, A))
                 return false;
             actor->actorNo = n;
             hullObject[n] = addObjectToColl(COLL_HULL, static_cast<uint8_t>(n), 0, 0, 0, 0);
@@ -708,6 +709,10 @@ bool CSeaBattle::Load(ByteReader& in, uint32_t version) {
     if (sideOwner[1] == BATTLE_OWNER_PIRATES && sideOwner[0] == BATTLE_OWNER_EVENT) sideCourage[1] = 255;
     loadFailed = false;
     return true;
+}
+
+std::unique_ptr<CShipActor> CSeaBattle::NewActor(uint32_t ship, uint16_t n, uint8_t side) {
+    return std::make_unique<CShipActor>(ship, this, this, n, side);
 }
 
 bool CSeaBattle::ConcernsThisMachine() const {

@@ -219,6 +219,12 @@ public:
     bool loadFailed = false;
 
 protected:
+    // The actor a load makes for a saved ship, and which saved targets it accepts: a battle at
+    // a town has actors of its own kind whose targets may name its towers.
+    virtual std::unique_ptr<CShipActor> NewActor(uint32_t ship, uint16_t slot, uint8_t side);
+    virtual bool ValidActorTarget(uint16_t target, uint32_t actorCount) const {
+        return target == SCENE_NONE || target < actorCount;
+    }
     void ComposeAnnouncement(uint16_t ship1, uint16_t ship2, uint8_t localSide);
     void OpenBox();
     void Settle();

@@ -92,7 +92,7 @@ public:
     uint8_t startDelay = 12;
     uint8_t spare2 = 0;
 
-private:
+protected:
     void SailStep(int dir);
     void MotionStep(uint8_t steer, bool acceptSails);
     void FleeDecision();

@@ -19,6 +19,7 @@
 #include "gamescreen/GameScreen.h"
 #include "sidemenus/SideMenuBase.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/HarbourScene.h"
 #include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
 #include "townview/IsoShip.h"
@@ -399,7 +400,11 @@ void CLightningView::Update() {
     if (IsVisible()) PlayBuildingSounds();
     if (m_cols > 0 && IsVisible()) {
         uint8_t windDirection = 0, windStrength = 0;
-        g_BattleTable.GetWind(windDirection, windStrength);
+        if (g_BattleTable.shownBattle == BATTLE_NONE)
+            g_HarbourScene.GetWind(windDirection, windStrength);
+        else
+            g_BattleTable.GetWind(windDirection, windStrength);
+        g_HarbourScene.UpdateFrame();
         SetFigureWind(windDirection, windStrength);
         m_figures.Update();
         CIsoShip::AnimateSelectionMarkers();

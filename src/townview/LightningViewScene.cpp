@@ -8,6 +8,7 @@
 #include "townview/IsoBuildings.h"
 #include "app/SoundSystem.h"
 #include "townview/LightningView.h"
+#include "townview/HarbourView.h"
 #include "townview/TownMap.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -217,6 +218,9 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         return;
     }
     Redraw(true);
+    // The harbour's ship figures go with the old scene.
+    ConnectHarbourView();
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
     LeaveLocation();
     m_location = location;
     const bool town = IsTownShown();
@@ -244,6 +248,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     }
     if (m_options[5]) SpawnAmbientBirds();
     UpdateAtmosphere(true);
+    g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
 }
 
 // ---- objects ----

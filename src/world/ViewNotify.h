@@ -76,6 +76,8 @@ public:
         return false;
     }
     virtual void BattleMarkerRemoved(uint32_t battle) { (void)battle; }
+    // A sound of the shown battle (a random variant of the sound number) at a view position.
+    virtual void BattleSound(uint32_t sound, int32_t x, int32_t y) { (void)sound, (void)x, (void)y; }
 
     // ---- Events of the world ----
     // An event video for this machine's player: its kind and two values (a town, a merchant, a

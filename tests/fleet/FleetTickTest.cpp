@@ -4,6 +4,7 @@
 
 #include "events/MessageQueue.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
 #include "fleet/FleetTestSupport.h"
 #include "world/Town.h"
 
@@ -277,7 +278,9 @@ TEST_F(FleetTickTest, AClosedHarbourTurnsTheShipAwayAtSea) {
 }
 
 TEST_F(FleetTickTest, APrivateerWithoutABattleSlotIsKeptAndTriesAgain) {
-    // Harbour battles have no slot to take yet: the privateer must wait before the town.
+    // Every battle slot is taken: the privateer must wait before the town.
+    for (int n = 0; n < BATTLE_SLOTS; ++n)
+        ASSERT_NE(g_BattleTable.CreateBattle(), BATTLE_NONE);
     const uint16_t i = MakeShip(kHuman, SHIP_AT_SEA, List::Sea);
     CShip& s = fm.ships[i];
     s.privateer = 1;
@@ -295,6 +298,27 @@ TEST_F(FleetTickTest, APrivateerWithoutABattleSlotIsKeptAndTriesAgain) {
     EXPECT_TRUE(InOwnerChain(kHuman, i));
     EXPECT_EQ(s.convoy, SHIP_NONE);
     EXPECT_EQ(fm.convoyCapacity, convoyCapacity); // no convoy record was spent on it
+    g_BattleTable.Reset();
+}
+
+TEST_F(FleetTickTest, APrivateerBeforeATownStartsABattleThere) {
+    g_BattleTable.Reset();
+    const uint16_t i = MakeShip(kHuman, SHIP_AT_SEA, List::Sea);
+    CShip& s = fm.ships[i];
+    s.privateer = 1;
+    s.posX = (190 << 16) | 0x8000;
+    s.posY = (300 << 16) | 0x8000;
+    GiveRoute(s, {{190, 300}, {200, 300}});
+    s.destinationTown = 0;
+    bool fought = false;
+    for (int n = 0; n < 200 && !fought; ++n) {
+        Run(1);
+        for (uint8_t b = 0; b < BATTLE_SLOTS; ++b)
+            if (const CSeaBattle* battle = g_BattleTable.GetBattle(b); battle && battle->IsTownBattle())
+                fought = true;
+    }
+    EXPECT_TRUE(fought);
+    g_BattleTable.Reset();
 }
 
 TEST_F(FleetTickTest, ShipsGoingToTheShipyardJoinTheRepairChain) {
@@ -481,7 +505,10 @@ TEST_F(FleetTickConvoyTest, AConvoyBeforeAHarbourUnderAttackWaitsForABattleSlot)
         fm.ships[s].state = SHIP_ATTACKING;
         fm.ships[s].currentTown = 255;
     }
+    for (int n = 0; n < BATTLE_SLOTS; ++n)
+        ASSERT_NE(g_BattleTable.CreateBattle(), BATTLE_NONE);
     Run(20);
+    g_BattleTable.Reset();
     EXPECT_EQ(fm.convoys[c].state, SHIP_ATTACKING);
     EXPECT_GE(ConvoyPosition(fm.activeConvoysHead, c), 0);
     for (uint16_t s : {leader, member}) {

@@ -16,6 +16,7 @@
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
+#include "seabattle/TownBattle.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -134,8 +135,14 @@ void ExecuteBattleAttackTarget(GameCommand& command) {
     const uint32_t slot = command.GetByte(4);
     const uint16_t target = command.GetU16(6);
     CSeaBattle* b = slot < BATTLE_SLOTS ? g_BattleTable.GetBattle(slot) : nullptr;
-    // The target must be a ship of this battle.
-    if (!b || !b->GetActor(target)) return;
+    // The target must be a ship of this battle, or a standing tower of a battle at a town.
+    if (!b) return;
+    const uint8_t tower = TowerOfTarget(target);
+    if (tower < TOWN_TOWERS) {
+        if (!b->IsTownBattle() || static_cast<const CShownSeaBattle*>(b)->towerHitPoints[tower] == 0) return;
+    } else if (!b->GetActor(target)) {
+        return;
+    }
     ForSelectedActors(slot, command.GetByte(5), command.params[1], command.params[2], [&](CShipActor& a) {
         if (a.flags & ACTOR_GRAPPLED) return;
         a.target = target;
