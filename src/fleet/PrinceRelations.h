@@ -75,10 +75,6 @@ public:
     void BuyFreedom(int32_t amount);
     void OrderAttack();
     void Surrender();
-    // The army took the town: its treasury and the goods of the human merchants' kontors and
-    // its own store, up to a limit; false when nothing was taken or the town was plundered
-    // within the last 14 days. A convoy carries the goods off; 0xFFFF for the prince's army.
-    bool PlunderTown(uint32_t& money, uint16_t& kontors, uint16_t convoy);
     // Pitch the town burns against the siege per tick, in 1/256 units.
     uint32_t SiegePitchUse() const;
     // The prince's mood once the siege is over; `paid` when the town bought its freedom or
