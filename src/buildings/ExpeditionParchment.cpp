@@ -30,6 +30,13 @@ constexpr int32_t kBodyHeight = 300;
 constexpr int32_t kGoldStep = 500;
 constexpr int32_t kTickPicture = 20008;
 constexpr uint32_t kParchment = 0xFFE8D8B0u;
+// Rows below the chart: the questions, the gold and orders, the goals, the chosen place.
+constexpr int32_t kGoldRow = 50;
+constexpr int32_t kWeakRow = 76;
+constexpr int32_t kGoalRows = 94;
+constexpr int32_t kToggleRow = 22;
+constexpr int32_t kGoodsColumn = 260;
+constexpr int32_t kValueColumn = 165;
 constexpr uint32_t kFrameWood = 0xFF6A4A28u;
 constexpr uint32_t kGoalRed = 0xFFFF0000u;
 const char* const kModes[3] = {"Explore", "Trade", "Contracts"};
@@ -72,6 +79,10 @@ POINT CExpeditionParchment::PixelOfPoint(int32_t x, int32_t y, int32_t kind) {
 POINT CExpeditionParchment::PointOfPixel(int32_t x, int32_t y, int32_t kind) {
     if (kind == 0) return POINT{x, y};
     return POINT{x * 53 / 100 + 186, y * 53 / 100 + 16};
+}
+
+int32_t CExpeditionParchment::GoalStep() const {
+    return std::max(m_goalButtons[0].GetHeight() + 2, 20);
 }
 
 int32_t CExpeditionParchment::Width() const {
@@ -158,19 +169,20 @@ void CExpeditionParchment::OpenWidgets() {
     const POINT chart = ChartOrigin();
     const int32_t body = chart.y + kExpeditionChartHeight;
     attach(m_go, x + (w - m_go.GetWidth()) / 2, y + h - m_un - m_go.GetHeight() - 3, true);
-    const int32_t goldY = body + 44;
+    const int32_t goldY = body + kGoldRow;
     const int32_t goldX = x + m_lo + 30 + m_minus.GetWidth();
     attach(m_gold, goldX, goldY, true);
     attach(m_minus, goldX - 2 - m_minus.GetWidth(), goldY, true);
     attach(m_plus, goldX + m_gold.GetWidth() + 2, goldY, true);
     attach(m_orders, x + w * 3 / 4 - m_orders.GetWidth() / 2, goldY, true);
+    // One row a goal: its slot button, the name of its place, its goods button.
+    const int32_t step = GoalStep();
     for (int32_t i = 0; i < 4; ++i) {
-        const int32_t gx = x + 2 * m_lo + (i % 2) * 200;
-        const int32_t gy = body + 96 + (i / 2) * (m_goalButtons[i].GetHeight() + 6);
-        attach(m_goalButtons[i], gx, gy, true);
-        attach(m_goalButtons[4 + i], gx + 130, gy, true);
+        const int32_t gy = body + kGoalRows + i * step;
+        attach(m_goalButtons[i], x + 2 * m_lo, gy, true);
+        attach(m_goalButtons[4 + i], x + kGoodsColumn, gy, true);
     }
-    const int32_t toggleY = body + 96 + 2 * (m_goalButtons[0].GetHeight() + 6) + 26;
+    const int32_t toggleY = body + kGoalRows + 4 * step + kToggleRow;
     attach(m_toggleButtons[0], x + 135, toggleY, false);
     attach(m_toggleButtons[1], x + 285, toggleY, false);
     attach(m_clear, chart.x + kExpeditionChartWidth - m_clear.GetWidth(), chart.y, true);
@@ -415,7 +427,7 @@ const char* CExpeditionParchment::PlaceLabel(uint8_t place, bool hasPoint) const
     return hasPoint ? "coast" : "";
 }
 
-void CExpeditionParchment::DrawFrame(int32_t x, int32_t y) {
+void CExpeditionParchment::DrawFrame(int32_t dest, int32_t x, int32_t y) {
     const int32_t w = Width(), h = Height();
     TextureRect r{0, 0, 0, 0};
     if (g_TextureList.GetPiece(kBackground, 0, nullptr, &r))
@@ -443,9 +455,9 @@ void CExpeditionParchment::DrawFrame(int32_t x, int32_t y) {
         Rect(x, y, m_lo, h, kFrameWood);
         Rect(x + w - m_re, y, m_re, h, kFrameWood);
     }
-    const int32_t titleY = y + m_lo + std::max(m_title - std::max(FontHeight(3), 1), 0) / 2;
-    ScreenText(0, 3, x + w / 2 + 1, titleY + 1, "start expedition", 0xFFEFD7C0u, RYN_TEXT_CENTRE);
-    ScreenText(0, 3, x + w / 2, titleY, "start expedition", kScreenInk, RYN_TEXT_CENTRE);
+    const int32_t titleY = y + m_lo;
+    ScreenText(dest, 3, x + w / 2 + 1, titleY + 1, "start expedition", 0xFFEFD7C0u, RYN_TEXT_CENTRE);
+    ScreenText(dest, 3, x + w / 2, titleY, "start expedition", kScreenInk, RYN_TEXT_CENTRE);
 }
 
 void CExpeditionParchment::DrawChart(int32_t dest) {
@@ -477,31 +489,30 @@ void CExpeditionParchment::DrawChart(int32_t dest) {
 }
 
 void CExpeditionParchment::DrawTexts(int32_t dest, int32_t x, int32_t y) {
-    (void)y;
     const POINT o = ChartOrigin();
     const int32_t body = o.y + kExpeditionChartHeight;
     const int32_t w = Width();
-    const int32_t half = (w - 2 * m_lo) / 2 - 10;
-    ScreenBlock("How much gold is the expedition to take with it?", x + m_lo + 4, body + 6, half);
-    ScreenBlock("What orders are the expedition to have?", x + w / 2 + 4, body + 6, half);
+    const int32_t half = (w - 2 * m_lo) / 2 - 8;
+    ScreenBlock("How much gold is the expedition to take with it?", x + m_lo + 4, body + 4, half);
+    ScreenBlock("What orders are the expedition to have?", x + w / 2 + 4, body + 4, half);
     if (m_weakShips > 0)
-        ScreenText(dest, 0, x + m_lo + 4, body + 72,
+        ScreenText(dest, 0, x + m_lo + 4, body + kWeakRow,
                    m_weakShips == 1 ? "One expedition ship is in a poor condition."
                                     : "Several expedition ships are in a poor condition!",
                    kGoalRed);
     for (int32_t i = 0; i < 4; ++i) {
         const CQuorlenButton& b = m_goalButtons[i];
         const ExpeditionGoal& g = m_goals[i];
-        if (g.x >= 0) ScreenText(dest, 0, b.GetX() + b.GetWidth() + 4, b.GetY() + 4, PlaceLabel(g.place, true));
+        if (g.x >= 0) ScreenText(dest, 0, b.GetX() + b.GetWidth() + 8, b.GetY() + 4, PlaceLabel(g.place, true));
     }
     const int32_t rowY = m_toggleButtons[0].GetY();
-    const int32_t line = std::max(FontHeight(0), 1) + 4;
+    const int32_t line = std::max(FontHeight(0), 1) + 6;
     ScreenText(dest, 0, x + m_lo + 4, rowY - line, "Chosen location:");
     ScreenText(dest, 0, x + m_lo + 4, rowY + 4, "Offer of goods:");
     ScreenText(dest, 0, x + m_lo + 4, rowY + 4 + line, "Demand for goods:");
     const TradingCentre* c = Centre(m_chosenPlace);
     if (c && c->position < CENTRE_POSITIONS) {
-        ScreenText(dest, 0, x + 135, rowY - line, PlaceLabel(m_chosenPlace, true));
+        ScreenText(dest, 0, x + kValueColumn, rowY - line, PlaceLabel(m_chosenPlace, true));
         if (c->position < CENTRE_TRADING_PLACES) {
             ScreenText(dest, 0, x + 135 + m_toggleButtons[0].GetWidth() + 4, rowY + 4, GoodName(c->sellGoodA));
             ScreenText(dest, 0, x + 285 + m_toggleButtons[1].GetWidth() + 4, rowY + 4, GoodName(c->sellGoodB));
@@ -509,19 +520,20 @@ void CExpeditionParchment::DrawTexts(int32_t dest, int32_t x, int32_t y) {
         ScreenText(dest, 0, x + 135, rowY + 4 + line, GoodName(c->buyGoodA));
         ScreenText(dest, 0, x + 285, rowY + 4 + line, GoodName(c->buyGoodB));
     } else if (m_chosenX >= 0) {
-        ScreenText(dest, 0, x + 135, rowY - line, "coast");
+        ScreenText(dest, 0, x + kValueColumn, rowY - line, "coast");
     } else if (!m_fresh) {
-        ScreenText(dest, 0, x + 135, rowY - line, "No Goals");
+        ScreenText(dest, 0, x + kValueColumn, rowY - line, "No Goals");
     }
     for (int32_t i = 0; i < 2; ++i)
         if (m_editing && m_toggle[i] && m_toggleButtons[i].IsVisible())
             ScreenPicture(kTickPicture, 0, m_toggleButtons[i].GetX() + 2, m_toggleButtons[i].GetY() + 2);
-    ScreenText(dest, 1, x + w / 2, m_go.GetY() - std::max(FontHeight(1), 1) - 4,
-               "Choose a destination on the chart and then click the destination.", kScreenInk, RYN_TEXT_CENTRE);
+    // The hint stands under the title, where the whole width is free.
+    ScreenBlock("\\c\\f1_Choose a destination on the chart and then click the destination.", x + m_lo,
+                y + m_lo + std::max(FontHeight(3), 1) + 2, w - 2 * m_lo);
 }
 
 void CExpeditionParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
-    DrawFrame(x, y);
+    DrawFrame(dest, x, y);
     DrawChart(dest);
     DrawTexts(dest, x, y);
 }

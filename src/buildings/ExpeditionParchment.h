@@ -64,6 +64,7 @@ protected:
     void CloseWidgets() override;
 
 private:
+    int32_t GoalStep() const;
     int32_t Width() const;
     int32_t Height() const;
     int32_t GoldOnBoard() const;
@@ -71,7 +72,7 @@ private:
     void BuildChart();
     void RedrawChart();
     void Send();
-    void DrawFrame(int32_t x, int32_t y);
+    void DrawFrame(int32_t dest, int32_t x, int32_t y);
     void DrawChart(int32_t dest);
     void DrawTexts(int32_t dest, int32_t x, int32_t y);
     const char* PlaceLabel(uint8_t place, bool hasPoint) const;

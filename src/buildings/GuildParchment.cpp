@@ -115,8 +115,6 @@ bool CGuildParchment::Load(const char* file, int32_t number) {
     button(m_itemPrev, 1, "<");
     button(m_itemNext, 1, ">");
     if (file) {
-        m_itemPrev.Load(file, 0);
-        m_itemNext.Load(file, 1);
         m_bidBox.Load(file, 4);
         const char* s = m_section;
         m_idBack = g_IniCache.GetInt(s, "IDBack", 21000, file);
