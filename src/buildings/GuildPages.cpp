@@ -419,14 +419,23 @@ void CGuildParchment::DrawCentres(int32_t dest, int32_t x, int32_t y) {
     (void)x, (void)y;
     const POINT o = MapOrigin();
     if (ryn_IsRectInClippingRegion_4i(o.x, o.y, o.x + kMapWidth, o.y + kMapHeight)) {
-        ScreenPicture(m_idBack + (m_mapKind != 0 ? 1 : 0), 0, o.x, o.y);
+        // Without the chart's picture the sea is drawn plain, so the map still reads.
+        if (!ScreenPicture(m_idBack + (m_mapKind != 0 ? 1 : 0), 0, o.x, o.y)) {
+            const uint32_t previous = ryn_SetConstantColor(0xFF6F9AB8u);
+            ryn_FillSolidRect(o.x, o.y, kMapWidth, kMapHeight);
+            ryn_SetConstantColor(previous);
+        }
         if (m_mapTexture) {
             const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(m_mapTexture));
             ryn_DrawBitmapRect(0, 0, o.x, o.y, kMapWidth, kMapHeight);
             ryn_SetRenderSource(previous);
         }
-        for (const GuildCentreEntry& e : m_centres)
-            if (e.shown) ScreenPicture(m_idBack + 2, 0, o.x + e.x - 3, o.y + e.y - 3);
+        for (const GuildCentreEntry& e : m_centres) {
+            if (!e.shown || ScreenPicture(m_idBack + 2, 0, o.x + e.x - 3, o.y + e.y - 3)) continue;
+            const uint32_t previous = ryn_SetConstantColor(0xFF8B5A2Bu);
+            ryn_FillSolidRect(o.x + e.x - 3, o.y + e.y - 3, 7, 7);
+            ryn_SetConstantColor(previous);
+        }
     }
     if (m_hoveredCentre >= m_centres.size() || !m_centres[m_hoveredCentre].shown) return;
     const GuildCentreEntry& e = m_centres[m_hoveredCentre];
