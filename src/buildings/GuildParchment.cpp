@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/IniCache.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/AnimationPopup.h"
+#include "buildings/GuildSupport.h"
 #include "buildings/ScreenDrawing.h"
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/LoanCommands.h"
 #include "events/EventQueue.h"
@@ -27,11 +31,7 @@ bool IsGuildMember(uint32_t town, uint32_t merchant) {
     return m && m->IsResidentIn(town);
 }
 
-namespace {
-
-constexpr const char* kButtonFile = "./scripts/buttons.ini";
-constexpr int32_t kPageNone = 255;
-constexpr int32_t kTickPicture = 20008;
+namespace guild {
 
 CMerchant* LocalMerchant() {
     const uint16_t m = g_Session.localMerchantIndex;
@@ -42,6 +42,20 @@ const char* TownName(uint32_t town) {
     const char* name = town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[town] : nullptr;
     return name ? name : "";
 }
+
+bool Hotseat() {
+    return g_GameSettings.gameKind == GAMEKIND_HOTSEAT;
+}
+
+
+} // namespace guild
+
+using namespace guild;
+
+namespace {
+
+constexpr const char* kButtonFile = "./scripts/buttons.ini";
+constexpr int32_t kPageNone = 255;
 
 const char* Caption(int32_t page) {
     switch (page) {
@@ -66,38 +80,6 @@ const char* Caption(int32_t page) {
     }
 }
 
-// "\f1_Offered will be one hulk, 2 cogs and one crayer."
-std::string ShipOffer(const AuctionListing& a) {
-    static const char* const kPlural[SHIP_TYPE_COUNT] = {"snaikkas", "crayers", "cogs", "hulks"};
-    std::string text = "\\f1_Offered will be";
-    int32_t groups = 0;
-    for (int32_t t = SHIP_TYPE_COUNT - 1; t >= 0; --t)
-        if (a.shipsOfType[t]) ++groups;
-    int32_t done = 0;
-    for (int32_t t = SHIP_TYPE_COUNT - 1; t >= 0; --t) {
-        const uint8_t n = a.shipsOfType[t];
-        if (!n) continue;
-        char group[64];
-        if (n == 1)
-            std::snprintf(group, sizeof group, " one %s", g_ShipTypeNames[t]);
-        else
-            std::snprintf(group, sizeof group, " %u %s", n, kPlural[t]);
-        text += group;
-        ++done;
-        const int32_t left = groups - done;
-        text += left >= 2 ? "," : left == 1 ? " and" : ".";
-    }
-    if (groups == 0) {
-        int32_t items = 0;
-        for (uint16_t item : a.items)
-            if (item != 0xFFFF) ++items;
-        char group[64];
-        std::snprintf(group, sizeof group, items == 1 ? " one building." : " %i buildings.", items);
-        text += group;
-    }
-    return text;
-}
-
 } // namespace
 
 CGuildParchment::CGuildParchment() : CBuildingScreen("Gildeparchment", 0, false, true) {}
@@ -114,79 +96,187 @@ const char* CGuildParchment::GuildName(uint32_t town) {
 
 bool CGuildParchment::Load(const char* file, int32_t number) {
     CBuildingScreen::Load(file, number);
-    m_join.Load(kButtonFile, 4);
-    m_join.SetText("join");
-    m_join.SetTextColors(m_join.GetTextColor(), m_join.GetHighlightColor(), 0xFF404040);
-    for (CQuorlenButton& b : m_notes) {
-        b.Load(kButtonFile, 0);
-        b.SetText("");
+    auto button = [](CQuorlenButton& b, int32_t style, const char* caption) {
+        b.Load(kButtonFile, style);
+        b.SetText(caption);
+        b.SetTextColors(b.GetTextColor(), b.GetHighlightColor(), 0xFF404040);
+    };
+    button(m_join, 4, "join");
+    button(m_offer, 4, "offer");
+    button(m_register, 4, "Register ship");
+    for (CQuorlenButton& b : m_notes)
+        button(b, 0, "");
+    button(m_shipMinus, 0, "-");
+    button(m_shipPlus, 0, "+");
+    button(m_bidMinus, 0, "-");
+    button(m_bidPlus, 0, "+");
+    button(m_memberPrev, 1, "<");
+    button(m_memberNext, 1, ">");
+    button(m_itemPrev, 1, "<");
+    button(m_itemNext, 1, ">");
+    if (file) {
+        m_bidBox.Load(file, 4);
+        const char* s = m_section;
+        m_idBack = g_IniCache.GetInt(s, "IDBack", 21000, file);
+        m_pergament = g_IniCache.GetInt(s, "PergamentID", 32004, file);
+        m_crew = g_IniCache.GetInt(s, "CrewID", 0, file);
+        m_heart = g_IniCache.GetInt(s, "HerzID", 0, file);
+        m_captain = g_IniCache.GetInt(s, "KapitaenID", 0, file);
+        m_book = g_IniCache.GetInt(s, "BuchID", 0, file);
+        m_hook = g_IniCache.GetInt(s, "HakenID", 0, file);
     }
+    m_bidBox.SetAllowedChars("0123456789");
+    m_bidBox.maxLength = 5;
+    m_list.GetScrollbar().Load("./scripts/parchment.ini", 1);
     return true;
 }
 
 void CGuildParchment::ReleaseControls() {
-    m_join.Init();
+    for (CQuorlenButton* b : {&m_join, &m_offer, &m_register, &m_shipMinus, &m_shipPlus, &m_memberPrev,
+                              &m_memberNext, &m_bidMinus, &m_bidPlus, &m_itemPrev, &m_itemNext})
+        b->Init();
     for (CQuorlenButton& b : m_notes)
         b.Init();
-    m_auctions.clear();
+    m_bidBox.Init();
+    m_bidBox.GetOwnEntry().Clear();
+    FreeLists();
     CBuildingScreen::ReleaseControls();
 }
 
 void CGuildParchment::OpenWidgets() {
     CScreen* screen = g_ScreenList.GetActiveScreen();
-    auto attach = [&](CQuorlenButton& b) {
+    auto attach = [&](CDrawable& b) {
         if (screen && screen->FindChild(&b) < 0) screen->AddChild(&b);
         b.SetVisible(false);
     };
+    const int32_t x = m_pos.x, y = m_pos.y, w = m_size.x, h = m_size.y;
     attach(m_join);
-    m_join.SetPosition(m_pos.x + (m_size.x - m_join.GetWidth()) / 2,
-                       m_pos.y + m_size.y - 5 * m_join.GetHeight() - 3, 100);
+    m_join.SetPosition(x + (w - m_join.GetWidth()) / 2, y + h - 5 * m_join.GetHeight() - 3, 100);
+    attach(m_offer);
+    m_offer.SetPosition(x + (w - m_offer.GetWidth()) / 2,
+                        Hotseat() ? y + h / 2 + 150 : y + h - 2 * m_offer.GetHeight() - 3, 100);
     const CRynFont* f = GetFont(1);
     const int32_t noteWidth = f ? f->GetTextWidth("Note") : 30;
     for (int32_t i = 0; i < 4; ++i) {
         attach(m_notes[i]);
-        m_notes[i].SetPosition(m_pos.x + 255 + noteWidth, m_pos.y + 107 + 102 * i, 100);
+        m_notes[i].SetPosition(x + 255 + noteWidth, y + 107 + 102 * i, 100);
     }
+    attach(m_shipMinus);
+    m_shipMinus.SetPosition(x + 100, y + h - 100, 100);
+    attach(m_shipPlus);
+    m_shipPlus.SetPosition(x + w - 100, y + h - 100, 100);
+    attach(m_memberPrev);
+    m_memberPrev.SetPosition(x + w / 2 - 50 - m_memberPrev.GetWidth(), y + h - 50, 100);
+    attach(m_memberNext);
+    m_memberNext.SetPosition(x + w / 2 + 50, y + h - 50, 100);
+    attach(m_register);
+    m_register.SetPosition(x + (w - m_join.GetWidth()) / 2, y + h - 40, 100);
+    attach(m_itemPrev);
+    m_itemPrev.SetPosition(x + 12, y + 209, 100);
+    attach(m_itemNext);
+    m_itemNext.SetPosition(x + 374, y + 209, 100);
+    attach(m_bidBox);
+    const int32_t bx = x + w / 2 - m_bidBox.GetWidth() / 2, by = y + h / 2 + 120;
+    m_bidBox.SetPosition(bx, by, 100);
+    m_bidBox.SetLimits(0, 10000);
+    m_bidBox.SetValue(0);
+    attach(m_bidMinus);
+    m_bidMinus.SetPosition(bx - 2 - m_bidMinus.GetWidth(), by, 100);
+    attach(m_bidPlus);
+    m_bidPlus.SetPosition(bx + m_bidBox.GetWidth() + 2, by, 100);
+    // One entry of a list is four lines of font 1; the pages set the real content height.
+    const int32_t line = std::max(FontHeight(1), 1);
+    m_list.GetScrollbar().Setup(RECT{x + 30, y + 100, x + w - 13, y + 100 + 20 * line}, 20 * line, 4 * line,
+                                screen);
+    m_list.GetScrollbar().SetVisible(false);
 }
 
 void CGuildParchment::CloseWidgets() {
     for (CScreen* screen : {g_ScreenList.GetActiveScreen(), g_Parchments.services.mainScreen}) {
         if (!screen) continue;
-        screen->RemoveChild(&m_join);
+        for (CDrawable* d : std::initializer_list<CDrawable*>{
+                 &m_join, &m_offer, &m_register, &m_shipMinus, &m_shipPlus, &m_memberPrev, &m_memberNext,
+                 &m_bidMinus, &m_bidPlus, &m_itemPrev, &m_itemNext, &m_bidBox})
+            screen->RemoveChild(d);
         for (CQuorlenButton& b : m_notes)
             screen->RemoveChild(&b);
     }
-    m_join.SetState(kStateNormal);
+    m_bidBox.KillFocus();
+    for (CQuorlenButton* b : {&m_join, &m_offer, &m_register, &m_shipMinus, &m_shipPlus, &m_memberPrev,
+                              &m_memberNext, &m_bidMinus, &m_bidPlus, &m_itemPrev, &m_itemNext})
+        b->SetState(kStateNormal);
+    m_list.GetScrollbar().RemoveFromScreen();
 }
 
 void CGuildParchment::Open() {
     CBuildingScreen::Open();
     m_page = kPageNone;
-    m_auctions.clear();
+    m_memberCountCache = 255;
+    m_hoveredCentre = 0xFFFF;
+    FreeLists();
+    BuildMemberList();
+    for (uint8_t& r : m_registered)
+        r = 0;
+    m_itemCount = m_itemCursor = m_buildingAuction = 0;
+    m_resultTown = static_cast<uint8_t>(std::min<uint32_t>(g_World.townCount, 255));
+    m_contracts.clear();
 }
 
 void CGuildParchment::Close() {
     CBuildingScreen::Close();
+    FreeLists();
+}
+
+void CGuildParchment::FreeLists() {
     m_auctions.clear();
+    if (m_mapTexture) ryn_FreeMemoryTexture(m_mapTexture);
+    m_mapTexture = 0;
+    m_centres.clear();
+    m_ships.clear();
+    m_members.clear();
+    m_convoys.clear();
+    m_memberCountCache = 255;
+    m_contracts.clear();
 }
 
 void CGuildParchment::Redraw() {
     g_ScreenList.InvalidateRect(RECT{m_pos.x, m_pos.y, m_pos.x + m_size.x, m_pos.y + m_size.y});
 }
 
+void CGuildParchment::HideNotes() {
+    for (CQuorlenButton& b : m_notes)
+        b.SetVisible(false);
+}
+
 void CGuildParchment::ShowPage(int32_t page) {
-    // The welcome follows only a page of the guild: never a fresh screen's.
+    // The welcome and the results follow only a page of the guild: never a fresh screen's.
     if (page >= 7 && page != 8 && (m_page >= 7 || m_page < 0)) return;
+    FreeLists();
+    for (CQuorlenButton* b : {&m_register, &m_shipMinus, &m_shipPlus, &m_memberPrev, &m_memberNext})
+        b->SetVisible(false);
+    m_list.GetScrollbar().SetVisible(false);
+    m_shipRegistered = 0;
+    for (CQuorlenButton* b : {&m_itemPrev, &m_itemNext}) {
+        b->SetVisible(false);
+        b->Enable(false);
+    }
+    m_bidBox.SetVisible(false);
     if (m_page == 0 && page != 0) {
         m_join.SetVisible(false);
         m_join.Enable(false);
     }
-    m_auctions.clear();
-    for (CQuorlenButton& b : m_notes)
-        b.SetVisible(false);
+    if (m_page == 2 && page != 2) {
+        m_offer.SetVisible(false);
+        m_offer.Enable(false);
+        if (Hotseat()) {
+            m_bidMinus.SetVisible(false);
+            m_bidPlus.SetVisible(false);
+        }
+    }
+    HideNotes();
     m_closeButton.SetVisible(true);
     m_page = page;
-    uint16_t strip = 0;
+    int32_t strip = -1;
     switch (page) {
     case 0:
         m_fee = g_Session.localMerchantIndex < g_World.merchantCount && m_town < g_World.townCount
@@ -194,31 +284,49 @@ void CGuildParchment::ShowPage(int32_t page) {
                     : 10000;
         m_join.SetVisible(true);
         m_join.Enable(true);
-        strip = static_cast<uint16_t>(m_size.y - 160);
+        strip = m_size.y - 160;
         break;
     case 1:
-        m_auctions = ListAuctions(g_EventQueue);
-        HandleNotes();
-        strip = static_cast<uint16_t>(m_size.y - 150);
+        SetUpShipPage();
+        strip = m_shipMinus.GetY() - 50 - m_pos.y;
+        break;
+    case 2:
+        SetUpHall();
+        strip = 0;
+        break;
+    case 3:
+        SetUpConvoys();
+        strip = 0;
         break;
     case 4:
+        BuildMemberList();
+        RefreshMemberCount();
+        m_memberPrev.SetVisible(true);
+        m_memberNext.SetVisible(true);
         strip = 200;
         break;
     case 5:
+        SetUpCentres();
         strip = 300;
+        break;
+    case 8:
+        SetUpContracts();
+        strip = 0;
         break;
     default:
         break;
     }
-    if (g_pAnimationPopup && page < 6) {
+    if (g_pAnimationPopup && strip >= 0) {
         g_pAnimationPopup->SetPictureOnly(false);
-        g_pAnimationPopup->SetTextAreaTop(strip);
+        g_pAnimationPopup->SetTextAreaTop(static_cast<uint16_t>(std::max(strip, 0)));
         g_pAnimationPopup->Invalidate();
     }
     Redraw();
 }
 
 void CGuildParchment::Update() {
+    m_currentAuction = RunningAuction();
+    if (m_currentAuction) m_buildingAuction = m_currentAuction->type == EREIGNIS_HAUS_VERSTEIGERUNG;
     if (IsOpen()) {
         if (m_closeButton.WasClicked()) {
             Close();
@@ -234,22 +342,52 @@ void CGuildParchment::Update() {
 }
 
 void CGuildParchment::HandlePage() {
-    if (m_page == 0)
+    bool changed = false;
+    switch (m_page) {
+    case 0:
         HandleJoin();
-    else if (m_page == 1)
-        HandleNotes();
-    else if (m_page == 7 && !IsGuildMember(m_town, g_Session.localMerchantIndex) &&
-             g_World.tick > m_joinTick + 1)
-        ShowPage(0); // the guild refused him: the offer again
-    else if (m_page == 7 && !m_welcomed && IsGuildMember(m_town, g_Session.localMerchantIndex)) {
-        m_welcomed = true;
-        Redraw();
+        break;
+    case 1:
+        changed = HandleNotes();
+        changed = HandleShips() || changed;
+        break;
+    case 2:
+        changed = HandleHall();
+        break;
+    case 3:
+        changed = HandleConvoys();
+        break;
+    case 4:
+        changed = HandleMembers();
+        break;
+    case 5:
+        HideNotes();
+        if (centresChanged) {
+            centresChanged = false;
+            SetUpCentres();
+            changed = true;
+        }
+        break;
+    case 7:
+        if (!IsGuildMember(m_town, g_Session.localMerchantIndex) && g_World.tick > m_joinTick + 1)
+            ShowPage(0); // the guild refused him: the offer again
+        else if (!m_welcomed && IsGuildMember(m_town, g_Session.localMerchantIndex)) {
+            m_welcomed = true;
+            changed = true;
+        }
+        break;
+    case 8:
+        HideNotes();
+        changed = m_list.Update();
+        break;
+    default:
+        break;
     }
+    if (changed) Redraw();
 }
 
 void CGuildParchment::HandleJoin() {
-    for (CQuorlenButton& b : m_notes)
-        b.SetVisible(false);
+    HideNotes();
     const CMerchant* m = LocalMerchant();
     if (!m || m->cash < m_fee) {
         m_join.Enable(false);
@@ -265,48 +403,48 @@ void CGuildParchment::HandleJoin() {
     }
 }
 
-void CGuildParchment::HandleNotes() {
-    const uint32_t local = g_Session.localMerchantIndex;
-    std::vector<AuctionListing> now = ListAuctions(g_EventQueue);
-    bool changed = now.size() != m_auctions.size();
-    for (size_t i = 0; !changed && i < now.size(); ++i)
-        changed = now[i].startTick != m_auctions[i].startTick || now[i].slot != m_auctions[i].slot;
-    m_auctions = std::move(now);
-    for (size_t i = 0; i < 4; ++i) {
-        CQuorlenButton& b = m_notes[i];
-        const bool show = i < m_auctions.size() && IsGuildMember(m_auctions[i].town, local);
-        b.SetVisible(show);
-        if (!show) continue;
-        if (b.WasClicked()) {
-            const bool bidding = IsBidding(g_EventQueue, m_auctions[i].slot, local);
-            g_Session.SendCommand(MakeAuctionJoinCommand(local, m_auctions[i].slot, !bidding));
-            changed = true;
-        }
+// ---- Notifications ----
+
+void CGuildParchment::AddAuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town,
+                                       bool building) {
+    if (m_resultCount >= 4) {
+        std::rotate(m_results, m_results + 1, m_results + 4);
+        m_resultCount = 3;
     }
-    if (changed) Redraw();
+    m_results[m_resultCount++] = GuildResult{buyer, item, static_cast<int32_t>(price)};
+    m_resultBuildings = building ? 1 : 0;
+    m_resultTown = town;
 }
 
-void CGuildParchment::DrawAuctions(int32_t dest, int32_t left, int32_t top, int32_t width) {
-    if (m_auctions.empty()) {
-        ScreenText(dest, 1, left, top + 75, "No auctions will take place.");
-        return;
+void CGuildParchment::InvalidateIfShown() {
+    if (IsVisible() && IsOpen()) Redraw();
+}
+
+void CGuildParchment::OnAuctionClosed() {
+    m_hallNeedsRefresh = 1;
+    m_offerShown = 0;
+    if (IsOpen() && m_page == 2) {
+        m_page = 6;
+        m_offer.SetVisible(false);
+        if (g_pAnimationPopup) g_pAnimationPopup->OpenCentered();
+        Redraw();
     }
-    const uint32_t local = g_Session.localMerchantIndex;
-    char text[256];
-    for (size_t i = 0; i < m_auctions.size() && i < 4; ++i) {
-        const AuctionListing& a = m_auctions[i];
-        const int32_t y = top + 55 + 104 * static_cast<int32_t>(i);
-        const GameDate d = GetDateFromTick(a.startTick);
-        std::snprintf(text, sizeof text, "Auction at %s on %i. %s %i", TownName(a.town), d.day,
-                      MonthAbbreviation(d.month), d.year);
-        ScreenText(dest, 1, left, y + 20, text);
-        ScreenBlock(ShipOffer(a).c_str(), left, y + 36, width);
-        if (m_notes[i].IsVisible()) {
-            ScreenText(dest, 1, left + 200, y + 52, "Note");
-            if (IsBidding(g_EventQueue, a.slot, local))
-                ScreenPicture(kTickPicture, 0, m_notes[i].GetX() - 4, m_notes[i].GetY());
-        }
+}
+
+void CGuildParchment::ResetAuctionView() {
+    m_resultCount = 0;
+    m_hallNeedsRefresh = 0;
+    if (IsOpen() && (m_page == 2 || m_page == 6)) {
+        if (g_pAnimationPopup) g_pAnimationPopup->OpenCentered();
+        Redraw();
     }
+}
+
+void CGuildParchment::OnContractsChanged() {
+    if (!IsOpen()) return;
+    m_contracts = BuildContractList(g_Session.localMerchantIndex);
+    if (m_page == 8) SetUpScroll(m_contracts.size());
+    Redraw();
 }
 
 void CGuildParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
@@ -337,7 +475,25 @@ void CGuildParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
         }
         break;
     case 1:
-        DrawAuctions(dest, left, y, width);
+        DrawAuctions(dest, x, y);
+        break;
+    case 2:
+        DrawHall(dest, x, y);
+        break;
+    case 6:
+        DrawResults(dest, x, y);
+        break;
+    case 3:
+        DrawConvoys(dest, x, y);
+        break;
+    case 4:
+        DrawMembers(dest, x, y);
+        break;
+    case 5:
+        DrawCentres(dest, x, y);
+        break;
+    case 8:
+        DrawContracts(dest, x, y);
         break;
     default:
         break;

@@ -245,6 +245,8 @@ std::vector<AuctionListing> ListAuctions(const CEventQueue& queue) {
         l.startTick = state == AUCTION_ANNOUNCED ? e.due + e.U16(AUCTION_EVENT_PRICE) + 256
                       : state == AUCTION_WAITING ? e.due + 256
                                                  : e.due;
+        // A building auction counts no ships: its first count says so.
+        if (e.type == EREIGNIS_HAUS_VERSTEIGERUNG) l.shipsOfType[0] = 255;
         for (uint32_t i = 0; i < AUCTION_ITEM_SLOTS; ++i) {
             l.items[i] = e.U16(AUCTION_EVENT_ITEMS + 2 * i);
             if (e.type == EREIGNIS_VERSTEIGERUNG && l.items[i] < g_FleetManager.shipCapacity)

@@ -4,6 +4,7 @@
 #include "app/MultiplayerScreen.h"
 #include "app/SoundSystem.h"
 #include "app/VideoParchment.h"
+#include "buildings/GuildParchment.h"
 #include "buildings/TownHallParchment.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
@@ -194,6 +195,31 @@ void CWindowNotices::AddEventNews(const char* text) {
 
 void CWindowNotices::FlashNews() {
     if (g_pGameScreen) g_pGameScreen->FlashNewsButton();
+}
+
+void CWindowNotices::AuctionViewReset() {
+    if (g_pGuildParchment) g_pGuildParchment->ResetAuctionView();
+}
+
+void CWindowNotices::AuctionViewChanged() {
+    if (g_pGuildParchment) g_pGuildParchment->InvalidateIfShown();
+}
+
+void CWindowNotices::AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) {
+    if (g_pGuildParchment) g_pGuildParchment->AddAuctionResult(buyer, item, price, town, building);
+}
+
+void CWindowNotices::AuctionClosed(uint8_t town) {
+    (void)town;
+    if (g_pGuildParchment) g_pGuildParchment->OnAuctionClosed();
+}
+
+void CWindowNotices::TradingContractsChanged() {
+    if (g_pGuildParchment) g_pGuildParchment->OnContractsChanged();
+}
+
+void CWindowNotices::TradingCentreDiscovered() {
+    if (g_pGuildParchment) g_pGuildParchment->centresChanged = true;
 }
 
 void CWindowNotices::LeagueTaskCompleted() {

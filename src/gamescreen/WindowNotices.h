@@ -50,6 +50,13 @@ public:
     void AddEventNews(const char* text) override;
     void FlashNews() override;
 
+    void AuctionViewReset() override;
+    void AuctionViewChanged() override;
+    void AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) override;
+    void AuctionClosed(uint8_t town) override;
+    void TradingContractsChanged() override;
+    void TradingCentreDiscovered() override;
+
     void LeagueTaskCompleted() override;
     void GameOutOfStep() override;
 };

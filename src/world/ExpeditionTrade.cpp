@@ -14,6 +14,7 @@
 #include "world/MerchantLetters.h"
 #include "world/Random.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 const CentrePosition g_CentrePositions[CENTRE_POSITIONS] = {
@@ -252,6 +253,7 @@ bool Expedition::PostReport(uint32_t centre, uint16_t convoyIndex) {
 
     c.discoverer = convoy->owner;
     c.discoveryTick = static_cast<int32_t>(w.tick);
+    ViewNotify().TradingCentreDiscovered();
     owner->GainDiscoveryReputation();
     const uint8_t subject = static_cast<uint8_t>(w.townCount ? first->baseTown % w.townCount : 0);
     const PlayerMessage letter =

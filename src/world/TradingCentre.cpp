@@ -4,6 +4,7 @@
 
 #include "commands/ByteStream.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 void TradingCentre::ClearContracts() {
@@ -41,12 +42,16 @@ void TradingCentre::DailyUpdate() {
         sellStock[i] = static_cast<int32_t>(sell < 0 ? 0 : sell);
     }
     uint32_t now = g_World.tick;
+    bool removed = false;
     for (size_t i = 0; i < contracts.size();) {
-        if (contracts[i].deadlineTick < now || contracts[i].remainingLots == 0)
+        if (contracts[i].deadlineTick < now || contracts[i].remainingLots == 0) {
             contracts.erase(contracts.begin() + static_cast<std::ptrdiff_t>(i));
-        else
+            removed = true;
+        } else {
             ++i;
+        }
     }
+    if (removed) ViewNotify().TradingContractsChanged();
     contractCount = static_cast<uint16_t>(contracts.size());
 }
 

@@ -140,6 +140,12 @@ public:
     }
     virtual void AuctionClosed(uint8_t town) { (void)town; }
 
+    // ---- The trading centres overseas ----
+    // An ended contract was taken off a centre's list.
+    virtual void TradingContractsChanged() {}
+    // A trading centre was added to the discovered ones.
+    virtual void TradingCentreDiscovered() {}
+
     // ---- The League ----
     // The local player completed a League task and has been told: the Alderman's office shows it.
     virtual void LeagueTaskCompleted() {}

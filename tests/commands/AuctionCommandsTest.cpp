@@ -30,6 +30,8 @@ public:
             M(m).cash = 100000;
         kontor = g_World.GetOrCreateKontor(kSeller, kTown, true);
         ASSERT_NE(kontor, nullptr);
+        // The guild takes ships of its members only.
+        M(kSeller).residenceMask |= 1u << kTown;
     }
     void TearDown() override {
         CommandFixture::TearDown();
@@ -149,10 +151,15 @@ TEST_F(AuctionCommandsTest, ShipToAuctionTable) {
         uint16_t state;
         bool convoy;
         bool placed;
+        bool member = true;
+        uint8_t routeFlags = 0;
     };
     const Case cases[] = {
         {"idle in a kontor town", kSeller, kTown, SHIP_IDLE, false, true},
-        {"entering its home town", 3, 3, SHIP_ENTERING, false, true},
+        {"waiting in a kontor town", kSeller, kTown, SHIP_WAITING, false, true},
+        {"idle, but not a member of the guild", kSeller, kTown, SHIP_IDLE, false, false, false},
+        {"entering its home town", 3, 3, SHIP_ENTERING, false, false},
+        {"on an automatic route", kSeller, kTown, SHIP_IDLE, false, false, true, 1},
         {"in a town without his kontor", kSeller, 0, SHIP_IDLE, false, false},
         {"going to the shipyard", kSeller, kTown, SHIP_TO_SHIPYARD, false, false},
         {"already at auction", kSeller, kTown, SHIP_BOUGHT, false, false},
@@ -165,8 +172,11 @@ TEST_F(AuctionCommandsTest, ShipToAuctionTable) {
         g_FleetManager.Reset(0, 0);
         g_EventQueue.Clear();
         const uint16_t ship = MakePortShip(c.owner, c.town == TOWN_NONE ? kTown : c.town, false);
+        if (c.owner < g_World.merchantCount)
+            M(c.owner).residenceMask = c.member && c.town < 32 ? 1u << c.town : 0;
         CShip& s = g_FleetManager.ships[ship];
         s.state = c.state;
+        s.routeFlags = c.routeFlags;
         s.currentTown = c.town;
         if (c.convoy) MakePortConvoy({ship}, kTown);
         const std::vector<uint8_t> before = SimulationBytes();

@@ -180,6 +180,21 @@ TEST_F(LoanCommandsTest, BidsMustBeatTheHighestBidWithCashInHand) {
         {"beyond the price field", 4, 1, 70000, 100000, false},
         {"unknown bidder", 4, 4, 13000, 20000, false},
     };
+    // A building auction takes bids only from merchants with a trading office in its town.
+    {
+        g_EventQueue.Clear();
+        const uint16_t s = AddEvent(EREIGNIS_HAUS_VERSTEIGERUNG, g_World.tick + 1);
+        Ev(s).SetU16(AUCTION_PRICE, 12000);
+        Ev(s).SetU8(AUCTION_STATE, 5);
+        Ev(s).SetU8(AUCTION_TOWN, 2);
+        Ev(s).SetU8(AUCTION_LEADER, 3);
+        M(1).cash = 20000;
+        Run(MakeAuctionBidCommand(1, s, 13000));
+        EXPECT_EQ(Ev(s).U8(AUCTION_LEADER), 3);
+        ASSERT_NE(g_World.GetOrCreateKontor(1, 2, true), nullptr);
+        Run(MakeAuctionBidCommand(1, s, 13000));
+        EXPECT_EQ(Ev(s).U8(AUCTION_LEADER), 1);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_EventQueue.Clear();
@@ -205,6 +220,12 @@ TEST_F(LoanCommandsTest, BidsMustBeatTheHighestBidWithCashInHand) {
 TEST_F(LoanCommandsTest, TakingPartSetsTheHumanOrdinalBit) {
     M(1).aiKind = 1; // a computer merchant between the humans
     const uint16_t s = AddEvent(EREIGNIS_HAUS_VERSTEIGERUNG, g_World.tick + 1);
+    Ev(s).SetU8(AUCTION_TOWN, 2);
+    // Only the members of the town's guild may enter their names.
+    Run(MakeAuctionJoinCommand(2, s, true));
+    EXPECT_EQ(Ev(s).U8(AUCTION_BIDDERS), 0);
+    for (uint32_t m : {0u, 1u, 2u})
+        M(m).residenceMask |= 1u << 2;
     Run(MakeAuctionJoinCommand(2, s, true)); // the second human: bit 1
     EXPECT_EQ(Ev(s).U8(AUCTION_BIDDERS), 0x02);
     Run(MakeAuctionJoinCommand(0, s, true));
@@ -221,6 +242,9 @@ TEST_F(LoanCommandsTest, TakingPartSetsTheHumanOrdinalBit) {
 TEST_F(LoanCommandsTest, HotseatBidIsMadeOnceThenRaised) {
     const uint16_t a = AddEvent(EREIGNIS_VERSTEIGERUNG, g_World.tick + 1);
     Ev(a).SetU8(AUCTION_TOWN, 2);
+    Ev(a).SetU16(AUCTION_ITEMS, 7);
+    Ev(a).SetU16(AUCTION_ITEMS + 2, 0xFFFF);
+    Ev(a).SetU16(AUCTION_ITEMS + 4, 0xFFFF);
     Run(MakeHotseatBidCommand(0x80000000u | 15000, a, 7, 1));
     const uint16_t bidSlot = FindHotseatBid(g_EventQueue, 1, 2, 7);
     ASSERT_NE(bidSlot, EVENT_NONE);
@@ -234,7 +258,18 @@ TEST_F(LoanCommandsTest, HotseatBidIsMadeOnceThenRaised) {
     Run(MakeHotseatBidCommand(200000, a, 7, 1));    // more than he has
     Run(MakeHotseatBidCommand(100, bidSlot, 7, 1)); // not an auction
     Run(MakeHotseatBidCommand(100, a, 7, 9));
+    Run(MakeHotseatBidCommand(16000, a, 7, 1)); // a standing bid is never lowered
+    Run(MakeHotseatBidCommand(0, a, 7, 2));     // nothing offered
+    Run(MakeHotseatBidCommand(500, a, 8, 2));   // not an item of the auction
+    Run(MakeHotseatBidCommand(500, a, 0xFFFF, 2));
     EXPECT_EQ(StateBytes(), before);
+    // A building goes only to a bidder with a trading office in the town.
+    Ev(a).type = EREIGNIS_HAUS_VERSTEIGERUNG;
+    Run(MakeHotseatBidCommand(500, a, 7, 2));
+    EXPECT_EQ(FindHotseatBid(g_EventQueue, 2, 2, 7), EVENT_NONE);
+    ASSERT_NE(g_World.GetOrCreateKontor(2, 2, true), nullptr);
+    Run(MakeHotseatBidCommand(500, a, 7, 2));
+    EXPECT_NE(FindHotseatBid(g_EventQueue, 2, 2, 7), EVENT_NONE);
 }
 
 TEST_F(LoanCommandsTest, GuildShipAuctionNeedsTheLeadTime) {

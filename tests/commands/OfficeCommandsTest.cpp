@@ -473,3 +473,24 @@ TEST_F(OfficeCommandsTest, BuyingNewsAndServingTheTown) {
     EXPECT_EQ(g_FleetManager.GetShip(away)->state, SHIP_IDLE);
 }
 } // namespace
+
+TEST_F(OfficeCommandsTest, APlayerJoinsTheGuildOnlyForItsFee) {
+    g_World.startedWithDate = 0;
+    M(0).aiKind = 0;
+    M(1).aiKind = 1;
+    const int32_t fee = T(2).GetGuildFee(0);
+    ASSERT_GT(fee, 0);
+    struct Case {
+        uint32_t merchant;
+        int32_t sent;
+        bool joined;
+    };
+    // A computer merchant keeps his own bargain; a player pays at least what the guild asks.
+    for (const Case& c : {Case{0, 0, false}, Case{0, fee - 1, false}, Case{0, fee, true}, Case{1, 5, true}}) {
+        M(c.merchant).residenceMask = 0;
+        M(c.merchant).cash = 100000;
+        Run(MakeJoinGuildCommand(c.merchant, 2, static_cast<uint32_t>(c.sent)));
+        EXPECT_EQ(M(c.merchant).IsResidentIn(2), c.joined) << c.sent;
+        EXPECT_EQ(M(c.merchant).cash, c.joined ? 100000 - c.sent : 100000) << c.sent;
+    }
+}

@@ -36,6 +36,8 @@ public:
         for (uint32_t m = 0; m < 4; ++m)
             M(m).cash = 100000;
         g_World.GetOrCreateKontor(kSeller, kTown, true);
+        // The guild takes ships of its members only.
+        M(kSeller).residenceMask |= 1u << kTown;
         g_World.towns[kTown].flags &= ~static_cast<uint32_t>(TOWN_RIVER);
     }
     void TearDown() override {
@@ -270,6 +272,8 @@ TEST_F(AuctionEventsTest, ABuildingPassesToTheHighestBidder) {
     Run(MakeHouseAuctionOfferCommand(kTown, kSeller, 10, 12));
     const int32_t start = g_EventQueue.FindHouseAuction(kTown, farm);
     ASSERT_GT(start, 0);
+    // A bid for a building needs a trading office in its town.
+    ASSERT_NE(g_World.GetOrCreateKontor(kBuyer, kTown, true), nullptr);
     uint32_t paid = 0;
     BidWhenCalled(kBuyer, paid);
     EXPECT_EQ(paid, static_cast<uint32_t>(start) + GetAuctionBidStep(start));

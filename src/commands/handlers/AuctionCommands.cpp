@@ -4,6 +4,8 @@
 
 #include "commands/handlers/HandlerSupport.h"
 #include "events/EventQueue.h"
+#include "fleet/FleetManager.h"
+#include "world/Merchant.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -11,6 +13,8 @@
 namespace {
 // A town under siege lets its merchants deal only in what stands inside the wall.
 constexpr uint32_t kTownFlagInsideWallOnly = TOWN_BESIEGED_LAND;
+// A ship that works an automatic route.
+constexpr uint8_t kRouteActive = 0x1;
 } // namespace
 
 // 40: A town, B merchant, C cell x, D cell y.
@@ -33,6 +37,13 @@ void ExecuteHouseToAuction(GameCommand& c) {
 
 // 54: A ship.
 void ExecuteShipToAuction(GameCommand& c) {
+    // The guild takes a ship of its own members only, lying idle in its port outside a convoy
+    // and off any automatic route, as the guild screen offers them.
+    const CShip* s = c.params[0] < g_FleetManager.shipCapacity ? &g_FleetManager.ships[c.params[0]] : nullptr;
+    if (!s) return;
+    const CMerchant* owner = handlers::MerchantAt(s->owner);
+    if (!owner || !owner->IsResidentIn(s->currentTown)) return;
+    if ((s->state != SHIP_IDLE && s->state != SHIP_WAITING) || (s->routeFlags & kRouteActive)) return;
     g_EventQueue.AuctionShip(c.params[0]);
 }
 

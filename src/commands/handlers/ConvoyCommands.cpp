@@ -7,6 +7,7 @@
 #include "commands/handlers/HandlerSupport.h"
 #include "commands/CommandExecutor.h"
 #include "fleet/FleetManager.h"
+#include "world/ExpeditionTrade.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -125,7 +126,7 @@ void ExecuteStartExpedition(GameCommand& command) {
     const uint16_t stage = command.GetU16(10);
     const uint8_t countdown = command.GetByte(12);
     // The stake is paid into the convoy; a negative one would pay the owner instead.
-    if (money < 0 || !IsLiveConvoy(convoy)) return;
+    if (money < 0 || !IsLiveConvoy(convoy) || stage > EXPEDITION_CONTRACTS) return;
     if (!ConvoyMaySail(Fleet().convoys[convoy])) return;
 
     command.params[0] = Fleet().convoys[convoy].leader;
@@ -153,7 +154,8 @@ void ExecuteStartExpedition(GameCommand& command) {
 void ExecuteExpeditionWaypoint(GameCommand& command) {
     const uint16_t convoy = command.GetU16(4);
     const uint16_t slot = command.GetU16(6);
-    if (!IsLiveConvoy(convoy) || slot >= EXPEDITION_WAYPOINTS) return;
+    // The orders byte holds the two buy choices of the goal, nothing more.
+    if (!IsLiveConvoy(convoy) || slot >= EXPEDITION_WAYPOINTS || command.GetByte(12) > 3) return;
     CConvoy& c = Fleet().convoys[convoy];
     if (!ConvoyMaySail(c)) return;
     // Each waypoint is x then y, 16 bits each, low byte first.

@@ -353,6 +353,9 @@ void ExecuteAuctionBid(GameCommand& c) {
         return;
     // The price is kept in 16 bits: a bid beyond them cannot be recorded.
     if (bid > 0xFFFF || m->cash < bid || bid <= e->U16(AUCTION_PRICE)) return;
+    // Buildings go only to merchants with a trading office in the town, as the hall shows.
+    if (e->type == EREIGNIS_HAUS_VERSTEIGERUNG && !g_World.GetOrCreateKontor(bidder, e->U8(AUCTION_TOWN), false))
+        return;
     e->SetU16(AUCTION_PRICE, static_cast<uint16_t>(bid));
     e->SetU8(AUCTION_LEADER, static_cast<uint8_t>(bidder));
     e->SetU8(AUCTION_STATE, kAuctionStageFirstBid);
@@ -364,6 +367,9 @@ void ExecuteAuctionJoin(GameCommand& c) {
     const uint8_t bit = GetHumanVoterBit(c.params[0]);
     ScheduledEvent* e = AuctionEvent(c.params[1]);
     if (!e || bit == 0) return;
+    // Only the members of the town's guild may enter their names.
+    const CMerchant* m = MerchantAt(c.params[0]);
+    if (!m || !m->IsResidentIn(e->U8(AUCTION_TOWN))) return;
     const uint8_t mask = e->U8(AUCTION_BIDDERS);
     e->SetU8(AUCTION_BIDDERS, static_cast<uint8_t>(c.params[2] ? mask | bit : mask & ~bit));
 }
@@ -376,11 +382,18 @@ void ExecuteHotseatBid(GameCommand& c) {
     const uint32_t bid = c.params[0] & kHotseatBidMask;
     ScheduledEvent* auction = AuctionEvent(auctionSlot);
     const CMerchant* m = MerchantAt(bidder);
-    if (!auction || !m || static_cast<int64_t>(bid) > m->cash) return;
+    if (!auction || !m || bid == 0 || static_cast<int64_t>(bid) > m->cash) return;
     const uint8_t town = auction->U8(AUCTION_TOWN);
+    // A sealed bid names one of the items on offer, and a building needs a trading office there.
+    bool offered = false;
+    for (uint32_t k = 0; k < 3; ++k)
+        offered = offered || (item != 0xFFFF && auction->U16(AUCTION_ITEMS + 2 * k) == item);
+    if (!offered) return;
+    if (auction->type == EREIGNIS_HAUS_VERSTEIGERUNG && !g_World.GetOrCreateKontor(bidder, town, false)) return;
     const uint16_t slot = FindHotseatBid(g_EventQueue, bidder, town, item);
     if (ScheduledEvent* existing = g_EventQueue.GetEvent(slot)) {
-        existing->SetU32(8, bid);
+        // A standing bid is only ever raised.
+        if (bid > (existing->U32(8) & kHotseatBidMask)) existing->SetU32(8, bid);
         return;
     }
     ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 1, EREIGNIS_HOTSEATGEBOT);

@@ -163,6 +163,9 @@ void ExecuteJoinGuild(GameCommand& c) {
     CMerchant* m = MerchantAt(c.params[0]);
     const int32_t fee = static_cast<int32_t>(c.params[2]);
     if (!m || fee < 0) return;
+    // A player pays what the guild asks of him; computer merchants keep their own bargain.
+    const CTown* town = TownAt(c.params[1]);
+    if (m->aiKind == 0 && (!town || fee < town->GetGuildFee(c.params[0]))) return;
     m->BecomeResident(static_cast<uint16_t>(c.params[0]), c.params[1], fee);
 }
 
