@@ -40,6 +40,7 @@ constexpr const char* kIntroPlayer = "binkplay.exe";
 constexpr const char* kIntroFilms[3] = {"Intro_1.bik", "Intro_2.bik", "Intro_3.bik"};
 // The films run a few minutes; a player that hangs must not hold the start for ever.
 constexpr uint32_t kIntroTimeoutMs = 10u * 60u * 1000u;
+bool g_lowIntro = false;
 
 // The value of a name or password switch: quoted up to the closing quote, unquoted up to the
 // next blank; at most `limit` characters.
@@ -164,6 +165,10 @@ std::string FindIntroPlayer() {
     return IsExecutableFile(path) ? path : "";
 }
 
+bool IsLowIntro() {
+    return g_lowIntro;
+}
+
 bool RunIntroPlayer(const std::string& player, const char* const* args, uint32_t timeoutMs) {
     if (player.empty() || player[0] != '/') return false;
     std::vector<char*> argv;
@@ -239,6 +244,7 @@ void CGameWindow::PlayIntro() {
 bool CGameWindow::StartUp(const std::string& commandLine) {
     m_stage = STAGE_NONE;
     m_commandLine = ParseCommandLine(commandLine);
+    g_lowIntro = m_commandLine.lowIntro;
     g_Session.password = m_commandLine.password;
     m_stage = STAGE_COMMAND_LINE;
 

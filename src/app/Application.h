@@ -150,3 +150,5 @@ std::string FindIntroPlayer();
 // Starts the player with the arguments and waits for it at most `timeoutMs`; a player still
 // running then is ended. False when it could not be started.
 bool RunIntroPlayer(const std::string& player, const char* const* args, uint32_t timeoutMs);
+// The program was started with "/lowintro": the outside player shows its films smaller.
+bool IsLowIntro();

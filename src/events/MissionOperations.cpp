@@ -857,9 +857,9 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
     case 55: {
         uint32_t a = 0, b = 0;
         if (!U32(m_at + 1, a) || !U32(m_at + 5, b)) return false;
-        Text(a);
-        Text(b);
-        ViewNotify().EventVideo(22, 0, 0);
+        const std::string heading = Text(a);
+        const std::string body = Text(b);
+        ViewNotify().EventVideoTexts(22, 0, 0, heading.c_str(), body.c_str());
         return true;
     }
 

@@ -1,5 +1,6 @@
 // The shipyard's daily work on ships: building the first hull of the construction chain,
 // repairing every ship and parked convoy, and extending a ship in port.
+#include "world/ViewNotify.h"
 #include "fleet/ShipyardWork.h"
 
 #include <algorithm>
@@ -88,6 +89,8 @@ void CFleetManager::BuildProgress(uint8_t town, int32_t work) {
     if (CMerchant* m = MerchantAt(s.owner)) {
         m->activeShips = static_cast<uint16_t>(m->activeShips + 1);
         if (m->aiKind == 0) g_Session.RequestInterruption(s.owner, 0, 0, town, YARD_ASK_NEW_SHIP, index);
+        // The owner at this machine watches the launch; its end asks for the ship's name.
+        if (s.owner == g_Session.localMerchantIndex) ViewNotify().EventVideo(10u + (s.type & 3u), town, index);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScreenList.h"
+#include "app/VideoParchment.h"
 #include "buildings/BuildingScreen.h"
 #include "sidemenus/SideMenuBase.h"
 #include "commands/GameSettings.h"
@@ -59,6 +60,13 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
     CScreen::OnKey(character, repeat, flags);
     const int32_t key = static_cast<int32_t>(character & 0xff);
 
+    // Escape or Space ends a running event film; its closing picture stays.
+    if ((key == VK_ESCAPE || key == VK_SPACE) && g_pVideoParchment && g_pVideoParchment->IsPlaying() &&
+        CParchmentBase::GetTopmost() == g_pVideoParchment) {
+        g_KeyTable[key] = 0;
+        g_pVideoParchment->SkipVideo();
+        return;
+    }
     if (key == VK_ESCAPE) {
         g_KeyTable[VK_ESCAPE] = 0;
         if (CParchmentBase::IsAnyOpen())

@@ -84,13 +84,20 @@ void CWindowNotices::SeaViewChanged() {
 }
 
 void CWindowNotices::EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
-    if (g_pVideoParchment)
+    EventVideoTexts(kind, first, second, "", "");
+}
+
+void CWindowNotices::EventVideoTexts(uint32_t kind, uint32_t first, uint32_t second, const char* text1,
+                                     const char* text2) {
+    if (g_pVideoParchment && kind <= static_cast<uint32_t>(kVideoFilmKind))
         g_pVideoParchment->RequestEventVideo(static_cast<int32_t>(kind), static_cast<uint16_t>(first),
-                                             static_cast<uint16_t>(second));
+                                             static_cast<uint16_t>(second), text1, text2);
 }
 
 void CWindowNotices::GameEnded(bool won, uint32_t winner) {
-    // The end screen shows the outcome; the game goes on afterwards with its clock stopped.
+    // The end video hands the player's choice to the game-end screen; without the video window
+    // the end screen shows the outcome and the game goes on afterwards with its clock stopped.
+    if (g_pVideoParchment) return;
     if (g_pGameScreen) g_pGameScreen->RequestGameEnd(won, static_cast<uint8_t>(winner), false, true);
 }
 

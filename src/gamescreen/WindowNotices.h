@@ -29,6 +29,8 @@ public:
     void BattleMarkerRemoved(uint32_t battle) override;
 
     void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
+    void EventVideoTexts(uint32_t kind, uint32_t first, uint32_t second, const char* text1,
+                         const char* text2) override;
     void GameEnded(bool won, uint32_t winner) override;
     void MissionText(const char* text) override;
     void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) override;

@@ -300,6 +300,7 @@ void CSeaBattle::Finish(uint8_t w) {
             // The video is this machine's business, but the 30-day test decides a letter on every
             // machine, so the time of the boast is kept alike everywhere.
             g_BattleTable.lastVideoTick = static_cast<int32_t>(g_World.tick);
+            if (beatenOwner != g_Session.localMerchantIndex) ViewNotify().EventVideo(20, pirateFamilyName, 0);
         }
     }
     if (sideOwner[0] != BATTLE_OWNER_PIRATES && (sunk[1] || captured[1] || plundered[1]))

@@ -1,3 +1,4 @@
+#include "world/ViewNotify.h"
 #include "world/ExpeditionTrade.h"
 
 #include <algorithm>
@@ -264,6 +265,9 @@ bool Expedition::PostReport(uint32_t centre, uint16_t convoyIndex) {
     g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
     if (owner->aiKind == 0)
         g_Session.RequestInterruption(convoy->owner, 0, 0, owner->homeTown, 39, convoy->leader);
+    if (owner->aiKind == 0 &&
+        (convoy->owner == g_Session.localMerchantIndex || (g_Session.flags & SESSION_HOTSEAT)))
+        ViewNotify().EventVideo(c.kind == CENTRE_KIND_VILLAGE ? 24u : 8u, convoy->owner, 0);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The merchant's daily update and the reputation of trade.
 #include <algorithm>
 
+#include "commands/GameSettings.h"
+#include "commands/Session.h"
+#include "world/ViewNotify.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
@@ -202,7 +205,11 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
                 MESSAGE_TO_NEWS,
                 MakeMerchantLetter(6, homeTown,
                                    {before, after, static_cast<uint8_t>(merchantIndex), GetRank()}));
-        // The career video and the kontor's new house picture come with the screens.
+        // The career step's video for the player at this machine; the kontor's new house
+        // picture comes with the screens.
+        if (aiKind == 0 && after > before && after < 6 && after != 0 &&
+            (merchantIndex == g_Session.localMerchantIndex || g_GameSettings.gameKind == 0))
+            ViewNotify().EventVideo(after - 1u, merchantIndex, homeTown);
     }
     if (towns > 0) {
         uint32_t d = (merchantIndex + w.dayOfYear) % towns;

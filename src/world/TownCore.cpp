@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/Session.h"
+#include "world/ViewNotify.h"
 #include "commands/ByteStream.h"
 #include "events/MessageQueue.h"
 #include "fleet/PrinceRelations.h"
@@ -177,8 +179,11 @@ void CTown::ConsumeDaily() {
     letterOut.type = kLetterFamine;
     letterOut.subject = index;
     g_MessageQueue.Post(MESSAGE_TO_NEWS, letterOut);
-    // The human merchants of the town are asked about it in a multiplayer game, and the local
-    // player sees the famine video; both belong to the session and the front end.
+    // The human merchants of the town are asked about it in a multiplayer game, which belongs to
+    // the session; the local player whose home town starves sees the famine video.
+    const uint16_t local = g_Session.localMerchantIndex;
+    if (const CMerchant* m = local < g_World.merchantCount ? &g_World.merchants[local] : nullptr)
+        if (m->homeTown == index) ViewNotify().EventVideo(17, index, 0);
 }
 
 void CTown::SnapshotStock() {

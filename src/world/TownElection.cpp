@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "world/ViewNotify.h"
 #include "Rand.h"
 #include "commands/Session.h"
 #include "events/EventQueue.h"
@@ -280,6 +281,7 @@ void CTown::HoldMayorElection() {
         m->UpdateTownStanding(index);
         // The election video comes with the screens; the player is asked to look.
         if (m->aiKind == 0) g_Session.RequestInterruption(winnerId, 0, 0, index, kInterruptionMayor, 0);
+        if (m->aiKind == 0 && winnerId == g_Session.localMerchantIndex) ViewNotify().EventVideo(5, winnerId, 0);
     }
 
     if (w.startedWithDate) return;

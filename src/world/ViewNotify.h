@@ -85,6 +85,12 @@ public:
     virtual void EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
         (void)kind, (void)first, (void)second;
     }
+    // The same with the two texts a mission gives its video.
+    virtual void EventVideoTexts(uint32_t kind, uint32_t first, uint32_t second, const char* text1,
+                                 const char* text2) {
+        (void)text1, (void)text2;
+        EventVideo(kind, first, second);
+    }
     // The game reached its end condition: `won` when this machine's merchant is the winner;
     // winner at or above the merchant count when nobody won.
     virtual void GameEnded(bool won, uint32_t winner) { (void)won, (void)winner; }

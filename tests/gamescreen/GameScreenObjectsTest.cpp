@@ -366,11 +366,23 @@ TEST_F(GameScreenObjectsTest, WorldEventNoticesReachTheHubsWindows) {
     CWindowNotices notices;
     notices.AddEventNews("The port of Lubeck is frozen.");
     EXPECT_EQ(hub->GetEventNews().GetCount(), 1);
-    // Event videos wait in the video window's queue; kinds it does not know are dropped.
+    // An event video shows in the video window at once; kinds it does not know are dropped.
+    g_GameSettings.options[7] = 1;
     notices.EventVideo(18, 2, 0);
     notices.EventVideo(200, 2, 0);
+    EXPECT_TRUE(g_pVideoParchment->IsShown());
+    EXPECT_EQ(g_pVideoParchment->GetKind(), 18);
+    // The end of the game waits behind the film on show, and its window hands the player's
+    // choice to the hub: closed without one, the game goes on after the end screen.
+    notices.EventVideo(15, 2, 0);
+    notices.GameEnded(true, 2);
+    EXPECT_FALSE(hub->IsGameEndPending());
     EXPECT_EQ(g_pVideoParchment->GetQueuedCount(), 1u);
-    notices.GameEnded(false, 7);
+    g_pVideoParchment->Close();
+    g_pVideoParchment->PlayQueued();
+    EXPECT_EQ(g_pVideoParchment->GetKind(), 15);
+    EXPECT_FALSE(hub->IsGameEndPending());
+    g_pVideoParchment->Close();
     EXPECT_TRUE(hub->IsGameEndPending());
     hub->RequestGameEnd(false, 0, false, false);
     g_ScreenList.RemoveScreen(hub);

@@ -4,7 +4,7 @@
 // (the pictures the data tools draw at build time) are laid over the first: a file of a later
 // folder takes the place of the same name in an earlier one. World maps stay plain
 // files in maps/: the map list reads the folder, and the player's own maps are saved beside them;
-// so do the music streams.
+// so do the music streams and the event films.
 #include <zip.h>
 
 #include <algorithm>
@@ -21,10 +21,11 @@ namespace fs = std::filesystem;
 constexpr time_t kMemberTime = 946684800;
 
 namespace {
-// Music streams are read from disk by the sound library, never from the archive.
+// Music streams and films are read from disk by the sound and video libraries, never from the archive.
 bool IsPlainFile(const fs::path& rel) {
     if (!rel.has_parent_path()) return false;
-    return (rel.parent_path() == "maps" && rel.extension() == ".gmf") || rel.parent_path() == "musik/Streams";
+    return (rel.parent_path() == "maps" && rel.extension() == ".gmf") || rel.parent_path() == "musik/Streams" ||
+           rel.parent_path() == "videos";
 }
 } // namespace
 
