@@ -25,8 +25,8 @@ using namespace program_test;
 
 // Where the screens have what the test presses (800 x 600).
 constexpr int32_t kBuildX = 690, kBuildY = 227;   // the hub's hammer
-constexpr int32_t kRawTabX = 684, kRawTabY = 291; // "Raw" among the menu's tabs
-constexpr int32_t kFirstEntryX = 672, kFirstEntryY = 362;
+constexpr int32_t kRawTabX = 671, kRawTabY = 291; // "Raw" among the menu's tabs
+constexpr int32_t kFirstEntryX = 672, kFirstEntryY = 376;
 constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
 // The purse's figure in the top bar and the menu's plan page.
 constexpr int32_t kCashLeft = 560, kCashTop = 4, kCashRight = 640, kCashBottom = 24;
