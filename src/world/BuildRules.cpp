@@ -327,6 +327,16 @@ std::vector<uint8_t> BuildSiteMask(CTown& town, int32_t type) {
     CPlotMap& map = town.plotMap;
     if (type == 0) return map.BuildKontorSiteMask();
     if (type >= 21 && type <= 30) return map.BuildHousePlotMask();
+    if (type >= construction::kWallPieceType) {
+        // The wall's construction sites: the pieces and gates still planned.
+        const int32_t width = std::max(map.width, 0), height = std::max(map.height, 0);
+        std::vector<uint8_t> mask(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        ForEachInChain(town, town.wallPlanHead, [&](uint16_t, const BuildingEntry& b) {
+            if (b.x < width && b.y < height) mask[b.x + static_cast<size_t>(b.y) * static_cast<size_t>(width)] = 1;
+            return true;
+        });
+        return mask;
+    }
     if (type > 48) return town.BuildTypeOverlayMask(static_cast<uint32_t>(type));
     const uint32_t strict = IsBesieged(town) && type != 5 ? 1 : 0;
     return map.BuildPlacementMask(static_cast<uint32_t>(type), strict);

@@ -245,6 +245,14 @@ TEST_F(BuildRulesTest, SiteMasksByType) {
     const std::vector<uint8_t> cannon = BuildSiteMask(t, 49);
     ASSERT_FALSE(cannon.empty());
     EXPECT_TRUE(cannon[5 + 5 * kSize]);
+    // The wall's planned pieces are its sites.
+    const uint16_t piece = t.AllocBuildingEntry();
+    t.buildings[piece] = BuildingEntry{7, 8, 255, 54, 0xFFFF, 10, 0};
+    t.wallPlanHead = piece;
+    const std::vector<uint8_t> wall = BuildSiteMask(t, 54);
+    ASSERT_EQ(wall.size(), static_cast<size_t>(kSize) * kSize);
+    EXPECT_EQ(std::count(wall.begin(), wall.end(), 1), 1);
+    EXPECT_TRUE(wall[7 + 8 * kSize]);
     EXPECT_TRUE(BuildSiteMask(t, 57).empty());
     EXPECT_TRUE(BuildSiteMask(t, -1).empty());
 }
