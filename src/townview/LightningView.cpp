@@ -236,6 +236,7 @@ void CLightningView::Reset() {
     m_location = -1;
     m_placeLet = 0;
     m_placeTint = kPlaceAllowed;
+    m_siteMask.clear();
     m_placeCol = m_placeRow = -1;
     m_dragState = 0;
     m_drag = RECT{0, 0, 0, 0};
@@ -385,6 +386,8 @@ void CLightningView::Update() {
                          ((m_scrollRow / 2) - (m_prevRow / 2)) * (m_tileH + 1));
         m_prevCol = m_scrollCol;
         m_prevRow = m_scrollRow;
+        // The preview now stands over another cell.
+        if (m_placeLet) TestPlacementCell();
     }
     AnimateVisibleObjects();
     StepWater(now);

@@ -250,7 +250,16 @@ public:
     // ---- Input ----
     void OnBuildingClick(int32_t column, int32_t row, int32_t layer, int32_t code);
     void OpenTrade();
+    // The building carried under the mouse; handing it the one it holds changes nothing.
     void SetPlacementObject(uint16_t let);
+    uint16_t GetPlacementObject() const { return m_placeLet; }
+    uint32_t GetPlacementTint() const { return m_placeTint; }
+    // The plot cells a building being placed may take (x + y * width, non-zero marks); empty
+    // shows none.
+    void SetSiteMask(std::vector<uint8_t> mask, int32_t width);
+    const std::vector<uint8_t>& GetSiteMask() const { return m_siteMask; }
+    // Asks the build menu about the cell under the preview and tints it.
+    void TestPlacementCell();
     void CommitPlacement();
     // The type code a left click on a building would open, for the click table.
     static const char* ClickTarget(uint32_t type);
@@ -423,6 +432,9 @@ private:
     uint16_t m_placeLet = 0;
     uint32_t m_placeTint = kPlaceAllowed;
     int32_t m_placeCol = -1, m_placeRow = -1;
+    std::vector<uint8_t> m_siteMask;
+    int32_t m_siteMaskWidth = 0;
+    void DrawSiteMask(int32_t x, int32_t y);
     int32_t m_dragState = 0;
     bool m_pointerSeen = false;
     RECT m_drag{0, 0, 0, 0};

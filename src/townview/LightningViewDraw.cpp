@@ -130,6 +130,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_SetBlendMode(blend);
         ryn_SetConstantColor(0xFFFFFFFF);
     }
+    if (!m_siteMask.empty()) DrawSiteMask(x, y);
     // The building being placed, under the pointer, in its tint.
     if (m_placeLet && m_placeCol >= 0) {
         if (CIsoObject* o = GetObject(m_placeLet)) {
@@ -153,4 +154,35 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     ryn_SetConstantColor(previousColour);
     ryn_SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
     ryn_SetRenderDest(previousDest);
+}
+
+// The cells a building being placed may take glow green, each as its diamond.
+void CLightningView::DrawSiteMask(int32_t ox, int32_t oy) {
+    if (m_siteMaskWidth <= 0) return;
+    const int32_t height = static_cast<int32_t>(m_siteMask.size()) / m_siteMaskWidth;
+    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
+    ryn_SetConstantColor(0xFF1E4A14);
+    const int32_t half = std::max(m_tileH / 2, 1);
+    for (int32_t j = -1; j <= vr + 1; ++j) {
+        const int32_t py = m_scrollRow + j - m_originRow;
+        if (py < 0 || py >= height) continue;
+        for (int32_t i = -1; i <= vc + 1; ++i) {
+            const int32_t px = m_scrollCol + i - m_originCol;
+            if (px < 0 || px >= m_siteMaskWidth) continue;
+            if (!m_siteMask[static_cast<size_t>(px) + static_cast<size_t>(py) * static_cast<size_t>(m_siteMaskWidth)])
+                continue;
+            int32_t x, y;
+            GetTileViewPos(i, j, x, y);
+            x += ox;
+            y += oy;
+            for (int32_t k = 0; k < 2 * half; ++k) {
+                const int32_t d = k < half ? k : 2 * half - 1 - k;
+                const int32_t w = std::max(m_tileW * (d + 1) / half - 2, 1);
+                ryn_FillSolidRect(x + (m_tileW - w) / 2, y + k, w, 1);
+            }
+        }
+    }
+    ryn_SetBlendMode(blend);
+    ryn_SetConstantColor(0xFFFFFFFF);
 }

@@ -42,6 +42,7 @@
 #include "sidemenus/SideMenu_Warehouse.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "sidemenus/SideMenu_Build.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -201,9 +202,12 @@ void CLightningView::OnMouseEvent(POINT p, int32_t code) {
             Redraw(true);
             m_placeCol = c;
             m_placeRow = r;
-            m_placeTint = kPlaceAllowed;
+            TestPlacementCell();
         }
-        if (code == -2) CommitPlacement();
+        if (code == kMouseLeftUp) CommitPlacement();
+        // A right click puts the building down unplaced: the build menu goes.
+        if (code == kMouseRightUp && g_pSideMenu_Build && CMenuBase::GetCurrent() == g_pSideMenu_Build)
+            CMenuBase::Request(nullptr, 0);
         return;
     }
     const int32_t sx = p.x - GetX() + m_sceneX, sy = p.y - GetY() + m_sceneY;
@@ -403,10 +407,26 @@ void CLightningView::OpenTrade() {
 }
 
 void CLightningView::SetPlacementObject(uint16_t let) {
+    if (let == m_placeLet) return;
     m_placeLet = let;
     m_placeTint = kPlaceAllowed;
     if (!let) m_placeCol = m_placeRow = -1;
     Redraw(true);
+}
+
+void CLightningView::SetSiteMask(std::vector<uint8_t> mask, int32_t width) {
+    m_siteMask = std::move(mask);
+    m_siteMaskWidth = std::max(width, 0);
+    Redraw(true);
+}
+
+void CLightningView::TestPlacementCell() {
+    m_placeTint = kPlaceAllowed;
+    if (!m_placeLet || m_placeCol < 0 || !IsTownShown()) return;
+    if (!g_pSideMenu_Build || !g_pSideMenu_Build->IsPreviewShown()) return;
+    const int32_t px = m_scrollCol + m_placeCol - m_originCol, py = m_scrollRow + m_placeRow - m_originRow;
+    const bool ok = g_pSideMenu_Build->CanPlaceAt(static_cast<uint32_t>(m_location & 0x7F), px, py);
+    m_placeTint = ok ? kPlaceAllowed : kPlaceRefused;
 }
 
 void CLightningView::CommitPlacement() {

@@ -153,6 +153,7 @@ TEST_F(ConstructionCommandsTest, BuildingOrdersByTypeAndByCellCodeArePlacedAndPa
     CKontor& k = *g_World.GetOrCreateKontor(1, kTown, true);
     GiveMaterials(k.goods, 9);
     GiveMaterials(k.goods, 9);
+    t.slots[9].baseValue = 1000; // grain farms are offered here
     Run(MakeConstructCommand(false, 1, kTown, 10, 10, 9, 0));
     Run(MakeConstructCommand(true, 1, kTown, 10, 30, 83, 0)); // the grain farm's scene kind
     EXPECT_EQ(g_World.merchants[1].cash, 50000 - 2 * 3000);
@@ -169,6 +170,10 @@ TEST_F(ConstructionCommandsTest, KontorCommandFoundsAPaidKontor) {
     CTown& t = OpenSquare();
     GiveMaterials(t.goods, 0);
     g_World.merchants[0].cash = 1000000;
+    // An established town, a merchant known there, the office's own site.
+    t.flags |= 0x40;
+    g_World.merchants[0].careerStage[kTown] = 1;
+    t.plotMap.kontorSite = {1, 1};
     Run(MakeConstructCommand(true, 0, kTown, 1, 1, 44, 0));
     CKontor* k = g_World.GetOrCreateKontor(0, kTown, false);
     ASSERT_NE(k, nullptr);

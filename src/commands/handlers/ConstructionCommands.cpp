@@ -4,6 +4,7 @@
 
 #include "commands/handlers/HandlerSupport.h"
 #include "events/EventQueue.h"
+#include "world/BuildRules.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -51,6 +52,9 @@ void ExecuteConstruct(GameCommand& command) {
     if (!town || !IsBuilder(merchant)) return;
     uint32_t type = command.GetByte(8);
     if (command.type == CMD_CONSTRUCT_BY_LETTER) {
+        // Only a player's placing in the town view sends this: whatever it carries must be what
+        // his build menu offered him, on a cell that takes it, at a price he can pay.
+        if (!buildrules::IsPlacedOrderValid(*town, merchant, static_cast<uint8_t>(type), x, y, extra)) return;
         if (type == kKontorCellCode) {
             town->BuildKontorFor(merchant);
             return;
@@ -137,6 +141,10 @@ GameCommand MakePlanWallStageCommand(uint32_t stage, uint32_t town) {
 
 GameCommand MakeNextWallPieceCommand(uint32_t builder, uint32_t town, bool gate) {
     return command_detail::Make(CMD_START_NEXT_CONSTRUCTION, builder, town, gate ? 1u : 0u);
+}
+
+GameCommand MakeRoadWorksCommand(uint32_t town, uint32_t merchant) {
+    return command_detail::Make(CMD_SUPPLY_CONSTRUCTION, town, merchant);
 }
 
 GameCommand MakeDemolishCommand(uint32_t town, uint32_t merchant, uint32_t x, uint32_t y) {

@@ -25,5 +25,7 @@ GameCommand MakeConstructCommand(bool byCellCode, uint8_t merchant, uint8_t town
 GameCommand MakePlanWallStageCommand(uint32_t stage, uint32_t town);
 // 36: the next planned wall piece, or the next gate with `gate`, paid with the builder's materials.
 GameCommand MakeNextWallPieceCommand(uint32_t builder, uint32_t town, bool gate);
+// 37: road works in the town at the merchant's cost.
+GameCommand MakeRoadWorksCommand(uint32_t town, uint32_t merchant);
 GameCommand MakeDemolishCommand(uint32_t town, uint32_t merchant, uint32_t x, uint32_t y);
 GameCommand MakeBuildKontorCommand(uint32_t merchant, uint32_t town);

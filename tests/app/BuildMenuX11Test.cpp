@@ -1,0 +1,157 @@
+// The real program in a real window: in a new game the hub's build button opens the build menu
+// over the home town, the raw-material tab lists the farms, a grain farm chosen goes under the
+// mouse and is dropped where it may stand; the player pays for it, and the saved game, read
+// through the core library, holds the farm being built.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "commands/GameSettings.h"
+#include "commands/SaveGame.h"
+#include "commands/StatHistory.h"
+#include "support/ProgramProcess.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace program_test;
+
+// Where the screens have what the test presses (800 x 600).
+constexpr int32_t kBuildX = 690, kBuildY = 227;   // the hub's hammer
+constexpr int32_t kRawTabX = 671, kRawTabY = 291; // "Raw" among the menu's tabs
+constexpr int32_t kFirstEntryX = 672, kFirstEntryY = 376;
+constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
+// The purse's figure in the top bar and the menu's plan page.
+constexpr int32_t kCashLeft = 560, kCashTop = 4, kCashRight = 640, kCashBottom = 24;
+constexpr int32_t kMenuLeft = 544, kMenuTop = 260, kMenuRight = 800, kMenuBottom = 600;
+constexpr uint32_t kGrainFarm = 9;
+
+bool FindFile(const std::string& name) {
+    std::string wanted = name;
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string found = it->path().filename().string();
+        std::transform(found.begin(), found.end(), found.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (found == wanted && it->is_regular_file(ec)) return true;
+    }
+    return false;
+}
+
+class BuildMenuX11 : public ProgramTest {
+protected:
+    void SetUp() override { PrepareGameFolder(Maps::Linked); }
+    void TearDown() override {
+        program.Kill();
+        g_World.Reset(0);
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat buildmenu.log 2>/dev/null").c_str());
+    }
+};
+
+TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Launch("buildmenu.log"));
+    Picture menu, newGame, town, open, raw, plan;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ASSERT_TRUE(ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the new-game screen did not open: " << program.Describe();
+    ASSERT_TRUE(ClickUntil(634, 556, town,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
+                                      p.PercentDifferent(menu) > 30;
+                           }))
+        << "the game did not start: " << program.Describe();
+    Pause(2000);
+    ASSERT_TRUE(Grab(town));
+    // Stop the clock: the purse then changes only by what the player pays.
+    Key("Pause");
+    Pause(1000);
+    ASSERT_TRUE(Grab(town));
+
+    ASSERT_TRUE(ClickUntil(kBuildX, kBuildY, open,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 10;
+                           }))
+        << "the build menu did not open";
+    Pause(1000);
+    ASSERT_TRUE(Grab(open));
+    ASSERT_TRUE(ClickUntil(kRawTabX, kRawTabY, raw,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(open, kMenuLeft, kMenuTop + 40, kMenuRight, kMenuBottom) > 1;
+                           }))
+        << "the raw-material tab did not switch the list";
+    ASSERT_TRUE(ClickUntil(kFirstEntryX, kFirstEntryY, plan,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(raw, kMenuLeft, kMenuTop + 40, kMenuRight, kMenuBottom) > 2;
+                           }))
+        << "the grain farm's plan did not open";
+    // The preview dims the town under it.
+    EXPECT_GT(plan.PercentDifferentIn(raw, 0, 40, 520, 600), 30);
+
+    // The farm is dropped on the cells in turn until one takes it: only a cell the menu allows
+    // posts the order, and the purse shows what it cost.
+    bool paid = false;
+    Picture after;
+    for (int32_t y = 40; y <= 590 && !paid; y += 9) {
+        for (int32_t x = 4; x <= 516 && !paid; x += 17) {
+            MoveTo(x, y);
+            Pause(60);
+            Xdo("mousedown 1 sleep 0.05 mouseup 1");
+        }
+        Pause(300);
+        ASSERT_TRUE(Grab(after));
+        paid = after.PercentDifferentIn(plan, kCashLeft, kCashTop, kCashRight, kCashBottom) > 0;
+    }
+    ASSERT_TRUE(paid) << "no cell took the farm";
+
+    // Saved through the options and the save screen, then read through the core library.
+    for (int32_t attempt = 0; attempt < 3 && !FindFile("Bau.kvd"); ++attempt) {
+        Key("Escape");
+        Pause(2500);
+        ClickAt(kOptionsSaveX, kOptionsSaveY);
+        Pause(2500);
+        for (int32_t i = 0; i < 14; ++i)
+            Xdo("key BackSpace");
+        Xdo("type --delay 120 Bau");
+        Pause(300);
+        Key("Return");
+        // The save is a command: it runs once the clock does.
+        Key("Pause");
+        for (int32_t i = 0; i < 40 && !FindFile("Bau.kvd"); ++i)
+            Pause(500);
+        Pause(500);
+        Key("Pause");
+    }
+    ASSERT_TRUE(FindFile("Bau.kvd")) << program.Describe();
+    program.Kill();
+
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+    ClockSpeeds speeds;
+    ASSERT_TRUE(LoadSaveGame("Bau", 0, GAMEKIND_SINGLE, speeds));
+    bool farm = false;
+    for (uint32_t t = 0; t < g_World.townCount && !farm; ++t) {
+        const CTown& town = g_World.towns[t];
+        for (uint32_t e = town.constructionQueueHead, steps = 0; e < town.buildingCount && steps < town.buildingCount;
+             e = town.buildings[e].next, ++steps) {
+            const BuildingEntry& b = town.buildings[e];
+            const uint16_t kind = b.owner < g_World.merchantCount ? g_World.merchants[b.owner].aiKind : 0;
+            if (b.type == kGrainFarm && kind != 0 && (kind & 0x8000) != 0) farm = true;
+        }
+    }
+    EXPECT_TRUE(farm) << "the save holds no farm of the player's being built";
+}
+
+} // namespace
