@@ -19,6 +19,7 @@
 #include "gamescreen/GameScreen.h"
 #include "sidemenus/SideMenuBase.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
 #include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
 #include "townview/IsoShip.h"
@@ -397,6 +398,8 @@ void CLightningView::Update() {
         uint8_t windDirection = 0, windStrength = 0;
         g_BattleTable.GetWind(windDirection, windStrength);
         SetFigureWind(windDirection, windStrength);
+        // The shown battle moves its figures before they step.
+        if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();
         m_figures.Update();
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();
