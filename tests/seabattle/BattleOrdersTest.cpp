@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "2DLib/FrameClock.h"
 #include "BattleTestSupport.h"
 #include "commands/CommandExecutor.h"
 #include "commands/GameCommand.h"
@@ -80,6 +81,7 @@ protected:
         TearDownBattleWorld();
         SetViewNotify(nullptr);
         g_Session.outgoing.count = 0;
+        g_FrameClock.ResetAll();
     }
 
     uint16_t MakeConvoy(const std::vector<uint16_t>& ships) {
@@ -454,4 +456,83 @@ TEST_F(BattleOrdersTest, SelectionFollowsTheShipMenu) {
     view.stamp = 6;
     b->UpdateShownFrame();
     EXPECT_EQ(b->selectionCount, 0);
+}
+
+TEST_F(BattleOrdersTest, ASinkingIsStagedOnceWithRingsDebrisAndSmoke) {
+    CSeaBattle* b = PlayerBattle(2);
+    ASSERT_NE(b, nullptr);
+    CShipActor* first = b->GetActor(0);
+    CShipActor* second = b->GetActor(1);
+    for (CShipActor* a : {first, second}) {
+        a->UpdateFigure(); // both afloat: a ship figure each
+        ASSERT_NE(a->figure, 0u);
+        a->flags |= ACTOR_SINKING;
+        a->motion.heading = 16 << 8; // at the sinking heading
+    }
+    g_BattleTable.battleBoxOpen = 0;
+    first->UpdateFigure();
+    EXPECT_EQ(first->figure, 0u);
+    EXPECT_EQ(first->holdsSinkView, 1);
+    ASSERT_NE(first->sinkFigures[1], 0u);
+    EXPECT_EQ(view.ripples, 1); // frame 0: one ripple
+    // The second is turned into its sinking figures but, without the mark, staged no further.
+    second->UpdateFigure();
+    EXPECT_EQ(second->holdsSinkView, 0);
+    EXPECT_EQ(second->figure, 0u);
+    const size_t spawnedBefore = view.spawned.size();
+    second->UpdateFigure();
+    EXPECT_EQ(view.spawned.size(), spawnedBefore);
+
+    const int32_t ringRipples[] = {16, 32, 64, 64};
+    for (int32_t frame = 1; frame <= 4; ++frame) {
+        const int32_t before = view.ripples;
+        view.frames[first->sinkFigures[1]] = frame;
+        first->UpdateFigure();
+        EXPECT_EQ(view.ripples - before, ringRipples[frame - 1]) << frame;
+    }
+    const size_t smokeBefore = view.Count(18, 36);
+    view.frames[first->sinkFigures[1]] = 12;
+    first->UpdateFigure();
+    const uint32_t type = g_FleetManager.GetShip(static_cast<uint16_t>(first->motion.shipIndex))->type & 3;
+    EXPECT_EQ(view.Count(18, 192), 2 * type + 4);
+    EXPECT_EQ(view.Count(18, 36), smokeBefore); // no smoke from frame 10 on
+    // At frame 33 the staging ends and the mark is free for the next sinking.
+    view.frames[first->sinkFigures[1]] = 33;
+    first->UpdateFigure();
+    first->UpdateFigure();
+    EXPECT_EQ(first->holdsSinkView, 0);
+    EXPECT_EQ(g_BattleTable.battleBoxOpen, 0);
+}
+
+TEST_F(BattleOrdersTest, DamagedShipsSmokeAndFiguresTurnInSteps) {
+    CSeaBattle* b = PlayerBattle(1);
+    ASSERT_NE(b, nullptr);
+    CShipActor* a = b->GetActor(0);
+    CShip* ship = g_FleetManager.GetShip(static_cast<uint16_t>(a->motion.shipIndex));
+    a->motion.heading = 100 << 8;
+    a->UpdateFigure();
+    ASSERT_NE(a->figure, 0u);
+    // Within 2 units the figure keeps its picture; 3 units turn it.
+    a->motion.heading = 102 << 8;
+    a->UpdateFigure();
+    EXPECT_EQ(view.directions[a->figure], 100);
+    a->motion.heading = 103 << 8;
+    a->UpdateFigure();
+    EXPECT_EQ(view.directions[a->figure], 103);
+    // Smoke at exactly two thirds of the hull, none one point above.
+    struct Case {
+        int32_t condition;
+        bool smokes;
+    } cases[] = {{20000, true}, {20001, false}};
+    ship->maxCondition = 30000;
+    for (const Case& c : cases) {
+        ship->condition = c.condition;
+        a->nextSmokeTick = 0xFFFFFFFFu;
+        g_FrameClock.SetManualTime(1000);
+        a->UpdateFigure(); // sets the next puff's time
+        g_FrameClock.SetManualTime(5000);
+        const size_t before = view.Count(18, 36);
+        a->UpdateFigure();
+        EXPECT_EQ(view.Count(18, 36) - before, c.smokes ? 1u : 0u) << c.condition;
+    }
 }
