@@ -261,6 +261,8 @@ void CGameScreen::LayoutButtons() {
         m_buttons[b].SetPosition(x, p.y, m_buttons[b].GetZ());
         x += m_buttons[b].GetWidth() + gap;
     }
+    // The end button takes the strike button's place: only one of them shows.
+    m_buttons[kBtnEndBattle].SetPosition(m_buttons[kBtnGiveUp].GetX(), p.y, m_buttons[kBtnEndBattle].GetZ());
 }
 
 void CGameScreen::RequestGameEnd(bool won, uint8_t winner, bool leaveAfter, bool continueAfter) {

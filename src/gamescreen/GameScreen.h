@@ -230,6 +230,8 @@ public:
     void ShowTown(uint16_t town);
     void ShowSeaMap();
     void ShowSeaBattle(uint16_t place);
+    // The battle buttons follow the shown battle's state word; their clicks become orders.
+    void UpdateBattleButtons();
     void ShowModeWidgets(bool show);
     void SelectShipsOfMenu(uint32_t group);
     void SelectShipGroup(uint32_t group);

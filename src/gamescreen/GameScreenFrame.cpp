@@ -27,6 +27,10 @@
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameScreenObjects.h"
 #include "seabattle/BattleTable.h"
+#include "commands/handlers/MilitaryCommands.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "seabattle/ShipActor.h"
+#include "seabattle/SeaBattle.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Build.h"
@@ -333,7 +337,51 @@ void CGameScreen::GameTick() {
             g_pNavMap->Enable(true);
         }
     }
+    UpdateBattleButtons();
     CScreen::Update();
+}
+
+void CGameScreen::UpdateBattleButtons() {
+    if (m_mode != kHubModeBattle) return;
+    CSeaBattle* b = g_BattleTable.GetBattle(g_BattleTable.shownBattle);
+    if (!b) return;
+    const uint16_t w = b->GetButtonStates();
+    if (m_buttons[kBtnSelectAll].WasClicked() && g_pSideMenuShip) {
+        std::vector<uint16_t> ships;
+        for (uint16_t n = 0; n < b->actorCount; ++n) {
+            const CShipActor* a = b->GetActor(n);
+            if (a && b->IsLocalActor(*a) && !a->IsOut()) ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+        }
+        if (!ships.empty())
+            g_pSideMenuShip->SetSelection(ShipSelection{static_cast<uint16_t>(ships.size()), ships.data(),
+                                                        ships.size() == 1 ? g_pSideMenuShip->GetSelectionKindFor(ships[0])
+                                                                          : uint8_t{0}});
+    }
+    if (m_buttons[kBtnBoard].WasClicked() && (w & 0x0010)) b->OrderOwnShipsMode(0, (w & 0x0020) ? 0 : 1);
+    if (m_buttons[kBtnPlunder].WasClicked() && (w & 0x0100)) b->OrderOwnShipsMode((w & 0x0200) ? 0 : 1, 0);
+    if (m_buttons[kBtnFlee].WasClicked() && (w & 0x1000)) b->OrderOwnShipsFlag((w & 0x2000) ? 0 : 1);
+    if (m_buttons[kBtnGiveUp].WasClicked() && (w & 0x0001)) b->OrderOwnShipsStop();
+    if (m_buttons[kBtnEndBattle].WasClicked() && (w & 0x8000))
+        g_Session.SendCommand(MakeBattleFleeCommand(b->slot, static_cast<uint8_t>(g_Session.localMerchantIndex)));
+    const struct {
+        int32_t button;
+        uint16_t active, latched;
+    } kToggles[] = {{kBtnBoard, 0x0010, 0x0020},
+                    {kBtnPlunder, 0x0100, 0x0200},
+                    {kBtnFlee, 0x1000, 0x2000},
+                    {kBtnGiveUp, 0x0001, 0x0002}};
+    for (const auto& t : kToggles) {
+        CQuorlenButton& button = m_buttons[t.button];
+        if (button.IsEnabled() != ((w & t.active) != 0)) button.Enable((w & t.active) != 0);
+        if (button.IsChecked() != ((w & t.latched) != 0)) button.SetChecked((w & t.latched) != 0);
+    }
+    // Striking and letting the enemy go share one place.
+    const bool end = (w & 0x8000) != 0;
+    if (m_buttons[kBtnEndBattle].IsVisible() != end) {
+        m_buttons[kBtnEndBattle].SetVisible(end);
+        m_buttons[kBtnGiveUp].SetVisible(!end);
+        Invalidate();
+    }
 }
 
 void CGameScreen::UpdateDate() {

@@ -28,6 +28,35 @@ public:
     bool BattleMarkerSet(uint32_t battle, int32_t x, int32_t y) override;
     void BattleMarkerRemoved(uint32_t battle) override;
 
+    // ---- The shown sea battle (BattleViewNotices.cpp) ----
+    void EnterOpenSeaBattle(int32_t width, int32_t height) override;
+    void LeaveSeaBattleView() override;
+    void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) override;
+    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter, uint8_t direction) override;
+    void ReleaseBattleFigure(uint32_t figure) override;
+    void MoveShipFigure(uint32_t figure, int32_t x, int32_t y, uint8_t direction, uint8_t sails) override;
+    int32_t FigureDirection(uint32_t figure) const override;
+    void SetShipTrail(uint32_t figure, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, bool fades) override;
+    int32_t EffectFrame(uint32_t figure) const override;
+    void MoveEffect(uint32_t figure, int32_t x, int32_t y) override;
+    void SetEffectDrift(uint32_t figure, int32_t vx, int32_t vy) override;
+    void SetCannonBall(uint32_t figure, int32_t x, int32_t y, uint8_t direction, int32_t height) override;
+    void SetCloud(uint32_t figure, int32_t vx, int32_t vy, uint16_t wrapW, uint16_t wrapH) override;
+    void DrawCloud(uint32_t figure, bool shadow, uint32_t colour) override;
+    void DisturbWater(int32_t x, int32_t y) override;
+    uint32_t SoundVariants(int32_t id) const override;
+    uint8_t PlayBattleSound(int32_t x, int32_t y, int32_t id) override;
+    bool AmbientFiguresShown() const override;
+    int32_t ViewTileKind(int32_t x, int32_t y) const override;
+    bool ShowBattleBox(const char* text, const char* button, uint8_t style, float proportion,
+                       uint16_t width) override;
+    bool BattleBoxVisible() const override;
+    uint8_t BattleBoxResult() const override;
+    void CloseBattleBox() override;
+    bool TakeBattleKey(uint32_t key) override;
+    uint32_t ShipMenuSelection(std::vector<uint16_t>& ships) override;
+    void ShowMenuSails(uint8_t sails) override;
+
     void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
     void EventVideoTexts(uint32_t kind, uint32_t first, uint32_t second, const char* text1,
                          const char* text2) override;

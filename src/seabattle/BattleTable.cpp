@@ -8,7 +8,10 @@
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
 #include "seabattle/TownBattle.h"
+#include "world/ViewNotify.h"
 #include "world/NameLists.h"
+
+#include <cstring>
 
 namespace {
 bool IsHost() {
@@ -73,21 +76,19 @@ void CBattleTable::ShowPlayerBattle(uint8_t merchant) {
             if (g_Session.IsNetworked() || b->sideOwner[i] == merchant) shownBattle = s;
         }
     }
-    // The town view that shows the chosen battle is not part of this program yet.
+    CSeaBattle* b = GetBattle(shownBattle);
+    if (!b) return;
+    b->EnterView();
+    b->PlaceObstaclesInView();
+    b->CreateOverlaySprites();
 }
 
 void CBattleTable::LeaveShownBattle() {
     if (shownBattle == BATTLE_NONE) return;
-    CSeaBattle* b = GetBattle(shownBattle);
-    if (b && b->infoBoxOpen) {
-        battleBoxOpen = 0;
-        b->infoBoxOpen = 0;
-    }
-    const uint8_t slot = shownBattle;
-    shownBattle = BATTLE_NONE;
-    if (b)
-        g_Session.SendCommand(
-            command_detail::Make(CMD_BATTLE_COMMAND, slot, g_Session.localMerchantIndex, 1));
+    if (CSeaBattle* b = GetBattle(shownBattle))
+        b->LeaveShownView();
+    else
+        shownBattle = BATTLE_NONE;
 }
 
 void CBattleTable::ShowBattleInfo(uint8_t slot) {
@@ -95,8 +96,54 @@ void CBattleTable::ShowBattleInfo(uint8_t slot) {
     const CSeaBattle* b = GetBattle(slot);
     if (!b || b->over || battleBoxOpen) return;
     detailBoxBattle = slot;
-    // The text is kept for the parchment; nothing draws it yet, so no box counts as open.
+    const uint16_t local = g_Session.localMerchantIndex;
+    int32_t own = -1;
+    for (uint8_t i = 0; i < b->participantCount && own < 0; ++i)
+        if (b->sideOwner[i] == local) own = i;
+    // The names of one side's chain of ships whose owner passes the test.
+    auto names = [&](uint8_t side, auto pass) {
+        std::string out;
+        const uint16_t count = g_FleetManager.GetShipCount();
+        // A lone ship's link belongs to other lists: only a convoy's chain is followed.
+        const bool chain = g_FleetManager.GetConvoy(b->convoy[side & 1]) != nullptr;
+        uint32_t guard = 0;
+        for (uint32_t sh = b->firstShip[side & 1]; sh < count && guard++ < count;
+             sh = chain ? g_FleetManager.GetShip(static_cast<uint16_t>(sh))->next : count) {
+            const CShip* ship = g_FleetManager.GetShip(static_cast<uint16_t>(sh));
+            if (!pass(ship->owner)) continue;
+            out += std::string(ship->name, strnlen(ship->name, SHIP_NAME_SIZE)) + "\n";
+        }
+        return out;
+    };
+    auto ownerOfSide = [&](uint8_t side) -> uint16_t {
+        const CShipActor* a = b->GetActor(b->SideHead(side));
+        return a && a->side < b->participantCount ? b->sideOwner[a->side] : BATTLE_OWNER_PIRATES;
+    };
     detailText = "\\f1_\n\\c\\f3_Sea battle\n\\l\\f1_";
+    if (own >= 0) {
+        const uint8_t side = b->participantSide[own] & 1, enemy = static_cast<uint8_t>(side ^ 1);
+        detailText += "\n\\f0_Own ships:\n\\f1_";
+        detailText += names(side, [&](uint16_t o) { return o == local; });
+        const std::string escort = names(side, [&](uint16_t o) { return o != local; });
+        if (!escort.empty()) detailText += "\n\\f0_Escort:\n\\f1_" + escort;
+        const uint16_t enemyOwner = ownerOfSide(enemy);
+        detailText += "\n\\f0_Enemy ships:\n\\f1_";
+        detailText += names(enemy, [&](uint16_t o) { return o == enemyOwner; });
+    } else {
+        const uint16_t o0 = ownerOfSide(0), o1 = ownerOfSide(1);
+        detailText += "\n\\f0_Convoy leader:\n\\f1_";
+        detailText += names(0, [&](uint16_t o) { return o == o0; });
+        const std::string own0 = names(0, [&](uint16_t o) { return o == local; });
+        if (!own0.empty()) detailText += "\n\\f0_Own ships:\n\\f1_" + own0;
+        detailText += "\n\\f0_Enemy ships:\n\\f1_";
+        detailText += names(1, [&](uint16_t o) { return o == o1; });
+        const std::string own1 = names(1, [&](uint16_t o) { return o == local; });
+        if (!own1.empty()) detailText += "\n\\f0_Own ships:\n\\f1_" + own1;
+    }
+    // A player of the battle can take command from here, as from the announcement.
+    ViewNotify().ShowBattleBox(detailText.c_str(), own >= 0 ? "Steer manually" : nullptr, 0, 1.375f, 200);
+    detailBoxShown = 1;
+    battleBoxOpen = 1;
 }
 
 void CBattleTable::CountDownRecentSights(bool tick) {
@@ -122,10 +169,17 @@ void CBattleTable::CountDownRecentSights(bool tick) {
         }
         return;
     }
-    if (detailBoxShown) {
-        detailBoxShown = 0;
-        battleBoxOpen = 0;
+    if (!detailBoxShown) return;
+    CSeaBattle* b = GetBattle(detailBoxBattle);
+    CViewNotify& view = ViewNotify();
+    if (view.BattleBoxVisible()) {
+        if (b) return;
+        view.CloseBattleBox();
+    } else if (b && view.BattleBoxResult() == 10) {
+        b->TakeCommand();
     }
+    detailBoxShown = 0;
+    battleBoxOpen = 0;
 }
 
 void CBattleTable::AddRecentSight(uint32_t ship, uint32_t other, uint8_t countdown) {

@@ -55,7 +55,7 @@ CHarbourScene::CHarbourScene() {
 CHarbourScene::~CHarbourScene() {
     // At exit the view is gone: the actors leave no figures behind to remove.
     for (auto& a : actors)
-        if (a) a->figure = nullptr;
+        if (a) a->figure = 0;
     Clear();
 }
 
@@ -67,7 +67,7 @@ void CHarbourScene::ForgetSlots() {
 void CHarbourScene::Reset() {
     ForgetSlots();
     for (auto& a : actors)
-        if (a) a->figure = nullptr;
+        if (a) a->figure = 0;
     Clear();
     m_routes.clear();
     routeLength.clear();
@@ -400,7 +400,7 @@ void CHarbourScene::SetTown(uint16_t newTown, uint8_t keepFigures) {
             if (keepFigures)
                 View().RemoveShipFigure(*a);
             else
-                a->figure = nullptr;
+                a->figure = 0;
         }
     }
     m_routes.clear();

@@ -25,7 +25,8 @@ public:
     void Step();
     // The shot strikes a battle actor; always deletes the projectile.
     void Hit(uint16_t actor, uint8_t hitCode);
-    void UpdateFigure() {}
+    // Once per frame of the shown battle: the ball in flight.
+    void UpdateFigure();
 
     int16_t targetX = 0;
     int16_t targetY = 0;
@@ -36,7 +37,7 @@ public:
     int32_t power = 0;
     uint8_t kind = 1;
     int32_t flightLength = 0;
-    void* figure = nullptr;
+    uint32_t figure = 0; // the view's handle, 0 none
     uint16_t shooter = 0xFFFF;
     CSeaBattle* battle = nullptr;
     uint16_t slot = 0;
@@ -47,4 +48,6 @@ public:
 
 private:
     void MoveBox();
+    // Where the drawn ball meets the water, off the simulated track.
+    void GroundOffset(int32_t& ox, int32_t& oy) const;
 };

@@ -79,10 +79,6 @@ bool CSeaBattle::IsHumanParticipant(uint8_t participant) const {
     return m && m->aiKind == 0;
 }
 
-CShipActor* CSeaBattle::FindActorOfCreature(uint16_t) const {
-    return nullptr;
-}
-
 void CSeaBattle::DestroySelf() {
     g_BattleTable.DestroyBattle(static_cast<uint8_t>(slot));
 }
@@ -322,8 +318,9 @@ void CSeaBattle::OpenBox() {
         infoBoxPending = 1;
         return;
     }
-    // The parchment draws the box; the battle only keeps its text and the shared mark.
     infoBoxPending = 0;
+    ViewNotify().ShowBattleBox(infoBox.text.c_str(), infoBox.buttons.empty() ? nullptr : infoBox.buttons[0].c_str(),
+                               infoBox.style, infoBox.proportion, infoBox.width);
     g_BattleTable.battleBoxOpen = 1;
     infoBoxOpen = 1;
 }
@@ -434,36 +431,12 @@ void CSeaBattle::Show(bool show) {
     PlaceFormation();
     for (uint8_t i = 0; i < participantCount; ++i) {
         if (sideOwner[i] != g_Session.localMerchantIndex || computerControlled[participantSide[i]]) continue;
-        CreateOverlaySprites();
+        // Only this machine's view changes: the battle itself is laid out alike everywhere.
+        EnterView();
         g_BattleTable.shownBattle = static_cast<uint8_t>(slot);
+        CreateOverlaySprites();
     }
     GenerateObstacles();
-}
-
-void CSeaBattle::SetPlayerControl(uint16_t merchant, uint8_t handOver) {
-    bool changed = false;
-    for (uint8_t i = 0; i < participantCount; ++i) {
-        if (sideOwner[i] != merchant) continue;
-        if (handOver) computerControlled[participantSide[i] & 1] = 1;
-        if (decisionCountdown[i] != 0) {
-            decisionCountdown[i] = 0;
-            changed = true;
-        }
-    }
-    if (handOver && g_BattleTable.shownBattle == slot && merchant == g_Session.localMerchantIndex)
-        g_BattleTable.shownBattle = BATTLE_NONE;
-    bool anyHuman = false;
-    for (uint8_t s = 0; s < 2; ++s)
-        anyHuman = anyHuman || !computerControlled[s];
-    if (!anyHuman) fastMode = 1;
-    bool pending = false;
-    for (uint8_t i = 0; i < participantCount; ++i)
-        pending = pending || decisionCountdown[i] != 0;
-    if (changed && !pending && !over) Show(true);
-    if (fastMode)
-        g_BattleTable.RestoreClock(false);
-    else
-        g_BattleTable.SlowClockForBattle(false);
 }
 
 // ---- Save record ----

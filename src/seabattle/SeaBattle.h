@@ -95,16 +95,21 @@ public:
     virtual void RunSteps(uint16_t n);
     virtual void Show(bool show);
     virtual void Finish(uint8_t winner);
-    virtual void UpdateShownFrame() {}
-    virtual void TakeCommand() {}
+    // Once per frame of the town view while this battle is shown: order lines, the selection
+    // taken from the ship side menu, the figures and the battle keys.
+    virtual void UpdateShownFrame();
+    // The local player takes command of this battle and the town view shows it.
+    virtual void TakeCommand();
     virtual bool IsTownBattle() const { return false; }
+    // This machine's town view enters the battle's sea (the open sea here).
+    virtual void EnterView();
     virtual void PlaceFormation();
 
     // ---- Set-up (SeaBattle.cpp) ----
     // Returns false when the battle ended at once; it has then deleted itself.
     bool Start(uint16_t ship1, uint16_t ship2, uint8_t sideOneDefault, uint8_t unarmedSideOne);
     bool IsHumanParticipant(uint8_t participant) const;
-    CShipActor* FindActorOfCreature(uint16_t figureId) const;
+    CShipActor* FindActorOfCreature(uint32_t figure) const;
     // Command 150: the merchant takes command of his side (0) or hands it to the computer (1).
     void SetPlayerControl(uint16_t merchant, uint8_t handOver);
 
@@ -129,15 +134,19 @@ public:
 
     // ---- Scenery (SeaBattleScenery.cpp) ----
     void GenerateObstacles();
-    void PlaceObstaclesInView() {}
+    void PlaceObstaclesInView();
     bool ObstacleHit(uint16_t object, uint16_t actor, uint8_t* normal, bool* gotNormal = nullptr);
     void AdvanceWind();
     void SetWind(uint8_t direction, uint8_t strength) {
         windDirection = direction;
         windStrength = strength;
     }
-    void CreateOverlaySprites() {}
-    void DrawOverlaySprites() {}
+    void CreateOverlaySprites();
+    void DrawOverlaySprites();
+    // Drops the clouds (their figures belong to the view, which is cleared with them).
+    void ReleaseOverlaySprites();
+    // The clouds' drift for the present wind, as the view's velocity pair.
+    void CloudVelocity(int32_t& vx, int32_t& vy) const;
     void AddObstacleObjects(const ObstacleEntry& e, uint16_t index, bool damaging);
 
     // ---- End (SeaBattleEnd.cpp) ----
@@ -146,7 +155,29 @@ public:
     void RaiseCaptureLevel(uint8_t level);
     uint16_t CaptureChance() const { return captureWord & 0x3FF; }
     uint8_t CaptureLevel() const { return static_cast<uint8_t>(captureWord >> 10); }
-    bool CanSurrender(uint8_t) const { return true; }
+    // Whether the participant may strike its sails: only the attacked side, while it has taken
+    // few hits and the attacker still has a ship in the fight.
+    bool CanSurrender(uint8_t participant) const;
+
+    // ---- Player orders (SeaBattleOrders.cpp) ----
+    // The player leaves the shown battle; the computer takes his side over.
+    void LeaveShownView();
+    void AttackShipOfCreature(uint32_t figure);
+    // x, y in battle units; `post` sends the course, else only the order lines change.
+    void SendShipsTo(int32_t x, int32_t y, bool post);
+    void OrderOwnShipsMode(uint8_t plunder, uint8_t capture);
+    void OrderOwnShipsSails(uint8_t sails);
+    void OrderOwnShipsStop();
+    void OrderOwnShipsFlag(uint8_t on);
+    // Fires every selected own ship (grappled ones too).
+    void OrderOwnShipsFire();
+    // The state word of the game screen's battle buttons.
+    uint16_t GetButtonStates() const;
+    std::string GetPirateName() const;
+    // Rebuilds `selection` from the ship side menu when its list changed.
+    void RefreshSelection();
+    // Whether the participant of the actor belongs to this machine's player.
+    bool IsLocalActor(const CShipActor& a) const;
 
     bool IsShown() const;
     bool IsComputer(uint8_t side) const { return computerControlled[side] != 0; }
@@ -172,6 +203,8 @@ public:
     std::vector<uint32_t> projectileUsed;
     std::vector<std::unique_ptr<CProjectile>> projectiles;
     std::vector<CShipActor*> selection;
+    uint16_t selectionCount = 0;
+    uint32_t overlaySprites[224] = {};
     uint8_t windDirection = 0;
     uint8_t windStrength = 5;
     ObstacleEntry slowingObstacles[64];

@@ -324,7 +324,11 @@ CSeaBattle::~CSeaBattle() {
         if (steered) g_BattleTable.RestoreClock(false);
     }
     ViewNotify().BattleMarkerRemoved(slot);
-    if (g_BattleTable.shownBattle == slot) g_BattleTable.shownBattle = BATTLE_NONE;
+    ReleaseOverlaySprites();
+    if (g_BattleTable.shownBattle == slot) {
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        ViewNotify().LeaveSeaBattleView();
+    }
     if (!loadFailed && over && decisionCountdown[0] == 0) Settle();
     projectiles.clear();
     selection.clear();

@@ -1,9 +1,11 @@
 // Battle scenery that is game state: the wind and the two obstacle tables.
 #include <cstdlib>
 
+#include "Rand.h"
 #include "seabattle/BattleMath.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
+#include "world/ViewNotify.h"
 
 namespace {
 const uint16_t kDamagingSizes[5][2] = {{2, 2}, {3, 2}, {4, 4}, {6, 4}, {6, 5}};
@@ -63,6 +65,7 @@ void CSeaBattle::GenerateObstacles() {
             }
             table[i] = ObstacleEntry{static_cast<uint16_t>(c), static_cast<uint16_t>(row),
                                      static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
+            if (IsShown()) ViewNotify().PlaceBattleObject(table[i].column, table[i].row, table[i].a, table[i].b, !damaging);
             AddObstacleObjects(table[i], static_cast<uint16_t>(i), damaging);
             fails = 0;
             ++i;
@@ -134,6 +137,7 @@ void CSeaBattle::AdvanceWind() {
         windDirection = static_cast<uint8_t>(windDirection + 8);
     else if ((r & mask) == 1)
         windDirection = static_cast<uint8_t>(windDirection - 8);
+    const uint8_t oldDirection = windDirection, oldStrength = windStrength;
     if (((r >> 8) & mask) == 0) {
         const uint32_t g = (d % 10 + windStrength + 2) / 2;
         if (g > windStrength)
@@ -141,5 +145,61 @@ void CSeaBattle::AdvanceWind() {
         else if (g < windStrength)
             --windStrength;
     }
-    // Clouds take the new wind only where the battle is drawn.
+    // Clouds take the new wind only where the battle is drawn, and never in fast mode.
+    if (fastMode || !IsShown() || (oldDirection == windDirection && oldStrength == windStrength)) return;
+    int32_t vx, vy;
+    CloudVelocity(vx, vy);
+    const uint32_t n = IsTownBattle() ? 56 : 224;
+    const uint16_t wrapW = IsTownBattle() ? 4552 : 8904, wrapH = IsTownBattle() ? 4042 : 7884;
+    for (uint32_t i = 0; i < n; ++i)
+        if (overlaySprites[i]) ViewNotify().SetCloud(overlaySprites[i], vx, vy, wrapW, wrapH);
+}
+
+void CSeaBattle::PlaceObstaclesInView() {
+    for (uint32_t i = 0; i < 64; ++i) {
+        const ObstacleEntry& d = damagingObstacles[i];
+        if (d.column != 0xFFFF) ViewNotify().PlaceBattleObject(d.column, d.row, d.a, d.b, false);
+        const ObstacleEntry& s = slowingObstacles[i];
+        if (s.column != 0xFFFF) ViewNotify().PlaceBattleObject(s.column, s.row, s.a, s.b, true);
+    }
+}
+
+void CSeaBattle::CloudVelocity(int32_t& vx, int32_t& vy) const {
+    const int64_t s = windStrength;
+    vx = static_cast<int32_t>((s * battle::Sin(windDirection) * 54) >> 16);
+    vy = static_cast<int32_t>((-594 * s * battle::Cos(windDirection) / 17) >> 16);
+}
+
+void CSeaBattle::CreateOverlaySprites() {
+    const uint32_t n = IsTownBattle() ? 56 : 224, k = IsTownBattle() ? 8 : 16;
+    const uint16_t wrapW = IsTownBattle() ? 4552 : 8904, wrapH = IsTownBattle() ? 4042 : 7884;
+    int32_t vx, vy;
+    CloudVelocity(vx, vy);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (overlaySprites[i]) continue;
+        // The view's clouds use the C library's numbers: they are this machine's alone.
+        const int32_t y = crt::rand() % 281 + static_cast<int32_t>(i / k) * 563 + 141;
+        const int32_t x = crt::rand() % 278 + static_cast<int32_t>(i % k) * 556 + 139;
+        const uint32_t packed = static_cast<uint32_t>(vy) * 65536u + static_cast<uint32_t>(vx);
+        overlaySprites[i] = ViewNotify().SpawnBattleFigure(x << 16, y << 16, 20, packed, 0);
+        if (overlaySprites[i]) ViewNotify().SetCloud(overlaySprites[i], vx, vy, wrapW, wrapH);
+    }
+}
+
+void CSeaBattle::DrawOverlaySprites() {
+    for (uint32_t i = 0; i < 224; ++i) {
+        const uint32_t alpha = 50 - (i % 8) * 25 / 16;
+        if (overlaySprites[i]) ViewNotify().DrawCloud(overlaySprites[i], true, alpha << 24);
+    }
+    for (uint32_t i = 0; i < 224; ++i) {
+        const uint32_t alpha = 128 - 4 * (i % 8);
+        if (overlaySprites[i]) ViewNotify().DrawCloud(overlaySprites[i], false, alpha << 24 | 0xFFFFFFu);
+    }
+}
+
+void CSeaBattle::ReleaseOverlaySprites() {
+    for (uint32_t& c : overlaySprites) {
+        if (c) ViewNotify().ReleaseBattleFigure(c);
+        c = 0;
+    }
 }

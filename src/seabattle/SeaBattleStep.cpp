@@ -11,10 +11,10 @@
 #include "world/ViewNotify.h"
 
 bool BattleTextBoxVisible() {
-    return false;
+    return ViewNotify().BattleBoxVisible();
 }
 uint8_t BattleTextBoxResult() {
-    return 0;
+    return ViewNotify().BattleBoxResult();
 }
 
 void CSeaBattle::ComputeSideSummaries() {
@@ -106,7 +106,13 @@ void CSeaBattle::RunSteps(uint16_t n) {
                 for (uint8_t i = 0; i < participantCount; ++i) {
                     uint16_t& cd = decisionCountdown[i];
                     if (computerControlled[participantSide[i] & 1] || cd == 0 || cd == 0xFFFF) continue;
-                    cd = cd <= k ? 0xFFFE : static_cast<uint16_t>(cd - k);
+                    if (cd <= k) {
+                        cd = 0xFFFE;
+                        // The player let the time run out: his box goes.
+                        if (sideOwner[i] == local && ViewNotify().BattleBoxVisible()) ViewNotify().CloseBattleBox();
+                    } else {
+                        cd = static_cast<uint16_t>(cd - k);
+                    }
                 }
                 return;
             }

@@ -7,6 +7,7 @@
 #include "seabattle/BattleMath.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
+#include "world/ViewNotify.h"
 
 using battle::ISqrt;
 using battle::Sin;
@@ -50,6 +51,7 @@ CShipActor::CShipActor(uint32_t shipIndex, CShipScene* owner, CSeaBattle* b, uin
 
 CShipActor::~CShipActor() {
     if (holdsSinkView) g_BattleTable.battleBoxOpen = 0;
+    if (figure) ViewNotify().ReleaseBattleFigure(figure);
 }
 
 CShip* CShipActor::Ship() const {
@@ -165,7 +167,6 @@ void CShipActor::Tick(uint8_t wind) {
         flags |= ACTOR_GONE;
         battle->lastEventKind = 0;
         battle->lastEventActor = actorNo;
-        figure = nullptr;
         if (actorNo < battle->hullObject.size()) {
             for (uint16_t* obj : {&battle->hullObject[actorNo], &battle->rangeObject[actorNo]}) {
                 if (*obj != SCENE_NONE) battle->removeObjectFromColl(*obj);

@@ -42,6 +42,8 @@ public:
     bool IsStrongerThan(const CShipActor& other) const { return other.FightingValue() < FightingValue(); }
     int32_t FightingValue() const;
     void SetCourseTo(int16_t x, int16_t y);
+    // Once per frame of the town view: the ship's figure and the staging of its end.
+    void UpdateFigure();
 
     // ---- Gunnery (ShipGunnery.cpp) ----
     void FireBroadside(uint8_t side, int16_t aimX, int16_t aimY);
@@ -71,7 +73,7 @@ public:
     CSeaBattle* battle = nullptr;
     uint8_t reload[2] = {};
     uint8_t spare1 = 0;
-    void* figure = nullptr;
+    uint32_t figure = 0; // the view's handle, 0 none
     uint16_t actorNo = 0;
     uint16_t lossCarry = 0;
     uint8_t closeRange = 0;
@@ -87,7 +89,7 @@ public:
     uint32_t nextSmokeTick = 0xFFFFFFFFu;
     uint32_t lastSmokeTick = 0;
     uint8_t sinkFrame = 255;
-    void* sinkFigures[2] = {};
+    uint32_t sinkFigures[2] = {};
     uint8_t holdsSinkView = 0;
     uint8_t startDelay = 12;
     uint8_t spare2 = 0;

@@ -262,7 +262,6 @@ void CShownShipActor::Tick(uint8_t wind) {
         flags |= ACTOR_GONE;
         b->lastEventKind = 0;
         b->lastEventActor = actorNo;
-        figure = nullptr;
         if (actorNo < b->hullObject.size()) {
             for (uint16_t* obj : {&b->hullObject[actorNo], &b->rangeObject[actorNo]}) {
                 if (*obj != SCENE_NONE) b->removeObjectFromColl(*obj);

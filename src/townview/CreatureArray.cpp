@@ -90,3 +90,15 @@ void CCreatureArray::MarkAllDirty() {
     for (uint32_t i = 1; i <= used && i < slots.size(); ++i)
         if (slots[i]) slots[i]->overlayPending = 1;
 }
+
+uint32_t FigureHandle(CCreature& figure) {
+    return static_cast<uint32_t>(figure.index) | static_cast<uint32_t>(figure.GetType()) << 24;
+}
+
+CCreature* FigureOfHandle(CCreatureArray& figures, uint32_t handle, uint8_t type) {
+    if (!handle) return nullptr;
+    CCreature* f = figures.Get(handle & 0xFFFF);
+    if (!f || f->GetType() != static_cast<uint8_t>(handle >> 24)) return nullptr;
+    if (type && f->GetType() != type) return nullptr;
+    return f;
+}

@@ -39,3 +39,9 @@ public:
 // A new figure of creature type `type`, or none (type 12, the types of figures not built
 // here and everything above 36).
 CMultiCreature* CreateCreature(int32_t type);
+
+// A handle the simulation keeps for a figure: its slot with its creature type in the top
+// byte, so a handle whose slot was reused by another kind of figure is recognised as gone.
+uint32_t FigureHandle(CCreature& figure);
+// The figure of a handle, of the given type when `type` is not 0; none when it is gone.
+CCreature* FigureOfHandle(CCreatureArray& figures, uint32_t handle, uint8_t type = 0);

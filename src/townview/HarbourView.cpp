@@ -4,11 +4,17 @@
 
 #include "fleet/FleetManager.h"
 #include "seabattle/ShipActor.h"
+#include "townview/CreatureArray.h"
 #include "townview/IsoShip.h"
 #include "townview/LightningView.h"
 
 namespace {
 CTownHarbourView s_view;
+
+CIsoShip* ShipFigure(uint32_t handle) {
+    return g_pLightningView ? dynamic_cast<CIsoShip*>(FigureOfHandle(g_pLightningView->Creatures(), handle, 13))
+                            : nullptr;
+}
 } // namespace
 
 void ConnectHarbourView() {
@@ -35,27 +41,19 @@ void CTownHarbourView::UpdateShipFigure(CShipActor& a) {
     if (!ship) return;
     const int32_t x = a.motion.IntX(), y = a.motion.IntY() * 22 / 34;
     const uint8_t heading = a.motion.HeadingByte();
-    if (!a.figure) {
-        const uint32_t parameter = static_cast<uint32_t>(a.motion.shipIndex & 0xFFFF) |
-                                   (static_cast<uint32_t>(ship->type & 3) << 16) |
-                                   (static_cast<uint32_t>(std::min<uint8_t>(a.motion.sails, 4)) << 24);
-        a.figure = g_pLightningView->SpawnCreature(x << 16, y << 16, 13, parameter, heading);
+    if (CIsoShip* figure = ShipFigure(a.figure)) {
+        figure->MoveTo(x, y, heading, a.motion.sails);
         return;
     }
-    static_cast<CIsoShip*>(static_cast<CCreature*>(a.figure))->MoveTo(x, y, heading, a.motion.sails);
+    const uint32_t parameter = static_cast<uint32_t>(a.motion.shipIndex & 0xFFFF) |
+                               (static_cast<uint32_t>(ship->type & 3) << 16) |
+                               (static_cast<uint32_t>(std::min<uint8_t>(a.motion.sails, 4)) << 24);
+    CCreature* f = g_pLightningView->SpawnCreature(x << 16, y << 16, 13, parameter, heading);
+    a.figure = f && f->index > 0 ? FigureHandle(*f) : 0;
 }
 
 void CTownHarbourView::RemoveShipFigure(CShipActor& a) {
-    if (!a.figure || !g_pLightningView) {
-        a.figure = nullptr;
-        return;
-    }
-    auto* figure = static_cast<CCreature*>(a.figure);
-    CCreatureArray& all = g_pLightningView->Creatures();
-    for (int32_t i = 1; i < all.Capacity(); ++i)
-        if (all.Get(static_cast<uint32_t>(i)) == figure) {
-            all.Remove(static_cast<uint32_t>(i));
-            break;
-        }
-    a.figure = nullptr;
+    if (g_pLightningView && ShipFigure(a.figure))
+        g_pLightningView->Creatures().Remove(a.figure & 0xFFFF);
+    a.figure = 0;
 }

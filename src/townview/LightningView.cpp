@@ -20,6 +20,7 @@
 #include "sidemenus/SideMenuBase.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/HarbourScene.h"
+#include "seabattle/SeaBattle.h"
 #include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
 #include "townview/IsoShip.h"
@@ -409,6 +410,8 @@ void CLightningView::Update() {
             g_BattleTable.GetWind(windDirection, windStrength);
         g_HarbourScene.UpdateFrame();
         SetFigureWind(windDirection, windStrength);
+        // The shown battle moves its figures before they step.
+        if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();
         m_figures.Update();
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();

@@ -132,6 +132,15 @@ public:
     // Scrolls to the shown town's start (after the view was resized).
     void ScrollToCurrent();
 
+    // ---- A shown sea battle ----
+    // The open sea of a battle area (view pixels): water everywhere, no town.
+    void EnterOpenSeaBattle(int32_t width, int32_t height);
+    // An obstacle of a x b cells whose lowest cell is (column, row) of the battle's grid.
+    void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing);
+    bool IsSeaBattleShown() const;
+    // A click (or a finished drag) on the shown battle's sea; scene position (sx, sy).
+    void OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code, bool dragged);
+
     // ---- Objects (cells in plot coordinates, as the world speaks) ----
     bool PlaceBuilding(uint32_t column, uint32_t row, uint32_t type, int32_t variant, uint32_t owner);
     void SetBuildingProgress(uint32_t column, uint32_t row, int32_t done, int32_t total, int32_t fire);

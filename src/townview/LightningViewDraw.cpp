@@ -11,6 +11,8 @@
 #include "townview/IsoBuildings.h"
 #include "townview/IsoShip.h"
 #include "townview/LightningView.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
 #include "townview/SceneBackground.h"
 
 bool CLightningView::InvalidateSceneRect(const RECT& r) {
@@ -116,6 +118,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         }
         CWarnZeichen::DrawAll();
         DrawSkyFigures();
+        if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
             s->DrawMarkers();
             s->DrawTrail();

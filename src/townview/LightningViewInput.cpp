@@ -227,6 +227,13 @@ void CLightningView::OnMouseEvent(POINT p, int32_t code) {
     }
     if (code != -2 && code != -3) return;
     const bool dragged = m_dragState == 2;
+    if (IsSeaBattleShown() && (dragged || inside)) {
+        m_dragState = 0;
+        OnBattleClick(sx, sy, p, code, dragged);
+        m_drag = RECT{0, 0, 0, 0};
+        Redraw(true);
+        return;
+    }
     m_dragState = 0;
     m_drag = RECT{0, 0, 0, 0};
     if (dragged) {

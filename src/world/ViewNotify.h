@@ -5,6 +5,7 @@
 // tests keep the default, which does nothing. No notice may change shared state: every
 // machine computes the same world whether or not it shows it.
 #include <cstdint>
+#include <vector>
 
 inline constexpr uint8_t kNoShownTown = 0xFF;
 
@@ -78,6 +79,98 @@ public:
     virtual void BattleMarkerRemoved(uint32_t battle) { (void)battle; }
     // A sound of the shown battle (a random variant of the sound number) at a view position.
     virtual void BattleSound(uint32_t sound, int32_t x, int32_t y) { (void)sound, (void)x, (void)y; }
+
+    // ---- The shown sea battle ----
+    // Figures are the view's handles, 0 for none. Positions are view pixels of the battle's sea
+    // (16.16 where a spawn asks for it). Nothing here may decide the battle.
+    // The town view shows the open sea of a battle area; the sea chart goes away.
+    virtual void EnterOpenSeaBattle(int32_t width, int32_t height) { (void)width, (void)height; }
+    // The shown battle was left: the sea chart comes back.
+    virtual void LeaveSeaBattleView() {}
+    // An obstacle of a x b cells at cell (column, row): a rock (damaging) or a shoal (slowing).
+    virtual void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) {
+        (void)column, (void)row, (void)a, (void)b, (void)slowing;
+    }
+    virtual uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter,
+                                       uint8_t direction) {
+        (void)x, (void)y, (void)type, (void)parameter, (void)direction;
+        return 0;
+    }
+    virtual void ReleaseBattleFigure(uint32_t figure) { (void)figure; }
+    // A ship figure sails to (x, y) with the sail setting; its picture turns to `direction`.
+    virtual void MoveShipFigure(uint32_t figure, int32_t x, int32_t y, uint8_t direction, uint8_t sails) {
+        (void)figure, (void)x, (void)y, (void)direction, (void)sails;
+    }
+    // The direction a figure shows; -1 when it is gone.
+    virtual int32_t FigureDirection(uint32_t figure) const {
+        (void)figure;
+        return -1;
+    }
+    // The order line of a ship figure from where it stood to its goal.
+    virtual void SetShipTrail(uint32_t figure, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                              bool fades) {
+        (void)figure, (void)fromX, (void)fromY, (void)toX, (void)toY, (void)fades;
+    }
+    // The animation frame of an effect figure; -1 when it is gone.
+    virtual int32_t EffectFrame(uint32_t figure) const {
+        (void)figure;
+        return -1;
+    }
+    virtual void MoveEffect(uint32_t figure, int32_t x, int32_t y) { (void)figure, (void)x, (void)y; }
+    // The drift of a smoke puff, in the view's velocity units.
+    virtual void SetEffectDrift(uint32_t figure, int32_t vx, int32_t vy) { (void)figure, (void)vx, (void)vy; }
+    virtual void SetCannonBall(uint32_t figure, int32_t x, int32_t y, uint8_t direction, int32_t height) {
+        (void)figure, (void)x, (void)y, (void)direction, (void)height;
+    }
+    // A cloud's drift and the field it wraps round.
+    virtual void SetCloud(uint32_t figure, int32_t vx, int32_t vy, uint16_t wrapW, uint16_t wrapH) {
+        (void)figure, (void)vx, (void)vy, (void)wrapW, (void)wrapH;
+    }
+    // Draws a cloud (or its shadow) in the colour given (ARGB).
+    virtual void DrawCloud(uint32_t figure, bool shadow, uint32_t colour) {
+        (void)figure, (void)shadow, (void)colour;
+    }
+    virtual void DisturbWater(int32_t x, int32_t y) { (void)x, (void)y; }
+    // The number of variants the sound system knows of a sound; 0 unknown.
+    virtual uint32_t SoundVariants(int32_t id) const {
+        (void)id;
+        return 0;
+    }
+    // Plays sound `id` at the view position; what the sound system answered.
+    virtual uint8_t PlayBattleSound(int32_t x, int32_t y, int32_t id) {
+        (void)x, (void)y, (void)id;
+        return 0;
+    }
+    // The view's ambient-figures option.
+    virtual bool AmbientFiguresShown() const { return false; }
+    // The type code of the map object under a view position; -1 off the map.
+    virtual int32_t ViewTileKind(int32_t x, int32_t y) const {
+        (void)x, (void)y;
+        return -1;
+    }
+    // The one battle text box: opened (false when it cannot be), seen, its close result (10 + the
+    // button), closed.
+    virtual bool ShowBattleBox(const char* text, const char* button, uint8_t style, float proportion,
+                               uint16_t width) {
+        (void)text, (void)button, (void)style, (void)proportion, (void)width;
+        return false;
+    }
+    virtual bool BattleBoxVisible() const { return false; }
+    virtual uint8_t BattleBoxResult() const { return 0; }
+    virtual void CloseBattleBox() {}
+    // True once for each press of the virtual key since it was last taken.
+    virtual bool TakeBattleKey(uint32_t key) {
+        (void)key;
+        return false;
+    }
+    // The ships the ship side menu has selected, and a stamp that changes whenever its list
+    // does (0: no list).
+    virtual uint32_t ShipMenuSelection(std::vector<uint16_t>& ships) {
+        ships.clear();
+        return 0;
+    }
+    // The ship side menu shows this sail setting.
+    virtual void ShowMenuSails(uint8_t sails) { (void)sails; }
 
     // ---- Events of the world ----
     // An event video for this machine's player: its kind and two values (a town, a merchant, a
