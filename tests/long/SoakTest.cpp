@@ -70,7 +70,9 @@ public:
         CMerchant& merchant = g_World.merchants[me];
         const uint8_t home = merchant.homeTown;
         if (home >= g_World.townCount) return;
-        if (day % 90 == 45) OrderBusiness(me, home, out);
+        // Until his first business stands he looks every fortnight: the town may lack a
+        // material for a while.
+        if (day % (builds ? 90 : 15) == 0) OrderBusiness(me, home, out);
         const uint16_t s = merchant.firstShip;
         if (s >= g_FleetManager.shipCapacity) return;
         const CShip& ship = g_FleetManager.ships[s];
