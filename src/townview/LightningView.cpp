@@ -259,6 +259,8 @@ void CLightningView::LeaveLocation() {
 
 int32_t CLightningView::ClearScene() {
     const int32_t was = m_location;
+    // The army's figures give back their cells while its grid exists.
+    m_siege.Leave(true);
     // The figures leave their cells before the cells go.
     m_figures.RemoveAll(true);
     m_animatedObjects.clear();
@@ -409,6 +411,7 @@ void CLightningView::Update() {
             g_BattleTable.GetWind(windDirection, windStrength);
         g_HarbourScene.UpdateFrame();
         SetFigureWind(windDirection, windStrength);
+        m_siege.Step();
         m_figures.Update();
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();
