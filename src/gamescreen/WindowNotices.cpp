@@ -46,6 +46,18 @@ void CWindowNotices::ShownTownChanged() {
     if (g_pLightningView) g_pLightningView->RedrawAll();
 }
 
+void CWindowNotices::SiegeEntersView(uint8_t town) {
+    if (g_pLightningView && g_pLightningView->GetTownIndex() == town) g_pLightningView->Siege().Enter(town);
+}
+
+void CWindowNotices::SiegeCampShown(uint8_t town, bool pitched) {
+    if (g_pLightningView && g_pLightningView->Siege().Town() == town) g_pLightningView->Siege().ShowCamp(pitched);
+}
+
+void CWindowNotices::SiegeCampStruck(uint8_t town) {
+    if (g_pLightningView && g_pLightningView->Siege().Town() == town) g_pLightningView->Siege().StrikeCamp();
+}
+
 void CWindowNotices::HarbourTick() {
     g_HarbourScene.Tick();
 }

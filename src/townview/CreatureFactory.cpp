@@ -3,6 +3,7 @@
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
+#include "townview/SiegeSoldier.h"
 #include "townview/SingleAnim.h"
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
@@ -31,6 +32,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CJongleur();
     case 7:
         return new CBeamter();
+    case 8:
+        return new CSchwertkaempfer();
     case 13:
         return new CIsoShip();
     case 15:
@@ -43,6 +46,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CSingleAnim();
     case 20:
         return new CWolke();
+    case 24:
+        return new CSiegeTent();
     case 26:
         return new CPestratte();
     case 27:

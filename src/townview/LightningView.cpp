@@ -260,6 +260,8 @@ void CLightningView::LeaveLocation() {
 
 int32_t CLightningView::ClearScene() {
     const int32_t was = m_location;
+    // The army's figures give back their cells while its grid exists.
+    m_siege.Leave(true);
     // The figures leave their cells before the cells go.
     m_figures.RemoveAll(true);
     m_animatedObjects.clear();
@@ -412,6 +414,7 @@ void CLightningView::Update() {
         SetFigureWind(windDirection, windStrength);
         // The shown battle moves its figures before they step.
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();
+        m_siege.Step();
         m_figures.Update();
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();

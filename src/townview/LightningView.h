@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2DLib/Drawable.h"
+#include "townview/SiegeScene.h"
 #include "townview/TownAtmosphere.h"
 #include "townview/TownRemarks.h"
 #include "townview/WaterRipples.h"
@@ -288,6 +289,8 @@ public:
     CreatureCell* CreatureCellAt(int32_t column, int32_t row);
     const CreatureCell* CreatureCellAt(int32_t column, int32_t row) const;
     CCreatureArray& Creatures() { return m_figures; }
+    // The prince's army before the shown town, while it lies there.
+    CSiegeScene& Siege() { return m_siege; }
     // Type codes of the ground object and of the building part on a cell (0 none).
     uint8_t GroundKind(int32_t column, int32_t row) const;
     uint8_t UpperKind(int32_t column, int32_t row) const;
@@ -458,6 +461,7 @@ private:
         CLightningView* m_view;
     };
     CViewCreatures m_figures{this};
+    CSiegeScene m_siege{*this};
     int32_t m_figureDrawX = 0, m_figureDrawY = 0;
     uint32_t m_nextTownsfolk = 0;
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;

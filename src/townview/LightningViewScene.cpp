@@ -245,6 +245,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         PopulateTown();
         PlaceTownFixtures();
         SpawnInitialTownsfolk();
+        m_siege.Enter(static_cast<uint8_t>(location & 0x7F));
     }
     if (m_options[5]) SpawnAmbientBirds();
     UpdateAtmosphere(true);

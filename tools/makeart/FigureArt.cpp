@@ -1150,6 +1150,92 @@ bool MakeFog(const fs::path& out, ContactSheet& sheet, std::vector<std::string>&
     return ok;
 }
 
+// ---- the prince's army ----
+
+// Swordsmen in the prince's red and yellow, steel caps, a pike held upright with its steel
+// head above the cap; the camp's tents striped in the same colours with a pennant on the pole.
+bool MakeSiegeFigures(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    bool ok = true;
+    const Rgb red{0.72, 0.10, 0.08}, yellow{0.92, 0.76, 0.18}, steel{0.70, 0.72, 0.76}, wood{0.45, 0.30, 0.16};
+    for (int v = 0; v < 2; ++v) {
+        Clothes c = Dress(v ? yellow : red, v ? red : Rgb{0.25, 0.20, 0.16}, steel, v ? red : yellow, false,
+                          true, false, false);
+        FigureFile f = PersonFile("swordsman" + std::to_string(v), 8, c, 230, {{2, 8}, {5, 2}}, false);
+        f.cellH = 34;
+        f.anchorY = 30;
+        const DrawFn body = f.draw;
+        f.draw = [body, steel, wood](cairo_t* cr, const Pose& p) {
+            double fx, fy;
+            Facing(p.Angle(), fx, fy);
+            const double side = -fy * 17.0 / 11.0 * 3.5, lean = fx * 1.5;
+            const double bx = side + lean, sway = p.seq == 2 ? std::sin(2 * kPi * p.T()) * 0.6 : 0;
+            // The pike behind the body when he faces away, in front otherwise.
+            auto pike = [&]() {
+                Line(cr, bx + sway, -4, bx + sway * 1.5, -27, wood, 1.2);
+                cairo_move_to(cr, bx + sway * 1.5 - 1.3, -26);
+                cairo_line_to(cr, bx + sway * 1.5, -30);
+                cairo_line_to(cr, bx + sway * 1.5 + 1.3, -26);
+                cairo_close_path(cr);
+                SetColour(cr, steel);
+                cairo_fill(cr);
+            };
+            if (fy < 0) pike();
+            body(cr, p);
+            if (fy >= 0) pike();
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    for (int v = 0; v < 2; ++v) {
+        FigureFile f;
+        f.name = "tent" + std::to_string(v);
+        f.type = 24;
+        f.dirs = 1;
+        f.fps = 4;
+        f.sequences = {{5, 2}};
+        f.cellW = 44;
+        f.cellH = 44;
+        f.anchorX = 22;
+        f.anchorY = 36;
+        f.draw = [v, red, yellow, wood](cairo_t* cr, const Pose& p) {
+            const double w = 17, h = 24, base = 0;
+            // Stripes of the cloth, the side towards the light lighter.
+            for (int k = 0; k < 6; ++k) {
+                const double a0 = -w + k * (2 * w / 6), a1 = a0 + 2 * w / 6;
+                cairo_move_to(cr, 0, -h);
+                cairo_line_to(cr, a0, base + std::sqrt(std::max(0.0, 1 - (a0 / w) * (a0 / w))) * 4);
+                cairo_line_to(cr, a1, base + std::sqrt(std::max(0.0, 1 - (a1 / w) * (a1 / w))) * 4);
+                cairo_close_path(cr);
+                const Rgb cloth = (k + v) % 2 ? red : Rgb{0.94, 0.92, 0.86};
+                SetColour(cr, k < 3 ? cloth : Darker(cloth, 0.25));
+                cairo_fill(cr);
+            }
+            // The door flap, dark.
+            cairo_move_to(cr, 1, -11);
+            cairo_line_to(cr, -3, 4);
+            cairo_line_to(cr, 5, 4);
+            cairo_close_path(cr);
+            SetColour(cr, Rgb{0.18, 0.12, 0.08});
+            cairo_fill(cr);
+            // Pole and pennant, fluttering.
+            Line(cr, 0, -h, 0, -h - 6, wood, 1.2);
+            const double flutter = p.frame ? 1.5 : -1.0;
+            cairo_move_to(cr, 0, -h - 6);
+            cairo_line_to(cr, 7, -h - 5 + flutter);
+            cairo_line_to(cr, 0, -h - 3);
+            cairo_close_path(cr);
+            SetColour(cr, yellow);
+            cairo_fill(cr);
+        };
+        f.shadow = [](cairo_t* cr, const Pose&) {
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+            Ellipse(cr, 6, 4, 20, 6);
+            cairo_fill(cr);
+        };
+        ok = MakeFigureFile(out, sheet, f, list) && ok;
+    }
+    return ok;
+}
+
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     std::vector<std::string> list;
     bool ok = true;
@@ -1223,6 +1309,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeFootprints(out, sheet, list) && ok;
     ok = MakeFishAndRats(out, sheet, list) && ok;
     ok = MakeFog(out, sheet, list) && ok;
+    ok = MakeSiegeFigures(out, sheet, list) && ok;
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());
