@@ -52,6 +52,10 @@ float Aspect(uint8_t type) {
         return 0.85f;
     case 102:
         return 0.875f;
+    // A map letter is mostly its picture: wide enough for it.
+    case 70:
+    case 110:
+        return 0.75f;
     default:
         return 1.375f;
     }

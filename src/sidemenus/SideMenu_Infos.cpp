@@ -8,6 +8,7 @@
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
+#include "2DLib/TextBlock.h"
 #include "2DLib/ScreenList.h"
 #include "commands/Session.h"
 #include "commands/handlers/LoanCommands.h"
@@ -16,6 +17,7 @@
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/LetterSettingsParchment.h"
+#include "maps/MapExcerpt.h"
 #include "maps/NavMap.h"
 #include "sidemenus/LetterComposer.h"
 #include "world/Merchant.h"
@@ -23,6 +25,13 @@
 #include "world/World.h"
 
 namespace {
+
+void ReleaseMapPicture(uint32_t& picture) {
+    if (!picture) return;
+    CTextBlock::RevokeHandle(picture);
+    ryn_FreeMemoryTexture(picture);
+    picture = 0;
+}
 
 constexpr const char* kSection = "SIDEMENU_INFOS";
 constexpr int32_t kButtonDelete = 4;
@@ -86,7 +95,7 @@ void AnswerCallback(uint32_t slot) {
 CSideMenu_Infos::CSideMenu_Infos() = default;
 
 CSideMenu_Infos::~CSideMenu_Infos() {
-    if (m_mapPicture) ryn_FreeMemoryTexture(m_mapPicture);
+    ReleaseMapPicture(m_mapPicture);
 }
 
 bool CSideMenu_Infos::LoadLayout(const char* file, int32_t /*number*/) {
@@ -225,8 +234,10 @@ void CSideMenu_Infos::ShowLetter() {
     if (!letter || letter->type >= LETTER_TYPE_COUNT) return;
     if (letter->type == BRIEFSINN_MISSIONSKARTE || letter->type == BRIEFSINN_PIRATENNESTPOS) {
         // The sea-map excerpt of a map letter is drawn anew for every showing.
-        if (m_mapPicture) ryn_FreeMemoryTexture(m_mapPicture);
-        m_mapPicture = 0;
+        ReleaseMapPicture(m_mapPicture);
+        m_mapPicture = DrawMapExcerpt(*letter);
+        // The letter's text shows the picture by its handle.
+        CTextBlock::AllowHandle(m_mapPicture);
     }
     LetterContext context;
     context.slot = row.slot;
@@ -530,8 +541,7 @@ void CSideMenu_Infos::OnClosed() {
             for (CQuorlenButton& b : m_buttons)
                 screen->RemoveChild(&b);
         m_buttonsOnScreen = 0;
-        if (m_mapPicture) ryn_FreeMemoryTexture(m_mapPicture);
-        m_mapPicture = 0;
+        ReleaseMapPicture(m_mapPicture);
     }
     CMenuBase::OnClosed();
 }
@@ -552,7 +562,6 @@ void CSideMenu_Infos::ReleaseControls() {
     if (m_letterSettings) m_letterSettings->CloseControls();
     m_menuState = kMenuClosed;
     m_offset = m_previousOffset = 0;
-    if (m_mapPicture) ryn_FreeMemoryTexture(m_mapPicture);
-    m_mapPicture = 0;
+    ReleaseMapPicture(m_mapPicture);
     m_rowsStale = 1;
 }
