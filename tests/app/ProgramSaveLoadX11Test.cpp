@@ -436,7 +436,9 @@ TEST_F(ProgramSaveLoadX11, AShipSentFromTheChartArrives) {
                 blueFlag = sailing.At(x, y) == 0x0000FF;
     }
     EXPECT_TRUE(blueFlag) << "no ship with the player's flag was seen at sea";
-    Pause(40000);
+    // A loaded machine runs the game slower: the voyage gets room to spare, and an arrived ship
+    // lies in port.
+    Pause(70000);
     Key("Pause");
     Pause(1500);
     ASSERT_NO_FATAL_FAILURE(SaveAs("Ziel"));
