@@ -6,6 +6,7 @@
 #include "Rand.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
+#include "commands/handlers/ConvoyCommands.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/AutoRoute.h"
@@ -61,17 +62,6 @@ CTown* Town(uint32_t town) {
 
 int32_t WithFraction(int32_t v, int32_t fraction) {
     return static_cast<int32_t>((static_cast<uint32_t>(v) & 0xFFFF0000u) | static_cast<uint32_t>(fraction));
-}
-
-// The expedition commands: the convoy index first, then the command's own words.
-GameCommand ExpeditionCommand(uint32_t type, uint32_t convoy, uint32_t a, uint32_t b = 0, uint32_t c = 0) {
-    GameCommand cmd;
-    cmd.type = type;
-    cmd.params[0] = convoy;
-    cmd.params[1] = a;
-    cmd.params[2] = b;
-    cmd.params[3] = c;
-    return cmd;
 }
 
 // Calls f(index, ship) for each member in chain order, bounded by the fleet's size.
@@ -638,13 +628,11 @@ void CConvoy::ConsiderExpedition() {
     });
     if (!fit) return;
     const uint16_t ci = IndexOf(c);
-    g_Session.SendCommand(
-        ExpeditionCommand(CMD_START_EXPEDITION, ci, static_cast<uint32_t>(20 + (crt::rand() & 31))));
-    for (uint32_t slot = 0; slot < 4; ++slot) {
+    g_Session.SendCommand(MakeStartExpeditionCommand(0, ci, 0, static_cast<uint8_t>(20 + (crt::rand() & 31))));
+    for (uint16_t slot = 0; slot < 4; ++slot) {
         int32_t x = -1, y = -1;
         Expedition::PickDestination(m->exploration, x, y, false, static_cast<uint8_t>(crt::rand()));
-        const uint32_t point =
-            (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
-        g_Session.SendCommand(ExpeditionCommand(CMD_EXPEDITION_WAYPOINT, ci, slot, 3, point));
+        g_Session.SendCommand(MakeExpeditionWaypointCommand(ci, slot, static_cast<uint16_t>(x),
+                                                            static_cast<uint16_t>(y), 3));
     }
 }

@@ -388,4 +388,32 @@ TEST_F(ConvoyVoyageTest, ComputerMerchantsConsiderExpeditionsOnTheHostOnly) {
     h.ConsiderExpedition();
     EXPECT_EQ(h.kind & 2, 2); // a human's convoy is left alone
 }
+
+TEST_F(ConvoyVoyageTest, AComputerExpeditionReachesItsOwnConvoy) {
+    // Two convoys, so a command that names the wrong one shows.
+    Convoy(1, 1, 2);
+    CConvoy& c = Convoy(1, 1, 2);
+    const uint16_t ci = static_cast<uint16_t>(&c - &g_FleetManager.convoys[0]);
+    g_Session.localPlayerId = 0;
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    c.ConsiderExpedition();
+    std::vector<GameCommand> posted;
+    for (uint32_t i = 0; i < g_Session.outgoing.count; ++i)
+        posted.push_back(g_Session.outgoing.commands[i]);
+    ASSERT_EQ(posted.size(), 5u);
+    EXPECT_EQ(posted[0].type, CMD_START_EXPEDITION);
+    EXPECT_EQ(posted[0].GetU16(8), ci);
+    EXPECT_GE(posted[0].GetByte(12), 20);
+    EXPECT_LE(posted[0].GetByte(12), 51);
+    for (uint16_t slot = 0; slot < 4; ++slot) {
+        const GameCommand& w = posted[1 + slot];
+        EXPECT_EQ(w.type, CMD_EXPEDITION_WAYPOINT);
+        EXPECT_EQ(w.GetU16(4), ci);
+        EXPECT_EQ(w.GetU16(6), slot);
+        EXPECT_EQ(w.GetByte(12), 3);
+    }
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+}
 } // namespace
