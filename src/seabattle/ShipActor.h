@@ -95,6 +95,8 @@ public:
     uint8_t spare2 = 0;
 
 protected:
+    // A player's ship without a target keeps the heading he ordered, under the sails he set.
+    void FollowOrderedCourse();
     void SailStep(int dir);
     void MotionStep(uint8_t steer, bool acceptSails);
     void FleeDecision();

@@ -302,19 +302,7 @@ void CShownShipActor::Tick(uint8_t wind) {
     }
     const bool computer = IsComputer();
     if (!b->over && !computer && target == 0xFFFF && !(flags & ACTOR_FLEEING)) {
-        if (motion.orderedHeading >= 0) {
-            const uint8_t h = static_cast<uint8_t>(motion.orderedHeading);
-            if (motion.HeadingByte() == h) {
-                motion.goalX = -1;
-            } else {
-                motion.goalX = static_cast<int16_t>(motion.IntX() + (Sin(h) >> 10));
-                motion.goalY =
-                    static_cast<int16_t>(motion.IntY() - (Sin(static_cast<uint8_t>(h + 64)) >> 10));
-            }
-        }
-        if (motion.sails != wantedSails) SailStep(wantedSails > motion.sails ? 1 : -1);
-        MotionStep(0, true);
-        UpdateBoxes();
+        FollowOrderedCourse();
         return;
     }
     if (startDelay == 0 && computer) TownFleeDecision();
