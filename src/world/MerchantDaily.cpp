@@ -205,8 +205,7 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
                 MESSAGE_TO_NEWS,
                 MakeMerchantLetter(6, homeTown,
                                    {before, after, static_cast<uint8_t>(merchantIndex), GetRank()}));
-        // The career step's video for the player at this machine; the kontor's new house
-        // picture comes with the screens.
+        // The career step's film, for the player at this machine.
         if (aiKind == 0 && after > before && after < 6 && after != 0 &&
             (merchantIndex == g_Session.localMerchantIndex || g_GameSettings.gameKind == 0))
             ViewNotify().EventVideo(after - 1u, merchantIndex, homeTown);
