@@ -21,4 +21,6 @@ x11_jobs=$(( $(nproc) / 4 ))
 [ "$x11_jobs" -ge 1 ] || x11_jobs=1
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -LE 'long|x11'
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$x11_jobs" -L x11
+# The long runs are built in the plain build only.
+[ "$dir" = build-asan ] && exit 0
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$(nproc)" -L long
