@@ -416,7 +416,8 @@ void CLandTradeParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
         }
         const int32_t x0 = x + 40, q = w / 4 - 20;
         ScreenText(0, 1, x0 + q + q / 2, y + 50, "Trading Office", kScreenInk, RYN_TEXT_CENTRE);
-        ScreenBlock("\\r\\f1_Carts (max. 100\\B)", x + w - 20, y + 50, 0);
+        // Laid out to the right half: a text block of no width draws nothing.
+        ScreenBlock("\\r\\f1_Carts (max. 100\\B)", x + w - 20, y + 50, w / 2 - 20);
         for (int32_t k = 0; k < kCartGoods; ++k) {
             const uint8_t g = GoodAtRow(k);
             const int32_t ry = m_load[g].GetY();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/GraphicsBinding.h"
 #include "buildings/LandTradeParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
@@ -203,6 +204,28 @@ TEST_F(LandTradeScreenTest, TheMenuNamesWhyNoTradeIsPossible) {
         CSideMenu_LandTrade::StateText(text, sizeof text, c.state, 2);
         EXPECT_EQ(std::string(text).rfind(c.start, 0), 0u) << c.state << text;
     }
+}
+
+TEST_F(LandTradeScreenTest, TheLoadingPageHeadsBothColumns) {
+    screen.ShowPage(0);
+    screen.Update();
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetClipRect(0, 0, 4000, 4000);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    const uint32_t previous = ryn_SetConstantColor(0xFFFFFFFFu);
+    ryn_FillSolidRect(0, 0, 4000, 4000);
+    ryn_SetConstantColor(previous);
+    screen.Draw(RYN_BACK_BUFFER);
+    // The carts' heading stands right-aligned in the right half of its row.
+    const int32_t x = screen.GetX(), y = screen.GetY(), w = screen.GetWidth();
+    RynLockInfo info{};
+    ASSERT_EQ(ryn_LockTexture(RYN_BACK_BUFFER, &info), 1);
+    int32_t ink = 0;
+    for (int32_t py = y + 50; py < y + 66 && py < info.height; ++py)
+        for (int32_t px = x + w / 2 + 40; px < x + w - 20 && px < info.width; ++px)
+            ink += (info.pixels[py * (info.pitch / 4) + px] & 0xFFu) < 0x60u;
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    EXPECT_GT(ink, 20);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/GraphicsBinding.h"
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
 #include "buildings/TownGateParchment.h"
@@ -640,6 +642,50 @@ TEST_F(TownGateTest, TheInteriorShowsTheSiegeWhileItIsUndecided) {
     EXPECT_FALSE(popup->IsRunning(0));
     screen.Close();
     EXPECT_FALSE(screen.IsOutcomePending());
+}
+
+// Dark pixels of the back buffer inside a rectangle, after drawing on white.
+int32_t InkIn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    RynLockInfo info{};
+    if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return -1;
+    int32_t n = 0;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, info.height); ++y)
+        for (int32_t x = std::max(left, 0); x < std::min(right, info.width); ++x)
+            n += (info.pixels[y * (info.pitch / 4) + x] & 0xFFu) < 0x60u;
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    return n;
+}
+
+void WhiteBackBuffer() {
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetClipRect(0, 0, 4000, 4000);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    const uint32_t previous = ryn_SetConstantColor(0xFFFFFFFFu);
+    ryn_FillSolidRect(0, 0, 4000, 4000);
+    ryn_SetConstantColor(previous);
+}
+
+TEST_F(TownGateTest, PagesPutTheirTextsOnTheParchmentBelowTheClearHeight) {
+    const int32_t x = screen.GetX(), y = screen.GetY(), w = kBuildingScreenWidth;
+    // Page 0 writes the mood from y + 300; page 3 without a loan says so from y + 268.
+    struct Case {
+        int32_t page, top;
+    };
+    for (const Case& c : {Case{0, 300}, Case{3, 268}, Case{5, 364}}) {
+        screen.ShowPage(c.page);
+        screen.Update();
+        WhiteBackBuffer();
+        screen.Draw(RYN_BACK_BUFFER);
+        EXPECT_GT(InkIn(x + 50, y + c.top, x + w - 50, y + c.top + 16), 20) << c.page;
+        EXPECT_EQ(InkIn(x + 50, y + c.top - 40, x + w - 50, y + c.top - 2), 0) << c.page;
+    }
+    // The route page without a task stays empty, caption and all.
+    screen.ShowPage(4);
+    screen.Update();
+    EXPECT_EQ(screen.GetPage(), kNoPage);
+    WhiteBackBuffer();
+    screen.Draw(RYN_BACK_BUFFER);
+    EXPECT_EQ(InkIn(x, y, x + w, y + kBuildingScreenHeight - 40), 0);
 }
 
 TEST_F(TownGateTest, EveryPageDrawsWithAndWithoutItsData) {

@@ -636,13 +636,20 @@ std::vector<AnimSpec> Animations() {
                      FillLit(cr, Rgb{0.70, 0.72, 0.76}, 0.8);
                      Outline(cr, Rgb{0.35, 0.36, 0.40});
                  }});
-    a.push_back({10, 140, 100, 144, 200, 8, [](cairo_t* cr, int i) {
+    a.push_back({10, 140, 100, 144, 230, 8, [](cairo_t* cr, int i) {
+                     // Seen through the arch only.
+                     cairo_new_path(cr);
+                     cairo_arc(cr, 72, 70, 80, kPi, 2 * kPi);
+                     cairo_line_to(cr, 152, 230);
+                     cairo_line_to(cr, -8, 230);
+                     cairo_close_path(cr);
+                     cairo_clip(cr);
                      // A red sky over the burning camp.
-                     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 200);
+                     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 230);
                      cairo_pattern_add_color_stop_rgb(sky, 0, 0.35, 0.08, 0.05);
                      cairo_pattern_add_color_stop_rgb(sky, 0.6, 0.85, 0.35, 0.10);
                      cairo_pattern_add_color_stop_rgb(sky, 1, 0.30, 0.22, 0.12);
-                     cairo_rectangle(cr, 0, 0, 144, 200);
+                     cairo_rectangle(cr, 0, 0, 144, 230);
                      cairo_set_source(cr, sky);
                      cairo_fill(cr);
                      cairo_pattern_destroy(sky);
@@ -670,7 +677,7 @@ std::vector<AnimSpec> Animations() {
                      }
                      // The army marching on the gate: helmets and pikes, its banner ahead.
                      for (int s = 0; s < 7; ++s) {
-                         const double sx = 8 + s * 19 + (i % 4) * 2, sy = 170 + (s % 2) * 6;
+                         const double sx = 8 + s * 19 + (i % 4) * 2, sy = 196 + (s % 2) * 6;
                          Rect(cr, sx - 5, sy - 16, 10, 22, Rgb{0.30, 0.30, 0.34}, 0.4);
                          cairo_new_path(cr);
                          cairo_arc(cr, sx, sy - 20, 5, kPi, 2 * kPi);
@@ -681,7 +688,12 @@ std::vector<AnimSpec> Animations() {
                          cairo_line_to(cr, sx + 10, sy - 48);
                          cairo_stroke(cr);
                      }
-                     Rect(cr, 70 + (i % 4) * 2, 118, 20, 12, Rgb{0.15, 0.25, 0.60}, 0.6);
+                     Rect(cr, 70 + (i % 4) * 2, 140, 20, 12, Rgb{0.15, 0.25, 0.60}, 0.6);
+                     SetColour(cr, Palette::Timber);
+                     cairo_set_line_width(cr, 1.5);
+                     cairo_move_to(cr, 70 + (i % 4) * 2, 140);
+                     cairo_line_to(cr, 70 + (i % 4) * 2, 190);
+                     cairo_stroke(cr);
                  }});
     return a;
 }
