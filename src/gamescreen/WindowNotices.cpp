@@ -46,6 +46,10 @@ void CWindowNotices::ShownTownChanged() {
     if (g_pLightningView) g_pLightningView->RedrawAll();
 }
 
+void CWindowNotices::ShownSiteMarkers(const std::vector<SiteMarker>& markers) {
+    if (g_pLightningView) g_pLightningView->SetSiteMarkers(markers);
+}
+
 void CWindowNotices::SiegeEntersView(uint8_t town) {
     if (g_pLightningView && g_pLightningView->GetTownIndex() == town) g_pLightningView->Siege().Enter(town);
 }

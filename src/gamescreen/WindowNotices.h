@@ -10,6 +10,7 @@ public:
     void ShownBuildingProgress(uint32_t x, uint32_t y, int32_t done, int32_t total) override;
     void ShownBuildingRemoved(uint32_t x, uint32_t y) override;
     void ShownTownChanged() override;
+    void ShownSiteMarkers(const std::vector<SiteMarker>& markers) override;
     void SiegeEntersView(uint8_t town) override;
     void SiegeCampShown(uint8_t town, bool pitched) override;
     void SiegeCampStruck(uint8_t town) override;

@@ -244,6 +244,7 @@ void CSideMenu_Build::ShowListButtons(bool pitchShootToo) {
 void CSideMenu_Build::RemovePreview() {
     if (m_previewShown && g_pLightningView) g_pLightningView->SetPlacementObject(0);
     if ((m_previewShown || m_markersShown) && g_pLightningView) g_pLightningView->SetSiteMask({}, 0);
+    if (m_markersShown && g_pLightningView) g_pLightningView->SetSiteMarkers({});
     m_previewShown = 0;
     m_markersShown = 0;
 }
@@ -359,6 +360,7 @@ void CSideMenu_Build::ChooseEntry(int32_t i) {
             m_caption = std::string("build ") + EntryText(m_chosenType);
             const bool possible = m_chosenType < static_cast<int32_t>(kBuildingTypeCount) && town->QuoteConstruction(m_plan);
             m_actions[kBuildWall].Enable(possible && !besieged);
+            town->ShowWallPlanMarkers();
         } else {
             m_queuedPiece = -1;
             town->PlanTownWall(m_plan);
@@ -402,6 +404,7 @@ bool CSideMenu_Build::RefreshPlan() {
             m_caption = std::string("build ") + EntryText(m_chosenType);
             m_markersShown = 1;
             PushSiteMask();
+            town->ShowWallPlanMarkers();
         }
         plan.type = static_cast<uint16_t>(m_chosenType);
         const bool possible = m_chosenType < static_cast<int32_t>(kBuildingTypeCount) && town->QuoteConstruction(plan);

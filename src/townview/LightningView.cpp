@@ -264,6 +264,7 @@ int32_t CLightningView::ClearScene() {
     m_siege.Leave(true);
     // The figures leave their cells before the cells go.
     m_figures.RemoveAll(true);
+    ClearSiteMarkers();
     m_animatedObjects.clear();
     m_birds.clear();
     for (CCreature* f : m_weatherPool)

@@ -16,6 +16,7 @@
 #include "townview/TownRemarks.h"
 #include "townview/WaterRipples.h"
 #include "townview/CreatureArray.h"
+#include "world/ViewNotify.h"
 
 struct AilSample;
 class CCreature;
@@ -268,6 +269,10 @@ public:
     // shows none.
     void SetSiteMask(std::vector<uint8_t> mask, int32_t width);
     const std::vector<uint8_t>& GetSiteMask() const { return m_siteMask; }
+    // Planned sites drawn in the site colour over the town (plot cells; a gate's first part
+    // stands for all three); an empty list removes them.
+    void SetSiteMarkers(const std::vector<SiteMarker>& markers);
+    size_t SiteMarkerCount() const { return m_siteMarkers.size(); }
     // Asks the build menu about the cell under the preview and tints it.
     void TestPlacementCell();
     void CommitPlacement();
@@ -447,6 +452,15 @@ private:
     std::vector<uint8_t> m_siteMask;
     int32_t m_siteMaskWidth = 0;
     void DrawSiteMask(int32_t x, int32_t y);
+    // A shown site: view cell and the look drawn there, owned by the marker list.
+    struct ShownSite {
+        int32_t column, row;
+        CIsoObject* look;
+    };
+    std::vector<ShownSite> m_siteMarkers;
+    void ExpandSiteMarker(const SiteMarker& marker, std::vector<SiteMarker>& out) const;
+    void ClearSiteMarkers();
+    void DrawSiteMarkers(int32_t x, int32_t y);
     int32_t m_dragState = 0;
     bool m_pointerSeen = false;
     RECT m_drag{0, 0, 0, 0};

@@ -134,6 +134,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_SetConstantColor(0xFFFFFFFF);
     }
     if (!m_siteMask.empty()) DrawSiteMask(x, y);
+    DrawSiteMarkers(x, y);
     // The building being placed, under the pointer, in its tint.
     if (m_placeLet && m_placeCol >= 0) {
         if (CIsoObject* o = GetObject(m_placeLet)) {

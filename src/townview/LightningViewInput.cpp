@@ -427,6 +427,56 @@ void CLightningView::SetSiteMask(std::vector<uint8_t> mask, int32_t width) {
     Redraw(true);
 }
 
+// A gate (or pitch shoot) handed over as one site is its three parts, two tiles apart along
+// its wall, as the placed building is.
+void CLightningView::ExpandSiteMarker(const SiteMarker& m, std::vector<SiteMarker>& out) const {
+    if (m.kind != 47 || (m.value & 0xFF) != 255) {
+        out.push_back(m);
+        return;
+    }
+    const int32_t kind = (m.value >> 8) & 0xFF, orient = (m.value >> 16) & 0xFF;
+    const uint32_t dir = orient == 224 ? 224 : 32;
+    int32_t c = m.x + m_originCol, r = m.y + m_originRow;
+    for (int32_t part = 0; part < 3; ++part) {
+        out.push_back(SiteMarker{c - m_originCol, r - m_originRow, 47, part | (kind << 8) | (orient << 16)});
+        StepTile(c, r, dir);
+        StepTile(c, r, dir);
+    }
+}
+
+void CLightningView::ClearSiteMarkers() {
+    for (ShownSite& s : m_siteMarkers)
+        DestroyIsoObject(s.look);
+    m_siteMarkers.clear();
+}
+
+void CLightningView::SetSiteMarkers(const std::vector<SiteMarker>& markers) {
+    ClearSiteMarkers();
+    std::vector<SiteMarker> parts;
+    for (const SiteMarker& m : markers)
+        ExpandSiteMarker(m, parts);
+    const uint32_t cells = static_cast<uint32_t>(std::max(m_cols, 0)) * static_cast<uint32_t>(std::max(m_rows, 0));
+    for (const SiteMarker& m : parts) {
+        const int32_t c = m.x + m_originCol, r = m.y + m_originRow;
+        if (m.x < 0 || m.y < 0 || c >= m_cols || r >= m_rows || m.kind >= 256) continue;
+        CIsoObject* look = CreateIsoObject(m.kind, static_cast<uint32_t>(m.value), false, m_style, cells);
+        if (!look || !look->GetGraphic() || !look->GetGraphic()->IsLoaded()) {
+            DestroyIsoObject(look);
+            continue;
+        }
+        m_siteMarkers.push_back(ShownSite{c, r, look});
+    }
+    Redraw(true);
+}
+
+void CLightningView::DrawSiteMarkers(int32_t ox, int32_t oy) {
+    for (const ShownSite& s : m_siteMarkers) {
+        int32_t x, y;
+        GetTileViewPos(s.column - m_scrollCol, s.row - m_scrollRow, x, y);
+        s.look->DrawTinted(x + ox, y + oy, static_cast<uint32_t>(m_siteColor));
+    }
+}
+
 void CLightningView::TestPlacementCell() {
     m_placeTint = kPlaceAllowed;
     if (!m_placeLet || m_placeCol < 0 || !IsTownShown()) return;

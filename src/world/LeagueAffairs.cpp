@@ -519,6 +519,12 @@ uint32_t CWorld::FindOverlandRouteState(uint32_t town, uint32_t& partner) const 
 // ---- Feasts of the computer merchants ----
 
 void CWorld::ScheduleAIOfferInTown(uint32_t town) {
+    // The field starts as "none" and only a feast round draws the next town: without a first
+    // draw no computer merchant would ever hold a feast.
+    if (feastTown == 255) {
+        DrawNextFeastTown();
+        return;
+    }
     if (town != feastTown || tick <= feastStamp || !IsTown(*this, town)) return;
     bool pending = false;
     ForEachEvent([&](uint16_t, const ScheduledEvent& e) {
@@ -551,6 +557,10 @@ void CWorld::ScheduleAIOfferInTown(uint32_t town) {
         const uint32_t due = tick + static_cast<uint32_t>((towns[town].population % 11) + 5) * 512;
         PostCommand(MakeTownFeastCommand(host, due, town, 0));
     }
+    DrawNextFeastTown();
+}
+
+void CWorld::DrawNextFeastTown() {
     feastTown = static_cast<uint8_t>(static_cast<double>(crt::rand()) / 32768.0 * 20);
     feastStamp = tick + (static_cast<uint32_t>(feastTown) + 13) * TICKS_PER_DAY;
 }

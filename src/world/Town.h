@@ -12,6 +12,7 @@
 #include "world/ProductionOrder.h"
 #include "world/TownBusiness.h"
 #include "world/TownChurch.h"
+#include "world/ViewNotify.h"
 
 class ByteReader;
 class ByteWriter;
@@ -285,6 +286,9 @@ public:
     // ---- The town wall (TownWall.cpp) ----
     // The build cursor's quote of wall stage (quote.type - 54); the shared map is left unchanged.
     void PlanTownWall(ConstructionQuote& quote) const;
+    // Shows the wall pieces planned but not yet ordered over the town, when it is shown.
+    void ShowWallPlanMarkers() const;
+    SiteMarker WallSiteMarker(const BuildingEntry& e) const;
     // Plans wall stage 0..3 into the wall plan; false when a plan exists or the stage is used.
     bool PlanWallStage(uint32_t stage);
     // Orders the next planned gate (gatePiece) or wall piece, paid by the town with materials

@@ -188,6 +188,27 @@ void CTown::PlanTownWall(ConstructionQuote& q) const {
     q.merchant = lordMayor;
     q.canPay = q.materialsOk = q.allowed = 1;
     q.status = 0;
+    if (!IsShown(*this)) return;
+    std::vector<SiteMarker> markers;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const WallPiece& p = list.pieces[i];
+        markers.push_back(WallSiteMarker(BuildingEntry{p.x, p.y, 255, p.kind, 0xFFFF, 0, p.variant}));
+    }
+    ViewNotify().ShownSiteMarkers(markers);
+}
+
+SiteMarker CTown::WallSiteMarker(const BuildingEntry& e) const {
+    return SiteMarker{e.x, e.y, SceneKind(*this, e), SceneValue(*this, e)};
+}
+
+void CTown::ShowWallPlanMarkers() const {
+    if (!IsShown(*this)) return;
+    std::vector<SiteMarker> markers;
+    ForEachInChain(*this, wallPlanHead, [&](uint16_t, const BuildingEntry& e) {
+        if (e.type < kBuildingTypeCount) markers.push_back(WallSiteMarker(e));
+        return true;
+    });
+    ViewNotify().ShownSiteMarkers(markers);
 }
 
 bool CTown::PlanWallStage(uint32_t stage) {

@@ -9,6 +9,15 @@
 
 inline constexpr uint8_t kNoShownTown = 0xFF;
 
+// A planned site drawn over the shown town: plot cell and the scene kind and value the building
+// would show there.
+struct SiteMarker {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t kind = 0;
+    int32_t value = 0;
+};
+
 class CViewNotify {
 public:
     virtual ~CViewNotify() = default;
@@ -29,6 +38,9 @@ public:
     virtual void ShownBuildingRemoved(uint32_t x, uint32_t y) { (void)x, (void)y; }
     // The ground of the shown town changed (roads laid): the view draws it again.
     virtual void ShownTownChanged() {}
+    // The planned sites to draw over the shown town (a wall stage, the wall pieces not yet
+    // ordered); empty: none.
+    virtual void ShownSiteMarkers(const std::vector<SiteMarker>& markers) { (void)markers; }
 
     // ---- The prince's siege of a town ----
     // A siege began while the view shows its town: the view builds its siege scene.

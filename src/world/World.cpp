@@ -54,6 +54,9 @@ void CWorld::Reset(uint32_t startTickValue) {
     leagueLevel = 0;
     graceDays = 90;
     fairTown = 255;
+    // The host's feast round is not saved: a game must not take it over from the game before.
+    feastTown = 255;
+    feastStamp = 0;
 }
 
 CTown* CWorld::GetTown(uint32_t index) {

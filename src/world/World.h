@@ -128,6 +128,7 @@ public:
     uint32_t GetOverlandTravelFactor(uint32_t a, uint32_t b) const;
     uint32_t FindOverlandRouteState(uint32_t town, uint32_t& partner) const;
     void ScheduleAIOfferInTown(uint32_t town);
+    void DrawNextFeastTown();
     uint8_t DeclareWinner(uint32_t merchant);
     void GetAldermanNameIndices(uint8_t& first, uint8_t& family) const;
     void ResetMerchantsForMission(uint32_t strongRivals);

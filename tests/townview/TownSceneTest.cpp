@@ -754,3 +754,64 @@ TEST_F(TownSceneTest, ACollapseTakesAFinishedBuildingAndLeavesASiteOnFire) {
 }
 
 } // namespace
+
+namespace {
+
+// The town wall chosen in the build menu: the stage the town would order stands over the town
+// in the site colour, every piece where it would be built and a gate as its three parts; the
+// pieces planned but not yet ordered show the same way; an empty list takes them away.
+TEST_F(TownSceneTest, APlannedWallStageShowsItsPiecesOverTheTown) {
+    CTown& town = g_World.towns[0];
+    uint32_t stage = 0;
+    while (stage < 4 && !town.plotMap.IsWallStageStartInside(stage))
+        ++stage;
+    ASSERT_LT(stage, 4u) << "the home town's plan has no wall stage";
+    WallPieceList list;
+    CPlotMap copy = town.plotMap;
+    copy.TraceWallStage(stage, list);
+    ASSERT_GT(list.count, 0u);
+    uint32_t gates = 0;
+    for (uint32_t i = 0; i < list.count; ++i)
+        gates += list.pieces[i].kind != 54;
+
+    ryn_SetClipRect(0, 0, 800, 600);
+    const WallPiece& first = list.pieces[0];
+    view->CenterOnTile(first.x + view->GetOriginCol(), first.y + view->GetOriginRow());
+    auto picture = [&] {
+        view->Draw(RYN_BACK_BUFFER);
+        RynLockInfo info{};
+        std::vector<uint32_t> pixels;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return pixels;
+        for (int32_t y = 40; y < 600; ++y)
+            for (int32_t x = 0; x < 600; ++x)
+                pixels.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x]);
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return pixels;
+    };
+    const std::vector<uint32_t> bare = picture();
+
+    ConstructionQuote quote{};
+    quote.type = static_cast<uint16_t>(54 + stage);
+    town.PlanTownWall(quote);
+    EXPECT_EQ(view->SiteMarkerCount(), list.count + 2 * gates);
+    const std::vector<uint32_t> planned = picture();
+    ASSERT_EQ(planned.size(), bare.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < bare.size(); ++i)
+        changed += planned[i] != bare[i];
+    EXPECT_GT(changed, 200u);
+
+    view->SetSiteMarkers({});
+    EXPECT_EQ(view->SiteMarkerCount(), 0u);
+    EXPECT_EQ(picture(), bare);
+
+    ASSERT_TRUE(town.PlanWallStage(stage));
+    town.ShowWallPlanMarkers();
+    EXPECT_EQ(view->SiteMarkerCount(), list.count + 2 * gates);
+    // A town not shown hands nothing over.
+    view->SetSiteMarkers({});
+    g_World.towns[1].ShowWallPlanMarkers();
+    EXPECT_EQ(view->SiteMarkerCount(), 0u);
+}
+
+} // namespace

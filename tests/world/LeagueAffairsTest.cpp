@@ -409,6 +409,26 @@ TEST_F(LeagueAffairsTest, APlayersFeastCostsAtLeastTheTownsPriceWhateverTheSende
     EXPECT_EQ(g_EventQueue.CountActive(), 0u);
 }
 
+TEST_F(LeagueAffairsTest, TheFirstFeastRoundDrawsATownAndALaterOneHoldsTheFeast) {
+    MakeTowns({0, 1});
+    g_World.GetOrCreateKontor(g_World.AddMerchant(0, 1, 0, 0), 1, true);
+    // A new world has no feast town: the first round only draws one, whatever town it is shown.
+    ASSERT_EQ(g_World.feastTown, 255);
+    g_World.ScheduleAIOfferInTown(1);
+    EXPECT_TRUE(Outgoing().empty());
+    EXPECT_LT(g_World.feastTown, 20);
+    EXPECT_EQ(g_World.feastStamp, g_World.tick + (g_World.feastTown + 13u) * 256);
+    // Drawn as town 1 and past its stamp, the round posts the feast.
+    g_World.feastTown = 1;
+    g_World.feastStamp = g_World.tick - 1;
+    g_World.ScheduleAIOfferInTown(1);
+    ASSERT_EQ(Outgoing().size(), 1u);
+    // A reset forgets the round, so the next game starts as a fresh machine's would.
+    g_World.Reset(0);
+    EXPECT_EQ(g_World.feastTown, 255);
+    EXPECT_EQ(g_World.feastStamp, 0u);
+}
+
 TEST_F(LeagueAffairsTest, TownOfHumansOnlyHoldsNoFeastAndTheDrawEnds) {
     MakeTowns({0, 1});
     for (int i = 0; i < 3; ++i)
