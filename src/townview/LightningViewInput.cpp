@@ -23,6 +23,7 @@
 #include "fleet/FleetManager.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/TradeParchment.h"
+#include "townview/TownMap.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_BathHouse.h"
@@ -424,6 +425,9 @@ void CLightningView::SetPlacementObject(uint16_t let) {
 void CLightningView::SetSiteMask(std::vector<uint8_t> mask, int32_t width) {
     m_siteMask = std::move(mask);
     m_siteMaskWidth = std::max(width, 0);
+    if (g_pTownMap)
+        g_pTownMap->SetSiteOverlay(m_siteMask, m_siteMaskWidth, m_originCol, m_originRow,
+                                   static_cast<uint32_t>(m_siteColor));
     Redraw(true);
 }
 

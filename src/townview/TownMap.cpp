@@ -32,6 +32,7 @@ bool CTownMap::Load(const char* file, int32_t number) {
 void CTownMap::Release() {
     if (m_texture) ryn_FreeMemoryTexture(m_texture);
     m_texture = 0;
+    FreeOverlay();
     m_pixels.clear();
     m_mapW = m_mapH = m_cols = m_rows = 0;
     m_pressed = false;
@@ -81,9 +82,12 @@ void CTownMap::Rebuild() {
     m_pixels.clear();
     m_mapW = m_mapH = 0;
     if (!view || view->GetCols() <= 0 || view->GetRows() < 2) {
+        FreeOverlay();
         Invalidate();
         return;
     }
+    // The site marks stay over a map of the same town redrawn; another map drops them.
+    if (m_cols != view->GetCols() || m_rows != view->GetRows()) FreeOverlay();
     m_cols = view->GetCols();
     m_rows = view->GetRows();
     const int32_t w = 2 * m_cols + 1, h = m_rows;
@@ -111,6 +115,16 @@ void CTownMap::Rebuild() {
     if (GetWidth() > 0 && GetHeight() > 0 && (w > GetWidth() || h > GetHeight())) {
         m_mapW = std::min(w, GetWidth());
         m_mapH = std::min(h, GetHeight());
+    }
+    m_texture = MakeTexture(map, w, h);
+    m_pixels = std::move(map);
+    PlaceOrigin();
+    UpdateFrame();
+    Invalidate();
+}
+
+uint32_t CTownMap::MakeTexture(std::vector<uint32_t>& map, int32_t w, int32_t h) const {
+    if (m_mapW != w || m_mapH != h) {
         std::vector<uint32_t> small(static_cast<size_t>(m_mapW) * static_cast<size_t>(m_mapH));
         for (int32_t y = 0; y < m_mapH; ++y)
             for (int32_t x = 0; x < m_mapW; ++x)
@@ -118,18 +132,42 @@ void CTownMap::Rebuild() {
                     map[static_cast<size_t>(y * h / m_mapH) * w + static_cast<size_t>(x * w / m_mapW)];
         map.swap(small);
     }
-    m_pixels = std::move(map);
-    m_texture = ryn_CreateMemoryTexture(m_mapW, m_mapH, 1 | RYN_TEX_ALPHA);
+    const uint32_t texture = ryn_CreateMemoryTexture(m_mapW, m_mapH, 1 | RYN_TEX_ALPHA);
     RynLockInfo info{};
-    if (m_texture && ryn_LockTexture(static_cast<int32_t>(m_texture), &info) && info.pixels) {
+    if (texture && ryn_LockTexture(static_cast<int32_t>(texture), &info) && info.pixels) {
         for (int32_t y = 0; y < m_mapH && y < info.height; ++y)
-            std::copy_n(&m_pixels[static_cast<size_t>(y) * m_mapW], std::min(m_mapW, info.width),
+            std::copy_n(&map[static_cast<size_t>(y) * m_mapW], std::min(m_mapW, info.width),
                         info.pixels + static_cast<size_t>(y) * static_cast<size_t>(info.pitch / 4));
-        ryn_UnlockTexture(static_cast<int32_t>(m_texture));
+        ryn_UnlockTexture(static_cast<int32_t>(texture));
     }
-    PlaceOrigin();
-    UpdateFrame();
+    return texture;
+}
+
+void CTownMap::FreeOverlay() {
+    if (m_overlay) ryn_FreeMemoryTexture(m_overlay);
+    m_overlay = 0;
+    m_overlayPixels.clear();
+}
+
+void CTownMap::SetSiteOverlay(const std::vector<uint8_t>& mask, int32_t width, int32_t originCol,
+                              int32_t originRow, uint32_t colour) {
     Invalidate();
+    FreeOverlay();
+    if (mask.empty() || width <= 0 || m_cols <= 0 || m_rows < 2 || m_mapW <= 0) return;
+    const int32_t w = 2 * m_cols + 1, h = m_rows;
+    std::vector<uint32_t> overlay(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const int32_t height = static_cast<int32_t>(mask.size()) / width;
+    for (int32_t py = 0; py < height; ++py)
+        for (int32_t px = 0; px < width; ++px) {
+            if (!mask[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)]) continue;
+            const int32_t c = px + originCol, r = py + originRow;
+            if (c < 0 || r < 0 || c >= m_cols || r >= m_rows) continue;
+            const int32_t x = 2 * c + (r & 1);
+            uint32_t* row = &overlay[static_cast<size_t>(r) * static_cast<size_t>(w)];
+            row[x] = row[x + 1] = colour;
+        }
+    m_overlay = MakeTexture(overlay, w, h);
+    m_overlayPixels = std::move(overlay);
 }
 
 void CTownMap::PlaceOrigin() {
@@ -202,6 +240,10 @@ void CTownMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(m_texture));
     const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFF);
     ryn_DrawBitmapRect(0, 0, x + m_originX, y + m_originY, m_mapW, m_mapH);
+    if (m_overlay) {
+        ryn_SetRenderSource(static_cast<int32_t>(m_overlay));
+        ryn_DrawBitmapRect(0, 0, x + m_originX, y + m_originY, m_mapW, m_mapH);
+    }
     if (m_frame.right > m_frame.left) {
         const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
         ryn_SetConstantColor(0xFF646464);

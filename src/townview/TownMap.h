@@ -24,6 +24,11 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Paints the picture of the town the view shows.
     void Rebuild();
+    // Marks the plot cells a building being placed may take (x + y * width non-zero) in the
+    // colour given, over the map; an empty mask removes the marks.
+    void SetSiteOverlay(const std::vector<uint8_t>& mask, int32_t width, int32_t originCol, int32_t originRow,
+                        uint32_t colour);
+    const std::vector<uint32_t>& OverlayPixels() const { return m_overlayPixels; }
     // The colour of a cell holding an object of `type` owned by `owner`; `keep` when the
     // pixel keeps its colour.
     static uint32_t CellColor(uint32_t type, uint8_t owner, bool townShown, bool& keep);
@@ -42,10 +47,15 @@ public:
 private:
     void UpdateFrame();
     void PlaceOrigin();
+    // A picture of one pixel pair per view cell, shrunk to the map size, as a texture.
+    uint32_t MakeTexture(std::vector<uint32_t>& pixels, int32_t w, int32_t h) const;
+    void FreeOverlay();
     bool m_loaded = false;
     bool m_pressed = false;
     uint32_t m_texture = 0;
     std::vector<uint32_t> m_pixels;
+    uint32_t m_overlay = 0;
+    std::vector<uint32_t> m_overlayPixels;
     int32_t m_mapW = 0, m_mapH = 0, m_cols = 0, m_rows = 0;
     int32_t m_originX = 0, m_originY = 0;
     RECT m_frame{0, 0, 0, 0};

@@ -815,3 +815,38 @@ TEST_F(TownSceneTest, APlannedWallStageShowsItsPiecesOverTheTown) {
 }
 
 } // namespace
+
+namespace {
+
+// While a building is placed the town map marks the cells it may take, in the site colour, at
+// the cells' places on the map; no mask, no marks.
+TEST_F(TownSceneTest, TheTownMapMarksTheCellsABuildingMayTake) {
+    const CTown& town = g_World.towns[0];
+    const int32_t width = town.plotMap.width, height = town.plotMap.height;
+    ASSERT_GT(width, 20);
+    ASSERT_GT(height, 20);
+    std::vector<uint8_t> mask(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int32_t y = 10; y < 16; ++y)
+        for (int32_t x = 10; x < 16; ++x)
+            mask[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
+    view->SetSiteMask(mask, width);
+    const std::vector<uint32_t>& overlay = map->OverlayPixels();
+    ASSERT_EQ(overlay.size(), map->Pixels().size());
+    int32_t px, py;
+    map->MapPixel(12 + view->GetOriginCol(), 12 + view->GetOriginRow(), px, py);
+    const int32_t ox = px - map->OriginX(), oy = py - map->OriginY();
+    ASSERT_TRUE(ox >= 0 && oy >= 0 && ox < map->MapWidth() && oy < map->MapHeight());
+    EXPECT_NE(overlay[static_cast<size_t>(oy) * static_cast<size_t>(map->MapWidth()) + static_cast<size_t>(ox)], 0u);
+    // Far from the marked cells the map stays clear.
+    EXPECT_EQ(overlay[0], 0u);
+    size_t marked = 0;
+    for (uint32_t p : overlay)
+        marked += p != 0;
+    EXPECT_GT(marked, 10u);
+    EXPECT_LT(marked, overlay.size() / 10);
+
+    view->SetSiteMask({}, 0);
+    EXPECT_TRUE(map->OverlayPixels().empty());
+}
+
+} // namespace
