@@ -1,14 +1,19 @@
-// What the town view shows of a sea battle, on the game's own drawn data: every single-shot
-// effect the battle and the sieges ask for finds its animation (and its sub-key where the
-// spawner picks by one), and obstacles show as rocks and sandbanks. Dummy video driver.
+// What the town view shows and plays of a sea battle, on the game's own drawn data: every
+// single-shot effect the battle and the sieges ask for finds its animation (and its sub-key
+// where the spawner picks by one), obstacles show as rocks and sandbanks, and every battle
+// sound list names samples that exist. Dummy video driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/IniCache.h"
 #include "2DLib/ScreenTestSupport.h"
+#include "app/SoundSystem.h"
 #include "gamescreen/WindowNotices.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
@@ -28,6 +33,9 @@ protected:
         SetViewNotify(&notices);
         ViewRandom().Seed(7);
         g_FrameClock.frameTime = 100000;
+        // The view loads its sound lists into the sound system (dummy audio).
+        g_pSoundSystem = new CSoundSystem();
+        g_pSoundSystem->Startup();
         view = new CLightningView();
         g_pLightningView = view;
         view->SetPosition(0, 40, 0);
@@ -43,6 +51,7 @@ protected:
         ReleaseIsoTextures();
         ClearClassLooks();
         SetViewNotify(nullptr);
+        ResetSoundSystem();
         CloseArchives();
         g_DisplaySettings.started = 0;
         g_FrameClock.frameTime = 0;
@@ -138,6 +147,49 @@ TEST_F(BattleEffectsTest, ObstaclesShowAsRocksAndSandbanks) {
         }
     EXPECT_EQ(rocks, 6);
     EXPECT_EQ(banks, 16);
+}
+
+TEST_F(BattleEffectsTest, TheViewLoadsTheBattleSoundLists) {
+    ASSERT_NE(g_pSoundSystem->GetDriver(), nullptr);
+    // Every battle and siege list the data has, with all its voices; the others stay unknown.
+    EXPECT_EQ(g_pSoundSystem->GetSoundListSize(60000), 3);
+    EXPECT_EQ(g_pSoundSystem->GetSoundListSize(60050), 2);
+    EXPECT_EQ(g_pSoundSystem->GetSoundListSize(60100), 1);
+    EXPECT_EQ(g_pSoundSystem->GetSoundListSize(61100), 1);
+    EXPECT_EQ(g_pSoundSystem->GetSoundListSize(60020), 0);
+    // A shown battle's sound is a random voice of its list.
+    CWindowNotices& n = notices;
+    EXPECT_EQ(n.SoundVariants(60000), 3u);
+}
+
+TEST(BattleSoundData, EveryBattleSoundListNamesSamplesThatExist) {
+    namespace fs = std::filesystem;
+    const std::string data = KORVADINE_DATA_DIR;
+    const std::string ini = data + "/scripts/sound.ini";
+    // The lists the battles play; 60000 and 60090 among them with several voices.
+    for (int32_t id : {60000, 60010, 60030, 60040, 60050, 60060, 60070, 60080, 60090, 60100, 61090, 61100}) {
+        const std::string section = "SoundList" + std::to_string(id);
+        const int32_t count = g_IniCache.GetInt(section.c_str(), "Count", 0, ini.c_str());
+        ASSERT_GE(count, 1) << section;
+        char ids[256] = {};
+        ASSERT_TRUE(g_IniCache.GetValue(section.c_str(), "IDs", ids, sizeof ids, ini.c_str())) << section;
+        int32_t found = 0;
+        for (const char* p = ids; *p;) {
+            char* end = nullptr;
+            const long sample = std::strtol(p, &end, 10);
+            if (end == p) break;
+            ++found;
+            const std::string sampleSection = "SAMPLE" + std::to_string(sample);
+            char file[256] = {};
+            g_IniCache.GetString(sampleSection.c_str(), "SampleFile", "", file, sizeof file, ini.c_str());
+            std::string path = file;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            EXPECT_FALSE(path.empty()) << sampleSection;
+            EXPECT_TRUE(fs::exists(data + "/" + path)) << path;
+            p = end;
+        }
+        EXPECT_EQ(found, count) << section;
+    }
 }
 
 } // namespace
