@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2DLib/GraphicsBinding.h"
+#include "Rand.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/SoundSystem.h"
@@ -142,6 +143,12 @@ uint32_t CWindowNotices::SoundVariants(int32_t id) const {
 
 uint8_t CWindowNotices::PlayBattleSound(int32_t x, int32_t y, int32_t id) {
     return g_pLightningView && g_pLightningView->PlayTileSound(x, y, id) ? 1 : 0;
+}
+
+void CWindowNotices::BattleSound(uint32_t sound, int32_t x, int32_t y) {
+    const int32_t id = static_cast<int32_t>(sound);
+    const uint32_t n = SoundVariants(id);
+    if (n > 0) PlayBattleSound(x, y, id + static_cast<int32_t>(static_cast<uint32_t>(crt::rand()) % n));
 }
 
 bool CWindowNotices::AmbientFiguresShown() const {

@@ -50,6 +50,7 @@ public:
     void DisturbWater(int32_t x, int32_t y) override;
     uint32_t SoundVariants(int32_t id) const override;
     uint8_t PlayBattleSound(int32_t x, int32_t y, int32_t id) override;
+    void BattleSound(uint32_t sound, int32_t x, int32_t y) override;
     bool AmbientFiguresShown() const override;
     int32_t ViewTileKind(int32_t x, int32_t y) const override;
     bool ShowBattleBox(const char* text, const char* button, uint8_t style, float proportion,

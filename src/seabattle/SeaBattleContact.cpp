@@ -17,6 +17,7 @@
 #include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using battle::AngleTo;
@@ -289,6 +290,7 @@ void CSeaBattle::onCollision(uint16_t objA, uint16_t objB) {
                 m.heading = static_cast<uint16_t>(m.heading - turn);
         }
         m.speed -= fast ? (m.speed >> 4) : (m.speed >> 6);
+        if (IsShown()) ViewNotify().BattleSound(damaging ? 60070 : 60080, m.IntX(), m.IntY() * 22 / 34);
         return;
     }
     case COLL_DAMAGING_MARGIN:
@@ -339,6 +341,7 @@ bool CSeaBattle::Ram(uint16_t a, uint16_t b) {
     uint8_t edge[2] = {0, 0};
     HullCrossing(a, bx, by, cx, cy, hx[0], hy[0], edge[0]);
     HullCrossing(b, ax, ay, cx, cy, hx[1], hy[1], edge[1]);
+    if (IsShown()) ViewNotify().BattleSound(60060, cx, cy * 22 / 34);
     uint16_t newHeading[2];
     CShipActor* S[2] = {A, B};
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,7 @@
 // The fighting of a ship actor: aiming, broadsides, damage, hits and the boarding melee.
 #include <climits>
 
+#include "Rand.h"
 #include "commands/GameSettings.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
@@ -11,6 +12,7 @@
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
 #include "world/Merchant.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using battle::AngleTo;
@@ -233,6 +235,7 @@ void CShipActor::FireBroadside(uint8_t side, int16_t aimX, int16_t aimY) {
                    static_cast<uint8_t>(index), n, kind > 3 ? 1 : 0);
         index += side == 0 ? 1 : -1;
     }
+    if (battle->IsShown()) ViewNotify().BattleSound(60000, x, y * 22 / 34);
     reload[side] = 150;
 }
 
@@ -376,6 +379,14 @@ void CShipActor::BoardingMelee() {
     CShip* sa = Ship();
     CShip* sb = B ? B->Ship() : nullptr;
     if (!B || !sa || !sb) return;
+    if (!meleeSoundDone && battle->IsShown()) {
+        CViewNotify& view = ViewNotify();
+        const uint32_t n = view.SoundVariants(60090);
+        if (n > 0)
+            meleeSoundDone = view.PlayBattleSound(
+                motion.IntX(), motion.IntY() * 22 / 34,
+                60090 + static_cast<int32_t>(static_cast<uint32_t>(crt::rand()) % n));
+    }
     if (motion.sails >= 3 || B->motion.sails >= 3) return;
     const uint8_t sideA = OwnSide(), sideB = B->OwnSide();
     if (flags & ACTOR_SURRENDERED) {

@@ -138,6 +138,10 @@ bool CLightningView::LoadSettings(const char* file, int32_t number) {
              {m_sound.shipInOutList, m_sound.churchList, m_sound.collapseList, m_sound.shipSelSound})
             if (list > 0 && g_pSoundSystem->GetSoundListSize(list) == 0)
                 g_pSoundSystem->LoadSoundList(ini, list);
+        // The battle and siege sounds: eleven lists from 60000 and eleven from 61000, ten apart.
+        for (int32_t base : {60000, 61000})
+            for (int32_t list = base; list <= base + 100; list += 10)
+                if (g_pSoundSystem->GetSoundListSize(list) == 0) g_pSoundSystem->LoadSoundList(ini, list);
     }
     // The tile divides every coordinate: a size that is not a tile makes no scene.
     if (m_tileW < 2 || m_tileH < 1 || m_downX < 0 || m_downY < 0) return false;

@@ -18,7 +18,7 @@
 namespace {
 // The place code of the open sea: a battle place that names no town map.
 constexpr int32_t kOpenSeaPlace = 254;
-constexpr uint32_t kWaterType = 14, kRockType = 16;
+constexpr uint32_t kWaterType = 14, kRockType = 16, kBattleRockType = 18, kBattleShoalType = 19;
 
 CSeaBattle* ShownBattle() {
     return g_BattleTable.GetBattle(g_BattleTable.shownBattle);
@@ -81,8 +81,11 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
 }
 
 void CLightningView::PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) {
-    const std::vector<uint16_t>& rock = m_typeLists[kRockType];
-    const std::vector<uint16_t>& sand = m_typeLists[23];
+    // Rocks and sandbanks cell by cell; without them, land and shore stand in.
+    const std::vector<uint16_t>& rock =
+        !m_typeLists[kBattleRockType].empty() ? m_typeLists[kBattleRockType] : m_typeLists[kRockType];
+    const std::vector<uint16_t>& sand =
+        !m_typeLists[kBattleShoalType].empty() ? m_typeLists[kBattleShoalType] : m_typeLists[23];
     const std::vector<uint16_t>& list = slowing && !sand.empty() ? sand : rock;
     if (list.empty()) return;
     // The cells of an a x b parallelogram whose lowest cell is (column, row): a steps go up to
@@ -96,7 +99,8 @@ void CLightningView::PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a
             for (uint16_t k = 0; k < j; ++k)
                 StepTile(c, r, 32);
             if (c < 0 || r < 0 || c >= m_cols || r >= m_rows) continue;
-            m_layers[0][static_cast<size_t>(r) * m_cols + c] = IsoCell{list[(i + j) % list.size()], 0, 0};
+            const size_t pick = (static_cast<size_t>(c) * 7 + static_cast<size_t>(r) * 3) % list.size();
+            m_layers[0][static_cast<size_t>(r) * m_cols + c] = IsoCell{list[pick], 0, 0};
         }
     }
     Redraw(true);

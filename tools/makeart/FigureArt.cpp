@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DrawKit.h"
+#include "FigureFile.h"
 
 namespace fs = std::filesystem;
 
@@ -48,46 +49,6 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     return bool(f);
 }
 
-struct Sequence {
-    int number;
-    int frames;
-};
-
-// What one frame shows: the direction (0..n-1), the sequence number and the frame within it.
-struct Pose {
-    int dir = 0;
-    int dirs = 8;
-    int seq = 0;
-    int frame = 0;
-    int frames = 1;
-    double Angle() const { return 2 * kPi * dir / dirs; }
-    double T() const { return frames > 0 ? double(frame) / frames : 0; }
-};
-
-using DrawFn = std::function<void(cairo_t*, const Pose&)>;
-
-struct FigureFile {
-    std::string name; // file name without extension
-    int type = 0;
-    int32_t parameter = 0;
-    uint32_t speed = 0;
-    int dirs = 8;
-    int fps = 10;
-    std::vector<uint32_t> classBlock;
-    std::vector<Sequence> sequences;
-    int cellW = 16, cellH = 24;
-    int anchorX = 8, anchorY = 21;
-    DrawFn draw;   // the figure, its anchor at the origin
-    DrawFn shadow; // its shadow, or none
-    // Wide figures are cut into strips of this width (0: one piece).
-    int partWidth = 0;
-    // Where a flag stands, relative to the anchor, per direction (ships), and the selection
-    // marker drawn below the frames.
-    std::function<void(const Pose&, double&, double&)> mast;
-    bool selectionMarker = false;
-    bool inSheet = true;
-};
-
 // The tight box of the opaque pixels of a cell, or a one-pixel box at `fallback`.
 void BoundsOf(const Picture& pic, int x0, int y0, int w, int h, int fx, int fy, int out[4]) {
     int l = w, t = h, r = -1, b = -1;
@@ -99,6 +60,8 @@ void BoundsOf(const Picture& pic, int x0, int y0, int w, int h, int fx, int fy, 
     if (r < 0) l = r = fx, t = b = fy;
     out[0] = x0 + l, out[1] = y0 + t, out[2] = x0 + r, out[3] = y0 + b;
 }
+
+} // namespace
 
 bool MakeFigureFile(const fs::path& out, ContactSheet& sheet, const FigureFile& f,
                     std::vector<std::string>& list) {
@@ -236,6 +199,8 @@ bool MakeFigureFile(const fs::path& out, ContactSheet& sheet, const FigureFile& 
     if (f.inSheet) sheet.Add(f.name, pic);
     return pic.WritePng(out / texture) && WriteFile(out / "iso/lcr" / file, b);
 }
+
+namespace {
 
 // ---- people ----
 
@@ -563,6 +528,8 @@ void Box(cairo_t* cr, const ShipFrame& k, double f0, double f1, double s0, doubl
     Outline(cr, c, 0.6);
 }
 
+} // namespace
+
 void DrawShip(cairo_t* cr, const Pose& p, int kind, int look, int stage) {
     const ShipShape& sh = kShips[kind];
     const double a = p.Angle();
@@ -631,6 +598,8 @@ void DrawShip(cairo_t* cr, const Pose& p, int kind, int look, int stage) {
         }
     }
 }
+
+namespace {
 
 void ShipMast(const Pose& p, int kind, double& mx, double& my) {
     const ShipShape& sh = kShips[kind];
@@ -1310,6 +1279,10 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeFishAndRats(out, sheet, list) && ok;
     ok = MakeFog(out, sheet, list) && ok;
     ok = MakeSiegeFigures(out, sheet, list) && ok;
+    // The battle effects family runs first (families go by name) and leaves its files' names.
+    if (std::ifstream effects(out / "iso/lcr/battle.lst"); effects)
+        for (std::string n; std::getline(effects, n);)
+            if (!n.empty()) list.push_back(n);
     std::vector<uint8_t> names;
     for (const std::string& n : list) {
         names.insert(names.end(), n.begin(), n.end());

@@ -692,6 +692,63 @@ GroundSet MakeGround(Maker& m) {
     return g;
 }
 
+// The obstacles of a sea battle, cell by cell: rocks breaking the water in a ring of surf
+// (damaging, type 18) and sandbanks showing pale under the shallow water (slowing, type 19).
+// They come last so that the index of every town object stays as it was.
+void MakeBattleGround(Maker& m) {
+    for (int i = 0; i < 4; ++i)
+        FlatTile(
+            m, "rocks" + std::to_string(i), 18, {0, 0},
+            [i](cairo_t* cr, double) {
+                ArtRandom r(181 + i);
+                DrawTile(cr, Palette::Sea, r, 0.0);
+                // Surf round the stones, then two or three stones lit from the north-west.
+                const int stones = 2 + i % 2;
+                double sx[3], sy[3], sr[3];
+                for (int k = 0; k < stones; ++k) {
+                    sx[k] = 10 + r.Unit() * 14;
+                    sy[k] = 8 + r.Unit() * 7;
+                    sr[k] = 3.2 + r.Unit() * 2.8;
+                }
+                for (int k = 0; k < stones; ++k) {
+                    cairo_save(cr);
+                    cairo_translate(cr, sx[k], sy[k] + 1);
+                    cairo_scale(cr, 1, 0.6);
+                    cairo_arc(cr, 0, 0, sr[k] + 2.2, 0, 2 * M_PI);
+                    cairo_restore(cr);
+                    SetColour(cr, Rgb{0.88, 0.93, 0.94}, 0.75);
+                    cairo_fill(cr);
+                }
+                for (int k = 0; k < stones; ++k) {
+                    const double x = sx[k], y = sy[k], rr = sr[k];
+                    cairo_move_to(cr, x - rr, y + 1);
+                    cairo_curve_to(cr, x - rr, y - rr * 0.9, x - rr * 0.2, y - rr * 1.2, x + rr * 0.3, y - rr);
+                    cairo_curve_to(cr, x + rr, y - rr * 0.6, x + rr, y, x + rr, y + 1);
+                    cairo_close_path(cr);
+                    FillLit(cr, Rgb{0.42, 0.40, 0.38}, 0.5);
+                    Outline(cr, Rgb{0.30, 0.29, 0.28}, 0.6);
+                }
+            },
+            false);
+    for (int i = 0; i < 3; ++i)
+        FlatTile(
+            m, "shoal" + std::to_string(i), 19, {0},
+            [i](cairo_t* cr, double) {
+                ArtRandom r(191 + i);
+                DrawTile(cr, Mix(Palette::Shallows, Palette::Sand, 0.45), r, 0.15);
+                // Ripples over the bank.
+                SetColour(cr, Palette::Shallows, 0.8);
+                cairo_set_line_width(cr, 0.7);
+                for (int k = 0; k < 3; ++k) {
+                    const double x = 7 + r.Unit() * 16, y = 6 + r.Unit() * 10;
+                    cairo_move_to(cr, x, y);
+                    cairo_curve_to(cr, x + 2, y - 1.2, x + 4, y - 1.2, x + 6, y);
+                }
+                cairo_stroke(cr);
+            },
+            false);
+}
+
 // ---- Buildings ----
 
 // Plain buildings: a body, a roof and one cue that tells the kind apart.
@@ -1759,6 +1816,7 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     MakeHouses(m);
     MakeTownBuildings(m, smoke);
     MakeDefences(m);
+    MakeBattleGround(m);
     std::vector<uint8_t> list;
     for (const std::string& name : m.lets) {
         list.insert(list.end(), name.begin(), name.end());

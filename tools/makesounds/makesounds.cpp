@@ -169,6 +169,33 @@ int main(int argc, char** argv) {
         {"sound/stadt/schiff_wahl.wav", {{0, 0, 0.2, 0.01, 0.2, 0}, {150, 110, 0.35, 0.02, 0.3, 0.3}}},
     };
     sounds.insert(sounds.end(), town.begin(), town.end());
+    // The sea battle's sounds (lists 60000 to 60100 and 61090, 61100 of sound.ini), a few
+    // variants each: guns, hits, splashes, grounding, the boarding fight, a ship striking and
+    // a tower hit or blown up.
+    const std::vector<Sound> battle = {
+        {"sound/schlacht/kanone0.wav", {{0, 0, 0.9, 0.002, 0.9, 0}, {70, 38, 0.9, 0.002, 0.8, 0.3}}},
+        {"sound/schlacht/kanone1.wav", {{0, 0, 1.1, 0.002, 0.85, 0}, {62, 34, 1.1, 0.002, 0.8, 0.3}}},
+        {"sound/schlacht/kanone2.wav", {{0, 0, 0.8, 0.003, 0.9, 0}, {78, 44, 0.8, 0.002, 0.75, 0.3}}},
+        {"sound/schlacht/treffer0.wav", {{0, 0, 0.35, 0.001, 0.8, 0}, {240, 120, 0.3, 0.001, 0.5, 0.6}}},
+        {"sound/schlacht/treffer1.wav", {{0, 0, 0.4, 0.001, 0.75, 0}, {200, 95, 0.35, 0.001, 0.5, 0.6}}},
+        {"sound/schlacht/geschuetz_weg.wav",
+         {{0, 0, 0.9, 0.001, 0.9, 0}, {55, 30, 0.9, 0.002, 0.7, 0.2}, {1400, 900, 0.4, 0.001, 0.25, 0.3}}},
+        {"sound/schlacht/versenkt.wav",
+         {{0, 0, 1.6, 0.002, 0.8, 0}, {48, 28, 1.6, 0.01, 0.8, 0.3}, {150, 90, 1.2, 0.2, 0.3, 0.5}}},
+        {"sound/schlacht/platsch0.wav", {{0, 0, 0.6, 0.004, 0.55, 0}, {700, 180, 0.25, 0.002, 0.25, 0}}},
+        {"sound/schlacht/platsch1.wav", {{0, 0, 0.7, 0.004, 0.5, 0}, {600, 150, 0.3, 0.002, 0.25, 0}}},
+        {"sound/schlacht/rammen.wav", {{0, 0, 0.7, 0.01, 0.6, 0}, {110, 80, 0.7, 0.02, 0.5, 0.6}}},
+        {"sound/schlacht/felsen.wav", {{0, 0, 1.0, 0.01, 0.75, 0}, {90, 60, 1.0, 0.02, 0.55, 0.8}}},
+        {"sound/schlacht/sandbank.wav", {{0, 0, 1.2, 0.15, 0.35, 0}, {130, 110, 1.0, 0.2, 0.12, 0.2}}},
+        {"sound/schlacht/entern.wav",
+         {{0, 0, 1.8, 0.05, 0.35, 0}, {2200, 2200, 0.15, 0.001, 0.35, 0.4}, {2600, 2500, 0.5, 0.001, 0.3, 0.4},
+          {180, 230, 1.6, 0.1, 0.3, 0.7}}},
+        {"sound/schlacht/aufgeben.wav",
+         {{784, 784, 0.8, 0.002, 0.5, 0.7}, {784, 784, 1.6, 0.002, 0.35, 0.7}, {2100, 2100, 0.5, 0.002, 0.1, 0}}},
+        {"sound/schlacht/turm_treffer.wav", {{0, 0, 0.8, 0.001, 0.8, 0}, {85, 50, 0.8, 0.002, 0.6, 0.4}}},
+        {"sound/schlacht/turm_weg.wav", {{0, 0, 2.4, 0.002, 0.95, 0}, {45, 25, 2.4, 0.01, 0.9, 0.3}}},
+    };
+    sounds.insert(sounds.end(), battle.begin(), battle.end());
     for (const Sound& sound : sounds) {
         std::vector<double> samples;
         for (const Tone& tone : sound.tones)

@@ -1,0 +1,287 @@
+// The real program in a real window: a game saved through the core library with the player's
+// armed ship at sea and a pirate beside it is loaded from the main menu; the pirate attacks,
+// the battle's box offers "Steer manually", the town view shows the ships on the water, the
+// player selects his ships and fires until the battered pirate sinks, and the next save shows
+// the battle settled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "Rand.h"
+#include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
+#include "commands/SaveGame.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "commands/handlers/MilitaryCommands.h"
+#include "commands/handlers/SetupCommands.h"
+#include "commands/handlers/ShipCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "fleet/SeaNavigation.h"
+#include "seabattle/BattleTable.h"
+#include "support/ProgramProcess.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace program_test;
+
+constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
+constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;
+constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
+constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
+constexpr int32_t kSteerX = 241, kSteerY = 389; // the battle box's one button
+constexpr int32_t kResultCloseX = 383, kResultCloseY = 373; // the result box's close button
+// The hub's battle row: "Select all" first, then board, plunder, flee and strike sails.
+constexpr int32_t kSelectAllX = 567, kSelectAllY = 227;
+constexpr int32_t kBattleButtonsX0 = 590, kBattleButtonsY0 = 212, kBattleButtonsX1 = 750, kBattleButtonsY1 = 244;
+
+void ResetCore() {
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_EventQueue.Clear();
+    g_BattleTable.Reset();
+    g_FleetManager.Reset();
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+}
+
+// Runs the world on by `ticks`, executing what it posts, as the session would.
+void RunTicks(uint32_t ticks) {
+    for (uint32_t i = 0; i < ticks; ++i) {
+        g_World.AdvanceToTick(g_World.tick + 1, 0);
+        std::vector<GameCommand> posted;
+        for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
+            for (uint32_t k = 0; k < b->count; ++k)
+                posted.push_back(b->commands[k]);
+        g_Session.outgoing.FreeChain();
+        g_Session.outgoing.Init();
+        for (GameCommand& c : posted)
+            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+    }
+}
+
+uint32_t PlayerMerchant() {
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        // The human player's merchant (the save marks it for the loading machine).
+        const uint16_t kind = g_World.merchants[m].aiKind;
+        if (kind == 0 || (kind & 0x8000) != 0) return m;
+    }
+    return g_World.merchantCount;
+}
+
+// A file below the working folder, its name compared without case.
+bool FindFile(const std::string& name) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    const std::string wanted = lower(name);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return true;
+    return false;
+}
+
+// The share of the rectangle's pixels that are sea: blue and green well above red.
+int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0, sea = 0;
+    for (int32_t y = y0; y < y1 && y < p.height; y += 2)
+        for (int32_t x = x0; x < x1 && x < p.width; x += 2) {
+            const uint32_t c = p.pixels[size_t(y) * p.width + x];
+            const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            ++n;
+            sea += (b > r + 30 && g > r + 20) ? 1 : 0;
+        }
+    return n ? sea * 100 / n : 0;
+}
+
+class SeaBattleX11 : public ProgramTest {
+protected:
+    void SetUp() override { PrepareGameFolder(Maps::Linked); }
+    void TearDown() override {
+        program.Kill();
+        ResetCore();
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat seabattle.log 2>/dev/null").c_str());
+        if (const char* keep = std::getenv("SEABATTLE_GRABS"))
+            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+    }
+
+    // A new single-player game run to the day the player takes over; his first ship armed to
+    // the teeth sails for another town, and once it is at sea a pirate appears beside it, its
+    // hull nearly shot to pieces already. Saved as "Seeschlacht".
+    void MakeBattleSave() {
+        ResetCore();
+        // The world is set up from the data's sources, and saved into the game folder.
+        struct Back {
+            fs::path to = fs::current_path();
+            ~Back() { fs::current_path(to); }
+        } back;
+        fs::current_path(KORVADINE_DATA_DIR);
+        g_IniCache.Clear();
+        g_NameLists.Reset();
+        g_NameLists.LoadAll();
+        ResetSeaNavigation();
+        CMapDefinition map;
+        ASSERT_TRUE(CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24"));
+        g_Session.Host(1, false, "", false);
+        GameSettings settings;
+        settings.startYear = 1300;
+        settings.priceLevel = 1;
+        settings.gameKind = GAMEKIND_SINGLE;
+        g_GameSettings = settings;
+        crt::srand(4711);
+        std::vector<GameCommand> setUp;
+        BuildSetUpCommands(map, settings, false, setUp);
+        for (GameCommand& c : setUp)
+            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+        MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0).Execute();
+        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
+            RunTicks(TICKS_PER_DAY);
+        const uint32_t m = PlayerMerchant();
+        ASSERT_LT(m, g_World.merchantCount);
+        const uint16_t ship = g_World.merchants[m].firstShip;
+        CShip* s = g_FleetManager.GetShip(ship);
+        ASSERT_NE(s, nullptr);
+        for (uint32_t i = 0; i < SHIP_WEAPON_SLOTS; ++i)
+            s->weaponSlots[i] = 2;
+        s->crew = std::max<uint16_t>(s->crew, 40);
+        s->armedSailors = 40;
+        s->RecalcLoad();
+        s->weaponStrength = std::max(s->weaponStrength, 480);
+        const uint8_t home = s->currentTown, goal = home == 1 ? 2 : 1;
+        MakeSailShipCommand(ship, goal).Execute();
+        for (int32_t i = 0; i < 4 * int32_t(TICKS_PER_DAY) && g_FleetManager.GetShip(ship)->state != SHIP_AT_SEA; ++i)
+            RunTicks(1);
+        ASSERT_EQ(g_FleetManager.GetShip(ship)->state, SHIP_AT_SEA) << "the ship did not put to sea";
+        RunTicks(8);
+        MakeMissionPirateCommand(ship, 45, 80, 0xFFFF, 0, 1, 0).Execute();
+        uint16_t pirate = SHIP_NONE;
+        for (uint16_t i = 0; i < g_FleetManager.GetShipCount(); ++i) {
+            const CShip* p = g_FleetManager.GetShip(i);
+            if (p && p->state == SHIP_PIRATE && p->sighted[0] == ship) pirate = i;
+        }
+        ASSERT_NE(pirate, SHIP_NONE) << "no pirate appeared";
+        CShip* p = g_FleetManager.GetShip(pirate);
+        p->condition = std::max(p->maxCondition / 25, 1);
+        fs::current_path(back.to);
+        const ClockSpeeds speeds{};
+        ASSERT_TRUE(WriteSaveGame("Seeschlacht", speeds));
+        ResetCore();
+    }
+
+    void SaveAs(const char* name) {
+        const std::string file = std::string(name) + ".kvd";
+        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
+            ASSERT_FALSE(program.Poll()) << program.Describe();
+            Key("Escape");
+            Pause(2500);
+            ClickAt(kOptionsSaveX, kOptionsSaveY);
+            Pause(2500);
+            for (int32_t i = 0; i < 14; ++i)
+                Key("BackSpace");
+            Xdo("type --delay 120 " + std::string(name));
+            Pause(500);
+            Key("Return");
+            for (int32_t i = 0; i < 30 && !FindFile(file); ++i)
+                Pause(500);
+        }
+        ASSERT_TRUE(FindFile(file)) << "no save " << name << ": " << program.Describe();
+    }
+
+};
+
+TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(MakeBattleSave());
+    ASSERT_TRUE(FindFile("Seeschlacht.kvd"));
+
+    ASSERT_NO_FATAL_FAILURE(Launch("seabattle.log", {"/nointro", "/norescheck"}));
+    Picture menu, loaded, box, sea;
+    ASSERT_TRUE(Grab(menu)) << "no screen picture";
+    ClickAt(kMenuLoadX, kMenuLoadY);
+    Pause(3000);
+    ClickAt(kFirstRowX, kFirstRowY);
+    Pause(1000);
+    ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, loaded,
+                           [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
+        << "the save was not loaded: " << program.Describe();
+
+    // The pirate closes in within moments: the battle's box opens over the chart.
+    bool boxShown = false;
+    for (int32_t i = 0; i < 40 && !boxShown; ++i) {
+        Pause(1500);
+        ASSERT_TRUE(Grab(box));
+        boxShown = box.PercentDifferentIn(loaded, 250, 200, 550, 400) > 40;
+    }
+    ASSERT_TRUE(boxShown) << "no battle box appeared";
+
+    // "Steer manually": the town view shows the open sea with the ships on it.
+    ClickAt(kSteerX, kSteerY);
+    bool onSea = false;
+    for (int32_t i = 0; i < 20 && !onSea; ++i) {
+        Pause(1500);
+        ASSERT_TRUE(Grab(sea));
+        onSea = PercentSea(sea, 10, 60, 510, 590) > 70 && sea.PercentDifferentIn(box, 10, 60, 510, 590) > 30;
+    }
+    ASSERT_TRUE(onSea) << "the battle's sea was not shown";
+    Pause(2000);
+
+    // "Select all" takes the player's ships: the battle buttons wake up. Space fires.
+    Picture selected;
+    ASSERT_TRUE(ClickUntil(kSelectAllX, kSelectAllY, selected, [&](const Picture& p) {
+        return p.PercentDifferentIn(sea, kBattleButtonsX0, kBattleButtonsY0, kBattleButtonsX1, kBattleButtonsY1) > 10;
+    })) << "select all did not take the ships";
+    Key("space");
+    // The battered pirate runs; once it is away the battle is over and its result shows.
+    Picture end;
+    bool over = false;
+    for (int32_t i = 0; i < 60 && !over; ++i) {
+        Pause(4000);
+        ASSERT_TRUE(Grab(end));
+        over = PercentSea(end, 10, 60, 510, 590) < 50;
+        if (i % 5 == 4) Key("space");
+    }
+    ASSERT_TRUE(over) << "the battle did not end";
+
+    // The result box closes; the next save holds no battle and the ship sails on.
+    Picture closed;
+    ASSERT_TRUE(ClickUntil(kResultCloseX, kResultCloseY, closed,
+                           [&](const Picture& p) { return p.PercentDifferentIn(end, 120, 230, 400, 400) > 30; }))
+        << "the result box did not close";
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Danach"));
+    program.Kill();
+    ResetCore();
+    ClockSpeeds speeds;
+    ASSERT_TRUE(LoadSaveGame("Danach", 0, GAMEKIND_SINGLE, speeds)) << "the core library cannot read the save";
+    for (uint32_t slot = 0; slot < BATTLE_SLOTS; ++slot)
+        EXPECT_EQ(g_BattleTable.GetBattle(slot), nullptr) << "battle " << slot << " still open";
+    const uint32_t m = PlayerMerchant();
+    ASSERT_LT(m, g_World.merchantCount);
+    const CShip* ship = g_FleetManager.GetShip(g_World.merchants[m].firstShip);
+    ASSERT_NE(ship, nullptr) << "the player lost his ship";
+    EXPECT_NE(ship->state, SHIP_ATTACKING) << "the ship is still held by the battle";
+}
+
+} // namespace
