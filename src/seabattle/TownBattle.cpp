@@ -530,7 +530,8 @@ void CShownSeaBattle::ShowText(const std::string& text) {
 void CShownSeaBattle::RunSteps(uint16_t n) {
     const uint16_t local = g_Session.localMerchantIndex;
     if (relayoutPending) {
-        if (!IsNest()) townbattle::ReadTownMapOrigin(townbattle::BattleMapNumber(location), originCol, originRow);
+        if (!IsNest())
+            townbattle::ReadTownMapOrigin(townbattle::BattleMapNumber(location), originCol, originRow);
         for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
             if (towerHitPoints[t] == 0) {
                 towerX[t] = towerY[t] = -1;

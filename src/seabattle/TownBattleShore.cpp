@@ -99,7 +99,8 @@ void ReadTownMapOrigin(uint32_t mapNumber, int32_t& column, int32_t& row) {
     uint8_t head[10];
     if (length < 10 || file.Read(head, 10) != 10) return;
     auto u32 = [](const uint8_t* p) {
-        return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                    uint32_t(p[3]) << 24);
     };
     const int32_t cols = u32(head + 2), rows = u32(head + 6);
     if (cols <= 0 || rows <= 0 || cols > 4096 || rows > 4096) return;
@@ -423,8 +424,9 @@ void CShownSeaBattle::UpdateTowerEffects() {
         const uint32_t variant = static_cast<uint32_t>(2 - 6 * static_cast<int64_t>(h) / 196000);
         if (towerFire[t] && view.EffectFrame(towerFire[t]) >= 0 && towerFireVariant[t] == variant) continue;
         if (towerFire[t]) view.ReleaseBattleFigure(towerFire[t]);
-        towerFire[t] = view.SpawnBattleFigure(towerX[t] << 16, (towerY[t] * 11 / 17) << 16, kTowerEffectType,
-                                              variant << 8 | kTowerFireKind | 0x400000u, kTowerEffectDirection);
+        towerFire[t] =
+            view.SpawnBattleFigure(towerX[t] << 16, (towerY[t] * 11 / 17) << 16, kTowerEffectType,
+                                   variant << 8 | kTowerFireKind | 0x400000u, kTowerEffectDirection);
         towerFireVariant[t] = static_cast<uint8_t>(variant);
     }
 }

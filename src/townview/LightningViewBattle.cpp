@@ -106,7 +106,8 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
     } else {
         // A nest shows its huts, treasure house and towers on its own plan.
         const uint8_t ns = static_cast<uint8_t>(254 - location);
-        if (const CPirateNest* nest = ns < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[ns].get() : nullptr) {
+        if (const CPirateNest* nest =
+                ns < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[ns].get() : nullptr) {
             uint8_t region = 0;
             nest->PlaceInView(region);
             m_style = static_cast<uint8_t>(region % 5);
@@ -171,7 +172,8 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
             const CShipActor* a = b->GetActor(n);
             if (!a || !b->IsLocalActor(*a) || a->IsOut()) continue;
             const int32_t x = a->motion.IntX(), y = a->motion.IntY() * 22 / 34;
-            if (x >= x0 && x <= x1 && y >= y0 && y <= y1) ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
         }
         SelectShips(ships);
         return;
@@ -206,7 +208,8 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
             const int32_t pc = town->IsNest() ? c - m_originCol : c - town->originCol;
             const int32_t pr = town->IsNest() ? r - m_originRow : r - town->originRow;
             for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
-                if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr) continue;
+                if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr)
+                    continue;
                 town->ClickTowerCell(town->IsNest() ? pc : c, town->IsNest() ? pr : r);
                 return;
             }

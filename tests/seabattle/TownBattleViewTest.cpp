@@ -26,7 +26,8 @@ namespace {
 class TownViewRecorder : public CViewNotify {
 public:
     void EnterTownSeaBattle(uint8_t location) override { entered.push_back(location); }
-    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter, uint8_t direction) override {
+    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter,
+                               uint8_t direction) override {
         const uint32_t h = ++next;
         spawned.push_back({h, x, y, type, parameter, direction});
         alive[h] = true;
@@ -110,7 +111,8 @@ protected:
         ExecuteBattlePlayerControl(c);
     }
     static std::vector<GameCommand> TakeSent() {
-        std::vector<GameCommand> out(g_Session.outgoing.commands, g_Session.outgoing.commands + g_Session.outgoing.count);
+        std::vector<GameCommand> out(g_Session.outgoing.commands,
+                                     g_Session.outgoing.commands + g_Session.outgoing.count);
         g_Session.outgoing.count = 0;
         return out;
     }
@@ -206,7 +208,8 @@ TEST_F(TownBattleViewTest, DamagedTowersSmokeAndBurnByTheirHitPoints) {
         }
         if (c.smoke) {
             // The next puff comes sooner the weaker the tower.
-            EXPECT_EQ(b->nextSmokeTime[0], now + 200 + static_cast<uint32_t>(int64_t{c.hitPoints} * 1200 / 196000));
+            EXPECT_EQ(b->nextSmokeTime[0],
+                      now + 200 + static_cast<uint32_t>(int64_t{c.hitPoints} * 1200 / 196000));
         }
     }
     // A burning tower keeps its one fire; a fallen one loses it at the next frame.

@@ -230,7 +230,8 @@ TEST_F(HarbourSceneTest, TheWindHoldsForFourTicksAndChangesByLimitedSteps) {
 
 namespace {
 std::vector<uint8_t> ReadArt(const std::string& relative) {
-    std::ifstream f(std::filesystem::path(KORVADINE_GAME_DIR).parent_path() / "art" / relative, std::ios::binary);
+    std::ifstream f(std::filesystem::path(KORVADINE_GAME_DIR).parent_path() / "art" / relative,
+                    std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 } // namespace
@@ -298,7 +299,8 @@ TEST_F(HarbourSceneTest, EveryTownMapsHarbourRoutesKeepItsShipsOnTheWater) {
             const uint8_t slot = static_cast<uint8_t>(a->actorNo);
             for (int32_t t = 0; t <= 2048; t += 16) {
                 scene.FollowRoute(slot, t, false);
-                EXPECT_TRUE(onWater(a->motion.IntX(), a->motion.IntY() * 22 / 34)) << "route " << k << " at " << t;
+                EXPECT_TRUE(onWater(a->motion.IntX(), a->motion.IntY() * 22 / 34))
+                    << "route " << k << " at " << t;
             }
             // At the end it lies at its berth (within the rounding of the route units).
             scene.FollowRoute(slot, 0, false);

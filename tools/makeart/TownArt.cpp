@@ -1667,7 +1667,8 @@ std::vector<Route> HarbourRoutes(const std::vector<uint8_t>& ground, const std::
         int best = -1;
         for (int a = 0; a < 32; ++a) {
             const double angle = a * (2 * M_PI / 32);
-            const int dx = int(std::lround(std::sin(angle) * 1024)), dy = int(std::lround(-std::cos(angle) * 1024));
+            const int dx = int(std::lround(std::sin(angle) * 1024)),
+                      dy = int(std::lround(-std::cos(angle) * 1024));
             for (int len = 8; len <= 1600; len += 8) {
                 const int d = distAt(x + dx * len / 1024, y + dy * len / 1024);
                 if (d >= goal) {
@@ -1718,7 +1719,8 @@ std::vector<Route> HarbourRoutes(const std::vector<uint8_t>& ground, const std::
         const long dx = p[0] - marketX, dy = (p[1] - marketY) * 34L / 22;
         return dx * dx + dy * dy;
     };
-    std::stable_sort(berths.begin(), berths.end(), [&](const Berth& a, const Berth& b) { return fromMarket(a.at) < fromMarket(b.at); });
+    std::stable_sort(berths.begin(), berths.end(),
+                     [&](const Berth& a, const Berth& b) { return fromMarket(a.at) < fromMarket(b.at); });
     std::vector<Route> routes;
     std::vector<RoutePoint> taken;
     for (const Berth& b : berths) {
@@ -1791,7 +1793,8 @@ std::vector<uint8_t> BattleMapBytes(const Plan& plan, const GroundSet& g, int or
             const int dirs[4] = {32, 96, 160, 224};
             for (int d = 0; d < 4; ++d) {
                 int nc = c, nr = r;
-                if (StepIn(nc, nr, dirs[d], cols, rows) && ground[size_t(nr) * cols + nc] == Water) mask |= 1 << d;
+                if (StepIn(nc, nr, dirs[d], cols, rows) && ground[size_t(nr) * cols + nc] == Water)
+                    mask |= 1 << d;
             }
             if (mask) let[i] = inside[i] ? g.quay : g.shore[mask];
         }
