@@ -2,6 +2,7 @@
 // pirate nest, make a town grow. Each task is one event that is offered, taken, begun, run and
 // finished.
 #include <algorithm>
+#include <vector>
 
 #include "commands/Session.h"
 #include "events/AldermanTaskNeeds.h"
@@ -9,10 +10,13 @@
 #include "events/MessageQueue.h"
 #include "events/WorldEventSupport.h"
 #include "events/WorldEvents.h"
+#include "fleet/Encounters.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/PirateNest.h"
 #include "fleet/Ship.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/TownBattle.h"
 #include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -146,6 +150,72 @@ void NestPosition(uint32_t site, int32_t& x, int32_t& y) {
     const TownMapInfo& info = townMapInfoTable[site % TOWN_SLOTS];
     x = info.approachX;
     y = info.approachY;
+}
+
+// The merchant's ship at the nest starts the fight there: a battle before the nest, or the
+// running one of the same merchant joined.
+bool StartNestFight(ScheduledEvent& e, uint16_t ship, uint8_t attack) {
+    CFleetManager& fm = g_FleetManager;
+    CPirateNest* nest = attack < PIRATE_NEST_SLOTS ? fm.townAttacks[attack].get() : nullptr;
+    if (!nest) return false;
+    const uint8_t place = static_cast<uint8_t>(254 - attack);
+    const uint8_t owner = fm.ships[ship].owner;
+    auto townBattle = [](uint8_t slot) -> CShownSeaBattle* {
+        CSeaBattle* b = g_BattleTable.GetBattle(slot);
+        return b && b->IsTownBattle() ? static_cast<CShownSeaBattle*>(b) : nullptr;
+    };
+    CShownSeaBattle* running = townBattle(g_BattleTable.FindTownBattle(place, owner));
+    uint8_t slot = BATTLE_NONE;
+    // Without a free battle slot the ship waits at the nest and tries again.
+    if (!running && (slot = g_BattleTable.CreateShownBattle()) == BATTLE_NONE) return false;
+    TakeIntoBattle(ship);
+    const CConvoy* c = fm.GetConvoy(fm.ships[ship].convoy);
+    const uint16_t leader = c && c->leader < fm.GetShipCount() ? c->leader : ship;
+    if (running) {
+        running->AddReinforcement(leader);
+        return true;
+    }
+    e.SetU16(20, ship);
+    nest->Start();
+    if (CShownSeaBattle* b = townBattle(slot)) b->SetUp(leader, place);
+    return true;
+}
+
+// The task against a nest whose site the merchant has found: each of his ships that stops at
+// the nest fights it. The next look comes sooner the nearer a ship is.
+uint32_t NestFightStep(ScheduledEvent& e, CMerchant& m, uint8_t attack) {
+    CFleetManager& fm = g_FleetManager;
+    int32_t nx, ny;
+    NestPosition(e.U8(17), nx, ny);
+    const uint16_t stored = e.U16(20);
+    if (stored != 0xFFFF &&
+        (stored >= fm.GetShipCount() || fm.ships[stored].MapX() != nx || fm.ships[stored].MapY() != ny))
+        e.SetU16(20, 0xFFFF);
+    // The ships at the nest, gathered first: a fight takes them out of the merchant's chain.
+    std::vector<uint16_t> atNest;
+    uint32_t step = 31;
+    uint32_t guard = 0;
+    for (uint16_t s = m.firstShip; s < fm.GetShipCount() && guard++ <= fm.GetShipCount();
+         s = fm.ships[s].nextOfOwner) {
+        const CShip& ship = fm.ships[s];
+        if (ship.state != SHIP_AT_SEA) continue;
+        const int64_t dx = ship.MapX() - nx, dy = ship.MapY() - ny;
+        const int64_t d = dx * dx + dy * dy;
+        if (d == 0 && s != e.U16(20)) {
+            atNest.push_back(s);
+            continue;
+        }
+        if (d < 64)
+            step = 1;
+        else if (d < 225)
+            step = std::min<uint32_t>(step, 31 % 4);
+        else if (d < 1600)
+            step = std::min<uint32_t>(step, 31 % 8);
+    }
+    bool fought = false;
+    for (uint16_t s : atNest)
+        if (fm.ships[s].state == SHIP_AT_SEA) fought = StartNestFight(e, s, attack) || fought;
+    return fought ? 64 : step;
 }
 
 } // namespace
@@ -390,6 +460,10 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
         const CPirateNest* nest =
             attack < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[attack].get() : nullptr;
         const bool there = nest && nest->site == e->U8(17);
+        if (state == 1 && there && m) {
+            e->due += NestFightStep(*e, *m, static_cast<uint8_t>(attack));
+            return 1;
+        }
         if (state == 0 || state == 1) {
             if (!there) {
                 e->SetU8(18, 3);

@@ -595,6 +595,14 @@ bool CFleetManager::PirateAttack(uint16_t pirateConvoy) {
     return true;
 }
 
+void TakeIntoBattle(uint16_t ship) {
+    CFleetManager& fm = g_FleetManager;
+    if (ship >= fm.shipCapacity || fm.ships[ship].state == SHIP_FREE) return;
+    fm.ClearShipLinks(ship);
+    PrepareBattleSide(fm, ship);
+    fm.ClearShipLinks(ship);
+}
+
 uint16_t CFleetManager::JoinHarbourBattle(uint8_t town) {
     if (!IsTownIndex(town)) return CONVOY_NONE;
     CTown* t = g_World.GetTown(town);

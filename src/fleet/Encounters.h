@@ -23,4 +23,7 @@ int64_t ShipDistanceSq(uint16_t a, uint16_t b);
 // News that a merchant's ships fought a pirate captain.
 void PostPirateFoughtNews(const CMerchant& m, uint8_t captainFirstName, uint8_t captainFamilyName);
 void SetSeaChartsOpen(bool open);
+// A ship going into a battle the fleet did not start itself (an attack on a pirates' nest): it
+// leaves every list with its convoy, or in a convoy of its own, in the attacking state.
+void TakeIntoBattle(uint16_t ship);
 bool SeaChartsOpen();

@@ -29,6 +29,27 @@ std::string g_boxText, g_boxButton;
 bool g_boxOwned = false;
 } // namespace
 
+namespace {
+// The town view comes to the front for a shown battle; the chart and the tooltip go.
+void ShowBattleView(uint16_t place) {
+    g_pLightningView->SetVisible(true);
+    g_pLightningView->Enable(true);
+    if (g_pNavMap) {
+        g_pNavMap->SetVisible(false);
+        g_pNavMap->Enable(false);
+    }
+    if (g_pGameScreen) g_pGameScreen->ShowSeaBattle(place);
+    if (CScreen* s = g_ScreenList.GetActiveScreen()) s->ShowTooltip(false);
+}
+} // namespace
+
+void CWindowNotices::EnterTownSeaBattle(uint8_t location) {
+    if (!g_pLightningView) return;
+    g_pLightningView->EnterTownSeaBattle(location);
+    // The hub is told the location without the view's battle flag.
+    ShowBattleView(location);
+}
+
 void CWindowNotices::EnterOpenSeaBattle(int32_t width, int32_t height) {
     if (!g_pLightningView) return;
     g_pLightningView->EnterOpenSeaBattle(width, height);

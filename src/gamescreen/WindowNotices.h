@@ -34,6 +34,7 @@ public:
 
     // ---- The shown sea battle (BattleViewNotices.cpp) ----
     void EnterOpenSeaBattle(int32_t width, int32_t height) override;
+    void EnterTownSeaBattle(uint8_t location) override;
     void LeaveSeaBattleView() override;
     void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) override;
     uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter, uint8_t direction) override;

@@ -203,8 +203,7 @@ void CShownSeaBattle::SetUp(uint16_t leaderShip, uint8_t loc) {
         const TownMapInfo& info = townMapInfoTable[site < TOWN_SLOTS ? site : 0];
         centreX = info.approachX << 16;
         centreY = info.approachY << 16;
-        // The town maps this program ships lie at their own origin.
-        originCol = originRow = 0;
+        townbattle::ReadTownMapOrigin(townbattle::BattleMapNumber(location), originCol, originRow);
         pirateSides = 1;
         captureWord = kCaptureWordTown;
         TownTowers(location);
@@ -531,7 +530,8 @@ void CShownSeaBattle::ShowText(const std::string& text) {
 void CShownSeaBattle::RunSteps(uint16_t n) {
     const uint16_t local = g_Session.localMerchantIndex;
     if (relayoutPending) {
-        if (!IsNest()) originCol = originRow = 0;
+        if (!IsNest())
+            townbattle::ReadTownMapOrigin(townbattle::BattleMapNumber(location), originCol, originRow);
         for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
             if (towerHitPoints[t] == 0) {
                 towerX[t] = towerY[t] = -1;
@@ -877,7 +877,7 @@ bool CShownSeaBattle::Load(ByteReader& in, uint32_t version) {
         in.Get(towerRow[t]);
         in.Get(towerReload[t]);
         towerState[t] = 10;
-        towerFire[t] = nullptr;
+        towerFire[t] = 0;
         nextSmokeTime[t] = 0;
         towerObject[t] = SCENE_NONE;
         if (towerHitPoints[t] < 0) towerHitPoints[t] = 0;

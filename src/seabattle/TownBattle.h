@@ -41,6 +41,11 @@ void TileToScreen(int32_t column, int32_t row, int32_t& x, int32_t& y);
 void ScreenToTile(int32_t x, int32_t y, int32_t& column, int32_t& row);
 // Whether a plot-map cell value is water.
 bool IsWaterValue(uint8_t value);
+// The origin of a town map file (map number n, the battle's with the flag 0x80): where the
+// town's plot map begins among the map's tiles. Zero when the file lacks it or cannot be read.
+void ReadTownMapOrigin(uint32_t mapNumber, int32_t& column, int32_t& row);
+// The map number of a battle location: a town's own map with the flag 0x80, or a nest's plan.
+uint32_t BattleMapNumber(uint8_t location);
 // Segment intersection, end points included.
 bool SegmentsCross(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy, int32_t dx,
                    int32_t dy);
@@ -59,9 +64,11 @@ public:
     void RunSteps(uint16_t n) override;
     void Show(bool begin) override;
     void Finish(uint8_t winner) override;
-    void UpdateShownFrame() override { UpdateTowerEffects(); }
+    void UpdateShownFrame() override;
     void TakeCommand() override;
     bool IsTownBattle() const override { return true; }
+    // This machine's town view shows the water before the town or nest, with its shore.
+    void EnterView() override;
     void PlaceFormation() override;
 
     // ---- Set-up and stepping (TownBattle.cpp) ----
@@ -104,7 +111,9 @@ public:
     uint32_t plotWidth = 0;
     uint32_t plotHeight = 0;
     uint32_t nextSmokeTime[TOWN_TOWERS] = {};
-    void* towerFire[TOWN_TOWERS] = {};
+    // The view's fire figure of each burning tower (0: none); never part of the game state.
+    uint32_t towerFire[TOWN_TOWERS] = {};
+    uint8_t towerFireVariant[TOWN_TOWERS] = {};
     uint16_t outriggerLostCountdown = 0;
     uint8_t relayoutPending = 0;
     std::vector<uint16_t> reinforcementConvoys;

@@ -1,9 +1,12 @@
 // The shore of a battle before a town or nest: the land grid, a ship pushed off the land, the
 // fleets' first places, entering the view and the order to fire at a tower.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
+#include "2DLib/ArchiveFile.h"
 #include "2DLib/FrameClock.h"
+#include "Rand.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
@@ -85,12 +88,52 @@ bool SegmentsCross(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, i
     return false;
 }
 
+void ReadTownMapOrigin(uint32_t mapNumber, int32_t& column, int32_t& row) {
+    column = row = 0;
+    char name[48];
+    std::snprintf(name, sizeof name, "iso/towns/%u.twn", static_cast<unsigned>(mapNumber));
+    CArchiveFile file;
+    if (!file.Open(name, 0)) return;
+    const int32_t length = file.GetLength();
+    // Two bytes, the size, two layers of four bytes a cell, the start tile and the origin.
+    uint8_t head[10];
+    if (length < 10 || file.Read(head, 10) != 10) return;
+    auto u32 = [](const uint8_t* p) {
+        return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                    uint32_t(p[3]) << 24);
+    };
+    const int32_t cols = u32(head + 2), rows = u32(head + 6);
+    if (cols <= 0 || rows <= 0 || cols > 4096 || rows > 4096) return;
+    const int64_t at = 10 + int64_t{cols} * rows * 8 + 8;
+    if (at + 8 > length) return;
+    uint8_t origin[8];
+    if (file.Seek(static_cast<int32_t>(at), 0) < 0 || file.Read(origin, 8) != 8) return;
+    const int32_t c = u32(origin), r = u32(origin + 4);
+    // An origin outside the map names no place of it.
+    if (c < 0 || r < 0 || c >= cols || r >= rows) return;
+    column = c;
+    row = r;
+}
+
+uint32_t BattleMapNumber(uint8_t location) {
+    if (location < g_World.townCount) {
+        const CTown* t = g_World.GetTown(location);
+        return t ? ((t->region & 0x7Fu) | 0x80u) : 0x80u;
+    }
+    const uint8_t ns = static_cast<uint8_t>(254 - location);
+    const CPirateNest* nest = ns < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[ns].get() : nullptr;
+    return nest ? nest->GetPlanNumber() : 254u;
+}
+
 } // namespace townbattle
 
 using townbattle::ScreenToTile;
 using townbattle::TileToScreen;
 
 namespace {
+// Single-shot figures over the towers: smoke puffs and the fire of a badly hit tower.
+constexpr uint8_t kTowerEffectType = 18, kTowerEffectDirection = 32;
+constexpr uint32_t kTowerSmokeKind = 36, kTowerFireKind = 176;
 // Push weights around a ship's tile, by column offset -2..2 and row offset -4..4.
 constexpr int32_t kPush[5][9] = {
     {0, 0, 0, 18, 20, 18, 0, 0, 0},      {0, 28, 43, 55, 60, 55, 43, 28, 0},
@@ -298,14 +341,23 @@ void CShownSeaBattle::Show(bool begin) {
         if (sideOwner[i] != g_Session.localMerchantIndex) continue;
         if (computerControlled[participantSide[i] & 1]) break;
         g_BattleTable.shownBattle = static_cast<uint8_t>(slot);
+        EnterView();
         CreateOverlaySprites();
         break;
     }
 }
 
+void CShownSeaBattle::EnterView() {
+    // The tower fire of an earlier showing went with its scene.
+    for (uint32_t& f : towerFire)
+        f = 0;
+    ViewNotify().EnterTownSeaBattle(location);
+}
+
 void CShownSeaBattle::TakeCommand() {
     g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, g_Session.localMerchantIndex, 0));
     g_BattleTable.shownBattle = static_cast<uint8_t>(slot);
+    EnterView();
 }
 
 void CShownSeaBattle::ClickTowerCell(int32_t col, int32_t row) {
@@ -334,22 +386,47 @@ void CShownSeaBattle::ClickTowerCell(int32_t col, int32_t row) {
     }
 }
 
+void CShownSeaBattle::UpdateShownFrame() {
+    UpdateTowerEffects();
+    CSeaBattle::UpdateShownFrame();
+}
+
 void CShownSeaBattle::UpdateTowerEffects() {
-    // Smoke and fire of the towers are figures of the town view; the battle keeps only when
-    // the next puff is due so that the pace follows the tower's strength.
+    // Smoke and fire of the towers are figures of this machine's view only: they draw from the
+    // process's generator, never from the battle's own.
+    CViewNotify& view = ViewNotify();
     const uint32_t now = g_FrameClock.Now();
     for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
         const int32_t h = towerHitPoints[t];
-        if (h == 0) {
-            towerFire[t] = nullptr;
+        if (h == 0 || towerX[t] == -1) {
+            if (towerFire[t]) view.ReleaseBattleFigure(towerFire[t]);
+            towerFire[t] = 0;
             continue;
         }
         if (h > 130666) continue;
         const uint32_t pace = 200 + static_cast<uint32_t>(static_cast<int64_t>(h) * 1200 / 196000);
         if (static_cast<int32_t>(now - nextSmokeTime[t]) > 0) {
+            const int32_t x = towerX[t] + crt::rand() % 20 - 10;
+            const int32_t y = (towerY[t] + crt::rand() % 20 - 10) * 11 / 17;
+            const uint32_t level = static_cast<uint32_t>(25 + static_cast<int64_t>(h) * 345 / 196000) & 0xFF;
+            const uint32_t f = view.SpawnBattleFigure(x << 16, y << 16, kTowerEffectType,
+                                                      kTowerSmokeKind | level << 16, kTowerEffectDirection);
+            if (f) {
+                const int32_t vx = (windStrength * Sin(windDirection) + 500) / 1000;
+                const int32_t vy = (500 - windStrength * Cos(windDirection)) / 1000;
+                view.SetEffectDrift(f, vx, vy);
+            }
             nextSmokeTime[t] = now + pace;
         } else if (static_cast<int32_t>(nextSmokeTime[t] - (now + pace)) > 0) {
             nextSmokeTime[t] = now + pace;
         }
+        if (h >= 65334) continue;
+        const uint32_t variant = static_cast<uint32_t>(2 - 6 * static_cast<int64_t>(h) / 196000);
+        if (towerFire[t] && view.EffectFrame(towerFire[t]) >= 0 && towerFireVariant[t] == variant) continue;
+        if (towerFire[t]) view.ReleaseBattleFigure(towerFire[t]);
+        towerFire[t] =
+            view.SpawnBattleFigure(towerX[t] << 16, (towerY[t] * 11 / 17) << 16, kTowerEffectType,
+                                   variant << 8 | kTowerFireKind | 0x400000u, kTowerEffectDirection);
+        towerFireVariant[t] = static_cast<uint8_t>(variant);
     }
 }

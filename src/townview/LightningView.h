@@ -137,6 +137,9 @@ public:
     // ---- A shown sea battle ----
     // The open sea of a battle area (view pixels): water everywhere, no town.
     void EnterOpenSeaBattle(int32_t width, int32_t height);
+    // The water before a town (index) or a pirates' nest (its battle location), with the
+    // location's shore, buildings and towers.
+    void EnterTownSeaBattle(uint8_t location);
     // An obstacle of a x b cells whose lowest cell is (column, row) of the battle's grid.
     void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing);
     bool IsSeaBattleShown() const;

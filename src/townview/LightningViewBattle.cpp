@@ -4,16 +4,22 @@
 #include <vector>
 
 #include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "seabattle/HarbourScene.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
+#include "seabattle/TownBattle.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/Creature.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoObject.h"
+#include "townview/HarbourView.h"
 #include "townview/IsoShip.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "world/Town.h"
+#include "world/World.h"
 
 namespace {
 // The place code of the open sea: a battle place that names no town map.
@@ -80,6 +86,58 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     Redraw(true);
 }
 
+void CLightningView::EnterTownSeaBattle(uint8_t location) {
+    Redraw(true);
+    ConnectHarbourView();
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
+    LeaveLocation();
+    ClearScene();
+    m_location = static_cast<int32_t>(location | 0x80);
+    LoadTownMap();
+    const uint16_t local = g_Session.localMerchantIndex;
+    if (location < g_World.townCount) {
+        const CTown& t = g_World.towns[location];
+        m_style = static_cast<uint8_t>(t.region % 5);
+        // The town places its buildings into the view that shows it: for that moment the view
+        // names the town itself, then its water again.
+        m_location = location;
+        t.PlaceSceneObjects(local);
+        m_location = static_cast<int32_t>(location | 0x80);
+    } else {
+        // A nest shows its huts, treasure house and towers on its own plan.
+        const uint8_t ns = static_cast<uint8_t>(254 - location);
+        if (const CPirateNest* nest =
+                ns < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[ns].get() : nullptr) {
+            uint8_t region = 0;
+            nest->PlaceInView(region);
+            m_style = static_cast<uint8_t>(region % 5);
+        }
+    }
+    if (g_pTownMap) {
+        g_pTownMap->Rebuild();
+        g_pTownMap->SetVisible(IsVisible());
+    }
+    // The view opens over the local player's ships.
+    if (const CSeaBattle* b = ShownBattle()) {
+        for (uint16_t n = 0; n < b->actorCount; ++n) {
+            const CShipActor* a = b->GetActor(n);
+            if (!a || !b->IsLocalActor(*a)) continue;
+            int32_t c, r;
+            ScreenToTile(a->motion.IntX(), a->motion.IntY() * 22 / 34, c, r);
+            ScrollTo(c - VisibleCols() / 2, r - VisibleRows() / 2);
+            break;
+        }
+    }
+    UpdateSceneOrigin();
+    m_prevCol = m_scrollCol;
+    m_prevRow = m_scrollRow;
+    m_layoutChanged = true;
+    // A battle location has no harbour traffic.
+    g_HarbourScene.SetTown(static_cast<uint16_t>(m_location & 0xFF), 0);
+    UpdateAtmosphere(true);
+    Redraw(true);
+}
+
 void CLightningView::PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) {
     // Rocks and sandbanks cell by cell; without them, land and shore stand in.
     const std::vector<uint16_t>& rock =
@@ -118,7 +176,8 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
             const CShipActor* a = b->GetActor(n);
             if (!a || !b->IsLocalActor(*a) || a->IsOut()) continue;
             const int32_t x = a->motion.IntX(), y = a->motion.IntY() * 22 / 34;
-            if (x >= x0 && x <= x1 && y >= y0 && y <= y1) ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
         }
         SelectShips(ships);
         return;
@@ -137,6 +196,25 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
                 } else {
                     b->AttackShipOfCreature(handle);
                 }
+                return;
+            }
+        }
+    }
+    // A tower of a battle at a town or nest becomes the selected ships' target.
+    if (b->IsTownBattle() && code == -2 && m_cols > 0) {
+        int32_t c, r;
+        const int32_t layer = PickBuilding(p.x, p.y, c, r);
+        const IsoCell* cell = layer >= 0 ? Cell(layer, c, r) : nullptr;
+        if (cell && GetObject(cell->let)) {
+            GetBuildingAnchor(c, r, layer);
+            auto* town = static_cast<CShownSeaBattle*>(b);
+            // The battle counts a nest's cells from the map's corner, a town's from its origin.
+            const int32_t pc = town->IsNest() ? c - m_originCol : c - town->originCol;
+            const int32_t pr = town->IsNest() ? r - m_originRow : r - town->originRow;
+            for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
+                if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr)
+                    continue;
+                town->ClickTowerCell(town->IsNest() ? pc : c, town->IsNest() ? pr : r);
                 return;
             }
         }

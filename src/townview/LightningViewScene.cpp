@@ -5,6 +5,7 @@
 
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "seabattle/TownBattle.h"
 #include "townview/IsoBuildings.h"
 #include "app/SoundSystem.h"
 #include "townview/LightningView.h"
@@ -127,7 +128,8 @@ uint32_t CLightningView::GetLocationMapNumber(int32_t location) const {
     if (l == 255) return 255;
     if ((l & 0x7F) < g_World.townCount && g_World.towns)
         return (g_World.towns[l & 0x7F].region & 0x7Fu) | (l & 0x80);
-    return 254;
+    // A nest's water: the plan its record names.
+    return l < 256 ? townbattle::BattleMapNumber(static_cast<uint8_t>(l)) : 254;
 }
 
 void CLightningView::MakeEmptyMap(int32_t cols, int32_t rows) {

@@ -97,6 +97,9 @@ public:
     // (16.16 where a spawn asks for it). Nothing here may decide the battle.
     // The town view shows the open sea of a battle area; the sea chart goes away.
     virtual void EnterOpenSeaBattle(int32_t width, int32_t height) { (void)width, (void)height; }
+    // The town view shows the water before a town or pirates' nest (a battle location) with its
+    // shore and towers; the sea chart goes away.
+    virtual void EnterTownSeaBattle(uint8_t location) { (void)location; }
     // The shown battle was left: the sea chart comes back.
     virtual void LeaveSeaBattleView() {}
     // An obstacle of a x b cells at cell (column, row): a rock (damaging) or a shoal (slowing).

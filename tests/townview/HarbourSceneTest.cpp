@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "commands/Session.h"
@@ -7,7 +13,9 @@
 #include "seabattle/BattleMath.h"
 #include "seabattle/HarbourScene.h"
 #include "seabattle/ShipActor.h"
+#include "seabattle/TownBattle.h"
 #include "support/TempDir.h"
+#include "townview/LightningView.h"
 #include "world/Town.h"
 
 namespace {
@@ -218,4 +226,89 @@ TEST_F(HarbourSceneTest, TheWindHoldsForFourTicksAndChangesByLimitedSteps) {
     EXPECT_EQ(d1, d2);
     EXPECT_EQ(s1, s2);
     EXPECT_EQ(s1, ((d1 - 1) & 3) + 4);
+}
+
+namespace {
+std::vector<uint8_t> ReadArt(const std::string& relative) {
+    std::ifstream f(std::filesystem::path(KORVADINE_GAME_DIR).parent_path() / "art" / relative,
+                    std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(HarbourSceneTest, EveryTownMapsHarbourRoutesKeepItsShipsOnTheWater) {
+    // The water tiles' indices: their places in the list of tile files, counted from 1.
+    std::set<uint16_t> water;
+    {
+        const std::vector<uint8_t> list = ReadArt("iso/let/files.lst");
+        uint16_t index = 1;
+        std::string name;
+        for (uint8_t c : list) {
+            if (c) {
+                name.push_back(static_cast<char>(c));
+                continue;
+            }
+            if (name.rfind("water", 0) == 0) water.insert(index);
+            ++index;
+            name.clear();
+        }
+    }
+    ASSERT_EQ(water.size(), 4u);
+    for (int n = 0; n < 20; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<uint8_t> mapBytes = ReadArt("iso/towns/" + std::to_string(n) + ".twn");
+        const std::vector<uint8_t> nodeBytes = ReadArt("iso/towns/" + std::to_string(n) + ".nod");
+        TownMapFile map;
+        std::array<std::vector<std::vector<std::array<int32_t, 2>>>, 6> nodes;
+        ASSERT_TRUE(ParseTownMap(mapBytes.data(), mapBytes.size(), map));
+        ASSERT_TRUE(ParseNodeFile(nodeBytes.data(), nodeBytes.size(), nodes));
+        EXPECT_FALSE(nodes[1].empty()); // the road is still there
+        const auto& routes = nodes[0];
+        ASSERT_GE(routes.size(), 4u);
+        ASSERT_LE(routes.size(), 8u);
+        const int32_t width = map.cols * 34, height = (map.rows / 2) * 22;
+        auto onWater = [&](int32_t x, int32_t y) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return true; // the sea beyond the map
+            int32_t c, r;
+            townbattle::ScreenToTile(x, y, c, r);
+            if (c < 0 || r < 0 || c >= map.cols || r >= map.rows) return true;
+            return water.count(map.ground[static_cast<size_t>(r) * map.cols + c].let) != 0;
+        };
+        view.routes = routes;
+        scene.SetTown(HARBOUR_NO_TOWN, 0);
+        scene.SetTown(0, 0);
+        ASSERT_EQ(scene.RouteCount(), routes.size());
+        for (size_t k = 0; k < routes.size(); ++k) {
+            const auto& route = routes[k];
+            ASSERT_GE(route.size(), 2u);
+            ASSERT_LE(route.size(), 7u);
+            // From beyond the map's edge to a berth on the water.
+            EXPECT_FALSE(route.front()[0] >= 0 && route.front()[1] >= 0 && route.front()[0] < width &&
+                         route.front()[1] < height);
+            EXPECT_TRUE(onWater(route.back()[0], route.back()[1]));
+        }
+        // Ships on every route, sailing in: each place the scene gives them is water.
+        std::vector<uint16_t> ships;
+        for (size_t k = 0; k < routes.size(); ++k)
+            ships.push_back(PortShip(0, 0, 3, 0));
+        for (uint16_t s : ships)
+            scene.SailShipIn(s);
+        for (size_t k = 0; k < routes.size(); ++k) {
+            CShipActor* a = scene.ActorOfShip(ships[k]);
+            ASSERT_NE(a, nullptr);
+            const uint8_t slot = static_cast<uint8_t>(a->actorNo);
+            for (int32_t t = 0; t <= 2048; t += 16) {
+                scene.FollowRoute(slot, t, false);
+                EXPECT_TRUE(onWater(a->motion.IntX(), a->motion.IntY() * 22 / 34))
+                    << "route " << k << " at " << t;
+            }
+            // At the end it lies at its berth (within the rounding of the route units).
+            scene.FollowRoute(slot, 0, false);
+            EXPECT_NEAR(a->motion.IntX(), routes[slot].back()[0], 4);
+            EXPECT_NEAR(a->motion.IntY() * 22 / 34, routes[slot].back()[1], 4);
+            EXPECT_EQ(a->motion.sails, 0);
+        }
+        for (uint16_t s : ships)
+            g_FleetManager.DeleteShip(s);
+    }
 }

@@ -12,6 +12,12 @@
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
+#include "commands/Session.h"
+#include "fleet/FleetManager.h"
+#include "seabattle/HarbourScene.h"
+#include "seabattle/ShipActor.h"
+#include "seabattle/TownBattle.h"
+#include "townview/CreatureArray.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
@@ -850,3 +856,75 @@ TEST_F(TownSceneTest, TheTownMapMarksTheCellsABuildingMayTake) {
 }
 
 } // namespace
+
+TEST_F(TownSceneTest, TheBattleBeforeTheTownShowsItsBuildingsOnTheShoreOfTheOpenSea) {
+    const CTown& town = g_World.towns[0];
+    view->EnterTownSeaBattle(0);
+    EXPECT_EQ(view->GetLocation(), 0x80);
+    EXPECT_FALSE(view->IsTownShown());
+    // The battle's water covers its whole area, and the town's plot map begins where the
+    // battle reads it begins.
+    EXPECT_GE(view->GetCols() * 34, 4352);
+    EXPECT_GE(view->GetRows() / 2 * 22, 3842 * 11 / 17);
+    int32_t oc = -1, orow = -1;
+    townbattle::ReadTownMapOrigin(townbattle::BattleMapNumber(0), oc, orow);
+    EXPECT_EQ(oc, view->GetOriginCol());
+    EXPECT_EQ(orow, view->GetOriginRow());
+    EXPECT_GT(oc, 0);
+    EXPECT_EQ(view->GroundKind(view->GetCols() - 1, view->GetRows() - 1), 14);
+    EXPECT_EQ(view->GroundKind(0, 0), 14);
+    int32_t shown = 0, missing = 0;
+    for (uint16_t head : {town.townBuildingsHead, town.defencesHead})
+        construction::ForEachInChain(town, head, [&](uint16_t, const BuildingEntry& e) {
+            const IsoCell* cell = view->Cell(1, e.x + oc, e.y + orow);
+            (cell && view->GetObject(cell->let) ? shown : missing) += 1;
+            return true;
+        });
+    EXPECT_GT(shown, 10);
+    EXPECT_EQ(missing, 0);
+    // Back in the town, its harbour is shown again.
+    view->EnterTown(0, true, false, true, false);
+    EXPECT_EQ(view->GetLocation(), 0);
+    EXPECT_GE(view->NodeList(0).size(), 4u);
+}
+
+TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
+    g_FleetManager.Reset(0, 0);
+    uint16_t index = 0;
+    CShip* s = g_FleetManager.CreateShip(index, 0, SHIPKIND_IN_PORT);
+    ASSERT_NE(s, nullptr);
+    s->owner = static_cast<uint8_t>(g_Session.localMerchantIndex);
+    s->convoy = 0xFFFF;
+    s->currentTown = 0;
+    s->state = 3; // sailing in
+    s->stateCounter = 50;
+    view->EnterTown(0, true, false, true, false);
+    ASSERT_GE(g_HarbourScene.RouteCount(), 4u);
+    CShipActor* a = g_HarbourScene.ActorOfShip(index);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->flags, HARBOUR_SAILING_IN);
+    // The ship figure stands on the harbour's water.
+    EXPECT_NE(FigureOfHandle(view->Creatures(), a->figure, 13), nullptr);
+    auto onWater = [&] {
+        int32_t c, r;
+        return view->ScreenToTile(a->motion.IntX(), a->motion.IntY() * 22 / 34, c, r) &&
+               view->GroundKind(c, r) == 14;
+    };
+    EXPECT_TRUE(onWater());
+    const int32_t x0 = a->motion.IntX(), y0 = a->motion.IntY();
+    // A few ticks on it has sailed nearer its berth, still on the water.
+    g_FleetManager.GetShip(index)->stateCounter = 58;
+    g_FrameClock.AdvanceManualTime(500);
+    g_HarbourScene.Tick();
+    g_HarbourScene.UpdateFrame();
+    const auto& berth = g_HarbourScene.GetRoute(a->actorNo).back();
+    auto toBerth = [&](int32_t x, int32_t y) {
+        const int64_t dx = x - berth[0], dy = y * 22 / 34 - berth[1];
+        return dx * dx + dy * dy;
+    };
+    EXPECT_LT(toBerth(a->motion.IntX(), a->motion.IntY()), toBerth(x0, y0));
+    EXPECT_TRUE(onWater());
+    EXPECT_NE(FigureOfHandle(view->Creatures(), a->figure, 13), nullptr);
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
+    g_FleetManager.Reset(0, 0);
+}

@@ -8,6 +8,7 @@
 // 17 (W + H) wide; its south corner lies at x = 17 W on the sprite's bottom line. It is cut
 // into W + H - 1 strips: the left halves of the south-west tiles, the whole anchor tile, the
 // right halves of the south-east tiles, each ending at its own tile's bottom corner.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -1617,8 +1618,8 @@ constexpr int kMapRows = 200;
 constexpr int kOriginCol = 16;
 constexpr int kOriginRow = 52; // even, so plan rows keep their stagger
 
-// The cell one diagonal step away (direction 32, 96, 160, 224), or false off the map.
-bool Step(int& c, int& r, int dir) {
+// The cell one diagonal step away (direction 32, 96, 160, 224), or false off a map of the size.
+bool StepIn(int& c, int& r, int dir, int cols, int rows) {
     const bool odd = r & 1;
     switch (dir) {
     case 32:
@@ -1640,7 +1641,234 @@ bool Step(int& c, int& r, int dir) {
     default:
         return false;
     }
-    return c >= 0 && r >= 0 && c < kMapCols && r < kMapRows;
+    return c >= 0 && r >= 0 && c < cols && r < rows;
+}
+
+bool Step(int& c, int& r, int dir) {
+    return StepIn(c, r, dir, kMapCols, kMapRows);
+}
+
+// ---- Harbour routes ----
+
+// The town view's tile geometry: 34 pixels wide, rows 11 pixels apart, odd rows half a tile on.
+void TilePixel(int c, int r, int& x, int& y) {
+    if (r & 1) {
+        x = (c + 1) * 34;
+        y = 21 + 22 * (r / 2);
+    } else {
+        x = 17 + 34 * c;
+        y = 22 * (r / 2) + 10;
+    }
+}
+
+// The tile whose centre lies nearest to the pixel (by the diamond's measure).
+void PixelTile(int x, int y, int& c, int& r) {
+    const int r0 = (y - 10) >= 0 ? (y - 10) / 11 : -1;
+    long best = -1;
+    c = r = 0;
+    for (int rr = r0 - 1; rr <= r0 + 2; ++rr) {
+        const int cx = (rr & 1) ? x / 34 - 1 : (x - 17) / 34;
+        for (int cc = cx - 1; cc <= cx + 1; ++cc) {
+            int px, py;
+            TilePixel(cc, rr, px, py);
+            const long d = 11L * std::abs(x - px) + 17L * std::abs(y - py);
+            if (best < 0 || d < best) {
+                best = d;
+                c = cc;
+                r = rr;
+            }
+        }
+    }
+}
+
+using RoutePoint = std::array<int32_t, 2>;
+using Route = std::vector<RoutePoint>;
+
+// Harbour routes of a town map: up to eight berths a water tile off the town's quay, each
+// with a way out to the open water and on past the map's edge, so that ships come in from
+// beyond the picture. Points are view pixels; a route runs from the sea to its berth.
+std::vector<Route> HarbourRoutes(const std::vector<uint8_t>& ground, const std::vector<uint8_t>& shore,
+                                 uint8_t water, int cols, int rows, int marketX, int marketY) {
+    const size_t cells = size_t(cols) * rows;
+    // Steps to the nearest land, over the four diagonal neighbours.
+    std::vector<uint8_t> dist(cells, 255);
+    std::vector<int> queue;
+    for (size_t i = 0; i < cells; ++i)
+        if (ground[i] != water) {
+            dist[i] = 0;
+            queue.push_back(int(i));
+        }
+    const int dirs[4] = {32, 96, 160, 224};
+    for (size_t q = 0; q < queue.size(); ++q) {
+        const int i = queue[q];
+        for (int d : dirs) {
+            int c = i % cols, r = i / cols;
+            if (!StepIn(c, r, d, cols, rows)) continue;
+            const size_t j = size_t(r) * cols + c;
+            if (dist[j] != 255) continue;
+            dist[j] = uint8_t(std::min(dist[size_t(i)] + 1, 254));
+            queue.push_back(int(j));
+        }
+    }
+    const int W = cols * 34, H = (rows / 2) * 22;
+    auto distAt = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= W || y >= H) return 255;
+        int c, r;
+        PixelTile(x, y, c, r);
+        if (c < 0 || r < 0 || c >= cols || r >= rows) return 255;
+        return dist[size_t(r) * cols + c];
+    };
+    // The shortest straight run from (x, y) that keeps `clear` tiles from land until a tile
+    // `goal` away from it (goal 255: off the map); -1 when no direction gets there.
+    auto run = [&](int x, int y, int clear, int goal, int& bestDx, int& bestDy) {
+        int best = -1;
+        for (int a = 0; a < 32; ++a) {
+            const double angle = a * (2 * M_PI / 32);
+            const int dx = int(std::lround(std::sin(angle) * 1024)),
+                      dy = int(std::lround(-std::cos(angle) * 1024));
+            for (int len = 8; len <= 1600; len += 8) {
+                const int d = distAt(x + dx * len / 1024, y + dy * len / 1024);
+                if (d >= goal) {
+                    if (best < 0 || len < best) {
+                        best = len;
+                        bestDx = dx;
+                        bestDy = dy;
+                    }
+                    break;
+                }
+                if (d < clear) break;
+            }
+        }
+        return best;
+    };
+    struct Berth {
+        RoutePoint at;
+        Route route;
+    };
+    std::vector<Berth> berths;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (dist[size_t(r) * cols + c] != 2) continue;
+            // Two steps from the town's own land.
+            bool quay = false;
+            for (int d1 : dirs)
+                for (int d2 : dirs) {
+                    int cc = c, rr = r;
+                    if (!StepIn(cc, rr, d1, cols, rows) || !StepIn(cc, rr, d2, cols, rows)) continue;
+                    quay = quay || shore[size_t(rr) * cols + cc];
+                }
+            if (!quay) continue;
+            int bx, by;
+            TilePixel(c, r, bx, by);
+            int ox = 0, oy = 0, sx = 0, sy = 0;
+            const int out = run(bx, by, 2, 6, ox, oy);
+            if (out < 0) continue;
+            const int ax = bx + ox * (out + 68) / 1024, ay = by + oy * (out + 68) / 1024;
+            if (distAt(ax, ay) < 5) continue;
+            const int away = run(ax, ay, 4, 255, sx, sy);
+            if (away < 0) continue;
+            const RoutePoint sea{ax + sx * (away + 120) / 1024, ay + sy * (away + 120) / 1024};
+            berths.push_back(Berth{{bx, by}, {sea, {ax, ay}, {bx, by}}});
+        }
+    // The harbour lies before the town: the berths nearest its market first, each one clear of
+    // those taken.
+    auto fromMarket = [&](const RoutePoint& p) {
+        const long dx = p[0] - marketX, dy = (p[1] - marketY) * 34L / 22;
+        return dx * dx + dy * dy;
+    };
+    std::stable_sort(berths.begin(), berths.end(),
+                     [&](const Berth& a, const Berth& b) { return fromMarket(a.at) < fromMarket(b.at); });
+    std::vector<Route> routes;
+    std::vector<RoutePoint> taken;
+    for (const Berth& b : berths) {
+        if (routes.size() >= 8) break;
+        bool clear = true;
+        for (const RoutePoint& t : taken) {
+            const long dx = b.at[0] - t[0], dy = (b.at[1] - t[1]) * 34L / 22;
+            clear = clear && dx * dx + dy * dy >= 110L * 110L;
+        }
+        if (!clear) continue;
+        taken.push_back(b.at);
+        routes.push_back(b.route);
+    }
+    return routes;
+}
+
+// The water before a town or nest as a sea battle shows it: the plan's ground at the origin,
+// the open sea all round it, as large as the battle's area (4352 x 3842 battle units).
+constexpr int kBattleCols = 128;
+constexpr int kBattleRows = 228;
+
+std::vector<uint8_t> BattleMapBytes(const Plan& plan, const GroundSet& g, int originCol, int originRow,
+                                    uint32_t seed) {
+    enum Ground : uint8_t { Land, Road, Cobbles, Water };
+    const int cols = kBattleCols, rows = kBattleRows;
+    std::vector<uint8_t> ground(size_t(cols) * rows, Water);
+    std::vector<uint8_t> inside(ground.size(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int px = c - originCol, py = r - originRow;
+            if (px < 0 || py < 0 || px >= plan.width || py >= plan.height) continue;
+            const uint8_t v = plan.cells[size_t(px) * plan.height + py];
+            const uint8_t code = v & 0x3F;
+            const size_t i = size_t(r) * cols + c;
+            inside[i] = (v & 0x80) != 0;
+            if (v & 0x20)
+                ground[i] = Land;
+            else if (code == 6 || code == 12 || code == 14 || code == 30)
+                ground[i] = Water;
+            else if (code == 0 || code == 1 || code == 3 || code == 4)
+                ground[i] = v & 0x80 ? Cobbles : Road;
+            else
+                ground[i] = Land;
+        }
+    ArtRandom rnd(seed);
+    std::vector<uint8_t> bytes;
+    bytes.push_back(1);
+    bytes.push_back(0);
+    Put32(bytes, cols);
+    Put32(bytes, rows);
+    std::vector<uint16_t> let(ground.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = size_t(r) * cols + c;
+            switch (ground[i]) {
+            case Water:
+                let[i] = g.water[rnd.Next() % 4];
+                continue;
+            case Road:
+                let[i] = g.road;
+                break;
+            case Cobbles:
+                let[i] = g.cobbles;
+                break;
+            default:
+                let[i] = inside[i] ? g.dirt : g.meadow[rnd.Next() % 2];
+                break;
+            }
+            int mask = 0;
+            const int dirs[4] = {32, 96, 160, 224};
+            for (int d = 0; d < 4; ++d) {
+                int nc = c, nr = r;
+                if (StepIn(nc, nr, dirs[d], cols, rows) && ground[size_t(nr) * cols + nc] == Water)
+                    mask |= 1 << d;
+            }
+            if (mask) let[i] = inside[i] ? g.quay : g.shore[mask];
+        }
+    for (int layer = 0; layer < 2; ++layer)
+        for (size_t i = 0; i < let.size(); ++i) {
+            const uint16_t v = layer == 0 ? let[i] : 0;
+            bytes.push_back(uint8_t(v));
+            bytes.push_back(uint8_t(v >> 8));
+            bytes.push_back(v ? 0 : 255);
+            bytes.push_back(0);
+        }
+    // The view starts over the water before the shore.
+    Put32(bytes, originCol + plan.marketX / 2);
+    Put32(bytes, std::max(originRow + plan.marketY - 40, 0));
+    Put32(bytes, originCol);
+    Put32(bytes, originRow);
+    return bytes;
 }
 
 bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
@@ -1788,8 +2016,30 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
         Put32(spn, kOriginRow + plan.marketY);
         std::snprintf(file, sizeof file, "iso/towns/%d.spn", n);
         m.ok = WriteBytes(m.out / file, spn) && m.ok;
-        // Node paths: one road edge from the market square to the first country road.
+        // Node paths: the harbour routes, and one road edge from the market square to the
+        // first country road.
         std::vector<uint8_t> nod;
+        std::vector<uint8_t> planLand(ground.size(), 0);
+        for (int r = 0; r < kMapRows; ++r)
+            for (int c = 0; c < kMapCols; ++c) {
+                const int px = c - kOriginCol, py = r - kOriginRow;
+                const size_t i = size_t(r) * kMapCols + c;
+                planLand[i] = px >= 0 && py >= 0 && px < plan.width && py < plan.height && ground[i] != Water;
+            }
+        int marketX, marketY;
+        TilePixel(kOriginCol + plan.marketX, kOriginRow + plan.marketY, marketX, marketY);
+        const std::vector<Route> harbour =
+            HarbourRoutes(ground, planLand, Water, kMapCols, kMapRows, marketX, marketY);
+        if (harbour.empty()) std::fprintf(stderr, "makeart: the town map %d has no harbour route\n", n);
+        Put32(nod, 0);
+        Put32(nod, int32_t(harbour.size()));
+        for (const Route& route : harbour) {
+            Put32(nod, int32_t(route.size()));
+            for (const RoutePoint& p : route) {
+                Put32(nod, p[0]);
+                Put32(nod, p[1]);
+            }
+        }
         Put32(nod, 1);
         Put32(nod, 1);
         Put32(nod, 2);
@@ -1799,6 +2049,16 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
         Put32(nod, roadStarts[0][1]);
         std::snprintf(file, sizeof file, "iso/towns/%d.nod", n);
         m.ok = WriteBytes(m.out / file, nod) && m.ok;
+        // The battle before the town: map n with the flag 0x80, the plan at the town map's
+        // origin so that towers stand where the town shows them.
+        std::snprintf(file, sizeof file, "iso/towns/%d.twn", n | 0x80);
+        m.ok = WriteBytes(m.out / file, BattleMapBytes(plan, g, kOriginCol, kOriginRow, 5000 + n)) && m.ok;
+        // A pirates' nest lies on the first plan, at its own origin (maps 251 to 254).
+        if (n == 0)
+            for (int nest = 251; nest <= 254; ++nest) {
+                std::snprintf(file, sizeof file, "iso/towns/%d.twn", nest);
+                m.ok = WriteBytes(m.out / file, BattleMapBytes(plan, g, 0, 0, 5000 + nest)) && m.ok;
+            }
     }
     return m.ok;
 }
