@@ -13,6 +13,7 @@
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "townview/Kutsche.h"
 #include "townview/LightningView.h"
 
 namespace {
@@ -64,6 +65,7 @@ void CWindowNotices::SiegeCampStruck(uint8_t town) {
 
 void CWindowNotices::HarbourTick() {
     g_HarbourScene.Tick();
+    if (CKutsche::Head()) CKutsche::SyncTripProgress();
 }
 
 void CWindowNotices::ShipSailsOut(uint16_t ship, uint8_t mode) {
@@ -132,13 +134,12 @@ void CWindowNotices::ShownBuildingBurntDown(uint32_t, uint32_t) {
     if (g_pLightningView) g_pLightningView->RedrawAll();
 }
 
-void CWindowNotices::WagonShown(uint16_t) {
-    // The town scene keeps no figures yet: it is drawn again with the wagon's trip.
-    if (g_pLightningView) g_pLightningView->RedrawAll();
+void CWindowNotices::WagonShown(uint16_t trip) {
+    if (g_pLightningView) g_pLightningView->SpawnCreature(0, 0, CKutsche::kType, trip, 0);
 }
 
-void CWindowNotices::WagonReleased(uint16_t) {
-    if (g_pLightningView) g_pLightningView->RedrawAll();
+void CWindowNotices::WagonReleased(uint16_t trip) {
+    CKutsche::DropOwner(trip);
 }
 
 void CWindowNotices::ShipLostFromSight(uint16_t ship) {

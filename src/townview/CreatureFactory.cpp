@@ -3,12 +3,15 @@
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
+#include "townview/SiegeScene.h"
 #include "townview/SiegeSoldier.h"
 #include "townview/SingleAnim.h"
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
 #include "townview/Fisch.h"
+#include "townview/FischerCr.h"
 #include "townview/IsoShip.h"
+#include "townview/Kutsche.h"
 #include "townview/Marktschreier.h"
 #include "townview/NebelWolke.h"
 #include "townview/Stadttier.h"
@@ -46,8 +49,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CSingleAnim();
     case 20:
         return new CWolke();
-    case 24:
-        return new CSiegeTent();
+    case CFischerCr::kType:
+        return new CFischerCr();
     case 26:
         return new CPestratte();
     case 27:
@@ -58,10 +61,14 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CSchneeFlocke();
     case 30:
         return new CFahne();
+    case CKutsche::kType:
+        return new CKutsche();
     case 33:
         return new CRegenTropfen();
     case 34:
         return new CWarnZeichen();
+    case kSiegeTentType:
+        return new CSiegeTent();
     default:
         // Type 12 is no figure; soldiers, siege engines and the figures of battles belong to
         // the views that show them.

@@ -6,12 +6,16 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "townview/BuildingEffects.h"
+#include "townview/FischerCr.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
 namespace {
+
+// The fisherman's house among the iso types.
+constexpr uint32_t kFishermanHouseType = 87;
 
 // The looks of every class, by type code.
 std::array<std::vector<CIsoGraphic>, 256>& Looks() {
@@ -374,6 +378,25 @@ void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32
     CBuildState::SetProgress(d, t, x, y, flag, *this, GetGraphic());
 }
 
+void CFishermanHouse::Update(int32_t x, int32_t y, int32_t strip) {
+    CIsoBuilding::Update(x, y, strip);
+    const CIsoGraphic* g = GetGraphic();
+    if (!g_pLightningView || !g || strip != g->tilesW - 1) return;
+    CCreature* f = fisherman ? g_pLightningView->Creatures().Get(fisherman) : nullptr;
+    if (f && f->GetType() != CFischerCr::kType) f = nullptr;
+    if (!f) fisherman = 0;
+    if (IsAnimating()) {
+        if (f) return;
+        int32_t sx = x, sy = y;
+        g_pLightningView->ViewToScene(sx, sy);
+        if (CCreature* made = g_pLightningView->SpawnFisherman(sx, sy))
+            fisherman = static_cast<uint16_t>(made->index);
+    } else if (f) {
+        fisherman = 0;
+        g_pLightningView->OnCreatureFinished(f);
+    }
+}
+
 bool CIsoBuilding::IsAnimating() const {
     if (!g_pLightningView || !g_pLightningView->BuildingEffects() || CBuildState::GetBuildPhase() != 0)
         return false;
@@ -589,6 +612,7 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
                       : IsVariantType(type)                      ? new CIsoVariantBuilding()
                       : (type == 42 || type == 80 || type == 81) ? new CHouse()
                       : type == 47                               ? new CTownGate()
+                      : type == kFishermanHouseType              ? new CFishermanHouse()
                                                                  : new CIsoBuilding();
     b->table = &Looks()[type];
     b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);

@@ -154,6 +154,15 @@ private:
 };
 void ClearFarmClips();
 
+// The fisherman's house: while its business works, its fisherman rows out on a fishing path
+// off its shore; when the business stops he is taken away.
+class CFishermanHouse : public CIsoBuilding {
+public:
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    // The creature slot of its fisherman, 0 none.
+    uint16_t fisherman = 0;
+};
+
 // The factory: the class of a type code, its look from the parameter word `p`. Scenery is
 // made only while loading; outside loading it gives null and the caller reuses a template.
 CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t style = 2,

@@ -423,6 +423,7 @@ void CLightningView::Update() {
         m_figures.Update();
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();
+        UpdateWarningSigns();
         CWarnZeichen::RemoveExpired();
         if (static_cast<int32_t>(g_FrameClock.frameTime - m_nextTownsfolk) >= 0) {
             m_nextTownsfolk = g_FrameClock.frameTime + 5000;

@@ -180,6 +180,10 @@ public:
     std::string CrierRemarkText() const;
     std::string JugglerRemarkText() const;
     void ShowRemark(const std::string& text, uint32_t figure);
+    // A citizen of remark class `cls` (0 poor, 1 wealthy, 2 rich) speaks of the town.
+    void CitizenRemark(int32_t cls, uint32_t figure);
+    // A clicked townsman, crier or juggler answers; false for figures that do not speak.
+    bool OnTownsfolkClick(CCreature* figure);
     void UpdateRemarks();
     const TownRemarks::CBubbles& GetBubbles() const { return m_bubbles; }
 
@@ -327,6 +331,14 @@ public:
     void SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes);
     // The node-path file's list of a kind (3 the officials' path, 4 the fishing paths).
     const std::vector<NodePath>& NodeList(int32_t kind) const { return m_nodes[static_cast<size_t>(kind % 6)]; }
+    // One flag per fishing path, set while no fisherman has taken it in this scene.
+    std::vector<uint8_t>& FishingPathFree() { return m_fishingFree; }
+    // A fisherman for a fisherman's house at (x, y) (integer scene pixels) when a free fishing
+    // path starts within reach; none otherwise.
+    CCreature* SpawnFisherman(int32_t x, int32_t y);
+    // Signs over the local player's businesses here that lack their raw materials, red when
+    // nothing is left, turning yellow as the stock nears the need.
+    void UpdateWarningSigns();
     // Frame-clock time when the next official may come out (0 while one is out).
     uint32_t GetNextOfficialTime() const { return m_nextOfficial; }
     void SetNextOfficialTime(uint32_t t) { m_nextOfficial = t; }
@@ -482,6 +494,7 @@ private:
     int32_t m_figureDrawX = 0, m_figureDrawY = 0;
     uint32_t m_nextTownsfolk = 0;
     std::vector<NodePath> m_forwardPaths, m_backwardPaths;
+    std::vector<uint8_t> m_fishingFree;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;
     std::vector<CCreature*> m_birds;        // in the array; sorted by height

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "2DLib/GraphicsBinding.h"
+#include "commands/Session.h"
 #include "townview/Bird.h"
+#include "townview/Fahne.h"
 #include "townview/Creature.h"
 #include "townview/SchneeFlocke.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "world/Kontor.h"
+#include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -180,6 +184,77 @@ void CLightningView::BuildWalkPaths() {
         m_forwardPaths.push_back(std::move(path));
         m_backwardPaths.push_back(std::move(back));
     }
+    m_fishingFree.assign(m_nodes[4].size(), 1);
+}
+
+namespace {
+// How far above its building's cell a warning sign stands.
+constexpr int32_t kWarningSignHeight = 40;
+} // namespace
+
+void CLightningView::UpdateWarningSigns() {
+    if (!IsTownShown() || !g_World.towns) return;
+    const uint16_t local = g_Session.localMerchantIndex;
+    const uint8_t town = static_cast<uint8_t>(m_location & 0x7F);
+    CTown& t = g_World.towns[town];
+    const CKontor* kontor = nullptr;
+    uint32_t steps = 0;
+    for (uint16_t k = t.kontorChainHead; k < g_World.kontorCapacity && steps++ < g_World.kontorCapacity;) {
+        const CKontor* candidate = g_World.GetKontor(k);
+        if (!candidate) break;
+        if (candidate->owner == local) {
+            kontor = candidate;
+            break;
+        }
+        k = candidate->nextInTown;
+    }
+    if (!kontor) return;
+    steps = 0;
+    for (uint32_t s = kontor->productionHead;
+         s < g_World.productionSlotCapacity && steps++ < g_World.productionSlotCapacity;) {
+        const ProductionSlot& slot = g_World.productionSlots[s];
+        s = slot.next;
+        if (slot.business <= 3) continue;
+        BusinessInfo info{};
+        slot.GetInfo(info, kontor->goods);
+        // The input shortest of its need sets the colour: red when nothing is left, yellow
+        // when almost enough.
+        int32_t strength = -1;
+        for (int i = 0; i < 2; ++i) {
+            const uint8_t in = info.inputs[i];
+            if (in >= 24 || !info.inputShort[i]) continue;
+            const int64_t need = kontor->goods.demand[in], stock = std::max(kontor->goods.stock[in], 0);
+            const int32_t v =
+                need > 0 ? static_cast<int32_t>(std::min<int64_t>(stock * 255 / need, 255)) : 255;
+            strength = strength < 0 ? v : std::min(strength, v);
+        }
+        if (strength < 0) continue;
+        const size_t n = t.buildings.size();
+        size_t walked = 0;
+        for (uint32_t e = kontor->firstBusiness; e < n && walked++ < n; e = t.buildings[e].next) {
+            const BuildingEntry& b = t.buildings[e];
+            if (b.type != slot.business) continue;
+            const int32_t c = b.x + m_originCol, r = b.y + m_originRow;
+            if (CWarnZeichen::Refresh(c, r, static_cast<uint8_t>(strength))) continue;
+            int32_t x, y;
+            TileToScreen(c, r, x, y);
+            // Above the roof of the building standing on that cell.
+            if (SpawnCreature(x, y - kWarningSignHeight, 34,
+                              static_cast<uint32_t>(c & 0xFFFF) | static_cast<uint32_t>(r) << 16, 0))
+                CWarnZeichen::Refresh(c, r, static_cast<uint8_t>(strength));
+        }
+    }
+}
+
+CCreature* CLightningView::SpawnFisherman(int32_t x, int32_t y) {
+    // About nine tiles: a house by the water reaches the paths that start off its shore.
+    constexpr int64_t kFishingReach = 92251;
+    for (size_t i = 0; i < m_nodes[4].size() && i < m_fishingFree.size(); ++i) {
+        if (!m_fishingFree[i] || m_nodes[4][i].empty()) continue;
+        const int64_t dx = m_nodes[4][i][0][0] - x, dy = m_nodes[4][i][0][1] - y;
+        if (dx * dx + dy * dy < kFishingReach) return SpawnCreature(x << 16, y << 16, 24, 0, 32);
+    }
+    return nullptr;
 }
 
 void CLightningView::SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes) {

@@ -41,6 +41,7 @@
 #include "sidemenus/SideMenu_TownGate.h"
 #include "sidemenus/SideMenu_TownHall.h"
 #include "sidemenus/SideMenu_Warehouse.h"
+#include "townview/Creature.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "sidemenus/SideMenu_Build.h"
@@ -244,6 +245,8 @@ void CLightningView::OnMouseEvent(POINT p, int32_t code) {
         return;
     }
     if (!inside || m_cols <= 0) return;
+    if (code == -2 && IsTownShown())
+        if (CCreature* f = PickCreature(p.x, p.y); f && OnTownsfolkClick(f)) return;
     int32_t c, r;
     const int32_t layer = PickBuilding(p.x, p.y, c, r);
     OnBuildingClick(c, r, layer, code);
@@ -510,4 +513,28 @@ void CLightningView::CommitPlacement() {
     g_Session.SendCommand(MakeConstructCommand(
         true, static_cast<uint8_t>(g_Session.localMerchantIndex), static_cast<uint8_t>(m_location & 0x7F),
         static_cast<uint8_t>(px), static_cast<uint8_t>(py), t, variant));
+}
+
+bool CLightningView::OnTownsfolkClick(CCreature* f) {
+    const uint32_t figure = static_cast<uint32_t>(f->index);
+    switch (f->GetType()) {
+    case 0:
+    case 3:
+    case 4:
+    case 24:
+        CitizenRemark(0, figure);
+        return true;
+    case 1:
+    case 2:
+        CitizenRemark(f->GetType(), figure);
+        return true;
+    case 5:
+        ShowRemark(CrierRemarkText(), figure);
+        return true;
+    case 6:
+        ShowRemark(JugglerRemarkText(), figure);
+        return true;
+    default:
+        return false;
+    }
 }

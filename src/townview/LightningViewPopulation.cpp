@@ -55,9 +55,10 @@ bool CLightningView::CanEnterTile(int32_t c, int32_t r, uint8_t walker) const {
     if (building->let != 0) return false;
     const CIsoObject* o = GetObject(ground->let);
     const uint8_t type = o ? o->GetTypeCode() : 0;
-    // Water carries no walker; type-40 ground is for carts and animals only.
-    if (type == 14 || type == 20) return false;
-    return !(walker == 255 && type == 40);
+    // Figures stand only on the ground they walk on (streets, shores, wall bases); meadow
+    // (type 40) is for carts and animals only.
+    if (type == 16 || type == 23 || type == 24) return true;
+    return walker != 255 && type == 40;
 }
 
 bool CLightningView::FindSpawnPoint(int32_t& column, int32_t& row, int32_t list, bool away, bool walker) {
@@ -190,7 +191,9 @@ void CLightningView::PopulationStep() {
     auto roadStart = [&](int32_t road, int32_t& x, int32_t& y) {
         const auto& path = m_nodes[1][static_cast<size_t>(road)];
         if (path.empty()) return false;
-        CellFigurePos(path.front()[0], path.front()[1], x, y);
+        // Node points are scene pixels.
+        x = path.front()[0] << 16;
+        y = path.front()[1] << 16;
         return true;
     };
     for (int32_t k = 0; k < kCitizenKinds; ++k) {

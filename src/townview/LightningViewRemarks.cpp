@@ -61,6 +61,12 @@ std::string CLightningView::JugglerRemarkText() const {
     return TownRemarks::Juggler(town.satisfaction[2]);
 }
 
+void CLightningView::CitizenRemark(int32_t cls, uint32_t figure) {
+    // Citizens speak only where the market is open to them.
+    if (!IsTownShown() || !(g_World.towns[m_location & 0x7F].buildingFlags & TB_MARKET_OPEN)) return;
+    ShowRemark(CitizenRemarkText(cls), figure);
+}
+
 void CLightningView::ShowRemark(const std::string& text, uint32_t figure) {
     if (text.empty()) return;
     m_bubbles.Show(figure, text, g_FrameClock.frameTotal);

@@ -5,6 +5,7 @@
 
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "events/WorldEvents.h"
 #include "seabattle/TownBattle.h"
 #include "townview/IsoBuildings.h"
 #include "app/SoundSystem.h"
@@ -247,6 +248,8 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         PopulateTown();
         PlaceTownFixtures();
         SpawnInitialTownsfolk();
+        // The coaches of the overland trips waiting at the gate or unloading here.
+        SpawnWagonsInTown(static_cast<uint32_t>(location & 0x7F));
         m_siege.Enter(static_cast<uint8_t>(location & 0x7F));
     }
     if (m_options[5]) SpawnAmbientBirds();

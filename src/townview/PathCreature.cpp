@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "townview/IsoObject.h"
+#include "townview/Kutsche.h"
 #include "townview/LightningView.h"
 
 namespace {
@@ -181,9 +182,18 @@ bool CPathCreature::EnterPath(CCreatureVars* set, uint32_t n, bool atStart) {
 }
 
 void CPathCreature::ComputeSideSteps(const CCreatureVars*) {
-    // Coaches share the roads with walkers; the nearest one on the same road ahead pushes the
-    // walker to the right. No coach travels the roads of the shown town in this view yet.
+    // Coaches share the roads with walkers; the nearest one on the same road pushes the
+    // walker to the right of its way.
     sideX = sideY = 0;
+    if (pathState == 0 || !CKutsche::Head()) return;
+    const int32_t c = CoachSideStep(CKutsche::NearestOnRoad(IntX(), IntY(), pathNumber));
+    if (c == 0) return;
+    // Right of the direction: north-east walkers step south-east, and so on round.
+    const uint8_t right = static_cast<uint8_t>(direction + 64);
+    const int32_t sx = (right > 0 && right < 128) ? 1 : (right > 128 ? -1 : 0);
+    const int32_t sy = (right > 64 && right < 192) ? 1 : (right < 64 || right > 192 ? -1 : 0);
+    sideX = sx * c;
+    sideY = sy * (11 * c / 17);
 }
 
 bool CPathCreature::Walk(CCreatureVars* set) {

@@ -95,13 +95,17 @@ void CSiegeScene::FindCampPoint() {
         int32_t nearest = 0;
         if (assault) {
             nearest = INT32_MAX;
-            for (const auto& p : path)
-                nearest = std::min(nearest, IsoSquared(p[0], p[1], ac, ar));
+            for (const auto& p : path) {
+                // Road points are scene pixels.
+                int32_t pc, pr;
+                m_view.ScreenToTile(p[0], p[1], pc, pr);
+                nearest = std::min(nearest, IsoSquared(pc, pr, ac, ar));
+            }
         }
         if (nearest < best) {
             best = nearest;
-            m_campCol = path.front()[0];
-            m_campRow = path.front()[1];
+            // The road's inner end: the army's way is flooded from within the walls.
+            m_view.ScreenToTile(path.back()[0], path.back()[1], m_campCol, m_campRow);
         }
         if (!assault) break;
     }

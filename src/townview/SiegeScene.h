@@ -28,7 +28,7 @@ private:
 };
 
 inline constexpr int kSiegeSwordsmanType = 8;
-inline constexpr int kSiegeTentType = 24;
+inline constexpr int kSiegeTentType = 38;
 // Swordsmen shown at most: the army's units stand for more men than the streets hold.
 inline constexpr uint16_t kSiegeMaxShown = 24;
 

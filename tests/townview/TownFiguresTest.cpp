@@ -3,6 +3,9 @@
 // in drawing order, and nobody vanishes while on screen. Dummy video driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -11,7 +14,11 @@
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "fleet/FleetManager.h"
+#include "commands/Session.h"
+#include "events/EventQueue.h"
 #include "townview/Beamter.h"
+#include "townview/FischerCr.h"
+#include "townview/Kutsche.h"
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/SchneeFlocke.h"
@@ -20,6 +27,7 @@
 #include "townview/Fahne.h"
 #include "townview/Fisch.h"
 #include "townview/NebelWolke.h"
+#include "townview/PathCreature.h"
 #include "townview/Wolke.h"
 #include "townview/IsoShip.h"
 #include "townview/Marktschreier.h"
@@ -27,7 +35,9 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "world/Kontor.h"
 #include "world/MerchantWorldSupport.h"
+#include "world/ProductionSlot.h"
 
 namespace {
 
@@ -556,6 +566,314 @@ TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
     EXPECT_GE(farthest, x0 + 136);
     EXPECT_EQ(view->GetNextOfficialTime(), static_cast<uint32_t>(g_FrameClock.frameTotal) + 60000);
     view->OnCreatureFinished(o);
+}
+
+TEST_F(TownFiguresTest, ABusinessShortOfRawMaterialsGetsAWarningSignThatGoesWhenSupplied) {
+    const uint16_t keep = g_Session.localMerchantIndex;
+    const uint16_t local = g_World.AddMerchant(0, 0, 0, 0);
+    g_Session.localMerchantIndex = local;
+    CKontor* k = g_World.GetOrCreateKontor(local, 0, true);
+    ASSERT_NE(k, nullptr);
+    CTown& t = g_World.towns[0];
+    // A brewery of the player's on plot cell (3, 5).
+    BuildingEntry b{3, 5, static_cast<uint8_t>(local), BUSINESS_BREWERY, k->firstBusiness, 0, 0};
+    t.buildings.push_back(b);
+    k->firstBusiness = static_cast<uint16_t>(t.buildings.size() - 1);
+    k->RecountBuildings();
+    k->goods.demand[GOOD_GRAIN] = 1000;
+    k->goods.stock[GOOD_GRAIN] = 250;
+    k->goods.demand[GOOD_TIMBER] = 100;
+    k->goods.stock[GOOD_TIMBER] = 500;
+    view->UpdateWarningSigns();
+    ASSERT_EQ(CWarnZeichen::s_signs.size(), 1u);
+    CWarnZeichen* sign = CWarnZeichen::s_signs[0];
+    EXPECT_EQ(sign->column, 3 + view->GetOriginCol());
+    EXPECT_EQ(sign->row, 5 + view->GetOriginRow());
+    EXPECT_EQ(sign->kind, 63) << "a quarter of the need: orange-red";
+    // Another frame refreshes the same sign.
+    view->UpdateWarningSigns();
+    EXPECT_EQ(CWarnZeichen::s_signs.size(), 1u);
+    // Supplied, it is no longer refreshed and goes after its next step.
+    k->goods.stock[GOOD_GRAIN] = 2000;
+    for (int i = 0; i < 3; ++i) {
+        g_FrameClock.frameTime = sign->nextStep;
+        view->UpdateWarningSigns();
+        CWarnZeichen::RemoveExpired();
+        if (CWarnZeichen::s_signs.empty()) break;
+    }
+    EXPECT_TRUE(CWarnZeichen::s_signs.empty());
+    g_Session.localMerchantIndex = keep;
+}
+
+TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayNothing) {
+    CCreature* citizen = view->SpawnCreature(300 << 16, 300 << 16, 1, 0, 96);
+    CCreature* crier = view->SpawnCreature(340 << 16, 300 << 16, 5, 0, 96);
+    CCreature* dog = view->SpawnCreature(380 << 16, 300 << 16, 17, 0, 96);
+    ASSERT_NE(citizen, nullptr);
+    ASSERT_NE(crier, nullptr);
+    ASSERT_NE(dog, nullptr);
+    auto speaking = [&](CCreature* f) {
+        for (const TownRemarks::Bubble& b : view->GetBubbles().All())
+            if (b.figure == static_cast<uint32_t>(f->index) && !b.text.empty()) return true;
+        return false;
+    };
+    CTown& t = g_World.towns[0];
+    t.buildingFlags &= ~TB_MARKET_OPEN;
+    EXPECT_TRUE(view->OnTownsfolkClick(citizen));
+    EXPECT_FALSE(speaking(citizen)) << "a closed market keeps the citizens quiet";
+    t.buildingFlags |= TB_MARKET_OPEN;
+    EXPECT_TRUE(view->OnTownsfolkClick(citizen));
+    EXPECT_TRUE(speaking(citizen));
+    EXPECT_TRUE(view->OnTownsfolkClick(crier));
+    EXPECT_TRUE(speaking(crier));
+    EXPECT_FALSE(view->OnTownsfolkClick(dog)) << "the click goes on to what stands beneath";
+    EXPECT_FALSE(speaking(dog));
+}
+
+// ---- coaches ----
+
+class CoachTest : public TownFiguresTest {
+protected:
+    void SetUp() override {
+        TownFiguresTest::SetUp();
+        // Three roads in sight, each up a diagonal, round a corner and down another: edge lines
+        // two pixels either side of the middle, the second stored backwards.
+        const RECT v = view->GetVisibleScreenRect();
+        ox = v.left - view->FigureOffsetX() + 60;
+        oy = v.top - view->FigureOffsetY() + 100;
+        std::array<std::vector<CLightningView::NodePath>, 6> nodes;
+        for (int32_t k = 0; k < 3; ++k) {
+            const int32_t bx = ox + k * 20, by = oy + k * 30;
+            const std::array<int32_t, 2> c[3] = {{bx, by + 132}, {bx + 204, by}, {bx + 408, by + 132}};
+            CLightningView::NodePath one, two;
+            for (int i = 0; i < 3; ++i) {
+                one.push_back({c[i][0] + 2, c[i][1]});
+                two.insert(two.begin(), std::array<int32_t, 2>{c[i][0] - 2, c[i][1]});
+            }
+            nodes[1].push_back(one);
+            nodes[2].push_back(two);
+        }
+        view->SetNodePaths(nodes);
+    }
+    void TearDown() override {
+        view->Creatures().Clear();
+        g_EventQueue.Clear();
+        TownFiguresTest::TearDown();
+    }
+    // A trip event of the overland trade to `destination` with its progress counter.
+    uint16_t Trip(uint8_t destination, uint8_t counter) {
+        uint16_t slot = 0;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 1, EREIGNIS_GEBURTSTAG, &slot);
+        EXPECT_NE(e, nullptr);
+        e->SetU8(8, destination == 0 ? 1 : 0);
+        e->SetU8(9, destination);
+        e->SetU8(11, 1);
+        e->SetU8(21, destination == 0 ? 6 : 1);
+        e->SetU8(22, counter);
+        return slot;
+    }
+    void SetCounter(uint16_t slot, uint8_t counter) {
+        g_EventQueue.GetEvent(slot)->SetU8(22, counter);
+        CKutsche::SyncTripProgress();
+    }
+    // Frames of the creature array until the coach finishes or `frames` have passed.
+    bool Drive(CKutsche* k, int frames) {
+        bool alive = true;
+        for (int i = 0; i < frames && alive; ++i) {
+            g_FrameClock.frameTime += 40;
+            alive = k->Update();
+        }
+        return alive;
+    }
+    static POINT Centre(uint32_t road, uint32_t i) {
+        int32_t x = 0, y = 0;
+        EXPECT_TRUE(CKutsche::RoadPoint(road, i, x, y));
+        return POINT{x >> 16, y >> 16};
+    }
+    int32_t ox = 0, oy = 0;
+};
+
+TEST_F(CoachTest, ADepartingCoachDrivesFromTownToTheMapEdgeWithItsTripAndIsGone) {
+    const uint16_t slot = Trip(1, 0);
+    auto* k = dynamic_cast<CKutsche*>(view->SpawnCreature(0, 0, CKutsche::kType, slot, 0));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->arriving, 0);
+    EXPECT_NE(k->road, CKutsche::MiddleRoad()) << "departures take one of the other roads";
+    const POINT last = Centre(k->road, 2);
+    EXPECT_EQ(k->IntX(), last.x);
+    EXPECT_EQ(k->IntY(), last.y);
+    EXPECT_EQ(k->heading, 224) << "back up the road's second leg";
+    EXPECT_TRUE(Drive(k, 10));
+    EXPECT_LE(last.x - k->IntX(), 1) << "progress 0: it waits at the gate, at most a step of 255 on";
+    // Half-way: past the corner, on the first leg.
+    SetCounter(slot, 170);
+    EXPECT_TRUE(Drive(k, 1));
+    EXPECT_LT(k->IntX(), Centre(k->road, 1).x);
+    EXPECT_EQ(k->heading, 160);
+    EXPECT_EQ(k->direction, 160);
+    SetCounter(slot, 255);
+    EXPECT_FALSE(Drive(k, 3)) << "at the map's edge the coach is finished";
+}
+
+TEST_F(CoachTest, AnArrivingCoachFollowsTheCountdownToTheLastPointAndStaysAfterItsTripEnds) {
+    const uint16_t slot = Trip(0, 255);
+    auto* k = dynamic_cast<CKutsche*>(view->SpawnCreature(0, 0, CKutsche::kType, slot, 0));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->arriving, 1);
+    EXPECT_EQ(k->road, CKutsche::MiddleRoad());
+    CKutsche::SyncTripProgress();
+    EXPECT_EQ(k->progress, 0);
+    EXPECT_EQ(k->IntX(), Centre(k->road, 0).x);
+    SetCounter(slot, 0);
+    EXPECT_EQ(k->progress, 255);
+    EXPECT_TRUE(Drive(k, 3));
+    const POINT end = Centre(k->road, 2);
+    EXPECT_EQ(k->IntX(), end.x);
+    EXPECT_EQ(k->IntY(), end.y);
+    // The trip ends: an arriving coach keeps standing (it is in sight).
+    CKutsche::DropOwner(slot);
+    EXPECT_EQ(k->trip, -1);
+    EXPECT_TRUE(Drive(k, 3));
+}
+
+TEST_F(CoachTest, BetweenTicksTheCoachMovesAtMostOneStepBeyondItsProgress) {
+    const uint16_t slot = Trip(0, 255 - 100);
+    auto* k = dynamic_cast<CKutsche*>(view->SpawnCreature(0, 0, CKutsche::kType, slot, 0));
+    ASSERT_NE(k, nullptr);
+    CKutsche::SyncTripProgress();
+    ASSERT_EQ(k->roadLength, 408u);
+    EXPECT_TRUE(k->Update());
+    EXPECT_EQ(k->travelled, 160u) << "100 of 255 of the road";
+    // Ten ticks without a refresh (the game paused): one step of the 255 beyond, no more.
+    g_FrameClock.frameTime = k->stamp + 10 * 3375;
+    EXPECT_TRUE(k->Update());
+    EXPECT_EQ(k->travelled, 161u);
+    EXPECT_EQ(k->IntX(), Centre(k->road, 0).x + 161);
+}
+
+TEST_F(CoachTest, AnOlderCoachWithoutTripGivesWayWhenANewOneEntersTheLastLeg) {
+    const uint16_t first = Trip(0, 0);
+    auto* old = dynamic_cast<CKutsche*>(view->SpawnCreature(0, 0, CKutsche::kType, first, 0));
+    ASSERT_NE(old, nullptr);
+    CKutsche::SyncTripProgress();
+    EXPECT_TRUE(Drive(old, 2));
+    CKutsche::DropOwner(first);
+    const uint16_t second = Trip(0, 255);
+    auto* fresh = dynamic_cast<CKutsche*>(view->SpawnCreature(0, 0, CKutsche::kType, second, 0));
+    ASSERT_NE(fresh, nullptr);
+    SetCounter(second, 255 - 40);
+    EXPECT_TRUE(Drive(fresh, 2));
+    EXPECT_EQ(old->leave, 0) << "the new coach is still on its first leg";
+    EXPECT_TRUE(Drive(old, 1));
+    SetCounter(second, 255 - 200);
+    EXPECT_TRUE(Drive(fresh, 2));
+    EXPECT_EQ(old->leave, 1);
+    EXPECT_FALSE(old->Update());
+}
+
+TEST_F(CoachTest, WalkersMeasureTheNearestCoachOnTheirRoad) {
+    EXPECT_EQ(CKutsche::NearestOnRoad(0, 0, 0), 65535) << "no coach anywhere";
+    const uint16_t slot = Trip(0, 255);
+    auto* k = dynamic_cast<CKutsche*>(view->SpawnCreature(0, 0, CKutsche::kType, slot, 0));
+    ASSERT_NE(k, nullptr);
+    const uint32_t other = (k->road + 1) % 3;
+    EXPECT_EQ(CKutsche::NearestOnRoad(k->IntX(), k->IntY(), other), 65535);
+    // The vertical distance counts at the tiles' scale: 11 down weighs as 17 across.
+    EXPECT_EQ(CKutsche::NearestOnRoad(k->IntX() + 5, k->IntY() + 11, k->road), 17);
+    EXPECT_EQ(CKutsche::NearestOnRoad(k->IntX() - 30, k->IntY() + 11, k->road), 30);
+    // A walker beside it steps aside: 8 pixels when close, less further away, none from 68.
+    EXPECT_EQ(CPathCreature::CoachSideStep(10), 8);
+    EXPECT_EQ(CPathCreature::CoachSideStep(50), 3);
+    EXPECT_EQ(CPathCreature::CoachSideStep(68), 0);
+}
+
+TEST_F(TownFiguresTest, EnteringATownShowsTheCoachesOfTheTripsWaitingAtItsGate) {
+    // The drawn town maps give three roads of two edge lines each, in scene pixels.
+    ASSERT_EQ(view->NodeList(1).size(), 3u);
+    ASSERT_EQ(view->NodeList(2).size(), 3u);
+    for (size_t r = 0; r < 3; ++r) {
+        ASSERT_EQ(view->NodeList(1)[r].size(), view->NodeList(2)[r].size());
+        EXPECT_GE(view->NodeList(1)[r].size(), 2u);
+        // The road's first point lies at the map's edge, its last inside the walls.
+        int32_t x, y, c, row;
+        ASSERT_TRUE(CKutsche::RoadPoint(static_cast<uint32_t>(r), 0, x, y));
+        view->ScreenToTile(x >> 16, y >> 16, c, row);
+        EXPECT_TRUE(c <= 1 || row <= 1 || c >= view->GetCols() - 2 || row >= view->GetRows() - 2)
+            << "road " << r << " starts at " << c << "," << row;
+    }
+    uint16_t slot = 0;
+    ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 1, EREIGNIS_GEBURTSTAG, &slot);
+    ASSERT_NE(e, nullptr);
+    e->SetU8(8, 0);
+    e->SetU8(9, 1);
+    e->SetU8(11, 1);
+    e->SetU8(21, 1);
+    view->EnterTown(0, true, false, true, false);
+    ASSERT_NE(CKutsche::Head(), nullptr);
+    EXPECT_EQ(CKutsche::Head()->trip, slot);
+    // The simulation releases it when the wagon leaves the gate.
+    notices.WagonReleased(slot);
+    EXPECT_FALSE(CKutsche::Head()->Update());
+    g_EventQueue.Clear();
+}
+
+// ---- fishing boats ----
+
+TEST_F(TownFiguresTest, FishermenRowOutOnTheirOwnPathsFishAndRowBack) {
+    std::array<std::vector<CLightningView::NodePath>, 6> nodes;
+    const int32_t x0 = 400, y0 = 400;
+    nodes[4].push_back({{x0, y0}, {x0 - 68, y0 - 44}, {x0 - 136, y0}});
+    nodes[4].push_back({{x0 + 600, y0}, {x0 + 668, y0 - 44}});
+    view->SetNodePaths(nodes);
+    // A house out of reach of every path gets no fisherman.
+    EXPECT_EQ(view->SpawnFisherman(x0 + 2000, y0), nullptr);
+    auto* f = dynamic_cast<CFischerCr*>(view->SpawnFisherman(x0 + 590, y0 + 20));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->path, 1) << "the path starting nearest the house";
+    EXPECT_EQ(view->FishingPathFree()[1], 0);
+    auto* g = dynamic_cast<CFischerCr*>(view->SpawnCreature((x0 + 600) << 16, y0 << 16, 24, 0, 32));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->path, 0) << "the taken path is passed over";
+    EXPECT_EQ(g->IntX(), x0);
+    EXPECT_EQ(g->heading, 224);
+    auto* h = dynamic_cast<CFischerCr*>(view->SpawnCreature(x0 << 16, y0 << 16, 24, 0, 32));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->path, 0) << "with every path taken the first serves again";
+    view->Creatures().Remove(static_cast<uint16_t>(h->index));
+    bool fished = false, back = false, turned = false;
+    int32_t farthest = x0;
+    for (int i = 0; i < 20000 && !back; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        EXPECT_TRUE(g->Update());
+        EXPECT_EQ(g->direction % 64, 32) << "diagonals only";
+        fished = fished || g->currentCode == 13;
+        turned = turned || g->currentCode == 137 || g->currentCode == 138;
+        farthest = std::min(farthest, g->IntX());
+        back = fished && g->returning == 0 && g->point == 1;
+    }
+    EXPECT_TRUE(fished);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(back) << "he sets out again from the shore";
+    EXPECT_LE(farthest, x0 - 68);
+}
+
+TEST_F(TownFiguresTest, TheDrawnTownHasFishingPathsOnTheWaterAndAnOfficialsWalk) {
+    ASSERT_FALSE(view->NodeList(4).empty());
+    for (const auto& path : view->NodeList(4)) {
+        ASSERT_GE(path.size(), 2u);
+        for (const auto& p : path) {
+            int32_t c, r;
+            view->ScreenToTile(p[0], p[1], c, r);
+            EXPECT_EQ(view->GroundKind(c, r), 14) << p[0] << "," << p[1];
+        }
+        for (size_t i = 1; i < path.size(); ++i) {
+            const int32_t dx = path[i][0] - path[i - 1][0], dy = path[i][1] - path[i - 1][1];
+            EXPECT_EQ(std::abs(dx) * 11, std::abs(dy) * 17) << "legs run on the diagonals";
+        }
+    }
+    ASSERT_EQ(view->NodeList(3).size(), 1u);
+    EXPECT_GE(view->NodeList(3)[0].size(), 2u);
 }
 
 } // namespace

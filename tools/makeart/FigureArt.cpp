@@ -1157,7 +1157,7 @@ bool MakeSiegeFigures(const fs::path& out, ContactSheet& sheet, std::vector<std:
     for (int v = 0; v < 2; ++v) {
         FigureFile f;
         f.name = "tent" + std::to_string(v);
-        f.type = 24;
+        f.type = 38;
         f.dirs = 1;
         f.fps = 4;
         f.sequences = {{5, 2}};
@@ -1203,6 +1203,289 @@ bool MakeSiegeFigures(const fs::path& out, ContactSheet& sheet, std::vector<std:
         ok = MakeFigureFile(out, sheet, f, list) && ok;
     }
     return ok;
+}
+
+// ---- coaches and fishing boats ----
+
+// A point on the ground plane of a figure heading at angle a: f along the heading, s to its
+// right, z up.
+struct Ground {
+    double fx, fy, sx, sy;
+    explicit Ground(double a) {
+        fx = std::sin(a), fy = -std::cos(a) * 11.0 / 17.0;
+        sx = std::cos(a), sy = std::sin(a) * 11.0 / 17.0;
+    }
+    void At(double f, double s, double z, double& x, double& y) const {
+        x = f * fx + s * sx;
+        y = f * fy + s * sy - z;
+    }
+};
+
+// The heading angle of a frame: turning sequences 9 (clockwise) and 10 swing a quarter turn.
+double TurnAngle(const Pose& p, bool hold) {
+    double a = p.Angle();
+    const double share = hold ? double(p.frame + 1) / p.frames : (p.frame + 0.5) / p.frames;
+    if (p.seq == 9) a += kPi / 2 * share;
+    if (p.seq == 10) a -= kPi / 2 * share;
+    return a;
+}
+
+void Quad(cairo_t* cr, const Ground& g, const double c[4][3], const Rgb& colour, double facing) {
+    for (int k = 0; k < 4; ++k) {
+        double x, y;
+        g.At(c[k][0], c[k][1], c[k][2], x, y);
+        if (k == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    FillLit(cr, colour, facing);
+    Outline(cr, colour, 0.5);
+}
+
+void DrawHorse(cairo_t* cr, const Ground& g, double f, double s, double step) {
+    const Rgb coat{0.42, 0.26, 0.14};
+    for (int k = 0; k < 4; ++k) {
+        const double along = f + (k < 2 ? 3.0 : -3.0), side = s + (k % 2 ? 0.9 : -0.9);
+        const double swing = (k == 0 || k == 3 ? step : -step) * 1.5;
+        double x0, y0, x1, y1;
+        g.At(along, side, 5.5, x0, y0);
+        g.At(along + swing, side, 0, x1, y1);
+        Line(cr, x0, y0, x1, y1, Darker(coat, 0.4), 1.0);
+    }
+    double bx, by;
+    g.At(f, s, 6.5, bx, by);
+    cairo_save(cr);
+    cairo_translate(cr, bx, by);
+    cairo_rotate(cr, std::atan2(g.fy, g.fx));
+    cairo_scale(cr, 4.6 * std::max(std::hypot(g.fx, g.fy), 0.55), 2.2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    FillLit(cr, coat, 0.3);
+    Outline(cr, coat, 0.5);
+    // Neck and head, raised in front; a dark mane.
+    double nx, ny, hx, hy;
+    g.At(f + 4.0, s, 8.0, nx, ny);
+    g.At(f + 6.2, s, 9.0, hx, hy);
+    Line(cr, bx + (nx - bx) * 0.4, by + (ny - by) * 0.4, nx, ny, coat, 2.2);
+    SetColour(cr, Darker(coat, 0.15));
+    Ellipse(cr, hx, hy, 1.5, 1.1);
+    cairo_fill(cr);
+    Line(cr, nx, ny - 1.0, bx + (nx - bx) * 0.5, by + (ny - by) * 0.5 - 1.2, Rgb{0.12, 0.08, 0.05}, 0.8);
+}
+
+// A covered wagon of the overland trade behind a pair of horses.
+void DrawCoach(cairo_t* cr, const Pose& p) {
+    const Ground g(TurnAngle(p, false));
+    const double step = p.seq == 2 ? std::sin(2 * kPi * p.T()) : 0;
+    const Rgb body{0.50, 0.22, 0.14}, canvas{0.90, 0.86, 0.74}, wheel{0.22, 0.15, 0.09};
+    struct Part {
+        double depth;
+        std::function<void()> draw;
+    };
+    std::vector<Part> parts;
+    auto depthOf = [&](double f, double s) {
+        double x, y;
+        g.At(f, s, 0, x, y);
+        return y;
+    };
+    // Wheels, the spokes turning.
+    for (double f : {-6.5, 1.5})
+        for (double s : {-5.0, 5.0})
+            parts.push_back({depthOf(f, s * 1.1), [&g, f, s, wheel, p, cr] {
+                                 double x, y;
+                                 g.At(f, s, 2.6, x, y);
+                                 SetColour(cr, wheel);
+                                 Ellipse(cr, x, y, 2.6 * std::max(std::fabs(g.fx), 0.35), 2.6);
+                                 cairo_set_line_width(cr, 0.9);
+                                 cairo_stroke(cr);
+                                 const double t = 2 * kPi * p.T() / 2;
+                                 Line(cr, x - std::cos(t) * 2.0 * std::fabs(g.fx), y - std::sin(t) * 2.0,
+                                      x + std::cos(t) * 2.0 * std::fabs(g.fx), y + std::sin(t) * 2.0, wheel,
+                                      0.6);
+                             }});
+    // The box and its canvas cover.
+    parts.push_back(
+        {depthOf(-2.5, 0), [&g, body, canvas, cr] {
+             const double f0 = -9, f1 = 4, s0 = -4.2, s1 = 4.2, z0 = 3, z1 = 7.5;
+             const double faces[4][4][3] = {{{f0, s0, z0}, {f1, s0, z0}, {f1, s0, z1}, {f0, s0, z1}},
+                                            {{f0, s1, z0}, {f1, s1, z0}, {f1, s1, z1}, {f0, s1, z1}},
+                                            {{f0, s0, z0}, {f0, s1, z0}, {f0, s1, z1}, {f0, s0, z1}},
+                                            {{f1, s0, z0}, {f1, s1, z0}, {f1, s1, z1}, {f1, s0, z1}}};
+             // Far faces first: a face is far when its outward normal points up the screen.
+             const double normals[4][2] = {{-g.sx, -g.sy}, {g.sx, g.sy}, {-g.fx, -g.fy}, {g.fx, g.fy}};
+             for (int pass = 0; pass < 2; ++pass)
+                 for (int k = 0; k < 4; ++k)
+                     if ((normals[k][1] < 0) == (pass == 0))
+                         Quad(cr, g, faces[k], body, normals[k][0] < 0 ? 0.4 : -0.3);
+             // The canvas: hoops over the box, lit from the north-west.
+             const int n = 7;
+             cairo_new_path(cr);
+             for (int k = 0; k <= n; ++k) {
+                 const double t = kPi * k / n;
+                 double x, y;
+                 g.At(f0 + 0.5, -std::cos(t) * 4.4, z1 + std::sin(t) * 5.5, x, y);
+                 cairo_line_to(cr, x, y);
+             }
+             for (int k = n; k >= 0; --k) {
+                 const double t = kPi * k / n;
+                 double x, y;
+                 g.At(f1 - 1, -std::cos(t) * 4.4, z1 + std::sin(t) * 5.5, x, y);
+                 cairo_line_to(cr, x, y);
+             }
+             cairo_close_path(cr);
+             FillLit(cr, canvas, 0.4);
+             Outline(cr, canvas, 0.6);
+             // Its open end, dark inside, on the side that faces the viewer.
+             const double end = g.fy > 0 ? f1 - 1 : f0 + 0.5;
+             cairo_new_path(cr);
+             for (int k = 0; k <= n; ++k) {
+                 const double t = kPi * k / n;
+                 double x, y;
+                 g.At(end, -std::cos(t) * 3.6, z1 + std::sin(t) * 4.6, x, y);
+                 cairo_line_to(cr, x, y);
+             }
+             cairo_close_path(cr);
+             SetColour(cr, Rgb{0.20, 0.14, 0.10});
+             cairo_fill(cr);
+         }});
+    // Shafts and the pair of horses in front.
+    parts.push_back({depthOf(8, 0) - 0.5, [&g, cr] {
+                         for (double s : {-2.8, 2.8}) {
+                             double x0, y0, x1, y1;
+                             g.At(4, s * 0.6, 4, x0, y0);
+                             g.At(12, s, 6, x1, y1);
+                             Line(cr, x0, y0, x1, y1, Rgb{0.35, 0.24, 0.12}, 0.8);
+                         }
+                     }});
+    for (double s : {-2.6, 2.6})
+        parts.push_back({depthOf(11, s), [&g, s, step, cr] { DrawHorse(cr, g, 11, s, step); }});
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.depth < b.depth; });
+    for (const Part& part : parts)
+        part.draw();
+}
+
+// The fisherman's rowing boat: the hull, the man at the oars, the net he casts and hauls.
+void DrawFishingBoat(cairo_t* cr, const Pose& p) {
+    const Ground g(TurnAngle(p, true));
+    const Rgb hull{0.46, 0.30, 0.16}, shirt{0.30, 0.38, 0.52};
+    // The net on the water while fishing: a pale ring of floats beside the boat.
+    const bool netOut =
+        p.seq == 13 || (p.seq == 12 && p.frame >= p.frames / 2) || (p.seq == 15 && p.frame < p.frames / 2);
+    if (netOut) {
+        double x, y;
+        g.At(0, 9, 0, x, y);
+        const double r = p.seq == 12   ? 3.0 + p.frame
+                         : p.seq == 15 ? 5.0 - p.frame
+                                       : 5.0 + 0.5 * std::sin(2 * kPi * p.T());
+        SetColour(cr, Rgb{0.80, 0.78, 0.70}, 0.8);
+        cairo_set_line_width(cr, 0.6);
+        Ellipse(cr, x, y, r, r * 11.0 / 17.0);
+        cairo_stroke(cr);
+        for (int k = 0; k < 6; ++k) {
+            SetColour(cr, Rgb{0.85, 0.30, 0.12});
+            Ellipse(cr, x + r * std::cos(k * kPi / 3), y + r * 11.0 / 17.0 * std::sin(k * kPi / 3), 0.6, 0.5);
+            cairo_fill(cr);
+        }
+    }
+    // Hull: pointed at both ends, the inside darker.
+    auto outline = [&](double shrink, double z) {
+        cairo_new_path(cr);
+        const int n = 12;
+        for (int k = 0; k <= 2 * n; ++k) {
+            const double t = kPi * k / n;
+            const double f = 7.5 * std::cos(t) * shrink, s = 3.0 * std::sin(t) * shrink;
+            double x, y;
+            g.At(f, s, z, x, y);
+            cairo_line_to(cr, x, y);
+        }
+        cairo_close_path(cr);
+    };
+    outline(1.0, 0);
+    FillLit(cr, Darker(hull, 0.2), -0.2);
+    Outline(cr, hull, 0.5);
+    outline(1.0, 2.2);
+    FillLit(cr, hull, 0.4);
+    Outline(cr, hull, 0.6);
+    outline(0.8, 1.6);
+    SetColour(cr, Darker(hull, 0.45));
+    cairo_fill(cr);
+    // The man, facing the stern while he rows; standing to cast and haul.
+    const bool standing = p.seq == 12 || p.seq == 15;
+    double bx, by;
+    g.At(-0.5, 0, standing ? 4.5 : 3.0, bx, by);
+    SetColour(cr, Darker(shirt, 0.1));
+    Ellipse(cr, bx, by - (standing ? 2.5 : 1.5), 1.8, standing ? 3.4 : 2.2);
+    cairo_fill(cr);
+    SetColour(cr, kSkin);
+    Ellipse(cr, bx, by - (standing ? 7.0 : 4.8), 1.3, 1.3);
+    cairo_fill(cr);
+    SetColour(cr, Rgb{0.55, 0.45, 0.20});
+    Ellipse(cr, bx, by - (standing ? 8.0 : 5.8), 1.6, 0.7);
+    cairo_fill(cr);
+    // Oars swinging while he rows; shipped otherwise.
+    const double sweep = p.seq == 2 ? std::sin(2 * kPi * p.T()) * 2.5 : 0;
+    const double dip = p.seq == 2 ? std::max(0.0, std::cos(2 * kPi * p.T())) * 1.5 : 1.5;
+    for (double side : {-1.0, 1.0}) {
+        double x0, y0, x1, y1;
+        g.At(-0.5, side * 2.6, 2.6, x0, y0);
+        g.At(-0.5 + (p.seq == 2 ? sweep : -4.0), side * 8.0, dip - 1.0, x1, y1);
+        Line(cr, x0, y0, x1, y1, Rgb{0.62, 0.48, 0.28}, 0.8);
+    }
+}
+
+bool MakeCoachesAndBoats(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
+    FigureFile coach;
+    coach.name = "coach";
+    coach.type = 31;
+    coach.speed = 200;
+    coach.dirs = 8;
+    coach.fps = 10;
+    coach.sequences = {{2, 4}, {9, 6}, {10, 6}};
+    coach.cellW = 64;
+    coach.cellH = 48;
+    coach.anchorX = 32;
+    coach.anchorY = 32;
+    coach.draw = DrawCoach;
+    coach.shadow = [](cairo_t* cr, const Pose& p) {
+        const Ground g(TurnAngle(p, false));
+        double x, y;
+        g.At(1, 0, 0, x, y);
+        cairo_save(cr);
+        cairo_translate(cr, x + 2, y + 1);
+        cairo_rotate(cr, std::atan2(g.fy, g.fx));
+        cairo_scale(cr, 14 * std::max(std::hypot(g.fx, g.fy), 0.6), 5);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        SetColour(cr, Rgb{0, 0, 0}, 0.3);
+        cairo_fill(cr);
+    };
+    bool ok = MakeFigureFile(out, sheet, coach, list);
+    FigureFile boat;
+    boat.name = "fishingboat";
+    boat.type = 24;
+    boat.speed = 200;
+    boat.dirs = 8;
+    boat.fps = 8;
+    boat.sequences = {{2, 6}, {9, 4}, {10, 4}, {12, 4}, {13, 4}, {15, 4}, {18, 4}};
+    boat.cellW = 32;
+    boat.cellH = 28;
+    boat.anchorX = 16;
+    boat.anchorY = 18;
+    boat.draw = DrawFishingBoat;
+    boat.shadow = [](cairo_t* cr, const Pose& p) {
+        const Ground g(TurnAngle(p, true));
+        cairo_save(cr);
+        cairo_translate(cr, 1, 1);
+        cairo_rotate(cr, std::atan2(g.fy, g.fx));
+        cairo_scale(cr, 8 * std::max(std::hypot(g.fx, g.fy), 0.5), 3.2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+        SetColour(cr, Rgb{0.02, 0.08, 0.10}, 0.3);
+        cairo_fill(cr);
+    };
+    return MakeFigureFile(out, sheet, boat, list) && ok;
 }
 
 bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
@@ -1277,6 +1560,7 @@ bool MakeFigureArt(const fs::path& out, ContactSheet& sheet) {
     ok = MakeAnimals(out, sheet, list) && ok;
     ok = MakeFootprints(out, sheet, list) && ok;
     ok = MakeFishAndRats(out, sheet, list) && ok;
+    ok = MakeCoachesAndBoats(out, sheet, list) && ok;
     ok = MakeFog(out, sheet, list) && ok;
     ok = MakeSiegeFigures(out, sheet, list) && ok;
     // The battle effects family runs first (families go by name) and leaves its files' names.

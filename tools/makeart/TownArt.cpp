@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -2016,8 +2017,8 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
         Put32(spn, kOriginRow + plan.marketY);
         std::snprintf(file, sizeof file, "iso/towns/%d.spn", n);
         m.ok = WriteBytes(m.out / file, spn) && m.ok;
-        // Node paths: the harbour routes, and one road edge from the market square to the
-        // first country road.
+        // Node paths: the harbour routes (kind 0), then the roads, the officials' walk and
+        // the fishing paths.
         std::vector<uint8_t> nod;
         std::vector<uint8_t> planLand(ground.size(), 0);
         for (int r = 0; r < kMapRows; ++r)
@@ -2040,13 +2041,131 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
                 Put32(nod, p[1]);
             }
         }
-        Put32(nod, 1);
-        Put32(nod, 1);
-        Put32(nod, 2);
-        Put32(nod, kOriginCol + plan.marketX);
-        Put32(nod, kOriginRow + plan.marketY);
-        Put32(nod, roadStarts[0][0]);
-        Put32(nod, roadStarts[0][1]);
+        // Node paths, in scene pixels (the view's tile 34 x 21, rows half a tile apart).
+        auto scene = [](int c, int r) {
+            return std::array<int, 2>{r & 1 ? (c + 1) * 34 : 17 + 34 * c,
+                                      r & 1 ? 21 + 22 * (r / 2) : 22 * (r / 2) + 10};
+        };
+        auto groundAt = [&](int c, int r) { return ground[size_t(r) * kMapCols + c]; };
+        auto insideTown = [&](int c, int r) {
+            const int px = c - kOriginCol, py = r - kOriginRow;
+            return px >= 0 && py >= 0 && px < plan.width && py < plan.height &&
+                   (plan.cells[size_t(px) * plan.height + py] & 0x80) && groundAt(c, r) != Water &&
+                   groundAt(c, r) != Meadow;
+        };
+        using NodePath = std::vector<std::array<int, 2>>;
+        std::vector<NodePath> kinds[6];
+        // Roads (kinds 1 and 2): the two edge lines of each country road, from the map's edge
+        // into town, the second stored backwards; their middle is where wagons and travellers go.
+        for (int k = 0; k < 3; ++k) {
+            std::vector<std::array<int, 2>> cells;
+            int c = roadStarts[k][0], r = roadStarts[k][1];
+            int ec = c, er = r;
+            while (c >= 0 && r >= 0 && c < kMapCols && r < kMapRows && groundAt(c, r) == Road) {
+                ec = c, er = r;
+                if (!Step(c, r, roadDirs[k])) break;
+            }
+            // Into town along the same line while the street goes on.
+            const int back = (roadDirs[k] + 128) & 255;
+            int ic = roadStarts[k][0], ir = roadStarts[k][1];
+            for (int s = 0; s < 6; ++s) {
+                int nc = ic, nr = ir;
+                if (!Step(nc, nr, back) || !insideTown(nc, nr)) break;
+                ic = nc, ir = nr;
+            }
+            cells.push_back({ec, er});
+            if (ec != roadStarts[k][0] || er != roadStarts[k][1])
+                cells.push_back({roadStarts[k][0], roadStarts[k][1]});
+            if (ic != roadStarts[k][0] || ir != roadStarts[k][1]) cells.push_back({ic, ir});
+            // On to the market square: along one diagonal, then the other.
+            const auto from = scene(cells.back()[0], cells.back()[1]);
+            const auto to = scene(kOriginCol + plan.marketX, kOriginRow + plan.marketY);
+            const int dx = to[0] - from[0], dy = to[1] - from[1];
+            const int ne = (dx * 11 - dy * 17) / (2 * 17 * 11), se = (dx * 11 + dy * 17) / (2 * 17 * 11);
+            int cc = cells.back()[0], cr = cells.back()[1];
+            for (int s = 0; s < std::abs(ne); ++s)
+                Step(cc, cr, ne > 0 ? 32 : 160);
+            if (ne != 0 && se != 0) cells.push_back({cc, cr});
+            cells.push_back({kOriginCol + plan.marketX, kOriginRow + plan.marketY});
+            // Half the road's width across its direction.
+            const int ox = 8, oy = roadDirs[k] == 96 ? -5 : 5;
+            NodePath left, right;
+            for (const auto& cell : cells) {
+                const auto p = scene(cell[0], cell[1]);
+                left.push_back(std::array<int, 2>{p[0] + ox, p[1] + oy});
+                right.insert(right.begin(), std::array<int, 2>{p[0] - ox, p[1] - oy});
+            }
+            kinds[1].push_back(left);
+            kinds[2].push_back(right);
+        }
+        // The officials' path (kind 3): from the market square along its longest straight street.
+        {
+            const int mc = kOriginCol + plan.marketX, mr = kOriginRow + plan.marketY;
+            int best = 0, bestC = mc, bestR = mr;
+            for (int d : {96, 160, 32, 224}) {
+                int c = mc, r = mr, s = 0;
+                for (; s < 5; ++s) {
+                    int nc = c, nr = r;
+                    if (!Step(nc, nr, d) || !insideTown(nc, nr)) break;
+                    c = nc, r = nr;
+                }
+                if (s > best) best = s, bestC = c, bestR = r;
+            }
+            if (best >= 2) kinds[3].push_back({scene(mc, mr), scene(bestC, bestR)});
+        }
+        // Fishing paths (kind 4): from the water by the town's shore out to sea and along it.
+        auto waterRun = [&](int c, int r, int d, int most) {
+            int s = 0;
+            for (; s < most; ++s)
+                if (!Step(c, r, d) || groundAt(c, r) != Water) break;
+            return s;
+        };
+        std::vector<std::array<int, 2>> starts;
+        for (int r = 2; r < kMapRows - 2 && starts.size() < 12; ++r)
+            for (int c = 1; c < kMapCols - 1 && starts.size() < 12; ++c) {
+                if (groundAt(c, r) != Water) continue;
+                const int px = c - kOriginCol, py = r - kOriginRow;
+                if (px < -4 || py < -8 || px > plan.width + 4 || py > plan.height + 8) continue;
+                bool shore = false;
+                for (int d : {32, 96, 160, 224}) {
+                    int nc = c, nr = r;
+                    shore = shore || (Step(nc, nr, d) && groundAt(nc, nr) != Water);
+                }
+                bool near = false;
+                for (const auto& s : starts)
+                    near = near || (std::abs(s[0] - c) < 4 && std::abs(s[1] - r) < 8);
+                if (!shore || near) continue;
+                int d1 = 0, run1 = 0;
+                for (int d : {224, 32, 160, 96})
+                    if (int run = waterRun(c, r, d, 7); run > run1) run1 = run, d1 = d;
+                if (run1 < 3) continue;
+                int ec = c, er = r;
+                for (int s = 0; s < run1; ++s)
+                    Step(ec, er, d1);
+                NodePath path{scene(c, r), scene(ec, er)};
+                const int turnL = (d1 + 192) & 255, turnR = (d1 + 64) & 255;
+                const int runL = waterRun(ec, er, turnL, 4), runR = waterRun(ec, er, turnR, 4);
+                const int d2 = runL >= runR ? turnL : turnR, run2 = std::max(runL, runR);
+                if (run2 >= 2) {
+                    for (int s = 0; s < run2; ++s)
+                        Step(ec, er, d2);
+                    path.push_back(scene(ec, er));
+                }
+                starts.push_back({c, r});
+                kinds[4].push_back(path);
+            }
+        for (int kind = 1; kind <= 4; ++kind) {
+            if (kinds[kind].empty()) continue;
+            Put32(nod, uint32_t(kind));
+            Put32(nod, uint32_t(kinds[kind].size()));
+            for (const NodePath& path : kinds[kind]) {
+                Put32(nod, uint32_t(path.size()));
+                for (const auto& pt : path) {
+                    Put32(nod, uint32_t(pt[0]));
+                    Put32(nod, uint32_t(pt[1]));
+                }
+            }
+        }
         std::snprintf(file, sizeof file, "iso/towns/%d.nod", n);
         m.ok = WriteBytes(m.out / file, nod) && m.ok;
         // The battle before the town: map n with the flag 0x80, the plan at the town map's

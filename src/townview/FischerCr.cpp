@@ -1,0 +1,178 @@
+#include "townview/FischerCr.h"
+
+#include "2DLib/FrameClock.h"
+#include "townview/CreatureAnimation.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+
+CCreatureVarsList CFischerCr::s_sets;
+
+namespace {
+
+// Sequence codes: rowing, the two quarter turns and their last frames held, casting the net,
+// fishing, hauling it in and stowing it.
+constexpr uint8_t kRow = 2, kFish = 13, kHaul = 15;
+constexpr uint8_t kTurnRight = 137, kTurnLeft = 138, kTurnRightDone = 169, kTurnLeftDone = 170;
+constexpr uint8_t kCast = 140, kStow = 146;
+
+const std::vector<std::array<int32_t, 2>>* FishingPath(uint8_t n) {
+    if (!g_pLightningView || n >= g_pLightningView->NodeList(4).size()) return nullptr;
+    const auto& p = g_pLightningView->NodeList(4)[n];
+    return p.size() >= 2 ? &p : nullptr;
+}
+
+} // namespace
+
+bool CFischerCr::Load(const char* fileName) {
+    CCreatureVars loaded;
+    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
+    if (!loaded.IsLoaded()) return false;
+    const uint32_t n = s_sets.AddSet();
+    *s_sets.Get(n - 1) = loaded;
+    variant = static_cast<uint8_t>(n - 1);
+    return ok;
+}
+
+uint8_t CFischerCr::NearestFreePath(int32_t x, int32_t y) {
+    if (!g_pLightningView) return 0;
+    const auto& paths = g_pLightningView->NodeList(4);
+    const auto& free = g_pLightningView->FishingPathFree();
+    int64_t best = -1;
+    uint8_t found = 0;
+    for (size_t i = 0; i < paths.size() && i < 256; ++i) {
+        if (i >= free.size() || !free[i] || paths[i].empty()) continue;
+        const int64_t ddx = paths[i][0][0] - x, ddy = paths[i][0][1] - y;
+        const int64_t d = ddx * ddx + ddy * ddy;
+        if (best < 0 || d < best) best = d, found = static_cast<uint8_t>(i);
+    }
+    return found;
+}
+
+void CFischerCr::HeadFor(const CCreatureVars* set) {
+    const auto* p = FishingPath(path);
+    if (!p || point >= p->size()) return;
+    targetX = static_cast<uint16_t>((*p)[point][0]);
+    targetY = static_cast<uint16_t>((*p)[point][1]);
+    const uint32_t s = set ? set->speed : 0;
+    const int32_t sx = static_cast<int32_t>(2896u * s / 625u), sy = static_cast<int32_t>(31856u * s / 10625u);
+    const bool up = targetY < IntY();
+    if (targetX < IntX()) {
+        heading = up ? 224 : 160;
+        dx = -sx;
+    } else {
+        heading = up ? 32 : 96;
+        dx = sx;
+    }
+    dy = up ? -sy : sy;
+}
+
+bool CFischerCr::Passed() const {
+    return (IntX() < targetX && dx < 0) || (IntX() > targetX && dx > 0) || (IntY() < targetY && dy < 0) ||
+           (IntY() > targetY && dy > 0);
+}
+
+void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32_t parameter) {
+    const uint32_t count = s_sets.Count();
+    if (parameter != 0)
+        variant = static_cast<uint8_t>(parameter);
+    else
+        variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;
+    path = NearestFreePath(px >> 16, py >> 16);
+    CCreatureVars* set = GetAnimSet();
+    const uint8_t p = StartSequence(set, kRow);
+    phase = p == 255 ? 0 : p;
+    nextStep = 0;
+    AllocLinksForSet(set);
+    index = ownIndex;
+    if (const auto* fp = FishingPath(path)) {
+        x = (*fp)[0][0] << 16;
+        y = (*fp)[0][1] << 16;
+    }
+    returning = 0;
+    point = 1;
+    HeadFor(set);
+    direction = heading;
+    EndCreatureMove(set, *this, nullptr);
+    // No other fisherman takes this path while the scene lives.
+    if (g_pLightningView && path < g_pLightningView->FishingPathFree().size())
+        g_pLightningView->FishingPathFree()[path] = 0;
+}
+
+bool CFischerCr::Update() {
+    CCreatureVars* set = GetAnimSet();
+    const auto* fp = FishingPath(path);
+    if (!set || !fp || !g_pLightningView) return true;
+    uint8_t p = Advance(set, *this, &counter);
+    uint8_t d = direction;
+    if (currentCode == kTurnRightDone || currentCode == kTurnLeftDone) {
+        d = static_cast<uint8_t>(d + (currentCode == kTurnRightDone ? 64 : -64));
+        const uint8_t s = StartSequence(set, kRow);
+        if (s != 255) p = s;
+    }
+    int32_t nx = x, ny = y;
+    if (currentCode == kRow) {
+        if (d == heading) {
+            if (Passed()) {
+                const int32_t oldX = targetX << 16, oldY = targetY << 16;
+                if (returning) {
+                    if (point > 0) {
+                        --point;
+                    } else {
+                        returning = 0;
+                        point = 1;
+                    }
+                } else if (point + 1u >= fp->size()) {
+                    const uint8_t s = StartSequence(set, kCast);
+                    if (s != 255) p = s;
+                } else {
+                    ++point;
+                }
+                nx = oldX, ny = oldY;
+                if (currentCode == kRow) {
+                    x = nx, y = ny;
+                    HeadFor(set);
+                }
+            } else {
+                const int32_t e = static_cast<int32_t>(g_pLightningView->GetFigureElapsed());
+                nx += e * dx;
+                ny += e * dy;
+            }
+        } else {
+            const uint8_t s =
+                StartSequence(set, static_cast<uint8_t>(heading - d) >= 128 ? kTurnLeft : kTurnRight);
+            if (s != 255) p = s;
+        }
+    }
+    if ((nx >> 16) != IntX() || (ny >> 16) != IntY() || p != phase || d != direction) {
+        RECT old;
+        BeginCreatureMove(set, *this, &old);
+        x = nx, y = ny, phase = p, direction = d;
+        EndCreatureMove(set, *this, &old);
+    } else {
+        x = nx, y = ny;
+    }
+    return true;
+}
+
+uint8_t CFischerCr::ChooseNextSequence(const CCreatureVars* set) {
+    switch (currentCode) {
+    case kRow:
+        if (!returning && point >= 2 && (ViewRandom().Next() & 15) == 0) return QueueSequence(kCast);
+        return queuedCode;
+    case kCast:
+        wait = static_cast<uint8_t>(ViewRandom().Next() % 16 + 8);
+        return QueueSequence(kFish);
+    case kFish:
+        if (wait-- == 1) return QueueSequence(kHaul);
+        return queuedCode;
+    case kHaul:
+        return QueueSequence(kStow);
+    case kStow:
+        returning = 1;
+        if (point) --point;
+        HeadFor(set);
+        return QueueSequence(static_cast<uint8_t>(kTurnRight + (ViewRandom().Next() & 1)));
+    default:
+        return queuedCode;
+    }
+}
