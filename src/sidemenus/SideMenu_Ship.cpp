@@ -174,9 +174,18 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     MakeButton(m_pirate, captainTemplate, "Pirate");
     for (int32_t r = 0; r < kRouteRows; ++r) {
         MakeButton(m_routeTown[r], 3, "Select town");
+        // A stop's town button is also its handle: dragged, it moves the stop in the ring.
+        m_routeTown[r].SetDraggable(true);
         MakeButton(m_routeGoods[r], 1, "Goods");
         MakeButton(m_routeDock[r], 0, "X");
     }
+    char scrollbarFile[260];
+    g_IniCache.GetString(section, "ScrollbarFile", "./scripts/default.ini", scrollbarFile, sizeof scrollbarFile,
+                         file);
+    m_routeList.GetScrollbar().Load(ini2d::Unquote(scrollbarFile).c_str(),
+                                    g_IniCache.GetInt(section, "ScrollbarID", 0, file));
+    m_routeList.GetScrollbar().SetVisible(false);
+    m_routeListRows = -1;
     MakeButton(m_startStop, 0, "");
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
@@ -462,7 +471,7 @@ void CSideMenu_Ship::AddControls(bool add) {
          {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
         all.push_back(b);
     for (int32_t r = 0; r < kRouteRows; ++r)
-        for (CQuorlenButton* b : {&m_routeTown[r], &m_routeGoods[r], &m_routeDock[r]})
+        for (CQuorlenButton* b : {static_cast<CQuorlenButton*>(&m_routeTown[r]), &m_routeGoods[r], &m_routeDock[r]})
             all.push_back(b);
     if (add) {
         if (m_controlsAdded || !screens[0]) return;
@@ -472,6 +481,8 @@ void CSideMenu_Ship::AddControls(bool add) {
         return;
     }
     if (!m_controlsAdded) return;
+    m_routeList.GetScrollbar().RemoveFromScreen();
+    m_routeListRows = -1;
     for (CScreen* screen : screens)
         if (screen)
             for (CQuorlenButton* b : all)
@@ -492,6 +503,7 @@ void CSideMenu_Ship::HideAllControls() {
         ShowButton(m_routeGoods[r], false);
         ShowButton(m_routeDock[r], false);
     }
+    m_routeList.GetScrollbar().SetVisible(false);
 }
 
 void CSideMenu_Ship::Relayout() {
@@ -527,17 +539,65 @@ void CSideMenu_Ship::Relayout() {
     Place(m_startStop, x + kMargin, top + m_rowHeight + 2);
     Place(m_file, x + W - kMargin - m_file.GetWidth(), top + m_rowHeight + 2);
     m_routeRowsTop = top + m_rowHeight + 2 + kTabHeight + 4;
+    // Six rows where the menu is tall enough, fewer on a short display.
+    m_routeVisibleRows = std::clamp((y + m_size.y - kMargin - m_routeRowsTop) / kTabHeight, 1, kRouteVisibleRows);
+    m_routeListRows = -1;
     LayoutRouteRows();
 }
 
+int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t rowsTop, int32_t firstRow,
+                     int32_t pitch) {
+    if (stops <= 0) return dragged;
+    for (int32_t i = 0; i < stops; ++i) {
+        if (i == dragged) continue;
+        if (rowsTop + (i - firstRow) * pitch >= draggedTop) return i - 1;
+    }
+    return stops - 1;
+}
+
+int32_t CSideMenu_Ship::RouteRowTop(int32_t row) const {
+    return m_routeRowsTop + (row - m_firstRouteRow) * kTabHeight;
+}
+
+void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
+    CQ9Scrollbar& bar = m_routeList.GetScrollbar();
+    const bool shown = m_menuState == kMenuOpen && m_page == SHIPPAGE_ROUTE && rows > m_routeVisibleRows;
+    if (rows != m_routeListRows) {
+        m_routeListRows = rows;
+        const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
+                     m_routeRowsTop + m_routeVisibleRows * kTabHeight};
+        bar.Setup(r, rows * kTabHeight, kTabHeight, HubScreen());
+        m_routeList.SetRowCount(rows);
+    }
+    if (bar.IsVisible() != shown) bar.SetVisible(shown);
+    m_routeList.Update();
+    const int32_t first = std::clamp(m_routeList.GetFirstRow(), 0, std::max(rows - m_routeVisibleRows, 0));
+    if (first != m_firstRouteRow) {
+        m_firstRouteRow = first;
+        LayoutRouteRows();
+        Invalidate();
+    }
+}
+
 void CSideMenu_Ship::LayoutRouteRows() {
-    const int32_t x = m_pos.x, W = m_size.x;
+    const int32_t x = m_pos.x;
+    // The scroll bar, when there is one, takes the menu's right edge.
+    const int32_t W = m_size.x - (m_routeList.GetScrollbar().IsVisible()
+                                      ? std::max(m_routeList.GetScrollbar().GetThumbSize(), 12) + 2
+                                      : 0);
     const int32_t pitch = kTabHeight;
     for (int32_t r = 0; r < kRouteRows; ++r) {
         const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
         const int32_t dockX = x + W - kMargin - std::max(m_routeDock[r].GetWidth(), 40);
         const int32_t goodsX = dockX - 2 - std::max(m_routeGoods[r].GetWidth(), 56);
-        Place(m_routeTown[r], x + kMargin + 18, y);
+        // The dragged button follows the mouse until it is let go.
+        if (!m_routeTown[r].IsCaptured()) {
+            // The track runs over the visible rows, from half a row above the first to the
+            // row below the last, so that a stop can go to the front or the end.
+            Place(m_routeTown[r], x + kMargin + 18, m_routeRowsTop - pitch / 2);
+            m_routeTown[r].SetTarget(m_routeVisibleRows * pitch + pitch / 2);
+            Place(m_routeTown[r], x + kMargin + 18, y);
+        }
         // A narrow menu lets the town button run under the goods button's edge, never off the menu.
         Place(m_routeGoods[r], goodsX, y);
         Place(m_routeDock[r], dockX, y);
@@ -566,13 +626,15 @@ void CSideMenu_Ship::ShowPageControls() {
     const bool route = m_page == SHIPPAGE_ROUTE;
     ShowButton(m_startStop, route);
     ShowButton(m_file, route);
-    if (!route)
+    if (!route) {
         for (int32_t r = 0; r < kRouteRows; ++r) {
             ShowButton(m_routeTown[r], false);
             ShowButton(m_routeGoods[r], false);
             ShowButton(m_routeDock[r], false);
         }
-    else
+        m_routeList.GetScrollbar().SetVisible(false);
+        m_dragRow = -1;
+    } else
         m_routeStopCount = -1;
     UpdateTabs();
 }
@@ -1172,6 +1234,27 @@ void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
     Invalidate();
 }
 
+bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
+    const int32_t n = static_cast<int32_t>(stops.size());
+    if (m_dragRow < 0) {
+        for (int32_t r = 0; r < n; ++r)
+            if (m_routeTown[r].IsCaptured()) m_dragRow = r;
+        return false;
+    }
+    const int32_t r = m_dragRow;
+    CScrollButton& b = m_routeTown[r];
+    if (b.IsCaptured()) return false;
+    m_dragRow = -1;
+    // Let go: a drag, not a click on the town.
+    b.WasClicked();
+    const int32_t drop = r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kTabHeight) : r;
+    LayoutRouteRows();
+    b.Invalidate();
+    if (drop != r) DropRouteStop(r, drop);
+    Invalidate();
+    return true;
+}
+
 void CSideMenu_Ship::StartStopRoute() {
     const uint16_t first = GetChosenShip();
     const CShip* s = ShipAt(first);
@@ -1253,7 +1336,8 @@ void CSideMenu_Ship::UpdateRouteEditor() {
         Invalidate();
     }
     const int32_t rows = n < kRouteRows ? n + 1 : n;
-    m_firstRouteRow = std::clamp(m_firstRouteRow, 0, std::max(rows - kRouteVisibleRows, 0));
+    LayoutRouteScroll(rows);
+    if (DropDraggedRow(stops)) return;
     LayoutRouteRows();
     const bool blocked = m_choosingTown;
     const bool running = RunsAutoRoute(GetChosenShip());
@@ -1261,13 +1345,15 @@ void CSideMenu_Ship::UpdateRouteEditor() {
     EnableButton(m_startStop, !blocked && n > 0);
     EnableButton(m_file, !blocked);
     for (int32_t r = 0; r < kRouteRows; ++r) {
-        const bool visible = r >= m_firstRouteRow && r < m_firstRouteRow + kRouteVisibleRows;
+        const bool visible = r >= m_firstRouteRow && r < m_firstRouteRow + m_routeVisibleRows;
         const bool stop = r < n;
         const bool extra = r == n && n < kRouteRows;
         ShowButton(m_routeTown[r], visible && (stop || extra));
         ShowButton(m_routeGoods[r], visible && stop);
         ShowButton(m_routeDock[r], visible && stop);
         EnableButton(m_routeTown[r], !blocked);
+        // Only a stop can be moved; the row that adds one stays in place.
+        m_routeTown[r].SetDraggable(stop);
         EnableButton(m_routeGoods[r], !blocked);
         EnableButton(m_routeDock[r], !blocked);
         if (stop) {
@@ -1282,6 +1368,8 @@ void CSideMenu_Ship::UpdateRouteEditor() {
         }
     }
     if (blocked) return;
+    for (int32_t r = 0; r < n; ++r)
+        if (m_routeTown[r].IsCaptured()) return; // no other row reacts while one is dragged
     if (m_startStop.WasClicked()) {
         StartStopRoute();
         return;

@@ -449,8 +449,8 @@ void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     const CShip* s = ShipAt(chosen);
     const uint16_t here = s ? RouteStopOf(chosen) : ROUTE_STOP_NONE;
     for (int32_t r = m_firstRouteRow;
-         r < m_firstRouteRow + kRouteVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
-        const int32_t ry = m_routeTown[r].GetY() - m_pos.y + (y - (m_listTop - m_pos.y)) + 5;
+         r < m_firstRouteRow + m_routeVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
+        const int32_t ry = RouteRowTop(r) - m_listTop + y + 5;
         char text[16];
         std::snprintf(text, sizeof text, "%i ", r + 1);
         Text(0, x + kMargin, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);

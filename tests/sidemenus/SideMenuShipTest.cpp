@@ -438,3 +438,107 @@ TEST_F(SideMenuShipTest, RouteFileNamesAreChecked) {
 }
 
 } // namespace
+
+TEST(RouteDropRowTest, TheDroppedButtonLandsAfterTheRowAboveTheFirstRowBelowIt) {
+    // Rows 26 pixels apart from y 100; `first` rows scrolled away.
+    struct Case {
+        int32_t dragged, top, stops, first, expected;
+    } cases[] = {
+        {2, 95, 4, 0, -1},  // above the first row: to the front
+        {2, 100, 4, 0, -1}, // level with the first row's top
+        {2, 101, 4, 0, 0},  // just below it: after the first
+        {2, 153, 4, 0, 2},  // a little below its own place: stays
+        {2, 140, 4, 0, 2},  // a little above its own place: stays
+        {2, 125, 4, 0, 0},  // above the row before it: swaps with that row
+        {2, 179, 4, 0, 3},  // below every row: after the last stop
+        {0, 90, 4, 0, 0},   // the first row dragged further up stays first
+        {1, 90, 4, 0, -1},
+        {0, 900, 4, 0, 3},  // never past the last stop, whatever the track allows
+        {4, 95, 6, 2, 1},   // scrolled by two rows: tops count from the first visible row
+        {0, 100, 0, 0, 0},  // no stops: nothing moves
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RouteDropRow(c.dragged, c.top, c.stops, 100, c.first, 26), c.expected)
+            << "row " << c.dragged << " at y " << c.top << " of " << c.stops << " stops, first row " << c.first;
+}
+
+TEST_F(SideMenuShipTest, RouteRowsAreDraggedByTheirTownButtonAndScrollBeyondSix) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    // A short menu (the hub at 800x600) shows fewer rows, every one of them inside the menu.
+    const auto size = [&](int32_t height) {
+        menu.CDrawable::SetPosition(Point3{544, 600 - height, 0});
+        menu.SetSize(256, height, 0);
+        menu.Relayout();
+    };
+    size(330);
+    EXPECT_GE(menu.GetRouteVisibleRows(), 1);
+    EXPECT_LT(menu.GetRouteVisibleRows(), kRouteVisibleRows);
+    EXPECT_LE(menu.RouteRowTop(menu.GetRouteVisibleRows() - 1) + menu.GetRouteTownButton(0).GetHeight(), 600);
+    size(560);
+    ASSERT_EQ(menu.GetRouteVisibleRows(), kRouteVisibleRows) << "six rows in a tall menu";
+
+    std::vector<uint16_t> stops = MakeRoute(s, {0, 1, 0, 1});
+    menu.Update();
+    // Row 2 of 4 dragged above the first row goes to the front, and its button comes back.
+    const auto drag = [&](int32_t row, int32_t top) {
+        CScrollButton& b = menu.GetRouteTownButton(row);
+        b.SetCaptured(true);
+        menu.Update();
+        b.CDrawable::SetPosition(Point3{b.GetX(), top, b.GetZ()});
+        // Nothing else answers while a row is held.
+        Click(menu.GetRouteDockButton(0));
+        menu.Update();
+        b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftDown);
+        b.SetCaptured(false);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftUp);
+        menu.Update();
+        menu.GetRouteDockButton(0).WasClicked();
+    };
+    ClearOutgoing();
+    drag(2, menu.RouteRowTop(0) - 6);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[2], stops[3], 1}}));
+    EXPECT_EQ(menu.GetRouteTownButton(2).GetY(), menu.RouteRowTop(2));
+    // Let go near its own place: no move and no town choice.
+    ClearOutgoing();
+    drag(1, menu.RouteRowTop(1) + 4);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(menu.GetChoiceList().IsListOpen()) << "a drag is not a click on the town";
+    // Row 0 dragged below the last stop goes after it.
+    drag(0, menu.RouteRowTop(3) + 8);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[0], stops[3], 0}}));
+
+    // Five stops and the extra row fit; six stops scroll.
+    g_RouteStore.Free();
+    stops = MakeRoute(s, {0, 1, 0, 1, 0});
+    menu.Update();
+    EXPECT_FALSE(menu.GetRouteList().GetScrollbar().IsVisible());
+    g_RouteStore.Free();
+    stops = MakeRoute(s, {0, 1, 0, 1, 0, 1, 0, 1});
+    menu.Update();
+    EXPECT_TRUE(menu.GetRouteList().GetScrollbar().IsVisible());
+    EXPECT_EQ(menu.GetFirstRouteRow(), 0);
+    // Scrolled as far as it goes: the last visible row is the extra one, never beyond.
+    menu.GetRouteList().GetScrollbar().SetPosition(100000);
+    menu.Update();
+    EXPECT_EQ(menu.GetFirstRouteRow(), 9 - kRouteVisibleRows);
+    for (int32_t r = 0; r < kRouteRows; ++r)
+        EXPECT_EQ(menu.GetRouteTownButton(r).IsVisible(), r >= 9 - kRouteVisibleRows && r < 9) << "row " << r;
+    EXPECT_EQ(menu.GetRouteTownButton(3).GetY(), menu.RouteRowTop(3));
+    // A drag in the scrolled list names the stops by their place in the ring.
+    ClearOutgoing();
+    drag(7, menu.RouteRowTop(3) - 4);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[7], stops[2], 0}}));
+    // Scrolled back up.
+    menu.GetRouteList().GetScrollbar().SetPosition(0);
+    menu.Update();
+    EXPECT_EQ(menu.GetFirstRouteRow(), 0);
+}
