@@ -53,6 +53,8 @@ namespace {
 constexpr uint32_t kPublicConvoyDays = 5;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kTabHeight = 26;
+// Route rows: a button's height and a pixel between them.
+constexpr int32_t kRoutePitch = 25;
 constexpr int32_t kButtonDepth = 60;
 // Towns closed to cogs and hulks.
 constexpr uint32_t kTownNoLargeShipsFlag = 0x01;
@@ -535,12 +537,14 @@ void CSideMenu_Ship::Relayout() {
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
     Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
     Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
-    // Route editor: start/stop and "File" under the heading, then the rows.
-    Place(m_startStop, x + kMargin, top + m_rowHeight + 2);
-    Place(m_file, x + W - kMargin - m_file.GetWidth(), top + m_rowHeight + 2);
-    m_routeRowsTop = top + m_rowHeight + 2 + kTabHeight + 4;
+    // Route editor: the page leaves out the ship's picture to make room for its rows; the
+    // heading with "File" at the right, start/stop under it, then the rows.
+    m_routeTop = m_listTop - m_pictureHeight - 4;
+    Place(m_file, x + W - kMargin - m_file.GetWidth(), m_routeTop);
+    Place(m_startStop, x + kMargin, m_routeTop + kTabHeight);
+    m_routeRowsTop = m_routeTop + 2 * kTabHeight + 2;
     // Six rows where the menu is tall enough, fewer on a short display.
-    m_routeVisibleRows = std::clamp((y + m_size.y - kMargin - m_routeRowsTop) / kTabHeight, 1, kRouteVisibleRows);
+    m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / kRoutePitch, 1, kRouteVisibleRows);
     m_routeListRows = -1;
     LayoutRouteRows();
 }
@@ -556,7 +560,7 @@ int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t
 }
 
 int32_t CSideMenu_Ship::RouteRowTop(int32_t row) const {
-    return m_routeRowsTop + (row - m_firstRouteRow) * kTabHeight;
+    return m_routeRowsTop + (row - m_firstRouteRow) * kRoutePitch;
 }
 
 void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
@@ -565,8 +569,8 @@ void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
     if (rows != m_routeListRows) {
         m_routeListRows = rows;
         const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
-                     m_routeRowsTop + m_routeVisibleRows * kTabHeight};
-        bar.Setup(r, rows * kTabHeight, kTabHeight, HubScreen());
+                     m_routeRowsTop + m_routeVisibleRows * kRoutePitch};
+        bar.Setup(r, rows * kRoutePitch, kRoutePitch, HubScreen());
         m_routeList.SetRowCount(rows);
     }
     if (bar.IsVisible() != shown) bar.SetVisible(shown);
@@ -585,7 +589,7 @@ void CSideMenu_Ship::LayoutRouteRows() {
     const int32_t W = m_size.x - (m_routeList.GetScrollbar().IsVisible()
                                       ? std::max(m_routeList.GetScrollbar().GetThumbSize(), 12) + 2
                                       : 0);
-    const int32_t pitch = kTabHeight;
+    const int32_t pitch = kRoutePitch;
     for (int32_t r = 0; r < kRouteRows; ++r) {
         const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
         const int32_t dockX = x + W - kMargin - std::max(m_routeDock[r].GetWidth(), 40);
@@ -1247,7 +1251,7 @@ bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
     m_dragRow = -1;
     // Let go: a drag, not a click on the town.
     b.WasClicked();
-    const int32_t drop = r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kTabHeight) : r;
+    const int32_t drop = r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kRoutePitch) : r;
     LayoutRouteRows();
     b.Invalidate();
     if (drop != r) DropRouteStop(r, drop);

@@ -275,6 +275,7 @@ private:
     int32_t m_routeListRows = -1;
     int32_t m_dragRow = -1;
     CScrollList m_routeList;
+    int32_t m_routeTop = 0;
     int32_t m_routeRowsTop = 0;
     int32_t m_routeStopCount = -1;
     bool m_controlsAdded = false;

@@ -250,8 +250,11 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
     DrawShipMarkers(cx, y + 1, id);
     y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
-    DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
-    y += m_pictureHeight + 4;
+    // The route page needs the picture's room for its rows.
+    if (m_page != SHIPPAGE_ROUTE) {
+        DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
+        y += m_pictureHeight + 4;
+    }
     if (!see) {
         Text(0, x + kMargin, y, "(no details known)", 0xFF404040u);
         return y + rh;
@@ -441,9 +444,12 @@ void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32
 
 void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     (void)width;
-    Text(0, x + kMargin, y, "Trade route", kInk, kFont);
+    // `y` is the list's top; the page starts where the picture would.
+    const int32_t top = y + m_routeTop - m_listTop;
+    const int32_t textDy = (m_startStop.GetHeight() - ParchmentFontHeight(kFont)) / 2;
+    Text(0, x + kMargin, top + textDy, "Trade route", kInk, kFont);
     const uint16_t chosen = GetChosenShip();
-    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, y + m_rowHeight + 6,
+    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, top + (m_startStop.GetY() - m_routeTop) + textDy,
          RunsAutoRoute(chosen) ? "active" : "stopped", RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
     const std::vector<uint16_t> stops = GetRouteStops();
     const CShip* s = ShipAt(chosen);

@@ -9,6 +9,7 @@
 #include "fleet/AutoRoute.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/FleetParchmentSupport.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "world/NameLists.h"
@@ -476,12 +477,29 @@ TEST_F(SideMenuShipTest, RouteRowsAreDraggedByTheirTownButtonAndScrollBeyondSix)
         menu.SetSize(256, height, 0);
         menu.Relayout();
     };
-    size(330);
-    EXPECT_GE(menu.GetRouteVisibleRows(), 1);
-    EXPECT_LT(menu.GetRouteVisibleRows(), kRouteVisibleRows);
-    EXPECT_LE(menu.RouteRowTop(menu.GetRouteVisibleRows() - 1) + menu.GetRouteTownButton(0).GetHeight(), 600);
+    for (int32_t height : {250, 336, 560}) {
+        SCOPED_TRACE(height);
+        size(height);
+        const int32_t rows = menu.GetRouteVisibleRows();
+        EXPECT_GE(rows, 1);
+        EXPECT_LE(menu.RouteRowTop(rows - 1) + menu.GetRouteTownButton(0).GetHeight(), 600);
+        // "File" at the right of the heading, start/stop with its label under it, then the rows.
+        CQuorlenButton& start = menu.GetStartStop();
+        CQuorlenButton& file = menu.GetFileButton();
+        EXPECT_GE(file.GetX(), menu.GetX() + 8 + ParchmentTextWidth(kParchmentBodyFont, "Trade route"));
+        EXPECT_LE(file.GetX() + file.GetWidth(), menu.GetX() + menu.GetWidth());
+        EXPECT_LE(file.GetY() + file.GetHeight(), start.GetY());
+        EXPECT_LE(start.GetX() + start.GetWidth() + 6 + ParchmentTextWidth(kParchmentBodyFont, "stopped"),
+                  menu.GetX() + menu.GetWidth());
+        EXPECT_LE(start.GetY() + start.GetHeight(), menu.RouteRowTop(0));
+        // The goods and docking buttons of a row stay inside the menu, right of the town button.
+        EXPECT_LE(menu.GetRouteDockButton(0).GetX() + menu.GetRouteDockButton(0).GetWidth(),
+                  menu.GetX() + menu.GetWidth());
+    }
+    EXPECT_EQ(menu.GetRouteVisibleRows(), kRouteVisibleRows) << "six rows in a tall menu";
+    size(336);
+    EXPECT_GE(menu.GetRouteVisibleRows(), 4) << "the hub's menu";
     size(560);
-    ASSERT_EQ(menu.GetRouteVisibleRows(), kRouteVisibleRows) << "six rows in a tall menu";
 
     std::vector<uint16_t> stops = MakeRoute(s, {0, 1, 0, 1});
     menu.Update();
