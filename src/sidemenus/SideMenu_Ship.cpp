@@ -13,6 +13,7 @@
 #include "2DLib/TextureList.h"
 #include "commands/Session.h"
 #include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/MilitaryCommands.h"
 #include "commands/handlers/RouteCommands.h"
 #include "commands/handlers/ShipCommands.h"
 #include "fleet/AutoRoute.h"
@@ -27,6 +28,9 @@
 #include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
 #include "maps/NavMap.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/ShipIdList.h"
 #include "world/NameLists.h"
@@ -64,6 +68,16 @@ const char* const kTabCaptions[SHIPTAB_COUNT] = {"Goods",   "Crew",   "Deck", "C
 
 CShip* ShipAt(uint16_t index) {
     return IsLiveShip(index) ? g_FleetManager.GetShip(index) : nullptr;
+}
+
+CSeaBattle* ShownBattle() {
+    return g_BattleTable.GetBattle(g_BattleTable.shownBattle);
+}
+
+// The ship's figure in the shown sea battle, none outside one.
+CShipActor* BattleActorOf(uint16_t ship) {
+    CSeaBattle* b = ShownBattle();
+    return b ? b->FindActorOfShip(ship) : nullptr;
 }
 
 CConvoy* ConvoyAt(uint16_t index) {
@@ -191,6 +205,7 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     MakeButton(m_startStop, 0, "");
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
+    MakeButton(m_fire, 2, "Fire");
     // The town and route-file choices share the convoy dialog's list layout.
     m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
     Relayout();
@@ -470,7 +485,7 @@ void CSideMenu_Ship::AddControls(bool add) {
     for (CQuorlenButton& b : m_checks)
         all.push_back(&b);
     for (CQuorlenButton* b :
-         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
+         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file, &m_fire})
         all.push_back(b);
     for (int32_t r = 0; r < kRouteRows; ++r)
         for (CQuorlenButton* b : {static_cast<CQuorlenButton*>(&m_routeTown[r]), &m_routeGoods[r], &m_routeDock[r]})
@@ -498,7 +513,7 @@ void CSideMenu_Ship::HideAllControls() {
     for (CQuorlenButton& b : m_checks)
         ShowButton(b, false);
     for (CQuorlenButton* b :
-         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
+         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file, &m_fire})
         ShowButton(*b, false);
     for (int32_t r = 0; r < kRouteRows; ++r) {
         ShowButton(m_routeTown[r], false);
@@ -537,6 +552,11 @@ void CSideMenu_Ship::Relayout() {
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
     Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
     Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
+    // Deck page: the deck picture, the strength line, then in a battle the sail icons with the
+    // fire button beside them where the armed sailors' line stands otherwise.
+    m_sailIconsX = x + kMargin;
+    m_sailIconsY = top + 64 + 6 + m_rowHeight + 4;
+    Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.
     m_routeTop = m_listTop - m_pictureHeight - 4;
@@ -874,6 +894,64 @@ void CSideMenu_Ship::UpdateOwnShip() {
     }
     if (s->changeMarks) Invalidate();
     if (m_page == SHIPPAGE_CREW) UpdateCrewPage();
+    UpdateDeckPage();
+}
+
+ActorMask MaskOfActor(uint16_t actor) {
+    ActorMask m;
+    m.block = static_cast<uint8_t>(actor / 64);
+    const uint32_t bit = actor % 64;
+    if (bit < 32)
+        m.low = 1u << bit;
+    else
+        m.high = 1u << (bit - 32);
+    return m;
+}
+
+void CSideMenu_Ship::UpdateDeckPage() {
+    const bool deck = m_view == SHIPVIEW_OWN_SHIP && m_page == SHIPPAGE_DECK && m_menuState == kMenuOpen;
+    const uint16_t ship = GetChosenShip();
+    const CShip* s = ShipAt(ship);
+    const CShipActor* a = deck && s ? BattleActorOf(ship) : nullptr;
+    ShowButton(m_fire, deck && a);
+    EnableButton(m_fire, a && !(a->reload[0] && a->reload[1]) && s->weaponStrength != 0);
+    // The sails shown: the actor's order in a battle, else still or under way.
+    const uint8_t sails = a ? a->wantedSails : s && s->currentSpeed < 16 ? 0 : 4;
+    if (sails != m_shownSails) {
+        m_shownSails = sails;
+        if (m_chosenSail == sails) m_chosenSail = 255;
+        Invalidate();
+    }
+    if (!a) {
+        m_chosenSail = 255;
+        return;
+    }
+    if (m_fire.WasClicked()) {
+        const CSeaBattle* b = ShownBattle();
+        const ActorMask m = MaskOfActor(a->actorNo);
+        g_Session.SendCommand(MakeBattleFireCommand(static_cast<uint8_t>(b->slot), 1, m.block, m.high, m.low));
+    }
+}
+
+int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
+    if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !BattleActorOf(GetChosenShip())) return -1;
+    const int32_t cell = 24;
+    if (pt.y < m_sailIconsY || pt.y >= m_sailIconsY + cell || pt.x < m_sailIconsX ||
+        pt.x >= m_sailIconsX + kSailIcons * cell)
+        return -1;
+    return (pt.x - m_sailIconsX) / cell;
+}
+
+void CSideMenu_Ship::PressSailIcon(int32_t icon) {
+    const CShipActor* a = BattleActorOf(GetChosenShip());
+    const CSeaBattle* b = ShownBattle();
+    if (!a || !b || icon < 0 || icon >= kSailIcons || icon == m_chosenSail) return;
+    const ActorMask m = MaskOfActor(a->actorNo);
+    g_Session.SendCommand(
+        MakeBattleSailsCommand(static_cast<uint8_t>(b->slot), static_cast<uint8_t>(icon), m.block, m.high, m.low));
+    m_chosenSail = static_cast<uint8_t>(icon);
+    m_hoverSail = 255;
+    Invalidate();
 }
 
 void CSideMenu_Ship::UpdateCrewPage() {
@@ -1108,6 +1186,16 @@ int32_t CSideMenu_Ship::ListRowAt(POINT pt) const {
 void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {
     CMenuBase::OnMouseEvent(pt, code);
     if (m_menuState != kMenuOpen) return;
+    if (m_view == SHIPVIEW_OWN_SHIP && m_page == SHIPPAGE_DECK) {
+        const int32_t icon = SailIconAt(pt);
+        const uint8_t hover = icon < 0 ? 255 : static_cast<uint8_t>(icon);
+        if (hover != m_hoverSail) {
+            m_hoverSail = hover;
+            Invalidate();
+        }
+        if (code == kMouseLeftDown && icon >= 0) PressSailIcon(icon);
+        return;
+    }
     const bool list = m_page == SHIPPAGE_LIST && (m_view == SHIPVIEW_GROUP || m_view == SHIPVIEW_OWN_CONVOY ||
                                                   m_view == SHIPVIEW_FOREIGN_CONVOY);
     if (!list) return;

@@ -109,6 +109,15 @@ extern int32_t g_ShipMenuTextures[SHIPTEX_COUNT];
 inline constexpr int32_t kRouteRows = 20;
 inline constexpr int32_t kRouteVisibleRows = 6;
 
+// The battle orders' block and mask words (ships 32..63 high, 0..31 low) naming one actor.
+struct ActorMask {
+    uint8_t block = 0;
+    uint32_t high = 0;
+    uint32_t low = 0;
+};
+ActorMask MaskOfActor(uint16_t actor);
+inline constexpr int32_t kSailIcons = 4;
+
 // Where a dragged route row lands: the row after which it goes (-1: to the front), given the
 // dragged button's top and the row tops of a list whose row `firstRow` is at `rowsTop`. Equal
 // to `dragged` when it stays.
@@ -217,6 +226,11 @@ public:
     CQuorlenButton& GetRouteDockButton(int32_t row) { return m_routeDock[row]; }
     CQuorlenButton& GetRouteGoodsButton(int32_t row) { return m_routeGoods[row]; }
     CQuorlenButton& GetFileButton() { return m_file; }
+    CQuorlenButton& GetFireButton() { return m_fire; }
+    // The deck page's sail icons in a shown sea battle: the one under a point (-1), a press.
+    int32_t SailIconAt(POINT pt) const;
+    void PressSailIcon(int32_t icon);
+    uint8_t GetShownSails() const { return m_shownSails; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
     // The list row of the group or convoy list under a point, -1.
     int32_t ListRowAt(POINT pt) const;
@@ -230,6 +244,7 @@ private:
     void UpdateTabs();
     void UpdateOwnShip();
     void UpdateCrewPage();
+    void UpdateDeckPage();
     void UpdateTransfer();
     void UpdateRouteEditor();
     void UpdateChoice();
@@ -276,6 +291,11 @@ private:
     int32_t m_dragRow = -1;
     CScrollList m_routeList;
     int32_t m_routeTop = 0;
+    int32_t m_sailIconsX = 0;
+    int32_t m_sailIconsY = 0;
+    uint8_t m_shownSails = 0;
+    uint8_t m_hoverSail = 255;
+    uint8_t m_chosenSail = 255;
     int32_t m_routeRowsTop = 0;
     int32_t m_routeStopCount = -1;
     bool m_controlsAdded = false;
@@ -304,6 +324,7 @@ private:
     CQuorlenButton m_routeDock[kRouteRows];
     CQuorlenButton m_startStop;
     CQuorlenButton m_file;
+    CQuorlenButton m_fire;
 };
 
 extern CSideMenu_Ship* g_pSideMenuShip;

@@ -410,6 +410,7 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
 }
 
 void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
+    const int32_t listTop = y;
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
@@ -419,8 +420,17 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     std::snprintf(text, sizeof text, "Fighting strength %u", static_cast<uint32_t>(s->weaponStrength));
     Text(0, x + kMargin, y, text);
     y += m_rowHeight;
-    std::snprintf(text, sizeof text, "Armed sailors %u", static_cast<uint32_t>(s->armedSailors));
-    Text(0, x + kMargin, y, text);
+    if (!m_fire.IsVisible()) {
+        std::snprintf(text, sizeof text, "Armed sailors %u", static_cast<uint32_t>(s->armedSailors));
+        Text(0, x + kMargin, y, text);
+        return;
+    }
+    // In a shown sea battle: the sail icons, the ordered one framed, the one under the mouse
+    // framed while it is not.
+    const int32_t ix = m_sailIconsX - m_pos.x + x, iy = m_sailIconsY - m_listTop + listTop;
+    DrawPiece(SHIPTEX_DECK, 1, ix, iy);
+    for (uint8_t i = 0; i < kSailIcons; ++i)
+        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * 24, iy);
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {

@@ -7,6 +7,9 @@
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/AutoRoute.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/FleetParchmentSupport.h"
 #include "gamescreen/ParchmentDrawing.h"
@@ -559,4 +562,72 @@ TEST_F(SideMenuShipTest, RouteRowsAreDraggedByTheirTownButtonAndScrollBeyondSix)
     menu.GetRouteList().GetScrollbar().SetPosition(0);
     menu.Update();
     EXPECT_EQ(menu.GetFirstRouteRow(), 0);
+}
+
+TEST(ActorMaskTest, OneActorNamesItsBlockAndBit) {
+    struct Case {
+        uint16_t actor;
+        ActorMask expected;
+    } cases[] = {
+        {0, {0, 0, 1u}},          {31, {0, 0, 1u << 31}},   {32, {0, 1u, 0}},
+        {63, {0, 1u << 31, 0}},   {64, {1, 0, 1u}},         {130, {2, 0, 1u << 2}},
+    };
+    for (const Case& c : cases) {
+        const ActorMask m = MaskOfActor(c.actor);
+        EXPECT_EQ(m.block, c.expected.block) << c.actor;
+        EXPECT_EQ(m.high, c.expected.high) << c.actor;
+        EXPECT_EQ(m.low, c.expected.low) << c.actor;
+    }
+}
+
+TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).weaponStrength = 80;
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_DECK));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_DECK);
+    EXPECT_FALSE(menu.GetFireButton().IsVisible()) << "no battle shown";
+    ClearOutgoing();
+    menu.PressSailIcon(1);
+    EXPECT_TRUE(Sent().empty());
+
+    // A shown battle with the ship as actor 33.
+    const uint8_t slot = g_BattleTable.CreateBattle();
+    CSeaBattle* b = g_BattleTable.GetBattle(slot);
+    ASSERT_NE(b, nullptr);
+    b->AllocateSlots(40);
+    b->actors[0] = std::make_unique<CShipActor>(s, b, b, 33, 0);
+    b->actorCount = 1;
+    g_BattleTable.shownBattle = slot;
+    // The hub's menu (256 x 336 at every display size) holds the icons and the button.
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    menu.Update();
+    EXPECT_TRUE(menu.GetFireButton().IsVisible());
+    EXPECT_TRUE(menu.GetFireButton().IsEnabled());
+    EXPECT_LE(menu.GetFireButton().GetY() + menu.GetFireButton().GetHeight(), 264 + 336);
+    EXPECT_LE(menu.GetFireButton().GetX() + menu.GetFireButton().GetWidth(), 544 + 256);
+    const POINT onIcon{menu.GetX() + 8 + 24 + 5, menu.GetFireButton().GetY() + 5};
+    EXPECT_EQ(menu.SailIconAt(onIcon), 1) << "the second of the icons at the menu's left";
+    ClearOutgoing();
+    Click(menu.GetFireButton());
+    menu.Update();
+    ASSERT_EQ(Outgoing().size(), 1u);
+    EXPECT_EQ(Outgoing()[0].type, static_cast<uint32_t>(CMD_BATTLE_FIRE));
+    EXPECT_EQ(Outgoing()[0].params[1], 1u << 1) << "actor 33: the high word's bit 1";
+    EXPECT_EQ(Outgoing()[0].params[2], 0u);
+    // A sail icon posts once; pressing the chosen one again posts nothing.
+    ClearOutgoing();
+    menu.PressSailIcon(2);
+    menu.PressSailIcon(2);
+    ASSERT_EQ(Outgoing().size(), 1u);
+    EXPECT_EQ(Outgoing()[0].type, static_cast<uint32_t>(CMD_BATTLE_ACTOR_SETTING));
+    // Both guns reloading: no fire.
+    b->actors[0]->reload[0] = b->actors[0]->reload[1] = 5;
+    menu.Update();
+    EXPECT_FALSE(menu.GetFireButton().IsEnabled());
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
 }
