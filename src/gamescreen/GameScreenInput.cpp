@@ -112,7 +112,8 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
                 view->GoToNextKontor(backwards);
             else if (view->GetTownIndex() < 128)
                 NextShipInPort(backwards, view->GetTownIndex());
-            // A battle place shows no ship figures of the player's yet: nothing to cycle.
+            else
+                view->CycleShipSelection(backwards);
         } else {
             NextShipAtSea(true, backwards);
         }

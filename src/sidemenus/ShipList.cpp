@@ -17,10 +17,15 @@
 #include "commands/handlers/ConvoyCommands.h"
 #include "commands/handlers/ShipCommands.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/Chart.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/ParchmentDrawing.h"
 #include "maps/NavMap.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/HarbourScene.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/ShipIdList.h"
 #include "sidemenus/SideMenu_Ship.h"
@@ -35,9 +40,10 @@ const char* const g_ShipListSortCaptions[SHIPSORT_COUNT] = {"Convoy", "Name", "T
 namespace {
 
 constexpr uint32_t kShipGone = 23;
+// The town view's building codes of a shipyard (the small yard and the grown one).
+constexpr uint32_t kShipyardCodes[2] = {1, 27};
 constexpr uint32_t kDoublePressMs = 500;
 constexpr int32_t kMargin = 20;
-constexpr int32_t kButtonGap = 6;
 constexpr int32_t kDepth = 110;
 constexpr uint32_t kInk = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
@@ -45,22 +51,19 @@ constexpr uint32_t kGrey = 0xFF404040u;
 constexpr uint32_t kHover = 0xFF0020CCu;
 constexpr uint32_t kSelected = 0xFF003C8Cu;
 constexpr uint32_t kRowBackground = 0x64FFE6CAu;
-// Column widths at full size: name, type, status or trader, condition, cargo or crew, value or
-// strength. The name and status columns give way on a narrow display.
-constexpr int32_t kColumns[6] = {128, 60, 150, 40, 52, 64};
-constexpr int32_t kColumnGap = 6;
-
 // Room behind the last column for the markers.
 constexpr int32_t kMarkerRoom = 40;
+constexpr const char* const kShipListTextureKeys[SHIPLISTTEX_COUNT] = {
+    "AnchorTexID", "SailingTexID", "KaptainTexID", "GoodsTexID",  "MoneyTexID",
+    "WeaponsTexID", "CrewTexID",   "SunkenTexID",  "RepairTexID", "BuildTexID",
+};
 
-// A column's width when the table is `width` wide: the columns share what is left after the
-// gaps and the markers, in their full-size proportions, and never grow past full size.
-int32_t ColumnWidth(int32_t column, int32_t width) {
-    int32_t sum = 0;
-    for (int32_t w : kColumns)
-        sum += w;
-    const int32_t room = std::max(width - 6 * kColumnGap - kMarkerRoom, 6);
-    return room >= sum ? kColumns[column] : kColumns[column] * room / sum;
+Point3 ReadPos(const char* section, const char* key, const Point3& fallback, const char* file) {
+    char text[64];
+    g_IniCache.GetString(section, key, "", text, sizeof text, file);
+    Point3 p = fallback;
+    if (std::sscanf(text, "%d %d %d", &p.x, &p.y, &p.z) < 2) return fallback;
+    return p;
 }
 
 CShip* ShipAt(uint16_t index) {
@@ -207,17 +210,77 @@ void CShipList::Release() {
 bool CShipList::Load(const char* file, int32_t number) {
     char section[32];
     FormatPositional(section, sizeof section, "ShipList%u", static_cast<uint32_t>(number));
+    m_layout = ShipListLayout{};
+    ShipListLayout& l = m_layout;
+    for (int32_t t = 0; t < SHIPLISTTEX_COUNT; ++t)
+        l.textures[t] = g_IniCache.GetInt(section, kShipListTextureKeys[t], 0, file);
     const int32_t scrollbar = g_IniCache.GetInt(section, "ScrollbarID", 0, file);
     m_ownList.GetScrollbar().Load(file, scrollbar);
     m_otherList.GetScrollbar().Load(file, scrollbar);
     g_DialogButtons[kCloseButtonTemplate].CopyTo(m_close);
     g_DialogButtons[2].CopyTo(m_sortButton);
-    g_DialogButtons[2].CopyTo(m_viewButton);
+    // The row and view buttons come from the layout's own button sections; a section that
+    // gives no picture falls back to the standard buttons.
+    const auto button = [&](CQuorlenButton& b, const char* key, int32_t fallback) {
+        const int32_t id = g_IniCache.GetInt(section, key, -1, file);
+        if (id < 0 || !b.Load(file, id) || b.GetWidth() <= 0) g_DialogButtons[fallback].CopyTo(b);
+    };
+    button(m_deleteTemplate, "DeleteBtnID", 0);
+    button(m_gotoTemplate, "GotoBtnID", 0);
+    button(m_viewButton, "ChangeBtnID", 2);
+    button(m_viewButton2, "ChangeBtn2ID", 2);
+    m_deleteTemplate.SetText("X");
+    m_gotoTemplate.SetText(">");
     m_viewButton.SetText("Crew");
-    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+    m_viewButton2.SetText("Cargo");
+    l.buttonsXOffset = std::clamp(g_IniCache.GetInt(section, "ButtonsXOffset", l.buttonsXOffset, file), 0, 64);
+    l.chart = ReadPos(section, "Chart2DPos", l.chart, file);
+    l.titleY = std::clamp(g_IniCache.GetInt(section, "TitleYPos", l.titleY, file), 0, 200);
+    l.close = ReadPos(section, "CloseBtn2DPos", l.close, file);
+    l.change = ReadPos(section, "ChangeBtn2DPos", l.change, file);
+    char chartFile[4096];
+    g_IniCache.GetString(section, "ChartFile", "", chartFile, sizeof chartFile, file);
+    const std::string charts = ini2d::Unquote(chartFile);
+    if (!charts.empty()) {
+        CChart chart;
+        chart.Load(charts.c_str(), static_cast<uint32_t>(std::max(g_IniCache.GetInt(section, "ChartID", 0, file), 0)));
+        // Six columns or the defaults: the rows draw six.
+        if (chart.GetColumnCount() >= 6)
+            for (int32_t c = 0; c < 6; ++c) {
+                l.columns[c] = std::clamp(chart.GetColumnWidth(c), 8, 400);
+                l.gaps[c] = std::clamp(chart.GetColumnSpacing(c), 0, 40);
+            }
+        l.rowHeight = std::clamp(chart.GetRowHeight(), 0, 64);
+        l.headHeight = std::clamp(chart.GetHeadHeight(), 0, 64);
+    }
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2})
         b->SetVisible(false);
     SetVisible(false);
     return false;
+}
+
+int32_t CShipList::TableWidth() const {
+    int32_t width = kMarkerRoom;
+    for (int32_t c = 0; c < 6; ++c)
+        width += m_layout.columns[c] + m_layout.gaps[c];
+    return width;
+}
+
+int32_t CShipList::ColumnWidth(int32_t column, int32_t width) const {
+    int32_t sum = 0, gaps = 0;
+    for (int32_t c = 0; c < 6; ++c) {
+        sum += m_layout.columns[c];
+        gaps += m_layout.gaps[c];
+    }
+    const int32_t room = std::max(width - gaps - kMarkerRoom, 6);
+    return room >= sum ? m_layout.columns[column] : m_layout.columns[column] * room / sum;
+}
+
+void CShipList::ShowViewButtons() {
+    m_viewButton.SetVisible(IsVisible() && !m_crewView);
+    m_viewButton2.SetVisible(IsVisible() && m_crewView);
+    m_viewButton.Invalidate();
+    m_viewButton2.Invalidate();
 }
 
 void CShipList::SetSortChoice(uint8_t choice) {
@@ -260,7 +323,6 @@ void CShipList::ShowShips(const ShipListSelection& selection) {
     // Opening lifts the parchment to the top; its buttons go above it in Layout.
     CParchmentBase::Open();
     SetSortChoice(m_sort);
-    m_viewButton.SetText(m_crewView ? "Cargo" : "Crew");
     Layout();
 }
 
@@ -346,8 +408,9 @@ void CShipList::Sort() {
 
 void CShipList::Layout() {
     const int32_t T = std::max(g_DialogStyle.tileSize, 8);
-    m_rowHeight = std::max(ParchmentFontHeight(kParchmentBodyFont) + 4, 16);
-    m_headHeight = std::max(ParchmentFontHeight(kParchmentBodyFont) + 6, 18);
+    // The layout's rows, never lower than the font needs.
+    m_rowHeight = std::max({ParchmentFontHeight(kParchmentBodyFont) + 4, 16, m_layout.rowHeight});
+    m_headHeight = std::max({ParchmentFontHeight(kParchmentBodyFont) + 6, 18, m_layout.headHeight});
     // The town view's area, or the display when there is none.
     int32_t vx = 0, vy = 0, vw = GetDisplayWidth(), vh = GetDisplayHeight();
     if (g_pLightningView && g_pLightningView->GetWidth() > 0) {
@@ -360,15 +423,17 @@ void CShipList::Layout() {
         vw = 800;
         vh = 600;
     }
-    int32_t tableWidth = kMarkerRoom;
-    for (int32_t w : kColumns)
-        tableWidth += w + kColumnGap;
-    const int32_t buttonWidth = std::max(g_DialogButtons[0].GetWidth(), 24);
+    const int32_t tableWidth = TableWidth();
+    const int32_t buttonWidth = std::max(m_gotoTemplate.GetWidth(), 24);
     const int32_t thumb = std::max(m_ownList.GetScrollbar().GetThumbSize(), 12);
-    int32_t width = ((2 * kMargin + buttonWidth + kButtonGap + tableWidth + thumb + T) / T) * T;
+    // The chart's x holds the row buttons' column; the close button's corner offset the margin.
+    const int32_t chartX = std::max(m_layout.chart.x, buttonWidth + m_layout.buttonsXOffset);
+    int32_t width = ((chartX + kMargin + tableWidth + thumb + T) / T) * T;
     width = std::min(width, vw / T * T);
-    const int32_t top = kMargin + 2 * ParchmentFontHeight(kParchmentTitleFont);
-    const int32_t bottomBand = kMargin + 34;
+    // The tables start under the title whatever the layout says.
+    const int32_t top =
+        std::max(m_layout.chart.y, m_layout.titleY + ParchmentFontHeight(kParchmentTitleFont) + kMargin / 2);
+    const int32_t bottomBand = std::max(-m_layout.close.y, 0) + 8;
     const int32_t pitch = m_rowHeight;
     const int32_t heads =
         m_headHeight * ((m_own ? 1 : 0) + (m_other ? 1 : 0)) + (m_own && m_other ? pitch : 0);
@@ -383,14 +448,14 @@ void CShipList::Layout() {
     CDrawable::SetPosition(Point3{x, std::max(y, 0), kDepth - 5});
     CDrawable::SetSize(width, height, 0);
     BuildTileMap(width, height, kDialogStylePlain);
-    m_tableLeft = x + kMargin + buttonWidth + kButtonGap;
+    m_tableLeft = x + chartX;
     m_ownTop = m_pos.y + top;
     m_otherTop = m_ownTop + (m_own ? m_headHeight + m_ownRows * pitch + pitch : 0);
-    const int32_t right = x + width - kMargin / 2;
+    const int32_t barRight = x + width - kMargin / 2;
     const auto setup = [&](CScrollList& list, int32_t tableTop, int32_t rows, int32_t count) {
         CQ9Scrollbar& bar = list.GetScrollbar();
         if (count > 0 && rows > 0) {
-            const RECT r{m_tableLeft, tableTop + m_headHeight, right, tableTop + m_headHeight + rows * pitch};
+            const RECT r{m_tableLeft, tableTop + m_headHeight, barRight, tableTop + m_headHeight + rows * pitch};
             bar.Setup(r, count * pitch, pitch, m_hub);
         } else {
             bar.Setup(RECT{0, 0, 0, 0}, 0, pitch, m_hub);
@@ -400,19 +465,20 @@ void CShipList::Layout() {
     };
     setup(m_ownList, m_ownTop, m_ownRows, m_own);
     setup(m_otherList, m_otherTop, m_otherRows, m_other);
-    const int32_t buttonsY = m_pos.y + height - kMargin - 26;
-    m_close.CDrawable::SetPosition(Point3{x + width - kMargin - m_close.GetWidth(), buttonsY, kDepth});
-    m_viewButton.CDrawable::SetPosition(
-        Point3{x + width - kMargin - m_close.GetWidth() - 8 - m_viewButton.GetWidth(), buttonsY, kDepth});
+    const int32_t right = x + width, bottom = m_pos.y + height;
+    m_close.CDrawable::SetPosition(Point3{right + m_layout.close.x, bottom + m_layout.close.y, kDepth});
+    for (CQuorlenButton* b : {&m_viewButton, &m_viewButton2})
+        b->CDrawable::SetPosition(Point3{right + m_layout.change.x, bottom + m_layout.change.y, kDepth});
     m_sortButton.CDrawable::SetPosition(
-        Point3{x + kMargin + ParchmentTextWidth(kParchmentBodyFont, "Sort by:") + 10, buttonsY, kDepth});
-    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton}) {
+        Point3{m_tableLeft + ParchmentTextWidth(kParchmentBodyFont, "Sort by:") + 10, m_close.GetY(), kDepth});
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2}) {
         b->SetVisible(true);
         if (m_hub) {
             m_hub->RemoveChild(b);
             m_hub->AddChild(b);
         }
     }
+    ShowViewButtons();
     MakeRowButtons();
     PlaceRowButtons();
     if (m_hovered >= static_cast<int32_t>(m_ids.size())) m_hovered = -1;
@@ -428,9 +494,7 @@ void CShipList::MakeRowButtons() {
     for (int32_t i = 0; i < m_own; ++i) {
         const CShip* s = ShipAt(m_ids[static_cast<size_t>(i)]);
         auto b = std::make_unique<CQuorlenButton>();
-        g_DialogButtons[0].CopyTo(*b);
-        const bool sunk = s && s->state == SHIP_LOST;
-        b->SetText(sunk ? "X" : ">");
+        (s && s->state == SHIP_LOST ? m_deleteTemplate : m_gotoTemplate).CopyTo(*b);
         b->SetVisible(false);
         if (s && s->state == SHIP_EXPEDITION) b->Enable(false);
         if (m_hub) m_hub->AddChild(b.get());
@@ -440,7 +504,7 @@ void CShipList::MakeRowButtons() {
 
 void CShipList::PlaceRowButtons() {
     const int32_t first = m_ownList.GetFirstRow();
-    const int32_t x = m_pos.x + kMargin;
+    const int32_t x = m_tableLeft - m_layout.buttonsXOffset - m_deleteTemplate.GetWidth();
     for (int32_t i = 0; i < static_cast<int32_t>(m_rowButtons.size()); ++i) {
         CQuorlenButton& b = *m_rowButtons[static_cast<size_t>(i)];
         const bool shown = i >= first && i < first + m_ownRows;
@@ -505,9 +569,9 @@ void CShipList::Update() {
         PlaceRowButtons();
         Invalidate();
     }
-    if (m_viewButton.WasClicked()) {
+    if (m_viewButton.WasClicked() || m_viewButton2.WasClicked()) {
         m_crewView = !m_crewView;
-        m_viewButton.SetText(m_crewView ? "Cargo" : "Crew");
+        ShowViewButtons();
         Invalidate();
     }
     if (m_ownList.Update()) {
@@ -620,7 +684,7 @@ void CShipList::OnRowClicked(int32_t index) {
 void CShipList::RemoveControls() {
     for (CScreen* screen : {m_hub, g_ScreenList.GetActiveScreen()}) {
         if (!screen) continue;
-        for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+        for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2})
             screen->RemoveChild(b);
         for (const auto& b : m_rowButtons)
             screen->RemoveChild(b.get());
@@ -639,7 +703,7 @@ void CShipList::Close() {
     }
     RemoveControls();
     m_rowButtons.clear();
-    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton})
+    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2})
         b->SetVisible(false);
     m_ids.clear();
     m_own = m_other = 0;
@@ -687,42 +751,52 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
     const auto column = [&](int32_t c) { return ColumnWidth(c, width); };
     // 0 name, 1 type.
     DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, NameOf(*s).c_str(), colour);
-    x += column(0) + kColumnGap;
+    x += column(0) + m_layout.gaps[0];
     DrawParchmentText(m_dest, kParchmentBodyFont, x, textY,
                       s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "", colour);
-    x += column(1) + kColumnGap;
+    x += column(1) + m_layout.gaps[1];
     // 2: status (own) or trader (other).
     if (own) {
         const ShipStatus status = GetShipStatus(id);
-        int32_t tex = -1;
+        // The list's own status pictures first; the rest are the ship menu's.
+        int32_t texture = 0;
         switch (status.icon) {
         case STATUS_ICON_ANCHOR:
-            tex = SHIPTEX_ANCHOR;
+            texture = m_layout.textures[SHIPLISTTEX_ANCHOR];
             break;
         case STATUS_ICON_SAILING:
-            tex = SHIPTEX_SAILING;
+            texture = m_layout.textures[SHIPLISTTEX_SAILING];
             break;
         case STATUS_ICON_REPAIR:
-            tex = SHIPTEX_REPAIR;
+            texture = m_layout.textures[SHIPLISTTEX_REPAIR];
             break;
         case STATUS_ICON_SUNK:
-            tex = SHIPTEX_SUNK;
+            texture = m_layout.textures[SHIPLISTTEX_SUNK];
+            break;
+        case STATUS_ICON_BUILD:
+            texture = m_layout.textures[SHIPLISTTEX_BUILD];
             break;
         case STATUS_ICON_AUCTION:
-            tex = SHIPTEX_AUCTION;
+            texture = g_ShipMenuTextures[SHIPTEX_AUCTION];
             break;
         case STATUS_ICON_OFFERED:
-            tex = SHIPTEX_OFFERED;
+            texture = g_ShipMenuTextures[SHIPTEX_OFFERED];
             break;
         case STATUS_ICON_LAID_UP:
-            tex = SHIPTEX_LAID_UP;
+            texture = g_ShipMenuTextures[SHIPTEX_LAID_UP];
+            break;
+        case STATUS_ICON_UPGRADE:
+            texture = g_ShipMenuTextures[SHIPTEX_UPGRADE];
+            break;
+        case STATUS_ICON_REPAIR_WAIT:
+            texture = g_ShipMenuTextures[SHIPTEX_REPAIR_WAIT];
             break;
         default:
             break;
         }
         int32_t sx = x;
-        if (tex >= 0 && g_ShipMenuTextures[tex] > 0) {
-            DrawTexturePiece(g_ShipMenuTextures[tex], 0, sx, y + (m_rowHeight - 16) / 2);
+        if (texture > 0) {
+            DrawTexturePiece(texture, 0, sx, y + (m_rowHeight - 16) / 2);
             sx += 18;
         }
         DrawParchmentText(m_dest, kParchmentBodyFont, sx, textY, status.text.c_str(), colour);
@@ -741,36 +815,36 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
         }
         DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, trader.c_str(), colour);
     }
-    x += column(2) + kColumnGap;
+    x += column(2) + m_layout.gaps[2];
     // 3: condition.
     char text[32];
     std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(condition));
     const bool red = GetShownShipCondition(*s) < 40 && !grey;
     x += column(3);
     DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, text, red ? kRed : colour, RYN_TEXT_RIGHT);
-    x += kColumnGap;
+    x += m_layout.gaps[3];
     // 4 and 5: cargo (load, value) or crew (crew, strength).
     x += column(4);
     if (m_crewView) {
         std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(own ? s->crew : GetShownShipCrew(*s)));
         DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, text, colour, RYN_TEXT_RIGHT);
-        if (g_FleetManager.GetPerson(s->captain) && g_ShipMenuTextures[SHIPTEX_CAPTAIN] > 0)
-            DrawTexturePiece(g_ShipMenuTextures[SHIPTEX_CAPTAIN], 0,
+        if (g_FleetManager.GetPerson(s->captain) && m_layout.textures[SHIPLISTTEX_CAPTAIN] > 0)
+            DrawTexturePiece(m_layout.textures[SHIPLISTTEX_CAPTAIN], 0,
                              x - ParchmentTextWidth(kParchmentBodyFont, text) - 18,
                              y + (m_rowHeight - 16) / 2);
-        DrawRatingIcons(x + kColumnGap, y + (m_rowHeight - 12) / 2,
+        DrawRatingIcons(x + m_layout.gaps[4], y + (m_rowHeight - 12) / 2,
                         own ? s->weaponStrength : GetShownShipStrength(*s), false, true);
     } else if (s->state != SHIP_EXPEDITION) {
         std::snprintf(text, sizeof text, "%u",
                       static_cast<uint32_t>((own ? s->load : GetShownShipLoad(*s)) / 200));
         DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, text, colour, RYN_TEXT_RIGHT);
         if (own)
-            DrawGoodsValueIcons(x + kColumnGap, y + (m_rowHeight - 16) / 2, s->cargoValue);
+            DrawGoodsValueIcons(x + m_layout.gaps[4], y + (m_rowHeight - 16) / 2, s->cargoValue);
         else
-            DrawRatingIcons(x + kColumnGap, y + (m_rowHeight - 12) / 2, GetShownShipStrength(*s), false,
+            DrawRatingIcons(x + m_layout.gaps[4], y + (m_rowHeight - 12) / 2, GetShownShipStrength(*s), false,
                             true);
     }
-    x += kColumnGap + column(5);
+    x += m_layout.gaps[4] + column(5);
     DrawShipMarkers(x + 2, y + (m_rowHeight - 16) / 2, id);
 }
 
@@ -779,27 +853,28 @@ void CShipList::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
     m_dest = dest;
     const int32_t px = ox + m_pos.x, py = oy + m_pos.y;
     DrawBackground(Point3{px, py, 0});
-    DrawParchmentTitle(dest, Title().c_str(), px + m_size.x / 2, py + kMargin);
+    DrawParchmentTitle(dest, Title().c_str(), px + m_size.x / 2, py + m_layout.titleY);
     if (m_own + m_other == 0) {
         DrawParchmentText(dest, kParchmentTitleFont, m_tableLeft, m_ownTop, "No ships available", kInk);
         return;
     }
-    DrawParchmentText(dest, kParchmentBodyFont, px + kMargin, m_sortButton.GetY() + 5, "Sort by:", kInk);
+    DrawParchmentText(dest, kParchmentBodyFont, m_tableLeft, m_sortButton.GetY() + 5, "Sort by:", kInk);
     const int32_t tableWidth = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
     const auto heads = [&](int32_t top, bool own) {
         int32_t x = m_tableLeft;
         const char* names[3] = {"Ship", "Type", own ? "Status" : "Trader"};
         for (int32_t c = 0; c < 3; ++c) {
             DrawParchmentText(dest, kParchmentBodyFont, x, top + 2, names[c], kInk);
-            x += ColumnWidth(c, tableWidth) + kColumnGap;
+            x += ColumnWidth(c, tableWidth) + m_layout.gaps[c];
         }
-        const int32_t icons[3] = {SHIPTEX_REPAIR, m_crewView ? SHIPTEX_CREW : SHIPTEX_LOAD,
-                                  m_crewView || !own ? SHIPTEX_WEAPONS : SHIPTEX_GOODS_VALUE};
+        const int32_t* t = m_layout.textures;
+        const int32_t icons[3] = {g_ShipMenuTextures[SHIPTEX_REPAIR],
+                                  m_crewView ? t[SHIPLISTTEX_CREW] : t[SHIPLISTTEX_GOODS],
+                                  m_crewView || !own ? t[SHIPLISTTEX_WEAPONS] : t[SHIPLISTTEX_MONEY]};
         for (int32_t c = 3; c < 6; ++c) {
             const int32_t w = ColumnWidth(c, tableWidth);
-            if (g_ShipMenuTextures[icons[c - 3]] > 0)
-                DrawTexturePiece(g_ShipMenuTextures[icons[c - 3]], 0, x + (w - 16) / 2, top + 1);
-            x += w + kColumnGap;
+            if (icons[c - 3] > 0) DrawTexturePiece(icons[c - 3], 0, x + (w - 16) / 2, top + 1);
+            x += w + m_layout.gaps[c];
         }
     };
     if (m_own) {
@@ -816,8 +891,58 @@ void CShipList::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
     }
 }
 
-void ShowShipOnMap(uint16_t ship, int32_t /*flag*/) {
+void ShowShipOnMap(uint16_t ship, int32_t flag) {
     CShip* s = g_FleetManager.GetShip(ship);
-    if (!s || !g_pNavMap) return;
+    if (!s) return;
+    CLightningView* view = g_pLightningView;
+    const auto centreOnActor = [&](const CShipActor* a) {
+        if (!a || !view) return;
+        int32_t c = 0, r = 0;
+        if (view->ScreenToTile(a->motion.IntX(), a->motion.IntY() * 22 / 34, c, r)) view->CenterOnTile(c, r);
+        view->RedrawAll();
+    };
+    const auto showView = [&](bool show) {
+        if (view) {
+            view->SetVisible(show);
+            view->Enable(show);
+        }
+        if (g_pNavMap) {
+            g_pNavMap->SetVisible(!show);
+            g_pNavMap->Enable(!show);
+        }
+    };
+    if (view && view->IsVisible() && view->GetLocation() >= 128) {
+        // A shown sea battle: only a fighting ship has a figure there to look at.
+        if (s->state == SHIP_ATTACKING)
+            if (const CSeaBattle* b = g_BattleTable.GetBattle(g_BattleTable.shownBattle))
+                centreOnActor(b->FindActorOfShip(ship));
+        return;
+    }
+    const bool inTown = s->currentTown < g_World.townCount;
+    if (view && inTown && s->state == SHIP_BUILDING) {
+        if (g_pNavMap) {
+            g_pNavMap->SetVisible(false);
+            g_pNavMap->Enable(false);
+        }
+        view->EnterTown(s->currentTown, false, true, true, flag != 0);
+        int32_t c = 0, r = 0;
+        for (uint32_t code : kShipyardCodes)
+            if (view->FindBuildingCell(code, c, r)) {
+                view->CenterOnTile(c, r);
+                break;
+            }
+        view->RedrawAll();
+        showView(true);
+        return;
+    }
+    const bool mapShown = g_pNavMap && g_pNavMap->IsVisible();
+    if (view && inTown && !mapShown && s->state <= SHIP_OFFERED) {
+        view->EnterTown(s->currentTown, false, true, true, flag != 0);
+        showView(true);
+        centreOnActor(g_HarbourScene.ActorOfShip(ship));
+        return;
+    }
+    if (!g_pNavMap) return;
+    showView(false);
     g_pNavMap->CenterOn(s->posX >> 16, s->posY >> 16);
 }

@@ -37,6 +37,38 @@ enum ShipListSort : uint8_t {
 };
 extern const char* const g_ShipListSortCaptions[SHIPSORT_COUNT];
 
+// The list's own pictures, by the layout key that names each.
+enum ShipListTexture : int32_t {
+    SHIPLISTTEX_ANCHOR,
+    SHIPLISTTEX_SAILING,
+    SHIPLISTTEX_CAPTAIN,
+    SHIPLISTTEX_GOODS,
+    SHIPLISTTEX_MONEY,
+    SHIPLISTTEX_WEAPONS,
+    SHIPLISTTEX_CREW,
+    SHIPLISTTEX_SUNK,
+    SHIPLISTTEX_REPAIR,
+    SHIPLISTTEX_BUILD,
+    SHIPLISTTEX_COUNT,
+};
+
+// The window's layout as section "ShipList%u" gives it; the defaults serve without one.
+struct ShipListLayout {
+    int32_t textures[SHIPLISTTEX_COUNT] = {};
+    // Columns: name, type, status or trader, condition, cargo or crew, value or strength.
+    int32_t columns[6] = {128, 60, 150, 40, 52, 64};
+    int32_t gaps[6] = {6, 6, 6, 6, 6, 6};
+    int32_t rowHeight = 0;
+    int32_t headHeight = 0;
+    // Relative to the window's top-left corner; the tables' y 0: under the title.
+    Point3 chart{66, 0, 0};
+    int32_t titleY = 20;
+    // Relative to the window's bottom-right corner.
+    Point3 close{-44, -46, 0};
+    Point3 change{-124, -46, 0};
+    int32_t buttonsXOffset = 6;
+};
+
 // Rows of the two tables when `room` rows fit: the shorter table keeps all of its rows.
 void RationShipListRows(int32_t own, int32_t other, int32_t room, int32_t& ownRows, int32_t& otherRows);
 // Orders one part of a ship list by the sort choice (every order ascending, ties by name).
@@ -80,7 +112,10 @@ public:
     void SetSortChoice(uint8_t choice);
     bool IsCrewView() const { return m_crewView; }
     CQuorlenButton& GetSortButton() { return m_sortButton; }
-    CQuorlenButton& GetViewButton() { return m_viewButton; }
+    // The button shown in the present view: "Crew" in the cargo view, "Cargo" in the crew view.
+    CQuorlenButton& GetViewButton() { return m_crewView ? m_viewButton2 : m_viewButton; }
+    const ShipListLayout& GetLayout() const { return m_layout; }
+    int32_t GetTableLeft() const { return m_tableLeft; }
     CQuorlenButton& GetCloseButton() { return m_close; }
     CQuorlenButton* GetRowButton(int32_t ownIndex) {
         return ownIndex >= 0 && ownIndex < static_cast<int32_t>(m_rowButtons.size())
@@ -98,6 +133,11 @@ private:
     void RemoveControls();
     std::string Title() const;
     void DrawRow(int32_t index, int32_t y, bool own) const;
+    // A column's width when the table is `width` wide: the columns share what is left after the
+    // gaps and the markers, in their full-size proportions, and never grow past full size.
+    int32_t ColumnWidth(int32_t column, int32_t width) const;
+    int32_t TableWidth() const;
+    void ShowViewButtons();
 
     ShipListSelection m_request;
     std::vector<uint16_t> m_ids;
@@ -122,6 +162,10 @@ private:
     CQuorlenButton m_close;
     CQuorlenButton m_sortButton;
     CQuorlenButton m_viewButton;
+    CQuorlenButton m_viewButton2;
+    CQuorlenButton m_deleteTemplate;
+    CQuorlenButton m_gotoTemplate;
+    ShipListLayout m_layout;
     std::vector<std::unique_ptr<CQuorlenButton>> m_rowButtons;
     CScreen* m_hub = nullptr;
     int32_t m_dest = 0;

@@ -13,6 +13,7 @@
 #include "2DLib/TextureList.h"
 #include "commands/Session.h"
 #include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/MilitaryCommands.h"
 #include "commands/handlers/RouteCommands.h"
 #include "commands/handlers/ShipCommands.h"
 #include "fleet/AutoRoute.h"
@@ -27,6 +28,9 @@
 #include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
 #include "maps/NavMap.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/ShipIdList.h"
 #include "world/NameLists.h"
@@ -53,6 +57,8 @@ namespace {
 constexpr uint32_t kPublicConvoyDays = 5;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kTabHeight = 26;
+// Route rows: a button's height and a pixel between them.
+constexpr int32_t kRoutePitch = 25;
 constexpr int32_t kButtonDepth = 60;
 // Towns closed to cogs and hulks.
 constexpr uint32_t kTownNoLargeShipsFlag = 0x01;
@@ -62,6 +68,16 @@ const char* const kTabCaptions[SHIPTAB_COUNT] = {"Goods",   "Crew",   "Deck", "C
 
 CShip* ShipAt(uint16_t index) {
     return IsLiveShip(index) ? g_FleetManager.GetShip(index) : nullptr;
+}
+
+CSeaBattle* ShownBattle() {
+    return g_BattleTable.GetBattle(g_BattleTable.shownBattle);
+}
+
+// The ship's figure in the shown sea battle, none outside one.
+CShipActor* BattleActorOf(uint16_t ship) {
+    CSeaBattle* b = ShownBattle();
+    return b ? b->FindActorOfShip(ship) : nullptr;
 }
 
 CConvoy* ConvoyAt(uint16_t index) {
@@ -174,12 +190,22 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     MakeButton(m_pirate, captainTemplate, "Pirate");
     for (int32_t r = 0; r < kRouteRows; ++r) {
         MakeButton(m_routeTown[r], 3, "Select town");
+        // A stop's town button is also its handle: dragged, it moves the stop in the ring.
+        m_routeTown[r].SetDraggable(true);
         MakeButton(m_routeGoods[r], 1, "Goods");
         MakeButton(m_routeDock[r], 0, "X");
     }
+    char scrollbarFile[260];
+    g_IniCache.GetString(section, "ScrollbarFile", "./scripts/default.ini", scrollbarFile, sizeof scrollbarFile,
+                         file);
+    m_routeList.GetScrollbar().Load(ini2d::Unquote(scrollbarFile).c_str(),
+                                    g_IniCache.GetInt(section, "ScrollbarID", 0, file));
+    m_routeList.GetScrollbar().SetVisible(false);
+    m_routeListRows = -1;
     MakeButton(m_startStop, 0, "");
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
+    MakeButton(m_fire, 2, "Fire");
     // The town and route-file choices share the convoy dialog's list layout.
     m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
     Relayout();
@@ -459,10 +485,10 @@ void CSideMenu_Ship::AddControls(bool add) {
     for (CQuorlenButton& b : m_checks)
         all.push_back(&b);
     for (CQuorlenButton* b :
-         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
+         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file, &m_fire})
         all.push_back(b);
     for (int32_t r = 0; r < kRouteRows; ++r)
-        for (CQuorlenButton* b : {&m_routeTown[r], &m_routeGoods[r], &m_routeDock[r]})
+        for (CQuorlenButton* b : {static_cast<CQuorlenButton*>(&m_routeTown[r]), &m_routeGoods[r], &m_routeDock[r]})
             all.push_back(b);
     if (add) {
         if (m_controlsAdded || !screens[0]) return;
@@ -472,6 +498,8 @@ void CSideMenu_Ship::AddControls(bool add) {
         return;
     }
     if (!m_controlsAdded) return;
+    m_routeList.GetScrollbar().RemoveFromScreen();
+    m_routeListRows = -1;
     for (CScreen* screen : screens)
         if (screen)
             for (CQuorlenButton* b : all)
@@ -485,13 +513,14 @@ void CSideMenu_Ship::HideAllControls() {
     for (CQuorlenButton& b : m_checks)
         ShowButton(b, false);
     for (CQuorlenButton* b :
-         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file})
+         {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file, &m_fire})
         ShowButton(*b, false);
     for (int32_t r = 0; r < kRouteRows; ++r) {
         ShowButton(m_routeTown[r], false);
         ShowButton(m_routeGoods[r], false);
         ShowButton(m_routeDock[r], false);
     }
+    m_routeList.GetScrollbar().SetVisible(false);
 }
 
 void CSideMenu_Ship::Relayout() {
@@ -523,21 +552,76 @@ void CSideMenu_Ship::Relayout() {
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
     Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
     Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
-    // Route editor: start/stop and "File" under the heading, then the rows.
-    Place(m_startStop, x + kMargin, top + m_rowHeight + 2);
-    Place(m_file, x + W - kMargin - m_file.GetWidth(), top + m_rowHeight + 2);
-    m_routeRowsTop = top + m_rowHeight + 2 + kTabHeight + 4;
+    // Deck page: the deck picture, the strength line, then in a battle the sail icons with the
+    // fire button beside them where the armed sailors' line stands otherwise.
+    m_sailIconsX = x + kMargin;
+    m_sailIconsY = top + 64 + 6 + m_rowHeight + 4;
+    Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
+    // Route editor: the page leaves out the ship's picture to make room for its rows; the
+    // heading with "File" at the right, start/stop under it, then the rows.
+    m_routeTop = m_listTop - m_pictureHeight - 4;
+    Place(m_file, x + W - kMargin - m_file.GetWidth(), m_routeTop);
+    Place(m_startStop, x + kMargin, m_routeTop + kTabHeight);
+    m_routeRowsTop = m_routeTop + 2 * kTabHeight + 2;
+    // Six rows where the menu is tall enough, fewer on a short display.
+    m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / kRoutePitch, 1, kRouteVisibleRows);
+    m_routeListRows = -1;
     LayoutRouteRows();
 }
 
+int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t rowsTop, int32_t firstRow,
+                     int32_t pitch) {
+    if (stops <= 0) return dragged;
+    for (int32_t i = 0; i < stops; ++i) {
+        if (i == dragged) continue;
+        if (rowsTop + (i - firstRow) * pitch >= draggedTop) return i - 1;
+    }
+    return stops - 1;
+}
+
+int32_t CSideMenu_Ship::RouteRowTop(int32_t row) const {
+    return m_routeRowsTop + (row - m_firstRouteRow) * kRoutePitch;
+}
+
+void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
+    CQ9Scrollbar& bar = m_routeList.GetScrollbar();
+    const bool shown = m_menuState == kMenuOpen && m_page == SHIPPAGE_ROUTE && rows > m_routeVisibleRows;
+    if (rows != m_routeListRows) {
+        m_routeListRows = rows;
+        const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
+                     m_routeRowsTop + m_routeVisibleRows * kRoutePitch};
+        bar.Setup(r, rows * kRoutePitch, kRoutePitch, HubScreen());
+        m_routeList.SetRowCount(rows);
+    }
+    if (bar.IsVisible() != shown) bar.SetVisible(shown);
+    m_routeList.Update();
+    const int32_t first = std::clamp(m_routeList.GetFirstRow(), 0, std::max(rows - m_routeVisibleRows, 0));
+    if (first != m_firstRouteRow) {
+        m_firstRouteRow = first;
+        LayoutRouteRows();
+        Invalidate();
+    }
+}
+
 void CSideMenu_Ship::LayoutRouteRows() {
-    const int32_t x = m_pos.x, W = m_size.x;
-    const int32_t pitch = kTabHeight;
+    const int32_t x = m_pos.x;
+    // The scroll bar, when there is one, takes the menu's right edge.
+    const int32_t W = m_size.x - (m_routeList.GetScrollbar().IsVisible()
+                                      ? std::max(m_routeList.GetScrollbar().GetThumbSize(), 12) + 2
+                                      : 0);
+    const int32_t pitch = kRoutePitch;
     for (int32_t r = 0; r < kRouteRows; ++r) {
         const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
         const int32_t dockX = x + W - kMargin - std::max(m_routeDock[r].GetWidth(), 40);
         const int32_t goodsX = dockX - 2 - std::max(m_routeGoods[r].GetWidth(), 56);
-        Place(m_routeTown[r], x + kMargin + 18, y);
+        // The dragged button follows the mouse until it is let go.
+        if (!m_routeTown[r].IsCaptured()) {
+            // The track runs over the visible rows, from half a row above the first to the
+            // row below the last, so that a stop can go to the front or the end.
+            Place(m_routeTown[r], x + kMargin + 18, m_routeRowsTop - pitch / 2);
+            m_routeTown[r].SetTarget(m_routeVisibleRows * pitch + pitch / 2);
+            Place(m_routeTown[r], x + kMargin + 18, y);
+        }
         // A narrow menu lets the town button run under the goods button's edge, never off the menu.
         Place(m_routeGoods[r], goodsX, y);
         Place(m_routeDock[r], dockX, y);
@@ -566,13 +650,15 @@ void CSideMenu_Ship::ShowPageControls() {
     const bool route = m_page == SHIPPAGE_ROUTE;
     ShowButton(m_startStop, route);
     ShowButton(m_file, route);
-    if (!route)
+    if (!route) {
         for (int32_t r = 0; r < kRouteRows; ++r) {
             ShowButton(m_routeTown[r], false);
             ShowButton(m_routeGoods[r], false);
             ShowButton(m_routeDock[r], false);
         }
-    else
+        m_routeList.GetScrollbar().SetVisible(false);
+        m_dragRow = -1;
+    } else
         m_routeStopCount = -1;
     UpdateTabs();
 }
@@ -808,6 +894,64 @@ void CSideMenu_Ship::UpdateOwnShip() {
     }
     if (s->changeMarks) Invalidate();
     if (m_page == SHIPPAGE_CREW) UpdateCrewPage();
+    UpdateDeckPage();
+}
+
+ActorMask MaskOfActor(uint16_t actor) {
+    ActorMask m;
+    m.block = static_cast<uint8_t>(actor / 64);
+    const uint32_t bit = actor % 64;
+    if (bit < 32)
+        m.low = 1u << bit;
+    else
+        m.high = 1u << (bit - 32);
+    return m;
+}
+
+void CSideMenu_Ship::UpdateDeckPage() {
+    const bool deck = m_view == SHIPVIEW_OWN_SHIP && m_page == SHIPPAGE_DECK && m_menuState == kMenuOpen;
+    const uint16_t ship = GetChosenShip();
+    const CShip* s = ShipAt(ship);
+    const CShipActor* a = deck && s ? BattleActorOf(ship) : nullptr;
+    ShowButton(m_fire, deck && a);
+    EnableButton(m_fire, a && !(a->reload[0] && a->reload[1]) && s->weaponStrength != 0);
+    // The sails shown: the actor's order in a battle, else still or under way.
+    const uint8_t sails = a ? a->wantedSails : s && s->currentSpeed < 16 ? 0 : 4;
+    if (sails != m_shownSails) {
+        m_shownSails = sails;
+        if (m_chosenSail == sails) m_chosenSail = 255;
+        Invalidate();
+    }
+    if (!a) {
+        m_chosenSail = 255;
+        return;
+    }
+    if (m_fire.WasClicked()) {
+        const CSeaBattle* b = ShownBattle();
+        const ActorMask m = MaskOfActor(a->actorNo);
+        g_Session.SendCommand(MakeBattleFireCommand(static_cast<uint8_t>(b->slot), 1, m.block, m.high, m.low));
+    }
+}
+
+int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
+    if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !BattleActorOf(GetChosenShip())) return -1;
+    const int32_t cell = 24;
+    if (pt.y < m_sailIconsY || pt.y >= m_sailIconsY + cell || pt.x < m_sailIconsX ||
+        pt.x >= m_sailIconsX + kSailIcons * cell)
+        return -1;
+    return (pt.x - m_sailIconsX) / cell;
+}
+
+void CSideMenu_Ship::PressSailIcon(int32_t icon) {
+    const CShipActor* a = BattleActorOf(GetChosenShip());
+    const CSeaBattle* b = ShownBattle();
+    if (!a || !b || icon < 0 || icon >= kSailIcons || icon == m_chosenSail) return;
+    const ActorMask m = MaskOfActor(a->actorNo);
+    g_Session.SendCommand(
+        MakeBattleSailsCommand(static_cast<uint8_t>(b->slot), static_cast<uint8_t>(icon), m.block, m.high, m.low));
+    m_chosenSail = static_cast<uint8_t>(icon);
+    m_hoverSail = 255;
+    Invalidate();
 }
 
 void CSideMenu_Ship::UpdateCrewPage() {
@@ -1042,6 +1186,16 @@ int32_t CSideMenu_Ship::ListRowAt(POINT pt) const {
 void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {
     CMenuBase::OnMouseEvent(pt, code);
     if (m_menuState != kMenuOpen) return;
+    if (m_view == SHIPVIEW_OWN_SHIP && m_page == SHIPPAGE_DECK) {
+        const int32_t icon = SailIconAt(pt);
+        const uint8_t hover = icon < 0 ? 255 : static_cast<uint8_t>(icon);
+        if (hover != m_hoverSail) {
+            m_hoverSail = hover;
+            Invalidate();
+        }
+        if (code == kMouseLeftDown && icon >= 0) PressSailIcon(icon);
+        return;
+    }
     const bool list = m_page == SHIPPAGE_LIST && (m_view == SHIPVIEW_GROUP || m_view == SHIPVIEW_OWN_CONVOY ||
                                                   m_view == SHIPVIEW_FOREIGN_CONVOY);
     if (!list) return;
@@ -1172,6 +1326,27 @@ void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
     Invalidate();
 }
 
+bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
+    const int32_t n = static_cast<int32_t>(stops.size());
+    if (m_dragRow < 0) {
+        for (int32_t r = 0; r < n; ++r)
+            if (m_routeTown[r].IsCaptured()) m_dragRow = r;
+        return false;
+    }
+    const int32_t r = m_dragRow;
+    CScrollButton& b = m_routeTown[r];
+    if (b.IsCaptured()) return false;
+    m_dragRow = -1;
+    // Let go: a drag, not a click on the town.
+    b.WasClicked();
+    const int32_t drop = r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kRoutePitch) : r;
+    LayoutRouteRows();
+    b.Invalidate();
+    if (drop != r) DropRouteStop(r, drop);
+    Invalidate();
+    return true;
+}
+
 void CSideMenu_Ship::StartStopRoute() {
     const uint16_t first = GetChosenShip();
     const CShip* s = ShipAt(first);
@@ -1253,7 +1428,8 @@ void CSideMenu_Ship::UpdateRouteEditor() {
         Invalidate();
     }
     const int32_t rows = n < kRouteRows ? n + 1 : n;
-    m_firstRouteRow = std::clamp(m_firstRouteRow, 0, std::max(rows - kRouteVisibleRows, 0));
+    LayoutRouteScroll(rows);
+    if (DropDraggedRow(stops)) return;
     LayoutRouteRows();
     const bool blocked = m_choosingTown;
     const bool running = RunsAutoRoute(GetChosenShip());
@@ -1261,13 +1437,15 @@ void CSideMenu_Ship::UpdateRouteEditor() {
     EnableButton(m_startStop, !blocked && n > 0);
     EnableButton(m_file, !blocked);
     for (int32_t r = 0; r < kRouteRows; ++r) {
-        const bool visible = r >= m_firstRouteRow && r < m_firstRouteRow + kRouteVisibleRows;
+        const bool visible = r >= m_firstRouteRow && r < m_firstRouteRow + m_routeVisibleRows;
         const bool stop = r < n;
         const bool extra = r == n && n < kRouteRows;
         ShowButton(m_routeTown[r], visible && (stop || extra));
         ShowButton(m_routeGoods[r], visible && stop);
         ShowButton(m_routeDock[r], visible && stop);
         EnableButton(m_routeTown[r], !blocked);
+        // Only a stop can be moved; the row that adds one stays in place.
+        m_routeTown[r].SetDraggable(stop);
         EnableButton(m_routeGoods[r], !blocked);
         EnableButton(m_routeDock[r], !blocked);
         if (stop) {
@@ -1282,6 +1460,8 @@ void CSideMenu_Ship::UpdateRouteEditor() {
         }
     }
     if (blocked) return;
+    for (int32_t r = 0; r < n; ++r)
+        if (m_routeTown[r].IsCaptured()) return; // no other row reacts while one is dragged
     if (m_startStop.WasClicked()) {
         StartStopRoute();
         return;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "2DLib/QuorlenButton.h"
+#include "2DLib/ScrollButton.h"
 #include "gamescreen/ChoiceListParchment.h"
+#include "gamescreen/ScrolledList.h"
 #include "sidemenus/SideMenuBase.h"
 
 inline constexpr uint8_t kSelectGroup = 1;
@@ -107,6 +109,21 @@ extern int32_t g_ShipMenuTextures[SHIPTEX_COUNT];
 inline constexpr int32_t kRouteRows = 20;
 inline constexpr int32_t kRouteVisibleRows = 6;
 
+// The battle orders' block and mask words (ships 32..63 high, 0..31 low) naming one actor.
+struct ActorMask {
+    uint8_t block = 0;
+    uint32_t high = 0;
+    uint32_t low = 0;
+};
+ActorMask MaskOfActor(uint16_t actor);
+inline constexpr int32_t kSailIcons = 4;
+
+// Where a dragged route row lands: the row after which it goes (-1: to the front), given the
+// dragged button's top and the row tops of a list whose row `firstRow` is at `rowsTop`. Equal
+// to `dragged` when it stays.
+int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t rowsTop, int32_t firstRow,
+                     int32_t pitch);
+
 // The state of one tab button as the view gives it.
 struct ShipTabState {
     bool visible = false;
@@ -200,10 +217,20 @@ public:
     CQuorlenButton& GetDismissCaptain() { return m_dismissCaptain; }
     CQuorlenButton& GetPirate() { return m_pirate; }
     CQuorlenButton& GetStartStop() { return m_startStop; }
-    CQuorlenButton& GetRouteTownButton(int32_t row) { return m_routeTown[row]; }
+    CScrollButton& GetRouteTownButton(int32_t row) { return m_routeTown[row]; }
+    CScrollList& GetRouteList() { return m_routeList; }
+    int32_t GetFirstRouteRow() const { return m_firstRouteRow; }
+    int32_t GetRouteVisibleRows() const { return m_routeVisibleRows; }
+    // The top of route row `row` on the display while it is in place.
+    int32_t RouteRowTop(int32_t row) const;
     CQuorlenButton& GetRouteDockButton(int32_t row) { return m_routeDock[row]; }
     CQuorlenButton& GetRouteGoodsButton(int32_t row) { return m_routeGoods[row]; }
     CQuorlenButton& GetFileButton() { return m_file; }
+    CQuorlenButton& GetFireButton() { return m_fire; }
+    // The deck page's sail icons in a shown sea battle: the one under a point (-1), a press.
+    int32_t SailIconAt(POINT pt) const;
+    void PressSailIcon(int32_t icon);
+    uint8_t GetShownSails() const { return m_shownSails; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
     // The list row of the group or convoy list under a point, -1.
     int32_t ListRowAt(POINT pt) const;
@@ -217,6 +244,7 @@ private:
     void UpdateTabs();
     void UpdateOwnShip();
     void UpdateCrewPage();
+    void UpdateDeckPage();
     void UpdateTransfer();
     void UpdateRouteEditor();
     void UpdateChoice();
@@ -225,6 +253,9 @@ private:
     void RefreshConvoyMembers(bool force);
     void RefreshGoods();
     void LayoutRouteRows();
+    void LayoutRouteScroll(int32_t rows);
+    // A released drag button moves its stop; true when one was dropped this frame.
+    bool DropDraggedRow(const std::vector<uint16_t>& stops);
     void OpenTransfer(int32_t check);
     int32_t TransferMode(int32_t check) const;
     void SelectAlone(uint16_t ship);
@@ -255,6 +286,16 @@ private:
     int32_t m_rowHeight = 16;
     int32_t m_pictureHeight = 96;
     int32_t m_firstRouteRow = 0;
+    int32_t m_routeVisibleRows = kRouteVisibleRows;
+    int32_t m_routeListRows = -1;
+    int32_t m_dragRow = -1;
+    CScrollList m_routeList;
+    int32_t m_routeTop = 0;
+    int32_t m_sailIconsX = 0;
+    int32_t m_sailIconsY = 0;
+    uint8_t m_shownSails = 0;
+    uint8_t m_hoverSail = 255;
+    uint8_t m_chosenSail = 255;
     int32_t m_routeRowsTop = 0;
     int32_t m_routeStopCount = -1;
     bool m_controlsAdded = false;
@@ -278,11 +319,12 @@ private:
     CQuorlenButton m_dismissSailors;
     CQuorlenButton m_dismissCaptain;
     CQuorlenButton m_pirate;
-    CQuorlenButton m_routeTown[kRouteRows];
+    CScrollButton m_routeTown[kRouteRows];
     CQuorlenButton m_routeGoods[kRouteRows];
     CQuorlenButton m_routeDock[kRouteRows];
     CQuorlenButton m_startStop;
     CQuorlenButton m_file;
+    CQuorlenButton m_fire;
 };
 
 extern CSideMenu_Ship* g_pSideMenuShip;

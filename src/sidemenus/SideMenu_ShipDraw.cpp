@@ -250,8 +250,11 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
     DrawShipMarkers(cx, y + 1, id);
     y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
-    DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
-    y += m_pictureHeight + 4;
+    // The route page needs the picture's room for its rows.
+    if (m_page != SHIPPAGE_ROUTE) {
+        DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
+        y += m_pictureHeight + 4;
+    }
     if (!see) {
         Text(0, x + kMargin, y, "(no details known)", 0xFF404040u);
         return y + rh;
@@ -407,6 +410,7 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
 }
 
 void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
+    const int32_t listTop = y;
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
@@ -416,8 +420,17 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     std::snprintf(text, sizeof text, "Fighting strength %u", static_cast<uint32_t>(s->weaponStrength));
     Text(0, x + kMargin, y, text);
     y += m_rowHeight;
-    std::snprintf(text, sizeof text, "Armed sailors %u", static_cast<uint32_t>(s->armedSailors));
-    Text(0, x + kMargin, y, text);
+    if (!m_fire.IsVisible()) {
+        std::snprintf(text, sizeof text, "Armed sailors %u", static_cast<uint32_t>(s->armedSailors));
+        Text(0, x + kMargin, y, text);
+        return;
+    }
+    // In a shown sea battle: the sail icons, the ordered one framed, the one under the mouse
+    // framed while it is not.
+    const int32_t ix = m_sailIconsX - m_pos.x + x, iy = m_sailIconsY - m_listTop + listTop;
+    DrawPiece(SHIPTEX_DECK, 1, ix, iy);
+    for (uint8_t i = 0; i < kSailIcons; ++i)
+        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * 24, iy);
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
@@ -441,16 +454,19 @@ void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32
 
 void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     (void)width;
-    Text(0, x + kMargin, y, "Trade route", kInk, kFont);
+    // `y` is the list's top; the page starts where the picture would.
+    const int32_t top = y + m_routeTop - m_listTop;
+    const int32_t textDy = (m_startStop.GetHeight() - ParchmentFontHeight(kFont)) / 2;
+    Text(0, x + kMargin, top + textDy, "Trade route", kInk, kFont);
     const uint16_t chosen = GetChosenShip();
-    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, y + m_rowHeight + 6,
+    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, top + (m_startStop.GetY() - m_routeTop) + textDy,
          RunsAutoRoute(chosen) ? "active" : "stopped", RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
     const std::vector<uint16_t> stops = GetRouteStops();
     const CShip* s = ShipAt(chosen);
     const uint16_t here = s ? RouteStopOf(chosen) : ROUTE_STOP_NONE;
     for (int32_t r = m_firstRouteRow;
-         r < m_firstRouteRow + kRouteVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
-        const int32_t ry = m_routeTown[r].GetY() - m_pos.y + (y - (m_listTop - m_pos.y)) + 5;
+         r < m_firstRouteRow + m_routeVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
+        const int32_t ry = RouteRowTop(r) - m_listTop + y + 5;
         char text[16];
         std::snprintf(text, sizeof text, "%i ", r + 1);
         Text(0, x + kMargin, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);

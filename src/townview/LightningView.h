@@ -143,6 +143,10 @@ public:
     // An obstacle of a x b cells whose lowest cell is (column, row) of the battle's grid.
     void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing);
     bool IsSeaBattleShown() const;
+    // The next (previous) of the local player's ship figures in the scene, lying (state below
+    // 4) or fighting (20), after the selected ship becomes the selection and the view scrolls
+    // to it. Nothing while a parchment is open or without such a figure.
+    void CycleShipSelection(bool backwards);
     // A click (or a finished drag) on the shown battle's sea; scene position (sx, sy).
     void OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code, bool dragged);
 
@@ -155,6 +159,8 @@ public:
     void RemoveBuildingCells(int32_t column, int32_t row, uint16_t let, int32_t layer);
     void FitShoreTiles(int32_t c0, int32_t r0, int32_t c1, int32_t r1);
     CIsoObject* GetObject(uint16_t let) const;
+    // The view cell of the first building of a type code in the shown scene; false when none.
+    bool FindBuildingCell(uint32_t type, int32_t& column, int32_t& row) const;
     uint16_t GetBaseCount() const { return m_baseCount; }
 
 
@@ -504,3 +510,7 @@ private:
 };
 
 extern CLightningView* g_pLightningView;
+
+// The ship after `current` in `ships` (before it when `backwards`), wrapping round; the first
+// (last) when `current` is not among them, 0xFFFF for an empty list.
+uint16_t NextShipInCycle(const std::vector<uint16_t>& ships, uint16_t current, bool backwards);

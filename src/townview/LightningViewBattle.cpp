@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "2DLib/ParchmentBase.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
 #include "seabattle/HarbourScene.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
@@ -43,6 +45,40 @@ void SelectShips(const std::vector<uint16_t>& ships) {
 
 bool CLightningView::IsSeaBattleShown() const {
     return m_location >= 128 && m_location != kViewNoTown && ShownBattle() != nullptr;
+}
+
+uint16_t NextShipInCycle(const std::vector<uint16_t>& ships, uint16_t current, bool backwards) {
+    if (ships.empty()) return 0xFFFF;
+    const auto at = std::find(ships.begin(), ships.end(), current);
+    if (at == ships.end()) return backwards ? ships.back() : ships.front();
+    if (backwards) return at == ships.begin() ? ships.back() : *(at - 1);
+    return at + 1 == ships.end() ? ships.front() : *(at + 1);
+}
+
+void CLightningView::CycleShipSelection(bool backwards) {
+    if (CParchmentBase::IsAnyOpen() || !g_pSideMenuShip) return;
+    const CShipScene* scene = IsSeaBattleShown() ? static_cast<const CShipScene*>(ShownBattle()) : &g_HarbourScene;
+    if (!scene) return;
+    std::vector<uint16_t> ships;
+    std::vector<const CShipActor*> figures;
+    for (const auto& a : scene->actors) {
+        const CShip* s = a && !a->IsOut() ? a->Ship() : nullptr;
+        if (!s || s->owner != g_Session.localMerchantIndex || !(s->state < 4 || s->state == SHIP_ATTACKING))
+            continue;
+        ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+        figures.push_back(a.get());
+    }
+    const uint16_t* shown = nullptr;
+    const uint16_t count = g_pSideMenuShip->GetSelection(&shown, nullptr, false);
+    const uint16_t next = NextShipInCycle(ships, count && shown ? shown[0] : 0xFFFF, backwards);
+    if (next == 0xFFFF) return;
+    SelectShips({next});
+    const CShipActor* a = figures[static_cast<size_t>(std::find(ships.begin(), ships.end(), next) - ships.begin())];
+    int32_t c = 0, r = 0;
+    if (ScreenToTile(a->motion.IntX(), a->motion.IntY() * 22 / 34, c, r)) {
+        CenterOnTile(c, r);
+        Redraw(true);
+    }
 }
 
 void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {

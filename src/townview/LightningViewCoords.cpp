@@ -27,6 +27,21 @@ CIsoObject* CLightningView::GetObject(uint16_t let) const {
     return let < m_objects.size() ? m_objects[let] : nullptr;
 }
 
+bool CLightningView::FindBuildingCell(uint32_t type, int32_t& column, int32_t& row) const {
+    for (int32_t layer : {1, 0})
+        for (int32_t r = 0; r < m_rows; ++r)
+            for (int32_t c = 0; c < m_cols; ++c) {
+                const IsoCell* cell = Cell(layer, c, r);
+                const CIsoObject* o = cell && cell->let ? GetObject(cell->let) : nullptr;
+                if (o && o->GetTypeCode() == type) {
+                    column = c;
+                    row = r;
+                    return true;
+                }
+            }
+    return false;
+}
+
 int32_t CLightningView::VisibleCols() const {
     return static_cast<int32_t>(
         std::ceil(static_cast<float>(m_downX + GetWidth()) / static_cast<float>(m_tileW)));

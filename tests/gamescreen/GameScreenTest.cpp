@@ -504,7 +504,13 @@ TEST_F(GameScreenHubTest, ShipGroupsStoreSelectAndShow) {
     ASSERT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 3);
     EXPECT_EQ(shown[0], a);
     EXPECT_EQ(g_pNavMap->GetCentreX(), before);
-    // The second press shows the middle ship: the chart scrolls to hold its point.
+    // The second press shows the middle ship: lying in port, in its town on the town view...
+    g_pNavMap->SetVisible(false);
+    hub->OnKey('4', 0, 0);
+    EXPECT_EQ(g_pLightningView->GetLocation(), 1);
+    EXPECT_TRUE(g_pLightningView->IsVisible());
+    // ...and while the sea chart is shown, there: the chart scrolls to hold its point.
+    g_pNavMap->SetVisible(true);
     hub->OnKey('4', 0, 0);
     const CShip* middle = g_FleetManager.GetShip(b);
     EXPECT_LE(g_pNavMap->GetScrollX(), middle->MapX());

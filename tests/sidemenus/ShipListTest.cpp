@@ -270,3 +270,86 @@ TEST_F(ShipListTest, AnEmptyRequestStillOpensAndEveryDisplaySizeFits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShipListTest, TheLayoutSectionPlacesTablesAndButtonsAtEverySize) {
+    const ShipListLayout& l = list.GetLayout();
+    EXPECT_GT(l.textures[SHIPLISTTEX_ANCHOR], 0);
+    EXPECT_GT(l.textures[SHIPLISTTEX_SUNK], 0);
+    EXPECT_EQ(l.columns[0], 128) << "the columns come from the section's chart";
+    EXPECT_EQ(l.close.x, -44);
+    for (int32_t i = 0; i < 30; ++i)
+        Make(0, 1, ("S" + std::to_string(i)).c_str());
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024},
+                               std::pair{1920, 1200}}) {
+        SCOPED_TRACE(w);
+        SetDisplaySize(w, h);
+        view.SetSize(w - 220, h - 60, 0);
+        list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+        const int32_t right = list.GetX() + list.GetWidth(), bottom = list.GetY() + list.GetHeight();
+        // The close and view buttons hang from the bottom-right corner, the sort button beside
+        // "Sort by:" on their line; none of them overlaps another or leaves the window.
+        CQuorlenButton& close = list.GetCloseButton();
+        CQuorlenButton& change = list.GetViewButton();
+        CQuorlenButton& sort = list.GetSortButton();
+        EXPECT_EQ(close.GetX(), right + l.close.x);
+        EXPECT_EQ(close.GetY(), bottom + l.close.y);
+        EXPECT_EQ(change.GetX(), right + l.change.x);
+        EXPECT_LE(change.GetX() + change.GetWidth(), close.GetX());
+        EXPECT_LE(sort.GetX() + sort.GetWidth(), change.GetX());
+        EXPECT_GE(sort.GetX(), list.GetX());
+        EXPECT_LE(close.GetX() + close.GetWidth(), right);
+        EXPECT_LE(close.GetY() + close.GetHeight(), bottom);
+        EXPECT_TRUE(change.IsVisible());
+        // Row buttons stand left of the table, the gap of the layout away; the last shown row
+        // ends above the buttons' line.
+        const CQuorlenButton* first = list.GetRowButton(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetX() + first->GetWidth() + l.buttonsXOffset, list.GetTableLeft());
+        EXPECT_GE(first->GetX(), list.GetX());
+        const int32_t last = list.RowTop(list.GetOwnRows() - 1);
+        EXPECT_LE(last + 16, close.GetY());
+        list.Close();
+    }
+    SetDisplaySize(800, 600);
+}
+
+TEST_F(ShipListTest, TheViewButtonsTakeTurns) {
+    Make(0, 1, "Anna");
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    CQuorlenButton& crew = list.GetViewButton();
+    EXPECT_EQ(crew.GetTextPtr().GetString(), std::string("Crew"));
+    Click(crew);
+    list.Update();
+    EXPECT_TRUE(list.IsCrewView());
+    EXPECT_FALSE(crew.IsVisible());
+    CQuorlenButton& cargo = list.GetViewButton();
+    EXPECT_TRUE(cargo.IsVisible());
+    EXPECT_EQ(cargo.GetTextPtr().GetString(), std::string("Cargo"));
+    Click(cargo);
+    list.Update();
+    EXPECT_FALSE(list.IsCrewView());
+    EXPECT_TRUE(crew.IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShipListTest, AShipInPortIsShownInItsTown) {
+    const uint16_t lying = Make(0, 1, "Anna"), building = Make(0, 0, "Berta"), sailing = Make(0, 1, "Clara");
+    Ship(building).state = SHIP_BUILDING;
+    Ship(sailing).state = SHIP_AT_SEA;
+    view.SetVisible(false);
+    ShowShipOnMap(lying, 1);
+    EXPECT_EQ(view.GetLocation(), 1) << "the town view enters the ship's town";
+    EXPECT_TRUE(view.IsVisible());
+    ShowShipOnMap(building, 1);
+    EXPECT_EQ(view.GetLocation(), 0) << "a ship on the stocks: its yard's town";
+    // At sea the navigation map shows it; without one the view stays where it is.
+    ShowShipOnMap(sailing, 1);
+    EXPECT_EQ(view.GetLocation(), 0);
+}
+
+} // namespace

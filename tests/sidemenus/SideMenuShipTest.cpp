@@ -7,8 +7,12 @@
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/AutoRoute.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/FleetParchmentSupport.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "world/NameLists.h"
@@ -438,3 +442,192 @@ TEST_F(SideMenuShipTest, RouteFileNamesAreChecked) {
 }
 
 } // namespace
+
+TEST(RouteDropRowTest, TheDroppedButtonLandsAfterTheRowAboveTheFirstRowBelowIt) {
+    // Rows 26 pixels apart from y 100; `first` rows scrolled away.
+    struct Case {
+        int32_t dragged, top, stops, first, expected;
+    } cases[] = {
+        {2, 95, 4, 0, -1},  // above the first row: to the front
+        {2, 100, 4, 0, -1}, // level with the first row's top
+        {2, 101, 4, 0, 0},  // just below it: after the first
+        {2, 153, 4, 0, 2},  // a little below its own place: stays
+        {2, 140, 4, 0, 2},  // a little above its own place: stays
+        {2, 125, 4, 0, 0},  // above the row before it: swaps with that row
+        {2, 179, 4, 0, 3},  // below every row: after the last stop
+        {0, 90, 4, 0, 0},   // the first row dragged further up stays first
+        {1, 90, 4, 0, -1},
+        {0, 900, 4, 0, 3},  // never past the last stop, whatever the track allows
+        {4, 95, 6, 2, 1},   // scrolled by two rows: tops count from the first visible row
+        {0, 100, 0, 0, 0},  // no stops: nothing moves
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RouteDropRow(c.dragged, c.top, c.stops, 100, c.first, 26), c.expected)
+            << "row " << c.dragged << " at y " << c.top << " of " << c.stops << " stops, first row " << c.first;
+}
+
+TEST_F(SideMenuShipTest, RouteRowsAreDraggedByTheirTownButtonAndScrollBeyondSix) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    // A short menu (the hub at 800x600) shows fewer rows, every one of them inside the menu.
+    const auto size = [&](int32_t height) {
+        menu.CDrawable::SetPosition(Point3{544, 600 - height, 0});
+        menu.SetSize(256, height, 0);
+        menu.Relayout();
+    };
+    for (int32_t height : {250, 336, 560}) {
+        SCOPED_TRACE(height);
+        size(height);
+        const int32_t rows = menu.GetRouteVisibleRows();
+        EXPECT_GE(rows, 1);
+        EXPECT_LE(menu.RouteRowTop(rows - 1) + menu.GetRouteTownButton(0).GetHeight(), 600);
+        // "File" at the right of the heading, start/stop with its label under it, then the rows.
+        CQuorlenButton& start = menu.GetStartStop();
+        CQuorlenButton& file = menu.GetFileButton();
+        EXPECT_GE(file.GetX(), menu.GetX() + 8 + ParchmentTextWidth(kParchmentBodyFont, "Trade route"));
+        EXPECT_LE(file.GetX() + file.GetWidth(), menu.GetX() + menu.GetWidth());
+        EXPECT_LE(file.GetY() + file.GetHeight(), start.GetY());
+        EXPECT_LE(start.GetX() + start.GetWidth() + 6 + ParchmentTextWidth(kParchmentBodyFont, "stopped"),
+                  menu.GetX() + menu.GetWidth());
+        EXPECT_LE(start.GetY() + start.GetHeight(), menu.RouteRowTop(0));
+        // The goods and docking buttons of a row stay inside the menu, right of the town button.
+        EXPECT_LE(menu.GetRouteDockButton(0).GetX() + menu.GetRouteDockButton(0).GetWidth(),
+                  menu.GetX() + menu.GetWidth());
+    }
+    EXPECT_EQ(menu.GetRouteVisibleRows(), kRouteVisibleRows) << "six rows in a tall menu";
+    size(336);
+    EXPECT_GE(menu.GetRouteVisibleRows(), 4) << "the hub's menu";
+    size(560);
+
+    std::vector<uint16_t> stops = MakeRoute(s, {0, 1, 0, 1});
+    menu.Update();
+    // Row 2 of 4 dragged above the first row goes to the front, and its button comes back.
+    const auto drag = [&](int32_t row, int32_t top) {
+        CScrollButton& b = menu.GetRouteTownButton(row);
+        b.SetCaptured(true);
+        menu.Update();
+        b.CDrawable::SetPosition(Point3{b.GetX(), top, b.GetZ()});
+        // Nothing else answers while a row is held.
+        Click(menu.GetRouteDockButton(0));
+        menu.Update();
+        b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftDown);
+        b.SetCaptured(false);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftUp);
+        menu.Update();
+        menu.GetRouteDockButton(0).WasClicked();
+    };
+    ClearOutgoing();
+    drag(2, menu.RouteRowTop(0) - 6);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[2], stops[3], 1}}));
+    EXPECT_EQ(menu.GetRouteTownButton(2).GetY(), menu.RouteRowTop(2));
+    // Let go near its own place: no move and no town choice.
+    ClearOutgoing();
+    drag(1, menu.RouteRowTop(1) + 4);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(menu.GetChoiceList().IsListOpen()) << "a drag is not a click on the town";
+    // Row 0 dragged below the last stop goes after it.
+    drag(0, menu.RouteRowTop(3) + 8);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[0], stops[3], 0}}));
+
+    // Five stops and the extra row fit; six stops scroll.
+    g_RouteStore.Free();
+    stops = MakeRoute(s, {0, 1, 0, 1, 0});
+    menu.Update();
+    EXPECT_FALSE(menu.GetRouteList().GetScrollbar().IsVisible());
+    g_RouteStore.Free();
+    stops = MakeRoute(s, {0, 1, 0, 1, 0, 1, 0, 1});
+    menu.Update();
+    EXPECT_TRUE(menu.GetRouteList().GetScrollbar().IsVisible());
+    EXPECT_EQ(menu.GetFirstRouteRow(), 0);
+    // Scrolled as far as it goes: the last visible row is the extra one, never beyond.
+    menu.GetRouteList().GetScrollbar().SetPosition(100000);
+    menu.Update();
+    EXPECT_EQ(menu.GetFirstRouteRow(), 9 - kRouteVisibleRows);
+    for (int32_t r = 0; r < kRouteRows; ++r)
+        EXPECT_EQ(menu.GetRouteTownButton(r).IsVisible(), r >= 9 - kRouteVisibleRows && r < 9) << "row " << r;
+    EXPECT_EQ(menu.GetRouteTownButton(3).GetY(), menu.RouteRowTop(3));
+    // A drag in the scrolled list names the stops by their place in the ring.
+    ClearOutgoing();
+    drag(7, menu.RouteRowTop(3) - 4);
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_EDIT, s, stops[7], stops[2], 0}}));
+    // Scrolled back up.
+    menu.GetRouteList().GetScrollbar().SetPosition(0);
+    menu.Update();
+    EXPECT_EQ(menu.GetFirstRouteRow(), 0);
+}
+
+TEST(ActorMaskTest, OneActorNamesItsBlockAndBit) {
+    struct Case {
+        uint16_t actor;
+        ActorMask expected;
+    } cases[] = {
+        {0, {0, 0, 1u}},          {31, {0, 0, 1u << 31}},   {32, {0, 1u, 0}},
+        {63, {0, 1u << 31, 0}},   {64, {1, 0, 1u}},         {130, {2, 0, 1u << 2}},
+    };
+    for (const Case& c : cases) {
+        const ActorMask m = MaskOfActor(c.actor);
+        EXPECT_EQ(m.block, c.expected.block) << c.actor;
+        EXPECT_EQ(m.high, c.expected.high) << c.actor;
+        EXPECT_EQ(m.low, c.expected.low) << c.actor;
+    }
+}
+
+TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).weaponStrength = 80;
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_DECK));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_DECK);
+    EXPECT_FALSE(menu.GetFireButton().IsVisible()) << "no battle shown";
+    ClearOutgoing();
+    menu.PressSailIcon(1);
+    EXPECT_TRUE(Sent().empty());
+
+    // A shown battle with the ship as actor 33.
+    const uint8_t slot = g_BattleTable.CreateBattle();
+    CSeaBattle* b = g_BattleTable.GetBattle(slot);
+    ASSERT_NE(b, nullptr);
+    b->AllocateSlots(40);
+    b->actors[0] = std::make_unique<CShipActor>(s, b, b, 33, 0);
+    b->actorCount = 1;
+    g_BattleTable.shownBattle = slot;
+    // The hub's menu (256 x 336 at every display size) holds the icons and the button.
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    menu.Update();
+    EXPECT_TRUE(menu.GetFireButton().IsVisible());
+    EXPECT_TRUE(menu.GetFireButton().IsEnabled());
+    EXPECT_LE(menu.GetFireButton().GetY() + menu.GetFireButton().GetHeight(), 264 + 336);
+    EXPECT_LE(menu.GetFireButton().GetX() + menu.GetFireButton().GetWidth(), 544 + 256);
+    const POINT onIcon{menu.GetX() + 8 + 24 + 5, menu.GetFireButton().GetY() + 5};
+    EXPECT_EQ(menu.SailIconAt(onIcon), 1) << "the second of the icons at the menu's left";
+    ClearOutgoing();
+    Click(menu.GetFireButton());
+    menu.Update();
+    ASSERT_EQ(Outgoing().size(), 1u);
+    EXPECT_EQ(Outgoing()[0].type, static_cast<uint32_t>(CMD_BATTLE_FIRE));
+    EXPECT_EQ(Outgoing()[0].params[1], 1u << 1) << "actor 33: the high word's bit 1";
+    EXPECT_EQ(Outgoing()[0].params[2], 0u);
+    // A sail icon posts once; pressing the chosen one again posts nothing.
+    ClearOutgoing();
+    menu.PressSailIcon(2);
+    menu.PressSailIcon(2);
+    ASSERT_EQ(Outgoing().size(), 1u);
+    EXPECT_EQ(Outgoing()[0].type, static_cast<uint32_t>(CMD_BATTLE_ACTOR_SETTING));
+    // Both guns reloading: no fire.
+    b->actors[0]->reload[0] = b->actors[0]->reload[1] = 5;
+    menu.Update();
+    EXPECT_FALSE(menu.GetFireButton().IsEnabled());
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
+}

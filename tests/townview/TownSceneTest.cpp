@@ -759,6 +759,24 @@ TEST_F(TownSceneTest, ACollapseTakesAFinishedBuildingAndLeavesASiteOnFire) {
     view->ShowBuildingCollapse(5000, 5000);
 }
 
+TEST(ShipCycleTest, TheNextShipWrapsRoundBothWays) {
+    const std::vector<uint16_t> ships{4, 9, 2};
+    struct Case {
+        uint16_t current;
+        bool backwards;
+        uint16_t expected;
+    } cases[] = {
+        {4, false, 9}, {2, false, 4},      // wraps to the first
+        {4, true, 2},  {9, true, 4},       // wraps to the last
+        {77, false, 4}, {77, true, 2},     // nothing of these selected: the first or the last
+        {0xFFFF, false, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextShipInCycle(ships, c.current, c.backwards), c.expected) << c.current << " " << c.backwards;
+    EXPECT_EQ(NextShipInCycle({}, 4, false), 0xFFFF);
+    EXPECT_EQ(NextShipInCycle({5}, 5, false), 5);
+}
+
 } // namespace
 
 namespace {
