@@ -78,8 +78,9 @@ int32_t CMissionScreen::Start() {
     return mission ? StartMission(mission) : StartChapter();
 }
 
-// Like a campaign: the prepared game named after the section, its letters and mission events
-// cleared, then the section's missions scheduled afresh.
+// A campaign of one mission: the prepared game named after the section, its letters and
+// mission events cleared, then the section's missions scheduled afresh. As a campaign game it
+// is saved and loaded with the campaigns, never over the prepared games.
 int32_t CMissionScreen::StartMission(int32_t section) {
     if (g_pSoundSystem) g_pSoundSystem->FadeOutMusic();
     ShowLoadingWidgets(true);
@@ -96,7 +97,7 @@ int32_t CMissionScreen::StartMission(int32_t section) {
     }
     g_MessageQueue.Clear();
     g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
-    g_GameSettings.gameKind = GAMEKIND_MISSION;
+    g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
     g_GameSettings.byte20 = static_cast<uint8_t>(section);
     if (g_pOptionsScreen) speed = g_pOptionsScreen->GetOption(OPT_ZEIT);
     g_GameSettings.gameSpeed = static_cast<uint32_t>(speed);

@@ -12,6 +12,7 @@
 
 #include "MissionAssembler.h"
 #include "commands/GameSettings.h"
+#include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/StandardGameFixture.h"
 #include "events/EventQueue.h"
@@ -271,7 +272,7 @@ TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByItsObjectiveAndLostAf
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         videos.kinds.clear();
-        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_MISSION));
+        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_CAMPAIGN));
         ASSERT_EQ(g_MissionCatalogue.GetCount(), 1);
         EXPECT_EQ(g_MissionCatalogue.GetEntry(0)->number, c.mission);
         RunStandardDay();
@@ -293,12 +294,35 @@ TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByItsObjectiveAndLostAf
 
         // The same start, the task left alone past its deadline.
         videos.kinds.clear();
-        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_MISSION));
+        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_CAMPAIGN));
         for (int32_t day = 0; day < c.days + 2 && !Saw(26); ++day)
             RunStandardDay();
         EXPECT_TRUE(Saw(26));
         EXPECT_FALSE(Saw(25));
     }
+}
+
+// A mission game saved and loaded again goes on with its mission where it stood.
+TEST_F(CampaignMissionTest, ASavedMissionGoesOnAfterLoading) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(StartPrepared(122, GAMEKIND_CAMPAIGN));
+    RunStandardDay();
+    ASSERT_FALSE(LetterText("A burglar").empty());
+    ClockSpeeds speeds;
+    std::error_code ec;
+    fs::create_directories(fs::path("Save") / "Kam", ec);
+    ASSERT_TRUE(WriteSaveGame("Burglar", speeds));
+    g_MissionCatalogue.Clear();
+    ASSERT_TRUE(LoadSaveGame("Burglar", 0, GAMEKIND_CAMPAIGN, speeds));
+    AfterGameLoaded();
+    EXPECT_EQ(g_GameSettings.byte20, 122);
+    ASSERT_EQ(g_MissionCatalogue.GetCount(), 1);
+    EXPECT_EQ(g_MissionCatalogue.GetEntry(0)->uses, 1);
+    g_World.merchants[player].aiKind = 0;
+    g_World.merchants[player].cash += 1000000;
+    for (int32_t day = 0; day < 3 && !Saw(25); ++day)
+        RunStandardDay();
+    EXPECT_TRUE(Saw(25));
 }
 
 // Ordinary single-player games include none of the missions.
