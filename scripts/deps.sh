@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libstb-dev libzip-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core libcairo2-dev
-          libenet-dev libtheora-dev libogg-dev libvorbis-dev)
+          libenet-dev libtheora-dev libogg-dev libvorbis-dev espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,13 +8,19 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
 #include "app/LoadSaveScreen.h"
+#include "app/OptionsScreen.h"
 #include "app/SoundSystem.h"
 #include "app/TutorialWindow.h"
 #include "commands/GameSettings.h"
+#include "commands/NewGameSetup.h"
 #include "commands/Session.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "events/ScheduledEvent.h"
 #include "maps/NavMap.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
+#include "world/MissionCatalogue.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
@@ -44,8 +50,13 @@ void CMissionScreen::Prepare(int32_t section) {
     m_title = IniString(name.c_str(), "Name");
     const int32_t count = std::clamp(g_IniCache.GetInt(name.c_str(), "QuestCount", 0, kMissionsIni), 0, 1000);
     std::vector<QuestEntry> quests;
+    m_missions.clear();
     for (int32_t j = 0; j < count; ++j) {
         const std::string n = std::to_string(j);
+        // The game settings keep the section's number in one byte.
+        const int32_t mission =
+            g_IniCache.GetInt(name.c_str(), ("QuestMission_" + n).c_str(), 0, kMissionsIni);
+        m_missions.push_back(mission >= 1 && mission <= 255 ? mission : 0);
         quests.push_back(MakeQuestEntry(
             IniString(name.c_str(), "QuestName_" + n), IniString(name.c_str(), "QuestText_" + n),
             g_IniCache.GetInt(name.c_str(), ("QuestTexture_" + n).c_str(), -1, kMissionsIni)));
@@ -56,7 +67,46 @@ void CMissionScreen::Prepare(int32_t section) {
     ResetParts();
 }
 
+int32_t CMissionScreen::GetQuestMission(int32_t quest) const {
+    return quest >= 0 && quest < static_cast<int32_t>(m_missions.size())
+               ? m_missions[static_cast<size_t>(quest)]
+               : 0;
+}
+
 int32_t CMissionScreen::Start() {
+    const int32_t mission = GetQuestMission(m_selected);
+    return mission ? StartMission(mission) : StartChapter();
+}
+
+// A campaign of one mission: the prepared game named after the section, its letters and
+// mission events cleared, then the section's missions scheduled afresh. As a campaign game it
+// is saved and loaded with the campaigns, never over the prepared games.
+int32_t CMissionScreen::StartMission(int32_t section) {
+    if (g_pSoundSystem) g_pSoundSystem->FadeOutMusic();
+    ShowLoadingWidgets(true);
+    if (g_pLoadSaveScreen) {
+        g_pLoadSaveScreen->ShowLoadingPicture(0);
+        g_pLoadSaveScreen->SetSource(4);
+    }
+    const std::string name = std::to_string(section);
+    int32_t speed = static_cast<int32_t>(g_GameSettings.gameSpeed);
+    if (g_pOptionsScreen) g_pOptionsScreen->GetOptions()[OPT_ZEIT] = speed;
+    if (!g_pLoadSaveScreen || !g_pLoadSaveScreen->LoadGame(name.c_str(), GAMEKIND_MISSION)) {
+        ReportFailedStart();
+        return -1;
+    }
+    g_MessageQueue.Clear();
+    g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
+    g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
+    g_GameSettings.byte20 = static_cast<uint8_t>(section);
+    if (g_pOptionsScreen) speed = g_pOptionsScreen->GetOption(OPT_ZEIT);
+    g_GameSettings.gameSpeed = static_cast<uint32_t>(speed);
+    g_MissionCatalogue.Build(true);
+    ApplyNewGameSettings(&g_GameSettings);
+    return -3;
+}
+
+int32_t CMissionScreen::StartChapter() {
     if (g_pSoundSystem) g_pSoundSystem->FadeOutMusic();
     ShowLoadingWidgets(true);
     if (g_pLoadSaveScreen) g_pLoadSaveScreen->ShowLoadingPicture(0);

@@ -10,6 +10,7 @@
 #include "commands/Session.h"
 #include "commands/handlers/SetupCommands.h"
 #include "events/EventQueue.h"
+#include "events/ScheduledEvent.h"
 #include "world/ExplorationMask.h"
 #include "world/Merchant.h"
 #include "world/MissionCatalogue.h"
@@ -238,6 +239,16 @@ void ApplyNewGameSettings(const GameSettings* settings) {
 void AfterGameLoaded() {
     g_SharedExploration.MergeFromMerchants();
     g_MissionCatalogue.Build(false);
+    // A saved mission event keeps only its mission's number: each gets the catalogue's one
+    // text again, or ends at its next run when the game no longer includes that mission.
+    const uint16_t capacity = g_EventQueue.GetCapacity();
+    for (uint16_t slot = 0; slot < capacity; ++slot) {
+        ScheduledEvent* e = g_EventQueue.GetEvent(slot);
+        if (!e || e->type != EREIGNIS_MISSION || e->U32(MISSION_TEXT_REF) != 0) continue;
+        uint32_t handle = 0;
+        if (g_MissionCatalogue.GetMission(static_cast<int16_t>(e->U16(MISSION_NUMBER)), &handle))
+            e->SetU32(MISSION_TEXT_REF, handle);
+    }
 }
 
 void AfterGameLeft() {

@@ -15,6 +15,7 @@
 #include "fleet/PersonRecord.h"
 #include "fleet/Ship.h"
 #include "world/ExpeditionTrade.h"
+#include "world/ExplorationMask.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
@@ -119,7 +120,11 @@ uint32_t HandleExpeditionEvent(CEventQueue& queue, uint16_t slot) {
     bool firstContract = true;
     bool signedOne = false;
     for (uint32_t k = 0; k < count; ++k) {
-        if (owner) owner->MarkExploredArea(points[k].x, points[k].y, explore);
+        if (owner) {
+            owner->MarkExploredArea(points[k].x, points[k].y, explore);
+            // The first merchant whose expedition reaches the western waters found the new world.
+            if (IsNewWorldPoint(points[k].x, points[k].y)) g_World.DeclareWinner(ownerIndex);
+        }
         uint32_t centre = TRADING_CENTRES_USED;
         for (uint32_t i = 0; i < TRADING_CENTRES_USED; ++i)
             if (Expedition::CheckArrival(g_World.tradingCentres[i], points[k].x, points[k].y, explore)) {

@@ -134,6 +134,10 @@ void ExplorationMask::MarkCentre(uint32_t centre) {
     if (centre < 32) centres |= 1u << centre;
 }
 
+bool IsNewWorldPoint(int32_t x, int32_t y) {
+    return FindNearestExpeditionPoint(x, y) >= static_cast<int32_t>(EXPLORATION_NEAR_POINTS);
+}
+
 bool ExplorationMask::MarkNearestPoint(int32_t x, int32_t y, bool closely) {
     const int32_t p = FindNearestExpeditionPoint(x, y);
     if (p < 0 || static_cast<uint32_t>(p) >= EXPLORATION_MASK_POINTS) return false;

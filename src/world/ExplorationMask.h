@@ -28,6 +28,8 @@ const std::vector<ExplorationPoint>& GetExpeditionPoints();
 void ResetExpeditionPoints();
 // The point nearest to (x, y) by squared distance, the first on ties; -1 when there are none.
 int32_t FindNearestExpeditionPoint(int32_t x, int32_t y);
+// The point nearest to (x, y) lies in the far waters of the new world.
+bool IsNewWorldPoint(int32_t x, int32_t y);
 
 struct ExplorationMask {
     uint32_t explored[12];

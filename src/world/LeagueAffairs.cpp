@@ -17,6 +17,7 @@
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 const OverlandPair g_OverlandPairs[OVERLAND_PAIR_COUNT] = {
@@ -31,6 +32,7 @@ const uint8_t g_SettlementSiteValue[40] = {19, 27, 20, 25, 15, 14, 26, 24, 21, 1
 namespace {
 
 constexpr uint8_t kInterruptionWinner = 15;
+constexpr uint32_t kVideoNewWorld = 7;
 constexpr uint8_t kWinnerLetter = 86;
 constexpr uint16_t kAiKindPending = 0x8000;
 constexpr uint16_t kAiKindStrongRival = 0x8;
@@ -573,6 +575,7 @@ uint8_t CWorld::DeclareWinner(uint32_t merchant) {
     CMerchant& m = merchants[merchant];
     g_Session.RequestInterruption(static_cast<uint16_t>(merchant), 0, 0, m.homeTown, kInterruptionWinner,
                                   static_cast<uint16_t>(merchant));
+    ViewNotify().EventVideo(kVideoNewWorld, merchant, 0);
     if (m.homeTown < MERCHANT_TOWNS) m.UpdateTownStanding(m.homeTown);
     gameWon = 1;
     PlayerMessage letter;

@@ -171,6 +171,25 @@ TEST_F(ChoiceScreenTest,
     EXPECT_EQ(PressRow(screen, 1), -1);
     EXPECT_EQ(g_pTutorialWindow, nullptr);
     screen.Free();
+
+    // Single-player missions among the quests: a section number that fits the game settings
+    // makes a mission; a start without its prepared game stays here with no tutorial.
+    WriteMissions("[Campaign_0]\nName=Tutorial\nQuestCount=5\nQuestName_0=Q0\nQuestName_1=M\n"
+                  "QuestMission_1=104\nQuestMission_2=0\nQuestMission_3=256\nQuestMission_4=-1\n");
+    CMissionScreen missions;
+    missions.Load("./scripts/options.ini", 0);
+    missions.Prepare(0);
+    ASSERT_EQ(missions.GetQuestCount(), 5);
+    const int32_t expected[] = {0, 104, 0, 0, 0};
+    for (int32_t q = 0; q < 5; ++q)
+        EXPECT_EQ(missions.GetQuestMission(q), expected[q]) << q;
+    g_FrameClock.frameTime += 1000;
+    PressRow(missions, 1);
+    g_FrameClock.frameTime += 100;
+    EXPECT_EQ(PressRow(missions, 1), -1);
+    EXPECT_EQ(g_pTutorialWindow, nullptr);
+    EXPECT_NE(g_GameSettings.byte20, 104);
+    missions.Free();
     g_pLoadSaveScreen = nullptr;
 }
 
@@ -197,7 +216,23 @@ TEST_F(ChoiceScreenTest, TheDeliveredCampaignsMatchTheirCatalogueSectionsAndSave
         EXPECT_TRUE(fs::exists(saves / (std::to_string(n) + ".kvd"))) << n;
     }
     const int32_t chapters = g_IniCache.GetInt("GameTutorialBase", "TutorialCount", 0, kTutorialIni);
-    EXPECT_EQ(g_IniCache.GetInt("Campaign_0", "QuestCount", 0, ini), chapters);
+    // Section 0 lists the chapters first, then the single-player missions, each with its
+    // catalogue section and prepared game.
+    const int32_t quests = g_IniCache.GetInt("Campaign_0", "QuestCount", 0, ini);
+    int32_t missions = 0;
+    for (int32_t q = 0; q < quests; ++q) {
+        const std::string key = "QuestMission_" + std::to_string(q);
+        const int32_t m = g_IniCache.GetInt("Campaign_0", key.c_str(), 0, ini);
+        EXPECT_EQ(m != 0, q >= chapters) << q;
+        if (m == 0) continue;
+        ++missions;
+        EXPECT_GT(m, campaigns) << q;
+        const std::string section = "Kampagne" + std::to_string(m);
+        EXPECT_GT(g_IniCache.GetString(section.c_str(), "IncludeGroup", "", buffer, sizeof buffer, ini), 0u)
+            << q;
+        EXPECT_TRUE(fs::exists(saves / (std::to_string(m) + ".kvd"))) << q;
+    }
+    EXPECT_GE(missions, 5);
     for (int32_t c = 0; c < chapters; ++c) {
         const std::string name = CTutorialWindow::GetSaveGame(kTutorialIni, c);
         EXPECT_TRUE(fs::exists(saves / (name + ".kvd"))) << c;

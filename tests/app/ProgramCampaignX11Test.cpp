@@ -1,7 +1,8 @@
 // The real program in a real window: the credits play and give way to the menu again; the
 // tutorial's first chapter starts with its strip along the bottom and pages on into the
 // next chapter's game; a campaign starts from its prepared game and, saved at once, reads
-// back through the core library as campaign 1.
+// back through the core library as campaign 1; a single-player mission chosen after the
+// tutorial's chapters starts and saves as a campaign game of its own section.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,6 +28,8 @@ constexpr int32_t kMenuTutorialX = 327, kMenuTutorialY = 197;
 constexpr int32_t kMenuCampaignX = 300, kMenuCampaignY = 224;
 constexpr int32_t kMenuCreditsX = 133, kMenuCreditsY = 391;
 constexpr int32_t kStartX = 676, kStartY = 542;
+// The fourth row of the quest list.
+constexpr int32_t kQuestListX = 414, kFourthQuestY = 209;
 constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
 
 bool FindFile(const std::string& name) {
@@ -143,24 +146,29 @@ TEST_F(ProgramCampaignX11, CreditsTutorialAndCampaignStart) {
                    [&](const Picture& p) { return p.PercentDifferentIn(campaign, 0, 0, 256, 16) > 50; }))
         << "the campaign did not start: " << program.Describe();
     Pause(3000);
-    for (int32_t attempt = 0; attempt < 3 && !FindFile("Kampagne.kvd"); ++attempt) {
-        Key("Escape");
-        Pause(2500);
-        ClickAt(kOptionsSaveX, kOptionsSaveY);
-        Pause(2500);
-        for (int32_t i = 0; i < 14; ++i)
-            Xdo("key BackSpace");
-        Xdo("type --delay 120 Kampagne");
-        Pause(300);
-        Key("Return");
-        for (int32_t s = 0; s < 40 && !FindFile("Kampagne.kvd"); ++s)
-            Pause(500);
-        if (FindFile("Kampagne.kvd")) break;
-        Key("Escape");
-        Pause(1500);
-        Key("Escape");
-        Pause(1500);
-    }
+    // Saves the running game under the name through the options screen.
+    auto saveAs = [&](const std::string& name) {
+        const std::string file = name + ".kvd";
+        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
+            Key("Escape");
+            Pause(2500);
+            ClickAt(kOptionsSaveX, kOptionsSaveY);
+            Pause(2500);
+            for (int32_t i = 0; i < 14; ++i)
+                Xdo("key BackSpace");
+            Xdo("type --delay 120 " + name);
+            Pause(300);
+            Key("Return");
+            for (int32_t s = 0; s < 40 && !FindFile(file); ++s)
+                Pause(500);
+            if (FindFile(file)) break;
+            Key("Escape");
+            Pause(1500);
+            Key("Escape");
+            Pause(1500);
+        }
+    };
+    saveAs("Kampagne");
     ASSERT_TRUE(FindFile("Kampagne.kvd")) << "no save was written: " << program.Describe();
     Pause(1000);
     program.Signal(SIGTERM);
@@ -172,6 +180,33 @@ TEST_F(ProgramCampaignX11, CreditsTutorialAndCampaignStart) {
     ASSERT_TRUE(ReadSaveGameHeader("Kampagne", header, GAMEKIND_CAMPAIGN));
     EXPECT_EQ(header.gameKind, GAMEKIND_CAMPAIGN);
     EXPECT_EQ(header.byte20, 1);
+
+    // The wedding feast, the first single-player mission after the tutorial's three chapters,
+    // starts from the same choice as the tutorial; saved, it is a campaign game of its own section.
+    ASSERT_NO_FATAL_FAILURE(Launch("program3.log"));
+    Picture menu3, missions, selected, mission;
+    ASSERT_TRUE(Grab(menu3));
+    ASSERT_TRUE(ClickUntil(kMenuTutorialX, kMenuTutorialY, missions,
+                           [&](const Picture& p) { return p.PercentDifferent(menu3) > 30; }))
+        << "the mission choice did not open: " << program.Describe();
+    ASSERT_TRUE(ClickUntil(kQuestListX, kFourthQuestY, selected,
+                           [&](const Picture& p) { return p.PercentDifferent(missions) > 1; }))
+        << "the mission was not selected: " << program.Describe();
+    ASSERT_TRUE(
+        ClickUntil(kStartX, kStartY, mission,
+                   [&](const Picture& p) { return p.PercentDifferentIn(selected, 0, 0, 256, 16) > 50; }))
+        << "the mission did not start: " << program.Describe();
+    Pause(3000);
+    saveAs("Hochzeit");
+    ASSERT_TRUE(FindFile("Hochzeit.kvd")) << "no save was written: " << program.Describe();
+    Pause(1000);
+    program.Signal(SIGTERM);
+    program.WaitExit(60000);
+    g_World.Reset(0);
+    g_GameSettings.Reset();
+    ASSERT_TRUE(ReadSaveGameHeader("Hochzeit", header, GAMEKIND_CAMPAIGN));
+    EXPECT_EQ(header.gameKind, GAMEKIND_CAMPAIGN);
+    EXPECT_EQ(header.byte20, 104);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The expedition event: the voyage's length, wear, the loss of a whole convoy and the report.
+// The expedition event: the voyage's length, wear, the loss of a whole convoy, the report and
+// the discovery of the new world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "world/ExpeditionTrade.h"
+#include "world/ExplorationMask.h"
+#include "world/ViewNotify.h"
 
 namespace {
 
@@ -103,6 +106,59 @@ TEST_F(ExpeditionEventTest, AConvoyWithoutAnyShipLeftIsLostWithoutReport) {
     g_EventQueue.Dispatch(g_World.tick);
     for (const PostedMessage& p : g_MessageQueue.posted)
         EXPECT_NE(p.letter.type, BRIEFSINN_EXPEDITIONSHANDEL);
+}
+
+class VideoRecorder : public CViewNotify {
+public:
+    void EventVideo(uint32_t kind, uint32_t first, uint32_t) override {
+        kinds.push_back(kind);
+        firsts.push_back(first);
+    }
+    std::vector<uint32_t> kinds;
+    std::vector<uint32_t> firsts;
+};
+
+TEST_F(ExpeditionEventTest, AnExpeditionIntoTheWesternWatersDiscoversTheNewWorld) {
+    // A hundred points of the near waters in the east, then one of the new world at the
+    // convoy's waypoint (40, 100).
+    std::string bytes;
+    auto put = [&](uint16_t x, uint16_t y) {
+        for (uint16_t v : {x, y}) {
+            bytes += static_cast<char>(v & 0xFF);
+            bytes += static_cast<char>(v >> 8);
+        }
+    };
+    for (uint16_t i = 0; i < EXPLORATION_NEAR_POINTS; ++i)
+        put(static_cast<uint16_t>(250 + i % 10 * 10), static_cast<uint16_t>(10 + i / 10 * 10));
+    put(40, 100);
+    TempDir::Write(EXPLORATION_DATA_FILE, bytes);
+    ResetExpeditionPoints();
+    VideoRecorder videos;
+    SetViewNotify(&videos);
+    // The waypoint's x in the near waters, then out west; each from a fresh world.
+    for (const uint8_t x : {uint8_t{255}, uint8_t{40}}) {
+        TearDown();
+        SetUp();
+        videos.kinds.clear();
+        CConvoy& convoy = g_FleetManager.convoys[m_convoy];
+        convoy.expeditionData[0] = x;
+        convoy.slowestSpeed = 1000;
+        const uint32_t owner = convoy.owner;
+        const uint16_t slot = Start();
+        g_EventQueue.Dispatch(g_World.tick);
+        g_World.tick = g_EventQueue.GetEvent(slot)->due;
+        g_EventQueue.Dispatch(g_World.tick);
+        const bool discovers = x == 40;
+        const bool sawVideo = std::find(videos.kinds.begin(), videos.kinds.end(), 7u) != videos.kinds.end();
+        EXPECT_EQ(sawVideo, discovers) << int(x);
+        EXPECT_EQ(g_World.gameWon, discovers ? 1 : 0) << int(x);
+        if (discovers) {
+            ASSERT_FALSE(videos.firsts.empty());
+            EXPECT_EQ(videos.firsts[0], owner);
+        }
+    }
+    SetViewNotify(nullptr);
+    ResetExpeditionPoints();
 }
 
 TEST_F(ExpeditionEventTest, AConvoyOutOfRangeIsDropped) {

@@ -1,6 +1,6 @@
-// The missions delivered with the game: the assembler's errors, and each campaign mission run
-// headless from its prepared game to its "won" video when its objective is met and to its
-// "lost" video when its deadline passes.
+// The missions delivered with the game: the assembler's errors, and each campaign and
+// single-player mission run headless from its prepared game to its "won" video when its
+// objective is met and to its "lost" video when its deadline passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "MissionAssembler.h"
 #include "commands/GameSettings.h"
+#include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/StandardGameFixture.h"
 #include "events/EventQueue.h"
@@ -24,6 +25,7 @@
 #include "world/Merchant.h"
 #include "world/MissionCatalogue.h"
 #include "world/ViewNotify.h"
+#include "world/Goods.h"
 #include "world/World.h"
 
 namespace fs = std::filesystem;
@@ -124,9 +126,12 @@ protected:
     }
 
     // Campaign 1 as the campaign screen starts it; the player's merchant taken over.
-    bool StartCampaign() {
+    bool StartCampaign() { return StartPrepared(1, GAMEKIND_CAMPAIGN); }
+    // The prepared game named after a catalogue section, started with that section's missions
+    // as the choice screens start it.
+    bool StartPrepared(uint8_t section, uint8_t kind) {
         ClockSpeeds speeds;
-        if (!LoadSaveGame("1", 0, GAMEKIND_MISSION, speeds)) return false;
+        if (!LoadSaveGame(std::to_string(section).c_str(), 0, GAMEKIND_MISSION, speeds)) return false;
         player = SESSION_MERCHANT_NONE;
         for (uint32_t m = 0; m < g_World.merchantCount; ++m)
             if ((g_World.merchants[m].aiKind & 0x8000) != 0 && player == SESSION_MERCHANT_NONE) player = m;
@@ -135,8 +140,8 @@ protected:
         g_Session.localMerchantIndex = static_cast<uint16_t>(player);
         g_MessageQueue.Clear();
         g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
-        g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
-        g_GameSettings.byte20 = 1;
+        g_GameSettings.gameKind = kind;
+        g_GameSettings.byte20 = section;
         g_MissionCatalogue.Build(true);
         return true;
     }
@@ -147,6 +152,19 @@ protected:
             ++n;
         return n;
     }
+    // The letter of the local merchant whose text begins with the title; empty when none.
+    std::string LetterText(const std::string& title) const {
+        for (uint16_t l = g_World.merchants[player].letterListHead; l != LETTER_NONE;
+             l = g_MessageQueue.GetMessage(l)->next) {
+            uint32_t length = 0;
+            const uint8_t* bytes = g_MessageQueue.GetLetterText(l, &length);
+            if (!bytes) continue;
+            const std::string t(reinterpret_cast<const char*>(bytes), length);
+            if (t.rfind(title, 0) == 0) return t;
+        }
+        return "";
+    }
+    CShip& FirstShip() const { return g_FleetManager.ships[g_World.merchants[player].firstShip]; }
     bool Saw(uint32_t kind) const {
         return std::find(videos.kinds.begin(), videos.kinds.end(), kind) != videos.kinds.end();
     }
@@ -212,6 +230,107 @@ TEST_F(CampaignMissionTest, TheSecondShipOrderFollowsTheFirstAndIsLostWithoutASe
     for (int32_t day = 0; day < 122; ++day)
         RunStandardDay();
     EXPECT_TRUE(Saw(26));
+}
+
+// Each single-player mission the mission choice screen starts: what meets its objective, and
+// how long it waits before it is lost.
+TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByItsObjectiveAndLostAfterItsDeadline) {
+    ASSERT_TRUE(dataLoaded);
+    struct Case {
+        uint8_t section;
+        int16_t mission;
+        const char* title;
+        int32_t days;
+        void (*meet)(uint32_t player, CShip& ship);
+    };
+    const Case cases[] = {
+        {104, 4, "The wedding feast", 40,
+         [](uint32_t player, CShip& ship) {
+             ship.cargo[GOOD_WINE] += 30 * kBarrelUnits;
+             ship.currentTown = g_World.merchants[player].homeTown;
+         }},
+        {107, 7, "A tower for the church", 60,
+         [](uint32_t player, CShip& ship) {
+             ship.cargo[GOOD_BRICKS] += 20 * kLoadUnits;
+             ship.currentTown = g_World.merchants[player].homeTown;
+         }},
+        {110, 10, "A rival's boast", 180,
+         [](uint32_t player, CShip&) { g_World.merchants[player].cash += 20000000; }},
+        {121, 21, "The chart makers' contest", 120,
+         [](uint32_t player, CShip& ship) {
+             // The harbour farthest from home, the first of equal ones.
+             const uint32_t home = g_World.merchants[player].homeTown;
+             uint32_t farthest = 0, best = 0;
+             for (uint32_t t = 0; t < g_World.townCount; ++t)
+                 if (g_World.GetTownDistance(home, t) > best)
+                     best = g_World.GetTownDistance(home, t), farthest = t;
+             ship.currentTown = static_cast<uint8_t>(farthest);
+         }},
+        {122, 22, "A burglar in the counting house", 90,
+         [](uint32_t player, CShip&) { g_World.merchants[player].cash += 1000000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        videos.kinds.clear();
+        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_CAMPAIGN));
+        ASSERT_EQ(g_MissionCatalogue.GetCount(), 1);
+        EXPECT_EQ(g_MissionCatalogue.GetEntry(0)->number, c.mission);
+        RunStandardDay();
+        const std::string text = LetterText(c.title);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+        EXPECT_TRUE(videos.kinds.empty());
+        const int32_t cashBefore = g_World.merchants[player].cash;
+        c.meet(player, FirstShip());
+        for (int32_t day = 0; day < 3 && !Saw(25); ++day)
+            RunStandardDay();
+        EXPECT_TRUE(Saw(25));
+        EXPECT_FALSE(Saw(26));
+        if (c.mission == 4) {
+            // The feast's wine is unloaded and paid for.
+            EXPECT_LT(FirstShip().cargo[GOOD_WINE], 30 * kBarrelUnits);
+            EXPECT_GT(g_World.merchants[player].cash, cashBefore);
+        }
+
+        // The same start, the task left alone past its deadline.
+        videos.kinds.clear();
+        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_CAMPAIGN));
+        for (int32_t day = 0; day < c.days + 2 && !Saw(26); ++day)
+            RunStandardDay();
+        EXPECT_TRUE(Saw(26));
+        EXPECT_FALSE(Saw(25));
+    }
+}
+
+// A mission game saved and loaded again goes on with its mission where it stood.
+TEST_F(CampaignMissionTest, ASavedMissionGoesOnAfterLoading) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(StartPrepared(122, GAMEKIND_CAMPAIGN));
+    RunStandardDay();
+    ASSERT_FALSE(LetterText("A burglar").empty());
+    ClockSpeeds speeds;
+    std::error_code ec;
+    fs::create_directories(fs::path("Save") / "Kam", ec);
+    ASSERT_TRUE(WriteSaveGame("Burglar", speeds));
+    g_MissionCatalogue.Clear();
+    ASSERT_TRUE(LoadSaveGame("Burglar", 0, GAMEKIND_CAMPAIGN, speeds));
+    AfterGameLoaded();
+    EXPECT_EQ(g_GameSettings.byte20, 122);
+    ASSERT_EQ(g_MissionCatalogue.GetCount(), 1);
+    EXPECT_EQ(g_MissionCatalogue.GetEntry(0)->uses, 1);
+    g_World.merchants[player].aiKind = 0;
+    g_World.merchants[player].cash += 1000000;
+    for (int32_t day = 0; day < 3 && !Saw(25); ++day)
+        RunStandardDay();
+    EXPECT_TRUE(Saw(25));
+}
+
+// Ordinary single-player games include none of the missions.
+TEST_F(CampaignMissionTest, AnOrdinarySinglePlayerGameSchedulesNoMission) {
+    ASSERT_TRUE(dataLoaded);
+    g_GameSettings.gameKind = GAMEKIND_SINGLE;
+    g_MissionCatalogue.Build(true);
+    EXPECT_EQ(g_MissionCatalogue.GetCount(), 0);
 }
 
 } // namespace

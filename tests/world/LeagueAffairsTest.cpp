@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Rand.h"
@@ -16,6 +17,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 #include "world/WorldTestSupport.h"
 
@@ -444,10 +446,19 @@ TEST_F(LeagueAffairsTest, OnlyOneWinner) {
     MakeTowns({0, 1});
     const uint16_t a = g_World.AddMerchant(1, 0, 0, 0);
     const uint16_t b = g_World.AddMerchant(0, 0, 0, 0);
+    // The discovery's film, for the winner only and only once.
+    struct Recorder : CViewNotify {
+        void EventVideo(uint32_t kind, uint32_t first, uint32_t) override { seen.push_back({kind, first}); }
+        std::vector<std::pair<uint32_t, uint32_t>> seen;
+    } videos;
+    SetViewNotify(&videos);
     EXPECT_EQ(g_World.DeclareWinner(200), 0);
     EXPECT_EQ(g_World.gameWon, 0);
+    EXPECT_TRUE(videos.seen.empty());
     EXPECT_EQ(g_World.DeclareWinner(a), 0);
     EXPECT_EQ(g_World.gameWon, 1);
+    ASSERT_EQ(videos.seen.size(), 1u);
+    EXPECT_EQ(videos.seen[0], std::make_pair(7u, uint32_t{a}));
     ASSERT_EQ(CountLetters(86), 1u);
     const PostedMessage& p = g_MessageQueue.posted.back();
     EXPECT_EQ(p.recipient, MESSAGE_TO_NEWS);
@@ -455,6 +466,8 @@ TEST_F(LeagueAffairsTest, OnlyOneWinner) {
     EXPECT_EQ(p.letter.U8(8), a);
     EXPECT_EQ(g_World.DeclareWinner(b), 1);
     EXPECT_EQ(CountLetters(86), 1u);
+    EXPECT_EQ(videos.seen.size(), 1u);
+    SetViewNotify(nullptr);
 }
 
 TEST_F(LeagueAffairsTest, AldermanNamesComeFromTheMerchantOrTheSeatsCouncil) {

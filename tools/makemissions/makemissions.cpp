@@ -1,6 +1,7 @@
-// Writes the prepared games of the campaigns and tutorial chapters ("MISSAV\<name>.kvd/.kvs"):
-// a new game on the standard map, set up by the game's own set-up commands and run to the day
-// the player takes over, saved by the game's save writer. The same input gives the same files.
+// Writes the prepared games of the campaigns, tutorial chapters and single-player missions
+// ("MISSAV\<name>.kvd/.kvs"): a new game on the standard map, set up by the game's own set-up
+// commands and run to the day the player takes over, saved by the game's save writer. The same
+// input gives the same files.
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -37,6 +38,11 @@ const PreparedGame kGames[] = {
     {"Tutorial0", 1302, 0}, // the town and its market
     {"Tutorial1", 1303, 0}, // ships and the sea chart
     {"Tutorial2", 1304, 0}, // trading offices
+    {"104", 1305, 0},       // single-player missions, named after their sections: the wedding
+    {"107", 1306, 0},       // the church tower
+    {"110", 1307, 0},       // the rival
+    {"121", 1308, 0},       // the chart makers' contest
+    {"122", 1309, 0},       // the burglar
 };
 
 void RunDay() {
