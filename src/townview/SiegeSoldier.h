@@ -97,6 +97,9 @@ public:
     // A change made by another figure (a ladder to its climber): relinked through the move
     // protocol.
     void SetSequenceFromOutside(uint8_t code, int32_t dir);
+    // The pitch this guard pours: gone from the scene, and landed on the ladder below.
+    void ClearPouringEffect();
+    void PitchHits();
 
     bool IsGuard() const { return (sideKey & 1) != 0; }
     bool IsBesieger() const { return !IsGuard(); }
@@ -142,6 +145,7 @@ public:
     int32_t stepX = 0, stepY = 0; // 16.16 pixels per millisecond
     uint8_t moveDirection = 0;
     uint8_t altDirection = 0;
+    uint8_t pitchLanded = 0;
 
 protected:
     bool StepInner(CCreatureVars* set, uint8_t bits, uint16_t wantedDist, uint16_t distStep, bool hold,

@@ -79,7 +79,7 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
     if (effect) {
         CCreature* e = g_pLightningView->Creatures().Get(effect & 0xFFFF);
         if (!e) {
-            effect = 0;
+            ClearPouringEffect();
         } else if (!dying) {
             CLeiterSoldat* ladder = nullptr;
             if (sc && (sc->lineHead[0] == FigureHandle(*this) || sc->lineHead[1] == FigureHandle(*this)) &&
@@ -87,6 +87,10 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
                 ladder = dynamic_cast<CLeiterSoldat*>(SoldierOf(sc->ladders[line == 0 ? 1 : 0]));
             if (ladder && ladder->climber) {
                 target = FigureHandle(*ladder);
+                if (e->phase >= 20 && !pitchLanded) {
+                    pitchLanded = 1;
+                    PitchHits();
+                }
                 return true;
             }
             if (auto* anim = dynamic_cast<CAnimSequencer*>(e)) anim->QueueSequence(Walk);
@@ -294,6 +298,21 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
     return true;
 }
 
+void CSoldierCreature::ClearPouringEffect() {
+    effect = 0;
+    pitchLanded = 0;
+}
+
+void CSoldierCreature::PitchHits() {
+    CSiegeScene* sc = Scene();
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(SoldierOf(target));
+    if (!sc || !ladder || !ladder->climber || ladder->dying) return;
+    if (sc->ArmyStrength(0) + sc->ArmyDead(0) >= sc->ArmyList(0).size()) return;
+    // The ladder is knocked over; the climber falls with it.
+    ladder->dying = 1;
+    ++sc->ArmyDead(0);
+}
+
 uint8_t CSoldierCreature::StartAttack(CCreatureVars* set, bool forced) {
     moveElapsed = 0, moveDuration = 1;
     CSiegeScene* sc = Scene();
@@ -310,6 +329,7 @@ uint8_t CSoldierCreature::StartAttack(CCreatureVars* set, bool forced) {
                 if (CCreature* e = g_pLightningView->SpawnCreature(x, y + (13 << 16), kSingleAnimType,
                                                                   (70u << 16) | kind, dir)) {
                     effect = FigureHandle(*e);
+                    pitchLanded = 0;
                     if (auto* anim = dynamic_cast<CAnimSequencer*>(e)) anim->QueueSequence(Strike);
                 }
                 return Play(set, WalkEffect);

@@ -381,6 +381,32 @@ TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
     EXPECT_EQ(ladder->assigned, HandleOf(fresh));
 }
 
+TEST_F(SiegeSceneTest, PitchPouredOnALadderKnocksItOverOnlyWhenTheArmyLostASwordsman) {
+    CFuerst& s = PrepareSiege(3);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_EQ(scene.ArmyList(0).size(), 3u);
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* guard = Spawn(11, 0x10000, x + 60, y);
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 0, x, y));
+    ASSERT_TRUE(guard && ladder);
+    CSoldierCreature* climber = scene.ArmyList(0).front();
+    ladder->climber = HandleOf(climber);
+    guard->target = HandleOf(ladder);
+    guard->PitchHits();
+    EXPECT_FALSE(ladder->dying) << "no swordsman of the army is lost";
+    s.attackers[SIEGE_SWORDSMEN] = UnitValue(2);
+    guard->PitchHits();
+    EXPECT_TRUE(ladder->dying);
+    EXPECT_EQ(scene.ArmyDead(0), 1u);
+    // The ladder falls; the climber with it, and the ladder soldier takes it up again.
+    for (int i = 0; i < 200 && ladder->climber; ++i)
+        Frames(1);
+    EXPECT_EQ(ladder->climber, 0u);
+    EXPECT_TRUE(climber->dying);
+    EXPECT_FALSE(ladder->dying);
+}
+
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
     CFuerst& s = PrepareSiege(3);
     CSiegeScene& scene = view->Siege();
