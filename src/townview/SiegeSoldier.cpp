@@ -389,7 +389,10 @@ bool CSoldierCreature::ChooseStepByDistance(const CCreatureVars* set, uint16_t d
             if (val == 0xFFFF) continue;
             if (held && wallCell(c, r)) ++val;
             if (awayFromArmy) {
-                if (!v->IsWalkableMark(c, r) || !IsCellFreeForSoldier(c, r, arriveBits) || val <= best) continue;
+                // A blocked neighbour (a house) is no way out; it must not hide the free ones.
+                if (val >= 0x7FFF || !v->IsWalkableMark(c, r) || !IsCellFreeForSoldier(c, r, arriveBits) ||
+                    val <= best)
+                    continue;
             } else {
                 if (val >= best || val < distStep) continue;
                 if (!(val > wantedDist || (val == wantedDist && val < cur))) continue;

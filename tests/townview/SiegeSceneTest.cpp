@@ -407,6 +407,53 @@ TEST_F(SiegeSceneTest, PitchPouredOnALadderKnocksItOverOnlyWhenTheArmyLostASword
     EXPECT_FALSE(ladder->dying);
 }
 
+TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside) {
+    CFuerst& s = PrepareSiege(1);
+    s.gateOpen = 1;
+    s.decided = 1;
+    // The army's map from a street cell inside the town.
+    int32_t gc = -1, gr = -1;
+    for (int32_t r = view->GetRows() / 2; r < view->GetRows() && gc < 0; ++r)
+        for (int32_t c = view->GetCols() / 2; c < view->GetCols(); ++c)
+            if (view->GroundKind(c, r) == 16 && view->UpperKind(c, r) == 0 && view->IsWalkableMark(c, r)) {
+                gc = c, gr = r;
+                break;
+            }
+    ASSERT_GE(gc, 0);
+    s.BuildDistanceMap(uint16_t(gc), uint16_t(gr), false);
+    // A street cell inside, a few steps from the army, with a way on away from it.
+    int32_t c = -1, r = -1;
+    for (int32_t rr = gr - 8; rr <= gr + 8 && c < 0; ++rr)
+        for (int32_t cc = gc - 4; cc <= gc + 4 && c < 0; ++cc) {
+            if (cc < 0 || rr < 0 || !view->IsWalkableMark(cc, rr) || view->UpperKind(cc, rr) != 0) continue;
+            const uint16_t v = s.GetDistance(uint16_t(cc), uint16_t(rr));
+            if (v < 3 || v >= 0x7FFF) continue;
+            for (uint32_t d = 0; d < 256; d += 32) {
+                int32_t nc = cc, nr = rr;
+                view->StepTile(nc, nr, d);
+                const uint16_t w = s.GetDistance(uint16_t(nc), uint16_t(nr));
+                if (w > v && w < 0x7FFF && view->IsWalkableMark(nc, nr)) c = cc, r = rr;
+            }
+        }
+    ASSERT_GE(c, 0);
+    int32_t x, y;
+    view->TileToScreen(c, r, x, y);
+    CSoldierCreature* guard = Spawn(8, 0x10000, x, y, 64);
+    ASSERT_NE(guard, nullptr);
+    const uint16_t here = guard->Dist(c, r);
+    ASSERT_LT(here, 0x7FFFu);
+    ASSERT_TRUE(guard->ChooseStepByDistance(guard->GetAnimSet(), 1, 2, 1, 0));
+    EXPECT_GT(guard->Dist(guard->targetCol, guard->targetRow), here) << "away from the army";
+    EXPECT_TRUE(view->IsWalkableMark(guard->targetCol, guard->targetRow)) << "never outside the town";
+    // Walking on, he keeps inside the town.
+    for (int i = 0; i < 400; ++i) {
+        Frames(1);
+        int32_t gc2, gr2;
+        guard->Cell(gc2, gr2);
+        ASSERT_TRUE(view->IsWalkableMark(gc2, gr2));
+    }
+}
+
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
     CFuerst& s = PrepareSiege(3);
     CSiegeScene& scene = view->Siege();
