@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -452,6 +453,51 @@ TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside)
         guard->Cell(gc2, gr2);
         ASSERT_TRUE(view->IsWalkableMark(gc2, gr2));
     }
+}
+
+TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
+    PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    int32_t x, y;
+    StreetPixel(x, y);
+    // The army's swordsmen choose evenly among the variants of their key.
+    std::map<uint8_t, int> chosen;
+    for (int i = 0; i < 300; ++i) {
+        auto* w = dynamic_cast<CSchwertkaempfer*>(Spawn(8, 0x20000, x, y));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ClassValue(0), 2u);
+        ++chosen[w->variant];
+        view->Creatures().Remove(static_cast<uint16_t>(w->index));
+    }
+    ASSERT_EQ(chosen.size(), 2u);
+    for (const auto& [variant, n] : chosen)
+        EXPECT_NEAR(n, 150, 40) << int(variant);
+    // Key 5: a post on wall slot 2, among the variants of key 0, in no unit list.
+    auto* post = dynamic_cast<CSchwertkaempfer*>(Spawn(8, 0x50000, x, y));
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->wallPost, 1);
+    EXPECT_EQ(post->wallSlot, 2);
+    EXPECT_EQ(post->ClassValue(0), 0u);
+    EXPECT_FALSE(post->IsGuard());
+    EXPECT_EQ(std::count(scene.ArmyList(0).begin(), scene.ArmyList(0).end(), post), 0);
+
+    // A shooter holds his aim n times at a release frame and lets fly at the next arrival.
+    auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0, x, y));
+    ASSERT_NE(archer, nullptr);
+    CCreatureVars* set = archer->GetAnimSet();
+    const uint32_t release = set->classBlock[1], keep = set->classBlock[3];
+    for (uint32_t hold : {0u, 1u, 2u}) {
+        set->classBlock[3] = hold;
+        archer->countdown = 0;
+        int arrivals = 0, shotAt = 0;
+        while (arrivals < 6 && !shotAt) {
+            ++arrivals;
+            if (archer->OnFrameEvent(static_cast<uint8_t>(release + 1)) == release + 1) shotAt = arrivals;
+        }
+        EXPECT_EQ(shotAt, hold == 0 ? 0 : int(hold) + 1) << "hold " << hold;
+        EXPECT_EQ(archer->OnFrameEvent(static_cast<uint8_t>(release + 3)), release + 3) << "other frames pass";
+    }
+    set->classBlock[3] = keep;
 }
 
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
