@@ -603,13 +603,15 @@ void CSiegeScene::Step() {
         Leave(true);
         return;
     }
-    // A view left behind for more than a day is built anew.
+    // A view that fell more than a day behind the siege (the game ran on while it was not
+    // stepped) is built anew; a view that keeps up only follows.
     if (g_World.tick > m_enteredTick + 256) {
         const uint8_t town = m_town;
         Leave(true);
         Enter(town);
         if (!m_army) return;
     }
+    m_enteredTick = g_World.tick;
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) StepGateGuards();
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) DefencesOpenFire();
     StepLosses();

@@ -519,6 +519,30 @@ TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
     EXPECT_EQ(s.figuresDying[0], 0u);
 }
 
+TEST_F(SiegeSceneTest, AViewThatKeepsUpFollowsAndOneLeftADayBehindIsBuiltAnew) {
+    PrepareSiege(4);
+    CSiegeScene& scene = view->Siege();
+    // A mark the figures never set themselves while only the scene steps.
+    auto marked = [&] {
+        size_t n = 0;
+        for (CSoldierCreature* f : scene.ArmyList(0))
+            n += f->lastChoice == 99;
+        return n;
+    };
+    for (CSoldierCreature* f : scene.ArmyList(0))
+        f->lastChoice = 99;
+    for (int i = 0; i < 10; ++i) {
+        g_World.tick += 100;
+        scene.Step();
+    }
+    EXPECT_EQ(marked(), 4u) << "kept up: the same figures";
+    g_World.tick += 300;
+    scene.Step();
+    ASSERT_TRUE(scene.IsShown());
+    EXPECT_EQ(scene.ArmyList(0).size(), 4u);
+    EXPECT_EQ(marked(), 0u) << "a day behind: placed anew";
+}
+
 TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     CFuerst& s = PrepareSiege(8);
     CSiegeScene& scene = view->Siege();
