@@ -134,19 +134,22 @@ void DrawSoldier(cairo_t* cr, const Pose& p, Kind kind, const Side& side) {
             // The bow held out ahead, the string drawn back while aiming.
             const double bx = fx * 4.0 + rx * 0.8, by = shoulderY + 1.5 + fy * 3;
             const double draw = p.seq == 12 || p.seq == 15 ? std::min(1.0, 2 * t) : 0;
-            cairo_set_line_width(cr, 1.0);
-            SetColour(cr, kWood);
-            cairo_move_to(cr, bx, by - 5);
-            cairo_curve_to(cr, bx + fx * 2.5, by - 2, bx + fx * 2.5, by + 2, bx, by + 5);
+            // A long bow, taller than the archer's body, so the kind reads at a glance.
+            cairo_set_line_width(cr, 1.4);
+            SetColour(cr, Darker(kWood, 0.1));
+            cairo_move_to(cr, bx, by - 7);
+            cairo_curve_to(cr, bx + fx * 3.5 + 1.5, by - 3, bx + fx * 3.5 + 1.5, by + 3, bx, by + 7);
             cairo_stroke(cr);
-            Line(cr, bx, by - 5, bx - fx * draw * 3, by, Rgb{0.9, 0.88, 0.8}, 0.5);
-            Line(cr, bx - fx * draw * 3, by, bx, by + 5, Rgb{0.9, 0.88, 0.8}, 0.5);
+            Line(cr, bx, by - 7, bx - fx * draw * 3, by, Rgb{0.95, 0.93, 0.85}, 0.6);
+            Line(cr, bx - fx * draw * 3, by, bx, by + 7, Rgb{0.95, 0.93, 0.85}, 0.6);
             break;
         }
         case Kind::Crossbow: {
             const double bx = fx * 3.5, by = shoulderY + 2 + fy * 2;
-            Line(cr, bx - fx * 3, by - fy * 3, bx + fx * 3, by + fy * 3, kWood, 1.4);
-            Line(cr, bx + fx * 3 - rx * 2.5, by + fy * 3 - 0.5, bx + fx * 3 + rx * 2.5, by + fy * 3 - 0.5, kSteel, 0.9);
+            // The stock along his aim and the steel bow across it.
+            Line(cr, bx - fx * 3, by - fy * 3, bx + fx * 4, by + fy * 4, kWood, 1.8);
+            Line(cr, bx + fx * 4 - rx * 3.5 - 0.8, by + fy * 4 - 0.8, bx + fx * 4 + rx * 3.5 + 0.8, by + fy * 4 - 0.8,
+                 kSteel, 1.2);
             break;
         }
         case Kind::Musket: {
