@@ -689,7 +689,7 @@ void CSiegeScene::FireDefenceAt(size_t listIndex, int32_t x, int32_t y) {
     static const int8_t fx[16] = {0, 7, 12, 16, 17, 16, 12, 7, 0, -7, -12, -16, -17, -16, -12, -7};
     static const int8_t fy[16] = {-16, -15, -12, -6, 0, 6, 12, 15, 16, 15, 12, 6, 0, -6, -12, -15};
     const int k = d >> 4;
-    m_view.SpawnCreature((mx + fx[k]) << 16, (my + fy[k]) << 16, kSingleAnimType, 0x300025u, d);
+    SpawnSiegeEffect((mx + fx[k]) << 16, (my + fy[k]) << 16, 0x300025u, d);
     int32_t tc = 0, tr = 0;
     m_view.ScreenToTile(x, y, tc, tr);
     const uint32_t parameter = ((static_cast<uint32_t>(tc) * 256 + static_cast<uint32_t>(tr & 0xFF)) << 16) | 0x3008u;

@@ -12,6 +12,7 @@
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "townview/SiegeScene.h"
+#include "townview/SingleAnim.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -60,6 +61,13 @@ void PlaySoldierSound(int32_t group, int32_t x, int32_t y) {
     if (!g_pLightningView) return;
     const int32_t n = g_pSoundSystem ? g_pSoundSystem->GetSoundListSize(group) : 0;
     g_pLightningView->PlayTileSound(x, y, group + (n > 0 ? ViewRandom().Next() % n : 0));
+}
+
+CCreature* SpawnSiegeEffect(int32_t x, int32_t y, uint32_t parameter, uint8_t direction) {
+    if (!g_pLightningView) return nullptr;
+    const auto& kinds = CSingleAnim::s_kinds;
+    if (std::find(kinds.begin(), kinds.end(), static_cast<uint8_t>(parameter & 0xFF)) == kinds.end()) return nullptr;
+    return g_pLightningView->SpawnCreature(x, y, kSingleAnimType, parameter, direction);
 }
 
 uint32_t HandleOf(CCreature* figure) {
