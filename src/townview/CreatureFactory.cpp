@@ -37,6 +37,12 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CBeamter();
     case 8:
         return new CSchwertkaempfer();
+    case 9:
+        return new CBogenschuetze();
+    case 10:
+        return new CArmbrustschuetze();
+    case 11:
+        return new CMusketier();
     case 13:
         return new CIsoShip();
     case 15:
@@ -65,8 +71,14 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CKutsche();
     case 33:
         return new CRegenTropfen();
+    case 32:
+        return new CLeiterSoldat();
     case 34:
         return new CWarnZeichen();
+    case 35:
+        return new CFuerstCreature();
+    case 36:
+        return new CKnappe();
     case kSiegeTentType:
         return new CSiegeTent();
     default:

@@ -1,11 +1,16 @@
 #include "townview/SiegeScene.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "2DLib/FrameClock.h"
+#include "app/SoundSystem.h"
 #include "fleet/PrinceRelations.h"
 #include "townview/Creature.h"
 #include "townview/CreatureArray.h"
+#include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeSoldier.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -34,12 +39,26 @@ uint8_t CSiegeViewMap::ObjectKind(uint16_t col, uint16_t row) const {
 
 namespace {
 
+constexpr uint8_t kPitch = 15;
+
 int32_t IsoSquared(int32_t c1, int32_t r1, int32_t c2, int32_t r2) {
     const int32_t dr = r1 - r2, dc = 2 * (c1 - c2);
     return dr * dr + dc * dc;
 }
 
+int32_t Lerp(int32_t p, int32_t q, int64_t g) {
+    return p + static_cast<int32_t>((q - p) * g / 65536);
+}
+
+const int kSoldierTypes[4] = {kSiegeSwordsmanType, kSiegeArcherType, kSiegeCrossbowType, kSiegeMusketeerType};
+
 } // namespace
+
+bool CSiegeScene::ViewCell(uint16_t col, uint16_t row, int32_t& vc, int32_t& vr) const {
+    if (col == SIEGE_NO_CELL || row == SIEGE_NO_CELL) return false;
+    vc = col + m_view.GetOriginCol(), vr = row + m_view.GetOriginRow();
+    return vc >= 0 && vr >= 0 && vc < m_view.GetCols() && vr < m_view.GetRows();
+}
 
 void CSiegeScene::Enter(uint8_t town) {
     Leave(true);
@@ -48,26 +67,56 @@ void CSiegeScene::Enter(uint8_t town) {
     if (!army || !army->IsActive()) return;
     m_army = army;
     m_town = town;
+    m_enteredTick = g_World.tick;
     army->AttachMap(&m_map);
     FindCampPoint();
-    BuildMap();
-    ShowCamp(true);
-    SpawnSoldiers();
+    ChooseSidePoints();
+    PlaceByPhase();
 }
 
 void CSiegeScene::Leave(bool removeFigures) {
     if (!m_army) return;
     // The figures let go of their cells while the army still holds its grid.
-    std::vector<CCreature*> figures = m_soldiers;
-    figures.insert(figures.end(), m_tents.begin(), m_tents.end());
-    for (CCreature* f : figures)
-        if (removeFigures) m_view.Creatures().Remove(static_cast<uint16_t>(f->index));
-    m_soldiers.clear();
+    if (removeFigures) {
+        for (CSoldierCreature* s : Soldiers())
+            m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+        for (uint32_t h : {prince, ladders[0], ladders[1]})
+            if (CSoldierCreature* s = SoldierOf(h)) m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+        for (uint32_t h : std::vector<uint32_t>(squires))
+            if (CSoldierCreature* s = SoldierOf(h)) m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+        for (uint32_t h : roadGuards)
+            if (CSoldierCreature* s = SoldierOf(h)) m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+        std::vector<CCreature*> tents = m_tents;
+        for (CCreature* t : tents)
+            m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
+    }
+    for (auto& l : m_armyUnits)
+        l.clear();
+    for (auto& l : m_guardUnits)
+        l.clear();
     m_tents.clear();
+    squires.clear();
+    lineHead[0] = lineHead[1] = 0;
+    lineCount[0] = lineCount[1] = 0;
+    ladders[0] = ladders[1] = prince = 0;
+    for (uint32_t& h : roadGuards)
+        h = 0;
+    for (int k = 0; k < 5; ++k)
+        m_army->figuresShown[k] = m_army->figuresDying[k] = m_army->defendersDying[k] = 0;
     m_army->DetachMap();
     m_army = nullptr;
     m_town = 255;
     m_campCol = m_campRow = -1;
+    m_defenceShotMs.clear();
+}
+
+std::vector<CSoldierCreature*> CSiegeScene::Soldiers() const {
+    std::vector<CSoldierCreature*> all;
+    for (const auto& l : m_armyUnits)
+        all.insert(all.end(), l.begin(), l.end());
+    for (const auto& l : m_guardUnits)
+        all.insert(all.end(), l.begin(), l.end());
+    return all;
 }
 
 bool CSiegeScene::CampCell(int32_t& col, int32_t& row) const {
@@ -77,8 +126,29 @@ bool CSiegeScene::CampCell(int32_t& col, int32_t& row) const {
 }
 
 void CSiegeScene::Forget(CCreature* figure) {
-    m_soldiers.erase(std::remove(m_soldiers.begin(), m_soldiers.end(), figure), m_soldiers.end());
     m_tents.erase(std::remove(m_tents.begin(), m_tents.end(), figure), m_tents.end());
+}
+
+uint32_t CSiegeScene::ArmyStrength(uint8_t kind) const {
+    return m_army ? Units(m_army->attackers[kind & 3]) : 0;
+}
+
+uint32_t CSiegeScene::GuardStrength(uint8_t kind) const {
+    return m_town < g_World.townCount ? g_World.towns[m_town].guardUnits[kind & 3] : 0;
+}
+
+uint16_t& CSiegeScene::ArmyDead(uint8_t kind) {
+    static uint16_t none = 0;
+    return m_army ? m_army->figuresDying[kind & 3] : none;
+}
+
+uint16_t& CSiegeScene::GuardDead(uint8_t kind) {
+    static uint16_t none = 0;
+    return m_army ? m_army->defendersDying[kind & 3] : none;
+}
+
+bool CSiegeScene::TownHasPitch() const {
+    return m_town < g_World.townCount && g_World.towns[m_town].goods.stock[kPitch] > 0;
 }
 
 // The army camps where the road nearest its assault point leaves the map; a town without
@@ -90,7 +160,8 @@ void CSiegeScene::FindCampPoint() {
     const bool assault = m_army->assaultCol != SIEGE_NO_CELL;
     const int32_t ac = m_army->assaultCol + ox, ar = m_army->assaultRow + oy;
     int32_t best = INT32_MAX;
-    for (const auto& path : roads) {
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const auto& path = roads[i];
         if (path.empty()) continue;
         int32_t nearest = 0;
         if (assault) {
@@ -106,6 +177,7 @@ void CSiegeScene::FindCampPoint() {
             best = nearest;
             // The road's inner end: the army's way is flooded from within the walls.
             m_view.ScreenToTile(path.back()[0], path.back()[1], m_campCol, m_campRow);
+            m_pathIndex = static_cast<uint8_t>(i);
         }
         if (!assault) break;
     }
@@ -114,42 +186,142 @@ void CSiegeScene::FindCampPoint() {
         m_campCol = m_view.GetCols() / 2;
         m_campRow = std::max(m_view.GetRows() - 3, 0);
     }
-    // The simulation floods from the camp while it retreats.
-    if (m_army->campCol == SIEGE_NO_CELL && m_campCol >= ox && m_campRow >= oy) {
+    if (m_campCol >= ox && m_campRow >= oy) {
         m_army->campCol = static_cast<uint16_t>(m_campCol - ox);
         m_army->campRow = static_cast<uint16_t>(m_campRow - oy);
     }
-}
-
-// The goal by phase: the camp while the army marches up or retreats, the gate while it lies
-// before a closed gate, the assault point once the gate is open.
-void CSiegeScene::BuildMap() {
-    CFuerst& a = *m_army;
-    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
-    auto view = [&](uint16_t c, uint16_t r, int32_t& vc, int32_t& vr) {
-        if (c == SIEGE_NO_CELL) return false;
-        vc = c + ox, vr = r + oy;
-        return vc < m_view.GetCols() && vr < m_view.GetRows();
-    };
-    int32_t c = m_campCol, r = m_campRow;
-    const bool towardsCamp =
-        (a.marchTimer != 0 && a.marchMark < a.marchTimer) || a.retreatTimer != 0 || a.assaultCol == SIEGE_NO_CELL;
-    if (!towardsCamp) {
-        if (a.gateOpen) {
-            view(a.assaultCol, a.assaultRow, c, r);
-        } else if (view(a.gateCellACol, a.gateCellARow, c, r)) {
-        } else {
-            view(a.assaultCol, a.assaultRow, c, r);
+    // The camp's centre lies a little way in from the road's end.
+    int32_t cc = m_campCol, cr = m_campRow;
+    for (int k = 0; k < 4; ++k) {
+        int32_t nc = cc, nr = cr;
+        m_view.StepTile(nc, nr, 0);
+        if (nr < 2) break;
+        cc = nc, cr = nr;
+    }
+    if (cc >= ox && cr >= oy) {
+        m_army->campCentreCol = static_cast<uint16_t>(cc - ox);
+        m_army->campCentreRow = static_cast<uint16_t>(cr - oy);
+    }
+    // The rally point: a few steps into the town beyond the assault point.
+    if (assault && m_army->rallyCol == SIEGE_NO_CELL) {
+        const uint8_t d = FacingTowards(ac - m_campCol, ar - m_campRow, 414, 414, false) & 0xE0;
+        int32_t c = ac, r = ar;
+        for (int k = 0; k < 6; ++k) {
+            int32_t nc = c, nr = r;
+            m_view.StepTile(nc, nr, d);
+            if (nc < ox || nr < oy || nc >= m_view.GetCols() || nr >= m_view.GetRows()) break;
+            c = nc, r = nr;
+        }
+        if (c != ac || r != ar) {
+            m_army->rallyCol = static_cast<uint16_t>(c - ox);
+            m_army->rallyRow = static_cast<uint16_t>(r - oy);
         }
     }
-    a.BuildDistanceMap(static_cast<uint16_t>(c), static_cast<uint16_t>(r), !towardsCamp);
-    if (!towardsCamp && !a.gateOpen) {
-        int32_t bc, br;
-        if (view(a.gateCellBCol, a.gateCellBRow, bc, br))
-            a.AddDistanceSource(static_cast<uint16_t>(bc), static_cast<uint16_t>(br), false);
-        if (view(a.besideGateCol, a.besideGateRow, bc, br))
-            a.AddDistanceSource(static_cast<uint16_t>(bc), static_cast<uint16_t>(br), false);
+}
+
+// The road guards watch the other two roads: from each road's end a stretch inwards.
+void CSiegeScene::ChooseSidePoints() {
+    const auto& roads = m_view.NodeList(1);
+    for (int i = 0; i < 2; ++i) {
+        const size_t p = roads.empty() ? 0 : (m_pathIndex + 1 + i) % roads.size();
+        if (roads.size() < 2 || roads[p].size() < 2) {
+            slotStart[2 * i][0] = slotStart[2 * i + 1][0] = -1;
+            continue;
+        }
+        // Road points are scene pixels, from the map's edge inwards.
+        const auto& a = roads[p][0];
+        const auto& b = roads[p][std::min<size_t>(roads[p].size() - 1, 3)];
+        const int32_t ax = a[0], ay = a[1], bx = b[0], by = b[1];
+        int32_t ac, ar;
+        m_view.ScreenToTile(ax, ay, ac, ar);
+        const uint8_t d = bx >= ax ? (by >= ay ? 96 : 32) : (by >= ay ? 160 : 224);
+        slotDirection[i] = d;
+        for (int k = 0; k < 2; ++k) {
+            int32_t c = ac, r = ar;
+            if (k) m_view.StepTile(c, r, static_cast<uint8_t>(d - 64));
+            slotStart[2 * i + k][0] = c, slotStart[2 * i + k][1] = r;
+            for (int s = 0; s < 5; ++s) {
+                int32_t nc = c, nr = r;
+                m_view.StepTile(nc, nr, d);
+                if (nc < 0 || nr < 0 || nc >= m_view.GetCols() || nr >= m_view.GetRows()) break;
+                c = nc, r = nr;
+            }
+            slotEnd[2 * i + k][0] = c, slotEnd[2 * i + k][1] = r;
+        }
     }
+}
+
+void CSiegeScene::PlaceByPhase() {
+    CFuerst& a = *m_army;
+    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
+    int32_t campC = m_campCol, campR = m_campRow;
+    int32_t centreC = a.campCentreCol + ox, centreR = a.campCentreRow + oy;
+    int32_t assaultC = campC, assaultR = campR;
+    const bool assault = ViewCell(a.assaultCol, a.assaultRow, assaultC, assaultR);
+    int32_t rallyC = assaultC, rallyR = assaultR;
+    ViewCell(a.rallyCol, a.rallyRow, rallyC, rallyR);
+    auto build = [&](int32_t c, int32_t r, bool far) {
+        a.BuildDistanceMap(static_cast<uint16_t>(c), static_cast<uint16_t>(r), far);
+    };
+    auto add = [&](uint16_t c, uint16_t r) {
+        int32_t vc, vr;
+        if (ViewCell(c, r, vc, vr)) a.AddDistanceSource(static_cast<uint16_t>(vc), static_cast<uint16_t>(vr), false);
+    };
+    auto buildAtGate = [&]() {
+        int32_t gc, gr;
+        if (ViewCell(a.gateCellACol, a.gateCellARow, gc, gr))
+            build(gc, gr, false);
+        else
+            build(assaultC, assaultR, false);
+        add(a.gateCellBCol, a.gateCellBRow);
+        add(a.besideGateCol, a.besideGateRow);
+    };
+    int32_t placeC = campC, placeR = campR;
+    bool showCamp = true, withSoldiers = true, defenders = false;
+    if (a.marchTimer != 0) {
+        if (a.marchMark < a.marchTimer) {
+            int64_t g = (int64_t(a.marchMark) - a.marchTimer) * 131072 / std::max(1, a.marchDuration - a.marchMark) +
+                        131072;
+            build(centreC, centreR, false);
+            showCamp = g >= 65536;
+            g = std::clamp<int64_t>(g, 0, 65536);
+            placeC = Lerp(campC, centreC, g), placeR = Lerp(campR, centreR, g);
+        } else {
+            buildAtGate();
+            const int64_t g =
+                std::min<int64_t>(65536 - int64_t(a.marchTimer) * 65536 / std::max<int32_t>(1, a.marchDuration), 61440);
+            placeC = Lerp(campC, a.sourceCol, g), placeR = Lerp(campR, a.sourceRow, g);
+        }
+        defenders = assault;
+    } else if (a.attackTimer != 0) {
+        const int32_t h = std::max(1, a.attackDuration / 2);
+        if (a.attackTimer < h) {
+            build(campC, campR, false);
+            const int64_t g = int64_t(a.attackTimer) * 65536 / h;
+            placeC = Lerp(assaultC, rallyC, g), placeR = Lerp(assaultR, rallyR, g);
+        } else {
+            build(rallyC, rallyR, false);
+            placeC = rallyC, placeR = rallyR;
+            withSoldiers = a.attackTimer > h + 256;
+        }
+    } else if (a.retreatTimer != 0) {
+        build(campC, campR, false);
+        const int64_t g = (int64_t(a.retreatDuration) - a.retreatTimer) * 65536 / std::max<int32_t>(1, a.retreatDuration) +
+                          65536;
+        placeC = Lerp(assaultC, campC, std::clamp<int64_t>(g, 0, 65536));
+        placeR = Lerp(assaultR, campR, std::clamp<int64_t>(g, 0, 65536));
+    } else {
+        if (a.gateOpen)
+            build(assaultC, assaultR, false);
+        else
+            buildAtGate();
+        placeC = Lerp(campC, assaultC, 61440), placeR = Lerp(campR, assaultR, 61440);
+        defenders = assault;
+    }
+    if (showCamp) ShowCamp(true);
+    if (defenders) PlaceTownDefenders(assaultC, assaultR);
+    PlaceArmyFigures(placeC, placeR, withSoldiers);
+    if (a.IsActive()) SpawnGateGuards();
 }
 
 void CSiegeScene::ShowCamp(bool pitched) {
@@ -190,43 +362,243 @@ void CSiegeScene::StrikeCamp() {
     m_tents.clear();
 }
 
-void CSiegeScene::SpawnSoldiers() {
-    if (!m_army || m_campCol < 0) return;
-    const uint32_t units = Units(m_army->attackers[SIEGE_SWORDSMEN]);
-    const size_t want = std::min<uint32_t>(units, kSiegeMaxShown);
-    // A spiral of cells round the camp's road end, the army spread over the free ones.
-    int32_t c = m_campCol, r = m_campRow;
-    int32_t size = 0, steps = 0;
+CSoldierCreature* CSiegeScene::SpawnSoldier(int32_t col, int32_t row, int type, uint32_t parameter,
+                                            uint8_t direction) {
+    int32_t x, y;
+    m_view.TileToScreen(col, row, x, y);
+    return dynamic_cast<CSoldierCreature*>(m_view.SpawnCreature(x << 16, y << 16, type, parameter, direction));
+}
+
+bool CSiegeScene::SpiralNext(int32_t& c, int32_t& r, int32_t& size, int32_t& steps, uint32_t& dir) const {
+    if (steps < size) {
+        m_view.StepTile(c, r, dir);
+        ++steps;
+    } else if (dir < 192 && size != 0) {
+        dir += 64;
+        m_view.StepTile(c, r, dir);
+        steps = 1;
+    } else {
+        dir = 192;
+    }
+    if (dir == 192 && steps == size) {
+        m_view.StepTile(c, r, 160);
+        dir = 0;
+        ++size;
+        steps = 0;
+    }
+    return size <= 100;
+}
+
+bool CSiegeScene::CanPlaceFigure(int32_t col, int32_t row, bool nearGate, bool townFigure) {
+    CFuerst& a = *m_army;
+    if (!a.mapValid || col < 0 || row < 0 || col >= m_view.GetCols() || row >= m_view.GetRows()) return false;
+    const uint16_t v = a.GetDistance(static_cast<uint16_t>(col), static_cast<uint16_t>(row));
+    const bool inside = m_view.IsWalkableMark(col, row);
+    // The town's guards stand behind a closed gate, where the army's map does not reach.
+    if (townFigure) return v != 0x7FFF && (a.gateOpen || inside);
+    if (v == 0xFFFF || v >= 0x7FFF) return false;
+    if (a.attackTimer != 0) return a.assaultCol == SIEGE_NO_CELL || inside;
+    if (inside && a.assaultCol != SIEGE_NO_CELL) return false;
+    int32_t ac, ar;
+    if (ViewCell(a.assaultCol, a.assaultRow, ac, ar) && a.sourceCol == ac && a.sourceRow == ar) {
+        if (a.gateOpen && nearGate) return true;
+        if (v < 8) return false;
+        if (v < 12 && nearGate) return false;
+    }
+    if (a.DistanceTo(static_cast<int16_t>(col), static_cast<int16_t>(row)) > 25) return true;
+    return m_view.GroundKind(col, row) != 24;
+}
+
+void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) {
+    CFuerst& a = *m_army;
+    const bool assault = a.assaultCol != SIEGE_NO_CELL;
+    const uint32_t swordParam = m_town | 0x20000u;
+    int placedLadders = 0;
+    if (a.marchTimer == 0 && !a.gateOpen && assault && a.retreatTimer == 0 && a.attackTimer == 0) {
+        int32_t c, r;
+        if (ViewCell(a.gateCellACol, a.gateCellARow, c, r))
+            if (CSoldierCreature* s = SpawnSoldier(c, r, kSiegeLadderType, m_town + 256u, a.gateDirection))
+                ladders[0] = HandleOf(s);
+        if (ViewCell(a.gateCellBCol, a.gateCellBRow, c, r))
+            if (CSoldierCreature* s = SpawnSoldier(c, r, kSiegeLadderType, m_town + 384u, a.gateDirection))
+                ladders[1] = HandleOf(s);
+        placedLadders = 2;
+    }
+    int32_t c = col, r = row, size = 0, steps = 0;
     uint32_t dir = 0;
-    for (int32_t guard = 0; m_soldiers.size() < want && guard < 4000; ++guard) {
-        if (c >= 0 && r >= 0 && c < m_view.GetCols() && r < m_view.GetRows()) {
-            const uint16_t v = m_army->GetDistance(static_cast<uint16_t>(c), static_cast<uint16_t>(r));
-            if (v != 0 && v < 0x7FFF && !m_army->CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 2)) {
-                int32_t x, y;
-                m_view.TileToScreen(c, r, x, y);
-                if (CCreature* s = m_view.SpawnCreature(x << 16, y << 16, kSiegeSwordsmanType,
-                                                        0x20000u | m_town, 0))
-                    m_soldiers.push_back(s);
+    const int squireCount = a.princePresent ? 2 : 0;
+    for (int guard = 0; guard < 100000; ++guard) {
+        bool needed = false;
+        auto tryPlace = [&](int type, uint32_t parameter, bool nearGate) -> CSoldierCreature* {
+            needed = true;
+            CSoldierCreature* s = nullptr;
+            if (CanPlaceFigure(c, r, nearGate, false) && m_view.CanEnterTile(c, r, 0) &&
+                !a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1))
+                s = SpawnSoldier(c, r, type, parameter, static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
+            if (!SpiralNext(c, r, size, steps, dir)) needed = false;
+            return s;
+        };
+        for (uint8_t k = 0; k < 4; ++k) {
+            const uint32_t want = std::min<uint32_t>(Units(a.attackers[k]), kSiegeMaxShown);
+            if (withSoldiers && m_armyUnits[k].size() < want) {
+                tryPlace(kSoldierTypes[k], k == 0 ? swordParam : m_town + 0u, k == 0);
             }
         }
-        if (steps < size) {
-            m_view.StepTile(c, r, dir);
-            ++steps;
-        } else if (dir < 192 && size != 0) {
-            dir += 64;
-            m_view.StepTile(c, r, dir);
-            steps = 1;
-        } else {
-            dir = 192;
+        if (placedLadders < 2 && assault && a.retreatTimer == 0 && a.attackTimer == 0) {
+            if (CSoldierCreature* s = tryPlace(kSiegeLadderType, m_town + 128u * placedLadders, false)) {
+                ladders[placedLadders] = HandleOf(s);
+                ++placedLadders;
+            }
         }
-        if (dir == 192 && steps == size) {
-            m_view.StepTile(c, r, 160);
-            dir = 0;
-            ++size;
-            steps = 0;
+        if (a.princePresent && !SoldierOf(prince)) {
+            if (CSoldierCreature* s = tryPlace(kSiegePrinceType, m_town, false)) prince = HandleOf(s);
+        } else if (a.princePresent && static_cast<int>(squires.size()) < squireCount) {
+            if (CSoldierCreature* s = tryPlace(kSiegeSquireType, m_town, false)) squires.push_back(HandleOf(s));
+        }
+        if (!needed || size > 100) break;
+    }
+    // Road guards on the other roads while the army lies there.
+    if (a.retreatTimer == 0) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (SoldierOf(roadGuards[i]) || slotStart[i][0] < 0) continue;
+            const int32_t* cell = a.marchMark < a.marchTimer ? slotStart[i] : slotEnd[i];
+            if (CSoldierCreature* s = SpawnSoldier(cell[0], cell[1], kSiegeSwordsmanType,
+                                                   m_town | (0x30000u + 0x10000u * i), slotDirection[i / 2]))
+                roadGuards[i] = HandleOf(s);
         }
     }
-    m_army->figuresShown[SIEGE_SWORDSMEN] = static_cast<uint16_t>(m_soldiers.size());
+    for (uint8_t k = 0; k < 4; ++k)
+        a.figuresShown[k] = static_cast<uint16_t>(m_armyUnits[k].size());
+}
+
+void CSiegeScene::PlaceTownDefenders(int32_t col, int32_t row) {
+    CFuerst& a = *m_army;
+    if (a.attackTimer != 0) return;
+    if (a.retreatTimer != 0 && g_World.tick < g_World.princeRelations[m_town].lastPlunderTick + 7040) return;
+    const uint32_t want = std::min<uint32_t>(GuardStrength(0), kSiegeMaxShown);
+    int32_t c = col, r = row, size = 0, steps = 0;
+    uint32_t dir = 0;
+    for (int guard = 0; guard < 100000 && m_guardUnits[0].size() < want; ++guard) {
+        if (CanPlaceFigure(c, r, true, true) && m_view.CanEnterTile(c, r, 0) &&
+            !a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 2))
+            SpawnSoldier(c, r, kSiegeSwordsmanType, m_town | 0x10000u, static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
+        if (!SpiralNext(c, r, size, steps, dir)) break;
+    }
+}
+
+// The town's archers, crossbowmen and musketeers file out onto the wall beside the gate.
+void CSiegeScene::SpawnGateGuards() {
+    CFuerst& a = *m_army;
+    if (a.assaultCol == SIEGE_NO_CELL) return;
+    int32_t missing[4] = {};
+    int32_t c = 0;
+    for (uint8_t k = 1; k <= 3; ++k) {
+        missing[k] = std::max<int32_t>(0, std::min<int32_t>(GuardStrength(k), kSiegeMaxShown) -
+                                              static_cast<int32_t>(m_guardUnits[k].size()));
+        c += missing[k];
+    }
+    if (c < 1) return;
+    const CTown& t = g_World.towns[m_town];
+    const bool gate56 = a.gates[a.chosenGate] < t.buildingCount && t.buildings[a.gates[a.chosenGate]].type == 56;
+    for (int file = 0; file < 2; ++file) {
+        int32_t col, row;
+        if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol, file ? a.outsideGateBRow : a.outsideGateARow,
+                      col, row))
+            continue;
+        uint8_t heading = file == 0 ? (gate56 ? 224 : 32) : (gate56 ? 96 : 160);
+        int n = (c + file) / 2;
+        for (int step = 0; step < 3 + 2 * n && n > 0; ++step) {
+            if (!IsBuildingKindAhead(col, row, heading)) {
+                if (IsBuildingKindAhead(col, row, static_cast<uint8_t>(heading + 64)))
+                    heading = static_cast<uint8_t>(heading + 64);
+                else if (IsBuildingKindAhead(col, row, static_cast<uint8_t>(heading - 64)))
+                    heading = static_cast<uint8_t>(heading - 64);
+                else
+                    break;
+            }
+            m_view.StepTile(col, row, heading);
+            if (step < 3 || (step - 3) % 2) continue;
+            int32_t left = missing[1] + missing[2] + missing[3];
+            if (left <= 0) break;
+            int32_t rnd = ViewRandom().Next() % left;
+            uint8_t k = 1;
+            if (rnd >= missing[1]) {
+                rnd -= missing[1];
+                k = rnd < missing[2] ? 2 : 3;
+            }
+            if (SpawnSoldier(col, row, kSoldierTypes[k], m_town | 0x10080u, heading)) --missing[k], --n;
+        }
+    }
+}
+
+void CSiegeScene::Register(CSoldierCreature* figure) {
+    const uint8_t k = figure->ListKind();
+    if (k > 3) return;
+    if (auto* w = dynamic_cast<CSchwertkaempfer*>(figure); w && w->wallPost) return;
+    auto& list = figure->IsGuard() ? m_guardUnits[k] : m_armyUnits[k];
+    if (std::find(list.begin(), list.end(), figure) == list.end()) list.push_back(figure);
+    if (m_army && !figure->IsGuard()) m_army->figuresShown[k] = static_cast<uint16_t>(list.size());
+}
+
+void CSiegeScene::OnFigureRemoved(CSoldierCreature* figure, uint8_t listKind) {
+    const uint32_t h = FigureHandle(*figure);
+    for (uint32_t& r : roadGuards)
+        if (r == h) r = 0;
+    for (uint32_t& l : ladders)
+        if (l == h) l = 0;
+    if (prince == h) prince = 0;
+    squires.erase(std::remove(squires.begin(), squires.end(), h), squires.end());
+    if (figure->onWall) {
+        // The wall line closes behind it.
+        for (int l = 0; l < 2; ++l) {
+            if (lineHead[l] == h) {
+                lineHead[l] = figure->nextInLine;
+                if (lineCount[l]) --lineCount[l];
+                continue;
+            }
+            CSoldierCreature* s = SoldierOf(lineHead[l]);
+            for (int guard = 0; s && guard < 1000; ++guard) {
+                if (s->nextInLine == h) {
+                    s->nextInLine = figure->nextInLine;
+                    if (lineCount[l]) --lineCount[l];
+                    break;
+                }
+                s = SoldierOf(s->nextInLine);
+            }
+        }
+    }
+    if (listKind > 3) return;
+    for (int side = 0; side < 2; ++side) {
+        auto& list = side == 0 ? m_armyUnits[listKind] : m_guardUnits[listKind];
+        auto it = std::find(list.begin(), list.end(), figure);
+        if (it == list.end()) continue;
+        *it = list.back();
+        list.pop_back();
+        if (figure->dying && m_army) {
+            uint16_t& d = side == 0 ? m_army->figuresDying[listKind] : m_army->defendersDying[listKind];
+            if (d) --d;
+        }
+        if (m_army && side == 0) m_army->figuresShown[listKind] = static_cast<uint16_t>(list.size());
+    }
+}
+
+CSoldierCreature* CSiegeScene::ClaimNearbyFigure(int32_t x, int32_t y) {
+    if (!m_army || !m_army->mapValid) return nullptr;
+    for (int side = 1; side >= 0; --side)
+        for (uint8_t k = 0; k < 4; ++k) {
+            auto& list = side ? m_guardUnits[k] : m_armyUnits[k];
+            uint16_t& dead = side ? m_army->defendersDying[k] : m_army->figuresDying[k];
+            const uint32_t units = side ? GuardStrength(k) : ArmyStrength(k);
+            if (list.size() <= units + dead) continue;
+            for (CSoldierCreature* s : list) {
+                if (s->dying) continue;
+                if (std::abs(s->IntX() - x) + std::abs(s->IntY() - y) * 34 / 22 >= 18) continue;
+                s->dying = 1;
+                ++dead;
+                return s;
+            }
+        }
+    return nullptr;
 }
 
 void CSiegeScene::Step() {
@@ -236,12 +608,133 @@ void CSiegeScene::Step() {
         Leave(true);
         return;
     }
-    // Fallen units take their figures with them.
-    const size_t units = std::min<uint32_t>(Units(m_army->attackers[SIEGE_SWORDSMEN]), kSiegeMaxShown);
-    while (m_soldiers.size() > units) {
-        CCreature* s = m_soldiers.back();
-        m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
-        Forget(s);
+    // A view that fell more than a day behind the siege (the game ran on while it was not
+    // stepped) is built anew; a view that keeps up only follows.
+    if (g_World.tick > m_enteredTick + 256) {
+        const uint8_t town = m_town;
+        Leave(true);
+        Enter(town);
+        if (!m_army) return;
     }
-    m_army->figuresShown[SIEGE_SWORDSMEN] = static_cast<uint16_t>(m_soldiers.size());
+    m_enteredTick = g_World.tick;
+    if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) StepGateGuards();
+    if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) DefencesOpenFire();
+    StepLosses();
+}
+
+// Guards come out of the gate while the town has more units than figures on the wall.
+void CSiegeScene::StepGateGuards() {
+    const uint32_t now = g_FrameClock.frameTime;
+    if (static_cast<int32_t>(now - nextGuardMs) < 0) return;
+    nextGuardMs = now + 1500;
+    CFuerst& a = *m_army;
+    for (uint8_t k = 1; k <= 3; ++k) {
+        if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kSiegeMaxShown)) continue;
+        for (int file = 0; file < 2; ++file) {
+            int32_t c, r;
+            if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol, file ? a.outsideGateBRow : a.outsideGateARow,
+                          c, r))
+                continue;
+            if (a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) continue;
+            SpawnSoldier(c, r, kSoldierTypes[k], m_town | 0x10080u, file ? 160 : 32);
+            return;
+        }
+    }
+}
+
+// The gate's guns fire at the nearest besiegers within reach.
+void CSiegeScene::DefencesOpenFire() {
+    CFuerst& a = *m_army;
+    const auto& list = a.GateDefences();
+    const CTown& t = g_World.towns[m_town];
+    const uint32_t now = g_FrameClock.frameTime;
+    m_defenceShotMs.resize(list.size(), now + 2000);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].entry >= t.buildingCount || t.buildings[list[i].entry].work != 0) continue;
+        if (static_cast<int32_t>(now - m_defenceShotMs[i]) < 0) continue;
+        const BuildingEntry& b = t.buildings[list[i].entry];
+        int32_t sx, sy;
+        m_view.TileToScreen(b.x + m_view.GetOriginCol(), b.y + m_view.GetOriginRow(), sx, sy);
+        sy -= 11;
+        CSoldierCreature* best = nullptr;
+        int32_t bestD = 705600;
+        for (uint8_t k : {1, 2, 3, 0}) {
+            for (CSoldierCreature* s : m_armyUnits[k]) {
+                if (s->dying) continue;
+                const int32_t d = SoldierDist(s->IntX() - sx, s->IntY() - sy);
+                if (d <= bestD) bestD = d, best = s;
+            }
+            if (best || (k == 3 && best)) break;
+        }
+        if (best)
+            FireDefenceAt(i, best->IntX(), best->IntY());
+        else
+            m_defenceShotMs[i] = now + 500;
+    }
+}
+
+void CSiegeScene::FireDefenceAt(size_t listIndex, int32_t x, int32_t y) {
+    CFuerst& a = *m_army;
+    const CTown& t = g_World.towns[m_town];
+    const BuildingEntry& b = t.buildings[a.GateDefences()[listIndex].entry];
+    int32_t sx, sy;
+    m_view.TileToScreen(b.x + m_view.GetOriginCol(), b.y + m_view.GetOriginRow(), sx, sy);
+    const int32_t dx = x - sx, dy = y - sy + 11;
+    int32_t mx = sx + 26, my = sy + 6;
+    if (dx <= 0) mx -= 52;
+    if (dy <= 0) my -= 34;
+    const bool right = dx > 0;
+    uint8_t d;
+    if (std::abs(dx) < std::abs(dy))
+        d = dy <= 0 ? (right ? 16 : 240) : (right ? 112 : 144);
+    else if (7 * std::abs(dy) < 3 * std::abs(dx))
+        d = dy <= 0 ? (right ? 48 : 208) : (right ? 80 : 176);
+    else
+        d = dy <= 0 ? (right ? 32 : 224) : (right ? 96 : 160);
+    static const int8_t fx[16] = {0, 7, 12, 16, 17, 16, 12, 7, 0, -7, -12, -16, -17, -16, -12, -7};
+    static const int8_t fy[16] = {-16, -15, -12, -6, 0, 6, 12, 15, 16, 15, 12, 6, 0, -6, -12, -15};
+    const int k = d >> 4;
+    SpawnSiegeEffect((mx + fx[k]) << 16, (my + fy[k]) << 16, 0x300025u, d);
+    int32_t tc = 0, tr = 0;
+    m_view.ScreenToTile(x, y, tc, tr);
+    const uint32_t parameter = ((static_cast<uint32_t>(tc) * 256 + static_cast<uint32_t>(tr & 0xFF)) << 16) | 0x3008u;
+    m_view.SpawnCreature(mx << 16, my << 16, kSiegeShotType, parameter, 3);
+    const int32_t n = g_pSoundSystem ? g_pSoundSystem->GetSoundListSize(61020) : 0;
+    if (n > 0) m_view.PlayTileSound(mx, my, 61020 + ViewRandom().Next() % n);
+    m_defenceShotMs[listIndex] = g_FrameClock.frameTime + 5000;
+}
+
+// A side that lost units loses figures: the shots claim them where they land; a group that
+// stays too large for a while gives up its figure nearest an enemy.
+void CSiegeScene::StepLosses() {
+    const uint32_t now = g_FrameClock.frameTime;
+    for (int side = 0; side < 2; ++side)
+        for (uint8_t k = 0; k < 4; ++k) {
+            auto& list = side ? m_guardUnits[k] : m_armyUnits[k];
+            uint16_t& dead = side ? m_army->defendersDying[k] : m_army->figuresDying[k];
+            const uint32_t units = side ? GuardStrength(k) : ArmyStrength(k);
+            const uint32_t shownUnits = std::min<uint32_t>(units, kSiegeMaxShown);
+            if (list.size() <= shownUnits + dead) {
+                excessSince[side][k] = 0;
+                continue;
+            }
+            if (excessSince[side][k] == 0) excessSince[side][k] = now | 1;
+            if (now - excessSince[side][k] < kSiegeLossDelayMs && list.size() <= shownUnits + dead + 4) continue;
+            excessSince[side][k] = 0;
+            const auto& enemies = side ? m_armyUnits : m_guardUnits;
+            CSoldierCreature* pick = nullptr;
+            int32_t best = INT32_MAX;
+            for (CSoldierCreature* s : list) {
+                if (s->dying) continue;
+                int32_t near = INT32_MAX - 1;
+                for (const auto& e : enemies)
+                    for (CSoldierCreature* o : e)
+                        near = std::min(near, SoldierDist(o->IntX() - s->IntX(), o->IntY() - s->IntY()));
+                if (near < best) best = near, pick = s;
+            }
+            if (pick) {
+                pick->dying = 1;
+                ++dead;
+            }
+        }
 }

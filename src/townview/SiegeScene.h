@@ -1,7 +1,9 @@
 #pragma once
 // The prince's army as the town view shows it: the view's map handed to the army's distance
-// map, the camp's tents and the foot soldiers walking the map towards the army's goal. View
-// state only: nothing here is saved or decides anything the simulation keeps.
+// map, the camp's tents, the army's soldiers placed where the siege's timers say they would be
+// by now, the town's guards at the gate and in the wall lines, and which figure falls when a
+// side has lost units. View state only: nothing here is saved or decides anything the
+// simulation keeps.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -10,6 +12,7 @@
 
 class CLightningView;
 class CCreature;
+class CSoldierCreature;
 
 // The shown town's cells as the army's distance map reads them.
 class CSiegeViewMap : public CSiegeMapSource {
@@ -28,9 +31,21 @@ private:
 };
 
 inline constexpr int kSiegeSwordsmanType = 8;
+inline constexpr int kSiegeArcherType = 9;
+inline constexpr int kSiegeCrossbowType = 10;
+inline constexpr int kSiegeMusketeerType = 11;
+inline constexpr int kSiegeShotType = 23;
+// The fishing boat holds type 24.
 inline constexpr int kSiegeTentType = 38;
-// Swordsmen shown at most: the army's units stand for more men than the streets hold.
+inline constexpr int kSiegeLadderType = 32;
+inline constexpr int kSiegePrinceType = 35;
+inline constexpr int kSiegeSquireType = 36;
+inline constexpr int kSingleAnimType = 18;
+// Figures shown at most per unit kind and side: the units stand for more men than the
+// streets hold.
 inline constexpr uint16_t kSiegeMaxShown = 24;
+// A group with more figures than units lets one fall after this long even when no shot hit.
+inline constexpr uint32_t kSiegeLossDelayMs = 3000;
 
 class CSiegeScene {
 public:
@@ -38,37 +53,90 @@ public:
     CSiegeScene(const CSiegeScene&) = delete;
     CSiegeScene& operator=(const CSiegeScene&) = delete;
 
-    // The view shows the town: a besieged town's army takes the view's map, floods it from its
-    // goal, pitches its camp and sends its swordsmen.
+    // The view shows the town: a besieged town's army takes the view's map, floods it by the
+    // siege's phase, pitches its camp and places both sides' figures.
     void Enter(uint8_t town);
     // The view leaves the town (or clears its scene): the army lets go of the map.
     void Leave(bool removeFigures);
     // The army's camp is pitched (or its goal moved): tents shown; struck: tents gone.
     void ShowCamp(bool pitched);
     void StrikeCamp();
-    // Once per frame: swordsmen follow the army's strength, and the scene ends with the siege.
+    // Once per frame: guards file out to the gate, the gate's guns fire, lost units take their
+    // figures, and the scene ends with the siege or is rebuilt when it fell behind.
     void Step();
 
     bool IsShown() const { return m_army != nullptr; }
     CFuerst* Army() const { return m_army; }
     uint8_t Town() const { return m_town; }
     const std::vector<CCreature*>& Tents() const { return m_tents; }
-    const std::vector<CCreature*>& Soldiers() const { return m_soldiers; }
+    // Every soldier of both sides in the scene.
+    std::vector<CSoldierCreature*> Soldiers() const;
     // The camp's cell in view cells; false without one.
     bool CampCell(int32_t& col, int32_t& row) const;
-    // A soldier left the scene: it is forgotten.
+    // A tent left the scene: it is forgotten.
     void Forget(CCreature* figure);
+
+    // ---- The figures' bookkeeping ----
+    std::vector<CSoldierCreature*>& ArmyList(uint8_t kind) { return m_armyUnits[kind & 3]; }
+    std::vector<CSoldierCreature*>& GuardList(uint8_t kind) { return m_guardUnits[kind & 3]; }
+    // Units of a side still standing, and how many of its figures are claimed to die.
+    uint32_t ArmyStrength(uint8_t kind) const;
+    uint32_t GuardStrength(uint8_t kind) const;
+    uint16_t& ArmyDead(uint8_t kind);
+    uint16_t& GuardDead(uint8_t kind);
+    // The heads of the two wall lines (handles), and their lengths.
+    uint32_t lineHead[2] = {};
+    uint16_t lineCount[2] = {};
+    // The ladder soldiers of both sides, the prince's figure (handles).
+    uint32_t ladders[2] = {};
+    uint32_t prince = 0;
+    std::vector<uint32_t> squires;
+    uint32_t roadGuards[4] = {};
+    // The road guards' stretches: start and end cell of each slot, the direction per pair.
+    int32_t slotStart[4][2] = {}, slotEnd[4][2] = {};
+    uint8_t slotDirection[2] = {};
+    // A soldier placed in the scene joins its side's list.
+    void Register(CSoldierCreature* figure);
+    // A soldier is leaving the scene: it is taken out of every list.
+    void OnFigureRemoved(CSoldierCreature* figure, uint8_t listKind);
+    // An enemy figure near a scene point is claimed to die when its side shows more figures
+    // than it has units; none otherwise.
+    CSoldierCreature* ClaimNearbyFigure(int32_t x, int32_t y);
+    // The town's pitch (the wall's guards pour it on the ladders).
+    bool TownHasPitch() const;
+
+    // ---- Placement ----
+    void PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers);
+    void PlaceTownDefenders(int32_t col, int32_t row);
+    void SpawnGateGuards();
+    // A figure spawned by the scene, or none.
+    CSoldierCreature* SpawnSoldier(int32_t col, int32_t row, int type, uint32_t parameter, uint8_t direction);
+    // A view cell of a plot cell of the army; false without one.
+    bool ViewCell(uint16_t col, uint16_t row, int32_t& vc, int32_t& vr) const;
+    // The frame clock of the next gate guard, of the next shot of the guns.
+    uint32_t nextGuardMs = 0;
+    uint32_t excessSince[2][4] = {};
 
 private:
     void FindCampPoint();
-    void BuildMap();
-    void SpawnSoldiers();
+    void ChooseSidePoints();
+    void PlaceByPhase();
+    bool CanPlaceFigure(int32_t col, int32_t row, bool nearGate, bool townFigure);
+    void StepGateGuards();
+    void DefencesOpenFire();
+    void FireDefenceAt(size_t listIndex, int32_t x, int32_t y);
+    void StepLosses();
+    bool SpiralNext(int32_t& c, int32_t& r, int32_t& size, int32_t& steps, uint32_t& dir) const;
 
     CLightningView& m_view;
     CSiegeViewMap m_map;
     CFuerst* m_army = nullptr;
     uint8_t m_town = 255;
     int32_t m_campCol = -1, m_campRow = -1;
+    uint8_t m_pathIndex = 0;
+    uint32_t m_enteredTick = 0;
     std::vector<CCreature*> m_tents;
-    std::vector<CCreature*> m_soldiers;
+    std::array<std::vector<CSoldierCreature*>, 4> m_armyUnits;
+    std::array<std::vector<CSoldierCreature*>, 4> m_guardUnits;
+    std::vector<uint32_t> m_defenceShotMs;
 };

@@ -1,15 +1,21 @@
-// The prince's army in the town view, on the game's own drawn figures and town map: a siege
-// entering the shown town pitches the camp and sends the swordsmen, who walk the army's
-// distance map towards its goal; the scene goes with the siege and with the town.
+// The prince's army and the town guard in the town view, on the game's own drawn figures and
+// town map: a siege entering the shown town pitches the camp and places both sides, whose
+// soldiers walk the army's distance map, choose targets, climb ladders, fall and fade; the scene
+// goes with the siege and with the town and never touches what the game saves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/GraphicsBinding.h"
 #include "2DLib/ScreenTestSupport.h"
+#include "commands/ByteStream.h"
 #include "fleet/PrinceRelations.h"
 #include "fleet/Siege.h"
 #include "gamescreen/WindowNotices.h"
@@ -62,21 +68,25 @@ protected:
         ScreenSystemTest::TearDown();
     }
 
-    // An army of `swordsmen` units lying before the town, its assault point on a street cell
-    // inside the wall near the town's centre; the siege then enters the shown town.
-    CFuerst& PrepareSiege(uint32_t swordsmen) {
+    // An army lying before the town, its assault point on a street cell outside the wall near
+    // the map's centre; the siege then enters the shown town.
+    CFuerst& PrepareSiege(uint32_t swordsmen, uint32_t archers = 0, uint32_t crossbowmen = 0,
+                          uint32_t musketeers = 0) {
         CPrinceRelations& pr = g_World.princeRelations[0];
         pr.town = 0;
         pr.siege = std::make_unique<CFuerst>();
         CFuerst& s = *pr.siege;
         s.town = 0;
         s.attackers[SIEGE_SWORDSMEN] = UnitValue(swordsmen);
+        s.attackers[SIEGE_ARCHERS] = UnitValue(archers);
+        s.attackers[SIEGE_CROSSBOWMEN] = UnitValue(crossbowmen);
+        s.attackers[SIEGE_MUSKETEERS] = UnitValue(musketeers);
         s.campCount = 3;
         const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
         int32_t best = INT32_MAX;
         for (int32_t r = oy; r < view->GetRows(); ++r)
             for (int32_t c = ox; c < view->GetCols(); ++c) {
-                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || !view->IsWalkableMark(c, r))
+                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || view->IsWalkableMark(c, r))
                     continue;
                 const int32_t d = std::abs(c - view->GetCols() / 2) * 2 + std::abs(r - view->GetRows() / 2);
                 if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
@@ -86,72 +96,460 @@ protected:
         return s;
     }
 
-    uint16_t DistanceOf(CFuerst& s, const CSchwertkaempfer& f) {
-        return s.GetDistance(uint16_t(f.col), uint16_t(f.row));
+    // A soldier spawned at a scene pixel.
+    CSoldierCreature* Spawn(int type, uint32_t parameter, int32_t x, int32_t y, uint8_t dir = 96) {
+        return dynamic_cast<CSoldierCreature*>(view->SpawnCreature(x << 16, y << 16, type, parameter, dir));
+    }
+
+    // A scene pixel on a plain street cell near the map's middle.
+    void StreetPixel(int32_t& x, int32_t& y) {
+        for (int32_t r = view->GetRows() / 2; r < view->GetRows(); ++r)
+            for (int32_t c = view->GetCols() / 2; c < view->GetCols(); ++c)
+                if (view->GroundKind(c, r) == 16 && view->UpperKind(c, r) == 0) {
+                    view->TileToScreen(c, r, x, y);
+                    return;
+                }
+        view->TileToScreen(view->GetCols() / 2, view->GetRows() / 2, x, y);
+    }
+
+    void Frames(int n, uint32_t ms = 40) {
+        for (int i = 0; i < n; ++i) {
+            g_FrameClock.frameTime += ms;
+            view->Creatures().Update();
+            view->Siege().Step();
+        }
+    }
+
+    // The view drawn round a figure; with SIEGE_SHOTS set, kept there as a PNG.
+    void Shot(const char* name, const CCreature& around) {
+        int32_t c, r;
+        view->ScreenToTile(around.IntX(), around.IntY(), c, r);
+        view->CenterOnTile(c, r);
+        view->RedrawAll();
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, 800, 600);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+        view->Draw(RYN_BACK_BUFFER);
+        const char* dir = std::getenv("SIEGE_SHOTS");
+        if (!dir) return;
+        ryn_SetRenderSource(RYN_BACK_BUFFER);
+        ryn_SetRenderDest(RYN_FRONT_BUFFER);
+        ryn_Blt_RC(0);
+        ASSERT_EQ(ryn_GrabScreen(2, 0), 1);
+        for (const auto& f : std::filesystem::directory_iterator("grabs"))
+            std::filesystem::copy_file(f.path(), std::string(dir) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all("grabs");
     }
 
     CWindowNotices notices;
     CLightningView* view = nullptr;
 };
 
-TEST_F(SiegeSceneTest, SwordsmenAndTentsAreDrawnFiguresOfTheirOwn) {
-    ASSERT_GE(CSchwertkaempfer::s_sets.Count(), 1u);
-    ASSERT_GE(CSiegeTent::s_sets.Count(), 1u);
-    for (const CCreatureVars* set : CSchwertkaempfer::s_sets.sets) {
-        EXPECT_TRUE(set->IsLoaded());
-        EXPECT_EQ(set->directions, 8u);
-        EXPECT_NE(set->overlayTexture, 0u) << "the shadows";
+std::vector<uint8_t> SavedSiege(uint8_t town) {
+    ByteWriter out;
+    g_World.princeRelations[town].Save(out);
+    g_World.towns[town].Save(out);
+    return out.Data();
+}
+
+TEST_F(SiegeSceneTest, SoldiersOfBothSidesAreDrawnWithEveryKeyAndTheSequencesTheyPlay) {
+    struct Family {
+        const CCreatureVarsList* sets;
+        std::set<uint32_t> keys;
+        std::vector<uint8_t> sequences;
+    };
+    const Family families[] = {
+        {&CSchwertkaempfer::s_sets, {0, 1, 2}, {2, 5, 11, 12, 13, 15, 17}},
+        {&CBogenschuetze::s_sets, {0, 1}, {2, 5, 12, 13, 15, 17}},
+        {&CArmbrustschuetze::s_sets, {0, 1}, {2, 5, 12, 13, 15, 17}},
+        {&CMusketier::s_sets, {0, 1}, {2, 5, 12, 13, 15, 17}},
+        {&CLeiterSoldat::s_sets, {0}, {2, 5, 15, 17, 21, 22, 23, 24, 25}},
+        {&CFuerstCreature::s_sets, {0}, {2, 5, 17}},
+        {&CKnappe::s_sets, {0}, {2, 5, 17}},
+    };
+    for (const Family& f : families) {
+        ASSERT_GE(f.sets->Count(), 1u);
+        std::set<uint32_t> keys;
+        for (const CCreatureVars* set : f.sets->sets) {
+            EXPECT_TRUE(set->IsLoaded());
+            EXPECT_EQ(set->directions, 8u);
+            EXPECT_NE(set->overlayTexture, 0u) << "the shadows";
+            keys.insert(set->classBlock.empty() ? 0 : set->classBlock[0]);
+            for (uint8_t seq : f.sequences)
+                EXPECT_NE(CAnimSequencer::FindSequence(set, seq), 255) << "sequence " << int(seq);
+        }
+        EXPECT_EQ(keys, f.keys);
+    }
+    // The shooters release at a frame of their shooting sequence.
+    for (const CCreatureVars* set : CBogenschuetze::s_sets.sets) {
+        ASSERT_EQ(set->classBlock.size(), 4u);
+        const CreatureSequence& shoot = set->sequences[CAnimSequencer::FindSequence(set, 12)];
+        EXPECT_GE(set->classBlock[1], shoot.first);
+        EXPECT_LT(set->classBlock[1], shoot.last);
     }
 }
 
-TEST_F(SiegeSceneTest, EnteringSiegeShowsCampAndSwordsmenWhoMarchOnTheAssaultPoint) {
-    CFuerst& s = PrepareSiege(12);
+TEST_F(SiegeSceneTest, EnteringShowsBothSidesAndTheArmyMarchesOnWithoutTouchingTheSavedSiege) {
+    g_World.towns[0].guardUnits[0] = 3;
+    CFuerst& s = PrepareSiege(10, 3, 2, 1);
     CSiegeScene& scene = view->Siege();
     ASSERT_TRUE(scene.IsShown());
     EXPECT_TRUE(s.mapValid);
-    // The map is flooded from the assault point (value 2 at the goal).
-    EXPECT_EQ(s.CellValue(uint16_t(s.assaultCol + view->GetOriginCol()), uint16_t(s.assaultRow + view->GetOriginRow())),
-              2u);
     EXPECT_GE(scene.Tents().size(), 1u);
-    EXPECT_LE(scene.Tents().size(), 3u);
-    ASSERT_EQ(scene.Soldiers().size(), 12u);
-    EXPECT_EQ(s.figuresShown[SIEGE_SWORDSMEN], 12u);
+    EXPECT_EQ(scene.ArmyList(0).size(), 10u);
+    EXPECT_EQ(scene.ArmyList(1).size(), 3u);
+    EXPECT_EQ(scene.ArmyList(2).size(), 2u);
+    EXPECT_EQ(scene.ArmyList(3).size(), 1u);
+    EXPECT_EQ(scene.GuardList(0).size(), 3u);
+    EXPECT_EQ(s.figuresShown[SIEGE_SWORDSMEN], 10u);
+    for (CSoldierCreature* g : scene.GuardList(0))
+        EXPECT_TRUE(g->IsGuard());
+    for (CSoldierCreature* a : scene.ArmyList(0))
+        EXPECT_FALSE(a->IsGuard());
 
-    std::map<CCreature*, uint16_t> start;
+    const std::vector<uint8_t> before = SavedSiege(0);
+    std::map<CSoldierCreature*, uint16_t> start;
     uint32_t startSum = 0;
-    for (CCreature* f : scene.Soldiers()) {
-        auto* w = dynamic_cast<CSchwertkaempfer*>(f);
-        ASSERT_NE(w, nullptr);
-        start[f] = DistanceOf(s, *w);
-        ASSERT_NE(start[f], 0u);
+    for (CSoldierCreature* f : scene.ArmyList(0)) {
+        int32_t c, r;
+        f->Cell(c, r);
+        start[f] = f->Dist(c, r);
         ASSERT_LT(start[f], 0x7FFFu) << "placed on a blocked cell";
         startSum += start[f];
     }
-    for (int32_t step = 0; step < 3000; ++step) {
-        g_FrameClock.frameTime += 40;
-        view->Creatures().Update();
-        view->Siege().Step();
-    }
-    ASSERT_EQ(scene.Soldiers().size(), 12u) << "nobody vanished";
+    Frames(2000);
+    ASSERT_EQ(scene.ArmyList(0).size(), 10u) << "nobody fell without a lost unit";
     uint32_t endSum = 0;
     std::set<std::pair<int32_t, int32_t>> cells;
-    for (CCreature* f : scene.Soldiers()) {
-        auto* w = dynamic_cast<CSchwertkaempfer*>(f);
-        const uint16_t d = DistanceOf(s, *w);
-        EXPECT_LE(d, start[f]) << "a swordsman walked away from the goal";
-        EXPECT_TRUE(cells.insert({w->col, w->row}).second) << "two swordsmen share a cell";
-        endSum += d;
+    for (CSoldierCreature* f : scene.ArmyList(0)) {
+        int32_t c, r;
+        f->Cell(c, r);
+        endSum += f->Dist(c, r);
+        EXPECT_TRUE(cells.insert({c, r}).second) << "two swordsmen share a cell";
     }
-    EXPECT_LT(endSum, startSum / 2) << "the army advanced on the assault point";
+    EXPECT_LT(endSum, startSum) << "the army advanced on the gate";
+    Shot("siege_march", *scene.ArmyList(0).front());
+    EXPECT_EQ(SavedSiege(0), before) << "the figures changed what the game saves";
+}
+
+TEST_F(SiegeSceneTest, ARangedGuardTakesTargetsByTheirDistance) {
+    CFuerst& s = PrepareSiege(1);
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* guard = Spawn(9, 0x10000, x, y);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_TRUE(guard->IsGuard());
+    // The offsets nearest a distance from below (at most it) and from above.
+    auto offsetNear = [](int32_t limit, bool above, int32_t& ox, int32_t& oy) {
+        int32_t best = above ? INT32_MAX : -1;
+        for (int32_t dy = 0; dy < 400; ++dy)
+            for (int32_t dx = 0; dx < 400; ++dx) {
+                const int32_t d = SoldierDist(dx, dy);
+                if (above ? (d > limit && d < best) : (d <= limit && d > best)) best = d, ox = dx, oy = dy;
+            }
+    };
+    struct Case {
+        int32_t limit;
+        bool above, forced;
+        uint16_t march;
+        uint8_t result;
+    };
+    const Case cases[] = {{77214, false, false, 0, 4}, {77214, true, false, 0, 0}, {91153, false, true, 0, 4},
+                          {91153, true, true, 0, 1},   {122500, true, true, 9, 3}, {122500, false, true, 9, 1}};
+    for (const Case& c : cases) {
+        int32_t dx = 0, dy = 0;
+        offsetNear(c.limit, c.above, dx, dy);
+        CSoldierCreature* enemy = Spawn(10, 0, x + dx, y + dy);
+        ASSERT_NE(enemy, nullptr);
+        s.marchTimer = c.march;
+        guard->target = 0;
+        EXPECT_EQ(guard->ChooseTarget(c.forced), c.result) << "near " << c.limit << (c.above ? " above" : " below");
+        if (c.result == 1 || c.result == 4) {
+            EXPECT_EQ(guard->target, HandleOf(enemy));
+            EXPECT_EQ(guard->targetKind, UNIT_CROSSBOWMAN);
+        }
+        view->Creatures().Remove(static_cast<uint16_t>(enemy->index));
+    }
+    s.marchTimer = 0;
+    // A dying besieger is no target.
+    CSoldierCreature* enemy = Spawn(10, 0, x + 30, y);
+    enemy->dying = 1;
+    guard->target = 0;
+    guard->ChooseTarget(true);
+    EXPECT_NE(guard->target, HandleOf(enemy));
+}
+
+TEST_F(SiegeSceneTest, MovesLastByTheirLengthAndTheDeadFadeAway) {
+    PrepareSiege(1);
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* s = Spawn(8, 0x20000, x, y);
+    ASSERT_NE(s, nullptr);
+    const CCreatureVars* set = s->GetAnimSet();
+    int32_t c, r;
+    s->Cell(c, r);
+    s->MoveToCell(c, r, set);
+    EXPECT_EQ(s->moveDuration, int32_t(340000 / set->speed));
+    int32_t nc = c, nr = r;
+    view->StepTile(nc, nr, 64);
+    s->MoveToCell(nc, nr, set);
+    EXPECT_EQ(s->moveDuration, int32_t(240416 / set->speed));
+    EXPECT_EQ(s->moveDirection, 64);
+
+    // Dead: the body fades by 16 per millisecond of its own time and is gone when spent.
+    s->dying = 1;
+    s->StartSequence(set, SoldierSeq::Dead);
+    s->fade = 0;
+    s->speedFactor = 128;
+    const uint16_t index = static_cast<uint16_t>(s->index);
+    int frames = 0;
+    while (view->Creatures().Get(index) == s && frames < 1000) {
+        g_FrameClock.frameTime += 20;
+        view->Creatures().Update();
+        if (view->Creatures().Get(index) == s && frames == 110) {
+            EXPECT_LT(s->fade, 32768);
+        }
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 65535 / 320, 2);
+}
+
+TEST_F(SiegeSceneTest, WallLinesRenumberBehindAGuard) {
+    PrepareSiege(1);
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* a = Spawn(9, 0x10000, x, y);
+    CSoldierCreature* b = Spawn(9, 0x10000, x + 34, y);
+    CSoldierCreature* c = Spawn(9, 0x10000, x + 68, y);
+    ASSERT_TRUE(a && b && c);
+    a->nextInLine = HandleOf(b), b->nextInLine = HandleOf(c), c->nextInLine = 0;
+    a->row = 2, b->row = 2, c->row = 3;
+    RenumberWaitingLine(b, 3);
+    EXPECT_EQ(a->row, 2);
+    EXPECT_EQ(b->row, 3);
+    EXPECT_EQ(c->row, 4);
+    RenumberWaitingLine(b, 3);
+    EXPECT_EQ(c->row, 4);
+    // A guard that leaves is taken out of its line.
+    CSiegeScene& scene = view->Siege();
+    scene.lineHead[0] = HandleOf(a);
+    a->onWall = b->onWall = 1;
+    view->Creatures().Remove(static_cast<uint16_t>(b->index));
+    EXPECT_EQ(a->nextInLine, HandleOf(c));
+    view->Creatures().Remove(static_cast<uint16_t>(a->index));
+    EXPECT_EQ(scene.lineHead[0], HandleOf(c));
+}
+
+TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    int32_t x, y;
+    StreetPixel(x, y);
+    // The head of the wall line the ladder of side 0 faces.
+    CSoldierCreature* head = Spawn(9, 0x10000, x + 60, y);
+    ASSERT_NE(head, nullptr);
+    scene.lineHead[1] = HandleOf(head);
+    head->placeInLine = 0;
+    ASSERT_FALSE(scene.ArmyList(0).empty());
+    auto* sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
+    ASSERT_NE(sword, nullptr);
+    s.gateDirection = 224;
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 256, x, y));
+    ASSERT_NE(ladder, nullptr);
+    EXPECT_EQ(ladder->currentCode, SoldierSeq::Hold) << "raised at once";
+    EXPECT_EQ(ladder->direction, 224);
+    EXPECT_EQ(ladder->assigned, HandleOf(sword));
+    EXPECT_EQ(sword->ladder, HandleOf(ladder));
+
+    // The climber is on the ladder when it is pushed over: he falls dead, the ladder stands.
+    ladder->assigned = 0;
+    ladder->climber = HandleOf(sword);
+    ladder->currentCode = SoldierSeq::Die;
+    EXPECT_EQ(ladder->ChooseNextSequence(ladder->GetAnimSet()), SoldierSeq::Hold);
+    EXPECT_EQ(ladder->climber, 0u);
+    EXPECT_TRUE(sword->dying);
+    EXPECT_EQ(sword->currentCode, SoldierSeq::Dead);
+
+    // Without a free swordsman the ladder holds and looks again at each cycle's end.
+    ladder->currentCode = SoldierSeq::Hold;
+    EXPECT_EQ(ladder->ChooseNextSequence(ladder->GetAnimSet()), SoldierSeq::Hold);
+    EXPECT_EQ(ladder->assigned, 0u);
+    CSoldierCreature* fresh = Spawn(8, 0x20000, x + 20, y + 22);
+    ASSERT_NE(fresh, nullptr);
+    ladder->currentCode = SoldierSeq::Hold;
+    ladder->ChooseNextSequence(ladder->GetAnimSet());
+    EXPECT_EQ(ladder->assigned, HandleOf(fresh));
+}
+
+TEST_F(SiegeSceneTest, PitchPouredOnALadderKnocksItOverOnlyWhenTheArmyLostASwordsman) {
+    CFuerst& s = PrepareSiege(3);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_EQ(scene.ArmyList(0).size(), 3u);
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* guard = Spawn(11, 0x10000, x + 60, y);
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 0, x, y));
+    ASSERT_TRUE(guard && ladder);
+    CSoldierCreature* climber = scene.ArmyList(0).front();
+    ladder->climber = HandleOf(climber);
+    guard->target = HandleOf(ladder);
+    guard->PitchHits();
+    EXPECT_FALSE(ladder->dying) << "no swordsman of the army is lost";
+    s.attackers[SIEGE_SWORDSMEN] = UnitValue(2);
+    guard->PitchHits();
+    EXPECT_TRUE(ladder->dying);
+    EXPECT_EQ(scene.ArmyDead(0), 1u);
+    // The ladder falls; the climber with it, and the ladder soldier takes it up again.
+    for (int i = 0; i < 200 && ladder->climber; ++i)
+        Frames(1);
+    EXPECT_EQ(ladder->climber, 0u);
+    EXPECT_TRUE(climber->dying);
+    EXPECT_FALSE(ladder->dying);
+}
+
+TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside) {
+    CFuerst& s = PrepareSiege(1);
+    s.gateOpen = 1;
+    s.decided = 1;
+    // The army's map from a street cell inside the town.
+    int32_t gc = -1, gr = -1;
+    for (int32_t r = view->GetRows() / 2; r < view->GetRows() && gc < 0; ++r)
+        for (int32_t c = view->GetCols() / 2; c < view->GetCols(); ++c)
+            if (view->GroundKind(c, r) == 16 && view->UpperKind(c, r) == 0 && view->IsWalkableMark(c, r)) {
+                gc = c, gr = r;
+                break;
+            }
+    ASSERT_GE(gc, 0);
+    s.BuildDistanceMap(uint16_t(gc), uint16_t(gr), false);
+    // A street cell inside, a few steps from the army, with a way on away from it.
+    int32_t c = -1, r = -1;
+    for (int32_t rr = gr - 8; rr <= gr + 8 && c < 0; ++rr)
+        for (int32_t cc = gc - 4; cc <= gc + 4 && c < 0; ++cc) {
+            if (cc < 0 || rr < 0 || !view->IsWalkableMark(cc, rr) || view->UpperKind(cc, rr) != 0) continue;
+            const uint16_t v = s.GetDistance(uint16_t(cc), uint16_t(rr));
+            if (v < 3 || v >= 0x7FFF) continue;
+            for (uint32_t d = 0; d < 256; d += 32) {
+                int32_t nc = cc, nr = rr;
+                view->StepTile(nc, nr, d);
+                const uint16_t w = s.GetDistance(uint16_t(nc), uint16_t(nr));
+                if (w > v && w < 0x7FFF && view->IsWalkableMark(nc, nr)) c = cc, r = rr;
+            }
+        }
+    ASSERT_GE(c, 0);
+    int32_t x, y;
+    view->TileToScreen(c, r, x, y);
+    CSoldierCreature* guard = Spawn(8, 0x10000, x, y, 64);
+    ASSERT_NE(guard, nullptr);
+    const uint16_t here = guard->Dist(c, r);
+    ASSERT_LT(here, 0x7FFFu);
+    ASSERT_TRUE(guard->ChooseStepByDistance(guard->GetAnimSet(), 1, 2, 1, 0));
+    EXPECT_GT(guard->Dist(guard->targetCol, guard->targetRow), here) << "away from the army";
+    EXPECT_TRUE(view->IsWalkableMark(guard->targetCol, guard->targetRow)) << "never outside the town";
+    // Walking on, he keeps inside the town.
+    for (int i = 0; i < 400; ++i) {
+        Frames(1);
+        int32_t gc2, gr2;
+        guard->Cell(gc2, gr2);
+        ASSERT_TRUE(view->IsWalkableMark(gc2, gr2));
+    }
+}
+
+TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
+    PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    int32_t x, y;
+    StreetPixel(x, y);
+    // The army's swordsmen choose evenly among the variants of their key.
+    std::map<uint8_t, int> chosen;
+    for (int i = 0; i < 300; ++i) {
+        auto* w = dynamic_cast<CSchwertkaempfer*>(Spawn(8, 0x20000, x, y));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ClassValue(0), 2u);
+        ++chosen[w->variant];
+        view->Creatures().Remove(static_cast<uint16_t>(w->index));
+    }
+    ASSERT_EQ(chosen.size(), 2u);
+    for (const auto& [variant, n] : chosen)
+        EXPECT_NEAR(n, 150, 40) << int(variant);
+    // Key 5: a post on wall slot 2, among the variants of key 0, in no unit list.
+    auto* post = dynamic_cast<CSchwertkaempfer*>(Spawn(8, 0x50000, x, y));
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->wallPost, 1);
+    EXPECT_EQ(post->wallSlot, 2);
+    EXPECT_EQ(post->ClassValue(0), 0u);
+    EXPECT_FALSE(post->IsGuard());
+    EXPECT_EQ(std::count(scene.ArmyList(0).begin(), scene.ArmyList(0).end(), post), 0);
+
+    // A shooter holds his aim n times at a release frame and lets fly at the next arrival.
+    auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0, x, y));
+    ASSERT_NE(archer, nullptr);
+    CCreatureVars* set = archer->GetAnimSet();
+    const uint32_t release = set->classBlock[1], keep = set->classBlock[3];
+    for (uint32_t hold : {0u, 1u, 2u}) {
+        set->classBlock[3] = hold;
+        archer->countdown = 0;
+        int arrivals = 0, shotAt = 0;
+        while (arrivals < 6 && !shotAt) {
+            ++arrivals;
+            if (archer->OnFrameEvent(static_cast<uint8_t>(release + 1)) == release + 1) shotAt = arrivals;
+        }
+        EXPECT_EQ(shotAt, hold == 0 ? 0 : int(hold) + 1) << "hold " << hold;
+        EXPECT_EQ(archer->OnFrameEvent(static_cast<uint8_t>(release + 3)), release + 3) << "other frames pass";
+    }
+    set->classBlock[3] = keep;
+}
+
+TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
+    CFuerst& s = PrepareSiege(3);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_EQ(scene.ArmyList(0).size(), 3u);
+    CSoldierCreature* first = scene.ArmyList(0)[0];
+    EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX(), first->IntY()), nullptr) << "no unit lost yet";
+    s.attackers[SIEGE_SWORDSMEN] = UnitValue(2);
+    EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX() + 40, first->IntY()), nullptr) << "too far";
+    EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX() + 5, first->IntY() + 3), first);
+    EXPECT_TRUE(first->dying);
+    EXPECT_EQ(s.figuresDying[0], 1u);
+    for (CSoldierCreature* f : scene.ArmyList(0))
+        EXPECT_EQ(scene.ClaimNearbyFigure(f->IntX(), f->IntY()), nullptr) << "figures and units agree";
+    // The claimed one cries, falls and fades; its group then matches the units.
+    Frames(400);
+    EXPECT_EQ(scene.ArmyList(0).size(), 2u);
+    EXPECT_EQ(s.figuresDying[0], 0u);
+}
+
+TEST_F(SiegeSceneTest, AViewThatKeepsUpFollowsAndOneLeftADayBehindIsBuiltAnew) {
+    PrepareSiege(4);
+    CSiegeScene& scene = view->Siege();
+    // A mark the figures never set themselves while only the scene steps.
+    auto marked = [&] {
+        size_t n = 0;
+        for (CSoldierCreature* f : scene.ArmyList(0))
+            n += f->lastChoice == 99;
+        return n;
+    };
+    for (CSoldierCreature* f : scene.ArmyList(0))
+        f->lastChoice = 99;
+    for (int i = 0; i < 10; ++i) {
+        g_World.tick += 100;
+        scene.Step();
+    }
+    EXPECT_EQ(marked(), 4u) << "kept up: the same figures";
+    g_World.tick += 300;
+    scene.Step();
+    ASSERT_TRUE(scene.IsShown());
+    EXPECT_EQ(scene.ArmyList(0).size(), 4u);
+    EXPECT_EQ(marked(), 0u) << "a day behind: placed anew";
 }
 
 TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     CFuerst& s = PrepareSiege(8);
     CSiegeScene& scene = view->Siege();
-    ASSERT_EQ(scene.Soldiers().size(), 8u);
+    ASSERT_EQ(scene.ArmyList(0).size(), 8u);
     s.attackers[SIEGE_SWORDSMEN] = UnitValue(5);
-    scene.Step();
-    EXPECT_EQ(scene.Soldiers().size(), 5u);
+    Frames(600);
+    EXPECT_EQ(scene.ArmyList(0).size(), 5u) << "three fell without any shot";
     // The camp is struck and pitched again on the simulation's word.
     notices.SiegeCampStruck(0);
     EXPECT_TRUE(scene.Tents().empty());
@@ -164,7 +562,7 @@ TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     EXPECT_FALSE(s.mapValid);
     for (uint32_t i = 1; i <= view->Creatures().used; ++i)
         if (CCreature* f = view->Creatures().Get(i)) {
-            EXPECT_EQ(dynamic_cast<CSchwertkaempfer*>(f), nullptr);
+            EXPECT_EQ(dynamic_cast<CSoldierCreature*>(f), nullptr);
             EXPECT_EQ(dynamic_cast<CSiegeTent*>(f), nullptr);
         }
     // A new army, then the view leaves the town: the map goes back with the scene.

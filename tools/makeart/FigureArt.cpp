@@ -1121,39 +1121,11 @@ bool MakeFog(const fs::path& out, ContactSheet& sheet, std::vector<std::string>&
 
 // ---- the prince's army ----
 
-// Swordsmen in the prince's red and yellow, steel caps, a pike held upright with its steel
-// head above the cap; the camp's tents striped in the same colours with a pennant on the pole.
+// The camp's tents, striped in the prince's red and white with a yellow pennant on the pole.
+// (The soldiers themselves are drawn by the soldier family.)
 bool MakeSiegeFigures(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
     bool ok = true;
-    const Rgb red{0.72, 0.10, 0.08}, yellow{0.92, 0.76, 0.18}, steel{0.70, 0.72, 0.76}, wood{0.45, 0.30, 0.16};
-    for (int v = 0; v < 2; ++v) {
-        Clothes c = Dress(v ? yellow : red, v ? red : Rgb{0.25, 0.20, 0.16}, steel, v ? red : yellow, false,
-                          true, false, false);
-        FigureFile f = PersonFile("swordsman" + std::to_string(v), 8, c, 230, {{2, 8}, {5, 2}}, false);
-        f.cellH = 34;
-        f.anchorY = 30;
-        const DrawFn body = f.draw;
-        f.draw = [body, steel, wood](cairo_t* cr, const Pose& p) {
-            double fx, fy;
-            Facing(p.Angle(), fx, fy);
-            const double side = -fy * 17.0 / 11.0 * 3.5, lean = fx * 1.5;
-            const double bx = side + lean, sway = p.seq == 2 ? std::sin(2 * kPi * p.T()) * 0.6 : 0;
-            // The pike behind the body when he faces away, in front otherwise.
-            auto pike = [&]() {
-                Line(cr, bx + sway, -4, bx + sway * 1.5, -27, wood, 1.2);
-                cairo_move_to(cr, bx + sway * 1.5 - 1.3, -26);
-                cairo_line_to(cr, bx + sway * 1.5, -30);
-                cairo_line_to(cr, bx + sway * 1.5 + 1.3, -26);
-                cairo_close_path(cr);
-                SetColour(cr, steel);
-                cairo_fill(cr);
-            };
-            if (fy < 0) pike();
-            body(cr, p);
-            if (fy >= 0) pike();
-        };
-        ok = MakeFigureFile(out, sheet, f, list) && ok;
-    }
+    const Rgb red{0.72, 0.10, 0.08}, yellow{0.92, 0.76, 0.18}, wood{0.45, 0.30, 0.16};
     for (int v = 0; v < 2; ++v) {
         FigureFile f;
         f.name = "tent" + std::to_string(v);
