@@ -317,7 +317,8 @@ void CTownHallParchment::DrawTownInfo(int32_t x, int32_t y) {
         const int32_t below = ScreenBlock(
             Format("\\f1_The next meeting will take place on %d. %s %d.", d.day, MonthName(d.month), d.year)
                 .c_str(),
-            left, std::max(at, y + 410), width);
+            // Below the candidates: lower down it would run into the candidacy and the offer.
+            left, at + 8, width);
         std::string subject;
         switch (e->U8(13)) {
         case 0:

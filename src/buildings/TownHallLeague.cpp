@@ -440,7 +440,9 @@ int32_t CTownHallParchment::DrawTasks(int32_t x, int32_t y) {
                         : "\\f1_You can choose between the following orders, each will allow you to be "
                           "put forward as candidate for Alderman:",
                     left, y + 212, width);
-    const RECT in = DrawNoticeBox(left, at + 8, columns, 6);
+    // The box gives way to the buttons below it when the heading takes more lines.
+    const int32_t rows = std::clamp((y + 446 - (at + 8)) / kColumns, 3, 6);
+    const RECT in = DrawNoticeBox(left, at + 8, columns, rows);
     const ScheduledEvent* task =
         g_EventQueue.GetEvent(m_listed[std::min<size_t>(m_selected, m_listed.size() - 1)]);
     return task ? ScreenBlock(TaskOfferText(*task).c_str(), in.left, in.top + 16, in.right - in.left) : at;

@@ -32,12 +32,32 @@ const char* UnitSymbolText(uint32_t good) {
     return IsBarrelGood(good) ? "\\t16030_" : "\\t16031_";
 }
 
-// One tile of the box, or parchment and ink where the texture lacks the piece.
-void Tile(int32_t number, int32_t index, int32_t x, int32_t y, bool edge) {
-    if (ScreenPicture(number, index, x, y) > 0) return;
-    const uint32_t previous = ryn_SetConstantColor(edge ? 0xFF6B4A2Bu : 0xFFE8D9B0u);
-    ryn_FillSolidRect(x, y, kTile, kTile);
+void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    const uint32_t previous = ryn_SetConstantColor(colour);
+    ryn_FillSolidRect(x, y, w, h);
     ryn_SetConstantColor(previous);
+}
+
+void Frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t thickness, uint32_t colour) {
+    Fill(x, y, w, thickness, colour);
+    Fill(x, y + h - thickness, w, thickness, colour);
+    Fill(x, y, thickness, h, colour);
+    Fill(x + w - thickness, y, thickness, h, colour);
+}
+
+// Without the board's tiles the notice is a sheet pinned to the wall: paper, an inked double
+// frame and a nail in each corner.
+void PlainNotice(int32_t x, int32_t y, int32_t w, int32_t h) {
+    Fill(x + 3, y + 3, w, h, 0x60000000u);
+    Fill(x, y, w, h, 0xFFF3E7C4u);
+    Frame(x, y, w, h, 1, 0xFF5A3A1Eu);
+    Frame(x + 5, y + 5, w - 10, h - 10, 2, 0xFF6B4A2Bu);
+    Frame(x + 10, y + 10, w - 20, h - 20, 1, 0xFF8C6A45u);
+    for (const int32_t cx : {x + 2, x + w - 7})
+        for (const int32_t cy : {y + 2, y + h - 7}) {
+            Fill(cx, cy, 5, 5, 0xFF3C3C44u);
+            Fill(cx + 1, cy + 1, 2, 2, 0xFFA0A0AAu);
+        }
 }
 
 int32_t AverageArmedStrength() {
@@ -61,25 +81,24 @@ int32_t AverageArmedStrength() {
 RECT CTownHallParchment::DrawNoticeBox(int32_t x, int32_t y, int32_t columns, int32_t rows) {
     columns = std::max(columns, 2);
     rows = std::max(rows, 3);
-    for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < columns; ++c) {
-            const int32_t tx = x + c * kTile, ty = y + r * kTile;
-            const bool first = c == 0, last = c == columns - 1;
-            if (r == 0)
-                first  ? Tile(16058, 0, tx, ty, true)
-                : last ? Tile(16058, 1, tx, ty, true)
-                       : Tile(16001, 10 + c % 3, tx, ty, true);
-            else if (r == rows - 1)
-                first  ? Tile(16058, 2, tx, ty, true)
-                : last ? Tile(16058, 3, tx, ty, true)
-                       : Tile(16001, 21 + c % 3, tx, ty, true);
-            else if (first)
-                Tile(16001, 14 + r % 3, tx, ty, true);
-            else if (last)
-                Tile(16001, 17 + r % 3, tx, ty, true);
-            else
-                Tile(16001, 30 + 3 * (r % 3) + c % 3, tx, ty, false);
-        }
+    if (PictureWidth(16058, 0) <= 0 || PictureWidth(16001, 30) <= 0) {
+        PlainNotice(x, y, kTile * columns, kTile * rows);
+    } else {
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c) {
+                const int32_t tx = x + c * kTile, ty = y + r * kTile;
+                const bool first = c == 0, last = c == columns - 1;
+                int32_t number = 16001, index;
+                if (r == 0 || r == rows - 1) {
+                    const bool top = r == 0;
+                    number = first || last ? 16058 : 16001;
+                    index = first ? (top ? 0 : 2) : last ? (top ? 1 : 3) : (top ? 10 : 21) + c % 3;
+                } else {
+                    index = first ? 14 + r % 3 : last ? 17 + r % 3 : 30 + 3 * (r % 3) + c % 3;
+                }
+                ScreenPicture(number, index, tx, ty);
+            }
+    }
     const RECT inner{x + 16, y + 16, x + kTile * columns - 16, y + kTile * (rows - 3)};
     ScreenPicture(16059, 0, inner.right - 64, inner.bottom + 16);
     return inner;

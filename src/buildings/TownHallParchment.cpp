@@ -92,7 +92,7 @@ const Dish kDishes[31] = {
 
 using namespace townhall;
 
-CTownHallParchment::CTownHallParchment() : CBuildingScreen("", 0, false, true) {}
+CTownHallParchment::CTownHallParchment() : CBuildingScreen("", kBuildingTextureOwner, false, true) {}
 
 CTownHallParchment::~CTownHallParchment() {
     ReleaseControls();
