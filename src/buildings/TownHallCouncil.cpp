@@ -8,6 +8,7 @@
 #include "buildings/ScreenDrawing.h"
 #include "buildings/TownHallParchment.h"
 #include "buildings/TownHallText.h"
+#include "commands/CommandSenders.h"
 #include "commands/Session.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "events/EventQueries.h"
@@ -153,7 +154,7 @@ void CTownHallParchment::HandleTownInfo() {
         const bool home = m && m->homeTown == m_town;
         m_yes.SetVisible(home);
         m_no.SetVisible(home);
-        const bool councillor = m && m_town < MERCHANT_TOWNS && m->careerStage[m_town] >= 4;
+        const bool councillor = MayProposeCouncilMatter(m_town, m ? local : -1);
         m_confirm.SetText("Make offer");
         m_confirm.SetVisible(true);
         m_confirm.Enable(councillor);
@@ -187,8 +188,7 @@ void CTownHallParchment::HandleTownInfo() {
         m_confirm.SetVisible(false);
         return;
     }
-    const bool head = t->lordMayor == local && local < g_World.merchantCount;
-    if (m_subMode == 2 && !head) {
+    if (m_subMode == 2 && !MayProposeCouncilMatter(m_town, local)) {
         HideMotionWidgets();
         return;
     }

@@ -60,6 +60,14 @@ void PlainNotice(int32_t x, int32_t y, int32_t w, int32_t h) {
         }
 }
 
+// What the town needs to record an order: the deadline ahead and a free delivery slot. The
+// screen says "Order accepted" only when the order will be recorded.
+bool OrderCanBeRecorded(const LeagueSlot& n) {
+    const CTown* t = g_World.GetTown(n.a);
+    if (!t || n.e <= g_World.tick) return false;
+    return t->deliveryOrders[0] == 0xFFFF || t->deliveryOrders[1] == 0xFFFF;
+}
+
 int32_t AverageArmedStrength() {
     int64_t sum = 0;
     int64_t count = 0;
@@ -144,7 +152,8 @@ void CTownHallParchment::HandleNotices() {
         const uint16_t local = g_Session.localMerchantIndex;
         const CMerchant* m = MerchantAt(local);
         m_result = 0;
-        if (m && m->standingAdjust >= 20 && m_cursor < kDecreeNotice && IsNoticeValid(m_town, m_cursor)) {
+        if (m && m->standingAdjust >= 20 && m_cursor < kDecreeNotice && IsNoticeValid(m_town, m_cursor) &&
+            OrderCanBeRecorded(g_World.leagueSlots[m_cursor])) {
             const GameCommand c = MakeOrderCommand(m_cursor, m_town, local);
             const LeagueSlot& n = g_World.leagueSlots[m_cursor];
             m_order.good = n.b;

@@ -220,11 +220,14 @@ TEST_F(TownHallPagesTest, AnOrderIsGrantedFromAReliabilityOfTwenty) {
     g_World.towns[2].spareFamilyNamesB[(3 + kTown + 12) % 4] = 29;
     struct Case {
         int16_t reliability;
+        uint16_t takenSlots;
         bool granted;
     };
-    for (const Case& c : {Case{19, false}, Case{20, true}}) {
+    // A town whose two delivery slots are taken cannot record the order either.
+    for (const Case& c : {Case{19, 0xFFFF, false}, Case{20, 7, false}, Case{20, 0xFFFF, true}}) {
         Notice(5, 2, 3, 1, 12);
         g_World.merchants[0].standingAdjust = c.reliability;
+        g_World.towns[2].deliveryOrders[0] = g_World.towns[2].deliveryOrders[1] = c.takenSlots;
         hall.ShowPage(0);
         Frame();
         Click(hall.GetConfirm());
