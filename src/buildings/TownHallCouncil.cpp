@@ -450,7 +450,9 @@ void CTownHallParchment::DrawVoteRows(int32_t left, int32_t width, const uint8_t
 }
 
 void CTownHallParchment::DrawCandidateRows(int32_t left, int32_t width, const ScheduledEvent& e) {
-    const AldermanCandidateList* list = reinterpret_cast<const AldermanCandidateList*>(m_candidates);
+    AldermanCandidateList cached{};
+    std::memcpy(&cached, m_candidates, sizeof cached);
+    const AldermanCandidateList* list = &cached;
     int32_t at = m_listTop;
     for (uint8_t r = 0; r < 4; ++r) {
         const uint32_t ink = r == m_selected ? kRowSelected : r == m_hover ? kRowHovered : kScreenInk;

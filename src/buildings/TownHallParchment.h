@@ -205,7 +205,7 @@ private:
     int32_t m_listTop = 0;
     uint8_t m_tallies[4] = {};
     uint8_t m_voteState = 0;
-    uint8_t m_candidates[20] = {};
+    uint8_t m_candidates[24] = {}; // the last seen candidate list
     uint8_t m_target = 255, m_kind = 0;
     uint8_t m_hanseSeen = 0;
     uint8_t m_motionMade = 0;
