@@ -1040,6 +1040,50 @@ bool MakeBuildingWidgets(const std::filesystem::path& out, ContactSheet& sheet) 
     ball(96 + 18, 10, 3.5, false);
     if (!balls.WritePng(dir / "strength.png")) return false;
     sheet.Add("strength", balls);
+    // A ship's figures, 16 x 16 each: ships (a cog), condition (a carpenter's hammer), crew (a
+    // sailor) and weapons (a cannon).
+    Picture figures(4 * 16, 16);
+    {
+        cairo_t* cr = figures.cr();
+        cairo_move_to(cr, 1, 10);
+        cairo_line_to(cr, 15, 10);
+        cairo_line_to(cr, 12, 15);
+        cairo_line_to(cr, 4, 15);
+        cairo_close_path(cr);
+        FillLit(cr, Palette::Wood, 0.5);
+        Outline(cr, Palette::Timber);
+        cairo_new_path(cr);
+        Rect(cr, 7.5, 1, 1, 9, Palette::Timber);
+        cairo_rectangle(cr, 3, 2, 9, 6);
+        FillLit(cr, Palette::Sail, 0.7);
+        Outline(cr, Palette::Ink);
+        cairo_new_path(cr);
+        Rect(cr, 16 + 7, 6, 2.5, 9, Palette::Wood, 0.6);
+        Rect(cr, 16 + 3, 2, 10, 4, Rgb{0.42, 0.42, 0.46}, 0.6);
+        cairo_new_path(cr);
+        cairo_arc(cr, 32 + 8, 5, 3.2, 0, 2 * kPi);
+        FillLit(cr, Rgb{0.90, 0.72, 0.58}, 0.6);
+        Outline(cr, Palette::Ink);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 32 + 3, 15);
+        cairo_curve_to(cr, 32 + 3, 9, 32 + 13, 9, 32 + 13, 15);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.20, 0.30, 0.55}, 0.6);
+        Outline(cr, Palette::Ink);
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 48 + 8, 8);
+        cairo_rotate(cr, -0.35);
+        Rect(cr, -7, -2.5, 12, 5, Rgb{0.25, 0.25, 0.28}, 0.7);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, 48 + 7, 12, 3, 0, 2 * kPi);
+        FillLit(cr, Palette::Wood, 0.5);
+        Outline(cr, Palette::Timber);
+        cairo_new_path(cr);
+    }
+    if (!figures.WritePng(dir / "figures.png")) return false;
+    sheet.Add("figures", figures);
     // The faces of the families: 0 to 11 women, 12 to 23 men.
     Picture faces(64 * 24, 80);
     for (int n = 0; n < 24; ++n) {
