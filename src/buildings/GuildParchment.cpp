@@ -82,7 +82,7 @@ const char* Caption(int32_t page) {
 
 } // namespace
 
-CGuildParchment::CGuildParchment() : CBuildingScreen("Gildeparchment", 0, false, true) {}
+CGuildParchment::CGuildParchment() : CBuildingScreen("Gildeparchment", kBuildingTextureOwner, false, true) {}
 
 CGuildParchment::~CGuildParchment() {
     ReleaseControls();

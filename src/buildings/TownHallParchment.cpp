@@ -10,6 +10,7 @@
 #include "app/AnimationPopup.h"
 #include "buildings/InfoDialog.h"
 #include "buildings/ScreenDrawing.h"
+#include "buildings/TownHallText.h"
 #include "commands/Session.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "events/EventQueries.h"
@@ -24,12 +25,9 @@
 namespace {
 
 constexpr const char* kButtonFile = "./scripts/buttons.ini";
-constexpr uint32_t kCouncilTownFlags = 0xE0;
 constexpr const char* kCaptions[kTownHallPages] = {"Notices",        "Outrigger",        "Town info",
                                                    "Hanseatic info", "Council Chamber",  "Town hall cellar",
                                                    "Town Coffers",   "Alderman's office"};
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
 
 struct Dish {
     const char* title;
@@ -90,27 +88,11 @@ const Dish kDishes[31] = {
      "\\c\\f1_Steamed white cabbage, served with cubed belly pork and onions"},
     {"\\c\\f3_Fried noodles", "\\c\\f1_Noodles fried in a pan with lard and fresh parsley"}};
 
-CMerchant* MerchantAt(uint32_t m) {
-    return m < g_World.merchantCount && g_World.merchants ? &g_World.merchants[m] : nullptr;
-}
-
-const char* SafeText(const char* s) {
-    return s ? s : "";
-}
-
-const char* TownName(uint32_t town) {
-    return town < NAME_TOWN_SLOTS ? SafeText(g_NameLists.townNameOf[town]) : "";
-}
-
-std::string Format(const char* format, auto... args) {
-    char text[768];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
 } // namespace
 
-CTownHallParchment::CTownHallParchment() : CBuildingScreen("", 0, false, true) {}
+using namespace townhall;
+
+CTownHallParchment::CTownHallParchment() : CBuildingScreen("", kBuildingTextureOwner, false, true) {}
 
 CTownHallParchment::~CTownHallParchment() {
     ReleaseControls();
@@ -119,6 +101,7 @@ CTownHallParchment::~CTownHallParchment() {
 bool CTownHallParchment::Load(const char* file, int32_t number) {
     CBuildingScreen::Load(file, number);
     m_confirm.Load(kButtonFile, 4);
+    m_second.Load(kButtonFile, 4);
     m_ok.Load(kButtonFile, 3);
     m_ok.SetText("OK");
     m_yes.Load(kButtonFile, 2);
@@ -136,6 +119,28 @@ bool CTownHallParchment::Load(const char* file, int32_t number) {
         m_coffers[i].Load(kButtonFile, 4);
         m_coffers[i].SetText(kCoffers[i]);
     }
+    static const char* const kSanctions[5] = {"no action", "small fine", "moderate fine", "large fine",
+                                              "Blockade"};
+    for (int32_t i = 0; i < 5; ++i) {
+        // Three of the wide style do not fit side by side on the screen.
+        m_sanction[i].Load(kButtonFile, 3);
+        m_sanction[i].SetText(kSanctions[i]);
+    }
+    static const char* const kMotions[4] = {"Enlarge town walls", "Expand military", "Change tax per head",
+                                            "Levy extra tax"};
+    for (int32_t i = 0; i < 4; ++i) {
+        m_motion[i].Load(kButtonFile, 4);
+        m_motion[i].SetText(kMotions[i]);
+        m_motion[i].SetCheckText(kMotions[i]);
+        m_motion[i].SetType(kButtonCheck);
+        m_motion[i].SetUserData(&m_motionState[i]);
+    }
+    for (CQuorlenButton* b : {&m_minus, &m_plus, &m_previous, &m_next})
+        b->Load(kButtonFile, 1);
+    m_minus.SetText("-");
+    m_plus.SetText("+");
+    m_previous.SetText("<");
+    m_next.SetText(">");
     m_amountMinus.Load(kButtonFile, 0);
     m_amountPlus.Load(kButtonFile, 0);
     m_amountMinus.SetText("-");
@@ -148,28 +153,52 @@ bool CTownHallParchment::Load(const char* file, int32_t number) {
     return true;
 }
 
+std::vector<CDrawable*> CTownHallParchment::Widgets() {
+    std::vector<CDrawable*> all = {&m_confirm,    &m_second,     &m_yes,        &m_no,         &m_ok,
+                                   &m_minus,      &m_plus,       &m_previous,   &m_next,       &m_amountMinus,
+                                   &m_amountPlus, &m_coffers[0], &m_coffers[1], &m_coffers[2], &m_amount};
+    for (CQuorlenButton& b : m_sanction)
+        all.push_back(&b);
+    for (CQuorlenButton& b : m_motion)
+        all.push_back(&b);
+    return all;
+}
+
 void CTownHallParchment::ReleaseControls() {
-    for (CQuorlenButton* b : {&m_confirm, &m_yes, &m_no, &m_ok, &m_amountMinus, &m_amountPlus, &m_coffers[0],
-                              &m_coffers[1], &m_coffers[2]})
-        b->Init();
+    for (CDrawable* d : Widgets())
+        if (d != &m_amount) static_cast<CQuorlenButton*>(d)->Init();
     m_amount.Init();
     m_amount.GetOwnEntry().Clear();
     m_yesState.Clear();
     m_noState.Clear();
+    for (CTextEntry& e : m_motionState)
+        e.Clear();
+    m_ships.clear();
     CBuildingScreen::ReleaseControls();
 }
 
 void CTownHallParchment::OpenWidgets() {
     CScreen* screen = g_ScreenList.GetActiveScreen();
-    CDrawable* widgets[] = {&m_confirm,    &m_yes,        &m_no,         &m_ok,         &m_amountMinus,
-                            &m_amountPlus, &m_coffers[0], &m_coffers[1], &m_coffers[2], &m_amount};
-    for (CDrawable* d : widgets) {
+    for (CDrawable* d : Widgets()) {
         if (screen && screen->FindChild(d) < 0) screen->AddChild(d);
         d->SetVisible(false);
     }
     const int32_t left = m_pos.x, top = m_pos.y, width = m_size.x, height = m_size.y;
-    (void)height;
+    const int32_t middle = left + width / 2;
     m_confirm.SetPosition(left + (width - m_confirm.GetWidth()) / 2, top + 450, 100);
+    m_second.SetPosition(left + (width - m_second.GetWidth()) / 2, top + (height + 450) / 2, 100);
+    const int32_t sw = m_sanction[0].GetWidth();
+    const int32_t gap = (width - 3 * sw) / 4;
+    // Two rows of fines, 26 apart so that buttons of 24 pixels do not overlap.
+    m_sanction[0].SetPosition(left + gap, top + 426, 100);
+    m_sanction[1].SetPosition(left + (width - sw) / 2, top + 426, 100);
+    m_sanction[2].SetPosition(left + width - gap - sw, top + 426, 100);
+    m_sanction[3].SetPosition(left + gap, top + 452, 100);
+    m_sanction[4].SetPosition(left + width - gap - sw, top + 452, 100);
+    m_minus.SetPosition(left + 50, top + 388, 100);
+    m_plus.SetPosition(left + width - m_plus.GetWidth() - 50, top + 388, 100);
+    m_previous.SetPosition(middle - 90 - m_previous.GetWidth(), top + 450, 100);
+    m_next.SetPosition(middle + 90, top + 450, 100);
     m_yes.SetPosition(left + width - 2 * m_yes.GetWidth() - 58, top + 386, 100);
     m_no.SetPosition(left + width - m_no.GetWidth() - 50, top + 386, 100);
     m_amount.SetPosition(left + width / 4 - m_amount.GetWidth() / 2, top + 450, 100);
@@ -179,11 +208,12 @@ void CTownHallParchment::OpenWidgets() {
     m_coffers[1].SetPosition(left + (width / 2 + width - m_coffers[1].GetWidth()) / 2, top + 450, 100);
     m_coffers[2].SetPosition(left + (width - m_coffers[2].GetWidth()) / 2, top + 418, 100);
     m_ok.SetPosition(left + (width / 2 + width - m_ok.GetWidth()) / 2, top + 450, 100);
+    for (int32_t i = 0; i < 4; ++i)
+        m_motion[i].SetPosition(left + (width - m_motion[i].GetWidth()) / 2, top + 340 + 24 * i, 100);
 }
 
 void CTownHallParchment::CloseWidgets() {
-    CDrawable* widgets[] = {&m_confirm,    &m_yes,        &m_no,         &m_ok,         &m_amountMinus,
-                            &m_amountPlus, &m_coffers[0], &m_coffers[1], &m_coffers[2], &m_amount};
+    const std::vector<CDrawable*> widgets = Widgets();
     for (CScreen* screen : {g_ScreenList.GetActiveScreen(), g_Parchments.services.mainScreen})
         if (screen)
             for (CDrawable* d : widgets)
@@ -197,13 +227,16 @@ void CTownHallParchment::Open() {
     const CTown* t = g_World.GetTown(m_town);
     m_amount.SetLimits(0, t ? std::max(t->treasury, 0) : 0);
     m_amount.SetValue(0);
-    m_voted = 0;
+    m_cursor = kNoNotice;
+    m_terms = OutriggerTerms{};
+    m_terms.required = 0;
     // The League's task offers are brought up to date at every visit.
     g_World.AssignAldermanTask();
 }
 
 void CTownHallParchment::Close() {
     m_amount.KillFocus();
+    m_ships.clear();
     CBuildingScreen::Close();
 }
 
@@ -217,10 +250,15 @@ void CTownHallParchment::Redraw() {
 }
 
 void CTownHallParchment::HideAll() {
-    for (CDrawable* d :
-         std::initializer_list<CDrawable*>{&m_confirm, &m_yes, &m_no, &m_ok, &m_amountMinus, &m_amountPlus,
-                                           &m_coffers[0], &m_coffers[1], &m_coffers[2], &m_amount})
+    for (CDrawable* d : Widgets())
         d->SetVisible(false);
+}
+
+void CTownHallParchment::HideMotionWidgets() {
+    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_amount, &m_amountMinus, &m_amountPlus, &m_ok})
+        d->SetVisible(false);
+    for (CQuorlenButton& b : m_motion)
+        b.SetVisible(false);
 }
 
 uint16_t CTownHallParchment::StripHeight(int32_t page, bool councilTown, bool head) {
@@ -241,11 +279,22 @@ bool CTownHallParchment::IsBesieged() const {
     return t && (t->flags & (TOWN_BESIEGED | TOWN_BESIEGED_LAND)) != 0;
 }
 
+void CTownHallParchment::SetStrip(uint16_t height) {
+    if (!g_pAnimationPopup) return;
+    g_pAnimationPopup->SetTextAreaTop(height);
+    g_pAnimationPopup->SetPictureOnly(false);
+    g_pAnimationPopup->Invalidate();
+}
+
 void CTownHallParchment::ShowPage(int32_t page) {
     m_page = page >= 0 && page < kTownHallPages ? page : kNoPage;
     m_closeButton.SetVisible(true);
     HideAll();
+    for (CQuorlenButton& b : m_motion)
+        b.SetChecked(false);
     m_choice = 0;
+    m_result = 0;
+    m_shownOutrigger = 0xFFFF;
     m_lastRedraw = g_World.tick;
     const CTown* t = g_World.GetTown(m_town);
     const bool council = t && (t->flags & kCouncilTownFlags);
@@ -254,8 +303,14 @@ void CTownHallParchment::ShowPage(int32_t page) {
     case 0:
         m_confirm.SetText("Accept order");
         break;
+    case 1:
+        m_selectedShip = 0xFFFF;
+        break;
     case 2:
         m_subMode = council ? 0 : 2;
+        m_selected = kNoPick;
+        m_pageMode = 0;
+        m_motionMade = 0;
         if (council) {
             const CMerchant* m = MerchantAt(local);
             m_choice = m && m->electionCandidate ? 1 : 0;
@@ -265,34 +320,43 @@ void CTownHallParchment::ShowPage(int32_t page) {
         }
         break;
     case 4:
-        m_confirm.SetText("Cast vote");
-        // Yes and no start unchecked: a click is the vote.
-        m_yes.SetChecked(false);
-        m_no.SetChecked(false);
+        m_hover = m_selected = kNoPick;
+        std::fill(std::begin(m_tallies), std::end(m_tallies), 0);
+        m_voteState = kVoteNone;
+        m_pageMode = 0;
         break;
     case 6:
         m_subMode = kCoffersThisMonth;
         m_confirm.SetText("Confirm");
         break;
+    case 7:
+        m_pageMode = g_World.alderman == local && local < g_World.merchantCount ? 0 : 1;
+        m_hover = kNoPick;
+        m_selected = m_pageMode == 1 ? 0 : kNoPick;
+        m_lastTaskKind = 0;
+        m_listed.clear();
+        break;
     default:
         break;
     }
-    if (g_pAnimationPopup && m_page >= 0) {
-        g_pAnimationPopup->SetTextAreaTop(StripHeight(m_page, council, t && t->lordMayor == local));
-        g_pAnimationPopup->SetPictureOnly(false);
-        g_pAnimationPopup->Invalidate();
-    }
+    if (m_page >= 0) SetStrip(StripHeight(m_page, council, t && t->lordMayor == local));
     Redraw();
 }
 
 void CTownHallParchment::Update() {
     CBuildingScreen::Update();
-    // The whole screen is drawn anew once a game day.
-    if ((g_World.tick & ~0xFFu) > (m_lastRedraw & ~0xFFu)) Redraw();
+    // A page that changed what it shows asks for one whole redraw; besides, once a game day.
+    if (m_lastRedraw == 0 || (g_World.tick & ~0xFFu) > (m_lastRedraw & ~0xFFu)) Redraw();
 }
 
 void CTownHallParchment::HandlePage() {
     switch (m_page) {
+    case 0:
+        HandleNotices();
+        break;
+    case 1:
+        HandleOutrigger();
+        break;
     case 2:
         HandleTownInfo();
         break;
@@ -302,48 +366,41 @@ void CTownHallParchment::HandlePage() {
     case 6:
         HandleCoffers();
         break;
+    case 7:
+        HandleAldermansOffice();
+        break;
     default:
         break;
     }
 }
 
-void CTownHallParchment::HandleTownInfo() {
-    const CTown* t = g_World.GetTown(m_town);
-    if (!t || m_subMode != 0) return;
-    const uint16_t local = g_Session.localMerchantIndex;
-    const CMerchant* m = MerchantAt(local);
-    const bool home = m && m->homeTown == m_town;
-    m_yes.SetVisible(home);
-    m_no.SetVisible(home);
-    if (!home) return;
-    // Yes and no behave as a pair; each change of mind is posted once.
-    const bool yes = m_yes.IsChecked(), no = m_no.IsChecked();
-    if (yes && no) {
-        m_choice = m_choice ? 0 : 1;
-        (m_choice ? m_no : m_yes).SetChecked(false);
-        g_Session.SendCommand(MakeElectionCandidateCommand(local, m_choice));
-        Redraw();
-    } else if (!yes && !no) {
-        (m_choice ? m_yes : m_no).SetChecked(true);
+void CTownHallParchment::OnMouseEvent(POINT pt, int32_t code) {
+    CBuildingScreen::OnMouseEvent(pt, code);
+    const bool click = code == kMouseLeftDown;
+    const int32_t left = m_pos.x + 25, right = m_pos.x + m_size.x - 25;
+    int32_t rows = 0, perRow = kTextRow;
+    if (m_page == 4 && m_confirm.IsVisible()) {
+        rows = m_pageMode == kVoteAlderman                               ? 4
+               : (m_pageMode == kVoteDiet || m_pageMode == kVoteCouncil) ? 3
+                                                                         : 0;
+    } else if (m_page == 7 && m_pageMode == 0) {
+        rows = static_cast<int32_t>(m_listed.size());
+        perRow = 2 * kTextRow;
+    } else {
+        return;
     }
-}
-
-void CTownHallParchment::HandleChamber() {
-    const uint16_t local = g_Session.localMerchantIndex;
-    bool mayVote = false;
-    const uint16_t slot = FindCouncilMeetingToday(g_EventQueue, m_town, local, mayVote);
-    const bool open = g_EventQueue.GetEvent(slot) && mayVote && !m_voted;
-    m_yes.SetVisible(open);
-    m_no.SetVisible(open);
-    if (!open) return;
-    if (m_yes.WasClicked() || m_no.WasClicked()) {
-        const uint32_t vote = m_yes.IsChecked() ? 0 : 1;
-        g_Session.SendCommand(MakeCouncilVoteCommand(local, m_town, vote));
-        m_voted = 1;
-        m_yes.SetVisible(false);
-        m_no.SetVisible(false);
+    const bool inside =
+        rows > 0 && pt.x > left && pt.x < right && pt.y > m_listTop && pt.y < m_listTop + rows * perRow;
+    const uint8_t row = inside ? static_cast<uint8_t>((pt.y - m_listTop) / perRow) : kNoPick;
+    if (row != m_hover) {
+        m_hover = row;
         Redraw();
     }
+    if (!click) return;
+    m_selected = row;
+    m_confirm.Enable(inside);
+    if (m_page == 7) Dirty();
+    Redraw();
 }
 
 void CTownHallParchment::CofferRows(const int32_t c[], int32_t rows[kCofferRows]) {
@@ -470,6 +527,8 @@ std::string CTownHallParchment::AldermanSentence() {
 
 void CTownHallParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     if (m_page < 0 || m_page >= kTownHallPages) return;
+    // A town without a council has no chamber: not even the caption.
+    if (m_page == 4 && !IsCouncilTown(m_town)) return;
     CTextBlockView::DrawCaption(kCaptions[m_page], *this);
     switch (m_page) {
     case 0:
@@ -501,120 +560,6 @@ void CTownHallParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     }
 }
 
-void CTownHallParchment::DrawNotices(int32_t x, int32_t y) {
-    ScreenBlock("\\f1_There are no notices on the board at the moment.", x + 50, y + 236, m_size.x - 100);
-}
-
-void CTownHallParchment::DrawOutrigger(int32_t x, int32_t y) {
-    const CTown* t = g_World.GetTown(m_town);
-    if (!t) return;
-    ScreenBlock("\\f1_No outrigger guards the harbour of this town at present.", x + 50, y + 200,
-                m_size.x - 100);
-}
-
-void CTownHallParchment::DrawTownInfo(int32_t x, int32_t y) {
-    const CTown* t = g_World.GetTown(m_town);
-    if (!t) return;
-    const int32_t left = x + 50, width = m_size.x - 100;
-    const int32_t top = y + (m_subMode == 2 ? StripHeight(2, false, IsLocalMayor()) : 168);
-    int32_t at = ScreenBlock(HeadSentence(m_town).c_str(), left, top, width) + 8;
-    if (m_subMode == 0) {
-        if (const ScheduledEvent* e = g_EventQueue.FindMayorElection(m_town)) {
-            const GameDate d = GetDateFromTick(e->due);
-            at = ScreenBlock(
-                     Format("\\f1_The next Lord Mayor's election takes place on %d. %s %d. The following "
-                            "citizens from %s have been nominated to date:",
-                            d.day, kMonths[(d.month + 11) % 12], d.year, TownName(m_town))
-                         .c_str(),
-                     left, at, width) +
-                 8;
-        }
-        MayorCandidateList list{};
-        t->ListMayorCandidates(list);
-        for (int32_t i = 0; i < 4; ++i) {
-            const CMerchant* m = list.ids[i] < 252 ? MerchantAt(list.ids[i]) : nullptr;
-            if (list.ids[i] < 252 && !m) continue;
-            const bool male = !m || m->male;
-            at = ScreenBlock(Format("%s %s %s %s %s", "\\f1_The", InfoRankAdjective(list.ranks[i]),
-                                    InfoCareerTitle(male ? 1 : 0, list.stages[i]),
-                                    g_NameLists.GetFirstName(list.firstNames[i]),
-                                    g_NameLists.GetFamilyName(list.familyNames[i]))
-                                 .c_str(),
-                             left, at, width);
-        }
-        const uint16_t slot = FindCouncilMeeting(g_EventQueue, m_town);
-        if (const ScheduledEvent* e = g_EventQueue.GetEvent(slot)) {
-            const GameDate d = GetDateFromTick(e->due);
-            at = ScreenBlock(Format("\\f1_The next meeting will take place on %d. %s %d.", d.day,
-                                    kMonths[(d.month + 11) % 12], d.year)
-                                 .c_str(),
-                             left, std::max(at, y + 300), width);
-        }
-        if (m_yes.IsVisible()) ScreenBlock("\\f1_Accept candidature?", left, y + 386, width);
-    }
-}
-
-void CTownHallParchment::DrawHanseInfo(int32_t x, int32_t y) {
-    const int32_t left = x + 50, width = m_size.x - 100;
-    int32_t at = ScreenBlock(AldermanSentence().c_str(), left, y + 200, width) + 8;
-    if (const ScheduledEvent* e = FindAldermanElection(g_EventQueue)) {
-        const GameDate d = GetDateFromTick(e->due);
-        at = ScreenBlock(Format("\\f1_The following Lord Mayors have been nominated for the next Alderman "
-                                "election on %d. %s %d in %s:",
-                                d.day, kMonths[(d.month + 11) % 12], d.year,
-                                TownName(g_World.aldermanSeatTown))
-                             .c_str(),
-                         left, at, width);
-        AldermanCandidateList list{};
-        ListAldermanCandidates(list);
-        for (int32_t i = 0; i < 4; ++i) {
-            if (list.towns[i] >= g_World.townCount) continue;
-            at = ScreenBlock(Format("%s %s %s %s from %s", "\\f1_The", InfoRankAdjective(list.ranks[i]),
-                                    g_NameLists.GetFirstName(list.firstNames[i]),
-                                    g_NameLists.GetFamilyName(list.familyNames[i]), TownName(list.towns[i]))
-                                 .c_str(),
-                             left, at, width);
-        }
-    }
-}
-
-void CTownHallParchment::DrawChamber(int32_t x, int32_t y) {
-    const int32_t left = x + 50, width = m_size.x - 100;
-    bool mayVote = false;
-    const uint16_t slot =
-        FindCouncilMeetingToday(g_EventQueue, m_town, g_Session.localMerchantIndex, mayVote);
-    const ScheduledEvent* e = g_EventQueue.GetEvent(slot);
-    if (!e) {
-        ScreenBlock("\\f1_There is no meeting of the council today.", left, y + 212, width);
-        return;
-    }
-    std::string subject;
-    switch (e->U8(13)) {
-    case 0:
-        subject = Format("\\f1_Subject: Raising an extra tax of %d\\C", static_cast<int32_t>(e->U32(8)));
-        break;
-    case 1:
-        subject = "\\f1_Subject: Enlarging the town walls.";
-        break;
-    case 2:
-        subject = "\\f1_Subject: Expanding the military.";
-        break;
-    default: {
-        const CTown* t = g_World.GetTown(m_town);
-        const uint32_t current = t ? (t->taxRate & 0xFF) : 0;
-        subject = Format(e->U8(20) > current ? "\\f1_Subject: Raising taxes to %d%%"
-                                             : "\\f1_Subject: Decreasing taxes to %d%%",
-                         e->U8(20));
-        break;
-    }
-    }
-    const int32_t at = ScreenBlock(subject.c_str(), left, y + 212, width) + 16;
-    if (m_voted)
-        ScreenBlock("\\f1_Your vote has been cast.", left, at, width);
-    else if (mayVote)
-        ScreenBlock("\\f1_Do you agree to the proposal?", left, at, width);
-}
-
 void CTownHallParchment::DrawCellar(int32_t x, int32_t y) {
     const int32_t left = x + 50, width = m_size.x - 100;
     int32_t at =
@@ -630,11 +575,10 @@ void CTownHallParchment::DrawCoffers(int32_t /*dest*/, int32_t x, int32_t y) {
     const int32_t left = x + 50, width = m_size.x - 100;
     const GameDate today = GetDateFromTick(g_World.tick);
     int32_t at =
-        ScreenBlock(
-            m_subMode == kCoffersLastMonth
-                ? std::string("\\c\\f0_Balance from last Month").c_str()
-                : Format("\\c\\f0_Balance from 1st %s to date", kMonths[(today.month + 11) % 12]).c_str(),
-            left, y + 160, width) +
+        ScreenBlock(m_subMode == kCoffersLastMonth
+                        ? std::string("\\c\\f0_Balance from last Month").c_str()
+                        : Format("\\c\\f0_Balance from 1st %s to date", MonthName(today.month)).c_str(),
+                    left, y + 160, width) +
         16;
     static const char* const kLabels[kCofferRows] = {"\\f1_Personal and land taxes",
                                                      "\\f1_Extra taxes",
@@ -666,12 +610,4 @@ void CTownHallParchment::DrawCoffers(int32_t /*dest*/, int32_t x, int32_t y) {
             left, at, width);
     if (m_amount.IsVisible())
         ScreenPicture(CoinSymbol(), 0, m_amount.GetX() + m_amount.GetWidth() + 2, m_amount.GetY());
-}
-
-void CTownHallParchment::DrawAldermansOffice(int32_t x, int32_t y) {
-    const int32_t left = x + 50, width = m_size.x - 100;
-    const bool alderman = g_World.alderman == g_Session.localMerchantIndex;
-    ScreenBlock(alderman ? "\\f1_As Alderman you may call the towns of the League to a Hanse day."
-                         : "\\f1_The League has no task for you at the moment.",
-                left, y + 212, width);
 }

@@ -9,6 +9,7 @@
 #include "seabattle/ShipActor.h"
 #include "world/Town.h"
 #include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "world/World.h"
 
 namespace {
@@ -37,6 +38,12 @@ constexpr SenderField P(uint8_t offset, uint8_t width = SENDER_U32) {
 }
 constexpr SenderField Mayor(uint8_t offset, uint8_t width = SENDER_U32) {
     return F(SENDER_MAYOR, offset, width);
+}
+constexpr SenderField Alderman() {
+    return F(SENDER_ALDERMAN, 4, SENDER_U32);
+}
+constexpr SenderField Proposer(uint8_t offset) {
+    return F(SENDER_PROPOSER, offset, SENDER_U8);
 }
 constexpr SenderField N() {
     return SenderField{};
@@ -142,10 +149,10 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Row(68, S(8)),                                  // ship at the town's service
     Row(69, M(4)),                                  // candidacy
     Flagged(70, M(4), 16, SENDER_U32),              // install Lord Mayor; the override only from the host
-    Row(71, M(4)),                                  // treasury
-    Row(72, N()),                                   // council matter
+    Both(71, M(4), Mayor(8)),                       // treasury: the Lord Mayor's own
+    Row(72, Proposer(16)),                          // council matter
     Row(73, M(4)),                                  // council vote
-    Row(74, N()),                                   // Hanseatic diet
+    Row(74, Alderman()),                            // Hanseatic diet
     Row(75, M(4)),                                  // take an Alderman task
     Row(76, M(4)),                                  // buy town knowledge
     Row(77, M(17, SENDER_U8)),                      // tavern trader: the buyer
@@ -292,6 +299,13 @@ int32_t TownLordMayorMerchant(uint32_t town) {
     return t && t->IsLordMayorMerchant() ? MerchantOrNone(t->lordMayor) : -1;
 }
 
+bool MayProposeCouncilMatter(uint32_t town, int32_t merchant) {
+    const CTown* t = town < g_World.townCount ? g_World.GetTown(town) : nullptr;
+    if (!t || merchant < 0 || merchant >= static_cast<int32_t>(g_World.merchantCount)) return false;
+    if ((t->flags & 0xE0u) == 0) return t->lordMayor == static_cast<uint32_t>(merchant);
+    return town < MERCHANT_TOWNS && g_World.merchants[merchant].careerStage[town] >= 4;
+}
+
 int32_t ResolveSenderField(const GameCommand& command, const SenderField& field) {
     uint32_t value = ReadField(command, field.offset, field.width);
     if (field.width == SENDER_U8) value &= field.mask;
@@ -315,6 +329,12 @@ int32_t ResolveSenderField(const GameCommand& command, const SenderField& field)
     }
     case SENDER_MAYOR:
         return TownLordMayorMerchant(value);
+    case SENDER_ALDERMAN:
+        return MerchantOrNone(g_World.alderman);
+    case SENDER_PROPOSER: {
+        const int32_t m = MerchantOrNone(value);
+        return MayProposeCouncilMatter(ReadField(command, 12, SENDER_U8), m) ? m : -1;
+    }
     default:
         return -1;
     }

@@ -15,6 +15,8 @@ enum SenderKind : uint8_t {
     SENDER_KONTOR = 4,   // the owner of a kontor
     SENDER_PLAYER = 5,   // a player slot or player id of the session
     SENDER_MAYOR = 6,    // a town: its Lord Mayor, when a merchant holds the office
+    SENDER_ALDERMAN = 7, // the League's Alderman, when a merchant holds the office
+    SENDER_PROPOSER = 8, // a merchant who may put a matter before the council of the town at +12
 };
 
 enum SenderWidth : uint8_t { SENDER_U8 = 1, SENDER_U16 = 2, SENDER_U32 = 4 };
@@ -60,6 +62,10 @@ int32_t ResolveSenderField(const GameCommand& command, const SenderField& field)
 // The merchant who is the town's Lord Mayor, -1 when none is (or no such town). The screens
 // offer the Lord Mayor's dealings by the same rule the host checks them with.
 int32_t TownLordMayorMerchant(uint32_t town);
+// Whether the merchant may put a matter before the town: he heads a town without a council, or
+// sits in the council (career stage 4 or more) of a town that has one. The town hall offers the
+// motions by the same rule.
+bool MayProposeCouncilMatter(uint32_t town, int32_t merchant);
 
 // True when the command may be sent by the machine whose merchant is `merchant` (player id
 // `player`): the host may send anything; a client only what names its own merchant (or no

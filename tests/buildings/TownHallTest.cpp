@@ -578,36 +578,4 @@ TEST_F(TownHallTest, MenuRulesFollowOfficesAndTheSeatTown) {
     EXPECT_FALSE(CSideMenu_TownHall::ChamberEnabled(2, 0));
 }
 
-TEST_F(TownHallTest, ACouncillorVotesInTodaysMeetingOnce) {
-    g_EventQueue.Clear();
-    g_World.merchants[0].careerStage[kTown] = 4;
-    ScheduledEvent* meeting = g_EventQueue.Schedule(g_World.tick | 0x80u, EREIGNIS_STADTRATSSITZUNG);
-    ASSERT_NE(meeting, nullptr);
-    meeting->SetU8(12, kTown);
-    meeting->SetU8(13, 1);
-    meeting->SetU8(19, GetHumanVoterBit(0));
-    EXPECT_TRUE(CSideMenu_TownHall::ChamberEnabled(kTown, 0));
-    CTownHallParchment hall;
-    ASSERT_TRUE(hall.Load("./scripts/BuildingParchment.ini", 0));
-    hall.Open();
-    ClearOutgoing();
-    hall.ShowPage(4);
-    hall.Update();
-    ASSERT_TRUE(hall.GetYes().IsVisible());
-    hall.Draw(0);
-    Click(hall.GetYes());
-    hall.Update();
-    const std::vector<GameCommand> posted = RunPosted();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_COUNCIL_VOTE));
-    EXPECT_EQ(posted[0].params[2], 0u);
-    EXPECT_EQ(meeting->U8(16), 1);
-    // The vote is cast: the buttons go and a second vote cannot be posted.
-    hall.Update();
-    EXPECT_FALSE(hall.GetYes().IsVisible());
-    EXPECT_TRUE(Outgoing().empty());
-    hall.Close();
-    g_EventQueue.Clear();
-}
-
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "commands/CommandSenders.h"
 #include "commands/Session.h"
+#include "commands/handlers/OfficeCommands.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
@@ -141,6 +142,47 @@ TEST_F(CommandSendersTest, TheTownsOfficeActsOnlyThroughItsLordMayor) {
     g_World.towns[0].lordMayor = 0;
     EXPECT_FALSE(MaySendCommand(Cmd(CMD_PRINCE_PRESENT, 0, 500), 1, 1));
     EXPECT_FALSE(MaySendCommand(Cmd(CMD_PRINCE_PRESENT, 7, 500), 1, 1)) << "no such town";
+}
+
+TEST_F(CommandSendersTest, OfficesTheScreensOfferAreCheckedForClientsToo) {
+    CTown& council = g_World.towns[1];
+    council.flags |= 0x40u;
+    CTown& managed = g_World.towns[0];
+    managed.flags &= ~0xE0u;
+    CMerchant& client = g_World.merchants[1];
+    struct Case {
+        GameCommand command;
+        uint8_t mayor, stage, alderman;
+        bool allowed;
+        const char* what;
+    };
+    const GameCommand take = Cmd(CMD_TOWN_TREASURY, 1, 1, 0, 5000);
+    const GameCommand motion = MakeCouncilMatterCommand(0, 0, 1, 3, 8, 0, 1);
+    const GameCommand tax = MakeCouncilMatterCommand(0, 0, 0, 3, 8, 0, 1);
+    const GameCommand diet = Cmd(CMD_CALL_DIET, 0, 3, 2);
+    const Case cases[] = {
+        {take, 1, 0, 255, true, "the Lord Mayor takes gold"},
+        {take, 0, 0, 255, false, "a take by one who is not Lord Mayor"},
+        {motion, 0, 4, 255, true, "a councillor proposes"},
+        {motion, 0, 3, 255, false, "a proposal from below the council"},
+        {tax, 1, 4, 255, false, "a tax in a town headed by another"},
+        {diet, 0, 0, 1, true, "the Alderman calls a Hanse day"},
+        {diet, 0, 0, 0, false, "a Hanse day called by one who is not Alderman"},
+        {diet, 0, 0, 255, false, "a Hanse day while a councillor is Alderman"},
+    };
+    for (const Case& c : cases) {
+        council.lordMayor = c.mayor;
+        managed.lordMayor = 0;
+        client.careerStage[1] = c.stage;
+        g_World.alderman = c.alderman;
+        EXPECT_EQ(MaySendCommand(c.command, 1, 1), c.allowed) << c.what;
+        EXPECT_TRUE(MaySendCommand(c.command, 0, 0)) << c.what << " (host)";
+    }
+    // The head of a town without a council sets its tax himself.
+    managed.lordMayor = 1;
+    EXPECT_TRUE(MaySendCommand(tax, 1, 1));
+    EXPECT_TRUE(MayProposeCouncilMatter(0, 1));
+    EXPECT_FALSE(MayProposeCouncilMatter(7, 1)) << "no such town";
 }
 
 TEST_F(CommandSendersTest, HostOnlyRowsCoverTheSetUp) {

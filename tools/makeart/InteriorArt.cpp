@@ -668,7 +668,8 @@ std::vector<AnimSpec> Animations() {
                          const double fx = 20 + f * 100, h = 18 + ((i + f * 3) % 4) * 4;
                          cairo_new_path(cr);
                          cairo_move_to(cr, fx - 12, 112);
-                         cairo_curve_to(cr, fx - 10, 100 - h / 2, fx + (i % 2 ? 3 : -3), 104 - h, fx, 100 - h);
+                         cairo_curve_to(cr, fx - 10, 100 - h / 2, fx + (i % 2 ? 3 : -3), 104 - h, fx,
+                                        100 - h);
                          cairo_curve_to(cr, fx + 4, 104 - h, fx + 10, 100 - h / 2, fx + 12, 112);
                          cairo_close_path(cr);
                          SetColour(cr, Rgb{1.0, 0.55, 0.08});
@@ -992,6 +993,97 @@ bool MakeBuildingWidgets(const std::filesystem::path& out, ContactSheet& sheet) 
         if (!i.picture->WritePng(dir / (std::string(i.name) + ".png"))) return false;
         sheet.Add(i.name, *i.picture);
     }
+    // Tally marks of the council chamber: one to four strokes, then a bundle of five struck
+    // through; 20 x 16 each, side by side.
+    Picture tally(5 * 20, 16);
+    for (int n = 1; n <= 5; ++n) {
+        cairo_t* cr = tally.cr();
+        const double x0 = 20.0 * (n - 1) + 3;
+        SetColour(cr, Palette::Ink);
+        cairo_set_line_width(cr, 1.6);
+        for (int k = 0; k < std::min(n, 4); ++k) {
+            cairo_move_to(cr, x0 + 3.5 * k + 1, 2);
+            cairo_line_to(cr, x0 + 3.5 * k, 14);
+        }
+        if (n == 5) {
+            cairo_move_to(cr, x0 - 2, 12);
+            cairo_line_to(cr, x0 + 14, 4);
+        }
+        cairo_stroke(cr);
+    }
+    if (!tally.WritePng(dir / "tally.png")) return false;
+    sheet.Add("tally", tally);
+    // Weapon strength as cannon balls: half, small, big, big with a half, big with a small.
+    Picture balls(5 * 24, 16);
+    auto ball = [&balls](double x, double y, double r, bool half) {
+        cairo_t* cr = balls.cr();
+        cairo_new_path(cr);
+        if (half) {
+            cairo_arc(cr, x, y, r, kPi / 2, 3 * kPi / 2);
+            cairo_close_path(cr);
+        } else {
+            cairo_arc(cr, x, y, r, 0, 2 * kPi);
+        }
+        FillLit(cr, Rgb{0.28, 0.28, 0.32}, 0.6);
+        Outline(cr, Rgb{0.10, 0.10, 0.12});
+        cairo_new_path(cr);
+        cairo_arc(cr, x - r / 3, y - r / 3, r / 4, 0, 2 * kPi);
+        SetColour(cr, Rgb{0.70, 0.70, 0.75});
+        cairo_fill(cr);
+    };
+    ball(6, 9, 3.5, true);
+    ball(24 + 6, 9, 3.5, false);
+    ball(48 + 8, 8, 6.5, false);
+    ball(72 + 8, 8, 6.5, false);
+    ball(72 + 18, 10, 3.5, true);
+    ball(96 + 8, 8, 6.5, false);
+    ball(96 + 18, 10, 3.5, false);
+    if (!balls.WritePng(dir / "strength.png")) return false;
+    sheet.Add("strength", balls);
+    // A ship's figures, 16 x 16 each: ships (a cog), condition (a carpenter's hammer), crew (a
+    // sailor) and weapons (a cannon).
+    Picture figures(4 * 16, 16);
+    {
+        cairo_t* cr = figures.cr();
+        cairo_move_to(cr, 1, 10);
+        cairo_line_to(cr, 15, 10);
+        cairo_line_to(cr, 12, 15);
+        cairo_line_to(cr, 4, 15);
+        cairo_close_path(cr);
+        FillLit(cr, Palette::Wood, 0.5);
+        Outline(cr, Palette::Timber);
+        cairo_new_path(cr);
+        Rect(cr, 7.5, 1, 1, 9, Palette::Timber);
+        cairo_rectangle(cr, 3, 2, 9, 6);
+        FillLit(cr, Palette::Sail, 0.7);
+        Outline(cr, Palette::Ink);
+        cairo_new_path(cr);
+        Rect(cr, 16 + 7, 6, 2.5, 9, Palette::Wood, 0.6);
+        Rect(cr, 16 + 3, 2, 10, 4, Rgb{0.42, 0.42, 0.46}, 0.6);
+        cairo_new_path(cr);
+        cairo_arc(cr, 32 + 8, 5, 3.2, 0, 2 * kPi);
+        FillLit(cr, Rgb{0.90, 0.72, 0.58}, 0.6);
+        Outline(cr, Palette::Ink);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 32 + 3, 15);
+        cairo_curve_to(cr, 32 + 3, 9, 32 + 13, 9, 32 + 13, 15);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.20, 0.30, 0.55}, 0.6);
+        Outline(cr, Palette::Ink);
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 48 + 8, 8);
+        cairo_rotate(cr, -0.35);
+        Rect(cr, -7, -2.5, 12, 5, Rgb{0.25, 0.25, 0.28}, 0.7);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, 48 + 7, 12, 3, 0, 2 * kPi);
+        FillLit(cr, Palette::Wood, 0.5);
+        Outline(cr, Palette::Timber);
+        cairo_new_path(cr);
+    }
+    if (!figures.WritePng(dir / "figures.png")) return false;
+    sheet.Add("figures", figures);
     // The faces of the families: 0 to 11 women, 12 to 23 men.
     Picture faces(64 * 24, 80);
     for (int n = 0; n < 24; ++n) {
