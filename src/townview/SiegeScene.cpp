@@ -53,10 +53,12 @@ void CSiegeScene::Enter(uint8_t town) {
     BuildMap();
     ShowCamp(true);
     SpawnSoldiers();
+    m_engines.Enter(m_army, m_town);
 }
 
 void CSiegeScene::Leave(bool removeFigures) {
     if (!m_army) return;
+    m_engines.Leave(removeFigures);
     // The figures let go of their cells while the army still holds its grid.
     std::vector<CCreature*> figures = m_soldiers;
     figures.insert(figures.end(), m_tents.begin(), m_tents.end());
@@ -240,4 +242,5 @@ void CSiegeScene::Step() {
         Forget(s);
     }
     m_army->figuresShown[SIEGE_SWORDSMEN] = static_cast<uint16_t>(m_soldiers.size());
+    m_engines.Step();
 }

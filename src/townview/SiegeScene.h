@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fleet/Siege.h"
+#include "townview/SiegeEngine.h"
 
 class CLightningView;
 class CCreature;
@@ -21,7 +22,7 @@ public:
     uint16_t OriginRow() const override;
     uint8_t GroundKind(uint16_t col, uint16_t row) const override;
     uint8_t ObjectKind(uint16_t col, uint16_t row) const override;
-    bool RamCell(uint16_t&, uint16_t&) const override { return false; }
+    bool RamCell(uint16_t& col, uint16_t& row) const override;
 
 private:
     const CLightningView& m_view;
@@ -58,6 +59,8 @@ public:
     bool CampCell(int32_t& col, int32_t& row) const;
     // A soldier left the scene: it is forgotten.
     void Forget(CCreature* figure);
+    // The army's engines and the gates' wings.
+    CSiegeEngineScene& Engines() { return m_engines; }
 
 private:
     void FindCampPoint();
@@ -71,4 +74,5 @@ private:
     int32_t m_campCol = -1, m_campRow = -1;
     std::vector<CCreature*> m_tents;
     std::vector<CCreature*> m_soldiers;
+    CSiegeEngineScene m_engines{m_view};
 };
