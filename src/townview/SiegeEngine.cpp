@@ -115,6 +115,40 @@ std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track) {
     return out;
 }
 
+std::vector<TrackPoint> GateApproach(const CLightningView& view, uint8_t town) {
+    std::vector<TrackPoint> out;
+    const CTown* t = g_World.GetTown(town);
+    const CFuerst* a = ArmyOf(town);
+    if (!t || !a || a->gates[a->chosenGate % 3] >= t->buildingCount) return out;
+    const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
+    const int32_t gc = g.x + view.GetOriginCol(), gr = g.y + view.GetOriginRow();
+    // Straight out of the gate along the diagonal that leaves the town over open ground.
+    int32_t bestLen = 0, endC = gc, endR = gr, frontC = gc, frontR = gr;
+    for (uint32_t d = 32; d < 256; d += 64) {
+        int32_t c = gc, r = gr, len = 0, fc = gc, fr = gr;
+        for (int32_t k = 1; k <= 16; ++k) {
+            if (!view.StepTile(c, r, d) || c < 0 || r < 0 || c >= view.GetCols() || r >= view.GetRows())
+                break;
+            const uint8_t up = view.UpperKind(c, r);
+            if (k <= 2) {
+                if (view.IsWalkableMark(c, r) && up == 0) break; // that way lies the town
+                if (k == 2) fc = c, fr = r;
+                continue;
+            }
+            if (up != 0 && up != 48 && up != 49) break;
+            len = k;
+            if (len > bestLen) bestLen = len, endC = c, endR = r, frontC = fc, frontR = fr;
+        }
+    }
+    if (bestLen < 4) return out;
+    int32_t x0, y0, x1, y1;
+    view.TileToScreen(endC, endR, x0, y0);
+    view.TileToScreen(frontC, frontR, x1, y1);
+    out.push_back(TrackPoint{x0, y0});
+    out.push_back(TrackPoint{x1, y1});
+    return out;
+}
+
 uint8_t HeadingTowards(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
     if (toX < fromX) return toY < fromY ? 224 : 160;
     return toY < fromY ? 32 : 96;
@@ -157,7 +191,9 @@ void CSiegeEngine::RemoveFromScene() {
 void CSiegeEngine::PlaceOnTrack(uint32_t parameter, uint32_t speed) {
     town = static_cast<uint8_t>(parameter & 0xFF);
     track = static_cast<uint8_t>((parameter >> 8) & 0xFF);
-    if (g_pLightningView) points = BuildTrack(*g_pLightningView, track);
+    if (g_pLightningView)
+        points = track == kGateApproach ? GateApproach(*g_pLightningView, town)
+                                        : BuildTrack(*g_pLightningView, track);
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = StartSequence(set, kRoll);
     phase = p == 255 ? 0 : p;
@@ -747,6 +783,10 @@ bool CRammbock::Update() {
             if (trackPoint + 1u < points.size()) {
                 ++trackPoint;
                 SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+            } else if (track == kGateApproach && !Retreats(*army) && !army->gateOpen) {
+                // Its own way ends before the gate.
+                const uint8_t s = StartSequence(set, kThrow);
+                if (s != 255) np = s;
             }
         } else {
             if (trackPoint == 0) {

@@ -18,6 +18,8 @@ inline constexpr int kRamType = 22;
 inline constexpr int kShotType = 23;
 inline constexpr int kSplinterType = 19;
 inline constexpr int kGateFigureType = 25;
+// The track number of the ram's own way to the attacked gate where no road passes it.
+inline constexpr uint8_t kGateApproach = 255;
 
 // A point of an engine's track in scene pixels.
 struct TrackPoint {
@@ -27,6 +29,8 @@ struct TrackPoint {
 // The engine's way: point i lies between point i of the first node path and the mirrored
 // point of the second, 11 pixels lower.
 std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track);
+// Straight out from the army's gate over open ground: from the far end to the cell before it.
+std::vector<TrackPoint> GateApproach(const CLightningView& view, uint8_t town);
 // The heading (a diagonal) from a position to a waypoint.
 uint8_t HeadingTowards(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 // Smoke while health × 3 < 131072; fire level 1..3 while health × 3 < 65536, else 0.

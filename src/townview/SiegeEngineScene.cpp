@@ -105,15 +105,24 @@ void CSiegeEngineScene::SpawnGates() {
 
 namespace {
 
-// The kind-1 road passing nearest the gate cell, or -1.
+// The kind-1 road passing nearest the gate cell, or -1. Roads are stored by their corners:
+// the cells between are walked too.
 int32_t TrackThrough(const CLightningView& view, int32_t col, int32_t row) {
     const auto& roads = view.NodeList(1);
     int32_t best = -1, bestD = 26;
-    for (size_t i = 0; i < roads.size(); ++i)
-        for (const auto& p : roads[i]) {
-            const int32_t dr = p[1] - row, dc = 2 * (p[0] - col);
-            if (dr * dr + dc * dc < bestD) bestD = dr * dr + dc * dc, best = static_cast<int32_t>(i);
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const auto& path = roads[i];
+        for (size_t k = 0; k < path.size(); ++k) {
+            const auto& a = path[k];
+            const auto& b = path[k + 1 < path.size() ? k + 1 : k];
+            const int32_t steps = std::max({std::abs(b[0] - a[0]) * 2, std::abs(b[1] - a[1]), 1});
+            for (int32_t t = 0; t <= steps; ++t) {
+                const int32_t c = a[0] + (b[0] - a[0]) * t / steps, r = a[1] + (b[1] - a[1]) * t / steps;
+                const int32_t dr = r - row, dc = 2 * (c - col);
+                if (dr * dr + dc * dc < bestD) bestD = dr * dr + dc * dc, best = static_cast<int32_t>(i);
+            }
         }
+    }
     return best;
 }
 
@@ -131,6 +140,7 @@ void CSiegeEngineScene::SpawnEngines() {
         const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
         ramTrack = TrackThrough(m_view, g.x + ox, g.y + oy);
     }
+    if (ramTrack < 0 && t && a->gates[a->chosenGate % 3] < t->buildingCount) ramTrack = kGateApproach;
     if (!m_ram && !m_ramDone && ramTrack >= 0 && a->ramHealth != 0 && !a->gateOpen) {
         const uint32_t parameter = m_town | uint32_t(ramTrack) << 8;
         m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, parameter, 0));

@@ -395,3 +395,46 @@ TEST_F(SiegeEngineTest, LandingMissileClaimsASwordsmanOnlyWhileMoreAreShownThanT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
+    CFuerst& s = MakeArmy(1, 0, false);
+    const CTown& t = g_World.towns[0];
+    uint32_t gate = UINT32_MAX;
+    for (uint32_t i = 0; i < t.buildingCount && gate == UINT32_MAX; ++i)
+        if (t.buildings[i].type == 52 || t.buildings[i].type == 53 || t.buildings[i].type == 55 ||
+            t.buildings[i].type == 56)
+            gate = i;
+    if (gate == UINT32_MAX) GTEST_SKIP() << "the fixture town has no gate";
+    s.gates[0] = gate;
+    s.chosenGate = 0;
+    s.ComputeGatePositions();
+    notices.SiegeEntersView(0);
+    CSiegeEngineScene& engines = view->Siege().Engines();
+    ASSERT_EQ(engines.Gates().size(), 1u);
+    EXPECT_EQ(engines.Gates().front()->GetType(), kGateFigureType);
+    CRammbock* ram = engines.Ram();
+    ASSERT_NE(ram, nullptr) << "the ram has a way to the gate";
+    int32_t gx, gy;
+    view->TileToScreen(t.buildings[gate].x + view->GetOriginCol(), t.buildings[gate].y + view->GetOriginRow(),
+                       gx, gy);
+    const auto far = [&] { return std::abs(ram->IntX() - gx) + std::abs(ram->IntY() - gy); };
+    const int32_t start = far();
+    bool rammed = false;
+    for (int i = 0; i < 3000 && !rammed && engines.Ram(); ++i) {
+        Frames(1, 50);
+        rammed = ram->Playing() == 15;
+    }
+    ASSERT_NE(engines.Ram(), nullptr);
+    EXPECT_LT(far(), start) << "the ram came nearer the gate";
+    EXPECT_TRUE(rammed) << "and rams it";
+    // Once the gate is taken it turns home.
+    s.gateOpen = 1;
+    Frames(200, 50);
+    if (engines.Ram()) {
+        EXPECT_EQ(engines.Ram()->returning, 1);
+    }
+}
+
+} // namespace
