@@ -121,7 +121,10 @@ std::vector<TrackPoint> GateApproach(const CLightningView& view, uint8_t town) {
     const CFuerst* a = ArmyOf(town);
     if (!t || !a || a->gates[a->chosenGate % 3] >= t->buildingCount) return out;
     const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
-    const int32_t gc = g.x + view.GetOriginCol(), gr = g.y + view.GetOriginRow();
+    // The arch stands a tower's width along the wall from the entry cell.
+    int32_t gc = g.x + view.GetOriginCol(), gr = g.y + view.GetOriginRow();
+    for (int i = 0; i < 3; ++i)
+        view.StepTile(gc, gr, (g.type == 52 || g.type == 55) ? 32 : 224);
     // Straight out of the gate along the diagonal that leaves the town over open ground.
     int32_t bestLen = 0, endC = gc, endR = gr, frontC = gc, frontR = gr;
     for (uint32_t d = 32; d < 256; d += 64) {

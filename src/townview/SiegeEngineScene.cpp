@@ -21,6 +21,16 @@ bool IsTypeA(uint8_t type) {
     return type == 55 || type == 52;
 }
 
+// The gate's entry cell is its first tower: the arch stands a tower's width further along the
+// wall, where the wings hang.
+void ArchPixel(const CLightningView& view, const BuildingEntry& b, int32_t& px, int32_t& py) {
+    int32_t c = b.x + view.GetOriginCol(), r = b.y + view.GetOriginRow();
+    const uint32_t along = IsTypeA(b.type) ? 32 : 224;
+    for (int i = 0; i < 3; ++i)
+        view.StepTile(c, r, along);
+    view.TileToScreen(c, r, px, py);
+}
+
 } // namespace
 
 void CSiegeEngineScene::Enter(CFuerst* army, uint8_t town) {
@@ -85,13 +95,12 @@ bool CSiegeEngineScene::RamCell(int32_t& col, int32_t& row) const {
 void CSiegeEngineScene::SpawnGates() {
     const CTown* t = g_World.GetTown(m_town);
     if (!t || !m_army) return;
-    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
     for (uint8_t g = 0; g < 3; ++g) {
         const uint32_t e = m_army->gates[g];
         if (e >= t->buildingCount) continue;
         const BuildingEntry& b = t->buildings[e];
         int32_t px, py;
-        m_view.TileToScreen(b.x + ox, b.y + oy, px, py);
+        ArchPixel(m_view, b, px, py);
         const uint8_t dir = g == m_army->chosenGate && m_army->gateDirection ? m_army->gateDirection
                                                                              : (IsTypeA(b.type) ? 224 : 32);
         const bool broken = g == m_army->chosenGate && m_army->gateHealth < 65536;
@@ -186,7 +195,7 @@ void CSiegeEngineScene::Step() {
             if (e < t->buildingCount) {
                 int32_t px, py;
                 const BuildingEntry& b = t->buildings[e];
-                m_view.TileToScreen(b.x + m_view.GetOriginCol(), b.y + m_view.GetOriginRow(), px, py);
+                ArchPixel(m_view, b, px, py);
                 if (g->IntX() == px && g->IntY() == py && a->gateHealth < 65536) g->broken = 1;
             }
         }

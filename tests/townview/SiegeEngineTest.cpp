@@ -8,6 +8,7 @@
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/GraphicsBinding.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "fleet/PrinceRelations.h"
 #include "fleet/Siege.h"
@@ -156,6 +157,19 @@ protected:
             view->Creatures().Update();
             view->Siege().Step();
         }
+    }
+
+    std::vector<uint32_t> Grab() {
+        ryn_SetClipRect(0, 0, 800, 600);
+        view->Draw(RYN_BACK_BUFFER);
+        RynLockInfo info{};
+        std::vector<uint32_t> out;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return out;
+        for (int32_t y = view->GetY(); y < view->GetY() + view->GetHeight(); ++y)
+            for (int32_t x = view->GetX(); x < view->GetX() + view->GetWidth(); ++x)
+                out.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u);
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return out;
     }
 
     size_t CountOfType(uint8_t type) {
@@ -429,6 +443,18 @@ TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     ASSERT_NE(engines.Ram(), nullptr);
     EXPECT_LT(far(), start) << "the ram came nearer the gate";
     EXPECT_TRUE(rammed) << "and rams it";
+    // The ram and the shut wings are drawn over the gate.
+    view->CenterOnTile(t.buildings[gate].x + view->GetOriginCol(),
+                       t.buildings[gate].y + view->GetOriginRow());
+    const std::vector<uint32_t> shown = Grab();
+    ASSERT_FALSE(shown.empty());
+    view->Siege().Engines().Leave(true);
+    const std::vector<uint32_t> bare = Grab();
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size() && i < bare.size(); ++i)
+        differing += shown[i] != bare[i];
+    EXPECT_GT(differing, 300u);
+    notices.SiegeEntersView(0);
     // Once the gate is taken it turns home.
     s.gateOpen = 1;
     Frames(200, 50);
