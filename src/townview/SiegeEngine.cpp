@@ -48,16 +48,6 @@ bool Withdraws(const CFuerst& a) {
     return a.retreatTimer != 0 || a.attackTimer != 0;
 }
 
-bool LoadInto(CCreatureLoader& loader, CCreatureVarsList& sets, uint8_t& variant, const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(loader, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = sets.AddSet();
-    *sets.Get(n - 1) = loaded;
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
-}
-
 uint8_t TurnTowards(uint8_t from, uint8_t to, uint8_t by) {
     const int8_t diff = static_cast<int8_t>(static_cast<uint8_t>(to - from));
     if (std::abs(diff) <= by) return to;
@@ -226,6 +216,28 @@ void CSiegeEngine::PlaceOnTrack(uint32_t parameter, uint32_t speed) {
     }
 }
 
+void CSiegeEngine::PlaceEngine(uint32_t variants, int16_t ownIndex, uint32_t parameter) {
+    variant = static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % std::max<uint32_t>(variants, 1));
+    index = ownIndex;
+    const CCreatureVars* set = GetAnimSet();
+    PlaceOnTrack(parameter, set ? set->speed : 100);
+}
+
+bool CSiegeEngine::MoveBlock(int32_t& nx, int32_t& ny) {
+    int32_t c, r;
+    if ((nx >> 16) == IntX() && (ny >> 16) == IntY()) return true;
+    if (!CellOf(nx >> 16, ny >> 16, c, r) || (c == blockCol && r == blockRow)) return true;
+    MarkBlock(blockCol, blockRow, false);
+    if (BlockFree(c, r)) {
+        MarkBlock(c, r, true);
+        blockCol = c, blockRow = r;
+        return true;
+    }
+    MarkBlock(blockCol, blockRow, true);
+    nx = x, ny = y;
+    return false;
+}
+
 void CSiegeEngine::SetWaypoint(int32_t wx, int32_t wy) {
     wayX = static_cast<uint16_t>(std::max(wx, 0));
     wayY = static_cast<uint16_t>(std::max(wy, 0));
@@ -363,15 +375,11 @@ void CSiegeEngine::Moved(int32_t nx, int32_t ny, uint8_t nphase, uint8_t ndirect
 // ---- trebuchet ----
 
 bool CBlide::Load(const char* fileName) {
-    return LoadInto(*this, s_sets, variant, fileName);
+    return LoadVariantSet(*this, s_sets, variant, fileName);
 }
 
 void CBlide::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
-    const uint32_t count = std::max<uint32_t>(s_sets.Count(), 1);
-    variant = static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % count);
-    index = ownIndex;
-    const CCreatureVars* set = GetAnimSet();
-    PlaceOnTrack(parameter, set ? set->speed : 100);
+    PlaceEngine(s_sets.Count(), ownIndex, parameter);
     throwCountdown = 0;
     target = nullptr;
     collapseStarted = 0;
@@ -647,22 +655,10 @@ bool CBlide::Update() {
         ChooseTarget();
     }
     // The block follows the engine's cell while it rolls.
-    int32_t c, r;
-    if ((nx >> 16) != IntX() || (ny >> 16) != IntY()) {
-        if (CellOf(nx >> 16, ny >> 16, c, r) && (c != blockCol || r != blockRow)) {
-            MarkBlock(blockCol, blockRow, false);
-            if (BlockFree(c, r)) {
-                MarkBlock(c, r, true);
-                blockCol = c, blockRow = r;
-            } else {
-                MarkBlock(blockCol, blockRow, true);
-                nx = x, ny = y;
-                if (Aimable() && catchUp == 0 && Playing() != kThrow) {
-                    const int32_t d = DistanceToTargets(IntX(), IntY());
-                    if (d > 0 && d <= 840) ChooseTarget();
-                }
-            }
-        }
+    if (!MoveBlock(nx, ny) && Aimable() && catchUp == 0 && Playing() != kThrow) {
+        // Held up on its way: it throws from where it stands when the target is in reach.
+        const int32_t d = DistanceToTargets(IntX(), IntY());
+        if (d > 0 && d <= 840) ChooseTarget();
     }
     uint8_t nd = direction;
     if (np != phase || Playing() == kThrow) nd = TurnTowards(direction, heading, 32);
@@ -675,15 +671,11 @@ bool CBlide::Update() {
 // ---- ram ----
 
 bool CRammbock::Load(const char* fileName) {
-    return LoadInto(*this, s_sets, variant, fileName);
+    return LoadVariantSet(*this, s_sets, variant, fileName);
 }
 
 void CRammbock::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
-    const uint32_t count = std::max<uint32_t>(s_sets.Count(), 1);
-    variant = static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % count);
-    index = ownIndex;
-    const CCreatureVars* set = GetAnimSet();
-    PlaceOnTrack(parameter, set ? set->speed : 100);
+    PlaceEngine(s_sets.Count(), ownIndex, parameter);
     returning = 0;
 }
 
@@ -804,19 +796,7 @@ bool CRammbock::Update() {
         }
         x = ox, y = oy;
     }
-    int32_t c, r;
-    if ((nx >> 16) != IntX() || (ny >> 16) != IntY()) {
-        if (CellOf(nx >> 16, ny >> 16, c, r) && (c != blockCol || r != blockRow)) {
-            MarkBlock(blockCol, blockRow, false);
-            if (BlockFree(c, r)) {
-                MarkBlock(c, r, true);
-                blockCol = c, blockRow = r;
-            } else {
-                MarkBlock(blockCol, blockRow, true);
-                nx = x, ny = y;
-            }
-        }
-    }
+    MoveBlock(nx, ny);
     uint8_t nd = direction;
     if (np != phase) nd = TurnTowards(direction, heading, 32);
     Moved(nx, ny, np, nd);

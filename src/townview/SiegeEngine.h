@@ -68,6 +68,10 @@ public:
 protected:
     virtual uint8_t BlockBit() const = 0;
     void PlaceOnTrack(uint32_t parameter, uint32_t speed);
+    // A random variant among `variants`, then on its track.
+    void PlaceEngine(uint32_t variants, int16_t ownIndex, uint32_t parameter);
+    // The block follows a move to a new cell; false (and the move undone) when it is taken.
+    bool MoveBlock(int32_t& nx, int32_t& ny);
     void SetWaypoint(int32_t wx, int32_t wy);
     // Marks or clears the 2 x 2 block at a cell; Free tells whether it is empty.
     void MarkBlock(int32_t col, int32_t row, bool set);

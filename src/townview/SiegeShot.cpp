@@ -38,16 +38,6 @@ const std::array<int32_t, 65>& QuarterWave() {
     return table;
 }
 
-bool LoadInto(CCreatureLoader& loader, CCreatureVarsList& sets, uint8_t& variant, const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(loader, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = sets.AddSet();
-    *sets.Get(n - 1) = loaded;
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
-}
-
 uint32_t ClassValue(const CCreatureVars* set, size_t i) {
     return set && i < set->classBlock.size() ? set->classBlock[i] : 0;
 }
@@ -76,6 +66,17 @@ bool Land(int32_t px, int32_t py, bool stone, bool sounds, uint32_t dustParamete
 }
 
 } // namespace
+
+bool LoadVariantSet(CCreatureLoader& loader, CCreatureVarsList& sets, uint8_t& variant,
+                    const char* fileName) {
+    CCreatureVars loaded;
+    const bool ok = LoadCreatureAnimation(loader, fileName, loaded, 0);
+    if (!loaded.IsLoaded()) return false;
+    const uint32_t n = sets.AddSet();
+    *sets.Get(n - 1) = loaded;
+    variant = static_cast<uint8_t>(n - 1);
+    return ok;
+}
 
 int32_t SiegeSin(uint8_t d) {
     const auto& q = QuarterWave();
@@ -206,7 +207,7 @@ void CRaisedMissile::DrawOverlayInCell(uint8_t linkSlot) {
 // ---- shot ----
 
 bool CSchuss::Load(const char* fileName) {
-    return LoadInto(*this, s_sets, variant, fileName);
+    return LoadVariantSet(*this, s_sets, variant, fileName);
 }
 
 uint8_t CSchuss::Kind() const {
@@ -287,7 +288,7 @@ bool CSchuss::Update() {
 // ---- splinter ----
 
 bool CSplinter::Load(const char* fileName) {
-    return LoadInto(*this, s_sets, variant, fileName);
+    return LoadVariantSet(*this, s_sets, variant, fileName);
 }
 
 void CSplinter::Place(int32_t px, int32_t py, uint8_t dir, int16_t ownIndex, uint32_t parameter) {

@@ -8,6 +8,9 @@
 #include "townview/AnimSequencer.h"
 #include "townview/Creature.h"
 
+// Appends a loaded file's set to a class's variants; `variant` becomes its number.
+bool LoadVariantSet(CCreatureLoader& loader, CCreatureVarsList& sets, uint8_t& variant, const char* fileName);
+
 // Sine and cosine of a direction byte in 16.16, from a quarter wave of 65 entries.
 int32_t SiegeSin(uint8_t direction);
 int32_t SiegeCos(uint8_t direction);
