@@ -16,6 +16,7 @@
 #include "townview/CreatureArray.h"
 #include "townview/IsoShip.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeShot.h"
 #include "townview/SingleAnim.h"
 #include "townview/Wolke.h"
 
@@ -129,8 +130,8 @@ void CWindowNotices::SetEffectDrift(uint32_t figure, int32_t vx, int32_t vy) {
     }
 }
 
-void CWindowNotices::SetCannonBall(uint32_t figure, int32_t x, int32_t y, uint8_t direction, int32_t) {
-    if (CCreature* f = Figure(figure, 14)) f->SetPosition(x, y, direction);
+void CWindowNotices::SetCannonBall(uint32_t figure, int32_t x, int32_t y, uint8_t direction, int32_t height) {
+    if (auto* f = dynamic_cast<CCannonBall*>(Figure(figure, 14))) f->SetPosition(x, y, direction, height);
 }
 
 void CWindowNotices::SetCloud(uint32_t figure, int32_t vx, int32_t vy, uint16_t wrapW, uint16_t wrapH) {

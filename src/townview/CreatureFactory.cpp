@@ -10,10 +10,13 @@
 #include "townview/Fahne.h"
 #include "townview/Fisch.h"
 #include "townview/FischerCr.h"
+#include "townview/GateFigure.h"
 #include "townview/IsoShip.h"
 #include "townview/Kutsche.h"
 #include "townview/Marktschreier.h"
 #include "townview/NebelWolke.h"
+#include "townview/SiegeEngine.h"
+#include "townview/SiegeShot.h"
 #include "townview/Stadttier.h"
 #include "townview/Wolke.h"
 
@@ -45,6 +48,8 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CMusketier();
     case 13:
         return new CIsoShip();
+    case 14:
+        return new CCannonBall();
     case 15:
         return new CBird();
     case 16:
@@ -53,10 +58,20 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CStadttier();
     case 18:
         return new CSingleAnim();
+    case 19:
+        return new CSplinter();
     case 20:
         return new CWolke();
+    case 21:
+        return new CBlide();
+    case 22:
+        return new CRammbock();
+    case 23:
+        return new CSchuss();
     case CFischerCr::kType:
         return new CFischerCr();
+    case 25:
+        return new CStadttorCr();
     case 26:
         return new CPestratte();
     case 27:
@@ -82,8 +97,8 @@ CMultiCreature* CreateCreature(int32_t type) {
     case kSiegeTentType:
         return new CSiegeTent();
     default:
-        // Type 12 is no figure; soldiers, siege engines and the figures of battles belong to
-        // the views that show them.
+        // Type 12 is no figure; the soldiers and battle figures not listed belong to the views
+        // that show them.
         return nullptr;
     }
 }

@@ -72,10 +72,12 @@ void CSiegeScene::Enter(uint8_t town) {
     FindCampPoint();
     ChooseSidePoints();
     PlaceByPhase();
+    m_engines.Enter(m_army, m_town);
 }
 
 void CSiegeScene::Leave(bool removeFigures) {
     if (!m_army) return;
+    m_engines.Leave(removeFigures);
     // The figures let go of their cells while the army still holds its grid.
     if (removeFigures) {
         for (CSoldierCreature* s : Soldiers())
@@ -620,6 +622,7 @@ void CSiegeScene::Step() {
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) StepGateGuards();
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) DefencesOpenFire();
     StepLosses();
+    m_engines.Step();
 }
 
 // Guards come out of the gate while the town has more units than figures on the wall.

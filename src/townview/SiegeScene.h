@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fleet/Siege.h"
+#include "townview/SiegeEngine.h"
 
 class CLightningView;
 class CCreature;
@@ -24,7 +25,7 @@ public:
     uint16_t OriginRow() const override;
     uint8_t GroundKind(uint16_t col, uint16_t row) const override;
     uint8_t ObjectKind(uint16_t col, uint16_t row) const override;
-    bool RamCell(uint16_t&, uint16_t&) const override { return false; }
+    bool RamCell(uint16_t& col, uint16_t& row) const override;
 
 private:
     const CLightningView& m_view;
@@ -75,6 +76,8 @@ public:
     bool CampCell(int32_t& col, int32_t& row) const;
     // A tent left the scene: it is forgotten.
     void Forget(CCreature* figure);
+    // The army's engines and the gates' wings.
+    CSiegeEngineScene& Engines() { return m_engines; }
 
     // ---- The figures' bookkeeping ----
     std::vector<CSoldierCreature*>& ArmyList(uint8_t kind) { return m_armyUnits[kind & 3]; }
@@ -139,4 +142,5 @@ private:
     std::array<std::vector<CSoldierCreature*>, 4> m_armyUnits;
     std::array<std::vector<CSoldierCreature*>, 4> m_guardUnits;
     std::vector<uint32_t> m_defenceShotMs;
+    CSiegeEngineScene m_engines{m_view};
 };

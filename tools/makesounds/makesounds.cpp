@@ -196,6 +196,22 @@ int main(int argc, char** argv) {
         {"sound/schlacht/turm_weg.wav", {{0, 0, 2.4, 0.002, 0.95, 0}, {45, 25, 2.4, 0.01, 0.9, 0.3}}},
     };
     sounds.insert(sounds.end(), battle.begin(), battle.end());
+    // The siege: cries, the twang of bows and crossbows, guns and muskets, the trebuchet's
+    // beam, the ram's thud, swords, a stone landing (the crash and the splash are the battle's).
+    const std::vector<Sound> siege = {
+        {"sound/belagerung/schrei1.wav", {{520, 380, 0.5, 0.02, 0.35, 0.5}, {0, 0, 0.4, 0.02, 0.06, 0}}},
+        {"sound/belagerung/schrei2.wav", {{440, 300, 0.6, 0.03, 0.35, 0.4}, {0, 0, 0.5, 0.03, 0.06, 0}}},
+        {"sound/belagerung/armbrust.wav", {{0, 0, 0.05, 0.001, 0.4, 0}, {180, 120, 0.18, 0.001, 0.4, 0.3}}},
+        {"sound/belagerung/geschuetz.wav", {{0, 0, 1.2, 0.002, 0.7, 0}, {55, 35, 1.0, 0.002, 0.5, 0.2}}},
+        {"sound/belagerung/blide.wav", {{0, 0, 0.3, 0.01, 0.3, 0}, {95, 60, 0.7, 0.02, 0.45, 0.3}}},
+        {"sound/belagerung/bogen.wav", {{0, 0, 0.04, 0.001, 0.3, 0}, {260, 200, 0.15, 0.001, 0.35, 0.4}}},
+        {"sound/belagerung/rammbock.wav", {{0, 0, 0.12, 0.001, 0.5, 0}, {70, 45, 0.5, 0.001, 0.7, 0.2}}},
+        {"sound/belagerung/muskete.wav", {{0, 0, 0.4, 0.001, 0.55, 0}, {140, 80, 0.25, 0.001, 0.3, 0.1}}},
+        {"sound/belagerung/schwert1.wav", {{2400, 2300, 0.25, 0.001, 0.3, 0.2}, {3700, 3600, 0.2, 0.001, 0.15, 0}}},
+        {"sound/belagerung/schwert2.wav", {{2100, 2050, 0.3, 0.001, 0.3, 0.2}, {3300, 3250, 0.2, 0.001, 0.15, 0}}},
+        {"sound/belagerung/stein.wav", {{0, 0, 0.3, 0.001, 0.5, 0}, {80, 50, 0.3, 0.001, 0.5, 0.1}}},
+    };
+    sounds.insert(sounds.end(), siege.begin(), siege.end());
     for (const Sound& sound : sounds) {
         std::vector<double> samples;
         for (const Tone& tone : sound.tones)

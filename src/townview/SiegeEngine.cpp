@@ -1,0 +1,806 @@
+#include "townview/SiegeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "2DLib/FrameClock.h"
+#include "fleet/PrinceRelations.h"
+#include "fleet/Siege.h"
+#include "seabattle/HarbourScene.h"
+#include "townview/CreatureAnimation.h"
+#include "townview/CreatureArray.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+#include "townview/SiegeScene.h"
+#include "townview/SiegeShot.h"
+#include "townview/SingleAnim.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+CCreatureVarsList CBlide::s_sets;
+CCreatureVarsList CRammbock::s_sets;
+
+namespace {
+
+constexpr int kEffectType = 18;
+constexpr uint32_t kSmokeCloud = 0xB0023, kSmokePuff = 0x160024, kRamDust = 0x80020, kFire = 0x1600B0;
+constexpr int32_t kCrashSound = 60030, kTrebuchetSound = 61030, kRamSound = 61050;
+constexpr uint8_t kRoll = 2, kThrow = 15, kCollapse = 145, kCollapsed = 177;
+constexpr uint8_t kGateObject = 47;
+
+int32_t Rand() {
+    return ViewRandom().Next();
+}
+
+CFuerst* ArmyOf(uint8_t town) {
+    if (!g_World.princeRelations || town >= g_World.townCount) return nullptr;
+    CFuerst* a = g_World.princeRelations[town].GetSiege();
+    return a && a->IsActive() ? a : nullptr;
+}
+
+bool Retreats(const CFuerst& a) {
+    return a.retreatTimer != 0;
+}
+
+// The army gives up or counts its assault: engines stop throwing and go home.
+bool Withdraws(const CFuerst& a) {
+    return a.retreatTimer != 0 || a.attackTimer != 0;
+}
+
+uint8_t TurnTowards(uint8_t from, uint8_t to, uint8_t by) {
+    const int8_t diff = static_cast<int8_t>(static_cast<uint8_t>(to - from));
+    if (std::abs(diff) <= by) return to;
+    return static_cast<uint8_t>(from + (diff > 0 ? by : -by));
+}
+
+// Facing towards a point by the sector rule (vertical scaled to the ground).
+uint8_t FacingTowards(int32_t dx, int32_t dy) {
+    const int64_t ax = std::abs(dx), ay = std::abs(int64_t(dy) * 34 / 22);
+    if (ay * 1000 < ax * 414) return dx >= 0 ? 64 : 192;
+    if (ax * 1000 < ay * 414) return dy > 0 ? 128 : 0;
+    if (dx >= 0) return dy > 0 ? 96 : 32;
+    return dy > 0 ? 160 : 224;
+}
+
+// Offsets towards the middle of a building when aiming at its cell pixel.
+void CorrectTowardsMiddle(int32_t& dx, int32_t& dy) {
+    if (std::abs(dy) < std::abs(dx)) {
+        dy -= 17;
+        dx += dx > 0 ? -std::min(17, dx) : std::min(17, -dx);
+    } else if (dy > 11) {
+        dy -= 22;
+    }
+}
+
+bool CellOf(int32_t px, int32_t py, int32_t& c, int32_t& r) {
+    return g_pLightningView && g_pLightningView->ScreenToTile(px, py, c, r);
+}
+
+} // namespace
+
+// ---- shared rules ----
+
+std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track) {
+    std::vector<TrackPoint> out;
+    const auto& one = view.NodeList(1);
+    const auto& two = view.NodeList(2);
+    if (track >= one.size()) return out;
+    const auto& a = one[track];
+    const bool paired = track < two.size() && two[track].size() == a.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        int32_t x1, y1;
+        view.TileToScreen(a[i][0], a[i][1], x1, y1);
+        int32_t x2 = x1, y2 = y1;
+        if (paired) {
+            const auto& b = two[track][a.size() - 1 - i];
+            view.TileToScreen(b[0], b[1], x2, y2);
+        }
+        out.push_back(TrackPoint{(x1 + x2) / 2, (y1 + y2 + 22) / 2});
+    }
+    // Engines come from outside: a road drawn from the town outwards is driven the other way.
+    if (a.size() >= 2 && view.IsWalkableMark(a.front()[0], a.front()[1]) &&
+        !view.IsWalkableMark(a.back()[0], a.back()[1]))
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::vector<TrackPoint> GateApproach(const CLightningView& view, uint8_t town) {
+    std::vector<TrackPoint> out;
+    const CTown* t = g_World.GetTown(town);
+    const CFuerst* a = ArmyOf(town);
+    if (!t || !a || a->gates[a->chosenGate % 3] >= t->buildingCount) return out;
+    const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
+    // The arch stands a tower's width along the wall from the entry cell.
+    int32_t gc = g.x + view.GetOriginCol(), gr = g.y + view.GetOriginRow();
+    for (int i = 0; i < 3; ++i)
+        view.StepTile(gc, gr, (g.type == 52 || g.type == 55) ? 32 : 224);
+    // Straight out of the gate along the diagonal that leaves the town over open ground.
+    int32_t bestLen = 0, endC = gc, endR = gr, frontC = gc, frontR = gr;
+    for (uint32_t d = 32; d < 256; d += 64) {
+        int32_t c = gc, r = gr, len = 0, fc = gc, fr = gr;
+        for (int32_t k = 1; k <= 16; ++k) {
+            if (!view.StepTile(c, r, d) || c < 0 || r < 0 || c >= view.GetCols() || r >= view.GetRows())
+                break;
+            const uint8_t up = view.UpperKind(c, r);
+            if (k <= 2) {
+                if (view.IsWalkableMark(c, r) && up == 0) break; // that way lies the town
+                if (k == 2) fc = c, fr = r;
+                continue;
+            }
+            if (up != 0 && up != 48 && up != 49) break;
+            len = k;
+            if (len > bestLen) bestLen = len, endC = c, endR = r, frontC = fc, frontR = fr;
+        }
+    }
+    if (bestLen < 4) return out;
+    int32_t x0, y0, x1, y1;
+    view.TileToScreen(endC, endR, x0, y0);
+    view.TileToScreen(frontC, frontR, x1, y1);
+    out.push_back(TrackPoint{x0, y0});
+    out.push_back(TrackPoint{x1, y1});
+    return out;
+}
+
+uint8_t HeadingTowards(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    if (toX < fromX) return toY < fromY ? 224 : 160;
+    return toY < fromY ? 32 : 96;
+}
+
+bool EngineSmokes(uint32_t health) {
+    return health * 3 < 131072;
+}
+
+uint8_t EngineFireLevel(uint32_t health) {
+    if (health * 3 >= 65536) return 0;
+    return static_cast<uint8_t>(3 - health * 9 / 65536);
+}
+
+// ---- engine base ----
+
+void CSiegeEngine::DrawInCell(uint8_t linkSlot) {
+    if (catchUp <= 0) {
+        CCreatureVars* set = GetAnimSet();
+        if (set && set->partsFlag)
+            DrawCreaturePart(set, *this, linkSlot);
+        else
+            DrawCreatureFrame(set, *this);
+    }
+    DrawNextInCell(linkSlot);
+}
+
+void CSiegeEngine::DrawOverlayInCell(uint8_t linkSlot) {
+    if (catchUp <= 0) DrawCreatureOverlay(GetAnimSet(), *this);
+    DrawNextOverlayInCell(linkSlot);
+}
+
+void CSiegeEngine::RemoveFromScene() {
+    MarkBlock(blockCol, blockRow, false);
+    RemoveFire();
+    BeginCreatureMove(GetAnimSet(), *this, nullptr);
+    if (g_pLightningView) g_pLightningView->Siege().Engines().Forget(this);
+}
+
+void CSiegeEngine::PlaceOnTrack(uint32_t parameter, uint32_t speed) {
+    town = static_cast<uint8_t>(parameter & 0xFF);
+    track = static_cast<uint8_t>((parameter >> 8) & 0xFF);
+    if (g_pLightningView)
+        points = track == kGateApproach ? GateApproach(*g_pLightningView, town)
+                                        : BuildTrack(*g_pLightningView, track);
+    CCreatureVars* set = GetAnimSet();
+    const uint8_t p = StartSequence(set, kRoll);
+    phase = p == 255 ? 0 : p;
+    nextStep = 0;
+    state = 0;
+    trackPoint = 1;
+    if (!points.empty()) x = points[0].x << 16, y = points[0].y << 16;
+    speed = std::max<uint32_t>(speed, 1);
+    stepDuration = static_cast<uint16_t>(std::min<uint32_t>(240416 / speed, 0xFFFF));
+    stepElapsed = 0;
+    const int32_t sx = static_cast<int32_t>(speed * 2896 / 625),
+                  sy = static_cast<int32_t>(speed * 31856 / 10625);
+    stepX = sx, stepY = sy;
+    if (points.size() > 1) SetWaypoint(points[1].x, points[1].y);
+    direction = heading;
+    catchUp = 0;
+    health = 65535;
+    nextSmoke = 0xFFFFFFFFu;
+    fire = 0;
+    fireLevel = 0;
+    AllocLinksForSet(set);
+    EndCreatureMove(set, *this, nullptr);
+    int32_t c = -1, r = -1;
+    if (CellOf(IntX(), IntY(), c, r)) {
+        blockCol = c, blockRow = r;
+        MarkBlock(c, r, true);
+    }
+}
+
+void CSiegeEngine::PlaceEngine(uint32_t variants, int16_t ownIndex, uint32_t parameter) {
+    variant = static_cast<uint8_t>(static_cast<uint32_t>(Rand()) % std::max<uint32_t>(variants, 1));
+    index = ownIndex;
+    const CCreatureVars* set = GetAnimSet();
+    PlaceOnTrack(parameter, set ? set->speed : 100);
+}
+
+bool CSiegeEngine::MoveBlock(int32_t& nx, int32_t& ny) {
+    int32_t c, r;
+    if ((nx >> 16) == IntX() && (ny >> 16) == IntY()) return true;
+    if (!CellOf(nx >> 16, ny >> 16, c, r) || (c == blockCol && r == blockRow)) return true;
+    MarkBlock(blockCol, blockRow, false);
+    if (BlockFree(c, r)) {
+        MarkBlock(c, r, true);
+        blockCol = c, blockRow = r;
+        return true;
+    }
+    MarkBlock(blockCol, blockRow, true);
+    nx = x, ny = y;
+    return false;
+}
+
+void CSiegeEngine::SetWaypoint(int32_t wx, int32_t wy) {
+    wayX = static_cast<uint16_t>(std::max(wx, 0));
+    wayY = static_cast<uint16_t>(std::max(wy, 0));
+    heading = HeadingTowards(IntX(), IntY(), wayX, wayY);
+    stepX = (heading == 32 || heading == 96) ? std::abs(stepX) : -std::abs(stepX);
+    stepY = (heading == 96 || heading == 160) ? std::abs(stepY) : -std::abs(stepY);
+}
+
+bool CSiegeEngine::WaypointPassed(int32_t px, int32_t py) const {
+    const bool pastX = stepX >= 0 ? (px >> 16) >= wayX : (px >> 16) <= wayX;
+    const bool pastY = stepY >= 0 ? (py >> 16) >= wayY : (py >> 16) <= wayY;
+    return pastX && pastY;
+}
+
+namespace {
+// The four cells of an engine's block from its cell.
+int32_t BlockCells(int32_t col, int32_t row, int32_t out[4][2]) {
+    if (!g_pLightningView) return 0;
+    int32_t c = col, r = row;
+    out[0][0] = c, out[0][1] = r;
+    const uint32_t steps[3] = {224, 64, 224};
+    for (int i = 0; i < 3; ++i) {
+        g_pLightningView->StepTile(c, r, steps[i]);
+        out[i + 1][0] = c, out[i + 1][1] = r;
+    }
+    return 4;
+}
+} // namespace
+
+void CSiegeEngine::MarkBlock(int32_t col, int32_t row, bool set) {
+    CFuerst* army = ArmyOf(town);
+    if (!army || col < 0) return;
+    int32_t cells[4][2];
+    const int32_t n = BlockCells(col, row, cells);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto c = static_cast<int16_t>(cells[i][0]), r = static_cast<int16_t>(cells[i][1]);
+        if (set)
+            army->SetCellBits(c, r, BlockBit());
+        else
+            army->ClearCellBits(c, r, BlockBit());
+    }
+}
+
+bool CSiegeEngine::BlockFree(int32_t col, int32_t row) const {
+    CFuerst* army = ArmyOf(town);
+    if (!army) return true;
+    int32_t cells[4][2];
+    const int32_t n = BlockCells(col, row, cells);
+    for (int32_t i = 0; i < n; ++i)
+        if (army->CellAtLeast(static_cast<int16_t>(cells[i][0]), static_cast<int16_t>(cells[i][1]), 1))
+            return false;
+    return true;
+}
+
+void CSiegeEngine::TurnHome(uint8_t newState) {
+    if (newState == 3) {
+        if (trackPoint > 0) --trackPoint;
+        if (trackPoint < points.size()) SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+    } else {
+        SetWaypoint(savedX, savedY);
+    }
+    state = newState;
+    if (stepElapsed < stepDuration) stepElapsed = static_cast<uint16_t>(stepDuration - stepElapsed);
+}
+
+void CSiegeEngine::RemoveFire() {
+    if (fire && g_pLightningView) {
+        if (CCreature* f = FigureOfHandle(g_pLightningView->Creatures(), fire, kEffectType))
+            g_pLightningView->Creatures().Remove(static_cast<uint32_t>(f->index));
+    }
+    fire = 0;
+    fireLevel = 0;
+}
+
+void CSiegeEngine::SmokeAndFire() {
+    CLightningView* v = g_pLightningView;
+    if (!v) return;
+    const uint32_t now = g_FrameClock.frameTime;
+    if (EngineSmokes(health)) {
+        if (nextSmoke == 0xFFFFFFFFu) nextSmoke = now;
+        if (static_cast<int32_t>(now - nextSmoke) >= 0) {
+            const int32_t ox = Rand() % 5120 - 2560, oy = Rand() % 3312 - 1656;
+            CCreature* puff = SpawnEffect(x + ox * 256, y + oy * 256, kSmokePuff, 32);
+            if (auto* s = dynamic_cast<CSingleAnim*>(puff)) {
+                uint8_t d = 0, strength = 0;
+                g_HarbourScene.GetWind(d, strength);
+                s->vx = (SiegeSin(d) * strength + 500) / 1000;
+                s->vy = (500 - SiegeCos(d) * strength) / 1000;
+            }
+            lastSmoke = now;
+            nextSmoke = now + 200 + uint32_t(health) * 1200 / 65536;
+        }
+    } else {
+        nextSmoke = 0xFFFFFFFFu;
+    }
+    const uint8_t level = EngineFireLevel(health);
+    if (level != fireLevel) RemoveFire();
+    if (level == 0) return;
+    CCreature* f = fire ? FigureOfHandle(v->Creatures(), fire, kEffectType) : nullptr;
+    if (!f) {
+        f = SpawnEffect(x, y, kFire + level * 256u, 32);
+        fire = f && f->index > 0 ? FigureHandle(*f) : 0;
+        fireLevel = fire ? level : 0;
+    }
+    if (f) f->SetPosition(IntX(), IntY() - 22, f->direction);
+}
+
+void CSiegeEngine::Burst() {
+    CLightningView* v = g_pLightningView;
+    if (!v) return;
+    for (int i = 0; i < 5; ++i)
+        v->SpawnCreature(x, y, kSplinterType, 0, Rand() & 0xFF);
+    PlaySiegeSound(IntX(), IntY(), kCrashSound);
+    RemoveFire();
+    SpawnEffect(x, y, kSmokeCloud, 32);
+}
+
+void CSiegeEngine::Wreck(uint8_t kind) {
+    if (!g_pLightningView) return;
+    if (auto* w = dynamic_cast<CSingleAnim*>(SpawnEffect(x, y, kind, direction)))
+        w->SetDurationDelta(2000, -128);
+}
+
+void CSiegeEngine::Moved(int32_t nx, int32_t ny, uint8_t nphase, uint8_t ndirection) {
+    if ((nx >> 16) == IntX() && (ny >> 16) == IntY() && nphase == phase && ndirection == direction) {
+        x = nx, y = ny;
+        return;
+    }
+    RECT old;
+    BeginCreatureMove(GetAnimSet(), *this, &old);
+    x = nx, y = ny, phase = nphase, direction = ndirection;
+    EndCreatureMove(GetAnimSet(), *this, &old);
+}
+
+// ---- trebuchet ----
+
+bool CBlide::Load(const char* fileName) {
+    return LoadVariantSet(*this, s_sets, variant, fileName);
+}
+
+void CBlide::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
+    PlaceEngine(s_sets.Count(), ownIndex, parameter);
+    throwCountdown = 0;
+    target = nullptr;
+    collapseStarted = 0;
+}
+
+bool CBlide::Aimable() const {
+    const CFuerst* a = ArmyOf(town);
+    return a && !Withdraws(*a);
+}
+
+bool CBlide::TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& ty, bool& gate) const {
+    CFuerst* a = ArmyOf(town);
+    CLightningView* v = g_pLightningView;
+    gate = false;
+    if (!a || !v) return false;
+    const int32_t ox = v->GetOriginCol(), oy = v->GetOriginRow();
+    const CTown* t = g_World.GetTown(town);
+    const auto& list = a->GateDefences();
+    int32_t c = -1, r = -1;
+    if (t && !list.empty()) {
+        const auto& d = list[std::min<size_t>(a->targetDefence, list.size() - 1)];
+        if (d.entry < t->buildingCount) {
+            c = t->buildings[d.entry].x + ox, r = t->buildings[d.entry].y + oy;
+            gate = true;
+        }
+    }
+    if (c < 0) {
+        if (a->assaultCol == SIEGE_NO_CELL) return false;
+        c = a->assaultCol + ox, r = a->assaultRow + oy;
+    }
+    v->TileToScreen(c, r, tx, ty);
+    if (gate || !a->gateOpen) {
+        int32_t dx = tx - fromX, dy = ty - fromY;
+        CorrectTowardsMiddle(dx, dy);
+        tx = fromX + dx, ty = fromY + dy;
+    }
+    return true;
+}
+
+int32_t CBlide::DistanceToTargets(int32_t px, int32_t py) const {
+    CLightningView* v = g_pLightningView;
+    int32_t c, r;
+    if (!v || !v->ScreenToTile(px, py, c, r) || c < 0 || r < 0 || c >= v->GetCols() || r >= v->GetRows())
+        return 0x7FFFFFFF;
+    if (v->UpperKind(c, r) != 0) return 0x7FFFFFFF;
+    if (r >= 2 && v->UpperKind(c, r - 2) != 0) return 0x7FFFFFFF;
+    if (r >= 1) {
+        const int32_t lc = (r % 2 == 0) ? c - 1 : c;
+        if (v->UpperKind(lc, r - 1) != 0 || v->UpperKind(lc + 1, r - 1) != 0) return 0x7FFFFFFF;
+    }
+    int32_t tx, ty;
+    bool gate;
+    if (!TargetPosition(px, py, tx, ty, gate)) return 0x7FFFFFFF;
+    const double dx = tx - px, dy = (ty - py) * 34.0 / 22.0;
+    return static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
+}
+
+bool CBlide::AtWall() const {
+    CLightningView* v = g_pLightningView;
+    int32_t c, r;
+    if (!v || !CellOf(IntX(), IntY(), c, r)) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (!v->StepTile(c, r, heading) || c < 0 || r < 0 || c >= v->GetCols() || r >= v->GetRows())
+            return false;
+        const uint8_t upper = v->UpperKind(c, r);
+        if (upper == kGateObject || v->GroundKind(c, r) == 24 || (upper == 0 && v->IsWalkableMark(c, r)))
+            return true;
+    }
+    return false;
+}
+
+bool CBlide::ChooseTarget() {
+    int32_t tx, ty;
+    bool gate;
+    const CCreatureVars* set = GetAnimSet();
+    if (!Aimable() || !TargetPosition(IntX(), IntY(), tx, ty, gate)) {
+        if (!points.empty() && trackPoint < points.size())
+            heading = HeadingTowards(IntX(), IntY(), wayX, wayY);
+        QueueSequence(kRoll);
+        return false;
+    }
+    target = this;
+    targetKind = 4 + 128;
+    targetX = static_cast<int16_t>(tx);
+    targetY = static_cast<int16_t>(ty);
+    heading = FacingTowards(tx - IntX(), ty - IntY());
+    if (Playing() != kThrow) {
+        const uint8_t p = StartSequence(set, kThrow);
+        if (p != 255) phase = p;
+    }
+    QueueSequence(kThrow);
+    return true;
+}
+
+uint8_t CBlide::ChooseNextSequence(const CCreatureVars*) {
+    if (currentCode == kThrow) {
+        CFuerst* a = ArmyOf(town);
+        if (a && !Withdraws(*a) && !destroyed) {
+            int32_t tx, ty;
+            bool gate;
+            if (TargetPosition(IntX(), IntY(), tx, ty, gate)) {
+                targetX = static_cast<int16_t>(tx), targetY = static_cast<int16_t>(ty);
+                heading = FacingTowards(tx - IntX(), ty - IntY());
+                return QueueSequence(kThrow);
+            }
+        }
+        QueueSequence(kRoll);
+        if (state == 0 || state == 2) TurnHome(state == 0 ? 3 : 4);
+        return queuedCode;
+    }
+    return queuedCode;
+}
+
+uint8_t CBlide::OnFrameEvent(uint8_t p) {
+    if (Playing() != kThrow) return p;
+    const CCreatureVars* set = GetAnimSet();
+    const uint32_t release = set && !set->classBlock.empty() ? set->classBlock[0] & 0xFF : 255;
+    const uint32_t hold = set && set->classBlock.size() > 1 ? set->classBlock[1] & 0xFF : 0;
+    if (p == release + 1) {
+        if (throwCountdown == 0) throwCountdown = static_cast<uint8_t>(hold + 1);
+        if (--throwCountdown != 0) return static_cast<uint8_t>(p - 1);
+        PlaySiegeSound(IntX(), IntY(), kTrebuchetSound);
+    }
+    if (p == 17 && g_pLightningView) {
+        int32_t c, r;
+        if (CellOf(targetX, targetY, c, r) && c >= 0 && r >= 0) {
+            const CFuerst* a = ArmyOf(town);
+            const uint32_t heights = (a && !a->GateDefences().empty()) ? 0x603E : 0x6004;
+            const uint32_t parameter =
+                uint32_t(std::min(c, 255)) << 24 | uint32_t(std::min(r, 255)) << 16 | heights;
+            if (auto* s =
+                    dynamic_cast<CSchuss*>(g_pLightningView->SpawnCreature(x, y, kShotType, parameter, 3)))
+                s->town = town;
+        }
+    }
+    return p;
+}
+
+bool CBlide::CanDeploy(int32_t col, int32_t row, uint8_t dir, int32_t& fc, int32_t& fr) const {
+    CLightningView* v = g_pLightningView;
+    CFuerst* a = ArmyOf(town);
+    if (!v || !a) return false;
+    dir &= 0xE0;
+    int32_t c = col, r = row;
+    if (!v->StepTile(c, r, dir) || !v->StepTile(c, r, dir)) return false;
+    fc = c, fr = r;
+    const uint32_t corner = dir == 32 ? 96 : dir == 224 ? 160 : dir == 96 ? 128 : 160;
+    if (!v->StepTile(c, r, corner)) return false;
+    const bool tall = (dir & 64) != 0;
+    const int32_t rows = tall ? 4 : 3, cols = tall ? 3 : 4;
+    for (int32_t i = 0; i < rows; ++i) {
+        int32_t rc = c, rr = r;
+        for (int32_t j = 0; j < cols; ++j) {
+            if (rc < 0 || rr < 0 || rc >= v->GetCols() || rr >= v->GetRows()) return false;
+            if (a->CellAtLeast(static_cast<int16_t>(rc), static_cast<int16_t>(rr), 1)) return false;
+            const uint8_t upper = v->UpperKind(rc, rr);
+            if (v->GroundKind(rc, rr) != 40 || (upper != 0 && upper != 48 && upper != 49)) return false;
+            v->StepTile(rc, rr, 224);
+        }
+        v->StepTile(c, r, 32);
+    }
+    return true;
+}
+
+bool CBlide::Update() {
+    CFuerst* army = ArmyOf(town);
+    CCreatureVars* set = GetAnimSet();
+    if (!army || !set || points.size() < 2) return false;
+    const int32_t budget =
+        static_cast<int32_t>(std::min<uint32_t>(g_pLightningView->GetFigureElapsed(), 500));
+    uint8_t np = phase;
+    if (!(state == 2 && Playing() == kRoll)) {
+        const uint8_t p = Advance(set, *this);
+        if (p != phase) np = OnFrameEvent(p);
+    }
+    if (destroyed) {
+        if (!collapseStarted) {
+            collapseStarted = 1;
+            Burst();
+            const uint8_t p = StartSequence(set, kCollapse);
+            if (p != 255) np = p;
+        } else if (currentCode == kCollapsed || FindSequence(set, kCollapse) == 255) {
+            Wreck(193);
+            MarkBlock(blockCol, blockRow, false);
+            blockCol = -1;
+            return false;
+        }
+        Moved(x, y, np, direction);
+        return true;
+    }
+    if (Withdraws(*army) && state <= 2) {
+        if (Playing() != kRoll) {
+            const uint8_t p = StartSequence(set, kRoll);
+            if (p != 255) np = p;
+        }
+        QueueSequence(kRoll);
+        TurnHome(state == 0 ? 3 : 4);
+    }
+    int32_t nx = x, ny = y;
+    const bool throwing = Playing() == kThrow;
+    if (!throwing && state == 0 && AtWall()) {
+        // A trebuchet on a road through the wall throws from before the gate.
+        if (target == nullptr || Aimable()) ChooseTarget();
+    } else if (!throwing && state != 2 && !WaypointPassed(x, y)) {
+        stepElapsed = static_cast<uint16_t>(std::min<int32_t>(stepElapsed + budget, 0xFFFF));
+        while (stepElapsed >= stepDuration) {
+            stepElapsed = static_cast<uint16_t>(stepElapsed - stepDuration);
+            int32_t c, r;
+            if (state != 0 || !CellOf(IntX(), IntY(), c, r)) continue;
+            const bool near =
+                DistanceToTargets(IntX(), IntY()) <= 420 ||
+                (army->assaultCol != SIEGE_NO_CELL && army->DistanceTo(int16_t(c), int16_t(r)) < 20);
+            if (!near) continue;
+            int32_t fc, fr;
+            if (CanDeploy(c, r, uint8_t(heading + 64), fc, fr) ||
+                CanDeploy(c, r, uint8_t(heading - 64), fc, fr)) {
+                savedX = static_cast<uint16_t>(IntX()), savedY = static_cast<uint16_t>(IntY());
+                firingCol = static_cast<uint8_t>(std::min(fc, 255)),
+                firingRow = static_cast<uint8_t>(std::min(fr, 255));
+                int32_t wx, wy;
+                g_pLightningView->TileToScreen(fc, fr, wx, wy);
+                state = 1;
+                SetWaypoint(wx, wy);
+                break;
+            }
+        }
+        nx += budget * stepX;
+        ny += budget * stepY;
+    }
+    if (!throwing && state != 2 && WaypointPassed(nx, ny)) {
+        nx = wayX << 16, ny = wayY << 16;
+        switch (state) {
+        case 0:
+            if (trackPoint + 1u < points.size()) {
+                ++trackPoint;
+                const int32_t ox = x, oy = y;
+                x = nx, y = ny;
+                SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+                x = ox, y = oy;
+            } else if (target == nullptr) {
+                // The end of the track: it throws from there.
+                x = nx, y = ny;
+                ChooseTarget();
+            }
+            break;
+        case 1:
+            state = 2;
+            catchUp = 0;
+            x = nx, y = ny;
+            if (Aimable()) ChooseTarget();
+            break;
+        case 4:
+            state = 3;
+            x = nx, y = ny;
+            if (trackPoint < points.size()) SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+            break;
+        case 3:
+            if (trackPoint == 0) {
+                MarkBlock(blockCol, blockRow, false);
+                blockCol = -1;
+                RemoveFire();
+                if (g_pLightningView) g_pLightningView->Siege().Engines().EngineHome(this);
+                return false;
+            }
+            --trackPoint;
+            x = nx, y = ny;
+            SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+            break;
+        default:
+            break;
+        }
+    } else if (state == 2 && Playing() != kThrow && Aimable()) {
+        ChooseTarget();
+    }
+    // The block follows the engine's cell while it rolls.
+    if (!MoveBlock(nx, ny) && Aimable() && catchUp == 0 && Playing() != kThrow) {
+        // Held up on its way: it throws from where it stands when the target is in reach.
+        const int32_t d = DistanceToTargets(IntX(), IntY());
+        if (d > 0 && d <= 840) ChooseTarget();
+    }
+    uint8_t nd = direction;
+    if (np != phase || Playing() == kThrow) nd = TurnTowards(direction, heading, 32);
+    Moved(nx, ny, np, nd);
+    health = static_cast<uint16_t>(std::min<uint32_t>(army->attackers[SIEGE_ENGINES] & 0xFFFF, 65535));
+    SmokeAndFire();
+    return true;
+}
+
+// ---- ram ----
+
+bool CRammbock::Load(const char* fileName) {
+    return LoadVariantSet(*this, s_sets, variant, fileName);
+}
+
+void CRammbock::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
+    PlaceEngine(s_sets.Count(), ownIndex, parameter);
+    returning = 0;
+}
+
+int32_t CRammbock::Col() const {
+    int32_t c = -1, r;
+    CellOf(IntX(), IntY(), c, r);
+    return c;
+}
+
+int32_t CRammbock::Row() const {
+    int32_t c, r = -1;
+    CellOf(IntX(), IntY(), c, r);
+    return r;
+}
+
+bool CRammbock::GateAhead() const {
+    CLightningView* v = g_pLightningView;
+    CFuerst* a = ArmyOf(town);
+    int32_t c, r;
+    if (!v || !a || !CellOf(IntX(), IntY(), c, r)) return false;
+    if (!v->StepTile(c, r, heading) || !v->StepTile(c, r, heading)) return false;
+    if (c < 0 || r < 0 || c >= v->GetCols() || r >= v->GetRows()) return false;
+    return v->UpperKind(c, r) == kGateObject &&
+           a->DistanceTo(static_cast<int16_t>(c), static_cast<int16_t>(r)) < 10;
+}
+
+uint8_t CRammbock::ChooseNextSequence(const CCreatureVars*) {
+    if (currentCode == kThrow) {
+        CFuerst* a = ArmyOf(town);
+        if (!a || Retreats(*a) || a->gateOpen) {
+            if (!returning) {
+                returning = 1;
+                TurnHome(3);
+            }
+            return QueueSequence(kRoll);
+        }
+        return QueueSequence(kThrow);
+    }
+    return queuedCode;
+}
+
+bool CRammbock::Update() {
+    CFuerst* army = ArmyOf(town);
+    CCreatureVars* set = GetAnimSet();
+    if (!army || !set || points.size() < 2) return false;
+    const int32_t budget =
+        static_cast<int32_t>(std::min<uint32_t>(g_pLightningView->GetFigureElapsed(), 1000));
+    const uint8_t p = Advance(set, *this);
+    if (p != phase && p == 6 && Playing() == kThrow) {
+        PlaySiegeSound(IntX(), IntY(), kRamSound);
+        const bool west = direction >= 160;
+        const int32_t dx = west ? -26 : 26, dy = (direction == 96 || direction == 160) ? 5 : -27;
+        SpawnEffect(x + (dx << 16), y + (dy << 16), kRamDust, 32);
+    }
+    if (destroyed) {
+        SpawnEffect(x, y, kSmokeCloud, 32);
+        Wreck(194);
+        for (int i = 0; i < 5; ++i)
+            g_pLightningView->SpawnCreature(x, y, kSplinterType, 0, Rand() & 0xFF);
+        PlaySiegeSound(IntX(), IntY(), kCrashSound);
+        MarkBlock(blockCol, blockRow, false);
+        blockCol = -1;
+        RemoveFire();
+        return false;
+    }
+    uint8_t np = p;
+    if (!returning && (Retreats(*army) || army->gateOpen) && catchUp == 0 && Playing() != kThrow) {
+        returning = 1;
+        TurnHome(3);
+    }
+    int32_t nx = x, ny = y;
+    bool go = Playing() != kThrow;
+    if (go && !returning) {
+        if (GateAhead()) {
+            go = false;
+            if (!Retreats(*army) && !army->gateOpen) {
+                const uint8_t s = StartSequence(set, kThrow);
+                if (s != 255) np = s;
+            }
+        } else if (army->marchDuration != 0 && army->campCol != SIEGE_NO_CELL) {
+            // It keeps pace with the army's march.
+            const int32_t ox = g_pLightningView->GetOriginCol(), oy = g_pLightningView->GetOriginRow();
+            const int32_t camp = army->DistanceTo(static_cast<int16_t>(army->campCol + ox),
+                                                  static_cast<int16_t>(army->campRow + oy));
+            const int32_t c = Col(), r = Row();
+            if (c >= 0 && army->DistanceTo(static_cast<int16_t>(c), static_cast<int16_t>(r)) <
+                              camp * army->marchTimer / army->marchDuration)
+                go = false;
+        }
+    }
+    if (go && !WaypointPassed(x, y)) {
+        nx += budget * stepX;
+        ny += budget * stepY;
+    }
+    if (go && WaypointPassed(nx, ny)) {
+        nx = wayX << 16, ny = wayY << 16;
+        const int32_t ox = x, oy = y;
+        x = nx, y = ny;
+        if (!returning) {
+            if (trackPoint + 1u < points.size()) {
+                ++trackPoint;
+                SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+            } else if (track == kGateApproach && !Retreats(*army) && !army->gateOpen) {
+                // Its own way ends before the gate.
+                const uint8_t s = StartSequence(set, kThrow);
+                if (s != 255) np = s;
+            }
+        } else {
+            if (trackPoint == 0) {
+                MarkBlock(blockCol, blockRow, false);
+                blockCol = -1;
+                RemoveFire();
+                g_pLightningView->Siege().Engines().EngineHome(this);
+                return false;
+            }
+            --trackPoint;
+            SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+        }
+        x = ox, y = oy;
+    }
+    MoveBlock(nx, ny);
+    uint8_t nd = direction;
+    if (np != phase) nd = TurnTowards(direction, heading, 32);
+    Moved(nx, ny, np, nd);
+    health = static_cast<uint16_t>(std::min<uint32_t>(army->ramHealth, 65535));
+    SmokeAndFire();
+    return true;
+}

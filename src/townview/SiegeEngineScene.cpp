@@ -1,0 +1,210 @@
+// The engines and gate wings of the shown siege: which track each engine takes, how many the
+// army's numbers call for, and what a landing missile claims.
+#include <algorithm>
+#include <cstdlib>
+
+#include "fleet/PrinceRelations.h"
+#include "fleet/Siege.h"
+#include "townview/CreatureArray.h"
+#include "townview/GateFigure.h"
+#include "townview/LightningView.h"
+#include "townview/SiegeEngine.h"
+#include "townview/SiegeScene.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr size_t kMaxTrebuchets = 3;
+
+bool IsTypeA(uint8_t type) {
+    return type == 55 || type == 52;
+}
+
+// The gate's entry cell is its first tower: the arch stands a tower's width further along the
+// wall, where the wings hang.
+void ArchPixel(const CLightningView& view, const BuildingEntry& b, int32_t& px, int32_t& py) {
+    int32_t c = b.x + view.GetOriginCol(), r = b.y + view.GetOriginRow();
+    const uint32_t along = IsTypeA(b.type) ? 32 : 224;
+    for (int i = 0; i < 3; ++i)
+        view.StepTile(c, r, along);
+    view.TileToScreen(c, r, px, py);
+}
+
+} // namespace
+
+void CSiegeEngineScene::Enter(CFuerst* army, uint8_t town) {
+    Leave(true);
+    if (!army) return;
+    m_army = army;
+    m_town = town;
+    SpawnGates();
+    SpawnEngines();
+}
+
+void CSiegeEngineScene::Leave(bool removeFigures) {
+    std::vector<CCreature*> figures = m_trebuchets;
+    figures.insert(figures.end(), m_gates.begin(), m_gates.end());
+    if (m_ram) figures.push_back(m_ram);
+    m_trebuchets.clear();
+    m_gates.clear();
+    m_ram = nullptr;
+    if (removeFigures)
+        for (CCreature* f : figures)
+            m_view.Creatures().Remove(static_cast<uint16_t>(f->index));
+    m_army = nullptr;
+    m_town = 255;
+    m_gone = 0;
+    m_destroyed = 0;
+    m_ramDone = 0;
+}
+
+void CSiegeEngineScene::Forget(CCreature* figure) {
+    // An engine broken in the fight while the army still counts it is not brought again.
+    if (std::find(m_trebuchets.begin(), m_trebuchets.end(), figure) != m_trebuchets.end()) {
+        const auto* e = static_cast<CSiegeEngine*>(figure);
+        if (e->destroyed && !e->lostByArmy) ++m_destroyed;
+    }
+    m_trebuchets.erase(std::remove(m_trebuchets.begin(), m_trebuchets.end(), figure), m_trebuchets.end());
+    m_gates.erase(std::remove(m_gates.begin(), m_gates.end(), figure), m_gates.end());
+    if (figure == m_ram) {
+        m_ram = nullptr;
+        m_ramDone = 1;
+    }
+}
+
+void CSiegeEngineScene::EngineHome(CCreature* engine) {
+    if (engine != m_ram) ++m_gone;
+}
+
+bool CSiegeViewMap::RamCell(uint16_t& col, uint16_t& row) const {
+    int32_t c, r;
+    if (!const_cast<CLightningView&>(m_view).Siege().Engines().RamCell(c, r)) return false;
+    col = static_cast<uint16_t>(c), row = static_cast<uint16_t>(r);
+    return true;
+}
+
+bool CSiegeEngineScene::RamCell(int32_t& col, int32_t& row) const {
+    if (!m_ram) return false;
+    col = m_ram->Col(), row = m_ram->Row();
+    return col >= 0;
+}
+
+// One wing figure over each of the town's gates, shut at once when the view comes to a siege
+// already under way.
+void CSiegeEngineScene::SpawnGates() {
+    const CTown* t = g_World.GetTown(m_town);
+    if (!t || !m_army) return;
+    for (uint8_t g = 0; g < 3; ++g) {
+        const uint32_t e = m_army->gates[g];
+        if (e >= t->buildingCount) continue;
+        const BuildingEntry& b = t->buildings[e];
+        int32_t px, py;
+        ArchPixel(m_view, b, px, py);
+        const uint8_t dir = g == m_army->chosenGate && m_army->gateDirection ? m_army->gateDirection
+                                                                             : (IsTypeA(b.type) ? 224 : 32);
+        const bool broken = g == m_army->chosenGate && m_army->gateHealth < 65536;
+        const uint32_t parameter =
+            m_town | (broken ? 0x100u : 0u) | (m_army->marchTimer == 0 ? 0x10000u : 0u);
+        if (m_army->gateOpen && g == m_army->chosenGate) continue;
+        if (CCreature* f = m_view.SpawnCreature(px << 16, py << 16, kGateFigureType, parameter, dir))
+            m_gates.push_back(f);
+    }
+}
+
+namespace {
+
+// The kind-1 road passing nearest the gate cell, or -1. Roads are stored by their corners:
+// the cells between are walked too.
+int32_t TrackThrough(const CLightningView& view, int32_t col, int32_t row) {
+    const auto& roads = view.NodeList(1);
+    int32_t best = -1, bestD = 26;
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const auto& path = roads[i];
+        for (size_t k = 0; k < path.size(); ++k) {
+            const auto& a = path[k];
+            const auto& b = path[k + 1 < path.size() ? k + 1 : k];
+            const int32_t steps = std::max({std::abs(b[0] - a[0]) * 2, std::abs(b[1] - a[1]), 1});
+            for (int32_t t = 0; t <= steps; ++t) {
+                const int32_t c = a[0] + (b[0] - a[0]) * t / steps, r = a[1] + (b[1] - a[1]) * t / steps;
+                const int32_t dr = r - row, dc = 2 * (c - col);
+                if (dr * dr + dc * dc < bestD) bestD = dr * dr + dc * dc, best = static_cast<int32_t>(i);
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void CSiegeEngineScene::SpawnEngines() {
+    CFuerst* a = m_army;
+    if (!a || !a->IsActive() || a->retreatTimer != 0 || a->attackTimer != 0) return;
+    const uint32_t tracks = static_cast<uint32_t>(std::min(m_view.NodeList(1).size(), size_t(255)));
+    if (tracks == 0) return;
+    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
+    int32_t ramTrack = -1;
+    const CTown* t = g_World.GetTown(m_town);
+    if (t && a->gates[a->chosenGate % 3] < t->buildingCount) {
+        const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
+        ramTrack = TrackThrough(m_view, g.x + ox, g.y + oy);
+    }
+    if (ramTrack < 0 && t && a->gates[a->chosenGate % 3] < t->buildingCount) ramTrack = kGateApproach;
+    if (!m_ram && !m_ramDone && ramTrack >= 0 && a->ramHealth != 0 && !a->gateOpen) {
+        const uint32_t parameter = m_town | uint32_t(ramTrack) << 8;
+        m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, parameter, 0));
+        if (!m_ram) m_ramDone = 1;
+    }
+    const uint32_t units = Units(a->attackers[SIEGE_ENGINES]);
+    const uint32_t lost = m_gone + m_destroyed;
+    const size_t want = std::min<size_t>(units > lost ? units - lost : 0, kMaxTrebuchets);
+    for (uint32_t k = 0; m_trebuchets.size() < want && k < tracks; ++k) {
+        if (static_cast<int32_t>(k) == ramTrack && tracks > 1) continue;
+        bool taken = false;
+        for (CCreature* e : m_trebuchets)
+            taken = taken || static_cast<CSiegeEngine*>(e)->track == k;
+        if (taken) continue;
+        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | k << 8, 0))
+            m_trebuchets.push_back(f);
+    }
+}
+
+void CSiegeEngineScene::Step() {
+    CFuerst* a = m_army;
+    if (!a) return;
+    // The army's lost engines break before the player's eyes.
+    const uint32_t units = Units(a->attackers[SIEGE_ENGINES]);
+    size_t standing = 0;
+    for (CCreature* f : m_trebuchets)
+        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
+    while (standing > 0 && standing + m_gone + m_destroyed > units) {
+        for (CCreature* f : m_trebuchets) {
+            auto* e = static_cast<CSiegeEngine*>(f);
+            if (e->destroyed) continue;
+            e->destroyed = 1;
+            e->lostByArmy = 1;
+            --standing;
+            break;
+        }
+    }
+    // The attacked gate gives way under the ram.
+    if (const CTown* t = g_World.GetTown(m_town)) {
+        for (CCreature* f : m_gates) {
+            auto* g = static_cast<CStadttorCr*>(f);
+            const uint32_t e = a->gates[a->chosenGate % 3];
+            if (e < t->buildingCount) {
+                int32_t px, py;
+                const BuildingEntry& b = t->buildings[e];
+                ArchPixel(m_view, b, px, py);
+                if (g->IntX() == px && g->IntY() == py && a->gateHealth < 65536) g->broken = 1;
+            }
+        }
+    }
+    SpawnEngines();
+}
+
+bool CSiegeEngineScene::ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y) {
+    CSiegeScene& scene = m_view.Siege();
+    if (!scene.Army() || town != scene.Town()) return false;
+    return scene.ClaimNearbyFigure(x, y) != nullptr;
+}
