@@ -26,7 +26,6 @@ namespace {
 constexpr int32_t kTile = 32;
 constexpr int32_t kNoticeRows = 6;
 constexpr int32_t kFiguresRow = 20;
-constexpr int32_t kFirstWeapon = 9;
 
 const char* UnitSymbolText(uint32_t good) {
     return IsBarrelGood(good) ? "\\t16030_" : "\\t16031_";
@@ -68,21 +67,6 @@ bool OrderCanBeRecorded(const LeagueSlot& n) {
     return t->deliveryOrders[0] == 0xFFFF || t->deliveryOrders[1] == 0xFFFF;
 }
 
-int32_t AverageArmedStrength() {
-    int64_t sum = 0;
-    int64_t count = 0;
-    CFleetManager& fm = g_FleetManager;
-    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
-        uint32_t guard = 0;
-        for (uint16_t s = g_World.merchants[m].firstShip;
-             s < fm.GetShipCount() && guard++ < fm.GetShipCount(); s = fm.ships[s].nextOfOwner) {
-            if (fm.ships[s].weaponStrength <= 0) continue;
-            sum += fm.ships[s].weaponStrength;
-            ++count;
-        }
-    }
-    return count ? static_cast<int32_t>(sum / count) : 0;
-}
 
 } // namespace
 
@@ -296,14 +280,7 @@ void CTownHallParchment::DrawNotices(int32_t x, int32_t y) {
 // ---- Outrigger ----
 
 OutriggerTerms CTownHallParchment::ComputeOutriggerTerms(int32_t averageStrength, int32_t population) {
-    OutriggerTerms t;
-    const int32_t v = std::max(averageStrength, kFirstWeapon);
-    t.required =
-        std::max(static_cast<int32_t>(static_cast<int16_t>(std::sqrt((v - kFirstWeapon) * 5.6) + 2)), 20);
-    t.weeklyPay = static_cast<uint16_t>(population / 100 + 10 * t.required + 100);
-    const double s2 = static_cast<double>(t.required - 2);
-    t.threshold = static_cast<int32_t>(s2 * s2 / 5.6) + kFirstWeapon + 1;
-    return t;
+    return ::ComputeOutriggerTerms(averageStrength, population);
 }
 
 std::string CTownHallParchment::StrengthGlyphs(int32_t strength) {

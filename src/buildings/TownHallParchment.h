@@ -1,6 +1,7 @@
 #pragma once
 // The town hall: notices, outrigger, town and Hanseatic information, the council chamber, the
 // cellar's dish of the day, the town's coffers and the Alderman's office, one page each.
+#include "commands/handlers/OfficeCommands.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,12 +39,6 @@ enum ChamberMode : uint8_t {
 // The motions of page 2, in button order; the command's kinds differ (see MotionKind).
 enum Motion : uint8_t { kMotionWalls = 0, kMotionMilitary = 1, kMotionTaxRate = 2, kMotionExtraTax = 3 };
 
-// What the outrigger page asks of a ship guarding the harbour.
-struct OutriggerTerms {
-    int32_t required = 20;  // S
-    int32_t threshold = 67; // T, the weakest ship the town takes
-    uint16_t weeklyPay = 0;
-};
 
 // Coffers sub-modes.
 enum CofferMode : uint16_t {

@@ -455,15 +455,19 @@ TEST_F(OfficeCommandsTest, BuyingNewsAndServingTheTown) {
     Run(MakeBuyRegionKnowledgeCommand(9, 1, 100, 0xFFFF));
     EXPECT_EQ(StateBytes(), before);
 
+    // The town pays what it offers at most: a sender cannot write himself a higher wage.
+    const uint16_t offer = ComputeOutriggerTerms(AverageArmedStrength(), T(2).population).weeklyPay;
+    ASSERT_GT(offer, 1);
     const uint16_t first = PortShip(1, 2);
-    Run(MakeShipToTownServiceCommand(2, first, 900));
+    Run(MakeShipToTownServiceCommand(2, first, offer + 50000u));
     EXPECT_EQ(T(2).hiredShip, first);
-    EXPECT_EQ(T(2).hiredShipWage, 900);
+    EXPECT_EQ(T(2).hiredShipWage, offer);
     EXPECT_EQ(g_FleetManager.GetShip(first)->state, SHIP_HARBOUR_OUT);
     // A new ship relieves the first, which comes back in.
     const uint16_t second = PortShip(1, 2);
-    Run(MakeShipToTownServiceCommand(2, second, 800));
+    Run(MakeShipToTownServiceCommand(2, second, offer - 1u));
     EXPECT_EQ(T(2).hiredShip, second);
+    EXPECT_EQ(T(2).hiredShipWage, offer - 1);
     EXPECT_EQ(g_FleetManager.GetShip(first)->state, SHIP_ENTERING);
     EXPECT_EQ(g_FleetManager.GetShip(first)->stateCounter, 32);
     // A ship lying elsewhere only ends the service.

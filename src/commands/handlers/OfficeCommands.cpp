@@ -3,6 +3,7 @@
 #include "commands/handlers/OfficeCommands.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "commands/handlers/HandlerSupport.h"
 #include "events/EventQueue.h"
@@ -23,6 +24,8 @@ using handlers::MerchantAt;
 using handlers::TownAt;
 
 namespace {
+// The strength of a ship with the lightest gun: the outrigger terms count from it.
+constexpr int32_t kFirstOutriggerWeapon = 9;
 constexpr uint32_t kTownHasCouncil = 0xE0;
 constexpr uint8_t kMayorStateVacant = 6;
 constexpr uint8_t kSeatCount = 4;
@@ -350,8 +353,36 @@ void ExecuteShipToTownService(GameCommand& c) {
     s->state = SHIP_HARBOUR_OUT;
     s->currentSpeed = static_cast<int32_t>(s->Speed() / 2);
     s->stateCounter = 0;
-    t->hiredShipWage = wage;
+    // The town pays no more than it offers, whatever the sender wrote.
+    t->hiredShipWage = std::min<int32_t>(wage, ComputeOutriggerTerms(AverageArmedStrength(), t->population).weeklyPay);
     t->hiredShip = static_cast<uint16_t>(c.params[1]);
+}
+
+int32_t AverageArmedStrength() {
+    int64_t sum = 0;
+    int64_t count = 0;
+    CFleetManager& fm = g_FleetManager;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        uint32_t guard = 0;
+        for (uint16_t s = g_World.merchants[m].firstShip;
+             s < fm.GetShipCount() && guard++ < fm.GetShipCount(); s = fm.ships[s].nextOfOwner) {
+            if (fm.ships[s].weaponStrength <= 0) continue;
+            sum += fm.ships[s].weaponStrength;
+            ++count;
+        }
+    }
+    return count ? static_cast<int32_t>(sum / count) : 0;
+}
+
+OutriggerTerms ComputeOutriggerTerms(int32_t averageStrength, int32_t population) {
+    OutriggerTerms t;
+    const int32_t v = std::max(averageStrength, kFirstOutriggerWeapon);
+    t.required =
+        std::max(static_cast<int32_t>(static_cast<int16_t>(std::sqrt((v - kFirstOutriggerWeapon) * 5.6) + 2)), 20);
+    t.weeklyPay = static_cast<uint16_t>(population / 100 + 10 * t.required + 100);
+    const double s2 = static_cast<double>(t.required - 2);
+    t.threshold = static_cast<int32_t>(s2 * s2 / 5.6) + kFirstOutriggerWeapon + 1;
+    return t;
 }
 
 // 69: A merchant, B option.

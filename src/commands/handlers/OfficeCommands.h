@@ -58,6 +58,17 @@ GameCommand MakeCastVoteCommand(uint32_t merchant, uint32_t choice);
 GameCommand MakeAcceptBribeCommand(uint32_t seat, uint32_t merchant, int32_t bribe, uint32_t town);
 GameCommand MakeRefuseBribeCommand(uint32_t seat, uint32_t merchant, uint32_t town);
 GameCommand MakeShipToTownServiceCommand(uint32_t town, uint32_t ship, uint32_t serviceValue);
+
+// What a town asks of a ship guarding its harbour, from the average strength of the armed
+// ships afloat and the town's population.
+struct OutriggerTerms {
+    int32_t required = 20;  // strength asked for
+    int32_t threshold = 67; // the weakest ship the town takes
+    uint16_t weeklyPay = 0;
+};
+OutriggerTerms ComputeOutriggerTerms(int32_t averageStrength, int32_t population);
+// The average weapon strength of every merchant's armed ships.
+int32_t AverageArmedStrength();
 GameCommand MakeElectionCandidateCommand(uint32_t merchant, uint32_t option);
 GameCommand MakeInstallMayorCommand(uint32_t merchant, uint32_t town, uint32_t overrideValue = 0);
 GameCommand MakeTownTreasuryCommand(uint32_t merchant, uint32_t town, bool payIn, int32_t amount);
