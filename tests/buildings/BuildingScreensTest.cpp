@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
 #include "buildings/BathHouseParchment.h"
@@ -27,15 +28,7 @@ protected:
     void SetUp() override {
         ParchmentTest::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        const fs::path data = KORVADINE_DATA_DIR;
-        for (const char* file : {"BuildingParchment.ini", "animation.ini", "texts.ini"})
-            fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_FleetManager.Reset();
-        g_World.Reset(1320u * 93440u);
-        ASSERT_TRUE(g_World.CreateTowns(3));
+        ASSERT_TRUE(SetUpScreenWorld(false));
         g_World.towns[kTown].flags |= TOWN_HANSEATIC;
         // The councillors are bound to nobody.
         for (uint32_t t = 0; t < 3; ++t)

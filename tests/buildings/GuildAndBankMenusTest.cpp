@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
 #include "buildings/BankParchment.h"
@@ -28,16 +29,7 @@ protected:
     void SetUp() override {
         ParchmentTest::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        const fs::path data = KORVADINE_DATA_DIR;
-        for (const char* file : {"BuildingParchment.ini", "animation.ini", "texts.ini"})
-            fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_FleetManager.Reset();
-        g_World.Reset(1320u * 93440u);
-        g_EventQueue.Reset(g_World.tick, 1);
-        ASSERT_TRUE(g_World.CreateTowns(3));
+        ASSERT_TRUE(SetUpScreenWorld(true));
         g_World.AddMerchant(0, 0, 0, 0);
         g_Session.localMerchantIndex = 0;
         g_World.merchants[0].homeTown = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "../support/FleetBuilders.h"
 #include "2DLib/GraphicsBinding.h"
@@ -116,15 +117,7 @@ protected:
     void SetUp() override {
         ParchmentTest::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        const fs::path data = KORVADINE_DATA_DIR;
-        for (const char* file : {"BuildingParchment.ini", "animation.ini", "texts.ini"})
-            fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_FleetManager.Reset();
-        g_World.Reset(1320u * 93440u);
-        ASSERT_TRUE(g_World.CreateTowns(3));
+        ASSERT_TRUE(SetUpScreenWorld(false));
         g_World.towns[kTown].flags |= TOWN_HANSEATIC;
         g_World.AddMerchant(0, 0, 0, 0);
         g_World.AddMerchant(1, 0, 0, 0);

@@ -1,0 +1,25 @@
+#pragma once
+// The world the building screens' tests start from.
+#include <filesystem>
+
+#include "commands/Session.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "world/World.h"
+
+// Links the screens' data files into the working folder and starts an empty session, letters,
+// fleet and a world of three towns in the year 1320; with `events` the event queue's periodic
+// events too. False when the towns cannot be made.
+inline bool SetUpScreenWorld(bool events) {
+    namespace fs = std::filesystem;
+    const fs::path data = KORVADINE_DATA_DIR;
+    for (const char* file : {"BuildingParchment.ini", "animation.ini", "texts.ini"})
+        fs::create_symlink(data / "scripts" / file, fs::path("scripts") / file);
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_FleetManager.Reset();
+    g_World.Reset(1320u * 93440u);
+    if (events) g_EventQueue.Reset(g_World.tick, 1);
+    return g_World.CreateTowns(3);
+}
