@@ -30,24 +30,11 @@ bool CBeamter::Load(const char* fileName) {
 void CBeamter::HeadFor(const CCreatureVars* set) {
     const auto* path = OfficialsPath();
     if (!path || point >= path->size()) return;
-    targetX = static_cast<uint16_t>((*path)[point][0]);
-    targetY = static_cast<uint16_t>((*path)[point][1]);
-    const uint32_t s = set ? set->speed : 0;
-    const int32_t sx = static_cast<int32_t>(2896u * s / 625u), sy = static_cast<int32_t>(31856u * s / 10625u);
-    const bool up = targetY < IntY();
-    if (targetX < IntX()) {
-        heading = up ? 224 : 160;
-        dx = -sx;
-    } else {
-        heading = up ? 32 : 96;
-        dx = sx;
-    }
-    dy = up ? -sy : sy;
+    WalkTowards(IntX(), IntY(), (*path)[point][0], (*path)[point][1], set);
 }
 
 bool CBeamter::Passed() const {
-    return (IntX() < targetX && dx < 0) || (IntX() > targetX && dx > 0) || (IntY() < targetY && dy < 0) ||
-           (IntY() > targetY && dy > 0);
+    return PassedTarget(IntX(), IntY());
 }
 
 void CBeamter::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {

@@ -3,8 +3,9 @@
 // its end for a while, walks back and leaves. He moves only on the four diagonals.
 #include "townview/AnimSequencer.h"
 #include "townview/Creature.h"
+#include "townview/DiagonalWalk.h"
 
-class CBeamter : public CMultiCreature, public CAnimSequencer {
+class CBeamter : public CMultiCreature, public CAnimSequencer, public DiagonalWalk {
 public:
     CCreatureVars* GetAnimSet() override { return s_sets.Get(variant); }
     bool Load(const char* fileName) override;
@@ -21,11 +22,8 @@ public:
 
     uint8_t counter = 0;
     uint8_t variant = 255;
-    int32_t dx = 0, dy = 0;
     uint8_t returning = 0;
     uint8_t point = 0;
-    uint8_t heading = 0;
-    uint16_t targetX = 0, targetY = 0;
     uint8_t wait = 0;
     uint8_t facing = 0;
     static CCreatureVarsList s_sets;

@@ -51,24 +51,11 @@ uint8_t CFischerCr::NearestFreePath(int32_t x, int32_t y) {
 void CFischerCr::HeadFor(const CCreatureVars* set) {
     const auto* p = FishingPath(path);
     if (!p || point >= p->size()) return;
-    targetX = static_cast<uint16_t>((*p)[point][0]);
-    targetY = static_cast<uint16_t>((*p)[point][1]);
-    const uint32_t s = set ? set->speed : 0;
-    const int32_t sx = static_cast<int32_t>(2896u * s / 625u), sy = static_cast<int32_t>(31856u * s / 10625u);
-    const bool up = targetY < IntY();
-    if (targetX < IntX()) {
-        heading = up ? 224 : 160;
-        dx = -sx;
-    } else {
-        heading = up ? 32 : 96;
-        dx = sx;
-    }
-    dy = up ? -sy : sy;
+    WalkTowards(IntX(), IntY(), (*p)[point][0], (*p)[point][1], set);
 }
 
 bool CFischerCr::Passed() const {
-    return (IntX() < targetX && dx < 0) || (IntX() > targetX && dx > 0) || (IntY() < targetY && dy < 0) ||
-           (IntY() > targetY && dy > 0);
+    return PassedTarget(IntX(), IntY());
 }
 
 void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32_t parameter) {

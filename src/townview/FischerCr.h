@@ -4,8 +4,9 @@
 // the scene lives. He moves only on the four diagonals and turns a quarter at a time.
 #include "townview/AnimSequencer.h"
 #include "townview/Creature.h"
+#include "townview/DiagonalWalk.h"
 
-class CFischerCr : public CMultiCreature, public CAnimSequencer {
+class CFischerCr : public CMultiCreature, public CAnimSequencer, public DiagonalWalk {
 public:
     static constexpr uint8_t kType = 24;
 
@@ -28,11 +29,8 @@ public:
 
     uint8_t counter = 0;
     uint8_t variant = 255;
-    int32_t dx = 0, dy = 0;
     uint8_t returning = 0;
     uint8_t point = 0;
-    uint8_t heading = 0;
-    uint16_t targetX = 0, targetY = 0;
     uint8_t wait = 0;
     uint8_t path = 0;
     static CCreatureVarsList s_sets;
