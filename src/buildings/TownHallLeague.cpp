@@ -11,6 +11,7 @@
 #include "commands/Session.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "events/EventQueries.h"
+#include "sidemenus/LetterWords.h"
 #include "events/EventQueue.h"
 #include "world/LeagueAffairs.h"
 
@@ -142,25 +143,7 @@ void CTownHallParchment::DrawHanseInfo(int32_t x, int32_t y) {
     if (!town) {
         reason = "the Hanseatic League has recently been the focus of pirate attacks.";
     } else {
-        switch (diet->U8(10)) {
-        case 0:
-            reason = Format("it has levied an export tax on %s for no good reason whatsoever.",
-                            GoodName(diet->U8(12)));
-            break;
-        case 1:
-            reason = "an unfair extra tax has been levied there.";
-            break;
-        case 2:
-        case 5:
-            reason = "the town is protecting or despatching pirates.";
-            break;
-        case 4:
-        case 6:
-            reason = "the town is plundering the trader's offices.";
-            break;
-        default:
-            break;
-        }
+        reason = letters::DietReason(diet->U8(10), GoodName(diet->U8(12)));
     }
     ScreenBlock(
         (Format("\\f1_On %d. %s %d the town of %s will be calling an extraordinary Hanse Day. The matter "

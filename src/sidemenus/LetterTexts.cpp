@@ -484,28 +484,7 @@ void Type120(const PlayerMessage& l, const Payload& p, Text& t) {
                                                "a moderate fine on ",
                                                "a small fine on "};
         const uint32_t motion = b3 >> 4;
-        std::string reason;
-        switch (b3 & 15) {
-        case 0: {
-            Text r;
-            r.Format("it has levied an export tax on %s for no good reason whatsoever.", GoodsWord(p.b(4)));
-            reason = r.Str();
-            break;
-        }
-        case 1:
-            reason = "an unfair extra tax has been levied there.";
-            break;
-        case 2:
-        case 5:
-            reason = "the town is protecting or despatching pirates.";
-            break;
-        case 4:
-        case 6:
-            reason = "the town is plundering the trader's offices.";
-            break;
-        default:
-            break;
-        }
+        const std::string reason = DietReason(b3 & 15, GoodsWord(p.b(4)));
         t.Format("\nThe subject for discussion is %s%s as %s\n\n", motion < 6 ? motions[motion] : "",
                  T(p.b(2)), reason.c_str());
     }

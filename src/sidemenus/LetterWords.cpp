@@ -209,4 +209,24 @@ const char* GoodsAmountFormat(uint32_t good) {
     return IsBarrelGood(good) ? "%u\\B %s" : "%u\\L %s";
 }
 
+std::string DietReason(uint32_t kind, const char* good) {
+    switch (kind) {
+    case 0: {
+        Text r;
+        r.Format("it has levied an export tax on %s for no good reason whatsoever.", good ? good : "");
+        return r.Str();
+    }
+    case 1:
+        return "an unfair extra tax has been levied there.";
+    case 2:
+    case 5:
+        return "the town is protecting or despatching pirates.";
+    case 4:
+    case 6:
+        return "the town is plundering the trader's offices.";
+    default:
+        return "";
+    }
+}
+
 } // namespace letters

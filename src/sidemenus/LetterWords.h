@@ -66,4 +66,8 @@ struct Payload {
 // "%u\B %s" or "%u\L %s" by the kind of the goods.
 const char* GoodsAmountFormat(uint32_t good);
 
+// Why a Hanse day was called against a town, by the diet's reason kind (the good named for an
+// export tax); empty for a kind without a reason.
+std::string DietReason(uint32_t kind, const char* good);
+
 } // namespace letters
