@@ -100,7 +100,10 @@ void CStadttorCr::Place(int32_t px, int32_t py, uint8_t dir, int16_t ownIndex, u
         bool found = false;
         for (size_t i = 0; i < 3 && i < paths.size() && !found; ++i)
             for (const auto& p : paths[i]) {
-                const int32_t dr = p[1] - gr, dc = 2 * (p[0] - gc);
+                // Road points are scene pixels.
+                int32_t pc, pr;
+                g_pLightningView->ScreenToTile(p[0], p[1], pc, pr);
+                const int32_t dr = pr - gr, dc = 2 * (pc - gc);
                 if (dr * dr + dc * dc < 26) {
                     gateNumber = static_cast<uint8_t>(i);
                     found = true;

@@ -88,19 +88,21 @@ std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track) {
     if (track >= one.size()) return out;
     const auto& a = one[track];
     const bool paired = track < two.size() && two[track].size() == a.size();
+    // Road points are scene pixels: the engines roll along the middle of the road's two edges.
     for (size_t i = 0; i < a.size(); ++i) {
-        int32_t x1, y1;
-        view.TileToScreen(a[i][0], a[i][1], x1, y1);
+        const int32_t x1 = a[i][0], y1 = a[i][1];
         int32_t x2 = x1, y2 = y1;
         if (paired) {
             const auto& b = two[track][a.size() - 1 - i];
-            view.TileToScreen(b[0], b[1], x2, y2);
+            x2 = b[0], y2 = b[1];
         }
-        out.push_back(TrackPoint{(x1 + x2) / 2, (y1 + y2 + 22) / 2});
+        out.push_back(TrackPoint{(x1 + x2) / 2, (y1 + y2) / 2});
     }
     // Engines come from outside: a road drawn from the town outwards is driven the other way.
-    if (a.size() >= 2 && view.IsWalkableMark(a.front()[0], a.front()[1]) &&
-        !view.IsWalkableMark(a.back()[0], a.back()[1]))
+    int32_t fc = 0, fr = 0, bc = 0, br = 0;
+    if (a.size() >= 2 && view.ScreenToTile(a.front()[0], a.front()[1], fc, fr) &&
+        view.ScreenToTile(a.back()[0], a.back()[1], bc, br) && view.IsWalkableMark(fc, fr) &&
+        !view.IsWalkableMark(bc, br))
         std::reverse(out.begin(), out.end());
     return out;
 }
@@ -677,6 +679,26 @@ bool CRammbock::Load(const char* fileName) {
 void CRammbock::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
     PlaceEngine(s_sets.Count(), ownIndex, parameter);
     returning = 0;
+    // A road runs on past the gate into the town: the ram's way ends at the road's point
+    // nearest the gate's arch, where it rams.
+    const CTown* t = g_World.GetTown(town);
+    const CFuerst* a = ArmyOf(town);
+    if (track == kGateApproach || !g_pLightningView || !t || !a || points.size() < 3 ||
+        a->gates[a->chosenGate % 3] >= t->buildingCount)
+        return;
+    const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
+    int32_t gc = g.x + g_pLightningView->GetOriginCol(), gr = g.y + g_pLightningView->GetOriginRow();
+    for (int i = 0; i < 3; ++i)
+        g_pLightningView->StepTile(gc, gr, (g.type == 52 || g.type == 55) ? 32 : 224);
+    int32_t ax, ay;
+    g_pLightningView->TileToScreen(gc, gr, ax, ay);
+    size_t nearest = 1;
+    int64_t best = INT64_MAX;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const int64_t dx = points[i].x - ax, dy = points[i].y - ay, d = dx * dx + dy * dy;
+        if (d < best) best = d, nearest = i;
+    }
+    points.resize(nearest + 1);
 }
 
 int32_t CRammbock::Col() const {
@@ -778,8 +800,8 @@ bool CRammbock::Update() {
             if (trackPoint + 1u < points.size()) {
                 ++trackPoint;
                 SetWaypoint(points[trackPoint].x, points[trackPoint].y);
-            } else if (track == kGateApproach && !Retreats(*army) && !army->gateOpen) {
-                // Its own way ends before the gate.
+            } else if (!Retreats(*army) && !army->gateOpen) {
+                // Its way ends before the gate.
                 const uint8_t s = StartSequence(set, kThrow);
                 if (s != 255) np = s;
             }

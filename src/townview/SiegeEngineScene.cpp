@@ -1,6 +1,7 @@
 // The engines and gate wings of the shown siege: which track each engine takes, how many the
 // army's numbers call for, and what a landing missile claims.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "fleet/PrinceRelations.h"
@@ -122,8 +123,11 @@ int32_t TrackThrough(const CLightningView& view, int32_t col, int32_t row) {
     for (size_t i = 0; i < roads.size(); ++i) {
         const auto& path = roads[i];
         for (size_t k = 0; k < path.size(); ++k) {
-            const auto& a = path[k];
-            const auto& b = path[k + 1 < path.size() ? k + 1 : k];
+            // Road points are scene pixels.
+            std::array<int32_t, 2> a{}, b{};
+            view.ScreenToTile(path[k][0], path[k][1], a[0], a[1]);
+            const auto& next = path[k + 1 < path.size() ? k + 1 : k];
+            view.ScreenToTile(next[0], next[1], b[0], b[1]);
             const int32_t steps = std::max({std::abs(b[0] - a[0]) * 2, std::abs(b[1] - a[1]), 1});
             for (int32_t t = 0; t <= steps; ++t) {
                 const int32_t c = a[0] + (b[0] - a[0]) * t / steps, r = a[1] + (b[1] - a[1]) * t / steps;

@@ -127,7 +127,8 @@ protected:
         ScreenSystemTest::TearDown();
     }
 
-    // An army before the town with its assault point on a street cell near the centre; it
+    // An army before the town with its assault point on a street cell outside the wall near
+    // the centre (the army's figures never stand inside the wall before the gate is taken); it
     // enters the view when asked.
     CFuerst& MakeArmy(uint32_t swordsmen, uint32_t engines, bool enter) {
         CPrinceRelations& pr = g_World.princeRelations[0];
@@ -142,7 +143,7 @@ protected:
         int32_t best = INT32_MAX;
         for (int32_t r = oy; r < view->GetRows(); ++r)
             for (int32_t c = ox; c < view->GetCols(); ++c) {
-                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || !view->IsWalkableMark(c, r))
+                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || view->IsWalkableMark(c, r))
                     continue;
                 const int32_t d = std::abs(c - view->GetCols() / 2) * 2 + std::abs(r - view->GetRows() / 2);
                 if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
@@ -405,7 +406,11 @@ TEST_F(SiegeEngineTest, LandingMissileClaimsASwordsmanOnlyWhileMoreAreShownThanT
     EXPECT_FALSE(scene.Engines().ClaimNearbyFigure(1, target->IntX(), target->IntY()))
         << "another town's army";
     EXPECT_TRUE(scene.Engines().ClaimNearbyFigure(0, target->IntX() + 11, target->IntY() + 4));
-    EXPECT_EQ(scene.Soldiers().size(), 5u);
+    // It falls and fades before it leaves; the one lost unit claims nobody else.
+    EXPECT_TRUE(static_cast<CSoldierCreature*>(target)->dying);
+    EXPECT_EQ(s.figuresDying[SIEGE_SWORDSMEN], 1u);
+    for (CCreature* f : scene.Soldiers())
+        EXPECT_FALSE(scene.Engines().ClaimNearbyFigure(0, f->IntX(), f->IntY()));
 }
 
 } // namespace

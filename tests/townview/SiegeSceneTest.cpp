@@ -422,24 +422,32 @@ TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside)
             }
     ASSERT_GE(gc, 0);
     s.BuildDistanceMap(uint16_t(gc), uint16_t(gr), false);
-    // A street cell inside, a few steps from the army, with a way on away from it.
+    // A street cell inside, a few steps from the army, with a way on away from it that no
+    // townsman blocks.
     int32_t c = -1, r = -1;
+    CSoldierCreature* guard = nullptr;
     for (int32_t rr = gr - 8; rr <= gr + 8 && c < 0; ++rr)
         for (int32_t cc = gc - 4; cc <= gc + 4 && c < 0; ++cc) {
             if (cc < 0 || rr < 0 || !view->IsWalkableMark(cc, rr) || view->UpperKind(cc, rr) != 0) continue;
             const uint16_t v = s.GetDistance(uint16_t(cc), uint16_t(rr));
             if (v < 3 || v >= 0x7FFF) continue;
+            int32_t x, y;
+            view->TileToScreen(cc, rr, x, y);
+            CSoldierCreature* g = Spawn(8, 0x10000, x, y, 64);
+            ASSERT_NE(g, nullptr);
             for (uint32_t d = 0; d < 256; d += 32) {
                 int32_t nc = cc, nr = rr;
                 view->StepTile(nc, nr, d);
                 const uint16_t w = s.GetDistance(uint16_t(nc), uint16_t(nr));
-                if (w > v && w < 0x7FFF && view->IsWalkableMark(nc, nr)) c = cc, r = rr;
+                if (w > v && w < 0x7FFF && view->IsWalkableMark(nc, nr) && g->IsCellFreeForSoldier(nc, nr, 1))
+                    c = cc, r = rr;
             }
+            if (c >= 0)
+                guard = g;
+            else
+                view->Creatures().Remove(static_cast<uint16_t>(g->index));
         }
     ASSERT_GE(c, 0);
-    int32_t x, y;
-    view->TileToScreen(c, r, x, y);
-    CSoldierCreature* guard = Spawn(8, 0x10000, x, y, 64);
     ASSERT_NE(guard, nullptr);
     const uint16_t here = guard->Dist(c, r);
     ASSERT_LT(here, 0x7FFFu);
