@@ -47,6 +47,8 @@ void CTown::UpdateHousing() {
     for (uint16_t& c : houseCapacity)
         c = 0;
     chapelCount = chapelsBuilt = hospitalCount = hospitalsBuilt = 0;
+    // The cannons are kept: only the defence recount counts them again, and the next day's
+    // satisfaction reads them.
     wellCount = spareCount = 0;
     housing[3] = 0;
     auto bump = [](uint8_t& v) { v = static_cast<uint8_t>(std::min(v + 1, 255)); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/Kontor.h"
+#include "world/LeagueAffairs.h"
 #include "world/PlotGeometry.h"
 #include "world/TownConstructionSupport.h"
 #include "world/ViewNotify.h"
@@ -98,19 +99,6 @@ void CTown::PlaceSceneObjects(uint32_t merchant) const {
 }
 
 namespace {
-// Overland trade routes between two towns by letter code, with the two values the overland
-// trade reads.
-struct OverlandRoute {
-    uint8_t letterA;
-    uint8_t letterB;
-    uint8_t third;
-    uint8_t fourth;
-};
-constexpr OverlandRoute kOverlandRoutes[7] = {{3, 4, 80, 32},   {9, 10, 130, 52},  {11, 13, 30, 12},
-                                              {12, 14, 40, 16}, {28, 31, 120, 48}, {36, 37, 60, 24},
-                                              {38, 39, 90, 36}};
-constexpr uint32_t kOverlandFlag = 0x8000;
-
 // Marks the 2 x 2 footprint of a defence piece anchored at (x, y) in a width-wide mask.
 void MarkFootprint(std::vector<uint8_t>& mask, const CPlotMap& map, int32_t x, int32_t y) {
     for (int32_t r = 0; r < 2; ++r)
@@ -131,9 +119,11 @@ void CTown::ShowStallSites() const {
 }
 
 uint32_t CTown::GetOverlandPartner() const {
-    if (!(flags & kOverlandFlag)) return 255;
+    // The route is open once the overland offices stand; bit 0x8000 of the town's own flags is
+    // its fire, which opens no road.
+    if (!(buildingFlags & TB_OVERLAND_OFFICE)) return 255;
     const CWorld& w = g_World;
-    for (const OverlandRoute& r : kOverlandRoutes) {
+    for (const OverlandPair& r : g_OverlandPairs) {
         if (r.letterA != letter && r.letterB != letter) continue;
         const uint8_t partner = r.letterA == letter ? r.letterB : r.letterA;
         for (uint32_t t = 0; t < w.townCount && t < MAX_TOWNS; ++t)

@@ -29,6 +29,7 @@
 #include "fleet/SeaNavigation.h"
 #include "world/NameLists.h"
 #include "world/Kontor.h"
+#include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
@@ -55,7 +56,14 @@ struct RunResult {
     std::map<uint32_t, uint32_t> letters;
     // Petitions and extension requests posted, by town and issue.
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> petitions;
+    // Council meetings on a petition's issue that came to their vote, by town and issue.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> decided;
+    // Defences the council ordered (command 34 for types 48..53), and workers taken on, by town.
+    std::map<uint32_t, uint32_t> defenceOrders;
+    std::map<uint32_t, uint32_t> hired;
     bool roundTrips = true;
+    // Every year end's image reads back and writes out as the same bytes.
+    bool imagesRoundTrip = true;
 };
 
 std::vector<uint8_t> EventBytes() {
@@ -76,6 +84,30 @@ std::map<uint16_t, std::pair<uint32_t, uint16_t>> ActiveEvents() {
     for (uint16_t s = q.GetHead(); s < q.GetCapacity() && out.size() < q.GetCapacity();
          s = q.GetEvent(s)->next)
         out[s] = {q.GetEvent(s)->due, q.GetEvent(s)->type};
+    return out;
+}
+
+// The council meetings under way by slot: their town and issue.
+std::map<uint16_t, std::pair<uint8_t, uint8_t>> CouncilMeetings() {
+    std::map<uint16_t, std::pair<uint8_t, uint8_t>> out;
+    const CEventQueue& q = g_EventQueue;
+    for (uint16_t s = q.GetHead(); s < q.GetCapacity() && out.size() < q.GetCapacity();
+         s = q.GetEvent(s)->next)
+        if (q.GetEvent(s)->type == EREIGNIS_STADTRATSSITZUNG)
+            out[s] = {q.GetEvent(s)->U8(12), q.GetEvent(s)->U8(13)};
+    return out;
+}
+
+// The workers of every town's own businesses and of the production slots in it.
+std::vector<int64_t> WorkersByTown() {
+    const CWorld& w = g_World;
+    std::vector<int64_t> out(w.townCount, 0);
+    for (uint32_t i = 0; i < w.townCount; ++i)
+        for (const TownBusiness& b : w.towns[i].slots)
+            out[i] += b.workers;
+    for (uint32_t s = 0; s < w.productionSlotCapacity; ++s)
+        if (w.productionSlots[s].town < w.townCount)
+            out[w.productionSlots[s].town] += w.productionSlots[s].workers;
     return out;
 }
 
@@ -105,6 +137,7 @@ void PrintTowns(const RunResult& r) {
     const CWorld& w = g_World;
     std::printf("  town  citizens r/w/p/b          housing r/w/p     town houses  merchants' houses"
                 "  petitions wall/guard/tax  buildings  defences wall/gate/bomb/cann  wells mines church\n");
+    uint32_t traderHouses = 0, petitionsRaised = 0, meetings = 0, defenceOrders = 0, hired = 0, wells = 0;
     for (uint32_t i = 0; i < w.townCount; ++i) {
         const CTown& t = w.towns[i];
         uint32_t townPlaces[3] = {}, townHouses[3] = {}, merchantPlaces[3] = {}, merchantHouses[3] = {};
@@ -129,7 +162,41 @@ void PrintTowns(const RunResult& r) {
         // The day's recount left the dwelling places of every house standing.
         for (uint32_t c = 0; c < 3; ++c)
             EXPECT_EQ(t.housing[c], townPlaces[c] + merchantPlaces[c]) << "town " << i << " class " << c;
+        // Who lives in the houses, and never more than they hold.
+        uint32_t housed[3] = {t.houseOccupants[0], t.houseOccupants[1], t.houseOccupants[2]};
+        for (uint32_t k = t.kontorChainHead, steps = 0; k < w.kontorCapacity && steps < w.kontorCapacity;
+             k = w.kontors[k].nextInTown, ++steps)
+            for (uint32_t c = 0; c < 3; ++c)
+                housed[c] += w.kontors[k].tenants[c];
+        auto decided = [&](uint32_t issue) {
+            const auto it = r.decided.find({i, issue});
+            return it == r.decided.end() ? 0u : it->second;
+        };
+        const uint32_t orders = r.defenceOrders.count(i) ? r.defenceOrders.at(i) : 0;
+        const uint32_t taken = r.hired.count(i) ? r.hired.at(i) : 0;
+        std::printf(
+            "        housed %4u/%4u/%4u  meetings decided %u/%u/%u  defence orders %u  workers taken on %u\n",
+            housed[0], housed[1], housed[2], decided(1), decided(2), decided(3), orders, taken);
+        for (uint32_t c = 0; c < 3; ++c)
+            EXPECT_LE(housed[c], t.housing[c]) << "town " << i << " class " << c;
+        // The rich and the wealthy are no longer held at a handful: they live in houses.
+        EXPECT_GT(housed[0], 11u) << "town " << i;
+        EXPECT_GT(housed[1], 11u) << "town " << i;
+        traderHouses += merchantHouses[0] + merchantHouses[1] + merchantHouses[2];
+        petitionsRaised += petitions(1) + petitions(2) + petitions(3);
+        meetings += decided(1) + decided(2) + decided(3);
+        defenceOrders += orders;
+        hired += taken;
+        wells += t.wellCount;
     }
+    // Towns petition their councils, which decide; the council orders defences and wells; the
+    // computer traders build houses and the towns take on workers.
+    EXPECT_GT(petitionsRaised, 0u);
+    EXPECT_GT(meetings, 0u);
+    EXPECT_GT(defenceOrders, 0u);
+    EXPECT_GT(wells, 0u);
+    EXPECT_GT(traderHouses, 0u);
+    EXPECT_GT(hired, 0u);
 }
 
 class LivingWorldTest : public ::testing::Test {
@@ -177,6 +244,8 @@ protected:
                 if (c.type > CMD_LAST_GAME_COMMAND) continue;
                 ++r.commands[c.type];
                 if (c.type == CMD_COUNCIL_MATTER) ++r.petitions[{c.GetByte(12), c.GetByte(13)}];
+                if (c.type == CMD_CONSTRUCT_BY_TYPE && c.GetByte(8) >= 48 && c.GetByte(8) <= 53)
+                    ++r.defenceOrders[c.GetByte(5)];
                 c.Execute();
             }
         }
@@ -203,8 +272,22 @@ protected:
             const uint32_t yearEnd = (startYear + y) * TICKS_PER_YEAR;
             while (g_World.tick < yearEnd) {
                 const std::map<uint16_t, std::pair<uint32_t, uint16_t>> before = ActiveEvents();
+                const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsBefore = CouncilMeetings();
+                const std::vector<int64_t> workersBefore = WorkersByTown();
                 g_World.AdvanceToTick(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), 0);
                 const std::map<uint16_t, std::pair<uint32_t, uint16_t>> after = ActiveEvents();
+                const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsAfter = CouncilMeetings();
+                for (const auto& [slot, meeting] : meetingsBefore) {
+                    const auto it = meetingsAfter.find(slot);
+                    if (meeting.second >= 1 && meeting.second <= 3 &&
+                        (it == meetingsAfter.end() || it->second != meeting))
+                        ++r.decided[{meeting.first, meeting.second}];
+                }
+                const std::vector<int64_t> workersAfter = WorkersByTown();
+                for (size_t t = 0; t < workersAfter.size() && t < workersBefore.size(); ++t)
+                    if (workersAfter[t] > workersBefore[t])
+                        r.hired[static_cast<uint32_t>(t)] +=
+                            static_cast<uint32_t>(workersAfter[t] - workersBefore[t]);
                 for (const auto& [slot, event] : before) {
                     const auto it = after.find(slot);
                     if (event.first <= g_World.tick && (it == after.end() || it->second != event))
@@ -222,6 +305,9 @@ protected:
             if (!ReadGameState(image.data(), image.size(), false, speeds) || EventBytes() != events ||
                 LetterBytes() != letters)
                 r.roundTrips = false;
+            ByteWriter again;
+            WriteGameState(again, speeds);
+            if (again.Data() != image) r.imagesRoundTrip = false;
         }
         for (const PostedMessage& p : g_MessageQueue.posted)
             ++r.letters[p.letter.type];
@@ -248,6 +334,7 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
         std::printf("  %7u  %u\n", type, n);
     PrintTowns(first);
     EXPECT_TRUE(first.roundTrips);
+    EXPECT_TRUE(first.imagesRoundTrip);
     // The computer merchants and the control step act: commands flow without any player.
     EXPECT_GT(first.commands.size(), 3u);
     EXPECT_GT(first.letters.size(), 1u);

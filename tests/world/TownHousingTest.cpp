@@ -182,8 +182,11 @@ TEST_F(TownHousingTest, CountsWellsChapelsAndHospitalsStandingAndQueued) {
     Queue(40, 255, 10);
     Queue(44, 255, 10);
     t.wellCount = 9;
+    t.cannonCount = 4;
     t.UpdateHousing();
     EXPECT_EQ(t.wellCount, 3);
+    // The cannons are the defence recount's to count; the housing recount leaves them be.
+    EXPECT_EQ(t.cannonCount, 4);
     EXPECT_EQ(t.chapelsBuilt, 2);
     EXPECT_EQ(t.chapelCount, 3);
     EXPECT_EQ(t.hospitalsBuilt, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConstructionSupport.h"
+#include "world/LeagueAffairs.h"
 #include "world/ViewNotify.h"
 
 namespace {
@@ -176,10 +177,10 @@ TEST_F(TownSceneHandOverTest, StallSitesOnlyOnceTheTownHasABuilding) {
     EXPECT_EQ(view.placed[1].owner, 255u);
 }
 
-TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheFlagAndARoute) {
+TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheOfficeAndARoute) {
     struct Case {
         uint8_t letter;
-        bool flag;
+        bool office;
         uint32_t partnerLetter; // 255: no partner
     };
     // The fleet world gives town i the letter i; letters 0..3 are towns 0..3.
@@ -188,7 +189,10 @@ TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheFlagAndARoute) {
         SCOPED_TRACE(int(c.letter));
         CTown& t = T();
         t.letter = c.letter;
-        t.flags = c.flag ? (t.flags | 0x8000u) : (t.flags & ~0x8000u);
+        t.buildingFlags =
+            c.office ? (t.buildingFlags | TB_OVERLAND_OFFICE) : (t.buildingFlags & ~TB_OVERLAND_OFFICE);
+        // A fire in the town (the same bit of its own flags) opens no road.
+        t.flags = c.office ? (t.flags & ~0x8000u) : (t.flags | 0x8000u);
         for (uint32_t i = 0; i < g_World.townCount; ++i)
             g_World.townLetters[i] = static_cast<uint8_t>(i == kTown ? c.letter : 20 + i);
         if (c.partnerLetter != 255) g_World.townLetters[1] = static_cast<uint8_t>(c.partnerLetter);
@@ -196,7 +200,7 @@ TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheFlagAndARoute) {
     }
     // A partner letter held by no town of the world.
     T().letter = 3;
-    T().flags |= 0x8000u;
+    T().buildingFlags |= TB_OVERLAND_OFFICE;
     for (uint32_t i = 0; i < g_World.townCount; ++i)
         g_World.townLetters[i] = static_cast<uint8_t>(i == kTown ? 3 : 30);
     EXPECT_EQ(T().GetOverlandPartner(), 255u);
