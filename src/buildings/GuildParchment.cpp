@@ -112,8 +112,8 @@ bool CGuildParchment::Load(const char* file, int32_t number) {
     button(m_bidPlus, 0, "+");
     button(m_memberPrev, 1, "<");
     button(m_memberNext, 1, ">");
-    button(m_itemPrev, 1, "<");
-    button(m_itemNext, 1, ">");
+    button(m_itemPrev, 0, "<");
+    button(m_itemNext, 0, ">");
     if (file) {
         m_bidBox.Load(file, 4);
         const char* s = m_section;
