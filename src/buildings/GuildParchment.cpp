@@ -86,6 +86,7 @@ CGuildParchment::CGuildParchment() : CBuildingScreen("Gildeparchment", kBuilding
 
 CGuildParchment::~CGuildParchment() {
     ReleaseControls();
+    FreeBuildingPicture();
 }
 
 const char* CGuildParchment::GuildName(uint32_t town) {
@@ -228,6 +229,7 @@ void CGuildParchment::Close() {
 }
 
 void CGuildParchment::FreeLists() {
+    FreeBuildingPicture();
     m_auctions.clear();
     if (m_mapTexture) ryn_FreeMemoryTexture(m_mapTexture);
     m_mapTexture = 0;
