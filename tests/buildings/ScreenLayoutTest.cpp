@@ -56,12 +56,7 @@ protected:
     void TearDown() override {
         g_pAnimationPopup = nullptr;
         popup.reset();
-        ClearOutgoing();
-        g_FleetManager.Reset();
-        g_EventQueue.Reset(0, 1);
-        g_World.Reset(0);
-        g_MessageQueue.Reset();
-        g_Session.Reset();
+        TearDownScreenWorld();
         ParchmentTest::TearDown();
     }
 

@@ -3,7 +3,7 @@
 // the exploration charts put each trading place and village on a coast.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
+#include "ArtImage.h"
 
 #include <cmath>
 #include <filesystem>
@@ -19,20 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kArt = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+const fs::path kArt = kArtDir;
 const fs::path kScripts = fs::path(KORVADINE_DATA_DIR) / "scripts";
 
-struct Image {
-    int width = 0, height = 0;
-    unsigned char* data = nullptr;
-    explicit Image(const fs::path& path) {
-        int n = 0;
-        data = stbi_load(path.c_str(), &width, &height, &n, 4);
-    }
-    ~Image() { stbi_image_free(data); }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    const unsigned char* At(int x, int y) const { return data + (size_t(y) * width + x) * 4; }
+struct Image : ArtImage {
+    using ArtImage::ArtImage;
     bool IsLand(int x, int y) const {
         const unsigned char* p = At(x, y);
         return p[0] > p[2] + 30;
@@ -41,7 +32,7 @@ struct Image {
         int n = 0;
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i)
-                n += At(i, j)[3] > 0 ? 1 : 0;
+                n += Alpha(i, j) > 0 ? 1 : 0;
         return n;
     }
 };
