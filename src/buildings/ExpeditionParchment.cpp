@@ -437,10 +437,8 @@ void CExpeditionParchment::DrawFrame(int32_t dest, int32_t x, int32_t y) {
     else
         Rect(x, y, w, h, kParchment);
     if (g_TextureList.GetPiece(m_idFrame, 7, nullptr, &r)) {
-        ScreenPicture(m_idFrame, 0, x, y);
-        ScreenPicture(m_idFrame, 1, x + w - m_re, y);
-        ScreenPicture(m_idFrame, 2, x, y + h - m_un);
-        ScreenPicture(m_idFrame, 3, x + w - m_re, y + h - m_un);
+        // Edges first: the last piece down a side may reach into the bottom border, which the
+        // corners then cover.
         for (int32_t tx = x + m_lo; tx < x + m_lo + kExpeditionChartWidth; tx += std::max(PictureWidth(m_idFrame, 4), 1)) {
             ScreenPicture(m_idFrame, 4, tx, y);
             ScreenPicture(m_idFrame, 5, tx, y + h - m_un);
@@ -449,6 +447,10 @@ void CExpeditionParchment::DrawFrame(int32_t dest, int32_t x, int32_t y) {
             ScreenPicture(m_idFrame, 6, x, ty);
             ScreenPicture(m_idFrame, 7, x + w - m_re, ty);
         }
+        ScreenPicture(m_idFrame, 0, x, y);
+        ScreenPicture(m_idFrame, 1, x + w - m_re, y);
+        ScreenPicture(m_idFrame, 2, x, y + h - m_un);
+        ScreenPicture(m_idFrame, 3, x + w - m_re, y + h - m_un);
     } else {
         Rect(x, y, w, m_lo, kFrameWood);
         Rect(x, y + h - m_un, w, m_un, kFrameWood);

@@ -24,10 +24,13 @@
 #include "sidemenus/BuildingInfoSupport.h"
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenu_Guild.h"
+#include "townview/IsoBuildings.h"
+#include "townview/IsoObject.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Shipyard.h"
+#include "world/TownConstructionSupport.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -514,6 +517,35 @@ void CGuildParchment::DrawShipItem(int32_t dest, int32_t x0, int32_t y, uint16_t
     }
 }
 
+void CGuildParchment::FreeBuildingPicture() {
+    DestroyIsoObject(m_buildingPicture);
+    m_buildingPictureItem = 0xFFFFFFFFu;
+}
+
+void CGuildParchment::DrawAuctionedBuilding(uint16_t item, int32_t x, int32_t y) {
+    const CTown* t = g_World.GetTown(m_town);
+    const BuildingEntry* b = BuildingOf(m_town, item);
+    const uint32_t key = (static_cast<uint32_t>(m_town) << 16) | (item & kEntryMask);
+    if (key != m_buildingPictureItem) {
+        FreeBuildingPicture();
+        m_buildingPictureItem = key;
+        // The look the town's scene would give this entry; the looks are the town view's,
+        // loaded while its town is shown.
+        if (t && b && b->type < kBuildingTypeCount)
+            m_buildingPicture = CreateIsoObject(construction::SceneKind(*t, *b),
+                                                static_cast<uint32_t>(construction::SceneValue(*t, *b)), false, 2,
+                                                static_cast<uint32_t>(t->plotMap.width) * t->plotMap.height);
+    }
+    const CIsoGraphic* g = m_buildingPicture ? m_buildingPicture->GetGraphic() : nullptr;
+    if (!g || !g->IsLoaded() || !g->texture) return;
+    // The look's reference point is the foot of its last strip; its sprite reaches
+    // (tiles wide - 1) strips to the left of it.
+    const int32_t footX = x + (m_size.x - g->sprite[2]) / 2 + (g->tilesW - 1) * g->strips[0].w;
+    const int32_t footY = y + 260;
+    m_buildingPicture->DrawTinted(footX + 4, footY + 3, 0x64000000u);
+    m_buildingPicture->DrawTinted(footX, footY, 0xFFFFFFFFu);
+}
+
 void CGuildParchment::DrawHall(int32_t dest, int32_t x, int32_t y) {
     const ScheduledEvent* e = RunningAuction();
     if (!e) {
@@ -547,6 +579,7 @@ void CGuildParchment::DrawHotseatHall(int32_t dest, int32_t x, int32_t y, const 
         ScreenText(dest, 1, x0, y + 80, text);
         const CRynFont* f = GetFont(1);
         ScreenPicture(CoinSymbol(), 0, x0 + (f ? f->GetTextWidth(text) : 0) + 2, y + 80);
+        DrawAuctionedBuilding(item, x, y);
         below = y + m_size.y / 2 + 60;
     }
     std::snprintf(text, sizeof text, "%s %s,", m && m->firstNameText ? m->firstNameText : "",
@@ -629,6 +662,7 @@ void CGuildParchment::DrawLiveHall(int32_t dest, int32_t x, int32_t y, const Sch
     }
     const uint16_t item = state >= AUCTION_CLOSED && last ? static_cast<uint16_t>(last->item) : e.U16(AUCTION_ITEMS);
     buildingLines(item, y + 60, true);
+    DrawAuctionedBuilding(item, x, y);
     if (state >= AUCTION_CLOSED) {
         if (last && last->buyer < static_cast<int32_t>(g_World.merchantCount)) {
             std::snprintf(text, sizeof text, "\\f1_The building was sold for %i\\C to %s.", last->price,

@@ -86,6 +86,7 @@ CGuildParchment::CGuildParchment() : CBuildingScreen("Gildeparchment", kBuilding
 
 CGuildParchment::~CGuildParchment() {
     ReleaseControls();
+    FreeBuildingPicture();
 }
 
 const char* CGuildParchment::GuildName(uint32_t town) {
@@ -112,8 +113,8 @@ bool CGuildParchment::Load(const char* file, int32_t number) {
     button(m_bidPlus, 0, "+");
     button(m_memberPrev, 1, "<");
     button(m_memberNext, 1, ">");
-    button(m_itemPrev, 1, "<");
-    button(m_itemNext, 1, ">");
+    button(m_itemPrev, 0, "<");
+    button(m_itemNext, 0, ">");
     if (file) {
         m_bidBox.Load(file, 4);
         const char* s = m_section;
@@ -228,6 +229,7 @@ void CGuildParchment::Close() {
 }
 
 void CGuildParchment::FreeLists() {
+    FreeBuildingPicture();
     m_auctions.clear();
     if (m_mapTexture) ryn_FreeMemoryTexture(m_mapTexture);
     m_mapTexture = 0;

@@ -11,6 +11,7 @@
 #include "gamescreen/ScrolledList.h"
 
 struct ScheduledEvent;
+class CIsoObject;
 
 // Pages: 0 join, 1 auctions, 2 auction hall, 3 public convoys, 4 members, 5 trading centres,
 // 6 auction results, 7 welcome, 8 trade contracts, 255 none.
@@ -128,6 +129,10 @@ private:
     void DrawLiveHall(int32_t dest, int32_t x, int32_t y, const ScheduledEvent& e);
     void DrawShipItem(int32_t dest, int32_t x0, int32_t y, uint16_t ship, bool book);
     void DrawResults(int32_t dest, int32_t x, int32_t y);
+    // The auctioned building as the town view draws it, its shadow first, centred on the
+    // screen with its foot 260 pixels below the top.
+    void DrawAuctionedBuilding(uint16_t item, int32_t x, int32_t y);
+    void FreeBuildingPicture();
     const ScheduledEvent* RunningAuction() const;
     uint16_t RunningSlot() const;
     // Pages 3, 4, 5 and 8 (GuildPages.cpp).
@@ -195,6 +200,9 @@ private:
     int32_t m_idBack = 21000;
     int32_t m_pergament = 32004;
     int32_t m_crew = 0, m_heart = 0, m_captain = 0, m_book = 0, m_hook = 0;
+    // The auctioned building's own look object, made for the item it shows.
+    CIsoObject* m_buildingPicture = nullptr;
+    uint32_t m_buildingPictureItem = 0xFFFFFFFFu;
 };
 
 extern CGuildParchment* g_pGuildParchment;

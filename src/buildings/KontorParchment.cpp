@@ -30,6 +30,11 @@ namespace {
 constexpr const char* kButtonFile = "./scripts/buttons.ini";
 constexpr const char* kParchmentFile = "./scripts/parchment.ini";
 constexpr const char* kFacesFile = "./scripts/Gesichter.ini";
+// The rows' own button styles of the buildings' layout: the small step and lock button, and
+// the "no trade" state as wide as the buy and sell faces.
+constexpr const char* kLayoutFile = "./scripts/BuildingParchment.ini";
+constexpr int32_t kRowStepStyle = 5;
+constexpr int32_t kPlainStateStyle = 6;
 constexpr int32_t kStripHeights[kKontorPages] = {110, 50, 230, 270, 50, 60, 348};
 constexpr const char* kCaptions[kKontorPages] = {"Total",         "Stock of goods", "Stock of weapons",
                                                  "Warehouse",     "Trading Office", "Personal",
@@ -128,7 +133,7 @@ bool CKontorParchment::Load(const char* file, int32_t number) {
     m_guardPlus.SetType(kButtonPermanent);
     for (int32_t g = 0; g < kTradeGoodCount; ++g) {
         TradeRow& r = m_rows[static_cast<size_t>(g)];
-        r.stateNone.Load(kButtonFile, 2);
+        r.stateNone.Load(file ? file : kLayoutFile, kPlainStateStyle);
         r.stateNone.SetText("---");
         r.stateSell.Load(kParchmentFile, 7);
         r.stateBuy.Load(kParchmentFile, 9);
@@ -140,11 +145,11 @@ bool CKontorParchment::Load(const char* file, int32_t number) {
             box->SetLimits(0, 9999);
             box->maxLength = 4;
         }
-        r.amountMinus.Load(kButtonFile, 0);
+        r.amountMinus.Load(file ? file : kLayoutFile, kRowStepStyle);
         r.amountMinus.SetText("-");
-        r.amountPlus.Load(kButtonFile, 0);
+        r.amountPlus.Load(file ? file : kLayoutFile, kRowStepStyle);
         r.amountPlus.SetText("+");
-        r.lock.Load(kButtonFile, 0);
+        r.lock.Load(file ? file : kLayoutFile, kRowStepStyle);
         r.lock.SetText("");
         r.lock.SetTooltipId(0, 20059);
         for (CQuorlenButton* b : {&r.amountMinus, &r.amountPlus})

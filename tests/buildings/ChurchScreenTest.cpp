@@ -35,12 +35,7 @@ protected:
         ClearOutgoing();
     }
     void TearDown() override {
-        ClearOutgoing();
-        g_FleetManager.Reset();
-        g_EventQueue.Reset(0, 1);
-        g_World.Reset(0);
-        g_MessageQueue.Reset();
-        g_Session.Reset();
+        TearDownScreenWorld();
         ParchmentTest::TearDown();
     }
     static void Click(CQuorlenButton& b) {

@@ -61,12 +61,7 @@ protected:
         g_pBankParchment = nullptr;
         g_pAnimationPopup = nullptr;
         popup.reset();
-        ClearOutgoing();
-        g_FleetManager.Reset();
-        g_EventQueue.Reset(0, 1);
-        g_World.Reset(0);
-        g_MessageQueue.Reset();
-        g_Session.Reset();
+        TearDownScreenWorld();
         ParchmentTest::TearDown();
     }
     static void At(uint32_t ms) { g_FrameClock.frameTime = 700000 + ms; }

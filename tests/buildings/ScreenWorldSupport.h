@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "commands/Session.h"
+#include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
@@ -22,4 +23,14 @@ inline bool SetUpScreenWorld(bool events) {
     g_World.Reset(1320u * 93440u);
     if (events) g_EventQueue.Reset(g_World.tick, 1);
     return g_World.CreateTowns(3);
+}
+
+// Forgets what the screens posted and empties the fleet, events, world, letters and session.
+inline void TearDownScreenWorld() {
+    ClearOutgoing();
+    g_FleetManager.Reset();
+    g_EventQueue.Reset(0, 1);
+    g_World.Reset(0);
+    g_MessageQueue.Reset();
+    g_Session.Reset();
 }

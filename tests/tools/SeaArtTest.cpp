@@ -2,7 +2,7 @@
 // rules apply, the sea map at the size its scale expects, and ship atlases of sixteen headings.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
+#include "ArtImage.h"
 
 #include <filesystem>
 #include <string>
@@ -11,21 +11,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-    int width = 0, height = 0;
-    unsigned char* data = nullptr;
-    explicit Image(const fs::path& path) {
-        int n = 0;
-        data = stbi_load(path.c_str(), &width, &height, &n, 4);
-    }
-    ~Image() { stbi_image_free(data); }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
+struct Image : ArtImage {
+    using ArtImage::ArtImage;
     bool IsWater(int x, int y) const {
-        const unsigned char* p = data + (size_t(y) * width + x) * 4;
+        const unsigned char* p = At(x, y);
         return p[2] > p[0] + 20;
     }
-    int Alpha(int x, int y) const { return data[(size_t(y) * width + x) * 4 + 3]; }
     // Water pixels inside the box, bounds excluded.
     int WaterIn(int x0, int x1, int y0, int y1) const {
         int n = 0;
@@ -36,7 +27,7 @@ struct Image {
     }
 };
 
-const fs::path kArt = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+const fs::path kArt = kArtDir;
 
 TEST(SeaArtTest, TheChartHasWaterInTheExpeditionExitAndTheRiverRegions) {
     const Image chart(kArt / "maps" / "seekarte.png");

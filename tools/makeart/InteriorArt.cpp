@@ -984,12 +984,16 @@ bool MakeBuildingWidgets(const std::filesystem::path& out, ContactSheet& sheet) 
     });
     const Picture sell =
         ButtonStates(40, 20, [](cairo_t* cr) { Word(cr, "sell", 20, 14, 11, Palette::Town); });
+    // The trading office's rows: the small step and lock buttons and the plain state face,
+    // their captions drawn by the program.
+    const Picture step = ButtonStates(18, 18, [](cairo_t*) {});
+    const Picture plain = ButtonStates(40, 20, [](cairo_t*) {});
     struct Item {
         const char* name;
         const Picture* picture;
     };
-    for (const Item& i :
-         {Item{"demolish", &demolish}, Item{"auction", &auction}, Item{"buy", &buy}, Item{"sell", &sell}}) {
+    for (const Item& i : {Item{"demolish", &demolish}, Item{"auction", &auction}, Item{"buy", &buy},
+                          Item{"sell", &sell}, Item{"step", &step}, Item{"plain", &plain}}) {
         if (!i.picture->WritePng(dir / (std::string(i.name) + ".png"))) return false;
         sheet.Add(i.name, *i.picture);
     }

@@ -1,0 +1,131 @@
+// Every building screen at the smallest and the largest display: it stands inside the town
+// view below the hub's top bar, every widget it puts on the screen lies inside it, and each of
+// its pages draws.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ScreenWorldSupport.h"
+#include "../gamescreen/ParchmentTestSupport.h"
+#include "app/AnimationPopup.h"
+#include "buildings/BankParchment.h"
+#include "buildings/BathHouseParchment.h"
+#include "buildings/ChurchParchment.h"
+#include "buildings/GuildParchment.h"
+#include "buildings/KontorParchment.h"
+#include "buildings/LandTradeParchment.h"
+#include "buildings/MarketHallParchment.h"
+#include "buildings/ShipyardParchment.h"
+#include "buildings/SmithyParchment.h"
+#include "buildings/TavernParchment.h"
+#include "buildings/TownGateParchment.h"
+#include "buildings/TownHallParchment.h"
+#include "commands/SessionTestSupport.h"
+#include "fleet/FleetManager.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+
+namespace {
+
+constexpr uint8_t kTown = 1;
+
+class ScreenLayoutTest : public ParchmentTest {
+protected:
+    void SetUp() override {
+        ParchmentTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(SetUpScreenWorld(true));
+        g_World.towns[kTown].flags |= TOWN_HANSEATIC | 0xC0;
+        g_World.AddMerchant(0, 0, 0, 0);
+        g_World.AddMerchant(1, 0, 0, 0);
+        g_Session.localMerchantIndex = 0;
+        g_World.merchants[0].cash = 100000;
+        g_World.merchants[0].residenceMask |= 1u << kTown;
+        CKontor* kontor = g_World.GetOrCreateKontor(0, kTown, true);
+        ASSERT_NE(kontor, nullptr);
+        kontor->constructionDaysLeft = 0;
+        view.SetMap(TownMapFile{}, kTown);
+        popup = std::make_unique<CAnimationPopup>();
+        ASSERT_TRUE(popup->Load("./scripts/animation.ini", 0));
+        g_pAnimationPopup = popup.get();
+        ClearOutgoing();
+    }
+    void TearDown() override {
+        g_pAnimationPopup = nullptr;
+        popup.reset();
+        TearDownScreenWorld();
+        ParchmentTest::TearDown();
+    }
+
+    std::unique_ptr<CAnimationPopup> popup;
+};
+
+struct ScreenCase {
+    const char* name;
+    std::function<std::unique_ptr<CBuildingScreen>()> make;
+    int32_t pages;
+};
+
+template <typename T> std::function<std::unique_ptr<CBuildingScreen>()> Maker() {
+    return [] { return std::unique_ptr<CBuildingScreen>(new T()); };
+}
+
+TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
+    const ScreenCase cases[] = {
+        {"market hall", Maker<CMarketHallParchment>(), 3}, {"trading office", Maker<CKontorParchment>(), kKontorPages},
+        {"bath house", Maker<CBathHouseParchment>(), 2},   {"tavern", Maker<CTavernParchment>(), 10},
+        {"bank", Maker<CBankParchment>(), 5},              {"church", Maker<CChurchParchment>(), 2},
+        {"guild", Maker<CGuildParchment>(), 9},            {"town hall", Maker<CTownHallParchment>(), kTownHallPages},
+        {"town gate", Maker<CTownGateParchment>(), kGatePages}, {"shipyard", Maker<CShipyardParchment>(), 6},
+        {"smithy", Maker<CSmithyParchment>(), 2},          {"land trade", Maker<CLandTradeParchment>(), 1},
+    };
+    struct Size {
+        int32_t w, h;
+    };
+    for (const ScreenCase& c : cases) {
+        std::unique_ptr<CBuildingScreen> screen = c.make();
+        screen->Load("./scripts/BuildingParchment.ini", 0);
+        screen->SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+        for (const Size s : {Size{800, 600}, Size{1920, 1200}}) {
+            view.SetSize(s.w - 10, s.h - 20, 0);
+            const int32_t before = hub.GetChildCount();
+            screen->Open();
+            ClearOutgoing();
+            const int32_t x = screen->GetX(), y = screen->GetY();
+            // The view stands at (10, 20): the screen is centred on it, below the top bar.
+            EXPECT_GE(x, 10) << c.name << " " << s.w;
+            EXPECT_GE(y, 20) << c.name << " " << s.w;
+            EXPECT_LE(x + kBuildingScreenWidth, s.w) << c.name << " " << s.w;
+            EXPECT_LE(y + kBuildingScreenHeight, s.h) << c.name << " " << s.w;
+            // At opening every widget, and on each page the shown ones.
+            auto inside = [&](bool shownOnly, int32_t page) {
+                const int32_t after = hub.GetChildCount();
+                for (int32_t i = before; i < after; ++i) {
+                    const CDrawable* d = hub.GetChild(i);
+                    if (!d || d == screen.get() || (shownOnly && !d->IsVisible())) continue;
+                    const bool in = d->GetX() >= x && d->GetY() >= y &&
+                                    d->GetX() + d->GetWidth() <= x + kBuildingScreenWidth &&
+                                    d->GetY() + d->GetHeight() <= y + kBuildingScreenHeight;
+                    EXPECT_TRUE(in) << c.name << " at " << s.w << " page " << page << ": child " << i << " at "
+                                    << d->GetX() - x << "," << d->GetY() - y << " size " << d->GetWidth() << "x"
+                                    << d->GetHeight();
+                }
+            };
+            EXPECT_GT(hub.GetChildCount(), before) << c.name;
+            inside(false, -1);
+            for (int32_t page = -1; page < c.pages; ++page) {
+                screen->ShowPage(page);
+                screen->Update();
+                screen->Draw(0);
+                inside(true, page);
+            }
+            screen->Close();
+            ClearOutgoing();
+        }
+    }
+}
+
+} // namespace
