@@ -55,6 +55,22 @@ bool ArmedOrRoom(CShip& s) {
 }
 } // namespace
 
+int32_t CFleetManager::GetReferenceStrength() const {
+    const CWorld& w = g_World;
+    int64_t sum = 0;
+    int64_t owners = 0;
+    for (uint32_t m = 0; m < w.merchantCount; ++m) {
+        int32_t best = -1;
+        uint32_t guard = 0;
+        for (uint16_t i = w.merchants[m].firstShip; i < shipCapacity && guard++ <= shipCapacity; i = ships[i].nextOfOwner)
+            best = std::max(best, ships[i].weaponStrength);
+        if (best < 0) continue;
+        sum += best;
+        ++owners;
+    }
+    return owners ? static_cast<int32_t>(sum / owners) : 0;
+}
+
 std::unique_ptr<uint16_t[]> CFleetManager::ListShipsOfMerchantInTown(uint8_t merchant, uint8_t town,
                                                                      uint32_t mode, int32_t value) {
     if (merchant >= g_World.merchantCount) return nullptr;
