@@ -14,6 +14,7 @@
 #include "commands/handlers/MilitaryCommands.h"
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
+#include "events/EventSupport.h"
 #include "events/MissionRun.h"
 #include "events/MessageQueue.h"
 #include "events/SessionLink.h"
@@ -1290,31 +1291,18 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
     // ---- Pirate hunts, towns' needs, holds and hand-overs ----
     case 16: {
         const CMerchant* m = merchant(*Reg(1));
-        int32_t found = -1;
+        int32_t found = -1, strongest = -1;
         if (m) {
             const int32_t reference = g_FleetManager.GetReferenceStrength();
-            int32_t strongest = -1;
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                if (ship.weaponStrength > reference) {
-                    found = i;
-                    break;
-                }
-                if (strongest < 0) {
+            events::ForEachShipOf(*m, [&](uint16_t i, const CShip& ship) {
+                if (found < 0 && ship.weaponStrength > reference) found = i;
+                const CShip* best = strongest >= 0 ? &g_FleetManager.ships[strongest] : nullptr;
+                if (!best || ship.weaponStrength > best->weaponStrength ||
+                    (ship.weaponStrength == best->weaponStrength && ship.capacity > best->capacity))
                     strongest = i;
-                    continue;
-                }
-                const CShip& best = g_FleetManager.ships[strongest];
-                if (ship.weaponStrength > best.weaponStrength ||
-                    (ship.weaponStrength == best.weaponStrength && ship.capacity > best.capacity))
-                    strongest = i;
-            }
-            if (found < 0) found = strongest;
+            });
         }
-        *Reg(2) = found;
+        *Reg(2) = found >= 0 ? found : strongest;
         return true;
     }
     case 44: {
@@ -1338,10 +1326,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         int64_t weekly = 0;
         if (t && good >= 0 && good < kGoodCount) {
             int64_t daily = int64_t{t->consumedToday[good]} + t->goods.demand[good];
-            uint32_t steps = 0;
-            for (uint16_t k = t->kontorChainHead; k < w.kontorCapacity && steps++ < w.kontorCapacity;
-                 k = w.kontors[k].nextInTown)
-                daily += w.kontors[k].goods.demand[good];
+            events::ForEachKontorIn(t->kontorChainHead, [&](const CKontor& k) { daily += k.goods.demand[good]; });
             weekly = daily * 7 / GetSaleUnit(static_cast<uint32_t>(good));
         }
         *Reg(3) = static_cast<int32_t>(std::clamp<int64_t>(weekly, INT32_MIN, INT32_MAX));
@@ -1359,18 +1344,12 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         const CMerchant* m = merchant(*Reg(1));
         const int32_t townIndex = op == 84 ? *Reg(2) : -1;
         int32_t found = -1;
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                if (op == 84 && (ship.currentTown != townIndex || ship.routeFlags != 0 || ship.state >= 4)) continue;
-                if (!ship.CanLeadConvoy()) continue;
-                found = i;
-                break;
-            }
-        }
+        if (m)
+            events::ForEachShipOf(*m, [&](uint16_t i, const CShip& ship) {
+                if (found >= 0) return;
+                if (op == 84 && (ship.currentTown != townIndex || ship.routeFlags != 0 || ship.state >= 4)) return;
+                if (ship.CanLeadConvoy()) found = i;
+            });
         *Reg(op == 84 ? 3 : 2) = found;
         return true;
     }

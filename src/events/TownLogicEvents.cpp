@@ -10,6 +10,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
 #include "fleet/Ship.h"
+#include "world/MerchantShips.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
 
@@ -160,11 +161,11 @@ uint32_t Plunder(ScheduledEvent& e, CTown& t) {
 }
 
 int64_t NestFleetStrength(const CPirateNest& nest) {
-    const CFleetManager& fm = g_FleetManager;
     int64_t sum = 0;
-    uint32_t guard = 0;
-    for (uint16_t i = nest.firstShip; i < fm.GetShipCount() && guard++ <= fm.GetShipCount(); i = fm.ships[i].nextOfOwner)
-        sum += fm.ships[i].weaponStrength;
+    ForEachShipOfMerchant(nest.firstShip, [&](uint16_t, const CShip& ship) {
+        sum += ship.weaponStrength;
+        return true;
+    });
     return sum;
 }
 

@@ -6,6 +6,7 @@
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "world/Merchant.h"
+#include "world/MerchantShips.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -61,9 +62,10 @@ int32_t CFleetManager::GetReferenceStrength() const {
     int64_t owners = 0;
     for (uint32_t m = 0; m < w.merchantCount; ++m) {
         int32_t best = -1;
-        uint32_t guard = 0;
-        for (uint16_t i = w.merchants[m].firstShip; i < shipCapacity && guard++ <= shipCapacity; i = ships[i].nextOfOwner)
-            best = std::max(best, ships[i].weaponStrength);
+        ForEachShipOfMerchant(w.merchants[m].firstShip, [&](uint16_t, const CShip& ship) {
+            best = std::max(best, ship.weaponStrength);
+            return true;
+        });
         if (best < 0) continue;
         sum += best;
         ++owners;
