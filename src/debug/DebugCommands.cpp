@@ -28,7 +28,6 @@
 namespace {
 
 // The building type of an overland trade office.
-constexpr uint32_t kOverlandOfficeType = 39;
 
 // clang-format off
 const DebugMenuEntry kFileEntries[] = {
@@ -430,17 +429,7 @@ bool DebugFinishOverland(const DebugCommandContext& ctx) {
     for (uint32_t i = 0; i < g_World.GetTownCount() && partner == g_World.GetTownCount(); ++i)
         if (g_World.GetTown(i)->letter == partnerLetter) partner = i;
     if (partner >= g_World.GetTownCount()) return false;
-    bool placed = false;
-    for (const uint32_t town : {static_cast<uint32_t>(ctx.town), partner}) {
-        CTown& t = *g_World.GetTown(town);
-        uint32_t x = 255, y = 255;
-        if (!t.plotMap.FindPlot(x, y, kOverlandOfficeType, 0, 1) || x == 255) continue;
-        if (!t.PlaceBuilding(255, x, y, kOverlandOfficeType, 0)) continue;
-        t.buildingFlags |= TB_OVERLAND_OFFICE;
-        if (BuildingEntry* head = t.GetBuildingEntry(t.constructionQueueHead)) head->work = 1;
-        placed = true;
-    }
-    return placed;
+    return g_World.PlaceOverlandOffices(ctx.town, partner, false) != 0;
 }
 
 bool DebugStartMissionEarly(uint16_t mission, const DebugCommandContext& ctx) {

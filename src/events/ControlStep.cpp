@@ -16,6 +16,7 @@
 #include "events/MessageQueue.h"
 #include "fleet/PersonRecord.h"
 #include "world/Goods.h"
+#include "world/PlotMap.h"
 #include "world/Town.h"
 
 using namespace events;
@@ -230,7 +231,9 @@ void FireStep() {
     for (uint32_t i = 0; i < look; ++i) {
         const BuildingEntry& b = town.buildings[i];
         if (b.type >= 30 || !town.plotMap.IsInGrid(b.x, b.y)) continue;
-        if (town.plotMap.cells[static_cast<size_t>(town.plotMap.CellIndex(b.x, b.y))] & 0x80) continue;
+        // A cell some search has marked is passed over. (The inside-wall bit is no mark: every
+        // town's first buildings stand inside its wall, so testing it would never light a fire.)
+        if (town.plotMap.cells[static_cast<size_t>(town.plotMap.CellIndex(b.x, b.y))] & kPlotMark) continue;
         found = static_cast<int32_t>(i);
     }
     if (found < 0) return;
@@ -358,6 +361,8 @@ uint8_t BurglaryUnits(uint32_t k, int64_t total, int32_t stock, bool loadGood) {
     const int64_t wanted = k * (total / (loadGood ? 20000 : 2000)) / 64 + 1;
     return static_cast<uint8_t>(std::min<int64_t>({wanted, held, 255}));
 }
+
+void RunTownRoleStep() { TownRoleStep(); }
 
 uint32_t HandleControlStep(CEventQueue& queue, uint16_t slot) {
     CWorld& w = g_World;

@@ -6,6 +6,8 @@
 class CEventQueue;
 
 uint32_t HandleControlStep(CEventQueue& queue, uint16_t slot);
+// The host's share-out of the tavern roles among the towns (command 121); the host only.
+void RunTownRoleStep();
 
 // Parameter offsets of the control event.
 constexpr uint32_t kControlPhase = 8;

@@ -8,6 +8,9 @@
 #include "commands/Session.h"
 #include "events/LetterNotices.h"
 #include "events/SessionLink.h"
+#include "fleet/FleetManager.h"
+#include "fleet/PersonRecord.h"
+#include "fleet/Ship.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -440,6 +443,24 @@ int32_t CMessageQueue::TakeMissionTravellerLetter(uint32_t merchant, uint8_t sub
         i = letter.next;
     }
     return -1;
+}
+
+int32_t CMessageQueue::CheckPirateHunt(uint32_t merchant, uint32_t target) const {
+    const uint16_t record = static_cast<uint16_t>(target & 0xFFFF);
+    const uint16_t names = static_cast<uint16_t>(target >> 16);
+    const PersonRecord* p = g_FleetManager.GetPerson(record);
+    if (!p || (p->firstName << 8 | p->familyName) != names) return 1;
+    if (merchant < g_World.merchantCount) {
+        uint16_t i = g_World.merchants[merchant].letterListHead;
+        for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+            const PlayerMessage& letter = m_slots[i];
+            if (letter.type == BRIEFSINN_PIRATENKILL && letter.U16(8) == names && letter.U16(10) == record) return 2;
+            i = letter.next;
+        }
+    }
+    for (uint16_t s = 0; s < g_FleetManager.GetShipCount(); ++s)
+        if (g_FleetManager.ships[s].state == SHIP_PIRATE && g_FleetManager.ships[s].captain == record) return 0;
+    return 1;
 }
 
 void CMessageQueue::PostMapLetter(uint32_t merchant, uint16_t pieceMask, uint16_t x, uint16_t y) {

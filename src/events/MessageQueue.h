@@ -83,6 +83,11 @@ public:
     uint16_t FindTavernMission(uint32_t firstLetter, uint8_t subject) const;
     void RemoveTavernMission(uint32_t merchant, uint16_t key1, uint8_t key2);
     bool FindNoPromotionLetter(uint32_t firstLetter, uint16_t value) const;
+    // Whether the hunt for a pirate goes on: target holds the pirate record index in its low
+    // half and the record's first- and family-name bytes above it. 1 when the record no longer
+    // matches them or no pirate ship bears it, 2 when the merchant already has the letter of
+    // that pirate's capture, 0 while a pirate ship still sails under him.
+    int32_t CheckPirateHunt(uint32_t merchant, uint32_t target) const;
     // The merchant's first map letter still to complete (LETTER_NONE: none) and, in piece, one
     // of the nine piece bits it lacks, drawn on this machine; piece 0 when the map is whole.
     uint16_t FindMissionMap(uint32_t merchant, uint16_t& piece) const;

@@ -12,7 +12,9 @@
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
 #include "commands/handlers/MilitaryCommands.h"
+#include "events/ControlStep.h"
 #include "events/EventQueue.h"
+#include "events/EventSupport.h"
 #include "events/MissionRun.h"
 #include "events/MessageQueue.h"
 #include "events/SessionLink.h"
@@ -20,6 +22,7 @@
 #include "events/WorldEvents.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
+#include "fleet/SeaNavigation.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/Ship.h"
 #include "world/Goods.h"
@@ -1285,6 +1288,120 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         g_Session.SendCommand(MakePrinceSiegeCommand(static_cast<uint32_t>(t), variant, bonus, false));
         return true;
     }
+    // ---- Pirate hunts, towns' needs, holds and hand-overs ----
+    case 16: {
+        const CMerchant* m = merchant(*Reg(1));
+        int32_t found = -1, strongest = -1;
+        if (m) {
+            const int32_t reference = g_FleetManager.GetReferenceStrength();
+            events::ForEachShipOf(*m, [&](uint16_t i, const CShip& ship) {
+                if (found < 0 && ship.weaponStrength > reference) found = i;
+                const CShip* best = strongest >= 0 ? &g_FleetManager.ships[strongest] : nullptr;
+                if (!best || ship.weaponStrength > best->weaponStrength ||
+                    (ship.weaponStrength == best->weaponStrength && ship.capacity > best->capacity))
+                    strongest = i;
+            });
+        }
+        *Reg(2) = found >= 0 ? found : strongest;
+        return true;
+    }
+    case 44: {
+        const int32_t mi = *Reg(1);
+        const uint32_t target = static_cast<uint32_t>(*Reg(2));
+        *Reg(3) = g_MessageQueue.CheckPirateHunt(mi >= 0 ? static_cast<uint32_t>(mi) : UINT32_MAX, target);
+        return true;
+    }
+    case 47: {
+        static constexpr uint8_t kAmounts[20] = {25, 10, 10, 75, 100, 30, 0, 20, 20, 10,
+                                                 40, 25, 30, 20, 10, 100, 10, 10, 20, 40};
+        const CTown* t = town(*Reg(1));
+        const uint32_t good = t ? t->FindScarcestGood() : 31;
+        *Reg(2) = static_cast<int32_t>(good);
+        *Reg(3) = good < 20 ? kAmounts[good] : 0;
+        return true;
+    }
+    case 82: {
+        const CTown* t = town(*Reg(1));
+        const int32_t good = *Reg(2);
+        int64_t weekly = 0;
+        if (t && good >= 0 && good < kGoodCount) {
+            int64_t daily = int64_t{t->consumedToday[good]} + t->goods.demand[good];
+            events::ForEachKontorIn(t->kontorChainHead, [&](const CKontor& k) { daily += k.goods.demand[good]; });
+            weekly = daily * 7 / GetSaleUnit(static_cast<uint32_t>(good));
+        }
+        *Reg(3) = static_cast<int32_t>(std::clamp<int64_t>(weekly, INT32_MIN, INT32_MAX));
+        return true;
+    }
+    case 230: {
+        CTown* t = town(*Reg(1));
+        const int16_t v = static_cast<int16_t>(*Reg(2));
+        if (t)
+            for (int16_t& s : t->satisfaction) s = v;
+        return true;
+    }
+    case 51:
+    case 84: {
+        const CMerchant* m = merchant(*Reg(1));
+        const int32_t townIndex = op == 84 ? *Reg(2) : -1;
+        int32_t found = -1;
+        if (m)
+            events::ForEachShipOf(*m, [&](uint16_t i, const CShip& ship) {
+                if (found >= 0) return;
+                if (op == 84 && (ship.currentTown != townIndex || ship.routeFlags != 0 || ship.state >= 4)) return;
+                if (ship.CanLeadConvoy()) found = i;
+            });
+        *Reg(op == 84 ? 3 : 2) = found;
+        return true;
+    }
+    case 58: {
+        const int32_t s = *Reg(1);
+        const bool hold = *Reg(2) != 0;
+        if (s >= 0 && s < g_FleetManager.GetShipCount()) {
+            if (hold)
+                g_FleetManager.HoldShip(static_cast<uint16_t>(s));
+            else
+                g_FleetManager.ReleaseHeldShip(static_cast<uint16_t>(s));
+        }
+        return true;
+    }
+    case 91: {
+        const int32_t s = *Reg(1);
+        const CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
+        int32_t nearest = -1;
+        if (ship && g_SeaNavigation && g_SeaNavigation->loaded) {
+            const uint8_t t = g_SeaNavigation->FindNearestTownByRoute({ship->MapX(), ship->MapY()});
+            if (t < w.townCount) nearest = t;
+        }
+        *Reg(2) = nearest;
+        return true;
+    }
+    case 95: {
+        uint8_t newOwner = 0;
+        if (!Byte(m_at + 6, newOwner)) return false;
+        const int32_t m = *Reg(1), t = *Reg(3), type = *Reg(4);
+        const int32_t price = *Reg(2), payout = *Reg(6);
+        int32_t left = *Reg(5);
+        if (m_broken) return false;
+        if (left <= 0 || m < 0 || t < 0) return true;
+        const CKontor* k = w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), true);
+        if (!k) return true;
+        CTown& tt = w.towns[static_cast<uint32_t>(t)];
+        // The entries first: a hand-over relinks the chain being walked.
+        std::vector<uint32_t> entries;
+        for (uint16_t head : {k->firstBusiness, k->firstHouse}) {
+            uint32_t steps = 0;
+            for (uint32_t i = head; i < tt.buildingCount && steps++ < tt.buildingCount; i = tt.buildings[i].next)
+                if (tt.buildings[i].type == type && left > 0) {
+                    entries.push_back(i);
+                    --left;
+                }
+        }
+        for (uint32_t e : entries) tt.HandOverBuilding(e, newOwner, price, payout);
+        return true;
+    }
+    case 228:
+        if (SessionLocalPlayerId() == 0) RunTownRoleStep();
+        return true;
     default:
         // An operation this program does not know ends the mission.
         return false;

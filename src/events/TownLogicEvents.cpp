@@ -7,6 +7,10 @@
 #include "events/EventSupport.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
+#include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
+#include "fleet/Ship.h"
+#include "world/MerchantShips.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
 
@@ -156,6 +160,15 @@ uint32_t Plunder(ScheduledEvent& e, CTown& t) {
     return requests > 1 ? 1 : 0;
 }
 
+int64_t NestFleetStrength(const CPirateNest& nest) {
+    int64_t sum = 0;
+    ForEachShipOfMerchant(nest.firstShip, [&](uint16_t, const CShip& ship) {
+        sum += ship.weaponStrength;
+        return true;
+    });
+    return sum;
+}
+
 } // namespace
 
 int32_t ChooseTownAction(uint32_t town, uint8_t& subject) {
@@ -165,6 +178,17 @@ int32_t ChooseTownAction(uint32_t town, uint8_t& subject) {
     if (ClassMood(t, 0) < -20 && ClassMood(t, 1) < -20 && ClassMood(t, 2) < -20 && FurtherMood(t, 0) < -20 &&
         FurtherMood(t, 1) < -22 && FurtherMood(t, 2) < -24)
         kind = 4;
+    else if (ClassMood(t, 0) > 10 && ClassMood(t, 1) > 20 && ClassMood(t, 2) > 20) {
+        // A content town asks for help against the strongest threat: the lowest attack slot
+        // whose ships together carry more than 500 of fighting strength.
+        for (uint32_t slot = 0; slot < PIRATE_NEST_SLOTS; ++slot) {
+            const CPirateNest* nest = g_FleetManager.townAttacks[slot].get();
+            if (!nest || NestFleetStrength(*nest) <= 500) continue;
+            kind = 2;
+            subject = static_cast<uint8_t>(slot);
+            break;
+        }
+    }
     if (HoldsBackTrade(town)) {
         kind = 1;
         t.markedGood = 0;

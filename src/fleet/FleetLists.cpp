@@ -6,6 +6,7 @@
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "world/Merchant.h"
+#include "world/MerchantShips.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -54,6 +55,23 @@ bool ArmedOrRoom(CShip& s) {
     return s.RecalcLoad() > kArmedOrRoom;
 }
 } // namespace
+
+int32_t CFleetManager::GetReferenceStrength() const {
+    const CWorld& w = g_World;
+    int64_t sum = 0;
+    int64_t owners = 0;
+    for (uint32_t m = 0; m < w.merchantCount; ++m) {
+        int32_t best = -1;
+        ForEachShipOfMerchant(w.merchants[m].firstShip, [&](uint16_t, const CShip& ship) {
+            best = std::max(best, ship.weaponStrength);
+            return true;
+        });
+        if (best < 0) continue;
+        sum += best;
+        ++owners;
+    }
+    return owners ? static_cast<int32_t>(sum / owners) : 0;
+}
 
 std::unique_ptr<uint16_t[]> CFleetManager::ListShipsOfMerchantInTown(uint8_t merchant, uint8_t town,
                                                                      uint32_t mode, int32_t value) {

@@ -117,6 +117,9 @@ public:
     // no merchant or memory runs out.
     std::unique_ptr<uint16_t[]> ListShipsOfMerchantInTown(uint8_t merchant, uint8_t town, uint32_t mode,
                                                           int32_t value);
+    // The strength the missions measure a merchant's ship against: the mean, over the merchants
+    // owning ships, of each one's strongest weapon strength; 0 when nobody owns a ship.
+    int32_t GetReferenceStrength() const;
     // Recounts every town's goods under way from the ships and convoys at sea.
     void SumCargoBoundForTowns();
     void SumShipChain(uint16_t first, int32_t& captained, int32_t& loadPercent, int32_t& conditionPercent,

@@ -518,6 +518,32 @@ uint32_t CWorld::FindOverlandRouteState(uint32_t town, uint32_t& partner) const 
     return 0;
 }
 
+uint32_t CWorld::PlaceOverlandOffices(uint32_t a, uint32_t b, bool both) {
+    if (!IsTown(*this, a) || !IsTown(*this, b) || a == b) return 0;
+    const uint32_t pair[2] = {a, b};
+    uint32_t px[2] = {255, 255}, py[2] = {255, 255};
+    bool found[2] = {};
+    for (int k = 0; k < 2; ++k)
+        found[k] = towns[pair[k]].plotMap.FindPlot(px[k], py[k], BUILDING_OVERLAND_OFFICE, 0, 1) && px[k] != 255;
+    if (both && !(found[0] && found[1])) return 0;
+    uint32_t placed = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!found[k]) continue;
+        CTown& t = towns[pair[k]];
+        if (!t.PlaceBuilding(255, px[k], py[k], BUILDING_OVERLAND_OFFICE, 0)) continue;
+        t.buildingFlags |= TB_OVERLAND_OFFICE;
+        if (BuildingEntry* head = t.GetBuildingEntry(t.constructionQueueHead)) head->work = 1;
+        ++placed;
+    }
+    return placed;
+}
+
+bool CWorld::FindOverlandRouteTowns() {
+    const uint16_t a = FindTownByLetter(12), b = FindTownByLetter(14);
+    if (a == 0xFFFF || b == 0xFFFF) return false;
+    return PlaceOverlandOffices(a, b, true) == 2;
+}
+
 // ---- Feasts of the computer merchants ----
 
 void CWorld::ScheduleAIOfferInTown(uint32_t town) {

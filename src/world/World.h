@@ -127,6 +127,12 @@ public:
     void ChooseSettlementSite(uint32_t& mask, uint8_t& site) const;
     uint32_t GetOverlandTravelFactor(uint32_t a, uint32_t b) const;
     uint32_t FindOverlandRouteState(uint32_t town, uint32_t& partner) const;
+    // Builds the overland trade offices of the first towns holding letters 12 and 14, when both
+    // have a plot for one; returns whether they were built.
+    bool FindOverlandRouteTowns();
+    // Places an overland trade office, finished on the next work step, in each town that has a
+    // plot for one (both or neither when `both`); returns the number placed.
+    uint32_t PlaceOverlandOffices(uint32_t a, uint32_t b, bool both);
     void ScheduleAIOfferInTown(uint32_t town);
     void DrawNextFeastTown();
     uint8_t DeclareWinner(uint32_t merchant);

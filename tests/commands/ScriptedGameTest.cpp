@@ -28,6 +28,7 @@
 #include "fleet/SeaNavigation.h"
 #include "world/BuildingTypes.h"
 #include "world/Kontor.h"
+#include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/PriceTable.h"
@@ -187,6 +188,29 @@ TEST_F(ScriptedGameTest, BuySailSellAndBuildThroughCommandsOnly) {
     for (const PostedMessage& p : g_MessageQueue.posted)
         letter |= p.recipient == me && p.letter.type == BRIEFSINN_NEUESHAUS && p.letter.U16(10) == entry;
     EXPECT_TRUE(letter);
+}
+
+TEST_F(ScriptedGameTest, ANewGameOpensTheOverlandRouteWithItsTwoOffices) {
+    ASSERT_TRUE(dataLoaded);
+    GameSettings settings;
+    settings.startYear = 1300;
+    crt::srand(99);
+    std::vector<GameCommand> setUp;
+    BuildSetUpCommands(map, settings, false, setUp);
+    for (GameCommand& c : setUp)
+        if (c.type <= CMD_LAST_GAME_COMMAND) Run(c);
+    const uint16_t a = FindTownByLetter(12), b = FindTownByLetter(14);
+    ASSERT_NE(a, 0xFFFF) << "the standard map holds no overland pair";
+    ASSERT_NE(b, 0xFFFF);
+    for (uint16_t t : {a, b})
+        EXPECT_NE(g_World.towns[t].buildingFlags & TB_OVERLAND_OFFICE, 0u) << "town " << t;
+    // Both offices stand once the first work step has run: the route can be used.
+    RunDays(2);
+    uint32_t partner = 0xFFFFFFFF;
+    EXPECT_EQ(g_World.FindOverlandRouteState(a, partner), 0u);
+    EXPECT_EQ(partner, b);
+    // Asked again, nothing is built twice.
+    EXPECT_FALSE(g_World.FindOverlandRouteTowns());
 }
 
 } // namespace

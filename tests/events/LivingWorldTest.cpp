@@ -1,9 +1,11 @@
-// A whole world left to run on its own: a new single-player game on the standard map, the
-// computer merchants' and the host's commands executed step by step as the lockstep would, for
-// a number of years (LIVING_WORLD_YEARS; ten by default, two under the address sanitizer).
-// Prints what the world did.
+// A whole world left to run on its own: a new single-player game on the standard map with the
+// goal "score after the years", the computer merchants' and the host's commands executed step by
+// step as the lockstep would, for a number of years (LIVING_WORLD_YEARS; ten by default, two
+// under the address sanitizer). A scripted player holds a feast, sends a traveller, accepts a
+// delivery order, sends a wagon and hires a burglar once a year. Prints what the world did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,16 +23,23 @@
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "commands/handlers/SetupCommands.h"
+#include "commands/handlers/TavernCommands.h"
+#include "commands/handlers/TradeCommands.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
+#include "fleet/Ship.h"
+#include "world/LeagueAffairs.h"
+#include "world/Merchant.h"
+#include "world/ViewNotify.h"
 #include "world/NameLists.h"
 #include "world/Kontor.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
+#include "world/Tavern.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
@@ -50,8 +59,15 @@ uint32_t Years() {
 
 struct RunResult {
     std::vector<std::vector<uint8_t>> yearImages;
-    // Events seen to run (moved on or ended) between two looks, by type.
+    // Events seen to run (moved on or ended) between two looks, by type, and of those the
+    // ones that ended (their slot freed or given to another event).
     std::map<uint32_t, uint32_t> events;
+    std::map<uint32_t, uint32_t> ended;
+    // Events whose due tick had passed and that were left as they were, by type.
+    std::map<uint32_t, uint32_t> stuck;
+    // The verdict of the end condition: -1 none yet, else the winner (the merchant count: no one).
+    int32_t winner = -1;
+    bool won = false;
     std::map<uint32_t, uint32_t> commands;
     std::map<uint32_t, uint32_t> letters;
     // Petitions and extension requests posted, by town and issue.
@@ -61,29 +77,27 @@ struct RunResult {
     // Defences the council ordered (command 34 for types 48..53), and workers taken on, by town.
     std::map<uint32_t, uint32_t> defenceOrders;
     std::map<uint32_t, uint32_t> hired;
-    bool roundTrips = true;
     // Every year end's image reads back and writes out as the same bytes.
-    bool imagesRoundTrip = true;
+    bool roundTrips = true;
 };
 
-std::vector<uint8_t> EventBytes() {
-    ByteWriter out;
-    g_EventQueue.Save(out);
-    return out.Data();
-}
-std::vector<uint8_t> LetterBytes() {
-    ByteWriter out;
-    g_MessageQueue.Save(out);
-    return out.Data();
-}
+// What identifies an event's state: its due tick, type and parameters.
+struct EventState {
+    uint32_t due = 0;
+    uint16_t type = 0;
+    std::vector<uint8_t> params;
+    bool operator==(const EventState&) const = default;
+};
 
-// Every active event by slot: its due tick and type.
-std::map<uint16_t, std::pair<uint32_t, uint16_t>> ActiveEvents() {
-    std::map<uint16_t, std::pair<uint32_t, uint16_t>> out;
+// Every active event by slot.
+std::map<uint16_t, EventState> ActiveEvents() {
+    std::map<uint16_t, EventState> out;
     const CEventQueue& q = g_EventQueue;
     for (uint16_t s = q.GetHead(); s < q.GetCapacity() && out.size() < q.GetCapacity();
-         s = q.GetEvent(s)->next)
-        out[s] = {q.GetEvent(s)->due, q.GetEvent(s)->type};
+         s = q.GetEvent(s)->next) {
+        const ScheduledEvent& e = *q.GetEvent(s);
+        out[s] = {e.due, e.type, std::vector<uint8_t>(std::begin(e.params), std::end(e.params))};
+    }
     return out;
 }
 
@@ -109,6 +123,71 @@ std::vector<int64_t> WorkersByTown() {
         if (w.productionSlots[s].town < w.townCount)
             out[w.productionSlots[s].town] += w.productionSlots[s].workers;
     return out;
+}
+
+// The game's end as the window would hear of it.
+class EndNotices : public CViewNotify {
+public:
+    void GameEnded(bool w, uint32_t who) override {
+        if (winner >= 0) return;
+        won = w;
+        winner = static_cast<int32_t>(who);
+    }
+    bool won = false;
+    int32_t winner = -1;
+};
+
+uint32_t PlayerMerchant() {
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        if (g_World.merchants[m].aiKind == 0) return m;
+    return g_World.merchantCount;
+}
+
+// The player's doings of a year, as his screens would post them: a feast in his home town, a
+// traveller on his ship, a delivery order there and a wagon on the overland road.
+void PostPlayerYear(uint32_t player) {
+    CWorld& w = g_World;
+    if (player >= w.merchantCount) return;
+    CMerchant& me = w.merchants[player];
+    const uint8_t home = static_cast<uint8_t>(me.homeTown);
+    // A player's fortune would pay for it; the script keeps him solvent.
+    me.cash = std::max<int32_t>(me.cash, 500000);
+    g_Session.SendCommand(MakeTownFeastCommand(player, w.tick + 3 * TICKS_PER_DAY, home, 0));
+    for (uint16_t s = me.firstShip; s < g_FleetManager.GetShipCount(); s = g_FleetManager.ships[s].nextOfOwner) {
+        const CShip& ship = g_FleetManager.ships[s];
+        if (ship.currentTown != home) continue;
+        const uint8_t to = static_cast<uint8_t>((home + 1) % w.townCount);
+        g_Session.SendCommand(MakeSendTravellerCommand(s, 300, w.tick + 20 * TICKS_PER_DAY, home, to));
+        break;
+    }
+    GameCommand order = command_detail::Make(CMD_ACCEPT_DELIVERY_ORDER, 0, w.tick + 60 * TICKS_PER_DAY);
+    order.SetByte(4, home);
+    order.SetByte(5, GOOD_BEER);
+    order.SetU16(14, 5);
+    order.SetByte(18, static_cast<uint8_t>(player));
+    g_Session.SendCommand(order);
+    // The wagon leaves from a kontor of his at one end of the overland road, stocked for it.
+    const uint16_t a = FindTownByLetter(12), b = FindTownByLetter(14);
+    CKontor* depot = a != 0xFFFF ? w.GetOrCreateKontor(player, a, true) : nullptr;
+    if (depot) depot->goods.stock[GOOD_BEER] = std::max(depot->goods.stock[GOOD_BEER], 4 * GetSaleUnit(GOOD_BEER));
+    if (depot && b != 0xFFFF)
+        g_Session.SendCommand(MakeOverlandTripCommand(static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                                                      static_cast<uint8_t>(player), 1, 4, 0, 0, GOOD_BEER, 0));
+}
+
+// A burglar shows himself only in a tavern of a town with three kontors or more, which the
+// computer merchants rarely reach in these years: the script has him sit in the tavern of a
+// town where a rival open to burglary keeps a kontor, and the player hires him there.
+void PostPlayerBurglar(uint32_t player) {
+    CWorld& w = g_World;
+    for (uint32_t t = 0; t < w.townCount; ++t)
+        for (uint32_t m = 0; m < w.merchantCount; ++m) {
+            if (m == player || (w.merchants[m].aiKind & 4) || !w.GetOrCreateKontor(m, t, false)) continue;
+            w.towns[t].burglar = TAVERN_FREE;
+            g_Session.SendCommand(MakeHireBurglarCommand(200000, 5, static_cast<uint16_t>(t),
+                                                         static_cast<uint16_t>(player), static_cast<uint16_t>(m), 0));
+            return;
+        }
 }
 
 // Dwelling places of the finished houses of a chain, by class, and the number of such houses.
@@ -254,10 +333,15 @@ protected:
     RunResult RunWorld(uint32_t years) {
         Clear();
         g_Session.Host(1, false, "", false);
+        EndNotices notices;
+        SetViewNotify(&notices);
         RunResult r;
         GameSettings settings;
         settings.startYear = 1300;
         settings.priceLevel = 1;
+        // The score decides after the run's years.
+        settings.goalKind = 4;
+        settings.goalValue = static_cast<uint8_t>(std::min<uint32_t>(years, 10) - 1);
         srand(4321);
         crt::srand(4321);
         std::vector<GameCommand> setUp;
@@ -267,15 +351,27 @@ protected:
         GameCommand player = MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0);
         player.Execute();
         RunPosted(r);
+        const uint32_t me = PlayerMerchant();
         const uint32_t startYear = g_World.year;
-        for (uint32_t y = 1; y <= years; ++y) {
-            const uint32_t yearEnd = (startYear + y) * TICKS_PER_YEAR;
+        // On past the last year to the deadline, a few days after the game's start day, for
+        // the verdict.
+        const uint32_t verdict = g_World.startTick + years * TICKS_PER_YEAR + 4 * TICKS_PER_DAY;
+        for (uint32_t y = 1; y <= years + 1; ++y) {
+            const uint32_t yearEnd =
+                y <= years ? (startYear + y) * TICKS_PER_YEAR : std::max(verdict, g_World.tick);
+            bool playerDone = false;
             while (g_World.tick < yearEnd) {
-                const std::map<uint16_t, std::pair<uint32_t, uint16_t>> before = ActiveEvents();
+                if (!playerDone && y <= years && g_World.dayOfYear >= 100) {
+                    PostPlayerYear(me);
+                    PostPlayerBurglar(me);
+                    RunPosted(r);
+                    playerDone = true;
+                }
+                const std::map<uint16_t, EventState> before = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsBefore = CouncilMeetings();
                 const std::vector<int64_t> workersBefore = WorkersByTown();
                 g_World.AdvanceToTick(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), 0);
-                const std::map<uint16_t, std::pair<uint32_t, uint16_t>> after = ActiveEvents();
+                const std::map<uint16_t, EventState> after = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsAfter = CouncilMeetings();
                 for (const auto& [slot, meeting] : meetingsBefore) {
                     const auto it = meetingsAfter.find(slot);
@@ -289,28 +385,39 @@ protected:
                         r.hired[static_cast<uint32_t>(t)] +=
                             static_cast<uint32_t>(workersAfter[t] - workersBefore[t]);
                 for (const auto& [slot, event] : before) {
+                    if (event.due > g_World.tick) continue;
                     const auto it = after.find(slot);
-                    if (event.first <= g_World.tick && (it == after.end() || it->second != event))
-                        ++r.events[event.second];
+                    if (it == after.end() || it->second.type != event.type) {
+                        ++r.events[event.type];
+                        ++r.ended[event.type];
+                    } else if (it->second != event) {
+                        ++r.events[event.type];
+                    } else if (event.due < g_World.tick) {
+                        ++r.stuck[event.type];
+                    }
                 }
                 RunPosted(r);
             }
+            if (y > years) break;
             ByteWriter out;
             WriteGameState(out, ClockSpeeds{});
             r.yearImages.push_back(out.Data());
-            // The events and letters load back to the same bytes.
-            const std::vector<uint8_t> events = EventBytes(), letters = LetterBytes();
+            // The whole game loads back and saves to the same bytes.
             ClockSpeeds speeds{};
             const std::vector<uint8_t> image = out.Data();
-            if (!ReadGameState(image.data(), image.size(), false, speeds) || EventBytes() != events ||
-                LetterBytes() != letters)
-                r.roundTrips = false;
             ByteWriter again;
-            WriteGameState(again, speeds);
-            if (again.Data() != image) r.imagesRoundTrip = false;
+            if (!ReadGameState(image.data(), image.size(), false, speeds)) {
+                r.roundTrips = false;
+            } else {
+                WriteGameState(again, speeds);
+                if (again.Data() != image) r.roundTrips = false;
+            }
         }
         for (const PostedMessage& p : g_MessageQueue.posted)
             ++r.letters[p.letter.type];
+        r.winner = notices.winner;
+        r.won = notices.won;
+        SetViewNotify(nullptr);
         return r;
     }
 
@@ -319,13 +426,18 @@ protected:
     CMapDefinition map;
 };
 
+uint32_t Count(const std::map<uint32_t, uint32_t>& m, uint32_t key) {
+    const auto it = m.find(key);
+    return it == m.end() ? 0 : it->second;
+}
+
 TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     ASSERT_TRUE(dataLoaded);
     const uint32_t years = Years();
     const RunResult first = RunWorld(years);
-    std::printf("after %u years\n  event    runs\n", years);
+    std::printf("after %u years\n  event    runs  ended\n", years);
     for (const auto& [type, n] : first.events)
-        std::printf("  %7u  %u\n", type, n);
+        std::printf("  %7u  %5u  %5u\n", type, n, Count(first.ended, type));
     std::printf("  command  count\n");
     for (const auto& [type, n] : first.commands)
         std::printf("  %7u  %u\n", type, n);
@@ -333,17 +445,58 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     for (const auto& [type, n] : first.letters)
         std::printf("  %7u  %u\n", type, n);
     PrintTowns(first);
+
+    // What a player would read of these years.
+    struct Line {
+        const char* what;
+        uint32_t n;
+    };
+    const Line lines[] = {
+        {"Lord Mayors elected", Count(first.letters, BRIEFSINN_MEISTERWAHL_CHRONIK)},
+        {"Aldermen elected", Count(first.letters, BRIEFSINN_ELDERWAHL_CHRONIK)},
+        {"loans collected", Count(first.ended, EREIGNIS_KREDITE)},
+        {"fires", Count(first.letters, BRIEFSINN_FEUER)},
+        {"plagues", Count(first.letters, BRIEFSINN_PEST)},
+        {"weddings", Count(first.ended, EREIGNIS_SPIELERHEIRAT)},
+        {"storms", Count(first.commands, CMD_PLACE_WEATHER)},
+        {"feasts", Count(first.ended, EREIGNIS_STADTFEST)},
+        {"travellers", Count(first.ended, EREIGNIS_REISENDER)},
+        {"delivery orders", Count(first.ended, EREIGNIS_LIEFERUNG)},
+        {"wagon trips", Count(first.ended, EREIGNIS_GEBURTSTAG)},
+        {"burglaries", Count(first.ended, EREIGNIS_EINBRECHER)},
+    };
+    std::printf("  the world in %u years\n", years);
+    for (const Line& l : lines)
+        std::printf("  %-22s %u\n", l.what, l.n);
+    if (first.winner < 0)
+        std::printf("  the game has not ended\n");
+    else if (first.winner >= static_cast<int32_t>(g_World.merchantCount))
+        std::printf("  the game ended without a winner\n");
+    else
+        std::printf("  the game ended; winner merchant %d%s\n", first.winner, first.won ? " (the player)" : "");
+    for (const auto& [type, n] : first.stuck)
+        std::printf("  left unchanged when due: type %u, %u times\n", type, n);
+
     EXPECT_TRUE(first.roundTrips);
-    EXPECT_TRUE(first.imagesRoundTrip);
+    EXPECT_TRUE(first.stuck.empty());
     // The computer merchants and the control step act: commands flow without any player.
     EXPECT_GT(first.commands.size(), 3u);
     EXPECT_GT(first.letters.size(), 1u);
-    // The towns elect their Lord Mayors; the computer merchants and the control step run.
     EXPECT_GT(first.letters.count(BRIEFSINN_MEISTERWAHL_CHRONIK), 0u);
+    EXPECT_GT(Count(first.commands, CMD_PLACE_WEATHER), 0u);
+    // Loans fall due, merchants marry, and what the player set going ran its course. (Fires
+    // and plagues are a matter of chance: printed, not required.)
+    for (uint32_t type : {EREIGNIS_KREDITE, EREIGNIS_SPIELERHEIRAT, EREIGNIS_STADTFEST, EREIGNIS_REISENDER,
+                          EREIGNIS_LIEFERUNG, EREIGNIS_GEBURTSTAG, EREIGNIS_EINBRECHER})
+        EXPECT_GT(Count(first.ended, type), 0u) << "event type " << type;
     for (uint32_t type : {EREIGNIS_BM_WAHL, EREIGNIS_CONTROL, EREIGNIS_HANDLER, EREIGNIS_KAPITAENUPDATE,
                           EREIGNIS_AELDERMANNWAHL, EREIGNIS_STADTLOGIK, EREIGNIS_NEUES_KONTOR,
-                          EREIGNIS_NEUES_SCHIFF, EREIGNIS_NEUES_GEWERBE, EREIGNIS_PFEFFER})
+                          EREIGNIS_NEUES_SCHIFF, EREIGNIS_NEUES_GEWERBE, EREIGNIS_PFEFFER,
+                          EREIGNIS_WETTERKONTROLLE, EREIGNIS_STADTFEST, EREIGNIS_GEBURTSTAG})
         EXPECT_GT(first.events.count(type), 0u) << "event type " << type;
+    // The score decided at the deadline: a winner, and one who is a merchant.
+    EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
+    EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));
 
     const RunResult second = RunWorld(years);
     ASSERT_EQ(second.yearImages.size(), first.yearImages.size());

@@ -10,9 +10,12 @@
 #include "events/WorldEventNotices.h"
 #include "commands/Session.h"
 #include "fleet/FleetTestSupport.h"
+#include "fleet/PersonRecord.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "world/Goods.h"
 #include "world/MissionCatalogue.h"
+#include "world/Town.h"
 
 namespace {
 
@@ -343,6 +346,100 @@ TEST_F(MissionInterpreterTest, ShipsAreChosenByRoomStrengthAndTheConvoyRule) {
     EXPECT_EQ(R(slot, 4), small);
     EXPECT_EQ(R(slot, 6), big) << "only the big ship has more than 10000 units free";
     EXPECT_EQ(R(slot, 9), -1);
+}
+
+TEST_F(MissionInterpreterTest, APirateHuntAsksWhetherThePirateStillSails) {
+    // A pirate ship under a named captain, and the key a script holds of him.
+    const uint16_t pirate = MakePortShip(255, 1);
+    const uint16_t record = g_FleetManager.ships[pirate].captain;
+    PersonRecord& p = *g_FleetManager.GetPerson(record);
+    p.firstName = 12;
+    p.familyName = 34;
+    const uint32_t key = record | (12u << 24) | (34u << 16);
+    struct Case {
+        const char* what;
+        uint8_t state;
+        uint32_t key;
+        bool captureLetter;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"he still sails", SHIP_PIRATE, key, false, 0},
+        {"his ship is no pirate any more", 0, key, false, 1},
+        {"the record names someone else", SHIP_PIRATE, key ^ (1u << 24), false, 1},
+        {"the merchant took him", SHIP_PIRATE, key, true, 2},
+    };
+    for (const Case& c : cases) {
+        g_EventQueue.Clear();
+        g_MessageQueue.Reset();
+        g_FleetManager.ships[pirate].state = c.state;
+        if (c.captureLetter) {
+            PlayerMessage kill;
+            kill.type = BRIEFSINN_PIRATENKILL;
+            kill.SetU16(8, static_cast<uint16_t>(12 * 256 + 34));
+            kill.SetU16(10, record);
+            g_MessageQueue.Post(0, kill);
+        }
+        Assembler s(8);
+        s.Op(Assembler::U32(10, 0, 0))
+            .Op(Assembler::U32(10, 1, c.key))
+            .Op({44, 0, 1, 2})
+            .Op(Assembler::U32(10, 7, 50))
+            .Op({253, 7, 5, 0})
+            .Op({255});
+        const uint16_t slot = Start(s.Build(), 8);
+        Run();
+        ASSERT_TRUE(Live(slot)) << c.what;
+        EXPECT_EQ(R(slot, 2), c.expected) << c.what;
+    }
+}
+
+TEST_F(MissionInterpreterTest, StrongShipsHeldShipsAndATownsWeek) {
+    const uint16_t weak = MakeScriptShip();
+    const uint16_t strong = MakePortShip(0, 1);
+    for (uint16_t sh : {weak, strong}) {
+        g_FleetManager.ships[sh].nextOfOwner = g_World.merchants[0].firstShip;
+        g_World.merchants[0].firstShip = sh;
+    }
+    // Merchant 1 owns the fleet's weakest ship: the reference lies between.
+    const uint16_t other = MakePortShip(1, 1);
+    g_World.merchants[1].firstShip = other;
+    g_FleetManager.ships[other].weaponStrength = 20;
+    g_FleetManager.ships[weak].weaponStrength = 40;
+    g_FleetManager.ships[strong].weaponStrength = 400;
+    g_World.towns[1].consumedToday[GOOD_BEER] = 200;
+    g_World.towns[1].goods.demand[GOOD_BEER] = 400;
+    Assembler s(16);
+    s.Op(Assembler::U32(10, 0, 0))      // r0 merchant 0
+        .Op({16, 0, 1})                 // r1 his ship above the reference
+        .Op(Assembler::U32(10, 2, 1))   // r2 merchant 1
+        .Op({16, 2, 3})                 // r3 none above: his strongest
+        .Op(Assembler::U32(10, 4, 9))   // r4 no merchant
+        .Op({16, 4, 5})                 // r5 = -1
+        .Op(Assembler::U32(10, 6, weak))
+        .Op(Assembler::U32(10, 7, 1))
+        .Op({58, 6, 7})                 // hold the weak ship twice
+        .Op({58, 6, 7})
+        .Op(Assembler::U32(10, 7, 0))
+        .Op({58, 6, 7})                 // and let it go once
+        .Op(Assembler::U32(10, 8, 1))   // r8 town 1
+        .Op(Assembler::U32(10, 9, GOOD_BEER))
+        .Op({82, 8, 9, 10})             // r10 the town's week of beer, in barrels
+        .Op(Assembler::U32(10, 11, 0xFFFFFFF6u))
+        .Op({230, 8, 11})               // every mood of town 1 = -10
+        .Op(Assembler::U32(10, 15, 50))
+        .Op({253, 15, 19, 0})
+        .Op({255});
+    const uint16_t slot = Start(s.Build(), 16);
+    Run();
+    ASSERT_TRUE(Live(slot));
+    EXPECT_EQ(R(slot, 1), strong);
+    EXPECT_EQ(R(slot, 3), other);
+    EXPECT_EQ(R(slot, 5), -1);
+    EXPECT_EQ(g_FleetManager.ships[weak].holdBack, 1);
+    EXPECT_EQ(R(slot, 10), 600 * 7 / GetSaleUnit(GOOD_BEER));
+    for (int16_t mood : g_World.towns[1].satisfaction)
+        EXPECT_EQ(mood, -10);
 }
 
 } // namespace

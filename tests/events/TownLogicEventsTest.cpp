@@ -8,6 +8,7 @@
 #include "events/EventQueue.h"
 #include "events/PlayerMessage.h"
 #include "events/TownLogicEvents.h"
+#include "fleet/PirateNest.h"
 #include "fleet/FleetTestSupport.h"
 #include "support/CommandFixture.h"
 #include "support/TempDir.h"
@@ -153,6 +154,34 @@ TEST_F(TownLogicEventsTest, PlunderTakesHumanKontorsAndWritesWhenAnythingMoved) 
     ASSERT_EQ(CountLetters(BRIEFSINN_PLUENDERUNG), 1u);
     EXPECT_EQ(g_MessageQueue.posted.back().recipient, 0);
     EXPECT_EQ(Ev(a).type, EVENT_FREE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TownLogicEventsTest, AContentTownThreatenedFromTheSeaAsksForHelpAgainstTheStrongestAttack) {
+    CTown& t = g_World.towns[2];
+    for (uint32_t i = 0; i < 3; ++i)
+        t.satisfaction[i] = 30;
+    // Slot 1 carries 400 of fighting strength, slot 3 carries 600: slot 3 is the subject.
+    for (uint32_t slot : {1u, 3u}) {
+        g_FleetManager.townAttacks[slot] = std::make_unique<CPirateNest>();
+        for (int32_t k = 0; k < 2; ++k) {
+            uint16_t index = SHIP_NONE;
+            g_FleetManager.CreateShip(index, 0, SHIPKIND_OWNERLESS);
+            g_FleetManager.ships[index].weaponStrength = slot == 1 ? 200 : 300;
+            g_FleetManager.townAttacks[slot]->AppendToFleet(index);
+        }
+    }
+    uint8_t subject = 0;
+    EXPECT_EQ(ChooseTownAction(2, subject), 2);
+    EXPECT_EQ(subject, 3);
+    // Less content, it does not ask.
+    t.satisfaction[1] = 20;
+    EXPECT_EQ(ChooseTownAction(2, subject), -1);
+    for (auto& nest : g_FleetManager.townAttacks)
+        nest.reset();
 }
 
 } // namespace

@@ -311,7 +311,7 @@ void ExecutePopulateMerchants(GameCommand& command) {
         if (nav->loaded) nav->BuildTownRoutes();
     }
     g_World.RebuildDistances();
-    // The overland route towns are chosen by the world once it has its offices (not built yet).
+    g_World.FindOverlandRouteTowns();
 }
 
 void ExecuteMerchantInTown(GameCommand& command) {
