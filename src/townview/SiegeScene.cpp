@@ -177,8 +177,8 @@ void CSiegeScene::FindCampPoint() {
         }
         if (nearest < best) {
             best = nearest;
-            // The road's inner end: the army's way is flooded from within the walls.
-            m_view.ScreenToTile(path.back()[0], path.back()[1], m_campCol, m_campRow);
+            // A road's first point lies at the map's edge: the army camps where it came in.
+            m_view.ScreenToTile(path.front()[0], path.front()[1], m_campCol, m_campRow);
             m_pathIndex = static_cast<uint8_t>(i);
         }
         if (!assault) break;
