@@ -64,7 +64,11 @@ void CSiegeScene::Enter(uint8_t town) {
     Leave(true);
     if (!g_World.princeRelations || town >= g_World.townCount || m_view.GetCols() <= 0) return;
     CFuerst* army = g_World.princeRelations[town].GetSiege();
-    if (!army || !army->IsActive()) return;
+    if (!army || !army->IsActive()) {
+        ShowTownGuards(town);
+        return;
+    }
+    m_guardTown = town;
     m_army = army;
     m_town = town;
     m_enteredTick = g_World.tick;
@@ -75,8 +79,17 @@ void CSiegeScene::Enter(uint8_t town) {
     m_engines.Enter(m_army, m_town);
 }
 
+bool CSiegeScene::ArmyGone() const {
+    return m_army && (!g_World.princeRelations || m_town >= g_World.townCount ||
+                      g_World.princeRelations[m_town].GetSiege() != m_army);
+}
+
 void CSiegeScene::Leave(bool removeFigures) {
+    RemoveTownGuards(removeFigures);
     if (!m_army) return;
+    // The game may have deleted the army in the tick before: its record is not touched then.
+    CFuerst* const live = ArmyGone() ? nullptr : m_army;
+    m_army = live;
     m_engines.Leave(removeFigures);
     // The figures let go of their cells while the army still holds its grid.
     if (removeFigures) {
@@ -103,9 +116,11 @@ void CSiegeScene::Leave(bool removeFigures) {
     ladders[0] = ladders[1] = prince = 0;
     for (uint32_t& h : roadGuards)
         h = 0;
-    for (int k = 0; k < 5; ++k)
-        m_army->figuresShown[k] = m_army->figuresDying[k] = m_army->defendersDying[k] = 0;
-    m_army->DetachMap();
+    if (live) {
+        for (int k = 0; k < 5; ++k)
+            live->figuresShown[k] = live->figuresDying[k] = live->defendersDying[k] = 0;
+        live->DetachMap();
+    }
     m_army = nullptr;
     m_town = 255;
     m_campCol = m_campRow = -1;
@@ -570,6 +585,8 @@ void CSiegeScene::OnFigureRemoved(CSoldierCreature* figure, uint8_t listKind) {
         }
     }
     if (listKind > 3) return;
+    auto& townList = m_townGuards[listKind];
+    townList.erase(std::remove(townList.begin(), townList.end(), figure), townList.end());
     for (int side = 0; side < 2; ++side) {
         auto& list = side == 0 ? m_armyUnits[listKind] : m_guardUnits[listKind];
         auto it = std::find(list.begin(), list.end(), figure);
@@ -604,8 +621,11 @@ CSoldierCreature* CSiegeScene::ClaimNearbyFigure(int32_t x, int32_t y) {
 }
 
 void CSiegeScene::Step() {
-    if (!m_army) return;
-    if (!m_army->IsActive()) {
+    if (!m_army) {
+        StepTownGuards();
+        return;
+    }
+    if (ArmyGone() || !m_army->IsActive()) {
         // The army is gone: its figures leave with it.
         Leave(true);
         return;

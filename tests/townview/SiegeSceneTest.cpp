@@ -604,3 +604,73 @@ TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPosts) {
+    CTown& t = g_World.towns[0];
+    t.guardUnits[0] = 3, t.guardUnits[1] = 2, t.guardUnits[2] = 1, t.guardUnits[3] = 1;
+    CSiegeScene& scene = view->Siege();
+    scene.Enter(0);
+    ASSERT_FALSE(scene.IsShown()) << "no army before the town";
+    EXPECT_EQ(scene.TownGuards(0).size(), 3u);
+    for (CSoldierCreature* g : scene.TownGuards(0)) {
+        EXPECT_TRUE(g->IsGuard());
+        EXPECT_FALSE(g->onWall);
+    }
+    // The posts: finished wall pieces of the outermost stage.
+    std::set<std::pair<int32_t, int32_t>> posts;
+    const uint8_t marker = static_cast<uint8_t>(255 - t.GetExpansionStage());
+    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount; i = t.buildings[i].next, ++n)
+        if (t.buildings[i].work == 0 && t.buildings[i].type >= 50 && t.buildings[i].owner == marker)
+            posts.insert({t.buildings[i].x + view->GetOriginCol(), t.buildings[i].y + view->GetOriginRow()});
+    ASSERT_FALSE(posts.empty()) << "the fixture town has a wall";
+    for (uint8_t k = 1; k <= 3; ++k) {
+        ASSERT_EQ(scene.TownGuards(k).size(), t.guardUnits[k]) << "kind " << int(k);
+        for (CSoldierCreature* g : scene.TownGuards(k)) {
+            EXPECT_TRUE(g->onWall);
+            int32_t c, r;
+            g->Cell(c, r);
+            EXPECT_TRUE(posts.count({c, r})) << "a guard stands at a post";
+        }
+    }
+    // They stay and pace the wall.
+    CSoldierCreature* archer = scene.TownGuards(1).front();
+    const int32_t x0 = archer->IntX(), y0 = archer->IntY();
+    Frames(600);
+    EXPECT_EQ(scene.TownGuards(1).size(), 2u);
+    EXPECT_EQ(scene.TownGuards(0).size(), 3u);
+    bool moved = false;
+    for (CSoldierCreature* g : scene.TownGuards(1))
+        moved = moved || g != archer || g->IntX() != x0 || g->IntY() != y0;
+    EXPECT_TRUE(moved) << "the wall guards walk";
+
+    // The town disbands its archers: they go once nobody sees them.
+    t.guardUnits[1] = 0;
+    view->CenterOnTile(0, 0);
+    Frames(200);
+    bool seen = false;
+    for (CSoldierCreature* g : scene.TownGuards(1))
+        seen = seen || !(g->IntX() < view->GetSceneOriginX() - 50 || g->IntX() > view->GetSceneOriginX() + view->GetWidth() + 50 ||
+                         g->IntY() < view->GetSceneOriginY() - 50 || g->IntY() > view->GetSceneOriginY() + view->GetHeight() + 50);
+    if (!seen) {
+        EXPECT_TRUE(scene.TownGuards(1).empty());
+    }
+
+    // An army arrives: the siege fields the town's guards itself.
+    PrepareSiege(2);
+    EXPECT_TRUE(scene.IsShown());
+    for (uint8_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(scene.TownGuards(k).empty());
+    // It leaves: the guards come back to their posts, out of sight first.
+    g_World.princeRelations[0].siege.reset();
+    Frames(2);
+    EXPECT_FALSE(scene.IsShown());
+    Frames(200);
+    size_t back = 0;
+    for (uint8_t k = 0; k < 4; ++k)
+        back += scene.TownGuards(k).size();
+    EXPECT_GT(back, 0u);
+}
+
+} // namespace
