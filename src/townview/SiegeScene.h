@@ -141,6 +141,8 @@ private:
     void DefencesOpenFire();
     void FireDefenceAt(size_t listIndex, int32_t x, int32_t y);
     void StepLosses();
+    void DefenceSmokeAndFire();
+    void RemoveDefenceFire();
     bool SpiralNext(int32_t& c, int32_t& r, int32_t& size, int32_t& steps, uint32_t& dir) const;
     // The army this scene shows is no longer the town's (the tick deleted it).
     bool ArmyGone() const;
@@ -162,5 +164,9 @@ private:
     CSiegeEngineScene m_engines{m_view};
     std::array<std::vector<CSoldierCreature*>, 4> m_townGuards;
     uint8_t m_guardTown = 255;
+    // The attacked defence's smoke clock and fire sprite (handle) with its stage.
+    uint32_t m_nextDefenceSmoke = 0;
+    uint32_t m_defenceFire = 0;
+    uint8_t m_defenceFireStage = 0;
     uint32_t m_nextGuardStep = 0;
 };

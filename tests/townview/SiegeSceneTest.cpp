@@ -22,7 +22,9 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/CreatureArray.h"
 #include "townview/SiegeSoldier.h"
+#include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
 namespace {
@@ -671,6 +673,69 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
     for (uint8_t k = 0; k < 4; ++k)
         back += scene.TownGuards(k).size();
     EXPECT_GT(back, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SiegeSceneTest, TheAttackedGunSmokesWhenWornAndBurnsFiercerTheLessIsLeft) {
+    CFuerst& s = PrepareSiege(2);
+    CTown& t = g_World.towns[0];
+    // A bombard on a wall piece beside one of the town's gates.
+    uint32_t gate = UINT32_MAX, gun = UINT32_MAX;
+    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount && gun == UINT32_MAX;
+         i = t.buildings[i].next, ++n) {
+        const BuildingEntry& g = t.buildings[i];
+        if (g.type != 55 && g.type != 56) continue;
+        for (uint32_t j = t.defencesHead, m = 0; j < t.buildingCount && m < t.buildingCount; j = t.buildings[j].next, ++m) {
+            const BuildingEntry& w = t.buildings[j];
+            const int32_t dx = 2 * (g.x - w.x), dy = g.y - w.y - 2;
+            if (w.type == 54 && dx * dx + dy * dy < 73) {
+                gate = i, gun = j;
+                break;
+            }
+        }
+    }
+    if (gun == UINT32_MAX) GTEST_SKIP() << "no wall piece beside a gate";
+    t.buildings[gun].type = 50;
+    t.buildings[gun].work = 0;
+    s.gates[0] = gate;
+    s.chosenGate = 0;
+    s.defenders[SIEGE_ENGINES] = UnitValue(1);
+    s.CollectGateDefences();
+    ASSERT_EQ(s.GateDefences().size(), 1u);
+    s.targetDefence = 0;
+    int32_t px, py;
+    view->TileToScreen(t.buildings[gun].x + view->GetOriginCol(), t.buildings[gun].y + view->GetOriginRow(), px, py);
+    const auto effectsNear = [&](uint8_t kind) {
+        size_t n = 0;
+        CCreatureArray& a = view->Creatures();
+        for (uint32_t i = 1; i <= a.used; ++i)
+            if (auto* e = dynamic_cast<CSingleAnim*>(a.Get(static_cast<uint16_t>(i))))
+                n += e->Kind() == kind && std::abs(e->IntX() - px) <= 16 && e->IntY() - py >= -20 && e->IntY() - py <= 60;
+        return n;
+    };
+    const uint8_t kSmoke = 36, kFireKind = 176;
+    struct Case {
+        uint32_t strength;
+        bool smoke;
+        bool fire;
+    };
+    // Whole: nothing; at half: smoke only; at 30 % and at 10 %: smoke and fire.
+    for (const Case c : {Case{65535, false, false}, Case{32768, true, false}, Case{19661, true, true},
+                         Case{6554, true, true}}) {
+        view->Siege().Leave(true);
+        notices.SiegeEntersView(0);
+        s.defenders[SIEGE_ENGINES] = UnitValue(1, c.strength);
+        Frames(60);
+        EXPECT_EQ(effectsNear(kSmoke) > 0, c.smoke) << c.strength;
+        EXPECT_EQ(effectsNear(kFireKind), c.fire ? 1u : 0u) << c.strength;
+    }
+    // Repaired: the fire goes out.
+    s.defenders[SIEGE_ENGINES] = UnitValue(1, 40000);
+    Frames(2);
+    EXPECT_EQ(effectsNear(kFireKind), 0u);
 }
 
 } // namespace
