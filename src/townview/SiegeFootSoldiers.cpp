@@ -167,7 +167,7 @@ void CShooter::ReleaseShot() {
         const uint32_t d = (direction >> 5) & 7;
         const int32_t sx = kAheadX[d] * 34 * (d & 1 ? 707 : 1000) / 1000;
         const int32_t sy = kAheadY[d] * 22 * (d & 1 ? 707 : 1000) / 1000;
-        SpawnSiegeEffect(x + (sx << 16), y + (sy << 16), 0x80022u + (from << 16), direction);
+        SpawnEffect(x + (sx << 16), y + (sy << 16), 0x80022u + (from << 16), direction);
     }
 }
 
@@ -339,7 +339,7 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
             static const int8_t ox[8] = {0, 17, 34, 17, 0, -17, -34, -17};
             static const int8_t oy[8] = {-22, -11, 0, 11, 22, 11, 0, -11};
             const uint32_t k = (facing >> 5) & 7;
-            SpawnSiegeEffect(x + (ox[k] << 16), y + (oy[k] << 16), 0x80020u, facing);
+            SpawnEffect(x + (ox[k] << 16), y + (oy[k] << 16), 0x80020u, facing);
         }
         return 1;
     }

@@ -132,7 +132,7 @@ bool CKnappe::Update() {
     const LeaderStep r = LeaderWanted(*this, false, special);
     if (special && (currentCode == Walk || currentCode == Stand) && g_pLightningView && (ViewRandom().Next() & 63) == 0) {
         // Smoke of the camp's fires round the squire.
-        if (CCreature* e = SpawnSiegeEffect(IntX() << 16, IntY() << 16, 8, direction))
+        if (CCreature* e = SpawnEffect(IntX() << 16, IntY() << 16, 8, direction))
             if (auto* anim = dynamic_cast<CSingleAnim*>(e)) anim->SetDurationDelta(1000, -128);
     }
     return StepSoldier(set, kCellWalker, r.wanted, r.step, r.hold, 0);
@@ -274,7 +274,7 @@ void CLeiterSoldat::LeaveLadder() {
     QueueSequence(Hold);
     if (a && a->retreatTimer != 0 && g_pLightningView) {
         // The ladder is laid down and left behind.
-        if (CCreature* e = SpawnSiegeEffect(x, y, 129, direction))
+        if (CCreature* e = SpawnEffect(x, y, 129, direction))
             if (auto* anim = dynamic_cast<CSingleAnim*>(e)) anim->SetDurationDelta(60000, -128);
         QueueSequence(TurnAway);
     }
@@ -349,7 +349,7 @@ uint8_t CLeiterSoldat::ChooseNextSequence(const CCreatureVars* set) {
         climber = 0;
         dying = 0;
         if (g_pLightningView)
-            if (CCreature* e = SpawnSiegeEffect(x, y, 130, direction))
+            if (CCreature* e = SpawnEffect(x, y, 130, direction))
                 if (auto* anim = dynamic_cast<CSingleAnim*>(e)) anim->SetDurationDelta(0, -63);
         QueueSequence(Hold);
         break;

@@ -6,11 +6,14 @@
 #include "2DLib/FrameClock.h"
 #include "app/SoundSystem.h"
 #include "fleet/PrinceRelations.h"
+#include "seabattle/HarbourScene.h"
 #include "townview/Creature.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
+#include "townview/SingleAnim.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -64,7 +67,11 @@ void CSiegeScene::Enter(uint8_t town) {
     Leave(true);
     if (!g_World.princeRelations || town >= g_World.townCount || m_view.GetCols() <= 0) return;
     CFuerst* army = g_World.princeRelations[town].GetSiege();
-    if (!army || !army->IsActive()) return;
+    if (!army || !army->IsActive()) {
+        ShowTownGuards(town);
+        return;
+    }
+    m_guardTown = town;
     m_army = army;
     m_town = town;
     m_enteredTick = g_World.tick;
@@ -75,9 +82,21 @@ void CSiegeScene::Enter(uint8_t town) {
     m_engines.Enter(m_army, m_town);
 }
 
+bool CSiegeScene::ArmyGone() const {
+    return m_army && (!g_World.princeRelations || m_town >= g_World.townCount ||
+                      g_World.princeRelations[m_town].GetSiege() != m_army);
+}
+
 void CSiegeScene::Leave(bool removeFigures) {
+    RemoveTownGuards(removeFigures);
     if (!m_army) return;
+    // The game may have deleted the army in the tick before: its record is not touched then.
+    CFuerst* const live = ArmyGone() ? nullptr : m_army;
+    m_army = live;
     m_engines.Leave(removeFigures);
+    if (removeFigures) RemoveDefenceFire();
+    m_defenceFire = 0;
+    m_defenceFireStage = 0;
     // The figures let go of their cells while the army still holds its grid.
     if (removeFigures) {
         for (CSoldierCreature* s : Soldiers())
@@ -103,9 +122,11 @@ void CSiegeScene::Leave(bool removeFigures) {
     ladders[0] = ladders[1] = prince = 0;
     for (uint32_t& h : roadGuards)
         h = 0;
-    for (int k = 0; k < 5; ++k)
-        m_army->figuresShown[k] = m_army->figuresDying[k] = m_army->defendersDying[k] = 0;
-    m_army->DetachMap();
+    if (live) {
+        for (int k = 0; k < 5; ++k)
+            live->figuresShown[k] = live->figuresDying[k] = live->defendersDying[k] = 0;
+        live->DetachMap();
+    }
     m_army = nullptr;
     m_town = 255;
     m_campCol = m_campRow = -1;
@@ -177,8 +198,8 @@ void CSiegeScene::FindCampPoint() {
         }
         if (nearest < best) {
             best = nearest;
-            // The road's inner end: the army's way is flooded from within the walls.
-            m_view.ScreenToTile(path.back()[0], path.back()[1], m_campCol, m_campRow);
+            // A road's first point lies at the map's edge: the army camps where it came in.
+            m_view.ScreenToTile(path.front()[0], path.front()[1], m_campCol, m_campRow);
             m_pathIndex = static_cast<uint8_t>(i);
         }
         if (!assault) break;
@@ -570,6 +591,8 @@ void CSiegeScene::OnFigureRemoved(CSoldierCreature* figure, uint8_t listKind) {
         }
     }
     if (listKind > 3) return;
+    auto& townList = m_townGuards[listKind];
+    townList.erase(std::remove(townList.begin(), townList.end(), figure), townList.end());
     for (int side = 0; side < 2; ++side) {
         auto& list = side == 0 ? m_armyUnits[listKind] : m_guardUnits[listKind];
         auto it = std::find(list.begin(), list.end(), figure);
@@ -604,8 +627,11 @@ CSoldierCreature* CSiegeScene::ClaimNearbyFigure(int32_t x, int32_t y) {
 }
 
 void CSiegeScene::Step() {
-    if (!m_army) return;
-    if (!m_army->IsActive()) {
+    if (!m_army) {
+        StepTownGuards();
+        return;
+    }
+    if (ArmyGone() || !m_army->IsActive()) {
         // The army is gone: its figures leave with it.
         Leave(true);
         return;
@@ -622,7 +648,68 @@ void CSiegeScene::Step() {
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) StepGateGuards();
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) DefencesOpenFire();
     StepLosses();
+    DefenceSmokeAndFire();
     m_engines.Step();
+}
+
+void CSiegeScene::RemoveDefenceFire() {
+    if (CCreature* f = m_defenceFire ? FigureOfHandle(m_view.Creatures(), m_defenceFire, kSingleAnimType) : nullptr)
+        m_view.Creatures().Remove(static_cast<uint16_t>(f->index));
+    m_defenceFire = 0;
+    m_defenceFireStage = 0;
+}
+
+// The defence under the army's fire smokes once worn to two thirds and burns below a third,
+// the fiercer the less is left of it.
+void CSiegeScene::DefenceSmokeAndFire() {
+    const CFuerst& a = *m_army;
+    const auto& list = a.GateDefences();
+    const CTown& t = g_World.towns[m_town];
+    if (a.targetDefence >= list.size() || list[a.targetDefence].entry >= t.buildingCount) {
+        RemoveDefenceFire();
+        return;
+    }
+    const BuildingEntry& b = t.buildings[list[a.targetDefence].entry];
+    int32_t px, py;
+    m_view.TileToScreen(b.x + m_view.GetOriginCol(), b.y + m_view.GetOriginRow(), px, py);
+    const uint32_t h = a.defenders[SIEGE_ENGINES] & 0xFFFF;
+    const uint32_t now = g_FrameClock.frameTime;
+    if (h < 43691) {
+        const uint32_t wait = (h * 1200 >> 16) + 200;
+        if (static_cast<int32_t>(now - m_nextDefenceSmoke) >= 0) {
+            m_nextDefenceSmoke = now + wait;
+            // Up to 10 pixels sideways and 6.47 up or down (in 1/256 pixel).
+            const int32_t ox = (static_cast<int32_t>(ViewRandom().Next() % 5120u) - 2560) * 256;
+            const int32_t oy = (static_cast<int32_t>(ViewRandom().Next() % 3313u) - 1656) * 256;
+            const uint32_t life = (h * 345 >> 16) + 25;
+            if (auto* smoke = dynamic_cast<CSingleAnim*>(
+                    SpawnEffect((px << 16) + ox, (py << 16) + oy, 0x24u | life << 16, 32))) {
+                uint8_t d = 0, strength = 0;
+                g_HarbourScene.GetWind(d, strength);
+                smoke->vx = (SiegeSin(d) * strength + 500) / 1000;
+                smoke->vy = (500 - SiegeCos(d) * strength) / 1000;
+            }
+        } else if (static_cast<int32_t>(now + wait - m_nextDefenceSmoke) < 0) {
+            m_nextDefenceSmoke = now + wait;
+        }
+    }
+    if (h >= 21846) {
+        RemoveDefenceFire();
+        return;
+    }
+    const uint8_t stage = static_cast<uint8_t>(3 - (h * 9 >> 16));
+    CCreature* f = m_defenceFire ? FigureOfHandle(m_view.Creatures(), m_defenceFire, kSingleAnimType) : nullptr;
+    if (f && m_defenceFireStage != stage) {
+        RemoveDefenceFire();
+        f = nullptr;
+    }
+    if (f) {
+        f->SetPosition(px, py, f->direction);
+        return;
+    }
+    f = SpawnEffect(px << 16, py << 16, 0x4000B0u + 256u * stage, 32);
+    m_defenceFire = f && f->index > 0 ? FigureHandle(*f) : 0;
+    m_defenceFireStage = m_defenceFire ? stage : 0;
 }
 
 // Guards come out of the gate while the town has more units than figures on the wall.
@@ -697,7 +784,7 @@ void CSiegeScene::FireDefenceAt(size_t listIndex, int32_t x, int32_t y) {
     static const int8_t fx[16] = {0, 7, 12, 16, 17, 16, 12, 7, 0, -7, -12, -16, -17, -16, -12, -7};
     static const int8_t fy[16] = {-16, -15, -12, -6, 0, 6, 12, 15, 16, 15, 12, 6, 0, -6, -12, -15};
     const int k = d >> 4;
-    SpawnSiegeEffect((mx + fx[k]) << 16, (my + fy[k]) << 16, 0x300025u, d);
+    SpawnEffect((mx + fx[k]) << 16, (my + fy[k]) << 16, 0x300025u, d);
     int32_t tc = 0, tr = 0;
     m_view.ScreenToTile(x, y, tc, tr);
     const uint32_t parameter = ((static_cast<uint32_t>(tc) * 256 + static_cast<uint32_t>(tr & 0xFF)) << 16) | 0x3008u;

@@ -120,6 +120,18 @@ public:
     uint32_t nextGuardMs = 0;
     uint32_t excessSince[2][4] = {};
 
+    // ---- The town's guards between sieges ----
+    // A town shown with no army before it: its swordsmen walk the streets and its archers,
+    // crossbowmen and musketeers stand at the posts of its outermost wall, as many as it has
+    // units.
+    void ShowTownGuards(uint8_t town);
+    // Posts the missing wall guards; a periodic call first takes one surplus guard out of sight
+    // and places new ones only out of sight.
+    void UpdateGuards(bool periodic);
+    const std::vector<CSoldierCreature*>& TownGuards(uint8_t kind) const { return m_townGuards[kind & 3]; }
+    // Interval of the periodic guard update.
+    static constexpr uint32_t kGuardStepMs = 1558;
+
 private:
     void FindCampPoint();
     void ChooseSidePoints();
@@ -129,7 +141,14 @@ private:
     void DefencesOpenFire();
     void FireDefenceAt(size_t listIndex, int32_t x, int32_t y);
     void StepLosses();
+    void DefenceSmokeAndFire();
+    void RemoveDefenceFire();
     bool SpiralNext(int32_t& c, int32_t& r, int32_t& size, int32_t& steps, uint32_t& dir) const;
+    // The army this scene shows is no longer the town's (the tick deleted it).
+    bool ArmyGone() const;
+    void StepTownGuards();
+    void RemoveTownGuards(bool removeFigures);
+    bool FarOutOfView(int32_t x, int32_t y) const;
 
     CLightningView& m_view;
     CSiegeViewMap m_map;
@@ -143,4 +162,11 @@ private:
     std::array<std::vector<CSoldierCreature*>, 4> m_guardUnits;
     std::vector<uint32_t> m_defenceShotMs;
     CSiegeEngineScene m_engines{m_view};
+    std::array<std::vector<CSoldierCreature*>, 4> m_townGuards;
+    uint8_t m_guardTown = 255;
+    // The attacked defence's smoke clock and fire sprite (handle) with its stage.
+    uint32_t m_nextDefenceSmoke = 0;
+    uint32_t m_defenceFire = 0;
+    uint8_t m_defenceFireStage = 0;
+    uint32_t m_nextGuardStep = 0;
 };

@@ -63,13 +63,6 @@ void PlaySoldierSound(int32_t group, int32_t x, int32_t y) {
     g_pLightningView->PlayTileSound(x, y, group + (n > 0 ? ViewRandom().Next() % n : 0));
 }
 
-CCreature* SpawnSiegeEffect(int32_t x, int32_t y, uint32_t parameter, uint8_t direction) {
-    if (!g_pLightningView) return nullptr;
-    const auto& kinds = CSingleAnim::s_kinds;
-    if (std::find(kinds.begin(), kinds.end(), static_cast<uint8_t>(parameter & 0xFF)) == kinds.end()) return nullptr;
-    return g_pLightningView->SpawnCreature(x, y, kSingleAnimType, parameter, direction);
-}
-
 uint32_t HandleOf(CCreature* figure) {
     return figure ? FigureHandle(*figure) : 0;
 }

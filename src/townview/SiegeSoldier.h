@@ -8,6 +8,7 @@
 // while another still aims at it is simply gone.
 #include <cstdint>
 
+#include "townview/SiegeShot.h"
 #include "townview/Walker.h"
 
 class CFuerst;
@@ -51,9 +52,6 @@ uint8_t FacingTowards(int32_t dx, int32_t dy, int32_t flat, int32_t steep, bool 
 // piece, tower or gate (types 41, 46, 47).
 bool IsBuildingKindAhead(int32_t col, int32_t row, uint8_t direction);
 bool IsWalkableForSoldier(int32_t x, int32_t y);
-// A single-shot effect of the siege (dust, smoke, pitch, a fallen ladder) at a 16.16 scene
-// position; none while no animation of its kind is loaded, rather than another kind's.
-CCreature* SpawnSiegeEffect(int32_t x, int32_t y, uint32_t parameter, uint8_t direction);
 // Plays a random variant of a sound group at a scene position.
 void PlaySoldierSound(int32_t group, int32_t x, int32_t y);
 

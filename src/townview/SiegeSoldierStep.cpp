@@ -326,7 +326,7 @@ uint8_t CSoldierCreature::StartAttack(CCreatureVars* set, bool forced) {
                 const uint8_t kind = static_cast<uint8_t>(39 + std::clamp<uint8_t>(GetUnitKind(), 1, 3));
                 const uint8_t dir = static_cast<uint8_t>(ladder->direction + 128);
                 // The pitch: a single-shot effect of the wall's guard (kind, height 70).
-                if (CCreature* e = SpawnSiegeEffect(x, y + (13 << 16), (70u << 16) | kind, dir)) {
+                if (CCreature* e = SpawnEffect(x, y + (13 << 16), (70u << 16) | kind, dir)) {
                     effect = FigureHandle(*e);
                     pitchLanded = 0;
                     if (auto* anim = dynamic_cast<CAnimSequencer*>(e)) anim->QueueSequence(Strike);

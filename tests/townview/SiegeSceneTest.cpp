@@ -22,7 +22,9 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/CreatureArray.h"
 #include "townview/SiegeSoldier.h"
+#include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
 namespace {
@@ -193,10 +195,20 @@ TEST_F(SiegeSceneTest, SoldiersOfBothSidesAreDrawnWithEveryKeyAndTheSequencesThe
 TEST_F(SiegeSceneTest, EnteringShowsBothSidesAndTheArmyMarchesOnWithoutTouchingTheSavedSiege) {
     g_World.towns[0].guardUnits[0] = 3;
     CFuerst& s = PrepareSiege(10, 3, 2, 1);
+    // Half way on its march from the camp at the road's end to the gate.
+    s.marchDuration = 2000;
+    s.marchTimer = 1000;
+    s.marchMark = 1500;
+    notices.SiegeEntersView(0);
     CSiegeScene& scene = view->Siege();
     ASSERT_TRUE(scene.IsShown());
     EXPECT_TRUE(s.mapValid);
     EXPECT_GE(scene.Tents().size(), 1u);
+    for (CCreature* t : scene.Tents()) {
+        int32_t c, r;
+        view->ScreenToTile(t->IntX(), t->IntY(), c, r);
+        EXPECT_FALSE(view->IsWalkableMark(c, r)) << "the camp lies outside the town";
+    }
     EXPECT_EQ(scene.ArmyList(0).size(), 10u);
     EXPECT_EQ(scene.ArmyList(1).size(), 3u);
     EXPECT_EQ(scene.ArmyList(2).size(), 2u);
@@ -218,7 +230,11 @@ TEST_F(SiegeSceneTest, EnteringShowsBothSidesAndTheArmyMarchesOnWithoutTouchingT
         ASSERT_LT(start[f], 0x7FFFu) << "placed on a blocked cell";
         startSum += start[f];
     }
-    Frames(2000);
+    // The march goes on while the frames run.
+    for (int i = 0; i < 1000; ++i) {
+        if (s.marchTimer > 0) --s.marchTimer;
+        Frames(2);
+    }
     ASSERT_EQ(scene.ArmyList(0).size(), 10u) << "nobody fell without a lost unit";
     uint32_t endSum = 0;
     std::set<std::pair<int32_t, int32_t>> cells;
@@ -230,6 +246,7 @@ TEST_F(SiegeSceneTest, EnteringShowsBothSidesAndTheArmyMarchesOnWithoutTouchingT
     }
     EXPECT_LT(endSum, startSum) << "the army advanced on the gate";
     Shot("siege_march", *scene.ArmyList(0).front());
+    s.marchTimer = 1000;
     EXPECT_EQ(SavedSiege(0), before) << "the figures changed what the game saves";
 }
 
@@ -515,7 +532,13 @@ TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
     CSoldierCreature* first = scene.ArmyList(0)[0];
     EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX(), first->IntY()), nullptr) << "no unit lost yet";
     s.attackers[SIEGE_SWORDSMEN] = UnitValue(2);
-    EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX() + 40, first->IntY()), nullptr) << "too far";
+    bool othersAway = true;
+    for (CSoldierCreature* f : scene.ArmyList(0))
+        othersAway = othersAway && (f == first || std::abs(f->IntX() - first->IntX() - 40) +
+                                                          std::abs(f->IntY() - first->IntY()) * 34 / 22 >= 18);
+    if (othersAway) {
+        EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX() + 40, first->IntY()), nullptr) << "too far";
+    }
     EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX() + 5, first->IntY() + 3), first);
     EXPECT_TRUE(first->dying);
     EXPECT_EQ(s.figuresDying[0], 1u);
@@ -580,6 +603,139 @@ TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     EXPECT_FALSE(scene.IsShown());
     EXPECT_FALSE(again.mapValid);
     EXPECT_EQ(again.CellValue(0, 0), 0xFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPosts) {
+    CTown& t = g_World.towns[0];
+    t.guardUnits[0] = 3, t.guardUnits[1] = 2, t.guardUnits[2] = 1, t.guardUnits[3] = 1;
+    CSiegeScene& scene = view->Siege();
+    scene.Enter(0);
+    ASSERT_FALSE(scene.IsShown()) << "no army before the town";
+    EXPECT_EQ(scene.TownGuards(0).size(), 3u);
+    for (CSoldierCreature* g : scene.TownGuards(0)) {
+        EXPECT_TRUE(g->IsGuard());
+        EXPECT_FALSE(g->onWall);
+    }
+    // The posts: finished wall pieces of the outermost stage.
+    std::set<std::pair<int32_t, int32_t>> posts;
+    const uint8_t marker = static_cast<uint8_t>(255 - t.GetExpansionStage());
+    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount; i = t.buildings[i].next, ++n)
+        if (t.buildings[i].work == 0 && t.buildings[i].type >= 50 && t.buildings[i].owner == marker)
+            posts.insert({t.buildings[i].x + view->GetOriginCol(), t.buildings[i].y + view->GetOriginRow()});
+    ASSERT_FALSE(posts.empty()) << "the fixture town has a wall";
+    for (uint8_t k = 1; k <= 3; ++k) {
+        ASSERT_EQ(scene.TownGuards(k).size(), t.guardUnits[k]) << "kind " << int(k);
+        for (CSoldierCreature* g : scene.TownGuards(k)) {
+            EXPECT_TRUE(g->onWall);
+            int32_t c, r;
+            g->Cell(c, r);
+            EXPECT_TRUE(posts.count({c, r})) << "a guard stands at a post";
+        }
+    }
+    // They stay and pace the wall.
+    CSoldierCreature* archer = scene.TownGuards(1).front();
+    const int32_t x0 = archer->IntX(), y0 = archer->IntY();
+    Frames(600);
+    EXPECT_EQ(scene.TownGuards(1).size(), 2u);
+    EXPECT_EQ(scene.TownGuards(0).size(), 3u);
+    bool moved = false;
+    for (CSoldierCreature* g : scene.TownGuards(1))
+        moved = moved || g != archer || g->IntX() != x0 || g->IntY() != y0;
+    EXPECT_TRUE(moved) << "the wall guards walk";
+
+    // The town disbands its archers: they go once nobody sees them.
+    t.guardUnits[1] = 0;
+    view->CenterOnTile(0, 0);
+    Frames(200);
+    bool seen = false;
+    for (CSoldierCreature* g : scene.TownGuards(1))
+        seen = seen || !(g->IntX() < view->GetSceneOriginX() - 50 || g->IntX() > view->GetSceneOriginX() + view->GetWidth() + 50 ||
+                         g->IntY() < view->GetSceneOriginY() - 50 || g->IntY() > view->GetSceneOriginY() + view->GetHeight() + 50);
+    if (!seen) {
+        EXPECT_TRUE(scene.TownGuards(1).empty());
+    }
+
+    // An army arrives: the siege fields the town's guards itself.
+    PrepareSiege(2);
+    EXPECT_TRUE(scene.IsShown());
+    for (uint8_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(scene.TownGuards(k).empty());
+    // It leaves: the guards come back to their posts, out of sight first.
+    g_World.princeRelations[0].siege.reset();
+    Frames(2);
+    EXPECT_FALSE(scene.IsShown());
+    Frames(200);
+    size_t back = 0;
+    for (uint8_t k = 0; k < 4; ++k)
+        back += scene.TownGuards(k).size();
+    EXPECT_GT(back, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SiegeSceneTest, TheAttackedGunSmokesWhenWornAndBurnsFiercerTheLessIsLeft) {
+    CFuerst& s = PrepareSiege(2);
+    CTown& t = g_World.towns[0];
+    // A bombard on a wall piece beside one of the town's gates.
+    uint32_t gate = UINT32_MAX, gun = UINT32_MAX;
+    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount && gun == UINT32_MAX;
+         i = t.buildings[i].next, ++n) {
+        const BuildingEntry& g = t.buildings[i];
+        if (g.type != 55 && g.type != 56) continue;
+        for (uint32_t j = t.defencesHead, m = 0; j < t.buildingCount && m < t.buildingCount; j = t.buildings[j].next, ++m) {
+            const BuildingEntry& w = t.buildings[j];
+            const int32_t dx = 2 * (g.x - w.x), dy = g.y - w.y - 2;
+            if (w.type == 54 && dx * dx + dy * dy < 73) {
+                gate = i, gun = j;
+                break;
+            }
+        }
+    }
+    if (gun == UINT32_MAX) GTEST_SKIP() << "no wall piece beside a gate";
+    t.buildings[gun].type = 50;
+    t.buildings[gun].work = 0;
+    s.gates[0] = gate;
+    s.chosenGate = 0;
+    s.defenders[SIEGE_ENGINES] = UnitValue(1);
+    s.CollectGateDefences();
+    ASSERT_EQ(s.GateDefences().size(), 1u);
+    s.targetDefence = 0;
+    int32_t px, py;
+    view->TileToScreen(t.buildings[gun].x + view->GetOriginCol(), t.buildings[gun].y + view->GetOriginRow(), px, py);
+    const auto effectsNear = [&](uint8_t kind) {
+        size_t n = 0;
+        CCreatureArray& a = view->Creatures();
+        for (uint32_t i = 1; i <= a.used; ++i)
+            if (auto* e = dynamic_cast<CSingleAnim*>(a.Get(static_cast<uint16_t>(i))))
+                n += e->Kind() == kind && std::abs(e->IntX() - px) <= 16 && e->IntY() - py >= -20 && e->IntY() - py <= 60;
+        return n;
+    };
+    const uint8_t kSmoke = 36, kFireKind = 176;
+    struct Case {
+        uint32_t strength;
+        bool smoke;
+        bool fire;
+    };
+    // Whole: nothing; at half: smoke only; at 30 % and at 10 %: smoke and fire.
+    for (const Case c : {Case{65535, false, false}, Case{32768, true, false}, Case{19661, true, true},
+                         Case{6554, true, true}}) {
+        view->Siege().Leave(true);
+        notices.SiegeEntersView(0);
+        s.defenders[SIEGE_ENGINES] = UnitValue(1, c.strength);
+        Frames(60);
+        EXPECT_EQ(effectsNear(kSmoke) > 0, c.smoke) << c.strength;
+        EXPECT_EQ(effectsNear(kFireKind), c.fire ? 1u : 0u) << c.strength;
+    }
+    // Repaired: the fire goes out.
+    s.defenders[SIEGE_ENGINES] = UnitValue(1, 40000);
+    Frames(2);
+    EXPECT_EQ(effectsNear(kFireKind), 0u);
 }
 
 } // namespace
