@@ -33,6 +33,7 @@
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/MissionCatalogue.h"
+#include "world/NameLists.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
@@ -594,6 +595,10 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
 
     CSeaNavigation* navigation = g_SeaNavigation ? g_SeaNavigation : CreateSeaNavigation();
     if (navigation && !navigation->loaded) navigation->Load();
+    // The towns' names and places on the chart (approach points, where a nest lies) come from
+    // the game's files: a program that loads a save before it ever set up a game has not read
+    // them yet.
+    g_NameLists.LoadAll();
 
     g_MissionCatalogue.Clear();
     if (g_pSeaMap) g_pSeaMap->InitTownMarkers();

@@ -113,14 +113,8 @@ void CHarbourScene::CopyRoute(uint16_t slot) {
     pointCount[slot] = static_cast<uint8_t>(count + 1);
 }
 
-CShipActor* CHarbourScene::ActorOfShip(uint16_t ship) const {
-    for (const auto& a : actors)
-        if (a && a->motion.shipIndex == ship) return a.get();
-    return nullptr;
-}
-
 uint16_t CHarbourScene::AddActor(uint16_t ship) {
-    if (CShipActor* a = ActorOfShip(ship)) return a->actorNo;
+    if (CShipActor* a = FindActorOfShip(ship)) return a->actorNo;
     const uint32_t routes = RouteCount();
     if (actorCount >= routes) return 0xFFFF;
     const CShip* s = g_FleetManager.GetShip(ship);
@@ -321,7 +315,7 @@ void CHarbourScene::SailShipIn(uint16_t ship) {
     if (!f || f->currentTown != town) return;
     uint32_t guard = 0;
     for (uint16_t sh = first; sh < fm.GetShipCount() && guard++ < fm.GetShipCount();) {
-        CShipActor* a = ActorOfShip(sh);
+        CShipActor* a = FindActorOfShip(sh);
         uint16_t slot = a ? a->actorNo : 0xFFFF;
         if (!a) {
             if (actorCount >= RouteCount()) return;
@@ -350,7 +344,7 @@ void CHarbourScene::SailShipOut(uint16_t ship, uint8_t create) {
     if (!f || f->currentTown != town) return;
     uint32_t guard = 0;
     for (uint16_t sh = first; sh < fm.GetShipCount() && guard++ < fm.GetShipCount();) {
-        CShipActor* a = ActorOfShip(sh);
+        CShipActor* a = FindActorOfShip(sh);
         uint16_t slot = a ? a->actorNo : 0xFFFF;
         if (!a && create) {
             if (actorCount >= RouteCount()) return;
@@ -430,7 +424,7 @@ void CHarbourScene::SetTown(uint16_t newTown, uint8_t keepFigures) {
                 if (e == 0xFFFF) continue;
                 const CShip* s = fm.GetShip(e);
                 if (!s || s->state == SHIP_FREE || s->currentTown != newTown || ExcludedByOrlog(e) ||
-                    j >= routes || ActorOfShip(e)) {
+                    j >= routes || FindActorOfShip(e)) {
                     e = 0xFFFF;
                     continue;
                 }
@@ -478,7 +472,7 @@ void CHarbourScene::SetTown(uint16_t newTown, uint8_t keepFigures) {
             case 8:
             case 9:
                 SailShipOut(sh, 1);
-                if (CShipActor* a = ActorOfShip(sh)) a->flags = HARBOUR_HELD_OUT;
+                if (CShipActor* a = FindActorOfShip(sh)) a->flags = HARBOUR_HELD_OUT;
                 return;
             default:
                 return;

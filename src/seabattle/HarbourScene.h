@@ -57,8 +57,6 @@ public:
     void GetWind(uint8_t& direction, uint8_t& strength);
 
     uint16_t AddActor(uint16_t ship);
-    // The actor of the ship in any slot (the harbour's slots are not filled from the bottom).
-    CShipActor* ActorOfShip(uint16_t ship) const;
     void MoveActor(uint8_t slot);
     void FollowRoute(uint8_t slot, int32_t distance, bool outward);
 

@@ -260,6 +260,9 @@ protected:
     }
     void ComposeAnnouncement(uint16_t ship1, uint16_t ship2, uint8_t localSide);
     void OpenBox();
+    // While a participant still has to decide whether to steer, no step is taken: the decision
+    // times run down by at most 5 of the n steps; true while some decision is open.
+    bool CountDownDecisions(uint32_t n);
     void Settle();
     // Whether a ship of this machine's player (or, in a network game, of any human player)
     // takes part: the battle then has a marker on the chart.

@@ -96,26 +96,7 @@ void CSeaBattle::RunSteps(uint16_t n) {
         if (infoBoxPending) {
             if (!g_BattleTable.battleBoxOpen) OpenBox();
         } else {
-            bool waiting = false;
-            for (uint8_t i = 0; i < participantCount; ++i)
-                waiting = waiting || decisionCountdown[i] != 0;
-            if (waiting) {
-                // The decision time runs down alike on every machine: it is counted for every
-                // human-steered participant, not only for the one this machine shows.
-                const uint16_t k = n < 5 ? n : 5;
-                for (uint8_t i = 0; i < participantCount; ++i) {
-                    uint16_t& cd = decisionCountdown[i];
-                    if (computerControlled[participantSide[i] & 1] || cd == 0 || cd == 0xFFFF) continue;
-                    if (cd <= k) {
-                        cd = 0xFFFE;
-                        // The player let the time run out: his box goes.
-                        if (sideOwner[i] == local && ViewNotify().BattleBoxVisible()) ViewNotify().CloseBattleBox();
-                    } else {
-                        cd = static_cast<uint16_t>(cd - k);
-                    }
-                }
-                return;
-            }
+            if (CountDownDecisions(n)) return;
         }
         bool allComputer = true;
         for (uint8_t i = 0; i < participantCount; ++i) {
@@ -140,6 +121,30 @@ void CSeaBattle::RunSteps(uint16_t n) {
         OneStep(ended);
         if (ended) return;
     }
+}
+
+bool CSeaBattle::CountDownDecisions(uint32_t n) {
+    bool waiting = false;
+    for (uint8_t i = 0; i < participantCount; ++i)
+        waiting = waiting || decisionCountdown[i] != 0;
+    if (!waiting) return false;
+    // The decision time runs down alike on every machine: it is counted for every human-steered
+    // participant, not only for the one this machine shows. A time that ran out (0xFFFE) waits
+    // for its command 150 and is not counted again.
+    const uint16_t k = static_cast<uint16_t>(n < 5 ? n : 5);
+    for (uint8_t i = 0; i < participantCount; ++i) {
+        uint16_t& cd = decisionCountdown[i];
+        if (computerControlled[participantSide[i] & 1] || cd == 0 || cd >= 0xFFFE) continue;
+        if (cd <= k) {
+            cd = 0xFFFE;
+            // The player let the time run out: his box goes.
+            if (sideOwner[i] == g_Session.localMerchantIndex && ViewNotify().BattleBoxVisible())
+                ViewNotify().CloseBattleBox();
+        } else {
+            cd = static_cast<uint16_t>(cd - k);
+        }
+    }
+    return true;
 }
 
 void CSeaBattle::OneStep(bool& ended) {

@@ -239,8 +239,10 @@ void CShipScene::updateColl() {
     }
 }
 
+// Every slot is looked at: a scene that frees actors (the harbour) keeps the others in their
+// slots, so an actor may stand at or beyond the count of actors in use.
 CShipActor* CShipScene::FindActorOfShip(uint16_t ship) const {
-    for (uint8_t i = 0; i < actorCount && i < actors.size(); ++i)
-        if (actors[i] && actors[i]->motion.shipIndex == ship) return actors[i].get();
+    for (const auto& a : actors)
+        if (a && a->motion.shipIndex == ship) return a.get();
     return nullptr;
 }

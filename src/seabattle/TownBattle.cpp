@@ -578,20 +578,7 @@ void CShownSeaBattle::RunSteps(uint16_t n) {
     uint32_t steps = n;
     if (!over) {
         if (infoBoxPending && !g_BattleTable.battleBoxOpen) OpenBox();
-        bool waiting = false;
-        for (uint8_t i = 0; i < participantCount; ++i)
-            waiting = waiting || decisionCountdown[i] != 0;
-        if (waiting) {
-            // The decision time runs down alike on every machine, for every human-steered side.
-            const uint16_t k = n < 5 ? n : 5;
-            for (uint8_t i = 0; i < participantCount; ++i) {
-                uint16_t& cd = decisionCountdown[i];
-                if (computerControlled[participantSide[i] & 1] || cd == 0 || cd == 0xFFFF || cd == 0xFFFE)
-                    continue;
-                cd = cd <= k ? 0xFFFE : static_cast<uint16_t>(cd - k);
-            }
-            return;
-        }
+        if (CountDownDecisions(n)) return;
         bool allComputer = true;
         for (uint8_t i = 0; i < participantCount; ++i) {
             if (computerControlled[participantSide[i] & 1]) continue;

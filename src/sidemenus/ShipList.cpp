@@ -939,7 +939,7 @@ void ShowShipOnMap(uint16_t ship, int32_t flag) {
     if (view && inTown && !mapShown && s->state <= SHIP_OFFERED) {
         view->EnterTown(s->currentTown, false, true, true, flag != 0);
         showView(true);
-        centreOnActor(g_HarbourScene.ActorOfShip(ship));
+        centreOnActor(g_HarbourScene.FindActorOfShip(ship));
         return;
     }
     if (!g_pNavMap) return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/IniCache.h"
 #include "2DLib/WidgetTestSupport.h"
 #include "app/LoadSaveScreen.h"
 #include "commands/SaveGame.h"
@@ -16,6 +17,7 @@
 #include "commands/StatHistory.h"
 #include "world/MissionCatalogue.h"
 #include "world/NameLists.h"
+#include "world/TownMapInfo.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -311,6 +313,29 @@ TEST_F(LoadSaveScreenTest, LoadsASaveAndHandsTheGameToItsPlayer) {
     // The world is the one saved, apart from the player's merchant being taken over.
     g_World.merchants[20].aiKind = 0;
     EXPECT_EQ(WorldBytes(), saved);
+}
+
+// A program that loads a save before it ever set up a game reads the towns' data then: where
+// each town's ships wait before its harbour (and a nest at a free site lies) is not in the save.
+TEST_F(LoadSaveScreenTest, LoadingReadsTheTownsPlacesOnTheChart) {
+    fs::create_symlink(fs::path(KORVADINE_DATA_DIR) / "scripts" / "StadtDaten.ini",
+                       fs::path("scripts") / "StadtDaten.ini");
+    BuildGame(1);
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Voyage", speeds));
+    ResetWorldSingletons();
+    g_NameLists.Reset();
+    ResetTownMapInfoTable();
+    g_IniCache.Clear();
+
+    screen->Prepare(false, false, 0);
+    ClickRow(0);
+    Click(screen->GetActionButton());
+    ASSERT_EQ(screen->GetModalResult(), -3);
+    EXPECT_EQ(townMapInfoTable[0].approachX, 934);
+    EXPECT_EQ(townMapInfoTable[0].approachY, 1284);
+    g_NameLists.Reset();
+    ResetTownMapInfoTable();
 }
 
 TEST_F(LoadSaveScreenTest, PlayerCountOfAMultiplayerSaveComesFromItsFormerPlayers) {

@@ -287,6 +287,16 @@ TEST_F(SeaBattleTest, HumanSideWaitsForItsDecision) {
     }
     EXPECT_EQ(battle->decisionCountdown[0], 200);
     EXPECT_EQ(battle->GetActor(0)->motion.x, x);
+    // The time runs out and then waits for the player's command: it does not run down again.
+    for (int i = 0; i < 60; ++i) {
+        GameCommand c = Advance(14);
+        c.Execute();
+        if (i == 39) {
+            EXPECT_EQ(battle->decisionCountdown[0], 0xFFFE);
+        }
+    }
+    EXPECT_EQ(battle->decisionCountdown[0], 0xFFFE);
+    EXPECT_EQ(battle->GetActor(0)->motion.x, x);
     // Command 150: the player hands his side to the computer; the battle is laid out and runs.
     GameCommand hand = command_detail::Make(CMD_BATTLE_COMMAND, battle->slot, 0, 1);
     ExecuteBattlePlayerControl(hand);

@@ -72,7 +72,7 @@ TEST_F(HarbourSceneTest, ATwoPointRouteRunsFromBeyondTheSeaEndToTheBerth) {
     scene.SetTown(0, 0);
     const uint16_t ship = PortShip(1, 0, 3, 0);
     scene.SailShipIn(ship);
-    CShipActor* a = scene.ActorOfShip(ship);
+    CShipActor* a = scene.FindActorOfShip(ship);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->flags, HARBOUR_SAILING_IN);
     // Progress 0: about 100 pixels beyond the sea end (x 1000), heading west toward the berth.
@@ -119,7 +119,7 @@ TEST_F(HarbourSceneTest, ACornerIsRoundedAndTheShipFacesItsWay) {
     scene.SetTown(0, 0);
     const uint16_t ship = PortShip(1, 0, 2, 0);
     scene.SailShipOut(ship, 1);
-    CShipActor* a = scene.ActorOfShip(ship);
+    CShipActor* a = scene.FindActorOfShip(ship);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->flags, HARBOUR_SAILING_OUT);
     scene.FollowRoute(0, 300, true);
@@ -178,18 +178,18 @@ TEST_F(HarbourSceneTest, AShipReturnsToItsFormerRouteWhenTheTownIsShownAgain) {
     const uint16_t s1 = PortShip(0, 0), s2 = PortShip(0, 0);
     scene.AnchorShip(s1);
     scene.AnchorShip(s2);
-    ASSERT_EQ(scene.ActorOfShip(s2)->actorNo, 1);
+    ASSERT_EQ(scene.FindActorOfShip(s2)->actorNo, 1);
     scene.SetTown(1, 0);
     EXPECT_EQ(scene.actorCount, 0);
     g_FleetManager.ships[s1].currentTown = 1; // left the town meanwhile
     scene.SetTown(0, 0);
-    ASSERT_NE(scene.ActorOfShip(s2), nullptr);
-    EXPECT_EQ(scene.ActorOfShip(s2)->actorNo, 1);
-    EXPECT_EQ(scene.ActorOfShip(s1), nullptr);
+    ASSERT_NE(scene.FindActorOfShip(s2), nullptr);
+    EXPECT_EQ(scene.FindActorOfShip(s2)->actorNo, 1);
+    EXPECT_EQ(scene.FindActorOfShip(s1), nullptr);
     EXPECT_EQ(scene.shipOfSlot[0][0], 0xFFFF);
     // Anchored, the ship lies at the route's last point facing along it.
     scene.UpdateFrame();
-    const CShipActor* a = scene.ActorOfShip(s2);
+    const CShipActor* a = scene.FindActorOfShip(s2);
     EXPECT_EQ(a->motion.IntX(), 400);
     EXPECT_EQ(a->motion.sails, 0);
     // Showing the same town again changes nothing.
@@ -294,7 +294,7 @@ TEST_F(HarbourSceneTest, EveryTownMapsHarbourRoutesKeepItsShipsOnTheWater) {
         for (uint16_t s : ships)
             scene.SailShipIn(s);
         for (size_t k = 0; k < routes.size(); ++k) {
-            CShipActor* a = scene.ActorOfShip(ships[k]);
+            CShipActor* a = scene.FindActorOfShip(ships[k]);
             ASSERT_NE(a, nullptr);
             const uint8_t slot = static_cast<uint8_t>(a->actorNo);
             for (int32_t t = 0; t <= 2048; t += 16) {

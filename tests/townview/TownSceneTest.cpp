@@ -918,7 +918,7 @@ TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
     s->stateCounter = 50;
     view->EnterTown(0, true, false, true, false);
     ASSERT_GE(g_HarbourScene.RouteCount(), 4u);
-    CShipActor* a = g_HarbourScene.ActorOfShip(index);
+    CShipActor* a = g_HarbourScene.FindActorOfShip(index);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->flags, HARBOUR_SAILING_IN);
     // The ship figure stands on the harbour's water.
