@@ -107,8 +107,9 @@ class Program {
 public:
     ~Program() { Kill(); }
 
+    // `folder`, when given, is the program's working folder; the log is written there.
     bool Start(const std::string& exe, const std::vector<std::string>& args,
-               const char* log = "program.log") {
+               const char* log = "program.log", const std::string& folder = {}) {
         std::vector<std::string> env;
         for (char** e = environ; e && *e; ++e) {
             const std::string entry = *e;
@@ -130,6 +131,7 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawn_file_actions_addopen(&actions, 1, log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const int rc = ::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -221,8 +223,8 @@ protected:
 
     // The test skips without a display, xdotool or the built program. Otherwise its working
     // folder becomes a game folder of its own: the built data linked in, the player's files
-    // (settings, saves, pictures, logs) written here.
-    void PrepareGameFolder(Maps maps) {
+    // (settings, saves, pictures, logs) written here, or in `into` when given.
+    void PrepareGameFolder(Maps maps, const std::filesystem::path& into = ".") {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
         if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
@@ -235,14 +237,13 @@ protected:
                 continue;
             if (name == "maps" && maps != Maps::Linked) {
                 if (maps == Maps::Left) continue;
-                std::filesystem::create_directory(name);
+                std::filesystem::create_directory(into / name);
                 for (const std::filesystem::directory_entry& m :
                      std::filesystem::directory_iterator(e.path()))
-                    std::filesystem::create_symlink(m.path(),
-                                                    std::filesystem::path(name) / m.path().filename());
+                    std::filesystem::create_symlink(m.path(), into / name / m.path().filename());
                 continue;
             }
-            std::filesystem::create_symlink(e.path(), name);
+            std::filesystem::create_symlink(e.path(), into / name);
         }
     }
 
