@@ -2,7 +2,8 @@
 // starts from the command line ("/server"), the guest joins by address ("/ip:"), both fill
 // their slots in the lobby, the guest declares ready and the host starts. A save the host asks
 // for is written by both machines, and their worlds, read back through the core library, are
-// the same. A guest killed in the middle leaves the host playing.
+// the same. A guest killed in the middle leaves the host playing. Two players at one machine
+// start a hotseat game from the main menu's "Multiplayer".
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -37,6 +38,10 @@ constexpr int32_t kHomeTownX = 184, kHomeTownY = 507;
 constexpr int32_t kCloseSlotX = 381, kCloseSlotY = 112, kSlotStep = 28;
 // A Hanseatic town's marker on the chart of home towns of the standard map.
 constexpr int32_t kGuestTownX = 484, kGuestTownY = 255; // Visby
+// The main menu's "Multiplayer", and on the multiplayer screen "Hotseat" and "Create game".
+constexpr int32_t kMenuMultiplayerX = 200, kMenuMultiplayerY = 278;
+constexpr int32_t kHotseatX = 146, kHotseatY = 330;
+constexpr int32_t kCreateX = 470, kCreateY = 129;
 // The new-game screen's Start, which the host passes before his lobby.
 constexpr int32_t kNewGameStartX = 634, kNewGameStartY = 556;
 constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
@@ -347,6 +352,70 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     ASSERT_EQ(hostWorld.world.size(), guestWorld.world.size());
     EXPECT_TRUE(hostWorld.world == guestWorld.world)
         << "the machines saved different worlds: " << DescribeDifference(hostWorld, guestWorld);
+}
+
+TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
+    Picture menu, lobbyChoice, hotseat, settings, lobby, seat, chart, named, game;
+    ASSERT_TRUE(Shot(host, menu)) << "no picture";
+    ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, lobbyChoice,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the multiplayer screen did not open: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kHotseatX, kHotseatY, hotseat,
+                           [&](const Picture& p) { return p.PercentDifferentIn(lobbyChoice, 406, 113, 534, 145) > 10; }))
+        << "\"Hotseat\" did not offer a new game: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kCreateX, kCreateY, settings,
+                           [&](const Picture& p) { return p.PercentDifferent(hotseat) > 10; }))
+        << "the new game's settings did not open: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
+                           [&](const Picture& p) { return p.PercentDifferent(settings) > 10; }))
+        << "the hotseat lobby did not open: " << host.program.Describe();
+    Pause(1000);
+    // The first seat takes the settings' player; the second is chosen, named and placed.
+    Click(host, kUseX, kUseY);
+    Pause(1500);
+    ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep, seat,
+                           [&](const Picture& p) { return p.PercentDifferentIn(lobby, 120, 395, 320, 445) > 1; }))
+        << "the second seat was not chosen: " << host.program.Describe();
+    Type(host, kFirstNameX, kFirstNameY, "Anna");
+    Type(host, kFamilyNameX, kFamilyNameY, "Kruse");
+    Picture typed;
+    ASSERT_TRUE(Shot(host, typed));
+    ASSERT_TRUE(ClickUntil(host, kHomeTownX, kHomeTownY, chart,
+                           [&](const Picture& p) { return p.PercentDifferent(typed) > 30; }))
+        << "the chart of home towns did not open: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kGuestTownX, kGuestTownY, named,
+                           [&](const Picture& p) { return p.PercentDifferent(chart) > 30; }))
+        << "no home town was chosen: " << host.program.Describe();
+    Picture filled;
+    ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, filled,
+                           [&](const Picture& p) { return p.PercentDifferentIn(named, 395, 128, 770, 152) > 3; }))
+        << "the second seat was not filled: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, game,
+                           [&](const Picture& p) { return p.PercentDifferentIn(filled, 0, 0, 130, 30) > 50; }))
+        << "the hotseat game did not start: " << host.program.Describe();
+    Pause(5000);
+    fs::path save;
+    ASSERT_TRUE(SaveOnHost("Tisch", save)) << "no save was written";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(host.folder);
+    g_World.Reset(0);
+    g_GameSettings.Reset();
+    ClockSpeeds speeds{};
+    const bool loaded = LoadSaveGame("Tisch", 0, GAMEKIND_HOTSEAT, speeds);
+    fs::current_path(previous);
+    ASSERT_TRUE(loaded) << save;
+    EXPECT_EQ(g_GameSettings.gameKind, GAMEKIND_HOTSEAT);
+    uint32_t humans = 0;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        humans += g_World.merchants[m].aiKind == 0 || g_World.merchants[m].aiKind == kAiKindTakenOver;
+    EXPECT_EQ(humans, 2u) << "both seats have their merchants";
 }
 
 } // namespace
