@@ -50,27 +50,19 @@ constexpr uint16_t kAiKindTakenOver = 0x8001;
 // The guest's window stands beside the host's.
 constexpr int32_t kGuestLeft = 1000;
 
-// One machine: its folder, program and window.
-struct Machine {
-    fs::path folder;
-    Program program;
-    std::string window;
-    int32_t grabs = 0;
-};
-
 class ProgramNetworkX11 : public ProgramTest {
 protected:
     void SetUp() override {
         host.folder = fs::absolute("host");
         guest.folder = fs::absolute("guest");
-        for (Machine* m : {&host, &guest}) {
+        for (ProgramSeat* m : {&host, &guest}) {
             fs::create_directories(m->folder);
             PrepareGameFolder(Maps::Linked, m->folder);
             if (IsSkipped()) return;
         }
         // Both machines use ports of this test only and search nowhere but on this machine.
         const uint32_t gamePort = FreeUdpPort(), searchPort = FreeUdpPort();
-        for (Machine* m : {&host, &guest}) {
+        for (ProgramSeat* m : {&host, &guest}) {
             const fs::path ini = m->folder / "scripts.ini";
             std::ifstream in(kGameDir + "/scripts.ini");
             std::stringstream original;
@@ -95,50 +87,33 @@ protected:
         g_GameSettings.Reset();
         // With NETWORK_SHOTS set, the machines' screen pictures are kept there.
         if (const char* keep = std::getenv("NETWORK_SHOTS"))
-            for (Machine* m : {&host, &guest}) {
+            for (ProgramSeat* m : {&host, &guest}) {
                 std::error_code ec;
                 fs::copy(m->folder / "grabs", fs::path(keep) / m->folder.filename(),
                          fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
             }
         if (HasFailure())
-            for (Machine* m : {&host, &guest})
+            for (ProgramSeat* m : {&host, &guest})
                 std::fprintf(stderr, "--- %s\n%s\n", m->folder.c_str(),
                              Capture("cat " + (m->folder / "program.log").string() + " 2>/dev/null").c_str());
     }
 
-    void Start(Machine& m, const std::vector<std::string>& args, int32_t left) {
+    // The helpers drive the machine they are given.
+    void Start(ProgramSeat& m, const std::vector<std::string>& args, int32_t left) {
+        seat = &m;
         std::vector<std::string> all = {"/nointro", "/norescheck"};
         all.insert(all.end(), args.begin(), args.end());
-        ASSERT_TRUE(m.program.Start(kGameDir + "/korvadine3", all, "program.log", m.folder.string()));
-        const auto end = Clock::now() + std::chrono::seconds(90);
-        int32_t sameFor = 0;
-        while (sameFor < 3 && Clock::now() < end) {
-            ASSERT_FALSE(m.program.Poll()) << "the program ended before its window: " << m.program.Describe();
-            const std::string previous = m.window;
-            Find(m);
-            sameFor = !m.window.empty() && m.window == previous ? sameFor + 1 : 0;
-            Pause(200);
-        }
-        ASSERT_FALSE(m.window.empty()) << "no window appeared";
+        ASSERT_NO_FATAL_FAILURE(Launch("program.log", all));
         if (left) {
             Xdo("windowmove " + m.window + " " + std::to_string(left) + " 0");
             Pause(500);
         }
     }
-    void Find(Machine& m) {
-        const std::string found = Capture("xdotool search --all --onlyvisible --pid " +
-                                          std::to_string(m.program.Pid()) + " --name 'Korvadine 3' 2>/dev/null");
-        const size_t last = found.find_last_not_of("\n ");
-        if (last == std::string::npos) return;
-        const size_t start = found.find_last_of('\n', last);
-        const size_t from = start == std::string::npos ? 0 : start + 1;
-        m.window = found.substr(from, last + 1 - from);
+    void Click(ProgramSeat& m, int32_t x, int32_t y) {
+        seat = &m;
+        ClickAt(x, y);
     }
-    void Click(const Machine& m, int32_t x, int32_t y, int32_t holdMs = 250) {
-        window = m.window;
-        ClickAt(x, y, holdMs);
-    }
-    void Type(const Machine& m, int32_t x, int32_t y, const std::string& text) {
+    void Type(ProgramSeat& m, int32_t x, int32_t y, const std::string& text) {
         Click(m, x, y);
         Pause(500);
         Xdo("windowfocus " + m.window);
@@ -147,47 +122,20 @@ protected:
         Xdo("type --delay 120 '" + text + "'");
         Pause(300);
     }
-    void Press(const Machine& m, const std::string& key) {
-        window = m.window;
+    void Press(ProgramSeat& m, const std::string& key) {
+        seat = &m;
         Key(key);
     }
-    bool Shot(Machine& m, Picture& picture) {
-        Find(m);
-        window = m.window;
-        const auto end = Clock::now() + std::chrono::seconds(45);
-        while (Clock::now() < end && !m.program.Poll()) {
-            char name[48];
-            std::snprintf(name, sizeof name, "grabs/grab%04d.png", m.grabs);
-            const fs::path file = m.folder / name;
-            MoveTo(kWidth - 4, kHeight - 4);
-            Xdo("windowfocus " + m.window);
-            Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
-            for (int32_t i = 0; i < 30; ++i) {
-                if (fs::exists(file)) {
-                    Pause(300);
-                    if (LoadPicture(file.string(), picture)) {
-                        ++m.grabs;
-                        return true;
-                    }
-                }
-                Pause(100);
-            }
-        }
-        return false;
+    bool Shot(ProgramSeat& m, Picture& picture) {
+        seat = &m;
+        return Grab(picture);
     }
     template <typename Changed>
-    bool ClickUntil(Machine& m, int32_t x, int32_t y, Picture& after, Changed changed) {
-        for (int32_t attempt = 0; attempt < 6 && !m.program.Poll(); ++attempt) {
-            Click(m, x, y, 250 * (attempt + 1));
-            for (int32_t look = 0; look < 6; ++look) {
-                Pause(750);
-                if (!Shot(m, after)) return false;
-                if (changed(after)) return true;
-            }
-        }
-        return false;
+    bool ClickUntil(ProgramSeat& m, int32_t x, int32_t y, Picture& after, Changed changed) {
+        seat = &m;
+        return ProgramTest::ClickUntil(x, y, after, changed);
     }
-    template <typename Done> bool WaitUntil(Machine& m, Picture& now, Done done, int32_t seconds) {
+    template <typename Done> bool WaitUntil(ProgramSeat& m, Picture& now, Done done, int32_t seconds) {
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end && !m.program.Poll()) {
             if (Shot(m, now) && done(now)) return true;
@@ -254,7 +202,7 @@ protected:
         return FindSave(host.folder, name, found);
     }
 
-    Machine host, guest;
+    ProgramSeat host, guest;
 };
 
 TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOutlivesTheGuest) {

@@ -213,8 +213,18 @@ inline constexpr int32_t kWidth = 800;
 inline constexpr int32_t kHeight = 600;
 inline const std::string kGameDir = KORVADINE_GAME_DIR;
 
+// One running program the test drives: its working folder (empty: the test's own), the process,
+// its window and the number of screen pictures taken.
+struct ProgramSeat {
+    std::filesystem::path folder;
+    Program program;
+    std::string window;
+    int32_t grabs = 0;
+};
+
 // A test that starts the built program in a working folder of its own and drives its window with
-// xdotool. The display lock comes first, so it is held until the program is gone.
+// xdotool. The display lock comes first, so it is held until the program is gone. A test of
+// several programs gives each a seat of its own and points `seat` at the one it drives.
 class ProgramTest : public testing::Test {
 protected:
     // What a test's game folder holds of the built world maps: none, the built folder, or a
@@ -250,31 +260,32 @@ protected:
     // Starts the program (again) and waits for its window.
     void Launch(const char* log = "program.log",
                 const std::vector<std::string>& args = {"/nointro", "/norescheck"}) {
-        program.Reset();
-        window.clear();
-        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", args, log));
+        Program& started = seat->program;
+        started.Reset();
+        seat->window.clear();
+        ASSERT_TRUE(started.Start(kGameDir + "/korvadine3", args, log, seat->folder.string()));
         const auto end = Clock::now() + std::chrono::seconds(90);
         // The window the program first makes can be replaced by another as its renderer starts:
         // a test that kept the first one would move the pointer over nothing.
         int32_t sameFor = 0;
         while (sameFor < 3 && Clock::now() < end) {
-            ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
-            const std::string previous = window;
+            ASSERT_FALSE(started.Poll()) << "the program ended before its window: " << started.Describe();
+            const std::string previous = seat->window;
             FindWindow();
-            sameFor = !window.empty() && window == previous ? sameFor + 1 : 0;
+            sameFor = !seat->window.empty() && seat->window == previous ? sameFor + 1 : 0;
             Pause(200);
         }
-        ASSERT_FALSE(window.empty()) << "no window appeared";
+        ASSERT_FALSE(seat->window.empty()) << "no window appeared";
     }
     // The program's shown window, if it has one now; the last one found stays otherwise.
     void FindWindow() {
         const std::string found =
-            Capture("xdotool search --all --onlyvisible --pid " + std::to_string(program.Pid()) +
+            Capture("xdotool search --all --onlyvisible --pid " + std::to_string(seat->program.Pid()) +
                     " --name 'Korvadine 3' 2>/dev/null");
         const size_t last = found.find_last_not_of("\n ");
         if (last == std::string::npos) return;
         const size_t start = found.find_last_of('\n', last);
-        window = found.substr(start == std::string::npos ? 0 : start + 1,
+        seat->window = found.substr(start == std::string::npos ? 0 : start + 1,
                               last + 1 - (start == std::string::npos ? 0 : start + 1));
     }
 
@@ -282,7 +293,7 @@ protected:
         (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
     }
     void MoveTo(int32_t x, int32_t y) const {
-        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        Xdo("mousemove --window " + seat->window + " " + std::to_string(x) + " " + std::to_string(y));
     }
     // `hold` grows with retries: under load a frame can outlast a short press and release.
     void ClickAt(int32_t x, int32_t y, int32_t holdMs = 250) const {
@@ -297,7 +308,7 @@ protected:
     // A key held for a while, with the window focused and the pointer in a quiet corner.
     void Key(const std::string& key) const {
         MoveTo(kWidth - 4, kHeight - 4);
-        Xdo("windowfocus " + window);
+        Xdo("windowfocus " + seat->window);
         Xdo("keydown " + key + " sleep 0.2 keyup " + key);
         Pause(250);
     }
@@ -306,18 +317,19 @@ protected:
     bool Grab(Picture& picture) {
         FindWindow();
         const auto end = Clock::now() + std::chrono::seconds(45);
-        while (Clock::now() < end && !program.Poll()) {
-            char name[48];
-            std::snprintf(name, sizeof name, "grabs/grab%04d.png", grabs);
+        while (Clock::now() < end && !seat->program.Poll()) {
+            char file[48];
+            std::snprintf(file, sizeof file, "grabs/grab%04d.png", seat->grabs);
+            const std::string name = (seat->folder.empty() ? std::filesystem::path(file) : seat->folder / file).string();
             // The pointer over a quiet corner gives the window the keys.
             MoveTo(kWidth - 4, kHeight - 4);
-            Xdo("windowfocus " + window);
+            Xdo("windowfocus " + seat->window);
             Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
             for (int32_t i = 0; i < 30; ++i) {
                 if (std::filesystem::exists(name)) {
                     Pause(300); // written in one go, but give the file time to be complete
                     if (LoadPicture(name, picture)) {
-                        ++grabs;
+                        ++seat->grabs;
                         return true;
                     }
                 }
@@ -329,7 +341,7 @@ protected:
 
     // Clicks at the point until the screen answers as `changed` says.
     template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
-        for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
+        for (int32_t attempt = 0; attempt < 8 && !seat->program.Poll(); ++attempt) {
             if (attempt > 0) FindWindow();
             ClickAt(x, y, 250 * (attempt + 1));
             for (int32_t look = 0; look < 8; ++look) {
@@ -344,9 +356,10 @@ protected:
     OwnDisplay display; // first: the lock, the program and xdotool take its name
     X11Lock lock;
     TempDir dir;
-    Program program;
-    std::string window;
-    int32_t grabs = 0;
+    ProgramSeat own;
+    ProgramSeat* seat = &own;
+    Program& program = own.program;
+    std::string& window = own.window;
 };
 
 } // namespace program_test
