@@ -179,6 +179,22 @@ protected:
         return ok;
     }
 
+    // Types a player's names into the lobby shown as `before` and chooses Visby on the chart of
+    // home towns; `named` is the lobby afterwards.
+    void EnterDetails(ProgramSeat& m, const Picture& before, Picture& named) {
+        Type(m, kFirstNameX, kFirstNameY, "Anna");
+        Type(m, kFamilyNameX, kFamilyNameY, "Kruse");
+        Picture typed, chart;
+        ASSERT_TRUE(Shot(m, typed));
+        EXPECT_GT(typed.PercentDifferentIn(before, 110, 390, 330, 450), 0) << "the names were not typed";
+        ASSERT_TRUE(ClickUntil(m, kHomeTownX, kHomeTownY, chart,
+                               [&](const Picture& p) { return p.PercentDifferent(typed) > 30; }))
+            << "the chart of home towns did not open: " << m.program.Describe();
+        ASSERT_TRUE(ClickUntil(m, kGuestTownX, kGuestTownY, named,
+                               [&](const Picture& p) { return p.PercentDifferent(chart) > 30; }))
+            << "no home town was chosen: " << m.program.Describe();
+    }
+
     // Saves the host's running game under the name through the options screen.
     bool SaveOnHost(const std::string& name, fs::path& found) {
         for (int32_t attempt = 0; attempt < 3 && !FindSave(host.folder, name, found); ++attempt) {
@@ -232,18 +248,8 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     Pause(5000);
     ASSERT_FALSE(guest.program.Poll()) << guest.program.Describe();
     ASSERT_TRUE(Shot(guest, joined));
-    Type(guest, kFirstNameX, kFirstNameY, "Anna");
-    Type(guest, kFamilyNameX, kFamilyNameY, "Kruse");
-    Picture typed, chart, named, ready;
-    ASSERT_TRUE(Shot(guest, typed));
-    EXPECT_GT(typed.PercentDifferentIn(joined, 110, 390, 330, 450), 0) << "the names were not typed";
-    // The home town from the chart of the host's towns.
-    ASSERT_TRUE(ClickUntil(guest, kHomeTownX, kHomeTownY, chart,
-                           [&](const Picture& p) { return p.PercentDifferent(typed) > 30; }))
-        << "the chart of home towns did not open: " << guest.program.Describe();
-    ASSERT_TRUE(ClickUntil(guest, kGuestTownX, kGuestTownY, named,
-                           [&](const Picture& p) { return p.PercentDifferent(chart) > 30; }))
-        << "no home town was chosen: " << guest.program.Describe();
+    Picture named, ready;
+    ASSERT_NO_FATAL_FAILURE(EnterDetails(guest, joined, named));
     ASSERT_TRUE(ClickUntil(guest, kUseX, kUseY, ready,
                            [&](const Picture& p) { return p.PercentDifferentIn(named, 582, 544, 710, 576) > 10; }))
         << "the guest's slot did not fill and \"Ready\" stayed grey: " << guest.program.Describe();
@@ -307,7 +313,7 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
     ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
-    Picture menu, lobbyChoice, hotseat, settings, lobby, seat, chart, named, game;
+    Picture menu, lobbyChoice, hotseat, settings, lobby, chosen, named, game;
     ASSERT_TRUE(Shot(host, menu)) << "no picture";
     ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, lobbyChoice,
                            [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
@@ -325,19 +331,10 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
     // The first seat takes the settings' player; the second is chosen, named and placed.
     Click(host, kUseX, kUseY);
     Pause(1500);
-    ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep, seat,
+    ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep, chosen,
                            [&](const Picture& p) { return p.PercentDifferentIn(lobby, 120, 395, 320, 445) > 1; }))
         << "the second seat was not chosen: " << host.program.Describe();
-    Type(host, kFirstNameX, kFirstNameY, "Anna");
-    Type(host, kFamilyNameX, kFamilyNameY, "Kruse");
-    Picture typed;
-    ASSERT_TRUE(Shot(host, typed));
-    ASSERT_TRUE(ClickUntil(host, kHomeTownX, kHomeTownY, chart,
-                           [&](const Picture& p) { return p.PercentDifferent(typed) > 30; }))
-        << "the chart of home towns did not open: " << host.program.Describe();
-    ASSERT_TRUE(ClickUntil(host, kGuestTownX, kGuestTownY, named,
-                           [&](const Picture& p) { return p.PercentDifferent(chart) > 30; }))
-        << "no home town was chosen: " << host.program.Describe();
+    ASSERT_NO_FATAL_FAILURE(EnterDetails(host, chosen, named));
     Picture filled;
     ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, filled,
                            [&](const Picture& p) { return p.PercentDifferentIn(named, 395, 128, 770, 152) > 3; }))
