@@ -44,7 +44,6 @@ constexpr int32_t kHotseatX = 146, kHotseatY = 330;
 constexpr int32_t kCreateX = 470, kCreateY = 129;
 // The new-game screen's Start, which the host passes before his lobby.
 constexpr int32_t kNewGameStartX = 634, kNewGameStartY = 556;
-constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
 // The mark of a player's merchant in a loaded game that nobody has taken over yet.
 constexpr uint16_t kAiKindTakenOver = 0x8001;
 // The guest's window stands beside the host's.
@@ -143,21 +142,6 @@ protected:
         }
         return false;
     }
-    static bool FindSave(const fs::path& folder, const std::string& name, fs::path& found) {
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
-             !ec && it != end; it.increment(ec)) {
-            if (it->is_symlink(ec)) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (it->path().filename() == name + ".kvd") {
-                found = it->path();
-                return true;
-            }
-        }
-        return false;
-    }
     // The world a machine saved, record by record, read in its own folder.
     static bool ReadWorld(const fs::path& folder, const std::string& name, GameParts& parts, uint8_t& kind) {
         const fs::path previous = fs::current_path();
@@ -195,27 +179,13 @@ protected:
             << "no home town was chosen: " << m.program.Describe();
     }
 
-    // Saves the host's running game under the name through the options screen.
     bool SaveOnHost(const std::string& name, fs::path& found) {
-        for (int32_t attempt = 0; attempt < 3 && !FindSave(host.folder, name, found); ++attempt) {
-            Press(host, "Escape");
-            Pause(2500);
-            Click(host, kOptionsSaveX, kOptionsSaveY);
-            Pause(2500);
-            for (int32_t i = 0; i < 14; ++i)
-                Xdo("key BackSpace");
-            Xdo("type --delay 120 " + name);
-            Pause(300);
-            Press(host, "Return");
-            for (int32_t s = 0; s < 40 && !FindSave(host.folder, name, found); ++s)
-                Pause(500);
-            if (FindSave(host.folder, name, found)) return true;
-            Press(host, "Escape");
-            Pause(1500);
-            Press(host, "Escape");
-            Pause(1500);
-        }
-        return FindSave(host.folder, name, found);
+        seat = &host;
+        return SaveThroughOptions(name, found);
+    }
+    bool FindSave(ProgramSeat& m, const std::string& name, fs::path& found) {
+        seat = &m;
+        return ProgramTest::FindSave(name, found);
     }
 
     ProgramSeat host, guest;
@@ -275,9 +245,9 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     ASSERT_FALSE(guest.program.Poll()) << guest.program.Describe();
     fs::path hostSave, guestSave, aloneSave;
     ASSERT_TRUE(SaveOnHost("Netz", hostSave)) << "the host wrote no save";
-    for (int32_t s = 0; s < 40 && !FindSave(guest.folder, "Netz", guestSave); ++s)
+    for (int32_t s = 0; s < 40 && !FindSave(guest, "Netz", guestSave); ++s)
         Pause(500);
-    ASSERT_TRUE(FindSave(guest.folder, "Netz", guestSave)) << "the guest wrote no save";
+    ASSERT_TRUE(FindSave(guest, "Netz", guestSave)) << "the guest wrote no save";
 
     // The guest's program dies; the host plays on and saves alone, later in the game.
     Pause(2000);

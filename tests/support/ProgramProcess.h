@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -337,6 +338,54 @@ protected:
             }
         }
         return false;
+    }
+
+    // The saved game's file "<name>.kvd" in the seat's folder or below it, found without regard
+    // to case; symbolic links to the built data are not followed.
+    bool FindSave(const std::string& name, std::filesystem::path& found) const {
+        auto lower = [](std::string text) {
+            for (char& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const std::string wanted = lower(name + ".kvd");
+        std::error_code ec;
+        const std::filesystem::path root = seat->folder.empty() ? std::filesystem::path(".") : seat->folder;
+        for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_symlink(ec)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) {
+                found = it->path();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Saves the running game under the name through the options screen ("Save game", the name,
+    // Return), trying again after closing what is open; true once the file is there.
+    bool SaveThroughOptions(const std::string& name, std::filesystem::path& found) {
+        constexpr int32_t kSaveX = 256, kSaveY = 546;
+        for (int32_t attempt = 0; attempt < 3 && !FindSave(name, found); ++attempt) {
+            Key("Escape");
+            Pause(2500);
+            ClickAt(kSaveX, kSaveY);
+            Pause(2500);
+            for (int32_t i = 0; i < 14; ++i)
+                Xdo("key BackSpace");
+            Xdo("type --delay 120 " + name);
+            Pause(300);
+            Key("Return");
+            for (int32_t s = 0; s < 40 && !FindSave(name, found); ++s)
+                Pause(500);
+            if (FindSave(name, found)) return true;
+            Key("Escape");
+            Pause(1500);
+            Key("Escape");
+            Pause(1500);
+        }
+        return FindSave(name, found);
     }
 
     // Clicks at the point until the screen answers as `changed` says.
