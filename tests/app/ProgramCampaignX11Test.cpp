@@ -30,21 +30,6 @@ constexpr int32_t kMenuCreditsX = 133, kMenuCreditsY = 391;
 constexpr int32_t kStartX = 676, kStartY = 542;
 // The fourth row of the quest list.
 constexpr int32_t kQuestListX = 414, kFourthQuestY = 209;
-constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
-
-bool FindFile(const std::string& name) {
-    std::string wanted = name;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string found = it->path().filename().string();
-        std::transform(found.begin(), found.end(), found.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (found == wanted && it->is_regular_file(ec)) return true;
-    }
-    return false;
-}
 
 // The mean brightness of a band of rows.
 int32_t Brightness(const Picture& p, int32_t y0, int32_t y1) {
@@ -146,30 +131,8 @@ TEST_F(ProgramCampaignX11, CreditsTutorialAndCampaignStart) {
                    [&](const Picture& p) { return p.PercentDifferentIn(campaign, 0, 0, 256, 16) > 50; }))
         << "the campaign did not start: " << program.Describe();
     Pause(3000);
-    // Saves the running game under the name through the options screen.
-    auto saveAs = [&](const std::string& name) {
-        const std::string file = name + ".kvd";
-        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
-            Key("Escape");
-            Pause(2500);
-            ClickAt(kOptionsSaveX, kOptionsSaveY);
-            Pause(2500);
-            for (int32_t i = 0; i < 14; ++i)
-                Xdo("key BackSpace");
-            Xdo("type --delay 120 " + name);
-            Pause(300);
-            Key("Return");
-            for (int32_t s = 0; s < 40 && !FindFile(file); ++s)
-                Pause(500);
-            if (FindFile(file)) break;
-            Key("Escape");
-            Pause(1500);
-            Key("Escape");
-            Pause(1500);
-        }
-    };
-    saveAs("Kampagne");
-    ASSERT_TRUE(FindFile("Kampagne.kvd")) << "no save was written: " << program.Describe();
+    fs::path saved;
+    ASSERT_TRUE(SaveThroughOptions("Kampagne", saved)) << "no save was written: " << program.Describe();
     Pause(1000);
     program.Signal(SIGTERM);
     program.WaitExit(60000);
@@ -197,8 +160,7 @@ TEST_F(ProgramCampaignX11, CreditsTutorialAndCampaignStart) {
                    [&](const Picture& p) { return p.PercentDifferentIn(selected, 0, 0, 256, 16) > 50; }))
         << "the mission did not start: " << program.Describe();
     Pause(3000);
-    saveAs("Hochzeit");
-    ASSERT_TRUE(FindFile("Hochzeit.kvd")) << "no save was written: " << program.Describe();
+    ASSERT_TRUE(SaveThroughOptions("Hochzeit", saved)) << "no save was written: " << program.Describe();
     Pause(1000);
     program.Signal(SIGTERM);
     program.WaitExit(60000);

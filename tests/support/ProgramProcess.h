@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -107,8 +108,9 @@ class Program {
 public:
     ~Program() { Kill(); }
 
+    // `folder`, when given, is the program's working folder; the log is written there.
     bool Start(const std::string& exe, const std::vector<std::string>& args,
-               const char* log = "program.log") {
+               const char* log = "program.log", const std::string& folder = {}) {
         std::vector<std::string> env;
         for (char** e = environ; e && *e; ++e) {
             const std::string entry = *e;
@@ -130,6 +132,7 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawn_file_actions_addopen(&actions, 1, log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const int rc = ::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -211,8 +214,18 @@ inline constexpr int32_t kWidth = 800;
 inline constexpr int32_t kHeight = 600;
 inline const std::string kGameDir = KORVADINE_GAME_DIR;
 
+// One running program the test drives: its working folder (empty: the test's own), the process,
+// its window and the number of screen pictures taken.
+struct ProgramSeat {
+    std::filesystem::path folder;
+    Program program;
+    std::string window;
+    int32_t grabs = 0;
+};
+
 // A test that starts the built program in a working folder of its own and drives its window with
-// xdotool. The display lock comes first, so it is held until the program is gone.
+// xdotool. The display lock comes first, so it is held until the program is gone. A test of
+// several programs gives each a seat of its own and points `seat` at the one it drives.
 class ProgramTest : public testing::Test {
 protected:
     // What a test's game folder holds of the built world maps: none, the built folder, or a
@@ -221,8 +234,8 @@ protected:
 
     // The test skips without a display, xdotool or the built program. Otherwise its working
     // folder becomes a game folder of its own: the built data linked in, the player's files
-    // (settings, saves, pictures, logs) written here.
-    void PrepareGameFolder(Maps maps) {
+    // (settings, saves, pictures, logs) written here, or in `into` when given.
+    void PrepareGameFolder(Maps maps, const std::filesystem::path& into = ".") {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
         if (!HaveTool("xdotool")) GTEST_SKIP() << "no xdotool";
@@ -235,45 +248,45 @@ protected:
                 continue;
             if (name == "maps" && maps != Maps::Linked) {
                 if (maps == Maps::Left) continue;
-                std::filesystem::create_directory(name);
+                std::filesystem::create_directory(into / name);
                 for (const std::filesystem::directory_entry& m :
                      std::filesystem::directory_iterator(e.path()))
-                    std::filesystem::create_symlink(m.path(),
-                                                    std::filesystem::path(name) / m.path().filename());
+                    std::filesystem::create_symlink(m.path(), into / name / m.path().filename());
                 continue;
             }
-            std::filesystem::create_symlink(e.path(), name);
+            std::filesystem::create_symlink(e.path(), into / name);
         }
     }
 
     // Starts the program (again) and waits for its window.
     void Launch(const char* log = "program.log",
                 const std::vector<std::string>& args = {"/nointro", "/norescheck"}) {
-        program.Reset();
-        window.clear();
-        ASSERT_TRUE(program.Start(kGameDir + "/korvadine3", args, log));
+        Program& started = seat->program;
+        started.Reset();
+        seat->window.clear();
+        ASSERT_TRUE(started.Start(kGameDir + "/korvadine3", args, log, seat->folder.string()));
         const auto end = Clock::now() + std::chrono::seconds(90);
         // The window the program first makes can be replaced by another as its renderer starts:
         // a test that kept the first one would move the pointer over nothing.
         int32_t sameFor = 0;
         while (sameFor < 3 && Clock::now() < end) {
-            ASSERT_FALSE(program.Poll()) << "the program ended before its window: " << program.Describe();
-            const std::string previous = window;
+            ASSERT_FALSE(started.Poll()) << "the program ended before its window: " << started.Describe();
+            const std::string previous = seat->window;
             FindWindow();
-            sameFor = !window.empty() && window == previous ? sameFor + 1 : 0;
+            sameFor = !seat->window.empty() && seat->window == previous ? sameFor + 1 : 0;
             Pause(200);
         }
-        ASSERT_FALSE(window.empty()) << "no window appeared";
+        ASSERT_FALSE(seat->window.empty()) << "no window appeared";
     }
     // The program's shown window, if it has one now; the last one found stays otherwise.
     void FindWindow() {
         const std::string found =
-            Capture("xdotool search --all --onlyvisible --pid " + std::to_string(program.Pid()) +
+            Capture("xdotool search --all --onlyvisible --pid " + std::to_string(seat->program.Pid()) +
                     " --name 'Korvadine 3' 2>/dev/null");
         const size_t last = found.find_last_not_of("\n ");
         if (last == std::string::npos) return;
         const size_t start = found.find_last_of('\n', last);
-        window = found.substr(start == std::string::npos ? 0 : start + 1,
+        seat->window = found.substr(start == std::string::npos ? 0 : start + 1,
                               last + 1 - (start == std::string::npos ? 0 : start + 1));
     }
 
@@ -281,7 +294,7 @@ protected:
         (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
     }
     void MoveTo(int32_t x, int32_t y) const {
-        Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        Xdo("mousemove --window " + seat->window + " " + std::to_string(x) + " " + std::to_string(y));
     }
     // `hold` grows with retries: under load a frame can outlast a short press and release.
     void ClickAt(int32_t x, int32_t y, int32_t holdMs = 250) const {
@@ -296,7 +309,7 @@ protected:
     // A key held for a while, with the window focused and the pointer in a quiet corner.
     void Key(const std::string& key) const {
         MoveTo(kWidth - 4, kHeight - 4);
-        Xdo("windowfocus " + window);
+        Xdo("windowfocus " + seat->window);
         Xdo("keydown " + key + " sleep 0.2 keyup " + key);
         Pause(250);
     }
@@ -305,18 +318,19 @@ protected:
     bool Grab(Picture& picture) {
         FindWindow();
         const auto end = Clock::now() + std::chrono::seconds(45);
-        while (Clock::now() < end && !program.Poll()) {
-            char name[48];
-            std::snprintf(name, sizeof name, "grabs/grab%04d.png", grabs);
+        while (Clock::now() < end && !seat->program.Poll()) {
+            char file[48];
+            std::snprintf(file, sizeof file, "grabs/grab%04d.png", seat->grabs);
+            const std::string name = (seat->folder.empty() ? std::filesystem::path(file) : seat->folder / file).string();
             // The pointer over a quiet corner gives the window the keys.
             MoveTo(kWidth - 4, kHeight - 4);
-            Xdo("windowfocus " + window);
+            Xdo("windowfocus " + seat->window);
             Xdo("keydown ctrl keydown s sleep 0.3 keyup s keyup ctrl");
             for (int32_t i = 0; i < 30; ++i) {
                 if (std::filesystem::exists(name)) {
                     Pause(300); // written in one go, but give the file time to be complete
                     if (LoadPicture(name, picture)) {
-                        ++grabs;
+                        ++seat->grabs;
                         return true;
                     }
                 }
@@ -326,9 +340,57 @@ protected:
         return false;
     }
 
+    // The saved game's file "<name>.kvd" in the seat's folder or below it, found without regard
+    // to case; symbolic links to the built data are not followed.
+    bool FindSave(const std::string& name, std::filesystem::path& found) const {
+        auto lower = [](std::string text) {
+            for (char& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const std::string wanted = lower(name + ".kvd");
+        std::error_code ec;
+        const std::filesystem::path root = seat->folder.empty() ? std::filesystem::path(".") : seat->folder;
+        for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_symlink(ec)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) {
+                found = it->path();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Saves the running game under the name through the options screen ("Save game", the name,
+    // Return), trying again after closing what is open; true once the file is there.
+    bool SaveThroughOptions(const std::string& name, std::filesystem::path& found) {
+        constexpr int32_t kSaveX = 256, kSaveY = 546;
+        for (int32_t attempt = 0; attempt < 3 && !FindSave(name, found); ++attempt) {
+            Key("Escape");
+            Pause(2500);
+            ClickAt(kSaveX, kSaveY);
+            Pause(2500);
+            for (int32_t i = 0; i < 14; ++i)
+                Xdo("key BackSpace");
+            Xdo("type --delay 120 " + name);
+            Pause(300);
+            Key("Return");
+            for (int32_t s = 0; s < 40 && !FindSave(name, found); ++s)
+                Pause(500);
+            if (FindSave(name, found)) return true;
+            Key("Escape");
+            Pause(1500);
+            Key("Escape");
+            Pause(1500);
+        }
+        return FindSave(name, found);
+    }
+
     // Clicks at the point until the screen answers as `changed` says.
     template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
-        for (int32_t attempt = 0; attempt < 8 && !program.Poll(); ++attempt) {
+        for (int32_t attempt = 0; attempt < 8 && !seat->program.Poll(); ++attempt) {
             if (attempt > 0) FindWindow();
             ClickAt(x, y, 250 * (attempt + 1));
             for (int32_t look = 0; look < 8; ++look) {
@@ -343,9 +405,10 @@ protected:
     OwnDisplay display; // first: the lock, the program and xdotool take its name
     X11Lock lock;
     TempDir dir;
-    Program program;
-    std::string window;
-    int32_t grabs = 0;
+    ProgramSeat own;
+    ProgramSeat* seat = &own;
+    Program& program = own.program;
+    std::string& window = own.window;
 };
 
 } // namespace program_test

@@ -32,12 +32,6 @@
 const int32_t g_StartCapital[SETUP_START_CAPITALS] = {30000, 10000, 1000, 0};
 
 namespace {
-// The text the synchronisation failure shows, kept for the in-game dialog.
-[[maybe_unused]] constexpr const char* kSyncFailureText =
-    "\n\\c\\f0_Network failure\n\n\\l\\f1_A synchronizing error has occured.\nIt is recommended to stop the "
-    "current game and to start a new network game by loading the savegame \"network\". This savegame has "
-    "been created automatically when the error occured.";
-
 constexpr uint16_t kAiKindRestricted = 0x4;
 constexpr uint16_t kComputerStepWord = 0x8300;
 constexpr uint16_t kHanseStepWord = 0xF448;

@@ -1,0 +1,336 @@
+// Two real programs side by side on one display play a network game on 127.0.0.1: the host
+// starts from the command line ("/server"), the guest joins by address ("/ip:"), both fill
+// their slots in the lobby, the guest declares ready and the host starts. A save the host asks
+// for is written by both machines, and their worlds, read back through the core library, are
+// the same. A guest killed in the middle leaves the host playing. Two players at one machine
+// start a hotseat game from the main menu's "Multiplayer".
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "commands/GameSettings.h"
+#include "commands/SaveCompare.h"
+#include "commands/SaveGame.h"
+#include "commands/StatHistory.h"
+#include "commands/TransportTestSupport.h"
+#include "support/ProgramProcess.h"
+#include "world/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace program_test;
+
+// The lobby at 800 x 600: the name boxes, "Use", and the start (host) or ready (guest) button.
+constexpr int32_t kFirstNameX = 220, kFirstNameY = 406;
+constexpr int32_t kFamilyNameX = 220, kFamilyNameY = 431;
+constexpr int32_t kUseX = 190, kUseY = 560;
+constexpr int32_t kStartX = 646, kStartY = 560;
+constexpr int32_t kHomeTownX = 184, kHomeTownY = 507;
+// The close arrow of slot i stands at (381, 112 + 28 i).
+constexpr int32_t kCloseSlotX = 381, kCloseSlotY = 112, kSlotStep = 28;
+// A Hanseatic town's marker on the chart of home towns of the standard map.
+constexpr int32_t kGuestTownX = 484, kGuestTownY = 255; // Visby
+// The main menu's "Multiplayer", and on the multiplayer screen "Hotseat" and "Create game".
+constexpr int32_t kMenuMultiplayerX = 200, kMenuMultiplayerY = 278;
+constexpr int32_t kHotseatX = 146, kHotseatY = 330;
+constexpr int32_t kCreateX = 470, kCreateY = 129;
+// The new-game screen's Start, which the host passes before his lobby.
+constexpr int32_t kNewGameStartX = 634, kNewGameStartY = 556;
+// The mark of a player's merchant in a loaded game that nobody has taken over yet.
+constexpr uint16_t kAiKindTakenOver = 0x8001;
+// The guest's window stands beside the host's.
+constexpr int32_t kGuestLeft = 1000;
+
+class ProgramNetworkX11 : public ProgramTest {
+protected:
+    void SetUp() override {
+        host.folder = fs::absolute("host");
+        guest.folder = fs::absolute("guest");
+        for (ProgramSeat* m : {&host, &guest}) {
+            fs::create_directories(m->folder);
+            PrepareGameFolder(Maps::Linked, m->folder);
+            if (IsSkipped()) return;
+        }
+        // Both machines use ports of this test only and search nowhere but on this machine.
+        const uint32_t gamePort = FreeUdpPort(), searchPort = FreeUdpPort();
+        for (ProgramSeat* m : {&host, &guest}) {
+            const fs::path ini = m->folder / "scripts.ini";
+            std::ifstream in(kGameDir + "/scripts.ini");
+            std::stringstream original;
+            original << in.rdbuf();
+            std::string text = original.str();
+            const size_t at = text.find("[NETWORK]");
+            if (at != std::string::npos) {
+                const size_t next = text.find("\n[", at + 1);
+                text.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+            }
+            fs::remove(ini);
+            std::ofstream out(ini);
+            out << text << "\n[NETWORK]\nGamePort=" << gamePort << "\nSearchPort=" << searchPort
+                << "\nSearchAddresses=127.255.255.255\n";
+        }
+    }
+    void TearDown() override {
+        host.program.Kill();
+        guest.program.Kill();
+        g_World.Reset(0);
+        g_StatHistory.Clear();
+        g_GameSettings.Reset();
+        // With NETWORK_SHOTS set, the machines' screen pictures are kept there.
+        if (const char* keep = std::getenv("NETWORK_SHOTS"))
+            for (ProgramSeat* m : {&host, &guest}) {
+                std::error_code ec;
+                fs::copy(m->folder / "grabs", fs::path(keep) / m->folder.filename(),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            }
+        if (HasFailure())
+            for (ProgramSeat* m : {&host, &guest})
+                std::fprintf(stderr, "--- %s\n%s\n", m->folder.c_str(),
+                             Capture("cat " + (m->folder / "program.log").string() + " 2>/dev/null").c_str());
+    }
+
+    // The helpers drive the machine they are given.
+    void Start(ProgramSeat& m, const std::vector<std::string>& args, int32_t left) {
+        seat = &m;
+        std::vector<std::string> all = {"/nointro", "/norescheck"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_NO_FATAL_FAILURE(Launch("program.log", all));
+        if (left) {
+            Xdo("windowmove " + m.window + " " + std::to_string(left) + " 0");
+            Pause(500);
+        }
+    }
+    void Click(ProgramSeat& m, int32_t x, int32_t y) {
+        seat = &m;
+        ClickAt(x, y);
+    }
+    void Type(ProgramSeat& m, int32_t x, int32_t y, const std::string& text) {
+        Click(m, x, y);
+        Pause(500);
+        Xdo("windowfocus " + m.window);
+        for (int32_t i = 0; i < 20; ++i)
+            Xdo("key BackSpace");
+        Xdo("type --delay 120 '" + text + "'");
+        Pause(300);
+    }
+    void Press(ProgramSeat& m, const std::string& key) {
+        seat = &m;
+        Key(key);
+    }
+    bool Shot(ProgramSeat& m, Picture& picture) {
+        seat = &m;
+        return Grab(picture);
+    }
+    template <typename Changed>
+    bool ClickUntil(ProgramSeat& m, int32_t x, int32_t y, Picture& after, Changed changed) {
+        seat = &m;
+        return ProgramTest::ClickUntil(x, y, after, changed);
+    }
+    template <typename Done> bool WaitUntil(ProgramSeat& m, Picture& now, Done done, int32_t seconds) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end && !m.program.Poll()) {
+            if (Shot(m, now) && done(now)) return true;
+            Pause(1000);
+        }
+        return false;
+    }
+    // The world a machine saved, record by record, read in its own folder.
+    static bool ReadWorld(const fs::path& folder, const std::string& name, GameParts& parts, uint8_t& kind) {
+        const fs::path previous = fs::current_path();
+        fs::current_path(folder);
+        bool ok = false;
+        for (uint8_t k : {GAMEKIND_NETWORK_B, GAMEKIND_NETWORK_A}) {
+            g_World.Reset(0);
+            g_StatHistory.Clear();
+            g_GameSettings.Reset();
+            ClockSpeeds speeds{};
+            if (LoadSaveGame(name.c_str(), 0, k, speeds)) {
+                kind = k;
+                parts = Parts();
+                ok = true;
+                break;
+            }
+        }
+        fs::current_path(previous);
+        return ok;
+    }
+
+    // Types a player's names into the lobby shown as `before` and chooses Visby on the chart of
+    // home towns; `named` is the lobby afterwards.
+    void EnterDetails(ProgramSeat& m, const Picture& before, Picture& named) {
+        Type(m, kFirstNameX, kFirstNameY, "Anna");
+        Type(m, kFamilyNameX, kFamilyNameY, "Kruse");
+        Picture typed, chart;
+        ASSERT_TRUE(Shot(m, typed));
+        EXPECT_GT(typed.PercentDifferentIn(before, 110, 390, 330, 450), 0) << "the names were not typed";
+        ASSERT_TRUE(ClickUntil(m, kHomeTownX, kHomeTownY, chart,
+                               [&](const Picture& p) { return p.PercentDifferent(typed) > 30; }))
+            << "the chart of home towns did not open: " << m.program.Describe();
+        ASSERT_TRUE(ClickUntil(m, kGuestTownX, kGuestTownY, named,
+                               [&](const Picture& p) { return p.PercentDifferent(chart) > 30; }))
+            << "no home town was chosen: " << m.program.Describe();
+    }
+
+    bool SaveOnHost(const std::string& name, fs::path& found) {
+        seat = &host;
+        return SaveThroughOptions(name, found);
+    }
+    bool FindSave(ProgramSeat& m, const std::string& name, fs::path& found) {
+        seat = &m;
+        return ProgramTest::FindSave(name, found);
+    }
+
+    ProgramSeat host, guest;
+};
+
+TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOutlivesTheGuest) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    // The host: the new game's settings, then his lobby with the name of the command line.
+    ASSERT_NO_FATAL_FAILURE(Start(host, {"/server", "/name:Hans Berg", "/players:2"}, 0));
+    Picture settings, lobby;
+    ASSERT_TRUE(Shot(host, settings)) << "no picture of the host";
+    ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
+                           [&](const Picture& p) { return p.PercentDifferent(settings) > 20; }))
+        << "the host lobby did not open: " << host.program.Describe();
+    Pause(1000);
+    Click(host, kUseX, kUseY);
+    Pause(1500);
+    // Two players: the host closes the slots from the third on.
+    for (int32_t i = 2; i < 8; ++i) {
+        Click(host, kCloseSlotX, kCloseSlotY + kSlotStep * i);
+        Pause(700);
+    }
+
+    // The guest joins by address and lands in his lobby once the host's world has arrived.
+    ASSERT_NO_FATAL_FAILURE(Start(guest, {"/ip:127.0.0.1"}, kGuestLeft));
+    Picture first, joined;
+    ASSERT_TRUE(Shot(guest, first)) << "no picture of the guest";
+    Pause(5000);
+    ASSERT_FALSE(guest.program.Poll()) << guest.program.Describe();
+    ASSERT_TRUE(Shot(guest, joined));
+    Picture named, ready;
+    ASSERT_NO_FATAL_FAILURE(EnterDetails(guest, joined, named));
+    ASSERT_TRUE(ClickUntil(guest, kUseX, kUseY, ready,
+                           [&](const Picture& p) { return p.PercentDifferentIn(named, 582, 544, 710, 576) > 10; }))
+        << "the guest's slot did not fill and \"Ready\" stayed grey: " << guest.program.Describe();
+    Pause(1000);
+    Click(guest, kStartX, kStartY);
+    Pause(3000);
+
+    // The host starts; both machines leave their lobbies for the game.
+    Picture hostLobby, hostGame, guestGame;
+    ASSERT_TRUE(Shot(host, hostLobby));
+    const auto inGame = [](const Picture& before) {
+        return [&before](const Picture& p) { return p.PercentDifferentIn(before, 0, 0, 130, 30) > 50; };
+    };
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, inGame(hostLobby)))
+        << "the host's game did not start: " << host.program.Describe();
+    Picture guestLobby = ready;
+    ASSERT_TRUE(WaitUntil(guest, guestGame, inGame(guestLobby), 60))
+        << "the guest's game did not start: " << guest.program.Describe();
+
+    // Days later the host saves: both machines write the save at the same point of the game.
+    Pause(15000);
+    ASSERT_FALSE(host.program.Poll()) << host.program.Describe();
+    ASSERT_FALSE(guest.program.Poll()) << guest.program.Describe();
+    fs::path hostSave, guestSave, aloneSave;
+    ASSERT_TRUE(SaveOnHost("Netz", hostSave)) << "the host wrote no save";
+    for (int32_t s = 0; s < 40 && !FindSave(guest, "Netz", guestSave); ++s)
+        Pause(500);
+    ASSERT_TRUE(FindSave(guest, "Netz", guestSave)) << "the guest wrote no save";
+
+    // The guest's program dies; the host plays on and saves alone, later in the game.
+    Pause(2000);
+    guest.program.Kill();
+    Pause(15000);
+    ASSERT_FALSE(host.program.Poll()) << "the host ended with the guest: " << host.program.Describe();
+    ASSERT_TRUE(SaveOnHost("Allein", aloneSave)) << "the host stopped answering";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+
+    GameParts alone;
+    uint8_t aloneKind = GAMEKIND_NONE;
+    ASSERT_TRUE(ReadWorld(host.folder, "Allein", alone, aloneKind)) << aloneSave;
+    const uint32_t aloneTick = g_World.tick;
+    GameParts hostWorld, guestWorld;
+    uint8_t hostKind = GAMEKIND_NONE, guestKind = GAMEKIND_NONE;
+    ASSERT_TRUE(ReadWorld(host.folder, "Netz", hostWorld, hostKind)) << hostSave;
+    ASSERT_TRUE(ReadWorld(guest.folder, "Netz", guestWorld, guestKind)) << guestSave;
+    EXPECT_EQ(hostKind, guestKind);
+    EXPECT_GT(aloneTick, g_World.tick) << "the host's game stood still after the guest had gone";
+    // A loaded game hands the players' merchants to the computer until someone takes them.
+    uint32_t humans = 0;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        humans += g_World.merchants[m].aiKind == 0 || g_World.merchants[m].aiKind == kAiKindTakenOver;
+    EXPECT_EQ(humans, 2u) << "both players have their merchants";
+    ASSERT_EQ(hostWorld.world.size(), guestWorld.world.size());
+    EXPECT_TRUE(hostWorld.world == guestWorld.world)
+        << "the machines saved different worlds: " << DescribeDifference(hostWorld, guestWorld);
+}
+
+TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
+    Picture menu, lobbyChoice, hotseat, settings, lobby, chosen, named, game;
+    ASSERT_TRUE(Shot(host, menu)) << "no picture";
+    ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, lobbyChoice,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the multiplayer screen did not open: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kHotseatX, kHotseatY, hotseat,
+                           [&](const Picture& p) { return p.PercentDifferentIn(lobbyChoice, 406, 113, 534, 145) > 10; }))
+        << "\"Hotseat\" did not offer a new game: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kCreateX, kCreateY, settings,
+                           [&](const Picture& p) { return p.PercentDifferent(hotseat) > 10; }))
+        << "the new game's settings did not open: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
+                           [&](const Picture& p) { return p.PercentDifferent(settings) > 10; }))
+        << "the hotseat lobby did not open: " << host.program.Describe();
+    Pause(1000);
+    // The first seat takes the settings' player; the second is chosen, named and placed.
+    Click(host, kUseX, kUseY);
+    Pause(1500);
+    ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep, chosen,
+                           [&](const Picture& p) { return p.PercentDifferentIn(lobby, 120, 395, 320, 445) > 1; }))
+        << "the second seat was not chosen: " << host.program.Describe();
+    ASSERT_NO_FATAL_FAILURE(EnterDetails(host, chosen, named));
+    Picture filled;
+    ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, filled,
+                           [&](const Picture& p) { return p.PercentDifferentIn(named, 395, 128, 770, 152) > 3; }))
+        << "the second seat was not filled: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, game,
+                           [&](const Picture& p) { return p.PercentDifferentIn(filled, 0, 0, 130, 30) > 50; }))
+        << "the hotseat game did not start: " << host.program.Describe();
+    Pause(5000);
+    fs::path save;
+    ASSERT_TRUE(SaveOnHost("Tisch", save)) << "no save was written";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(host.folder);
+    g_World.Reset(0);
+    g_GameSettings.Reset();
+    ClockSpeeds speeds{};
+    const bool loaded = LoadSaveGame("Tisch", 0, GAMEKIND_HOTSEAT, speeds);
+    fs::current_path(previous);
+    ASSERT_TRUE(loaded) << save;
+    EXPECT_EQ(g_GameSettings.gameKind, GAMEKIND_HOTSEAT);
+    uint32_t humans = 0;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        humans += g_World.merchants[m].aiKind == 0 || g_World.merchants[m].aiKind == kAiKindTakenOver;
+    EXPECT_EQ(humans, 2u) << "both seats have their merchants";
+}
+
+} // namespace
