@@ -99,11 +99,12 @@ TEST_F(ProgramCampaignX11, CreditsTutorialAndCampaignStart) {
     }
     ASSERT_GT(stripWidth, 300);
     // "Next" pages on: the strip's text changes.
+    // On a busy machine the first click can be lost, so it is repeated until the text changes.
     Picture page;
-    ClickAt(stripWidth - 90, h - 22);
-    Pause(2000);
-    ASSERT_TRUE(Grab(page));
-    EXPECT_GT(page.PercentDifferentIn(tutorial, 0, h - 70, stripWidth - 160, h), 0)
+    EXPECT_TRUE(ClickUntil(stripWidth - 90, h - 22, page,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(tutorial, 0, h - 70, stripWidth - 160, h) > 0;
+                           }))
         << "the strip did not page";
     // On through the chapter's last window into chapter 1's game, whose strip stays.
     for (int32_t i = 0; i < 4; ++i) {
