@@ -350,9 +350,14 @@ void CQuestChoiceScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
 
 CCampaignScreen::CCampaignScreen() : CQuestChoiceScreen(11, "Choose campaign", true) {}
 
+void LoadMissionPictures() {
+    if (g_TextureList.GetListRefCount(kMissionTextureOwner) == 0)
+        g_TextureList.Load(kMissionsIni, kMissionTextureOwner);
+}
+
 bool CCampaignScreen::Load(const char* file, int32_t number) {
     const bool ok = CQuestChoiceScreen::Load(file, number);
-    ReadCampaigns();
+    m_campaignsRead = false;
     m_selected = 0;
     return ok;
 }
@@ -370,6 +375,11 @@ void CCampaignScreen::ReadCampaigns() {
 }
 
 void CCampaignScreen::Prepare() {
+    if (!m_campaignsRead) {
+        LoadMissionPictures();
+        ReadCampaigns();
+        m_campaignsRead = true;
+    }
     ResetParts();
 }
 

@@ -15,6 +15,10 @@
 inline constexpr const char* kMissionsIni = "./scripts/missions_eng.ini";
 inline constexpr int32_t kMissionTextureOwner = 41000;
 
+// The pictures of the campaign and mission lists, loaded when either screen is first shown
+// rather than at start-up, where they were most of the time before the main menu's frame.
+void LoadMissionPictures();
+
 // One campaign or quest: its name, its description with real line breaks, its picture.
 struct QuestEntry {
     std::string name;
@@ -115,7 +119,8 @@ class CCampaignScreen : public CQuestChoiceScreen {
 public:
     CCampaignScreen();
     bool Load(const char* file, int32_t number) override;
-    // Resets the list and text parts; called before every run.
+    // Reads the campaigns with their pictures the first time after a Load, and resets the
+    // list and text parts; called before every run.
     void Prepare();
     // Reads the campaigns from the missions file: sections 1 to CampaignCount - 1.
     void ReadCampaigns();
@@ -125,6 +130,9 @@ protected:
     int32_t Start() override;
     void RunDetails() override;
     const char* GetTitle() const override { return "Campaign"; }
+
+private:
+    bool m_campaignsRead = false;
 };
 
 extern CCampaignScreen* g_pCampaignScreen;

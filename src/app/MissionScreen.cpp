@@ -6,7 +6,6 @@
 
 #include "2DLib/IniCache.h"
 #include "2DLib/ScreenList.h"
-#include "2DLib/TextureList.h"
 #include "app/LoadSaveScreen.h"
 #include "app/OptionsScreen.h"
 #include "app/SoundSystem.h"
@@ -38,13 +37,11 @@ CMissionScreen::CMissionScreen() : CQuestChoiceScreen(10, "Choose mission", fals
 bool CMissionScreen::Load(const char* file, int32_t number) {
     const bool ok = CQuestChoiceScreen::Load(file, number);
     m_lastSection = -1;
-    // The pictures of both choice screens.
-    if (g_TextureList.GetListRefCount(kMissionTextureOwner) == 0)
-        g_TextureList.Load(kMissionsIni, kMissionTextureOwner);
     return ok;
 }
 
 void CMissionScreen::Prepare(int32_t section) {
+    LoadMissionPictures();
     ShowLoadingWidgets(false);
     const std::string name = "Campaign_" + std::to_string(section);
     m_title = IniString(name.c_str(), "Name");
