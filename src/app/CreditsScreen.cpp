@@ -225,12 +225,17 @@ bool CCreditsScreen::Load(const char* file, int32_t number) {
     const bool ok = CScreen::Load(file, number);
     m_backdrop.Load(m_iniFile, kBackdropSection);
     m_backdrop.SetPosition(0, 0, 0);
-    m_texturesLoaded = g_TextureList.Load(kCreditsIni, kCreditsTextureOwner);
     LoadEnsembles(kCreditsIni);
     return ok;
 }
 
 void CCreditsScreen::Begin() {
+    // The pictures wait for the first showing (start-up does not decode them); the ensembles
+    // are read again so their redraw areas take the pictures' sizes.
+    if (!m_texturesLoaded) {
+        m_texturesLoaded = g_TextureList.Load(kCreditsIni, kCreditsTextureOwner);
+        LoadEnsembles(kCreditsIni);
+    }
     m_lastTime = g_FrameClock.frameTime;
     for (CreditsEnsemble& e : m_ensembles) {
         e.state = kEnsembleWaiting;
