@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -88,8 +89,20 @@ Tables& T() {
     return tables;
 }
 
+// libzip turns every entry's DOS time into a time_t with mktime, and while TZ is unset the C
+// library reads the zone file again on every call: most of the time of opening the game's
+// archive. Naming the same default zone file lets the library read it once; local times stay
+// the same. Done once, before the first archive opens, while the program is still one thread.
+void ReadTimeZoneOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+    });
+}
+
 // Opens and indexes one archive file; null when it is missing, no zip or damaged.
 std::unique_ptr<Archive> OpenArchive(const char* file) {
+    ReadTimeZoneOnce();
     const std::string path = plat::NativePath(file);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kMinArchiveSize)
