@@ -272,32 +272,11 @@ TEST_F(ProgramSaveLoadX11, AShipSentFromTheChartArrives) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    // The home town of a new game and the town the ship is sent to (town slots of the chart).
-    constexpr uint8_t kDanzigSlot = 9;
-    // The chart opens with the home town's anchor in its middle (800 x 600: 520 x 564 below
-    // the 36-pixel top bar); the harbour icon lies left of and below the anchor.
-    constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
-    // Danzig's mark on the sea map: its picture at (552, 45), the chart at 1 / 9.23 x 1 / 7.93.
-    constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
-
     Picture hub, chart, sailing;
     ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
     Pause(2000);
-    // A new crew must rest a day in port before it sails: two days at the fastest speed.
-    for (int32_t i = 0; i < 4; ++i)
-        Key("KP_Add");
-    Pause(50000);
-    // F8 leaves the town for the chart.
-    Key("F8");
-    Pause(2000);
-    ASSERT_TRUE(Grab(chart));
+    ASSERT_NO_FATAL_FAILURE(SendHomeShipToDanzig(chart));
     EXPECT_GT(chart.PercentDifferentIn(hub, 0, 40, 520, 600), 30) << "the chart did not open";
-    ClickAt(kHarbourIconX, kHarbourIconY);
-    Pause(1000);
-    Xdo("mousemove --window " + window + " " + std::to_string(kSeaMapDanzigX) + " " +
-        std::to_string(kSeaMapDanzigY));
-    Pause(300);
-    Xdo("mousedown 3 sleep 0.3 mouseup 3");
     // At sea the ship flies the player's blue flag on the chart.
     bool blueFlag = false;
     for (int32_t look = 0; look < 20 && !blueFlag; ++look) {

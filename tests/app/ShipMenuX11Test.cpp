@@ -23,10 +23,6 @@ constexpr int32_t kFirstShipRowX = 43, kFirstShipRowY = 146; // the ship list's 
 constexpr int32_t kGoodsTabX = 590, kGoodsTabY = 280;        // the ship menu's Goods tab
 // The trade window's Buy and Sell buttons of the beer row.
 constexpr int32_t kBuyBeerX = 251, kSellBeerX = 316, kBeerRowY = 130;
-// The chart's harbour icon beside the home town's anchor, and Danzig on the sea map.
-constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
-constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
-constexpr uint8_t kDanzigSlot = 9;
 constexpr int32_t kBarrels = 5;
 
 class ShipMenuX11 : public SavingProgramTest {
@@ -125,19 +121,7 @@ TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
     }
     Key("Pause");
 
-    // A new crew rests a day in port before it sails: two days at the fastest speed. Then the
-    // chart sends the ship to Danzig.
-    for (int32_t i = 0; i < 4; ++i)
-        Key("KP_Add");
-    Pause(50000);
-    Key("F8");
-    Pause(2000);
-    ASSERT_TRUE(Grab(chart));
-    ClickAt(kHarbourIconX, kHarbourIconY);
-    Pause(1000);
-    MoveTo(kSeaMapDanzigX, kSeaMapDanzigY);
-    Pause(300);
-    Xdo("mousedown 3 sleep 0.3 mouseup 3");
+    ASSERT_NO_FATAL_FAILURE(SendHomeShipToDanzig(chart));
     Pause(70000);
     Key("Pause");
     Pause(1500);

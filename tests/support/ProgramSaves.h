@@ -25,6 +25,12 @@ namespace program_test {
 inline constexpr int32_t kMenuNewGameX = 240, kMenuNewGameY = 251;
 inline constexpr int32_t kStartX = 634, kStartY = 556;
 inline constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
+// The chart opens with the home town's anchor in its middle (520 x 564 below the 36-pixel top
+// bar); the harbour icon lies left of and below the anchor. Danzig's mark on the sea map: its
+// picture at (552, 45), the chart at 1 / 9.23 x 1 / 7.93.
+inline constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
+inline constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
+inline constexpr uint8_t kDanzigSlot = 9; // the town slot of Danzig on the chart
 
 // The first merchant a player runs: the save marks them.
 inline constexpr uint32_t kFirstPlayerMerchant = 20;
@@ -132,6 +138,11 @@ protected:
     // picture of the running game.
     void StartNewGame(Picture& hub, const char* log = "program1.log") {
         ASSERT_NO_FATAL_FAILURE(Launch(log));
+        ASSERT_NO_FATAL_FAILURE(NewGameFromMenu(hub));
+    }
+
+    // From the running program's main menu: the new-game screen, then its start button.
+    void NewGameFromMenu(Picture& hub) {
         Picture menu, newGame;
         ASSERT_TRUE(Grab(menu)) << "no screen picture";
         ASSERT_TRUE(ClickUntil(
@@ -145,6 +156,23 @@ protected:
                                           p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
                                }))
             << "the game did not start: " << program.Describe();
+    }
+
+    // A new crew must rest a day in port before it sails: two days at the fastest speed. Then F8
+    // leaves the town for the chart (`chart` its picture), the harbour icon chooses the home
+    // town's ship and a right click on Danzig on the sea map sends it there.
+    void SendHomeShipToDanzig(Picture& chart) {
+        for (int32_t i = 0; i < 4; ++i)
+            Key("KP_Add");
+        Pause(50000);
+        Key("F8");
+        Pause(2000);
+        ASSERT_TRUE(Grab(chart));
+        ClickAt(kHarbourIconX, kHarbourIconY);
+        Pause(1000);
+        MoveTo(kSeaMapDanzigX, kSeaMapDanzigY);
+        Pause(300);
+        Xdo("mousedown 3 sleep 0.3 mouseup 3");
     }
 
     void EndProgram() {

@@ -908,9 +908,9 @@ TEST_F(TownSceneTest, TheBattleBeforeTheTownShowsItsBuildingsOnTheShoreOfTheOpen
     EXPECT_GE(view->NodeList(0).size(), 4u);
 }
 
-TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
+// A new fleet with one ship of the local player sailing into town 0, which the view enters.
+static void EnterWithAShipSailingIn(CLightningView& view, uint16_t& index) {
     g_FleetManager.Reset(0, 0);
-    uint16_t index = 0;
     CShip* s = g_FleetManager.CreateShip(index, 0, SHIPKIND_IN_PORT);
     ASSERT_NE(s, nullptr);
     s->owner = static_cast<uint8_t>(g_Session.localMerchantIndex);
@@ -918,7 +918,12 @@ TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
     s->currentTown = 0;
     s->state = 3; // sailing in
     s->stateCounter = 50;
-    view->EnterTown(0, true, false, true, false);
+    view.EnterTown(0, true, false, true, false);
+}
+
+TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
+    uint16_t index = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, index));
     ASSERT_GE(g_HarbourScene.RouteCount(), 4u);
     CShipActor* a = g_HarbourScene.ActorOfShip(index);
     ASSERT_NE(a, nullptr);
@@ -953,20 +958,12 @@ TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
 // it makes it the ship menu's selection; a band takes no other merchant's ship, a click takes it
 // alone, and Ctrl with a click takes a chosen ship out again.
 TEST_F(TownSceneTest, TheHarbourShipsAreChosenByABandOrAClick) {
-    g_FleetManager.Reset(0, 0);
     const uint16_t local = g_Session.localMerchantIndex;
     g_Session.localMerchantIndex = 1;
-    uint16_t index = 0;
-    CShip* s = g_FleetManager.CreateShip(index, 0, SHIPKIND_IN_PORT);
-    ASSERT_NE(s, nullptr);
-    s->owner = static_cast<uint8_t>(g_Session.localMerchantIndex);
-    s->convoy = 0xFFFF;
-    s->currentTown = 0;
-    s->state = 3; // sailing in
-    s->stateCounter = 50;
     CSideMenu_Ship menu;
     g_pSideMenuShip = &menu;
-    view->EnterTown(0, true, false, true, false);
+    uint16_t index = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, index));
     CShipActor* a = g_HarbourScene.ActorOfShip(index);
     ASSERT_NE(a, nullptr);
     auto* figure = dynamic_cast<CIsoShip*>(FigureOfHandle(view->Creatures(), a->figure, 13));
