@@ -14,7 +14,7 @@
 #include "debug/DebugCommands.h"
 #include "debug/DebugWnd.h"
 #include "events/EventQueue.h"
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -23,26 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace program_test;
 
-constexpr int32_t kMenuNewGameX = 240, kMenuNewGameY = 251;
-constexpr int32_t kStartX = 634, kStartY = 556;
-constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
-constexpr uint32_t kFirstPlayerMerchant = 20;
 // Where the debug window is put for the test: clear of the game's centred window.
 constexpr int32_t kDebugWindowX = 1370;
-
-bool FindFile(const std::string& name) {
-    std::string wanted = name;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string found = it->path().filename().string();
-        std::transform(found.begin(), found.end(), found.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (found == wanted && it->is_regular_file(ec)) return true;
-    }
-    return false;
-}
 
 // The index of an entry in its popup.
 uint32_t EntryIndex(uint32_t popup, uint32_t id) {
@@ -51,7 +33,7 @@ uint32_t EntryIndex(uint32_t popup, uint32_t id) {
     return 0;
 }
 
-class DebugWindowX11 : public ProgramTest {
+class DebugWindowX11 : public SavingProgramTest {
 protected:
     void SetUp() override {
         PrepareGameFolder(Maps::Linked);
@@ -149,18 +131,8 @@ TEST_F(DebugWindowX11, ForcesAFireIntoTheHomeTownsQueue) {
     ASSERT_TRUE(MoveDebugAside()) << "the debug window could not be moved";
     Xdo("windowraise " + window);
 
-    Picture menu, newGame, hub;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(
-        kMenuNewGameX, kMenuNewGameY, newGame,
-        [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture hub;
+    ASSERT_NO_FATAL_FAILURE(NewGameFromMenu(hub));
     Pause(2000);
     // The hub may have made the game window larger: the debug window goes back beside it.
     ASSERT_TRUE(MoveDebugAside());
@@ -190,27 +162,8 @@ TEST_F(DebugWindowX11, ForcesAFireIntoTheHomeTownsQueue) {
     Pause(1500);
 
     // Saved from the hub: Escape, "Save game", a name, Enter.
-    const std::string file = "Feuer.kvd";
-    for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
-        Xdo("windowraise " + window);
-        Key("Escape");
-        Pause(2500);
-        ClickAt(kOptionsSaveX, kOptionsSaveY);
-        Pause(2500);
-        for (int32_t i = 0; i < 14; ++i)
-            Xdo("key BackSpace");
-        Xdo("type --delay 120 Feuer");
-        Pause(300);
-        Key("Return");
-        for (int32_t i = 0; i < 40 && !FindFile(file); ++i)
-            Pause(500);
-        if (FindFile(file)) break;
-        Key("Escape");
-        Pause(1500);
-        Key("Escape");
-        Pause(1500);
-    }
-    ASSERT_TRUE(FindFile(file)) << program.Describe();
+    Xdo("windowraise " + window);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Feuer"));
     Pause(500);
     program.Kill();
 

@@ -29,7 +29,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "seabattle/BattleTable.h"
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/TownMapInfo.h"
@@ -43,7 +43,6 @@ using namespace program_test;
 constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
 constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;
 constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
-constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
 constexpr int32_t kSteerX = 241, kSteerY = 389; // the battle box's one button
 constexpr int32_t kResultCloseX = 383, kResultCloseY = 373; // the result box's close button
 // The hub's battle row: "Select all" first, then board, plunder, flee and strike sails.
@@ -87,19 +86,6 @@ uint32_t PlayerMerchant() {
     return g_World.merchantCount;
 }
 
-// A file below the working folder, its name compared without case.
-bool FindFile(const std::string& name) {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        return s;
-    };
-    const std::string wanted = lower(name);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec))
-        if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return true;
-    return false;
-}
-
 // The share of the rectangle's pixels that are sea: blue and green well above red.
 int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int32_t n = 0, sea = 0;
@@ -113,7 +99,7 @@ int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t
     return n ? sea * 100 / n : 0;
 }
 
-class SeaBattleX11 : public ProgramTest {
+class SeaBattleX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::Linked); }
     void TearDown() override {
@@ -186,26 +172,6 @@ protected:
         ASSERT_TRUE(WriteSaveGame("Seeschlacht", speeds));
         ResetCore();
     }
-
-    void SaveAs(const char* name) {
-        const std::string file = std::string(name) + ".kvd";
-        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
-            ASSERT_FALSE(program.Poll()) << program.Describe();
-            Key("Escape");
-            Pause(2500);
-            ClickAt(kOptionsSaveX, kOptionsSaveY);
-            Pause(2500);
-            for (int32_t i = 0; i < 14; ++i)
-                Key("BackSpace");
-            Xdo("type --delay 120 " + std::string(name));
-            Pause(500);
-            Key("Return");
-            for (int32_t i = 0; i < 30 && !FindFile(file); ++i)
-                Pause(500);
-        }
-        ASSERT_TRUE(FindFile(file)) << "no save " << name << ": " << program.Describe();
-    }
-
 };
 
 TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
