@@ -209,6 +209,10 @@ public:
     const CWaterRipples& GetRipples() const { return m_ripples; }
     // Steps the water at its fixed rate (at most five steps a frame) and marks what moved.
     void StepWater(uint32_t now);
+    // Advances the wave phases of the water surfaces in turn, within a budget a frame.
+    void AdvanceWaterSurfaces(uint32_t now);
+    // Ships and boats under way leave rings where they pass.
+    void DropWakes();
 
     // ---- Sounds (positions in scene pixels) ----
     // Pan 0..127 by the horizontal distance from the view's centre, volume 127 at the centre
@@ -456,6 +460,9 @@ private:
     // Water.
     CWaterRipples m_ripples;
     uint32_t m_nextWaterStep = 0;
+    size_t m_surfaceTurn = 0;
+    // Where each moving boat last disturbed the water (scene pixels).
+    std::vector<std::pair<const void*, POINT>> m_wakes;
 
     // Sounds.
     ViewSoundSettings m_sound;
