@@ -408,7 +408,8 @@ void CLightningView::Update() {
     // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).
     if (IsTownShown())
         ShowWeather(g_World.towns[m_location & 0xFFFF].eventMarks & (kWeatherFog | kWeatherRain | kWeatherSnow),
-                    m_stateWord, WeatherOption() < 3);
+                    (m_stateWord & ~kStateDark) | (TownAtmosphere::IsNight(g_World.tick) ? kStateDark : 0u),
+                    WeatherOption() < 3);
     StepAtmosphere(now);
     UpdateRemarks();
     PopulationStep();

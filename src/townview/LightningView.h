@@ -273,6 +273,10 @@ public:
     // Weather the hub's ambience follows.
     bool IsRainShown() const;
     bool IsAtmosphereTinted() const { return (m_colours.current[0] >> 24) != 0; }
+    // The light layer's strength over a darkened scene (0 by day).
+    int32_t LightLayerAlpha() const;
+    // The buildings whose windows and lanterns light up at night.
+    static bool IsLitAtNight(uint32_t type) { return type == 1 || type == 2 || type == 21; }
     bool IsLayoutChanged() const { return m_layoutChanged; }
 
     // ---- Input ----
@@ -456,6 +460,9 @@ private:
     int32_t m_sweepDone = -1; // rows of the running sweep invalidated; -1 none
     uint32_t m_sweepStart = 0;
     void StepAtmosphere(uint32_t now);
+    // Over the darkened scene: the lit windows and lanterns of the shipyard, the tavern and
+    // the harbour on the quay.
+    void DrawLightLayer(int32_t ox, int32_t oy);
 
     // Water.
     CWaterRipples m_ripples;

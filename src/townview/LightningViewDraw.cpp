@@ -135,6 +135,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
         ryn_SetBlendMode(blend);
         ryn_SetConstantColor(0xFFFFFFFF);
+        DrawLightLayer(x, y);
     }
     if (!m_siteMask.empty()) DrawSiteMask(x, y);
     DrawSiteMarkers(x, y);

@@ -20,6 +20,7 @@
 #include "townview/CreatureArray.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
 #include "townview/TownPopulation.h"
 #include "townview/WaterSurface.h"
@@ -716,6 +717,60 @@ TEST_F(TownSceneTest, TheShownTownsFogStormAndIceBecomeItsWeather) {
     view->Update();
     EXPECT_FALSE(view->IsRainShown()); // ice shows snow, not rain
     g_World.towns[0].eventMarks = 0;
+}
+
+TEST_F(TownSceneTest, AtNightTheTavernShipyardAndQuayLightUp) {
+    // The world's clock brings the night: the last part of every day.
+    for (uint32_t t : {0u, 207u, 256u + 100u})
+        EXPECT_FALSE(TownAtmosphere::IsNight(t)) << t;
+    for (uint32_t t : {208u, 255u, 256u * 40 + 230u})
+        EXPECT_TRUE(TownAtmosphere::IsNight(t)) << t;
+    g_World.tick = 256 * 3 + 230;
+    view->Update();
+    EXPECT_EQ(view->GetAtmosphereMode(), ATMO_DARK);
+    EXPECT_GE(view->LightLayerAlpha(), 128);
+
+    // A lit building in view.
+    CIsoObject* lit = nullptr;
+    for (int32_t r = 0; r < view->GetRows() && !lit; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !lit; ++c) {
+            const IsoCell* cell = view->Cell(1, c, r);
+            CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            if (o && CLightningView::IsLitAtNight(o->GetTypeCode()) && o->GetGraphic()->fogMask && cell->part == 0) {
+                lit = o;
+                view->CenterOnTile(c, r);
+            }
+        }
+    ASSERT_NE(lit, nullptr) << "no lit building in the home town";
+    auto warm = [](const std::vector<uint32_t>& p) {
+        int32_t n = 0;
+        for (uint32_t v : p)
+            n += ((v >> 16) & 0xFF) > 150 && ((v >> 8) & 0xFF) > 100 && (v & 0xFF) < 120;
+        return n;
+    };
+    view->Invalidate();
+    const std::vector<uint32_t> night = Grab(view);
+    const int32_t withLights = warm(night);
+    if (const char* out = std::getenv("TOWNVIEW_NIGHT")) {
+        std::vector<uint8_t> rgb;
+        for (uint32_t p : night)
+            rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        stbi_write_png(out, view->GetWidth(), view->GetHeight(), 3, rgb.data(), view->GetWidth() * 3);
+    }
+    const uint32_t mask = lit->GetGraphic()->fogMask;
+    for (uint16_t let : view->TypeList(lit->GetTypeCode()))
+        if (CIsoObject* o = view->GetObject(let)) o->GetGraphicMutable()->fogMask = 0;
+    view->Invalidate();
+    const int32_t without = warm(Grab(view));
+    EXPECT_GT(withLights, without + 10) << "windows and lanterns glow over the dark town";
+    lit->GetGraphicMutable()->fogMask = mask;
+
+    // Morning: the lights go out with the darkness.
+    g_World.tick = 256 * 4 + 10;
+    view->ShowWeather(0, 0, true);
+    view->Update();
+    EXPECT_EQ(view->GetAtmosphereMode(), ATMO_CLEAR);
+    g_World.tick = 0;
 }
 
 TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,37 @@ void Box(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, 
     if (top) Face(cr, p, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, *top, 0.5);
 }
 
+// The light layer of the buildings lit at night (shipyard, tavern, harbour): while one of
+// them is drawn, its panes and lanterns are drawn again, glowing, into this mask, which the
+// view adds over the darkened town.
+cairo_t* g_lightMask = nullptr;
+
+void LightFace(const Iso& p, std::initializer_list<std::array<double, 3>> pts) {
+    if (!g_lightMask) return;
+    bool first = true;
+    for (const auto& q : pts) {
+        if (first) p.Move(g_lightMask, q[0], q[1], q[2]);
+        else p.Line(g_lightMask, q[0], q[1], q[2]);
+        first = false;
+    }
+    cairo_close_path(g_lightMask);
+    cairo_set_source_rgba(g_lightMask, 1.0, 0.78, 0.38, 1.0);
+    cairo_fill(g_lightMask);
+}
+
+// A lantern's glow round (x, y) in sprite pixels.
+void LightGlow(double x, double y, double radius) {
+    if (!g_lightMask) return;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, 0, x, y, radius);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.85, 0.45, 1.0);
+    cairo_pattern_add_color_stop_rgba(glow, 0.35, 1.0, 0.7, 0.3, 0.6);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.6, 0.2, 0.0);
+    cairo_set_source(g_lightMask, glow);
+    cairo_arc(g_lightMask, x, y, radius, 0, 2 * M_PI);
+    cairo_fill(g_lightMask);
+    cairo_pattern_destroy(glow);
+}
+
 // Windows: small dark panes along the two front walls.
 void Windows(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z0, double z1,
              int rows, const Rgb& frame) {
@@ -195,11 +227,14 @@ void Windows(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double 
         for (double gy = y0 + 0.3; gy + 0.25 < y1; gy += 0.6) {
             Face(cr, p, {{x0, gy, wz0}, {x0, gy + 0.22, wz0}, {x0, gy + 0.22, wz1}, {x0, gy, wz1}},
                  Rgb{0.12, 0.10, 0.10}, 0.0);
+            LightFace(p, {{x0, gy, wz0}, {x0, gy + 0.22, wz0}, {x0, gy + 0.22, wz1}, {x0, gy, wz1}});
             (void)frame;
         }
-        for (double gx = x0 + 0.3; gx + 0.25 < x1; gx += 0.6)
+        for (double gx = x0 + 0.3; gx + 0.25 < x1; gx += 0.6) {
             Face(cr, p, {{gx, y0, wz0}, {gx + 0.22, y0, wz0}, {gx + 0.22, y0, wz1}, {gx, y0, wz1}},
                  Rgb{0.10, 0.08, 0.08}, -0.4);
+            LightFace(p, {{gx, y0, wz0}, {gx + 0.22, y0, wz0}, {gx + 0.22, y0, wz1}, {gx, y0, wz1}});
+        }
     }
 }
 
@@ -494,10 +529,18 @@ struct Maker {
         let.params = std::move(params);
         let.texture = "iso/gfx/" + name + ".png";
         const int variants = winter ? 3 : 1;
+        const bool lit = type == 1 || type == 2 || type == 21;
         for (int v = 0; v < variants; ++v) {
             Picture pic(let.spriteW, let.spriteH);
             Iso iso{w, h, double(let.spriteH)};
+            std::optional<Picture> mask;
+            if (lit && v == 0) {
+                mask.emplace(let.spriteW, let.spriteH);
+                g_lightMask = mask->cr();
+            }
             draw(pic.cr(), iso, v == 0 ? 0.0 : v == 1 ? 0.45 : 0.9);
+            g_lightMask = nullptr;
+            if (mask) ok = mask->WritePng(out / ("iso/gfx/fogmaps/" + name + ".png")) && ok;
             std::string tex = v == 0 ? let.texture : "iso/gfx/" + name + "_w" + std::to_string(v) + ".png";
             ok = pic.WritePng(out / tex) && ok;
             if (v == 0 && onSheet && sheet) sheet->Add(name, pic);
@@ -846,6 +889,8 @@ void DrawCue(cairo_t* cr, const Iso& p, Cue cue, const BodySpec& b, double x0, d
         cairo_arc(cr, p.X(x0, y0 + 1.2), p.Y(x0, y0 + 1.2, H * 0.5), 2, 0, 2 * M_PI);
         SetColour(cr, Rgb{1.0, 0.85, 0.3});
         cairo_fill(cr);
+        LightGlow(p.X(x0, y0 + 1.2), p.Y(x0, y0 + 1.2, H * 0.5), 9);
+        LightGlow(x - 8, y + 7, 6);
         break;
     }
     case Cue::Columns:
@@ -1320,6 +1365,18 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
         cairo_rectangle(cr, p.X(1, 1), p.Y(1, 1, 44), 8, 5);
         SetColour(cr, Palette::Town);
         cairo_fill(cr);
+        // Lanterns on posts at the harbour's corners on the quay.
+        for (const auto& at : {std::array<double, 2>{0.1, 1.9}, std::array<double, 2>{1.9, 0.1}}) {
+            p.Move(cr, at[0], at[1], 0);
+            p.Line(cr, at[0], at[1], 12);
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, p.X(at[0], at[1]) - 1.5, p.Y(at[0], at[1], 14) - 1, 3, 3);
+            SetColour(cr, Rgb{0.95, 0.8, 0.35});
+            cairo_fill(cr);
+            LightGlow(p.X(at[0], at[1]), p.Y(at[0], at[1], 13), 10);
+        }
     });
     m.Make("tradequay", 22, 2, 2, 60, {1}, [](cairo_t* cr, const Iso& p, double snow) {
         Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
