@@ -214,6 +214,8 @@ TEST_F(TownFiguresTest, AShipUnderWayLeavesRingsOnTheWaterAndOneLyingStillNone) 
     s->MoveTo(s->IntX() + 6, s->IntY(), s->direction, 4);
     view->StepWater(now += 40);
     EXPECT_EQ(view->GetRipples().Width(), 0);
+    view->OnCreatureFinished(s);
+    g_FleetManager.Reset(0, 0);
 }
 
 TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked) {

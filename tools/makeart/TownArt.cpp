@@ -2325,9 +2325,9 @@ uint16_t MakeWaterSurface(Maker& m) {
     let.index = m.nextIndex++;
     let.type = 20;
     let.params = {0};
-    let.texture = "iso/gfx/watersurface.png";
-    const std::string cold = "iso/gfx/watersurface_w1.png", thaw = "iso/gfx/watersurface_w2.png",
-                      ice = "iso/gfx/watersurface_w3.png";
+    let.texture = "iso/gfx/wavesurface.png";
+    const std::string cold = "iso/gfx/wavesurface_w1.png", thaw = "iso/gfx/wavesurface_w2.png",
+                      ice = "iso/gfx/wavesurface_w3.png";
     const struct {
         const std::string& name;
         bool cold, floes;
@@ -2336,7 +2336,7 @@ uint16_t MakeWaterSurface(Maker& m) {
         Picture pic(34 * kSurfaceFrames, 22);
         DrawWaveSheet(pic.cr(), s.cold, s.floes);
         m.ok = pic.WritePng(m.out / s.name) && m.ok;
-        if (&s == &sheets[0] && m.sheet) m.sheet->Add("watersurface", pic);
+        if (&s == &sheets[0] && m.sheet) m.sheet->Add("wavesurface", pic);
     }
     Picture icePic(34, 22);
     DrawIce(icePic.cr());
@@ -2361,8 +2361,8 @@ uint16_t MakeWaterSurface(Maker& m) {
         c.texture = winter[v - 1];
         let.blocks.push_back(c);
     }
-    m.ok = WriteBytes(m.out / "iso/let/watersurface.let", LetBytes(let)) && m.ok;
-    m.lets.push_back("watersurface.let");
+    m.ok = WriteBytes(m.out / "iso/let/wavesurface.let", LetBytes(let)) && m.ok;
+    m.lets.push_back("wavesurface.let");
     return let.index;
 }
 
