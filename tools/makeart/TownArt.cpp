@@ -2275,9 +2275,10 @@ void DrawWaveSheet(cairo_t* cr, bool cold, bool floes) {
             cairo_stroke(cr);
         }
         if (floes) {
+            // One small floe a cell: the thaw, not a frozen sheet.
             ArtRandom q(517);
-            for (int k = 0; k < 2; ++k) {
-                const double x0 = 6 + q.Unit() * 20, y0 = 7 + q.Unit() * 8, w = 3 + q.Unit() * 3;
+            for (int k = 0; k < 1; ++k) {
+                const double x0 = 6 + q.Unit() * 20, y0 = 7 + q.Unit() * 8, w = 2 + q.Unit() * 2;
                 const double x = ox + std::fmod(x0 + t * 8, 28) + 3, y = y0 + t * 2;
                 cairo_save(cr);
                 cairo_translate(cr, x, y);
