@@ -1,6 +1,7 @@
 // The town view's lifecycle: settings, the scene loaded once per game, options, reset,
 // visibility, tooltips and the frame step.
 #include "townview/LightningView.h"
+#include "townview/WaterSurface.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -222,6 +223,10 @@ void CLightningView::BuildTypeLists() {
 void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
     const bool layered = m_options[2] != 0, ambient = m_options[5] != 0;
     std::copy(flags, flags + kViewDetailFlags, m_options);
+    CWaterSurface::SetAnimationSwitch(m_options[3] != 0);
+    for (CIsoObject* o : m_objects)
+        if (auto* w = o && o->GetTypeCode() == CWaterSurface::kType ? dynamic_cast<CWaterSurface*>(o) : nullptr)
+            w->CheckAnimation();
     // Without the animated layer there is no tint and no fog.
     if (!m_options[2]) ResetAtmosphere();
     if (m_options[5] && !ambient && m_cols > 0) SpawnAmbientBirds();
@@ -398,11 +403,13 @@ void CLightningView::Update() {
         if (m_placeLet) TestPlacementCell();
     }
     AnimateVisibleObjects();
+    AdvanceWaterSurfaces(now);
     StepWater(now);
     // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).
     if (IsTownShown())
         ShowWeather(g_World.towns[m_location & 0xFFFF].eventMarks & (kWeatherFog | kWeatherRain | kWeatherSnow),
-                    m_stateWord, WeatherOption() < 3);
+                    (m_stateWord & ~kStateDark) | (TownAtmosphere::IsNight(g_World.tick) ? kStateDark : 0u),
+                    WeatherOption() < 3);
     StepAtmosphere(now);
     UpdateRemarks();
     PopulationStep();
@@ -446,6 +453,7 @@ void CLightningView::StepWater(uint32_t now) {
     const int32_t view[4] = {GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
     for (int32_t k = 0; k < 5 && static_cast<int32_t>(now - m_nextWaterStep) >= 0; ++k) {
         m_nextWaterStep += kStep;
+        DropWakes();
         m_ripples.Step();
         m_ripples.AddDirtyRects(-GetX(), -GetY(), view, [this](int32_t l, int32_t t, int32_t r, int32_t b) {
             InvalidateSceneRect(RECT{l, t, r, b});
@@ -512,7 +520,13 @@ void CLightningView::SetWinterStage(int32_t stage) {
     const int32_t variant = (stage == 0 || stage == 1 || stage == 6) ? 0 : stage - 1;
     static const int32_t kSnow[5] = {0, 40, 70, 90, 110};
     ApplySnowPalette(kSnow[variant]);
-    for (CIsoObject* o : m_objects)
-        if (o && o->GetTypeCode() != 20) o->SelectWinterVariant(variant);
+    const int32_t month = g_World.tick ? GetDateFromTick(g_World.tick).month : 1;
+    for (CIsoObject* o : m_objects) {
+        if (!o) continue;
+        if (o->GetTypeCode() != CWaterSurface::kType)
+            o->SelectWinterVariant(variant);
+        else if (auto* w = dynamic_cast<CWaterSurface*>(o))
+            w->SelectWinterStage(stage, month);
+    }
     Redraw(true);
 }

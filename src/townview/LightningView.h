@@ -216,6 +216,10 @@ public:
     const CWaterRipples& GetRipples() const { return m_ripples; }
     // Steps the water at its fixed rate (at most five steps a frame) and marks what moved.
     void StepWater(uint32_t now);
+    // Advances the wave phases of the water surfaces in turn, within a budget a frame.
+    void AdvanceWaterSurfaces(uint32_t now);
+    // Ships and boats under way leave rings where they pass.
+    void DropWakes();
 
     // ---- Sounds (positions in scene pixels) ----
     // Pan 0..127 by the horizontal distance from the view's centre, volume 127 at the centre
@@ -276,6 +280,10 @@ public:
     // Weather the hub's ambience follows.
     bool IsRainShown() const;
     bool IsAtmosphereTinted() const { return (m_colours.current[0] >> 24) != 0; }
+    // The light layer's strength over a darkened scene (0 by day).
+    int32_t LightLayerAlpha() const;
+    // The buildings whose windows and lanterns light up at night.
+    static bool IsLitAtNight(uint32_t type) { return type == 1 || type == 2 || type == 21; }
     bool IsLayoutChanged() const { return m_layoutChanged; }
 
     // ---- Input ----
@@ -459,10 +467,16 @@ private:
     int32_t m_sweepDone = -1; // rows of the running sweep invalidated; -1 none
     uint32_t m_sweepStart = 0;
     void StepAtmosphere(uint32_t now);
+    // Over the darkened scene: the lit windows and lanterns of the shipyard, the tavern and
+    // the harbour on the quay.
+    void DrawLightLayer(int32_t ox, int32_t oy);
 
     // Water.
     CWaterRipples m_ripples;
     uint32_t m_nextWaterStep = 0;
+    size_t m_surfaceTurn = 0;
+    // Where each moving boat last disturbed the water (scene pixels).
+    std::vector<std::pair<const void*, POINT>> m_wakes;
 
     // Sounds.
     ViewSoundSettings m_sound;

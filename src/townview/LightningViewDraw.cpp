@@ -14,6 +14,7 @@
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "townview/SceneBackground.h"
+#include "townview/WaterSurface.h"
 
 bool CLightningView::InvalidateSceneRect(const RECT& r) {
     const int32_t left = std::max<int32_t>(r.left, GetX()), top = std::max<int32_t>(r.top, GetY());
@@ -51,6 +52,8 @@ void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t
     if (layer == 1 && m_ownerHighlight && o->IsDimmed() && OwnerAt(c, r) != g_Session.localMerchantIndex)
         colour = 0xA0A5A5A5;
     const uint32_t previous = ryn_SetConstantColor(colour);
+    // Water surfaces run each cell's waves out of step with its neighbours'.
+    CWaterSurface::SetDrawnCell(static_cast<uint32_t>(r * m_cols + c) * 4u);
     o->DrawStrip(sx, sy, cell.part);
     o->DrawPlayers(sx, sy, cell.part);
     ryn_SetConstantColor(previous);
@@ -132,6 +135,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
         ryn_SetBlendMode(blend);
         ryn_SetConstantColor(0xFFFFFFFF);
+        DrawLightLayer(x, y);
     }
     if (!m_siteMask.empty()) DrawSiteMask(x, y);
     DrawSiteMarkers(x, y);

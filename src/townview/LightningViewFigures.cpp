@@ -131,7 +131,9 @@ uint8_t CLightningView::GroundKind(int32_t c, int32_t r) const {
 uint8_t CLightningView::UpperKind(int32_t c, int32_t r) const {
     const IsoCell* cell = Cell(1, c, r);
     const CIsoObject* o = cell ? GetObject(cell->let) : nullptr;
-    return o ? o->GetTypeCode() : 0;
+    const uint8_t t = o ? o->GetTypeCode() : 0;
+    // The water's moving surface lies on the water; nothing stands there.
+    return t == 20 ? 0 : t;
 }
 
 bool CLightningView::IsWalkableMark(int32_t c, int32_t r) const {

@@ -36,6 +36,10 @@ int32_t ParticlesOf(int32_t mode) {
     return mode == ATMO_RAIN_SNOW ? 50 : 0;
 }
 
+bool IsNight(uint32_t tick) {
+    return tick % 256 >= 208;
+}
+
 void SetTargets(AtmosphereColours& c, int32_t mode, bool snow, int32_t (*next)()) {
     int32_t tint[4] = {0, 255, 255, 255};
     switch (mode) {

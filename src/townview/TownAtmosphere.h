@@ -19,6 +19,9 @@ struct AtmosphereColours {
 namespace TownAtmosphere {
 
 int32_t ModeOf(bool town, uint8_t weather, uint32_t state);
+// Whether the world's clock stands in the night part of its day (the last 48 of its 256
+// ticks): the town then shows dark.
+bool IsNight(uint32_t tick);
 // Weather particles of a mode: 50 while it rains or snows.
 int32_t ParticlesOf(int32_t mode);
 // Sets the targets of a mode (random draws from `next`, 0..32767) and the steps that bring

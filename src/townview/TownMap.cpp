@@ -98,7 +98,8 @@ void CTownMap::Rebuild() {
             for (int32_t c = 0; c < m_cols; ++c) {
                 const IsoCell* cell = view->Cell(layer, c, r);
                 const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
-                if (!o) continue;
+                // A water surface over the water keeps the water's colour.
+                if (!o || (layer == 1 && o->GetTypeCode() == 20)) continue;
                 bool keep = false;
                 const uint32_t colour = CellColor(o->GetTypeCode(), view->OwnerAt(c, r), townShown, keep);
                 if (keep) continue;

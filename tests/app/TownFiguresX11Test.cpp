@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "support/ProgramProcess.h"
@@ -19,6 +21,9 @@ protected:
     void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
         if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townfigures.log 2>/dev/null").c_str());
+        // The grabs kept for a look at the running town.
+        if (const char* keep = std::getenv("TOWNFIGURES_GRABS"))
+            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
     }
 };
 

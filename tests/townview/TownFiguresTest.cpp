@@ -180,6 +180,44 @@ TEST_F(TownFiguresTest, TownsfolkWalkTwoMinutesOnEnterableCellsWithChainsSortedA
     EXPECT_GT(moved, still * 2 / 3);
 }
 
+TEST_F(TownFiguresTest, AShipUnderWayLeavesRingsOnTheWaterAndOneLyingStillNone) {
+    uint16_t index = 0;
+    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    ASSERT_NE(record, nullptr);
+    record->maxCondition = record->condition = 1000;
+    record->state = 2; // no bobbing
+    // Open water in view.
+    int32_t wc = -1, wr = -1;
+    for (int32_t j = 4; j < view->VisibleRows() - 4 && wc < 0; ++j)
+        for (int32_t i = 4; i < view->VisibleCols() - 4 && wc < 0; ++i)
+            if (view->GroundKind(view->GetScrollCol() + i, view->GetScrollRow() + j) == 14)
+                wc = view->GetScrollCol() + i, wr = view->GetScrollRow() + j;
+    ASSERT_GE(wc, 0);
+    int32_t x, y;
+    view->TileToScreen(wc, wr, x, y);
+    auto* s = dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96));
+    ASSERT_NE(s, nullptr);
+    uint32_t now = 500000;
+    for (int k = 0; k < 4; ++k)
+        view->StepWater(now += 40);
+    EXPECT_TRUE(view->GetRipples().ActiveBlocks().empty()) << "a ship lying still leaves no rings";
+    s->MoveTo(s->IntX() + 6, s->IntY(), s->direction, 4);
+    view->StepWater(now += 40);
+    EXPECT_FALSE(view->GetRipples().ActiveBlocks().empty());
+    const size_t first = view->GetRipples().ActiveBlocks().size();
+    for (int k = 0; k < 12; ++k)
+        view->StepWater(now += 40);
+    EXPECT_GT(view->GetRipples().ActiveBlocks().size(), first) << "the ring spreads";
+    // Without the water effect nothing is disturbed.
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 0, 1, 1};
+    view->ApplyOptions(details);
+    s->MoveTo(s->IntX() + 6, s->IntY(), s->direction, 4);
+    view->StepWater(now += 40);
+    EXPECT_EQ(view->GetRipples().Width(), 0);
+    view->OnCreatureFinished(s);
+    g_FleetManager.Reset(0, 0);
+}
+
 TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked) {
     uint16_t index = 0;
     CShip* record = g_FleetManager.CreateShip(index, 0, 2);

@@ -22,8 +22,10 @@
 #include "townview/IsoShip.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
 #include "townview/TownPopulation.h"
+#include "townview/WaterSurface.h"
 #include "commands/ByteStream.h"
 #include "2DLib/FrameClock.h"
 #include "world/MerchantWorldSupport.h"
@@ -203,6 +205,113 @@ TEST_F(TownSceneTest, WinterSwitchesTheLooksAndTheMapShowsWaterAndBuildings) {
     }
     EXPECT_GT(water, 100);
     EXPECT_GT(owned, 10);
+}
+
+TEST(WaterSurfaceTest, TheWinterStageChoosesTheWaterLookFromTheTable) {
+    // Day water 100, cold 101, floes 102, ice 103; without a cold look the table shifts.
+    struct Case {
+        int32_t stage, month;
+        bool cold;
+        int32_t index;
+        uint32_t texture;
+    };
+    const Case cases[] = {{0, 7, true, 0, 100},  {1, 11, true, 1, 101}, {2, 4, true, 3, 103},
+                          {2, 8, true, 1, 101},  {2, 4, false, 0, 100}, {3, 12, true, 3, 103},
+                          {3, 12, false, 2, 102}, {4, 2, true, 3, 103}, {5, 1, true, 3, 103},
+                          {6, 3, true, 2, 102},  {6, 3, false, 1, 100}};
+    for (const Case& k : cases) {
+        CWaterSurface w;
+        CIsoGraphic& g = *w.GetGraphicMutable();
+        g.mainTexture = g.texture = 100;
+        g.winter = {100, k.cold ? 101u : 0u, 102, 103, 0};
+        w.AfterLoad();
+        w.SelectWinterStage(k.stage, k.month);
+        EXPECT_EQ(w.WinterIndex(), k.index) << k.stage << " " << k.month;
+        EXPECT_EQ(w.GetTexture(), k.texture) << k.stage << " " << k.month;
+    }
+    // Without a winter table nothing changes.
+    CWaterSurface plain;
+    plain.GetGraphicMutable()->texture = 7;
+    plain.SelectWinterStage(5, 1);
+    EXPECT_EQ(plain.GetTexture(), 7u);
+    EXPECT_EQ(plain.WinterIndex(), -1);
+}
+
+TEST_F(TownSceneTest, TheHarbourWaterWavesOutOfStepAndFreezesInWinter) {
+    // A water cell in view carries the moving surface over its ground water.
+    int32_t wc = -1, wr = -1;
+    for (int32_t j = 2; j < view->VisibleRows() - 2 && wc < 0; ++j)
+        for (int32_t i = 2; i < view->VisibleCols() - 2 && wc < 0; ++i) {
+            const int32_t c = view->GetScrollCol() + i, r = view->GetScrollRow() + j;
+            const IsoCell* cell = view->Cell(1, c, r);
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == CWaterSurface::kType && view->GroundKind(c, r) == 14) wc = c, wr = r;
+        }
+    ASSERT_GE(wc, 0) << "no water surface in view";
+    auto* w = dynamic_cast<CWaterSurface*>(view->GetObject(view->Cell(1, wc, wr)->let));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->IsAnimated());
+    const uint32_t frames = static_cast<uint32_t>(w->Offsets().frames.size());
+    ASSERT_GT(frames, 2u);
+    // Neighbouring cells (numbers 4 apart) show different frames.
+    EXPECT_NE(w->FrameFor(400), w->FrameFor(404));
+
+    ryn_SetClipRect(0, 0, 800, 600);
+    int32_t tx, ty;
+    view->GetTileViewPos(wc - view->GetScrollCol(), wr - view->GetScrollRow(), tx, ty);
+    auto grab = [&] {
+        view->Invalidate();
+        view->Draw(RYN_BACK_BUFFER);
+        RynLockInfo info{};
+        std::vector<uint32_t> px;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return px;
+        for (int32_t y = ty - 20; y < ty - 2; ++y)
+            for (int32_t x = tx + 4; x < tx + 30; ++x)
+                px.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x]);
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return px;
+    };
+    auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    uint32_t now = 1000000;
+    const std::vector<uint32_t> before = grab();
+    EXPECT_TRUE(w->AdvancePhase(now));
+    EXPECT_FALSE(w->AdvancePhase(now + 1)) << "a phase lasts its time";
+    EXPECT_GT(changed(before, grab()), 4) << "the glints moved";
+
+    // With the surface switch off the water stands still.
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 0, 1, 1, 1};
+    view->ApplyOptions(details);
+    EXPECT_FALSE(w->IsAnimated());
+    const std::vector<uint32_t> still = grab();
+    now += 10000;
+    EXPECT_FALSE(w->AdvancePhase(now));
+    EXPECT_EQ(changed(still, grab()), 0);
+    details[3] = 1;
+    view->ApplyOptions(details);
+    EXPECT_TRUE(w->IsAnimated());
+
+    // Deep winter: a sheet of ice that does not move; the thaw brings moving floes back.
+    const uint32_t summer = w->GetTexture();
+    view->SetWinterStage(5);
+    EXPECT_FALSE(w->IsAnimated());
+    EXPECT_EQ(w->WinterIndex(), 3);
+    EXPECT_NE(w->GetTexture(), summer);
+    const std::vector<uint32_t> ice = grab();
+    int32_t pale = 0;
+    for (uint32_t p : ice)
+        pale += ((p >> 16) & 0xFF) > 170 && ((p >> 8) & 0xFF) > 190 && (p & 0xFF) > 200;
+    EXPECT_GT(pale, static_cast<int32_t>(ice.size()) / 2) << "the water is white with ice";
+    view->SetWinterStage(6);
+    EXPECT_TRUE(w->IsAnimated());
+    EXPECT_EQ(w->WinterIndex(), 2);
+    view->SetWinterStage(0);
+    EXPECT_EQ(w->GetTexture(), summer);
+    EXPECT_TRUE(w->IsAnimated());
 }
 
 TEST_F(TownSceneTest, ThePictureShowsTheTown) {
@@ -610,6 +719,60 @@ TEST_F(TownSceneTest, TheShownTownsFogStormAndIceBecomeItsWeather) {
     view->Update();
     EXPECT_FALSE(view->IsRainShown()); // ice shows snow, not rain
     g_World.towns[0].eventMarks = 0;
+}
+
+TEST_F(TownSceneTest, AtNightTheTavernShipyardAndQuayLightUp) {
+    // The world's clock brings the night: the last part of every day.
+    for (uint32_t t : {0u, 207u, 256u + 100u})
+        EXPECT_FALSE(TownAtmosphere::IsNight(t)) << t;
+    for (uint32_t t : {208u, 255u, 256u * 40 + 230u})
+        EXPECT_TRUE(TownAtmosphere::IsNight(t)) << t;
+    g_World.tick = 256 * 3 + 230;
+    view->Update();
+    EXPECT_EQ(view->GetAtmosphereMode(), ATMO_DARK);
+    EXPECT_GE(view->LightLayerAlpha(), 128);
+
+    // A lit building in view.
+    CIsoObject* lit = nullptr;
+    for (int32_t r = 0; r < view->GetRows() && !lit; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !lit; ++c) {
+            const IsoCell* cell = view->Cell(1, c, r);
+            CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            if (o && CLightningView::IsLitAtNight(o->GetTypeCode()) && o->GetGraphic()->fogMask && cell->part == 0) {
+                lit = o;
+                view->CenterOnTile(c, r);
+            }
+        }
+    ASSERT_NE(lit, nullptr) << "no lit building in the home town";
+    auto warm = [](const std::vector<uint32_t>& p) {
+        int32_t n = 0;
+        for (uint32_t v : p)
+            n += ((v >> 16) & 0xFF) > 150 && ((v >> 8) & 0xFF) > 100 && (v & 0xFF) < 120;
+        return n;
+    };
+    view->Invalidate();
+    const std::vector<uint32_t> night = Grab(view);
+    const int32_t withLights = warm(night);
+    if (const char* out = std::getenv("TOWNVIEW_NIGHT")) {
+        std::vector<uint8_t> rgb;
+        for (uint32_t p : night)
+            rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        stbi_write_png(out, view->GetWidth(), view->GetHeight(), 3, rgb.data(), view->GetWidth() * 3);
+    }
+    const uint32_t mask = lit->GetGraphic()->fogMask;
+    for (uint16_t let : view->TypeList(lit->GetTypeCode()))
+        if (CIsoObject* o = view->GetObject(let)) o->GetGraphicMutable()->fogMask = 0;
+    view->Invalidate();
+    const int32_t without = warm(Grab(view));
+    EXPECT_GT(withLights, without + 10) << "windows and lanterns glow over the dark town";
+    lit->GetGraphicMutable()->fogMask = mask;
+
+    // Morning: the lights go out with the darkness.
+    g_World.tick = 256 * 4 + 10;
+    view->ShowWeather(0, 0, true);
+    view->Update();
+    EXPECT_EQ(view->GetAtmosphereMode(), ATMO_CLEAR);
+    g_World.tick = 0;
 }
 
 TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,37 @@ void Box(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, 
     if (top) Face(cr, p, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, *top, 0.5);
 }
 
+// The light layer of the buildings lit at night (shipyard, tavern, harbour): while one of
+// them is drawn, its panes and lanterns are drawn again, glowing, into this mask, which the
+// view adds over the darkened town.
+cairo_t* g_lightMask = nullptr;
+
+void LightFace(const Iso& p, std::initializer_list<std::array<double, 3>> pts) {
+    if (!g_lightMask) return;
+    bool first = true;
+    for (const auto& q : pts) {
+        if (first) p.Move(g_lightMask, q[0], q[1], q[2]);
+        else p.Line(g_lightMask, q[0], q[1], q[2]);
+        first = false;
+    }
+    cairo_close_path(g_lightMask);
+    cairo_set_source_rgba(g_lightMask, 1.0, 0.78, 0.38, 1.0);
+    cairo_fill(g_lightMask);
+}
+
+// A lantern's glow round (x, y) in sprite pixels.
+void LightGlow(double x, double y, double radius) {
+    if (!g_lightMask) return;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, 0, x, y, radius);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.85, 0.45, 1.0);
+    cairo_pattern_add_color_stop_rgba(glow, 0.35, 1.0, 0.7, 0.3, 0.6);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.6, 0.2, 0.0);
+    cairo_set_source(g_lightMask, glow);
+    cairo_arc(g_lightMask, x, y, radius, 0, 2 * M_PI);
+    cairo_fill(g_lightMask);
+    cairo_pattern_destroy(glow);
+}
+
 // Windows: small dark panes along the two front walls.
 void Windows(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double y1, double z0, double z1,
              int rows, const Rgb& frame) {
@@ -195,11 +227,14 @@ void Windows(cairo_t* cr, const Iso& p, double x0, double y0, double x1, double 
         for (double gy = y0 + 0.3; gy + 0.25 < y1; gy += 0.6) {
             Face(cr, p, {{x0, gy, wz0}, {x0, gy + 0.22, wz0}, {x0, gy + 0.22, wz1}, {x0, gy, wz1}},
                  Rgb{0.12, 0.10, 0.10}, 0.0);
+            LightFace(p, {{x0, gy, wz0}, {x0, gy + 0.22, wz0}, {x0, gy + 0.22, wz1}, {x0, gy, wz1}});
             (void)frame;
         }
-        for (double gx = x0 + 0.3; gx + 0.25 < x1; gx += 0.6)
+        for (double gx = x0 + 0.3; gx + 0.25 < x1; gx += 0.6) {
             Face(cr, p, {{gx, y0, wz0}, {gx + 0.22, y0, wz0}, {gx + 0.22, y0, wz1}, {gx, y0, wz1}},
                  Rgb{0.10, 0.08, 0.08}, -0.4);
+            LightFace(p, {{gx, y0, wz0}, {gx + 0.22, y0, wz0}, {gx + 0.22, y0, wz1}, {gx, y0, wz1}});
+        }
     }
 }
 
@@ -494,10 +529,18 @@ struct Maker {
         let.params = std::move(params);
         let.texture = "iso/gfx/" + name + ".png";
         const int variants = winter ? 3 : 1;
+        const bool lit = type == 1 || type == 2 || type == 21;
         for (int v = 0; v < variants; ++v) {
             Picture pic(let.spriteW, let.spriteH);
             Iso iso{w, h, double(let.spriteH)};
+            std::optional<Picture> mask;
+            if (lit && v == 0) {
+                mask.emplace(let.spriteW, let.spriteH);
+                g_lightMask = mask->cr();
+            }
             draw(pic.cr(), iso, v == 0 ? 0.0 : v == 1 ? 0.45 : 0.9);
+            g_lightMask = nullptr;
+            if (mask) ok = mask->WritePng(out / ("iso/gfx/fogmaps/" + name + ".png")) && ok;
             std::string tex = v == 0 ? let.texture : "iso/gfx/" + name + "_w" + std::to_string(v) + ".png";
             ok = pic.WritePng(out / tex) && ok;
             if (v == 0 && onSheet && sheet) sheet->Add(name, pic);
@@ -846,6 +889,8 @@ void DrawCue(cairo_t* cr, const Iso& p, Cue cue, const BodySpec& b, double x0, d
         cairo_arc(cr, p.X(x0, y0 + 1.2), p.Y(x0, y0 + 1.2, H * 0.5), 2, 0, 2 * M_PI);
         SetColour(cr, Rgb{1.0, 0.85, 0.3});
         cairo_fill(cr);
+        LightGlow(p.X(x0, y0 + 1.2), p.Y(x0, y0 + 1.2, H * 0.5), 9);
+        LightGlow(x - 8, y + 7, 6);
         break;
     }
     case Cue::Columns:
@@ -1320,6 +1365,18 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
         cairo_rectangle(cr, p.X(1, 1), p.Y(1, 1, 44), 8, 5);
         SetColour(cr, Palette::Town);
         cairo_fill(cr);
+        // Lanterns on posts at the harbour's corners on the quay.
+        for (const auto& at : {std::array<double, 2>{0.1, 1.9}, std::array<double, 2>{1.9, 0.1}}) {
+            p.Move(cr, at[0], at[1], 0);
+            p.Line(cr, at[0], at[1], 12);
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, p.X(at[0], at[1]) - 1.5, p.Y(at[0], at[1], 14) - 1, 3, 3);
+            SetColour(cr, Rgb{0.95, 0.8, 0.35});
+            cairo_fill(cr);
+            LightGlow(p.X(at[0], at[1]), p.Y(at[0], at[1], 13), 10);
+        }
     });
     m.Make("tradequay", 22, 2, 2, 60, {1}, [](cairo_t* cr, const Iso& p, double snow) {
         Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
@@ -1872,7 +1929,7 @@ std::vector<uint8_t> BattleMapBytes(const Plan& plan, const GroundSet& g, int or
     return bytes;
 }
 
-bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
+bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path& plans) {
     for (int n = 0; n < 20; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "stadtplatz%.2d.tow", n);
@@ -1937,6 +1994,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
                 switch (ground[i]) {
                 case Water:
                     let[i] = g.water[rnd.Next() % 4];
+                    build[i] = surface;
                     break;
                 case Dirt:
                     let[i] = g.dirt;
@@ -2182,6 +2240,133 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, const fs::path& plans) {
     return m.ok;
 }
 
+// The harbour water's moving surface (type 20), laid over every water cell of a town map:
+// a sheet of frames side by side whose glints drift and glitter, one such sheet for cold
+// water (November) and one with drifting floes (the thaw), and a single frame of ice for
+// deep winter (one frame: it does not move). Made last so that no other index moves.
+constexpr int kSurfaceFrames = 7;
+
+void DiamondPath(cairo_t* cr, double ox) {
+    cairo_move_to(cr, ox + 0, 11);
+    cairo_line_to(cr, ox + 17, 0);
+    cairo_line_to(cr, ox + 34, 11);
+    cairo_line_to(cr, ox + 17, 22);
+    cairo_close_path(cr);
+}
+
+// One sheet of wave frames; `floes` adds ice floes drifting across, `cold` greys the glints.
+void DrawWaveSheet(cairo_t* cr, bool cold, bool floes) {
+    for (int f = 0; f < kSurfaceFrames; ++f) {
+        const double ox = f * 34.0, t = double(f) / kSurfaceFrames;
+        cairo_save(cr);
+        DiamondPath(cr, ox);
+        cairo_clip(cr);
+        ArtRandom r(501);
+        for (int k = 0; k < 4; ++k) {
+            // Each glint drifts with the wind to the east and swells and fades in a cycle.
+            const double x0 = 4 + r.Unit() * 24, y0 = 5 + r.Unit() * 12, phase = r.Unit();
+            const double x = ox + std::fmod(x0 + t * 12, 30) + 2, y = y0 + std::sin((t + phase) * 2 * M_PI) * 1.2;
+            const double a = 0.25 + 0.55 * (0.5 + 0.5 * std::sin((t + phase) * 2 * M_PI));
+            const Rgb c = cold ? Rgb{0.78, 0.84, 0.88} : Rgb{0.80, 0.93, 0.95};
+            SetColour(cr, c, a);
+            cairo_set_line_width(cr, 0.9);
+            cairo_move_to(cr, x, y);
+            cairo_curve_to(cr, x + 1.5, y - 1.4, x + 3.5, y - 1.4, x + 5, y);
+            cairo_stroke(cr);
+        }
+        if (floes) {
+            // One small floe a cell: the thaw, not a frozen sheet.
+            ArtRandom q(517);
+            for (int k = 0; k < 1; ++k) {
+                const double x0 = 6 + q.Unit() * 20, y0 = 7 + q.Unit() * 8, w = 2 + q.Unit() * 2;
+                const double x = ox + std::fmod(x0 + t * 8, 28) + 3, y = y0 + t * 2;
+                cairo_save(cr);
+                cairo_translate(cr, x, y);
+                cairo_scale(cr, 1, 0.55);
+                cairo_arc(cr, 0, 0, w, 0, 2 * M_PI);
+                cairo_restore(cr);
+                SetColour(cr, Rgb{0.88, 0.93, 0.96}, 0.9);
+                cairo_fill_preserve(cr);
+                SetColour(cr, Rgb{0.55, 0.66, 0.72}, 0.8);
+                cairo_set_line_width(cr, 0.6);
+                cairo_stroke(cr);
+            }
+        }
+        cairo_restore(cr);
+    }
+}
+
+void DrawIce(cairo_t* cr) {
+    DiamondPath(cr, 0);
+    SetColour(cr, Rgb{0.80, 0.88, 0.93});
+    // The edge is stroked too, so that no seam of the dark water shows between two floes.
+    cairo_set_line_width(cr, 1.0);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+    ArtRandom r(533);
+    SetColour(cr, Rgb{0.93, 0.97, 1.0}, 0.8);
+    for (int k = 0; k < 5; ++k) {
+        const double x = 8 + r.Unit() * 18, y = 6 + r.Unit() * 10;
+        cairo_rectangle(cr, x, y, 2 + r.Unit() * 3, 1);
+        cairo_fill(cr);
+    }
+    SetColour(cr, Rgb{0.58, 0.68, 0.76}, 0.7);
+    cairo_set_line_width(cr, 0.5);
+    cairo_move_to(cr, 6, 11);
+    cairo_line_to(cr, 14, 9);
+    cairo_line_to(cr, 19, 13);
+    cairo_line_to(cr, 27, 11);
+    cairo_move_to(cr, 14, 9);
+    cairo_line_to(cr, 15, 4);
+    cairo_stroke(cr);
+}
+
+uint16_t MakeWaterSurface(Maker& m) {
+    LetFile let;
+    let.index = m.nextIndex++;
+    let.type = 20;
+    let.params = {0};
+    let.texture = "iso/gfx/wavesurface.png";
+    const std::string cold = "iso/gfx/wavesurface_w1.png", thaw = "iso/gfx/wavesurface_w2.png",
+                      ice = "iso/gfx/wavesurface_w3.png";
+    const struct {
+        const std::string& name;
+        bool cold, floes;
+    } sheets[3] = {{let.texture, false, false}, {cold, true, false}, {thaw, true, true}};
+    for (const auto& s : sheets) {
+        Picture pic(34 * kSurfaceFrames, 22);
+        DrawWaveSheet(pic.cr(), s.cold, s.floes);
+        m.ok = pic.WritePng(m.out / s.name) && m.ok;
+        if (&s == &sheets[0] && m.sheet) m.sheet->Add("wavesurface", pic);
+    }
+    Picture icePic(34, 22);
+    DrawIce(icePic.cr());
+    m.ok = icePic.WritePng(m.out / ice) && m.ok;
+    LetClip offsets;
+    offsets.blockType = 3;
+    offsets.header = {180};
+    for (int f = 0; f < kSurfaceFrames; ++f)
+        offsets.frames.push_back({34 * f, 0, 34, 22});
+    let.blocks.push_back(offsets);
+    LetClip iceSet;
+    iceSet.blockType = 4;
+    iceSet.frames.push_back({0, 0, 34, 22});
+    iceSet.texture = ice;
+    let.blocks.push_back(iceSet);
+    const std::string winter[3] = {cold, thaw, ice};
+    for (int v = 1; v <= 3; ++v) {
+        LetClip c;
+        c.blockType = 2;
+        c.header = {v};
+        c.frames.push_back({0, 0, 34, 22});
+        c.texture = winter[v - 1];
+        let.blocks.push_back(c);
+    }
+    m.ok = WriteBytes(m.out / "iso/let/wavesurface.let", LetBytes(let)) && m.ok;
+    m.lets.push_back("wavesurface.let");
+    return let.index;
+}
+
 bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     Maker m;
     m.out = out;
@@ -2196,13 +2381,14 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     MakeTownBuildings(m, smoke);
     MakeDefences(m);
     MakeBattleGround(m);
+    const uint16_t surface = MakeWaterSurface(m);
     std::vector<uint8_t> list;
     for (const std::string& name : m.lets) {
         list.insert(list.end(), name.begin(), name.end());
         list.push_back(0);
     }
     m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
-    m.ok = MakeTownMaps(m, g, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
+    m.ok = MakeTownMaps(m, g, surface, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
     return m.ok && Sites().ok;
 }
 
