@@ -24,6 +24,7 @@
 #include "townview/LightningView.h"
 #include "townview/CreatureArray.h"
 #include "townview/SiegeSoldier.h"
+#include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
@@ -789,11 +790,7 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
     g_World.towns[0].guardUnits[2] = 3;
     CFuerst& s = PrepareSiege(4);
     const CTown& t = g_World.towns[0];
-    uint32_t gate = UINT32_MAX;
-    for (uint32_t i = 0; i < t.buildingCount && gate == UINT32_MAX; ++i)
-        if (t.buildings[i].type == 52 || t.buildings[i].type == 53 || t.buildings[i].type == 55 ||
-            t.buildings[i].type == 56)
-            gate = i;
+    const uint32_t gate = FirstGateEntry(t);
     if (gate == UINT32_MAX) GTEST_SKIP() << "the fixture town has no gate";
     s.gates[0] = gate;
     s.chosenGate = 0;
