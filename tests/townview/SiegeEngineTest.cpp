@@ -421,11 +421,8 @@ namespace {
 TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     CFuerst& s = MakeArmy(1, 0, false);
     const CTown& t = g_World.towns[0];
-    const uint32_t gate = FirstGateEntry(t);
-    if (gate == UINT32_MAX) GTEST_SKIP() << "the fixture town has no gate";
-    s.gates[0] = gate;
-    s.chosenGate = 0;
-    s.ComputeGatePositions();
+    if (!AttackFirstGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
+    const uint32_t gate = s.gates[0];
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Gates().size(), 1u);

@@ -789,12 +789,7 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
     g_World.towns[0].guardUnits[1] = 5;
     g_World.towns[0].guardUnits[2] = 3;
     CFuerst& s = PrepareSiege(4);
-    const CTown& t = g_World.towns[0];
-    const uint32_t gate = FirstGateEntry(t);
-    if (gate == UINT32_MAX) GTEST_SKIP() << "the fixture town has no gate";
-    s.gates[0] = gate;
-    s.chosenGate = 0;
-    s.ComputeGatePositions();
+    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
     notices.SiegeEntersView(0);
     CSiegeScene& scene = view->Siege();
     ASSERT_TRUE(scene.IsShown());
