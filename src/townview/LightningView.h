@@ -352,6 +352,12 @@ public:
     void SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes);
     // The node-path file's list of a kind (3 the officials' path, 4 the fishing paths).
     const std::vector<NodePath>& NodeList(int32_t kind) const { return m_nodes[static_cast<size_t>(kind % 6)]; }
+    // The siege's places from kind 5: where an army may pitch its tents (at most
+    // kMaxCampSites, scene pixels), and the marker line a storming army gathers along (its two
+    // points; false without a usable one).
+    static constexpr size_t kMaxCampSites = 64;
+    NodePath CampSites() const;
+    bool MarkerLine(std::array<int32_t, 2>& from, std::array<int32_t, 2>& to) const;
     // One flag per fishing path, set while no fisherman has taken it in this scene.
     std::vector<uint8_t>& FishingPathFree() { return m_fishingFree; }
     // A fisherman for a fisherman's house at (x, y) (integer scene pixels) when a free fishing

@@ -259,6 +259,18 @@ CCreature* CLightningView::SpawnFisherman(int32_t x, int32_t y) {
     return nullptr;
 }
 
+CLightningView::NodePath CLightningView::CampSites() const {
+    if (m_nodes[5].empty()) return {};
+    const NodePath& sites = m_nodes[5][0];
+    return NodePath(sites.begin(), sites.begin() + static_cast<std::ptrdiff_t>(std::min(sites.size(), kMaxCampSites)));
+}
+
+bool CLightningView::MarkerLine(std::array<int32_t, 2>& from, std::array<int32_t, 2>& to) const {
+    if (m_nodes[5].size() < 2 || m_nodes[5][1].size() < 2) return false;
+    from = m_nodes[5][1][0], to = m_nodes[5][1][1];
+    return from != to;
+}
+
 void CLightningView::SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes) {
     m_nodes = nodes;
     BuildWalkPaths();

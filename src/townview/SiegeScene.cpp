@@ -77,9 +77,13 @@ void CSiegeScene::Enter(uint8_t town) {
     m_enteredTick = g_World.tick;
     army->AttachMap(&m_map);
     FindCampPoint();
+    ChooseCampPositions();
     ChooseSidePoints();
+    FindRallyPoint();
     PlaceByPhase();
     m_engines.Enter(m_army, m_town);
+    // The guards who filed out of the gate stand in the order of their way back to it.
+    if (m_army && m_army->assaultCol != SIEGE_NO_CELL) RebuildTownFiles();
 }
 
 bool CSiegeScene::ArmyGone() const {
@@ -130,6 +134,8 @@ void CSiegeScene::Leave(bool removeFigures) {
     m_army = nullptr;
     m_town = 255;
     m_campCol = m_campRow = -1;
+    m_campShown = 0;
+    m_sideShown[0] = m_sideShown[1] = false;
     m_defenceShotMs.clear();
 }
 
@@ -213,7 +219,8 @@ void CSiegeScene::FindCampPoint() {
         m_army->campCol = static_cast<uint16_t>(m_campCol - ox);
         m_army->campRow = static_cast<uint16_t>(m_campRow - oy);
     }
-    // The camp's centre lies a little way in from the road's end.
+    // The camp's centre lies a little way in from the road's end, unless the map's camp sites
+    // give it (ChooseCampPositions).
     int32_t cc = m_campCol, cr = m_campRow;
     for (int k = 0; k < 4; ++k) {
         int32_t nc = cc, nr = cr;
@@ -225,20 +232,103 @@ void CSiegeScene::FindCampPoint() {
         m_army->campCentreCol = static_cast<uint16_t>(cc - ox);
         m_army->campCentreRow = static_cast<uint16_t>(cr - oy);
     }
-    // The rally point: a few steps into the town beyond the assault point.
-    if (assault && m_army->rallyCol == SIEGE_NO_CELL) {
-        const uint8_t d = FacingTowards(ac - m_campCol, ar - m_campRow, 414, 414, false) & 0xE0;
-        int32_t c = ac, r = ar;
-        for (int k = 0; k < 6; ++k) {
-            int32_t nc = c, nr = r;
-            m_view.StepTile(nc, nr, d);
-            if (nc < ox || nr < oy || nc >= m_view.GetCols() || nr >= m_view.GetRows()) break;
-            c = nc, r = nr;
+}
+
+// The tents go to the map's camp sites: the one nearest the camp point and those close to it,
+// as many as the army pitches; the guards on the other two roads get the site nearest their
+// road's end.
+void CSiegeScene::ChooseCampPositions() {
+    m_campShown = 0;
+    m_sideShown[0] = m_sideShown[1] = false;
+    const CLightningView::NodePath sites = m_view.CampSites();
+    if (sites.empty() || m_campCol < 0) return;
+    std::vector<std::array<int32_t, 2>> cells(sites.size());
+    for (size_t i = 0; i < sites.size(); ++i)
+        m_view.ScreenToTile(sites[i][0], sites[i][1], cells[i][0], cells[i][1]);
+    auto nearest = [&](int32_t c, int32_t r) {
+        size_t best = 0;
+        for (size_t i = 1; i < cells.size(); ++i)
+            if (IsoSquared(cells[i][0], cells[i][1], c, r) < IsoSquared(cells[best][0], cells[best][1], c, r))
+                best = i;
+        return best;
+    };
+    const size_t first = nearest(m_campCol, m_campRow);
+    const uint32_t want = std::clamp<uint32_t>(m_army->campCount, 1, 6);
+    m_campPos[m_campShown++] = cells[first];
+    for (size_t i = 0; i < cells.size() && m_campShown < want; ++i)
+        if (cells[i] != cells[first] &&
+            IsoSquared(cells[i][0], cells[i][1], cells[first][0], cells[first][1]) < 1225)
+            m_campPos[m_campShown++] = cells[i];
+    int32_t sc = 0, sr = 0;
+    for (uint32_t i = 0; i < m_campShown; ++i)
+        sc += m_campPos[i][0], sr += m_campPos[i][1];
+    sc /= static_cast<int32_t>(m_campShown), sr /= static_cast<int32_t>(m_campShown);
+    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
+    if (sc >= ox && sr >= oy) {
+        m_army->campCentreCol = static_cast<uint16_t>(sc - ox);
+        m_army->campCentreRow = static_cast<uint16_t>(sr - oy);
+    }
+    const auto& roads = m_view.NodeList(1);
+    if (roads.size() < 3) return;
+    for (int i = 0; i < 2; ++i) {
+        const auto& path = roads[(m_pathIndex + 1 + i) % 3];
+        if (path.empty()) continue;
+        int32_t c, r;
+        m_view.ScreenToTile(path.front()[0], path.front()[1], c, r);
+        m_sidePos[i] = cells[nearest(c, r)];
+        m_sideShown[i] = true;
+    }
+}
+
+bool CSiegeScene::IsPlazaTwoStepsAway(int32_t col, int32_t row, uint8_t direction) const {
+    for (int k = 0; k < 2; ++k)
+        m_view.StepTile(col, row, direction);
+    return col >= 0 && row >= 0 && col < m_view.GetCols() && row < m_view.GetRows() &&
+           m_view.GroundKind(col, row) == 24;
+}
+
+// A storming army gathers where the map's marker line, walked from its first point, has
+// crossed the first obstacle (the wall) and comes back to open ground; without a marker line,
+// a few steps into the town beyond the assault point.
+void CSiegeScene::FindRallyPoint() {
+    CFuerst& a = *m_army;
+    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
+    auto inside = [&](int32_t c, int32_t r) { return c >= ox && r >= oy && c < m_view.GetCols() && r < m_view.GetRows(); };
+    std::array<int32_t, 2> from{}, to{};
+    if (m_view.MarkerLine(from, to)) {
+        const uint8_t d = to[0] > from[0] ? (to[1] > from[1] ? 96 : 32) : (to[1] > from[1] ? 160 : 224);
+        int32_t c, r;
+        m_view.ScreenToTile(from[0], from[1], c, r);
+        bool found = inside(c, r);
+        // Open ground first, then the obstacle; a walk that leaves the map finds nothing.
+        for (int pass = 0; pass < 2 && found; ++pass)
+            for (int k = 0; k < 400; ++k) {
+                if (m_view.CanEnterTile(c, r, 0) != (pass == 0)) break;
+                m_view.StepTile(c, r, d);
+                if (!inside(c, r)) {
+                    found = false;
+                    break;
+                }
+            }
+        if (found && m_view.CanEnterTile(c, r, 0)) {
+            a.rallyCol = static_cast<uint16_t>(c - ox);
+            a.rallyRow = static_cast<uint16_t>(r - oy);
+            return;
         }
-        if (c != ac || r != ar) {
-            m_army->rallyCol = static_cast<uint16_t>(c - ox);
-            m_army->rallyRow = static_cast<uint16_t>(r - oy);
-        }
+    }
+    int32_t ac, ar;
+    if (a.rallyCol != SIEGE_NO_CELL || !ViewCell(a.assaultCol, a.assaultRow, ac, ar)) return;
+    const uint8_t d = FacingTowards(ac - m_campCol, ar - m_campRow, 414, 414, false) & 0xE0;
+    int32_t c = ac, r = ar;
+    for (int k = 0; k < 6; ++k) {
+        int32_t nc = c, nr = r;
+        m_view.StepTile(nc, nr, d);
+        if (!inside(nc, nr)) break;
+        c = nc, r = nr;
+    }
+    if (c != ac || r != ar) {
+        a.rallyCol = static_cast<uint16_t>(c - ox);
+        a.rallyRow = static_cast<uint16_t>(r - oy);
     }
 }
 
@@ -263,14 +353,35 @@ void CSiegeScene::ChooseSidePoints() {
             int32_t c = ac, r = ar;
             if (k) m_view.StepTile(c, r, static_cast<uint8_t>(d - 64));
             slotStart[2 * i + k][0] = c, slotStart[2 * i + k][1] = r;
+        }
+        // Once the army lies before the town the pair stands on its road as far in as the road
+        // goes towards the pair's tent (five steps without camp sites).
+        int32_t c = ac, r = ar;
+        auto inMap = [&](int32_t nc, int32_t nr) { return nc >= 0 && nr >= 0 && nc < m_view.GetCols() && nr < m_view.GetRows(); };
+        if (m_sideShown[i]) {
+            const int32_t tc = m_sidePos[i][0], tr = m_sidePos[i][1];
+            auto dist = [&](int32_t x, int32_t y) { return (x - tc) * (x - tc) + (y - tr) * (y - tr); };
+            for (int s = 0; s < 400; ++s) {
+                int32_t nc = c, nr = r, ac2 = c, ar2 = r;
+                m_view.StepTile(nc, nr, d);
+                m_view.StepTile(ac2, ar2, d);
+                m_view.StepTile(ac2, ar2, d);
+                // Country roads are road ground; the paved ground by the wall is wall base.
+                const bool road = inMap(ac2, ar2) && m_view.GroundKind(ac2, ar2) == 16;
+                if (!inMap(nc, nr) || !(IsPlazaTwoStepsAway(c, r, d) || road) || dist(nc, nr) > dist(c, r)) break;
+                c = nc, r = nr;
+            }
+        } else {
             for (int s = 0; s < 5; ++s) {
                 int32_t nc = c, nr = r;
                 m_view.StepTile(nc, nr, d);
-                if (nc < 0 || nr < 0 || nc >= m_view.GetCols() || nr >= m_view.GetRows()) break;
+                if (!inMap(nc, nr)) break;
                 c = nc, r = nr;
             }
-            slotEnd[2 * i + k][0] = c, slotEnd[2 * i + k][1] = r;
         }
+        slotEnd[2 * i][0] = c, slotEnd[2 * i][1] = r;
+        m_view.StepTile(c, r, static_cast<uint8_t>(d - 64));
+        slotEnd[2 * i + 1][0] = c, slotEnd[2 * i + 1][1] = r;
     }
 }
 
@@ -353,28 +464,43 @@ void CSiegeScene::ShowCamp(bool pitched) {
         StrikeCamp();
         return;
     }
-    // The tents stand in a row beside the road where the army came in, each on a cell the
-    // soldiers leave alone.
-    const uint32_t want = std::clamp<uint32_t>(m_army->campCount, 1, 6);
-    int32_t c = m_campCol, r = m_campRow;
-    for (int32_t k = 0; m_tents.size() < want && k < 40; ++k) {
-        int32_t tc = c + (k % 2 ? -(k / 2 + 1) : (k / 2 + 1)) * 2, tr = r - 2;
+    // The tents stand on the map's camp sites chosen for the army and for the guards of the two
+    // other roads; a map without camp sites gets a row of tents beside the road's end.
+    std::vector<std::array<int32_t, 2>> places(m_campPos.begin(), m_campPos.begin() + m_campShown);
+    for (int i = 0; i < 2; ++i)
+        if (m_sideShown[i]) places.push_back(m_sidePos[i]);
+    if (places.empty()) {
+        const uint32_t want = std::clamp<uint32_t>(m_army->campCount, 1, 6);
+        for (int32_t k = 0; places.size() < want && k < 40; ++k) {
+            const int32_t tc = m_campCol + (k % 2 ? -(k / 2 + 1) : (k / 2 + 1)) * 2, tr = m_campRow - 2;
+            if (tc < 0 || tr < 0 || tc >= m_view.GetCols() || tr >= m_view.GetRows()) continue;
+            if (m_view.UpperKind(tc, tr) != 0) continue;
+            places.push_back({tc, tr});
+        }
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int32_t tc = places[i][0], tr = places[i][1];
         if (tc < 0 || tr < 0 || tc >= m_view.GetCols() || tr >= m_view.GetRows()) continue;
-        if (m_view.UpperKind(tc, tr) != 0) continue;
-        bool near = false;
+        // The tent covers its cell and the three behind it: the soldiers leave them alone.
+        m_army->BlockCell(static_cast<uint16_t>(tc), static_cast<uint16_t>(tr));
+        for (uint8_t d : {224, 0, 32}) {
+            int32_t bc = tc, br = tr;
+            m_view.StepTile(bc, br, d);
+            if (bc >= 0 && br >= 0 && bc < m_view.GetCols() && br < m_view.GetRows())
+                m_army->BlockCell(static_cast<uint16_t>(bc), static_cast<uint16_t>(br));
+        }
+        bool standing = false;
         for (CCreature* t : m_tents) {
             int32_t oc, orow;
             m_view.ScreenToTile(t->IntX(), t->IntY(), oc, orow);
-            near = near || (oc == tc && orow == tr);
+            standing = standing || (oc == tc && orow == tr);
         }
-        if (near) continue;
+        if (standing) continue;
         int32_t x, y;
         m_view.TileToScreen(tc, tr, x, y);
-        if (CCreature* tent = m_view.SpawnCreature(x << 16, y << 16, kSiegeTentType,
-                                                   static_cast<uint32_t>(m_tents.size()), 0)) {
+        const uint32_t variant = static_cast<uint32_t>((i + m_army->campCount) % 4);
+        if (CCreature* tent = m_view.SpawnCreature(x << 16, y << 16, kSiegeTentType, variant, 0))
             m_tents.push_back(tent);
-            m_army->BlockCell(static_cast<uint16_t>(tc), static_cast<uint16_t>(tr));
-        }
     }
 }
 
@@ -712,24 +838,102 @@ void CSiegeScene::DefenceSmokeAndFire() {
     m_defenceFireStage = m_defenceFire ? stage : 0;
 }
 
-// Guards come out of the gate while the town has more units than figures on the wall.
+// Guards come out of the gate while the town has more units than figures on the wall, one
+// per file once the file's first guard has walked on from the gate.
 void CSiegeScene::StepGateGuards() {
-    const uint32_t now = g_FrameClock.frameTime;
-    if (static_cast<int32_t>(now - nextGuardMs) < 0) return;
-    nextGuardMs = now + 1500;
     CFuerst& a = *m_army;
-    for (uint8_t k = 1; k <= 3; ++k) {
-        if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kSiegeMaxShown)) continue;
+    for (uint8_t k = 1; k <= 3; ++k)
         for (int file = 0; file < 2; ++file) {
+            if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kSiegeMaxShown)) break;
             int32_t c, r;
             if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol, file ? a.outsideGateBRow : a.outsideGateARow,
                           c, r))
                 continue;
+            if (const CSoldierCreature* head = SoldierOf(lineHead[file]))
+                if (head->placeInLine < 1 || (head->placeInLine == 1 && head->currentCode == SoldierSeq::Walk))
+                    continue;
+            // A guard still standing in the gate keeps the next one back.
             if (a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) continue;
             SpawnSoldier(c, r, kSoldierTypes[k], m_town | 0x10080u, file ? 160 : 32);
-            return;
         }
+}
+
+bool CSiegeScene::TraceToGate(int32_t col, int32_t row, uint8_t heading, int& file, uint32_t& steps,
+                              uint8_t& firstStep) const {
+    const CFuerst& a = *m_army;
+    int32_t gc[2] = {-1, -1}, gr[2] = {-1, -1};
+    ViewCell(a.outsideGateACol, a.outsideGateARow, gc[0], gr[0]);
+    ViewCell(a.outsideGateBCol, a.outsideGateBRow, gc[1], gr[1]);
+    int32_t c = col, r = row;
+    // A wall line is no longer than the place counter goes.
+    for (steps = 0; steps < 255; ++steps) {
+        for (int f = 0; f < 2; ++f)
+            if (c == gc[f] && r == gr[f]) {
+                file = f;
+                return true;
+            }
+        if (!IsBuildingKindAhead(c, r, heading)) {
+            if (IsBuildingKindAhead(c, r, static_cast<uint8_t>(heading - 64)))
+                heading = static_cast<uint8_t>(heading - 64);
+            else if (IsBuildingKindAhead(c, r, static_cast<uint8_t>(heading + 64)))
+                heading = static_cast<uint8_t>(heading + 64);
+            else
+                return false;
+        }
+        if (steps == 0) firstStep = heading;
+        m_view.StepTile(c, r, heading);
     }
+    return false;
+}
+
+bool CSiegeScene::QueueTownUnit(CSoldierCreature* figure, int32_t col, int32_t row, bool keepDirection) {
+    if (!m_army || !figure) return false;
+    const uint8_t stored = keepDirection ? figure->lineDirection : figure->direction;
+    int file = 0;
+    uint32_t steps = 0;
+    uint8_t first = static_cast<uint8_t>(stored + 128);
+    if (!TraceToGate(col, row, stored, file, steps, first) &&
+        !TraceToGate(col, row, static_cast<uint8_t>(stored + 128), file, steps, first)) {
+        // Cut off from both gates: the guard leaves the wall.
+        m_view.Creatures().Remove(static_cast<uint16_t>(figure->index));
+        return false;
+    }
+    const uint32_t self = FigureHandle(*figure);
+    figure->line = static_cast<uint8_t>(file);
+    figure->lineDirection = static_cast<uint8_t>(first + 128);
+    // The traced cell is the one the guard stands on or walks to: its place is counted there.
+    figure->placeInLine = static_cast<uint8_t>(steps);
+    // Into the file by place, the nearest the gate first.
+    uint32_t* link = &lineHead[file];
+    for (int guard = 0; guard < 1000; ++guard) {
+        CSoldierCreature* s = SoldierOf(*link);
+        if (!s || s->placeInLine > figure->placeInLine) break;
+        link = &s->nextInLine;
+    }
+    figure->nextInLine = *link;
+    *link = self;
+    ++lineCount[file];
+    figure->row = 0;
+    RenumberWaitingLine(figure, 3);
+    if (m_army->IsActive()) m_army->SetCellBits(static_cast<int16_t>(col), static_cast<int16_t>(row), 1);
+    return true;
+}
+
+void CSiegeScene::RebuildTownFiles() {
+    std::vector<CSoldierCreature*> guards;
+    for (int l = 0; l < 2; ++l) {
+        CSoldierCreature* s = SoldierOf(lineHead[l]);
+        for (int guard = 0; s && guard < 1000; ++guard) {
+            guards.push_back(s);
+            s = SoldierOf(s->nextInLine);
+        }
+        lineHead[l] = 0;
+        lineCount[l] = 0;
+    }
+    for (CSoldierCreature* s : guards)
+        s->nextInLine = 0;
+    for (CSoldierCreature* s : guards)
+        QueueTownUnit(s, s->targetCol, s->targetRow, true);
 }
 
 // The gate's guns fire at the nearest besiegers within reach.

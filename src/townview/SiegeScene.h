@@ -74,6 +74,12 @@ public:
     std::vector<CSoldierCreature*> Soldiers() const;
     // The camp's cell in view cells; false without one.
     bool CampCell(int32_t& col, int32_t& row) const;
+    // The cell two steps on in a direction is inside the map and paved like a square (wall base).
+    bool IsPlazaTwoStepsAway(int32_t col, int32_t row, uint8_t direction) const;
+    // The camp sites the tents stand on (view cells).
+    std::vector<std::array<int32_t, 2>> CampPositions() const {
+        return {m_campPos.begin(), m_campPos.begin() + m_campShown};
+    }
     // A tent left the scene: it is forgotten.
     void Forget(CCreature* figure);
     // The army's engines and the gates' wings.
@@ -112,12 +118,16 @@ public:
     void PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers);
     void PlaceTownDefenders(int32_t col, int32_t row);
     void SpawnGateGuards();
+    // A wall guard joins the file of the gate its way along the wall leads to (traced from the
+    // cell, first in its line direction, then back), in the order of its steps to the gate;
+    // a guard whose way reaches neither gate leaves the view. False then.
+    bool QueueTownUnit(CSoldierCreature* figure, int32_t col, int32_t row, bool keepDirection);
+    // Both files emptied and every guard in them queued again.
+    void RebuildTownFiles();
     // A figure spawned by the scene, or none.
     CSoldierCreature* SpawnSoldier(int32_t col, int32_t row, int type, uint32_t parameter, uint8_t direction);
     // A view cell of a plot cell of the army; false without one.
     bool ViewCell(uint16_t col, uint16_t row, int32_t& vc, int32_t& vr) const;
-    // The frame clock of the next gate guard, of the next shot of the guns.
-    uint32_t nextGuardMs = 0;
     uint32_t excessSince[2][4] = {};
 
     // ---- The town's guards between sieges ----
@@ -134,10 +144,13 @@ public:
 
 private:
     void FindCampPoint();
+    void ChooseCampPositions();
     void ChooseSidePoints();
+    void FindRallyPoint();
     void PlaceByPhase();
     bool CanPlaceFigure(int32_t col, int32_t row, bool nearGate, bool townFigure);
     void StepGateGuards();
+    bool TraceToGate(int32_t col, int32_t row, uint8_t heading, int& file, uint32_t& steps, uint8_t& firstStep) const;
     void DefencesOpenFire();
     void FireDefenceAt(size_t listIndex, int32_t x, int32_t y);
     void StepLosses();
@@ -156,6 +169,11 @@ private:
     uint8_t m_town = 255;
     int32_t m_campCol = -1, m_campRow = -1;
     uint8_t m_pathIndex = 0;
+    // The camp sites the tents stand on (view cells): the army's and the two road guards'.
+    std::array<std::array<int32_t, 2>, 6> m_campPos{};
+    uint32_t m_campShown = 0;
+    std::array<std::array<int32_t, 2>, 2> m_sidePos{};
+    bool m_sideShown[2] = {};
     uint32_t m_enteredTick = 0;
     std::vector<CCreature*> m_tents;
     std::array<std::vector<CSoldierCreature*>, 4> m_armyUnits;

@@ -284,4 +284,39 @@ TEST(TownMapFileTest, SpawnAndNodeListsAreWholeOrEmpty) {
     }
 }
 
+TEST(SceneFilesTest, TheSiegePlacesOfTheNodeFileAreBounded) {
+    // Kind 5: a list of 100 camp sites and a marker line.
+    std::vector<uint8_t> nodes;
+    Put(nodes, 5);
+    Put(nodes, 2);
+    Put(nodes, 100);
+    for (int i = 0; i < 100; ++i) {
+        Put(nodes, 10 * i);
+        Put(nodes, 20);
+    }
+    Put(nodes, 2);
+    for (int v : {40, 50, 74, 61})
+        Put(nodes, v);
+    std::array<std::vector<std::vector<std::array<int32_t, 2>>>, 6> paths;
+    ASSERT_TRUE(ParseNodeFile(nodes.data(), nodes.size(), paths));
+    CLightningView view;
+    view.SetNodePaths(paths);
+    EXPECT_EQ(view.CampSites().size(), CLightningView::kMaxCampSites) << "no more camp sites than the scene looks at";
+    std::array<int32_t, 2> from{}, to{};
+    ASSERT_TRUE(view.MarkerLine(from, to));
+    EXPECT_EQ(from, (std::array<int32_t, 2>{40, 50}));
+    EXPECT_EQ(to, (std::array<int32_t, 2>{74, 61}));
+    // A marker line of one point, or none at all, is no marker line.
+    paths[5][1].resize(1);
+    view.SetNodePaths(paths);
+    EXPECT_FALSE(view.MarkerLine(from, to));
+    paths[5].resize(1);
+    view.SetNodePaths(paths);
+    EXPECT_FALSE(view.MarkerLine(from, to));
+    EXPECT_FALSE(view.CampSites().empty());
+    paths[5].clear();
+    view.SetNodePaths(paths);
+    EXPECT_TRUE(view.CampSites().empty());
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "townview/SiegeScene.h"
 #include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
+#include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
@@ -420,15 +421,8 @@ namespace {
 TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     CFuerst& s = MakeArmy(1, 0, false);
     const CTown& t = g_World.towns[0];
-    uint32_t gate = UINT32_MAX;
-    for (uint32_t i = 0; i < t.buildingCount && gate == UINT32_MAX; ++i)
-        if (t.buildings[i].type == 52 || t.buildings[i].type == 53 || t.buildings[i].type == 55 ||
-            t.buildings[i].type == 56)
-            gate = i;
-    if (gate == UINT32_MAX) GTEST_SKIP() << "the fixture town has no gate";
-    s.gates[0] = gate;
-    s.chosenGate = 0;
-    s.ComputeGatePositions();
+    if (!AttackFirstGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
+    const uint32_t gate = s.gates[0];
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Gates().size(), 1u);

@@ -24,6 +24,7 @@
 #include "townview/LightningView.h"
 #include "townview/CreatureArray.h"
 #include "townview/SiegeSoldier.h"
+#include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
@@ -736,6 +737,102 @@ TEST_F(SiegeSceneTest, TheAttackedGunSmokesWhenWornAndBurnsFiercerTheLessIsLeft)
     s.defenders[SIEGE_ENGINES] = UnitValue(1, 40000);
     Frames(2);
     EXPECT_EQ(effectsNear(kFireKind), 0u);
+}
+
+TEST_F(SiegeSceneTest, TheCampStandsOnTheMapsCampSitesAndTheStormGathersPastTheWall) {
+    const CLightningView::NodePath sites = view->CampSites();
+    ASSERT_FALSE(sites.empty()) << "the town map lists camp sites";
+    std::array<int32_t, 2> from{}, to{};
+    ASSERT_TRUE(view->MarkerLine(from, to));
+    std::set<std::pair<int32_t, int32_t>> siteCells;
+    for (const auto& p : sites) {
+        int32_t c, r;
+        view->ScreenToTile(p[0], p[1], c, r);
+        siteCells.insert({c, r});
+    }
+    CFuerst& s = PrepareSiege(6);
+    s.marchDuration = 2000;
+    s.marchTimer = 1000;
+    s.marchMark = 1500;
+    notices.SiegeEntersView(0);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    // Three tents for the army, one for each pair of road guards, each on a camp site.
+    const auto camp = scene.CampPositions();
+    ASSERT_EQ(camp.size(), 3u);
+    // The road guards' tents stand on sites of their own roads where the map has them.
+    EXPECT_GE(scene.Tents().size(), 3u);
+    EXPECT_LE(scene.Tents().size(), 5u);
+    for (CCreature* t : scene.Tents()) {
+        int32_t c, r;
+        view->ScreenToTile(t->IntX(), t->IntY(), c, r);
+        EXPECT_TRUE(siteCells.count({c, r})) << c << "," << r;
+        EXPECT_FALSE(view->IsWalkableMark(c, r)) << "the camp lies outside the town";
+        EXPECT_GE(s.GetDistance(uint16_t(c), uint16_t(r)), 0x7FFFu) << "the soldiers leave the tent alone";
+    }
+    for (const auto& p : camp)
+        EXPECT_LT((p[1] - camp[0][1]) * (p[1] - camp[0][1]) + 4 * (p[0] - camp[0][0]) * (p[0] - camp[0][0]), 1225);
+    const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+    EXPECT_EQ(s.campCentreCol + ox, (camp[0][0] + camp[1][0] + camp[2][0]) / 3);
+    EXPECT_EQ(s.campCentreRow + oy, (camp[0][1] + camp[1][1] + camp[2][1]) / 3);
+    EXPECT_EQ(s.campCount, 3u) << "the saved camp size stays the game's";
+    // The storm gathers on open ground inside the wall, on the marker line's way.
+    ASSERT_NE(s.rallyCol, SIEGE_NO_CELL);
+    const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+    EXPECT_TRUE(view->CanEnterTile(rc, rr, 0));
+    int32_t mc, mr;
+    view->ScreenToTile(from[0], from[1], mc, mr);
+    EXPECT_FALSE(rc == mc && rr == mr) << "the walk crossed something on its way in";
+}
+
+TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
+    g_World.towns[0].guardUnits[1] = 5;
+    g_World.towns[0].guardUnits[2] = 3;
+    CFuerst& s = PrepareSiege(4);
+    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    notices.SiegeEntersView(0);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    ASSERT_NE(s.outsideGateACol, SIEGE_NO_CELL);
+    auto files = [&] {
+        std::vector<std::vector<CSoldierCreature*>> out(2);
+        for (int l = 0; l < 2; ++l)
+            for (CSoldierCreature* g = SoldierOf(scene.lineHead[l]); g && out[l].size() < 100; g = SoldierOf(g->nextInLine))
+                out[l].push_back(g);
+        return out;
+    };
+    auto checkOrder = [&](const char* when) {
+        const auto f = files();
+        for (int l = 0; l < 2; ++l) {
+            EXPECT_EQ(f[l].size(), scene.lineCount[l]) << when;
+            for (size_t i = 1; i < f[l].size(); ++i)
+                EXPECT_LE(f[l][i - 1]->placeInLine, f[l][i]->placeInLine) << when << " file " << l;
+            for (CSoldierCreature* g : f[l])
+                EXPECT_EQ(g->line, l) << when;
+        }
+        return f[0].size() + f[1].size();
+    };
+    const size_t filed = checkOrder("entered");
+    EXPECT_GT(filed, 0u) << "guards filed out of the gate";
+    // More come out as the first walk on, never two into the gate cell at once.
+    Frames(400);
+    const size_t later = checkOrder("after a while");
+    EXPECT_GE(later, filed);
+    EXPECT_LE(scene.GuardList(1).size() + scene.GuardList(2).size(), 8u);
+    scene.RebuildTownFiles();
+    EXPECT_EQ(checkOrder("rebuilt"), later) << "every guard with a way to a gate keeps his file";
+    // A guard standing far from any wall has no way to a gate and leaves.
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* lost = Spawn(kSiegeArcherType, 0x10080u, x, y, 32);
+    ASSERT_NE(lost, nullptr);
+    const uint32_t h = HandleOf(lost);
+    int32_t c, r;
+    lost->Cell(c, r);
+    if (!view->IsWalkableMark(c, r)) {
+        EXPECT_FALSE(scene.QueueTownUnit(lost, c, r, true));
+        EXPECT_EQ(SoldierOf(h), nullptr);
+    }
 }
 
 } // namespace

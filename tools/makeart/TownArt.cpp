@@ -1985,6 +1985,39 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 if (!Step(c, r, roadDirs[k])) break;
             }
         }
+        // Camp sites: where an army coming in on a road pitches its tents, on the meadow on
+        // both sides of the road's outer end; the marker line crosses the wall beside the first
+        // road's gate, from outside inwards, where a storming army gathers.
+        std::vector<std::array<int, 2>> campSites;
+        for (int k = 0; k < 3; ++k) {
+            int ec = roadStarts[k][0], er = roadStarts[k][1];
+            for (int c = ec, r = er; c >= 0 && r >= 0 && c < kMapCols && r < kMapRows &&
+                                     ground[size_t(r) * kMapCols + c] == Road;) {
+                ec = c, er = r;
+                if (!Step(c, r, roadDirs[k])) break;
+            }
+            const int back = (roadDirs[k] + 128) & 255;
+            for (int along : {2, 5, 8})
+                for (int side : {-64, 64}) {
+                    int c = ec, r = er;
+                    bool in = true;
+                    for (int s = 0; s < along && in; ++s)
+                        in = Step(c, r, back);
+                    for (int s = 0; s < 3 && in; ++s)
+                        in = Step(c, r, (roadDirs[k] + side) & 255);
+                    const int px = c - kOriginCol, py = r - kOriginRow;
+                    const bool nearPlan = px >= -2 && py >= -4 && px <= plan.width + 1 && py <= plan.height + 3;
+                    if (in && r >= 4 && !nearPlan && ground[size_t(r) * kMapCols + c] == Meadow)
+                        campSites.push_back({c, r});
+                }
+        }
+        int markerA[2] = {roadStarts[0][0], roadStarts[0][1]};
+        for (int s = 0; s < 2; ++s)
+            Step(markerA[0], markerA[1], roadDirs[0]);
+        for (int s = 0; s < 3; ++s)
+            Step(markerA[0], markerA[1], (roadDirs[0] + 192) & 255);
+        int markerB[2] = {markerA[0], markerA[1]};
+        Step(markerB[0], markerB[1], (roadDirs[0] + 128) & 255);
         // Ground cells: LET index, part 0, no overhang.
         ArtRandom rnd(1000 + n);
         std::vector<uint16_t> let(size_t(kMapCols) * kMapRows);
@@ -2033,6 +2066,10 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 const bool inPlan = px >= -1 && py >= -2 && px <= plan.width && py <= plan.height + 1;
                 if (inPlan || ground[i] != Meadow || (let[i] != g.meadow[0] && let[i] != g.meadow[1]))
                     continue;
+                bool campGround = false;
+                for (const auto& site : campSites)
+                    campGround = campGround || (std::abs(site[0] - c) <= 2 && std::abs(site[1] - r) <= 4);
+                if (campGround) continue;
                 if (rnd.Next() % 100 >= 18) continue;
                 build[i] = g.trees[rnd.Next() % 3];
                 // A tree reaches up to two rows pairs above its cell.
@@ -2212,7 +2249,15 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 starts.push_back({c, r});
                 kinds[4].push_back(path);
             }
-        for (int kind = 1; kind <= 4; ++kind) {
+        // The siege's places (kind 5): the camp sites, then the marker line.
+        {
+            NodePath sites;
+            for (const auto& site : campSites)
+                sites.push_back(scene(site[0], site[1]));
+            kinds[5].push_back(sites);
+            kinds[5].push_back({scene(markerA[0], markerA[1]), scene(markerB[0], markerB[1])});
+        }
+        for (int kind = 1; kind <= 5; ++kind) {
             if (kinds[kind].empty()) continue;
             Put32(nod, uint32_t(kind));
             Put32(nod, uint32_t(kinds[kind].size()));
