@@ -964,7 +964,7 @@ TEST_F(TownSceneTest, TheHarbourShipsAreChosenByABandOrAClick) {
     g_pSideMenuShip = &menu;
     uint16_t index = 0;
     ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, index));
-    CShipActor* a = g_HarbourScene.ActorOfShip(index);
+    CShipActor* a = g_HarbourScene.FindActorOfShip(index);
     ASSERT_NE(a, nullptr);
     auto* figure = dynamic_cast<CIsoShip*>(FigureOfHandle(view->Creatures(), a->figure, 13));
     ASSERT_NE(figure, nullptr);
