@@ -90,6 +90,11 @@ void CChart::SetRowCount(int32_t rows) {
     m_height = rows * m_rowHeight + (rows - 1) * m_rowSpacing + (m_headFont != -1 ? m_headHeight : 0);
 }
 
+void CChart::SetRowHeight(int32_t height) {
+    m_rowHeight = height;
+    SetRowCount(m_rows);
+}
+
 int32_t CChart::GetColumnWidth(int32_t column) const {
     return column >= 0 && column < m_columns && m_widths ? m_widths[column] : 0;
 }

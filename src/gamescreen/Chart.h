@@ -21,6 +21,8 @@ public:
     void SetPosition(int32_t x, int32_t y);
     Point3 GetPosition() const { return Point3{m_x, m_y, m_z}; }
     void SetRowCount(int32_t rows);
+    // Keeps the row count; the height follows.
+    void SetRowHeight(int32_t height);
 
     int32_t GetRowCount() const { return m_rows; }
     int32_t GetColumnCount() const { return m_columns; }

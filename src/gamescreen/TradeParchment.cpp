@@ -191,6 +191,8 @@ bool CTradeParchment::Load(const char* file, int32_t number) {
     char chartFile[260];
     const bool haveChart = g_IniCache.GetValue(section, "ChartFile", chartFile, sizeof chartFile, file);
     if (haveChart) m_chart.Load(chartFile, static_cast<uint32_t>(chartId));
+    m_loadedRowHeight = m_chart.GetRowHeight();
+    m_lift = 0;
 
     m_rowButtonCount = std::clamp(m_chart.GetRowCount(), 0, kGoodCount);
     for (int32_t c = 0; c < 2; ++c) {
@@ -317,7 +319,7 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
     // Size: the style's drawing texture, or the window's own minimum when that is larger.
     const TextureRect& d = g_DialogStyle.drawingRect;
     const int32_t w = std::max(d.width, m_minSize.x);
-    const int32_t h = std::max(d.height, m_minSize.y);
+    int32_t h = std::max(d.height, m_minSize.y);
     const int32_t sw = g_DialogStyle.shadowRightRect.width;
     const int32_t sh = g_DialogStyle.shadowBottomRect.height;
     int32_t vx = 0, vy = 0, vw = 800, vh = 600;
@@ -327,8 +329,22 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
         vw = g_pLightningView->GetWidth();
         vh = g_pLightningView->GetHeight();
     }
-    const int32_t x = (vx + (vw - w) / 2) & ~3;
-    const int32_t y = vy + (vh - h) / 2;
+    // A view too short for the whole window (the hub at 800x600) gets lower rows: everything
+    // below the table moves up with it, so the title, the steps and the close button stay on it.
+    m_chart.SetRowHeight(m_loadedRowHeight);
+    m_lift = 0;
+    const int32_t rows = std::max(m_chart.GetRowCount(), 1);
+    const int32_t over = h + sh - vh;
+    if (over > 0) {
+        const int32_t rowHeight = std::max(m_loadedRowHeight - (over + rows - 1) / rows, kTradeMinRowHeight);
+        m_lift = (m_loadedRowHeight - rowHeight) * rows;
+        m_chart.SetRowHeight(rowHeight);
+        h -= m_lift;
+    }
+    // A view narrower than the window (the hub at 800x600) keeps its left edge on the display;
+    // the window then reaches over the side menu.
+    const int32_t x = std::max((vx + (vw - w) / 2) & ~3, vx);
+    const int32_t y = vy + std::max((vh - h - sh) / 2, 0);
     SetVisible(true);
     CDrawable::SetPosition(Point3{x, y, kParchmentDepth});
     CDrawable::SetSize(Point3{w + sw, h + sh, 0});
@@ -354,7 +370,7 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
     SetRowCaptions();
     int32_t qx = x + m_quantityPos.x;
     for (int32_t i = 0; i < kTradeSteps; ++i) {
-        m_quantity[i].CDrawable::SetPosition(Point3{qx, y + m_quantityPos.y, kParchmentDepth});
+        m_quantity[i].CDrawable::SetPosition(Point3{qx, y + m_quantityPos.y - m_lift, kParchmentDepth});
         m_quantity[i].SetVisible(true);
         m_quantity[i].SetChecked(i == 0);
         qx += m_quantity[i].GetWidth() + m_quantitySpacing;
@@ -362,7 +378,7 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
     }
     m_step = 0;
     m_centreX = x + GetWidth() / 2;
-    m_close.CDrawable::SetPosition(Point3{x + m_closePos.x, y + m_closePos.y, kParchmentDepth});
+    m_close.CDrawable::SetPosition(Point3{x + m_closePos.x, y + m_closePos.y - m_lift, kParchmentDepth});
     m_close.SetVisible(true);
     if (m_hub) m_hub->AddChild(&m_close);
     Invalidate();
@@ -634,8 +650,8 @@ void CTradeParchment::Fade() {
     uint32_t alpha = m_previewColour >> 24;
     alpha = alpha > 0x0F ? alpha - 0x0F : 0;
     m_previewColour = (alpha << 24) | (m_previewColour & 0x00FFFFFFu);
-    g_ScreenList.InvalidateRect(RECT{GetX() + m_pricePos.x, GetY() + m_pricePos.y,
-                                     GetX() + m_pricePos.x + 120, GetY() + m_pricePos.y + 24});
+    const int32_t priceY = GetY() + m_pricePos.y - m_lift;
+    g_ScreenList.InvalidateRect(RECT{GetX() + m_pricePos.x, priceY, GetX() + m_pricePos.x + 120, priceY + 24});
     const uint32_t step = std::min<uint32_t>(now - m_lastFade, 15);
     m_lastFade = now;
     m_nextFade = now - step + 15;

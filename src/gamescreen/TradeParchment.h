@@ -29,6 +29,8 @@ enum TradeKind : int32_t {
 };
 
 inline constexpr int32_t kTradeSteps = 4;
+// The lowest a short view squeezes the goods rows to; the goods' names still read.
+inline constexpr int32_t kTradeMinRowHeight = 16;
 inline constexpr int32_t kTradeStepMax = 3;
 inline constexpr int32_t kTradeAmountCount = 25; // 24 goods and the used hold in barrels
 inline constexpr int32_t kTradeUsedHold = 24;
@@ -157,6 +159,9 @@ private:
     Point3 m_leftImgPos{};
     Point3 m_rightImgPos{};
     Point3 m_minSize{};
+    // The rows' height as loaded, and how far a short view moved the parts below the chart up.
+    int32_t m_loadedRowHeight = 0;
+    int32_t m_lift = 0;
     uint8_t m_unaffordable = 0;
     uint8_t m_noSpace = kNoSpaceNone;
     uint8_t m_dirty = 0;

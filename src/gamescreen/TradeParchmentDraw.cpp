@@ -157,19 +157,19 @@ void CTradeParchment::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t) {
     if (market && (m_previewColour >> 24) != 0 && !m_preview.empty()) {
         ryn_SetConstantColor(m_previewColour);
         Blit(m_moneyIcon, m_hoverColumn == kTradeSellColumn ? 0 : 1, px + m_pricePos.x + 2,
-             py + m_pricePos.y);
+             py + m_pricePos.y - m_lift);
         const uint32_t colour = m_unaffordable ? ((m_previewColour & 0xFF000000u) | 0x00FF0000u)
                                                : ((m_previewColour & 0xFF000000u));
-        Text(dest, font, px + m_pricePos.x + PieceWidth(m_moneyIcon, 0) + 4, py + m_pricePos.y, m_preview,
+        Text(dest, font, px + m_pricePos.x + PieceWidth(m_moneyIcon, 0) + 4, py + m_pricePos.y - m_lift, m_preview,
              kAlignLeft, colour);
     }
 
     // Loads of both sides.
-    Text(dest, font, centre - m_infoXOffs, py + m_infoY, m_leftTitle, kAlignRight,
+    Text(dest, font, centre - m_infoXOffs, py + m_infoY - m_lift, m_leftTitle, kAlignRight,
          m_noSpace == kNoSpaceLeft ? kRed : kBlack);
-    Text(dest, font, centre + m_infoXOffs, py + m_infoY, m_rightTitle, kAlignLeft,
+    Text(dest, font, centre + m_infoXOffs, py + m_infoY - m_lift, m_rightTitle, kAlignLeft,
          m_noSpace == kNoSpaceRight ? kRed : kBlack);
     ryn_SetConstantColor(0xFFFFFFFFu);
-    Blit(m_fassIcon, 0, centre - PieceWidth(m_fassIcon, 0) / 2, py + m_infoY);
+    Blit(m_fassIcon, 0, centre - PieceWidth(m_fassIcon, 0) / 2, py + m_infoY - m_lift);
     ryn_SetConstantColor(previousColour);
 }

@@ -8,7 +8,7 @@ public:
     CSideMenu_TownHall()
         : CBuildingSideMenu({"Notices", "Outrigger", "Town info", "Hanseatic info", "Council Chamber",
                              "Town hall cellar", "Town Coffers", "Alderman's office"},
-                            4, false, "Town hall") {}
+                            4, true, "Town hall") {}
 
     void Show(uint32_t parameter) override;
     void Update() override;

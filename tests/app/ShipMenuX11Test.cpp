@@ -22,7 +22,7 @@ using namespace program_test;
 constexpr int32_t kFirstShipRowX = 43, kFirstShipRowY = 146; // the ship list's first row button
 constexpr int32_t kGoodsTabX = 590, kGoodsTabY = 280;        // the ship menu's Goods tab
 // The trade window's Buy and Sell buttons of the beer row.
-constexpr int32_t kBuyBeerX = 251, kSellBeerX = 316, kBeerRowY = 130;
+constexpr int32_t kBuyBeerX = 280, kSellBeerX = 344, kBeerRowY = 165;
 constexpr int32_t kBarrels = 5;
 
 class ShipMenuX11 : public SavingProgramTest {

@@ -24,6 +24,18 @@
 #include "buildings/TownHallParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
+#include "sidemenus/SideMenu_Bank.h"
+#include "sidemenus/SideMenu_BathHouse.h"
+#include "sidemenus/SideMenu_Church.h"
+#include "sidemenus/SideMenu_Guild.h"
+#include "sidemenus/SideMenu_Kontor.h"
+#include "sidemenus/SideMenu_LandTrade.h"
+#include "sidemenus/SideMenu_MarketHall.h"
+#include "sidemenus/SideMenu_Shipyard.h"
+#include "sidemenus/SideMenu_Smithy.h"
+#include "sidemenus/SideMenu_Tavern.h"
+#include "sidemenus/SideMenu_TownGate.h"
+#include "sidemenus/SideMenu_TownHall.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -124,6 +136,54 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
             }
             screen->Close();
             ClearOutgoing();
+        }
+    }
+}
+
+// A building's side menu shows its title at the top: the first button row stands below it.
+TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
+    struct MenuCase {
+        const char* name;
+        std::function<std::unique_ptr<CBuildingSideMenu>()> make;
+        // Every button has its row (the tavern and the town gate show only the ones that apply).
+        bool allRows = true;
+    };
+    const auto probe = []<typename T>(T*) -> std::function<std::unique_ptr<CBuildingSideMenu>()> {
+        return [] { return std::unique_ptr<CBuildingSideMenu>(new T()); };
+    };
+    const MenuCase cases[] = {
+        {"bank", probe(static_cast<CSideMenu_Bank*>(nullptr))},
+        {"bath house", probe(static_cast<CSideMenu_BathHouse*>(nullptr))},
+        {"church", probe(static_cast<CSideMenu_Church*>(nullptr))},
+        {"guild", probe(static_cast<CSideMenu_Guild*>(nullptr))},
+        {"trading office", probe(static_cast<CSideMenu_Kontor*>(nullptr))},
+        {"land trade", probe(static_cast<CSideMenu_LandTrade*>(nullptr))},
+        {"market hall", probe(static_cast<CSideMenu_MarketHall*>(nullptr))},
+        {"shipyard", probe(static_cast<CSideMenu_Shipyard*>(nullptr))},
+        {"smithy", probe(static_cast<CSideMenu_Smithy*>(nullptr))},
+        {"tavern", probe(static_cast<CSideMenu_Tavern*>(nullptr)), false},
+        {"town gate", probe(static_cast<CSideMenu_TownGate*>(nullptr)), false},
+        {"town hall", probe(static_cast<CSideMenu_TownHall*>(nullptr))},
+    };
+    // The headline is drawn 10 pixels below the menu's top in the headline font; its letters'
+    // descenders may reach a little over the buttons' clear top edge.
+    const int32_t headlineBottom = 10 + FontHeight(kHeadlineFont) - 2;
+    ASSERT_GT(headlineBottom, 10);
+    for (const MenuCase& c : cases) {
+        std::unique_ptr<CBuildingSideMenu> menu = c.make();
+        ASSERT_TRUE(menu->Load("./scripts/sidemenu.ini", 0)) << c.name;
+        // The hub's side menu area at 800x600 and at 1920x1200.
+        for (const int32_t left : {544, 1664}) {
+            constexpr int32_t kTop = 264, kHeight = 336;
+            menu->SetPosition(left, kTop, 0);
+            menu->SetSize(256, kHeight, 0);
+            const int32_t first = menu->GetFirstRowY() - kTop;
+            EXPECT_GE(first, headlineBottom) << c.name << " at " << left;
+            const int32_t last = first + (menu->GetButtonCount() - 1) * menu->GetRowStep() +
+                                 menu->GetButton(0).GetHeight();
+            if (c.allRows) {
+                EXPECT_LE(last, kHeight) << c.name << " at " << left;
+            }
         }
     }
 }

@@ -421,6 +421,62 @@ TEST_F(TradeParchmentTest, AShipThatLeavesClosesTheWindowAndCannotBeOpened) {
     EXPECT_FALSE(CParchmentBase::IsAnyOpen());
 }
 
+// The town view below the hub's top bar and left of the side menu, at the smallest and the largest
+// display: the window, its table, its step and close buttons and its shadow stand on it (over
+// the side menu where the view is too narrow), and the rows' buttons stay in their rows.
+TEST_F(TradeParchmentTest, TheWindowAndItsButtonsLieInsideTheViewAtEverySize) {
+    const uint16_t ship = Ship(kMe, 20 * 200);
+    struct Size {
+        int32_t w, h;
+    };
+    const int32_t loadedRow = parchment->GetChart().GetRowHeight();
+    for (const Size s : {Size{800, 600}, Size{1024, 768}, Size{1920, 1200}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        // The hub's top bar is 36 high.
+        view.CDrawable::SetPosition(Point3{0, 36, 0});
+        view.SetSize(s.w - 280, s.h - 36, 0);
+        parchment->Open(kTradeMarketShip, ship, kTown);
+        ASSERT_TRUE(parchment->IsShowing());
+        const int32_t x = parchment->GetX(), y = parchment->GetY();
+        const int32_t right = x + parchment->GetWidth(), bottom = y + parchment->GetHeight();
+        EXPECT_GE(x, view.GetX());
+        EXPECT_GE(y, view.GetY());
+        // Where the view is narrower than the window, it reaches over the side menu.
+        EXPECT_LE(right, std::max(view.GetX() + view.GetWidth(), view.GetX() + 600));
+        EXPECT_LE(right, s.w);
+        EXPECT_LE(bottom, view.GetY() + view.GetHeight());
+        const auto inside = [&](const CDrawable& d, const char* what) {
+            EXPECT_TRUE(d.GetX() >= x && d.GetY() >= y && d.GetX() + d.GetWidth() <= right &&
+                        d.GetY() + d.GetHeight() <= bottom)
+                << what << " at " << d.GetX() - x << "," << d.GetY() - y;
+        };
+        for (int32_t i = 0; i < kTradeSteps; ++i)
+            inside(parchment->GetQuantityButton(i), "step");
+        inside(parchment->GetCloseButton(), "close");
+        const CChart& chart = parchment->GetChart();
+        EXPECT_LE(chart.GetBounds().bottom, parchment->GetQuantityButton(0).GetY());
+        EXPECT_GE(chart.GetRowHeight(), kTradeMinRowHeight);
+        // Only a view too short for the whole window lowers the rows.
+        EXPECT_EQ(chart.GetRowHeight() == loadedRow, s.h > 600);
+        for (int32_t c = 2; c <= 3; ++c)
+            for (int32_t r = 0; r < 24; ++r) {
+                const CQuorlenButton& b = *parchment->GetRowButton(c, r);
+                inside(b, "row button");
+                RECT cell{};
+                ASSERT_TRUE(chart.GetCellRect(static_cast<uint32_t>(c), static_cast<uint32_t>(r), cell));
+                // The row's button takes a click on the middle of its own row.
+                const int32_t middle = (cell.top + cell.bottom) / 2;
+                EXPECT_TRUE(middle >= b.GetY() && middle < b.GetY() + b.GetHeight()) << c << " " << r;
+                if (r + 1 < 24) {
+                    EXPECT_LT(middle, parchment->GetRowButton(c, r + 1)->GetY()) << c << " " << r;
+                }
+            }
+        parchment->Update();
+        parchment->Draw(0);
+        parchment->Close();
+    }
+}
+
 TEST_F(TradeParchmentTest, PreviewShowsWhatFitsAndMarksWhatDoesNot) {
     const uint16_t ship = Ship(kMe, 20 * 200);
     CTown& town = g_World.towns[kTown];
