@@ -64,6 +64,11 @@ void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t pla
         return;
     }
     if (merchant == localMerchantIndex) PostInterruptionNews(kind, parameter);
+    // A computer merchant's matter (his wedding, a debt, a battle) is no player's: it must
+    // not end the player's fast time nor speak of another player in a game alone.
+    if (merchant != localMerchantIndex && merchant < g_World.merchantCount &&
+        g_World.merchants[merchant].aiKind != 0)
+        return;
     if (flag == 0xFF || timeMode != TIME_FLOW_FAST) return;
     timeMode = TIME_FLOW_NORMAL;
     if (merchant != localMerchantIndex) {

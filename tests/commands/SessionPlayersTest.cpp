@@ -112,6 +112,12 @@ TEST_F(SessionPlayersTest, OtherGamesSlowFastTimeAndTellTheMachine) {
     // At normal speed nothing changes for another merchant.
     g_Session.RequestInterruption(3, 0, 0, 0, 9, 0);
     EXPECT_TRUE(g_Session.TakeNews().empty());
+
+    // A computer merchant's wedding or debt leaves the player's fast time running, untold.
+    g_Session.timeMode = TIME_FLOW_FAST;
+    g_Session.RequestInterruption(7, 0, 0, 0, 23, 0);
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST);
+    EXPECT_TRUE(g_Session.TakeNews().empty());
     for (const InterruptionSlot& slot : g_Session.interruptions)
         EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
 }
