@@ -8,6 +8,7 @@
 #include "townview/BuildingEffects.h"
 #include "townview/FischerCr.h"
 #include "townview/LightningView.h"
+#include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -606,6 +607,7 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
         CIsoScenery* s = type == 23                                ? new CShoreTile()
                          : (type == 6 || type == 10 || type == 55) ? new CDenkmal()
                          : type == CWaterSurface::kType            ? new CWaterSurface()
+                         : type == CMauer::kType                   ? new CMauer()
                                                                    : new CIsoScenery();
         if (type == 6 || type == 10 || type == 55 || type == 18) s->needParams = 2;
         return s;
