@@ -131,6 +131,9 @@ public:
     virtual bool IsDimmed() const { return false; }
     // Draws the players' current frames inside a strip (buildings).
     virtual void DrawPlayers(int32_t, int32_t, int32_t) {}
+    // What the building adds in the night's light layer after its lit windows (alpha a of
+    // the light-layer colour, 0 by day).
+    virtual void DrawLitPlayers(int32_t, int32_t, int32_t, int32_t) {}
     // Whether a pixel of strip `strip` at (px, py) relative to the strip's top-left is opaque.
     bool IsStripPixelOpaque(int32_t strip, int32_t px, int32_t py) const;
 };

@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
@@ -1308,4 +1309,66 @@ TEST_F(TownSceneTest, AQuayOfManyStripsStillSweepsAtMostThreeAFrame) {
     CMauer bare;
     bare.Update(1, 1, 0);
     EXPECT_EQ(CMauer::Strips().size(), 300u);
+}
+
+TEST_F(TownSceneTest, AtNightTheTavernsPlayersMoveToTheLightLayer) {
+    // The tavern of the home town, its anchor strip in view.
+    int32_t tc = -1, tr = -1;
+    CIsoObject* tavern = nullptr;
+    for (int32_t r = 0; r < view->GetRows() && !tavern; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !tavern; ++c) {
+            const IsoCell* cell = view->Cell(1, c, r);
+            CIsoObject* o = cell && cell->let ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == 2 && cell->part == o->GetTilesW() - 1) tavern = o, tc = c, tr = r;
+        }
+    ASSERT_NE(tavern, nullptr);
+    EXPECT_NE(dynamic_cast<CTavern*>(tavern), nullptr);
+    for (uint16_t let : view->TypeList(1))
+        EXPECT_NE(dynamic_cast<CShipyard*>(view->GetObject(let)), nullptr);
+    for (uint16_t let : view->TypeList(21))
+        EXPECT_NE(dynamic_cast<CHarbour*>(view->GetObject(let)), nullptr);
+    view->CenterOnTile(tc, tr);
+    const int32_t part = view->Cell(1, tc, tr)->part;
+    int32_t x, y;
+    view->GetTileViewPos(tc - view->GetScrollCol(), tr - view->GetScrollRow(), x, y);
+
+    // What a drawing call leaves on a black screen around the tavern.
+    ryn_SetClipRect(0, 0, 800, 600);
+    auto inked = [&](const std::function<void()>& draw) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        const uint32_t c = ryn_SetConstantColor(0xFF000000);
+        ryn_FillSolidRect(0, 0, 800, 600);
+        ryn_SetConstantColor(0xFFFFFFFF);
+        draw();
+        ryn_SetConstantColor(c);
+        RynLockInfo info{};
+        int32_t n = 0;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return n;
+        for (int32_t py = std::max(0, y - 200); py < std::min(600, y + 10); ++py)
+            for (int32_t px = std::max(0, x - 100); px < std::min(800, x + 150); ++px)
+                n += (info.pixels[static_cast<size_t>(py) * (info.pitch / 4) + px] & 0xFFFFFF) != 0;
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return n;
+    };
+    // By day: step the tavern until its players show.
+    int32_t day = 0;
+    for (int32_t k = 0; k < 400 && day == 0; ++k) {
+        g_FrameClock.frameTotal += 50;
+        tavern->Update(x, y, part);
+        day = inked([&] { tavern->DrawPlayers(x, y, part); });
+    }
+    ASSERT_GT(day, 0) << "the tavern's players never showed";
+    EXPECT_EQ(inked([&] { tavern->DrawLitPlayers(x, y, part, 0); }), 0) << "no light layer by day";
+
+    // At night the scene pass leaves them out and the light layer draws them, opaque.
+    g_World.tick = 256 * 3 + 230;
+    view->Update();
+    ASSERT_GE(view->LightLayerAlpha(), 128);
+    EXPECT_EQ(inked([&] { tavern->DrawPlayers(x, y, part); }), 0);
+    EXPECT_EQ(inked([&] { tavern->DrawLitPlayers(x, y, part, view->LightLayerAlpha()); }), day);
+    // A weak light layer adds them faintly over the scene pass's.
+    EXPECT_EQ(inked([&] { tavern->DrawLitPlayers(x, y, part, 60); }), day);
+    g_World.tick = 0;
+    view->ShowWeather(0, 0, true);
+    view->Update();
 }
