@@ -144,6 +144,9 @@ public:
 // every look that asks is or-ed into the entry. False (null handle) when it cannot be loaded.
 bool FindOrLoadIsoTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t snowFlag);
 void ReleaseIsoTextures();
+// Loads the fog-map mask of the look's current texture into it; false (the old mask kept)
+// when that texture has none.
+bool ReloadFogMask(CIsoGraphic& g);
 // Whitens palette entries 224..255 of the snow-flagged paletted textures by `amount`; 0
 // restores the saved palettes.
 void ApplySnowPalette(int32_t amount);

@@ -537,8 +537,11 @@ void CLightningView::SetWinterStage(int32_t stage) {
     const int32_t month = g_World.tick ? GetDateFromTick(g_World.tick).month : 1;
     for (CIsoObject* o : m_objects) {
         if (!o) continue;
-        if (o->GetTypeCode() != CWaterSurface::kType)
+        if (o->GetTypeCode() != CWaterSurface::kType) {
             o->SelectWinterVariant(variant);
+            // The lit windows follow the look shown, where the season's look has its own.
+            if (IsLitAtNight(o->GetTypeCode())) ReloadFogMask(*o->GetGraphicMutable());
+        }
         else if (auto* w = dynamic_cast<CWaterSurface*>(o))
             w->SelectWinterStage(stage, month);
     }

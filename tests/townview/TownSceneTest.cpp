@@ -1372,3 +1372,24 @@ TEST_F(TownSceneTest, AtNightTheTavernsPlayersMoveToTheLightLayer) {
     view->ShowWeather(0, 0, true);
     view->Update();
 }
+
+TEST_F(TownSceneTest, AWinterChangeReloadsTheLitWindowsForTheLookShown) {
+    const std::vector<uint16_t>& taverns = view->TypeList(2);
+    ASSERT_FALSE(taverns.empty());
+    CIsoGraphic* g = view->GetObject(taverns[0])->GetGraphicMutable();
+    const uint32_t summer = g->fogMask;
+    ASSERT_NE(summer, 0u);
+    // The snowy looks have no mask of their own: the summer windows stay lit.
+    view->SetWinterStage(4);
+    EXPECT_NE(g->texture, g->mainTexture);
+    EXPECT_EQ(g->fogMask, summer);
+    // Back in summer the mask is the summer texture's, whatever the look held.
+    g->fogMask = 0;
+    view->SetWinterStage(0);
+    EXPECT_EQ(g->texture, g->mainTexture);
+    EXPECT_EQ(g->fogMask, summer);
+    // A look whose texture has no mask keeps none.
+    CIsoGraphic bare;
+    EXPECT_FALSE(ReloadFogMask(bare));
+    EXPECT_EQ(bare.fogMask, 0u);
+}
