@@ -202,12 +202,13 @@ void StepPlayers(std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoG
 }
 
 void DrawPlayers(const std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g, int32_t x,
-                 int32_t y, int32_t strip) {
+                 int32_t y, int32_t strip, uint32_t channels) {
     if (strip < 0 || static_cast<size_t>(strip) >= g.strips.size()) return;
     const IsoRect& s = g.strips[static_cast<size_t>(strip)];
     const int32_t left = strip < g.tilesW ? x : x + s.w;
     for (size_t i = 0; i < players.size() && i < g.channels.size(); ++i) {
         const CAnimPlayer* p = players[i].get();
+        if (i < 32 && !(channels & (1u << i))) continue;
         if (!p || p->IsHidden() || p->Clip() >= g.channels[i].clips.size()) continue;
         g.channels[i].clips[p->Clip()].DrawFrameInStrip(left, y, s, p->frame);
     }

@@ -47,5 +47,6 @@ std::vector<std::unique_ptr<CAnimPlayer>> CreateChannelPlayers(const CIsoGraphic
 // Steps every player; draws their visible frames inside a strip.
 void StepPlayers(std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g, int32_t x,
                  int32_t y, int32_t strip, bool allowed, uint32_t now);
+// `channels` picks the channels drawn, bit i for channel i.
 void DrawPlayers(const std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g, int32_t x,
-                 int32_t y, int32_t strip);
+                 int32_t y, int32_t strip, uint32_t channels = ~0u);

@@ -8,6 +8,7 @@
 #include "townview/BuildingEffects.h"
 #include "townview/FischerCr.h"
 #include "townview/LightningView.h"
+#include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -357,6 +358,49 @@ void CIsoBuilding::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
     if (g && CBuildState::GetBuildPhase() == 0) ::DrawPlayers(m_players, *g, x, y, strip);
 }
 
+namespace {
+
+// The light layer's alpha while the darkness is shown (0 otherwise), as the building sees it.
+int32_t NightLight() {
+    return g_pLightningView && g_pLightningView->IsAtmosphereTinted() ? g_pLightningView->LightLayerAlpha() : 0;
+}
+
+} // namespace
+
+void CTavern::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
+    // A strong light layer takes the lanterns over; they are not drawn twice.
+    if (NightLight() >= 128) return;
+    CIsoBuilding::DrawPlayers(x, y, strip);
+}
+
+void CTavern::DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t a) {
+    if (a <= 0) return;
+    const uint32_t colour = ryn_SetConstantColor(a >= 128 ? 0xFFFFFFFFu
+                                                          : 0x00FFFFFFu | static_cast<uint32_t>(2 * a) << 24);
+    CIsoBuilding::DrawPlayers(x, y, strip);
+    ryn_SetConstantColor(colour);
+}
+
+void CShipyard::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g || CBuildState::GetBuildPhase() != 0) return;
+    if (m_players.empty() || !m_players[0] || m_players[0]->IsHidden()) return;
+    const bool litChannel2 = g_pLightningView && g_pLightningView->IsAtmosphereTinted() &&
+                             g_pLightningView->LightColourAlpha() != 0;
+    ::DrawPlayers(m_players, *g, x, y, strip, litChannel2 ? 0x3u : ~0u);
+}
+
+void CShipyard::DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t) {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g || !g_pLightningView || CBuildState::GetBuildPhase() != 0) return;
+    if (m_players.empty() || !m_players[0] || m_players[0]->IsHidden()) return;
+    if (!g_pLightningView->IsAtmosphereTinted() || g_pLightningView->LightColourAlpha() == 0) return;
+    // The fire keeps the look it would have had in the darkened scene, drawn over the dark.
+    const uint32_t colour = ryn_SetConstantColor(g_pLightningView->SceneTint() | 0xFF000000u);
+    ::DrawPlayers(m_players, *g, x, y, strip, 0x4u);
+    ryn_SetConstantColor(colour);
+}
+
 void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
     CIsoObject::Invalidate(x, y);
 }
@@ -606,6 +650,7 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
         CIsoScenery* s = type == 23                                ? new CShoreTile()
                          : (type == 6 || type == 10 || type == 55) ? new CDenkmal()
                          : type == CWaterSurface::kType            ? new CWaterSurface()
+                         : type == CMauer::kType                   ? new CMauer()
                                                                    : new CIsoScenery();
         if (type == 6 || type == 10 || type == 55 || type == 18) s->needParams = 2;
         return s;
@@ -614,6 +659,9 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
                       : IsVariantType(type)                      ? new CIsoVariantBuilding()
                       : (type == 42 || type == 80 || type == 81) ? new CHouse()
                       : type == 47                               ? new CTownGate()
+                      : type == 1                                ? new CShipyard()
+                      : type == 2                                ? new CTavern()
+                      : type == 21                               ? new CHarbour()
                       : type == kFishermanHouseType              ? new CFishermanHouse()
                                                                  : new CIsoBuilding();
     b->table = &Looks()[type];

@@ -110,6 +110,23 @@ public:
     void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
 };
 
+// The tavern and the harbour: at night their lanterns' players belong to the light layer,
+// drawn over the darkened town, so that a lantern glows rather than being darkened.
+class CTavern : public CIsoBuilding {
+public:
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
+    void DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t alpha) override;
+};
+class CHarbour : public CTavern {};
+
+// The shipyard: nothing moves on its slip while its first channel rests; at night its third
+// channel (the forge's fire) is left to the light layer, which shows it undarkened.
+class CShipyard : public CIsoBuilding {
+public:
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
+    void DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t alpha) override;
+};
+
 // Classes whose looks grow as alternatives load (farms, apiary, vineyard).
 class CIsoVariantBuilding : public CIsoBuilding {
 public:

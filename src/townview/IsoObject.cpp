@@ -51,6 +51,7 @@ constexpr int32_t kMaxChannels = 32;
 struct CachedTexture {
     uint32_t handle = 0;
     uint32_t snow = 0;
+    uint32_t colourKey = 0;
     std::vector<uint32_t> palette; // 256 entries when the texture has one
     std::string name;
 };
@@ -439,10 +440,23 @@ bool FindOrLoadIsoTexture(const char* name, uint32_t& out, uint32_t colourKey, u
     CachedTexture t;
     t.handle = handle;
     t.snow = snowFlag;
+    t.colourKey = colourKey;
     t.name = name;
     g_IsoTextures.push_back(std::move(t));
     out = handle;
     return true;
+}
+
+bool ReloadFogMask(CIsoGraphic& g) {
+    for (const CachedTexture& t : g_IsoTextures)
+        if (t.handle == g.texture && t.handle) {
+            uint32_t mask = 0;
+            // A look without its own mask keeps the one it had.
+            if (!FindOrLoadIsoTexture(FogMapName(t.name).c_str(), mask, t.colourKey, 0)) return false;
+            g.fogMask = mask;
+            return true;
+        }
+    return false;
 }
 
 void ReleaseIsoTextures() {

@@ -131,6 +131,9 @@ public:
     virtual bool IsDimmed() const { return false; }
     // Draws the players' current frames inside a strip (buildings).
     virtual void DrawPlayers(int32_t, int32_t, int32_t) {}
+    // What the building adds in the night's light layer after its lit windows (alpha a of
+    // the light-layer colour, 0 by day).
+    virtual void DrawLitPlayers(int32_t, int32_t, int32_t, int32_t) {}
     // Whether a pixel of strip `strip` at (px, py) relative to the strip's top-left is opaque.
     bool IsStripPixelOpaque(int32_t strip, int32_t px, int32_t py) const;
 };
@@ -141,6 +144,9 @@ public:
 // every look that asks is or-ed into the entry. False (null handle) when it cannot be loaded.
 bool FindOrLoadIsoTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t snowFlag);
 void ReleaseIsoTextures();
+// Loads the fog-map mask of the look's current texture into it; false (the old mask kept)
+// when that texture has none.
+bool ReloadFogMask(CIsoGraphic& g);
 // Whitens palette entries 224..255 of the snow-flagged paletted textures by `amount`; 0
 // restores the saved palettes.
 void ApplySnowPalette(int32_t amount);

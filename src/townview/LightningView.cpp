@@ -1,6 +1,7 @@
 // The town view's lifecycle: settings, the scene loaded once per game, options, reset,
 // visibility, tooltips and the frame step.
 #include "townview/LightningView.h"
+#include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ bool CLightningView::LoadSettings(const char* file, int32_t number) {
 }
 
 bool CLightningView::LoadScene() {
+    CMauer::ResetPulse();
     m_settingsOk = LoadSettings(kIsoIni, 0);
     if (!m_settingsOk) {
         m_tileW = 34;
@@ -224,6 +226,7 @@ void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
     const bool layered = m_options[2] != 0, ambient = m_options[5] != 0;
     std::copy(flags, flags + kViewDetailFlags, m_options);
     CWaterSurface::SetAnimationSwitch(m_options[3] != 0);
+    CMauer::SetPulseEnabled(m_options[6] != 0);
     for (CIsoObject* o : m_objects)
         if (auto* w = o && o->GetTypeCode() == CWaterSurface::kType ? dynamic_cast<CWaterSurface*>(o) : nullptr)
             w->CheckAnimation();
@@ -274,6 +277,7 @@ int32_t CLightningView::ClearScene() {
     // The figures leave their cells before the cells go.
     m_figures.RemoveAll(true);
     ClearSiteMarkers();
+    CMauer::ResetPulse();
     m_animatedObjects.clear();
     m_birds.clear();
     for (CCreature* f : m_weatherPool)
@@ -392,6 +396,16 @@ void CLightningView::Update() {
     }
     if (!CParchmentBase::IsAnyOpen()) EdgeScroll(now);
     m_scrolled = m_scrollCol != m_prevCol || m_scrollRow != m_prevRow;
+    int32_t moveX = 0, moveY = 0;
+    if (m_scrolled) {
+        // How far the scene moved on the screen: where a fixed cell stood and stands now.
+        int32_t oldX, oldY, newX, newY;
+        GetTileViewPos(-m_prevCol, -m_prevRow, oldX, oldY);
+        GetTileViewPos(-m_scrollCol, -m_scrollRow, newX, newY);
+        moveX = oldX - newX;
+        moveY = oldY - newY;
+    }
+    CMauer::StepPulse(moveX, moveY, now);
     if (m_scrollCol != m_prevCol || m_scrollRow != m_prevRow) {
         if (m_background)
             m_background->Scroll((m_scrollCol - m_prevCol) * m_tileW, (m_scrollRow - m_prevRow) * m_downY);
@@ -523,8 +537,11 @@ void CLightningView::SetWinterStage(int32_t stage) {
     const int32_t month = g_World.tick ? GetDateFromTick(g_World.tick).month : 1;
     for (CIsoObject* o : m_objects) {
         if (!o) continue;
-        if (o->GetTypeCode() != CWaterSurface::kType)
+        if (o->GetTypeCode() != CWaterSurface::kType) {
             o->SelectWinterVariant(variant);
+            // The lit windows follow the look shown, where the season's look has its own.
+            if (IsLitAtNight(o->GetTypeCode())) ReloadFogMask(*o->GetGraphicMutable());
+        }
         else if (auto* w = dynamic_cast<CWaterSurface*>(o))
             w->SelectWinterStage(stage, month);
     }

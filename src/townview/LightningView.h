@@ -282,6 +282,9 @@ public:
     bool IsAtmosphereTinted() const { return (m_colours.current[0] >> 24) != 0; }
     // The light layer's strength over a darkened scene (0 by day).
     int32_t LightLayerAlpha() const;
+    // The light-layer colour's own alpha and the scene tint's colour.
+    int32_t LightColourAlpha() const { return static_cast<int32_t>(m_colours.current[1] >> 24); }
+    uint32_t SceneTint() const { return m_colours.current[0]; }
     // The buildings whose windows and lanterns light up at night.
     static bool IsLitAtNight(uint32_t type) { return type == 1 || type == 2 || type == 21; }
     bool IsLayoutChanged() const { return m_layoutChanged; }

@@ -14,6 +14,7 @@
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "townview/SceneBackground.h"
+#include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
 
 bool CLightningView::InvalidateSceneRect(const RECT& r) {
@@ -97,6 +98,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     ryn_SetConstantColor(0xFFFFFFFF);
     if (m_cols > 0) {
         if (m_background && m_background->BeginRender()) m_background->EndRender();
+        CMauer::SetDrawOrigin(x, y);
         DrawLayer(0, x, y);
         if (m_background) m_background->ResetDirty();
         m_figureDrawX = x;

@@ -82,27 +82,32 @@ int32_t CLightningView::LightLayerAlpha() const {
 
 void CLightningView::DrawLightLayer(int32_t ox, int32_t oy) {
     const int32_t a = LightLayerAlpha();
-    if (a < 128 || m_cols <= 0) return;
-    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
-    const uint32_t colour = ryn_SetConstantColor(0x00FFFFFFu | static_cast<uint32_t>(2 * a - 255) << 24);
+    if (m_cols <= 0 || !IsAtmosphereTinted()) return;
     const int32_t vc = VisibleCols(), vr = VisibleRows();
     const int32_t extra = m_tallest / std::max(m_downY, 1) + 2;
     for (int32_t j = -1; j < vr + extra; ++j)
         for (int32_t i = -1; i <= vc; ++i) {
             const IsoCell* cell = Cell(1, m_scrollCol + i, m_scrollRow + j);
             if (!cell || cell->let == 0 || cell->part == 255) continue;
-            const CIsoObject* o = GetObject(cell->let);
+            CIsoObject* o = GetObject(cell->let);
             const CIsoGraphic* g = o ? o->GetGraphic() : nullptr;
-            if (!g || !g->fogMask || !IsLitAtNight(o->GetTypeCode()) || o->GetBuildPhase() != 0) continue;
+            if (!g || !IsLitAtNight(o->GetTypeCode()) || o->GetBuildPhase() != 0) continue;
             if (cell->part >= g->strips.size()) continue;
             int32_t x, y;
             GetTileViewPos(i, j, x, y);
-            const IsoRect& s = g->strips[cell->part];
-            const int32_t left = (cell->part < g->tilesW ? x : x + s.w) + ox;
-            const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->fogMask));
-            ryn_DrawBitmapRect(s.x, s.y, left, y + oy - s.h, s.w, s.h);
-            ryn_SetRenderSource(previous);
+            if (a >= 128 && g->fogMask) {
+                // The windows: the mask added over the dark.
+                const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
+                const uint32_t colour =
+                    ryn_SetConstantColor(0x00FFFFFFu | static_cast<uint32_t>(2 * a - 255) << 24);
+                const IsoRect& s = g->strips[cell->part];
+                const int32_t left = (cell->part < g->tilesW ? x : x + s.w) + ox;
+                const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->fogMask));
+                ryn_DrawBitmapRect(s.x, s.y, left, y + oy - s.h, s.w, s.h);
+                ryn_SetRenderSource(previous);
+                ryn_SetConstantColor(colour);
+                ryn_SetBlendMode(blend);
+            }
+            o->DrawLitPlayers(x + ox, y + oy, cell->part, a);
         }
-    ryn_SetConstantColor(colour);
-    ryn_SetBlendMode(blend);
 }

@@ -127,5 +127,6 @@ void CWaterSurface::SelectWinterStage(int32_t w, int32_t month) {
     const uint32_t t = g.winter[static_cast<size_t>(index)];
     g.texture = t ? t : g.winter[0];
     g.frameSet0.texture = index == 3 ? m_winterTexture : m_dayTexture;
+    ReloadFogMask(g);
     CheckAnimation();
 }

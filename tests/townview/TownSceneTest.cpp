@@ -2,11 +2,13 @@
 // building the world placed stands at its plot cell plus the map's origin, picking is pixel
 // exact, tooltips name buildings, the keys scroll by whole tiles, winter shows, and the
 // picture has the town in it. Dummy video driver, the real graphics module and data archive.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
@@ -25,6 +27,7 @@
 #include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
 #include "townview/TownPopulation.h"
+#include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
 #include "commands/ByteStream.h"
 #include "2DLib/FrameClock.h"
@@ -1160,4 +1163,233 @@ TEST_F(TownSceneTest, TheHarbourShipsAreChosenByABandOrAClick) {
     g_Session.localMerchantIndex = local;
     g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
     g_FleetManager.Reset(0, 0);
+}
+
+namespace {
+
+// The quay of the home town: a wall cell in view and its object.
+CMauer* QuayInView(CLightningView* view, int32_t& qc, int32_t& qr) {
+    for (int32_t r = 0; r < view->GetRows(); ++r)
+        for (int32_t c = 0; c < view->GetCols(); ++c) {
+            const IsoCell* cell = view->Cell(0, c, r);
+            CIsoObject* o = cell && cell->let ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == CMauer::kType) {
+                qc = c;
+                qr = r;
+                view->CenterOnTile(c, r);
+                return dynamic_cast<CMauer*>(o);
+            }
+        }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(TownSceneTest, TheQuayGlistensInASlowPulseSweptAFewStripsAFrame) {
+    int32_t qc = -1, qr = -1;
+    CMauer* quay = QuayInView(view, qc, qr);
+    ASSERT_NE(quay, nullptr) << "no quay in the home town";
+    ASSERT_NE(quay->Overlay(0), 0u);
+    ASSERT_NE(quay->Overlay(1), 0u);
+    ASSERT_NE(quay->Overlay(3), 0u);
+    EXPECT_EQ(quay->CurrentOverlay(), quay->Overlay(0));
+    ASSERT_TRUE(CMauer::PulseEnabled());
+
+    // Drawing registers the quay's strips in drawing order; a second frame adds none.
+    const std::vector<uint32_t> plain = Grab(view);
+    const size_t count = CMauer::Strips().size();
+    ASSERT_GT(count, 3u);
+    Grab(view);
+    EXPECT_EQ(CMauer::Strips().size(), count);
+    for (size_t i = 1; i < count; ++i)
+        ASSERT_LE(CMauer::Strips()[i - 1].y, CMauer::Strips()[i].y);
+    EXPECT_EQ(CMauer::Phase(), 6);
+
+    // One phase: the sweep redraws at most three strips a frame, and the strips it has not
+    // reached keep the previous phase's blend.
+    uint32_t now = 5000000;
+    auto runPhase = [&] {
+        int32_t frames = 0;
+        while (CMauer::Cursor() < CMauer::Strips().size()) {
+            const size_t before = CMauer::Cursor();
+            now += 16;
+            CMauer::StepPulse(0, 0, now);
+            EXPECT_LE(CMauer::Cursor() - before, 3u);
+            if (++frames > 10000) break;
+        }
+        now += CMauer::kPhaseTime;
+        CMauer::StepPulse(0, 0, now);
+    };
+    runPhase();
+    ASSERT_EQ(CMauer::Phase(), 7);
+    EXPECT_EQ(CMauer::PreviousPhase(), 6);
+    // The first phase after the switch rebuilds the list as the strips are drawn again.
+    EXPECT_TRUE(CMauer::Strips().empty());
+    Grab(view);
+    ASSERT_EQ(CMauer::Strips().size(), count);
+    runPhase();
+    ASSERT_EQ(CMauer::Phase(), 8);
+    ASSERT_EQ(CMauer::Strips().size(), count);
+    const CMauer::Entry first = CMauer::Strips().front(), last = CMauer::Strips().back();
+    EXPECT_EQ(CMauer::AlphaAt(first.x, first.y), CMauer::kAlpha[7]);
+    now += 200;
+    CMauer::StepPulse(0, 0, now);
+    EXPECT_EQ(CMauer::Cursor(), 3u);
+    EXPECT_EQ(CMauer::AlphaAt(first.x, first.y), CMauer::kAlpha[8]);
+    if (count > 6) {
+        EXPECT_EQ(CMauer::AlphaAt(last.x, last.y), CMauer::kAlpha[7]);
+    }
+
+    // The alphas run through their table and back to the plain wall.
+    std::vector<uint8_t> seen;
+    size_t changed = 0;
+    for (int32_t n = 0; n < CMauer::kPhases - 2; ++n) {
+        runPhase();
+        seen.push_back(CMauer::kAlpha[CMauer::Phase()]);
+        if (CMauer::Phase() == 0) {
+            // Fully glistening: every swept strip shows the overlay alone.
+            while (CMauer::Cursor() < CMauer::Strips().size()) CMauer::StepPulse(0, 0, now += 16);
+            changed = Differing(plain, Grab(view));
+        }
+    }
+    EXPECT_EQ(seen.back(), 255);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 0), seen.end());
+    EXPECT_GT(changed, count * 20) << "the quay's planks glisten at the pulse's height";
+    while (CMauer::Cursor() < CMauer::Strips().size()) CMauer::StepPulse(0, 0, now += 16);
+    EXPECT_EQ(Differing(plain, Grab(view)), 0u) << "phase 6 is the plain quay";
+
+    // A scroll moves the registered strips with the scene and rebuilds the list at the next
+    // phase.
+    runPhase();
+    CMauer::StepPulse(34, 0, now);
+    EXPECT_EQ(CMauer::Strips().front().x, first.x - 34);
+    runPhase();
+    EXPECT_TRUE(CMauer::Strips().empty());
+
+    // Switched off, the quay draws plainly and registers nothing.
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 0};
+    view->ApplyOptions(details);
+    EXPECT_FALSE(CMauer::PulseEnabled());
+    EXPECT_EQ(CMauer::Phase(), 6);
+    EXPECT_EQ(Differing(plain, Grab(view)), 0u);
+    EXPECT_TRUE(CMauer::Strips().empty());
+
+    // Winter shows the snowy quay's overlay; a variant without one borrows the one below.
+    details[6] = 1;
+    view->ApplyOptions(details);
+    view->SetWinterStage(2);
+    EXPECT_EQ(quay->CurrentOverlay(), quay->Overlay(1));
+    view->SetWinterStage(4);
+    EXPECT_EQ(quay->CurrentOverlay(), quay->Overlay(3));
+    view->SetWinterStage(5);
+    EXPECT_EQ(quay->CurrentOverlay(), quay->Overlay(3));
+    view->SetWinterStage(0);
+    EXPECT_EQ(quay->CurrentOverlay(), quay->Overlay(0));
+}
+
+TEST_F(TownSceneTest, AQuayOfManyStripsStillSweepsAtMostThreeAFrame) {
+    int32_t qc = -1, qr = -1;
+    CMauer* quay = QuayInView(view, qc, qr);
+    ASSERT_NE(quay, nullptr);
+    // More strips than the phase has milliseconds: they stay a millisecond apart.
+    for (int32_t i = 0; i < 300; ++i)
+        quay->Update(i, i, 0);
+    ASSERT_EQ(CMauer::Strips().size(), 300u);
+    uint32_t now = 7000000;
+    CMauer::StepPulse(0, 0, now);
+    ASSERT_EQ(CMauer::Cursor(), 3u);
+    CMauer::StepPulse(0, 0, now += 1);
+    EXPECT_EQ(CMauer::Cursor(), 4u);
+    CMauer::StepPulse(0, 0, now += 50);
+    EXPECT_EQ(CMauer::Cursor(), 7u);
+    CMauer::StepPulse(0, 0, now);
+    EXPECT_EQ(CMauer::Cursor(), 7u) << "no time, no strips";
+
+    // A wall file without overlays never takes part in the pulse.
+    CMauer bare;
+    bare.Update(1, 1, 0);
+    EXPECT_EQ(CMauer::Strips().size(), 300u);
+}
+
+TEST_F(TownSceneTest, AtNightTheTavernsPlayersMoveToTheLightLayer) {
+    // The tavern of the home town, its anchor strip in view.
+    int32_t tc = -1, tr = -1;
+    CIsoObject* tavern = nullptr;
+    for (int32_t r = 0; r < view->GetRows() && !tavern; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !tavern; ++c) {
+            const IsoCell* cell = view->Cell(1, c, r);
+            CIsoObject* o = cell && cell->let ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == 2 && cell->part == o->GetTilesW() - 1) tavern = o, tc = c, tr = r;
+        }
+    ASSERT_NE(tavern, nullptr);
+    EXPECT_NE(dynamic_cast<CTavern*>(tavern), nullptr);
+    for (uint16_t let : view->TypeList(1))
+        EXPECT_NE(dynamic_cast<CShipyard*>(view->GetObject(let)), nullptr);
+    for (uint16_t let : view->TypeList(21))
+        EXPECT_NE(dynamic_cast<CHarbour*>(view->GetObject(let)), nullptr);
+    view->CenterOnTile(tc, tr);
+    const int32_t part = view->Cell(1, tc, tr)->part;
+    int32_t x, y;
+    view->GetTileViewPos(tc - view->GetScrollCol(), tr - view->GetScrollRow(), x, y);
+
+    // What a drawing call leaves on a black screen around the tavern.
+    ryn_SetClipRect(0, 0, 800, 600);
+    auto inked = [&](const std::function<void()>& draw) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        const uint32_t c = ryn_SetConstantColor(0xFF000000);
+        ryn_FillSolidRect(0, 0, 800, 600);
+        ryn_SetConstantColor(0xFFFFFFFF);
+        draw();
+        ryn_SetConstantColor(c);
+        RynLockInfo info{};
+        int32_t n = 0;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return n;
+        for (int32_t py = std::max(0, y - 200); py < std::min(600, y + 10); ++py)
+            for (int32_t px = std::max(0, x - 100); px < std::min(800, x + 150); ++px)
+                n += (info.pixels[static_cast<size_t>(py) * (info.pitch / 4) + px] & 0xFFFFFF) != 0;
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return n;
+    };
+    // By day: step the tavern until its players show.
+    int32_t day = 0;
+    for (int32_t k = 0; k < 400 && day == 0; ++k) {
+        g_FrameClock.frameTotal += 50;
+        tavern->Update(x, y, part);
+        day = inked([&] { tavern->DrawPlayers(x, y, part); });
+    }
+    ASSERT_GT(day, 0) << "the tavern's players never showed";
+    EXPECT_EQ(inked([&] { tavern->DrawLitPlayers(x, y, part, 0); }), 0) << "no light layer by day";
+
+    // At night the scene pass leaves them out and the light layer draws them, opaque.
+    g_World.tick = 256 * 3 + 230;
+    view->Update();
+    ASSERT_GE(view->LightLayerAlpha(), 128);
+    EXPECT_EQ(inked([&] { tavern->DrawPlayers(x, y, part); }), 0);
+    EXPECT_EQ(inked([&] { tavern->DrawLitPlayers(x, y, part, view->LightLayerAlpha()); }), day);
+    // A weak light layer adds them faintly over the scene pass's.
+    EXPECT_EQ(inked([&] { tavern->DrawLitPlayers(x, y, part, 60); }), day);
+    g_World.tick = 0;
+    view->ShowWeather(0, 0, true);
+    view->Update();
+}
+
+TEST_F(TownSceneTest, AWinterChangeReloadsTheLitWindowsForTheLookShown) {
+    const std::vector<uint16_t>& taverns = view->TypeList(2);
+    ASSERT_FALSE(taverns.empty());
+    CIsoGraphic* g = view->GetObject(taverns[0])->GetGraphicMutable();
+    const uint32_t summer = g->fogMask;
+    ASSERT_NE(summer, 0u);
+    // The snowy looks have no mask of their own: the summer windows stay lit.
+    view->SetWinterStage(4);
+    EXPECT_NE(g->texture, g->mainTexture);
+    EXPECT_EQ(g->fogMask, summer);
+    // Back in summer the mask is the summer texture's, whatever the look held.
+    g->fogMask = 0;
+    view->SetWinterStage(0);
+    EXPECT_EQ(g->texture, g->mainTexture);
+    EXPECT_EQ(g->fogMask, summer);
+    // A look whose texture has no mask keeps none.
+    CIsoGraphic bare;
+    EXPECT_FALSE(ReloadFogMask(bare));
+    EXPECT_EQ(bare.fogMask, 0u);
 }

@@ -700,11 +700,47 @@ GroundSet MakeGround(Maker& m) {
                     cairo_fill(cr);
                 }
             });
-    g.quay = m.Make("quay", 26, 1, 1, 6, {1}, [](cairo_t* cr, const Iso& p, double snow) {
+    const auto drawQuay = [](cairo_t* cr, const Iso& p, double snow) {
         Box(cr, p, 0, 0, 1, 1, 0, 6, Palette::Wood);
         const Rgb top = Mix(Palette::Wood, Palette::Snow, snow);
         Face(cr, p, {{0, 0, 6}, {1, 0, 6}, {1, 1, 6}, {0, 1, 6}}, top, 0.5);
-    });
+    };
+    // The quay's timbers wet from the harbour: the same quay with its faces glistening and
+    // light caught along the plank edges, one look per winter variant (0, light and deep
+    // snow). The view cross-fades it over the quay in a slow pulse.
+    std::vector<LetClip> quayGlint;
+    {
+        const int spriteW = kHalfW * 2, spriteH = kHalfH * 2 + 6;
+        const int variants[3] = {0, 1, 3};
+        for (int v = 0; v < 3; ++v) {
+            Picture pic(spriteW, spriteH);
+            cairo_t* cr = pic.cr();
+            const Iso p{1, 1, double(spriteH)};
+            const double snow = v == 0 ? 0.0 : v == 1 ? 0.45 : 0.9;
+            const Rgb wet = Mix(Palette::Wood, Rgb{0.78, 0.86, 0.92}, 0.35);
+            Box(cr, p, 0, 0, 1, 1, 0, 6, wet);
+            Face(cr, p, {{0, 0, 6}, {1, 0, 6}, {1, 1, 6}, {0, 1, 6}}, Mix(wet, Palette::Snow, snow), 0.7);
+            // Glints on the plank edges of the two walls, where the water laps.
+            cairo_set_line_width(cr, 1.0);
+            cairo_set_source_rgba(cr, 0.95, 0.97, 1.0, 0.75);
+            for (int k = 1; k <= 2; ++k) {
+                p.Move(cr, 0, 0.08, k * 2.0);
+                p.Line(cr, 0, 0.92, k * 2.0);
+                p.Move(cr, 0.08, 0, k * 2.0);
+                p.Line(cr, 0.92, 0, k * 2.0);
+            }
+            cairo_stroke(cr);
+            const std::string tex = "iso/gfx/quay_glint" + std::string(v == 0 ? "" : "_w" + std::to_string(variants[v])) + ".png";
+            m.ok = pic.WritePng(m.out / tex) && m.ok;
+            LetClip c;
+            c.blockType = 3;
+            c.header = {variants[v]};
+            c.frames.push_back({0, 0, spriteW, spriteH});
+            c.texture = tex;
+            quayGlint.push_back(c);
+        }
+    }
+    g.quay = m.Make("quay", 26, 1, 1, 6, {1}, drawQuay, true, true, quayGlint);
     for (int i = 0; i < 3; ++i)
         g.trees[i] = m.Make("tree" + std::to_string(i), 60, 1, 1, 30 + 6 * i, {1},
                             [i](cairo_t* cr, const Iso& p, double snow) {
