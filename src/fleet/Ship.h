@@ -194,6 +194,8 @@ struct CShip {
     void Extend(uint8_t levels);
     bool CanSail() const;
     bool CanLeadConvoy() const;
+    // At sea in its own right (or its private convoy under way), meeting nobody, at no town.
+    bool CanChangePirateFlag() const;
     void EquipFromTown(GoodsBlock& goods);
     void MarkConvoyCargo();
     void ClearCargoMarks();

@@ -1,6 +1,7 @@
 // A ship's cargo, crew and weapons: the load they make, the slots a hull offers, arming.
 #include <algorithm>
 
+#include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "world/GoodsBlock.h"
@@ -264,6 +265,18 @@ bool CShip::CanLeadConvoy() const {
     if (crew < 20) return false;
     if (convoy >= g_FleetManager.convoyCapacity && condition < (maxCondition >> 1)) return false;
     return weaponStrength >= 67 && g_FleetManager.GetPerson(captain) != nullptr && privateer == 0;
+}
+
+bool CShip::CanChangePirateFlag() const {
+    // In a convoy the leader decides, and only in the owner's own private convoy under way.
+    const CShip* s = this;
+    if (const CConvoy* c = g_FleetManager.GetConvoy(convoy)) {
+        if (c->owner != owner || c->state != SHIP_AT_SEA || !(c->kind & CONVOY_KIND_PRIVATE)) return false;
+        s = g_FleetManager.GetShip(c->leader);
+        if (!s) return false;
+    }
+    return s->state == SHIP_AT_SEA && s->sighted[0] == SHIP_NONE && s->sighted[1] == SHIP_NONE &&
+           TownAtPoint(s->MapX(), s->MapY()) < 0;
 }
 
 void CShip::EquipFromTown(GoodsBlock& goods) {

@@ -961,8 +961,7 @@ void CSideMenu_Ship::UpdateCrewPage() {
     const bool captain = HasCaptain(*s);
     ShowButton(m_dismissCaptain, captain);
     ShowButton(m_pirate, captain);
-    const bool atSea = s->state == SHIP_AT_SEA && TownAtPoint(s->MapX(), s->MapY()) < 0;
-    EnableButton(m_pirate, captain && atSea);
+    EnableButton(m_pirate, captain && s->CanChangePirateFlag());
     m_pirate.SetText(s->privateer ? "Civil" : "Pirate");
     const int32_t crew = s->crew;
     m_dismiss = std::clamp(m_dismiss, 0, crew);

@@ -190,6 +190,13 @@ public:
     void CitizenRemark(int32_t cls, uint32_t figure);
     // A clicked townsman, crier or juggler answers; false for figures that do not speak.
     bool OnTownsfolkClick(CCreature* figure);
+    // A ship of the harbour clicked: the selection or the crew transfer; false for other figures.
+    bool OnShipFigureClick(CCreature* figure, int32_t code);
+    // The local player's ships whose pictures meet the rectangle (scene pixels) become the
+    // selection, even none.
+    void SelectShipsInRect(const RECT& rect);
+    // The ships become the ship menu's selection (one ship as the menu would choose it).
+    static void SelectShips(const std::vector<uint16_t>& ships);
     void UpdateRemarks();
     const TownRemarks::CBubbles& GetBubbles() const { return m_bubbles; }
 

@@ -32,15 +32,6 @@ CSeaBattle* ShownBattle() {
     return g_BattleTable.GetBattle(g_BattleTable.shownBattle);
 }
 
-void SelectShips(const std::vector<uint16_t>& ships) {
-    if (!g_pSideMenuShip) return;
-    if (ships.empty()) {
-        g_pSideMenuShip->SetSelection(ShipSelection{});
-        return;
-    }
-    const uint8_t flags = ships.size() == 1 ? g_pSideMenuShip->GetSelectionKindFor(ships[0]) : 0;
-    g_pSideMenuShip->SetSelection(ShipSelection{static_cast<uint16_t>(ships.size()), ships.data(), flags});
-}
 } // namespace
 
 bool CLightningView::IsSeaBattleShown() const {

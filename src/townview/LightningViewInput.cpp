@@ -8,6 +8,7 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
+#include "app/SoundSystem.h"
 #include "buildings/ArsenalDialog.h"
 #include "buildings/CelebrationDialog.h"
 #include "buildings/ChapelDialog.h"
@@ -21,7 +22,12 @@
 #include "commands/handlers/ConstructionCommands.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/CrewTransferParchment.h"
 #include "gamescreen/DialogParchment.h"
+#include "gamescreen/GameScreenObjects.h"
+#include "maps/NavMap.h"
+#include "townview/IsoShip.h"
+#include "world/TownMapInfo.h"
 #include "gamescreen/TradeParchment.h"
 #include "townview/TownMap.h"
 #include "sidemenus/ShipList.h"
@@ -84,6 +90,37 @@ bool HasOffice(uint8_t town) {
 
 void ClearShipSelection() {
     if (g_pSideMenuShip) g_pSideMenuShip->SetSelection(ShipSelection{});
+}
+
+constexpr uint32_t kWaterType = 14;
+
+// Ships in these states are no ships of the sea: bought, offered, on the stocks, on an expedition.
+bool Selectable(const CShip* s) {
+    return s && s->state != SHIP_BOUGHT && s->state != SHIP_OFFERED && s->state != SHIP_BUILDING &&
+           s->state != SHIP_EXPEDITION;
+}
+
+bool IsLocalShip(const CShip* s) {
+    return s && s->owner == g_Session.localMerchantIndex;
+}
+
+void PlayShipSelected(int32_t sound) {
+    if (g_pSoundSystem && sound > 0) g_pSoundSystem->PlaySample(sound, false, false, 127, 64, false, false);
+}
+
+// The selected ships are sent to the town as if the player had clicked it on the chart, when one
+// of them lies elsewhere.
+void SendShipsToShownTown(uint8_t town) {
+    if (!g_pSideMenuShip || !g_pNavMap || town >= g_World.townCount) return;
+    const uint16_t* ships = nullptr;
+    const uint16_t n = g_pSideMenuShip->GetSelection(&ships, nullptr, true);
+    bool elsewhere = false;
+    for (uint16_t i = 0; i < n && !elsewhere; ++i)
+        if (const CShip* s = g_FleetManager.GetShip(ships[i])) elsewhere = s->currentTown != town;
+    const uint8_t letter = g_World.townLetters[town];
+    if (!elsewhere || letter >= TOWN_SLOTS) return;
+    const TownMapInfo& info = townMapInfoTable[letter];
+    g_pNavMap->HandleMapClick(g_pNavMap->ToWindow(info.approachX, info.approachY));
 }
 
 } // namespace
@@ -237,16 +274,17 @@ void CLightningView::OnMouseEvent(POINT p, int32_t code) {
         return;
     }
     m_dragState = 0;
+    const RECT drag{m_drag.left, m_drag.top, sx, sy};
     m_drag = RECT{0, 0, 0, 0};
     if (dragged) {
-        // The ships in the rectangle are the figures' business; none are shown yet.
-        ClearShipSelection();
+        SelectShipsInRect(drag);
         Redraw(true);
         return;
     }
     if (!inside || m_cols <= 0) return;
-    if (code == -2 && IsTownShown())
-        if (CCreature* f = PickCreature(p.x, p.y); f && OnTownsfolkClick(f)) return;
+    if (IsTownShown())
+        if (CCreature* f = PickCreature(p.x, p.y))
+            if (OnShipFigureClick(f, code) || (code == -2 && OnTownsfolkClick(f))) return;
     int32_t c, r;
     const int32_t layer = PickBuilding(p.x, p.y, c, r);
     OnBuildingClick(c, r, layer, code);
@@ -262,6 +300,7 @@ void CLightningView::OnBuildingClick(int32_t c, int32_t r, int32_t layer, int32_
     }
     const uint8_t town = static_cast<uint8_t>(m_location & 0x7F);
     if (code == -3) {
+        if (type == kWaterType) SendShipsToShownTown(town);
         if (type == 22) {
             const uint16_t* ships = nullptr;
             uint8_t flags = 0;
@@ -513,6 +552,63 @@ void CLightningView::CommitPlacement() {
     g_Session.SendCommand(MakeConstructCommand(
         true, static_cast<uint8_t>(g_Session.localMerchantIndex), static_cast<uint8_t>(m_location & 0x7F),
         static_cast<uint8_t>(px), static_cast<uint8_t>(py), t, variant));
+}
+
+void CLightningView::SelectShips(const std::vector<uint16_t>& ships) {
+    if (!g_pSideMenuShip) return;
+    if (ships.empty()) {
+        g_pSideMenuShip->SetSelection(ShipSelection{});
+        return;
+    }
+    const uint8_t flags = ships.size() == 1 ? g_pSideMenuShip->GetSelectionKindFor(ships[0]) : 0;
+    g_pSideMenuShip->SetSelection(ShipSelection{static_cast<uint16_t>(ships.size()), ships.data(), flags});
+}
+
+void CLightningView::SelectShipsInRect(const RECT& rect) {
+    const RECT r{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                 std::max(rect.top, rect.bottom)};
+    std::vector<uint16_t> ships;
+    for (CIsoShip* f = CIsoShip::Head(); f; f = f->next) {
+        const CShip* s = g_FleetManager.GetShip(f->ship);
+        if (!IsLocalShip(s) || !Selectable(s)) continue;
+        RECT b;
+        f->GetSpriteRect(b);
+        if (b.left < r.right && r.left < b.right && b.top < r.bottom && r.top < b.bottom &&
+            std::find(ships.begin(), ships.end(), f->ship) == ships.end())
+            ships.push_back(f->ship);
+    }
+    SelectShips(ships);
+    if (!ships.empty()) PlayShipSelected(m_sound.shipSelSound);
+}
+
+bool CLightningView::OnShipFigureClick(CCreature* figure, int32_t code) {
+    auto* f = dynamic_cast<CIsoShip*>(figure);
+    if (!f || figure->GetType() != 13) return false;
+    const CShip* s = g_FleetManager.GetShip(f->ship);
+    if (!s) return false;
+    const uint16_t* chosen = nullptr;
+    const uint16_t n = g_pSideMenuShip ? g_pSideMenuShip->GetSelection(&chosen, nullptr, false) : 0;
+    if (code == -3) {
+        // One ship chosen, another clicked: their crews and captains can be exchanged.
+        if (n == 1 && chosen[0] != f->ship && g_pCrewTransferParchment)
+            g_pCrewTransferParchment->Open(chosen[0], f->ship);
+        return true;
+    }
+    if (code != -2) return true;
+    if (!Selectable(s)) return true;
+    std::vector<uint16_t> ships(chosen, chosen + n);
+    const auto at = std::find(ships.begin(), ships.end(), f->ship);
+    if (CtrlHeld() && at != ships.end()) {
+        ships.erase(at);
+    } else if (!CtrlHeld() || !IsLocalShip(s) ||
+               (n == 1 && !IsLocalShip(g_FleetManager.GetShip(chosen[0])))) {
+        ships.assign(1, f->ship);
+    } else {
+        ships.push_back(f->ship);
+    }
+    SelectShips(ships);
+    PlayShipSelected(m_sound.shipSelSound);
+    return true;
 }
 
 bool CLightningView::OnTownsfolkClick(CCreature* f) {

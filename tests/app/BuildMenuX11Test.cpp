@@ -13,37 +13,23 @@
 #include "commands/GameSettings.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace program_test;
 
 // Where the screens have what the test presses (800 x 600).
 constexpr int32_t kBuildX = 690, kBuildY = 227;   // the hub's hammer
 constexpr int32_t kRawTabX = 671, kRawTabY = 291; // "Raw" among the menu's tabs
 constexpr int32_t kFirstEntryX = 672, kFirstEntryY = 376;
-constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546;
 // The purse's figure in the top bar and the menu's plan page.
 constexpr int32_t kCashLeft = 560, kCashTop = 4, kCashRight = 640, kCashBottom = 24;
 constexpr int32_t kMenuLeft = 544, kMenuTop = 260, kMenuRight = 800, kMenuBottom = 600;
 constexpr uint32_t kGrainFarm = 9;
-
-bool FindFile(const std::string& name) {
-    std::string wanted = name;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string found = it->path().filename().string();
-        std::transform(found.begin(), found.end(), found.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (found == wanted && it->is_regular_file(ec)) return true;
-    }
-    return false;
-}
 
 class BuildMenuX11 : public ProgramTest {
 protected:

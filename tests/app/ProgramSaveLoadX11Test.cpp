@@ -32,162 +32,34 @@
 #include "commands/StatHistory.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace program_test;
 
 // Where the screens have what the test presses (800 x 600).
-constexpr int32_t kMenuNewGameX = 240, kMenuNewGameY = 251;
 constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
-constexpr int32_t kStartX = 634, kStartY = 556;
-constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
-constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;       // newest save in the load list
+constexpr int32_t kFirstRowX = 520, kFirstRowY = 144; // newest save in the load list
 constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
 
 constexpr int32_t kHomeTownX = 572, kHomeTownY = 258; // "Home town" of the new-game screen
 
-// The first merchant a player runs: the save marks them.
-constexpr uint32_t kFirstPlayerMerchant = 20;
 constexpr uint32_t kTicksPerDay = 256;
 
-// What a save holds of the game: its clock, its date and the player's cash.
-struct SavedGame {
-    uint32_t tick = 0;
-    uint32_t day = 0, month = 0, year = 0;
-    int32_t cash = 0;
-    uint32_t player = 0;
-};
-
-// A file anywhere below the working folder, its name compared without case.
-bool FindFile(const std::string& name) {
-    std::string wanted = name;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string found = it->path().filename().string();
-        std::transform(found.begin(), found.end(), found.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (found == wanted && it->is_regular_file(ec)) return true;
-    }
-    return false;
-}
-
-// Reads a save of the single-player folder through the core library; what went wrong, or empty.
-std::string ReadSave(const char* name, SavedGame& out) {
-    g_World.Reset(0);
-    g_StatHistory.Clear();
-    g_GameSettings.Reset();
-    ClockSpeeds speeds;
-    if (!FindFile(std::string(name) + ".kvd")) return "no file";
-    if (!LoadSaveGame(name, 0, GAMEKIND_SINGLE, speeds)) return "the core library cannot load it";
-    out.tick = g_World.tick;
-    out.day = g_GameSettings.saveDay;
-    out.month = g_GameSettings.saveMonth;
-    out.year = g_GameSettings.saveYear;
-    out.player = g_World.merchantCount;
-    for (uint32_t m = kFirstPlayerMerchant; m < g_World.merchantCount; ++m) {
-        const uint16_t kind = g_World.merchants[m].aiKind;
-        if (kind != 0 && (kind & 0x8000) != 0) {
-            out.player = m;
-            out.cash = g_World.merchants[m].cash;
-            break;
-        }
-    }
-    if (out.player < g_World.merchantCount) return "";
-    std::string kinds = "no player's merchant among " + std::to_string(g_World.merchantCount) + " tick " +
-                        std::to_string(g_World.tick) + " towns " + std::to_string(g_World.townCount) + ":";
-    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
-        kinds += " " + std::to_string(g_World.merchants[m].aiKind);
-    return kinds;
-}
-
-class ProgramSaveLoadX11 : public ProgramTest {
+class ProgramSaveLoadX11 : public SavingProgramTest {
 protected:
     void SetUp() override {
         PrepareGameFolder(Maps::Linked);
     }
     void TearDown() override {
-        program.Kill();
-        g_World.Reset(0);
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
+        SavingProgramTest::TearDown();
         if (HasFailure())
             for (const char* log : {"program1.log", "program2.log"})
                 std::fprintf(stderr, "--- %s\n%s\n", log,
                              Capture(std::string("cat ") + log + " 2>/dev/null").c_str());
-    }
-
-    bool WaitForFile(const std::string& name, int32_t seconds) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end && !program.Poll()) {
-            if (FindFile(name)) {
-                Pause(500); // both files are written in the same step
-                return true;
-            }
-            Pause(250);
-        }
-        return FindFile(name);
-    }
-
-    // Escape opens the options, "Save game" the save screen with its name field in focus;
-    // Enter saves under the typed name. The save is a game command: its file appears once
-    // the game runs again. Retried while no file appears.
-    void SaveAs(const char* name) {
-        const std::string file = std::string(name) + ".kvd";
-        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
-            ASSERT_FALSE(program.Poll()) << program.Describe();
-            Key("Escape");
-            Pause(2500);
-            ClickAt(kOptionsSaveX, kOptionsSaveY);
-            Pause(2500);
-            // The field offers the newest save's name: clear it first.
-            for (int32_t i = 0; i < 14; ++i)
-                Xdo("key BackSpace");
-            Xdo("type --delay 120 " + std::string(name));
-            Pause(300);
-            Key("Return");
-            if (WaitForFile(file, 20)) break;
-            // Whatever is open now is left with Escape before the next try.
-            Key("Escape");
-            Pause(1500);
-            Key("Escape");
-            Pause(1500);
-        }
-        ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
-    }
-
-    // Launches the program and starts a new game from the main menu; `hub` is the first
-    // picture of the running game.
-    void StartNewGame(Picture& hub) {
-        ASSERT_NO_FATAL_FAILURE(Launch("program1.log"));
-        Picture menu, newGame;
-        ASSERT_TRUE(Grab(menu)) << "no screen picture";
-        ASSERT_TRUE(ClickUntil(
-            kMenuNewGameX, kMenuNewGameY, newGame,
-            [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
-            << "the new-game screen did not open: " << program.Describe();
-        // The hub draws its top bar over the corner of the settings page.
-        ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
-                               [&](const Picture& p) {
-                                   return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                          p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;
-                               }))
-            << "the game did not start: " << program.Describe();
-    }
-
-    void EndProgram() {
-        program.Signal(SIGTERM);
-        if (!program.WaitExit(60000)) {
-            program.Kill();
-            FAIL() << "the program did not end when its window was closed";
-        }
-        EXPECT_TRUE(program.ExitedWithZero()) << program.Describe();
     }
 };
 

@@ -1,21 +1,39 @@
 // The real program in a real window: the ship list opens from its key, a press on the home-town
 // ship's row shows that ship in the side menu with its picture, and the menu's tabs switch pages.
+// A new player's first voyage: beer bought through the ship's trade page, the ship sent by the
+// chart to another town, the beer sold there through the same page; the saves, read through the
+// core library, show the cargo loaded, the ship arrived and the sale paid.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/ProgramProcess.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "support/ProgramSaves.h"
+#include "world/Goods.h"
 
 namespace {
 
 using namespace program_test;
 
-class ShipMenuX11 : public ProgramTest {
+// Where the screens have what the tests press (800 x 600).
+constexpr int32_t kFirstShipRowX = 43, kFirstShipRowY = 146; // the ship list's first row button
+constexpr int32_t kGoodsTabX = 590, kGoodsTabY = 280;        // the ship menu's Goods tab
+// The trade window's Buy and Sell buttons of the beer row.
+constexpr int32_t kBuyBeerX = 251, kSellBeerX = 316, kBeerRowY = 130;
+// The chart's harbour icon beside the home town's anchor, and Danzig on the sea map.
+constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
+constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
+constexpr uint8_t kDanzigSlot = 9;
+constexpr int32_t kBarrels = 5;
+
+class ShipMenuX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
+        SavingProgramTest::TearDown();
         if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat shipmenu.log 2>/dev/null").c_str());
         if (const char* keep = std::getenv("SHIPMENU_GRABS"))
             (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
@@ -56,6 +74,101 @@ TEST_F(ShipMenuX11, TheShipListSelectsTheHomeShipAndTheMenuShowsIt) {
         Pause(1200);
         ASSERT_TRUE(Grab(page));
     }
+}
+
+TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    Picture hub, list, trade, bought, chart, sold;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "shipmenu.log"));
+    Pause(2000);
+    auto openTrade = [&](Picture& shown) {
+        Picture before;
+        ASSERT_TRUE(Grab(before));
+        Key("F6");
+        Pause(1500);
+        ASSERT_TRUE(Grab(list));
+        ASSERT_GT(list.PercentDifferentIn(before, 0, 40, 540, 600), 10) << "the ship list did not open";
+        ClickAt(kFirstShipRowX, kFirstShipRowY);
+        Pause(2500);
+        // The first press shows the goods page, the next opens the trade window over the view.
+        ASSERT_TRUE(ClickUntil(kGoodsTabX, kGoodsTabY, shown,
+                               [&](const Picture& p) { return p.PercentDifferentIn(list, 0, 40, 540, 600) > 50; }))
+            << "the ship's trade window did not open";
+        Pause(1000);
+        ASSERT_TRUE(Grab(shown));
+    };
+    ASSERT_NO_FATAL_FAILURE(openTrade(trade));
+    for (int32_t i = 0; i < kBarrels; ++i) {
+        ClickAt(kBuyBeerX, kBeerRowY);
+        Pause(400);
+    }
+    Pause(1000);
+    ASSERT_TRUE(Grab(bought));
+    // The beer row's ship column shows the barrels aboard.
+    EXPECT_GT(bought.PercentDifferentIn(trade, 360, kBeerRowY - 10, 520, kBeerRowY + 10), 2)
+        << "buying changed nothing";
+    // A right click closes the trade window.
+    MoveTo(270, 300);
+    Xdo("mousedown 3 sleep 0.3 mouseup 3");
+    Pause(1500);
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Gekauft"));
+    SavedGame loaded;
+    ASSERT_EQ(ReadSave("Gekauft", loaded), "");
+    {
+        const CShip* ship = g_FleetManager.GetShip(g_World.merchants[loaded.player].firstShip);
+        ASSERT_NE(ship, nullptr);
+        EXPECT_EQ(ship->cargo[GOOD_BEER], kBarrels * ShipGoodUnit(GOOD_BEER)) << "the beer is not aboard";
+    }
+    Key("Pause");
+
+    // A new crew rests a day in port before it sails: two days at the fastest speed. Then the
+    // chart sends the ship to Danzig.
+    for (int32_t i = 0; i < 4; ++i)
+        Key("KP_Add");
+    Pause(50000);
+    Key("F8");
+    Pause(2000);
+    ASSERT_TRUE(Grab(chart));
+    ClickAt(kHarbourIconX, kHarbourIconY);
+    Pause(1000);
+    MoveTo(kSeaMapDanzigX, kSeaMapDanzigY);
+    Pause(300);
+    Xdo("mousedown 3 sleep 0.3 mouseup 3");
+    Pause(70000);
+    Key("Pause");
+    Pause(1500);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Angekommen"));
+    ASSERT_EQ(ReadSave("Angekommen", loaded), "");
+    int32_t cashOnArrival = loaded.cash;
+    {
+        const CShip* ship = g_FleetManager.GetShip(g_World.merchants[loaded.player].firstShip);
+        ASSERT_NE(ship, nullptr);
+        ASSERT_LT(ship->currentTown, g_World.townCount) << "the ship is still at sea, state " << ship->state;
+        ASSERT_EQ(g_World.townLetters[ship->currentTown], kDanzigSlot);
+    }
+
+    // In Danzig: the list shows the ship in its town, its trade page sells the beer.
+    ASSERT_NO_FATAL_FAILURE(openTrade(trade));
+    for (int32_t i = 0; i < kBarrels; ++i) {
+        ClickAt(kSellBeerX, kBeerRowY);
+        Pause(400);
+    }
+    Pause(1000);
+    ASSERT_TRUE(Grab(sold));
+    MoveTo(270, 300);
+    Xdo("mousedown 3 sleep 0.3 mouseup 3");
+    Pause(1500);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Verkauft"));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+    ASSERT_EQ(ReadSave("Verkauft", loaded), "");
+    const CShip* ship = g_FleetManager.GetShip(g_World.merchants[loaded.player].firstShip);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->cargo[GOOD_BEER], 0) << "the beer was not sold";
+    EXPECT_GT(loaded.cash, cashOnArrival) << "the sale paid nothing";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "fleet/FleetTestSupport.h"
+#include "fleet/Convoy.h"
+#include "fleet/SeaNavigation.h"
+#include "support/FleetBuilders.h"
 
 namespace {
 class ShipCargoTest : public ::testing::Test {
@@ -203,4 +206,52 @@ TEST_F(ShipCargoTest, AFullOrOverloadedShipHasNoFreeSpace) {
     EXPECT_EQ(s.FreeCargoSpace(1), 200u);
     EXPECT_EQ(s.FreeCargoSpace(100), 2u);
 }
+} // namespace
+
+namespace {
+
+// The pirate flag changes only under way in open water with nobody met; in a convoy only in the
+// owner's own private convoy under way, as its leader is.
+TEST_F(ShipCargoTest, ThePirateFlagChangesOnlyUnderWayInOpenWater) {
+    const TownMapInfo& home = townMapInfoTable[g_World.townLetters[1]];
+    struct Case {
+        const char* what;
+        uint16_t state;
+        bool atTown, sighted;
+        int32_t convoy; // -1 none, else the convoy's kind
+        uint16_t convoyState;
+        bool leaderSighted;
+        bool can;
+    };
+    const Case cases[] = {
+        {"at sea", SHIP_AT_SEA, false, false, -1, 0, false, true},
+        {"in port", SHIP_IDLE, false, false, -1, 0, false, false},
+        {"at a town's harbour", SHIP_AT_SEA, true, false, -1, 0, false, false},
+        {"meeting a ship", SHIP_AT_SEA, false, true, -1, 0, false, false},
+        {"private convoy under way", SHIP_AT_SEA, false, false, CONVOY_KIND_PRIVATE, SHIP_AT_SEA, false, true},
+        {"the leader meets a ship", SHIP_AT_SEA, false, false, CONVOY_KIND_PRIVATE, SHIP_AT_SEA, true, false},
+        {"public convoy", SHIP_AT_SEA, false, false, 0, SHIP_AT_SEA, false, false},
+        {"convoy in port", SHIP_AT_SEA, false, false, CONVOY_KIND_PRIVATE, SHIP_IDLE, false, false},
+    };
+    for (const Case& k : cases) {
+        g_FleetManager.Reset(0, 0);
+        SetUpFleetWorld();
+        const uint16_t leader = MakePortShip(0, 1), member = MakePortShip(0, 1);
+        for (uint16_t i : {leader, member}) {
+            CShip& s = g_FleetManager.ships[i];
+            s.state = i == member ? k.state : (k.convoy >= 0 ? k.convoyState : k.state);
+            const int32_t x = k.atTown ? home.approachX : 4000, y = k.atTown ? home.approachY : 4000;
+            s.posX = x << 16;
+            s.posY = y << 16;
+        }
+        if (k.sighted) g_FleetManager.ships[member].sighted[0] = leader;
+        if (k.convoy >= 0) {
+            const uint16_t c = MakePortConvoy({leader, member}, 1, static_cast<uint16_t>(k.convoy));
+            g_FleetManager.convoys[c].state = k.convoyState;
+            if (k.leaderSighted) g_FleetManager.ships[leader].sighted[1] = member;
+        }
+        EXPECT_EQ(g_FleetManager.ships[member].CanChangePirateFlag(), k.can) << k.what;
+    }
+}
+
 } // namespace

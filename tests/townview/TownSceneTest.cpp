@@ -17,7 +17,9 @@
 #include "seabattle/HarbourScene.h"
 #include "seabattle/ShipActor.h"
 #include "seabattle/TownBattle.h"
+#include "sidemenus/SideMenu_Ship.h"
 #include "townview/CreatureArray.h"
+#include "townview/IsoShip.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
@@ -943,6 +945,59 @@ TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
     EXPECT_LT(toBerth(a->motion.IntX(), a->motion.IntY()), toBerth(x0, y0));
     EXPECT_TRUE(onWater());
     EXPECT_NE(FigureOfHandle(view->Creatures(), a->figure, 13), nullptr);
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
+    g_FleetManager.Reset(0, 0);
+}
+
+// The harbour's ships are chosen in the view: a band drawn round the player's ship or a click on
+// it makes it the ship menu's selection; a band takes no other merchant's ship, a click takes it
+// alone, and Ctrl with a click takes a chosen ship out again.
+TEST_F(TownSceneTest, TheHarbourShipsAreChosenByABandOrAClick) {
+    g_FleetManager.Reset(0, 0);
+    const uint16_t local = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = 1;
+    uint16_t index = 0;
+    CShip* s = g_FleetManager.CreateShip(index, 0, SHIPKIND_IN_PORT);
+    ASSERT_NE(s, nullptr);
+    s->owner = static_cast<uint8_t>(g_Session.localMerchantIndex);
+    s->convoy = 0xFFFF;
+    s->currentTown = 0;
+    s->state = 3; // sailing in
+    s->stateCounter = 50;
+    CSideMenu_Ship menu;
+    g_pSideMenuShip = &menu;
+    view->EnterTown(0, true, false, true, false);
+    CShipActor* a = g_HarbourScene.ActorOfShip(index);
+    ASSERT_NE(a, nullptr);
+    auto* figure = dynamic_cast<CIsoShip*>(FigureOfHandle(view->Creatures(), a->figure, 13));
+    ASSERT_NE(figure, nullptr);
+    RECT r;
+    figure->GetSpriteRect(r);
+    auto chosen = [&] {
+        const uint16_t* ships = nullptr;
+        const uint16_t n = menu.GetSelection(&ships, nullptr, true);
+        return std::vector<uint16_t>(ships, ships + n);
+    };
+    // A band over the ship's middle, drawn either way.
+    const int32_t mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+    view->SelectShipsInRect(RECT{mx + 3, my + 3, mx - 3, my - 3});
+    EXPECT_EQ(chosen(), std::vector<uint16_t>{index});
+    view->SelectShipsInRect(RECT{r.right + 40, r.bottom + 40, r.right + 60, r.bottom + 60});
+    EXPECT_TRUE(chosen().empty()) << "a band over open water chooses nothing";
+    EXPECT_TRUE(view->OnShipFigureClick(figure, -2));
+    EXPECT_EQ(chosen(), std::vector<uint16_t>{index});
+    g_KeyTable[VK_CONTROL & 0xFF] |= 2;
+    EXPECT_TRUE(view->OnShipFigureClick(figure, -2));
+    g_KeyTable[VK_CONTROL & 0xFF] &= static_cast<uint8_t>(~2);
+    EXPECT_TRUE(chosen().empty()) << "Ctrl takes a chosen ship out";
+    // Another merchant's ship: a click shows it alone, a band leaves it.
+    g_FleetManager.GetShip(index)->owner = static_cast<uint8_t>(g_Session.localMerchantIndex + 1);
+    view->SelectShipsInRect(r);
+    EXPECT_TRUE(chosen().empty());
+    EXPECT_TRUE(view->OnShipFigureClick(figure, -2));
+    EXPECT_EQ(chosen(), std::vector<uint16_t>{index});
+    g_pSideMenuShip = nullptr;
+    g_Session.localMerchantIndex = local;
     g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
     g_FleetManager.Reset(0, 0);
 }
