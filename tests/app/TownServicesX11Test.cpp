@@ -1,0 +1,140 @@
+// The real program in a real window: in a new game's home town the player clicks the tavern,
+// the bank, the church and the guild, found in a scene built from the game's save, and each
+// opens its side menu and its screen; the sailor and the captain he hires in the tavern are in
+// the game he saves afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "support/ProgramSaves.h"
+#include "support/TownViewBuildings.h"
+
+namespace {
+
+using namespace program_test;
+
+// The side menus' area below the hub's town map, and the view a building's screen covers.
+constexpr int32_t kMenuLeft = 544, kMenuTop = 260, kMenuRight = 800, kMenuBottom = 600;
+
+// What the save holds of the player's crews.
+struct Dealings {
+    int32_t crew = 0, captains = 0;
+    uint32_t player = 0;
+};
+
+std::string ReadDealings(const char* name, Dealings& out) {
+    SavedGame saved;
+    if (std::string why = ReadSave(name, saved); !why.empty()) return why;
+    const CMerchant& m = g_World.merchants[saved.player];
+    out.player = saved.player;
+    for (uint16_t s = m.firstShip, n = 0; s != 0xFFFF && n < 200; ++n) {
+        const CShip* ship = g_FleetManager.GetShip(s);
+        if (!ship) break;
+        out.crew += ship->crew;
+        if (ship->captain != SHIP_NONE) ++out.captains;
+        s = ship->nextOfOwner;
+    }
+    return "";
+}
+
+// The tavern's side menu rows with sailors and a captain present, the cross that closes a
+// building's screen over the view.
+constexpr int32_t kFirstMenuRowX = 672;
+constexpr int32_t kTavernSailorsX = 672, kTavernSailorsY = 435, kTavernCaptainX = 672, kTavernCaptainY = 465;
+constexpr int32_t kCloseX = 457, kCloseY = 557;
+// The tavern's hiring pages: one sailor more, and the page's hiring button.
+// What a tavern page says of the people and the chosen ship.
+constexpr int32_t kPageLeft = 100, kPageTop = 285, kPageRight = 470, kPageBottom = 480;
+constexpr int32_t kOneMoreSailorX = 297, kOneMoreSailorY = 364, kTavernHireX = 259, kTavernHireY = 515;
+constexpr int32_t kHireCountLeft = 335, kHireCountTop = 352, kHireCountRight = 380, kHireCountBottom = 374;
+// The bank's side menu.
+constexpr int32_t kTakeLoanX = 672, kTakeLoanY = 306;
+
+class TownServicesX11 : public SavingProgramTest {
+protected:
+    // Presses a button and waits for the screen to answer within the rectangle (all of it unless
+    // given).
+    void Press(int32_t x, int32_t y, const char* what, int32_t x0 = 0, int32_t y0 = 0, int32_t x1 = kWidth,
+               int32_t y1 = kHeight) {
+        Picture before, after;
+        ASSERT_TRUE(Grab(before));
+        ASSERT_TRUE(ClickUntil(x, y, after,
+                               [&](const Picture& p) { return p.PercentDifferentIn(before, x0, y0, x1, y1) > 1; }))
+            << "nothing answered a click on " << what << " at " << x << "," << y;
+    }
+
+    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
+    void TearDown() override {
+        SavingProgramTest::TearDown();
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat services.log 2>/dev/null").c_str());
+        if (const char* keep = std::getenv("SERVICES_GRABS"))
+            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+    }
+
+    // Clicks the building and waits for its side menu to replace what the column showed.
+    void OpenMenu(const std::pair<int32_t, int32_t>& at, const char* what) {
+        Picture before, open;
+        ASSERT_TRUE(Grab(before));
+        ASSERT_TRUE(ClickUntil(at.first, at.second, open,
+                               [&](const Picture& p) {
+                                   return p.PercentDifferentIn(before, kMenuLeft, kMenuTop, kMenuRight,
+                                                               kMenuBottom) > 20;
+                               }))
+            << "no side menu opened on a click on the " << what << " at " << at.first << "," << at.second;
+    }
+};
+
+TEST_F(TownServicesX11, ATavernHiresCrewAndTheBankChurchAndGuildOpenFromTheTownView) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    Picture hub;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "services.log"));
+    Pause(2000);
+    // The clock stopped, the game is saved as the view shows it.
+    Key("Pause");
+    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Anfang"));
+    Dealings start;
+    ASSERT_EQ(ReadDealings("Anfang", start), "");
+    std::vector<std::pair<int32_t, int32_t>> at;
+    ASSERT_EQ(FindBuildings(static_cast<uint16_t>(start.player),
+                            {kTavernType, kBankType, kChurchType, kGuildType}, at),
+              "");
+
+    // The tavern: a sailor and the captain for the ship in port.
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(at[0], "tavern"));
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernSailorsX, kTavernSailorsY, "the sailors"));
+    ASSERT_NO_FATAL_FAILURE(Press(kOneMoreSailorX, kOneMoreSailorY, "one sailor more", kHireCountLeft,
+                                  kHireCountTop, kHireCountRight, kHireCountBottom));
+    // Hired, the count goes back to 0.
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire sailors\"", kHireCountLeft, kHireCountTop,
+                                  kHireCountRight, kHireCountBottom));
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernCaptainX, kTavernCaptainY, "the captain"));
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire captain\"", kPageLeft, kPageTop, kPageRight,
+                                  kPageBottom));
+    ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
+
+    // The bank, the church and the guild open over the view and close again.
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(at[1], "bank"));
+    ASSERT_NO_FATAL_FAILURE(Press(kTakeLoanX, kTakeLoanY, "\"Take out loan\""));
+    ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(at[2], "church"));
+    ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(at[3], "guild"));
+    ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
+
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Danach"));
+    Dealings after;
+    ASSERT_EQ(ReadDealings("Danach", after), "");
+    EXPECT_GT(after.crew, start.crew) << "no sailor hired";
+    EXPECT_EQ(after.captains, start.captains + 1) << "no captain hired";
+}
+
+} // namespace
