@@ -589,7 +589,7 @@ void CWorld::ScheduleAIOfferInTown(uint32_t town) {
 }
 
 void CWorld::DrawNextFeastTown() {
-    feastTown = static_cast<uint8_t>(static_cast<double>(crt::rand()) / 32768.0 * 20);
+    feastTown = static_cast<uint8_t>(static_cast<double>(crt::rand()) / 32768.0 * kFeastTownDraws);
     feastStamp = tick + (static_cast<uint32_t>(feastTown) + 13) * TICKS_PER_DAY;
 }
 

@@ -26,7 +26,9 @@ constexpr uint32_t MAX_TOWNS = 40;
 constexpr int32_t MERCHANT_CASH_CAP = 999999999;
 constexpr uint16_t INDEX_NONE = 0xFFFF;
 constexpr uint8_t BYTE_NONE = 255;
-constexpr uint32_t SAVE_VERSION = 136;
+constexpr uint32_t SAVE_VERSION = 137;
+// The feast rounds draw their town among this many first towns.
+constexpr uint8_t kFeastTownDraws = 20;
 constexpr uint32_t TRADING_CENTRES_USED = 15;
 constexpr uint32_t TRADING_CENTRES_HELD = 16;
 
@@ -162,6 +164,9 @@ public:
     uint16_t productionSlotFreeHead = 0;
     uint16_t kontorFreeHead = 0;
     uint16_t merchantCapacity = 0;
+    // The next computer merchants' feast: its town (drawn from the first kFeastTownDraws, 255
+    // before the first draw) and the tick after which it may be held. Saved: the draw uses the
+    // shared generator, so a loaded game must go on from the same feast.
     uint32_t feastStamp = 0;
     uint8_t feastTown = 255;
     uint8_t gameWon = 0;

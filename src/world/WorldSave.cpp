@@ -111,6 +111,7 @@ size_t CWorld::GetSaveSize() {
     for (uint32_t c = 0; c < TRADING_CENTRES_USED; ++c)
         size += 30 + 16 * tradingCentres[c].contracts.size();
     size += 2 + GetTradeOffersSaveSize(offers);
+    size += 4 + 1; // the next feast's stamp and town
     return size;
 }
 
@@ -179,6 +180,8 @@ void CWorld::Save(ByteWriter& out) {
     out.Put(uint8_t{offers ? uint8_t{1} : uint8_t{0}});
     if (offers) SaveTradeOffers(offers, out);
     out.Put(fairTown);
+    out.Put(feastStamp);
+    out.Put(feastTown);
 }
 
 bool CWorld::Load(ByteReader& in, uint32_t version) {
@@ -299,6 +302,15 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
     if (hasOffers && !LoadTradeOffers(newOffers, in)) return fail();
     uint8_t newFairTown = fairTown;
     if (version >= 109) in.Get(newFairTown);
+    // The next feast round's town and time. Older saves lack them: the first round after the
+    // load draws them afresh, as a new game does.
+    uint32_t newFeastStamp = 0;
+    uint8_t newFeastTown = 255;
+    if (version >= 137) {
+        in.Get(newFeastStamp);
+        in.Get(newFeastTown);
+        if (newFeastTown >= kFeastTownDraws && newFeastTown != 255) in.Fail();
+    }
     if (!in.Ok()) {
         FreeTradeOffers(newOffers);
         return fail();
@@ -362,6 +374,8 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
     FreeOffers();
     offers = newOffers;
     fairTown = newFairTown;
+    feastStamp = newFeastStamp;
+    feastTown = newFeastTown;
 
     // Ships sail between the loaded towns on the town-pair routes.
     if (CSeaNavigation* nav = CreateSeaNavigation()) nav->BuildTownRoutes();

@@ -62,10 +62,13 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
 }
 
 // The host's own bookkeeping, moved by steps that only the host runs, is left out of the
-// comparison: the control event's accusation cursor, the loan updater's town cursor and the
-// random generator, from which only the host draws in a network game.
+// comparison: the control event's accusation cursor, the loan updater's town cursor, the
+// computer merchants' next feast and the random generator, from which only the host draws in a
+// network game.
 void ClearHostBookkeeping() {
     crt::srand(0);
+    g_World.feastTown = 255;
+    g_World.feastStamp = 0;
     for (uint32_t slot = 0; slot < g_EventQueue.GetCapacity(); ++slot) {
         ScheduledEvent* e = g_EventQueue.GetEvent(slot);
         if (e->type == EREIGNIS_CONTROL) e->SetU32(kControlAccusationCursor, 0);

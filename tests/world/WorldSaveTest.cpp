@@ -65,8 +65,9 @@ void BuildBusyWorld() {
 TEST(WorldSaveTest, EmptyWorldHasHeaderAndMarker) {
     ResetWorldSingletons();
     std::vector<uint8_t> bytes = SaveWorld();
-    // 198 header bytes, the marker, the knowledge, 15 empty centres, the offers flag, fairTown.
-    EXPECT_EQ(bytes.size(), 198u + 4u + 2568u + 15u * 30u + 1u + 1u);
+    // 198 header bytes, the marker, the knowledge, 15 empty centres, the offers flag, fairTown,
+    // the next feast's stamp and town.
+    EXPECT_EQ(bytes.size(), 198u + 4u + 2568u + 15u * 30u + 1u + 1u + 5u);
     EXPECT_EQ(bytes[198], 241);
     EXPECT_EQ(bytes[201], 244);
     EXPECT_LE(bytes.size(), g_World.GetSaveSize());
@@ -92,6 +93,41 @@ TEST(WorldSaveTest, SaveLoadSaveIsIdentical) {
     EXPECT_EQ(g_World.tradingCentres[3].contracts.size(), 1u);
     EXPECT_EQ(g_World.fairTown, 2);
     EXPECT_EQ(g_World.startedWithDate, 1);
+}
+
+// The next feast's town and time are drawn from the shared generator once a feast round has
+// run; a game loaded after the draw must hold the same feast, or it draws again and every later
+// draw of the generator parts from the saved game's.
+TEST(WorldSaveTest, TheNextFeastSurvivesTheLoad) {
+    BuildBusyWorld();
+    g_World.feastTown = 7;
+    g_World.feastStamp = 0x01234567;
+    std::vector<uint8_t> bytes = SaveWorld();
+    ResetWorldSingletons();
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(g_World.Load(in, SAVE_VERSION));
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(g_World.feastTown, 7);
+    EXPECT_EQ(g_World.feastStamp, 0x01234567u);
+
+    // A save of version 136 ends at the fair's town: the feast is drawn afresh, whatever the
+    // running game held.
+    std::vector<uint8_t> v136(bytes.begin(), bytes.end() - 5);
+    ByteReader old(v136.data(), v136.size());
+    ASSERT_TRUE(g_World.Load(old, 136));
+    EXPECT_EQ(old.Remaining(), 0u);
+    EXPECT_EQ(g_World.feastTown, 255);
+    EXPECT_EQ(g_World.feastStamp, 0u);
+
+    // A feast town no draw gives is a damaged file.
+    ByteReader again(bytes.data(), bytes.size());
+    ASSERT_TRUE(g_World.Load(again, SAVE_VERSION));
+    const std::vector<uint8_t> before = SaveWorld();
+    std::vector<uint8_t> bad = bytes;
+    bad.back() = kFeastTownDraws;
+    ByteReader damaged(bad.data(), bad.size());
+    EXPECT_FALSE(g_World.Load(damaged, SAVE_VERSION));
+    EXPECT_EQ(FirstDifference(SaveWorld(), before), SIZE_MAX);
 }
 
 TEST(WorldSaveTest, FreeKontorsSaveAsFree) {
@@ -154,6 +190,7 @@ TEST(WorldSaveTest, OldTradingCentreCountsAndFairTown) {
     ResetWorldSingletons();
     g_World.tradingCentres[14].kind = 2;
     std::vector<uint8_t> bytes = SaveWorld();
+    bytes.resize(bytes.size() - 5); // without the feast, which these versions lack
     size_t centres = bytes.size() - 2 - 15 * 30;
     std::vector<uint8_t> centre(30, 0);
     centre[5] = 1; // kind

@@ -152,7 +152,8 @@ TEST_F(WorldSectionTest, StandardWorldRoundTripsByteForByte) {
 
 TEST_F(WorldSectionTest, EmptyWorldIsHeaderAndMarkers) {
     const std::vector<uint8_t> bytes = SaveWorld();
-    const size_t fixedTail = 2568 + 15 * 30 + 1 + 1; // knowledge, centres, offer flag, fair town
+    // knowledge, centres, offer flag, fair town, the next feast's stamp and town
+    const size_t fixedTail = 2568 + 15 * 30 + 1 + 1 + 5;
     ASSERT_EQ(bytes.size(), 198u + 4u + fixedTail);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 198, bytes.begin() + 202),
               (std::vector<uint8_t>{241, 242, 243, 244}));
