@@ -177,6 +177,11 @@ public:
     bool CanEnterTile(int32_t column, int32_t row, uint8_t walker) const;
     // Figures of each citizen kind in town, arriving and leaving, and the children shown.
     size_t CountWalkers(int32_t kind, int32_t range) const;
+    // The arriving walkers of every kind count as in town from now on, each taking its first
+    // step along its road at once (the siege scene shuts the gate behind them).
+    void StartQueuedPathWalkers();
+    // Takes the walkers leaving on the roads off the scene (the siege scene leaving the town).
+    void RemoveQueuedPathWalkers();
     size_t CountChildren() const { return m_children.size(); }
     int32_t CountRats() const { return m_rats; }
 
@@ -372,7 +377,8 @@ public:
     // Frame-clock time when the next official may come out (0 while one is out).
     uint32_t GetNextOfficialTime() const { return m_nextOfficial; }
     void SetNextOfficialTime(uint32_t t) { m_nextOfficial = t; }
-    // The path-walker lists of beggars, poor, wealthy and rich citizens.
+    // The walker lists of beggars, poor, wealthy and rich citizens: `start` figures in town,
+    // then `onPath` arriving on a road, then `queued` leaving on a road.
     struct PathWalkerList {
         std::vector<CCreature*> walkers;
         uint16_t start = 0;
@@ -450,7 +456,6 @@ private:
 
     // Townsfolk.
     struct WalkerKind {
-        std::vector<CCreature*> ranges[3]; // in town, arriving, leaving
         uint32_t nextArrival = 0, nextDeparture = 0, nextOther = 0;
     };
     std::array<WalkerKind, 4> m_walkers{};

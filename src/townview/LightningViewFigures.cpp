@@ -97,8 +97,10 @@ void CLightningView::ForgetPathWalker(CCreature* figure) {
         const size_t i = static_cast<size_t>(it - list.walkers.begin());
         if (i < list.start) {
             --list.start;
-        } else if (list.onPath) {
+        } else if (i < size_t(list.start) + list.onPath) {
             --list.onPath;
+        } else if (list.queued) {
+            --list.queued;
         }
         list.walkers.erase(it);
     }

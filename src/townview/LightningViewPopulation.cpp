@@ -8,6 +8,7 @@
 #include "2DLib/FrameClock.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/PathCreature.h"
 #include "townview/TownPopulation.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -27,16 +28,59 @@ int RandomDiagonal() {
     return kDiagonals[RandomBelow(4)];
 }
 
+using WalkerList = CLightningView::PathWalkerList;
+
+void AddInTown(WalkerList& l, CCreature* f) {
+    l.walkers.insert(l.walkers.begin() + l.start, f);
+    ++l.start;
+}
+
+void AddArriving(WalkerList& l, CCreature* f) {
+    l.walkers.insert(l.walkers.begin() + l.start + l.onPath, f);
+    ++l.onPath;
+}
+
+void AddLeaving(WalkerList& l, CCreature* f) {
+    l.walkers.push_back(f);
+    ++l.queued;
+}
+
 } // namespace
 
 size_t CLightningView::CountWalkers(int32_t kind, int32_t range) const {
     if (kind < 0 || kind >= kCitizenKinds || range < 0 || range > 2) return 0;
-    return m_walkers[static_cast<size_t>(kind)].ranges[range].size();
+    const PathWalkerList& l = m_pathWalkers[static_cast<size_t>(kind)];
+    return range == 0 ? l.start : range == 1 ? l.onPath : l.queued;
+}
+
+void CLightningView::StartQueuedPathWalkers() {
+    for (PathWalkerList& l : m_pathWalkers) {
+        const auto from = l.walkers.begin() + l.start;
+        const std::vector<CCreature*> moved(from, from + l.onPath);
+        l.start = static_cast<uint16_t>(l.start + l.onPath);
+        l.onPath = 0;
+        for (CCreature* f : moved)
+            if (auto* w = dynamic_cast<CPathCreature*>(f)) w->Walk(w->GetAnimSet());
+    }
+}
+
+void CLightningView::RemoveQueuedPathWalkers() {
+    for (PathWalkerList& l : m_pathWalkers) {
+        const auto from = l.walkers.begin() + l.start + l.onPath;
+        const std::vector<CCreature*> leaving(from, from + l.queued);
+        for (CCreature* f : leaving) {
+            ForgetPathWalker(f);
+            RemoveAnimatedObject(f);
+            m_figures.Remove(static_cast<uint16_t>(f->index));
+        }
+    }
 }
 
 void CLightningView::DropPopulation() {
     for (WalkerKind& k : m_walkers)
         k = WalkerKind{};
+    for (PathWalkerList& l : m_pathWalkers)
+        l = PathWalkerList{};
     m_children.clear();
     m_rats = 0;
     m_nextPopulationStep = m_nextOfficial = 0;
@@ -118,7 +162,7 @@ void CLightningView::PopulateTown() {
         const int32_t n = TownPopulation::WalkersAtEntry(town.classes[TownPopulation::ClassOfKind(k)]);
         for (int32_t i = 0; i < n; ++i)
             if (CCreature* f = place(kCitizenCreature[k], 0, RandomDiagonal(), false))
-                m_walkers[static_cast<size_t>(k)].ranges[0].push_back(f);
+                AddInTown(m_pathWalkers[static_cast<size_t>(k)], f);
     }
     const int32_t children = TownPopulation::ChildrenTarget(town.classes, kChildrenRates, town.flags, false);
     for (int32_t i = 0; i < children; ++i)
@@ -207,7 +251,7 @@ void CLightningView::PopulationStep() {
             if (!besieged && roadStart(road, x, y))
                 if (CCreature* f =
                         SpawnCreature(x, y, kCitizenCreature[k], 0x10000u + static_cast<uint32_t>(road), 96))
-                    w.ranges[1].push_back(f);
+                    AddArriving(m_pathWalkers[static_cast<size_t>(k)], f);
             break;
         }
     }
@@ -217,9 +261,12 @@ void CLightningView::PopulationStep() {
         if (static_cast<int32_t>(now - w.nextDeparture) < 0) continue;
         w.nextDeparture =
             now + TownPopulation::DepartureInterval(town.classesYesterday[cls], town.classes[cls]);
-        if (!w.ranges[0].empty()) {
-            w.ranges[2].push_back(w.ranges[0].front());
-            w.ranges[0].erase(w.ranges[0].begin());
+        PathWalkerList& l = m_pathWalkers[static_cast<size_t>(k)];
+        if (l.start) {
+            CCreature* f = l.walkers.front();
+            l.walkers.erase(l.walkers.begin());
+            --l.start;
+            AddLeaving(l, f);
         }
     }
     for (int32_t k = 0; k < kCitizenKinds; ++k) {
@@ -233,7 +280,7 @@ void CLightningView::PopulationStep() {
         if (roadStart(road, x, y))
             if (CCreature* f =
                     SpawnCreature(x, y, kCitizenCreature[k], 0x20000u + static_cast<uint32_t>(road), 96))
-                w.ranges[2].push_back(f);
+                AddLeaving(m_pathWalkers[static_cast<size_t>(k)], f);
         break;
     }
     // The streets: one more walker where too few are shown.
@@ -246,10 +293,10 @@ void CLightningView::PopulationStep() {
         return SpawnCreature(x, y, type, 0, direction);
     };
     for (int32_t k = 0; k < kCitizenKinds; ++k) {
-        WalkerKind& w = m_walkers[static_cast<size_t>(k)];
+        PathWalkerList& l = m_pathWalkers[static_cast<size_t>(k)];
         const int32_t pop = town.classes[TownPopulation::ClassOfKind(k)];
-        if (TownPopulation::StreetChange(static_cast<int32_t>(w.ranges[0].size()), pop, divisor) > 0)
-            if (CCreature* f = addAway(kCitizenCreature[k], RandomDiagonal())) w.ranges[0].push_back(f);
+        if (TownPopulation::StreetChange(static_cast<int32_t>(l.start), pop, divisor) > 0)
+            if (CCreature* f = addAway(kCitizenCreature[k], RandomDiagonal())) AddInTown(l, f);
     }
     const int32_t children =
         TownPopulation::ChildrenTarget(town.classes, kChildrenRates, town.flags, besieged);

@@ -1,6 +1,7 @@
 // Path creatures: citizens on the town's roads.
 #include "townview/PathCreature.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "townview/IsoObject.h"
@@ -326,7 +327,9 @@ bool CPathCreature::RegisterLeaving(CCreatureVars* set) {
     const int32_t kind = t == 4 ? 0 : t <= 2 ? t + 1 : -1;
     if (kind < 0 || !View()) return alive;
     CLightningView::PathWalkerList& list = View()->PathWalkers(kind);
-    for (size_t i = list.start; i < list.walkers.size(); ++i)
+    // An arriving walker that has reached the end of its road is in town from now on.
+    const size_t end = std::min(list.walkers.size(), size_t(list.start) + list.onPath);
+    for (size_t i = list.start; i < end; ++i)
         if (list.walkers[i] == this) {
             std::swap(list.walkers[i], list.walkers[list.start]);
             ++list.start;

@@ -76,6 +76,7 @@ void CSiegeScene::Enter(uint8_t town) {
     m_town = town;
     m_enteredTick = g_World.tick;
     army->AttachMap(&m_map);
+    m_view.StartQueuedPathWalkers();
     FindCampPoint();
     ChooseCampPositions();
     ChooseSidePoints();
@@ -114,6 +115,7 @@ void CSiegeScene::Leave(bool removeFigures) {
         std::vector<CCreature*> tents = m_tents;
         for (CCreature* t : tents)
             m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
+        if (live && live->IsActive()) m_view.RemoveQueuedPathWalkers();
     }
     for (auto& l : m_armyUnits)
         l.clear();

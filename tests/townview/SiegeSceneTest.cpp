@@ -575,6 +575,31 @@ TEST_F(SiegeSceneTest, AViewThatKeepsUpFollowsAndOneLeftADayBehindIsBuiltAnew) {
     EXPECT_EQ(marked(), 0u) << "a day behind: placed anew";
 }
 
+TEST_F(SiegeSceneTest, TheSiegeStartsTheArrivingWalkersAndLeavingTakesThoseLeavingOffTheRoads) {
+    // Every interval over: a beggar arrives on a road, walkers leave town on theirs.
+    g_FrameClock.frameTotal += 50000000;
+    view->PopulationStep();
+    const CLightningView::PathWalkerList& beggars = view->PathWalkers(0);
+    ASSERT_EQ(beggars.onPath, 1);
+    CCreature* arriving = beggars.walkers[beggars.start];
+    size_t leaving = 0;
+    for (int32_t k = 0; k < 4; ++k)
+        leaving += view->PathWalkers(k).queued;
+    ASSERT_GT(leaving, 0u);
+    PrepareSiege(4);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    EXPECT_EQ(beggars.onPath, 0);
+    ASSERT_GT(beggars.start, 0);
+    EXPECT_EQ(beggars.walkers[beggars.start - 1u], arriving);
+    scene.Leave(true);
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(view->PathWalkers(k).queued, 0) << k;
+        EXPECT_EQ(view->PathWalkers(k).start, view->PathWalkers(k).walkers.size()) << k;
+    }
+    EXPECT_EQ(view->Creatures().Get(static_cast<uint16_t>(arriving->index)), arriving);
+}
+
 TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     CFuerst& s = PrepareSiege(8);
     CSiegeScene& scene = view->Siege();

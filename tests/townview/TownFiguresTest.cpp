@@ -18,6 +18,7 @@
 #include "events/EventQueue.h"
 #include "townview/Beamter.h"
 #include "townview/FischerCr.h"
+#include "townview/GateFigure.h"
 #include "townview/Kutsche.h"
 #include "townview/Bird.h"
 #include "townview/Buerger.h"
@@ -915,3 +916,78 @@ TEST_F(TownFiguresTest, TheDrawnTownHasFishingPathsOnTheWaterAndAnOfficialsWalk)
 }
 
 } // namespace
+
+TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishOrAreStarted) {
+    ASSERT_GE(view->NodeList(1).size(), 3u);
+    for (int32_t k = 0; k < 4; ++k) {
+        const CLightningView::PathWalkerList& l = view->PathWalkers(k);
+        EXPECT_EQ(l.start, l.walkers.size()) << "at entry every walker of kind " << k << " is in town";
+        EXPECT_EQ(l.onPath + l.queued, 0);
+    }
+    ASSERT_GT(view->CountWalkers(1, 0), 0u);
+    // Every interval is over: the first kind (beggars) gets an arrival on a road, each kind with
+    // walkers in town sends one off, one kind gets a traveller the other way.
+    auto nextStep = [&] {
+        g_FrameClock.frameTotal += 50000000;
+        view->PopulationStep();
+    };
+    nextStep();
+    CLightningView::PathWalkerList& beggars = view->PathWalkers(0);
+    ASSERT_EQ(beggars.onPath, 1);
+    ASSERT_EQ(view->CountWalkers(0, 1), 1u);
+    auto* arriving = dynamic_cast<CPathCreature*>(beggars.walkers[beggars.start]);
+    ASSERT_NE(arriving, nullptr);
+    EXPECT_EQ(arriving->GetType(), 4);
+    EXPECT_EQ(arriving->pathState, 1);
+    size_t leaving = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        const CLightningView::PathWalkerList& l = view->PathWalkers(k);
+        EXPECT_EQ(size_t(l.start) + l.onPath + l.queued, l.walkers.size()) << k;
+        leaving += l.queued;
+    }
+    EXPECT_GT(leaving, 0u);
+
+    // A gate on the walker's road sees it; it stops seeing it when the walker is finished.
+    const auto& road = view->NodeList(1)[arriving->pathNumber];
+    const auto& mid = road[road.size() / 2];
+    auto* gate = dynamic_cast<CStadttorCr*>(view->SpawnCreature(mid[0] << 16, mid[1] << 16, 25, 0, 32));
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->gateNumber, arriving->pathNumber);
+    EXPECT_TRUE(gate->WalkerOnGatePath());
+    view->OnCreatureFinished(arriving);
+    EXPECT_EQ(beggars.onPath, 0);
+    EXPECT_EQ(std::count(beggars.walkers.begin(), beggars.walkers.end(), arriving), 0);
+    EXPECT_FALSE(gate->WalkerOnGatePath());
+
+    // The next arrival is started: it counts as in town, keeps walking its road, and the gate
+    // no longer waits for it.
+    nextStep();
+    ASSERT_EQ(beggars.onPath, 1);
+    CCreature* queued = beggars.walkers[beggars.start];
+    const uint16_t inTown = beggars.start;
+    view->StartQueuedPathWalkers();
+    EXPECT_EQ(beggars.onPath, 0);
+    EXPECT_EQ(beggars.start, inTown + 1);
+    EXPECT_EQ(beggars.walkers[inTown], queued);
+    EXPECT_EQ(static_cast<CPathCreature*>(queued)->pathState, 1);
+    EXPECT_FALSE(gate->WalkerOnGatePath());
+
+    // Those leaving on the roads are taken off the scene, those in town stay.
+    std::vector<CCreature*> gone;
+    for (int32_t k = 0; k < 4; ++k) {
+        const CLightningView::PathWalkerList& l = view->PathWalkers(k);
+        gone.insert(gone.end(), l.walkers.begin() + l.start + l.onPath, l.walkers.end());
+    }
+    ASSERT_FALSE(gone.empty());
+    std::vector<uint16_t> slots;
+    for (CCreature* f : gone)
+        slots.push_back(static_cast<uint16_t>(f->index));
+    view->RemoveQueuedPathWalkers();
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(view->PathWalkers(k).queued, 0) << k;
+        EXPECT_EQ(view->PathWalkers(k).start, view->PathWalkers(k).walkers.size()) << k;
+    }
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_NE(view->Creatures().Get(slots[i]), gone[i]);
+    EXPECT_EQ(view->Creatures().Get(static_cast<uint16_t>(queued->index)), queued);
+}
