@@ -503,14 +503,15 @@ void CGameScreen::RunFastForward() {
     CMenuBase::CloseCurrentNow();
     CParchmentBase::CloseAll(true);
     if (overview) {
-        g_ScreenList.PushScreen(overview);
+        // Activation loads the overview's pictures (chart, markers, status box) for the run.
+        overview->Activate();
         g_ScreenList.RemoveScreen(this);
         overview->SetVisible(true);
         overview->Initialise();
         overview->RunModal();
         overview->SetVisible(false);
         g_ScreenList.PushScreen(this);
-        g_ScreenList.RemoveScreen(overview);
+        overview->Deactivate();
     }
     GameTick();
     if (g_pNavMap && g_pNavMap->IsVisible()) {
