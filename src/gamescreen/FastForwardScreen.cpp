@@ -75,6 +75,10 @@ std::string GroupThousands(int32_t value) {
 
 bool CShipOverviewScreen::Load(const char* file, int32_t number) {
     const bool ok = CScreen::Load(file, number);
+    // The overview covers the whole display, whatever size its layout was drawn for; its
+    // markers are scaled to the display as well.
+    SetPosition(Point3{0, 0, GetZ()});
+    SetSize(GetDisplayWidth(), GetDisplayHeight(), 1);
     SetID(kOverviewScreenId);
     char section[32];
     FormatPositional(section, sizeof section, "Screen%u", static_cast<uint32_t>(number));
@@ -190,6 +194,12 @@ int32_t CShipOverviewScreen::GetModalResult() {
     }
     g_Session.RunLockstep(static_cast<uint32_t>(g_FrameClock.frameTotal));
     return -1;
+}
+
+POINT CShipOverviewScreen::DateAt() const {
+    TextureRect box{0, 0, 0, 0};
+    g_TextureList.GetPiece(kStatusBoxTexture, 0, nullptr, &box);
+    return POINT{GetDisplayWidth() - box.width / 2 - 17, 49};
 }
 
 void CShipOverviewScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {

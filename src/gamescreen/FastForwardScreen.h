@@ -55,6 +55,8 @@ public:
     const std::vector<Marker>& GetMarkers() const { return m_markers; }
     bool IsStopRequested() const { return m_stop != 0; }
     const std::string& GetDateText() const { return m_dateText; }
+    // Where the date starts: in the middle of the status box.
+    POINT DateAt() const;
     const std::string& GetCashText() const { return m_cashText; }
 
 private:

@@ -140,6 +140,15 @@ using TextMeasure = std::function<int32_t(const std::string&)>;
 // Cuts a text into news lines for a view `viewWidth` wide. Always ends: every line takes at
 // least one character, and a view no wider than the margin takes no text at all.
 std::vector<std::string> WrapNewsText(const std::string& text, int32_t viewWidth, const TextMeasure& measure);
+// The event and the letter news line of one row as they are shown in a view `viewWidth` wide:
+// when the two would overlap, a line longer than its half of the view is cut to the room the
+// other leaves (at least that half) and ends in "...".
+struct NewsRow {
+    std::string left;
+    std::string right;
+};
+NewsRow FitNewsRow(const std::string& left, const std::string& right, int32_t viewWidth,
+                   const TextMeasure& measure);
 // Text from other machines with every control character (the text layout's escapes) made a blank.
 std::string StripMarkup(const std::string& text);
 

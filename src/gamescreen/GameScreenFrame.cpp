@@ -180,6 +180,32 @@ std::vector<std::string> SplitChatPieces(const std::string& text) {
     return pieces;
 }
 
+namespace {
+
+// The longest start of `text`, with "..." after it when it is cut, that fits `room` with the margin.
+std::string ShortenToRoom(const std::string& text, int32_t room, const TextMeasure& measure) {
+    if (measure(text) + kNewsMargin <= room) return text;
+    for (size_t n = text.size(); n > 0; --n) {
+        const std::string cut = text.substr(0, n - 1) + "...";
+        if (measure(cut) + kNewsMargin <= room) return cut;
+    }
+    return std::string();
+}
+
+} // namespace
+
+NewsRow FitNewsRow(const std::string& left, const std::string& right, int32_t viewWidth,
+                   const TextMeasure& measure) {
+    if (left.empty() || right.empty()) return NewsRow{left, right};
+    const int32_t leftWidth = measure(left) + kNewsMargin, rightWidth = measure(right) + kNewsMargin;
+    if (leftWidth + rightWidth <= viewWidth) return NewsRow{left, right};
+    // A line that fits its half stays whole and leaves the rest of the row to the other.
+    const int32_t half = viewWidth / 2;
+    if (leftWidth <= half) return NewsRow{left, ShortenToRoom(right, viewWidth - leftWidth, measure)};
+    if (rightWidth <= viewWidth - half) return NewsRow{ShortenToRoom(left, viewWidth - rightWidth, measure), right};
+    return NewsRow{ShortenToRoom(left, half, measure), ShortenToRoom(right, viewWidth - half, measure)};
+}
+
 // ---- news stack ----
 
 void CNewsStack::RememberFirst() {
@@ -503,14 +529,15 @@ void CGameScreen::RunFastForward() {
     CMenuBase::CloseCurrentNow();
     CParchmentBase::CloseAll(true);
     if (overview) {
-        g_ScreenList.PushScreen(overview);
+        // Activation loads the overview's pictures (chart, markers, status box) for the run.
+        overview->Activate();
         g_ScreenList.RemoveScreen(this);
         overview->SetVisible(true);
         overview->Initialise();
         overview->RunModal();
         overview->SetVisible(false);
         g_ScreenList.PushScreen(this);
-        g_ScreenList.RemoveScreen(overview);
+        overview->Deactivate();
     }
     GameTick();
     if (g_pNavMap && g_pNavMap->IsVisible()) {
@@ -692,11 +719,24 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
     const CRynFont* newsFont = GetFont(0);
     const int32_t top = m_frame[kObenLinks800].GetHeight();
     const int32_t lineHeight = 18;
-    for (const CNewsStack* stack : {&m_eventNews, &m_letterNews})
-        for (int32_t i = 0; newsFont && i < stack->GetCount(); ++i) {
-            const CNewsStack::Line& l = stack->GetLine(i);
-            newsFont->DrawText(dest, origin.x + l.x + kNewsMargin / 2, origin.y + top + i * lineHeight,
-                               l.text.c_str(), 1);
+    const TextMeasure measure = [newsFont](const std::string& s) { return newsFont->GetTextWidth(s); };
+    const int32_t view = ViewWidth();
+    for (int32_t i = 0; newsFont && i < kNewsLines; ++i) {
+        const bool left = i < m_eventNews.GetCount(), right = i < m_letterNews.GetCount();
+        if (!left && !right) break;
+        // Both stacks share the rows: on a narrow view each line keeps to its half.
+        const NewsRow row = FitNewsRow(left ? m_eventNews.GetLine(i).text : std::string(),
+                                       right ? m_letterNews.GetLine(i).text : std::string(), view, measure);
+        const int32_t y = origin.y + top + i * lineHeight;
+        if (left)
+            newsFont->DrawText(dest, origin.x + m_eventNews.GetLine(i).x + kNewsMargin / 2, y,
+                               row.left.c_str(), 1);
+        if (right) {
+            const CNewsStack::Line& l = m_letterNews.GetLine(i);
+            // A shortened letter line keeps its right edge at the view's edge.
+            const int32_t x = row.right == l.text ? l.x : view - measure(row.right) - kNewsMargin;
+            newsFont->DrawText(dest, origin.x + x + kNewsMargin / 2, y, row.right.c_str(), 1);
         }
+    }
     ryn_SetConstantColor(previous);
 }

@@ -167,6 +167,41 @@ TEST(GameScreenNewsTest, RightAlignedLinesKeepRightEdge) {
         EXPECT_EQ(s.GetLine(i).x + s.GetLine(i).width, 400);
 }
 
+TEST(GameScreenNewsTest, EventAndLetterLinesOfOneRowNeverOverlap) {
+    const TextMeasure tenPerChar = [](const std::string& t) { return static_cast<int32_t>(t.size()) * 10; };
+    struct Case {
+        const char* left;
+        const char* right;
+        int32_t view;
+        const char* shownLeft;
+        const char* shownRight;
+    };
+    const Case cases[] = {
+        // Room for both: nothing changes (10 n + 16 on each side).
+        {"abcdefghij", "klmnopqrst", 232, "abcdefghij", "klmnopqrst"},
+        // One pixel short: the right line fits its half of 116 pixels, the left one is cut to the rest.
+        {"abcdefghij", "klmnopqrst", 231, "abcdef...", "klmnopqrst"},
+        // A short line stays whole and the long one takes the rest of the row.
+        {"ab", "a very long letter notice", 200, "ab", "a very long..."},
+        {"a very long event news line", "ab", 200, "a very long...", "ab"},
+        // Both longer than their halves: each is cut to its half.
+        {"abcdefghijklmnop", "qrstuvwxyzabcdef", 200, "abcde...", "qrstu..."},
+        // A line alone in its row keeps its whole text.
+        {"a long event news line", "", 100, "a long event news line", ""},
+        {"", "a long letter notice", 100, "", "a long letter notice"},
+        // No room for even "...": the row shows nothing on that side.
+        {"abcdef", "ghijkl", 60, "", ""},
+    };
+    for (const Case& c : cases) {
+        const NewsRow row = FitNewsRow(c.left, c.right, c.view, tenPerChar);
+        EXPECT_EQ(row.left, c.shownLeft) << c.left << " | " << c.right << " in " << c.view;
+        EXPECT_EQ(row.right, c.shownRight) << c.left << " | " << c.right << " in " << c.view;
+        if (!row.left.empty() && !row.right.empty()) {
+            EXPECT_LE(tenPerChar(row.left) + tenPerChar(row.right) + 2 * kNewsMargin, c.view) << c.view;
+        }
+    }
+}
+
 TEST(GameScreenNewsTest, WrapCutsAtBlanksAndAlwaysEnds) {
     const TextMeasure tenPerChar = [](const std::string& t) { return static_cast<int32_t>(t.size()) * 10; };
     // Width 116: a line fits when 10 n + 16 < 116, so at most 9 characters.
