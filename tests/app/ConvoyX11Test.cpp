@@ -1,7 +1,8 @@
 // The real program in a real window: a game saved through the core library with two ships of
 // the player in his home town, a captain on one, is loaded from the main menu. The ship list
 // selects both (Ctrl on the second), the side menu's convoy tab opens the create-convoy window
-// and a private convoy is formed; the save made afterwards, read through the core library,
+// and a private convoy is formed; the menu then shows the convoy, whose route tab opens the route
+// editor. The save made afterwards, read through the core library,
 // holds the convoy with both ships.
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
 // The ship list's rows (their text, not the row button that closes the list).
 constexpr int32_t kShipRowX = 200, kShipRowY = 146;
 // The side menu's second tab row: the create-convoy tab, then the route tab.
-constexpr int32_t kConvoyTabX = 590, kConvoyTabY = 306;
+constexpr int32_t kConvoyTabX = 590, kRouteTabX = 754, kConvoyTabY = 306;
 constexpr int32_t kShipRowPitch = 20;
 // The create-convoy window, centred: its "Form private convoy" row and its OK button.
 constexpr int32_t kPrivateRowX = 350, kPrivateRowY = 292;
@@ -214,6 +215,11 @@ TEST_F(ConvoyX11, TwoShipsChosenInTheShipListFormAConvoy) {
     ClickAt(kOkX, kOkY);
     Pause(2500);
     ASSERT_TRUE(Grab(formed));
+    // The menu now shows the convoy: its route tab opens the route editor with its first row.
+    Picture editor;
+    ASSERT_TRUE(ClickUntil(kRouteTabX, kConvoyTabY, editor,
+                           [&](const Picture& p) { return p.PercentDifferentIn(formed, 552, 420, 800, 510) > 20; }))
+        << "the convoy's route editor did not open";
     ASSERT_NO_FATAL_FAILURE(SaveAs("Konvoi"));
     program.Kill();
     SavedGame loaded;
