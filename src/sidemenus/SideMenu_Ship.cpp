@@ -774,6 +774,13 @@ void CSideMenu_Ship::Update() {
     case SHIPVIEW_GROUP:
         PruneGroup();
         if (m_view != SHIPVIEW_GROUP || m_menuState != kMenuOpen) return;
+        // Once the group's ships lie in one convoy (the one just formed from it), the menu
+        // shows that convoy: the group's tabs would all stay disabled.
+        if (GroupIsOneConvoy()) {
+            const uint16_t id = m_ships[0];
+            SetSelection(ShipSelection{1, &id, kSelectConvoy});
+            return;
+        }
         if (m_tabs[SHIPTAB_CONVOY_BUILD].WasClicked() && g_pCreateConvoyParchment &&
             !g_pCreateConvoyParchment->IsVisible())
             g_pCreateConvoyParchment->Open();
@@ -835,6 +842,17 @@ void CSideMenu_Ship::UpdateDeparture() {
         m_departure = text;
         Invalidate();
     }
+}
+
+bool CSideMenu_Ship::GroupIsOneConvoy() const {
+    if (m_ships.size() < 2) return false;
+    const CShip* first = ShipAt(m_ships[0]);
+    if (!first || !ConvoyAt(first->convoy)) return false;
+    for (uint16_t id : m_ships) {
+        const CShip* s = ShipAt(id);
+        if (!s || s->convoy != first->convoy) return false;
+    }
+    return true;
 }
 
 void CSideMenu_Ship::PruneGroup() {

@@ -249,6 +249,7 @@ private:
     void UpdateRouteEditor();
     void UpdateChoice();
     void PruneGroup();
+    bool GroupIsOneConvoy() const;
     void UpdateDeparture();
     void RefreshConvoyMembers(bool force);
     void RefreshGoods();

@@ -1,0 +1,238 @@
+// The real program in a real window: a game saved through the core library with two ships of
+// the player in his home town, a captain on one, is loaded from the main menu. The ship list
+// selects both (Ctrl on the second), the side menu's convoy tab opens the create-convoy window
+// and a private convoy is formed; the menu then shows the convoy, whose route tab opens the route
+// editor. The save made afterwards, read through the core library,
+// holds the convoy with both ships.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "2DLib/IniCache.h"
+#include "Rand.h"
+#include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
+#include "commands/SaveGame.h"
+#include "commands/Session.h"
+#include "commands/StatHistory.h"
+#include "commands/handlers/SetupCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "fleet/SeaNavigation.h"
+#include "fleet/Ship.h"
+#include "seabattle/BattleTable.h"
+#include "support/ProgramSaves.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace program_test;
+
+// Where the screens have what the tests press (800 x 600).
+constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
+constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;
+constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
+// The ship list's rows (their text, not the row button that closes the list).
+constexpr int32_t kShipRowX = 200, kShipRowY = 146;
+// The side menu's second tab row: the create-convoy tab, then the route tab.
+constexpr int32_t kConvoyTabX = 590, kRouteTabX = 754, kConvoyTabY = 306;
+constexpr int32_t kShipRowPitch = 20;
+// The create-convoy window, centred: its "Form private convoy" row and its OK button.
+constexpr int32_t kPrivateRowX = 350, kPrivateRowY = 292;
+constexpr int32_t kOkX = 400, kOkY = 324;
+constexpr uint8_t kCannon = 5; // the weapon kind
+
+void ResetCore() {
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_EventQueue.Clear();
+    g_BattleTable.Reset();
+    g_FleetManager.Reset();
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+}
+
+// Runs the world on by `ticks`, executing what it posts, as the session would.
+void RunTicks(uint32_t ticks) {
+    for (uint32_t i = 0; i < ticks; ++i) {
+        g_World.AdvanceToTick(g_World.tick + 1, 0);
+        std::vector<GameCommand> posted;
+        for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
+            for (uint32_t k = 0; k < b->count; ++k)
+                posted.push_back(b->commands[k]);
+        g_Session.outgoing.FreeChain();
+        g_Session.outgoing.Init();
+        for (GameCommand& c : posted)
+            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+    }
+}
+
+uint32_t PlayerMerchant() {
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        const uint16_t kind = g_World.merchants[m].aiKind;
+        if (kind == 0 || (kind & 0x8000) != 0) return m;
+    }
+    return g_World.merchantCount;
+}
+
+// The player's ships in the save's fleet chain.
+std::vector<uint16_t> OwnShips(uint32_t merchant) {
+    std::vector<uint16_t> ids;
+    for (uint16_t i = g_World.merchants[merchant].firstShip; i != 0xFFFF && ids.size() < 64;) {
+        const CShip* s = g_FleetManager.GetShip(i);
+        if (!s) break;
+        ids.push_back(i);
+        i = s->nextOfOwner;
+    }
+    return ids;
+}
+
+class ConvoyX11 : public SavingProgramTest {
+protected:
+    void SetUp() override { PrepareGameFolder(Maps::Linked); }
+    void TearDown() override {
+        program.Kill();
+        ResetCore();
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat convoy.log 2>/dev/null").c_str());
+        if (const char* keep = std::getenv("CONVOY_GRABS"))
+            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+    }
+
+    // A new single-player game run to the day the player takes over, his merchant made with two
+    // ships in the home town through the game's own set-up; the first gets a captain. Saved as
+    // "Zwei".
+    void MakeTwoShipSave() {
+        ResetCore();
+        struct Back {
+            fs::path to = fs::current_path();
+            ~Back() { fs::current_path(to); }
+        } back;
+        fs::current_path(KORVADINE_DATA_DIR);
+        g_IniCache.Clear();
+        g_NameLists.Reset();
+        g_NameLists.LoadAll();
+        ResetSeaNavigation();
+        CMapDefinition map;
+        ASSERT_TRUE(CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24"));
+        g_Session.Host(1, false, "", false);
+        GameSettings settings;
+        settings.startYear = 1300;
+        settings.priceLevel = 1;
+        settings.gameKind = GAMEKIND_SINGLE;
+        g_GameSettings = settings;
+        crt::srand(4711);
+        std::vector<GameCommand> setUp;
+        BuildSetUpCommands(map, settings, false, setUp);
+        for (GameCommand& c : setUp)
+            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+        MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 2, 1, 100, 777, 0).Execute();
+        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
+            RunTicks(TICKS_PER_DAY);
+        const uint32_t m = PlayerMerchant();
+        ASSERT_LT(m, g_World.merchantCount);
+        const std::vector<uint16_t> ships = OwnShips(m);
+        ASSERT_EQ(ships.size(), 2u) << "the player's merchant has not two ships";
+        for (uint16_t id : ships)
+            ASSERT_EQ(g_FleetManager.ships[id].currentTown, g_World.merchants[m].homeTown);
+        // The first is fit to lead a convoy: a captain, twenty sailors and four cannons on the
+        // deck of a ship raised to the highest level.
+        CShip& first = g_FleetManager.ships[ships[0]];
+        first.level = 2;
+        first.ApplyWeaponSlotLayout();
+        if (first.captain == SHIP_NONE) first.captain = g_FleetManager.CreatePirate(0);
+        first.crew = std::max<uint16_t>(first.crew, 25);
+        for (uint8_t& slot : first.weaponSlots) {
+            first.RecalcLoad();
+            if (first.weaponStrength >= 67) break;
+            if (slot == SLOT_EMPTY) slot = kCannon;
+        }
+        first.RecalcLoad();
+        ASSERT_TRUE(first.CanLeadConvoy()) << "crew " << first.crew << " strength " << first.weaponStrength;
+        fs::current_path(back.to);
+        const ClockSpeeds speeds{};
+        ASSERT_TRUE(WriteSaveGame("Zwei", speeds));
+        ResetCore();
+    }
+
+    void LoadFromMenu() {
+        ASSERT_NO_FATAL_FAILURE(Launch("convoy.log", {"/nointro", "/norescheck"}));
+        Picture menu, loaded;
+        ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        ClickAt(kMenuLoadX, kMenuLoadY);
+        Pause(3000);
+        ClickAt(kFirstRowX, kFirstRowY);
+        Pause(1000);
+        ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, loaded,
+                               [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
+            << "the save was not loaded: " << program.Describe();
+        Pause(2000);
+    }
+};
+
+TEST_F(ConvoyX11, TwoShipsChosenInTheShipListFormAConvoy) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(MakeTwoShipSave());
+    ASSERT_NO_FATAL_FAILURE(LoadFromMenu());
+    Picture town, list, chosen, dialog, formed;
+    ASSERT_TRUE(Grab(town));
+    Key("F6");
+    Pause(1500);
+    ASSERT_TRUE(Grab(list));
+    ASSERT_GT(list.PercentDifferentIn(town, 0, 40, 540, 600), 10) << "the ship list did not open";
+    // A press on the first row chooses its ship, one with Ctrl on the second adds that one.
+    ClickAt(kShipRowX, kShipRowY);
+    Pause(800);
+    MoveTo(kShipRowX, kShipRowY + kShipRowPitch);
+    Xdo("keydown ctrl sleep 0.2 mousedown 1 sleep 0.25 mouseup 1 sleep 0.2 keyup ctrl");
+    Pause(1500);
+    Key("Escape");
+    Pause(1500);
+    ASSERT_TRUE(Grab(chosen));
+    // The side menu lists both ships of the group under the first one's header.
+    EXPECT_GT(chosen.PercentDifferentIn(town, 544, 460, 800, 530), 10) << "the group is not shown";
+    ASSERT_TRUE(ClickUntil(kConvoyTabX, kConvoyTabY, dialog,
+                           [&](const Picture& p) { return p.PercentDifferentIn(chosen, 250, 240, 540, 360) > 30; }))
+        << "the create-convoy window did not open";
+    Pause(500);
+    ClickAt(kPrivateRowX, kPrivateRowY);
+    Pause(800);
+    ClickAt(kOkX, kOkY);
+    Pause(2500);
+    ASSERT_TRUE(Grab(formed));
+    // The menu now shows the convoy: its route tab opens the route editor with its first row.
+    Picture editor;
+    ASSERT_TRUE(ClickUntil(kRouteTabX, kConvoyTabY, editor,
+                           [&](const Picture& p) { return p.PercentDifferentIn(formed, 552, 420, 800, 510) > 20; }))
+        << "the convoy's route editor did not open";
+    ASSERT_NO_FATAL_FAILURE(SaveAs("Konvoi"));
+    program.Kill();
+    SavedGame loaded;
+    ASSERT_EQ(ReadSave("Konvoi", loaded), "");
+    const std::vector<uint16_t> ships = OwnShips(loaded.player);
+    ASSERT_EQ(ships.size(), 2u);
+    const CShip& a = g_FleetManager.ships[ships[0]];
+    const CShip& b = g_FleetManager.ships[ships[1]];
+    const CConvoy* convoy = g_FleetManager.GetConvoy(a.convoy);
+    ASSERT_NE(convoy, nullptr) << "the first ship is in no convoy";
+    EXPECT_EQ(b.convoy, a.convoy) << "the ships are not in the same convoy";
+    EXPECT_EQ(convoy->owner, loaded.player);
+    EXPECT_NE(convoy->kind & CONVOY_KIND_PRIVATE, 0) << "the convoy is not private";
+}
+
+} // namespace
