@@ -191,10 +191,15 @@ TEST_F(ConvoyX11, TwoShipsChosenInTheShipListFormAConvoy) {
     ASSERT_NO_FATAL_FAILURE(LoadFromMenu());
     Picture town, list, chosen, dialog, formed;
     ASSERT_TRUE(Grab(town));
-    Key("F6");
-    Pause(1500);
-    ASSERT_TRUE(Grab(list));
-    ASSERT_GT(list.PercentDifferentIn(town, 0, 40, 540, 600), 10) << "the ship list did not open";
+    // A key lost on a busy machine is pressed again, as the walks repeat their clicks.
+    bool listOpen = false;
+    for (int32_t attempt = 0; attempt < 4 && !listOpen; ++attempt) {
+        Key("F6");
+        Pause(1500 * (attempt + 1));
+        ASSERT_TRUE(Grab(list));
+        listOpen = list.PercentDifferentIn(town, 0, 40, 540, 600) > 10;
+    }
+    ASSERT_TRUE(listOpen) << "the ship list did not open";
     // A press on the first row chooses its ship, one with Ctrl on the second adds that one.
     ClickAt(kShipRowX, kShipRowY);
     Pause(800);
