@@ -472,9 +472,12 @@ TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside)
     ASSERT_TRUE(guard->ChooseStepByDistance(guard->GetAnimSet(), 1, 2, 1, 0));
     EXPECT_GT(guard->Dist(guard->targetCol, guard->targetRow), here) << "away from the army";
     EXPECT_TRUE(view->IsWalkableMark(guard->targetCol, guard->targetRow)) << "never outside the town";
-    // Walking on, he keeps inside the town.
+    // Walking on, he keeps inside the town, for as long as he is shown: a guard with no free way
+    // left is finished once nobody sees him.
+    const uint32_t slot = static_cast<uint32_t>(guard->index);
     for (int i = 0; i < 400; ++i) {
         Frames(1);
+        if (view->Creatures().Get(slot) != guard) break;
         int32_t gc2, gr2;
         guard->Cell(gc2, gr2);
         ASSERT_TRUE(view->IsWalkableMark(gc2, gr2));
@@ -692,6 +695,8 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
         EXPECT_TRUE(scene.TownGuards(k).empty());
     // It leaves: the guards come back to their posts, out of sight first.
     g_World.princeRelations[0].siege.reset();
+    // The view steps its siege before its figures, so the scene lets go of the deleted army first.
+    view->Siege().Step();
     Frames(2);
     EXPECT_FALSE(scene.IsShown());
     Frames(200);
