@@ -464,6 +464,12 @@ private:
     uint32_t m_nextPopulationStep = 0;
     uint32_t m_nextOfficial = 0;
     void DropPopulation();
+    // Travellers arriving, leaving and going the other way on the roads at `now`; the figures
+    // set on a road are added to `onRoad` when given.
+    void StepTravellers(uint32_t now, std::vector<CCreature*>* onRoad);
+    // Population steps until a walk along each road, a point a step, has reached the town gate
+    // or the road's end.
+    uint32_t RoadFillSteps() const;
     // Scene position (16.16) of a view cell's centre.
     void CellFigurePos(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
 

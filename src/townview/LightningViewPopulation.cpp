@@ -170,17 +170,45 @@ void CLightningView::PopulateTown() {
     const int32_t rats = TownPopulation::RatTarget(town.population, town.flags);
     for (int32_t i = 0; i < rats; ++i)
         if (place(26, 0, RandomDiagonal(), false)) ++m_rats;
+    // The roads are filled as if the town had been shown for a while: the population steps
+    // of that while are run now, and each traveller is put as far along as it would have walked.
     const uint32_t now = g_FrameClock.frameTotal;
+    const uint32_t steps = RoadFillSteps();
+    const uint32_t from = now - steps * kPopulationStepMs;
     for (int32_t k = 0; k < kCitizenKinds; ++k) {
         const int32_t cls = TownPopulation::ClassOfKind(k);
         WalkerKind& w = m_walkers[static_cast<size_t>(k)];
-        w.nextArrival = now + TownPopulation::ArrivalInterval(town.classesYesterday[cls], town.classes[cls]);
+        w.nextArrival = from + TownPopulation::ArrivalInterval(town.classesYesterday[cls], town.classes[cls]);
         w.nextDeparture =
-            now + TownPopulation::DepartureInterval(town.classesYesterday[cls], town.classes[cls]);
+            from + TownPopulation::DepartureInterval(town.classesYesterday[cls], town.classes[cls]);
         w.nextOther =
-            now + TownPopulation::OtherWayFirstInterval(town.classesYesterday[cls], town.classes[cls]);
+            from + TownPopulation::OtherWayFirstInterval(town.classesYesterday[cls], town.classes[cls]);
+    }
+    std::vector<CCreature*> onRoad;
+    for (uint32_t s = 1; s <= steps; ++s) {
+        const size_t before = onRoad.size();
+        StepTravellers(from + s * kPopulationStepMs, &onRoad);
+        for (size_t i = before; i < onRoad.size(); ++i)
+            if (auto* w = dynamic_cast<CPathCreature*>(onRoad[i]))
+                if (steps > s) w->SkipAlongPath(w->GetAnimSet(), steps - s);
     }
     m_nextPopulationStep = now + kPopulationStepMs;
+}
+
+uint32_t CLightningView::RoadFillSteps() const {
+    uint32_t steps = 0;
+    for (size_t road = 0; road < 3 && road < m_forwardPaths.size(); ++road) {
+        const NodePath& path = m_forwardPaths[road];
+        uint32_t n = 0;
+        while (n + 1 < path.size() && n < 254) {
+            int32_t c, r;
+            ScreenToTile(path[n][0], path[n][1], c, r);
+            if (UpperKind(c, r) == 47) break;
+            ++n;
+        }
+        steps = std::max(steps, n);
+    }
+    return steps;
 }
 
 void CLightningView::PlaceTownFixtures() {
@@ -223,12 +251,7 @@ void CLightningView::SpawnOfficial() {
     SpawnCreature(x, y, 7, 0, TownPopulation::OfficialDirection(GetLocationMapNumber(m_location)));
 }
 
-void CLightningView::PopulationStep() {
-    if (!IsTownShown()) return;
-    const uint32_t now = g_FrameClock.frameTotal;
-    if (m_nextPopulationStep == 0 || static_cast<int32_t>(now - m_nextPopulationStep) < 0) return;
-    m_nextPopulationStep = now + kPopulationStepMs;
-    if (!TownPopulation::HasWalkingData(m_nodes[1].size(), m_nodes[2].size(), m_spawns[1].size())) return;
+void CLightningView::StepTravellers(uint32_t now, std::vector<CCreature*>* onRoad) {
     const CTown& town = g_World.towns[m_location & 0x7F];
     const bool besieged = (town.flags & kCrisisSiege) != 0;
     // Travellers on the three roads (the centre lines from the map's edge into town).
@@ -251,7 +274,10 @@ void CLightningView::PopulationStep() {
             if (!besieged && roadStart(road, x, y))
                 if (CCreature* f =
                         SpawnCreature(x, y, kCitizenCreature[k], 0x10000u + static_cast<uint32_t>(road), 96))
+                {
                     AddArriving(m_pathWalkers[static_cast<size_t>(k)], f);
+                    if (onRoad) onRoad->push_back(f);
+                }
             break;
         }
     }
@@ -280,9 +306,23 @@ void CLightningView::PopulationStep() {
         if (roadStart(road, x, y))
             if (CCreature* f =
                     SpawnCreature(x, y, kCitizenCreature[k], 0x20000u + static_cast<uint32_t>(road), 96))
+            {
                 AddLeaving(m_pathWalkers[static_cast<size_t>(k)], f);
+                if (onRoad) onRoad->push_back(f);
+            }
         break;
     }
+}
+
+void CLightningView::PopulationStep() {
+    if (!IsTownShown()) return;
+    const uint32_t now = g_FrameClock.frameTotal;
+    if (m_nextPopulationStep == 0 || static_cast<int32_t>(now - m_nextPopulationStep) < 0) return;
+    m_nextPopulationStep = now + kPopulationStepMs;
+    if (!TownPopulation::HasWalkingData(m_nodes[1].size(), m_nodes[2].size(), m_spawns[1].size())) return;
+    const CTown& town = g_World.towns[m_location & 0x7F];
+    const bool besieged = (town.flags & kCrisisSiege) != 0;
+    StepTravellers(now, nullptr);
     // The streets: one more walker where too few are shown.
     const int32_t divisor = TownPopulation::StreetDivisor(town.flags, besieged, false);
     auto addAway = [&](int type, int direction) -> CCreature* {
@@ -292,16 +332,45 @@ void CLightningView::PopulationStep() {
         CellFigurePos(c, r, x, y);
         return SpawnCreature(x, y, type, 0, direction);
     };
+    // Surplus figures leave only out of sight.
+    const RECT view = GetVisibleScreenRect();
+    auto outOfSight = [&](const CCreature* f) {
+        const int32_t sx = f->IntX() + FigureOffsetX(), sy = f->IntY() + FigureOffsetY();
+        return sx < view.left - 50 || sx >= view.right + 50 || sy < view.top - 50 || sy >= view.bottom + 50;
+    };
+    auto dismiss = [&](CCreature* f) {
+        ForgetPathWalker(f);
+        RemoveAnimatedObject(f);
+        m_figures.Remove(static_cast<uint16_t>(f->index));
+    };
     for (int32_t k = 0; k < kCitizenKinds; ++k) {
         PathWalkerList& l = m_pathWalkers[static_cast<size_t>(k)];
         const int32_t pop = town.classes[TownPopulation::ClassOfKind(k)];
-        if (TownPopulation::StreetChange(static_cast<int32_t>(l.start), pop, divisor) > 0)
+        const int32_t change = TownPopulation::StreetChange(static_cast<int32_t>(l.start), pop, divisor);
+        if (change > 0) {
             if (CCreature* f = addAway(kCitizenCreature[k], RandomDiagonal())) AddInTown(l, f);
+        } else if (change < 0) {
+            // The in-town range keeps its figures in the order they came: the first out of
+            // sight has been in town longest.
+            for (size_t i = 0; i < l.start; ++i)
+                if (outOfSight(l.walkers[i])) {
+                    dismiss(l.walkers[i]);
+                    break;
+                }
+        }
     }
     const int32_t children =
         TownPopulation::ChildrenTarget(town.classes, kChildrenRates, town.flags, besieged);
-    if (static_cast<int32_t>(m_children.size()) < children)
+    if (static_cast<int32_t>(m_children.size()) < children) {
         if (CCreature* f = addAway(3, RandomDiagonal())) m_children.push_back(f);
+    } else if (static_cast<int32_t>(m_children.size()) > children) {
+        const auto it = std::find_if(m_children.begin(), m_children.end(), outOfSight);
+        if (it != m_children.end()) {
+            CCreature* f = *it;
+            m_children.erase(it);
+            dismiss(f);
+        }
+    }
     if (m_rats < TownPopulation::RatTarget(town.population, town.flags)) {
         int32_t c, r;
         if (FindSpawnPoint(c, r, 1, true, false)) {

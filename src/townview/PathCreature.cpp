@@ -319,6 +319,30 @@ void CPathCreature::AdvanceOnPath(CCreatureVars* set) {
     }
 }
 
+void CPathCreature::SkipAlongPath(CCreatureVars* set, uint32_t points) {
+    CLightningView* v = View();
+    const auto* path = CurrentPath();
+    if (!v || !set || !path || path->size() < 2 || finishedOnPath || cornerState == 1 || cornerState == 2) return;
+    size_t to = pointIndex;
+    for (uint32_t k = 0; k < points && to + 1 < path->size() && to < 254; ++k) {
+        // An arrival leaves its road where the walk would (past the town's mark).
+        int32_t c, r;
+        v->ScreenToTile((*path)[to][0], (*path)[to][1], c, r);
+        if (pathState == 1 && !v->IsWalkableMark(c, r)) break;
+        ++to;
+    }
+    if (to == pointIndex || to == 0) return;
+    const auto& from = (*path)[to - 1];
+    const auto& next = (*path)[to];
+    const uint8_t d = DirectionOf(next[0] - from[0], next[1] - from[1]);
+    pointIndex = static_cast<uint8_t>(to);
+    cornerState = 255;
+    sideX = sideY = 0;
+    wanted = d;
+    MoveTo(from[0] << 16, from[1] << 16, d, phase, set);
+    SetHeading(d, set);
+}
+
 bool CPathCreature::RegisterLeaving(CCreatureVars* set) {
     const bool wasForwards = pathState == 1;
     const bool alive = Walk(set);

@@ -16,6 +16,9 @@ public:
     bool Walk(CCreatureVars* set);
     void AdvanceOnPath(CCreatureVars* set);
     bool RegisterLeaving(CCreatureVars* set);
+    // Sets the figure `points` points further along its road, as far as it would have walked
+    // on it; the last leg stays to be walked.
+    void SkipAlongPath(CCreatureVars* set, uint32_t points);
     uint8_t ChooseNextSequence(const CCreatureVars* set) override;
     // Whether the figure may walk on (false: finished at once).
     virtual bool KeepInScene() { return true; }

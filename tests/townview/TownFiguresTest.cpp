@@ -36,6 +36,7 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
+#include "townview/TownPopulation.h"
 #include "world/Kontor.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/ProductionSlot.h"
@@ -141,14 +142,19 @@ TEST_F(TownFiguresTest, TownsfolkWalkTwoMinutesOnEnterableCellsWithChainsSortedA
         }
     const size_t initial = start.size();
     int32_t vanished = 0, offCell = 0;
+    std::map<uint32_t, uint8_t> type;
     for (int32_t step = 0; step < 3000; ++step) {
         std::vector<std::pair<uint32_t, CCreature*>> shown;
         for (uint32_t i = 1; i <= a.used; ++i)
-            if (CCreature* f = a.Get(i); f && f->IsOnScreen()) shown.emplace_back(i, f);
+            if (CCreature* f = a.Get(i); f && f->IsOnScreen()) {
+                shown.emplace_back(i, f);
+                type[i] = f->GetType();
+            }
         g_FrameClock.frameTime += 40;
         a.Update();
+        // Fish fade out under the water; nobody else may vanish where he is seen.
         for (auto [i, f] : shown)
-            vanished += a.Get(i) != f;
+            vanished += a.Get(i) != f && type[i] != 27;
         if (step % 100 == 0) {
             ExpectChainsSorted();
             for (uint32_t i = 1; i <= a.used; ++i) {
@@ -919,9 +925,27 @@ TEST_F(TownFiguresTest, TheDrawnTownHasFishingPathsOnTheWaterAndAnOfficialsWalk)
 
 TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishOrAreStarted) {
     ASSERT_GE(view->NodeList(1).size(), 3u);
+    // The town grew, so travellers came while its roads were filled at entry: they are on
+    // their roads, everybody else is in town.
+    size_t onRoads = 0;
     for (int32_t k = 0; k < 4; ++k) {
         const CLightningView::PathWalkerList& l = view->PathWalkers(k);
-        EXPECT_EQ(l.start, l.walkers.size()) << "at entry every walker of kind " << k << " is in town";
+        EXPECT_EQ(size_t(l.start) + l.onPath + l.queued, l.walkers.size()) << k;
+        for (size_t i = l.start; i < size_t(l.start) + l.onPath; ++i) {
+            const auto* w = dynamic_cast<const CPathCreature*>(l.walkers[i]);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->pathState, 1) << "kind " << k;
+            EXPECT_LT(w->pathNumber, 3);
+        }
+        onRoads += size_t(l.onPath) + l.queued;
+    }
+    EXPECT_GT(onRoads, 0u);
+    // From empty roads on.
+    view->StartQueuedPathWalkers();
+    view->RemoveQueuedPathWalkers();
+    for (int32_t k = 0; k < 4; ++k) {
+        const CLightningView::PathWalkerList& l = view->PathWalkers(k);
+        EXPECT_EQ(l.start, l.walkers.size()) << k;
         EXPECT_EQ(l.onPath + l.queued, 0);
     }
     ASSERT_GT(view->CountWalkers(1, 0), 0u);
@@ -990,4 +1014,52 @@ TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishO
     for (size_t i = 0; i < slots.size(); ++i)
         EXPECT_NE(view->Creatures().Get(slots[i]), gone[i]);
     EXPECT_EQ(view->Creatures().Get(static_cast<uint16_t>(queued->index)), queued);
+}
+
+TEST_F(TownFiguresTest, ATravellerSetAheadStandsOnALaterPointOfHisRoadAndKeepsTheLastLegToWalk) {
+    // One going out of town walks the backward road; set ahead, he stands where he would be.
+    auto* w = dynamic_cast<CPathCreature*>(view->SpawnCreature(0, 0, 1, 0x20000u, 96));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->pathState, 2);
+    const auto& path = view->BackwardPaths()[w->pathNumber];
+    const uint8_t first = w->pointIndex;
+    ASSERT_LT(first + 1u, path.size());
+    w->SkipAlongPath(w->GetAnimSet(), 1);
+    EXPECT_EQ(w->pointIndex, first + 1);
+    EXPECT_EQ(w->IntX(), path[first][0]);
+    EXPECT_EQ(w->IntY(), path[first][1]);
+    EXPECT_EQ(w->direction, DirectionOf(path[first + 1][0] - path[first][0],
+                                        path[first + 1][1] - path[first][1]));
+    w->SkipAlongPath(w->GetAnimSet(), 1000);
+    EXPECT_EQ(w->pointIndex, std::min<size_t>(path.size() - 1, 254));
+    EXPECT_TRUE(w->Walk(w->GetAnimSet())) << "the last leg is still to walk";
+}
+
+TEST_F(TownFiguresTest, TooManyTownsfolkLeaveOnlyOutOfSightTheLongestInTownFirst) {
+    CTown& town = g_World.towns[0];
+    CLightningView::PathWalkerList& poor = view->PathWalkers(1);
+    ASSERT_GE(poor.start, 3);
+    // The town has shrunk to a handful of poor: each step one walker too many leaves.
+    town.classes[TownPopulation::ClassOfKind(1)] = 50;
+    const RECT seen = view->GetVisibleScreenRect();
+    auto outOfSight = [&](const CCreature* f) {
+        const int32_t sx = f->IntX() + view->FigureOffsetX(), sy = f->IntY() + view->FigureOffsetY();
+        return sx < seen.left - 50 || sx >= seen.right + 50 || sy < seen.top - 50 || sy >= seen.bottom + 50;
+    };
+    CCreature* oldest = nullptr;
+    for (size_t i = 0; i < poor.start && !oldest; ++i)
+        if (outOfSight(poor.walkers[i])) oldest = poor.walkers[i];
+    ASSERT_NE(oldest, nullptr);
+    std::vector<CCreature*> inSight;
+    for (size_t i = 0; i < poor.start; ++i)
+        if (!outOfSight(poor.walkers[i])) inSight.push_back(poor.walkers[i]);
+    const uint16_t before = poor.start;
+    const uint16_t slot = static_cast<uint16_t>(oldest->index);
+    g_FrameClock.frameTotal += kPopulationStepMs;
+    view->PopulationStep();
+    EXPECT_LT(poor.start, before);
+    EXPECT_EQ(std::count(poor.walkers.begin(), poor.walkers.end(), oldest), 0);
+    EXPECT_NE(view->Creatures().Get(slot), oldest);
+    for (CCreature* f : inSight)
+        EXPECT_NE(std::find(poor.walkers.begin(), poor.walkers.end(), f), poor.walkers.end());
 }
