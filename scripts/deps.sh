@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache libsdl2-dev libstb-dev libzip-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core libcairo2-dev
+          libspng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core libcairo2-dev
           libenet-dev libtheora-dev libogg-dev libvorbis-dev espeak-ng)
 missing=()
 for p in "${packages[@]}"; do

@@ -108,7 +108,7 @@ std::unique_ptr<Archive> OpenArchive(const char* file) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kMinArchiveSize)
         return nullptr;
     int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
     if (!z) return nullptr;
     auto archive = std::make_unique<Archive>();
     archive->zip.reset(z);

@@ -77,7 +77,8 @@ CHometownScreen::~CHometownScreen() {
 }
 
 void CHometownScreen::Reset() {
-    if (!m_layoutFile.empty()) g_TextureList.Unload(m_layoutFile.c_str(), kHometownTextureOwner);
+    if (m_picturesLoaded) g_TextureList.Unload(m_layoutFile.c_str(), kHometownTextureOwner);
+    m_picturesLoaded = false;
     m_layoutFile.clear();
     m_panelRect = RECT{0, 0, 0, 0};
     for (CQuorlenButton& m : m_markers)
@@ -103,9 +104,20 @@ const CMapDefinition* CHometownScreen::Map() const {
     return g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
 }
 
+void CHometownScreen::LoadPictures() {
+    if (m_picturesLoaded || m_layoutFile.empty()) return;
+    m_picturesLoaded = g_TextureList.Load(m_layoutFile.c_str(), kHometownTextureOwner);
+}
+
 bool CHometownScreen::Load(const char* file, int32_t number) {
-    m_layoutFile = file ? file : "";
-    g_TextureList.Load(file, kHometownTextureOwner);
+    const std::string layout = file ? file : "";
+    if (m_picturesLoaded && layout != m_layoutFile) {
+        g_TextureList.Unload(m_layoutFile.c_str(), kHometownTextureOwner);
+        m_picturesLoaded = false;
+    }
+    // The map's pictures wait until the screen is first shown: decoding them was a fifth of
+    // the start-up to the main menu, which never shows them.
+    m_layoutFile = layout;
     SetContent(&m_backdrop);
     const bool ok = CScreen::Load(file, number);
     for (int32_t i = 0; i < 3; ++i)
@@ -149,6 +161,7 @@ bool CHometownScreen::Load(const char* file, int32_t number) {
 }
 
 void CHometownScreen::PlaceTownLabels(bool lobby) {
+    LoadPictures();
     m_lobby = lobby;
     const CMapDefinition* map = Map();
     m_townCount = map ? static_cast<int32_t>(std::min<uint32_t>(map->count, kHometownMarkers)) : 0;

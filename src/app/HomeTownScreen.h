@@ -34,7 +34,8 @@ public:
 
     // Before every modal run: reads where the towns lie and their names (the game's own tables
     // are filled only when a game is set up), then places and shows the markers of the current
-    // map definition, each Hanseatic town with its name beside it.
+    // map definition, each Hanseatic town with its name beside it. The first call after a Load
+    // loads the screen's pictures.
     void PlaceTownLabels(bool lobby);
     void ShowTownInfo(int32_t slot);
     void Reset();
@@ -50,6 +51,7 @@ public:
     CQuorlenTextBox& GetInstruction() { return m_instruction; }
 
 private:
+    void LoadPictures();
     // Each Hanseatic town's name beside its marker, where it covers the fewest markers and names.
     void PlaceNameLabels();
     // The map definition the new-game screen holds; null outside its use.
@@ -71,6 +73,7 @@ private:
     RECT m_panelRect{0, 0, 0, 0};
     int32_t m_rows[2] = {0, 0};
     bool m_lobby = false;
+    bool m_picturesLoaded = false;
     int32_t m_townCount = 0;
 };
 

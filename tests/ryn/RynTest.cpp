@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <strings.h>
 #include <zip.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -425,6 +426,67 @@ TEST_F(RynTest, BadImagesAreRefused) {
     const RynDisplayMode huge{1 << 20, 1 << 20, 32};
     EXPECT_EQ(ryn_SwitchScreenMode(&huge), 0);
     EXPECT_EQ(ryn_SwitchScreenMode(nullptr), 0);
+}
+
+// The pictures the library decodes must be the pixels stb gives for the same file, whichever
+// decoder the library was built with: every picture of the game, and each kind stb writes.
+TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    const int32_t w = 37, h = 5; // odd sizes leave partial filter bytes at each row's end
+    std::vector<uint8_t> samples(size_t(w) * h * 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(i * 97 + (i >> 3) * 13);
+    for (int comp = 1; comp <= 4; ++comp) {
+        std::string png;
+        const auto append = [](void* to, void* data, int size) {
+            static_cast<std::string*>(to)->append(static_cast<const char*>(data), size_t(size));
+        };
+        ASSERT_NE(stbi_write_png_to_func(append, &png, w, h, comp, samples.data(), w * comp), 0);
+        files.emplace_back("written with " + std::to_string(comp) + " channels", std::move(png));
+    }
+    int err = 0;
+    zip_t* z = zip_open(KORVADINE_GAME_DIR "/q9arch0_eng.cpr", ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr) << "the game's archive is built with the program";
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const std::string name = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".png") != 0) continue;
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+        std::string bytes(size_t(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(zip_fread(f, bytes.data(), st.size), zip_int64_t(st.size));
+        zip_fclose(f);
+        files.emplace_back(name, std::move(bytes));
+    }
+    zip_discard(z);
+    ASSERT_GT(files.size(), 100u);
+
+    for (const auto& [name, bytes] : files) {
+        int sw = 0, sh = 0, comp = 0;
+        stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &sw, &sh, &comp, 4);
+        ASSERT_NE(rgba, nullptr) << name;
+        const uint32_t texture =
+            ryn_LoadTextureFromMem(bytes.data(), static_cast<uint32_t>(bytes.size()), 1 | RYN_TEX_ALPHA);
+        RynLockInfo info{};
+        ASSERT_NE(texture, 0u) << name;
+        ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(texture), &info)) << name;
+        ASSERT_EQ(info.width, sw) << name;
+        ASSERT_EQ(info.height, sh) << name;
+        size_t differing = 0;
+        for (int32_t y = 0; y < sh; ++y)
+            for (int32_t x = 0; x < sw; ++x) {
+                const stbi_uc* p = rgba + (size_t(y) * sw + x) * 4;
+                const uint32_t expected = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                differing += info.pixels[y * (info.pitch / 4) + x] != expected;
+            }
+        EXPECT_EQ(differing, 0u) << name;
+        ryn_UnlockTexture(static_cast<int32_t>(texture));
+        ryn_FreeTexture(texture);
+        stbi_image_free(rgba);
+    }
 }
 
 TEST_F(RynTest, StretchScalesBySampling) {

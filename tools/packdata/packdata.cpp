@@ -5,6 +5,7 @@
 // folder takes the place of the same name in an earlier one. World maps stay plain
 // files in maps/: the map list reads the folder, and the player's own maps are saved beside them;
 // so do the music streams and the event films.
+#include <strings.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -90,7 +91,11 @@ int main(int argc, char** argv) {
         zip_source_t* src = zip_source_file(zip, source.c_str(), 0, -1);
         const zip_int64_t index =
             src ? zip_file_add(zip, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437) : -1;
-        if (index < 0 || zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), kMemberTime, 0) != 0) {
+        // A PNG is deflated inside already: packing it again saves a few per cent of its size
+        // and costs the game a second inflate each time it loads the picture.
+        const bool png = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".png") == 0;
+        if (index < 0 || zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), kMemberTime, 0) != 0 ||
+            (png && zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)) {
             if (src && index < 0) zip_source_free(src);
             std::fprintf(stderr, "packdata: cannot add %s: %s\n", name.c_str(), zip_strerror(zip));
             zip_discard(zip);
