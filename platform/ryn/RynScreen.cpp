@@ -92,7 +92,9 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
     spng_ihdr ihdr{};
     if (spng_get_ihdr(ctx, &ihdr) != 0) return false;
     if (ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) return false;
-    if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide)) return false;
+    if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
+        int64_t(ihdr.width) * ihdr.height > kMaxPixels)
+        return false;
     size_t bytes = 0;
     if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 || bytes != size_t(ihdr.width) * ihdr.height * 4)
         return false;
