@@ -90,6 +90,9 @@ CGuildParchment::~CGuildParchment() {
 }
 
 const char* CGuildParchment::GuildName(uint32_t town) {
+    // The second block of the town-name list names the guilds; a list without it names the town.
+    const char* listed = town < NAME_TOWN_SLOTS ? g_NameLists.townSecondTextOf[town] : nullptr;
+    if (listed && *listed) return listed;
     static char name[96];
     std::snprintf(name, sizeof name, "%s Guild", TownName(town));
     return name;

@@ -18,6 +18,7 @@
 #include "sidemenus/SideMenu_Guild.h"
 #include "world/Town.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 
 namespace {
@@ -119,6 +120,23 @@ TEST_F(GuildAndBankMenusTest, TheGuildFeeFollowsHomeReputationAndCompanyValue) {
         EXPECT_EQ(g_World.towns[kTown].GetGuildFee(0), c.fee)
             << int(c.home) << " " << c.reputation << " " << c.companyValue;
     }
+}
+
+TEST_F(GuildAndBankMenusTest, TheGuildIsNamedFromTheTownNameListOrAfterItsTown) {
+    const char* const town = g_NameLists.townNameOf[kTown];
+    const char* const guildName = g_NameLists.townSecondTextOf[kTown];
+    g_NameLists.townNameOf[kTown] = "Hamburg";
+    struct Case {
+        const char* listed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Company of the England Travellers", "Company of the England Travellers"},
+                          Case{"", "Hamburg Guild"}, Case{nullptr, "Hamburg Guild"}}) {
+        g_NameLists.townSecondTextOf[kTown] = c.listed;
+        EXPECT_STREQ(CGuildParchment::GuildName(kTown), c.shown);
+    }
+    g_NameLists.townNameOf[kTown] = town;
+    g_NameLists.townSecondTextOf[kTown] = guildName;
 }
 
 TEST_F(GuildAndBankMenusTest, JoiningTheGuildNeedsTheFeeAndGoesThroughTheExecutor) {
