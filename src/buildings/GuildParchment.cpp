@@ -155,7 +155,8 @@ void CGuildParchment::OpenWidgets() {
     };
     const int32_t x = m_pos.x, y = m_pos.y, w = m_size.x, h = m_size.y;
     attach(m_join);
-    m_join.SetPosition(x + (w - m_join.GetWidth()) / 2, y + h - 5 * m_join.GetHeight() - 3, 100);
+    // Below the offer's four lines, where the offer button stands on the auction page.
+    m_join.SetPosition(x + (w - m_join.GetWidth()) / 2, y + h - 2 * m_join.GetHeight() - 3, 100);
     attach(m_offer);
     m_offer.SetPosition(x + (w - m_offer.GetWidth()) / 2,
                         Hotseat() ? y + h / 2 + 150 : y + h - 2 * m_offer.GetHeight() - 3, 100);
