@@ -3,6 +3,7 @@
 // its pages draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "buildings/TownHallParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/TextBlockView.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_BathHouse.h"
 #include "sidemenus/SideMenu_Church.h"
@@ -137,6 +139,74 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
             screen->Close();
             ClearOutgoing();
         }
+    }
+}
+
+// The screens of the tavern, the bank, the church and the guild draw every page inside their
+// frame: nothing spills over the town view beside them.
+TEST_F(ScreenLayoutTest, TheServiceScreensDrawEveryPageInsideTheirFrame) {
+    const ScreenCase cases[] = {
+        {"tavern", Maker<CTavernParchment>(), 10},
+        {"bank", Maker<CBankParchment>(), 11},
+        {"church", Maker<CChurchParchment>(), 6},
+        {"guild", Maker<CGuildParchment>(), 9},
+    };
+    for (const ScreenCase& c : cases) {
+        std::unique_ptr<CBuildingScreen> screen = c.make();
+        screen->Load("./scripts/BuildingParchment.ini", 0);
+        screen->SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+        view.SetSize(790, 580, 0);
+        screen->Open();
+        ClearOutgoing();
+        const int32_t left = screen->GetX(), top = screen->GetY();
+        const int32_t right = left + kBuildingScreenWidth, bottom = top + kBuildingScreenHeight;
+        for (int32_t page = 0; page < c.pages; ++page) {
+            screen->ShowPage(page);
+            screen->Update();
+            ryn_SetRenderDest(RYN_BACK_BUFFER);
+            ryn_Set2dClippingMode(RYN_CLIP_NONE);
+            ryn_SetConstantColor(0xff00ff00u);
+            ryn_FillSolidRect(0, 0, 1024, 768);
+            screen->Draw(RYN_BACK_BUFFER);
+            int32_t outside = 0, firstX = -1, firstY = -1;
+            for (int32_t y = 0; y < 600; ++y)
+                for (int32_t x = 0; x < 800; ++x)
+                    if ((x < left || x >= right || y < top || y >= bottom) &&
+                        Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u && outside++ == 0)
+                        firstX = x, firstY = y;
+            EXPECT_EQ(outside, 0) << c.name << " page " << page << ": first at " << firstX - left << ","
+                                  << firstY - top;
+        }
+        screen->Close();
+        ClearOutgoing();
+    }
+}
+
+// A caption stands on its plate, however long: a long one is written smaller.
+TEST_F(ScreenLayoutTest, ACaptionStaysOnItsPlate) {
+    CBankParchment window;
+    window.CDrawable::SetPosition(Point3{100, 40, 0});
+    window.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+    const int32_t middle = 100 + kBuildingScreenWidth / 2;
+    for (const char* caption : {"Join", "Donations for redecorating the church",
+                                "Trade Contracts in the Mediterranean", "discovered trading centres"}) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_SetConstantColor(0xff00ff00u);
+        ryn_FillSolidRect(0, 0, 1024, 768);
+        CTextBlockView::DrawCaption(caption, window);
+        int32_t inked = 0, lowest = 9999, highest = -1;
+        for (int32_t y = 40; y < 120; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u) {
+                    ++inked;
+                    lowest = std::min(lowest, x);
+                    highest = std::max(highest, x);
+                }
+        EXPECT_GT(inked, 0) << caption;
+        // The plate, when drawn, lies from 146 pixels left of the middle.
+        EXPECT_GE(lowest, middle - kCaptionPlateWidth / 2) << caption;
+        EXPECT_LE(highest, middle + kCaptionPlateWidth / 2) << caption;
     }
 }
 
