@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/RynFont.h"
 #include "app/AnimationPopup.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BathHouseParchment.h"
+#include "buildings/ScreenDrawing.h"
 #include "buildings/ChurchParchment.h"
 #include "buildings/GuildParchment.h"
 #include "buildings/KontorParchment.h"
@@ -179,6 +182,36 @@ TEST_F(ScreenLayoutTest, TheServiceScreensDrawEveryPageInsideTheirFrame) {
         }
         screen->Close();
         ClearOutgoing();
+    }
+}
+
+// Lines between a screen's edges: a block that fits the page keeps its lines, moved left when
+// its margin is too narrow; only a line wider than the page is broken, at a blank.
+TEST_F(ScreenLayoutTest, ScreenLinesMoveLeftBeforeTheyBreak) {
+    const CRynFont* f = GetFont(0);
+    ASSERT_NE(f, nullptr);
+    const std::string word = "interested ";
+    std::string wide;
+    while (f->GetTextWidth(wide + word) < kBuildingScreenWidth - 2 * 20)
+        wide += word;
+    struct Case {
+        std::string line;
+        int32_t margin;
+        int32_t lines;
+    };
+    for (const Case& c : {Case{"short", 50, 1}, Case{wide, 50, 1}, Case{wide + wide, 50, 2}}) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_SetConstantColor(0xff00ff00u);
+        ryn_FillSolidRect(0, 0, 1024, 768);
+        const int32_t end = ScreenLines(RYN_BACK_BUFFER, 0, 100 + c.margin, 50, 100, 100 + kBuildingScreenWidth,
+                                        {c.line.c_str()}, 20);
+        EXPECT_EQ(end, 50 + 20 * c.lines) << c.line.size();
+        int32_t right = -1;
+        for (int32_t y = 50; y < end; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u) right = std::max(right, x);
+        EXPECT_LT(right, 100 + kBuildingScreenWidth) << c.line.size();
     }
 }
 
