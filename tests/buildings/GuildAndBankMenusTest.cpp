@@ -14,6 +14,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_Guild.h"
 #include "world/Town.h"
@@ -147,6 +148,8 @@ TEST_F(GuildAndBankMenusTest, JoiningTheGuildNeedsTheFeeAndGoesThroughTheExecuto
     guild.ShowPage(0);
     EXPECT_EQ(guild.GetFee(), 30000);
     ASSERT_TRUE(guild.GetJoinButton().IsVisible());
+    // The offer's four lines, from 160 pixels above the screen's foot, stand clear of the button.
+    EXPECT_GE(guild.GetJoinButton().GetY(), guild.GetY() + guild.GetHeight() - 160 + 4 * FontHeight(1));
     g_World.merchants[0].cash = 29999;
     guild.Update();
     EXPECT_FALSE(guild.GetJoinButton().IsEnabled());
