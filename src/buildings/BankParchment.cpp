@@ -739,13 +739,12 @@ void CBankParchment::DrawShares(int32_t left, int32_t top, int32_t) {
                    "No shares are on offer at the moment.", kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
-    if (m_page == 3) {
-        ScreenText(dest, 0, left, top, "Shares of the following companies are currently ");
-        ScreenText(dest, 0, left, top + 20, "being offered for sale");
-    } else {
-        ScreenText(dest, 0, left, top, "I would be interested in the following shares");
-        ScreenText(dest, 0, left, top + 20, "in your possession");
-    }
+    if (m_page == 3)
+        ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x,
+                    {"Shares of the following companies are currently ", "being offered for sale"}, 20);
+    else
+        ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x,
+                    {"I would be interested in the following shares", "in your possession"}, 20);
     const int32_t step = 3 * LineHeight(1), bottom = m_pos.y + m_size.y - 40;
     int32_t y = ListTop();
     for (size_t i = static_cast<size_t>(m_firstRow); i < m_shares.size() && y + step <= bottom;

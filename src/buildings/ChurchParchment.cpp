@@ -43,12 +43,9 @@ int32_t UnitSize(uint32_t good) {
     return IsBarrelGood(good) ? 200 : 2000;
 }
 
-void Lines(int32_t dest, int32_t x, int32_t y, std::initializer_list<const char*> lines,
+void Lines(int32_t dest, int32_t x, int32_t y, int32_t left, int32_t right, std::initializer_list<const char*> lines,
            bool centred = false) {
-    for (const char* line : lines) {
-        ScreenText(dest, 1, x, y, line, kScreenInk, centred ? RYN_TEXT_CENTRE : 1);
-        y += kLineStep;
-    }
+    ScreenLines(dest, 1, x, y, left, right, lines, kLineStep, centred);
 }
 
 } // namespace
@@ -358,7 +355,7 @@ void CChurchParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     char text[64];
     switch (m_page) {
     case 1: {
-        Lines(dest, left, top,
+        Lines(dest, left, top, x, x + m_size.x,
               {"The beggars in our town are hungry and thirsty.", "Donate goods so that we can organise",
                "food for the poor people."});
         const int32_t head = RowY(0) - kLineStep;
@@ -378,7 +375,7 @@ void CChurchParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
         break;
     }
     case 2:
-        Lines(dest, left, top,
+        Lines(dest, left, top, x, x + m_size.x,
               {"Our church needs new jewellery so that it will be",
                "more beautiful. How much gold would you like to donate?"});
         ScreenPicture(CoinSymbol(), 0, m_money.GetX() + m_money.GetWidth() + 2, m_money.GetY());
@@ -386,32 +383,32 @@ void CChurchParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     case 3:
         switch (m_extensionState) {
         case 0:
-            Lines(dest, left, top,
+            Lines(dest, left, top, x, x + m_size.x,
                   {"We are planning to extend our church, so that it will",
                    " be even larger and more beautiful.", "We need a lot more donations, so that the",
                    "extension can start.", "How much would you like to donate for the extension?"});
             break;
         case 1:
-            Lines(dest, left, top,
+            Lines(dest, left, top, x, x + m_size.x,
                   {"We are planning to extend our church, so that it will",
                    " be even larger and more beautiful.", "We have already received a lot of donations.",
                    "How much would you like to donate for the extension?"});
             break;
         case 2:
-            Lines(dest, left, top,
+            Lines(dest, left, top, x, x + m_size.x,
                   {"We are planning to extend our church, so that it will",
                    " be even larger and more beautiful.", "We have already got the largest part of",
                    "the required donations together.",
                    "How much would you like to donate for the extension?"});
             break;
         case 3:
-            Lines(dest, left, top, {"We have got the required sum and", "will begin the extension shortly."});
+            Lines(dest, left, top, x, x + m_size.x, {"We have got the required sum and", "will begin the extension shortly."});
             break;
         case 4:
-            Lines(dest, left, top, {"We are not currently planning any further extensions."});
+            Lines(dest, left, top, x, x + m_size.x, {"We are not currently planning any further extensions."});
             break;
         default:
-            Lines(dest, left, top, {"We are not planning any further extension of our church."});
+            Lines(dest, left, top, x, x + m_size.x, {"We are not planning any further extension of our church."});
             break;
         }
         if (m_extensionState <= 2)
@@ -419,33 +416,33 @@ void CChurchParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
         break;
     case 4:
         if (m_gift < 10)
-            Lines(dest, left, top,
+            Lines(dest, left, top, x, x + m_size.x,
                   {"The beggars of this town will", "be grateful to you for your donations."});
         else if (m_gift < 50)
-            Lines(dest, left, top,
+            Lines(dest, left, top, x, x + m_size.x,
                   {"The beggars of this town will", "thank you very much for the generous donation and",
                    "be able to enjoy your donation for a long time."});
         else
-            Lines(dest, left, top,
+            Lines(dest, left, top, x, x + m_size.x,
                   {"An extremely generous donation!", "Beggars from everywhere will come to the town",
                    "in order to profit from your donation."});
         break;
     case 5:
         switch (m_thanks) {
         case 0:
-            Lines(dest, middle, top, {"Thank you for your donation."}, true);
+            Lines(dest, middle, top, x, x + m_size.x, {"Thank you for your donation."}, true);
             break;
         case 1:
-            Lines(dest, middle, top, {"Many thanks for your generous donation."}, true);
+            Lines(dest, middle, top, x, x + m_size.x, {"Many thanks for your generous donation."}, true);
             break;
         case 2:
-            Lines(dest, middle, top,
+            Lines(dest, middle, top, x, x + m_size.x,
                   {"Many thanks for your extremely generous donation.",
                    "The citizen of this town are enthusiastic."},
                   true);
             break;
         default:
-            Lines(dest, middle, top,
+            Lines(dest, middle, top, x, x + m_size.x,
                   {"Extremely generous! We can now start immediately", "with the extension of our church."},
                   true);
             break;

@@ -90,6 +90,9 @@ CGuildParchment::~CGuildParchment() {
 }
 
 const char* CGuildParchment::GuildName(uint32_t town) {
+    // The second block of the town-name list names the guilds; a list without it names the town.
+    const char* listed = town < NAME_TOWN_SLOTS ? g_NameLists.townSecondTextOf[town] : nullptr;
+    if (listed && *listed) return listed;
     static char name[96];
     std::snprintf(name, sizeof name, "%s Guild", TownName(town));
     return name;
@@ -152,7 +155,8 @@ void CGuildParchment::OpenWidgets() {
     };
     const int32_t x = m_pos.x, y = m_pos.y, w = m_size.x, h = m_size.y;
     attach(m_join);
-    m_join.SetPosition(x + (w - m_join.GetWidth()) / 2, y + h - 5 * m_join.GetHeight() - 3, 100);
+    // Below the offer's four lines, where the offer button stands on the auction page.
+    m_join.SetPosition(x + (w - m_join.GetWidth()) / 2, y + h - 2 * m_join.GetHeight() - 3, 100);
     attach(m_offer);
     m_offer.SetPosition(x + (w - m_offer.GetWidth()) / 2,
                         Hotseat() ? y + h / 2 + 150 : y + h - 2 * m_offer.GetHeight() - 3, 100);

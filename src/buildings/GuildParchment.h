@@ -53,7 +53,7 @@ public:
     void OnMouseEvent(POINT pt, int32_t code) override;
     void ReleaseControls();
 
-    // "The <town> Guild"'s name for the town.
+    // The town's guild's name: its entry in the town-name list, else "<town> Guild".
     static const char* GuildName(uint32_t town);
     // "\f1_Offered will be one hulk, 2 cogs and one crayer." for a listed auction.
     static std::string OfferSentence(const AuctionListing& a);

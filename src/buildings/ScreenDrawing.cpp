@@ -1,11 +1,61 @@
 #include "buildings/ScreenDrawing.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/TextBlock.h"
 #include "2DLib/TextureList.h"
 #include "gamescreen/TextBlockView.h"
 #include "world/Goods.h"
+
+namespace {
+
+// The frame's border on either side of a page's text.
+constexpr int32_t kTextBorder = 20;
+
+int32_t LineWidth(const CRynFont* f, const std::string& text) {
+    return f ? f->GetTextWidth(text.c_str()) : 0;
+}
+
+// A line broken at blanks into pieces no wider than `width` (a single long word stays whole).
+std::vector<std::string> Wrapped(const CRynFont* f, const char* line, int32_t width) {
+    std::vector<std::string> out;
+    std::string text = line ? line : "";
+    while (LineWidth(f, text) > width) {
+        size_t cut = text.find_last_of(' ');
+        while (cut != std::string::npos && cut > 0 && LineWidth(f, text.substr(0, cut)) > width)
+            cut = text.find_last_of(' ', cut - 1);
+        if (cut == std::string::npos || cut == 0) break;
+        out.push_back(text.substr(0, cut));
+        text.erase(0, cut + 1);
+    }
+    out.push_back(text);
+    return out;
+}
+
+} // namespace
+
+int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t left, int32_t right,
+                    std::initializer_list<const char*> lines, int32_t step, bool centred) {
+    const CRynFont* f = GetFont(font);
+    const int32_t first = left + kTextBorder, last = right - kTextBorder;
+    if (!centred) {
+        int32_t widest = 0;
+        for (const char* line : lines)
+            widest = std::max(widest, LineWidth(f, line ? line : ""));
+        x = std::max(first, std::min(x, last - widest));
+    }
+    const int32_t room = centred ? last - first : last - x;
+    for (const char* line : lines)
+        for (const std::string& piece : Wrapped(f, line, room)) {
+            ScreenText(dest, font, x, y, piece.c_str(), kScreenInk, centred ? RYN_TEXT_CENTRE : 1);
+            y += step;
+        }
+    return y;
+}
 
 int32_t UnitSymbol(uint32_t good) {
     return IsBarrelGood(good) ? kBarrelSymbolTexture : kLoadSymbolTexture;

@@ -2,6 +2,7 @@
 // Drawing habits the building screens and menus share: black text in the fonts of the font
 // table, numbers right-aligned at a column's edge and followed by their amount symbol.
 #include <cstdint>
+#include <initializer_list>
 
 inline constexpr uint32_t kScreenInk = 0xFF000000u;
 inline constexpr uint32_t kScreenRed = 0xFF960000u;
@@ -18,6 +19,11 @@ void ScreenAmount(int32_t dest, int32_t font, int32_t x, int32_t y, const char* 
                   uint32_t colour = kScreenInk);
 // A marked-up text laid out to a width; answers the y below it.
 int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint32_t colour = kScreenInk);
+// Lines of a font `step` pixels apart between a screen's edges `left` and `right`, from x (or
+// centred on it): a block too wide for its margin moves left, and a line wider than the page is
+// broken at blanks. Answers the y below the last line.
+int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t left, int32_t right,
+                    std::initializer_list<const char*> lines, int32_t step, bool centred = false);
 // A texture-list picture in white; answers its width (0 when missing).
 int32_t ScreenPicture(int32_t number, int32_t index, int32_t x, int32_t y);
 int32_t PictureWidth(int32_t number, int32_t index = 0);

@@ -238,10 +238,13 @@ std::string MissionRun::Expand(uint32_t& at, uint8_t header[16]) {
         case 'K':
         case 't': {
             const int32_t v = value();
-            if (g_World.townCount)
-                out += TownName(
-                    static_cast<uint32_t>(((v % int32_t(g_World.townCount)) + int32_t(g_World.townCount)) %
-                                          int32_t(g_World.townCount)));
+            if (g_World.townCount) {
+                const uint32_t town = static_cast<uint32_t>(
+                    ((v % int32_t(g_World.townCount)) + int32_t(g_World.townCount)) % int32_t(g_World.townCount));
+                // %K names the town's guild, from the second block of the town-name list.
+                const char* guild = e == 'K' && town < NAME_TOWN_SLOTS ? g_NameLists.townSecondTextOf[town] : nullptr;
+                out += guild && *guild ? guild : TownName(town);
+            }
             break;
         }
         case 'M':

@@ -79,9 +79,21 @@ void CTextBlockView::DrawCaption(const char* caption, const CDrawable& window) {
     }
     const CRynFont* font = GetFont(3);
     if (!font || !caption) return;
+    // A caption too long for the plate is written in the next smaller font that fits it.
+    const int32_t room = (plate.width > 0 ? plate.width : kCaptionPlateWidth) - 2 * kCaptionPlateBorder;
+    int32_t y = pos.y + 12;
+    if (font->GetTextWidth(caption) > room) {
+        for (int32_t smaller : {0, 1}) {
+            const CRynFont* f = GetFont(smaller);
+            if (!f) continue;
+            y = pos.y + 12 + (font->GetHeight() - f->GetHeight()) / 2;
+            font = f;
+            if (f->GetTextWidth(caption) <= room) break;
+        }
+    }
     const uint32_t previousColour = ryn_SetConstantColor(0xffefd7c0u);
-    font->DrawText(RYN_BACK_BUFFER, middle + 10, pos.y + 13, caption, RYN_TEXT_CENTRE);
+    font->DrawText(RYN_BACK_BUFFER, middle + 10, y + 1, caption, RYN_TEXT_CENTRE);
     ryn_SetConstantColor(0xff000000u);
-    font->DrawText(RYN_BACK_BUFFER, middle + 9, pos.y + 12, caption, RYN_TEXT_CENTRE);
+    font->DrawText(RYN_BACK_BUFFER, middle + 9, y, caption, RYN_TEXT_CENTRE);
     ryn_SetConstantColor(previousColour);
 }

@@ -7,6 +7,9 @@
 class CDrawable;
 
 inline constexpr int32_t kCaptionPlateTexture = 31006;
+// The plate's width when its picture is missing, and the room its frame takes on either side.
+inline constexpr int32_t kCaptionPlateWidth = 292;
+inline constexpr int32_t kCaptionPlateBorder = 12;
 
 class CTextBlockView : public CTextBlock {
 public:

@@ -112,6 +112,7 @@ TEST_F(ExpeditionScreenTest, GoldOnBoardAndCashBoundTheStake) {
     EXPECT_EQ(c.expeditionStake, 25000);
     EXPECT_EQ(g_World.merchants[0].cash, 0);
     EXPECT_EQ(c.expeditionState[0], 3); // both goods, the toggles' start
+    EXPECT_EQ(c.state, SHIP_LEAVING) << "the convoy casts off for the western exit";
 }
 
 TEST_F(ExpeditionScreenTest, GoalsAreSentInOrderWithoutGaps) {

@@ -14,10 +14,12 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_Guild.h"
 #include "world/Town.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 
 namespace {
@@ -121,6 +123,23 @@ TEST_F(GuildAndBankMenusTest, TheGuildFeeFollowsHomeReputationAndCompanyValue) {
     }
 }
 
+TEST_F(GuildAndBankMenusTest, TheGuildIsNamedFromTheTownNameListOrAfterItsTown) {
+    const char* const town = g_NameLists.townNameOf[kTown];
+    const char* const guildName = g_NameLists.townSecondTextOf[kTown];
+    g_NameLists.townNameOf[kTown] = "Hamburg";
+    struct Case {
+        const char* listed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Company of the England Travellers", "Company of the England Travellers"},
+                          Case{"", "Hamburg Guild"}, Case{nullptr, "Hamburg Guild"}}) {
+        g_NameLists.townSecondTextOf[kTown] = c.listed;
+        EXPECT_STREQ(CGuildParchment::GuildName(kTown), c.shown);
+    }
+    g_NameLists.townNameOf[kTown] = town;
+    g_NameLists.townSecondTextOf[kTown] = guildName;
+}
+
 TEST_F(GuildAndBankMenusTest, JoiningTheGuildNeedsTheFeeAndGoesThroughTheExecutor) {
     guild.Open();
     // The welcome follows only the offer.
@@ -129,6 +148,8 @@ TEST_F(GuildAndBankMenusTest, JoiningTheGuildNeedsTheFeeAndGoesThroughTheExecuto
     guild.ShowPage(0);
     EXPECT_EQ(guild.GetFee(), 30000);
     ASSERT_TRUE(guild.GetJoinButton().IsVisible());
+    // The offer's four lines, from 160 pixels above the screen's foot, stand clear of the button.
+    EXPECT_GE(guild.GetJoinButton().GetY(), guild.GetY() + guild.GetHeight() - 160 + 4 * FontHeight(1));
     g_World.merchants[0].cash = 29999;
     guild.Update();
     EXPECT_FALSE(guild.GetJoinButton().IsEnabled());

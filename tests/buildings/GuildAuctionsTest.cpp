@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "buildings/GuildParchment.h"
 #include "commands/GameSettings.h"
 #include "commands/SessionTestSupport.h"
+#include "commands/handlers/AuctionCommands.h"
 #include "commands/handlers/LoanCommands.h"
 #include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
@@ -243,6 +245,56 @@ TEST_F(GuildAuctionsTest, TheLiveOfferFollowsCashLeaderAndKontor) {
     ASSERT_NE(g_World.GetOrCreateKontor(0, kTown, true), nullptr);
     guild.Update();
     EXPECT_TRUE(guild.GetOfferButton().IsVisible());
+}
+
+// A member puts his ship up; another bids for it in the hall and, the only bidder, wins it when
+// the hammer falls.
+TEST_F(GuildAuctionsTest, AMemberBidsInTheHallAndWinsTheShip) {
+    Member();
+    CMerchant& seller = g_World.merchants[1];
+    seller.residenceMask |= 1u << kTown;
+    ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
+    seller.cash = 100000;
+    g_World.merchants[0].cash = 100000;
+    const uint16_t ship = OwnShip(1);
+    g_FleetManager.ships[ship].maxCondition = g_FleetManager.ships[ship].condition = 56000;
+    GameCommand put = MakeShipToAuctionCommand(ship);
+    put.Execute();
+    auto auctionRuns = [] {
+        for (uint16_t e = g_EventQueue.GetHead(); e < g_EventQueue.GetCapacity(); e = g_EventQueue.GetEvent(e)->next)
+            if (g_EventQueue.GetEvent(e)->type == EREIGNIS_VERSTEIGERUNG) return true;
+        return false;
+    };
+    ASSERT_TRUE(auctionRuns()) << "the guild took no ship";
+    guild.Open();
+    bool bid = false, over = false;
+    for (uint32_t n = 0; n < 5000 && !over; ++n) {
+        const uint16_t head = g_EventQueue.GetHead();
+        if (head >= g_EventQueue.GetCapacity()) break;
+        g_World.tick = std::max(g_World.tick, g_EventQueue.GetEvent(head)->due);
+        g_EventQueue.Dispatch(g_World.tick);
+        // The hall opens once the auction has begun in the town.
+        if (!bid && guild.GetPage() != 2 && g_World.towns[kTown].auctionEvent != EVENT_NONE) guild.ShowPage(2);
+        guild.Update();
+        // What the world posted meanwhile runs as it would in a game.
+        RunPosted();
+        if (!bid && guild.GetOfferButton().IsVisible() && guild.GetOfferButton().IsEnabled()) {
+            Click(guild.GetOfferButton());
+            guild.Update();
+            const std::vector<GameCommand> posted = RunPosted();
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].type, CMD_AUCTION_BID);
+            bid = true;
+        }
+        over = bid && !auctionRuns();
+    }
+    ASSERT_TRUE(bid) << "the hall never let him bid";
+    ASSERT_TRUE(over) << "the auction never ended";
+    EXPECT_EQ(g_FleetManager.ships[ship].owner, 0);
+    EXPECT_EQ(g_World.merchants[0].firstShip, ship);
+    EXPECT_LT(g_World.merchants[0].cash, 100000);
+    EXPECT_GT(seller.cash, 100000);
+    guild.Close();
 }
 
 TEST_F(GuildAuctionsTest, SealedBidsClampAndRunAtOnce) {

@@ -3,15 +3,19 @@
 // its pages draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/RynFont.h"
 #include "app/AnimationPopup.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BathHouseParchment.h"
+#include "buildings/ScreenDrawing.h"
 #include "buildings/ChurchParchment.h"
 #include "buildings/GuildParchment.h"
 #include "buildings/KontorParchment.h"
@@ -24,6 +28,7 @@
 #include "buildings/TownHallParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/TextBlockView.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_BathHouse.h"
 #include "sidemenus/SideMenu_Church.h"
@@ -137,6 +142,104 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
             screen->Close();
             ClearOutgoing();
         }
+    }
+}
+
+// The screens of the tavern, the bank, the church and the guild draw every page inside their
+// frame: nothing spills over the town view beside them.
+TEST_F(ScreenLayoutTest, TheServiceScreensDrawEveryPageInsideTheirFrame) {
+    const ScreenCase cases[] = {
+        {"tavern", Maker<CTavernParchment>(), 10},
+        {"bank", Maker<CBankParchment>(), 11},
+        {"church", Maker<CChurchParchment>(), 6},
+        {"guild", Maker<CGuildParchment>(), 9},
+    };
+    for (const ScreenCase& c : cases) {
+        std::unique_ptr<CBuildingScreen> screen = c.make();
+        screen->Load("./scripts/BuildingParchment.ini", 0);
+        screen->SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+        view.SetSize(790, 580, 0);
+        screen->Open();
+        ClearOutgoing();
+        const int32_t left = screen->GetX(), top = screen->GetY();
+        const int32_t right = left + kBuildingScreenWidth, bottom = top + kBuildingScreenHeight;
+        for (int32_t page = 0; page < c.pages; ++page) {
+            screen->ShowPage(page);
+            screen->Update();
+            ryn_SetRenderDest(RYN_BACK_BUFFER);
+            ryn_Set2dClippingMode(RYN_CLIP_NONE);
+            ryn_SetConstantColor(0xff00ff00u);
+            ryn_FillSolidRect(0, 0, 1024, 768);
+            screen->Draw(RYN_BACK_BUFFER);
+            int32_t outside = 0, firstX = -1, firstY = -1;
+            for (int32_t y = 0; y < 600; ++y)
+                for (int32_t x = 0; x < 800; ++x)
+                    if ((x < left || x >= right || y < top || y >= bottom) &&
+                        Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u && outside++ == 0)
+                        firstX = x, firstY = y;
+            EXPECT_EQ(outside, 0) << c.name << " page " << page << ": first at " << firstX - left << ","
+                                  << firstY - top;
+        }
+        screen->Close();
+        ClearOutgoing();
+    }
+}
+
+// Lines between a screen's edges: a block that fits the page keeps its lines, moved left when
+// its margin is too narrow; only a line wider than the page is broken, at a blank.
+TEST_F(ScreenLayoutTest, ScreenLinesMoveLeftBeforeTheyBreak) {
+    const CRynFont* f = GetFont(0);
+    ASSERT_NE(f, nullptr);
+    const std::string word = "interested ";
+    std::string wide;
+    while (f->GetTextWidth(wide + word) < kBuildingScreenWidth - 2 * 20)
+        wide += word;
+    struct Case {
+        std::string line;
+        int32_t margin;
+        int32_t lines;
+    };
+    for (const Case& c : {Case{"short", 50, 1}, Case{wide, 50, 1}, Case{wide + wide, 50, 2}}) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_SetConstantColor(0xff00ff00u);
+        ryn_FillSolidRect(0, 0, 1024, 768);
+        const int32_t end = ScreenLines(RYN_BACK_BUFFER, 0, 100 + c.margin, 50, 100, 100 + kBuildingScreenWidth,
+                                        {c.line.c_str()}, 20);
+        EXPECT_EQ(end, 50 + 20 * c.lines) << c.line.size();
+        int32_t right = -1;
+        for (int32_t y = 50; y < end; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u) right = std::max(right, x);
+        EXPECT_LT(right, 100 + kBuildingScreenWidth) << c.line.size();
+    }
+}
+
+// A caption stands on its plate, however long: a long one is written smaller.
+TEST_F(ScreenLayoutTest, ACaptionStaysOnItsPlate) {
+    CBankParchment window;
+    window.CDrawable::SetPosition(Point3{100, 40, 0});
+    window.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+    const int32_t middle = 100 + kBuildingScreenWidth / 2;
+    for (const char* caption : {"Join", "Donations for redecorating the church",
+                                "Trade Contracts in the Mediterranean", "discovered trading centres"}) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_SetConstantColor(0xff00ff00u);
+        ryn_FillSolidRect(0, 0, 1024, 768);
+        CTextBlockView::DrawCaption(caption, window);
+        int32_t inked = 0, lowest = 9999, highest = -1;
+        for (int32_t y = 40; y < 120; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if (Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u) {
+                    ++inked;
+                    lowest = std::min(lowest, x);
+                    highest = std::max(highest, x);
+                }
+        EXPECT_GT(inked, 0) << caption;
+        // The plate, when drawn, lies from 146 pixels left of the middle.
+        EXPECT_GE(lowest, middle - kCaptionPlateWidth / 2) << caption;
+        EXPECT_LE(highest, middle + kCaptionPlateWidth / 2) << caption;
     }
 }
 

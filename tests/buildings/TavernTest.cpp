@@ -15,6 +15,7 @@
 #include "fleet/PersonRecord.h"
 #include "sidemenus/SideMenu_Tavern.h"
 #include "world/Kontor.h"
+#include "world/NameLists.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 
@@ -481,6 +482,28 @@ TEST_F(TavernTest, EveryPageDrawsInsideTheScreen) {
             ink = Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u;
     EXPECT_TRUE(ink);
     screen->Close();
+}
+
+TEST_F(TavernTest, TheMenuIsHeadedWithTheTavernsNameNotTheTowns) {
+    struct Menu : CSideMenu_Tavern {
+        using CSideMenu_Tavern::Headline;
+    };
+    const char* const town = g_NameLists.townNameOf[kTown];
+    const char* const tavern = g_NameLists.townThirdTextOf[kTown];
+    g_NameLists.townNameOf[kTown] = "Hamburg";
+    g_NameLists.townThirdTextOf[kTown] = "Blue Herring";
+    auto menu = std::make_unique<Menu>();
+    menu->Load("./scripts/sidemenu.ini", 0);
+    menu->CDrawable::SetPosition(CMenuBase::GetOrigin());
+    menu->SetSize(200, 520, 0);
+    g_pSideMenu_Tavern = menu.get();
+    menu->Show(0);
+    EXPECT_STREQ(menu->Headline(), "Blue Herring");
+    // A list without tavern names leaves the headline empty rather than pointing nowhere.
+    g_NameLists.townThirdTextOf[kTown] = nullptr;
+    EXPECT_STREQ(menu->Headline(), "");
+    g_NameLists.townNameOf[kTown] = town;
+    g_NameLists.townThirdTextOf[kTown] = tavern;
 }
 
 TEST_F(TavernTest, TheMenuListsWhoIsThereAndReleasesEveryoneOnClose) {

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "world/Goods.h"
 #include "world/MissionCatalogue.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 
 namespace {
@@ -214,8 +215,9 @@ TEST_F(MissionInterpreterTest, ALetterWithAnswersGoesToEveryHumanWithItsOwnAnswe
         .Op({247, 1, 0, 12, 21, 2, 3, 0, 0, 0, 0, 0})    // 4: kind 1, answers in r12.., 3 answers
         .Op({253, 20, 6, 0})                             // 5
         .Op({255});                                      // 6
-    s.AddText(std::string("Title") + '\0' + "Dear %n" + char(22) + ", 100%% sure %y!" + '\0' + "Yes" + '\0' +
-              "No" + '\0' + "Maybe" + '\0');
+    // %K names the guild of the town in r23, %t the town.
+    s.AddText(std::string("Title") + '\0' + "Dear %n" + char(22) + ", 100%% sure %y! %K" + char(23) + " of %t" +
+              char(23) + '\0' + "Yes" + '\0' + "No" + '\0' + "Maybe" + '\0');
     std::vector<uint32_t> offsets;
     std::vector<uint8_t> script = s.Build(&offsets);
     const uint32_t at = script[4 + 16] | script[4 + 17] << 8;
@@ -223,7 +225,14 @@ TEST_F(MissionInterpreterTest, ALetterWithAnswersGoesToEveryHumanWithItsOwnAnswe
         script[at + 8 + b] = uint8_t(offsets[0] >> (8 * b));
     const uint16_t slot = Start(script, 24);
     g_EventQueue.GetMissionWords(slot)[22] = 0; // %n names merchant 0
+    g_EventQueue.GetMissionWords(slot)[23] = 1;
+    const char* const town = g_NameLists.townNameOf[1];
+    const char* const guild = g_NameLists.townSecondTextOf[1];
+    g_NameLists.townNameOf[1] = "Hamburg";
+    g_NameLists.townSecondTextOf[1] = "Company of the England Travellers";
     Run();
+    g_NameLists.townNameOf[1] = town;
+    g_NameLists.townSecondTextOf[1] = guild;
     ASSERT_TRUE(Live(slot));
     std::vector<PostedMessage> letters;
     for (const PostedMessage& p : g_MessageQueue.posted)
@@ -252,7 +261,8 @@ TEST_F(MissionInterpreterTest, ALetterWithAnswersGoesToEveryHumanWithItsOwnAnswe
     const uint8_t* text = g_MessageQueue.GetLetterText(g_World.merchants[0].letterListHead, &length);
     ASSERT_NE(text, nullptr);
     const std::string body(reinterpret_cast<const char*>(text) + 6);
-    EXPECT_EQ(body, "Dear ManAa, 100% sure !") << "escapes expand; an unknown one gives nothing";
+    EXPECT_EQ(body, "Dear ManAa, 100% sure ! Company of the England Travellers of Hamburg")
+        << "escapes expand; an unknown one gives nothing";
 }
 
 TEST_F(MissionInterpreterTest, OperationsOnTownsShipsAndTheCooldownTable) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -351,11 +353,17 @@ TEST(NameListsDataTest, TheShippedListsFillEveryIndex) {
     EXPECT_EQ(ships[2], "Adler der See");
     EXPECT_EQ(ships[163], "Morgengru\xDF");
     EXPECT_EQ(ships[292], "Willeharm");
+    // Each town has its name, its guild's and its tavern's; no two taverns share a name.
+    std::set<std::string> taverns;
     for (uint32_t t = 0; t < NAME_TOWN_SLOTS; ++t) {
         ASSERT_NE(g_NameLists.townNameOf[t], nullptr);
         EXPECT_GT(std::strlen(g_NameLists.townNameOf[t]), 2u);
+        EXPECT_GT(std::strlen(g_NameLists.townSecondTextOf[t]), 2u);
         EXPECT_GT(std::strlen(g_NameLists.townThirdTextOf[t]), 2u);
+        EXPECT_TRUE(taverns.insert(g_NameLists.townThirdTextOf[t]).second) << g_NameLists.townThirdTextOf[t];
     }
+    EXPECT_STREQ(g_NameLists.townSecondTextOf[0], "Guild of the Schonen Travellers");
+    EXPECT_STREQ(g_NameLists.townThirdTextOf[0], "Golden Anchor");
     g_NameLists.Reset();
     g_IniCache.Clear();
 }
