@@ -134,6 +134,25 @@ protected:
         ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
     }
 
+    // Launches the program and loads the first save of the main menu's load screen, the
+    // newest; `loaded` is the first picture of the loaded game.
+    void LoadFirstSave(const char* log, Picture& loaded) {
+        constexpr int32_t menuLoadX = 207, menuLoadY = 317;
+        constexpr int32_t firstRowX = 520, firstRowY = 144;
+        constexpr int32_t loadButtonX = 660, loadButtonY = 541;
+        ASSERT_NO_FATAL_FAILURE(Launch(log));
+        Picture menu;
+        ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        ClickAt(menuLoadX, menuLoadY);
+        Pause(3000);
+        ClickAt(firstRowX, firstRowY);
+        Pause(1000);
+        // The hub's top bar replaces the menu's sky once the game is loaded.
+        ASSERT_TRUE(ClickUntil(loadButtonX, loadButtonY, loaded,
+                               [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
+            << "the save was not loaded: " << program.Describe();
+    }
+
     // Launches the program and starts a new game from the main menu; `hub` is the first
     // picture of the running game.
     void StartNewGame(Picture& hub, const char* log = "program1.log") {
