@@ -36,7 +36,7 @@ protected:
     void SetUp() override { PrepareGameFolder(Maps::Linked); }
     void TearDown() override {
         SavingProgramTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat buildmenu.log 2>/dev/null").c_str());
+        ShowLogIfFailed("buildmenu.log");
     }
 };
 

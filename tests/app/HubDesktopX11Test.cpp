@@ -32,7 +32,7 @@ protected:
         if (!fs::exists("registry.ini")) GTEST_SKIP() << "the display test wrote no results";
     }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat program.log 2>/dev/null").c_str());
+        ShowLogIfFailed("program.log");
     }
 
     // Share in percent of the piece's opaque sample points that the picture shows unchanged

@@ -16,7 +16,7 @@ class LetterNewsX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::Linked); }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat program.log 2>/dev/null").c_str());
+        ShowLogIfFailed("program.log");
     }
 };
 

@@ -50,9 +50,8 @@ protected:
     void TearDown() override {
         program.Kill();
         ResetCore();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat seabattle.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SEABATTLE_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        ShowLogIfFailed("seabattle.log");
+        KeepGrabs("SEABATTLE_GRABS");
     }
 
     // A new single-player game run to the day the player takes over; his first ship armed to

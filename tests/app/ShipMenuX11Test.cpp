@@ -30,9 +30,8 @@ protected:
     void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
         SavingProgramTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat shipmenu.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SHIPMENU_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        ShowLogIfFailed("shipmenu.log");
+        KeepGrabs("SHIPMENU_GRABS");
     }
 };
 

@@ -29,9 +29,8 @@ protected:
     void TearDown() override {
         program.Kill();
         ResetCore();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat siege.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SIEGE_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        ShowLogIfFailed("siege.log");
+        KeepGrabs("SIEGE_GRABS");
     }
 
     // A new single-player game run to the day the player takes over; then the prince's army

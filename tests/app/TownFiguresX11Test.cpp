@@ -20,10 +20,9 @@ class TownFiguresX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townfigures.log 2>/dev/null").c_str());
+        ShowLogIfFailed("townfigures.log");
         // The grabs kept for a look at the running town.
-        if (const char* keep = std::getenv("TOWNFIGURES_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        KeepGrabs("TOWNFIGURES_GRABS");
     }
 };
 

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         SavingProgramTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townview.log 2>/dev/null").c_str());
+        ShowLogIfFailed("townview.log");
     }
 };
 
@@ -110,8 +110,7 @@ TEST_F(TownViewX11, AClickOnTheMarketHallOpensItsSideMenu) {
                                return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 20;
                            }))
         << "no side menu opened on a click on the market hall at " << x << "," << y;
-    if (const char* keep = std::getenv("TOWNVIEW_GRABS"))
-        (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+    KeepGrabs("TOWNVIEW_GRABS");
 }
 
 } // namespace

@@ -402,6 +402,16 @@ protected:
         return FindSave(name, found);
     }
 
+    // For a look after a run: the program's log printed when the test failed.
+    void ShowLogIfFailed(const std::string& log) const {
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat " + log + " 2>/dev/null").c_str());
+    }
+    // The screen pictures taken, copied into the folder the environment variable names when set.
+    void KeepGrabs(const char* variable) const {
+        if (const char* keep = std::getenv(variable))
+            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+    }
+
     // Clicks at the point until the screen answers as `changed` says.
     template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
         for (int32_t attempt = 0; attempt < 8 && !seat->program.Poll(); ++attempt) {
