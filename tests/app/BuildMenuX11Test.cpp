@@ -31,15 +31,12 @@ constexpr int32_t kCashLeft = 560, kCashTop = 4, kCashRight = 640, kCashBottom =
 constexpr int32_t kMenuLeft = 544, kMenuTop = 260, kMenuRight = 800, kMenuBottom = 600;
 constexpr uint32_t kGrainFarm = 9;
 
-class BuildMenuX11 : public ProgramTest {
+class BuildMenuX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::Linked); }
     void TearDown() override {
-        program.Kill();
-        g_World.Reset(0);
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat buildmenu.log 2>/dev/null").c_str());
+        SavingProgramTest::TearDown();
+        ShowLogIfFailed("buildmenu.log");
     }
 };
 
@@ -47,17 +44,8 @@ TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("buildmenu.log"));
-    Picture menu, newGame, town, open, raw, plan;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    ASSERT_TRUE(ClickUntil(634, 556, town,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferent(menu) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture town, open, raw, plan;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(town, "buildmenu.log"));
     Pause(2000);
     ASSERT_TRUE(Grab(town));
     // Stop the clock: the purse then changes only by what the player pays.

@@ -3,13 +3,12 @@
 // picture must show every frame piece where the hub's layout puts it at that size.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/HubPicture.h"
 #include "support/ProgramProcess.h"
 
 namespace {
@@ -19,24 +18,6 @@ using namespace program_test;
 
 constexpr int32_t kDesktopWidth = 1920;
 constexpr int32_t kDesktopHeight = 1200;
-
-// A picture of the data set, 0xAARRGGBB.
-struct Piece {
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    explicit Piece(const char* name) {
-        int n = 0;
-        const std::string path = std::string(KORVADINE_DATA_DIR) + "/gfx/hub/" + name;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);
-        if (!data) return;
-        pixels.resize(size_t(width) * size_t(height));
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint32_t(data[i * 4 + 3]) << 24 | uint32_t(data[i * 4]) << 16 |
-                        uint32_t(data[i * 4 + 1]) << 8 | data[i * 4 + 2];
-        stbi_image_free(data);
-    }
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
 
 class HubDesktopX11 : public ProgramTest {
 protected:
@@ -51,12 +32,12 @@ protected:
         if (!fs::exists("registry.ini")) GTEST_SKIP() << "the display test wrote no results";
     }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat program.log 2>/dev/null").c_str());
+        ShowLogIfFailed("program.log");
     }
 
     // Share in percent of the piece's opaque sample points that the picture shows unchanged
     // with the piece's corner at (x, y); points outside the picture are left out.
-    static int32_t PercentShown(const Picture& p, const Piece& piece, int32_t x, int32_t y) {
+    static int32_t PercentShown(const Picture& p, const HubPicture& piece, int32_t x, int32_t y) {
         int32_t samples = 0, same = 0;
         for (int32_t py = 1; py < piece.height; py += 5)
             for (int32_t px = 1; px < piece.width; px += 7) {
@@ -90,7 +71,7 @@ TEST_F(HubDesktopX11, NewGameShowsTheWholeFrameAtTheDesktopSize) {
     ASSERT_EQ(hub.width, kDesktopWidth);
     ASSERT_EQ(hub.height, kDesktopHeight);
 
-    const Piece topLeft("top_left_wide.png"), corner("top_right.png"), bar("bar_vertical.png"),
+    const HubPicture topLeft("top_left_wide.png"), corner("top_right.png"), bar("bar_vertical.png"),
         rail("bar_horizontal.png"), below("bottom_right_wide.png"), borderTop("border_top.png"),
         borderLeft("border_left.png"), borderBottom("border_bottom.png");
     ASSERT_GT(corner.width, 0);
@@ -101,7 +82,7 @@ TEST_F(HubDesktopX11, NewGameShowsTheWholeFrameAtTheDesktopSize) {
     // edge, the wide piece below the bar down to the bottom. Buttons and texts stand on some
     // of the pieces' points.
     struct Expect {
-        const Piece* piece;
+        const HubPicture* piece;
         const char* name;
         int32_t x, y, atLeast;
     };

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <string>
 
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 
 namespace {
 
 using namespace program_test;
 
-class LetterNewsX11 : public ProgramTest {
+class LetterNewsX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::Linked); }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat program.log 2>/dev/null").c_str());
+        ShowLogIfFailed("program.log");
     }
 };
 
@@ -24,16 +24,8 @@ TEST_F(LetterNewsX11, ANewGameAtTopSpeedShowsLetterNewsInTheHub) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    Picture menu, newGame, hub;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(
-        ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    const auto inGame = [&](const Picture& p) {
-        return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 && p.PercentDifferent(menu) > 30;
-    };
-    ASSERT_TRUE(ClickUntil(634, 556, hub, inGame)) << "the game did not start: " << program.Describe();
+    Picture hub;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "program.log"));
     Pause(3000);
     // Numpad plus four times: from "very slow" to the top speed.
     for (int32_t i = 0; i < 4; ++i)

@@ -41,10 +41,6 @@ namespace {
 using namespace program_test;
 
 // Where the screens have what the test presses (800 x 600).
-constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
-constexpr int32_t kFirstRowX = 520, kFirstRowY = 144; // newest save in the load list
-constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
-
 constexpr int32_t kHomeTownX = 572, kHomeTownY = 258; // "Home town" of the new-game screen
 
 constexpr uint32_t kTicksPerDay = 256;
@@ -92,17 +88,8 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     EXPECT_GE(saved.tick, start.tick + 2 * kTicksPerDay) << "start tick " << start.tick;
 
     // Started again: the main menu's load screen lists the newest save first.
-    ASSERT_NO_FATAL_FAILURE(Launch("program2.log"));
-    Picture menu2, list, loaded;
-    ASSERT_TRUE(Grab(menu2)) << "no screen picture";
-    ClickAt(kMenuLoadX, kMenuLoadY);
-    Pause(3000);
-    ClickAt(kFirstRowX, kFirstRowY);
-    Pause(1000);
-    // The hub's top bar replaces the menu's sky once the game is loaded.
-    ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, loaded,
-                           [&](const Picture& p) { return p.PercentDifferentIn(menu2, 0, 0, 256, 16) > 50; }))
-        << "the save was not loaded: " << program.Describe();
+    Picture loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadFirstSave("program2.log", loaded));
     // Stopped at once, so that the loaded game is saved again nearly as it came.
     Key("Pause");
     Pause(1000);

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         // What the program said helps when a step failed.
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat program.log 2>/dev/null").c_str());
+        ShowLogIfFailed("program.log");
     }
 
     static void ExpectShown(const Picture& p, const char* what) {

@@ -6,85 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "2DLib/IniCache.h"
-#include "Rand.h"
 #include "commands/GameSettings.h"
-#include "commands/MapDefinition.h"
-#include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
-#include "commands/Session.h"
-#include "commands/StatHistory.h"
 #include "commands/handlers/MilitaryCommands.h"
-#include "commands/handlers/SetupCommands.h"
 #include "commands/handlers/ShipCommands.h"
-#include "events/EventQueue.h"
-#include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
-#include "fleet/SeaNavigation.h"
 #include "seabattle/BattleTable.h"
+#include "support/PreparedWorld.h"
 #include "support/ProgramSaves.h"
 #include "world/Merchant.h"
-#include "world/NameLists.h"
-#include "world/TownMapInfo.h"
 #include "world/World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace program_test;
 
-constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
-constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;
-constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
 constexpr int32_t kSteerX = 241, kSteerY = 389; // the battle box's one button
 constexpr int32_t kResultCloseX = 383, kResultCloseY = 373; // the result box's close button
 // The hub's battle row: "Select all" first, then board, plunder, flee and strike sails.
 constexpr int32_t kSelectAllX = 567, kSelectAllY = 227;
 constexpr int32_t kBattleButtonsX0 = 590, kBattleButtonsY0 = 212, kBattleButtonsX1 = 750, kBattleButtonsY1 = 244;
-
-void ResetCore() {
-    g_Session.outgoing.FreeChain();
-    g_Session.outgoing.Init();
-    g_Session.Reset();
-    g_MessageQueue.Reset();
-    g_EventQueue.Clear();
-    g_BattleTable.Reset();
-    g_FleetManager.Reset();
-    g_World.Reset(0);
-    g_StatHistory.Clear();
-    g_GameSettings.Reset();
-}
-
-// Runs the world on by `ticks`, executing what it posts, as the session would.
-void RunTicks(uint32_t ticks) {
-    for (uint32_t i = 0; i < ticks; ++i) {
-        g_World.AdvanceToTick(g_World.tick + 1, 0);
-        std::vector<GameCommand> posted;
-        for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
-            for (uint32_t k = 0; k < b->count; ++k)
-                posted.push_back(b->commands[k]);
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Init();
-        for (GameCommand& c : posted)
-            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-    }
-}
-
-uint32_t PlayerMerchant() {
-    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
-        // The human player's merchant (the save marks it for the loading machine).
-        const uint16_t kind = g_World.merchants[m].aiKind;
-        if (kind == 0 || (kind & 0x8000) != 0) return m;
-    }
-    return g_World.merchantCount;
-}
 
 // The share of the rectangle's pixels that are sea: blue and green well above red.
 int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -105,45 +50,17 @@ protected:
     void TearDown() override {
         program.Kill();
         ResetCore();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat seabattle.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SEABATTLE_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        ShowLogIfFailed("seabattle.log");
+        KeepGrabs("SEABATTLE_GRABS");
     }
 
     // A new single-player game run to the day the player takes over; his first ship armed to
     // the teeth sails for another town, and once it is at sea a pirate appears beside it, its
     // hull nearly shot to pieces already. Saved as "Seeschlacht".
     void MakeBattleSave() {
-        ResetCore();
-        // The world is set up from the data's sources, and saved into the game folder.
-        struct Back {
-            fs::path to = fs::current_path();
-            ~Back() { fs::current_path(to); }
-        } back;
-        fs::current_path(KORVADINE_DATA_DIR);
-        g_IniCache.Clear();
-        g_NameLists.Reset();
-        g_NameLists.LoadAll();
-        ResetSeaNavigation();
-        CMapDefinition map;
-        ASSERT_TRUE(CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24"));
-        g_Session.Host(1, false, "", false);
-        GameSettings settings;
-        settings.startYear = 1300;
-        settings.priceLevel = 1;
-        settings.gameKind = GAMEKIND_SINGLE;
-        g_GameSettings = settings;
-        crt::srand(4711);
-        std::vector<GameCommand> setUp;
-        BuildSetUpCommands(map, settings, false, setUp);
-        for (GameCommand& c : setUp)
-            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-        MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0).Execute();
-        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
-            RunTicks(TICKS_PER_DAY);
-        const uint32_t m = PlayerMerchant();
-        ASSERT_LT(m, g_World.merchantCount);
-        const uint16_t ship = g_World.merchants[m].firstShip;
+        PreparedWorld world;
+        ASSERT_NO_FATAL_FAILURE(world.Start());
+        const uint16_t ship = g_World.merchants[world.player].firstShip;
         CShip* s = g_FleetManager.GetShip(ship);
         ASSERT_NE(s, nullptr);
         for (uint32_t i = 0; i < SHIP_WEAPON_SLOTS; ++i)
@@ -167,10 +84,7 @@ protected:
         ASSERT_NE(pirate, SHIP_NONE) << "no pirate appeared";
         CShip* p = g_FleetManager.GetShip(pirate);
         p->condition = std::max(p->maxCondition / 25, 1);
-        fs::current_path(back.to);
-        const ClockSpeeds speeds{};
-        ASSERT_TRUE(WriteSaveGame("Seeschlacht", speeds));
-        ResetCore();
+        ASSERT_NO_FATAL_FAILURE(world.Save("Seeschlacht"));
     }
 };
 
@@ -181,16 +95,8 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(MakeBattleSave());
     ASSERT_TRUE(FindFile("Seeschlacht.kvd"));
 
-    ASSERT_NO_FATAL_FAILURE(Launch("seabattle.log", {"/nointro", "/norescheck"}));
-    Picture menu, loaded, box, sea;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ClickAt(kMenuLoadX, kMenuLoadY);
-    Pause(3000);
-    ClickAt(kFirstRowX, kFirstRowY);
-    Pause(1000);
-    ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, loaded,
-                           [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
-        << "the save was not loaded: " << program.Describe();
+    Picture loaded, box, sea;
+    ASSERT_NO_FATAL_FAILURE(LoadFirstSave("seabattle.log", loaded));
 
     // The pirate closes in within moments: the battle's box opens over the chart.
     bool boxShown = false;

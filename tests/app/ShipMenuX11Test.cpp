@@ -30,9 +30,8 @@ protected:
     void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
         SavingProgramTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat shipmenu.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SHIPMENU_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        ShowLogIfFailed("shipmenu.log");
+        KeepGrabs("SHIPMENU_GRABS");
     }
 };
 
@@ -40,18 +39,8 @@ TEST_F(ShipMenuX11, TheShipListSelectsTheHomeShipAndTheMenuShowsIt) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("shipmenu.log"));
-    Picture menu, newGame, town, list, shown;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(
-        ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    ASSERT_TRUE(ClickUntil(634, 556, town,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferent(menu) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture town, list, shown;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(town, "shipmenu.log"));
     Pause(2000);
     ASSERT_TRUE(Grab(town));
     Key("F6");

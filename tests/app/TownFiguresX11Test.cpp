@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 
 namespace {
 
@@ -16,14 +16,13 @@ using namespace program_test;
 
 constexpr int32_t kViewLeft = 0, kViewTop = 40, kViewRight = 510, kViewBottom = 600;
 
-class TownFiguresX11 : public ProgramTest {
+class TownFiguresX11 : public SavingProgramTest {
 protected:
     void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townfigures.log 2>/dev/null").c_str());
+        ShowLogIfFailed("townfigures.log");
         // The grabs kept for a look at the running town.
-        if (const char* keep = std::getenv("TOWNFIGURES_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        KeepGrabs("TOWNFIGURES_GRABS");
     }
 };
 
@@ -81,18 +80,8 @@ TEST_F(TownFiguresX11, TheHomeTownsStreetsMoveInManySmallSpots) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("townfigures.log"));
-    Picture menu, newGame, town, first, second;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(
-        ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    ASSERT_TRUE(ClickUntil(634, 556, town,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferent(menu) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture town, first, second;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(town, "townfigures.log"));
     Pause(2000);
     ASSERT_TRUE(Grab(first));
     Pause(400);

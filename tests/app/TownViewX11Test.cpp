@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         SavingProgramTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat townview.log 2>/dev/null").c_str());
+        ShowLogIfFailed("townview.log");
     }
 };
 
@@ -57,18 +57,8 @@ TEST_F(TownViewX11, ANewGameShowsTheHomeTownAndTheArrowKeysScrollIt) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Launch("townview.log"));
-    Picture menu, newGame, town, scrolled;
-    ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(
-        ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-        << "the new-game screen did not open: " << program.Describe();
-    ASSERT_TRUE(ClickUntil(634, 556, town,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
-                                      p.PercentDifferent(menu) > 30;
-                           }))
-        << "the game did not start: " << program.Describe();
+    Picture town, scrolled;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(town, "townview.log"));
     Pause(2000);
     ASSERT_TRUE(Grab(town));
     // Ground, water, walls and roofs: the view is a picture of many colours, not one fill.
@@ -120,8 +110,7 @@ TEST_F(TownViewX11, AClickOnTheMarketHallOpensItsSideMenu) {
                                return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 20;
                            }))
         << "no side menu opened on a click on the market hall at " << x << "," << y;
-    if (const char* keep = std::getenv("TOWNVIEW_GRABS"))
-        (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+    KeepGrabs("TOWNVIEW_GRABS");
 }
 
 } // namespace

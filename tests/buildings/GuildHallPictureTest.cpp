@@ -6,58 +6,34 @@
 
 #include <vector>
 
-#include "2DLib/DisplaySetup.h"
-#include "2DLib/ScreenTestSupport.h"
 #include "buildings/GuildParchment.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/LoanCommands.h"
 #include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
-#include "gamescreen/WindowNotices.h"
-#include "townview/IsoBuildings.h"
-#include "townview/LightningView.h"
-#include "world/MerchantWorldSupport.h"
+#include "support/ShownTown.h"
 #include "world/BuildingTypes.h"
 #include "world/Town.h"
 
 namespace {
 
-class GuildHallPictureTest : public ScreenSystemTest {
+class GuildHallPictureTest : public ShownTownTest {
 protected:
     void SetUp() override {
-        ScreenSystemTest::SetUp();
-        SetUpMerchantWorld(2);
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
-        CTown& town = g_World.towns[0];
-        town.region = 0;
-        town.flags |= TOWN_HANSEATIC;
-        town.SetUpBuildings(0);
-        town.SetUpInitialBuildings();
+        SetUpShownWorld();
         g_EventQueue.Reset(g_World.tick, 1);
         g_GameSettings.gameKind = GAMEKIND_SINGLE;
-        SetViewNotify(&notices);
-        view = new CLightningView();
-        g_pLightningView = view;
-        view->SetPosition(0, 40, 0);
-        view->SetSize(800, 560, 0);
-        ASSERT_TRUE(view->LoadScene());
+        ASSERT_NO_FATAL_FAILURE(OpenView(800, false));
         view->EnterTown(0, true, false, true, false);
         guild.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
     }
     void TearDown() override {
         guild.Close();
-        g_pLightningView = nullptr;
-        delete view;
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
-        CloseArchives();
-        g_DisplaySettings.started = 0;
+        CloseView();
         g_GameSettings = GameSettings{};
         g_EventQueue.Reset(0, 1);
-        ScreenSystemTest::TearDown();
+        TearDownShownWorld();
     }
     // The town's running auction of one item, being bid for.
     void RunAuction(uint16_t type, uint16_t item) {
@@ -92,8 +68,6 @@ protected:
         return n;
     }
 
-    CWindowNotices notices;
-    CLightningView* view = nullptr;
     CGuildParchment guild;
 };
 

@@ -66,10 +66,9 @@ inline void ReleaseStandardGame() {
     g_IniCache.Clear();
 }
 
-// One day, with what the computer merchants post executed as the lockstep would. `advance`,
-// when given, takes the world to the day's last tick (a benchmark's way to time each tick).
-template <typename Advance> inline void RunStandardDay(Advance&& advance) {
-    advance(g_World.tick + TICKS_PER_DAY);
+// What the world posted since the last call (the computer merchants' orders), taken from the
+// outgoing chain and executed as the lockstep would.
+inline void ExecutePostedCommands() {
     std::vector<GameCommand> posted;
     for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
         for (uint32_t i = 0; i < b->count; ++i)
@@ -78,6 +77,13 @@ template <typename Advance> inline void RunStandardDay(Advance&& advance) {
     g_Session.outgoing.Init();
     for (GameCommand& c : posted)
         if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+}
+
+// One day, with what the computer merchants post executed as the lockstep would. `advance`,
+// when given, takes the world to the day's last tick (a benchmark's way to time each tick).
+template <typename Advance> inline void RunStandardDay(Advance&& advance) {
+    advance(g_World.tick + TICKS_PER_DAY);
+    ExecutePostedCommands();
 }
 inline void RunStandardDay() {
     RunStandardDay([](uint32_t end) { g_World.AdvanceToTick(end, 0); });

@@ -3,8 +3,6 @@
 // the pixels the pieces draw there, and the game speed the options see after the speed keys.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -16,6 +14,7 @@
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "2DLib/TextureList.h"
+#include "support/HubPicture.h"
 #include "app/OptionsScreen.h"
 #include "app/Variant.h"
 #include "commands/GameSettings.h"
@@ -36,25 +35,6 @@ constexpr const char* kHubLayout = "./scripts/screengame.ini";
 // The first and last texture of the hub's list in the layout file.
 constexpr int32_t kFirstHubTexture = 29801;
 constexpr int32_t kLastHubTexture = 29815;
-
-// A picture of the data set, as 0xAARRGGBB.
-struct Image {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-
-    explicit Image(const char* name) {
-        int n = 0;
-        unsigned char* data = stbi_load((std::string("gfx/hub/") + name).c_str(), &width, &height, &n, 4);
-        if (!data) return;
-        pixels.resize(size_t(width) * size_t(height));
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint32_t(data[i * 4 + 3]) << 24 | uint32_t(data[i * 4]) << 16 |
-                        uint32_t(data[i * 4 + 1]) << 8 | data[i * 4 + 2];
-        stbi_image_free(data);
-    }
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
 
 struct Rect {
     int32_t x, y, w, h;
@@ -133,7 +113,7 @@ TEST_F(GameScreenFrameTest, HoldsItsOwnTextureListBesideTheFrontEndScreens) {
 }
 
 TEST_F(GameScreenFrameTest, FramePiecesDrawTheirPicturesWhereTheLayoutPutsThem) {
-    const Image left("top_left_800.png"), corner("top_right.png"), vbar("bar_vertical.png"),
+    const HubPicture left("top_left_800.png"), corner("top_right.png"), vbar("bar_vertical.png"),
         rail("bar_horizontal.png"), borderTop("border_top.png"), borderLeft("border_left.png"),
         borderBottom("border_bottom.png");
     ASSERT_GT(left.width, 0);
@@ -150,7 +130,7 @@ TEST_F(GameScreenFrameTest, FramePiecesDrawTheirPicturesWhereTheLayoutPutsThem) 
     const int32_t railY = corner.height + borderTop.height + borderLeft.height + borderBottom.height;
     // Image points clear of the buttons, the purse and the clock standing on the pieces.
     struct Sample {
-        const Image* image;
+        const HubPicture* image;
         const char* name;
         int32_t atX, atY; // where the picture's corner belongs on the screen
         std::vector<std::pair<int32_t, int32_t>> points;
@@ -175,7 +155,7 @@ TEST_F(GameScreenFrameTest, FramePiecesDrawTheirPicturesWhereTheLayoutPutsThem) 
 
     // The purse and the clock show their own pictures at their places in the corner.
     const Rect purse = Shown(*hub->GetPurse()), clock = Shown(*hub->GetClock());
-    const Image purseImage("purse_in_0.png"), clockImage("clock_00.png");
+    const HubPicture purseImage("purse_in_0.png"), clockImage("clock_00.png");
     for (const auto& [r, image, name] :
          {std::tuple{purse, &purseImage, "purse"}, std::tuple{clock, &clockImage, "clock"}}) {
         const int32_t cx = r.w / 2, cy = r.h / 2;

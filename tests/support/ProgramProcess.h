@@ -363,29 +363,53 @@ protected:
         }
         return false;
     }
-    // Saves the running game under the name through the options screen ("Save game", the name,
-    // Return), trying again after closing what is open; true once the file is there.
+    // Escape opens the options, "Save game" the save screen with its name field in focus;
+    // Enter saves under the typed name. The save is a game command: its file appears once the
+    // game runs again. Tried again after closing what is open while no file appears and the
+    // program runs; true once the file is there.
     bool SaveThroughOptions(const std::string& name, std::filesystem::path& found) {
         constexpr int32_t kSaveX = 256, kSaveY = 546;
         for (int32_t attempt = 0; attempt < 3 && !FindSave(name, found); ++attempt) {
+            if (seat->program.Poll()) break;
             Key("Escape");
             Pause(2500);
             ClickAt(kSaveX, kSaveY);
             Pause(2500);
+            // The field offers the newest save's name: clear it first.
             for (int32_t i = 0; i < 14; ++i)
                 Xdo("key BackSpace");
             Xdo("type --delay 120 " + name);
             Pause(300);
             Key("Return");
-            for (int32_t s = 0; s < 40 && !FindSave(name, found); ++s)
-                Pause(500);
-            if (FindSave(name, found)) return true;
+            if (WaitForSave(name, found, 20)) return true;
             Key("Escape");
             Pause(1500);
             Key("Escape");
             Pause(1500);
         }
         return FindSave(name, found);
+    }
+    // Waits while the program runs, at most `seconds`, for the save to appear.
+    bool WaitForSave(const std::string& name, std::filesystem::path& found, int32_t seconds) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end && !seat->program.Poll()) {
+            if (FindSave(name, found)) {
+                Pause(500); // both files are written in the same step
+                return true;
+            }
+            Pause(250);
+        }
+        return FindSave(name, found);
+    }
+
+    // For a look after a run: the program's log printed when the test failed.
+    void ShowLogIfFailed(const std::string& log) const {
+        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat " + log + " 2>/dev/null").c_str());
+    }
+    // The screen pictures taken, copied into the folder the environment variable names when set.
+    void KeepGrabs(const char* variable) const {
+        if (const char* keep = std::getenv(variable))
+            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
     }
 
     // Clicks at the point until the screen answers as `changed` says.

@@ -95,43 +95,30 @@ protected:
         g_GameSettings.Reset();
     }
 
-    bool WaitForFile(const std::string& name, int32_t seconds) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end && !program.Poll()) {
-            if (FindFile(name)) {
-                Pause(500); // both files are written in the same step
-                return true;
-            }
-            Pause(250);
-        }
-        return FindFile(name);
+    // Saves through the options (SaveThroughOptions); fails when no save appears.
+    void SaveAs(const char* name) {
+        ASSERT_FALSE(program.Poll()) << program.Describe();
+        std::filesystem::path found;
+        ASSERT_TRUE(SaveThroughOptions(name, found)) << "no save " << name << " was written: " << program.Describe();
     }
 
-    // Escape opens the options, "Save game" the save screen with its name field in focus;
-    // Enter saves under the typed name. The save is a game command: its file appears once
-    // the game runs again. Retried while no file appears.
-    void SaveAs(const char* name) {
-        const std::string file = std::string(name) + ".kvd";
-        for (int32_t attempt = 0; attempt < 3 && !FindFile(file); ++attempt) {
-            ASSERT_FALSE(program.Poll()) << program.Describe();
-            Key("Escape");
-            Pause(2500);
-            ClickAt(kOptionsSaveX, kOptionsSaveY);
-            Pause(2500);
-            // The field offers the newest save's name: clear it first.
-            for (int32_t i = 0; i < 14; ++i)
-                Xdo("key BackSpace");
-            Xdo("type --delay 120 " + std::string(name));
-            Pause(300);
-            Key("Return");
-            if (WaitForFile(file, 20)) break;
-            // Whatever is open now is left with Escape before the next try.
-            Key("Escape");
-            Pause(1500);
-            Key("Escape");
-            Pause(1500);
-        }
-        ASSERT_TRUE(FindFile(file)) << "no save " << name << " was written: " << program.Describe();
+    // Launches the program and loads the first save of the main menu's load screen, the
+    // newest; `loaded` is the first picture of the loaded game.
+    void LoadFirstSave(const char* log, Picture& loaded) {
+        constexpr int32_t menuLoadX = 207, menuLoadY = 317;
+        constexpr int32_t firstRowX = 520, firstRowY = 144;
+        constexpr int32_t loadButtonX = 660, loadButtonY = 541;
+        ASSERT_NO_FATAL_FAILURE(Launch(log));
+        Picture menu;
+        ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        ClickAt(menuLoadX, menuLoadY);
+        Pause(3000);
+        ClickAt(firstRowX, firstRowY);
+        Pause(1000);
+        // The hub's top bar replaces the menu's sky once the game is loaded.
+        ASSERT_TRUE(ClickUntil(loadButtonX, loadButtonY, loaded,
+                               [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
+            << "the save was not loaded: " << program.Describe();
     }
 
     // Launches the program and starts a new game from the main menu; `hub` is the first

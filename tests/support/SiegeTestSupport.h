@@ -1,8 +1,20 @@
 #pragma once
-// Shared by the siege scene tests: the fixture town's gates.
-#include <cstdint>
+// Shared by the siege scene tests: the fixture town's gates, and the shown town an army lies
+// before.
+#include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "2DLib/FrameClock.h"
+#include "fleet/PrinceRelations.h"
 #include "fleet/Siege.h"
+#include "support/ShownTown.h"
+#include "townview/CreatureArray.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+#include "townview/SiegeScene.h"
 #include "world/Town.h"
 
 // The first of the town's gate entries (types 52, 53, 55, 56), or UINT32_MAX without one.
@@ -23,3 +35,55 @@ inline bool AttackFirstGate(CFuerst& s, const CTown& t) {
     s.ComputeGatePositions();
     return true;
 }
+
+// The first town shown 800 pixels wide with every detail, the figures' chance seeded, ready
+// for an army of the prince to lie before it.
+class SiegedTownTest : public ShownTownTest {
+protected:
+    void SetUpSiegedTown(uint32_t seed) {
+        SetUpShownWorld();
+        if (!g_World.princeRelations)
+            g_World.princeRelations = std::make_unique<CPrinceRelations[]>(g_World.townCount);
+        ViewRandom().Seed(seed);
+        g_FrameClock.frameTime = 100000;
+        ASSERT_NO_FATAL_FAILURE(OpenView(800));
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
+        ASSERT_GT(view->GetCols(), 0);
+    }
+    void TearDown() override {
+        CloseView();
+        if (g_World.princeRelations) g_World.princeRelations[0].siege.reset();
+        TearDownShownWorld();
+    }
+
+    // A new army before the town, its assault point on a street cell outside the wall nearest
+    // the map's centre (the army's figures never stand inside the wall before the gate is
+    // taken). Its troops are the test's.
+    CFuerst& PlaceArmy() {
+        CPrinceRelations& pr = g_World.princeRelations[0];
+        pr.town = 0;
+        pr.siege = std::make_unique<CFuerst>();
+        CFuerst& s = *pr.siege;
+        s.town = 0;
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        int32_t best = INT32_MAX;
+        for (int32_t r = oy; r < view->GetRows(); ++r)
+            for (int32_t c = ox; c < view->GetCols(); ++c) {
+                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || view->IsWalkableMark(c, r))
+                    continue;
+                const int32_t d = std::abs(c - view->GetCols() / 2) * 2 + std::abs(r - view->GetRows() / 2);
+                if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
+            }
+        return s;
+    }
+
+    // `n` frames of `ms` each: the figures move, then the siege steps.
+    void Frames(int n, uint32_t ms = 40) {
+        for (int i = 0; i < n; ++i) {
+            g_FrameClock.frameTime += ms;
+            view->Creatures().Update();
+            view->Siege().Step();
+        }
+    }
+};

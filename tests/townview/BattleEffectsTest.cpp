@@ -19,43 +19,27 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/SingleAnim.h"
+#include "support/ShownTown.h"
 #include "world/MerchantWorldSupport.h"
 
 namespace {
 
-class BattleEffectsTest : public ScreenSystemTest {
+class BattleEffectsTest : public ShownTownTest {
 protected:
     void SetUp() override {
-        ScreenSystemTest::SetUp();
-        SetUpMerchantWorld(2);
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
-        SetViewNotify(&notices);
+        SetUpShownWorld(false);
         ViewRandom().Seed(7);
         g_FrameClock.frameTime = 100000;
         // The view loads its sound lists into the sound system (dummy audio).
         g_pSoundSystem = new CSoundSystem();
         g_pSoundSystem->Startup();
-        view = new CLightningView();
-        g_pLightningView = view;
-        view->SetPosition(0, 40, 0);
-        view->SetSize(600, 560, 0);
-        ASSERT_TRUE(view->LoadScene());
-        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
-        view->ApplyOptions(details);
+        ASSERT_NO_FATAL_FAILURE(OpenView(600));
         view->CDrawable::SetVisible(true);
     }
     void TearDown() override {
-        g_pLightningView = nullptr;
-        delete view;
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
+        CloseView();
         ResetSoundSystem();
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-        g_FrameClock.frameTime = 0;
-        ScreenSystemTest::TearDown();
+        TearDownShownWorld();
     }
 
     // The loaded effect set of the kind (and sub-key, 0 for any), or none.
@@ -66,9 +50,6 @@ protected:
         }
         return nullptr;
     }
-
-    CWindowNotices notices;
-    CLightningView* view = nullptr;
 };
 
 TEST_F(BattleEffectsTest, EveryEffectTheBattlesAskForHasItsAnimation) {

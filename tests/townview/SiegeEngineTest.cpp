@@ -87,78 +87,19 @@ TEST(SiegeEngineRules, DamageShowsSmokeThenFireOfRisingLevel) {
     EXPECT_EQ(HeadingTowards(10, 10, 20, 20), 96);
 }
 
-class SiegeEngineTest : public ScreenSystemTest {
+class SiegeEngineTest : public SiegedTownTest {
 protected:
-    void SetUp() override {
-        ScreenSystemTest::SetUp();
-        SetUpMerchantWorld(2);
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
-        CTown& town = g_World.towns[0];
-        town.region = 0;
-        town.flags |= TOWN_HANSEATIC;
-        town.SetUpBuildings(0);
-        town.SetUpInitialBuildings();
-        if (!g_World.princeRelations)
-            g_World.princeRelations = std::make_unique<CPrinceRelations[]>(g_World.townCount);
-        SetViewNotify(&notices);
-        ViewRandom().Seed(5);
-        g_FrameClock.frameTime = 100000;
-        view = new CLightningView();
-        g_pLightningView = view;
-        view->SetPosition(0, 40, 0);
-        view->SetSize(800, 560, 0);
-        ASSERT_TRUE(view->LoadScene());
-        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
-        view->ApplyOptions(details);
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
-        ASSERT_GT(view->GetCols(), 0);
-    }
-    void TearDown() override {
-        g_pLightningView = nullptr;
-        delete view;
-        if (g_World.princeRelations) g_World.princeRelations[0].siege.reset();
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-        g_FrameClock.frameTime = 0;
-        ScreenSystemTest::TearDown();
-    }
+    void SetUp() override { SetUpSiegedTown(5); }
 
-    // An army before the town with its assault point on a street cell outside the wall near
-    // the centre (the army's figures never stand inside the wall before the gate is taken); it
-    // enters the view when asked.
+    // An army of swordsmen and engines before the town, its ram and the gate whole; it enters
+    // the view when asked.
     CFuerst& MakeArmy(uint32_t swordsmen, uint32_t engines, bool enter) {
-        CPrinceRelations& pr = g_World.princeRelations[0];
-        pr.town = 0;
-        pr.siege = std::make_unique<CFuerst>();
-        CFuerst& s = *pr.siege;
-        s.town = 0;
+        CFuerst& s = PlaceArmy();
         s.attackers[SIEGE_SWORDSMEN] = UnitValue(swordsmen);
         s.attackers[SIEGE_ENGINES] = UnitValue(engines);
         s.ramHealth = s.gateHealth = 65536;
-        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
-        int32_t best = INT32_MAX;
-        for (int32_t r = oy; r < view->GetRows(); ++r)
-            for (int32_t c = ox; c < view->GetCols(); ++c) {
-                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || view->IsWalkableMark(c, r))
-                    continue;
-                const int32_t d = std::abs(c - view->GetCols() / 2) * 2 + std::abs(r - view->GetRows() / 2);
-                if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
-            }
         if (enter) notices.SiegeEntersView(0);
         return s;
-    }
-
-    void Frames(int n, uint32_t ms = 40) {
-        for (int i = 0; i < n; ++i) {
-            g_FrameClock.frameTime += ms;
-            view->Creatures().Update();
-            view->Siege().Step();
-        }
     }
 
     std::vector<uint32_t> Grab() {
@@ -181,9 +122,6 @@ protected:
             if (CCreature* c = a.Get(static_cast<uint16_t>(i)); c && c->GetType() == type) ++n;
         return n;
     }
-
-    CWindowNotices notices;
-    CLightningView* view = nullptr;
 };
 
 TEST_F(SiegeEngineTest, EveryMissileEngineAndGateHasDrawnPictures) {

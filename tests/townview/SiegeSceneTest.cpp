@@ -30,70 +30,19 @@
 
 namespace {
 
-class SiegeSceneTest : public ScreenSystemTest {
+class SiegeSceneTest : public SiegedTownTest {
 protected:
-    void SetUp() override {
-        ScreenSystemTest::SetUp();
-        SetUpMerchantWorld(2);
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
-        CTown& town = g_World.towns[0];
-        town.region = 0;
-        town.flags |= TOWN_HANSEATIC;
-        town.SetUpBuildings(0);
-        town.SetUpInitialBuildings();
-        if (!g_World.princeRelations)
-            g_World.princeRelations = std::make_unique<CPrinceRelations[]>(g_World.townCount);
-        SetViewNotify(&notices);
-        ViewRandom().Seed(11);
-        g_FrameClock.frameTime = 100000;
-        view = new CLightningView();
-        g_pLightningView = view;
-        view->SetPosition(0, 40, 0);
-        view->SetSize(800, 560, 0);
-        ASSERT_TRUE(view->LoadScene());
-        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
-        view->ApplyOptions(details);
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
-        ASSERT_GT(view->GetCols(), 0);
-    }
-    void TearDown() override {
-        g_pLightningView = nullptr;
-        delete view;
-        if (g_World.princeRelations) g_World.princeRelations[0].siege.reset();
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-        g_FrameClock.frameTime = 0;
-        ScreenSystemTest::TearDown();
-    }
+    void SetUp() override { SetUpSiegedTown(11); }
 
-    // An army lying before the town, its assault point on a street cell outside the wall near
-    // the map's centre; the siege then enters the shown town.
+    // An army lying before the town in three camps; the siege then enters the shown town.
     CFuerst& PrepareSiege(uint32_t swordsmen, uint32_t archers = 0, uint32_t crossbowmen = 0,
                           uint32_t musketeers = 0) {
-        CPrinceRelations& pr = g_World.princeRelations[0];
-        pr.town = 0;
-        pr.siege = std::make_unique<CFuerst>();
-        CFuerst& s = *pr.siege;
-        s.town = 0;
+        CFuerst& s = PlaceArmy();
         s.attackers[SIEGE_SWORDSMEN] = UnitValue(swordsmen);
         s.attackers[SIEGE_ARCHERS] = UnitValue(archers);
         s.attackers[SIEGE_CROSSBOWMEN] = UnitValue(crossbowmen);
         s.attackers[SIEGE_MUSKETEERS] = UnitValue(musketeers);
         s.campCount = 3;
-        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
-        int32_t best = INT32_MAX;
-        for (int32_t r = oy; r < view->GetRows(); ++r)
-            for (int32_t c = ox; c < view->GetCols(); ++c) {
-                if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || view->IsWalkableMark(c, r))
-                    continue;
-                const int32_t d = std::abs(c - view->GetCols() / 2) * 2 + std::abs(r - view->GetRows() / 2);
-                if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
-            }
         EXPECT_NE(s.assaultCol, SIEGE_NO_CELL);
         notices.SiegeEntersView(0);
         return s;
@@ -113,14 +62,6 @@ protected:
                     return;
                 }
         view->TileToScreen(view->GetCols() / 2, view->GetRows() / 2, x, y);
-    }
-
-    void Frames(int n, uint32_t ms = 40) {
-        for (int i = 0; i < n; ++i) {
-            g_FrameClock.frameTime += ms;
-            view->Creatures().Update();
-            view->Siege().Step();
-        }
     }
 
     // The view drawn round a figure; with SIEGE_SHOTS set, kept there as a PNG.
@@ -144,9 +85,6 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all("grabs");
     }
-
-    CWindowNotices notices;
-    CLightningView* view = nullptr;
 };
 
 std::vector<uint8_t> SavedSiege(uint8_t town) {

@@ -12,6 +12,7 @@
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenTestSupport.h"
+#include "support/ShownTown.h"
 #include "gamescreen/WindowNotices.h"
 #include "fleet/FleetManager.h"
 #include "commands/Session.h"
@@ -43,41 +44,15 @@
 
 namespace {
 
-class TownFiguresTest : public ScreenSystemTest {
+class TownFiguresTest : public ShownTownTest {
 protected:
     void SetUp() override {
-        ScreenSystemTest::SetUp();
-        SetUpMerchantWorld(2);
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
-        CTown& town = g_World.towns[0];
-        town.region = 0;
-        town.flags |= TOWN_HANSEATIC;
-        town.SetUpBuildings(0);
-        town.SetUpInitialBuildings();
-        SetViewNotify(&notices);
+        SetUpShownWorld();
         ViewRandom().Seed(7);
         g_FrameClock.frameTime = 100000;
-        view = new CLightningView();
-        g_pLightningView = view;
-        view->SetPosition(0, 40, 0);
-        view->SetSize(600, 560, 0);
-        ASSERT_TRUE(view->LoadScene());
-        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
-        view->ApplyOptions(details);
+        ASSERT_NO_FATAL_FAILURE(OpenView(600));
         view->CDrawable::SetVisible(true);
         view->EnterTown(0, true, false, true, false);
-    }
-    void TearDown() override {
-        g_pLightningView = nullptr;
-        delete view;
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-        g_FrameClock.frameTime = 0;
-        ScreenSystemTest::TearDown();
     }
 
     // Every chain from head to tail in ascending depth keys, every figure reached by the slot
@@ -101,9 +76,6 @@ protected:
                 }
             }
     }
-
-    CWindowNotices notices;
-    CLightningView* view = nullptr;
 };
 
 TEST_F(TownFiguresTest, EveryFigureClassTheTownSpawnsHasItsAnimationLoaded) {

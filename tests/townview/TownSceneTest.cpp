@@ -26,6 +26,7 @@
 #include "townview/LightningView.h"
 #include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
+#include "support/ShownTown.h"
 #include "townview/TownPopulation.h"
 #include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
@@ -36,45 +37,23 @@
 
 namespace {
 
-class TownSceneTest : public ScreenSystemTest {
+class TownSceneTest : public ShownTownTest {
 protected:
     void SetUp() override {
-        ScreenSystemTest::SetUp();
-        SetUpMerchantWorld(2);
-        // The archive opens only while the graphics library counts as started.
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
-        CTown& town = g_World.towns[0];
-        town.region = 0;
-        town.flags |= TOWN_HANSEATIC;
-        town.SetUpBuildings(0);
-        town.SetUpInitialBuildings();
-        SetViewNotify(&notices);
-        view = new CLightningView();
-        g_pLightningView = view;
+        SetUpShownWorld();
         map = new CTownMap();
         g_pTownMap = map;
         map->SetSize(176, 128, 0);
         map->SetPosition(600, 40, 0);
-        view->SetPosition(0, 40, 0);
-        view->SetSize(600, 560, 0);
-        ASSERT_TRUE(view->LoadScene());
-        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
-        view->ApplyOptions(details);
+        ASSERT_NO_FATAL_FAILURE(OpenView(600));
         view->EnterTown(0, true, false, true, false);
         view->CDrawable::SetVisible(true);
     }
     void TearDown() override {
-        g_pLightningView = nullptr;
         g_pTownMap = nullptr;
-        delete view;
+        CloseView();
         delete map;
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-        ScreenSystemTest::TearDown();
+        TearDownShownWorld();
     }
 
     // Scrolls the anchor cell of a building into view and finds the topmost opaque pixel of
@@ -100,8 +79,6 @@ protected:
         return false;
     }
 
-    CWindowNotices notices;
-    CLightningView* view = nullptr;
     CTownMap* map = nullptr;
 };
 

@@ -1,0 +1,122 @@
+#pragma once
+// The real-program tests that load a game prepared through the core library: a new
+// single-player game of 1300 on the standard map, run to the day the player takes over, which
+// the test then arranges (a ship at sea, an army on the march, ...) and saves into its game
+// folder for the program to load.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "Rand.h"
+#include "commands/GameSettings.h"
+#include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
+#include "commands/SaveGame.h"
+#include "commands/Session.h"
+#include "commands/StandardGame.h"
+#include "commands/StatHistory.h"
+#include "commands/handlers/SetupCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "seabattle/BattleTable.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+namespace program_test {
+
+// The core library's singletons as a fresh start finds them.
+inline void ResetCore() {
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    g_Session.Reset();
+    g_MessageQueue.Reset();
+    g_EventQueue.Clear();
+    g_BattleTable.Reset();
+    g_FleetManager.Reset();
+    g_World.Reset(0);
+    g_StatHistory.Clear();
+    g_GameSettings.Reset();
+}
+
+// Runs the world on by `ticks`, executing what it posts after every tick, as the session would.
+inline void RunTicks(uint32_t ticks) {
+    for (uint32_t i = 0; i < ticks; ++i) {
+        g_World.AdvanceToTick(g_World.tick + 1, 0);
+        ExecutePostedCommands();
+    }
+}
+
+// The human player's merchant (the save marks it for the loading machine); the merchant count
+// when there is none.
+inline uint32_t PlayerMerchant() {
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        const uint16_t kind = g_World.merchants[m].aiKind;
+        if (kind == 0 || (kind & 0x8000) != 0) return m;
+    }
+    return g_World.merchantCount;
+}
+
+// A prepared game from set-up to save. The data folder is the working folder from Start on, so
+// that what the test does to the world may read the data too; Save, or the end of the object,
+// returns to the test's game folder.
+class PreparedWorld {
+public:
+    PreparedWorld() = default;
+    ~PreparedWorld() { Return(); }
+    PreparedWorld(const PreparedWorld&) = delete;
+    PreparedWorld& operator=(const PreparedWorld&) = delete;
+
+    // The new game, its player's merchant made with `ships` ships in his home town (the
+    // number the set-up's ship choice gives), run to the hand-over; `player` is his merchant.
+    // Call under ASSERT_NO_FATAL_FAILURE.
+    void Start(uint8_t ships = 1) {
+        ResetCore();
+        back = std::filesystem::current_path();
+        away = true;
+        std::filesystem::current_path(KORVADINE_DATA_DIR);
+        CMapDefinition map;
+        // Also hosts the game on this machine.
+        ASSERT_TRUE(LoadStandardGameData(map));
+        GameSettings settings;
+        settings.startYear = 1300;
+        settings.priceLevel = 1;
+        settings.gameKind = GAMEKIND_SINGLE;
+        g_GameSettings = settings;
+        crt::srand(4711);
+        std::vector<GameCommand> setUp;
+        BuildSetUpCommands(map, settings, false, setUp);
+        for (GameCommand& c : setUp)
+            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
+        MakeCreatePlayerMerchantCommand(0, 1, 0, 0, ships, 1, 100, 777, 0).Execute();
+        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
+            RunTicks(TICKS_PER_DAY);
+        player = PlayerMerchant();
+        ASSERT_LT(player, g_World.merchantCount);
+    }
+
+    // Back in the game folder, the world saved as `name` and the core reset.
+    void Save(const char* name) {
+        Return();
+        const ClockSpeeds speeds{};
+        ASSERT_TRUE(WriteSaveGame(name, speeds));
+        ResetCore();
+    }
+
+    uint32_t player = 0;
+
+private:
+    void Return() {
+        if (!away) return;
+        std::error_code ec;
+        std::filesystem::current_path(back, ec);
+        away = false;
+    }
+
+    std::filesystem::path back;
+    bool away = false;
+};
+
+} // namespace program_test

@@ -1,0 +1,77 @@
+#pragma once
+// The screen tests of the town view: a world of two merchants whose first town is a Hanseatic
+// town standing with its first buildings, the game's own looks from the built data archive, and
+// the town view laid out below a 40-pixel bar as the hub lays it. Dummy video driver, the real
+// graphics module.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/ScreenTestSupport.h"
+#include "gamescreen/WindowNotices.h"
+#include "townview/IsoBuildings.h"
+#include "townview/IsoObject.h"
+#include "townview/LightningView.h"
+#include "world/MerchantWorldSupport.h"
+#include "world/Town.h"
+#include "world/ViewNotify.h"
+
+class ShownTownTest : public ScreenSystemTest {
+protected:
+    void TearDown() override {
+        CloseView();
+        TearDownShownWorld();
+    }
+
+    // The world and the archive; with `buildTown` its first town gets its buildings. What the
+    // world tells a view goes to `notices`.
+    void SetUpShownWorld(bool buildTown = true) {
+        ScreenSystemTest::SetUp();
+        SetUpMerchantWorld(2);
+        // The archive opens only while the graphics library counts as started.
+        g_DisplaySettings.started = 1;
+        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+        if (buildTown) {
+            CTown& town = g_World.towns[0];
+            town.region = 0;
+            town.flags |= TOWN_HANSEATIC;
+            town.SetUpBuildings(0);
+            town.SetUpInitialBuildings();
+        }
+        SetViewNotify(&notices);
+    }
+
+    // The view `width` pixels wide below the bar, its scene loaded and, with `allDetails`, every
+    // detail of the options on. Showing it and entering a town are the test's.
+    void OpenView(int32_t width, bool allDetails = true) {
+        view = new CLightningView();
+        g_pLightningView = view;
+        view->SetPosition(0, 40, 0);
+        view->SetSize(width, 560, 0);
+        ASSERT_TRUE(view->LoadScene());
+        if (allDetails) {
+            const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+            view->ApplyOptions(details);
+        }
+    }
+
+    void CloseView() {
+        g_pLightningView = nullptr;
+        delete view;
+        view = nullptr;
+    }
+
+    // What SetUpShownWorld opened, closed again; the view must be closed first.
+    void TearDownShownWorld() {
+        ReleaseIsoTextures();
+        ClearClassLooks();
+        SetViewNotify(nullptr);
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+        ScreenSystemTest::TearDown();
+    }
+
+    CWindowNotices notices;
+    CLightningView* view = nullptr;
+};
