@@ -57,6 +57,10 @@ int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t le
     return y;
 }
 
+int32_t ScreenTextWidth(int32_t font, const char* text) {
+    return LineWidth(GetFont(font), text ? text : "");
+}
+
 int32_t UnitSymbol(uint32_t good) {
     return IsBarrelGood(good) ? kBarrelSymbolTexture : kLoadSymbolTexture;
 }

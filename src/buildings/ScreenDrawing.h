@@ -14,6 +14,8 @@ int32_t CoinSymbol();
 // Text of one font in a colour; `align` is a text mode (left, right, centre).
 void ScreenText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text,
                 uint32_t colour = kScreenInk, int32_t align = 1);
+// Width in pixels of a line in a font of the table (0 when the font is missing).
+int32_t ScreenTextWidth(int32_t font, const char* text);
 // A number right-aligned at x, then its symbol (0 for none) drawn from x in white.
 void ScreenAmount(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, int32_t symbol,
                   uint32_t colour = kScreenInk);

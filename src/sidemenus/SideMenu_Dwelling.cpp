@@ -289,7 +289,18 @@ void CSideMenu_Dwelling::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
         else
             FormatOwnerLine(text, sizeof text, m_owner, "");
         ScreenText(dest, 1, middle, top + 60, text, kScreenInk, RYN_TEXT_CENTRE);
-        ScreenText(dest, 0, left + 20, y, "Further dwellings of this owner:");
+        // Headings fall back to the small font, and the figures stand right of the longest
+        // kind name, where the menu is narrow for them.
+        auto heading = [&](const char* line) {
+            ScreenText(dest, ScreenTextWidth(0, line) <= W - 30 ? 0 : 1, left + 20, y, line);
+        };
+        int32_t column = 120;
+        for (const char* prefix : kPrefixes) {
+            std::snprintf(text, sizeof text, "%s%s:", prefix, "houses");
+            column = std::max(column, ScreenTextWidth(1, text) + 8);
+        }
+        const int32_t figures = left + 20 + column;
+        heading("Further dwellings of this owner:");
         for (int32_t k2 : kListOrder) {
             if (m_ownerHouses[k2] == 0) continue;
             y += kRowHeight;
@@ -297,10 +308,10 @@ void CSideMenu_Dwelling::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
             ScreenText(dest, 1, left + 20, y, text);
             const int32_t pct = m_ownerPlaces[k2] > 0 ? m_ownerTenants[k2] * 100 / m_ownerPlaces[k2] : 0;
             std::snprintf(text, sizeof text, "%i (%i%%)", m_ownerHouses[k2], pct);
-            ScreenText(dest, 1, left + 140, y, text);
+            ScreenText(dest, 1, figures, y, text);
         }
         y += kRowHeight;
-        ScreenText(dest, 0, left + 20, y, "All dwellings in this town");
+        heading("All dwellings in this town");
         for (int32_t k2 : kListOrder) {
             if (m_townPlaces[k2] == 0) continue;
             y += kRowHeight;
@@ -308,7 +319,7 @@ void CSideMenu_Dwelling::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
             ScreenText(dest, 1, left + 20, y, text);
             std::snprintf(text, sizeof text, "%i (%i%%)", m_townHouses[k2],
                           m_townTenants[k2] * 100 / m_townPlaces[k2]);
-            ScreenText(dest, 1, left + 140, y, text);
+            ScreenText(dest, 1, figures, y, text);
         }
     }
     ryn_SetRenderDest(previousDest);
