@@ -76,6 +76,11 @@ void CGameScreen::ResetState() {
     m_place = kHubNoPlace;
 }
 
+int32_t OverviewLayoutFor(int32_t width, int32_t height) {
+    if (width <= 800 && height <= 600) return 0;
+    return width <= 1024 && height <= 768 ? 1 : 2;
+}
+
 HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
                            int32_t railY) {
     HubLayout l;
@@ -87,8 +92,7 @@ HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&s
     static constexpr int32_t kCitizensX[] = {0, 30, 14};
     l.topLeft = kTopLeft[family];
     l.citizensX = kCitizensX[family];
-    // The largest overview screen that fits on the display.
-    l.overview = width >= 1280 && height >= 1024 ? 2 : width >= 1024 && height >= 768 ? 1 : 0;
+    l.overview = OverviewLayoutFor(width, height);
 
     const HubPieceSize corner = sizes[kObenRechts], vbar = sizes[kVertikalRechtsBalken];
     l.columnX = std::max(0, width - corner.width);

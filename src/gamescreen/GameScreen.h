@@ -132,6 +132,9 @@ struct HubPieceSize {
     int32_t width = 0, height = 0;
 };
 // `sizes` by HubFrame; `railY`: where the rail above the side menus stands, as loaded.
+// The fast-forward overview's layout for a display: the smallest whose chart is at least as large,
+// so the chart stretched over the display is only ever shrunk; the wide one beyond.
+int32_t OverviewLayoutFor(int32_t width, int32_t height);
 HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
                            int32_t railY);
 
