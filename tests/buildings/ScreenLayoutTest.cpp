@@ -145,7 +145,7 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
     struct MenuCase {
         const char* name;
         std::function<std::unique_ptr<CBuildingSideMenu>()> make;
-        // Every button has its row (the tavern and the town gate show only the ones that apply).
+        // Every button has its row (the tavern shows only the persons present).
         bool allRows = true;
     };
     const auto probe = []<typename T>(T*) -> std::function<std::unique_ptr<CBuildingSideMenu>()> {
@@ -162,7 +162,8 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
         {"shipyard", probe(static_cast<CSideMenu_Shipyard*>(nullptr))},
         {"smithy", probe(static_cast<CSideMenu_Smithy*>(nullptr))},
         {"tavern", probe(static_cast<CSideMenu_Tavern*>(nullptr)), false},
-        {"town gate", probe(static_cast<CSideMenu_TownGate*>(nullptr)), false},
+        // Before it has chosen its buttons the gate lays out all eight.
+        {"town gate", probe(static_cast<CSideMenu_TownGate*>(nullptr))},
         {"town hall", probe(static_cast<CSideMenu_TownHall*>(nullptr))},
     };
     // The headline is drawn 10 pixels below the menu's top in the headline font; its letters'
@@ -184,6 +185,8 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
             if (c.allRows) {
                 EXPECT_LE(last, kHeight) << c.name << " at " << left;
             }
+            // Rows never overlap.
+            EXPECT_GE(menu->GetRowStep(), menu->GetButton(0).GetHeight()) << c.name << " at " << left;
         }
     }
 }
