@@ -289,6 +289,8 @@ public:
     const HubLayout& GetLayout() const { return m_layout; }
     // The town (or, in a hotseat game, the trader and the town) the top bar names; "" for none.
     std::string TopBarCaption() const;
+    // The sea map's counts of the local ships and convoys in port and at sea, from the fleet.
+    void RefreshFleetCounts();
     // The row of the top bar's texts.
     int32_t TopBarTextY() const;
     // Where the town view draws, in display coordinates.

@@ -634,14 +634,7 @@ int32_t CGameScreen::FrameStep() {
     UpdateDate();
     UpdateMoney();
     if (m_mode == kHubModeSeaMap) {
-        const int32_t counts[4] = {g_FleetManager.localShipsInPort, g_FleetManager.localShipsAtSea,
-                                   g_FleetManager.localConvoysInPort, g_FleetManager.localConvoysAtSea};
-        for (int32_t i = 0; i < 4; ++i)
-            if (counts[i] != m_counts[i]) {
-                m_counts[i] = counts[i];
-                m_countTexts[i] = std::to_string(static_cast<uint32_t>(counts[i]));
-                Invalidate();
-            }
+        RefreshFleetCounts();
     } else if (m_mode == kHubModeTown) {
         UpdateTownCounts();
     }
@@ -694,6 +687,17 @@ void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     DrawTopBar(dest, Point3{x + GetX(), y + GetY(), z});
 }
 
+void CGameScreen::RefreshFleetCounts() {
+    const int32_t counts[4] = {g_FleetManager.localShipsInPort, g_FleetManager.localShipsAtSea,
+                               g_FleetManager.localConvoysInPort, g_FleetManager.localConvoysAtSea};
+    for (int32_t i = 0; i < 4; ++i)
+        if (counts[i] != m_counts[i]) {
+            m_counts[i] = counts[i];
+            m_countTexts[i] = std::to_string(static_cast<uint32_t>(counts[i]));
+            Invalidate();
+        }
+}
+
 std::string CGameScreen::TopBarCaption() const {
     const auto townName = [](uint32_t town) -> std::string {
         const char* name = town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[town] : nullptr;
@@ -727,12 +731,11 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
         font->DrawText(dest, origin.x + clock.x + 2, origin.y + clock.y + m_topBarYSpacing,
                        m_dateText.c_str(), 2);
     }
-    if (m_mode == kHubModeSeaMap)
-        for (int32_t i = 0; i < 4; ++i)
-            font->DrawText(dest, origin.x + m_buttons[i].GetX(),
-                           origin.y + m_buttons[i].GetY() + m_topBarYSpacing, m_countTexts[i].c_str(), 2);
     const std::string caption = TopBarCaption();
     const int32_t row = origin.y + TopBarTextY();
+    if (m_mode == kHubModeSeaMap)
+        for (int32_t i = 0; i < 4; ++i)
+            font->DrawText(dest, origin.x + m_buttons[i].GetX() - 2, row, m_countTexts[i].c_str(), 2);
     if (!caption.empty())
         font->DrawText(dest, origin.x + ViewWidth() / 2, row, caption.c_str(), RYN_TEXT_CENTRE);
     if (m_mode == kHubModeTown) {

@@ -267,27 +267,44 @@ TEST_F(HubLayoutTest, TopBarTextsStandOnThePaper) {
 
         const int32_t side = hub->GetLayout().columnX;
         const int32_t barHeight = hub->GetFramePiece(kObenLinks800).GetHeight();
-        const Rect citizens = Shown(hub->GetButton(kBtnCitizens));
-        RynLockInfo info{};
-        ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
-        // The bar's pictures are nowhere nearly black: such a pixel is ink.
-        const auto ink = [](uint32_t p) {
-            return (p >> 16 & 0xff) < 40 && (p >> 8 & 0xff) < 40 && (p & 0xff) < 40;
-        };
         int32_t onWood = 0, inMiddle = 0, leftOfCorner = 0;
-        for (int32_t y = 0; y < barHeight; ++y)
-            for (int32_t x = 0; x < side; ++x) {
-                if (!ink(info.pixels[size_t(y) * (info.pitch / 4) + x])) continue;
-                if (citizens.Contains(x, y)) continue;
-                const bool paper = y >= kPaperTop && y < kPaperBottom && x >= kPaperInset && x < side - kPaperInset;
-                if (!paper) ++onWood;
-                if (std::abs(x - g_pLightningView->GetWidth() / 2) < 60) ++inMiddle;
-                if (x >= side - 60) ++leftOfCorner;
-            }
-        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        // Counts the ink of the bar's texts: the bar's pictures are nowhere nearly black.
+        const auto countInk = [&] {
+            onWood = inMiddle = leftOfCorner = 0;
+            RynLockInfo info{};
+            ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+            for (int32_t y = 0; y < barHeight; ++y)
+                for (int32_t x = 0; x < side; ++x) {
+                    const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + x];
+                    if ((p >> 16 & 0xff) >= 40 || (p >> 8 & 0xff) >= 40 || (p & 0xff) >= 40) continue;
+                    bool onButton = false;
+                    for (int32_t b :
+                         {kBtnCitizens, kBtnShipsAnchor, kBtnShipsSea, kBtnConvoysAnchor, kBtnConvoysSea})
+                        onButton = onButton ||
+                                   (hub->GetButton(b).IsVisible() && Shown(hub->GetButton(b)).Contains(x, y));
+                    if (onButton) continue;
+                    const bool paper =
+                        y >= kPaperTop && y < kPaperBottom && x >= kPaperInset && x < side - kPaperInset;
+                    if (!paper) ++onWood;
+                    if (std::abs(x - g_pLightningView->GetWidth() / 2) < 60) ++inMiddle;
+                    if (x >= side - 60) ++leftOfCorner;
+                }
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        };
+        ASSERT_NO_FATAL_FAILURE(countInk());
         EXPECT_EQ(onWood, 0);
         EXPECT_GT(inMiddle, 10) << "no town name";
         EXPECT_GT(leftOfCorner, 3) << "no count of houses";
+        // On the sea map the bar counts ships and convoys beside their buttons.
+        hub->ShowSeaMap();
+        g_FleetManager.localShipsInPort = 12;
+        g_FleetManager.localShipsAtSea = 3;
+        g_FleetManager.localConvoysInPort = 40;
+        g_FleetManager.localConvoysAtSea = 5;
+        hub->RefreshFleetCounts();
+        hub->Draw(RYN_BACK_BUFFER);
+        ASSERT_NO_FATAL_FAILURE(countInk());
+        EXPECT_EQ(onWood, 0) << "sea map";
     }
     g_NameLists.townNameOf[0] = saved;
     for (CRynFont& f : g_Fonts)

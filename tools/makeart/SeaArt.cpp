@@ -16,8 +16,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kChartW = 2400;
 constexpr int kChartH = 1800;
-constexpr int kSeaMapW = 260;
-constexpr int kSeaMapH = 227;
+// The sea map fills the hub's map area inside its borders.
+constexpr int kSeaMapW = 240;
+constexpr int kSeaMapH = 160;
 
 // Ship atlases: 52 x 56 frames, four to a row of 256, 16 headings.
 constexpr int kShipW = 52;
@@ -233,7 +234,7 @@ bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {
     cairo_stroke(cr);
     if (!chart.WritePng(out / "maps" / "seekarte.png")) return false;
 
-    // The sea map: the whole chart at 260 x 227.
+    // The sea map: the whole chart at 240 x 160.
     Picture small(kSeaMapW, kSeaMapH);
     cairo_t* sc = small.cr();
     cairo_scale(sc, double(kSeaMapW) / kChartW, double(kSeaMapH) / kChartH);
