@@ -25,6 +25,9 @@ protected:
     void SetUp() override {
         ScreenSystemTest::SetUp();
         const fs::path data = KORVADINE_DATA_DIR;
+        // The charts are drawn at build time with the sea chart, beside the packed data set.
+        const fs::path art = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+        fs::copy(art / "gfx", "gfx", fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy(data / "scripts", "scripts", fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy(data / "gfx", "gfx", fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::copy(data / "fonts", "fonts", fs::copy_options::recursive | fs::copy_options::skip_existing);
