@@ -739,10 +739,11 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
     if (!caption.empty())
         font->DrawText(dest, origin.x + ViewWidth() / 2, row, caption.c_str(), RYN_TEXT_CENTRE);
     if (m_mode == kHubModeTown) {
-        font->DrawText(dest, origin.x + m_buttons[kBtnCitizens].GetX() + m_buttons[kBtnCitizens].GetWidth(), row,
-                       m_populationText.c_str(), 1);
+        font->DrawText(dest, origin.x + m_buttons[kBtnCitizens].GetX() + m_buttons[kBtnCitizens].GetWidth(),
+                       row, m_populationText.c_str(), 1);
         // On the paper, which ends short of the bar's end where the houses button stands.
-        const int32_t right = std::min(m_buttons[kBtnHouses].GetX(), m_layout.columnX - kTopBarPaperInset) - 3;
+        const int32_t right =
+            std::min(m_buttons[kBtnHouses].GetX(), m_layout.columnX - kTopBarPaperInset) - 3;
         font->DrawText(dest, origin.x + right, row, m_buildingText.c_str(), 2);
     }
     const CRynFont* newsFont = GetFont(0);

@@ -258,8 +258,9 @@ bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {
         int w, h;
         const char* name;
     };
-    for (const Overview& o : {Overview{800, 600, "overview_800.png"}, Overview{1024, 768, "overview_1024.png"},
-                              Overview{1920, 1200, "overview_wide.png"}}) {
+    for (const Overview& o :
+         {Overview{800, 600, "overview_800.png"}, Overview{1024, 768, "overview_1024.png"},
+          Overview{1920, 1200, "overview_wide.png"}}) {
         const std::unique_ptr<Picture> overview = shrunk(o.w, o.h);
         if (!overview->WritePng(out / "gfx" / "hub" / o.name)) return false;
         if (o.w != 800) continue;
