@@ -191,4 +191,38 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
     }
 }
 
+// The rows of a menu that shows only the buttons that apply, for every count of them: the rows
+// stay in the menu below its title and never overlap; the wanted rows stand while they fit.
+TEST_F(ScreenLayoutTest, RowsOfAnyCountFitTheMenu) {
+    class Menu : public CBuildingSideMenu {
+    public:
+        Menu() : CBuildingSideMenu({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 4, true) {}
+        // The first row and the step.
+        std::pair<int32_t, int32_t> Plan(int32_t rows) const {
+            const int32_t h = m_buttons[0].GetHeight();
+            const RowPlan p = FitRows(GetHeight() / 2 - (rows / 2) * m_headlineHeight, h + h / 4, rows);
+            return {p.first, p.step};
+        }
+        int32_t HeadlineHeight() const { return m_headlineHeight; }
+    };
+    Menu menu;
+    ASSERT_TRUE(menu.Load("./scripts/sidemenu.ini", 0));
+    constexpr int32_t kHeight = 336;
+    menu.SetSize(256, kHeight, 0);
+    const int32_t h = menu.GetButton(0).GetHeight();
+    ASSERT_GT(h, 0);
+    for (int32_t rows = 1; rows <= menu.GetButtonCount(); ++rows) {
+        const auto [first, step] = menu.Plan(rows);
+        const int32_t wantedFirst = kHeight / 2 - (rows / 2) * menu.HeadlineHeight();
+        const bool wantedFits = wantedFirst + (rows - 1) * (h + h / 4) + h <= kHeight - h / 4;
+        EXPECT_GE(first, std::min(wantedFirst, (5 * menu.HeadlineHeight()) / 2)) << rows;
+        EXPECT_LE(first + (rows - 1) * step + h, kHeight) << rows;
+        EXPECT_GE(step, h) << rows;
+        if (wantedFits) {
+            EXPECT_EQ(first, wantedFirst) << rows;
+            EXPECT_EQ(step, h + h / 4) << rows;
+        }
+    }
+}
+
 } // namespace
