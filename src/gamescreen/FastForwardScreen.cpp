@@ -21,6 +21,7 @@
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "gamescreen/GameScreen.h"
+#include "maps/NavMap.h"
 #include "world/Merchant.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
@@ -38,8 +39,13 @@ constexpr int32_t kBoxTop = 40;
 constexpr int32_t kBoxBottom = 75;
 constexpr uint32_t kLight = 0xffefd7c0u;
 constexpr uint32_t kDark = 0xff000000u;
-// The ship kinds' marker colours, until the sea chart's sprite sheets are there.
+// The ship kinds' marker colours where the sea chart has no picture of a ship.
 constexpr uint32_t kMarkerColours[4] = {0xffe0e0e0u, 0xffc0d8ffu, 0xffffe090u, 0xffffa0a0u};
+
+// The sea chart's picture of a ship kind heading one way, when it has one.
+bool ShipPicture(const CShipOverviewScreen::Marker& m, uint32_t* texture, TextureRect* r) {
+    return g_pNavMap && g_pNavMap->GetShipFrame(m.kind, m.frame, texture, r);
+}
 
 bool Hotseat() {
     return g_GameSettings.gameKind == GAMEKIND_HOTSEAT;
@@ -55,6 +61,37 @@ void BlitPiece(int32_t textureNumber, int32_t piece, int32_t x, int32_t y) {
 }
 
 } // namespace
+
+void COverviewChart::Draw(int32_t dest, int32_t x, int32_t y, int32_t) {
+    if (!IsVisible() || GetFrameCount() == 0) return;
+    const int32_t frame = GetCurrentFrame();
+    int32_t drawnW = 0, drawnH = 0;
+    if (!GetFrameExtent(frame, drawnW, drawnH) || drawnW <= 0 || drawnH <= 0) return;
+    const int32_t shownW = m_shownWidth > 0 ? m_shownWidth : drawnW;
+    const int32_t shownH = m_shownHeight > 0 ? m_shownHeight : drawnH;
+    // Picture x to screen x; each piece's edges are scaled, so neighbouring pieces meet.
+    const auto sx = [&](int32_t v) { return static_cast<int32_t>(int64_t(v) * shownW / drawnW); };
+    const auto sy = [&](int32_t v) { return static_cast<int32_t>(int64_t(v) * shownH / drawnH); };
+    const int32_t ox = m_pos.x + x, oy = m_pos.y + y;
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    const uint32_t previousColour = ryn_SetConstantColor(0xffffffffu);
+    for (int32_t i = 0; i < GetElementCount(frame); ++i) {
+        AnimElement e{};
+        CPackedTexture* packed = nullptr;
+        int32_t piece = 0;
+        if (!GetElement(frame, i, e) || !GetElementTexture(frame, i, packed, piece)) continue;
+        uint32_t texture = 0;
+        TextureRect r{0, 0, 0, 0};
+        if (!g_TextureList.GetPiece(GetElementTextureNumber(frame, i), piece, &texture, &r)) continue;
+        const int32_t left = ox + sx(e.x), top = oy + sy(e.y);
+        const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
+        ryn_StretchBitmapRect(r.x, r.y, e.width, e.height, left, top, ox + sx(e.x + e.width) - left,
+                              oy + sy(e.y + e.height) - top);
+        ryn_SetRenderSource(previousSource);
+    }
+    ryn_SetConstantColor(previousColour);
+    ryn_SetRenderDest(previousDest);
+}
 
 std::string GroupThousands(int32_t value) {
     char digits[16];
@@ -84,7 +121,9 @@ bool CShipOverviewScreen::Load(const char* file, int32_t number) {
     FormatPositional(section, sizeof section, "Screen%u", static_cast<uint32_t>(number));
     const int32_t anim = g_IniCache.GetInt(section, "AnimBGID", 0, file);
     m_font = g_IniCache.GetInt(section, "FontID", 0, file);
+    m_layout = number;
     m_background.Load(file, anim);
+    m_background.SetShownSize(GetDisplayWidth(), GetDisplayHeight());
     RemoveChild(&m_background);
     InsertChild(0, &m_background);
     return ok;
@@ -95,6 +134,8 @@ void CShipOverviewScreen::Initialise() {
     m_markers.clear();
     m_scaleX = GetDisplayWidth() / kSeaWidth;
     m_scaleY = GetDisplayHeight() / kSeaHeight;
+    // The chart spans the display as the scales do.
+    m_background.SetShownSize(GetDisplayWidth(), GetDisplayHeight());
     m_dateTick = 0xFFFFFFFFu;
     m_cashShown = false;
 }
@@ -117,10 +158,20 @@ void CShipOverviewScreen::Update() {
     CScreen::Update();
 }
 
+POINT CShipOverviewScreen::ToScreen(double seaX, double seaY) const {
+    return POINT{static_cast<int32_t>(seaX * m_scaleX + 0.5), static_cast<int32_t>(seaY * m_scaleY + 0.5)};
+}
+
+RECT CShipOverviewScreen::MarkerRect(const Marker& m) const {
+    TextureRect r{0, 0, kShipMarkerSize, kShipMarkerSize};
+    ShipPicture(m, nullptr, &r);
+    const int32_t left = m.x - r.width / 2, top = m.y - r.height / 2;
+    return RECT{left, top, left + r.width, top + r.height};
+}
+
 void CShipOverviewScreen::InvalidateMarkers() {
     for (const Marker& m : m_markers)
-        g_ScreenList.InvalidateRect(RECT{m.x - kShipMarkerSize / 2, m.y - kShipMarkerSize / 2,
-                                         m.x + kShipMarkerSize / 2, m.y + kShipMarkerSize / 2});
+        g_ScreenList.InvalidateRect(MarkerRect(m));
 }
 
 void CShipOverviewScreen::InvalidateStatusBox() {
@@ -147,8 +198,9 @@ void CShipOverviewScreen::RebuildMarkers() {
             Marker m;
             m.kind = static_cast<uint8_t>(shown->type & 3);
             m.frame = shown->heading;
-            m.x = static_cast<int32_t>(shown->MapX() * m_scaleX + 0.5);
-            m.y = static_cast<int32_t>(shown->MapY() * m_scaleY + 0.5);
+            const POINT at = ToScreen(shown->MapX(), shown->MapY());
+            m.x = at.x;
+            m.y = at.y;
             m_markers.push_back(m);
         }
         i = ship->nextOfOwner;
@@ -213,7 +265,8 @@ void CShipOverviewScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previousColour = ryn_SetConstantColor(0xffffffffu);
     // Towns: home town, kontor towns, the others.
-    const bool wide = sw == 1280;
+    // The larger town markers go with the wide chart, on every display it is shrunk to.
+    const bool wide = m_layout == kWideOverviewLayout;
     const int32_t markers = wide ? kTownMarkersWide : kTownMarkers;
     const int32_t variant = wide ? 3 : 1;
     uint8_t kontors[MAX_TOWNS] = {};
@@ -230,11 +283,20 @@ void CShipOverviewScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         BlitPiece(markers, piece, static_cast<int32_t>(info.symbolX * m_scaleX),
                   static_cast<int32_t>(info.symbolY * m_scaleY));
     }
-    // Ships.
+    // Ships: the sea chart's picture of each, heading its way.
     for (const Marker& m : m_markers) {
-        ryn_SetConstantColor(kMarkerColours[m.kind & 3]);
-        ryn_FillSolidRect(m.x - kShipMarkerSize / 2, m.y - kShipMarkerSize / 2, kShipMarkerSize,
-                          kShipMarkerSize);
+        const RECT at = MarkerRect(m);
+        uint32_t texture = 0;
+        TextureRect r{0, 0, 0, 0};
+        if (ShipPicture(m, &texture, &r)) {
+            ryn_SetConstantColor(0xffffffffu);
+            const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
+            ryn_DrawBitmapRect(r.x, r.y, at.left, at.top, r.width, r.height);
+            ryn_SetRenderSource(previousSource);
+        } else {
+            ryn_SetConstantColor(kMarkerColours[m.kind & 3]);
+            ryn_FillSolidRect(at.left, at.top, at.right - at.left, at.bottom - at.top);
+        }
     }
     // Status box with its shadow, the date and the cash.
     uint32_t boxTexture = 0;

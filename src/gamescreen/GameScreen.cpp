@@ -76,6 +76,11 @@ void CGameScreen::ResetState() {
     m_place = kHubNoPlace;
 }
 
+int32_t OverviewLayoutFor(int32_t width, int32_t height) {
+    if (width <= 800 && height <= 600) return 0;
+    return width <= 1024 && height <= 768 ? 1 : 2;
+}
+
 HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
                            int32_t railY) {
     HubLayout l;
@@ -87,8 +92,7 @@ HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&s
     static constexpr int32_t kCitizensX[] = {0, 30, 14};
     l.topLeft = kTopLeft[family];
     l.citizensX = kCitizensX[family];
-    // The largest overview screen that fits on the display.
-    l.overview = width >= 1280 && height >= 1024 ? 2 : width >= 1024 && height >= 768 ? 1 : 0;
+    l.overview = OverviewLayoutFor(width, height);
 
     const HubPieceSize corner = sizes[kObenRechts], vbar = sizes[kVertikalRechtsBalken];
     l.columnX = std::max(0, width - corner.width);
@@ -196,7 +200,6 @@ void CGameScreen::ArrangeForResolution() {
 
     const int32_t vRight = v.x + vbar.GetWidth();
     const int32_t below = t.y + top.GetHeight();
-    if (g_pTownMap) g_pTownMap->SetPosition(vRight, below, g_pTownMap->GetZ());
     C2DAnimation& lb = m_frame[kLinkerRandKarte];
     C2DAnimation& ob = m_frame[kObererRandKarte];
     C2DAnimation& rb = m_frame[kRechterRandKarte];
@@ -205,6 +208,12 @@ void CGameScreen::ArrangeForResolution() {
     ob.SetPosition(lb.GetX(), below, ob.GetZ());
     rb.SetPosition(ob.GetX() + ob.GetWidth() - rb.GetWidth(), ob.GetY() + ob.GetHeight(), rb.GetZ());
     ub.SetPosition(ob.GetX(), lb.GetY() + lb.GetHeight(), ub.GetZ());
+    if (g_pTownMap) {
+        // The town map fills what the borders frame, its picture centred there.
+        const int32_t innerW = rb.GetX() - (lb.GetX() + lb.GetWidth()), innerH = lb.GetHeight();
+        if (innerW > 0 && innerH > 0) g_pTownMap->SetSize(innerW, innerH, 0);
+        g_pTownMap->SetPosition(lb.GetX() + lb.GetWidth(), lb.GetY(), g_pTownMap->GetZ());
+    }
     if (g_pSeaMap) g_pSeaMap->SetPosition(lb.GetX(), ob.GetY(), g_pSeaMap->GetZ());
 
     CMenuBase::SetBasePosition(h.x, h.y + hbar.GetHeight(), hbar.GetWidth());

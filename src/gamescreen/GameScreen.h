@@ -24,6 +24,8 @@ inline constexpr uint8_t kHubModeSeaMap = 1;
 inline constexpr uint8_t kHubModeBattle = 2;
 inline constexpr uint8_t kHubModeNone = 255;
 inline constexpr uint16_t kHubNoPlace = 0xFFFF;
+// The top bar's paper ends this far short of the bar's right end.
+inline constexpr int32_t kTopBarPaperInset = 10;
 
 // Frame pieces.
 enum HubFrame : int32_t {
@@ -132,6 +134,9 @@ struct HubPieceSize {
     int32_t width = 0, height = 0;
 };
 // `sizes` by HubFrame; `railY`: where the rail above the side menus stands, as loaded.
+// The fast-forward overview's layout for a display: the smallest whose chart is at least as large,
+// so the chart stretched over the display is only ever shrunk; the wide one beyond.
+int32_t OverviewLayoutFor(int32_t width, int32_t height);
 HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&sizes)[kHubFrameCount],
                            int32_t railY);
 
@@ -282,6 +287,12 @@ public:
     int32_t GetOverviewLayout() const { return m_overviewLayout; }
     // The layout of the current display size.
     const HubLayout& GetLayout() const { return m_layout; }
+    // The town (or, in a hotseat game, the trader and the town) the top bar names; "" for none.
+    std::string TopBarCaption() const;
+    // The sea map's counts of the local ships and convoys in port and at sea, from the fleet.
+    void RefreshFleetCounts();
+    // The row of the top bar's texts.
+    int32_t TopBarTextY() const;
     // Where the town view draws, in display coordinates.
     const RECT& GetTownViewRect() const { return m_layout.townView; }
     // Copies of frame pieces that fill a display larger than the pieces.

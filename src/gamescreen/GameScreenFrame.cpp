@@ -40,6 +40,7 @@
 #include "townview/LightningView.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -633,14 +634,7 @@ int32_t CGameScreen::FrameStep() {
     UpdateDate();
     UpdateMoney();
     if (m_mode == kHubModeSeaMap) {
-        const int32_t counts[4] = {g_FleetManager.localShipsInPort, g_FleetManager.localShipsAtSea,
-                                   g_FleetManager.localConvoysInPort, g_FleetManager.localConvoysAtSea};
-        for (int32_t i = 0; i < 4; ++i)
-            if (counts[i] != m_counts[i]) {
-                m_counts[i] = counts[i];
-                m_countTexts[i] = std::to_string(static_cast<uint32_t>(counts[i]));
-                Invalidate();
-            }
+        RefreshFleetCounts();
     } else if (m_mode == kHubModeTown) {
         UpdateTownCounts();
     }
@@ -693,6 +687,37 @@ void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     DrawTopBar(dest, Point3{x + GetX(), y + GetY(), z});
 }
 
+void CGameScreen::RefreshFleetCounts() {
+    const int32_t counts[4] = {g_FleetManager.localShipsInPort, g_FleetManager.localShipsAtSea,
+                               g_FleetManager.localConvoysInPort, g_FleetManager.localConvoysAtSea};
+    for (int32_t i = 0; i < 4; ++i)
+        if (counts[i] != m_counts[i]) {
+            m_counts[i] = counts[i];
+            m_countTexts[i] = std::to_string(static_cast<uint32_t>(counts[i]));
+            Invalidate();
+        }
+}
+
+std::string CGameScreen::TopBarCaption() const {
+    const auto townName = [](uint32_t town) -> std::string {
+        const char* name = town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[town] : nullptr;
+        return name ? name : "";
+    };
+    if (m_mode == kHubModeTown && m_place < g_World.townCount) {
+        if (g_GameSettings.gameKind == GAMEKIND_HOTSEAT && g_World.GetMerchant(m_placeMerchant))
+            return MerchantFirstName(m_placeMerchant) + " " + MerchantFamilyName(m_placeMerchant) + " in " +
+                   townName(m_place);
+        return townName(m_place);
+    }
+    if (m_mode == kHubModeBattle && m_place < MAX_TOWNS) return townName(m_place);
+    return "";
+}
+
+int32_t CGameScreen::TopBarTextY() const {
+    // The bar's texts share the row of the money beside the purse, on the bar's paper.
+    return (m_purse ? ShownAt(*m_purse).y : 0) + m_topBarYSpacing;
+}
+
 void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
     if (!IsVisible()) return;
     const CRynFont* font = GetFont(m_topFont);
@@ -706,15 +731,20 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
         font->DrawText(dest, origin.x + clock.x + 2, origin.y + clock.y + m_topBarYSpacing,
                        m_dateText.c_str(), 2);
     }
+    const std::string caption = TopBarCaption();
+    const int32_t row = origin.y + TopBarTextY();
     if (m_mode == kHubModeSeaMap)
         for (int32_t i = 0; i < 4; ++i)
-            font->DrawText(dest, origin.x + m_buttons[i].GetX(),
-                           origin.y + m_buttons[i].GetY() + m_topBarYSpacing, m_countTexts[i].c_str(), 2);
+            font->DrawText(dest, origin.x + m_buttons[i].GetX() - 2, row, m_countTexts[i].c_str(), 2);
+    if (!caption.empty())
+        font->DrawText(dest, origin.x + ViewWidth() / 2, row, caption.c_str(), RYN_TEXT_CENTRE);
     if (m_mode == kHubModeTown) {
         font->DrawText(dest, origin.x + m_buttons[kBtnCitizens].GetX() + m_buttons[kBtnCitizens].GetWidth(),
-                       origin.y + m_topBarYSpacing, m_populationText.c_str(), 1);
-        font->DrawText(dest, origin.x + m_buttons[kBtnHouses].GetX(), origin.y + m_topBarYSpacing,
-                       m_buildingText.c_str(), 2);
+                       row, m_populationText.c_str(), 1);
+        // On the paper, which ends short of the bar's end where the houses button stands.
+        const int32_t right =
+            std::min(m_buttons[kBtnHouses].GetX(), m_layout.columnX - kTopBarPaperInset) - 3;
+        font->DrawText(dest, origin.x + right, row, m_buildingText.c_str(), 2);
     }
     const CRynFont* newsFont = GetFont(0);
     const int32_t top = m_frame[kObenLinks800].GetHeight();

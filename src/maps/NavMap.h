@@ -20,9 +20,9 @@ struct CShip;
 inline constexpr uint32_t kNavMapTowns = 40;
 inline constexpr int32_t kChartWidth = 2400;
 inline constexpr int32_t kChartHeight = 1800;
-// Sea-map pixels: the chart at 260 x 227.
-inline constexpr double kSeaMapScaleX = 9.23077;
-inline constexpr double kSeaMapScaleY = 7.92952;
+// Sea-map pixels: the chart at 240 x 160, the size of the hub's map area inside its borders.
+inline constexpr double kSeaMapScaleX = kChartWidth / 240.0;
+inline constexpr double kSeaMapScaleY = kChartHeight / 160.0;
 // Fixed textures of the chart's texture list.
 inline constexpr int32_t kNavTextureOwner = 30000;
 inline constexpr int32_t kHarbourIconTexture = 30010;

@@ -21,7 +21,8 @@ using namespace navmap;
 
 namespace {
 // The picture lies this far inside the window.
-constexpr int32_t kPictureX = 7;
+// The picture's corner in the window: inside the hub's map borders, which frame the window.
+constexpr int32_t kPictureX = 8;
 constexpr int32_t kPictureY = 8;
 
 void Diamond(int32_t x, int32_t y, int32_t radius) {
@@ -86,7 +87,7 @@ bool CSeaMap::Load(const char* file, int32_t section) {
     }
     m_pictureW = info.width;
     m_pictureH = info.height;
-    SetSize(info.width + 19, info.height + 23, 0);
+    SetSize(info.width + 2 * kPictureX, info.height + 2 * kPictureY, 0);
     return true;
 }
 

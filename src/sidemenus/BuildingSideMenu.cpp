@@ -1,5 +1,7 @@
 #include "sidemenus/BuildingSideMenu.h"
 
+#include <algorithm>
+
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
@@ -76,6 +78,21 @@ int32_t CBuildingSideMenu::FirstRowY(int32_t top) const {
 int32_t CBuildingSideMenu::RowStep() const {
     const int32_t h = m_buttons.empty() ? 0 : m_buttons[0].GetHeight();
     return h + h / 2;
+}
+
+CBuildingSideMenu::RowPlan CBuildingSideMenu::FitRows(int32_t wantedFirst, int32_t wantedStep,
+                                                      int32_t rows) const {
+    RowPlan plan{wantedFirst, wantedStep};
+    if (rows <= 0 || m_buttons.empty()) return plan;
+    const int32_t h = m_buttons[0].GetHeight();
+    // A little room under the last row, as the menus that fit have.
+    const int32_t bottom = GetHeight() - h / 4;
+    const auto end = [&] { return plan.first + (rows - 1) * plan.step + h; };
+    if (end() <= bottom) return plan;
+    const int32_t highest = std::min(wantedFirst, (5 * m_headlineHeight) / 2);
+    plan.first = std::max(highest, bottom - (rows - 1) * plan.step - h);
+    if (end() > bottom && rows > 1) plan.step = std::max(h, (bottom - plan.first - h) / (rows - 1));
+    return plan;
 }
 
 void CBuildingSideMenu::LayoutButtons(int32_t left, int32_t top, bool attach) {

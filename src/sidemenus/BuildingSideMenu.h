@@ -71,6 +71,14 @@ protected:
     virtual bool TakesPart(int32_t /*button*/) const { return true; }
     virtual int32_t FirstRowY(int32_t top) const;
     virtual int32_t RowStep() const;
+    // The first row (below the menu's top) and the row step for `rows` buttons: the wanted ones
+    // while the rows fit in the menu; else the rows start higher, up to where the first row of
+    // a plain menu stands, and then close up, never nearer than the buttons' height.
+    struct RowPlan {
+        int32_t first;
+        int32_t step;
+    };
+    RowPlan FitRows(int32_t wantedFirst, int32_t wantedStep, int32_t rows) const;
     // Menus with rules of their own enable their buttons themselves.
     virtual bool HasEnablingRules() const { return false; }
     virtual bool AutoCloses() const { return true; }

@@ -43,13 +43,18 @@ const char* CSideMenu_Tavern::Headline() const {
     return name ? name : "";
 }
 
+CBuildingSideMenu::RowPlan CSideMenu_Tavern::Rows() const {
+    const int32_t h = m_buttons.empty() ? 0 : m_buttons[0].GetHeight();
+    // Around the middle while the persons present fit, closer together when many are there.
+    return FitRows(GetHeight() / 2 - (m_presentCount / 2) * m_headlineHeight, h + h / 4, m_presentCount);
+}
+
 int32_t CSideMenu_Tavern::FirstRowY(int32_t top) const {
-    return top + GetHeight() / 2 - (m_presentCount / 2) * m_headlineHeight;
+    return top + Rows().first;
 }
 
 int32_t CSideMenu_Tavern::RowStep() const {
-    const int32_t h = m_buttons.empty() ? 0 : m_buttons[0].GetHeight();
-    return h + h / 4;
+    return Rows().step;
 }
 
 bool CSideMenu_Tavern::IsUsableLetter(uint16_t letter) const {

@@ -51,6 +51,7 @@ protected:
     void IdleAnims() override;
 
 private:
+    RowPlan Rows() const;
     bool IsUsableLetter(uint16_t letter) const;
     uint16_t NextUsable(uint16_t from) const;
 

@@ -28,13 +28,19 @@ SiegeFacts CSideMenu_TownGate::CurrentSiege() const {
     return ReadSiegeFacts(g_World.princeRelations[m_town]);
 }
 
+CBuildingSideMenu::RowPlan CSideMenu_TownGate::Rows() const {
+    const int32_t h = m_buttons.empty() ? 0 : m_buttons[0].GetHeight();
+    // Around the middle; all eight rows of a layout not yet chosen must fit as well.
+    return FitRows(GetHeight() / 2 - ((m_presentCount - 2) / 2) * m_headlineHeight, h + h / 4,
+                   m_presentCount);
+}
+
 int32_t CSideMenu_TownGate::FirstRowY(int32_t top) const {
-    return top + GetHeight() / 2 - ((m_presentCount - 2) / 2) * m_headlineHeight;
+    return top + Rows().first;
 }
 
 int32_t CSideMenu_TownGate::RowStep() const {
-    const int32_t h = m_buttons.empty() ? 0 : m_buttons[0].GetHeight();
-    return h + h / 4;
+    return Rows().step;
 }
 
 bool CSideMenu_TownGate::InvalidateLayout() {

@@ -40,6 +40,7 @@ protected:
 
 private:
     SiegeFacts CurrentSiege() const;
+    RowPlan Rows() const;
     // The overland task of the local player touching this town.
     bool HasRouteTaskHere() const;
     void PlaceButtons();

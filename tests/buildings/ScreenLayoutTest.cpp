@@ -248,7 +248,7 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
     struct MenuCase {
         const char* name;
         std::function<std::unique_ptr<CBuildingSideMenu>()> make;
-        // Every button has its row (the tavern and the town gate show only the ones that apply).
+        // Every button has its row (the tavern shows only the persons present).
         bool allRows = true;
     };
     const auto probe = []<typename T>(T*) -> std::function<std::unique_ptr<CBuildingSideMenu>()> {
@@ -265,7 +265,8 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
         {"shipyard", probe(static_cast<CSideMenu_Shipyard*>(nullptr))},
         {"smithy", probe(static_cast<CSideMenu_Smithy*>(nullptr))},
         {"tavern", probe(static_cast<CSideMenu_Tavern*>(nullptr)), false},
-        {"town gate", probe(static_cast<CSideMenu_TownGate*>(nullptr)), false},
+        // Before it has chosen its buttons the gate lays out all eight.
+        {"town gate", probe(static_cast<CSideMenu_TownGate*>(nullptr))},
         {"town hall", probe(static_cast<CSideMenu_TownHall*>(nullptr))},
     };
     // The headline is drawn 10 pixels below the menu's top in the headline font; its letters'
@@ -287,6 +288,42 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
             if (c.allRows) {
                 EXPECT_LE(last, kHeight) << c.name << " at " << left;
             }
+            // Rows never overlap.
+            EXPECT_GE(menu->GetRowStep(), menu->GetButton(0).GetHeight()) << c.name << " at " << left;
+        }
+    }
+}
+
+// The rows of a menu that shows only the buttons that apply, for every count of them: the rows
+// stay in the menu below its title and never overlap; the wanted rows stand while they fit.
+TEST_F(ScreenLayoutTest, RowsOfAnyCountFitTheMenu) {
+    class Menu : public CBuildingSideMenu {
+    public:
+        Menu() : CBuildingSideMenu({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 4, true) {}
+        // The first row and the step.
+        std::pair<int32_t, int32_t> Plan(int32_t rows) const {
+            const int32_t h = m_buttons[0].GetHeight();
+            const RowPlan p = FitRows(GetHeight() / 2 - (rows / 2) * m_headlineHeight, h + h / 4, rows);
+            return {p.first, p.step};
+        }
+        int32_t HeadlineHeight() const { return m_headlineHeight; }
+    };
+    Menu menu;
+    ASSERT_TRUE(menu.Load("./scripts/sidemenu.ini", 0));
+    constexpr int32_t kHeight = 336;
+    menu.SetSize(256, kHeight, 0);
+    const int32_t h = menu.GetButton(0).GetHeight();
+    ASSERT_GT(h, 0);
+    for (int32_t rows = 1; rows <= menu.GetButtonCount(); ++rows) {
+        const auto [first, step] = menu.Plan(rows);
+        const int32_t wantedFirst = kHeight / 2 - (rows / 2) * menu.HeadlineHeight();
+        const bool wantedFits = wantedFirst + (rows - 1) * (h + h / 4) + h <= kHeight - h / 4;
+        EXPECT_GE(first, std::min(wantedFirst, (5 * menu.HeadlineHeight()) / 2)) << rows;
+        EXPECT_LE(first + (rows - 1) * step + h, kHeight) << rows;
+        EXPECT_GE(step, h) << rows;
+        if (wantedFits) {
+            EXPECT_EQ(first, wantedFirst) << rows;
+            EXPECT_EQ(step, h + h / 4) << rows;
         }
     }
 }

@@ -351,9 +351,10 @@ TEST_F(GameScreenHubTest, LayoutPerScreenWidth) {
                           {1024, 768, 1, kObenLinks1024},
                           {g_VariantMode1.width, g_VariantMode1.height, 2, kObenLinks1280},
                           {1280, 1024, 2, kObenLinks1280},
-                          // Between the layouts: the next wider one's pieces, the overview that fits.
-                          {1100, 700, 0, kObenLinks1280},
-                          {900, 700, 0, kObenLinks1024}};
+                          // Between the layouts: the next wider one's pieces, and the overview whose
+                          // chart is shrunk to the display.
+                          {1100, 700, 2, kObenLinks1280},
+                          {900, 700, 1, kObenLinks1024}};
     for (const Case& c : cases) {
         SetAppliedModeSize(c.w, c.h);
         hub->ArrangeForResolution();

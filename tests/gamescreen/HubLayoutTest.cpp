@@ -9,6 +9,7 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/QuorlenEditBox.h"
+#include "2DLib/RynFont.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "2DLib/TextureList.h"
 #include "commands/GameSettings.h"
@@ -20,7 +21,9 @@
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 #include "world/MerchantWorldSupport.h"
+#include "world/NameLists.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +152,15 @@ TEST_F(HubLayoutTest, EverySizeGetsACompleteFrame) {
                     covered = covered || r.Contains(x, y);
                 ASSERT_TRUE(covered) << "side column open at " << x << "," << y;
             }
+        // The town map fills the area its borders frame.
+        ASSERT_NE(g_pTownMap, nullptr);
+        const Rect left = Shown(hub->GetFramePiece(kLinkerRandKarte));
+        const Rect right = Shown(hub->GetFramePiece(kRechterRandKarte));
+        const Rect townMap = Shown(*g_pTownMap);
+        EXPECT_EQ(townMap.x, left.x + left.w);
+        EXPECT_EQ(townMap.y, top.y + top.h);
+        EXPECT_EQ(townMap.x + townMap.w, right.x);
+        EXPECT_EQ(townMap.y + townMap.h, bottom.y);
         // The side menus stay inside the column and above the piece below it.
         const Rect menu = Shown(*g_pSideMenuShip);
         EXPECT_LE(menu.x + menu.w, s.w);
@@ -226,6 +238,77 @@ TEST_F(HubLayoutTest, WholeFrameDrawsTheTopBarAndTheSideColumnAtLargeDisplays) {
         ryn_UnlockTexture(RYN_BACK_BUFFER);
         EXPECT_EQ(open, 0);
     }
+}
+
+// In the town the top bar names the town in its middle and shows the citizens and the houses on
+// its paper: no letter reaches onto the wood around it.
+TEST_F(HubLayoutTest, TopBarTextsStandOnThePaper) {
+    const fs::path data = KORVADINE_DATA_DIR;
+    fs::copy_file(data / "scripts" / "fonts.ini", "scripts/fonts.ini");
+    fs::copy(data / "fonts", "fonts", fs::copy_options::recursive);
+    for (int32_t f = 0; f < kFontCount; ++f)
+        g_Fonts[f].Load("./scripts/fonts.ini", f);
+    const char* const saved = g_NameLists.townNameOf[0];
+    g_NameLists.townNameOf[0] = "Lubeck";
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    // The top bar's paper, 10 pixels in from the ends of the piece left of the corner.
+    constexpr int32_t kPaperTop = 9, kPaperBottom = 27, kPaperInset = 10;
+    for (const DisplaySize& s : {DisplaySize{800, 600}, DisplaySize{1366, 768}, DisplaySize{1920, 1200}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        const RynDisplayMode mode{s.w, s.h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+        SetAppliedModeSize(s.w, s.h);
+        hub->ArrangeForResolution();
+        hub->ShowTown(0);
+        EXPECT_EQ(hub->TopBarCaption(), "Lubeck");
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, s.w, s.h);
+        hub->Draw(RYN_BACK_BUFFER);
+
+        const int32_t side = hub->GetLayout().columnX;
+        const int32_t barHeight = hub->GetFramePiece(kObenLinks800).GetHeight();
+        int32_t onWood = 0, inMiddle = 0, leftOfCorner = 0;
+        // Counts the ink of the bar's texts: the bar's pictures are nowhere nearly black.
+        const auto countInk = [&] {
+            onWood = inMiddle = leftOfCorner = 0;
+            RynLockInfo info{};
+            ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+            for (int32_t y = 0; y < barHeight; ++y)
+                for (int32_t x = 0; x < side; ++x) {
+                    const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + x];
+                    if ((p >> 16 & 0xff) >= 40 || (p >> 8 & 0xff) >= 40 || (p & 0xff) >= 40) continue;
+                    bool onButton = false;
+                    for (int32_t b :
+                         {kBtnCitizens, kBtnShipsAnchor, kBtnShipsSea, kBtnConvoysAnchor, kBtnConvoysSea})
+                        onButton = onButton ||
+                                   (hub->GetButton(b).IsVisible() && Shown(hub->GetButton(b)).Contains(x, y));
+                    if (onButton) continue;
+                    const bool paper =
+                        y >= kPaperTop && y < kPaperBottom && x >= kPaperInset && x < side - kPaperInset;
+                    if (!paper) ++onWood;
+                    if (std::abs(x - g_pLightningView->GetWidth() / 2) < 60) ++inMiddle;
+                    if (x >= side - 60) ++leftOfCorner;
+                }
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        };
+        ASSERT_NO_FATAL_FAILURE(countInk());
+        EXPECT_EQ(onWood, 0);
+        EXPECT_GT(inMiddle, 10) << "no town name";
+        EXPECT_GT(leftOfCorner, 3) << "no count of houses";
+        // On the sea map the bar counts ships and convoys beside their buttons.
+        hub->ShowSeaMap();
+        g_FleetManager.localShipsInPort = 12;
+        g_FleetManager.localShipsAtSea = 3;
+        g_FleetManager.localConvoysInPort = 40;
+        g_FleetManager.localConvoysAtSea = 5;
+        hub->RefreshFleetCounts();
+        hub->Draw(RYN_BACK_BUFFER);
+        ASSERT_NO_FATAL_FAILURE(countInk());
+        EXPECT_EQ(onWood, 0) << "sea map";
+    }
+    g_NameLists.townNameOf[0] = saved;
+    for (CRynFont& f : g_Fonts)
+        f.Free();
 }
 
 // The pure layout: copies of a piece fill what one piece cannot.

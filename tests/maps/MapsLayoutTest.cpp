@@ -118,12 +118,21 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
         EXPECT_EQ(g_pNavMap->GetY(), top) << s.w;
         EXPECT_EQ(g_pNavMap->GetWidth(), CGameScreen::ShownAt(vbar).x) << s.w;
         EXPECT_EQ(g_pNavMap->GetHeight(), s.h - top) << s.w;
-        // The sea map stands in the side column beside the chart, its picture's corner on screen.
+        // The sea map stands in the side column beside the chart, framed by the map borders: its
+        // picture fills what they frame and leaves the rail with its buttons below it free.
+        const C2DAnimation& left = hub->GetFramePiece(kLinkerRandKarte);
+        const C2DAnimation& right = hub->GetFramePiece(kRechterRandKarte);
+        const C2DAnimation& upper = hub->GetFramePiece(kObererRandKarte);
+        const C2DAnimation& lower = hub->GetFramePiece(kUntererRandKarte);
         EXPECT_GE(g_pSeaMap->GetX(), g_pNavMap->GetWidth()) << s.w;
-        EXPECT_LT(g_pSeaMap->GetX() + 7, s.w) << s.w;
-        EXPECT_LT(g_pSeaMap->GetY() + 8, s.h) << s.w;
-        EXPECT_EQ(g_pSeaMap->GetWidth(), 260 + 19) << s.w;
-        EXPECT_EQ(g_pSeaMap->GetHeight(), 227 + 23) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetX(), left.GetX()) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetY(), upper.GetY()) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetWidth(), upper.GetWidth()) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetHeight(), lower.GetY() + lower.GetHeight() - upper.GetY()) << s.w;
+        EXPECT_EQ(right.GetX() - (left.GetX() + left.GetWidth()), 240) << s.w;
+        EXPECT_EQ(left.GetHeight(), 160) << s.w;
+        const C2DAnimation& rail = hub->GetFramePiece(kHorizontalRechtsBalken);
+        EXPECT_LE(g_pSeaMap->GetY() + g_pSeaMap->GetHeight(), CGameScreen::ShownAt(rail).y) << s.w;
 
         g_pNavMap->Update();
         g_pSeaMap->Update();

@@ -52,16 +52,16 @@ TEST_F(SeaMapTest, TheWholeChartFitsTheSeaMap) {
         int32_t x, y, sx, sy;
     };
     const Case cases[] = {
-        {0, 0, 0, 0}, {2399, 1799, 260, 227}, {923, 1273, 100, 161}, {4, 3, 0, 0}, {5, 4, 1, 1}};
+        {0, 0, 0, 0}, {2399, 1799, 240, 160}, {923, 1273, 92, 113}, {4, 5, 0, 0}, {5, 6, 1, 1}};
     for (const Case& c : cases) {
         const SeaMapPoint p = CSeaMap::FromMap(c.x, c.y);
         EXPECT_EQ(p.x, c.sx) << c.x;
         EXPECT_EQ(p.y, c.sy) << c.y;
     }
-    EXPECT_EQ(sea->GetWidth(), 260 + 19);
-    EXPECT_EQ(sea->GetHeight(), 227 + 23);
+    EXPECT_EQ(sea->GetWidth(), 240 + 16);
+    EXPECT_EQ(sea->GetHeight(), 160 + 16);
     ASSERT_EQ(sea->GetMarkerCount(), ChartWorld::kTowns);
-    EXPECT_EQ(sea->GetTownMarkers()[0].x, 100);
+    EXPECT_EQ(sea->GetTownMarkers()[0].x, 92);
     EXPECT_EQ(sea->GetTownMarkers()[0].value, -10);
 }
 

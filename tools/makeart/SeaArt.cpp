@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kChartW = 2400;
 constexpr int kChartH = 1800;
-constexpr int kSeaMapW = 260;
-constexpr int kSeaMapH = 227;
+// The sea map fills the hub's map area inside its borders.
+constexpr int kSeaMapW = 240;
+constexpr int kSeaMapH = 160;
 
 // Ship atlases: 52 x 56 frames, four to a row of 256, 16 headings.
 constexpr int kShipW = 52;
@@ -233,18 +235,39 @@ bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {
     cairo_stroke(cr);
     if (!chart.WritePng(out / "maps" / "seekarte.png")) return false;
 
-    // The sea map: the whole chart at 260 x 227.
-    Picture small(kSeaMapW, kSeaMapH);
-    cairo_t* sc = small.cr();
-    cairo_scale(sc, double(kSeaMapW) / kChartW, double(kSeaMapH) / kChartH);
-    cairo_set_source_surface(sc, chart.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
-    cairo_paint(sc);
-    cairo_identity_matrix(sc);
-    cairo_rectangle(sc, 0.5, 0.5, kSeaMapW - 1, kSeaMapH - 1);
-    Outline(sc, Palette::Parchment);
-    if (!small.WritePng(out / "gfx" / "maps" / "seamap.png")) return false;
-    sheet.Add("sea map", small);
+    // The whole chart shrunk to a size.
+    const auto shrunk = [&chart](int w, int h) {
+        auto p = std::make_unique<Picture>(w, h);
+        cairo_t* c = p->cr();
+        cairo_scale(c, double(w) / kChartW, double(h) / kChartH);
+        cairo_set_source_surface(c, chart.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_GOOD);
+        cairo_paint(c);
+        cairo_identity_matrix(c);
+        return p;
+    };
+    // The sea map: the whole chart at 240 x 160.
+    const std::unique_ptr<Picture> small = shrunk(kSeaMapW, kSeaMapH);
+    cairo_rectangle(small->cr(), 0.5, 0.5, kSeaMapW - 1, kSeaMapH - 1);
+    Outline(small->cr(), Palette::Parchment);
+    if (!small->WritePng(out / "gfx" / "maps" / "seamap.png")) return false;
+    sheet.Add("sea map", *small);
+    // The fast-forward overview's charts, one for each of its layouts: the same sea as the
+    // navigation map shows, so that its ships and towns are met again there.
+    struct Overview {
+        int w, h;
+        const char* name;
+    };
+    for (const Overview& o :
+         {Overview{800, 600, "overview_800.png"}, Overview{1024, 768, "overview_1024.png"},
+          Overview{1920, 1200, "overview_wide.png"}}) {
+        const std::unique_ptr<Picture> overview = shrunk(o.w, o.h);
+        if (!overview->WritePng(out / "gfx" / "hub" / o.name)) return false;
+        if (o.w != 800) continue;
+        Picture preview(o.w / 2, o.h / 2);
+        preview.Paste(*overview, 0, 0, 0.5);
+        sheet.Add("fast-forward overview (half size)", preview);
+    }
     Picture preview(600, 450);
     preview.Paste(chart, 0, 0, 0.25);
     sheet.Add("chart (quarter size)", preview);

@@ -1,13 +1,12 @@
 // The in-game screen's pictures: the wooden frame around the town view (top bar per screen
 // width, top right, the two right-hand bars, the bottom-right fillers, the map borders), the
 // top-bar and battle button icons, the news flash, the money purse and the day clock, and the
-// fast-forward overview's chart backgrounds, markers and status box. Same output every run.
+// fast-forward overview's markers and status box (its charts are drawn with the sea chart by
+// makeart). Same output every run.
 //
 // The sizes here are the ones the layout files (screengame.ini, accelMap.ini) name.
 
 #include "Canvas.h"
-
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -527,35 +526,6 @@ bool MakePurseAndClock(const fs::path& hub) {
 
 // ---- fast-forward overview ---------------------------------------------------------------
 
-// The sea chart shrunk to a screen size by averaging the pixels each screen pixel covers.
-bool ShrinkChart(const fs::path& data, const fs::path& hub, int w, int h, const char* name) {
-    int cw = 0, ch = 0, n = 0;
-    unsigned char* chart = stbi_load((data / "maps" / "seekarte.png").c_str(), &cw, &ch, &n, 3);
-    if (!chart) {
-        std::fprintf(stderr, "makedata: cannot read the sea chart\n");
-        return false;
-    }
-    Picture out(w, h);
-    for (int y = 0; y < h; ++y) {
-        const int y0 = y * ch / h, y1 = std::max(y0 + 1, (y + 1) * ch / h);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = x * cw / w, x1 = std::max(x0 + 1, (x + 1) * cw / w);
-            uint64_t r = 0, g = 0, b = 0, count = 0;
-            for (int sy = y0; sy < y1; ++sy)
-                for (int sx = x0; sx < x1; ++sx) {
-                    const unsigned char* px = chart + (size_t(sy) * size_t(cw) + size_t(sx)) * 3;
-                    r += px[0];
-                    g += px[1];
-                    b += px[2];
-                    ++count;
-                }
-            out.Set(x, y, Argb(255, int(r / count), int(g / count), int(b / count)));
-        }
-    }
-    stbi_image_free(chart);
-    return WritePng(hub / name, out);
-}
-
 // Town markers: plain, home town, kontor town. The small sheet has them 8 x 8 side by side
 // (pieces 0, 1, 2); the wide one 12 x 12 with two spare looks between (pieces 0, 3, 6).
 bool MakeOverviewMarkers(const fs::path& hub) {
@@ -599,7 +569,5 @@ bool MakeHubPictures(const fs::path& data) {
                        WritePng(hub / "border_right.png", Border(kBorder, kMapInnerHeight, false));
     (void)kMapHeight;
     return frame && MakeButtons(hub) && MakeNewsFlash(hub) && MakePurseAndClock(hub) &&
-           ShrinkChart(data, hub, 800, 600, "overview_800.png") &&
-           ShrinkChart(data, hub, 1024, 768, "overview_1024.png") &&
-           ShrinkChart(data, hub, 1920, 1200, "overview_wide.png") && MakeOverviewMarkers(hub);
+           MakeOverviewMarkers(hub);
 }
