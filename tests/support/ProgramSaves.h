@@ -27,9 +27,9 @@ inline constexpr int32_t kStartX = 634, kStartY = 556;
 inline constexpr int32_t kOptionsSaveX = 256, kOptionsSaveY = 546; // "Save game" of the running game
 // The chart opens with the home town's anchor in its middle (520 x 564 below the 36-pixel top
 // bar); the harbour icon lies left of and below the anchor. Danzig's mark on the sea map: its
-// picture at (552, 45), the chart at 1 / 9.23 x 1 / 7.93.
+// picture at (552, 44), the chart at 1 / 10 x 1 / 11.25.
 inline constexpr int32_t kHarbourIconX = 262, kHarbourIconY = 345;
-inline constexpr int32_t kSeaMapDanzigX = 552 + 161, kSeaMapDanzigY = 45 + 150;
+inline constexpr int32_t kSeaMapDanzigX = 552 + 148, kSeaMapDanzigY = 44 + 106;
 inline constexpr uint8_t kDanzigSlot = 9; // the town slot of Danzig on the chart
 
 // The first merchant a player runs: the save marks them.
