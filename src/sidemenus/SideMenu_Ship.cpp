@@ -211,6 +211,7 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     MakeButton(m_startStop, 0, "");
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
+    m_file.SetTooltipId(-1, 20055); // "Load or Save Auto Trade"
     MakeButton(m_fire, 2, "Fire");
     // The town and route-file choices share the convoy dialog's list layout.
     m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
@@ -1482,6 +1483,11 @@ void CSideMenu_Ship::UpdateRouteEditor() {
             m_routeDock[r].SetText((rs->flags & ROUTESTOP_SKIP)     ? "-"
                                    : (rs->flags & ROUTESTOP_REPAIR) ? "R"
                                                                     : "X");
+            // The string table's "Don't dock in town", "Use town for repairs", "Dock in town".
+            const int32_t tip = (rs->flags & ROUTESTOP_SKIP)     ? 20057
+                                : (rs->flags & ROUTESTOP_REPAIR) ? 20058
+                                                                 : 20056;
+            if (m_routeDock[r].GetTooltipId(0) != tip) m_routeDock[r].SetTooltipId(-1, tip);
         } else if (extra) {
             m_routeTown[r].SetText("Select town");
         }

@@ -402,12 +402,19 @@ TEST_F(SideMenuShipTest, RouteEditorPostsItsEdits) {
     EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_STOP_EDIT, stops[3], 1, 0, s},
                                            {CMD_ROUTE_STOP_EDIT, stops[1], 0, 0, s}}));
 
-    // The docking mode cycles dock, repair, skip, dock.
+    // The docking mode cycles dock, repair, skip, dock; the button's tooltip names the mode.
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    EXPECT_EQ(menu.GetRouteDockButton(2).GetTooltipId(0), 20056);
     ClearOutgoing();
     AutoRouteStop& r = *g_RouteStore.GetStop(stops[2]);
+    const int32_t tips[3] = {20058, 20057, 20056};
     for (int32_t i = 0; i < 3; ++i) {
         menu.CycleDockingMode(2);
         r.flags = static_cast<uint8_t>(Outgoing().back().params[1]);
+        menu.Update();
+        EXPECT_EQ(menu.GetRouteDockButton(2).GetTooltipId(0), tips[i]) << i;
     }
     EXPECT_EQ(Sent(),
               (std::vector<Posted>{{CMD_ROUTE_STOP_FLAGS, stops[2], ROUTESTOP_REPAIR, 0, 0},
