@@ -182,12 +182,18 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_minus.SetType(kButtonPermanent);
     m_plus.SetRepeat(120, 400);
     m_minus.SetRepeat(120, 400);
+    // The dismiss buttons share their rows with "-", "+" and "Pirate": the narrower face
+    // where the caption, in the buttons' own font, fits it at all, else the menu's 240 pixels
+    // do not hold the row.
     const int32_t font = kParchmentBodyFont;
-    MakeButton(m_dismissSailors, TemplateForWidth(ParchmentTextWidth(font, "dismiss sailors")),
-               "dismiss sailors");
-    const int32_t captainTemplate = TemplateForWidth(ParchmentTextWidth(font, "dismiss captain"));
-    MakeButton(m_dismissCaptain, captainTemplate, "dismiss captain");
-    MakeButton(m_pirate, captainTemplate, "Pirate");
+    auto dismissTemplate = [&](const char* caption) {
+        return ParchmentTextWidth(g_DialogButtons[3].GetFontId(), caption) + 8 <= g_DialogButtons[3].GetWidth()
+                   ? 3
+                   : TemplateForWidth(ParchmentTextWidth(font, caption));
+    };
+    MakeButton(m_dismissSailors, dismissTemplate("dismiss sailors"), "dismiss sailors");
+    MakeButton(m_dismissCaptain, dismissTemplate("dismiss captain"), "dismiss captain");
+    MakeButton(m_pirate, TemplateForWidth(ParchmentTextWidth(font, "Pirate")), "Pirate");
     for (int32_t r = 0; r < kRouteRows; ++r) {
         MakeButton(m_routeTown[r], 3, "Select town");
         // A stop's town button is also its handle: dragged, it moves the stop in the ring.
@@ -205,6 +211,7 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     MakeButton(m_startStop, 0, "");
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
+    m_file.SetTooltipId(-1, 20055); // "Load or Save Auto Trade"
     MakeButton(m_fire, 2, "Fire");
     // The town and route-file choices share the convoy dialog's list layout.
     m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
@@ -545,8 +552,12 @@ void CSideMenu_Ship::Relayout() {
     const int32_t cw = m_checks[0].GetWidth() > 0 ? m_checks[0].GetWidth() : 168;
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
         Place(m_checks[c], x + (W - cw) / 2, top + c * (kTabHeight + 2));
-    // Crew page: the sailors row and the captain's buttons.
-    const int32_t crewRow = top + 2 * m_rowHeight + 6;
+    // Crew page: the sailors row and the captain's buttons. Where even the smallest picture
+    // leaves no room for the captain's buttons, the page leaves the picture out.
+    const int32_t crewHeight = 5 * m_rowHeight + 44 + 6 + std::max(m_dismissCaptain.GetHeight(), 24) + 4;
+    m_crewPicture = top + crewHeight <= y + m_size.y;
+    m_crewTop = m_crewPicture ? top : top - m_pictureHeight - 4;
+    const int32_t crewRow = m_crewTop + 2 * m_rowHeight + 6;
     Place(m_minus, x + kMargin, crewRow);
     Place(m_plus, x + kMargin + 72, crewRow);
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
@@ -1472,6 +1483,11 @@ void CSideMenu_Ship::UpdateRouteEditor() {
             m_routeDock[r].SetText((rs->flags & ROUTESTOP_SKIP)     ? "-"
                                    : (rs->flags & ROUTESTOP_REPAIR) ? "R"
                                                                     : "X");
+            // The string table's "Don't dock in town", "Use town for repairs", "Dock in town".
+            const int32_t tip = (rs->flags & ROUTESTOP_SKIP)     ? 20057
+                                : (rs->flags & ROUTESTOP_REPAIR) ? 20058
+                                                                 : 20056;
+            if (m_routeDock[r].GetTooltipId(0) != tip) m_routeDock[r].SetTooltipId(-1, tip);
         } else if (extra) {
             m_routeTown[r].SetText("Select town");
         }

@@ -215,6 +215,8 @@ public:
     CQuorlenButton& GetMinus() { return m_minus; }
     CQuorlenButton& GetDismissSailors() { return m_dismissSailors; }
     CQuorlenButton& GetDismissCaptain() { return m_dismissCaptain; }
+    // Whether the header shows the ship's picture above the page now shown.
+    bool ShowsPicture() const { return m_page != SHIPPAGE_ROUTE && (m_page != SHIPPAGE_CREW || m_crewPicture); }
     CQuorlenButton& GetPirate() { return m_pirate; }
     CQuorlenButton& GetStartStop() { return m_startStop; }
     CScrollButton& GetRouteTownButton(int32_t row) { return m_routeTown[row]; }
@@ -286,6 +288,9 @@ private:
     int32_t m_listTop = 0;
     int32_t m_rowHeight = 16;
     int32_t m_pictureHeight = 96;
+    // The crew page's top; it shows the ship's picture only where the menu is tall enough.
+    int32_t m_crewTop = 0;
+    bool m_crewPicture = true;
     int32_t m_firstRouteRow = 0;
     int32_t m_routeVisibleRows = kRouteVisibleRows;
     int32_t m_routeListRows = -1;

@@ -250,8 +250,8 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
     DrawShipMarkers(cx, y + 1, id);
     y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
-    // The route page needs the picture's room for its rows.
-    if (m_page != SHIPPAGE_ROUTE) {
+    // The route page, and the crew page on a short menu, need the picture's room.
+    if (ShowsPicture()) {
         DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
         y += m_pictureHeight + 4;
     }
@@ -395,18 +395,20 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
     const int32_t age = static_cast<int32_t>((static_cast<int64_t>(g_World.tick) - p->birthTick) / 93440);
     const char* first = g_NameLists.GetFirstName(p->firstName);
     const char* family = g_NameLists.GetFamilyName(p->familyName);
-    std::snprintf(text, sizeof text, "%s %s %s (%u %s)", "Captain", first ? first : "", family ? family : "",
-                  static_cast<uint32_t>(std::max(age, 0)), "Years");
+    std::snprintf(text, sizeof text, "%s %s %s", "Captain", first ? first : "", family ? family : "");
     cx = x + kMargin;
     cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 4;
     Text(0, cx, y + 1, text);
     y += rh + 2;
+    // The age goes after the skills: name and age together are wider than the menu.
     cx = x + kMargin;
     const uint8_t skills[3] = {p->skillA, p->skillB, p->skillC};
     for (int32_t i = 0; i < 3; ++i) {
         cx += DrawPiece(SHIPTEX_BONUS, i, cx, y) + 2;
         cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(skills[i] / 50)).c_str()) + 12;
     }
+    std::snprintf(text, sizeof text, "(%u %s)", static_cast<uint32_t>(std::max(age, 0)), "Years");
+    Text(0, cx, y + 1, text);
 }
 
 void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
@@ -491,7 +493,7 @@ void CSideMenu_Ship::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
     case SHIPVIEW_OWN_SHIP:
         DrawHeader(x, top, W);
         if (m_page == SHIPPAGE_GOODS) DrawGoodsList(x, list, W, bottom);
-        if (m_page == SHIPPAGE_CREW) DrawCrewPage(x, list, W);
+        if (m_page == SHIPPAGE_CREW) DrawCrewPage(x, list + m_crewTop - m_listTop, W);
         if (m_page == SHIPPAGE_DECK) DrawDeckPage(x, list, W);
         if (m_page == SHIPPAGE_ROUTE) DrawRoutePage(x, list, W);
         break;

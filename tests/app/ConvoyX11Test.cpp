@@ -2,8 +2,10 @@
 // the player in his home town, a captain on one, is loaded from the main menu. The ship list
 // selects both (Ctrl on the second), the side menu's convoy tab opens the create-convoy window
 // and a private convoy is formed; the menu then shows the convoy, whose route tab opens the route
-// editor. The save made afterwards, read through the core library,
-// holds the convoy with both ships.
+// editor. Three stops are chosen from the editor's town list, beer is bought at two of them and
+// sold at the third in their trading windows, the route is started and the game fast-forwarded.
+// The save made afterwards, read through the core library, holds the convoy with both ships, its
+// running route of three stops and what it bought and sold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,11 +26,13 @@
 #include "commands/handlers/SetupCommands.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "fleet/Ship.h"
 #include "seabattle/BattleTable.h"
 #include "support/ProgramSaves.h"
+#include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/TownMapInfo.h"
@@ -51,6 +55,16 @@ constexpr int32_t kShipRowPitch = 20;
 // The create-convoy window, centred: its "Form private convoy" row and its OK button.
 constexpr int32_t kPrivateRowX = 350, kPrivateRowY = 292;
 constexpr int32_t kOkX = 400, kOkY = 324;
+// The route editor: the start button, the rows' town and "Goods" buttons (row 0 at the top).
+constexpr int32_t kStartRouteX = 571, kStartRouteY = 462;
+constexpr int32_t kStopTownX = 630, kStopGoodsX = 721, kFirstStopY = 489, kStopPitch = 25;
+// The town list the editor opens (towns by name): Lübeck, Rostock and Wismar.
+constexpr int32_t kTownRowX = 390, kLuebeckY = 269, kRostockY = 388, kWismarY = 490;
+// The stop's trading window: beer's action button and price box, "Max" and the close button.
+constexpr int32_t kBeerActionX = 311, kBeerY = 146, kBeerPriceX = 585;
+constexpr int32_t kOrdersMaxX = 400, kOrdersCloseX = 577, kOrdersBottomY = 590;
+// The close button of a news window with a picture (a pirate's raid, say).
+constexpr int32_t kNewsCloseX = 446, kNewsCloseY = 507;
 constexpr uint8_t kCannon = 5; // the weapon kind
 
 void ResetCore() {
@@ -163,6 +177,8 @@ protected:
         first.RecalcLoad();
         ASSERT_TRUE(first.CanLeadConvoy()) << "crew " << first.crew << " strength " << first.weaponStrength;
         fs::current_path(back.to);
+        purchasesBefore = Traded(m, false);
+        salesBefore = Traded(m, true);
         const ClockSpeeds speeds{};
         ASSERT_TRUE(WriteSaveGame("Zwei", speeds));
         ResetCore();
@@ -181,9 +197,90 @@ protected:
             << "the save was not loaded: " << program.Describe();
         Pause(2000);
     }
+
+    // A stop on route row `row`: its "Select town" opens the town list, a press on the town's
+    // row chooses it and closes the list. `shown` is the screen before and after.
+    void AddStop(int32_t row, int32_t townY, Picture& shown) {
+        Picture list;
+        ASSERT_TRUE(ClickUntil(kStopTownX, kFirstStopY + row * kStopPitch, list,
+                               [&](const Picture& p) { return p.PercentDifferentIn(shown, 360, 60, 600, 580) > 30; }))
+            << "the town list did not open for route row " << row;
+        ASSERT_TRUE(ClickUntil(kTownRowX, townY, shown,
+                               [&](const Picture& p) { return p.PercentDifferentIn(list, 360, 60, 600, 580) > 30; }))
+            << "the town list did not close on a town for route row " << row;
+    }
+
+    // The trading window of route row `row`: beer's action is stepped `steps` times (once:
+    // buy, twice: sell), as much as possible at `price` (none: the offered one), then closed.
+    void OrderBeer(int32_t row, int32_t steps, const char* price, Picture& shown) {
+        Picture orders;
+        ASSERT_TRUE(ClickUntil(kStopGoodsX, kFirstStopY + row * kStopPitch, orders,
+                               [&](const Picture& p) { return p.PercentDifferentIn(shown, 160, 40, 520, 560) > 40; }))
+            << "the trading window of route row " << row << " did not open";
+        // Each press changes beer's row: its action, amount and price controls.
+        Picture last = orders, next;
+        auto rowChanged = [&](const Picture& p) {
+            return p.PercentDifferentIn(last, 276, kBeerY - 10, 650, kBeerY + 10) > 0;
+        };
+        for (int32_t k = 0; k < steps; ++k) {
+            ASSERT_TRUE(ClickUntil(kBeerActionX, kBeerY, next, rowChanged)) << "beer's action did not change";
+            last = next;
+        }
+        ASSERT_TRUE(ClickUntil(kOrdersMaxX, kOrdersBottomY, next, rowChanged)) << "\"Max\" changed nothing";
+        if (price) {
+            ClickAt(kBeerPriceX, kBeerY);
+            for (int32_t i = 0; i < 6; ++i)
+                Xdo("key BackSpace");
+            Xdo("type --delay 80 " + std::string(price));
+            Xdo("key Return");
+        }
+        ASSERT_TRUE(ClickUntil(kOrdersCloseX, kOrdersBottomY, shown,
+                               [&](const Picture& p) { return p.PercentDifferentIn(orders, 160, 40, 520, 560) > 40; }))
+            << "the trading window of route row " << row << " did not close";
+    }
+
+    // The fast-forward overview covers the side column's sea chart with its own.
+    static bool InOverview(const Picture& p, const Picture& hub) {
+        return p.PercentDifferentIn(hub, 560, 80, 790, 200) > 60;
+    }
+
+    // Fast forward (F12) for about `ms`, then Escape ends it unless it ended by itself; a news
+    // window that came up on the way is closed. `hub` is a picture of the town view.
+    void FastForward(const Picture& hub, int32_t ms) {
+        Key("F12");
+        Picture now;
+        ASSERT_TRUE(Grab(now)) << program.Describe();
+        for (int32_t waited = 0; waited < ms && InOverview(now, hub); waited += 1500) {
+            Pause(1500);
+            ASSERT_TRUE(Grab(now)) << program.Describe();
+        }
+        for (int32_t attempt = 0; attempt < 4 && InOverview(now, hub); ++attempt) {
+            Key("Escape");
+            Pause(1000 * (attempt + 1));
+            ASSERT_TRUE(Grab(now)) << program.Describe();
+        }
+        ASSERT_FALSE(InOverview(now, hub)) << "fast forward did not end";
+        auto news = [&](const Picture& p) { return p.PercentDifferentIn(hub, 60, 380, 455, 520) > 60; };
+        if (news(now)) {
+            ASSERT_TRUE(ClickUntil(kNewsCloseX, kNewsCloseY, now, [&](const Picture& p) { return !news(p); }))
+                << "the news window did not close";
+        }
+    }
+
+    // What the merchant bought (or sold) by the day's ledger and its daily history.
+    static double Traded(uint32_t merchant, bool sales) {
+        const CMerchant& m = g_World.merchants[merchant];
+        double sum = sales ? m.totalSales : m.totalPurchases;
+        if (const CStatHistoryNode* node = g_StatHistory.FindNode(static_cast<uint16_t>(merchant)))
+            for (const MerchantStatRecord& day : node->daily)
+                sum += sales ? day.counter4 : day.counter5;
+        return sum;
+    }
+
+    double purchasesBefore = 0, salesBefore = 0;
 };
 
-TEST_F(ConvoyX11, TwoShipsChosenInTheShipListFormAConvoy) {
+TEST_F(ConvoyX11, TwoShipsFormAConvoyThatTradesOnARouteBuiltInTheEditor) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
@@ -225,10 +322,32 @@ TEST_F(ConvoyX11, TwoShipsChosenInTheShipListFormAConvoy) {
     ASSERT_TRUE(ClickUntil(kRouteTabX, kConvoyTabY, editor,
                            [&](const Picture& p) { return p.PercentDifferentIn(formed, 552, 420, 800, 510) > 20; }))
         << "the convoy's route editor did not open";
-    ASSERT_NO_FATAL_FAILURE(SaveAs("Konvoi"));
-    program.Kill();
+    // Three stops chosen from the editor's town list: the home town, where the convoy buys
+    // beer, Rostock, where it sells it, and Wismar, where it buys again.
+    Picture shown = editor;
+    ASSERT_NO_FATAL_FAILURE(AddStop(0, kLuebeckY, shown));
+    ASSERT_NO_FATAL_FAILURE(AddStop(1, kRostockY, shown));
+    ASSERT_NO_FATAL_FAILURE(AddStop(2, kWismarY, shown));
+    ASSERT_NO_FATAL_FAILURE(OrderBeer(0, 1, "200", shown));
+    ASSERT_NO_FATAL_FAILURE(OrderBeer(1, 2, nullptr, shown));
+    ASSERT_NO_FATAL_FAILURE(OrderBeer(2, 1, "200", shown));
+    // "stopped" beside the start button becomes "active".
+    Picture started;
+    ASSERT_TRUE(ClickUntil(kStartRouteX, kStartRouteY, started,
+                           [&](const Picture& p) { return p.PercentDifferentIn(shown, 596, 452, 680, 472) > 10; }))
+        << "the route did not start";
+    // The game runs fast until the convoy has sold at Rostock; each try is saved and read.
     SavedGame loaded;
-    ASSERT_EQ(ReadSave("Konvoi", loaded), "");
+    std::string save;
+    for (int32_t attempt = 0; attempt < 4; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(FastForward(started, 3000));
+        save = "Konvoi" + std::to_string(attempt);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(save.c_str()));
+        ASSERT_EQ(ReadSave(save.c_str(), loaded), "");
+        if (Traded(loaded.player, true) > salesBefore) break;
+    }
+    program.Kill();
+    ASSERT_EQ(ReadSave(save.c_str(), loaded), "");
     const std::vector<uint16_t> ships = OwnShips(loaded.player);
     ASSERT_EQ(ships.size(), 2u);
     const CShip& a = g_FleetManager.ships[ships[0]];
@@ -238,6 +357,28 @@ TEST_F(ConvoyX11, TwoShipsChosenInTheShipListFormAConvoy) {
     EXPECT_EQ(b.convoy, a.convoy) << "the ships are not in the same convoy";
     EXPECT_EQ(convoy->owner, loaded.player);
     EXPECT_NE(convoy->kind & CONVOY_KIND_PRIVATE, 0) << "the convoy is not private";
+    // The leader runs the route of three stops, the first the home town.
+    const CShip& leader = g_FleetManager.ships[convoy->leader];
+    EXPECT_NE(leader.routeFlags & SHIPROUTE_ACTIVE, 0) << "the route does not run";
+    ASSERT_NE(g_RouteStore.GetStop(leader.routeStop), nullptr) << "the leader has no route";
+    EXPECT_EQ(g_RouteStore.CountRing(leader.routeStop), 3u);
+    // Its stops as set in their windows: two buy beer, one sells it.
+    int32_t buying = 0, selling = 0;
+    uint16_t stop = leader.routeStop;
+    for (uint32_t i = 0; i < 3; ++i, stop = g_RouteStore.stops[stop].next) {
+        const AutoRouteStop& s = g_RouteStore.stops[stop];
+        if (s.flags & ROUTESTOP_FIRST) {
+            EXPECT_EQ(s.town, g_World.merchants[loaded.player].homeTown);
+        }
+        buying += s.price[GOOD_BEER] < 0 && s.amount[GOOD_BEER] > 0 ? 1 : 0;
+        selling += s.price[GOOD_BEER] > 0 && s.amount[GOOD_BEER] > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(buying, 2);
+    EXPECT_EQ(selling, 1);
+    // It bought beer and sold it at Rostock.
+    EXPECT_GT(Traded(loaded.player, false), purchasesBefore) << "nothing was bought on the route";
+    EXPECT_GT(Traded(loaded.player, true), salesBefore) << "nothing was sold on the route";
 }
 
 } // namespace
+

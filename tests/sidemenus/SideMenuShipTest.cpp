@@ -319,6 +319,41 @@ TEST_F(SideMenuShipTest, CrewPageDismissesSailorsAndThePirateFlagWaitsForTheSea)
     EXPECT_FALSE(menu.GetDismissCaptain().IsEnabled());
 }
 
+// The crew page's last controls, the captain's buttons, stay inside the menu at the hub's
+// smallest and largest sizes; the short menu gives the ship's picture up for them.
+TEST_F(SideMenuShipTest, CrewPageFitsTheMenuAtEverySize) {
+    struct Case {
+        int32_t y, height;
+        bool picture;
+    };
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_CREW));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
+    for (const Case c : {Case{262, 338, false}, Case{262, 938, true}}) {
+        SCOPED_TRACE(c.height);
+        menu.CDrawable::SetPosition(Point3{544, c.y, 0});
+        menu.SetSize(256, c.height, 0);
+        menu.Relayout();
+        for (CQuorlenButton* b : {&menu.GetDismissCaptain(), &menu.GetPirate(), &menu.GetDismissSailors()}) {
+            EXPECT_LE(b->GetY() + b->GetHeight(), c.y + c.height);
+            EXPECT_GE(b->GetX(), 544);
+            EXPECT_LE(b->GetX() + b->GetWidth(), 544 + 256);
+        }
+        EXPECT_EQ(menu.ShowsPicture(), c.picture);
+        // The buttons of a row stand side by side.
+        auto apart = [](CQuorlenButton& a, CQuorlenButton& b) {
+            return a.GetX() + a.GetWidth() <= b.GetX() || b.GetX() + b.GetWidth() <= a.GetX() ||
+                   a.GetY() + a.GetHeight() <= b.GetY() || b.GetY() + b.GetHeight() <= a.GetY();
+        };
+        EXPECT_TRUE(apart(menu.GetMinus(), menu.GetPlus()));
+        EXPECT_TRUE(apart(menu.GetPlus(), menu.GetDismissSailors()));
+        EXPECT_TRUE(apart(menu.GetDismissCaptain(), menu.GetPirate()));
+    }
+}
+
 TEST_F(SideMenuShipTest, DisbandForTheLeaderLeaveForAMemberWithTheNameEscaped) {
     const uint16_t lead = MakeShip(0, 1, "Lead\\er"), member = MakeShip(0, 1, "Member");
     CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
@@ -367,12 +402,19 @@ TEST_F(SideMenuShipTest, RouteEditorPostsItsEdits) {
     EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_ROUTE_STOP_EDIT, stops[3], 1, 0, s},
                                            {CMD_ROUTE_STOP_EDIT, stops[1], 0, 0, s}}));
 
-    // The docking mode cycles dock, repair, skip, dock.
+    // The docking mode cycles dock, repair, skip, dock; the button's tooltip names the mode.
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    EXPECT_EQ(menu.GetRouteDockButton(2).GetTooltipId(0), 20056);
     ClearOutgoing();
     AutoRouteStop& r = *g_RouteStore.GetStop(stops[2]);
+    const int32_t tips[3] = {20058, 20057, 20056};
     for (int32_t i = 0; i < 3; ++i) {
         menu.CycleDockingMode(2);
         r.flags = static_cast<uint8_t>(Outgoing().back().params[1]);
+        menu.Update();
+        EXPECT_EQ(menu.GetRouteDockButton(2).GetTooltipId(0), tips[i]) << i;
     }
     EXPECT_EQ(Sent(),
               (std::vector<Posted>{{CMD_ROUTE_STOP_FLAGS, stops[2], ROUTESTOP_REPAIR, 0, 0},

@@ -659,9 +659,46 @@ bool MakeShipPictures(const std::filesystem::path& dir, ContactSheet& sheet) {
     return flag.WritePng(dir / "pirate_flag.png");
 }
 
+// What a ship needs to lead a convoy, one row each with the panel's icon: twenty sailors, a
+// captain, a fighting strength of 67, half its condition and no pirate flag. The refusal of the
+// create-convoy window shows it under its text.
+bool MakeLeaderNeeds(const std::filesystem::path& dir, ContactSheet& sheet) {
+    struct Need {
+        IconDraw icon;
+        const char* text;
+    };
+    const Need needs[] = {
+        {IconCrew, "at least 20 sailors"},
+        {IconCaptain, "a captain on board"},
+        {IconWeapons, "fighting strength of at least 67"},
+        {IconRepair, "at least half its condition"},
+        {IconSkull, "no pirate flag"},
+    };
+    constexpr int kRow = 20;
+    Picture p(250, kRow * 5);
+    cairo_t* cr = p.cr();
+    for (int i = 0; i < 5; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, 4, i * kRow + 2);
+        needs[i].icon(cr);
+        if (needs[i].icon == IconSkull) // struck through: the ship must not sail as a pirate
+            Line(cr, 1, 15, 15, 1, Palette::Town, 2.0);
+        cairo_restore(cr);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 12);
+        cairo_move_to(cr, 28, i * kRow + 15);
+        SetColour(cr, Palette::Ink);
+        cairo_show_text(cr, needs[i].text);
+        cairo_new_path(cr);
+    }
+    sheet.Add("leader needs", p);
+    return p.WritePng(dir / "leader_needs.png");
+}
+
 bool MakeShipMenu(const std::filesystem::path& out, ContactSheet& sheet) {
     const std::filesystem::path dir = out / "gfx" / "shipmenu";
-    return MakeShipPictures(dir, sheet) && MakeIcons(dir, sheet) && MakeDeck(dir, sheet);
+    return MakeShipPictures(dir, sheet) && MakeIcons(dir, sheet) && MakeDeck(dir, sheet) &&
+           MakeLeaderNeeds(dir, sheet);
 }
 
 const ArtFamily kShipMenuFamily("shipmenu", MakeShipMenu);
