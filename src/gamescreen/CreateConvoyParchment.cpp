@@ -388,7 +388,7 @@ void CCreateConvoyParchment::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t 
     const int32_t py = oy + m_pos.y;
     DrawBackground(Point3{px, py, 0});
     const int32_t T = g_DialogStyle.tileSize;
-    DrawParchmentTitle(dest, "Choose an action", px + m_size.x / 2, py + T / 2);
+    DrawParchmentTitle(dest, "Chooses an action", px + m_size.x / 2, py + T / 2);
     if (m_rowHeight <= 0) return;
     const int32_t top = oy + m_listRect.top - GetRemainder();
     const int32_t end = std::min<int32_t>(GetEndRow() + 1, static_cast<int32_t>(m_entries.size()));

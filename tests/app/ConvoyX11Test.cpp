@@ -11,42 +11,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "2DLib/IniCache.h"
-#include "Rand.h"
-#include "commands/GameSettings.h"
-#include "commands/MapDefinition.h"
-#include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
-#include "commands/handlers/SetupCommands.h"
-#include "events/EventQueue.h"
-#include "events/MessageQueue.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
-#include "fleet/SeaNavigation.h"
 #include "fleet/Ship.h"
-#include "seabattle/BattleTable.h"
+#include "support/PreparedWorld.h"
 #include "support/ProgramSaves.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
-#include "world/NameLists.h"
-#include "world/TownMapInfo.h"
 #include "world/World.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace program_test;
 
 // Where the screens have what the tests press (800 x 600).
-constexpr int32_t kMenuLoadX = 207, kMenuLoadY = 317;
-constexpr int32_t kFirstRowX = 520, kFirstRowY = 144;
-constexpr int32_t kLoadButtonX = 660, kLoadButtonY = 541;
 // The ship list's rows (their text, not the row button that closes the list).
 constexpr int32_t kShipRowX = 200, kShipRowY = 146;
 // The side menu's second tab row: the create-convoy tab, then the route tab.
@@ -67,42 +51,6 @@ constexpr int32_t kOrdersMaxX = 400, kOrdersCloseX = 577, kOrdersBottomY = 590;
 constexpr int32_t kNewsCloseX = 446, kNewsCloseY = 507;
 constexpr uint8_t kCannon = 5; // the weapon kind
 
-void ResetCore() {
-    g_Session.outgoing.FreeChain();
-    g_Session.outgoing.Init();
-    g_Session.Reset();
-    g_MessageQueue.Reset();
-    g_EventQueue.Clear();
-    g_BattleTable.Reset();
-    g_FleetManager.Reset();
-    g_World.Reset(0);
-    g_StatHistory.Clear();
-    g_GameSettings.Reset();
-}
-
-// Runs the world on by `ticks`, executing what it posts, as the session would.
-void RunTicks(uint32_t ticks) {
-    for (uint32_t i = 0; i < ticks; ++i) {
-        g_World.AdvanceToTick(g_World.tick + 1, 0);
-        std::vector<GameCommand> posted;
-        for (const CommandBlock* b = &g_Session.outgoing; b; b = b->next)
-            for (uint32_t k = 0; k < b->count; ++k)
-                posted.push_back(b->commands[k]);
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Init();
-        for (GameCommand& c : posted)
-            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-    }
-}
-
-uint32_t PlayerMerchant() {
-    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
-        const uint16_t kind = g_World.merchants[m].aiKind;
-        if (kind == 0 || (kind & 0x8000) != 0) return m;
-    }
-    return g_World.merchantCount;
-}
-
 // The player's ships in the save's fleet chain.
 std::vector<uint16_t> OwnShips(uint32_t merchant) {
     std::vector<uint16_t> ids;
@@ -121,43 +69,17 @@ protected:
     void TearDown() override {
         program.Kill();
         ResetCore();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat convoy.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("CONVOY_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
+        ShowLogIfFailed("convoy.log");
+        KeepGrabs("CONVOY_GRABS");
     }
 
     // A new single-player game run to the day the player takes over, his merchant made with two
     // ships in the home town through the game's own set-up; the first gets a captain. Saved as
     // "Zwei".
     void MakeTwoShipSave() {
-        ResetCore();
-        struct Back {
-            fs::path to = fs::current_path();
-            ~Back() { fs::current_path(to); }
-        } back;
-        fs::current_path(KORVADINE_DATA_DIR);
-        g_IniCache.Clear();
-        g_NameLists.Reset();
-        g_NameLists.LoadAll();
-        ResetSeaNavigation();
-        CMapDefinition map;
-        ASSERT_TRUE(CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24"));
-        g_Session.Host(1, false, "", false);
-        GameSettings settings;
-        settings.startYear = 1300;
-        settings.priceLevel = 1;
-        settings.gameKind = GAMEKIND_SINGLE;
-        g_GameSettings = settings;
-        crt::srand(4711);
-        std::vector<GameCommand> setUp;
-        BuildSetUpCommands(map, settings, false, setUp);
-        for (GameCommand& c : setUp)
-            if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-        MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 2, 1, 100, 777, 0).Execute();
-        while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
-            RunTicks(TICKS_PER_DAY);
-        const uint32_t m = PlayerMerchant();
-        ASSERT_LT(m, g_World.merchantCount);
+        PreparedWorld world;
+        ASSERT_NO_FATAL_FAILURE(world.Start(2));
+        const uint32_t m = world.player;
         const std::vector<uint16_t> ships = OwnShips(m);
         ASSERT_EQ(ships.size(), 2u) << "the player's merchant has not two ships";
         for (uint16_t id : ships)
@@ -176,25 +98,14 @@ protected:
         }
         first.RecalcLoad();
         ASSERT_TRUE(first.CanLeadConvoy()) << "crew " << first.crew << " strength " << first.weaponStrength;
-        fs::current_path(back.to);
         purchasesBefore = Traded(m, false);
         salesBefore = Traded(m, true);
-        const ClockSpeeds speeds{};
-        ASSERT_TRUE(WriteSaveGame("Zwei", speeds));
-        ResetCore();
+        ASSERT_NO_FATAL_FAILURE(world.Save("Zwei"));
     }
 
     void LoadFromMenu() {
-        ASSERT_NO_FATAL_FAILURE(Launch("convoy.log", {"/nointro", "/norescheck"}));
-        Picture menu, loaded;
-        ASSERT_TRUE(Grab(menu)) << "no screen picture";
-        ClickAt(kMenuLoadX, kMenuLoadY);
-        Pause(3000);
-        ClickAt(kFirstRowX, kFirstRowY);
-        Pause(1000);
-        ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, loaded,
-                               [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
-            << "the save was not loaded: " << program.Describe();
+        Picture loaded;
+        ASSERT_NO_FATAL_FAILURE(LoadFirstSave("convoy.log", loaded));
         Pause(2000);
     }
 
