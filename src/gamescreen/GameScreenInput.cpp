@@ -69,6 +69,13 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
     }
     if (key == VK_ESCAPE) {
         g_KeyTable[VK_ESCAPE] = 0;
+        // The event window refuses to be closed by other parchments, but on top and with its
+        // film over it is a news window like the others: Escape closes it as its close button does.
+        if (g_pVideoParchment && g_pVideoParchment->IsShown() &&
+            CParchmentBase::GetTopmost() == g_pVideoParchment) {
+            g_pVideoParchment->Close();
+            return;
+        }
         if (CParchmentBase::IsAnyOpen())
             CParchmentBase::CloseTopmost();
         else

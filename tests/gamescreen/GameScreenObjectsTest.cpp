@@ -389,6 +389,44 @@ TEST_F(GameScreenObjectsTest, WorldEventNoticesReachTheHubsWindows) {
     hub->DestroyObjects();
 }
 
+TEST_F(GameScreenObjectsTest, EscapeClosesTheEventWindowLikeOtherNewsWindows) {
+    StartGame();
+    g_pLightningView->SetSize(600, 400, 0);
+    g_GameSettings.options[7] = 1;
+    CWindowNotices notices;
+    // A pirate's raid shows its picture in the event window.
+    notices.EventVideo(20, 3, 0);
+    ASSERT_TRUE(g_pVideoParchment->IsShown());
+    ASSERT_FALSE(g_pVideoParchment->IsPlaying());
+    // A parchment opened over it goes first; the event window stays.
+    struct PlainParchment : CParchmentBase {
+        bool Load(const char*, int32_t) override { return true; }
+        bool Save(const char*) override { return true; }
+        void Clip() override {}
+    } over;
+    over.Open();
+    hub->OnKey(VK_ESCAPE, 0, 0);
+    EXPECT_FALSE(over.IsOpen());
+    EXPECT_TRUE(g_pVideoParchment->IsShown());
+    EXPECT_FALSE(hub->IsOptionsRequested());
+    // Then the event window itself closes, without asking for the options.
+    hub->OnKey(VK_ESCAPE, 0, 0);
+    EXPECT_FALSE(g_pVideoParchment->IsShown());
+    EXPECT_FALSE(CParchmentBase::IsAnyOpen());
+    EXPECT_FALSE(hub->IsOptionsRequested());
+    // With nothing open, Escape asks for the options again.
+    hub->OnKey(VK_ESCAPE, 0, 0);
+    EXPECT_TRUE(hub->IsOptionsRequested());
+    // Still, closing all parchments on the game's behalf leaves the event window alone.
+    notices.EventVideo(20, 3, 0);
+    ASSERT_TRUE(g_pVideoParchment->IsShown());
+    EXPECT_FALSE(CParchmentBase::CloseAll(false));
+    EXPECT_TRUE(g_pVideoParchment->IsShown());
+    g_pVideoParchment->Close();
+    g_ScreenList.RemoveScreen(hub);
+    hub->DestroyObjects();
+}
+
 TEST_F(GameScreenObjectsTest, GameEndRunsTheEndScreenAndLeavesOnlyWhenAsked) {
     g_pGameEndScreen = new CGameEndScreen();
     KeyWindow window;
