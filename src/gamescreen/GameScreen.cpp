@@ -87,8 +87,6 @@ HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&s
     // The pieces of the nearest layout at least as wide as the display.
     const int32_t family = width <= 800 ? 0 : width <= 1024 ? 1 : 2;
     static constexpr int32_t kTopLeft[] = {kObenLinks800, kObenLinks1024, kObenLinks1280};
-    // The 800 layout has nothing below its column; a taller display takes the 1024 piece there.
-    static constexpr int32_t kBelow[] = {kRechtsUnten1024, kRechtsUnten1024, kRechtsUnten1280};
     static constexpr int32_t kCitizensX[] = {0, 30, 14};
     l.topLeft = kTopLeft[family];
     l.citizensX = kCitizensX[family];
@@ -105,15 +103,23 @@ HubLayout ComputeHubLayout(int32_t width, int32_t height, const HubPieceSize (&s
     l.places.push_back({l.topLeft, l.columnX - tw, 0});
     for (int32_t x = l.columnX - tw; tw > 0 && x > 0; x -= tw)
         l.places.push_back({l.topLeft, x - tw, 0});
-    // Below the column's bar, down to the bottom of the display.
+    // Below the column's bar, down to the bottom of the display: plain planks, cut wherever the
+    // display ends, and over them the compass panel, centred in the room left and only where it
+    // shows whole. Earlier places are drawn over later ones.
     const int32_t columnBottom = corner.height + vbar.height;
-    const int32_t below = kBelow[family];
-    const int32_t bh = sizes[below].height;
     if (columnBottom < height) {
-        l.bottomRight = below;
-        l.places.push_back({below, l.columnX, columnBottom});
-        for (int32_t y = columnBottom + bh; bh > 0 && y < height; y += bh)
-            l.places.push_back({below, l.columnX, y});
+        const int32_t room = height - columnBottom;
+        const int32_t ch = sizes[kRechtsUnten1024].height;
+        if (ch > 0 && ch <= room) {
+            l.bottomRight = kRechtsUnten1024;
+            l.places.push_back({kRechtsUnten1024, l.columnX, columnBottom + (room - ch) / 2});
+        }
+        if (ch != room) {
+            const int32_t bh = sizes[kRechtsUnten1280].height;
+            l.places.push_back({kRechtsUnten1280, l.columnX, columnBottom});
+            for (int32_t y = columnBottom + bh; bh > 0 && y < height; y += bh)
+                l.places.push_back({kRechtsUnten1280, l.columnX, y});
+        }
     }
     l.places.push_back({kHorizontalRechtsBalken, l.columnX + vbar.width, railY});
     l.places.push_back({kVertikalRechtsBalken, l.columnX, corner.height});

@@ -121,7 +121,7 @@ struct HubPiecePlace {
 };
 struct HubLayout {
     int32_t topLeft = kObenLinks800;
-    int32_t bottomRight = -1; // the piece below the side column, -1 when nothing lies below it
+    int32_t bottomRight = -1; // the compass panel below the side column, -1 without room for it whole
     int32_t overview = 0;     // layout of the ship overview screen that fits the display
     int32_t columnX = 0;      // left edge of the side column (the top-right corner)
     int32_t citizensX = 0;    // the citizens button in the top bar

@@ -3,6 +3,7 @@
 // of a whole frame (nothing left of an earlier picture, texts that do not smear).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ struct Rect {
 struct DisplaySize {
     int32_t w, h;
 };
-const DisplaySize kSizes[] = {{800, 600},  {1024, 768},  {1280, 720},  {1280, 1024},
-                              {1366, 768}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
+const DisplaySize kSizes[] = {{800, 600},  {1024, 768},  {1280, 720},  {1280, 1024}, {1366, 768},
+                              {1600, 900}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
 
 class HubLayoutTest : public ScreenSystemTest {
 protected:
@@ -164,7 +165,19 @@ TEST_F(HubLayoutTest, EverySizeGetsACompleteFrame) {
         // The side menus stay inside the column and above the piece below it.
         const Rect menu = Shown(*g_pSideMenuShip);
         EXPECT_LE(menu.x + menu.w, s.w);
-        EXPECT_LE(menu.y + menu.h, Shown(vbar).y + vbar.GetHeight());
+        const int32_t columnBottom = Shown(vbar).y + vbar.GetHeight();
+        EXPECT_LE(menu.y + menu.h, columnBottom);
+        // The compass below them shows whole wherever there is room for it, else not at all.
+        C2DAnimation& compass = hub->GetFramePiece(kRechtsUnten1024);
+        const bool room = s.h - columnBottom >= compass.GetHeight();
+        EXPECT_EQ(layout.bottomRight >= 0, room);
+        EXPECT_EQ(hub->FindChild(&compass) >= 0, room);
+        if (room) {
+            const Rect c = Shown(compass);
+            EXPECT_EQ(c.x, side);
+            EXPECT_GE(c.y, columnBottom);
+            EXPECT_LE(c.y + c.h, s.h);
+        }
 
         // The town view fills the rest: below the top bar, left of the column, to the bottom.
         const RECT& view = hub->GetTownViewRect();
@@ -202,7 +215,8 @@ TEST_F(HubLayoutTest, WholeFrameDrawsTheTopBarAndTheSideColumnAtLargeDisplays) {
     constexpr uint32_t kUnpainted = 0xffff00ff;
     ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
     for (const DisplaySize& s :
-         {DisplaySize{800, 600}, DisplaySize{1024, 768}, DisplaySize{1920, 1200}, DisplaySize{2560, 1440}}) {
+         {DisplaySize{800, 600}, DisplaySize{1024, 768}, DisplaySize{1600, 900}, DisplaySize{1920, 1200},
+          DisplaySize{2560, 1440}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         const RynDisplayMode mode{s.w, s.h, 32};
         ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
@@ -324,36 +338,54 @@ TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
     sizes[kRechtsUnten1280] = {280, 600};
     struct Case {
         int32_t w, h;
-        int32_t topLeft, topCopies, bottomRight, belowCount;
+        int32_t topLeft, topCopies;
     };
     const Case cases[] = {
-        {800, 600, kObenLinks800, 1, -1, 0},
-        {1024, 768, kObenLinks1024, 1, kRechtsUnten1024, 1},
-        {900, 900, kObenLinks1024, 1, kRechtsUnten1024, 2}, // 600 + 168 < 900
-        {800, 700, kObenLinks800, 1, kRechtsUnten1024, 1},  // taller than the 800 layout
-        {1920, 1200, kObenLinks1280, 1, kRechtsUnten1280, 1},
-        {2560, 1440, kObenLinks1280, 2, kRechtsUnten1280, 2}, // 2280 wide top bar, 840 below
-        {4000, 600, kObenLinks1280, 3, -1, 0},
+        {800, 600, kObenLinks800, 1},   {1024, 768, kObenLinks1024, 1}, {900, 900, kObenLinks1024, 1},
+        {800, 700, kObenLinks800, 1},   {1600, 900, kObenLinks1280, 1}, {1920, 1200, kObenLinks1280, 1},
+        {2560, 1440, kObenLinks1280, 2}, // 2280 wide top bar, 840 below
+        {4000, 600, kObenLinks1280, 3},
     };
     for (const Case& c : cases) {
         const HubLayout l = ComputeHubLayout(c.w, c.h, sizes, 212);
-        int32_t tops = 0, belows = 0, left = c.w;
+        int32_t tops = 0, left = c.w;
         for (const HubPiecePlace& p : l.places) {
-            if (p.piece == c.topLeft) {
-                ++tops;
-                EXPECT_LE(p.x + sizes[p.piece].width, l.columnX) << c.w;
-                left = std::min(left, p.x);
-            }
-            if (p.piece == c.bottomRight) ++belows;
+            if (p.piece != c.topLeft) continue;
+            ++tops;
+            EXPECT_LE(p.x + sizes[p.piece].width, l.columnX) << c.w;
+            left = std::min(left, p.x);
         }
         EXPECT_EQ(l.topLeft, c.topLeft) << c.w;
-        EXPECT_EQ(l.bottomRight, c.bottomRight) << c.w << "x" << c.h;
         EXPECT_EQ(tops, c.topCopies) << c.w;
         EXPECT_LE(left, 0) << c.w;
-        if (c.bottomRight >= 0) {
-            EXPECT_EQ(belows, c.belowCount) << c.w << "x" << c.h;
-        }
     }
+
+    // Below the column, at every display height: nothing left open, and the compass panel once,
+    // whole and centred, exactly where there is room for it.
+    constexpr int32_t kColumnBottom = 36 + 564;
+    for (int32_t w : {800, 1024, 1600, 1920, 2560})
+        for (int32_t h = 600; h <= 1440; ++h) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            const HubLayout l = ComputeHubLayout(w, h, sizes, 212);
+            std::vector<bool> covered(size_t(h - kColumnBottom), false);
+            int32_t compasses = 0;
+            for (const HubPiecePlace& p : l.places) {
+                if (p.piece != kRechtsUnten1024 && p.piece != kRechtsUnten1280) continue;
+                EXPECT_EQ(p.x, l.columnX);
+                EXPECT_GE(p.y, kColumnBottom);
+                EXPECT_LT(p.y, h);
+                for (int32_t y = p.y; y < std::min(h, p.y + sizes[p.piece].height); ++y)
+                    covered[size_t(y - kColumnBottom)] = true;
+                if (p.piece != kRechtsUnten1024) continue;
+                ++compasses;
+                EXPECT_LE(p.y + 168, h);
+                EXPECT_LE(std::abs((p.y - kColumnBottom) - (h - p.y - 168)), 1);
+            }
+            const bool room = h - kColumnBottom >= 168;
+            EXPECT_EQ(compasses, room ? 1 : 0);
+            EXPECT_EQ(l.bottomRight, room ? kRechtsUnten1024 : -1);
+            EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0);
+        }
 }
 
 } // namespace

@@ -181,9 +181,10 @@ Picture HorizontalBar() {
     return p;
 }
 
-// Below the side column where the screen is taller than 600: the bar goes on down, and a
-// panel with a ship's compass rose fills the rest.
-Picture BottomRight(int height) {
+// Below the side column where the screen is taller than 600: the bar goes on down beside a
+// panel. The tall picture is plain planks that fill any height; the short one carries a ship's
+// compass rose, which the hub lays over the planks only where it shows whole.
+Picture BottomRight(int height, bool rose) {
     Picture p(kRightWidth, height);
     WoodPanel(p, 0, 0, kBarWidth, height, false, 3);
     Bevel(p, 0, 0, kBarWidth, height, 2);
@@ -193,7 +194,7 @@ Picture BottomRight(int height) {
     Bevel(p, kBarWidth, 0, kColumnWidth, height, 3);
     const float cx = kBarWidth + kColumnWidth / 2.0f, cy = height / 2.0f;
     const float r = std::min(kColumnWidth, height) * 0.36f;
-    if (r > 12.0f) {
+    if (rose && r > 12.0f) {
         FillCircle(p, cx, cy, r, Argb(255, 226, 206, 160));
         Ring(p, cx, cy, r, 3.0f, Argb(255, 90, 60, 30));
         Ring(p, cx, cy, r * 0.7f, 1.2f, Argb(200, 90, 60, 30));
@@ -561,8 +562,8 @@ bool MakeHubPictures(const fs::path& data) {
                        WritePng(hub / "top_right.png", TopRight()) &&
                        WritePng(hub / "bar_vertical.png", VerticalBar()) &&
                        WritePng(hub / "bar_horizontal.png", HorizontalBar()) &&
-                       WritePng(hub / "bottom_right_1024.png", BottomRight(768 - kBaseHeight)) &&
-                       WritePng(hub / "bottom_right_wide.png", BottomRight(1200 - kBaseHeight)) &&
+                       WritePng(hub / "bottom_right_1024.png", BottomRight(768 - kBaseHeight, true)) &&
+                       WritePng(hub / "bottom_right_wide.png", BottomRight(1200 - kBaseHeight, false)) &&
                        WritePng(hub / "border_top.png", Border(kColumnWidth, kBorder, true)) &&
                        WritePng(hub / "border_bottom.png", Border(kColumnWidth, kBorder, true)) &&
                        WritePng(hub / "border_left.png", Border(kBorder, kMapInnerHeight, false)) &&
