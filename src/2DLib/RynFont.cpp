@@ -13,13 +13,6 @@
 #include "2DLib/TextureList.h"
 #include "Profile.h"
 
-const char kGlyphOrder[] =
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-    "abcdefghijklmnopqrstuvwxyz{|}~"
-    "\xB0\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE1\xE9\xED\xF3\xFA\xE0\xE8\xEC\xF2\xF9\xE2\xEA\xEE"
-    "\xF4\xFB";
-static_assert(sizeof kGlyphOrder - 1 == kGlyphCount, "118 glyphs");
-
 CRynFont* GetFont(int32_t number) {
     return number >= 0 && number < kFontCount ? &g_Fonts[number] : nullptr;
 }
@@ -71,7 +64,7 @@ bool CRynFont::Load(const char* file, int32_t number) {
 
     int32_t cell[3] = {0, 0, 0};
     std::sscanf(params.c_str(), "%i %i %i", &cell[0], &cell[1], &cell[2]);
-    // Cells are bounded: the blank stand-in image is 118 cells wide.
+    // Cells are bounded: the blank stand-in image is a cell for every glyph wide.
     if (cell[0] < 1 || cell[1] < 1 || cell[0] > 256 || cell[1] > 256) {
         m_loaded = false;
         cell[0] = std::max(1, std::min(cell[0], 256));

@@ -1,17 +1,15 @@
 #pragma once
 // A bitmap font of the graphics library: one glyph image cut into cells in the fixed glyph
-// order below, turned into a memory font. Six fonts form the global font table, addressed by
+// order, turned into a memory font. Six fonts form the global font table, addressed by
 // font number 0 to 5 and loaded from "./scripts/fonts.ini" ("Font%d" sections).
-// Interface text is code page 1252; the glyph order fixes which of its letters exist.
+// Interface text is code page 1252; the glyph order (GlyphOrder.h) fixes which letters exist.
 #include <cstdint>
 #include <string>
 
 #include "2DLib/Drawable.h"
+#include "2DLib/GlyphOrder.h"
 #include "2DLib/GraphicsBinding.h"
 
-// Printable ASCII from space to '~', then the 23 letters of code page 1252 the fonts carry.
-extern const char kGlyphOrder[];
-inline constexpr int32_t kGlyphCount = 118;
 inline constexpr int32_t kFontCount = 6;
 inline constexpr uint8_t kMaxSpaceWidth = 50;
 

@@ -259,21 +259,45 @@ bool CShipList::Load(const char* file, int32_t number) {
     return false;
 }
 
+int32_t CShipList::FullColumnWidth(int32_t column) const {
+    int32_t width = m_layout.columns[column];
+    // The type column holds the widest type name whatever the chart says, so the status
+    // picture and town after it never run into it.
+    if (column == 1)
+        for (const char* name : g_ShipTypeNames)
+            width = std::max(width, ParchmentTextWidth(kParchmentBodyFont, name));
+    return width;
+}
+
 int32_t CShipList::TableWidth() const {
     int32_t width = kMarkerRoom;
     for (int32_t c = 0; c < 6; ++c)
-        width += m_layout.columns[c] + m_layout.gaps[c];
+        width += FullColumnWidth(c) + m_layout.gaps[c];
     return width;
 }
 
 int32_t CShipList::ColumnWidth(int32_t column, int32_t width) const {
     int32_t sum = 0, gaps = 0;
     for (int32_t c = 0; c < 6; ++c) {
-        sum += m_layout.columns[c];
+        sum += FullColumnWidth(c);
         gaps += m_layout.gaps[c];
     }
     const int32_t room = std::max(width - gaps - kMarkerRoom, 6);
-    return room >= sum ? m_layout.columns[column] : m_layout.columns[column] * room / sum;
+    if (room >= sum) return FullColumnWidth(column);
+    // Short of room the type column keeps its names whole while it can; the rest share what
+    // is left.
+    const int32_t type = FullColumnWidth(1);
+    if (room <= type) return FullColumnWidth(column) * room / sum;
+    if (column == 1) return type;
+    return FullColumnWidth(column) * (room - type) / (sum - type);
+}
+
+int32_t CShipList::ShownTableWidth() const {
+    return m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
+}
+
+int32_t CShipList::ShownColumnWidth(int32_t column) const {
+    return column >= 0 && column < 6 ? ColumnWidth(column, ShownTableWidth()) : 0;
 }
 
 void CShipList::ShowViewButtons() {
@@ -725,7 +749,7 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
     const CShip* s = ShipAt(id);
     if (!s) return;
     int32_t x = m_tableLeft;
-    const int32_t width = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
+    const int32_t width = ShownTableWidth();
     {
         const uint32_t previous = ryn_SetConstantColor(kRowBackground);
         ryn_FillSolidRect(x, y, width, m_rowHeight - 1);
@@ -859,7 +883,7 @@ void CShipList::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
         return;
     }
     DrawParchmentText(dest, kParchmentBodyFont, m_tableLeft, m_sortButton.GetY() + 5, "Sort by:", kInk);
-    const int32_t tableWidth = m_pos.x + m_size.x - kMargin - 12 - m_tableLeft;
+    const int32_t tableWidth = ShownTableWidth();
     const auto heads = [&](int32_t top, bool own) {
         int32_t x = m_tableLeft;
         const char* names[3] = {"Ship", "Type", own ? "Status" : "Trader"};

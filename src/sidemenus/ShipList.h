@@ -126,6 +126,8 @@ public:
     int32_t IndexAt(POINT pt) const;
     // The top of a list index's row on the display, or -1 when it is not shown.
     int32_t RowTop(int32_t index) const;
+    // A column's width in the shown tables (0 name, 1 type, 2 status or trader, ...).
+    int32_t ShownColumnWidth(int32_t column) const;
 
 private:
     void MakeRowButtons();
@@ -136,6 +138,10 @@ private:
     // A column's width when the table is `width` wide: the columns share what is left after the
     // gaps and the markers, in their full-size proportions, and never grow past full size.
     int32_t ColumnWidth(int32_t column, int32_t width) const;
+    // A column at full size: the chart's width, the type column widened to its longest name.
+    int32_t FullColumnWidth(int32_t column) const;
+    // The width the rows are drawn in.
+    int32_t ShownTableWidth() const;
     int32_t TableWidth() const;
     void ShowViewButtons();
 

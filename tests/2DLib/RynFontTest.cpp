@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
@@ -82,7 +85,7 @@ TEST_F(RynFontTest, AMissingImageGivesAUsableFontButAFailedLoad) {
     EXPECT_NE(f.GetHandle(), 0u);
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_GT(f.GetTextWidth("text"), 0);
-    EXPECT_EQ(Info(f.GetTexture()).width, 118 * 9);
+    EXPECT_EQ(Info(f.GetTexture()).width, kGlyphCount * 9);
     EXPECT_EQ(f.GetHeight(), 11);
     CRynFont g;
     EXPECT_FALSE(g.Load("./f.ini", 1));
@@ -174,6 +177,34 @@ TEST_F(RynFontTest, EveryGlyphButTheSpaceIsClearlyInked) {
         }
         stbi_image_free(rgba);
     }
+}
+
+TEST_F(RynFontTest, EveryLetterOfTheDataTextsHasAGlyphInEveryFont) {
+    // Town names such as "\xC5lborg" once lost their first letter: the fonts had no glyph for it.
+    LoadFonts();
+    const std::filesystem::path scripts = std::filesystem::path(KORVADINE_DATA_DIR) / "scripts";
+    std::set<unsigned char> used;
+    for (const char* file : {"NamenStaedte_eng.txt", "NamenFamilien.txt", "NamenFrauen.txt",
+                             "NamenMaenner.txt", "NamenSchiffe_eng.txt", "texts.ini", "Namen_eng.ini",
+                             "missions_eng.ini", "tutorial_eng.ini", "credits_eng.ini"}) {
+        std::ifstream in(scripts / file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (unsigned char c : text)
+            if (c >= 0x20) used.insert(c);
+    }
+    EXPECT_TRUE(used.count(0xC5)) << "the town list still names \xC5lborg";
+    const std::string order(kGlyphOrder);
+    for (unsigned char c : used) {
+        EXPECT_NE(order.find(static_cast<char>(c)), std::string::npos) << "character " << int(c);
+        if (c == ' ') continue;
+        for (int32_t i = 0; i < kFontCount; ++i)
+            EXPECT_GT(g_Fonts[i].GetTextWidth(std::string(1, static_cast<char>(c)).c_str()), 0)
+                << "font " << i << " character " << int(c);
+    }
+    // The Nordic letters are there besides.
+    for (unsigned char c : {0xC5, 0xE5, 0xD8, 0xF8, 0xC6, 0xE6})
+        EXPECT_NE(order.find(static_cast<char>(c)), std::string::npos) << int(c);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,11 +8,13 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenList.h"
 #include "commands/CommandExecutor.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/FleetParchmentSupport.h"
 #include "world/Merchant.h"
 #include "sidemenus/ShipIdList.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "world/Shipyard.h"
 
 namespace {
 
@@ -310,6 +313,32 @@ TEST_F(ShipListTest, TheLayoutSectionPlacesTablesAndButtonsAtEverySize) {
         EXPECT_GE(first->GetX(), list.GetX());
         const int32_t last = list.RowTop(list.GetOwnRows() - 1);
         EXPECT_LE(last + 16, close.GetY());
+        list.Close();
+    }
+    SetDisplaySize(800, 600);
+}
+
+TEST_F(ShipListTest, TheTypeColumnHoldsEveryTypeNameAtEverySize) {
+    int32_t widest = 0;
+    for (const char* name : g_ShipTypeNames)
+        widest = std::max(widest, ParchmentTextWidth(kParchmentBodyFont, name));
+    ASSERT_GT(widest, 0) << "the list font is loaded";
+    for (uint8_t type = 0; type < SHIP_TYPE_COUNT; ++type)
+        Make(0, 1, ("S" + std::to_string(type)).c_str(), type);
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1920, 1200}}) {
+        SCOPED_TRACE(w);
+        SetDisplaySize(w, h);
+        // The smallest game view leaves the list less room than its chart asks for.
+        view.SetSize(w - 300, h - 80, 0);
+        list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+        EXPECT_GE(list.ShownColumnWidth(1), widest);
+        EXPECT_GE(list.GetLayout().gaps[1], 4) << "the status column starts clear of the type";
+        int32_t columns = 0;
+        for (int32_t c = 0; c < 6; ++c) {
+            EXPECT_GT(list.ShownColumnWidth(c), 0) << c;
+            columns += list.ShownColumnWidth(c) + list.GetLayout().gaps[c];
+        }
+        EXPECT_LE(list.GetTableLeft() + columns, list.GetX() + list.GetWidth());
         list.Close();
     }
     SetDisplaySize(800, 600);

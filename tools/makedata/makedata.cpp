@@ -6,6 +6,7 @@
 // Usage: makedata DATA_FOLDER [FONT_FOLDER]
 #include <stb_truetype.h>
 
+#include "2DLib/GlyphOrder.h"
 #include "Canvas.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The glyph order of the interface fonts: printable ASCII, then 23 letters of code page 1252.
-const uint8_t kExtraGlyphs[23] = {0xB0, 0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF, 0xE1, 0xE9, 0xED, 0xF3,
-                                  0xFA, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB};
-constexpr int kGlyphCount = 95 + 23;
 
 using Image = Canvas;
 
@@ -147,10 +143,8 @@ bool MakeFonts(const fs::path& data, const fs::path& fontFolder) {
         const int baseline = int(std::ceil(ascent * scale));
         const int cellHeight = baseline + int(std::ceil(-descent * scale));
         int codes[kGlyphCount];
-        for (int k = 0; k < 95; ++k)
-            codes[k] = 0x20 + k;
-        for (int k = 0; k < 23; ++k)
-            codes[95 + k] = kExtraGlyphs[k]; // code page 1252 equals Unicode for these letters
+        for (int k = 0; k < kGlyphCount; ++k)
+            codes[k] = static_cast<unsigned char>(kGlyphOrder[k]); // code page 1252 equals Unicode here
         int cellWidth = 1;
         for (int c : codes) {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
