@@ -72,15 +72,18 @@ TEST_F(HubDesktopX11, NewGameShowsTheWholeFrameAtTheDesktopSize) {
     ASSERT_EQ(hub.height, kDesktopHeight);
 
     const HubPicture topLeft("top_left_wide.png"), corner("top_right.png"), bar("bar_vertical.png"),
-        rail("bar_horizontal.png"), below("bottom_right_wide.png"), borderTop("border_top.png"),
+        rail("bar_horizontal.png"), planks("bottom_right_wide.png"), compass("bottom_right_1024.png"),
+        borderTop("border_top.png"),
         borderLeft("border_left.png"), borderBottom("border_bottom.png");
     ASSERT_GT(corner.width, 0);
     const int32_t side = kDesktopWidth - corner.width;
     // The rail stands below the town map's borders.
     const int32_t railY = corner.height + borderTop.height + borderLeft.height + borderBottom.height;
     // The layout at 1920 x 1200: the wide top bar up to the corner, the column at the right
-    // edge, the wide piece below the bar down to the bottom. Buttons and texts stand on some
-    // of the pieces' points.
+    // edge, planks below the bar down to the bottom with the compass centred on them. Buttons
+    // and texts stand on some of the pieces' points.
+    const int32_t columnBottom = corner.height + bar.height;
+    const int32_t compassY = columnBottom + (kDesktopHeight - columnBottom - compass.height) / 2;
     struct Expect {
         const HubPicture* piece;
         const char* name;
@@ -91,7 +94,9 @@ TEST_F(HubDesktopX11, NewGameShowsTheWholeFrameAtTheDesktopSize) {
         {&corner, "top right", side, 0, 60},
         {&bar, "vertical bar", side, corner.height, 80},
         {&rail, "rail", side + bar.width, railY, 15}, // its six buttons cover most of it
-        {&below, "below the column", side, corner.height + bar.height, 80},
+        // The compass covers the middle of the planks.
+        {&planks, "planks below the column", side, columnBottom, 50},
+        {&compass, "compass", side, compassY, 80},
     };
     for (const Expect& e : expects)
         EXPECT_GE(PercentShown(hub, *e.piece, e.x, e.y), e.atLeast) << e.name;
