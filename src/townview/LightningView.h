@@ -341,6 +341,8 @@ public:
     int32_t FigureOffsetX() const { return GetX() + m_figureDrawX - m_sceneX; }
     int32_t FigureOffsetY() const { return GetY() + m_figureDrawY - m_sceneY; }
     RECT GetVisibleScreenRect() const;
+    // Whether a figure at scene point (x, y) stands within 50 pixels of the visible area.
+    bool IsNearView(int32_t x, int32_t y) const;
     uint32_t GetFigureElapsed() const { return m_figures.elapsed; }
     bool GetDetailFlag() const { return m_options[5] != 0; }
     bool GetDetailedDamage() const { return m_options[4] != 0; }

@@ -169,6 +169,12 @@ RECT CLightningView::GetVisibleScreenRect() const {
     return RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
 }
 
+bool CLightningView::IsNearView(int32_t x, int32_t y) const {
+    const RECT r = GetVisibleScreenRect();
+    const int32_t sx = x + FigureOffsetX(), sy = y + FigureOffsetY();
+    return sx >= r.left - 50 && sx < r.right + 50 && sy >= r.top - 50 && sy < r.bottom + 50;
+}
+
 void CLightningView::BuildWalkPaths() {
     m_forwardPaths.clear();
     m_backwardPaths.clear();

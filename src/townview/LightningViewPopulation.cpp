@@ -333,11 +333,7 @@ void CLightningView::PopulationStep() {
         return SpawnCreature(x, y, type, 0, direction);
     };
     // Surplus figures leave only out of sight.
-    const RECT view = GetVisibleScreenRect();
-    auto outOfSight = [&](const CCreature* f) {
-        const int32_t sx = f->IntX() + FigureOffsetX(), sy = f->IntY() + FigureOffsetY();
-        return sx < view.left - 50 || sx >= view.right + 50 || sy < view.top - 50 || sy >= view.bottom + 50;
-    };
+    auto outOfSight = [&](const CCreature* f) { return !IsNearView(f->IntX(), f->IntY()); };
     auto dismiss = [&](CCreature* f) {
         ForgetPathWalker(f);
         RemoveAnimatedObject(f);

@@ -18,12 +18,6 @@ int32_t Rand() {
     return ViewRandom().Next();
 }
 
-bool Visible50(int32_t x, int32_t y) {
-    CLightningView* v = View();
-    const RECT r = v->GetVisibleScreenRect();
-    const int32_t sx = x + v->FigureOffsetX(), sy = y + v->FigureOffsetY();
-    return sx >= r.left - 50 && sx < r.right + 50 && sy >= r.top - 50 && sy < r.bottom + 50;
-}
 
 } // namespace
 
@@ -121,7 +115,7 @@ bool CPathCreature::EnterPath(CCreatureVars* set, uint32_t n, bool atStart) {
             int32_t c, r;
             v->ScreenToTile(path[i][0], path[i][1], c, r);
             if (v->IsWalkableMark(c, r)) continue;
-            if (Visible50(path[i][0], path[i][1])) return false;
+            if (v->IsNearView(path[i][0], path[i][1])) return false;
             x = path[i][0] << 16;
             y = path[i][1] << 16;
             const size_t to = i + 1 < path.size() ? i + 1 : i - 1;

@@ -125,13 +125,7 @@ TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromT
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    Picture hub;
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "services.log"));
-    Pause(2000);
-    // The clock stopped, the game is saved as the view shows it.
-    Key("Pause");
-    Pause(1000);
-    ASSERT_NO_FATAL_FAILURE(SaveAs("Anfang"));
+    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave("services.log", "Anfang"));
     Dealings start;
     ASSERT_EQ(ReadDealings("Anfang", start), "");
     std::vector<std::pair<int32_t, int32_t>> at;

@@ -91,13 +91,8 @@ TEST_F(TownViewX11, AClickOnTheMarketHallOpensItsSideMenu) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    Picture hub, town, open;
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "townview.log"));
-    Pause(2000);
-    // The clock stopped, the game is saved as the view shows it.
-    Key("Pause");
-    Pause(1000);
-    ASSERT_NO_FATAL_FAILURE(SaveAs("Markt"));
+    Picture town, open;
+    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave("townview.log", "Markt"));
     SavedGame saved;
     ASSERT_EQ(ReadSave("Markt", saved), "");
     std::vector<std::pair<int32_t, int32_t>> at;

@@ -128,6 +128,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(NewGameFromMenu(hub));
     }
 
+    // A new game started from the menu, its clock stopped and saved as `name`, so the save
+    // holds the game as the view shows it.
+    void StartPausedAndSave(const char* log, const char* name) {
+        Picture hub;
+        ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, log));
+        Pause(2000);
+        Key("Pause");
+        Pause(1000);
+        ASSERT_NO_FATAL_FAILURE(SaveAs(name));
+    }
+
     // From the running program's main menu: the new-game screen, then its start button.
     void NewGameFromMenu(Picture& hub) {
         Picture menu, newGame;

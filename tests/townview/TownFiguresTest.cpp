@@ -1013,11 +1013,7 @@ TEST_F(TownFiguresTest, TooManyTownsfolkLeaveOnlyOutOfSightTheLongestInTownFirst
     ASSERT_GE(poor.start, 3);
     // The town has shrunk to a handful of poor: each step one walker too many leaves.
     town.classes[TownPopulation::ClassOfKind(1)] = 50;
-    const RECT seen = view->GetVisibleScreenRect();
-    auto outOfSight = [&](const CCreature* f) {
-        const int32_t sx = f->IntX() + view->FigureOffsetX(), sy = f->IntY() + view->FigureOffsetY();
-        return sx < seen.left - 50 || sx >= seen.right + 50 || sy < seen.top - 50 || sy >= seen.bottom + 50;
-    };
+    auto outOfSight = [&](const CCreature* f) { return !view->IsNearView(f->IntX(), f->IntY()); };
     CCreature* oldest = nullptr;
     for (size_t i = 0; i < poor.start && !oldest; ++i)
         if (outOfSight(poor.walkers[i])) oldest = poor.walkers[i];
