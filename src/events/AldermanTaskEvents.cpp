@@ -474,13 +474,15 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
             NestPosition(e->U8(17), nx, ny);
             uint32_t step = 64;
             uint32_t guard = 0;
+            bool arrived = false;
             for (uint16_t s = m->firstShip;
                  s < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
                  s = g_FleetManager.ships[s].nextOfOwner) {
                 const CShip& ship = g_FleetManager.ships[s];
                 const int64_t dx = ship.MapX() - nx, dy = ship.MapY() - ny;
                 const int64_t d = dx * dx + dy * dy;
-                if (state == 0 && d < 200) {
+                if (state == 0 && d < 200 && !arrived) {
+                    arrived = true;
                     e->SetU8(18, 1);
                     m->knownNestByte = e->U8(17);
                 }
@@ -490,6 +492,11 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
                                                 : d < 4096  ? 22
                                                             : 64);
             }
+            // A nest that learns of the hunter arms itself before the fight (after the walk:
+            // new ships may move the ship array).
+            if (arrived)
+                for (auto& other : g_FleetManager.townAttacks)
+                    if (other) other->ReinforceForTask(e->U8(17));
             // The fight at the nest is the sea battles' work: the task waits for its outcome.
             e->due += step;
             return 1;

@@ -296,9 +296,16 @@ void BurnStep(ScheduledEvent* e, BuildingEntry& b, uint32_t town) {
 uint32_t HandleTowerFireEvent(CEventQueue& queue, uint16_t slot) {
     ScheduledEvent* e = queue.GetEvent(slot);
     const uint32_t town = e->U8(16);
-    // A fire set by a town attack's guns: the attack's own fire control is not part of the
-    // fleet yet, so such a fire goes out at once.
-    if (town >= 250) return 0;
+    // A tower of a pirates' nest hit in its harbour battle: the nest burns it down itself.
+    if (town >= 250) {
+        const uint32_t slot = 254 - town;
+        CPirateNest* nest = slot < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[slot].get() : nullptr;
+        if (!nest ||
+            !nest->HitTower(town, static_cast<uint8_t>(e->U16(12)), static_cast<uint8_t>(e->U16(14))))
+            return 0;
+        e->due += 1;
+        return 1;
+    }
     CTown* t = TownAt(town);
     if (!t) return 0;
     if (e->U8(17)) {

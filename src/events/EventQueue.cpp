@@ -321,6 +321,21 @@ bool CEventQueue::SetWarFleet(uint16_t slot, const std::vector<WarFleetEntry>& e
     return true;
 }
 
+bool CEventQueue::AddWarFleetEntry(uint16_t slot, const WarFleetEntry& entry, bool atFront) {
+    if (std::vector<WarFleetEntry>* list = GetWarFleet(slot)) {
+        try {
+            list->insert(atFront ? list->begin() : list->end(), entry);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // The fleet sails with no list until its first ship is sunk or seized.
+    const ScheduledEvent* e = GetEvent(slot);
+    if (!e || !MayOwnFleetList(*e)) return false;
+    return SetWarFleet(slot, {entry});
+}
+
 void CEventQueue::ReleaseWarFleet(uint16_t slot) {
     ScheduledEvent* e = GetEvent(slot);
     if (!e || !MayOwnFleetList(*e)) return;

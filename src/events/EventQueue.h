@@ -66,6 +66,10 @@ public:
     // Gives a type-52 event a fleet list (replacing one it had); false when memory runs out.
     bool SetWarFleet(uint16_t slot, const std::vector<WarFleetEntry>& entries);
     void ReleaseWarFleet(uint16_t slot);
+    // Records a lent ship's outcome on a war fleet under way (type 52, from its assembly on),
+    // giving the event its list with the first entry; first entries go to the front. False when
+    // the slot holds no such fleet or memory runs out.
+    bool AddWarFleetEntry(uint16_t slot, const WarFleetEntry& entry, bool atFront = false);
     size_t CountOwnedBlocks() const { return m_missionWords.Count() + m_warFleets.Count(); }
 
     // Loans (type 1): the merchant's net balance (lent less borrowed) and his debt, each sum

@@ -247,6 +247,9 @@ bool CConvoy::SailStep(bool countDown) {
         s.condition -= IsHuman(s.owner) ? every4 : sparse;
         if (s.condition < 1) {
             *link = s.next;
+            if (c.IsActiveWarFleet(s.convoy))
+                g_EventQueue.AddWarFleetEntry(
+                    c.eventId, WarFleetEntry{2, s.owner, static_cast<int16_t>(s.nameIndex)}, true);
             if (c.leader == i) {
                 fm.ClearShipLinks(i);
                 c.leader = SHIP_NONE;
@@ -628,11 +631,12 @@ void CConvoy::ConsiderExpedition() {
     });
     if (!fit) return;
     const uint16_t ci = IndexOf(c);
-    g_Session.SendCommand(MakeStartExpeditionCommand(0, ci, 0, static_cast<uint8_t>(20 + (crt::rand() & 31))));
+    g_Session.SendCommand(
+        MakeStartExpeditionCommand(0, ci, 0, static_cast<uint8_t>(20 + (crt::rand() & 31))));
     for (uint16_t slot = 0; slot < 4; ++slot) {
         int32_t x = -1, y = -1;
         Expedition::PickDestination(m->exploration, x, y, false, static_cast<uint8_t>(crt::rand()));
-        g_Session.SendCommand(MakeExpeditionWaypointCommand(ci, slot, static_cast<uint16_t>(x),
-                                                            static_cast<uint16_t>(y), 3));
+        g_Session.SendCommand(
+            MakeExpeditionWaypointCommand(ci, slot, static_cast<uint16_t>(x), static_cast<uint16_t>(y), 3));
     }
 }

@@ -13,6 +13,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "events/ScheduledEvent.h"
+#include "events/WorldEvents.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
@@ -650,7 +651,7 @@ void CFleetManager::ApplyBattleResult(uint16_t convoy, bool defeated, uint8_t o)
     const bool ownerless = C->owner >= g_World.merchantCount;
     const uint8_t convoyOwner = C->owner;
     CMerchant* om = MerchantOf(o);
-    std::vector<WarFleetEntry>* lostList = nullptr;
+    uint16_t warFleet = 0xFFFF; // the war-fleet event whose list records the losses
     if (ownerless) {
         defeated = !C->UpdateMembers();
         C->state = SHIP_PIRATE;
@@ -669,7 +670,7 @@ void CFleetManager::ApplyBattleResult(uint16_t convoy, bool defeated, uint8_t o)
                 if (!om && ev->U8(kWarFleetResult) == 0) ev->SetU8(kWarFleetResult, 2);
                 ev->SetU8(kEventPhase, 10);
             }
-            lostList = g_EventQueue.GetWarFleet(C->eventId);
+            warFleet = C->eventId;
         } else {
             C->state = kConvoyStateAtSea;
         }
@@ -691,6 +692,7 @@ void CFleetManager::ApplyBattleResult(uint16_t convoy, bool defeated, uint8_t o)
                 s.routeFlags &= static_cast<uint8_t>(~3);
                 FreeRouteStopOf(s);
                 if (s.condition < 1) {
+                    CheckAldermanTaskConvoy(m, o);
                     const PersonRecord* cap = GetPerson(s.captain);
                     const bool hadCaptain = cap != nullptr;
                     const PersonRecord captain = hadCaptain ? *cap : PersonRecord{};
@@ -737,13 +739,9 @@ void CFleetManager::ApplyBattleResult(uint16_t convoy, bool defeated, uint8_t o)
                 s.changeMarks = SHIPCHG_ALL;
                 if (s.condition < 1) {
                     s.ClearRoute(m);
-                    if (lostList) {
-                        WarFleetEntry e;
-                        e.outcome = 0;
-                        e.merchant = s.owner;
-                        e.nameIndex = static_cast<int16_t>(s.nameIndex);
-                        lostList->insert(lostList->begin(), e);
-                    }
+                    if (warFleet != 0xFFFF)
+                        g_EventQueue.AddWarFleetEntry(
+                            warFleet, WarFleetEntry{0, s.owner, static_cast<int16_t>(s.nameIndex)}, true);
                     if (m == C->leader) {
                         leaderLost = true;
                         C->leader = SHIP_NONE;
@@ -821,6 +819,7 @@ void CFleetManager::ApplyBattleResult(uint16_t convoy, bool defeated, uint8_t o)
                     om->DecreaseStanding(hadCaptain);
                     if (hadCaptain) PostPirateKill(o, *cap, s.captain, m);
                 }
+                CheckAldermanTaskConvoy(m, o);
                 s.xPrev = s.xNext = SHIP_NONE;
                 const CMerchant* sm = MerchantOf(s.owner);
                 if (memberOwnerless || (sm && sm->aiKind != 0))

@@ -12,6 +12,7 @@
 #include "fleet/FleetTestSupport.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/WorldTestSupport.h"
 
 namespace {
@@ -748,6 +749,60 @@ TEST_F(ShipCommandsTest, MerchantCapturesAPirateShip) {
         EXPECT_EQ(e->U8(16), 4);
     }
     EXPECT_TRUE(accused);
+}
+
+// The Alderman's pirate hunt is decided where the pirate is taken: by the merchant sent after
+// him, by another merchant, or before anybody took the task; the windows let go of the prize.
+TEST_F(ShipCommandsTest, TakingTheHuntedPirateDecidesTheAldermanTask) {
+    struct ShipNotices : CViewNotify {
+        void ShipRemoved(uint16_t ship) override { removed.push_back(ship); }
+        std::vector<uint16_t> removed;
+    };
+    struct Case {
+        const char* what;
+        uint8_t assigned;
+        uint8_t captor;
+        uint8_t wantKind;
+        uint8_t wantOutcome;
+    };
+    const Case cases[] = {
+        {"the merchant sent after him", 0, 0, 2, 1},
+        {"another merchant", 1, 0, 2, 2},
+        {"nobody took the task yet", 255, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ShipNotices notices;
+        SetViewNotify(&notices);
+        const uint16_t a = PortShip(c.captor, 1, 2, 30);
+        PutAtSea(a, 500, 500);
+        uint16_t b;
+        fm.CreateShip(b, 1, SHIPKIND_OWNERLESS);
+        S(b).crew = 10;
+        S(b).maxCondition = S(b).condition = 500;
+        S(b).next = fm.seaShipsHead;
+        fm.seaShipsHead = b;
+        S(b).state = SHIP_PIRATE;
+        const uint16_t p = Captain(b);
+        fm.pirates[p].firstName = 7;
+        fm.pirates[p].familyName = 9;
+        uint16_t slot = EVENT_NONE;
+        ScheduledEvent* task = g_EventQueue.Schedule(g_World.tick + 100, EREIGNIS_ELDERMANNAUFGABE, &slot);
+        task->SetU8(12, 2);
+        task->SetU8(13, c.assigned);
+        task->SetU16(16, b);
+        task->SetU16(18, 7);
+        task->SetU16(20, 9);
+
+        Run(MakeCaptureShipCommand(a, b));
+        const ScheduledEvent* e = g_EventQueue.GetEvent(slot);
+        EXPECT_EQ(e->U8(12), c.wantKind);
+        EXPECT_EQ(e->U8(22), c.wantOutcome);
+        EXPECT_EQ(notices.removed, std::vector<uint16_t>{b});
+        SetViewNotify(nullptr);
+        TearDown();
+    }
 }
 
 TEST_F(ShipCommandsTest, MerchantCapturesAnotherMerchantsShip) {

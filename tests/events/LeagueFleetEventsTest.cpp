@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/handlers/ShipCommands.h"
 #include "events/EventQueue.h"
 #include "events/LeagueFleetEvents.h"
 #include "events/PlayerMessage.h"
@@ -121,6 +122,47 @@ TEST_F(LeagueFleetEventsTest, AWarFleetGathersHuntsUntilItsTimeAndComesHome) {
     EXPECT_GT(huntEnd, 0u);
     EXPECT_GE(g_World.tick, huntEnd);
     ASSERT_EQ(CountLetters(BRIEFSINN_MISSION_AMTLICH), 3u);
+    EXPECT_EQ(g_EventQueue.CountOwnedBlocks(), 0u);
+}
+
+// The fleet's list of lent ships starts with its first loss, so the report can name it.
+TEST_F(LeagueFleetEventsTest, AWarFleetRecordsTheShipsItLosesWhileOut) {
+    const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
+    for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE && Ev(s).U8(kMeasureState) != 9;
+         ++n) {
+        g_World.tick = std::max(g_World.tick, Ev(s).due);
+        g_World.UpdateDate();
+        g_EventQueue.Dispatch(g_World.tick);
+    }
+    ASSERT_EQ(Ev(s).U8(kMeasureState), 9);
+    EXPECT_EQ(g_EventQueue.GetWarFleet(s), nullptr) << "no list before a loss";
+    const uint16_t convoy = Ev(s).U16(kMeasureConvoy);
+    CConvoy* c = g_FleetManager.GetConvoy(convoy);
+    ASSERT_NE(c, nullptr);
+    // Pirates seize the fleet's ship.
+    const uint16_t member = c->firstShip;
+    ASSERT_LT(member, g_FleetManager.shipCapacity);
+    const uint8_t owner = g_FleetManager.ships[member].owner;
+    const int16_t name = static_cast<int16_t>(g_FleetManager.ships[member].nameIndex);
+    uint16_t pirate;
+    CShip* p = g_FleetManager.CreateShip(pirate, 1, SHIPKIND_OWNERLESS);
+    ASSERT_NE(p, nullptr);
+    p->crew = 20;
+    p->maxCondition = p->condition = 500;
+    p->state = SHIP_PIRATE;
+    GameCommand capture = MakeCaptureShipCommand(pirate, member);
+    capture.Execute();
+
+    const std::vector<WarFleetEntry>* list = g_EventQueue.GetWarFleet(s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().outcome, 1) << "seized";
+    EXPECT_EQ(list->front().merchant, owner);
+    EXPECT_EQ(list->front().nameIndex, name);
+    const std::vector<uint8_t> report = WarFleetReport(0, "Klaus", "Stoert", *list, owner, "Lubeck");
+    EXPECT_NE(std::string(report.begin(), report.end()).find("unfortunately it was seized"),
+              std::string::npos);
+    ASSERT_GT(RunUntilFreed(s), 0u);
     EXPECT_EQ(g_EventQueue.CountOwnedBlocks(), 0u);
 }
 

@@ -119,6 +119,30 @@ TEST_F(ConvoyVoyageTest, AMemberWithoutConditionSinksOutOfTheChain) {
     EXPECT_EQ(g_FleetManager.ships[m[2]].posX, g_FleetManager.ships[m[0]].posX);
 }
 
+// A war fleet's ship lost to the sea goes into the fleet's report as sunk in heavy weather.
+TEST_F(ConvoyVoyageTest, AWarFleetRecordsAShipLostAtSea) {
+    std::vector<uint16_t> m;
+    CConvoy& c = Convoy(0, 1, 2, &m);
+    const uint16_t ci = g_FleetManager.ships[m[0]].convoy;
+    uint16_t slot = EVENT_NONE;
+    ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 1000, EREIGNIS_KRIEGSFLOTTE, &slot);
+    e->SetU8(21, 9); // hunting
+    e->SetU16(22, ci);
+    c.eventId = slot;
+    for (uint16_t i : m)
+        GiveRoute(g_FleetManager.ships[i], {{900, 900}, {950, 900}});
+    g_FleetManager.ships[m[1]].condition = 1;
+    g_World.tick = 4;
+    c.SailStep(false);
+    const std::vector<WarFleetEntry>* list = g_EventQueue.GetWarFleet(slot);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().outcome, 2);
+    EXPECT_EQ(list->front().merchant, 0);
+    EXPECT_EQ(list->front().nameIndex, 41);
+    g_EventQueue.Clear();
+}
+
 TEST_F(ConvoyVoyageTest, ExpeditionStakeOfComputerMerchants) {
     struct Case {
         int32_t cash, stake, cashAfter;

@@ -390,6 +390,40 @@ TEST_F(PirateNestLifeTest, TowerValuesAndHitsDownToTheCollapse) {
     EXPECT_FALSE(n.HitTower(0, 12, 9));
 }
 
+// A tower hit in the nest's harbour battle burns down through its fire event, a hit a tick.
+TEST_F(PirateNestLifeTest, ATowerFireAtTheNestBurnsTheTowerDown) {
+    CPirateNest& n = NewNest(2, 3, 2, 0);
+    const uint16_t tower = EntryOfKind(n, NEST_UNIT_TOWER);
+    ASSERT_NE(tower, 0xFFFF);
+    n.units[tower].x = 12;
+    n.units[tower].y = 9;
+    n.units[tower].damage = 0;
+    g_World.tick = 9000;
+    uint16_t slot = EVENT_NONE;
+    ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_TURMFEUER, &slot);
+    e->SetU16(8, 0xFFFF);
+    e->SetU16(12, 12);
+    e->SetU16(14, 9);
+    e->SetU8(16, 254 - 2);
+    e->SetU8(17, 1);
+    uint32_t runs = 0;
+    while (g_EventQueue.GetEvent(slot)->type == EREIGNIS_TURMFEUER && runs < 100) {
+        g_EventQueue.Dispatch(g_World.tick);
+        ++runs;
+        ++g_World.tick;
+    }
+    EXPECT_EQ(runs, 50u);
+    EXPECT_EQ(n.units[tower].damage, 250);
+    for (uint16_t u = 0, guard = 0; u < n.units.size() && guard++ < 100; u = n.units[u].next)
+        EXPECT_NE(u, tower) << "fallen";
+    // A fire at an empty slot goes out at once.
+    e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_TURMFEUER, &slot);
+    e->SetU8(16, 254 - 4);
+    e->SetU8(17, 1);
+    g_EventQueue.Dispatch(g_World.tick);
+    EXPECT_EQ(g_EventQueue.GetEvent(slot)->type, EVENT_FREE);
+}
+
 TEST_F(PirateNestLifeTest, TheHoardAllowsHuts) {
     CPirateNest& n = NewNest(0, 3, 0, 0);
     struct Row {

@@ -10,6 +10,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
+#include "events/WorldEvents.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "fleet/SeaRoute.h"
@@ -17,6 +18,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using handlers::Fleet;
@@ -319,8 +321,8 @@ void TakeOutOfConvoy(uint16_t b, uint8_t oldOwner) {
     B.convoy = SHIP_NONE;
     B.changeMarks |= SHIPCHG_CONVOY;
     if (c->IsActiveWarFleet(ci))
-        if (std::vector<WarFleetEntry>* list = g_EventQueue.GetWarFleet(c->eventId))
-            list->push_back(WarFleetEntry{kWarFleetSeized, oldOwner, static_cast<int16_t>(B.nameIndex)});
+        g_EventQueue.AddWarFleetEntry(
+            c->eventId, WarFleetEntry{kWarFleetSeized, oldOwner, static_cast<int16_t>(B.nameIndex)});
     if (c->leader == b) {
         c->UpdateMembers();
         c->RecalcSpeed();
@@ -398,8 +400,8 @@ void CaptureByMerchant(uint16_t a, uint16_t b, uint8_t oldOwner) {
 
     const CConvoy* ca = fm.GetConvoy(A.convoy);
     if (ca && ca->IsActiveWarFleet(A.convoy)) {
-        if (std::vector<WarFleetEntry>* list = g_EventQueue.GetWarFleet(ca->eventId))
-            list->push_back(WarFleetEntry{kWarFleetSeizedByCrew, w, static_cast<int16_t>(B.nameIndex)});
+        g_EventQueue.AddWarFleetEntry(
+            ca->eventId, WarFleetEntry{kWarFleetSeizedByCrew, w, static_cast<int16_t>(B.nameIndex)});
         ScheduledEvent* e = g_EventQueue.GetEvent(ca->eventId);
         if (e && hadCaptain && lastFirst == e->U8(kHuntedFirstName) && lastFamily == e->U8(kHuntedFamilyName))
             e->SetU8(kHuntOutcome, 1);
@@ -888,6 +890,9 @@ void ExecuteCaptureShip(GameCommand& command) {
                 }
             B->formerOwner = MERCHANT_NONE;
         }
+        // A hunted pirate taken by the merchant the Alderman sent after him fulfils the task.
+        if (B->state == SHIP_PIRATE) CheckAldermanTaskConvoy(b, A->owner);
+        ViewNotify().ShipRemoved(b);
         B->changeMarks |= SHIPCHG_OWNER;
         if (O) {
             B->ClearRoute(b);
