@@ -8,10 +8,13 @@
 
 #include "commands/LobbyRoster.h"
 #include "commands/Session.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -82,6 +85,8 @@ void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t pla
 bool CSession::ServeNextInterruption() {
     if (!(flags & SESSION_HOTSEAT)) return false;
     if (localMerchantIndex < g_World.merchantCount) {
+        // His turn counts as served: his own turn event waits a day from now.
+        g_EventQueue.TouchHotseatPlayer(localMerchantIndex);
         for (InterruptionSlot& slot : interruptions)
             if (slot.merchant == localMerchantIndex) slot = InterruptionSlot{};
     }
@@ -103,6 +108,8 @@ void CSession::SwitchToPlayer(uint16_t merchant, uint16_t /*placeX*/, uint16_t /
     timeMode = TIME_FLOW_NORMAL;
     localMerchantIndex = merchant;
     // Showing the place and the "next player" parchment is the in-game screen's, once it exists.
+    // The letters that came while he was away are announced now, where a view can show them.
+    if (ViewNotify().LetterNoticesShown()) g_MessageQueue.ShowUnreadNotices(merchant);
 }
 
 std::string CSession::FormatNextPlayerLine(uint16_t merchant) const {

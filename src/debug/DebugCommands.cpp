@@ -188,13 +188,6 @@ bool ChangesGame(uint32_t id) {
 
 } // namespace
 
-// clang-format off
-const int32_t g_TreasureMapPositions[kTreasureMapPositionCount][2] = {
-    {84, 330}, {114, 1500}, {153, 462}, {159, 321}, {162, 1521}, {162, 672},
-    {1550, 943}, {1540, 609}, {1500, 1058}, {1480, 487}, {717, 754}, {1440, 936}, {677, 1203}, {667, 869}, {1390, 1051}, {627, 1318}, {617, 984}, {607, 747}, {1340, 1166}, {587, 176}, {567, 1099}, {557, 862}, {537, 291}, {517, 1311}, {1983, 558}, {507, 977}, {497, 643}, {1230, 1159}, {487, 406}, {467, 1426}, {457, 1092}, {447, 855}, {437, 521}, {427, 187}, {407, 1207}, {397, 970}, {387, 636}, {377, 399}, {367, 1656}, {357, 1322}, {347, 1085}, {337, 751}, {327, 514}, {317, 180}, {1773, 781}, {287, 866}, {277, 629}, {267, 295}, {227, 744}, {960, 1163}, {1663, 774}, {1643, 106}, {890, 707}, {1613, 889}, {1603, 555}, {1593, 318}, {1563, 1004}, {1553, 670}, {1543, 433}, {780, 700}, {1513, 1119}, {730, 815}, {1453, 997}, {690, 1264}, {680, 930}, {1403, 1112}, {630, 1045}, {620, 808}, {600, 237}, {580, 1160}, {570, 923}, {1293, 1008}, {520, 1038}, {510, 704}, {1243, 1220}, {490, 133}, {470, 1153}, {460, 916}, {450, 582}, {440, 248}, {420, 1268}, {410, 1031}, {400, 697}, {1133, 1116}, {390, 460}, {380, 126}, {370, 1383}, {360, 1146}, {350, 812}, {340, 575}, {330, 241}, {300, 927}, {290, 690}, {280, 356}, {1013, 775}, {270, 119}, {963, 987}, {953, 653}, {1656, 167}, {180, 683},
-};
-// clang-format on
-
 const DebugPopup g_DebugPopups[kDebugPopupCount] = {
     Popup("&Datei", kFileEntries),       Popup("&?", kHelpEntries),
     Popup("Ansicht", kViewEntries),      Popup("Einstellungen", kSettingsEntries),
@@ -471,7 +464,8 @@ bool DebugAutoBuild(const DebugCommandContext& ctx) {
     const CKontor* kontor = g_World.GetKontor(t.kontorChainHead);
     if (!kontor) return false;
     // The searches start around the middle of the town's ground.
-    const int32_t baseX = std::max(t.plotMap.width / 2 - 16, 0), baseY = std::max(t.plotMap.height / 2 - 16, 0);
+    const int32_t baseX = std::max(t.plotMap.width / 2 - 16, 0),
+                  baseY = std::max(t.plotMap.height / 2 - 16, 0);
     uint32_t attempts = 0;
     for (uint32_t n = 20; n >= 4; --n) {
         if (t.slots[n].baseValue <= 250) continue;
@@ -513,13 +507,14 @@ bool DebugFinishWall(const DebugCommandContext& ctx) {
         plan.Execute();
     }
     uint32_t previous = construction::kNoEntry;
-    for (uint32_t pass = 0; pass < t.buildingCount && t.wallPlanHead < t.buildingCount && t.wallPlanHead != previous;
-         ++pass) {
+    for (uint32_t pass = 0;
+         pass < t.buildingCount && t.wallPlanHead < t.buildingCount && t.wallPlanHead != previous; ++pass) {
         previous = t.wallPlanHead;
         t.goods.stock[GOOD_BRICKS] |= 0xFFFF;
         t.goods.stock[GOOD_TIMBER] |= 0x7FF;
         t.goods.stock[GOOD_IRON_GOODS] |= 0x1FF;
-        GameCommand next = MakeNextWallPieceCommand(ctx.town, ctx.town, t.buildings[previous].type != construction::kWallPieceType);
+        GameCommand next = MakeNextWallPieceCommand(
+            ctx.town, ctx.town, t.buildings[previous].type != construction::kWallPieceType);
         next.Execute();
     }
     for (uint32_t i = t.constructionQueueHead, steps = 0; i < t.buildingCount && steps < t.buildingCount;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/GameCommand.h"
+#include "events/MessageQueue.h"
 
 enum DebugMenuId : uint32_t {
     ID_DEBUG_TOOLBAR = 59392,
@@ -150,10 +151,5 @@ bool DebugTreasureMap(const DebugCommandContext& context);
 // Builds the overland trade offices of the town and its partner of the overland pairs at once.
 bool DebugFinishOverland(const DebugCommandContext& context);
 
-// Where a treasure map may point (x, y of the world map): six fixed places, then points on open
-// sea of our chart.
-inline constexpr uint32_t kTreasureMapPositionCount = 100;
-inline constexpr uint32_t kTreasureMapFixedCount = 6;
-extern const int32_t g_TreasureMapPositions[kTreasureMapPositionCount][2];
 // Moves the earliest pending mission of that number to one day from now.
 bool DebugStartMissionEarly(uint16_t mission, const DebugCommandContext& context);

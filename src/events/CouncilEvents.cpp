@@ -313,15 +313,33 @@ uint32_t HandleDietReasonEvent(CEventQueue& queue, uint16_t slot) {
         letter.SetU8(9, kind);
         letter.SetU16(14, stage);
         if (kind == 0) letter.SetU8(10, e->U8(20));
-        if (kind == 2) letter.SetU8(10, kNoAttackCode);
+        if (kind == 2) {
+            // The attack's pirate is named by his family-name code.
+            const uint32_t attack = e->U8(20);
+            const CPirateNest* nest =
+                attack < PIRATE_NEST_SLOTS ? g_FleetManager.townAttacks[attack].get() : nullptr;
+            uint8_t first = 0, family = kNoAttackCode;
+            if (nest) nest->GetPirateCaptainNames(first, family);
+            letter.SetU8(10, family);
+        }
         return letter;
     };
     if (IsHuman(alderman)) {
         CMerchant& a = g_World.merchants[alderman];
         if (e->due < reasonTick + 2560) {
             e->due = reasonTick + 2560;
+            if (kind == 2) {
+                // The reason names a slot; an emptied one gives way to the first attack there is.
+                uint8_t attack = static_cast<uint8_t>(e->U8(20) % 5);
+                if (!g_FleetManager.townAttacks[attack])
+                    for (uint8_t i = 0; i < PIRATE_NEST_SLOTS; ++i)
+                        if (g_FleetManager.townAttacks[i]) {
+                            attack = i;
+                            break;
+                        }
+                e->SetU8(20, attack);
+            }
             PlayerMessage letter = baseLetter(0);
-            if (kind == 2) e->SetU8(20, static_cast<uint8_t>(e->U8(20) % 5));
             if (kind == 5 || kind == 6 || kind == 7) {
                 letter.SetU8(10, e->U8(20));
                 letter.SetU8(11, e->U8(21));
@@ -379,7 +397,7 @@ uint32_t HandleDietReasonEvent(CEventQueue& queue, uint16_t slot) {
     const GameDate date = GetDateFromTick(d);
     PlayerMessage letter = Letter(BRIEFSINN_HANSETAG_ANKUENDIGUNG, seat);
     letter.SetU8(8, date.day);
-    letter.SetU8(9, static_cast<uint8_t>(date.month - 1));
+    letter.SetU8(9, date.month);
     letter.SetU8(10, measure == 0 ? 255 : bytes[0]);
     letter.SetU8(11, static_cast<uint8_t>(measure * 16 + kind));
     if (kind == 0) letter.SetU8(12, bytes[3]);

@@ -454,12 +454,14 @@ int32_t CMessageQueue::CheckPirateHunt(uint32_t merchant, uint32_t target) const
         uint16_t i = g_World.merchants[merchant].letterListHead;
         for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
             const PlayerMessage& letter = m_slots[i];
-            if (letter.type == BRIEFSINN_PIRATENKILL && letter.U16(8) == names && letter.U16(10) == record) return 2;
+            if (letter.type == BRIEFSINN_PIRATENKILL && letter.U16(8) == names && letter.U16(10) == record)
+                return 2;
             i = letter.next;
         }
     }
     for (uint16_t s = 0; s < g_FleetManager.GetShipCount(); ++s)
-        if (g_FleetManager.ships[s].state == SHIP_PIRATE && g_FleetManager.ships[s].captain == record) return 0;
+        if (g_FleetManager.ships[s].state == SHIP_PIRATE && g_FleetManager.ships[s].captain == record)
+            return 0;
     return 1;
 }
 
@@ -494,6 +496,31 @@ void CMessageQueue::BuyMissionMap(uint32_t merchant, uint32_t letter, int32_t pr
     l.next = m.letterListHead < m_capacity ? m.letterListHead : LETTER_NONE;
     m.letterListHead = static_cast<uint16_t>(letter);
 }
+
+void CMessageQueue::TreasureFound(uint32_t merchant, uint32_t position) {
+    if (merchant >= g_World.merchantCount || position >= kTreasureMapPositionCount) return;
+    const uint16_t x = static_cast<uint16_t>(g_TreasureMapPositions[position][0]);
+    const uint16_t y = static_cast<uint16_t>(g_TreasureMapPositions[position][1]);
+    uint16_t i = g_World.merchants[merchant].letterListHead;
+    for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+        PlayerMessage& l = m_slots[i];
+        const uint16_t next = l.next;
+        if (l.U16(12) == x && l.U16(14) == y) {
+            if (l.type == BRIEFSINN_MISSIONSKARTENEU)
+                Delete(static_cast<int32_t>(merchant), i);
+            else if (l.type == BRIEFSINN_MISSIONSKARTE)
+                l.SetU16(10, static_cast<uint16_t>(l.U16(10) | 0xFE00));
+        }
+        i = next;
+    }
+}
+
+// clang-format off
+const int32_t g_TreasureMapPositions[kTreasureMapPositionCount][2] = {
+    {84, 330}, {114, 1500}, {153, 462}, {159, 321}, {162, 1521}, {162, 672},
+    {1550, 943}, {1540, 609}, {1500, 1058}, {1480, 487}, {717, 754}, {1440, 936}, {677, 1203}, {667, 869}, {1390, 1051}, {627, 1318}, {617, 984}, {607, 747}, {1340, 1166}, {587, 176}, {567, 1099}, {557, 862}, {537, 291}, {517, 1311}, {1983, 558}, {507, 977}, {497, 643}, {1230, 1159}, {487, 406}, {467, 1426}, {457, 1092}, {447, 855}, {437, 521}, {427, 187}, {407, 1207}, {397, 970}, {387, 636}, {377, 399}, {367, 1656}, {357, 1322}, {347, 1085}, {337, 751}, {327, 514}, {317, 180}, {1773, 781}, {287, 866}, {277, 629}, {267, 295}, {227, 744}, {960, 1163}, {1663, 774}, {1643, 106}, {890, 707}, {1613, 889}, {1603, 555}, {1593, 318}, {1563, 1004}, {1553, 670}, {1543, 433}, {780, 700}, {1513, 1119}, {730, 815}, {1453, 997}, {690, 1264}, {680, 930}, {1403, 1112}, {630, 1045}, {620, 808}, {600, 237}, {580, 1160}, {570, 923}, {1293, 1008}, {520, 1038}, {510, 704}, {1243, 1220}, {490, 133}, {470, 1153}, {460, 916}, {450, 582}, {440, 248}, {420, 1268}, {410, 1031}, {400, 697}, {1133, 1116}, {390, 460}, {380, 126}, {370, 1383}, {360, 1146}, {350, 812}, {340, 575}, {330, 241}, {300, 927}, {290, 690}, {280, 356}, {1013, 775}, {270, 119}, {963, 987}, {953, 653}, {1656, 167}, {180, 683},
+};
+// clang-format on
 
 uint16_t CMessageQueue::FindTavernMission(uint32_t firstLetter, uint8_t subject) const {
     uint32_t i = firstLetter;

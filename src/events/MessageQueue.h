@@ -80,6 +80,9 @@ public:
     int32_t TakeMissionTravellerLetter(uint32_t merchant, uint8_t subject, uint16_t key);
     void PostMapLetter(uint32_t merchant, uint16_t pieceMask, uint16_t x, uint16_t y);
     void BuyMissionMap(uint32_t merchant, uint32_t letter, int32_t price, uint16_t pieces);
+    // The merchant found the treasure of a map position (0..99): his new maps of it go, and his
+    // bought maps of it are used up.
+    void TreasureFound(uint32_t merchant, uint32_t position);
     uint16_t FindTavernMission(uint32_t firstLetter, uint8_t subject) const;
     void RemoveTavernMission(uint32_t merchant, uint16_t key1, uint8_t key2);
     bool FindNoPromotionLetter(uint32_t firstLetter, uint16_t value) const;
@@ -130,3 +133,9 @@ private:
 };
 
 extern CMessageQueue g_MessageQueue;
+
+// Where a treasure map may point (x, y of the world map): six fixed places, then points on open
+// sea of our chart.
+inline constexpr uint32_t kTreasureMapPositionCount = 100;
+inline constexpr uint32_t kTreasureMapFixedCount = 6;
+extern const int32_t g_TreasureMapPositions[kTreasureMapPositionCount][2];

@@ -298,6 +298,7 @@ TEST_F(LoanCommandsTest, SharesAreFloatedBoughtAndSold) {
     EXPECT_EQ(Ev(offer).U8(SHARE_PERCENT), 45);
     EXPECT_EQ(Ev(offer).U8(SHARE_HOLDER), 255);
     EXPECT_EQ(M(0).cash, 100000 + 45000);
+    EXPECT_EQ(M(0).totalMiscIncome, 45000) << "share income is booked";
 
     // Nothing more may go outside.
     std::vector<uint8_t> before = StateBytes();
@@ -307,6 +308,7 @@ TEST_F(LoanCommandsTest, SharesAreFloatedBoughtAndSold) {
     // Merchant 1 buys 10 per cent: a holding of his own.
     Run(MakeTradeSharesCommand(0, 10, 255, 1, 10 * 1206));
     EXPECT_EQ(M(1).cash, 100000 - 12060);
+    EXPECT_EQ(M(1).totalMiscExpenses, 12060) << "share spending is booked";
     EXPECT_EQ(Ev(offer).U8(SHARE_PERCENT), 35);
     EXPECT_EQ(g_EventQueue.CountActive(), 2u);
 
@@ -338,6 +340,7 @@ TEST_F(LoanCommandsTest, SharesAreFloatedBoughtAndSold) {
     // Merchant 1 sells more than he holds: cut to his 10 per cent.
     Run(MakeTradeSharesCommand(0, 12, 1, 255, 10 * 1001));
     EXPECT_EQ(M(1).cash, 100000 - 12060 + 10010);
+    EXPECT_EQ(M(1).totalMiscIncome, 10010);
     EXPECT_EQ(Ev(offer).U8(SHARE_PERCENT), 40);
 }
 

@@ -92,6 +92,28 @@ TEST_F(SessionPlayersTest, ClockCommandWithoutTurnsKeepsTheMerchant) {
     EXPECT_EQ(g_Session.localMerchantIndex, before);
 }
 
+// The player whose turn ends counts as served now: his own turn event does not come up again
+// within the day.
+TEST_F(SessionPlayersTest, EndingATurnStampsThePlayersTurnEvent) {
+    StartHotseat();
+    g_World.tick += 3000;
+    g_Session.localMerchantIndex = 2;
+    g_Session.ServeNextInterruption();
+    bool stamped = false;
+    for (uint16_t s = g_EventQueue.GetHead(); s < g_EventQueue.GetCapacity();
+         s = g_EventQueue.GetEvent(s)->next) {
+        const ScheduledEvent* e = g_EventQueue.GetEvent(s);
+        if (e->type != EREIGNIS_HOTSEATSPIELER) continue;
+        if (e->U32(12) == 2) {
+            EXPECT_EQ(e->U32(8), g_World.tick);
+            stamped = true;
+        } else {
+            EXPECT_NE(e->U32(8), g_World.tick) << e->U32(12);
+        }
+    }
+    EXPECT_TRUE(stamped);
+}
+
 TEST_F(SessionPlayersTest, OtherGamesSlowFastTimeAndTellTheMachine) {
     g_Session.localMerchantIndex = 1;
     g_Session.timeMode = TIME_FLOW_FAST;

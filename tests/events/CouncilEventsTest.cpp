@@ -173,7 +173,40 @@ TEST_F(CouncilEventsTest, AComputerAldermanCallsTheDiet) {
         diet |=
             g_EventQueue.GetEvent(s)->type == EREIGNIS_HANSETAG && g_EventQueue.GetEvent(s)->U8(9) == kTown;
     EXPECT_TRUE(diet);
-    EXPECT_EQ(Posted(BRIEFSINN_HANSETAG_ANKUENDIGUNG).size(), 1u);
+    const std::vector<PostedMessage> announced = Posted(BRIEFSINN_HANSETAG_ANKUENDIGUNG);
+    ASSERT_EQ(announced.size(), 1u);
+    // The announcement gives the diet's day and month (1..12), as the letter reads them.
+    uint32_t dietDue = 0;
+    for (uint16_t s = g_EventQueue.GetHead(); s < g_EventQueue.GetCapacity();
+         s = g_EventQueue.GetEvent(s)->next)
+        if (g_EventQueue.GetEvent(s)->type == EREIGNIS_HANSETAG) dietDue = g_EventQueue.GetEvent(s)->due;
+    const GameDate date = GetDateFromTick(dietDue);
+    EXPECT_EQ(announced[0].letter.U8(8), date.day);
+    EXPECT_EQ(announced[0].letter.U8(9), date.month);
+}
+
+// A reason about a town attack names the attack's pirate, moving from an emptied slot to the
+// first attack there is.
+TEST_F(CouncilEventsTest, AnAttackReasonNamesTheAttackingPirate) {
+    g_World.alderman = 0;
+    g_World.aldermanSeatTown = 0;
+    g_FleetManager.townAttacks[1] = std::make_unique<CPirateNest>();
+    g_FleetManager.townAttacks[1]->Setup(3, 2, 0);
+    uint8_t first = 0, family = 0;
+    ASSERT_TRUE(g_FleetManager.townAttacks[1]->GetPirateCaptainNames(first, family));
+    uint16_t slot = EVENT_NONE;
+    ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HANSETAGGRUND, &slot);
+    e->SetU32(8, g_World.tick);
+    e->SetU8(12, 2);
+    e->SetU8(18, kTown);
+    e->SetU8(19, 2);
+    e->SetU8(20, 8); // slot 3, empty
+    g_EventQueue.Dispatch(g_World.tick);
+    EXPECT_EQ(g_EventQueue.GetEvent(slot)->U8(20), 1);
+    const std::vector<PostedMessage> letters = Posted(BRIEFSINN_HAUSVERSTEIGERT);
+    ASSERT_EQ(letters.size(), 1u);
+    EXPECT_EQ(letters[0].letter.U8(10), family);
+    g_FleetManager.Reset(0, 0);
 }
 
 TEST_F(CouncilEventsTest, LenderControlWaitsForATownOfSevenHundredFifty) {

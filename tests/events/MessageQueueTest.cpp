@@ -285,6 +285,23 @@ TEST_F(MessageQueueTest, MissionTravellerAndMapLetters) {
     EXPECT_EQ(g_MessageQueue.GetMessage(map)->type, BRIEFSINN_MISSIONSKARTE);
     EXPECT_EQ(g_MessageQueue.GetMessage(map)->U16(10), 0x11);
     EXPECT_EQ(g_MessageQueue.GetMessage(map)->U16(12), 84);
+
+    // The treasure at (84, 330) is found: the bought map of it is used up, a new map of it goes,
+    // a map of another place stays.
+    g_MessageQueue.PostMapLetter(human0, 0, 84, 330);
+    g_MessageQueue.PostMapLetter(human0, 0, 114, 1500);
+    g_MessageQueue.TreasureFound(human0, 0);
+    std::vector<uint16_t> maps;
+    for (uint16_t l : Letters(human0))
+        if (g_MessageQueue.GetMessage(l)->type == BRIEFSINN_MISSIONSKARTENEU ||
+            g_MessageQueue.GetMessage(l)->type == BRIEFSINN_MISSIONSKARTE)
+            maps.push_back(l);
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(g_MessageQueue.GetMessage(maps[0])->U16(14), 1500);
+    EXPECT_EQ(maps[1], map);
+    EXPECT_EQ(g_MessageQueue.GetMessage(map)->U16(10), 0xFE11);
+    uint16_t piece = 0;
+    EXPECT_EQ(g_MessageQueue.FindMissionMap(human0, piece), maps[0]) << "a used-up map is not offered";
 }
 
 // Letters of every payload kind, in the general list and two merchants' lists, with a hole.

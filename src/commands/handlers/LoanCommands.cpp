@@ -186,6 +186,7 @@ bool TradeShares(const uint8_t trade[16]) {
         offer->SetU32(SHARE_STAMP, now);
         const uint32_t basis = offer->U32(SHARE_BASIS);
         y->cash -= static_cast<int32_t>(price);
+        y->totalMiscExpenses += static_cast<int32_t>(price);
         if (buyer == company) return true;
         if (ScheduledEvent* holding = FindShareEvent(company, buyer)) {
             holding->SetU8(SHARE_PERCENT, static_cast<uint8_t>(
@@ -226,6 +227,7 @@ bool TradeShares(const uint8_t trade[16]) {
             holding->SetU32(SHARE_STAMP, now);
         }
         s->cash += static_cast<int32_t>(price);
+        s->totalMiscIncome += static_cast<int32_t>(price);
         if (ScheduledEvent* offer = FindShareEvent(company, 255)) {
             offer->SetU8(SHARE_PERCENT,
                          static_cast<uint8_t>(std::min<uint32_t>(offer->U8(SHARE_PERCENT) + percent, 100)));
@@ -241,7 +243,8 @@ bool TradeShares(const uint8_t trade[16]) {
 // than three bank loans, on the terms the bank offers him now; a citizen's request is lent by a
 // merchant on the request's sum and term, at the rate of the sent level. The default mark is a
 // local draw, so only its range is checked.
-static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level, LoanRecord& out) {
+static bool CheckBankSlotLoan(const GameCommand& c, const CTown& t, uint32_t slot, uint32_t level,
+                              LoanRecord& out) {
     const uint8_t lender = c.GetByte(16);
     const uint8_t borrower = c.GetByte(17);
     LoanRecord records[3];
@@ -354,7 +357,8 @@ void ExecuteAuctionBid(GameCommand& c) {
     // The price is kept in 16 bits: a bid beyond them cannot be recorded.
     if (bid > 0xFFFF || m->cash < bid || bid <= e->U16(AUCTION_PRICE)) return;
     // Buildings go only to merchants with a trading office in the town, as the hall shows.
-    if (e->type == EREIGNIS_HAUS_VERSTEIGERUNG && !g_World.GetOrCreateKontor(bidder, e->U8(AUCTION_TOWN), false))
+    if (e->type == EREIGNIS_HAUS_VERSTEIGERUNG &&
+        !g_World.GetOrCreateKontor(bidder, e->U8(AUCTION_TOWN), false))
         return;
     e->SetU16(AUCTION_PRICE, static_cast<uint16_t>(bid));
     e->SetU8(AUCTION_LEADER, static_cast<uint8_t>(bidder));
@@ -389,7 +393,8 @@ void ExecuteHotseatBid(GameCommand& c) {
     for (uint32_t k = 0; k < 3; ++k)
         offered = offered || (item != 0xFFFF && auction->U16(AUCTION_ITEMS + 2 * k) == item);
     if (!offered) return;
-    if (auction->type == EREIGNIS_HAUS_VERSTEIGERUNG && !g_World.GetOrCreateKontor(bidder, town, false)) return;
+    if (auction->type == EREIGNIS_HAUS_VERSTEIGERUNG && !g_World.GetOrCreateKontor(bidder, town, false))
+        return;
     const uint16_t slot = FindHotseatBid(g_EventQueue, bidder, town, item);
     if (ScheduledEvent* existing = g_EventQueue.GetEvent(slot)) {
         // A standing bid is only ever raised.
