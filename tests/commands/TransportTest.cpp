@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "2DLib/IniCache.h"
 #include "commands/ByteStream.h"
 #include "commands/CommandBlock.h"
 #include "commands/Compressor.h"
@@ -46,6 +48,26 @@ protected:
     CSession host;
     std::vector<std::unique_ptr<CSession>> clients;
 };
+
+// The shipped settings keep the game search on this machine.
+TEST(TransportSettingsTest, TheShippedGameSearchStaysOnThisMachine) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(KORVADINE_DATA_DIR);
+    g_IniCache.Clear();
+    CSession s;
+    s.ReadNetworkSettings();
+    g_IniCache.Clear();
+    std::filesystem::current_path(previous);
+    ASSERT_FALSE(s.searchTargets.empty()) << "empty would broadcast on every interface";
+    std::string rest = s.searchTargets;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        std::string address = rest.substr(0, comma);
+        address.erase(0, address.find_first_not_of(' '));
+        EXPECT_EQ(address.rfind("127.", 0), 0u) << address;
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+}
 
 std::vector<uint32_t> Types(const std::vector<GameCommand>& v) {
     std::vector<uint32_t> out;
