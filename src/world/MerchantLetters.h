@@ -17,9 +17,7 @@ inline PlayerMessage MakeMerchantLetter(uint8_t type, uint8_t subject, std::init
 
 // Up to four 16-bit values, little-endian, in the payload: the news whose readers take words.
 inline PlayerMessage MakeWordLetter(uint8_t type, uint8_t subject, std::initializer_list<uint16_t> words) {
-    PlayerMessage letter;
-    letter.type = type;
-    letter.subject = subject;
+    PlayerMessage letter = MakeMerchantLetter(type, subject, {});
     size_t offset = 8;
     for (uint16_t w : words)
         if (offset + 2 <= 16) {

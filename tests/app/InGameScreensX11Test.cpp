@@ -64,8 +64,13 @@ protected:
         return a.PercentDifferentIn(b, left + x0, top + y0, left + x1, top + y1);
     }
 
-    // One walk at the game size width x height.
+    // One walk at the game size width x height, on a 1920 x 1200 display whose screen the X
+    // server keeps in a file.
     void Walk(int32_t width, int32_t height) {
+        OwnDisplay desktop(1920, 1200, "screen");
+        if (!desktop.Ok()) GTEST_SKIP() << "no display of our own";
+        PrepareGameFolder(Maps::OwnFolder);
+        if (IsSkipped()) return;
         if (width > kWidth) {
             // What scripts/run.sh does on a first start: the display test writes the working
             // modes, and the options default to the desktop's size.
@@ -158,10 +163,6 @@ TEST_F(InGameScreensX11, AtTheSmallestSizeTheOptionsTavernAndChronicleShowWhole)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    OwnDisplay desktop(1920, 1200, "screen");
-    if (!desktop.Ok()) GTEST_SKIP() << "no display of our own";
-    PrepareGameFolder(Maps::OwnFolder);
-    if (IsSkipped()) return;
     Walk(kWidth, kHeight);
 }
 
@@ -169,10 +170,6 @@ TEST_F(InGameScreensX11, AtTheDesktopsSizeTheOptionsTavernAndChronicleShowWhole)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    OwnDisplay desktop(1920, 1200, "screen");
-    if (!desktop.Ok()) GTEST_SKIP() << "no display of our own";
-    PrepareGameFolder(Maps::OwnFolder);
-    if (IsSkipped()) return;
     Walk(1920, 1200);
 }
 
