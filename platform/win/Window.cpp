@@ -330,6 +330,16 @@ void Translate(const SDL_Event& e) {
             std::max(-32768 / WHEEL_DELTA, std::min(32767 / WHEEL_DELTA, notches)) * WHEEL_DELTA;
         int32_t x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
+        // Motion and buttons arrive in the picture's coordinates where the renderer scales it
+        // into the window; the wheel's point is brought to the same.
+        if (SDL_Window* window = SDL_GetWindowFromID(e.wheel.windowID)) {
+            if (SDL_Renderer* renderer = SDL_GetRenderer(window)) {
+                float lx = 0, ly = 0;
+                SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
+                x = static_cast<int32_t>(lx);
+                y = static_cast<int32_t>(ly);
+            }
+        }
         const WPARAM w =
             MAKELONG(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<int16_t>(delta)));
         Post(g_eventTarget, WM_MOUSEWHEEL, w, MAKELPARAM(x, y));

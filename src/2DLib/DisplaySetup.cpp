@@ -354,7 +354,7 @@ void PlaceWindowed(CWnd* window, const DisplaySettings& settings) {
 
 } // namespace
 
-bool ApplyWindowMode(CWnd* window, DisplaySettings& settings) {
+bool ApplyWindowMode(CWnd* window, DisplaySettings& settings, WindowFit fit) {
     if (!window || !window->GetSDLWindow()) return false;
     const RynDisplayMode mode{settings.width, settings.height, settings.colourDepth};
     bool ok = true;
@@ -369,7 +369,7 @@ bool ApplyWindowMode(CWnd* window, DisplaySettings& settings) {
         if (!ok) return false;
         if (settings.fullScreen)
             PlaceFullScreen(window, settings);
-        else
+        else if (fit == WindowFit::Follow)
             PlaceWindowed(window, settings);
         ryn_SetScreenDimensions(0, 0, settings.width, settings.height, 1.0f, 1000.0f);
         // The regions described the old mode's buffers.

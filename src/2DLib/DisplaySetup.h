@@ -78,8 +78,12 @@ bool StartGraphics(DisplaySettings& settings);
 void StopGraphics(DisplaySettings& settings = g_DisplaySettings);
 // Applies the settings' display mode to the window: the first call creates the library's
 // screen on it, later calls switch the mode. Full screen is the desktop's own mode with the
-// game's picture scaled into it, so the desktop's mode never changes.
-bool ApplyWindowMode(CWnd* window, DisplaySettings& settings);
+// game's picture scaled into it, so the desktop's mode never changes. In a window the window
+// takes the mode's size, or with `WindowFit::Keep` keeps its own and shows the picture scaled
+// into it, as a monitor shows a smaller mode: the screens laid out for 800 x 600 that open in a
+// running game (options, load, save, game end) fill the game's window so.
+enum class WindowFit { Follow, Keep };
+bool ApplyWindowMode(CWnd* window, DisplaySettings& settings, WindowFit fit = WindowFit::Follow);
 // The library's screen handle, 0 until a mode was applied.
 uint32_t GetGraphicsScreen();
 

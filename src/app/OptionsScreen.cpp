@@ -333,7 +333,7 @@ void COptionsScreen::Prepare() {
         mode.width = 800;
         mode.height = 600;
         mode.colourDepth = 16;
-        if (m_window && ApplyWindowMode(m_window, mode)) {
+        if (m_window && ApplyWindowMode(m_window, mode, WindowFit::Keep)) {
             SetSize(800, 600, 1);
             Invalidate();
         }

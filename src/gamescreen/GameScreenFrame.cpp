@@ -568,7 +568,7 @@ void CGameScreen::ShowGameEnd() {
         small.width = 800;
         small.height = 600;
         small.colourDepth = 16;
-        if (ApplyWindowMode(GetMainWnd(), small)) {
+        if (ApplyWindowMode(GetMainWnd(), small, WindowFit::Keep)) {
             g_DisplaySettings = small;
             end->SetSize(small.width, small.height, 0);
         }

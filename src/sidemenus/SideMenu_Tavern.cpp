@@ -38,8 +38,9 @@ CBuildingScreen* CSideMenu_Tavern::Screen() const {
 
 const char* CSideMenu_Tavern::Headline() const {
     // The tavern's own name, from the third block of the town-name list.
-    const char* name =
-        m_town < g_World.townCount && m_town < NAME_TOWN_SLOTS ? g_NameLists.townThirdTextOf[m_town] : nullptr;
+    const char* name = m_town < g_World.townCount && m_town < NAME_TOWN_SLOTS
+                           ? g_NameLists.townThirdTextOf[m_town]
+                           : nullptr;
     return name ? name : "";
 }
 
@@ -246,8 +247,9 @@ void CSideMenu_Tavern::Update() {
     if (m_menuState != kMenuOpen || m_leaving) return;
     const int32_t before = m_presentCount;
     RefreshPeople();
-    const Point3 origin = GetOrigin();
-    LayoutButtons(origin.x, origin.y, false);
+    // From the menu's own corner, as Open placed them: rows laid from the area's row origin
+    // stood 16 pixels lower than the picture the menu rolled in with, which stayed beside them.
+    LayoutButtons(m_pos.x, m_pos.y, false);
     for (int32_t i = 0; i < kTavernPersons; ++i) {
         CQuorlenButton& b = m_buttons[static_cast<size_t>(i)];
         b.SetVisible(m_present[i]);

@@ -607,9 +607,9 @@ uint8_t CWorld::DeclareWinner(uint32_t merchant) {
     PlayerMessage letter;
     letter.type = kWinnerLetter;
     letter.subject = m.homeTown;
-    letter.SetU8(8, static_cast<uint8_t>(merchant));
-    letter.SetU8(9, m.GetRank());
-    letter.SetU8(10, m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0);
+    letter.SetU16(8, static_cast<uint16_t>(merchant));
+    letter.SetU16(10, m.GetRank());
+    letter.SetU16(12, m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0);
     g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
     return previous;
 }

@@ -98,9 +98,9 @@ void CMerchant::BecomeResident(uint16_t merchantIndex, uint32_t town, int32_t fe
     residenceMask |= 1u << town;
     totalMiscExpenses += fee;
     cash -= fee;
-    g_MessageQueue.Post(MESSAGE_TO_NEWS, MakeMerchantLetter(kLetterResident, static_cast<uint8_t>(town),
-                                                            {static_cast<uint8_t>(merchantIndex), GetRank(),
-                                                             GetHomeTownRank(), 0}));
+    g_MessageQueue.Post(MESSAGE_TO_NEWS, MakeWordLetter(kLetterResident, static_cast<uint8_t>(town),
+                                                        {static_cast<uint16_t>(merchantIndex), GetRank(),
+                                                         GetHomeTownRank(), 0}));
     g_SharedExploration.Merge(exploration);
     reputationParts[town].decaying += reputationFactor;
 }

@@ -203,8 +203,8 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
         if (aiKind == 0 && after > before && after < 6)
             g_MessageQueue.Post(
                 MESSAGE_TO_NEWS,
-                MakeMerchantLetter(6, homeTown,
-                                   {before, after, static_cast<uint8_t>(merchantIndex), GetRank()}));
+                MakeWordLetter(6, homeTown,
+                               {before, after, static_cast<uint16_t>(merchantIndex), GetRank()}));
         // The career step's film, for the player at this machine.
         if (aiKind == 0 && after > before && after < 6 && after != 0 &&
             (merchantIndex == g_Session.localMerchantIndex || g_GameSettings.gameKind == 0))

@@ -15,6 +15,18 @@ inline PlayerMessage MakeMerchantLetter(uint8_t type, uint8_t subject, std::init
     return letter;
 }
 
+// Up to four 16-bit values, little-endian, in the payload: the news whose readers take words.
+inline PlayerMessage MakeWordLetter(uint8_t type, uint8_t subject, std::initializer_list<uint16_t> words) {
+    PlayerMessage letter = MakeMerchantLetter(type, subject, {});
+    size_t offset = 8;
+    for (uint16_t w : words)
+        if (offset + 2 <= 16) {
+            letter.SetU16(offset, w);
+            offset += 2;
+        }
+    return letter;
+}
+
 // Two 32-bit values, little-endian, in the payload.
 inline PlayerMessage MakeMerchantLetter2(uint8_t type, uint8_t subject, int32_t a, int32_t b) {
     PlayerMessage letter;

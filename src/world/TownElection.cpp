@@ -291,10 +291,10 @@ void CTown::HoldMayorElection() {
         if (m.aiKind == 0 && m.homeTown == index) PostLetterText(static_cast<int32_t>(i), index, text);
     }
     g_MessageQueue.Post(MESSAGE_TO_NEWS,
-                        MakeMerchantLetter(kChronicleMayor, index,
-                                           {list.firstNames[winner], list.familyNames[winner], index,
-                                            static_cast<uint8_t>(std::min<uint32_t>(votes[winner], 255)),
-                                            static_cast<uint8_t>(std::min<uint32_t>(allVotes, 255))}));
+                        MakeWordLetter(kChronicleMayor, index,
+                                       {list.firstNames[winner], list.familyNames[winner],
+                                        static_cast<uint16_t>(std::min<uint32_t>(votes[winner], 0xFFFF)),
+                                        static_cast<uint16_t>(std::min<uint32_t>(allVotes, 0xFFFF))}));
 }
 
 void CTown::GetNextElectionDate(uint8_t& dayOut, uint8_t& monthOut, uint16_t& yearOut) const {
@@ -502,6 +502,6 @@ void HoldAldermanElection(const uint8_t candidates[4], const uint32_t votes[4], 
                    FormatAldermanElectionLetter(candidates, votes, conferenceTown, seatTown));
     AldermanInfo a = DescribeAlderman(seatTown);
     g_MessageQueue.Post(MESSAGE_TO_NEWS,
-                        MakeMerchantLetter(kChronicleAlderman, a.town,
-                                           {a.town, a.male, a.rank, a.stage, a.firstIndex, a.familyIndex}));
+                        MakeMerchantLetter(kChronicleAlderman, conferenceTown,
+                                           {a.town, a.male, a.rank, a.firstIndex, a.familyIndex, a.stage}));
 }

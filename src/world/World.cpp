@@ -172,10 +172,10 @@ CKontor* CWorld::GetOrCreateKontor(uint32_t merchantIndex, uint32_t townIndex, b
         PlayerMessage letter;
         letter.type = 13; // BRIEFSINN_NEUESKONTOR
         letter.subject = static_cast<uint8_t>(townIndex);
-        letter.payload[0] = static_cast<uint8_t>(merchantIndex);
-        letter.payload[1] = static_cast<uint8_t>(ofMerchant);
-        letter.payload[2] = static_cast<uint8_t>(inTown);
-        letter.payload[3] = static_cast<uint8_t>(merchant.GetHomeTownRank() * 16 + merchant.GetRank() % 16);
+        letter.SetU16(8, static_cast<uint16_t>(merchantIndex));
+        letter.SetU16(10, static_cast<uint16_t>(ofMerchant));
+        letter.SetU16(12, static_cast<uint16_t>(inTown));
+        letter.SetU16(14, static_cast<uint16_t>(merchant.GetHomeTownRank() * 16 + merchant.GetRank() % 16));
         g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
     }
     return &kontor;
@@ -203,10 +203,10 @@ uint16_t CWorld::AddMerchant(uint8_t homeTownIndex, uint16_t kind, uint8_t boldn
         PlayerMessage letter;
         letter.type = 14; // BRIEFSINN_WOHNORTWECHSEL
         letter.subject = homeTownIndex;
-        letter.payload[0] = static_cast<uint8_t>(index);
-        letter.payload[1] = 0xFF; // -1: no former home town
-        letter.payload[2] = static_cast<uint8_t>(merchant.GetRank() * 8 + merchant.GetHomeTownRank() % 8);
-        letter.payload[3] = 1;
+        letter.SetU16(8, static_cast<uint16_t>(index));
+        letter.SetU16(10, 0xFFFF); // -1: no former home town
+        letter.SetU16(12, static_cast<uint16_t>(merchant.GetRank() * 8 + merchant.GetHomeTownRank() % 8));
+        letter.SetU16(14, 1);
         g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
     }
     merchant.aiTargetCapacity = 0;

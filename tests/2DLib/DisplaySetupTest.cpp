@@ -327,6 +327,50 @@ TEST_F(DisplaySetupTest, AModeSwitchKeepsTheWindowInPlace) {
     g_DisplaySettings.window = nullptr;
 }
 
+// The screens of 800 x 600 that open in a running game keep the game's window and fill it:
+// the picture is scaled into the window as a monitor shows a smaller mode. Going back to the
+// game's mode, and any mode that follows, sizes the window again.
+TEST_F(DisplaySetupTest, AKeptWindowShowsTheSmallerModeScaledIntoIt) {
+    if (!videoUp) GTEST_SKIP() << "no SDL video";
+    CWnd window;
+    ASSERT_TRUE(window.CreateWnd("display", 0, 0, 800, 600, false));
+    g_DisplaySettings.dllName = kModule;
+    ASSERT_TRUE(StartGraphics(g_DisplaySettings));
+    g_DisplaySettings.window = window.GetSDLWindow();
+    struct Step {
+        int32_t width, height;
+        WindowFit fit;
+        int wantW, wantH;
+    };
+    const int frameW = 2 * GetDialogFrameWidth(), frameH = GetCaptionHeight() + 2 * GetDialogFrameHeight();
+    const Step steps[] = {
+        {800, 600, WindowFit::Follow, 800 + frameW, 600 + frameH},
+        {1600, 900, WindowFit::Follow, 1600 + frameW, 900 + frameH},
+        {800, 600, WindowFit::Keep, 1600 + frameW, 900 + frameH},
+        {1600, 900, WindowFit::Follow, 1600 + frameW, 900 + frameH},
+        {800, 600, WindowFit::Keep, 1600 + frameW, 900 + frameH},
+        {1024, 768, WindowFit::Follow, 1024 + frameW, 768 + frameH},
+    };
+    for (const Step& s : steps) {
+        DisplaySettings mode = g_DisplaySettings;
+        mode.width = s.width;
+        mode.height = s.height;
+        ASSERT_TRUE(ApplyWindowMode(&window, mode, s.fit));
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.GetSDLWindow(), &w, &h);
+        EXPECT_EQ(w, s.wantW) << s.width << " kept " << (s.fit == WindowFit::Keep);
+        EXPECT_EQ(h, s.wantH) << s.width << " kept " << (s.fit == WindowFit::Keep);
+        // The game draws at the mode's size whatever the window's.
+        EXPECT_EQ(GetDisplayWidth(), s.width);
+        EXPECT_EQ(GetDisplayHeight(), s.height);
+        RynLockInfo info{};
+        ASSERT_NE(ryn_LockTexture(RYN_BACK_BUFFER, &info), 0);
+        EXPECT_EQ(info.width, s.width);
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+    }
+    g_DisplaySettings.window = nullptr;
+}
+
 TEST_F(DisplaySetupTest, ApplyWindowModeNeedsAWindow) {
     g_DisplaySettings.width = 800;
     g_DisplaySettings.height = 600;

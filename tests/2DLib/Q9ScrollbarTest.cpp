@@ -135,6 +135,28 @@ TEST_F(Q9ScrollbarTest, DrawsTrackAndSurvivesAFreedPicture) {
     SUCCEED();
 }
 
+// The track is a picture of the bar's own width repeated down to the down arrow: nothing of it
+// lands beside the bar, over the list or text it scrolls.
+TEST_F(Q9ScrollbarTest, TheTrackStaysWithinTheBarsColumn) {
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
+    ryn_SetConstantColor(0xff00ff00u);
+    ryn_FillSolidRect(0, 0, 800, 600);
+    ryn_ResetClipper();
+    ryn_AddClipRect_4i(0, 0, 800, 600);
+    bar.Draw(RYN_BACK_BUFFER, 0, 0, 0);
+    int32_t beside = 0, inside = 0;
+    for (int32_t y = 40; y < 160; ++y)
+        for (int32_t x = 0; x < 300; ++x) {
+            const bool drawn = Pixel(RYN_BACK_BUFFER, x, y) != 0xff00ff00u;
+            const bool inBar = x >= 100 && x < 116 && y >= 50 && y < 150 - bar.GetDownButton().GetHeight();
+            if (drawn && !inBar) ++beside;
+            if (drawn && inBar) ++inside;
+        }
+    EXPECT_EQ(beside, 0);
+    EXPECT_EQ(inside, 16 * (100 - bar.GetDownButton().GetHeight()));
+}
+
 TEST(Q9ScrollbarLoad, EmptyFilesOrUnknownPictureFails) {
     TempDir dir;
     TempDir::Write("bar.ini", "[Q9SCROLLBAR1]\nFiles=\n[Q9SCROLLBAR2]\nBackgroundTexID=4711\n");

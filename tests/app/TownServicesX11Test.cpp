@@ -64,7 +64,7 @@ std::string ReadDealings(const char* name, Dealings& out) {
 // The tavern's side menu rows with sailors and a captain present, the cross that closes a
 // building's screen over the view.
 constexpr int32_t kFirstMenuRowX = 672;
-constexpr int32_t kTavernSailorsX = 672, kTavernSailorsY = 435, kTavernCaptainX = 672, kTavernCaptainY = 465;
+constexpr int32_t kTavernSailorsX = 656, kTavernSailorsY = 419, kTavernCaptainX = 656, kTavernCaptainY = 449;
 constexpr int32_t kCloseX = 457, kCloseY = 557;
 // The tavern's hiring pages: one sailor more, and the page's hiring button.
 // What a tavern page says of the people and the chosen ship.

@@ -507,6 +507,8 @@ TEST_F(TavernTest, TheMenuIsHeadedWithTheTavernsNameNotTheTowns) {
 }
 
 TEST_F(TavernTest, TheMenuListsWhoIsThereAndReleasesEveryoneOnClose) {
+    // The first row's offset inside the area, as the side menus' style gives it.
+    g_MenuBase.rowOrigin = Point3{16, 16, 0};
     auto menu = std::make_unique<CSideMenu_Tavern>();
     menu->Load("./scripts/sidemenu.ini", 0);
     menu->CDrawable::SetPosition(CMenuBase::GetOrigin());
@@ -522,6 +524,9 @@ TEST_F(TavernTest, TheMenuListsWhoIsThereAndReleasesEveryoneOnClose) {
     EXPECT_TRUE(menu->IsPresent(3));
     EXPECT_FALSE(menu->IsPresent(4));
     EXPECT_FALSE(menu->IsPresent(9));
+    // The rows the menu rolled in with, as its picture shows them.
+    const int32_t openedY[2] = {menu->GetButton(2).GetY(), menu->GetButton(3).GetY()};
+    const int32_t openedX = menu->GetButton(2).GetX();
     uint32_t now = 700000;
     for (int i = 0; i < 6; ++i) {
         now += 100;
@@ -529,6 +534,10 @@ TEST_F(TavernTest, TheMenuListsWhoIsThereAndReleasesEveryoneOnClose) {
         menu->Update();
     }
     ASSERT_EQ(menu->GetMenuState(), kMenuOpen);
+    // Followed every frame with the same people, they stay where they were.
+    EXPECT_EQ(menu->GetButton(2).GetY(), openedY[0]);
+    EXPECT_EQ(menu->GetButton(3).GetY(), openedY[1]);
+    EXPECT_EQ(menu->GetButton(2).GetX(), openedX);
     ClearOutgoing();
     // Choosing the captain shows his page and claims him; the sailors then release him first.
     Click(menu->GetButton(3));

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "sidemenus/LetterComposer.h"
+#include "world/Kontor.h"
 #include "support/TempDir.h"
 #include "world/MerchantWorldSupport.h"
 
@@ -330,6 +332,87 @@ TEST_F(LetterComposerTest, ChronicleGroupsByDayAndWritesUnknownTypesEmpty) {
                                  plague + "\n\n\\c\\t16063_\n\n\\c\\f3_" + d1 +
                                  "\n\n\\l\\f0_\n\n\\c\\t16063_\n\n\\l\\f0_" + fire + "\n\n\\c\\t16063_ ";
     EXPECT_EQ(text, expected);
+}
+
+// The world's own news, posted where the game posts them, name their merchant and give their
+// counts in the chronicle: each paragraph reads its values where the poster wrote them.
+TEST_F(LetterComposerTest, TheWorldsNewsNameTheirMerchantsInTheChronicle) {
+    g_MessageQueue.Clear();
+    // A player who founds his company posts the first news himself.
+    const uint16_t player = g_World.AddMerchant(2, 0, 0, 0);
+    CMerchant& m = g_World.merchants[player];
+    m.firstName = 3;
+    m.familyName = 7;
+    m.male = 1;
+    m.cash = 100000;
+    const std::string name = First(3) + " " + Family(7);
+    const auto last = [] {
+        const PlayerMessage* l = g_MessageQueue.GetMessage(g_MessageQueue.GetGeneralHead());
+        return l ? *l : PlayerMessage{};
+    };
+    const auto paragraph = [](const PlayerMessage& l) {
+        g_MessageQueue.Clear();
+        g_MessageQueue.Post(MESSAGE_TO_NEWS, l);
+        const std::string text = ComposeChronicle();
+        const size_t start = text.find("\\l\\f0_"), end = text.find("\n\n\\c\\t16063_");
+        return start == std::string::npos || end == std::string::npos
+                   ? std::string()
+                   : text.substr(start + 6, end - start - 6);
+    };
+    struct Case {
+        const char* what;
+        PlayerMessage letter;
+        std::vector<std::string> shows;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"founding", last(), {"Family " + Family(7) + " establishes a company", Town(2)}});
+
+    g_MessageQueue.Clear();
+    m.BecomeResident(player, 1, 0);
+    cases.push_back({"guild", last(), {name + " was registered in the guild", Town(1)}});
+
+    // The first kontors of a game come without news.
+    g_World.GetOrCreateKontor(player, 0, true);
+    g_World.GetOrCreateKontor(player, 1, true);
+    g_MessageQueue.Clear();
+    g_World.GetOrCreateKontor(player, 3, true);
+    cases.push_back(
+        {"trading office", last(), {name + " opened a new trading office in " + Town(3), "now has 3 "}});
+
+    g_MessageQueue.Clear();
+    g_World.DeclareWinner(player);
+    cases.push_back({"new world", last(), {name + " has discovered a new country"}});
+
+    g_MessageQueue.Clear();
+    g_World.towns[0].HoldMayorElection();
+    const PlayerMessage mayor = last();
+    cases.push_back({"mayor", mayor, {"took place in " + Town(0), " was elected by "}});
+
+    g_MessageQueue.Clear();
+    g_World.alderman = static_cast<uint8_t>(player);
+    const uint8_t candidates[4] = {0, 1, 2, 3};
+    const uint32_t votes[4] = {4, 3, 2, 1};
+    HoldAldermanElection(candidates, votes, 1, 2);
+    cases.push_back(
+        {"alderman", last(), {name + " from " + Town(2) + " was elected as the new Alderman", Town(1)}});
+
+    for (const Case& c : cases) {
+        ASSERT_NE(c.letter.type, 255) << c.what << ": nothing was posted";
+        const std::string text = paragraph(c.letter);
+        for (const std::string& want : c.shows)
+            EXPECT_NE(text.find(want), std::string::npos) << c.what << ": " << text;
+        // No name left empty between two blanks.
+        EXPECT_EQ(text.find("  was"), std::string::npos) << c.what << ": " << text;
+    }
+    // The mayor's votes: the winner's share of all the votes cast, both counted.
+    const std::string text = paragraph(mayor);
+    unsigned won = 0, all = 0;
+    const size_t at = text.find("was elected by ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "was elected by %u from %u votes", &won, &all), 2) << text;
+    EXPECT_GT(won, 0u) << text;
+    EXPECT_LE(won, all) << text;
+    EXPECT_GE(all, 100u) << text;
 }
 
 } // namespace

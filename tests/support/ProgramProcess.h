@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/OwnDisplay.h"
@@ -363,12 +365,21 @@ protected:
         }
         return false;
     }
+    // A point of the 800 x 600 screens that open in the running game (options, save, load), in
+    // the window: their picture is scaled into the game's window of `gameWidth` x `gameHeight`.
+    std::pair<int32_t, int32_t> InGameFrontEnd(int32_t x, int32_t y) const {
+        const double scale = std::min(gameWidth / double(kWidth), gameHeight / double(kHeight));
+        const double left = (gameWidth - kWidth * scale) / 2, top = (gameHeight - kHeight * scale) / 2;
+        return {static_cast<int32_t>(left + x * scale), static_cast<int32_t>(top + y * scale)};
+    }
+    int32_t gameWidth = kWidth, gameHeight = kHeight;
+
     // Escape opens the options, "Save game" the save screen with its name field in focus;
     // Enter saves under the typed name. The save is a game command: its file appears once the
     // game runs again. Tried again after closing what is open while no file appears and the
     // program runs; true once the file is there.
     bool SaveThroughOptions(const std::string& name, std::filesystem::path& found) {
-        constexpr int32_t kSaveX = 256, kSaveY = 546;
+        const auto [kSaveX, kSaveY] = InGameFrontEnd(256, 546);
         for (int32_t attempt = 0; attempt < 3 && !FindSave(name, found); ++attempt) {
             if (seat->program.Poll()) break;
             Key("Escape");

@@ -34,7 +34,10 @@ inline constexpr uint8_t kMarketHallType = 0, kTavernType = 2, kChurchType = 4, 
 // pixels, so that a passer-by's figure is unlikely to stand in front of it; what went wrong, or
 // empty. `types` lists the buildings wanted; `points` gets one point each.
 inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& types,
-                                 std::vector<std::pair<int32_t, int32_t>>& points) {
+                                 std::vector<std::pair<int32_t, int32_t>>& points,
+                                 int32_t screenWidth = kWidth, int32_t screenHeight = kHeight) {
+    // The hub's view: left of its 280-pixel column, below the top bar.
+    const int32_t viewRight = screenWidth - (kWidth - kHubViewRight), viewBottom = screenHeight;
     points.assign(types.size(), {0, 0});
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "no dummy video";
@@ -42,10 +45,10 @@ inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& ty
     ResetScreenSystem();
     ResetDisplaySize();
     if (!LoadGraphicsLibrary((kGameDir + "/rynblit.dll").c_str())) why = "no graphics module";
-    const RynDisplayMode mode{kWidth, kHeight, 32};
+    const RynDisplayMode mode{screenWidth, screenHeight, 32};
     if (why.empty() && (!ryn_InitHardware() || !ryn_InitScreen(nullptr, 0, "", &mode))) why = "no screen";
     if (why.empty()) {
-        SetAppliedModeSize(kWidth, kHeight);
+        SetAppliedModeSize(screenWidth, screenHeight);
         // The archive opens only while the graphics library counts as started.
         g_DisplaySettings.started = 1;
         OpenSingleArchive((kGameDir + "/q9arch0_eng.cpr").c_str());
@@ -56,14 +59,14 @@ inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& ty
             CLightningView view;
             g_pLightningView = &view;
             view.SetPosition(kHubViewLeft, kHubViewTop, 0);
-            view.SetSize(kHubViewRight - kHubViewLeft, kHubViewBottom - kHubViewTop, 0);
+            view.SetSize(viewRight - kHubViewLeft, viewBottom - kHubViewTop, 0);
             const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
             if (!view.LoadScene()) why = "the scene did not load";
             view.ApplyOptions(details);
             view.EnterTown(g_World.merchants[player].homeTown, true, false, true, true);
             std::vector<std::vector<std::pair<int32_t, int32_t>>> found(types.size());
-            for (int32_t py = kHubViewTop; py < kHubViewBottom; ++py)
-                for (int32_t px = kHubViewLeft; px < kHubViewRight; ++px) {
+            for (int32_t py = kHubViewTop; py < viewBottom; ++py)
+                for (int32_t px = kHubViewLeft; px < viewRight; ++px) {
                     int32_t c, r;
                     if (view.PickBuilding(px, py, c, r) != 1) continue;
                     const IsoCell* cell = view.Cell(1, c, r);
@@ -75,7 +78,8 @@ inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& ty
             for (size_t i = 0; i < types.size(); ++i) {
                 const auto& at = found[i];
                 if (at.empty()) {
-                    if (why.empty()) why = "no building of type " + std::to_string(types[i]) + " in the view at entry";
+                    if (why.empty())
+                        why = "no building of type " + std::to_string(types[i]) + " in the view at entry";
                     continue;
                 }
                 int64_t sx = 0, sy = 0;

@@ -108,10 +108,12 @@ TEST_F(TownElectionTest, CouncilAloneElectsItsStrongestMember) {
     const PostedMessage* chronicle = LastPosted(85);
     ASSERT_NE(chronicle, nullptr);
     EXPECT_EQ(chronicle->recipient, MESSAGE_TO_NEWS);
-    EXPECT_EQ(chronicle->letter.payload[0], t.councilFirstNames[3]);
+    // Words, as the chronicle reads them: first and family name, the winner's votes, all votes.
+    EXPECT_EQ(chronicle->letter.U16(8), t.councilFirstNames[3]);
+    EXPECT_EQ(chronicle->letter.U16(10), t.councilFamilyNames[3]);
     // 120 x 111 / (111 + 70 + 65 + 59) = 43 of 117 shared votes.
-    EXPECT_EQ(chronicle->letter.payload[3], 43);
-    EXPECT_EQ(chronicle->letter.payload[4], 43 + 27 + 25 + 23);
+    EXPECT_EQ(chronicle->letter.U16(12), 43);
+    EXPECT_EQ(chronicle->letter.U16(14), 43 + 27 + 25 + 23);
 }
 
 TEST_F(TownElectionTest, BoughtVotesCountThreeEachBeforeTheShare) {
@@ -126,7 +128,7 @@ TEST_F(TownElectionTest, BoughtVotesCountThreeEachBeforeTheShare) {
     const PostedMessage* chronicle = LastPosted(85);
     ASSERT_NE(chronicle, nullptr);
     // 6 bought, then 114 x 100 / (100 + 80 + 70 + 65).
-    EXPECT_EQ(chronicle->letter.payload[3], 6 + 114 * 100 / 315);
+    EXPECT_EQ(chronicle->letter.U16(12), 6 + 114 * 100 / 315);
     EXPECT_EQ(g_World.merchants[m].careerStage[0], 6);
     // The winner, a human at home in the town, gets the letter.
     const PostedMessage* letter = LastPosted(71);
@@ -263,7 +265,9 @@ TEST_F(TownElectionTest, AldermanCandidatesAndConference) {
     EXPECT_EQ(letter->letter.subject, 2);
     const PostedMessage* chronicle = LastPosted(87);
     ASSERT_NE(chronicle, nullptr);
-    EXPECT_EQ(chronicle->letter.payload[4], g_World.merchants[m].firstName);
+    // Town, sex, rank, then the names where the chronicle reads them, the stage last.
+    EXPECT_EQ(chronicle->letter.payload[3], g_World.merchants[m].firstName);
+    EXPECT_EQ(chronicle->letter.payload[4], g_World.merchants[m].familyName);
     const std::string text = FormatAldermanElectionLetter(candidates, votes, 2, 0);
     const CMerchant& winner = g_World.merchants[m];
     const std::string ending = std::string("\\l\nTherefore ") + g_NameLists.GetFirstName(winner.firstName) +

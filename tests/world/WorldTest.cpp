@@ -114,8 +114,10 @@ TEST_F(WorldTest, NewKontorNewsFollowsTheRules) {
     const PostedMessage& news = g_MessageQueue.posted.back();
     EXPECT_EQ(news.recipient, MESSAGE_TO_NEWS);
     EXPECT_EQ(news.letter.subject, 1);
-    EXPECT_EQ(news.letter.payload[1], 2); // kontors of the merchant
-    EXPECT_EQ(news.letter.payload[2], 1); // kontors in the town
+    // Words, as the chronicle reads them.
+    EXPECT_EQ(news.letter.U16(8), 0);  // the merchant
+    EXPECT_EQ(news.letter.U16(10), 2); // kontors of the merchant
+    EXPECT_EQ(news.letter.U16(12), 1); // kontors in the town
 }
 
 TEST_F(WorldTest, HumanKontorIsQuietWhileStartedWithDate) {

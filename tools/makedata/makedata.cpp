@@ -248,6 +248,19 @@ bool MakeInterface(const fs::path& data) {
     return WritePng(data / "gfx" / "interface.png", image);
 }
 
+// The game scroll bar's track, 16 wide as its thumb: a sunken groove of ink brown on the
+// parchment, repeated down the bar.
+bool MakeScrollTrack(const fs::path& data) {
+    Image image(16, 64);
+    image.Fill(0, 0, 16, 64, 0xFFD9C49A);
+    image.Fill(4, 0, 8, 64, 0xFF8A6A3C);
+    image.Fill(4, 0, 1, 64, 0xFF5A4024);
+    image.Fill(11, 0, 1, 64, 0xFFB89868);
+    image.Fill(0, 0, 1, 64, 0xFF3A2410);
+    image.Fill(15, 0, 1, 64, 0xFF3A2410);
+    return WritePng(data / "gfx" / "scroll_track.png", image);
+}
+
 // A parchment tile: warm paper with a soft grain and darker, uneven edges.
 bool MakeParchment(const fs::path& data) {
     const int size = 256;
@@ -337,12 +350,10 @@ int main(int argc, char** argv) {
     }
     const fs::path data = argv[1];
     const fs::path fonts = argc == 3 ? fs::path(argv[2]) : fs::path("/usr/share/fonts/truetype/dejavu");
-    const bool ok = MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) &&
-                    MakeParchment(data) && MakeFrame(data) && MakeSymbols(data) &&
-                    MakeInitials(data, fonts) && MakeHometownPictures(data) &&
-                    MakeMenuPictures(data, fonts) && MakeParchmentPictures(data) && MakeTradePictures(data) &&
-                    MakeParchmentIcons(data) &&
-                    MakeHubPictures(data) &&
-                    MakeTownSquares(data);
+    const bool ok =
+        MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) && MakeParchment(data) &&
+        MakeFrame(data) && MakeSymbols(data) && MakeInitials(data, fonts) && MakeHometownPictures(data) &&
+        MakeMenuPictures(data, fonts) && MakeParchmentPictures(data) && MakeTradePictures(data) &&
+        MakeParchmentIcons(data) && MakeHubPictures(data) && MakeTownSquares(data) && MakeScrollTrack(data);
     return ok ? 0 : 1;
 }

@@ -245,9 +245,9 @@ void ExecuteMoveHomeTown(GameCommand& c) {
     PlayerMessage letter;
     letter.type = BRIEFSINN_WOHNORTWECHSEL;
     letter.subject = static_cast<uint8_t>(newTown);
-    letter.SetU8(8, static_cast<uint8_t>(merchant));
-    letter.SetU8(9, static_cast<uint8_t>(oldTown));
-    letter.SetU16(10, static_cast<uint16_t>((m->GetRank() * 8u + CareerStageIn(*m, oldTown)) & 0x7FF));
+    letter.SetU16(8, static_cast<uint16_t>(merchant));
+    letter.SetU16(10, static_cast<uint16_t>(oldTown));
+    letter.SetU16(12, static_cast<uint16_t>((m->GetRank() * 8u + CareerStageIn(*m, oldTown)) & 0x7FF));
     g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
 
     m->homeTown = static_cast<uint8_t>(newTown);
