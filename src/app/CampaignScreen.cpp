@@ -18,8 +18,6 @@
 #include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
 #include "commands/NewGameSetup.h"
-#include "events/EventQueue.h"
-#include "events/MessageQueue.h"
 #include "events/ScheduledEvent.h"
 #include "world/MissionCatalogue.h"
 
@@ -411,13 +409,8 @@ int32_t CCampaignScreen::Start() {
         ReportFailedStart();
         return -1;
     }
-    g_MessageQueue.Clear();
-    g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
-    g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
-    g_GameSettings.byte20 = static_cast<uint8_t>(m_selected + 1);
     if (g_pOptionsScreen) speed = g_pOptionsScreen->GetOption(OPT_ZEIT);
-    g_GameSettings.gameSpeed = static_cast<uint32_t>(speed);
-    g_MissionCatalogue.Build(true);
+    StartCampaignGame(static_cast<uint8_t>(m_selected + 1), static_cast<uint32_t>(speed));
     ApplyNewGameSettings(&g_GameSettings);
     return -3;
 }

@@ -13,8 +13,6 @@
 #include "commands/GameSettings.h"
 #include "commands/NewGameSetup.h"
 #include "commands/Session.h"
-#include "events/EventQueue.h"
-#include "events/MessageQueue.h"
 #include "events/ScheduledEvent.h"
 #include "maps/NavMap.h"
 #include "townview/LightningView.h"
@@ -92,13 +90,8 @@ int32_t CMissionScreen::StartMission(int32_t section) {
         ReportFailedStart();
         return -1;
     }
-    g_MessageQueue.Clear();
-    g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
-    g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
-    g_GameSettings.byte20 = static_cast<uint8_t>(section);
     if (g_pOptionsScreen) speed = g_pOptionsScreen->GetOption(OPT_ZEIT);
-    g_GameSettings.gameSpeed = static_cast<uint32_t>(speed);
-    g_MissionCatalogue.Build(true);
+    StartCampaignGame(static_cast<uint8_t>(section), static_cast<uint32_t>(speed));
     ApplyNewGameSettings(&g_GameSettings);
     return -3;
 }

@@ -12,6 +12,7 @@
 #include "2DLib/ScreenList.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MessageBoxScreen.h"
+#include "app/OptionsScreen.h"
 #include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
 #include "commands/SaveGame.h"
@@ -86,12 +87,16 @@ RECT HighlightRect(const TutorialHighlight& h, int32_t screenWidth, int32_t scre
     return r;
 }
 
-CTutorialWindow::CTutorialWindow() {
+CTutorialWindow::CTutorialWindow() : m_playerSpeed(g_GameSettings.gameSpeed) {
     SetVisible(false);
     if (g_pSoundSystem) g_pSoundSystem->SetTutorialSpeechMode(true);
 }
 
 CTutorialWindow::~CTutorialWindow() {
+    // The chapters' saves bring their own game speed; once the tutorial is over the player's
+    // own choice holds again, in the game settings and in the options.
+    g_GameSettings.gameSpeed = m_playerSpeed;
+    if (g_pOptionsScreen) g_pOptionsScreen->GetOptions()[OPT_ZEIT] = static_cast<int32_t>(m_playerSpeed);
     if (g_pSoundSystem) {
         g_pSoundSystem->StopInteriorStream();
         g_pSoundSystem->SetTutorialSpeechMode(false);

@@ -87,6 +87,8 @@ private:
     int32_t m_chapterCount = 0;
     int32_t m_speechDelay = 0;
     int32_t m_chapter = -1;
+    // The game speed the player had chosen before the tutorial began.
+    uint32_t m_playerSpeed = 0;
     int32_t m_current = 0;
     std::vector<TutorialPage> m_pages;
     uint32_t m_speechStart = 0;

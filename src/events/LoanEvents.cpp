@@ -21,16 +21,17 @@ constexpr uint32_t kSpices = 6;
 constexpr int64_t kPepperDays = 40;
 constexpr int64_t kPepperPortY = 1500;
 
-// The letter of a loan with its amount and the date of the repayment tick.
-PlayerMessage LoanLetter(uint8_t type, uint8_t town, uint32_t amount, uint32_t dueTick) {
+// The letter of a loan with its amount and the day it was granted, as the reader takes them:
+// four words, the amount, then year, month (1..12) and day.
+PlayerMessage LoanLetter(uint8_t type, uint8_t town, uint32_t amount, uint32_t grantTick) {
     PlayerMessage l;
     l.type = type;
     l.subject = town;
-    const GameDate d = GetDateFromTick(dueTick);
+    const GameDate d = GetDateFromTick(grantTick);
     l.SetU16(8, static_cast<uint16_t>(amount));
     l.SetU16(10, d.year);
-    l.SetU8(12, static_cast<uint8_t>(d.month - 1));
-    l.SetU8(13, d.day);
+    l.SetU16(12, d.month);
+    l.SetU16(14, d.day);
     return l;
 }
 
@@ -153,7 +154,9 @@ uint32_t HandleLoan(CEventQueue& queue, uint16_t slot) {
     if (lender)
         lender->cash = static_cast<int32_t>(std::clamp<int64_t>(
             static_cast<int64_t>(lender->cash) + amount - owed, -MERCHANT_CASH_CAP, MERCHANT_CASH_CAP));
-    if ((owed > 0 && lender) || (!lender && IsHuman(*borrower))) {
+    // What is still owed stays due ten days on, to a lender or, for a player, to the bank; a
+    // debt paid in full ends the loan at once, so the bank no longer lists it.
+    if (owed > 0 && (lender || IsHuman(*borrower))) {
         e->SetU32(kLoanAmount, static_cast<uint32_t>(owed));
         e->due += kLoanPause;
         return 1;

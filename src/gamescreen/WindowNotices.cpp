@@ -12,6 +12,7 @@
 #include "maps/SeaMap.h"
 #include "seabattle/HarbourScene.h"
 #include "sidemenus/ShipList.h"
+#include "sidemenus/SideMenu_Infos.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/Kutsche.h"
 #include "townview/LightningView.h"
@@ -124,6 +125,10 @@ void CWindowNotices::MissionText(const char* text) {
     ParchmentTextRequest request;
     request.text = text;
     g_pDialogParchment->ShowText(request);
+}
+
+void CWindowNotices::OpenLettersAtUnread() {
+    if (g_pSideMenuInfos) g_pSideMenuInfos->OpenAtUnread();
 }
 
 void CWindowNotices::ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {

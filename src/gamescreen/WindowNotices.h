@@ -68,6 +68,7 @@ public:
                          const char* text2) override;
     void GameEnded(bool won, uint32_t winner) override;
     void MissionText(const char* text) override;
+    void OpenLettersAtUnread() override;
     void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) override;
     void ShownBuildingBurntDown(uint32_t x, uint32_t y) override;
     void WagonShown(uint16_t trip) override;

@@ -20,14 +20,20 @@ namespace {
 constexpr uint8_t kLetterDebt = 19;
 constexpr uint8_t kInterruptionDebt = 21;
 
-void PostDebtLetter(uint16_t merchant, uint32_t town, int32_t collected, bool paidInFull,
+// What a seizure took, as the letter names it.
+enum class Seized : uint8_t { Cash = 0, KontorGoods = 1, ShipGoods = 2 };
+
+// The letter's words: the ship's name, what was seized, whether the debt is paid, then the
+// amount collected.
+void PostDebtLetter(uint16_t merchant, uint32_t town, int32_t collected, bool paidInFull, Seized what,
                     uint16_t shipName = 0xFFFF) {
     PlayerMessage letter;
     letter.type = kLetterDebt;
     letter.subject = static_cast<uint8_t>(town);
-    letter.SetU32(8, static_cast<uint32_t>(collected));
-    letter.SetU8(12, paidInFull ? 1 : 0);
-    letter.SetU16(13, shipName);
+    letter.SetU16(8, shipName);
+    letter.SetU8(10, static_cast<uint8_t>(what));
+    letter.SetU8(11, paidInFull ? 1 : 0);
+    letter.SetU32(12, static_cast<uint32_t>(collected));
     g_MessageQueue.Post(merchant, letter);
 }
 } // namespace
@@ -42,7 +48,7 @@ void CMerchant::CollectDebt(int32_t& debt, uint16_t merchantIndex, uint32_t town
             cash -= debt;
             collected = debt;
             debt = 0;
-            PostDebtLetter(merchantIndex, town, collected, true);
+            PostDebtLetter(merchantIndex, town, collected, true, Seized::Cash);
             return;
         }
         debt -= cash;
@@ -79,7 +85,7 @@ void CMerchant::CollectDebt(int32_t& debt, uint16_t merchantIndex, uint32_t town
             debt = static_cast<int32_t>(owed);
             collected = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
             if (human) {
-                PostDebtLetter(merchantIndex, town, collected, paid);
+                PostDebtLetter(merchantIndex, town, collected, paid, Seized::KontorGoods);
                 g_Session.RequestInterruption(merchantIndex, 0, 0, static_cast<uint16_t>(town),
                                               kInterruptionDebt, 0);
             }
@@ -115,7 +121,7 @@ void CMerchant::CollectDebt(int32_t& debt, uint16_t merchantIndex, uint32_t town
         }
         debt = static_cast<int32_t>(owed);
         collected = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
-        PostDebtLetter(merchantIndex, town, collected, paid, ship.nameIndex);
+        PostDebtLetter(merchantIndex, town, collected, paid, Seized::ShipGoods, ship.nameIndex);
         ship.changeMarks |= 4;
         ship.RecalcLoad();
         fromShip = true;
@@ -123,7 +129,7 @@ void CMerchant::CollectDebt(int32_t& debt, uint16_t merchantIndex, uint32_t town
     });
     if (fromShip) return;
     if (human && paidFromCash) {
-        PostDebtLetter(merchantIndex, town, collected, false);
+        PostDebtLetter(merchantIndex, town, collected, false, Seized::Cash);
         g_Session.RequestInterruption(merchantIndex, 0, 0, static_cast<uint16_t>(town), kInterruptionDebt, 0);
     }
 }

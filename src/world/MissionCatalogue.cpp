@@ -8,6 +8,7 @@
 #include "2DLib/IniCache.h"
 #include "commands/GameSettings.h"
 #include "events/EventQueue.h"
+#include "events/MessageQueue.h"
 #include "world/World.h"
 
 namespace {
@@ -236,4 +237,13 @@ void CMissionCatalogue::ScheduleUse(uint16_t entryIndex) {
         g_EventQueue.SetMissionWords(slot, vars.data(), count);
         return;
     }
+}
+
+void StartCampaignGame(uint8_t section, uint32_t gameSpeed) {
+    g_MessageQueue.Clear();
+    g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
+    g_GameSettings.gameKind = GAMEKIND_CAMPAIGN;
+    g_GameSettings.byte20 = section;
+    g_GameSettings.gameSpeed = gameSpeed;
+    g_MissionCatalogue.Build(true);
 }

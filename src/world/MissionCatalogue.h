@@ -54,6 +54,11 @@ private:
     void ScheduleUse(uint16_t entryIndex);
 };
 
+// A loaded prepared game made a campaign game of the given catalogue section (a campaign or a
+// single-player mission) at the player's game speed: the prepared game's letters and missions
+// give way to the section's missions, scheduled afresh.
+void StartCampaignGame(uint8_t section, uint32_t gameSpeed);
+
 // True when a mission file name from the ini stays inside the mission folder.
 bool IsSafeMissionFileName(const char* name);
 

@@ -204,6 +204,8 @@ public:
     virtual void GameEnded(bool won, uint32_t winner) { (void)won, (void)winner; }
     // A mission shows this machine's player a text of its own.
     virtual void MissionText(const char* text) { (void)text; }
+    // A mission letter asks to be read: the messages menu opens at the first unread letter.
+    virtual void OpenLettersAtUnread() {}
     // A building of the shown town burns with the strength given (0..100), or burnt down.
     virtual void ShownBuildingBurning(uint32_t x, uint32_t y, int32_t strength) {
         (void)x, (void)y, (void)strength;

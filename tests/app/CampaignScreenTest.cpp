@@ -361,6 +361,16 @@ TEST_F(TutorialWindowTest, ButtonsFollowThePageAndAChapterThatCannotLoadKeepsThe
     EXPECT_EQ(t.GetWindowCount(), 3);
 }
 
+// The chapters' saves carry their own game speed; when the tutorial ends the player's own
+// choice holds again.
+TEST_F(TutorialWindowTest, TheEndOfTheTutorialGivesBackThePlayersGameSpeed) {
+    g_GameSettings.gameSpeed = 3;
+    auto* tutorial = new CTutorialWindow();
+    g_GameSettings.gameSpeed = 0; // the chapter's save
+    delete tutorial;
+    EXPECT_EQ(g_GameSettings.gameSpeed, 3u);
+}
+
 TEST_F(TutorialWindowTest, TheHighlightPulsesBetweenAbout130And255) {
     g_pTutorialWindow = new CTutorialWindow();
     CTutorialWindow& t = *g_pTutorialWindow;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/StandardGameFixture.h"
+#include "commands/handlers/ShipCommands.h"
+#include "commands/handlers/TradeCommands.h"
 #include "events/EventQueue.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
@@ -27,6 +30,8 @@
 #include "world/ViewNotify.h"
 #include "world/Goods.h"
 #include "world/World.h"
+#include "world/PriceTable.h"
+#include "world/Town.h"
 
 namespace fs = std::filesystem;
 
@@ -96,19 +101,21 @@ TEST(MissionAssembler, EveryDeliveredMissionAssembles) {
     EXPECT_GE(count, 3);
 }
 
-// The videos the missions ask for.
+// The videos the missions ask for, and how often a letter asked to be shown at once.
 class VideoRecorder : public CViewNotify {
 public:
     void EventVideo(uint32_t kind, uint32_t first, uint32_t) override {
         kinds.push_back(kind);
         firsts.push_back(first);
     }
+    void OpenLettersAtUnread() override { ++letterOpenings; }
     std::vector<uint32_t> kinds;
     std::vector<uint32_t> firsts;
+    uint32_t letterOpenings = 0;
 };
 
 class CampaignMissionTest : public StandardGameTest {
-protected:
+public:
     void SetUp() override {
         StandardGameTest::SetUp();
         // The data folder with the assembled missions and their prepared games beside it.
@@ -126,24 +133,20 @@ protected:
     }
 
     // Campaign 1 as the campaign screen starts it; the player's merchant taken over.
-    bool StartCampaign() { return StartPrepared(1, GAMEKIND_CAMPAIGN); }
-    // The prepared game named after a catalogue section, started with that section's missions
-    // as the choice screens start it.
-    bool StartPrepared(uint8_t section, uint8_t kind) {
+    bool StartCampaign() { return StartPrepared(1); }
+    // The prepared game named after a catalogue section, loaded, its marked merchant taken over
+    // by the player and made a campaign game of that section, as the choice screens do.
+    bool StartPrepared(uint8_t section) {
         ClockSpeeds speeds;
         if (!LoadSaveGame(std::to_string(section).c_str(), 0, GAMEKIND_MISSION, speeds)) return false;
         player = SESSION_MERCHANT_NONE;
-        for (uint32_t m = 0; m < g_World.merchantCount; ++m)
-            if ((g_World.merchants[m].aiKind & 0x8000) != 0 && player == SESSION_MERCHANT_NONE) player = m;
+        for (uint32_t m = 0; m < g_World.merchantCount && player == SESSION_MERCHANT_NONE; ++m)
+            if (g_World.merchants[m].aiKind != 0 && (g_World.merchants[m].aiKind & 0x8000) != 0) player = m;
         if (player == SESSION_MERCHANT_NONE) return false;
-        g_World.merchants[player].aiKind = 0;
-        g_Session.localMerchantIndex = static_cast<uint16_t>(player);
-        g_MessageQueue.Clear();
-        g_EventQueue.RemoveEventsOfType(EREIGNIS_MISSION);
-        g_GameSettings.gameKind = kind;
-        g_GameSettings.byte20 = section;
-        g_MissionCatalogue.Build(true);
-        return true;
+        Run(MakeTakeOverMerchantCommand(static_cast<uint32_t>(std::max<int32_t>(g_Session.localPlayerId, 0)),
+                                        player));
+        StartCampaignGame(section, 2);
+        return g_Session.localMerchantIndex == player;
     }
     uint32_t Letters() const {
         uint32_t n = 0;
@@ -165,6 +168,85 @@ protected:
         return "";
     }
     CShip& FirstShip() const { return g_FleetManager.ships[g_World.merchants[player].firstShip]; }
+    uint16_t FirstShipIndex() const { return g_World.merchants[player].firstShip; }
+    CMerchant& Player() const { return g_World.merchants[player]; }
+    uint8_t Home() const { return Player().homeTown; }
+
+    // ---- Playing by commands, as the screens send them ----
+
+    // Days run until the mission shows the video or the days pass; true when it showed.
+    bool RunUntilVideo(uint32_t kind, int32_t days) {
+        for (int32_t d = 0; d < days && !Saw(kind); ++d)
+            RunStandardDay();
+        return Saw(kind);
+    }
+    // The first ship sails to the town; the days run until it lies there in port.
+    bool SailTo(uint8_t town) {
+        if (FirstShip().currentTown == town && FirstShip().state == SHIP_IDLE) return true;
+        Run(MakeSailShipCommand(FirstShipIndex(), town));
+        for (int32_t d = 0; d < 60; ++d) {
+            RunStandardDay();
+            if (FirstShip().currentTown == town && FirstShip().state == SHIP_IDLE) return true;
+        }
+        return false;
+    }
+    // Trade units of the good bought into the first ship at the market where it lies.
+    void Buy(uint32_t good, int32_t units) {
+        Run(MakeShipBuyCommand(units * GetSaleUnit(good), static_cast<uint16_t>(good), FirstShipIndex(),
+                               FirstShip().currentTown));
+    }
+    void SellAll(uint32_t good) {
+        Run(MakeShipSellCommand(FirstShip().cargo[good], static_cast<uint16_t>(good), FirstShipIndex(),
+                                FirstShip().currentTown));
+    }
+    // The nearest town (home first) whose market holds the trade units of the good.
+    uint8_t NearestMarketWith(uint32_t good, int32_t units) const {
+        uint8_t best = 255;
+        for (uint8_t t = 0; t < g_World.townCount; ++t) {
+            if (g_World.towns[t].goods.stock[good] < units * GetSaleUnit(good)) continue;
+            if (best == 255 || g_World.GetTownDistance(Home(), t) < g_World.GetTownDistance(Home(), best))
+                best = t;
+        }
+        return best;
+    }
+    // Voyages until the mission is won or the voyages run out; where nothing pays the ship
+    // moves on to the next town of the chart and tries there.
+    void TradeSeason(int32_t voyages) {
+        for (int32_t voyage = 0; voyage < voyages && !Saw(25) && !Saw(26); ++voyage) {
+            if (TradeVoyage()) continue;
+            const uint8_t next = static_cast<uint8_t>((FirstShip().currentTown + 1) % g_World.townCount);
+            if (!SailTo(next)) return;
+        }
+    }
+    // One trading voyage from where the first ship lies: the load-counted good and the town
+    // within three days' sailing that together give the best margin on what the hold and half
+    // the cash take, bought here and sold there. False when no voyage pays.
+    bool TradeVoyage() {
+        const uint8_t here = FirstShip().currentTown;
+        const CTown& from = g_World.towns[here];
+        int32_t bestGain = 0;
+        uint32_t bestGood = 0;
+        uint8_t bestTown = 255;
+        int32_t bestUnits = 0;
+        for (uint32_t g = 0; g < 20; ++g) {
+            const int32_t unit = GetSaleUnit(g);
+            int32_t units = std::min(FirstShip().capacity - FirstShip().load, from.goods.stock[g]) / unit;
+            while (units > 0 && GetPurchasePrice(g, from, units * unit) > Player().cash / 2)
+                units /= 2;
+            if (units <= 0) continue;
+            const int32_t cost = GetPurchasePrice(g, from, units * unit);
+            for (uint8_t t = 0; t < g_World.townCount; ++t) {
+                if (t == here || g_World.GetTownDistance(here, t) > 3) continue;
+                const int32_t gain = g_priceTable.GetSaleRevenue(g, g_World.towns[t], units * unit) - cost;
+                if (gain > bestGain) bestGain = gain, bestGood = g, bestTown = t, bestUnits = units;
+            }
+        }
+        if (bestTown == 255) return false;
+        Buy(bestGood, bestUnits);
+        if (!SailTo(bestTown)) return false;
+        SellAll(bestGood);
+        return true;
+    }
     bool Saw(uint32_t kind) const {
         return std::find(videos.kinds.begin(), videos.kinds.end(), kind) != videos.kinds.end();
     }
@@ -174,6 +256,8 @@ protected:
     uint32_t player = SESSION_MERCHANT_NONE;
 };
 
+// The campaign's first order, played: its letter is listed among the personal letters and
+// greets the player by his name; selling the cargo at home wins it, and left alone it is lost.
 TEST_F(CampaignMissionTest, TheFirstOrderIsWonBySellingTheCargoAndLostAfterItsDeadline) {
     ASSERT_TRUE(dataLoaded);
     ASSERT_TRUE(StartCampaign());
@@ -183,121 +267,125 @@ TEST_F(CampaignMissionTest, TheFirstOrderIsWonBySellingTheCargoAndLostAfterItsDe
     // The order's letter has arrived with the cargo to sell; nothing is decided yet.
     EXPECT_GT(Letters(), before);
     EXPECT_TRUE(videos.kinds.empty());
-    int32_t wine = 0;
-    for (uint16_t s = g_World.merchants[player].firstShip; s < g_FleetManager.GetShipCount();
-         s = g_FleetManager.ships[s].next)
-        wine += g_FleetManager.ships[s].cargo[7];
-    EXPECT_GT(wine, 0);
-    // Its text: title, then the body with every escape filled in.
-    std::string text;
-    for (uint16_t l = g_World.merchants[player].letterListHead; l != LETTER_NONE;
-         l = g_MessageQueue.GetMessage(l)->next) {
-        uint32_t length = 0;
-        const uint8_t* bytes = g_MessageQueue.GetLetterText(l, &length);
-        if (!bytes) continue;
-        const std::string t(reinterpret_cast<const char*>(bytes), length);
-        if (t.rfind("The first order", 0) == 0) text = t;
-    }
+    EXPECT_GT(FirstShip().cargo[GOOD_WINE], 0);
+    const std::string text = LetterText("The first order");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
     EXPECT_NE(text.find("twenty barrels of wine"), std::string::npos) << text;
-    // What selling it brings in.
-    g_World.merchants[player].cash += 100000;
-    RunStandardDay();
-    ASSERT_TRUE(Saw(25));
+    ASSERT_NE(Player().firstNameText, nullptr);
+    ASSERT_GT(std::strlen(Player().firstNameText), 0u);
+    EXPECT_NE(text.find(std::string(Player().firstNameText) + " " + Player().familyNameText),
+              std::string::npos)
+        << text;
+    const PlayerMessage* letter = g_MessageQueue.GetMessage(Player().letterListHead);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(GetLetterCategory(letter->type), 2) << "listed among the personal letters";
+    EXPECT_EQ(videos.letterOpenings, 1u) << "the messages menu opens on the order";
+
+    SellAll(GOOD_WINE);
+    ASSERT_TRUE(RunUntilVideo(25, 3));
     EXPECT_EQ(videos.firsts[0], player);
     EXPECT_FALSE(Saw(26));
 
     // The same start, the order left alone past its 30 days.
     videos.kinds.clear();
     ASSERT_TRUE(StartCampaign());
-    for (int32_t day = 0; day < 32; ++day)
-        RunStandardDay();
-    EXPECT_TRUE(Saw(26));
+    EXPECT_TRUE(RunUntilVideo(26, 32));
     EXPECT_FALSE(Saw(25));
 }
 
+// The second order follows the first, and its deadline passes without a second ship.
 TEST_F(CampaignMissionTest, TheSecondShipOrderFollowsTheFirstAndIsLostWithoutASecondShip) {
     ASSERT_TRUE(dataLoaded);
     ASSERT_TRUE(StartCampaign());
     RunStandardDay();
-    g_World.merchants[player].cash += 100000;
+    SellAll(GOOD_WINE);
+    ASSERT_TRUE(RunUntilVideo(25, 4));
+    videos.kinds.clear();
     for (int32_t day = 0; day < 4; ++day)
         RunStandardDay();
-    ASSERT_TRUE(Saw(25));
-    videos.kinds.clear();
-    // Its deadline passes without a second ship.
-    for (int32_t day = 0; day < 122; ++day)
-        RunStandardDay();
-    EXPECT_TRUE(Saw(26));
+    EXPECT_FALSE(LetterText("A second ship").empty());
+    EXPECT_TRUE(RunUntilVideo(26, 124));
 }
 
-// Each single-player mission the mission choice screen starts: what meets its objective, and
-// how long it waits before it is lost.
-TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByItsObjectiveAndLostAfterItsDeadline) {
+// Each single-player mission the mission choice screen starts, played by commands to its win,
+// and left alone until it is lost.
+TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByPlayAndLostAfterItsDeadline) {
     ASSERT_TRUE(dataLoaded);
     struct Case {
         uint8_t section;
         int16_t mission;
         const char* title;
         int32_t days;
-        void (*meet)(uint32_t player, CShip& ship);
+        void (*play)(CampaignMissionTest& game);
     };
     const Case cases[] = {
         {104, 4, "The wedding feast", 40,
-         [](uint32_t player, CShip& ship) {
-             ship.cargo[GOOD_WINE] += 30 * kBarrelUnits;
-             ship.currentTown = g_World.merchants[player].homeTown;
+         [](CampaignMissionTest& game) {
+             const uint8_t market = game.NearestMarketWith(GOOD_WINE, 30);
+             ASSERT_NE(market, 255);
+             ASSERT_TRUE(game.SailTo(market));
+             game.Buy(GOOD_WINE, 30);
+             ASSERT_TRUE(game.SailTo(game.Home()));
          }},
         {107, 7, "A tower for the church", 60,
-         [](uint32_t player, CShip& ship) {
-             ship.cargo[GOOD_BRICKS] += 20 * kLoadUnits;
-             ship.currentTown = g_World.merchants[player].homeTown;
+         [](CampaignMissionTest& game) {
+             const uint8_t market = game.NearestMarketWith(GOOD_BRICKS, 10);
+             ASSERT_NE(market, 255);
+             ASSERT_TRUE(game.SailTo(market));
+             game.Buy(GOOD_BRICKS, 10);
+             ASSERT_EQ(game.FirstShip().cargo[GOOD_BRICKS], 10 * kLoadUnits) << "the hold takes the gift";
+             ASSERT_TRUE(game.SailTo(game.Home()));
          }},
         {110, 10, "A rival's boast", 180,
-         [](uint32_t player, CShip&) { g_World.merchants[player].cash += 20000000; }},
+         [](CampaignMissionTest& game) {
+             // A season of trading voyages.
+             game.TradeSeason(40);
+         }},
         {121, 21, "The chart makers' contest", 120,
-         [](uint32_t player, CShip& ship) {
+         [](CampaignMissionTest& game) {
              // The harbour farthest from home, the first of equal ones.
-             const uint32_t home = g_World.merchants[player].homeTown;
-             uint32_t farthest = 0, best = 0;
-             for (uint32_t t = 0; t < g_World.townCount; ++t)
-                 if (g_World.GetTownDistance(home, t) > best)
-                     best = g_World.GetTownDistance(home, t), farthest = t;
-             ship.currentTown = static_cast<uint8_t>(farthest);
+             const uint8_t home = game.Home();
+             uint8_t farthest = 0;
+             for (uint8_t t = 0; t < g_World.townCount; ++t)
+                 if (g_World.GetTownDistance(home, t) > g_World.GetTownDistance(home, farthest)) farthest = t;
+             ASSERT_TRUE(game.SailTo(farthest));
          }},
         {122, 22, "A burglar in the counting house", 90,
-         [](uint32_t player, CShip&) { g_World.merchants[player].cash += 1000000; }},
+         [](CampaignMissionTest& game) { game.TradeSeason(20); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         videos.kinds.clear();
-        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_CAMPAIGN));
+        ASSERT_TRUE(StartPrepared(c.section));
         ASSERT_EQ(g_MissionCatalogue.GetCount(), 1);
         EXPECT_EQ(g_MissionCatalogue.GetEntry(0)->number, c.mission);
         RunStandardDay();
         const std::string text = LetterText(c.title);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.find('%'), std::string::npos) << text;
+        const PlayerMessage* letter = g_MessageQueue.GetMessage(Player().letterListHead);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_EQ(GetLetterCategory(letter->type), 1) << "listed among the official letters";
         EXPECT_TRUE(videos.kinds.empty());
-        const int32_t cashBefore = g_World.merchants[player].cash;
-        c.meet(player, FirstShip());
-        for (int32_t day = 0; day < 3 && !Saw(25); ++day)
-            RunStandardDay();
-        EXPECT_TRUE(Saw(25));
+        const uint32_t start = g_World.tick;
+        const int32_t wineBefore = FirstShip().cargo[GOOD_WINE];
+        c.play(*this);
+        if (HasFatalFailure()) return;
+        const int32_t cashBeforeWin = Player().cash;
+        EXPECT_TRUE(RunUntilVideo(25, 3));
         EXPECT_FALSE(Saw(26));
+        EXPECT_LE(g_World.tick - start, static_cast<uint32_t>(c.days) * TICKS_PER_DAY);
         if (c.mission == 4) {
             // The feast's wine is unloaded and paid for.
-            EXPECT_LT(FirstShip().cargo[GOOD_WINE], 30 * kBarrelUnits);
-            EXPECT_GT(g_World.merchants[player].cash, cashBefore);
+            EXPECT_EQ(FirstShip().cargo[GOOD_WINE], wineBefore);
+            EXPECT_GT(Player().cash, cashBeforeWin);
         }
 
         // The same start, the task left alone past its deadline.
         videos.kinds.clear();
-        ASSERT_TRUE(StartPrepared(c.section, GAMEKIND_CAMPAIGN));
-        for (int32_t day = 0; day < c.days + 2 && !Saw(26); ++day)
-            RunStandardDay();
-        EXPECT_TRUE(Saw(26));
+        ASSERT_TRUE(StartPrepared(c.section));
+        EXPECT_TRUE(RunUntilVideo(26, c.days + 2));
         EXPECT_FALSE(Saw(25));
     }
 }
@@ -305,7 +393,7 @@ TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByItsObjectiveAndLostAf
 // A mission game saved and loaded again goes on with its mission where it stood.
 TEST_F(CampaignMissionTest, ASavedMissionGoesOnAfterLoading) {
     ASSERT_TRUE(dataLoaded);
-    ASSERT_TRUE(StartPrepared(122, GAMEKIND_CAMPAIGN));
+    ASSERT_TRUE(StartPrepared(122));
     RunStandardDay();
     ASSERT_FALSE(LetterText("A burglar").empty());
     ClockSpeeds speeds;

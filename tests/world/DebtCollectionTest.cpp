@@ -68,8 +68,9 @@ TEST_F(DebtCollectionTest, CashCoversTheDebt) {
     const PostedMessage* letter = LastLetter(19);
     EXPECT_EQ(letter->recipient, human);
     EXPECT_EQ(letter->letter.subject, 1);
-    EXPECT_EQ(letter->letter.U32(8), 500u);
-    EXPECT_EQ(letter->letter.U8(12), 1);
+    EXPECT_EQ(letter->letter.U32(12), 500u);
+    EXPECT_EQ(letter->letter.U8(10), 0); // from his cash
+    EXPECT_EQ(letter->letter.U8(11), 1);
 }
 
 TEST_F(DebtCollectionTest, NothingOwedNothingTaken) {
@@ -97,8 +98,9 @@ TEST_F(DebtCollectionTest, KontorGoodsAreImpoundedAndTheExcessReturned) {
     EXPECT_EQ(M(human).cash, value - 4000);
     const PostedMessage* letter = LastLetter(19);
     ASSERT_NE(letter, nullptr);
-    EXPECT_EQ(letter->letter.U32(8), 5000u);
-    EXPECT_EQ(letter->letter.U8(12), 1);
+    EXPECT_EQ(letter->letter.U32(12), 5000u);
+    EXPECT_EQ(letter->letter.U8(10), 1); // from his trading office
+    EXPECT_EQ(letter->letter.U8(11), 1);
 }
 
 TEST_F(DebtCollectionTest, GoodsShortOfTheDebtLeaveTheRest) {
@@ -138,8 +140,9 @@ TEST_F(DebtCollectionTest, AShipInTownGivesCargoBelowTheLimit) {
     EXPECT_NE(ship.changeMarks & 4, 0);
     const PostedMessage* letter = LastLetter(19);
     ASSERT_NE(letter, nullptr);
-    EXPECT_EQ(letter->letter.U32(8), static_cast<uint32_t>(grainValue));
-    EXPECT_EQ(letter->letter.U16(13), ship.nameIndex);
+    EXPECT_EQ(letter->letter.U32(12), static_cast<uint32_t>(grainValue));
+    EXPECT_EQ(letter->letter.U16(8), ship.nameIndex);
+    EXPECT_EQ(letter->letter.U8(10), 2); // from a ship
 }
 
 TEST_F(DebtCollectionTest, PartPaymentFromCashIsReported) {
@@ -150,8 +153,8 @@ TEST_F(DebtCollectionTest, PartPaymentFromCashIsReported) {
     EXPECT_EQ(M(human).cash, 0);
     const PostedMessage* letter = LastLetter(19);
     ASSERT_NE(letter, nullptr);
-    EXPECT_EQ(letter->letter.U32(8), 300u);
-    EXPECT_EQ(letter->letter.U8(12), 0);
+    EXPECT_EQ(letter->letter.U32(12), 300u);
+    EXPECT_EQ(letter->letter.U8(11), 0);
 }
 
 TEST_F(DebtCollectionTest, ReplacingAHumanChangesNothing) {

@@ -45,6 +45,10 @@ const PreparedGame kGames[] = {
     {"122", 1309, 0},       // the burglar
 };
 
+// The player's name in every prepared game; each fits one name piece.
+constexpr char kPlayerFirstName[12] = "Albrecht";
+constexpr char kPlayerFamilyName[12] = "Warendorp";
+
 void RunDay() {
     g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
     std::vector<GameCommand> posted;
@@ -84,6 +88,13 @@ bool MakeGame(const CMapDefinition& map, const PreparedGame& game) {
         if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
     GameCommand player = MakeCreatePlayerMerchantCommand(0, 1, game.homeTown, 0, 1, 1, 100, 777, 0);
     player.Execute();
+    // The player's merchant carries a name of his own, as one typed on the new-game screen: the
+    // letters greet him by it and the game's end ranks him by it.
+    const uint16_t me = g_Session.localMerchantIndex;
+    GameCommand first = MakeNamePieceCommand(CMD_FIRST_NAME_PIECE, me, 0, kPlayerFirstName);
+    GameCommand family = MakeNamePieceCommand(CMD_FAMILY_NAME_PIECE, me, 0, kPlayerFamilyName);
+    first.Execute();
+    family.Execute();
     while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
         RunDay();
     g_GameSettings.gameKind = GAMEKIND_MISSION;
