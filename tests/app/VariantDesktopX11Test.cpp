@@ -8,14 +8,14 @@
 #include <string>
 
 #include "support/OwnDisplay.h"
-#include "support/ProgramProcess.h"
+#include "support/ProgramSaves.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace program_test;
 
-class VariantDesktopX11 : public ProgramTest {
+class VariantDesktopX11 : public SavingProgramTest {
 protected:
     void TearDown() override { ShowLogIfFailed("program.log"); }
 
@@ -35,14 +35,14 @@ protected:
         ASSERT_EQ(build, "korvadine3_" + size);
 
         ASSERT_NO_FATAL_FAILURE(Launch("program.log", {"/nointro"}, build));
-        Picture menu, newGame, hub;
-        ASSERT_TRUE(Grab(menu)) << "no screen picture";
-        ASSERT_TRUE(
-            ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-            << "the new-game screen did not open: " << program.Describe();
+        Picture hub;
+        ASSERT_NO_FATAL_FAILURE(NewGameFromMenu(hub));
         // The options chose mode 1, which the display test found to work.
-        ASSERT_TRUE(ClickUntil(634, 556, hub, [&](const Picture& p) { return p.width == width; }))
-            << "the game did not start at " << size << ": " << program.Describe();
+        if (hub.width != width) {
+            Pause(2000);
+            ASSERT_TRUE(Grab(hub));
+        }
+        EXPECT_EQ(hub.width, width);
         EXPECT_EQ(hub.height, height);
         const std::string geometry = Capture("xdotool getwindowgeometry " + window);
         EXPECT_NE(geometry.find("Geometry: " + size), std::string::npos) << geometry;

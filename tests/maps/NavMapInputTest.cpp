@@ -2,9 +2,6 @@
 // entered or asked about, and a dragged route.
 #include <gtest/gtest.h>
 
-#include "2DLib/DisplaySetup.h"
-#include "2DLib/RenderWindow.h"
-#include "2DLib/ScreenList.h"
 #include "maps/NavMapScreenFixture.h"
 
 namespace {
@@ -53,40 +50,33 @@ TEST_F(NavMapInputTest, ThePointerAtAnEdgeScrollsTheChartOnlyWhileItIsOverTheWin
     TestScreen screen;
     screen.SetSize(800, 600, 1);
     screen.Activate();
-    SetAppliedModeSize(800, 600);
-    ResetMouseClip();
-    CRenderWindow window;
-    auto send = [&](UINT message, LPARAM l) {
-        PostMessage(&window, message, 0, l);
-        g_ScreenList.PumpMessages();
-    };
+    WindowMessages messages;
     auto frame = [&] {
         g_FrameClock.frameTime += 100;
         map->Update();
     };
     // At the top left corner the chart scrolls towards the world's corner.
-    send(WM_MOUSEMOVE, MAKELPARAM(0, 0));
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 0));
     frame();
     const int16_t x = map->GetScrollX(), y = map->GetScrollY();
     frame();
     EXPECT_LT(map->GetScrollX(), x);
     EXPECT_LT(map->GetScrollY(), y);
     // The pointer leaves the window there: the chart stays.
-    send(WM_MOUSELEAVE, 0);
+    messages.Send(WM_MOUSELEAVE, 0);
     const int16_t leftX = map->GetScrollX(), leftY = map->GetScrollY();
     for (int32_t i = 0; i < 5; ++i)
         frame();
     EXPECT_EQ(map->GetScrollX(), leftX);
     EXPECT_EQ(map->GetScrollY(), leftY);
     // Back over the window in the middle: still; at the edge again: it scrolls.
-    send(WM_MOUSEMOVE, MAKELPARAM(400, 300));
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(400, 300));
     frame();
     EXPECT_EQ(map->GetScrollX(), leftX);
-    send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
     frame();
     EXPECT_LT(map->GetScrollX(), leftX);
     screen.Deactivate();
-    ResetDisplaySize();
 }
 
 TEST_F(NavMapInputTest, APressBecomesABandOnlyBeyondTwentyPixels) {

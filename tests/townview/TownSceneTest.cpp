@@ -13,8 +13,6 @@
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/DoubleClick.h"
-#include "2DLib/RenderWindow.h"
-#include "2DLib/ScreenList.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "commands/Session.h"
@@ -569,18 +567,12 @@ TEST_F(TownSceneTest, ALateFrameMakesTheDueScrollStepsAndNoMore) {
 }
 
 TEST_F(TownSceneTest, ThePointerAtAnEdgeScrollsOnlyWhileItIsOverTheWindow) {
-    SetAppliedModeSize(800, 600);
-    ResetMouseClip();
-    CRenderWindow window;
-    auto send = [&](UINT message, LPARAM l) {
-        PostMessage(&window, message, 0, l);
-        g_ScreenList.PumpMessages();
-    };
+    WindowMessages messages;
     view->ScrollTo(20, 20);
     g_FrameClock.frameTotal = 60000;
     view->Update();
     // At the left edge the view scrolls left.
-    send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
     view->OnMouseEvent(g_MousePos, kMouseMove);
     int32_t col = view->GetScrollCol();
     g_FrameClock.frameTotal += 300;
@@ -588,7 +580,7 @@ TEST_F(TownSceneTest, ThePointerAtAnEdgeScrollsOnlyWhileItIsOverTheWindow) {
     EXPECT_LT(view->GetScrollCol(), col);
     // The pointer leaves the window there: the last position seen still names the edge, but the
     // view stays where it is.
-    send(WM_MOUSELEAVE, 0);
+    messages.Send(WM_MOUSELEAVE, 0);
     EXPECT_EQ(g_MousePos.x, 0);
     col = view->GetScrollCol();
     for (int32_t frame = 0; frame < 5; ++frame) {
@@ -597,11 +589,10 @@ TEST_F(TownSceneTest, ThePointerAtAnEdgeScrollsOnlyWhileItIsOverTheWindow) {
     }
     EXPECT_EQ(view->GetScrollCol(), col);
     // Back over the window at the edge it scrolls again.
-    send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
     g_FrameClock.frameTotal += 300;
     view->Update();
     EXPECT_LT(view->GetScrollCol(), col);
-    ResetDisplaySize();
 }
 
 TEST_F(TownSceneTest, OnlyTheViewsOwnClicksOpenABuilding) {
