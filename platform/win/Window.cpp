@@ -265,6 +265,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         Post(g_mainWnd, WM_SIZE, 0, MAKELPARAM(w.data1, w.data2));
         break;
+    case SDL_WINDOWEVENT_LEAVE:
+        // The last position seen stays at the edge the pointer crossed.
+        Post(g_mainWnd, WM_MOUSELEAVE, 0, 0);
+        break;
     default:
         break;
     }

@@ -2,10 +2,16 @@
 
 namespace {
 uint32_t g_buttonPresses = 0;
+uint32_t g_lastPressTime = 0;
 } // namespace
 
-void NoteButtonPress() {
+void NoteButtonPress(uint32_t now) {
     ++g_buttonPresses;
+    g_lastPressTime = now;
+}
+
+uint32_t GetLastButtonPressTime() {
+    return g_lastPressTime;
 }
 
 uint32_t GetButtonPressCount() {

@@ -6,10 +6,11 @@
 
 inline constexpr uint32_t kDoubleClickMs = 500;
 
-// The screen calls this once per button-down message of the window.
-void NoteButtonPress();
-// How many button-down messages the window has reported so far.
+// The screen calls this once per button-down message of the window, with the frame clock.
+void NoteButtonPress(uint32_t now = 0);
+// How many button-down messages the window has reported so far, and when the last came.
 uint32_t GetButtonPressCount();
+uint32_t GetLastButtonPressTime();
 
 class CDoubleClick {
 public:

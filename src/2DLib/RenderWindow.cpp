@@ -10,7 +10,12 @@ int32_t g_displayWidth = 0;
 int32_t g_displayHeight = 0;
 int32_t g_modeWidth = 0;
 int32_t g_modeHeight = 0;
+bool g_mouseInWindow = true;
 } // namespace
+
+bool IsMouseInWindow() {
+    return g_mouseInWindow;
+}
 
 void SetDisplaySize(int32_t width, int32_t height) {
     g_displayWidth = width;
@@ -33,6 +38,7 @@ int32_t GetDisplayHeight() {
 
 void ResetDisplaySize() {
     g_displayWidth = g_displayHeight = g_modeWidth = g_modeHeight = 0;
+    g_mouseInWindow = true;
 }
 
 bool CRenderWindow::CreateMainWindow(DisplaySettings& settings, int32_t width, int32_t height,
@@ -75,6 +81,7 @@ bool CRenderWindow::PumpMessages() {
 
 void CRenderWindow::OnMouseMoveMessage(WPARAM flags, LPARAM point) {
     const int32_t px = GET_X_LPARAM(point), py = GET_Y_LPARAM(point);
+    g_mouseInWindow = true;
     // Client points are scaled to display coordinates; before a mode is applied the stored
     // position is left alone.
     if (g_displayWidth != 0 && g_displayHeight != 0 && g_modeWidth != 0 && g_modeHeight != 0) {
@@ -144,6 +151,9 @@ LRESULT CRenderWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_MOUSEMOVE:
         OnMouseMoveMessage(wParam, lParam);
+        break;
+    case WM_MOUSELEAVE:
+        g_mouseInWindow = false;
         break;
     case WM_SIZE:
         break;

@@ -43,3 +43,7 @@ void SetAppliedModeSize(int32_t width, int32_t height);
 int32_t GetDisplayWidth();
 int32_t GetDisplayHeight();
 void ResetDisplaySize();
+// Whether the pointer is over the window: false from the moment it leaves until it moves over
+// the window again. The stored position then still names the edge it crossed, which must not
+// scroll the views on.
+bool IsMouseInWindow();

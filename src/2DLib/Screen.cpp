@@ -603,7 +603,7 @@ void CScreen::EndDrag(CDrawable*, POINT) {
 }
 
 void CScreen::OnLButtonDown(UINT, int32_t x, int32_t y) {
-    NoteButtonPress();
+    NoteButtonPress(g_FrameClock.frameTime);
     const POINT local = ScreenToLocal(POINT{x, y});
     StopTooltipDelay();
     RequestTooltipHide();

@@ -82,8 +82,12 @@ template <size_t N> const char* Pick(const char* const (&texts)[N], int32_t valu
     return value >= 0 && static_cast<size_t>(value) < N ? texts[value] : "";
 }
 
+// Only a game under way (the machine has its merchant) is a multiplayer game: in the front end
+// the record's game kind is what start-up or the last game left there, and the speed chosen is
+// the next game's.
 bool GameKindIsMultiplayer() {
-    return g_GameSettings.gameKind <= GAMEKIND_NETWORK_B;
+    return g_Session.localMerchantIndex != SESSION_MERCHANT_NONE &&
+           g_GameSettings.gameKind <= GAMEKIND_NETWORK_B;
 }
 
 // A sub-screen takes this screen's place on the stack, disabled while it is prepared.
@@ -345,9 +349,7 @@ void COptionsScreen::Prepare() {
         m_save.Enable(!m_tutorialRunning);
     }
     m_options[OPT_ZEIT] = static_cast<int32_t>(g_GameSettings.gameSpeed);
-    const int32_t autosave = m_saved[OPT_AUTOSAVE];
     m_saved = m_options;
-    m_saved[OPT_AUTOSAVE] = autosave;
     m_sliders[SLIDER_MUSIC].SetValue(m_options[OPT_LSMUSIK]);
     m_sliders[SLIDER_SOUND].SetValue(m_options[OPT_LSSOUND]);
     m_sliders[SLIDER_VIDEO].SetValue(m_options[OPT_LSVIDEO]);
@@ -386,9 +388,10 @@ bool COptionsScreen::Apply() {
 }
 
 void COptionsScreen::RestoreSaved() {
-    const int32_t autosave = m_options[OPT_AUTOSAVE];
+    // Cancel undoes the autosave change too, which the arrows handed to the session at once.
+    if (m_options[OPT_AUTOSAVE] != m_saved[OPT_AUTOSAVE])
+        g_Session.SetAutosaveInterval(static_cast<uint32_t>(m_saved[OPT_AUTOSAVE]));
     m_options = m_saved;
-    m_options[OPT_AUTOSAVE] = autosave;
     if (m_modes) {
         m_options[OPT_AUFLOESUNG] = m_modes->ClampResolution(m_saved[OPT_AUFLOESUNG]);
         m_options[OPT_FARBTIEFE] = m_modes->ClampDepth(m_saved[OPT_FARBTIEFE]);

@@ -10,6 +10,7 @@
 #include "fleet/SeaNavigation.h"
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/QuorlenEditBox.h"
+#include "2DLib/RenderWindow.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/SoundSystem.h"
@@ -383,7 +384,7 @@ void CNavMap::ScrollStep() {
         const CScreen* screen = g_ScreenList.GetActiveScreen();
         const int32_t sw = screen ? screen->GetWidth() : 0, sh = screen ? screen->GetHeight() : 0;
         const POINT p = g_MousePos;
-        if (sw > 0 && sh > 0) {
+        if (sw > 0 && sh > 0 && IsMouseInWindow()) {
             if (p.x >= sw - 1) dx += stepX;
             if (p.x <= 1) dx -= stepX;
             if (p.y <= 1) dy -= stepY;

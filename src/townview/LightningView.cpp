@@ -228,7 +228,8 @@ void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
     CWaterSurface::SetAnimationSwitch(m_options[3] != 0);
     CMauer::SetPulseEnabled(m_options[6] != 0);
     for (CIsoObject* o : m_objects)
-        if (auto* w = o && o->GetTypeCode() == CWaterSurface::kType ? dynamic_cast<CWaterSurface*>(o) : nullptr)
+        if (auto* w =
+                o && o->GetTypeCode() == CWaterSurface::kType ? dynamic_cast<CWaterSurface*>(o) : nullptr)
             w->CheckAnimation();
     // Without the animated layer there is no tint and no fog.
     if (!m_options[2]) ResetAtmosphere();
@@ -421,7 +422,8 @@ void CLightningView::Update() {
     StepWater(now);
     // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).
     if (IsTownShown())
-        ShowWeather(g_World.towns[m_location & 0xFFFF].eventMarks & (kWeatherFog | kWeatherRain | kWeatherSnow),
+        ShowWeather(g_World.towns[m_location & 0xFFFF].eventMarks &
+                        (kWeatherFog | kWeatherRain | kWeatherSnow),
                     (m_stateWord & ~kStateDark) | (TownAtmosphere::IsNight(g_World.tick) ? kStateDark : 0u),
                     WeatherOption() < 3);
     StepAtmosphere(now);
@@ -491,7 +493,7 @@ void CLightningView::EdgeScroll(uint32_t now) {
         (g_KeyTable[VK_LEFT] | g_KeyTable[VK_RIGHT] | g_KeyTable[VK_UP] | g_KeyTable[VK_DOWN]) & 2;
     // The edges count once the pointer has been over the view: before that its position is
     // not known.
-    if (!keys && dx == 0 && dy == 0 && m_pointerSeen) {
+    if (!keys && dx == 0 && dy == 0 && m_pointerSeen && IsMouseInWindow()) {
         // The pointer at a screen edge scrolls that way.
         const int32_t w = GetDisplayWidth(), h = GetDisplayHeight();
         if (g_MousePos.x <= 0) dx = -1;
@@ -541,8 +543,7 @@ void CLightningView::SetWinterStage(int32_t stage) {
             o->SelectWinterVariant(variant);
             // The lit windows follow the look shown, where the season's look has its own.
             if (IsLitAtNight(o->GetTypeCode())) ReloadFogMask(*o->GetGraphicMutable());
-        }
-        else if (auto* w = dynamic_cast<CWaterSurface*>(o))
+        } else if (auto* w = dynamic_cast<CWaterSurface*>(o))
             w->SelectWinterStage(stage, month);
     }
     Redraw(true);

@@ -95,6 +95,8 @@ public:
     bool Load(const char* file, int32_t section) override { return LoadSettings(file, section); }
     bool Save(const char*) override { return false; }
     void OnMouseEvent(POINT pt, int32_t code) override;
+    // The press bookkeeping of OnMouseEvent: false for an event that is no click of the view's.
+    bool TakesMouseEvent(int32_t code);
     void OnKey(UINT, UINT, UINT) override {}
     bool SetSize(const Point3& size) override;
     using CDrawable::SetSize;
@@ -162,7 +164,6 @@ public:
     // The view cell of the first building of a type code in the shown scene; false when none.
     bool FindBuildingCell(uint32_t type, int32_t& column, int32_t& row) const;
     uint16_t GetBaseCount() const { return m_baseCount; }
-
 
     // ---- Townsfolk (decisions on the world's numbers; the figures are made by SpawnCreature) ----
     void PopulateTown();
@@ -361,7 +362,9 @@ public:
     const std::vector<NodePath>& BackwardPaths() const { return m_backwardPaths; }
     void SetNodePaths(const std::array<std::vector<NodePath>, 6>& nodes);
     // The node-path file's list of a kind (3 the officials' path, 4 the fishing paths).
-    const std::vector<NodePath>& NodeList(int32_t kind) const { return m_nodes[static_cast<size_t>(kind % 6)]; }
+    const std::vector<NodePath>& NodeList(int32_t kind) const {
+        return m_nodes[static_cast<size_t>(kind % 6)];
+    }
     // The siege's places from kind 5: where an army may pitch its tents (at most
     // kMaxCampSites, scene pixels), and the marker line a storming army gathers along (its two
     // points; false without a usable one).
@@ -527,6 +530,13 @@ private:
     void DrawSiteMarkers(int32_t x, int32_t y);
     int32_t m_dragState = 0;
     bool m_pointerSeen = false;
+    // Which presses are the view's own (bit 0 left, bit 1 right): a release whose press went to
+    // another screen, and the second press of a double click whose first brought the view its
+    // town, click nothing here.
+    uint8_t m_pressSeen = 0;
+    uint32_t m_pressNumber = 0;
+    uint32_t m_enteredOnPress = 0;
+    uint32_t m_enteredAtTime = 0;
     RECT m_drag{0, 0, 0, 0};
 
     // Figures.
@@ -546,8 +556,8 @@ private:
     std::vector<uint8_t> m_fishingFree;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;
-    std::vector<CCreature*> m_birds;        // in the array; sorted by height
-    std::vector<CCreature*> m_weatherPool;  // snow flakes or rain drops, owned here
+    std::vector<CCreature*> m_birds;       // in the array; sorted by height
+    std::vector<CCreature*> m_weatherPool; // snow flakes or rain drops, owned here
     void PlaceWeatherParticle(CCreature* figure, bool anywhere);
     void DrawSkyFigures();
 };

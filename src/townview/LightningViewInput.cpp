@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "2DLib/DoubleClick.h"
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
 #include "app/SoundSystem.h"
@@ -227,9 +228,34 @@ void CLightningView::ShowMessage(const char* text) {
     g_pDialogParchment->ShowText(r);
 }
 
+bool CLightningView::TakesMouseEvent(int32_t code) {
+    // The screen reports the window's press at once, at the pointer's place; moves with the
+    // button held come later and from elsewhere.
+    const bool press = code == kMouseLeftDown && GetButtonPressCount() != m_pressNumber &&
+                       g_MousePos.x == g_LastPressPos.x && g_MousePos.y == g_LastPressPos.y;
+    if (press) {
+        m_pressNumber = GetButtonPressCount();
+        const bool second = m_pressNumber == m_enteredOnPress + 1 &&
+                            GetLastButtonPressTime() - m_enteredAtTime <= kDoubleClickMs;
+        m_pressSeen = static_cast<uint8_t>(second ? m_pressSeen & ~1u : m_pressSeen | 1u);
+    }
+    if (code == kMouseRightDown) m_pressSeen |= 2;
+    if (code == kMouseLeftDown) return (m_pressSeen & 1) != 0;
+    if (code != kMouseLeftUp && code != kMouseRightUp) return true;
+    const uint8_t bit = code == kMouseLeftUp ? 1 : 2;
+    const bool seen = (m_pressSeen & bit) != 0;
+    m_pressSeen &= static_cast<uint8_t>(~bit);
+    if (!seen && code == kMouseLeftUp) {
+        m_dragState = 0;
+        m_drag = RECT{0, 0, 0, 0};
+    }
+    return seen;
+}
+
 void CLightningView::OnMouseEvent(POINT p, int32_t code) {
     CDrawable::OnMouseEvent(p, code);
     m_pointerSeen = true;
+    if (!TakesMouseEvent(code)) return;
     if (CParchmentBase::IsAnyOpen()) return;
     const bool inside =
         p.y >= GetY() && p.y < GetY() + GetHeight() && p.x >= GetX() && p.x < GetX() + GetWidth();
@@ -501,7 +527,8 @@ void CLightningView::SetSiteMarkers(const std::vector<SiteMarker>& markers) {
     std::vector<SiteMarker> parts;
     for (const SiteMarker& m : markers)
         ExpandSiteMarker(m, parts);
-    const uint32_t cells = static_cast<uint32_t>(std::max(m_cols, 0)) * static_cast<uint32_t>(std::max(m_rows, 0));
+    const uint32_t cells =
+        static_cast<uint32_t>(std::max(m_cols, 0)) * static_cast<uint32_t>(std::max(m_rows, 0));
     for (const SiteMarker& m : parts) {
         const int32_t c = m.x + m_originCol, r = m.y + m_originRow;
         if (m.x < 0 || m.y < 0 || c >= m_cols || r >= m_rows || m.kind >= 256) continue;
@@ -565,8 +592,8 @@ void CLightningView::SelectShips(const std::vector<uint16_t>& ships) {
 }
 
 void CLightningView::SelectShipsInRect(const RECT& rect) {
-    const RECT r{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
-                 std::max(rect.top, rect.bottom)};
+    const RECT r{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                 std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
     std::vector<uint16_t> ships;
     for (CIsoShip* f = CIsoShip::Head(); f; f = f->next) {
         const CShip* s = g_FleetManager.GetShip(f->ship);

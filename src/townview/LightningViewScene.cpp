@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "2DLib/DoubleClick.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "events/WorldEvents.h"
@@ -203,6 +204,9 @@ bool CLightningView::LoadTownMap() {
 }
 
 void CLightningView::EnterTown(int32_t location, bool force, bool music, bool stay, bool centre) {
+    // A click that brings the town may be the first of a double click.
+    m_enteredOnPress = GetButtonPressCount();
+    m_enteredAtTime = GetLastButtonPressTime();
     const uint16_t local = g_Session.localMerchantIndex;
     if (local != m_localPlayer) {
         LeaveLocation();

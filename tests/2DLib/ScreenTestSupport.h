@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "2DLib/DisplaySetup.h"
 #include "2DLib/Drawable.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
@@ -122,4 +123,25 @@ protected:
     TempDir dir;
     HMODULE library = nullptr;
     bool videoUp = false;
+};
+
+// The main window's messages as the platform posts them, over an 800 x 600 mode: a test moves
+// the pointer over the window and lets it leave.
+class WindowMessages {
+public:
+    WindowMessages() {
+        SetAppliedModeSize(800, 600);
+        ResetMouseClip();
+    }
+    ~WindowMessages() { ResetDisplaySize(); }
+    WindowMessages(const WindowMessages&) = delete;
+    WindowMessages& operator=(const WindowMessages&) = delete;
+
+    void Send(UINT message, LPARAM l) {
+        PostMessage(&m_window, message, 0, l);
+        g_ScreenList.PumpMessages();
+    }
+
+private:
+    CRenderWindow m_window;
 };

@@ -196,7 +196,7 @@ TEST_F(OptionsScreenTest, OkWritesTheConfigurationInItsOrderAndFillsTheGameSetti
         EXPECT_EQ(g_GameSettings.options[i], expected[i]) << 31 + i;
 }
 
-TEST_F(OptionsScreenTest, CancelAndEscapeRestoreAllButTheAutosaveInterval) {
+TEST_F(OptionsScreenTest, CancelAndEscapeRestoreEveryOptionTheAutosaveIntervalToo) {
     WriteConfig("DETAILS=1\nAUTOSAVE=3\nVIDEOS=1\n");
     LoadScreen();
     for (bool escape : {false, true}) {
@@ -209,6 +209,9 @@ TEST_F(OptionsScreenTest, CancelAndEscapeRestoreAllButTheAutosaveInterval) {
         screen.GetModalResult();
         EXPECT_EQ(screen.GetOption(OPT_DETAILS), 2);
         const int32_t autosave = screen.GetOption(OPT_AUTOSAVE);
+        EXPECT_EQ(autosave, 4);
+        EXPECT_EQ(g_Session.GetAutosaveInterval(), 15u * 60u * 1000u)
+            << "the arrow sets the interval at once";
         if (escape)
             KeyPressed(VK_ESCAPE);
         else
@@ -218,12 +221,18 @@ TEST_F(OptionsScreenTest, CancelAndEscapeRestoreAllButTheAutosaveInterval) {
         EXPECT_EQ(screen.GetOption(OPT_VIDEOS), 1) << escape;
         EXPECT_TRUE(screen.GetArrow(ROW_VIDEOS, false).IsEnabled());
         EXPECT_FALSE(screen.GetArrow(ROW_VIDEOS, true).IsEnabled());
-        // The autosave change stays, in the options and in the session.
-        EXPECT_EQ(screen.GetOption(OPT_AUTOSAVE), autosave);
-        const uint32_t minutes[] = {7 * 24 * 60, 3, 5, 10, 15, 30};
-        EXPECT_EQ(g_Session.GetAutosaveInterval(), minutes[autosave] * 60u * 1000u);
+        // The autosave change goes as well, in the options and in the session.
+        EXPECT_EQ(screen.GetOption(OPT_AUTOSAVE), 3) << escape;
+        EXPECT_EQ(g_Session.GetAutosaveInterval(), 10u * 60u * 1000u) << escape;
     }
-    EXPECT_EQ(screen.GetOption(OPT_AUTOSAVE), 5);
+    // Kept with OK.
+    screen.Prepare();
+    Click(screen.GetArrow(ROW_AUTOSAVE, false));
+    screen.GetModalResult();
+    Click(screen.GetOkButton());
+    EXPECT_EQ(screen.GetModalResult(), -3);
+    EXPECT_EQ(screen.GetOption(OPT_AUTOSAVE), 2);
+    EXPECT_EQ(g_Session.GetAutosaveInterval(), 5u * 60u * 1000u);
     EXPECT_FALSE(fs::exists("Q9.CFG") && ReadFile("Q9.CFG").find("DETAILS=2") != std::string::npos);
 }
 
@@ -233,19 +242,26 @@ TEST_F(OptionsScreenTest, GameSpeedBelongsToTheHostOrTheSinglePlayer) {
     const struct {
         int32_t player;
         uint8_t kind;
+        bool inGame;
         bool changes;
         bool posts;
     } cases[] = {
-        {PLAYER_NONE, GAMEKIND_SINGLE, true, false}, // no session player: no message
-        {0, GAMEKIND_SINGLE, true, true},            // the host posts the tick length
-        {0, GAMEKIND_CAMPAIGN, true, true},
-        {2, GAMEKIND_SINGLE, false, false},    // a network client
-        {0, GAMEKIND_NETWORK_A, false, false}, // a multiplayer game
+        {PLAYER_NONE, GAMEKIND_SINGLE, true, true, false}, // no session player: no message
+        {0, GAMEKIND_SINGLE, true, true, true},            // the host posts the tick length
+        {0, GAMEKIND_CAMPAIGN, true, true, true},
+        {2, GAMEKIND_SINGLE, true, false, false},    // a network client
+        {0, GAMEKIND_NETWORK_A, true, false, false}, // a multiplayer game
+        {0, GAMEKIND_HOTSEAT, true, false, false},
+        // In the main menu the kind is what start-up or the last game left: the speed is the next
+        // game's, which the new-game screen takes from the record.
+        {PLAYER_NONE, GAMEKIND_HOTSEAT, false, true, false},
+        {PLAYER_NONE, GAMEKIND_NETWORK_B, false, true, false},
     };
     for (const auto& c : cases) {
         g_Session.Reset();
         g_GameSettings.Reset();
         g_GameSettings.gameKind = c.kind;
+        if (c.inGame) g_Session.localMerchantIndex = 1;
         g_GameSettings.gameSpeed = 2;
         g_Session.localPlayerId = c.player;
         screen.Prepare();

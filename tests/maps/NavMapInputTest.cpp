@@ -46,6 +46,39 @@ protected:
     RoutePoint sea{};
 };
 
+TEST_F(NavMapInputTest, ThePointerAtAnEdgeScrollsTheChartOnlyWhileItIsOverTheWindow) {
+    TestScreen screen;
+    screen.SetSize(800, 600, 1);
+    screen.Activate();
+    WindowMessages messages;
+    auto frame = [&] {
+        g_FrameClock.frameTime += 100;
+        map->Update();
+    };
+    // At the top left corner the chart scrolls towards the world's corner.
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 0));
+    frame();
+    const int16_t x = map->GetScrollX(), y = map->GetScrollY();
+    frame();
+    EXPECT_LT(map->GetScrollX(), x);
+    EXPECT_LT(map->GetScrollY(), y);
+    // The pointer leaves the window there: the chart stays.
+    messages.Send(WM_MOUSELEAVE, 0);
+    const int16_t leftX = map->GetScrollX(), leftY = map->GetScrollY();
+    for (int32_t i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(map->GetScrollX(), leftX);
+    EXPECT_EQ(map->GetScrollY(), leftY);
+    // Back over the window in the middle: still; at the edge again: it scrolls.
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(400, 300));
+    frame();
+    EXPECT_EQ(map->GetScrollX(), leftX);
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
+    frame();
+    EXPECT_LT(map->GetScrollX(), leftX);
+    screen.Deactivate();
+}
+
 TEST_F(NavMapInputTest, APressBecomesABandOnlyBeyondTwentyPixels) {
     struct Case {
         int32_t dx, dy;

@@ -111,8 +111,8 @@ public:
     ~Program() { Kill(); }
 
     // `folder`, when given, is the program's working folder; the log is written there.
-    bool Start(const std::string& exe, const std::vector<std::string>& args,
-               const char* log = "program.log", const std::string& folder = {}) {
+    bool Start(const std::string& exe, const std::vector<std::string>& args, const char* log = "program.log",
+               const std::string& folder = {}) {
         std::vector<std::string> env;
         for (char** e = environ; e && *e; ++e) {
             const std::string entry = *e;
@@ -260,13 +260,14 @@ protected:
         }
     }
 
-    // Starts the program (again) and waits for its window.
+    // Starts the program (again), or another of its builds, and waits for its window.
     void Launch(const char* log = "program.log",
-                const std::vector<std::string>& args = {"/nointro", "/norescheck"}) {
+                const std::vector<std::string>& args = {"/nointro", "/norescheck"},
+                const std::string& build = "korvadine3") {
         Program& started = seat->program;
         started.Reset();
         seat->window.clear();
-        ASSERT_TRUE(started.Start(kGameDir + "/korvadine3", args, log, seat->folder.string()));
+        ASSERT_TRUE(started.Start(kGameDir + "/" + build, args, log, seat->folder.string()));
         const auto end = Clock::now() + std::chrono::seconds(90);
         // The window the program first makes can be replaced by another as its renderer starts:
         // a test that kept the first one would move the pointer over nothing.
@@ -289,7 +290,7 @@ protected:
         if (last == std::string::npos) return;
         const size_t start = found.find_last_of('\n', last);
         seat->window = found.substr(start == std::string::npos ? 0 : start + 1,
-                              last + 1 - (start == std::string::npos ? 0 : start + 1));
+                                    last + 1 - (start == std::string::npos ? 0 : start + 1));
     }
 
     void Xdo(const std::string& commands) const {
@@ -323,7 +324,8 @@ protected:
         while (Clock::now() < end && !seat->program.Poll()) {
             char file[48];
             std::snprintf(file, sizeof file, "grabs/grab%04d.png", seat->grabs);
-            const std::string name = (seat->folder.empty() ? std::filesystem::path(file) : seat->folder / file).string();
+            const std::string name =
+                (seat->folder.empty() ? std::filesystem::path(file) : seat->folder / file).string();
             // The pointer over a quiet corner gives the window the keys.
             MoveTo(kWidth - 4, kHeight - 4);
             Xdo("windowfocus " + seat->window);
@@ -353,7 +355,8 @@ protected:
         const std::string wanted = lower(name + ".kvd");
         std::error_code ec;
         const std::filesystem::path root = seat->folder.empty() ? std::filesystem::path(".") : seat->folder;
-        for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+             it.increment(ec)) {
             if (it->is_symlink(ec)) {
                 it.disable_recursion_pending();
                 continue;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
+#include "2DLib/DoubleClick.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "commands/Session.h"
@@ -19,6 +20,7 @@
 #include "seabattle/HarbourScene.h"
 #include "seabattle/ShipActor.h"
 #include "seabattle/TownBattle.h"
+#include "sidemenus/SideMenu_MarketHall.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoShip.h"
@@ -195,10 +197,10 @@ TEST(WaterSurfaceTest, TheWinterStageChoosesTheWaterLookFromTheTable) {
         int32_t index;
         uint32_t texture;
     };
-    const Case cases[] = {{0, 7, true, 0, 100},  {1, 11, true, 1, 101}, {2, 4, true, 3, 103},
-                          {2, 8, true, 1, 101},  {2, 4, false, 0, 100}, {3, 12, true, 3, 103},
-                          {3, 12, false, 2, 102}, {4, 2, true, 3, 103}, {5, 1, true, 3, 103},
-                          {6, 3, true, 2, 102},  {6, 3, false, 1, 100}};
+    const Case cases[] = {{0, 7, true, 0, 100},   {1, 11, true, 1, 101}, {2, 4, true, 3, 103},
+                          {2, 8, true, 1, 101},   {2, 4, false, 0, 100}, {3, 12, true, 3, 103},
+                          {3, 12, false, 2, 102}, {4, 2, true, 3, 103},  {5, 1, true, 3, 103},
+                          {6, 3, true, 2, 102},   {6, 3, false, 1, 100}};
     for (const Case& k : cases) {
         CWaterSurface w;
         CIsoGraphic& g = *w.GetGraphicMutable();
@@ -564,6 +566,94 @@ TEST_F(TownSceneTest, ALateFrameMakesTheDueScrollStepsAndNoMore) {
     g_KeyTable[VK_RIGHT] = 0;
 }
 
+TEST_F(TownSceneTest, ThePointerAtAnEdgeScrollsOnlyWhileItIsOverTheWindow) {
+    WindowMessages messages;
+    view->ScrollTo(20, 20);
+    g_FrameClock.frameTotal = 60000;
+    view->Update();
+    // At the left edge the view scrolls left.
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
+    view->OnMouseEvent(g_MousePos, kMouseMove);
+    int32_t col = view->GetScrollCol();
+    g_FrameClock.frameTotal += 300;
+    view->Update();
+    EXPECT_LT(view->GetScrollCol(), col);
+    // The pointer leaves the window there: the last position seen still names the edge, but the
+    // view stays where it is.
+    messages.Send(WM_MOUSELEAVE, 0);
+    EXPECT_EQ(g_MousePos.x, 0);
+    col = view->GetScrollCol();
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        g_FrameClock.frameTotal += 300;
+        view->Update();
+    }
+    EXPECT_EQ(view->GetScrollCol(), col);
+    // Back over the window at the edge it scrolls again.
+    messages.Send(WM_MOUSEMOVE, MAKELPARAM(0, 300));
+    g_FrameClock.frameTotal += 300;
+    view->Update();
+    EXPECT_LT(view->GetScrollCol(), col);
+}
+
+TEST_F(TownSceneTest, OnlyTheViewsOwnClicksOpenABuilding) {
+    // The market hall in view and a pixel of it; entering the town again scrolls the view.
+    int32_t x = -1, y = -1;
+    auto find = [&] {
+        x = -1;
+        for (int32_t r = 0; r < view->GetRows() && x < 0; ++r)
+            for (int32_t c = 0; c < view->GetCols() && x < 0; ++c) {
+                const IsoCell* cell = view->Cell(1, c, r);
+                const CIsoObject* o = cell && cell->let ? view->GetObject(cell->let) : nullptr;
+                if (o && o->GetTypeCode() == 0 && !TopPixelOf(c, r, x, y)) x = -1;
+            }
+        y += 2;
+    };
+    find();
+    ASSERT_GE(x, 0) << "no market hall in the town";
+    CSideMenu_MarketHall menu;
+    g_pSideMenu_MarketHall = &menu;
+    auto opened = [&] {
+        const bool shown = CMenuBase::GetCurrent() == &menu || CMenuBase::GetRequested() == &menu;
+        ResetMenuBase();
+        return shown;
+    };
+    uint32_t now = 100000;
+    // A press as the screen reports it: counted, at the pointer's place.
+    auto press = [&](uint32_t at) {
+        g_MousePos = g_LastPressPos = POINT{x, y};
+        NoteButtonPress(at);
+        view->OnMouseEvent(g_MousePos, kMouseLeftDown);
+    };
+    auto release = [&] { view->OnMouseEvent(g_MousePos, kMouseLeftUp); };
+
+    press(now);
+    release();
+    EXPECT_TRUE(opened()) << "a click of the view's own";
+    // A release whose press closed another screen (a message box's Yes over the town).
+    g_MousePos = POINT{x, y};
+    NoteButtonPress(now += 2000);
+    release();
+    EXPECT_FALSE(opened()) << "a release without its press";
+    // A double click whose first click brought the town: its second click is no click here.
+    NoteButtonPress(now += 2000);
+    view->EnterTown(0, true, false, true, false);
+    find();
+    ASSERT_GE(x, 0);
+    press(now + 200);
+    release();
+    EXPECT_FALSE(opened()) << "the second click of the double click that entered the town";
+    // A later click acts again, and so does one well after the entering click.
+    press(now += 1000);
+    release();
+    EXPECT_TRUE(opened());
+    NoteButtonPress(now += 2000);
+    view->EnterTown(0, true, false, true, false);
+    find();
+    press(now + kDoubleClickMs + 100);
+    release();
+    EXPECT_TRUE(opened()) << "a click long after the one that entered";
+    g_pSideMenu_MarketHall = nullptr;
+}
 } // namespace
 
 namespace {
@@ -718,7 +808,8 @@ TEST_F(TownSceneTest, AtNightTheTavernShipyardAndQuayLightUp) {
         for (int32_t c = 0; c < view->GetCols() && !lit; ++c) {
             const IsoCell* cell = view->Cell(1, c, r);
             CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
-            if (o && CLightningView::IsLitAtNight(o->GetTypeCode()) && o->GetGraphic()->fogMask && cell->part == 0) {
+            if (o && CLightningView::IsLitAtNight(o->GetTypeCode()) && o->GetGraphic()->fogMask &&
+                cell->part == 0) {
                 lit = o;
                 view->CenterOnTile(c, r);
             }
@@ -911,13 +1002,14 @@ TEST(ShipCycleTest, TheNextShipWrapsRoundBothWays) {
         bool backwards;
         uint16_t expected;
     } cases[] = {
-        {4, false, 9}, {2, false, 4},      // wraps to the first
-        {4, true, 2},  {9, true, 4},       // wraps to the last
-        {77, false, 4}, {77, true, 2},     // nothing of these selected: the first or the last
+        {4, false, 9},      {2, false, 4}, // wraps to the first
+        {4, true, 2},       {9, true, 4},  // wraps to the last
+        {77, false, 4},     {77, true, 2}, // nothing of these selected: the first or the last
         {0xFFFF, false, 4},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NextShipInCycle(ships, c.current, c.backwards), c.expected) << c.current << " " << c.backwards;
+        EXPECT_EQ(NextShipInCycle(ships, c.current, c.backwards), c.expected)
+            << c.current << " " << c.backwards;
     EXPECT_EQ(NextShipInCycle({}, 4, false), 0xFFFF);
     EXPECT_EQ(NextShipInCycle({5}, 5, false), 5);
 }
@@ -1005,7 +1097,9 @@ TEST_F(TownSceneTest, TheTownMapMarksTheCellsABuildingMayTake) {
     map->MapPixel(12 + view->GetOriginCol(), 12 + view->GetOriginRow(), px, py);
     const int32_t ox = px - map->OriginX(), oy = py - map->OriginY();
     ASSERT_TRUE(ox >= 0 && oy >= 0 && ox < map->MapWidth() && oy < map->MapHeight());
-    EXPECT_NE(overlay[static_cast<size_t>(oy) * static_cast<size_t>(map->MapWidth()) + static_cast<size_t>(ox)], 0u);
+    EXPECT_NE(
+        overlay[static_cast<size_t>(oy) * static_cast<size_t>(map->MapWidth()) + static_cast<size_t>(ox)],
+        0u);
     // Far from the marked cells the map stays clear.
     EXPECT_EQ(overlay[0], 0u);
     size_t marked = 0;
@@ -1225,14 +1319,16 @@ TEST_F(TownSceneTest, TheQuayGlistensInASlowPulseSweptAFewStripsAFrame) {
         seen.push_back(CMauer::kAlpha[CMauer::Phase()]);
         if (CMauer::Phase() == 0) {
             // Fully glistening: every swept strip shows the overlay alone.
-            while (CMauer::Cursor() < CMauer::Strips().size()) CMauer::StepPulse(0, 0, now += 16);
+            while (CMauer::Cursor() < CMauer::Strips().size())
+                CMauer::StepPulse(0, 0, now += 16);
             changed = Differing(plain, Grab(view));
         }
     }
     EXPECT_EQ(seen.back(), 255);
     EXPECT_NE(std::find(seen.begin(), seen.end(), 0), seen.end());
     EXPECT_GT(changed, count * 20) << "the quay's planks glisten at the pulse's height";
-    while (CMauer::Cursor() < CMauer::Strips().size()) CMauer::StepPulse(0, 0, now += 16);
+    while (CMauer::Cursor() < CMauer::Strips().size())
+        CMauer::StepPulse(0, 0, now += 16);
     EXPECT_EQ(Differing(plain, Grab(view)), 0u) << "phase 6 is the plain quay";
 
     // A scroll moves the registered strips with the scene and rebuilds the list at the next
