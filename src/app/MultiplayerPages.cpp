@@ -69,6 +69,9 @@ void Step() {
     g_Session.RunLockstep(Now());
 }
 
+// A bound on the steps that run what a new world posted in its lead days (52 commands a step).
+constexpr uint32_t kMaxLeadBacklogSteps = 10000;
+
 int32_t FontHeight(int32_t font) {
     const CRynFont* f = GetFont(font);
     return f ? f->GetHeight() : 14;
@@ -964,6 +967,10 @@ void CMultiplayerScreen::StartHotseatGame() {
     const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
     if (!StartNetworkGame(map, g_GameSettings, timeGetTime())) return;
     Step();
+    // What the world posted in its lead days runs before the seats' merchants are made, so
+    // that each seat's merchant and names take effect in the step after they are posted.
+    for (uint32_t steps = 0; g_Session.OutgoingCount() > 0 && steps < kMaxLeadBacklogSteps; ++steps)
+        Step();
     const NewGameSettings* s = g_pNewGameScreen ? &g_pNewGameScreen->Settings() : nullptr;
     const uint8_t ships = s && s->details[7] == 1 ? 2 : 1;
     // Each seat's merchant in seat order; each becomes the local merchant as it is made, so its

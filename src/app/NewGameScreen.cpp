@@ -18,7 +18,6 @@
 #include "commands/NewGameSetup.h"
 #include "commands/Session.h"
 #include "commands/handlers/SetupCommands.h"
-#include "fleet/SeaNavigation.h"
 #include "world/NameLists.h"
 #include "Win.h"
 
@@ -537,18 +536,10 @@ void CNewGameScreen::PostNames() {
 
 void CNewGameScreen::StartSinglePlayer() {
     // The loading picture, the in-game objects and the town entry are built by the hub and the
-    // town view, which call in from their own side once they exist.
-    CSeaNavigation* navigation = g_SeaNavigation ? g_SeaNavigation : CreateSeaNavigation();
-    if (navigation && !navigation->loaded) navigation->Load();
-
-    char gameName[20] = {};
-    std::snprintf(gameName, sizeof gameName, "%s", "ZOLVAR");
-    g_Session.Host(1, false, gameName, false);
-    StartNetworkGame(GetMapDefinition(), g_GameSettings, timeGetTime());
-
-    PostMerchantAndClock();
-    // Both take effect at once, so the merchant's index is known before the names follow.
-    g_Session.RunLockstep(static_cast<uint32_t>(g_FrameClock.frameTotal));
+    // town view, which call in from their own side once they exist. The merchant and the clock
+    // take effect at once, so the merchant's index is known before the names follow.
+    StartLocalGame(GetMapDefinition(), g_GameSettings, timeGetTime(),
+                   static_cast<uint32_t>(g_FrameClock.frameTotal), [this] { PostMerchantAndClock(); });
     PostNames();
 }
 

@@ -2,6 +2,10 @@
 // rows are listed for every type in order, so the table shows at a glance what each type does.
 #include "commands/CommandSenders.h"
 
+#include "commands/handlers/LoanCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "seabattle/BattleTable.h"
@@ -45,6 +49,18 @@ constexpr SenderField Alderman() {
 constexpr SenderField Proposer(uint8_t offset) {
     return F(SENDER_PROPOSER, offset, SENDER_U8);
 }
+constexpr SenderField Stop(uint8_t offset) {
+    return F(SENDER_ROUTE_STOP, offset, SENDER_U32);
+}
+constexpr SenderField Stop16(uint8_t offset) {
+    return F(SENDER_ROUTE_STOP, offset, SENDER_U16);
+}
+constexpr SenderField Letter(uint8_t offset) {
+    return F(SENDER_LETTER, offset, SENDER_U32);
+}
+constexpr SenderField Lender(uint8_t offset) {
+    return F(SENDER_LOAN_LENDER, offset, SENDER_U32);
+}
 constexpr SenderField N() {
     return SenderField{};
 }
@@ -64,6 +80,11 @@ constexpr CommandSender Either(uint32_t type, SenderField a, SenderField b) {
 constexpr CommandSender Both(uint32_t type, SenderField a, SenderField b) {
     CommandSender r = Either(type, a, b);
     r.both = 1;
+    return r;
+}
+constexpr CommandSender Three(uint32_t type, SenderField a, SenderField b, SenderField c) {
+    CommandSender r = Both(type, a, b);
+    r.also = c;
     return r;
 }
 constexpr CommandSender Flagged(uint32_t type, SenderField a, uint8_t flagOffset, uint8_t flagWidth) {
@@ -131,7 +152,7 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Row(50, M(4)),                                  // poor fund
     Row(51, M(4)),                                  // bid
     Row(52, M(4)),                                  // take part in an auction
-    Row(53, N()),                                   // hotseat bid (one machine only)
+    Host(53),                                       // hotseat bid: run at once on its machine
     Row(54, S(4)),                                  // ship to auction
     Row(55, M(4)),                                  // join the guild
     Host(56),                                       // schedule a ship auction
@@ -178,26 +199,26 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Row(97, M(4)),                                  // town feast
     Row(98, M(4)),                                  // automatic trade setting
     Row(99, M(4)),                                  // kontor option byte
-    Row(100, N()),                                  // burglary
+    Host(100),                                      // burglary: the control step's draw
     Host(101),                                      // replace a bankrupt computer merchant
     Row(102, M(8, SENDER_U16)),                     // sell mask
     Host(103, M(8, SENDER_U16)),                    // administrator promoted (the control step)
     Row(104, S(4)),                                 // route start or stop
-    Row(105, M(6, SENDER_U16)),                     // good order at a stop
-    Row(106, S(16)),                                // route stop edit
-    Row(107, S(4)),                                 // move a stop
+    Both(105, Stop16(4), M(6, SENDER_U16)),         // good order at a stop
+    Both(106, Stop(4), S(16)),                      // route stop edit
+    Three(107, S(4), Stop(8), Stop(12)),            // move a stop
     Row(108, S(4)),                                 // create a route
-    Row(109, N()),                                  // stop flags
+    Row(109, Stop(4)),                              // stop flags
     Row(110, M(4)),                                 // letter read
     Row(111, M(4)),                                 // delete letter
     Row(112, M(4, SENDER_U16)),                     // letter options
     Row(113, M(4)),                                 // expire letters
     Row(114, M(15, SENDER_U8)),                     // answer a matchmaker
     Row(115, N()),                                  // no operation
-    Row(116, N()),                                  // mission entry
+    Row(116, Letter(16)),                           // mission entry: the answered letter
     Either(117, M(8), M(12)),                       // answer a trade offer
     Row(118, M(16)),                                // accept a tavern mission
-    Row(119, N()),                                  // impound a debtor
+    Row(119, Lender(4)),                            // impound a debtor: the lender
     Host(120),                                      // weather cell
     Host(121),                                      // tavern sellers
     Host(122),                                      // tavern traveller
@@ -207,7 +228,7 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Host(126),                                      // town logic
     Host(127),                                      // frozen harbours
     Host(128),                                      // accusation's random values
-    Row(129, N()),                                  // accuse a merchant
+    Host(129),                                      // accuse a merchant: the control step's draw
     Host(130),                                      // mission pirate
     Host(131),                                      // pepper
     Host(132),                                      // reason for a diet
@@ -306,6 +327,33 @@ bool MayProposeCouncilMatter(uint32_t town, int32_t merchant) {
     return town < MERCHANT_TOWNS && g_World.merchants[merchant].careerStage[town] >= 4;
 }
 
+int32_t RouteStopOwner(uint32_t stop) {
+    const CRouteStore& store = g_RouteStore;
+    if (stop >= store.stopCount) return -1;
+    const CFleetManager& fm = g_FleetManager;
+    int32_t owner = -1;
+    for (uint32_t i = 0; i < fm.shipCapacity; ++i) {
+        const CShip& ship = fm.ships[i];
+        if (ship.state == SHIP_FREE || ship.routeStop >= store.stopCount) continue;
+        // The ring from the ship's current stop, bounded so that a broken ring ends too.
+        uint16_t s = ship.routeStop;
+        bool holds = false;
+        for (uint32_t n = 0; n <= store.stopCount; ++n) {
+            if (s == stop) {
+                holds = true;
+                break;
+            }
+            s = store.stops[s].next;
+            if (s >= store.stopCount || s == ship.routeStop) break;
+        }
+        if (!holds) continue;
+        const int32_t m = MerchantOrNone(ship.owner);
+        if (m < 0 || (owner >= 0 && owner != m)) return -1;
+        owner = m;
+    }
+    return owner;
+}
+
 int32_t ResolveSenderField(const GameCommand& command, const SenderField& field) {
     uint32_t value = ReadField(command, field.offset, field.width);
     if (field.width == SENDER_U8) value &= field.mask;
@@ -331,6 +379,14 @@ int32_t ResolveSenderField(const GameCommand& command, const SenderField& field)
         return TownLordMayorMerchant(value);
     case SENDER_ALDERMAN:
         return MerchantOrNone(g_World.alderman);
+    case SENDER_ROUTE_STOP:
+        return RouteStopOwner(value);
+    case SENDER_LETTER:
+        return g_MessageQueue.FindLetterOwner(value);
+    case SENDER_LOAN_LENDER: {
+        const ScheduledEvent* e = g_EventQueue.GetEvent(value);
+        return e && e->type == EREIGNIS_KREDITE ? MerchantOrNone(e->U8(LOAN_LENDER)) : -1;
+    }
     case SENDER_PROPOSER: {
         const int32_t m = MerchantOrNone(value);
         return MayProposeCouncilMatter(ReadField(command, 12, SENDER_U8), m) ? m : -1;
@@ -416,6 +472,13 @@ bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant
             return static_cast<int32_t>(ReadField(command, f.offset, f.width)) == player;
         return merchant >= 0 && ResolveSenderField(command, f) == merchant;
     };
+    if (!fieldOk(row->also)) return false;
+    if (command.type == CMD_MISSION_ENTRY) {
+        // The answer to a mission letter writes only the entry that letter asks for.
+        const uint8_t* h = g_MessageQueue.GetMissionHeader(command.params[3]);
+        if (!h || static_cast<uint32_t>(h[8] | h[9] << 8) != command.params[0] || h[10] != command.params[1])
+            return false;
+    }
     if (row->other.kind == SENDER_NONE) return fieldOk(row->actor);
     if (row->both) return fieldOk(row->actor) && fieldOk(row->other);
     return fieldOk(row->actor) || fieldOk(row->other);

@@ -8,15 +8,18 @@
 #include "commands/GameCommand.h"
 
 enum SenderKind : uint8_t {
-    SENDER_NONE = 0,     // acts for no merchant (the world, the clock, a battle, a town)
-    SENDER_MERCHANT = 1, // a merchant index
-    SENDER_SHIP = 2,     // the owner of a ship
-    SENDER_CONVOY = 3,   // the owner of a convoy's leading ship
-    SENDER_KONTOR = 4,   // the owner of a kontor
-    SENDER_PLAYER = 5,   // a player slot or player id of the session
-    SENDER_MAYOR = 6,    // a town: its Lord Mayor, when a merchant holds the office
-    SENDER_ALDERMAN = 7, // the League's Alderman, when a merchant holds the office
-    SENDER_PROPOSER = 8, // a merchant who may put a matter before the council of the town at +12
+    SENDER_NONE = 0,         // acts for no merchant (the world, the clock, a battle, a town)
+    SENDER_MERCHANT = 1,     // a merchant index
+    SENDER_SHIP = 2,         // the owner of a ship
+    SENDER_CONVOY = 3,       // the owner of a convoy's leading ship
+    SENDER_KONTOR = 4,       // the owner of a kontor
+    SENDER_PLAYER = 5,       // a player slot or player id of the session
+    SENDER_MAYOR = 6,        // a town: its Lord Mayor, when a merchant holds the office
+    SENDER_ALDERMAN = 7,     // the League's Alderman, when a merchant holds the office
+    SENDER_PROPOSER = 8,     // a merchant who may put a matter before the council of the town at +12
+    SENDER_ROUTE_STOP = 9,   // the owner of the ships whose route holds a stop
+    SENDER_LETTER = 10,      // the merchant whose letters hold a letter slot
+    SENDER_LOAN_LENDER = 11, // the lending merchant of a loan event
 };
 
 enum SenderWidth : uint8_t { SENDER_U8 = 1, SENDER_U16 = 2, SENDER_U32 = 4 };
@@ -43,6 +46,8 @@ struct CommandSender {
     SenderField other;
     // With `both`, the two fields must both name the sender's merchant (two ships of his).
     uint8_t both = 0;
+    // A further thing the command names that must be the sender's too, whatever the others give.
+    SenderField also;
     uint8_t host = HOST_NEVER;
     uint8_t flagOffset = 0; // HOST_WHEN_FLAG: record offset of the flag word
     uint8_t flagWidth = SENDER_U32;
@@ -66,6 +71,10 @@ int32_t TownLordMayorMerchant(uint32_t town);
 // sits in the council (career stage 4 or more) of a town that has one. The town hall offers the
 // motions by the same rule.
 bool MayProposeCouncilMatter(uint32_t town, int32_t merchant);
+
+// The owner of the ships whose route ring holds the stop; -1 when no ship's route holds it, or
+// when ships of different merchants share it.
+int32_t RouteStopOwner(uint32_t stop);
 
 // True when the command may be sent by the machine whose merchant is `merchant` (player id
 // `player`): the host may send anything; a client only what names its own merchant (or no

@@ -11,6 +11,7 @@
 #include "commands/handlers/SetupCommands.h"
 #include "events/EventQueue.h"
 #include "events/ScheduledEvent.h"
+#include "fleet/SeaNavigation.h"
 #include "world/ExplorationMask.h"
 #include "world/Merchant.h"
 #include "world/MissionCatalogue.h"
@@ -213,8 +214,20 @@ bool StartNetworkGame(const CMapDefinition* map, const GameSettings& settings, u
     SetUpWorldFromMap(*map, settings);
     if (g_Session.IsNetworked()) {
         const uint8_t ships = static_cast<uint8_t>(3 - std::min<uint32_t>(settings.detail8, 3));
+        g_Session.AwaitPlayerMerchants();
         g_Session.SendCommand(MakeCreateOwnMerchantsCommand(settings.detail7, ships, settings.difficulty, 0));
     }
+    return true;
+}
+
+bool StartLocalGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs, uint32_t nowMs,
+                    const std::function<void()>& postPlayer) {
+    CSeaNavigation* navigation = g_SeaNavigation ? g_SeaNavigation : CreateSeaNavigation();
+    if (navigation && !navigation->loaded) navigation->Load();
+    g_Session.Host(1, false, "ZOLVAR", false);
+    if (!StartNetworkGame(map, settings, seedMs)) return false;
+    if (postPlayer) postPlayer();
+    g_Session.RunLockstep(nowMs);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // world map entirely by commands, so that every machine builds the same world. The random
 // values the set-up draws travel inside the commands: only the starting machine draws them.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "commands/GameCommand.h"
@@ -41,6 +42,13 @@ void SetUpWorldFromMap(const CMapDefinition& map, const GameSettings& settings);
 // the generator from `seedMs`, sets the world up and, in a network game, asks every machine
 // for its player's merchant. False when this machine may not start the game.
 bool StartNetworkGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs);
+
+// A local game begins: this machine hosts it alone, sets the world up from the map, lets
+// `postPlayer` post the player's merchant (and the time flow), and runs the lockstep step in
+// which the world plays its lead days and the player's merchant is made. The new-game screen
+// starts every single-player game so, and the tests their standard game.
+bool StartLocalGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs, uint32_t nowMs,
+                    const std::function<void()>& postPlayer);
 
 // Session message 193: one hotseat-player event for every human merchant.
 void StartHotseatEvents();

@@ -6,6 +6,7 @@
 #include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
+#include "commands/handlers/SetupCommands.h"
 #include "fleet/FleetManager.h"
 #include "seabattle/BattleTable.h"
 #include "world/Merchant.h"
@@ -14,6 +15,8 @@
 #include "world/World.h"
 
 namespace {
+constexpr uint32_t kLongestClockStep = DAYS_PER_YEAR * TICKS_PER_DAY;
+
 std::string MerchantName(uint32_t merchant) {
     CMerchant* m = g_World.GetMerchant(merchant);
     if (!m) return " ";
@@ -51,10 +54,11 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         break;
     case MSG_CLOCK: {
         clockStep = 1;
-        // The driver never asks for more than a day; a larger target from elsewhere would
-        // stall every machine in one step.
+        // The driver asks for at most a day, a new game's set-up for its lead days; a target
+        // beyond a year would stall every machine for minutes in one step.
         uint32_t target = b;
-        if (b > g_World.tick && b - g_World.tick > TICKS_PER_DAY) target = g_World.tick + TICKS_PER_DAY;
+        if (b > g_World.tick && b - g_World.tick > kLongestClockStep)
+            target = g_World.tick + kLongestClockStep;
         g_World.AdvanceToTick(target, c);
         clockStep = 0;
         if (flags & SESSION_HOTSEAT) {
@@ -131,6 +135,8 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         std::snprintf(line, sizeof line, "Network connection to player %d has been broken",
                       static_cast<int32_t>(a));
         PostNews(line);
+        // A player who owed his merchant is gone: the others need not wait for him.
+        StartNetworkGameWhenReady();
         break;
     }
     case MSG_SYNC_CHECK:
@@ -163,7 +169,10 @@ void CSession::HandleSave(const GameCommand& command) {
         return;
     }
     const ClockSpeeds speeds{normalMsPerTick, fastMsPerTick, savedNormalMsPerTick};
-    if (!WriteSaveGame(name, speeds)) std::fprintf(stderr, "The game could not be saved as \"%s\"\n", name);
+    if (!WriteSaveGame(name, speeds)) {
+        std::fprintf(stderr, "The game could not be saved as \"%s\"\n", name);
+        ViewNotify().SaveFailed(name);
+    }
     // A failed save is not retried early.
     nextAutosaveTime = m_now + GetAutosaveInterval();
 }

@@ -94,6 +94,7 @@ CTransport::CTransport() {
     for (uint32_t i = 0; i < SESSION_PLACES; ++i) {
         m_placeStates[i] = PLACE_CLOSED;
         m_playerMerchant[i] = -1;
+        m_merchantSent[i] = false;
     }
 }
 
@@ -117,6 +118,18 @@ void CTransport::StopWorker() {
 
 void CTransport::SetPlayerMerchant(uint32_t playerId, int32_t merchant) {
     if (playerId < SESSION_PLACES) m_playerMerchant[playerId] = merchant;
+}
+
+void CTransport::AwaitPlayerMerchants() {
+    for (uint32_t i = 0; i < SESSION_PLACES; ++i)
+        m_merchantSent[i] = false;
+    m_merchantsAskedAt = NowMs();
+    m_merchantsAsked = true;
+}
+
+bool CTransport::AwaitsPlayerMerchant(uint32_t place) const {
+    return place < SESSION_PLACES && m_merchantsAsked && !(flags & SESSION_RUNNING) &&
+           !m_merchantSent[place] && m_playerMerchant[place] < 0;
 }
 
 int32_t CTransport::GetPlayerMerchant(uint32_t playerId) const {
@@ -168,6 +181,7 @@ uint32_t CTransport::Host(uint32_t places, bool networked, const char* gameName,
     }
     for (uint32_t i = 0; i < SESSION_PLACES; ++i)
         m_playerMerchant[i] = -1;
+    m_merchantsAsked = false;
     if (!networked) {
         localPlayerId = 0;
         flags = places <= 1 && !hotseat ? SESSION_SINGLE : SESSION_HOTSEAT;
@@ -378,6 +392,7 @@ void CTransport::WorkerMain() {
                 Network_StopRequestListening(m_net);
             }
             listening = requestListening != 0;
+            DropLatePeers();
             HostReceive();
             more = HostSend();
         } else if (id == PLAYER_NONE) {
@@ -502,6 +517,7 @@ void CTransport::HostAccept() {
             fresh.transferCredit = TRANSFER_CREDIT_CHUNKS;
             fresh.state = PLACE_LOGIN;
             m_places[candidate] = fresh;
+            m_connectedAt[candidate] = NowMs();
         }
     }
     PublishCounts();
@@ -579,13 +595,37 @@ void CTransport::FilterClientCommands(CommandBlock& block, uint32_t place) {
     for (uint32_t i = 0; i < block.count; ++i) {
         const GameCommand& c = block.commands[i];
         bool ok;
-        if (c.type <= CMD_LAST_GAME_COMMAND)
+        if (c.type <= CMD_LAST_GAME_COMMAND) {
             ok = MaySendCommand(c, static_cast<int32_t>(place), merchant);
-        else
+            // A player's merchant is made once, when the set-up asks for it; a merchant is
+            // taken over only before the game runs.
+            if (c.type == CMD_CREATE_PLAYER_MERCHANT) {
+                ok = ok && AwaitsPlayerMerchant(place);
+                if (ok) m_merchantSent[place] = true;
+            } else if (c.type == CMD_TAKE_OVER_MERCHANT) {
+                ok = ok && !(flags & SESSION_RUNNING);
+            }
+        } else
             ok = c.type <= CMD_LAST_SESSION_MESSAGE && MayClientSendSessionMessage(c, place);
         if (ok) block.commands[kept++] = c;
     }
     block.count = static_cast<uint16_t>(kept);
+}
+
+void CTransport::DropLatePeers() {
+    const uint32_t now = NowMs();
+    for (uint32_t p = 0; p < SESSION_PLACES; ++p) {
+        Network_Connect& c = m_places[p];
+        // A peer that connected and never logged in gives its place back, silently: it was
+        // never in the lobby.
+        if (c.state == PLACE_LOGIN && now - m_connectedAt[p] >= loginDeadlineMs) ClosePlaceNow(p, true);
+    }
+    if (!m_merchantsAsked || (flags & SESSION_RUNNING) || now - m_merchantsAskedAt < merchantDeadlineMs)
+        return;
+    for (uint32_t p = 1; p < SESSION_PLACES; ++p) {
+        // A player in the game whose merchant never came leaves it, so the others can start.
+        if (m_places[p].state >= PLACE_IN_GAME && AwaitsPlayerMerchant(p)) PlaceLost(p);
+    }
 }
 
 void CTransport::HostReceive() {

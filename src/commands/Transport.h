@@ -42,6 +42,7 @@ constexpr uint32_t TRANSPORT_VERSION = 133;
 constexpr uint32_t SEARCH_BUFFER_SIZE = 6000;
 constexpr uint32_t SEARCH_INTERVAL_MS = 5000;
 constexpr uint32_t IDLE_BLOCK_MS = 1000;
+constexpr uint32_t DEFAULT_PEER_DEADLINE_MS = 30000;
 constexpr uint32_t TRANSFER_CREDIT_CHUNKS = 4;
 // A received game image above this size is refused before anything is allocated.
 constexpr uint32_t TRANSFER_MAX_IMAGE = 64u << 20;
@@ -139,6 +140,14 @@ public:
     // on every machine alike); -1 none.
     void SetPlayerMerchant(uint32_t playerId, int32_t merchant);
     int32_t GetPlayerMerchant(uint32_t playerId) const;
+    // Host: every machine was asked for its player's merchant (a new game's set-up); from now
+    // on each player in the game owes one, and only one, within the merchant deadline.
+    void AwaitPlayerMerchants();
+    bool IsAwaitingPlayerMerchants() const { return m_merchantsAsked; }
+    // Host: play begins; no further player's merchant is taken.
+    void EndPlayerMerchantWait() { m_merchantsAsked = false; }
+    // Host: whether a client of the place may still create its player's merchant.
+    bool AwaitsPlayerMerchant(uint32_t place) const;
     // Host: the place's state (tests and the lobby).
     uint32_t GetPlaceState(uint32_t place) const;
     // Why the last client session ended: 0 normally, SESSION_END_BAD_PACKET for a host that
@@ -174,6 +183,11 @@ public:
     uint32_t gamePort = NET_GAME_PORT;
     uint32_t searchPort = NET_SEARCH_PORT;
     std::string searchTargets;
+    // How long the host waits for a connected player's login, and, once it has asked every
+    // machine for its player's merchant, for that merchant (ms): a silent peer must not hold a
+    // place or the start of the game for ever. The defaults; tests wait less.
+    std::atomic<uint32_t> loginDeadlineMs{DEFAULT_PEER_DEADLINE_MS};
+    std::atomic<uint32_t> merchantDeadlineMs{DEFAULT_PEER_DEADLINE_MS};
 
     // The block that SendCommand appends to, and its guard against the worker.
     CommandBlock outgoing;
@@ -206,6 +220,8 @@ protected:
     void PublishCounts();
     bool CheckLogin(CommandBlock& block, bool& otherVersion);
     void FilterClientCommands(CommandBlock& block, uint32_t place);
+    // Frees the places whose peer let its login or its merchant wait past the deadline.
+    void DropLatePeers();
     void ClientConnect();
     void ClientSend();
     bool ClientReceive();
@@ -229,6 +245,12 @@ protected:
     std::atomic<uint32_t> m_connected{0};
     std::atomic<uint32_t> m_placeStates[SESSION_PLACES];
     std::atomic<int32_t> m_playerMerchant[SESSION_PLACES];
+    // Host: when each place's peer connected (its login is awaited from then on).
+    uint32_t m_connectedAt[SESSION_PLACES] = {};
+    // Host: the set-up asked for the players' merchants, when, and which places sent theirs.
+    std::atomic<bool> m_merchantsAsked{false};
+    std::atomic<uint32_t> m_merchantsAskedAt{0};
+    std::atomic<bool> m_merchantSent[SESSION_PLACES];
     std::atomic<uint32_t> m_endReason{0};
     std::atomic<bool> m_searchRequested{false};
     uint32_t m_lastSend = 0;

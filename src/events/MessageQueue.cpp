@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "Rand.h"
 #include "commands/ByteStream.h"
@@ -131,9 +132,13 @@ const uint8_t* CMessageQueue::GetLetterText(uint32_t index, uint32_t* length) co
 }
 
 uint8_t* CMessageQueue::GetMissionHeader(uint32_t index) {
-    PlayerMessage* letter = GetMessage(index);
+    return const_cast<uint8_t*>(std::as_const(*this).GetMissionHeader(index));
+}
+
+const uint8_t* CMessageQueue::GetMissionHeader(uint32_t index) const {
+    const PlayerMessage* letter = GetMessage(index);
     if (!letter || !IsMissionLetter(letter->type)) return nullptr;
-    std::vector<uint8_t>* header = m_blocks.Get(letter->U32(8));
+    const std::vector<uint8_t>* header = m_blocks.Get(letter->U32(8));
     return header && header->size() == 16 ? header->data() : nullptr;
 }
 
@@ -141,6 +146,18 @@ uint16_t* CMessageQueue::ListHead(int32_t merchant) {
     if (merchant < 0) return &m_generalHead;
     if (static_cast<uint32_t>(merchant) >= g_World.merchantCount) return nullptr;
     return &g_World.merchants[merchant].letterListHead;
+}
+
+int32_t CMessageQueue::FindLetterOwner(uint32_t letter) const {
+    if (letter >= m_capacity || m_slots[letter].type == LETTER_EMPTY) return -1;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        uint16_t i = g_World.merchants[m].letterListHead;
+        for (uint32_t steps = 0; i < m_capacity && steps < m_capacity; ++steps) {
+            if (i == letter) return static_cast<int32_t>(m);
+            i = m_slots[i].next;
+        }
+    }
+    return -1;
 }
 
 bool CMessageQueue::Unlink(uint16_t& head, uint16_t index) {

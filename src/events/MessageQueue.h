@@ -65,10 +65,13 @@ public:
     const PlayerMessage* GetMessage(uint32_t letter) const {
         return letter < m_capacity ? &m_slots[letter] : nullptr;
     }
+    // The merchant whose list holds the letter; -1 when none does (free, news, out of range).
+    int32_t FindLetterOwner(uint32_t letter) const;
     // The text of a text or mission letter and its length; null when it has none.
     const uint8_t* GetLetterText(uint32_t letter, uint32_t* length) const;
     // The 16-byte header of a mission letter; null for other letters.
     uint8_t* GetMissionHeader(uint32_t letter);
+    const uint8_t* GetMissionHeader(uint32_t letter) const;
     uint16_t GetCapacity() const { return m_capacity; }
     uint16_t GetFreeHead() const { return m_freeHead; }
     uint16_t GetGeneralHead() const { return m_generalHead; }

@@ -1,6 +1,9 @@
 #include "gamescreen/WindowNotices.h"
 
+#include <cstdio>
+
 #include "2DLib/ParchmentBase.h"
+#include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
 #include "app/SoundSystem.h"
 #include "app/VideoParchment.h"
@@ -199,6 +202,14 @@ void CWindowNotices::LobbyLeft(int32_t errorCode) {
     if (!g_pMultiplayerScreen) return;
     if (errorCode >= 0) g_pMultiplayerScreen->ShowNetworkError(errorCode);
     g_pMultiplayerScreen->Leave();
+}
+
+void CWindowNotices::SaveFailed(const char* name) {
+    if (!g_pMessageBoxScreen) return;
+    char line2[64];
+    std::snprintf(line2, sizeof line2, "The savegame '%s' was not written.", name ? name : "");
+    g_pMessageBoxScreen->SetMessage("The game has not been saved!", line2, kMessageBoxOk);
+    g_pMessageBoxScreen->DoModal();
 }
 
 bool CWindowNotices::LetterNoticesShown() const {

@@ -81,6 +81,8 @@ public:
     void LobbyLeft(int32_t errorCode) override;
     void NetworkGameStarted() override;
 
+    void SaveFailed(const char* name) override;
+
     bool LetterNoticesShown() const override;
     bool SeaBattleShown() const override;
     void PlayLetterSound() override;

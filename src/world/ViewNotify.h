@@ -230,6 +230,11 @@ public:
     // The network game starts on this machine (the host's start message arrived).
     virtual void NetworkGameStarted() {}
 
+    // ---- Saving ----
+    // The game could not be written under the save name (a full disk, no access): the player
+    // must not go on believing it is kept.
+    virtual void SaveFailed(const char* name) { (void)name; }
+
     // ---- Letters and news ----
     // Letter notices are given only while the town view exists.
     virtual bool LetterNoticesShown() const { return false; }

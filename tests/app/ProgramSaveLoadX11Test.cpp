@@ -107,7 +107,13 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
         EXPECT_EQ(again.day, saved.day);
         EXPECT_EQ(again.month, saved.month);
         EXPECT_EQ(again.year, saved.year);
-        EXPECT_EQ(again.cash, saved.cash);
+        // The merchant keeps his accounts once a day on a tick of his own: unless the moments
+        // before Pause passed it, the cash is as it was saved.
+        const uint32_t own = again.player < 32 ? 8 * again.player + 1 : 8 * (again.player - 32) + 6;
+        bool accounted = false;
+        for (uint32_t t = saved.tick + 1; t <= again.tick; ++t)
+            accounted |= t % kTicksPerDay == own;
+        if (!accounted) EXPECT_EQ(again.cash, saved.cash) << "ticks " << saved.tick << " to " << again.tick;
     } else {
         // Saved in the last ticks of a day: the loaded game went on into the next one.
         EXPECT_TRUE(again.day != saved.day || again.month != saved.month);

@@ -2,10 +2,17 @@
 // its own merchant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "commands/CommandSenders.h"
 #include "commands/Session.h"
+#include "commands/handlers/LoanCommands.h"
 #include "commands/handlers/OfficeCommands.h"
+#include "commands/handlers/RouteCommands.h"
+#include "events/EventQueue.h"
 #include "events/MessageQueue.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -34,17 +41,53 @@ protected:
             s->owner = owner;
             ships[owner] = index;
         }
+        kontor0 = g_World.GetKontorIndex(g_World.GetOrCreateKontor(0, 0, true));
         kontor1 = g_World.GetKontorIndex(g_World.GetOrCreateKontor(1, 1, true));
     }
     void TearDown() override {
+        g_RouteStore.Free();
+        g_EventQueue.Clear();
         g_FleetManager.Reset();
         g_World.Reset(0);
         g_MessageQueue.Reset();
         g_Session.Reset();
     }
     uint16_t ships[2] = {};
+    uint16_t kontor0 = 0;
     uint16_t kontor1 = 0;
 };
+
+// What each merchant owns beyond ships and kontors: a route, a letter, a loan he gave, and for
+// the host's merchant a convoy, the Lord Mayor's office of town 0 and the Alderman's. The host's
+// things come first, so that index 0 of every array is his.
+struct OwnedThings {
+    uint16_t stop[2] = {};
+    uint16_t letter[2] = {};
+    uint16_t loan[2] = {};
+};
+
+OwnedThings GiveEachMerchantHisThings(const uint16_t ships[2]) {
+    OwnedThings t;
+    g_RouteStore.Free();
+    g_EventQueue.Clear();
+    g_MessageQueue.Reset();
+    for (uint32_t m = 0; m < 2; ++m) {
+        t.stop[m] = g_RouteStore.AllocStop();
+        g_RouteStore.stops[t.stop[m]].next = t.stop[m]; // a ring of one stop
+        g_FleetManager.ships[ships[m]].routeStop = t.stop[m];
+        PlayerMessage letter;
+        letter.type = BRIEFSINN_KREDIT_PFAENDEN;
+        g_MessageQueue.Post(static_cast<int32_t>(m), letter);
+        t.letter[m] = g_World.merchants[m].letterListHead;
+        ScheduledEvent* loan = g_EventQueue.Schedule(g_World.tick + 1000, EREIGNIS_KREDITE, &t.loan[m]);
+        if (loan) loan->SetU8(LOAN_LENDER, static_cast<uint8_t>(m));
+    }
+    if (g_FleetManager.convoyCapacity == 0) g_FleetManager.GrowConvoys();
+    g_FleetManager.convoys[0].leader = ships[0];
+    g_World.towns[0].lordMayor = 0;
+    g_World.alderman = 0;
+    return t;
+}
 
 TEST_F(CommandSendersTest, EveryGameCommandHasItsRow) {
     for (uint32_t type = 0; type <= CMD_LAST_GAME_COMMAND; ++type) {
@@ -118,6 +161,67 @@ TEST_F(CommandSendersTest, ClientsSendOnlyForTheirOwnMerchant) {
     }
     // Session messages are not the table's business.
     EXPECT_TRUE(MaySendCommand(MakeStartRunningMessage(), 1, 1));
+}
+
+TEST_F(CommandSendersTest, NoCommandActsForAnotherPlayersThings) {
+    ASSERT_EQ(ships[0], 0);
+    ASSERT_EQ(kontor0, 0);
+    const OwnedThings t = GiveEachMerchantHisThings(ships);
+    ASSERT_EQ(t.stop[0], 0);
+    ASSERT_EQ(t.letter[0], 0);
+    ASSERT_EQ(t.loan[0], 0);
+    ASSERT_EQ(RouteStopOwner(t.stop[1]), 1);
+    ASSERT_EQ(g_MessageQueue.FindLetterOwner(t.letter[1]), 1);
+    // A command whose parameters are all 0 names merchant 0 and his ship, convoy, kontor, route
+    // stop, letter, loan, town office and player slot, in whatever width it reads them. From
+    // client 1 only these pass, which act for no player:
+    const uint32_t nobodys[] = {
+        20,  115, 156, 157, 158, 161,                // no operation
+        185, 186, 187, 188, 190,                     // the state check's values
+        159,                                         // a battle's capture chance from a witness count
+        146, 147, 149, 150, 151, 152, 154, 155, 160, // orders of a battle slot that holds none
+    };
+    for (uint32_t type = 0; type <= CMD_LAST_GAME_COMMAND; ++type) {
+        const bool passes = std::find(std::begin(nobodys), std::end(nobodys), type) != std::end(nobodys);
+        EXPECT_EQ(MaySendCommand(Cmd(type), 1, 1), passes) << "command " << type;
+        EXPECT_TRUE(MaySendCommand(Cmd(type), 0, 0)) << "command " << type << " (host)";
+    }
+}
+
+TEST_F(CommandSendersTest, RoutesLettersAndLoansAreTheirOwnersBusiness) {
+    const OwnedThings t = GiveEachMerchantHisThings(ships);
+    struct Case {
+        GameCommand command;
+        bool client;
+        const char* what;
+    };
+    const Case cases[] = {
+        {MakeRouteStopFlagsCommand(t.stop[1], 1), true, "flags of his own stop"},
+        {MakeRouteStopFlagsCommand(t.stop[0], 1), false, "flags of the host's stop"},
+        {MakeRouteStopFlagsCommand(500, 1), false, "no such stop"},
+        {Cmd(CMD_ROUTE_GOOD_ORDER, t.stop[1] | 1u << 16), true, "a good at his own stop"},
+        {Cmd(CMD_ROUTE_GOOD_ORDER, t.stop[0] | 1u << 16), false, "a good at the host's stop, in his name"},
+        {Cmd(CMD_ROUTE_STOP_EDIT, t.stop[1], 0, 0, ships[1]), true, "his stop of his ship"},
+        {Cmd(CMD_ROUTE_STOP_EDIT, t.stop[0], 0, 0, ships[1]), false, "the host's stop named with his ship"},
+        {Cmd(CMD_ROUTE_EDIT, ships[1], t.stop[1], t.stop[1]), true, "a stop of his ring"},
+        {Cmd(CMD_ROUTE_EDIT, ships[1], t.stop[1], t.stop[0]), false, "behind the host's stop"},
+        {Cmd(CMD_ROUTE_EDIT, ships[1], t.stop[0], t.stop[1]), false, "the host's stop into his ring"},
+        {MakeImpoundCommand(t.loan[1], t.letter[1], false), true, "impound his own debtor"},
+        {MakeImpoundCommand(t.loan[0], t.letter[1], false), false, "impound the host's debtor"},
+        {Cmd(CMD_MISSION_ENTRY, 0, 0, 5, t.letter[0]), false, "the host's letter"},
+        {Cmd(CMD_MISSION_ENTRY, 0, 0, 5, t.letter[1]), false, "his letter, but no mission's"},
+        {Cmd(CMD_SCHEDULE_BURGLARY), false, "a burglary is the host's draw"},
+        {MakeAccuseCommand(0, 5, 256, 0), false, "an accusation is the host's draw"},
+        {MakeAccuseCommand(1, 5, 256, 0), false, "even of himself"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaySendCommand(c.command, 1, 1), c.client) << c.what;
+        EXPECT_TRUE(MaySendCommand(c.command, 0, 0)) << c.what << " (host)";
+    }
+    // A stop two merchants' ships share is nobody's to change alone.
+    g_FleetManager.ships[ships[0]].routeStop = t.stop[1];
+    EXPECT_EQ(RouteStopOwner(t.stop[1]), -1);
+    EXPECT_FALSE(MaySendCommand(MakeRouteStopFlagsCommand(t.stop[1], 1), 1, 1));
 }
 
 TEST_F(CommandSendersTest, TheTownsOfficeActsOnlyThroughItsLordMayor) {

@@ -285,6 +285,22 @@ TEST_F(NewGameSetupTest, LocalSetUpExecutesAndPostsOnlyTheClock) {
     EXPECT_EQ(images[0], images[1]);
 }
 
+TEST_F(NewGameSetupTest, ANewGamePlaysItsLeadDaysBeforeThePlayerTakesOver) {
+    ASSERT_TRUE(dataLoaded);
+    const GameSettings settings = Settings(1345, 0);
+    g_GameSettings = settings;
+    ASSERT_TRUE(StartLocalGame(&map, settings, 777, 0, [] {
+        g_Session.SendCommand(MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0));
+    }));
+    // 70 days and a week for each five years after 1300, in the one step that starts the game.
+    EXPECT_EQ(GetSetUpHandOverTick(1345) - GetSetUpStartTick(1345), (70u + 9u * 7u) * TICKS_PER_DAY);
+    EXPECT_EQ(g_World.tick, GetSetUpHandOverTick(1345));
+    // The player's merchant comes into the world as it is handed over.
+    const uint16_t player = g_Session.localMerchantIndex;
+    ASSERT_LT(player, g_World.merchantCount);
+    EXPECT_EQ(g_World.merchants[player].aiKind, 0);
+}
+
 TEST_F(NewGameSetupTest, NetworkSetUpPostsEverythingAndChangesNothingYet) {
     ASSERT_TRUE(dataLoaded);
     g_Session.flags = SESSION_NET_HOST;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2DLib/FrameClock.h"
+#include "commands/NewGameSetup.h"
 #include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
 #include "seabattle/BattleTable.h"
@@ -289,14 +290,21 @@ TEST_F(SessionTest, SinglePlayerWorldAdvancesOnlyThroughClockCommands) {
     EXPECT_EQ(g_World.tick, stopped);
 }
 
-TEST_F(SessionTest, ClockCommandFromElsewhereAdvancesAtMostADay) {
+TEST_F(SessionTest, ClockCommandRunsTheSetUpsLeadDaysButAtMostAYear) {
     const uint32_t start = g_World.tick;
-    g_Session.SendCommand(MakeClockMessage(start, start + 100000, 0));
+    // The longest lead a new game plays before the hand-over (a start in 1400) runs whole.
+    const uint32_t lead = GetSetUpHandOverTick(1400) - GetSetUpStartTick(1400);
+    g_Session.SendCommand(MakeClockMessage(start, start + lead, 0));
     g_Session.RunLockstep(0);
-    EXPECT_EQ(g_World.tick, start + 256);
-    g_Session.SendCommand(MakeClockMessage(start, start - 5, 0));
+    EXPECT_EQ(g_World.tick, start + lead);
+    const uint32_t later = g_World.tick;
+    g_Session.SendCommand(MakeClockMessage(later, later + 100000, 0));
     g_Session.RunLockstep(0);
-    EXPECT_EQ(g_World.tick, start + 256);
+    EXPECT_EQ(g_World.tick, later + DAYS_PER_YEAR * TICKS_PER_DAY);
+    const uint32_t now = g_World.tick;
+    g_Session.SendCommand(MakeClockMessage(now, now - 5, 0));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(g_World.tick, now);
 }
 
 TEST_F(SessionTest, TwoSessionsFedTheSameStreamReachTheSameWorld) {

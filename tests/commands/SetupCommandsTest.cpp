@@ -353,3 +353,40 @@ TEST_F(SetupCommandsTest, ShipGroupListIgnoresTheLocalMerchant) {
     ExpectRefused(MakeShipGroupListCommand(0x80 | 5, 1, ships), "merchant 5");
 }
 } // namespace
+
+namespace {
+// A network game's host waits for the merchants it asked for; a player who owed his and left
+// (his connection broke, or the host let him go at the deadline) no longer holds the start.
+TEST_F(SetupCommandsTest, ANetworkGameStartsOnceThePlayerWhoOwedHisMerchantLeft) {
+    BuildTowns();
+    g_Session.Reset();
+    g_Session.Host(1, false, "", false);
+    g_Session.flags = SESSION_NET_HOST;
+    auto brokenConnection = [] {
+        g_Session.current.Append(MakeConnectionBrokenMessage(2));
+        g_Session.RunLockstep(0);
+        std::vector<GameCommand> posted = Outgoing();
+        g_Session.outgoing.FreeChain();
+        g_Session.outgoing.Init();
+        return posted;
+    };
+    // The host's merchant exists; no set-up waits for merchants: a broken connection starts nothing.
+    MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 3, 3, 0).Execute();
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    EXPECT_TRUE(brokenConnection().empty());
+
+    g_Session.AwaitPlayerMerchants();
+    EXPECT_TRUE(g_Session.AwaitsPlayerMerchant(2));
+    const std::vector<GameCommand> posted = brokenConnection();
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].type, CMD_PREPARE_MERCHANTS);
+    EXPECT_EQ(posted[1].type, MSG_START_RUNNING);
+    EXPECT_EQ(posted[2].type, MSG_TIME_FLOW);
+    // Once started, nobody's merchant is awaited and nothing starts twice.
+    EXPECT_FALSE(g_Session.AwaitsPlayerMerchant(2));
+    EXPECT_TRUE(brokenConnection().empty());
+    g_Session.flags = 0;
+    g_Session.Reset();
+}
+} // namespace

@@ -89,23 +89,21 @@ inline void RunStandardDay() {
     RunStandardDay([](uint32_t end) { g_World.AdvanceToTick(end, 0); });
 }
 
-// A new game of 1300 on the standard map with the player's merchant, handed over to him.
+// A new game of 1300 on the standard map with the player's merchant, handed over to him: begun
+// as the new-game screen begins it, and what the world posted meanwhile executed as the
+// lockstep's next steps would.
 inline bool StartStandardGame(const CMapDefinition& map, uint32_t seed) {
     GameSettings settings;
     settings.startYear = 1300;
     settings.priceLevel = 1;
     // The save's header is the game's settings record: the loaded game takes its price level.
     g_GameSettings = settings;
-    crt::srand(seed);
-    std::vector<GameCommand> setUp;
-    BuildSetUpCommands(map, settings, false, setUp);
-    for (GameCommand& c : setUp)
-        if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-    GameCommand player = MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0);
-    player.Execute();
-    while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
-        RunStandardDay();
-    return g_World.townCount == map.count;
+    const bool started = StartLocalGame(&map, settings, seed, 0, [] {
+        g_Session.SendCommand(MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0));
+    });
+    ExecutePostedCommands();
+    return started && g_World.townCount == map.count &&
+           g_World.tick == GetSetUpHandOverTick(settings.startYear);
 }
 
 // Makes the folder the working folder for the object's life.

@@ -2,6 +2,7 @@
 // raw peers that log in by hand or send what a sound peer never would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "commands/StatHistory.h"
 #include "commands/LobbyRoster.h"
 #include "commands/TransportTestSupport.h"
+#include "commands/handlers/SetupCommands.h"
 
 namespace {
 
@@ -468,6 +470,87 @@ TEST_F(TransportTest, OnceTheGameRunsNobodyElseGetsIn) {
         }));
     }
     EXPECT_EQ(host.CountConnected(), 0u);
+}
+
+TEST_F(TransportTest, APeerThatNeverLogsInGivesItsPlaceBack) {
+    // A player's place, and the overflow place of a game with no player's place left.
+    for (uint32_t places : {2u, 1u}) {
+        SCOPED_TRACE(places);
+        const uint32_t place = places - 1;
+        host.loginDeadlineMs = 1000;
+        StartHost(places);
+        {
+            RawPeer silent;
+            ASSERT_TRUE(silent.Connect(host.gamePort));
+            // Past the deadline the host lets it go: nothing else would end a silent connection.
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    silent.Receive(20);
+                    return silent.lost;
+                },
+                10000));
+            EXPECT_TRUE(WaitFor([&] { return host.GetPlaceState(place) == PLACE_OPEN; }));
+        }
+        EXPECT_EQ(host.CountConnected(), 0u);
+        // It was never in the lobby: nobody hears of it.
+        std::vector<GameCommand> atHost;
+        CollectUntil(
+            host, atHost, [](const auto&) { return false; }, 200);
+        EXPECT_FALSE(HasType(atHost, MSG_CONNECTION_BROKEN));
+        EXPECT_FALSE(HasType(atHost, CMD_LOBBY_SLOTS));
+        host.Shutdown();
+    }
+    // A player who logs in gets the place.
+    host.loginDeadlineMs = DEFAULT_PEER_DEADLINE_MS;
+    StartHost(2);
+    CSession& player = NewClient();
+    ASSERT_EQ(player.StartClient(), 1u);
+    ASSERT_EQ(player.Join(Loopback(), host.gamePort), 0u);
+    EXPECT_EQ(player.localPlayerId, 1);
+}
+
+TEST_F(TransportTest, APlayerWhoNeverSendsHisMerchantLeavesTheGame) {
+    StartHost();
+    RawPeer answers, silent;
+    for (RawPeer* p : {&answers, &silent}) {
+        ASSERT_TRUE(p->Connect(host.gamePort));
+        ASSERT_EQ(p->SendCommands(Login("")), NET_OK);
+        ASSERT_TRUE(HasType(p->ReceiveUntil(MSG_MAP_ENTRY), MSG_MAP_ENTRY));
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] { return host.GetPlaceState(1) == PLACE_IN_GAME && host.GetPlaceState(2) == PLACE_IN_GAME; }));
+    std::vector<GameCommand> drained;
+    CollectUntil(
+        host, drained, [](const auto&) { return false; }, 200);
+    const GameCommand merchant = MakeCreatePlayerMerchantCommand(1, 1, 0, 0, 1, 1, 3, 3, 0);
+    std::vector<GameCommand> atHost;
+    auto merchantsReaching = [&](const std::vector<GameCommand>& sent) {
+        std::vector<GameCommand> commands = sent;
+        commands.push_back(MakeInfoRequestMessage(1)); // the end mark of what was sent
+        EXPECT_EQ(answers.SendCommands(commands), NET_OK);
+        std::vector<GameCommand> got;
+        EXPECT_TRUE(CollectUntil(host, got, [](const auto& v) { return HasType(v, MSG_INFO_REQUEST); }));
+        atHost.insert(atHost.end(), got.begin(), got.end());
+        return std::count_if(got.begin(), got.end(),
+                             [](const GameCommand& c) { return c.type == CMD_CREATE_PLAYER_MERCHANT; });
+    };
+    // Before the set-up asks for them no client makes a merchant; then each makes one.
+    EXPECT_EQ(merchantsReaching({merchant}), 0);
+    host.merchantDeadlineMs = 400;
+    host.AwaitPlayerMerchants(); // as the set-up does when it asks every machine for its merchant
+    EXPECT_EQ(merchantsReaching({merchant, merchant}), 1);
+    EXPECT_EQ(merchantsReaching({merchant}), 0);
+
+    // The silent one's place is free past the deadline, and every machine hears of it.
+    ASSERT_TRUE(WaitFor([&] { return host.GetPlaceState(2) == PLACE_OPEN; }));
+    ASSERT_TRUE(CollectUntil(host, atHost, [](const auto& v) { return HasType(v, MSG_CONNECTION_BROKEN); }));
+    for (const GameCommand& c : atHost)
+        if (c.type == MSG_CONNECTION_BROKEN) EXPECT_EQ(c.params[0], 2u);
+    EXPECT_EQ(host.GetPlaceState(1), static_cast<uint32_t>(PLACE_IN_GAME));
+    EXPECT_TRUE(WaitFor([&] {
+        silent.Receive(20);
+        return silent.lost;
+    }));
 }
 
 TEST_F(TransportTest, TheLanSearchFindsAHostOnThisMachine) {

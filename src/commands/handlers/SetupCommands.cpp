@@ -423,6 +423,16 @@ void ExecuteCreateOwnMerchants(GameCommand& command) {
                                          capital, ships, sex, day, value, level));
 }
 
+namespace {
+// The host's start of play once every player has his merchant.
+void PostGameStart() {
+    Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
+    Post(MakeStartRunningMessage());
+    const uint32_t speed = std::min<uint32_t>(g_GameSettings.gameSpeed, SPEED_STEP_COUNT - 1);
+    Post(MakeTimeFlowMessage(g_SpeedMsPerTick[speed], 0xFFFFFFFFu, 0, 0xFFFFFFFFu));
+}
+} // namespace
+
 void ExecuteCreatePlayerMerchant(GameCommand& command) {
     const uint32_t player = command.params[0];
     const uint8_t difficulty = command.GetByte(8);
@@ -487,13 +497,23 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
         // A single-player game begins at once: its merchants are prepared as in the others,
         // which ends the world's waiting for play to begin.
         if (!hotseat && !g_Session.IsNetworked()) Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
-        if (hotseat || (g_Session.IsNetworked() && humans > g_Session.CountConnected())) {
-            Post(command_detail::Make(CMD_PREPARE_MERCHANTS));
-            Post(MakeStartRunningMessage());
-            const uint32_t speed = std::min<uint32_t>(g_GameSettings.gameSpeed, SPEED_STEP_COUNT - 1);
-            Post(MakeTimeFlowMessage(g_SpeedMsPerTick[speed], 0xFFFFFFFFu, 0, 0xFFFFFFFFu));
+        if (hotseat)
+            PostGameStart();
+        else if (g_Session.IsNetworked() && humans > g_Session.CountConnected()) {
+            g_Session.EndPlayerMerchantWait();
+            PostGameStart();
         }
     }
+}
+
+void StartNetworkGameWhenReady() {
+    if (!IsHost() || !g_Session.IsNetworked() || !g_Session.IsAwaitingPlayerMerchants()) return;
+    uint32_t humans = 0;
+    for (uint32_t i = 0; i < g_World.merchantCount; ++i)
+        humans += g_World.merchants[i].aiKind == 0;
+    if (humans <= g_Session.CountConnected()) return;
+    g_Session.EndPlayerMerchantWait();
+    PostGameStart();
 }
 
 void ExecuteTakeOverMerchant(GameCommand& command) {

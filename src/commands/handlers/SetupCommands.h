@@ -32,6 +32,9 @@ void ExecuteNamePiece(GameCommand& command);            // 170, 171
 void ExecutePrepareMerchants(GameCommand& command);     // 192
 void ExecuteCreateOwnMerchants(GameCommand& command);   // 169
 void ExecuteCreatePlayerMerchant(GameCommand& command); // 167
+// Host of a network game still waiting for the players' merchants: when every player in the
+// game now has one (the last came, or a player who owed one left), play begins.
+void StartNetworkGameWhenReady();
 void ExecuteTakeOverMerchant(GameCommand& command);     // 168
 void ExecuteStateCheck(GameCommand& command);           // 184
 void ExecuteSyncFailure(GameCommand& command);          // 189
