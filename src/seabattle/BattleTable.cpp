@@ -419,7 +419,7 @@ void CBattleTable::RunBattleClock() {
         k = g_Session.normalMsPerTick ? k * 3375 / g_Session.normalMsPerTick : k;
     if (k > BATTLE_STEPS_MAX) k = BATTLE_STEPS_MAX;
     if (k > 0) {
-        g_Session.SendCommand(command_detail::Make(CMD_BATTLE_ADVANCE, static_cast<uint32_t>(k)));
+        g_Session.SendCommand(MakeBattleAdvanceCommand(static_cast<uint32_t>(k)));
         readyForSteps = 0;
     }
     lastStepTime = static_cast<uint32_t>(now - e + 40 * k);
