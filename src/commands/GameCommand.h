@@ -309,6 +309,11 @@ inline GameCommand Make(uint32_t type, uint32_t a = 0, uint32_t b = 0, uint32_t 
 }
 } // namespace command_detail
 
+// Command 148: every running battle takes `steps` steps of the battle clock.
+inline GameCommand MakeBattleAdvanceCommand(uint32_t steps) {
+    return command_detail::Make(CMD_BATTLE_ADVANCE, steps);
+}
+
 // Command 189: show the synchronisation failure notice.
 inline GameCommand MakeSyncFailureCommand() {
     return command_detail::Make(CMD_SYNC_FAILURE);

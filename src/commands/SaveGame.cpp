@@ -221,12 +221,16 @@ bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, Clo
 
     SectionBackup backup;
     backup.Take();
+    // Loading a battle draws on the generator; a refused load leaves it as it was.
+    const uint32_t generatorBefore = static_cast<uint32_t>(crt::rand_state());
     for (size_t i = 0; i < SAVE_SECTION_COUNT; ++i) {
         const SaveSection& s = g_SaveSections[i];
-        bool ok = s.load ? s.load(in, version) : true;
+        const bool ok = s.load ? s.load(in, version) : true;
         if (!ok || !ReadTag(in)) {
-            // The failed section is unchanged by its own loader; the ones before it go back.
-            backup.Restore(ok ? i + 1 : i);
+            // A loader may have emptied its section before it failed (the battle table does):
+            // the failed section goes back with the ones before it.
+            backup.Restore(i + 1);
+            crt::srand(generatorBefore);
             return false;
         }
     }
@@ -420,11 +424,13 @@ bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, Clo
     SectionBackup backup;
     backup.Take();
     GameSettings oldSettings = g_GameSettings;
+    const uint32_t generatorBefore = static_cast<uint32_t>(crt::rand_state());
     ClockSpeeds newSpeeds = speeds;
     if (!ReadGameState(gameImage.data(), gameImage.size(), gameKind == GAMEKIND_MISSION, newSpeeds))
         return false;
     if (expectedTick != 0 && g_World.tick != expectedTick) {
         backup.Restore(SAVE_SECTION_COUNT);
+        crt::srand(generatorBefore);
         g_GameSettings = oldSettings;
         g_priceTable.SetLevel(oldSettings.priceLevel);
         return false;

@@ -65,6 +65,8 @@ void CSession::Reset() {
     for (std::string& line : chatLines)
         line.clear();
     syncReference = GameCommand{};
+    syncReferenceHeld = 0;
+    syncMismatchReported = 0;
     clockRunning = 0;
     clockStep = 1;
     autosaveAllowed = 1;
@@ -107,6 +109,8 @@ void CSession::ResetGameState() {
         line.clear();
     for (uint32_t& word : syncReference.params)
         word = 0;
+    syncReferenceHeld = 0;
+    syncMismatchReported = 0;
     // The blocks were emptied, so a clock command marked as pending will never arrive.
     clockPending = 0;
     g_BattleTable.Reset();

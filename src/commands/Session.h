@@ -107,6 +107,9 @@ public:
     std::string chatLines[SESSION_PLACES];
     // Reference words of the host's sync check; the low 16 bits of params[1] are its tick stamp.
     GameCommand syncReference;
+    // Whether the reference holds a check yet, and whether its check was found apart already.
+    uint8_t syncReferenceHeld = 0;
+    uint8_t syncMismatchReported = 0;
     uint32_t clockRunning = 0;
     uint32_t clockStep = 1;
     uint32_t autosaveAllowed = 1;

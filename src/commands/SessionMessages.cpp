@@ -286,20 +286,26 @@ void CSession::HandleTownNamePiece(const GameCommand& command) {
 }
 
 void CSession::HandleSyncCheck(const GameCommand& command) {
-    const uint16_t stamp = static_cast<uint16_t>(command.params[1]);
-    const uint16_t reference = static_cast<uint16_t>(syncReference.params[1]);
-    if (stamp > reference) {
+    // The stamp is the tick's low 16 bits and wraps every 256 days. Checks come a day apart and
+    // reports arrive within days of their check, so the signed distance between two stamps
+    // tells the later check across a wrap as well.
+    const int16_t ahead = static_cast<int16_t>(static_cast<uint16_t>(command.params[1]) -
+                                               static_cast<uint16_t>(syncReference.params[1]));
+    if (!syncReferenceHeld || ahead > 0) {
         for (uint32_t i = 0; i < 4; ++i)
             syncReference.params[i] = command.params[i];
+        syncReferenceHeld = 1;
+        syncMismatchReported = 0;
         return;
     }
-    if (stamp < reference) return;
+    if (ahead < 0 || syncMismatchReported) return;
     bool same = true;
     for (uint32_t i = 0; i < 4; ++i)
         same = same && syncReference.params[i] == command.params[i];
     if (same) return;
-    // Moving the reference a day ahead keeps further reports of this stamp from being compared.
-    syncReference.params[1] += TICKS_PER_DAY;
+    // One notice for a check: the other reports of it are not compared again, and the next
+    // check is compared with its own first report.
+    syncMismatchReported = 1;
     if ((flags & SESSION_RUNNING) && OutgoingCount() < BLOCK_COMMANDS)
         SendCommand(MakeSaveMessage(-1, "NETZWERK"));
     if (OutgoingCount() < BLOCK_COMMANDS) SendCommand(MakeSyncFailureCommand());

@@ -9,6 +9,7 @@
 #include "seabattle/ShipActor.h"
 #include "seabattle/TownBattle.h"
 #include "world/ViewNotify.h"
+#include "world/World.h"
 #include "world/NameLists.h"
 
 #include <cstring>
@@ -294,7 +295,7 @@ void CBattleTable::Reset() {
 }
 
 size_t CBattleTable::GetSaveSize() const {
-    size_t size = 1 + 4;
+    size_t size = 1 + 4 + 4;
     for (const auto& b : battles)
         if (b) size += 1 + b->GetSaveSize();
     for (const SightRow& row : sightRows)
@@ -327,6 +328,7 @@ void CBattleTable::Save(ByteWriter& out) const {
             out.PutZeros(3);
         }
     }
+    out.Put(lastVideoTick);
 }
 
 bool CBattleTable::Load(ByteReader& in, uint32_t version) {
@@ -364,6 +366,13 @@ bool CBattleTable::Load(ByteReader& in, uint32_t version) {
         }
         ok = ok && in.Ok();
     }
+    int32_t videoTick = 0;
+    if (ok && version >= SAVE_VERSION_RUNNING_BATTLES) {
+        in.Get(videoTick);
+        // A boast lies in the game's past, or the table was new (-1).
+        ok =
+            in.Ok() && videoTick >= -1 && (videoTick < 0 || static_cast<uint32_t>(videoTick) <= g_World.tick);
+    }
     if (!ok) {
         for (auto& b : battles)
             if (b) b->loadFailed = true;
@@ -371,14 +380,16 @@ bool CBattleTable::Load(ByteReader& in, uint32_t version) {
         return false;
     }
     slotsInUse = n;
-    // Battles already decided finish now, exactly as on the machine that saved.
-    for (uint8_t i = 0; i < n; ++i)
-        if (battles[i]) battles[i]->Show(false);
+    // A record of an older version lacks the ending pause of a decided battle: such a battle
+    // finishes now. A newer one carries the pause, and the battle runs it out as it would have.
+    if (version < SAVE_VERSION_RUNNING_BATTLES)
+        for (uint8_t i = 0; i < n; ++i)
+            if (battles[i]) battles[i]->Show(false);
     shownBattle = BATTLE_NONE;
     detailBoxShown = 0;
     battleBoxOpen = 0;
     lastStepTime = g_FrameClock.Now();
-    lastVideoTick = 0;
+    lastVideoTick = videoTick;
     readyForSteps = 1;
     return true;
 }
@@ -419,7 +430,7 @@ void CBattleTable::RunBattleClock() {
         k = g_Session.normalMsPerTick ? k * 3375 / g_Session.normalMsPerTick : k;
     if (k > BATTLE_STEPS_MAX) k = BATTLE_STEPS_MAX;
     if (k > 0) {
-        g_Session.SendCommand(command_detail::Make(CMD_BATTLE_ADVANCE, static_cast<uint32_t>(k)));
+        g_Session.SendCommand(MakeBattleAdvanceCommand(static_cast<uint32_t>(k)));
         readyForSteps = 0;
     }
     lastStepTime = static_cast<uint32_t>(now - e + 40 * k);

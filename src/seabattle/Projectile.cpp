@@ -17,7 +17,8 @@ int32_t ViewY(int32_t y) {
 // A random variant of a battle sound at a view position, when the sound system knows it.
 void PlayShotSound(int32_t x, int32_t y, int32_t id) {
     const uint32_t n = ViewNotify().SoundVariants(id);
-    if (n > 0) ViewNotify().PlayBattleSound(x, y, id + static_cast<int32_t>(static_cast<uint32_t>(crt::rand()) % n));
+    if (n > 0)
+        ViewNotify().PlayBattleSound(x, y, id + static_cast<int32_t>(static_cast<uint32_t>(crt::rand()) % n));
 }
 
 void SpawnEffect(int32_t x, int32_t y, uint32_t animation, uint8_t direction = 32, uint8_t type = 18) {
@@ -78,7 +79,8 @@ void CProjectile::UpdateFigure() {
     const int64_t height = arcHeight - (((f - 128) * (f - 128) * arcHeight) >> 14) +
                            static_cast<int64_t>(launchHeight) * d / flightLength;
     if (!figure)
-        figure = ViewNotify().SpawnBattleFigure(gx << 16, gy << 16, 14, static_cast<uint32_t>(height), direction);
+        figure =
+            ViewNotify().SpawnBattleFigure(gx << 16, gy << 16, 14, static_cast<uint32_t>(height), direction);
     else
         ViewNotify().SetCannonBall(figure, gx, gy, direction, static_cast<int32_t>(height));
 }
@@ -184,6 +186,18 @@ void CProjectile::Save(ByteWriter& out) const {
     out.Put(kind);
     out.Put(flightLength);
     out.Put(shooter);
+}
+
+void CProjectile::SaveRunningState(ByteWriter& out) const {
+    out.Put(arcHeight);
+    out.Put(launchHeight);
+    out.Put(direction);
+}
+
+void CProjectile::LoadRunningState(ByteReader& in) {
+    in.Get(arcHeight);
+    in.Get(launchHeight);
+    in.Get(direction);
 }
 
 void CProjectile::Load(ByteReader& in, uint32_t version, CSeaBattle* b, uint16_t s) {

@@ -8,6 +8,8 @@ class ByteReader;
 class CSeaBattle;
 
 constexpr uint32_t PROJECTILE_SAVE_SIZE = 31;
+// The shot's part of its battle's running state (SAVE_VERSION_RUNNING_BATTLES on).
+constexpr uint32_t PROJECTILE_RUNNING_STATE_SIZE = 5;
 
 class CProjectile {
 public:
@@ -21,6 +23,8 @@ public:
     static uint32_t GetSaveSize() { return PROJECTILE_SAVE_SIZE; }
     void Save(ByteWriter& out) const;
     void Load(ByteReader& in, uint32_t version, CSeaBattle* battle, uint16_t slot);
+    void SaveRunningState(ByteWriter& out) const;
+    void LoadRunningState(ByteReader& in);
     // One battle step; deletes the projectile (through the battle's table) when it arrives.
     void Step();
     // The shot strikes a battle actor; always deletes the projectile.

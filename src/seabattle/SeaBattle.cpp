@@ -319,8 +319,9 @@ void CSeaBattle::OpenBox() {
         return;
     }
     infoBoxPending = 0;
-    ViewNotify().ShowBattleBox(infoBox.text.c_str(), infoBox.buttons.empty() ? nullptr : infoBox.buttons[0].c_str(),
-                               infoBox.style, infoBox.proportion, infoBox.width);
+    ViewNotify().ShowBattleBox(infoBox.text.c_str(),
+                               infoBox.buttons.empty() ? nullptr : infoBox.buttons[0].c_str(), infoBox.style,
+                               infoBox.proportion, infoBox.width);
     g_BattleTable.battleBoxOpen = 1;
     infoBoxOpen = 1;
 }
@@ -448,7 +449,8 @@ uint32_t CSeaBattle::GetSaveSize() const {
     const uint32_t A = static_cast<uint32_t>(shipCount[0]) + shipCount[1];
     const uint32_t firstShips = participantCount < 2 ? participantCount : 2;
     return 1065 + 4 * static_cast<uint32_t>(projectileUsed.size()) + 4 * participantCount + 4 * firstShips +
-           4 * A + SHIP_ACTOR_SAVE_SIZE * A + PROJECTILE_SAVE_SIZE * used;
+           4 * A + SHIP_ACTOR_SAVE_SIZE * A + PROJECTILE_SAVE_SIZE * used + BATTLE_RUNNING_STATE_SIZE +
+           2 * participantCount + SHIP_ACTOR_RUNNING_STATE_SIZE * A + PROJECTILE_RUNNING_STATE_SIZE * used;
 }
 
 void CSeaBattle::Save(ByteWriter& out) const {
@@ -502,6 +504,70 @@ void CSeaBattle::Save(ByteWriter& out) const {
     }
     for (uint32_t i = 0; i < projectiles.size(); ++i)
         if (projectiles[i]) projectiles[i]->Save(out);
+    SaveRunningState(out);
+}
+
+void CSeaBattle::SaveRunningState(ByteWriter& out) const {
+    for (uint8_t i = 0; i < participantCount; ++i)
+        out.Put(decisionCountdown[i]);
+    out.Put(fastMode);
+    out.Put(secondTick);
+    out.Put(fastCarry);
+    out.Put(sideZeroFleeing);
+    out.Put(lastEventKind);
+    out.Put(lastEventActor);
+    for (uint8_t s = 0; s < 2; ++s) {
+        out.Put(sideFirePower[s]);
+        out.Put(sideMaxCrew[s]);
+        out.Put(sideMaxBoarding[s]);
+        out.Put(sideMaxStrength[s]);
+        out.Put(sideMaxSpeed[s]);
+        out.Put(sideCourage[s]);
+        out.Put(sideCentreX[s]);
+        out.Put(sideCentreY[s]);
+    }
+    const uint32_t A = static_cast<uint32_t>(shipCount[0]) + shipCount[1];
+    for (uint8_t s = 0; s < 2; ++s) {
+        uint32_t guard = 0;
+        for (uint16_t n = SideHead(s); n != SCENE_NONE && n < A && guard++ < A; n = nextSlot[n])
+            if (actors[n]) actors[n]->SaveRunningState(out);
+    }
+    for (uint32_t i = 0; i < projectiles.size(); ++i)
+        if (projectiles[i]) projectiles[i]->SaveRunningState(out);
+}
+
+bool CSeaBattle::LoadRunningState(ByteReader& in) {
+    for (uint8_t i = 0; i < participantCount; ++i)
+        in.Get(decisionCountdown[i]);
+    fastMode = in.Read<uint8_t>() ? 1 : 0;
+    in.Get(secondTick);
+    in.Get(fastCarry);
+    sideZeroFleeing = in.Read<uint8_t>() ? 1 : 0;
+    in.Get(lastEventKind);
+    in.Get(lastEventActor);
+    const uint32_t A = static_cast<uint32_t>(shipCount[0]) + shipCount[1];
+    // A step counts a second in 25 steps and carries less than one fast step.
+    if (!in.Ok() || 40 * secondTick >= 1000 || fastCarry > 15 ||
+        (lastEventKind > 3 && lastEventKind != 255) || (lastEventActor != 0xFFFF && lastEventActor >= A))
+        return false;
+    for (uint8_t s = 0; s < 2; ++s) {
+        in.Get(sideFirePower[s]);
+        in.Get(sideMaxCrew[s]);
+        in.Get(sideMaxBoarding[s]);
+        in.Get(sideMaxStrength[s]);
+        in.Get(sideMaxSpeed[s]);
+        in.Get(sideCourage[s]);
+        in.Get(sideCentreX[s]);
+        in.Get(sideCentreY[s]);
+        // The centre of a side lies on the battle's sea.
+        if (sideCentreX[s] > 0xFFFF || sideCentreY[s] > 0xFFFF) return false;
+    }
+    for (uint8_t s = 0; s < 2; ++s)
+        for (uint16_t n = SideHead(s); n != SCENE_NONE; n = nextSlot[n])
+            if (actors[n]) actors[n]->LoadRunningState(in);
+    for (uint32_t i = 0; i < projectiles.size(); ++i)
+        if (projectiles[i]) projectiles[i]->LoadRunningState(in);
+    return in.Ok();
 }
 
 bool CSeaBattle::Load(ByteReader& in, uint32_t version) {
@@ -680,6 +746,7 @@ bool CSeaBattle::Load(ByteReader& in, uint32_t version) {
     sideCourage[0] = sideCourage[1] = 1;
     // The same courage as at the start, so a loaded battle goes on as it would have.
     if (sideOwner[1] == BATTLE_OWNER_PIRATES && sideOwner[0] == BATTLE_OWNER_EVENT) sideCourage[1] = 255;
+    if (version >= SAVE_VERSION_RUNNING_BATTLES && !LoadRunningState(in)) return false;
     loadFailed = false;
     return true;
 }

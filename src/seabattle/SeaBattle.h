@@ -13,7 +13,14 @@ class ByteWriter;
 class ByteReader;
 class CProjectile;
 
-constexpr uint32_t BATTLE_SAVE_VERSION = 133;
+// From this save version a battle's record ends with its running state (the decision times,
+// the step counters, the side summaries, each actor's sails, delays and blocked headings, each
+// shot's arc), and the battle table's block with the tick of the last pirates' boast, so that a
+// loaded battle goes on as the saved one. Older records start these members afresh.
+constexpr uint32_t SAVE_VERSION_RUNNING_BATTLES = 138;
+constexpr uint32_t BATTLE_RUNNING_STATE_SIZE = 57;
+// The save version of the battle record's current layout.
+constexpr uint32_t BATTLE_SAVE_VERSION = SAVE_VERSION_RUNNING_BATTLES;
 constexpr uint8_t BATTLE_MAX_PARTICIPANTS = 255;
 constexpr uint16_t BATTLE_OWNER_PIRATES = 255;
 constexpr uint16_t BATTLE_OWNER_EVENT = 254;
@@ -92,6 +99,10 @@ public:
     // False when the record is short or its counts do not fit; the battle is then only fit
     // to be thrown away (its destructor settles nothing).
     virtual bool Load(ByteReader& in, uint32_t version);
+    // The running state at the end of the record; the load bounds every value to what a
+    // running battle can hold.
+    void SaveRunningState(ByteWriter& out) const;
+    bool LoadRunningState(ByteReader& in);
     virtual void RunSteps(uint16_t n);
     virtual void Show(bool show);
     virtual void Finish(uint8_t winner);

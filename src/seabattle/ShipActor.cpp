@@ -1,5 +1,6 @@
 #include "seabattle/ShipActor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "commands/ByteStream.h"
@@ -561,4 +562,31 @@ void CShipActor::Load(ByteReader& in, uint32_t version, CShipScene* owner) {
     motion.Load(in);
     startDelay = 0;
     wantedSails = motion.sails;
+}
+
+void CShipActor::SaveRunningState(ByteWriter& out) const {
+    out.Put(wantedSails);
+    out.Put(sailDelay);
+    out.Put(startDelay);
+    out.Put(closeRange);
+    out.Put(meleeSoundDone);
+    out.Put(surrenderSoundDone);
+    out.Put(motion.goalX);
+    out.Put(motion.goalY);
+    out.Put(motion.openSeaMap);
+    out.PutBytes(motion.blocked, sizeof motion.blocked);
+}
+
+void CShipActor::LoadRunningState(ByteReader& in) {
+    // Each value bounded to what the stepping can leave there.
+    wantedSails = std::min<uint8_t>(in.Read<uint8_t>(), 4);
+    sailDelay = std::min<uint8_t>(in.Read<uint8_t>(), 75);
+    startDelay = std::min<uint8_t>(in.Read<uint8_t>(), 12);
+    closeRange = in.Read<uint8_t>() ? 1 : 0;
+    meleeSoundDone = in.Read<uint8_t>() ? 1 : 0;
+    surrenderSoundDone = in.Read<uint8_t>() ? 1 : 0;
+    in.Get(motion.goalX);
+    in.Get(motion.goalY);
+    motion.openSeaMap = in.Read<uint8_t>() ? 1 : 0;
+    in.GetBytes(motion.blocked, sizeof motion.blocked);
 }

@@ -13,6 +13,8 @@ class CSeaBattle;
 struct CShip;
 
 constexpr uint32_t SHIP_ACTOR_SAVE_SIZE = 47;
+// The actor's part of its battle's running state (SAVE_VERSION_RUNNING_BATTLES on).
+constexpr uint32_t SHIP_ACTOR_RUNNING_STATE_SIZE = 267;
 
 // Per ship type 0..3.
 extern const int32_t kHullHalfWidth[4];
@@ -60,6 +62,8 @@ public:
     static uint32_t GetSaveSize() { return SHIP_ACTOR_SAVE_SIZE; }
     void Save(ByteWriter& out) const;
     void Load(ByteReader& in, uint32_t version, CShipScene* owner);
+    void SaveRunningState(ByteWriter& out) const;
+    void LoadRunningState(ByteReader& in);
     void ComputeCloseRange();
     void UpdateBoxes();
 

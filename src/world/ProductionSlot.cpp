@@ -81,6 +81,12 @@ bool ProductionSlot::Load(ByteReader& in, uint32_t) {
     in.Get(tmp.placesAll);
     in.Get(tmp.staffing);
     if (!in.Ok()) return false;
+    // A slot in use holds only what the game makes: a rate from a town's 16-bit base value and
+    // a staffing share the kontor's setting gives (none to all); larger rates overflow the daily
+    // production. A free slot is all ones.
+    if (tmp.business < kBusinessTypeCount &&
+        (tmp.rate > ComputeRate(0xFFFF, 9) || !(tmp.staffing >= 0.0f && tmp.staffing <= 1.0f)))
+        return false;
     *this = tmp;
     return true;
 }

@@ -26,7 +26,8 @@ constexpr uint32_t MAX_TOWNS = 40;
 constexpr int32_t MERCHANT_CASH_CAP = 999999999;
 constexpr uint16_t INDEX_NONE = 0xFFFF;
 constexpr uint8_t BYTE_NONE = 255;
-constexpr uint32_t SAVE_VERSION = 137;
+// 138: sea battles keep their running state (SAVE_VERSION_RUNNING_BATTLES).
+constexpr uint32_t SAVE_VERSION = 138;
 // The feast rounds draw their town among this many first towns.
 constexpr uint8_t kFeastTownDraws = 20;
 constexpr uint32_t TRADING_CENTRES_USED = 15;

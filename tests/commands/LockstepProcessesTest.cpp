@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,8 +41,12 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr uint32_t kDays = 90; // a quarter year under the sanitizers
+// The sync check's stamp, the tick's low 16 bits, wraps every 256 days: past one wrap under
+// the sanitizers, past two in the plain build.
+constexpr uint32_t kStampWrapDays = 280;
 #else
 constexpr uint32_t kDays = 365;
+constexpr uint32_t kStampWrapDays = 2 * 256 + 20;
 #endif
 constexpr uint32_t kStepMs = 6400; // a day of 256 ticks at 25 ms a tick
 constexpr uint32_t kDrainSteps = 150;
@@ -145,7 +150,7 @@ protected:
         }
         if (joined) {
             uint32_t now = 0, quiet = 0;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_limitSeconds);
             while (g_Session.IsNetworked() && std::chrono::steady_clock::now() < end && quiet < kDrainSteps) {
                 now += kStepMs;
                 g_Session.RunLockstep(now);
@@ -160,7 +165,8 @@ protected:
     }
 
     // The host: waits for `clients` players, starts the game, runs it to the target with a
-    // state check every month; `killAt` (day, 0 none) kills the first client on the way.
+    // state check every month (or as often as m_checkDays says); `killAt` (day, 0 none) kills the first
+    // client on the way.
     void RunHost(uint32_t port, uint32_t clients, uint32_t target, uint32_t killAtDay) {
         g_Session.gamePort = port;
         g_Session.searchPort = 0;
@@ -174,7 +180,7 @@ protected:
         // Until the start, then at the fast speed: a day a step.
         bool fast = false;
         uint32_t lastDay = 0, quiet = 0, day = 0, askedAt = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_limitSeconds);
         while (quiet < kDrainSteps && std::chrono::steady_clock::now() < end) {
             now += kStepMs;
             g_Session.RunLockstep(now);
@@ -191,7 +197,7 @@ protected:
                 askedAt = g_World.tick;
             }
             day = g_World.tick / TICKS_PER_DAY;
-            if (fast && day != lastDay && day % 30 == 0)
+            if (fast && day != lastDay && day % m_checkDays == 0)
                 g_Session.SendCommand(command_detail::Make(CMD_STATE_CHECK));
             if (killAtDay && fast && g_World.tick >= target - (kDays - killAtDay) * TICKS_PER_DAY &&
                 children[0] > 0) {
@@ -239,6 +245,8 @@ protected:
 
     void PlayAndCompare(uint32_t clients, uint32_t killAtDay, uint32_t days = kDays) {
         ASSERT_TRUE(dataLoaded);
+        // Four minutes for the year, longer games in proportion.
+        m_limitSeconds = 240 * std::max(days, kDays) / kDays;
         const uint32_t port = FreeUdpPort();
         const uint32_t target = GetSetUpHandOverTick(1300) + days * TICKS_PER_DAY;
         ASSERT_NO_FATAL_FAILURE(StartClients(clients, port, target));
@@ -269,6 +277,8 @@ protected:
     }
 
     OutOfStepCounter counter;
+    uint32_t m_limitSeconds = 240;
+    uint32_t m_checkDays = 30;
     std::vector<pid_t> children;
     std::vector<int> pipes;
     static inline bool dataLoaded = false;
@@ -278,6 +288,13 @@ protected:
 
 TEST_F(LockstepProcessesTest, TwoMachinesPlayTheSameYear) {
     PlayAndCompare(1, 0);
+}
+
+// Every machine checks its state daily, as in a game not started at a date; the host compares
+// the reports of each check, also after the check's stamp has wrapped.
+TEST_F(LockstepProcessesTest, TwoMachinesStayInStepPastTheStampWraps) {
+    m_checkDays = 1;
+    PlayAndCompare(1, 0, kStampWrapDays);
 }
 
 TEST_F(LockstepProcessesTest, FourMachinesPlayOnWhenOneIsKilled) {

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "commands/ByteStream.h"
+#include "commands/LobbyRoster.h"
 #include "commands/SaveGame.h"
+#include "commands/StandardGame.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "fleet/Ship.h"
 #include "world/Kontor.h"
+#include "seabattle/BattleTable.h"
+#include "world/ExplorationMask.h"
 #include "world/Merchant.h"
+#include "world/PriceTable.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -116,4 +121,28 @@ inline std::string DescribeDifference(const GameParts& a, const GameParts& b) {
         if (a.sections[i] != b.sections[i])
             return std::string(g_SaveSections[i].name) + ", " + FirstDifference(a.sections[i], b.sections[i]);
     return "the header";
+}
+
+// Loads the image as a program that has just started would: every singleton of the game reset
+// and the name lists read anew first, so that nothing of the running game reaches the loaded
+// one. The statistics go along as their own file does; the local merchant stays this
+// machine's, as the load screen hands him back. Needs the data folder as the working folder.
+inline bool ReloadIntoFreshWorld(const std::vector<uint8_t>& image) {
+    ByteWriter stats;
+    g_StatHistory.Save(stats);
+    const uint16_t local = g_Session.localMerchantIndex;
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.Init();
+    g_BattleTable.Reset();
+    g_RouteStore.Free();
+    g_SharedExploration.Clear();
+    g_workerDemandQueue.Clear();
+    g_priceTable.Reset();
+    g_LobbyRoster.Reset();
+    ResetGameSingletons();
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    g_Session.localMerchantIndex = local;
+    ByteReader in(stats.Data().data(), stats.Size());
+    return g_StatHistory.Load(in) && Reload(image);
 }

@@ -1,6 +1,7 @@
 // A loaded game is the saved game: save, load and save again gives the same bytes at the day
-// ends of a running game. The length of the run comes from KORVADINE_ROUNDTRIP_DAYS (default a
-// year; the sanitizer build takes its first hundred days).
+// ends of a running game, and a game loaded into a fresh world plays on as the one never saved.
+// Sea battles advance on the game's time. The length of the run comes from
+// KORVADINE_ROUNDTRIP_DAYS (default a year; the sanitizer build takes its first hundred days).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "commands/SaveCompare.h"
 #include "commands/StandardGameFixture.h"
 #include "commands/handlers/SetupCommands.h"
+#include "seabattle/BattleTable.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
@@ -22,6 +24,7 @@
 #include "fleet/Ship.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "support/BattleClock.h"
 
 namespace {
 
@@ -35,8 +38,9 @@ class SaveRoundTripTest : public StandardGameTest {
 protected:
     // A new game of 1300 on the standard map with the player's merchant, handed over to him.
     bool NewGame(uint32_t seed) { return StartStandardGame(map, seed); }
-    // One day, with what the computer merchants post executed as the lockstep would.
-    static void RunDay() { RunStandardDay(); }
+    // One day, with what the computer merchants post executed as the lockstep would, and the
+    // battles taking their steps.
+    static void RunDay() { RunStandardDay(AdvanceWithBattleClock); }
     // Every day end of the first 90 days, the first of November and December, every fifth day.
     static bool IsCheckDay(uint32_t day) {
         const GameDate date = GetDateFromTick(g_World.tick);
@@ -52,37 +56,53 @@ TEST_F(SaveRoundTripTest, SaveLoadAndSaveGiveTheSameBytesAtTheDayEnds) {
         if (!IsCheckDay(day)) continue;
         const std::vector<uint8_t> image = Image();
         const GameParts parts = Parts();
-        ASSERT_TRUE(Reload(image)) << "day " << day;
+        ASSERT_TRUE(ReloadIntoFreshWorld(image)) << "day " << day;
         ASSERT_TRUE(Image() == image)
             << "save, load and save differ on day " << day << ": " << DescribeDifference(Parts(), parts);
     }
 }
 
-TEST_F(SaveRoundTripTest, AGameReloadedAtItsDayEndsRunsOnAsTheUnsavedOne) {
+// Loaded into a fresh world at every tenth day end and at every day end while a sea battle
+// runs, the game plays 30 days as the one that was never saved. The seed is one whose first
+// year has battles on several day ends.
+TEST_F(SaveRoundTripTest, AGameLoadedAtEveryTenthDayEndPlaysOnAsTheUnsavedOne) {
     ASSERT_TRUE(dataLoaded);
+    constexpr uint32_t kPlayOn = 30;
     const uint32_t days = RunLength();
-    ASSERT_TRUE(NewGame(31));
-    std::vector<std::vector<uint8_t>> straight;
-    std::vector<GameParts> straightParts;
-    for (uint32_t day = 0; day < days; ++day) {
+    ASSERT_TRUE(NewGame(3));
+    std::vector<uint64_t> straight;
+    std::vector<std::vector<uint64_t>> straightSections;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> saves;
+    uint32_t loadsInBattle = 0;
+    for (uint32_t day = 0; day < days + kPlayOn; ++day) {
         RunDay();
-        if (!IsCheckDay(day)) continue;
-        straight.push_back(Image());
-        straightParts.push_back(Parts());
-    }
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(NewGame(31));
-    size_t check = 0;
-    for (uint32_t day = 0; day < days; ++day) {
-        RunDay();
-        if (!IsCheckDay(day)) continue;
         const std::vector<uint8_t> image = Image();
-        ASSERT_TRUE(image == straight[check]) << "the reloaded game went its own way by day " << day << ": "
-                                              << DescribeDifference(Parts(), straightParts[check]);
-        ASSERT_TRUE(Reload(image)) << "day " << day;
-        ++check;
+        straight.push_back(Digest(image));
+        straightSections.emplace_back();
+        for (const std::vector<uint8_t>& section : Sections())
+            straightSections.back().push_back(Digest(section));
+        const bool inBattle = g_BattleTable.slotsInUse > 0;
+        if ((day % 10 != 9 && !inBattle) || day >= days) continue;
+        saves.emplace_back(day, image);
+        loadsInBattle += inBattle;
     }
+    for (const auto& [from, image] : saves) {
+        ASSERT_TRUE(ReloadIntoFreshWorld(image)) << "day " << from;
+        for (uint32_t day = from + 1; day <= from + kPlayOn; ++day) {
+            RunDay();
+            if (Digest(Image()) == straight[day]) continue;
+            std::string where = "the header";
+            const std::vector<std::vector<uint8_t>> sections = Sections();
+            for (size_t i = 0; i < sections.size(); ++i)
+                if (Digest(sections[i]) != straightSections[day][i]) {
+                    where = g_SaveSections[i].name;
+                    break;
+                }
+            FAIL() << "the game loaded at the end of day " << from << " went its own way by day " << day
+                   << ", in the " << where;
+        }
+    }
+    if (days >= 365) EXPECT_GE(loadsInBattle, 4u) << "too few loads while battles ran";
 }
 
 TEST_F(SaveRoundTripTest, WhatTheRunningGameHoldsSurvivesTheLoad) {

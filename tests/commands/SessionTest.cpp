@@ -232,7 +232,7 @@ TEST_F(SessionTest, TimeFlowMessage) {
     EXPECT_EQ(g_Session.normalMsPerTick, 3515u);
 }
 
-TEST_F(SessionTest, SyncCheckComparesStampsAndReportsAMismatchOnce) {
+TEST_F(SessionTest, SyncCheckComparesTheReportsOfOneCheckAndReportsAMismatchOnce) {
     g_Session.flags |= SESSION_RUNNING;
     auto report = [](uint32_t a, uint32_t stamp, uint32_t c) {
         g_Session.SendCommand(MakeSyncCheckMessage(a, stamp, c, 4));
@@ -241,27 +241,40 @@ TEST_F(SessionTest, SyncCheckComparesStampsAndReportsAMismatchOnce) {
         ClearOutgoing();
         return posted;
     };
-    EXPECT_TRUE(report(1, 100, 3).empty()); // newer: becomes the reference
+    // The first report of all is the reference, whatever its stamp.
+    EXPECT_TRUE(report(1, 0xA000, 3).empty());
     EXPECT_EQ(g_Session.syncReference.params[0], 1u);
-    EXPECT_TRUE(report(1, 100, 3).empty()); // equal and the same
-    EXPECT_TRUE(report(9, 99, 3).empty());  // older: ignored
-    std::vector<GameCommand> posted = report(1, 100, 5);
+    EXPECT_TRUE(report(1, 0xA000, 3).empty()); // the same check, the same words
+    EXPECT_TRUE(report(9, 0x9F00, 3).empty()); // an earlier check: ignored
+    std::vector<GameCommand> posted = report(1, 0xA000, 5);
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0], MakeSaveMessage(-1, "NETZWERK"));
     EXPECT_EQ(posted[1], MakeSyncFailureCommand());
-    EXPECT_EQ(g_Session.syncReference.params[1], 356u);
-    EXPECT_TRUE(report(1, 100, 7).empty()); // the same stamp is not compared again
+    EXPECT_TRUE(report(1, 0xA000, 7).empty()); // the check is not compared again
+    // The next check is compared with its own first report, not with the words of the last.
+    EXPECT_TRUE(report(2, 0xA100, 0).empty());
+    EXPECT_TRUE(report(2, 0xA100, 0).empty());
 
     // Not running: the notice without the save.
     g_Session.flags &= ~SESSION_RUNNING;
-    posted = report(2, 356, 0);
+    posted = report(3, 0xA100, 0);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].type, CMD_SYNC_FAILURE);
+    g_Session.flags |= SESSION_RUNNING;
 
-    // After the stamp's 16 bits wrap, reports are older until they pass the reference.
-    g_Session.syncReference.params[1] = 0xFFF0;
-    EXPECT_TRUE(report(5, 0x10005, 5).empty());
-    EXPECT_EQ(g_Session.syncReference.params[1], 0xFFF0u);
+    // Across the wrap of the stamp's 16 bits: the check after it is the later one, equal
+    // reports stay equal and a report apart is found.
+    EXPECT_TRUE(report(4, 0xFF00, 1).empty());
+    EXPECT_TRUE(report(4, 0xFF00, 1).empty());
+    EXPECT_TRUE(report(5, 0x10000, 1).empty());
+    EXPECT_EQ(g_Session.syncReference.params[0], 5u);
+    EXPECT_TRUE(report(5, 0x10000, 1).empty());
+    EXPECT_TRUE(report(4, 0xFF00, 9).empty()); // the check before the wrap is the earlier one
+    EXPECT_EQ(report(5, 0x10000, 2).size(), 2u);
+    // Two wraps on, the checks are still told apart.
+    EXPECT_TRUE(report(6, 0x20100, 1).empty());
+    EXPECT_TRUE(report(6, 0x20100, 1).empty());
+    EXPECT_EQ(report(7, 0x20100, 1).size(), 2u);
 
     // Only the host checks.
     g_Session.localPlayerId = 2;
@@ -427,6 +440,8 @@ TEST_F(SessionTest, ResetGameStateClearsTheSessionPart) {
     g_Session.interruptions[3].merchant = 2;
     g_Session.chatLines[2] = "half a line";
     g_Session.syncReference.params[1] = 77;
+    g_Session.syncReferenceHeld = 1;
+    g_Session.syncMismatchReported = 1;
     g_Session.SendCommand(MakeClockOffMessage());
     g_Session.ResetGameState();
     EXPECT_EQ(g_Session.clockRunning, 0u);
@@ -436,6 +451,8 @@ TEST_F(SessionTest, ResetGameStateClearsTheSessionPart) {
     EXPECT_EQ(g_Session.interruptions[3].merchant, SESSION_MERCHANT_NONE);
     EXPECT_TRUE(g_Session.chatLines[2].empty());
     EXPECT_EQ(g_Session.syncReference.params[1], 0u);
+    EXPECT_EQ(g_Session.syncReferenceHeld, 0u);
+    EXPECT_EQ(g_Session.syncMismatchReported, 0u);
     EXPECT_EQ(g_Session.normalMsPerTick, 468u);
     EXPECT_EQ(g_Session.savedNormalMsPerTick, 468u);
     EXPECT_TRUE(Outgoing().empty());

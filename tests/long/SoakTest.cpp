@@ -1,7 +1,8 @@
-// Ten years of the standard game on two machines in separate processes: the host plays a
-// scripted merchant (buying, sailing, selling, building) and feeds each day's commands to the
-// other machine, as the lockstep would; both compare their games at every month end. A third
-// process loads the host's saves at several month ends and plays on with the same commands.
+// Ten years of the standard game, its sea battles advancing on the game's time, on two machines
+// in separate processes: the host plays a scripted merchant (buying, sailing, selling, building)
+// and feeds each day's commands to the other machine, as the lockstep would; both compare their
+// games at every month end. A third process loads the host's saves at several month ends, each
+// into a fresh world, and plays on with the same commands.
 // The years come from KORVADINE_SOAK_YEARS (default ten).
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "commands/handlers/ConstructionCommands.h"
 #include "commands/handlers/ShipCommands.h"
 #include "commands/handlers/TradeCommands.h"
+#include "support/BattleClock.h"
 #include "world/BuildingTypes.h"
 #include "world/Goods.h"
 #include "world/PriceTable.h"
@@ -197,7 +199,7 @@ int PlayHost(const fs::path& dir, uint32_t days) {
     ScriptedMerchant player;
     uint32_t month = 0;
     for (uint32_t day = 0; day < days; ++day) {
-        g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
+        AdvanceWithBattleClock(g_World.tick + TICKS_PER_DAY);
         std::vector<GameCommand> block = TakePosted();
         player.Decide(day, block);
         if (!WriteBlock(wire, block) || !WriteBlock(log, block)) return 2;
@@ -217,7 +219,7 @@ int PlayFollower(const fs::path& dir, uint32_t days) {
     std::ofstream months(dir / "follower.months");
     std::vector<GameCommand> block;
     for (uint32_t day = 0; day < days; ++day) {
-        g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
+        AdvanceWithBattleClock(g_World.tick + TICKS_PER_DAY);
         // This machine's computer merchants are the host's: only the host's block runs here.
         TakePosted();
         if (!ReadBlock(wire, block)) return 2;
@@ -232,7 +234,7 @@ int PlayResumed(const fs::path& dir, uint32_t days) {
         const std::string name = e.path().filename().string();
         if (name.rfind("save-", 0) != 0) continue;
         const uint32_t from = static_cast<uint32_t>(std::stoul(name.substr(5)));
-        if (!Reload(ReadFile(e.path()))) return 3;
+        if (!ReloadIntoFreshWorld(ReadFile(e.path()))) return 3;
         std::ifstream log(dir / "blocks", std::ios::binary);
         std::ofstream months(dir / ("resumed-" + std::to_string(from) + ".months"));
         std::vector<GameCommand> block;
@@ -240,7 +242,7 @@ int PlayResumed(const fs::path& dir, uint32_t days) {
             if (!ReadBlock(log, block)) return 2;
         uint32_t played = 0;
         for (uint32_t day = from + 1; day < days && played < kResumeSpan; ++day) {
-            g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
+            AdvanceWithBattleClock(g_World.tick + TICKS_PER_DAY);
             TakePosted();
             if (!ReadBlock(log, block)) return 2;
             RunBlock(block);

@@ -49,6 +49,7 @@ void BuildBusyWorld() {
     g_World.GetOrCreateKontor(1, 2, true)->goods.stock[7] = 1234;
     uint16_t slot = g_World.AllocProductionSlot();
     g_World.productionSlots[slot].business = 6;
+    g_World.productionSlots[slot].rate = 1100;
     g_World.productionSlots[slot].staffing = 0.5f;
     g_World.alderman = 1;
     g_World.leagueSlots[2] = {1, 2, 3, 4, 5, 6};

@@ -76,8 +76,7 @@ protected:
                     const uint16_t s = g_World.AllocProductionSlot();
                     ASSERT_LT(s, g_World.productionSlotCapacity);
                     ProductionSlot& slot = g_World.productionSlots[s];
-                    slot.business = business;
-                    slot.town = uint8_t(t);
+                    slot.Init(uint8_t(t), business, 1);
                     slot.workers = uint16_t(t + business);
                     slot.next = k->productionHead;
                     k->productionHead = s;
@@ -104,8 +103,7 @@ protected:
         g_World.GetOrCreateKontor(0, 1, true);
         CKontor* k = g_World.GetOrCreateKontor(1, 1, true);
         const uint16_t s = g_World.AllocProductionSlot();
-        g_World.productionSlots[s].business = 9;
-        g_World.productionSlots[s].town = 1;
+        g_World.productionSlots[s].Init(1, 9, 1);
         k->productionHead = s;
     }
 
