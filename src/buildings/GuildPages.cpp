@@ -151,8 +151,8 @@ void CGuildParchment::DrawConvoys(int32_t dest, int32_t x, int32_t y) {
     const ClipTo clip(x + 30, top, x + m_size.x, top + 20 * h);
     char text[160];
     int32_t row = std::max(m_list.GetFirstRow(), 0);
-    for (int32_t ly = top - m_list.GetRemainder(); row < static_cast<int32_t>(m_convoys.size()) && ly < top + 20 * h;
-         ++row, ly += 4 * h) {
+    for (int32_t ly = top - m_list.GetRemainder();
+         row < static_cast<int32_t>(m_convoys.size()) && ly < top + 20 * h; ++row, ly += 4 * h) {
         const uint16_t ci = m_convoys[static_cast<size_t>(row)];
         if (ci >= fm.convoyCapacity) continue;
         const CConvoy& c = fm.convoys[ci];
@@ -166,7 +166,8 @@ void CGuildParchment::DrawConvoys(int32_t dest, int32_t x, int32_t y) {
             const int32_t w = PictureWidth(icons[k]);
             ScreenPicture(icons[k], 0, c0 + offsets[k] + (50 - w) / 2, ly);
         }
-        if (c.fromTown < 127 && c.toTown < 127 && c.fromTown < g_World.townCount && c.toTown < g_World.townCount)
+        if (c.fromTown < 127 && c.toTown < 127 && c.fromTown < g_World.townCount &&
+            c.toTown < g_World.townCount)
             std::snprintf(text, sizeof text, "\\f1_%s -> %s", TownName(c.fromTown), TownName(c.toTown));
         else
             std::snprintf(text, sizeof text, "\\f1_Going on Expedition");
@@ -177,7 +178,8 @@ void CGuildParchment::DrawConvoys(int32_t dest, int32_t x, int32_t y) {
             ++all;
             if (s.owner != owner) return;
             ++own;
-            conditionSum += s.maxCondition > 0 ? static_cast<int32_t>(int64_t{s.condition} * 100 / s.maxCondition) : 0;
+            conditionSum +=
+                s.maxCondition > 0 ? static_cast<int32_t>(int64_t{s.condition} * 100 / s.maxCondition) : 0;
             crew += s.crew;
             strength += s.weaponStrength;
         });
@@ -189,7 +191,8 @@ void CGuildParchment::DrawConvoys(int32_t dest, int32_t x, int32_t y) {
         DrawRatingIcons(c0 + 126, ly + h, strength, false, true);
         if (c.state < 2) {
             const GameDate d = GetDateFromTick(g_World.tick + c.stateCounter);
-            std::snprintf(text, sizeof text, "\\f1_Sail: %i. %s %i", d.day, MonthAbbreviation(d.month), d.year);
+            std::snprintf(text, sizeof text, "\\f1_Sail: %i. %s %i", d.day, MonthAbbreviation(d.month),
+                          d.year);
             ScreenBlock(text, x + 30, ly + 2 * h, 200);
         } else if (c.toTown < g_World.townCount) {
             ScreenBlock("\\f1_at sea", x + 30, ly + 2 * h, 200);
@@ -254,12 +257,9 @@ bool CGuildParchment::HandleMembers() {
         const CMerchant* m = g_World.GetMerchant(g.merchant);
         if (m) {
             const uint8_t home = m->homeTown;
-            const uint8_t now[6] = {m->GetRank(),
-                                    home < MERCHANT_TOWNS ? m->careerStage[home] : uint8_t{0},
-                                    home,
-                                    static_cast<uint8_t>(g.respectedTown),
-                                    m->childCount,
-                                    static_cast<uint8_t>(m->spouseTown < g_World.townCount)};
+            const uint8_t now[6] = {m->GetRank(),  home < MERCHANT_TOWNS ? m->careerStage[home] : uint8_t{0},
+                                    home,          static_cast<uint8_t>(g.respectedTown),
+                                    m->childCount, static_cast<uint8_t>(m->spouseTown < g_World.townCount)};
             if (!std::equal(now, now + 5, m_memberCache) || m->shipCount != m_memberShips) changed = true;
             std::copy(now, now + 6, m_memberCache);
             m_memberShips = static_cast<uint16_t>(m->shipCount);
@@ -283,9 +283,11 @@ std::vector<std::string> CGuildParchment::MemberTexts() const {
     // A member without a trading office has no first one to tell of.
     if (g.firstKontorTown < g_World.townCount) {
         const GameDate d = GetDateFromTick(g.firstKontorTick);
-        std::snprintf(text, sizeof text, "\\f1_%s %s %s %s %s from %s opened %s first trading office on %i. %s %i in %s.",
-                      "The", m->GetRankAdjective(), m->GetCareerTitle(), first, family, TownName(m->homeTown),
-                      male ? "his" : "her", d.day, MonthAbbreviation(d.month), d.year, TownName(g.firstKontorTown));
+        std::snprintf(text, sizeof text,
+                      "\\f1_%s %s %s %s %s from %s opened %s first trading office on %i. %s %i in %s.", "The",
+                      m->GetRankAdjective(), m->GetCareerTitle(), first, family, TownName(m->homeTown),
+                      male ? "his" : "her", d.day, MonthAbbreviation(d.month), d.year,
+                      TownName(g.firstKontorTown));
     } else {
         std::snprintf(text, sizeof text, "\\f1_%s %s %s %s %s from %s.", "The", m->GetRankAdjective(),
                       m->GetCareerTitle(), first, family, TownName(m->homeTown));
@@ -313,8 +315,8 @@ std::vector<std::string> CGuildParchment::MemberTexts() const {
     kontors += " trading fleet counts ";
     kontors += m->shipCount == 1 ? std::string("one Ship.") : std::to_string(m->shipCount) + " Ships.";
     out.push_back(kontors);
-    std::snprintf(text, sizeof text, "\\f1_%s is most highly respected by the citizens of %s.", male ? "He" : "She",
-                  TownName(g.respectedTown));
+    std::snprintf(text, sizeof text, "\\f1_%s is most highly respected by the citizens of %s.",
+                  male ? "He" : "She", TownName(g.respectedTown));
     out.emplace_back(text);
     return out;
 }
@@ -347,6 +349,10 @@ void CGuildParchment::SetUpCentres() {
     BuildCentreList();
 }
 
+void CGuildParchment::OnExplorationChanged(uint32_t merchant) {
+    if (merchant == g_Session.localMerchantIndex) m_mapStale = true;
+}
+
 void CGuildParchment::BuildCentreList() {
     m_centres.assign(kGuildCentres, GuildCentreEntry{});
     for (int32_t i = 0; i < kGuildCentres; ++i) {
@@ -371,7 +377,8 @@ void CGuildParchment::BuildCentreList() {
         if (c.position >= CENTRE_TRADING_PLACES)
             e.location = "indian tribe";
         else {
-            std::snprintf(text, sizeof text, "%s  ( %s )", PlaceName(c.position), kKinds[std::min<uint8_t>(c.kind, 2)]);
+            std::snprintf(text, sizeof text, "%s  ( %s )", PlaceName(c.position),
+                          kKinds[std::min<uint8_t>(c.kind, 2)]);
             e.location = text;
         }
         std::snprintf(text, sizeof text, "%s & %s", GoodName(c.buyGoodA), GoodName(c.buyGoodB));
@@ -384,7 +391,8 @@ void CGuildParchment::BuildCentreList() {
         }
         const GameDate date = GetDateFromTick(static_cast<uint32_t>(c.discoveryTick));
         std::snprintf(text, sizeof text, "Discovered on %u. %s %u by", static_cast<unsigned>(date.day),
-                      kMonthNames[std::clamp<int32_t>(date.month, 1, 12) - 1], static_cast<unsigned>(date.year));
+                      kMonthNames[std::clamp<int32_t>(date.month, 1, 12) - 1],
+                      static_cast<unsigned>(date.year));
         e.discovery = text;
         std::snprintf(text, sizeof text, "%s %s", d->firstNameText ? d->firstNameText : "",
                       d->familyNameText ? d->familyNameText : "");
@@ -404,9 +412,9 @@ void CGuildParchment::OnMouseEvent(POINT pt, int32_t code) {
         const int32_t dx = mx - e.x, dy = my - e.y;
         const int32_t d = dx * dx + dy * dy;
         if (d < 225 && (hovered == 0xFFFF || d < [&] {
-                            const GuildCentreEntry& h = m_centres[hovered];
-                            return (mx - h.x) * (mx - h.x) + (my - h.y) * (my - h.y);
-                        }()))
+                const GuildCentreEntry& h = m_centres[hovered];
+                return (mx - h.x) * (mx - h.x) + (my - h.y) * (my - h.y);
+            }()))
             hovered = static_cast<uint16_t>(i);
     }
     if (hovered != m_hoveredCentre) {
@@ -460,12 +468,13 @@ std::vector<std::string> CGuildParchment::BuildContractList(uint32_t merchant) {
         for (const TradingContract& k : c.contracts) {
             if (k.merchant != merchant) continue;
             const bool sell = k.delivery == 0;
-            const uint8_t good = sell ? (k.slot ? c.sellGoodB : c.sellGoodA) : (k.slot ? c.buyGoodB : c.buyGoodA);
+            const uint8_t good =
+                sell ? (k.slot ? c.sellGoodB : c.sellGoodA) : (k.slot ? c.buyGoodB : c.buyGoodA);
             const GameDate d = GetDateFromTick(k.deadlineTick);
             std::snprintf(text, sizeof text,
                           "A trader in %s has promised to %s %d\\%c %s by %d.%d.%d at a price of %d\\C.\n ",
-                          PlaceName(c.position), sell ? "sell" : "buy", k.remainingLots, 'B', GoodName(good), d.day,
-                          d.month, d.year, k.pricePerLot);
+                          PlaceName(c.position), sell ? "sell" : "buy", k.remainingLots, 'B', GoodName(good),
+                          d.day, d.month, d.year, k.pricePerLot);
             out.emplace_back(text);
         }
     }
@@ -484,7 +493,8 @@ void CGuildParchment::DrawContracts(int32_t dest, int32_t x, int32_t y) {
     const int32_t top = ListTop();
     const ClipTo clip(x + 30, top, x + m_size.x - 30, top + 20 * h);
     if (m_contracts.empty()) {
-        ScreenText(dest, 1, x + 30, top - m_list.GetRemainder(), "There are currently no trading contracts in place.");
+        ScreenText(dest, 1, x + 30, top - m_list.GetRemainder(),
+                   "There are currently no trading contracts in place.");
     } else {
         int32_t row = std::max(m_list.GetFirstRow(), 0);
         for (int32_t ly = top - m_list.GetRemainder();

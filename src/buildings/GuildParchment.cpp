@@ -47,7 +47,6 @@ bool Hotseat() {
     return g_GameSettings.gameKind == GAMEKIND_HOTSEAT;
 }
 
-
 } // namespace guild
 
 using namespace guild;
@@ -343,6 +342,8 @@ void CGuildParchment::Update() {
             Close();
             return;
         }
+        if (m_mapStale && m_page == 5) SetUpCentres();
+        m_mapStale = false;
     }
     CBuildingScreen::Update();
 }

@@ -52,6 +52,8 @@ public:
     void ShowPage(int32_t page) override;
     void OnMouseEvent(POINT pt, int32_t code) override;
     void ReleaseControls();
+    // The player's explored sea grew: the open map of the trading centres is drawn again.
+    void OnExplorationChanged(uint32_t merchant);
 
     // The town's guild's name: its entry in the town-name list, else "<town> Guild".
     static const char* GuildName(uint32_t town);
@@ -190,6 +192,7 @@ private:
     uint8_t m_memberCache[6] = {};
     uint16_t m_memberShips = 0;
     uint32_t m_mapTexture = 0;
+    bool m_mapStale = false; // the explored sea grew since the map was drawn
     int16_t m_mapKind = 0;
     int32_t m_discoveredCentres = 0;
     uint16_t m_hoveredCentre = 0xFFFF;

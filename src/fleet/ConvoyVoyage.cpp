@@ -18,7 +18,15 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
+
+namespace {
+// The navigation map drops its drawing of the leader's route where this machine's player owns it.
+void DropLeaderRoute(const CConvoy& c, uint16_t leader) {
+    if (c.owner == g_Session.localMerchantIndex) ViewNotify().ShipRouteDropped(leader);
+}
+} // namespace
 
 namespace {
 constexpr uint32_t kTownBlockaded = 0x200;
@@ -182,6 +190,7 @@ bool CConvoy::Depart() {
     }
     leader->destinationTown = c.toTown;
     leader->SetOut();
+    DropLeaderRoute(c, c.leader);
     c.kind = static_cast<uint16_t>(c.kind & ~kKindUnescorted);
     std::vector<uint16_t> unfit;
     ForMembers(c, [&](uint16_t i, CShip& s) {
@@ -191,8 +200,10 @@ bool CConvoy::Depart() {
         }
         // Goods under way to the destination, as a single ship books them on leaving.
         if (CTown* to = Town(c.toTown))
-            for (uint32_t g = 0; g < SHIP_GOODS; ++g)
+            for (uint32_t g = 0; g < SHIP_GOODS; ++g) {
                 to->incomingAll[g] += s.cargo[g];
+                to->incoming[g] += s.cargo[g];
+            }
         if (s.owner != c.owner) c.kind = static_cast<uint16_t>(c.kind & ~kKindAskAtClosedHarbour);
         s.state = SHIP_LEAVING;
         s.lastTown = static_cast<uint8_t>(c.town);
@@ -325,10 +336,12 @@ bool CConvoy::SailStep(bool countDown) {
         if (planned < 0x7FFF && leader->MapX() < EXPEDITION_EDGE_X &&
             leader->MapY() > EXPEDITION_EDGE_Y_MIN && leader->MapY() < EXPEDITION_EDGE_Y_MAX) {
             c.StartExpedition();
+            DropLeaderRoute(c, li);
             return false;
         }
         StopMembers(c);
         if (IsHuman(c.owner)) AskAtSea(*leader, VOYAGE_ASK_CLOSED_HARBOUR, li);
+        DropLeaderRoute(c, li);
         return true;
     }
 
@@ -337,6 +350,7 @@ bool CConvoy::SailStep(bool countDown) {
     if (leader->privateer) {
         if (town->flags & kTownFrozen) {
             if (IsHuman(c.owner)) AskAtSea(*leader, VOYAGE_ASK_CLOSED_HARBOUR, li);
+            DropLeaderRoute(c, li);
             return countDown;
         }
         c.fromTown = t;
@@ -367,6 +381,7 @@ bool CConvoy::SailStep(bool countDown) {
         c.fromTown = t;
         ForMembers(c, [&](uint16_t, CShip& s) { s.lastTown = t; });
         c.town = TOWN_NONE;
+        DropLeaderRoute(c, li);
         return true;
     }
     c.town = t;
@@ -381,6 +396,7 @@ bool CConvoy::SailStep(bool countDown) {
         s.state = SHIP_ENTERING;
     });
     c.changeMarks |= 0x8;
+    DropLeaderRoute(c, li);
     return false;
 }
 
@@ -395,6 +411,7 @@ void CConvoy::StartExpedition() {
     }
     c.state = SHIP_EXPEDITION;
     if (c.leader < fm.shipCapacity) fm.ClearShipLinks(c.leader);
+    ViewNotify().ShipMenuSelectionChanged();
     if (IsComputer(c.owner)) {
         CMerchant* m = Merchant(c.owner);
         if (m->cash > kStakeThreshold) {

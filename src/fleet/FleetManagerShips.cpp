@@ -275,6 +275,15 @@ void CFleetManager::ChangeShipOwner(uint16_t ship, uint8_t newOwner, int32_t gai
         const int64_t d = dx * dx + dy * dy;
         if (best < 0 || d < bestDistance) best = static_cast<int32_t>(i), bestDistance = d;
     }
+    bool anyNest = false;
+    for (const auto& nest : townAttacks)
+        anyNest = anyNest || nest != nullptr;
+    if (!anyNest) {
+        // With no nest anywhere, the pirates who took the ship found one.
+        townAttacks[0] = std::make_unique<CPirateNest>();
+        townAttacks[0]->Setup(ship % 40u, g_GameSettings.pirateLevel, g_World.tick + ship + town);
+        best = 0;
+    }
     if (best >= 0) townAttacks[best]->AppendToFleet(ship);
 
     RoutePoint target{tx, ty};

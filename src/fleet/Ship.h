@@ -220,6 +220,8 @@ struct CShip {
 
     // ---- In port: docking and the computer merchants' trading ships (ShipsInPort.cpp) ----
     void ArriveInPort();
+    // A ship waiting outside its town in the town's service sails back in (its service ended).
+    void ReturnFromTownService();
     void PostLossLetter();
     // `link` is the port list's word that names the ship; true when the ship left the list.
     bool JoinWaitingConvoyOrLaunch(uint16_t& link);

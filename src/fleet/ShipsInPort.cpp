@@ -74,6 +74,14 @@ static void SellToTown(CShip& s, uint32_t g, int32_t n) {
     s.cargo[g] -= n;
 }
 
+void CShip::ReturnFromTownService() {
+    if (state != SHIP_HARBOUR_OUT) return;
+    SetFlags(0xA0);
+    state = SHIP_ENTERING;
+    currentSpeed = static_cast<int32_t>(Speed() / 2);
+    stateCounter = 32;
+}
+
 void CShip::ArriveInPort() {
     changeMarks |= SHIPCHG_STATE;
     state = SHIP_IDLE;

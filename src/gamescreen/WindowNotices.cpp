@@ -60,7 +60,8 @@ void CWindowNotices::SiegeEntersView(uint8_t town) {
 }
 
 void CWindowNotices::SiegeCampShown(uint8_t town, bool pitched) {
-    if (g_pLightningView && g_pLightningView->Siege().Town() == town) g_pLightningView->Siege().ShowCamp(pitched);
+    if (g_pLightningView && g_pLightningView->Siege().Town() == town)
+        g_pLightningView->Siege().ShowCamp(pitched);
 }
 
 void CWindowNotices::SiegeCampStruck(uint8_t town) {
@@ -89,6 +90,14 @@ void CWindowNotices::ShipRemoved(uint16_t ship) {
     if (g_pShipList) g_pShipList->OnShipEvent(ship, kShipGone);
 }
 
+void CWindowNotices::ExplorationChanged(uint32_t merchant) {
+    if (g_pGuildParchment) g_pGuildParchment->OnExplorationChanged(merchant);
+}
+
+void CWindowNotices::ShipMenuSelectionChanged() {
+    if (g_pSideMenuShip) g_pSideMenuShip->RefreshSelection();
+}
+
 void CWindowNotices::ConvoyRemoved(uint16_t convoy) {
     if (g_pSideMenuShip) g_pSideMenuShip->OnConvoyRemoved(convoy);
 }
@@ -103,6 +112,10 @@ void CWindowNotices::ShipRouteDropped(uint16_t ship) {
 
 void CWindowNotices::SeaViewChanged() {
     if (g_pNavMap) g_pNavMap->InvalidateView();
+}
+
+bool CWindowNotices::EventVideosShown() const {
+    return g_pVideoParchment != nullptr;
 }
 
 void CWindowNotices::EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
@@ -245,7 +258,8 @@ void CWindowNotices::AuctionViewChanged() {
     if (g_pGuildParchment) g_pGuildParchment->InvalidateIfShown();
 }
 
-void CWindowNotices::AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) {
+void CWindowNotices::AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town,
+                                   bool building) {
     if (g_pGuildParchment) g_pGuildParchment->AddAuctionResult(buyer, item, price, town, building);
 }
 

@@ -37,11 +37,13 @@ public:
     void EnterTownSeaBattle(uint8_t location) override;
     void LeaveSeaBattleView() override;
     void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) override;
-    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter, uint8_t direction) override;
+    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter,
+                               uint8_t direction) override;
     void ReleaseBattleFigure(uint32_t figure) override;
     void MoveShipFigure(uint32_t figure, int32_t x, int32_t y, uint8_t direction, uint8_t sails) override;
     int32_t FigureDirection(uint32_t figure) const override;
-    void SetShipTrail(uint32_t figure, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, bool fades) override;
+    void SetShipTrail(uint32_t figure, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                      bool fades) override;
     int32_t EffectFrame(uint32_t figure) const override;
     void MoveEffect(uint32_t figure, int32_t x, int32_t y) override;
     void SetEffectDrift(uint32_t figure, int32_t vx, int32_t vy) override;
@@ -62,7 +64,10 @@ public:
     bool TakeBattleKey(uint32_t key) override;
     uint32_t ShipMenuSelection(std::vector<uint16_t>& ships) override;
     void ShowMenuSails(uint8_t sails) override;
+    void ShipMenuSelectionChanged() override;
+    void ExplorationChanged(uint32_t merchant) override;
 
+    bool EventVideosShown() const override;
     void EventVideo(uint32_t kind, uint32_t first, uint32_t second) override;
     void EventVideoTexts(uint32_t kind, uint32_t first, uint32_t second, const char* text1,
                          const char* text2) override;

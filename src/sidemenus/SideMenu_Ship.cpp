@@ -187,7 +187,8 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     // do not hold the row.
     const int32_t font = kParchmentBodyFont;
     auto dismissTemplate = [&](const char* caption) {
-        return ParchmentTextWidth(g_DialogButtons[3].GetFontId(), caption) + 8 <= g_DialogButtons[3].GetWidth()
+        return ParchmentTextWidth(g_DialogButtons[3].GetFontId(), caption) + 8 <=
+                       g_DialogButtons[3].GetWidth()
                    ? 3
                    : TemplateForWidth(ParchmentTextWidth(font, caption));
     };
@@ -202,8 +203,8 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
         MakeButton(m_routeDock[r], 0, "X");
     }
     char scrollbarFile[260];
-    g_IniCache.GetString(section, "ScrollbarFile", "./scripts/default.ini", scrollbarFile, sizeof scrollbarFile,
-                         file);
+    g_IniCache.GetString(section, "ScrollbarFile", "./scripts/default.ini", scrollbarFile,
+                         sizeof scrollbarFile, file);
     m_routeList.GetScrollbar().Load(ini2d::Unquote(scrollbarFile).c_str(),
                                     g_IniCache.GetInt(section, "ScrollbarID", 0, file));
     m_routeList.GetScrollbar().SetVisible(false);
@@ -402,6 +403,10 @@ void CSideMenu_Ship::DecideView() {
     m_routeStopCount = -1;
 }
 
+void CSideMenu_Ship::RefreshSelection() {
+    if (IsVisible()) RefreshConvoyMembers(true);
+}
+
 void CSideMenu_Ship::RefreshConvoyMembers(bool force) {
     CConvoy* c = m_convoy >= 0 ? ConvoyAt(static_cast<uint16_t>(m_convoy)) : nullptr;
     if (!c) return;
@@ -495,7 +500,8 @@ void CSideMenu_Ship::AddControls(bool add) {
          {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file, &m_fire})
         all.push_back(b);
     for (int32_t r = 0; r < kRouteRows; ++r)
-        for (CQuorlenButton* b : {static_cast<CQuorlenButton*>(&m_routeTown[r]), &m_routeGoods[r], &m_routeDock[r]})
+        for (CQuorlenButton* b :
+             {static_cast<CQuorlenButton*>(&m_routeTown[r]), &m_routeGoods[r], &m_routeDock[r]})
             all.push_back(b);
     if (add) {
         if (m_controlsAdded || !screens[0]) return;
@@ -958,7 +964,8 @@ void CSideMenu_Ship::UpdateDeckPage() {
     if (m_fire.WasClicked()) {
         const CSeaBattle* b = ShownBattle();
         const ActorMask m = MaskOfActor(a->actorNo);
-        g_Session.SendCommand(MakeBattleFireCommand(static_cast<uint8_t>(b->slot), 1, m.block, m.high, m.low));
+        g_Session.SendCommand(
+            MakeBattleFireCommand(static_cast<uint8_t>(b->slot), 1, m.block, m.high, m.low));
     }
 }
 
@@ -976,8 +983,8 @@ void CSideMenu_Ship::PressSailIcon(int32_t icon) {
     const CSeaBattle* b = ShownBattle();
     if (!a || !b || icon < 0 || icon >= kSailIcons || icon == m_chosenSail) return;
     const ActorMask m = MaskOfActor(a->actorNo);
-    g_Session.SendCommand(
-        MakeBattleSailsCommand(static_cast<uint8_t>(b->slot), static_cast<uint8_t>(icon), m.block, m.high, m.low));
+    g_Session.SendCommand(MakeBattleSailsCommand(static_cast<uint8_t>(b->slot), static_cast<uint8_t>(icon),
+                                                 m.block, m.high, m.low));
     m_chosenSail = static_cast<uint8_t>(icon);
     m_hoverSail = 255;
     Invalidate();
@@ -1367,7 +1374,8 @@ bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
     m_dragRow = -1;
     // Let go: a drag, not a click on the town.
     b.WasClicked();
-    const int32_t drop = r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kRoutePitch) : r;
+    const int32_t drop =
+        r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kRoutePitch) : r;
     LayoutRouteRows();
     b.Invalidate();
     if (drop != r) DropRouteStop(r, drop);

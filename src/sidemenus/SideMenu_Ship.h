@@ -165,6 +165,8 @@ public:
     // The ship left its owner or the world; the convoy was dissolved or destroyed.
     void OnShipRemoved(uint16_t ship, uint32_t code);
     void OnConvoyRemoved(uint16_t convoy);
+    // A convoy of the selection may have left the map: the open menu looks at it again.
+    void RefreshSelection();
 
     // What the selection shows, decided from the records as they are now.
     int32_t GetView() const;
@@ -216,7 +218,9 @@ public:
     CQuorlenButton& GetDismissSailors() { return m_dismissSailors; }
     CQuorlenButton& GetDismissCaptain() { return m_dismissCaptain; }
     // Whether the header shows the ship's picture above the page now shown.
-    bool ShowsPicture() const { return m_page != SHIPPAGE_ROUTE && (m_page != SHIPPAGE_CREW || m_crewPicture); }
+    bool ShowsPicture() const {
+        return m_page != SHIPPAGE_ROUTE && (m_page != SHIPPAGE_CREW || m_crewPicture);
+    }
     CQuorlenButton& GetPirate() { return m_pirate; }
     CQuorlenButton& GetStartStop() { return m_startStop; }
     CScrollButton& GetRouteTownButton(int32_t row) { return m_routeTown[row]; }

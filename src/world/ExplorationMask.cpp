@@ -8,6 +8,7 @@
 #include "commands/ByteStream.h"
 #include "world/ExpeditionTrade.h"
 #include "world/Merchant.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -241,14 +242,28 @@ bool Expedition::PickDestination(const ExplorationMask& mask, int32_t& x, int32_
 
 // ---- The merchant's side ----
 
+namespace {
+// An open exploration map of the merchant is drawn again.
+void TellExplorationChanged(const CMerchant& m) {
+    const CMerchant* first = g_World.merchants.get();
+    if (first && &m >= first && &m < first + g_World.merchantCount)
+        ViewNotify().ExplorationChanged(static_cast<uint32_t>(&m - first));
+}
+} // namespace
+
 bool CMerchant::MarkExploredArea(int32_t x, int32_t y, bool closely) {
     if (residenceMask != 0) g_SharedExploration.MarkNearestPoint(x, y, closely);
-    return exploration.MarkNearestPoint(x, y, closely);
+    const ExplorationMask before = exploration;
+    const bool marked = exploration.MarkNearestPoint(x, y, closely);
+    if (!(exploration == before)) TellExplorationChanged(*this);
+    return marked;
 }
 
 void CMerchant::MarkExploredPoint(uint32_t centre) {
     if (residenceMask != 0) g_SharedExploration.MarkCentre(centre);
+    const ExplorationMask before = exploration;
     exploration.MarkCentre(centre);
+    if (!(exploration == before)) TellExplorationChanged(*this);
 }
 
 ExplorationMask CMerchant::GetExplorationView() const {

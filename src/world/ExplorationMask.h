@@ -37,6 +37,7 @@ struct ExplorationMask {
     uint32_t centres;
 
     static constexpr uint32_t SAVE_SIZE = 100;
+    bool operator==(const ExplorationMask&) const = default;
 
     // All bits 0; loads the expedition points when they are not loaded yet.
     ExplorationMask();

@@ -2,6 +2,7 @@
 // its daily running costs and the weekly closing of its accounts.
 #include <algorithm>
 
+#include "commands/Session.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Goods.h"
@@ -10,7 +11,12 @@
 #include "world/PriceTable.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
+
+namespace {
+constexpr int32_t kKontorWorkDays = 40;
+} // namespace
 
 namespace {
 constexpr int32_t kRentWeight[5] = {0, 64, 128, 142, 166};
@@ -149,6 +155,11 @@ void CKontor::RunDaily() {
 
     if (constructionDaysLeft > 0) {
         --constructionDaysLeft;
+        // The player watching the town sees his kontor's building go on day by day.
+        if (tradeFlags == 0 && owner == g_Session.localMerchantIndex && ViewNotify().ShownTown() == town)
+            ViewNotify().ShownBuildingProgress(
+                t.plotMap.kontorSite.x, t.plotMap.kontorSite.y,
+                kKontorWorkDays - std::min<int32_t>(constructionDaysLeft, kKontorWorkDays), kKontorWorkDays);
         if (constructionDaysLeft == 0) {
             PlayerMessage letter;
             letter.type = 96;

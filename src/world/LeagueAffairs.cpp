@@ -524,7 +524,8 @@ uint32_t CWorld::PlaceOverlandOffices(uint32_t a, uint32_t b, bool both) {
     uint32_t px[2] = {255, 255}, py[2] = {255, 255};
     bool found[2] = {};
     for (int k = 0; k < 2; ++k)
-        found[k] = towns[pair[k]].plotMap.FindPlot(px[k], py[k], BUILDING_OVERLAND_OFFICE, 0, 1) && px[k] != 255;
+        found[k] =
+            towns[pair[k]].plotMap.FindPlot(px[k], py[k], BUILDING_OVERLAND_OFFICE, 0, 1) && px[k] != 255;
     if (both && !(found[0] && found[1])) return 0;
     uint32_t placed = 0;
     for (int k = 0; k < 2; ++k) {
@@ -602,6 +603,7 @@ uint8_t CWorld::DeclareWinner(uint32_t merchant) {
     g_Session.RequestInterruption(static_cast<uint16_t>(merchant), 0, 0, m.homeTown, kInterruptionWinner,
                                   static_cast<uint16_t>(merchant));
     ViewNotify().EventVideo(kVideoNewWorld, merchant, 0);
+    m.GainVictoryReputation();
     if (m.homeTown < MERCHANT_TOWNS) m.UpdateTownStanding(m.homeTown);
     gameWon = 1;
     PlayerMessage letter;

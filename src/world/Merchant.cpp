@@ -223,6 +223,14 @@ uint32_t CMerchant::GetTownMask() const {
         if (kontor.town < 32) mask |= 1u << kontor.town;
         k = kontor.nextOfMerchant;
     }
+    // And the towns where one of his ships lies.
+    const CFleetManager& fm = g_FleetManager;
+    steps = 0;
+    for (uint16_t i = firstShip; i < fm.shipCapacity && steps++ < fm.shipCapacity;
+         i = fm.ships[i].nextOfOwner) {
+        const CShip& s = fm.ships[i];
+        if (s.state < SHIP_BOUGHT && s.currentTown < 32) mask |= 1u << s.currentTown;
+    }
     return mask;
 }
 

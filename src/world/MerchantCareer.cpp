@@ -7,6 +7,7 @@
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
 #include "world/Kontor.h"
 #include "world/ExplorationMask.h"
 #include "world/Merchant.h"
@@ -192,9 +193,18 @@ bool CMerchant::UpdateFamilyEvent(uint16_t merchantIndex) {
     const uint16_t males = g_NameLists.maleCount;
     const uint16_t females = g_NameLists.femaleCount;
     if (males == 0 || females == 0) return false;
-    // The children's own records (and so their names) live with the fleet's persons; until
-    // those exist every name of both lists is free.
-    auto available = [&](uint32_t k) { return (k & 0x80) ? (k & 0x7F) < females : k < males; };
+    // The names of the children he has are taken; a child born within the spacing stops it.
+    bool taken[256] = {};
+    const CFleetManager& fm = g_FleetManager;
+    uint32_t guard = 0;
+    for (uint16_t c = firstChild; c < fm.pirateCapacity && guard++ <= fm.pirateCapacity;
+         c = fm.pirates[c].next) {
+        if (tick - kChildSpacing < static_cast<int64_t>(fm.pirates[c].birthTick)) return false;
+        taken[fm.pirates[c].firstName] = true;
+    }
+    auto available = [&](uint32_t k) {
+        return !taken[k & 0xFF] && ((k & 0x80) ? (k & 0x7F) < females : k < males);
+    };
     uint32_t name = static_cast<uint32_t>(crt::rand()) & 0xFF;
     for (uint32_t guard = 0; !available(name) && guard < 512; ++guard) {
         if (name & 0x80)

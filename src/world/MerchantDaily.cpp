@@ -29,6 +29,7 @@ constexpr float kTradeWeights[kTradeGoodCount][3] = {
 // every class alike.
 constexpr float kWeaponWeights[3] = {1.333f, 1.333f, 1.333f};
 constexpr uint32_t kCrisisFlags = 0x8A18;
+constexpr uint8_t kPromotionInterruption = 16;
 constexpr float kRentReputation[5] = {1.0f, 0.62f, 0.42f, 0.23f, 0.0f};
 
 // Ledger counters saturate; one at 0 or below is replaced by the amount.
@@ -200,15 +201,23 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
         uint8_t before = careerStage[homeTown];
         UpdateTownStanding(homeTown);
         uint8_t after = careerStage[homeTown];
+        // The player's kontor in the town on screen takes the look of his new stage.
+        if (after != before && merchantIndex == g_Session.localMerchantIndex) {
+            const uint8_t shown = ViewNotify().ShownTown();
+            if (shown < towns) w.towns[shown].ShowKontorOf(merchantIndex);
+        }
         if (aiKind == 0 && after > before && after < 6)
             g_MessageQueue.Post(
                 MESSAGE_TO_NEWS,
                 MakeWordLetter(6, homeTown,
                                {before, after, static_cast<uint16_t>(merchantIndex), GetRank()}));
-        // The career step's film, for the player at this machine.
-        if (aiKind == 0 && after > before && after < 6 && after != 0 &&
-            (merchantIndex == g_Session.localMerchantIndex || g_GameSettings.gameKind == 0))
-            ViewNotify().EventVideo(after - 1u, merchantIndex, homeTown);
+        // The career step stops the time and shows its film to the player at this machine.
+        if (aiKind == 0 && after > before && after < 6 && after != 0 && ViewNotify().EventVideosShown()) {
+            g_Session.RequestInterruption(static_cast<uint16_t>(merchantIndex), 0, 0, homeTown,
+                                          kPromotionInterruption, homeTown);
+            if (merchantIndex == g_Session.localMerchantIndex || g_GameSettings.gameKind == 0)
+                ViewNotify().EventVideo(after - 1u, merchantIndex, homeTown);
+        }
     }
     if (towns > 0) {
         uint32_t d = (merchantIndex + w.dayOfYear) % towns;

@@ -5,6 +5,11 @@
 #include "2DLib/FormatPositional.h"
 #include "Rand.h"
 #include "commands/Session.h"
+#include "commands/handlers/OfficeCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/FleetManager.h"
+#include "fleet/SeaNavigation.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -285,5 +290,53 @@ void CTown::ComposeTavernRumour(TavernTalk& out) const {
         sources.infoAge[t] = g_World.knowledge.GetInfoAge(t);
     }
     sources.draw = [] { return static_cast<uint32_t>(crt::rand()); };
+
+    // A mission map the player holds, of which the tavern may sell a piece.
+    uint16_t piece = 0;
+    const uint16_t map = g_MessageQueue.FindMissionMap(sources.player, piece);
+    if (map != LETTER_NONE) {
+        sources.hasMapLetter = true;
+        sources.mapLetter = map;
+        sources.mapValueB = piece;
+    }
+
+    // The pirate of the busiest nest, or the one the Alderman sent the player after, is seen
+    // where his ships sail.
+    const CFleetManager& fm = g_FleetManager;
+    const CPirateNest* nest = nullptr;
+    uint32_t busiest = 0;
+    for (const auto& candidate : fm.townAttacks)
+        if (candidate && candidate->hoard > busiest) {
+            busiest = candidate->hoard;
+            nest = candidate.get();
+        }
+    uint8_t first = 0, family = 0;
+    uint16_t ship = SHIP_NONE;
+    if (nest) {
+        nest->GetPirateCaptainNames(first, family);
+        ship = nest->firstShip;
+    }
+    const uint16_t task = FindAldermanTaskOfMerchant(g_EventQueue, sources.player);
+    if (const ScheduledEvent* e = task != EVENT_NONE ? g_EventQueue.GetEvent(task) : nullptr)
+        if (e->U8(12) == 2 && e->U8(22) == 0) {
+            ship = e->U16(16);
+            first = static_cast<uint8_t>(e->U16(18));
+            family = static_cast<uint8_t>(e->U16(20));
+        }
+    if (nest && g_SeaNavigation) {
+        uint32_t guard = 0;
+        for (uint16_t i = ship; i < fm.shipCapacity && guard++ <= fm.shipCapacity;
+             i = fm.ships[i].nextOfOwner) {
+            const CShip& s = fm.ships[i];
+            const PersonRecord* captain = fm.GetPerson(s.captain);
+            if (!captain || captain->firstName != first || captain->familyName != family) continue;
+            PirateSighting seen;
+            seen.firstName = first;
+            seen.familyName = family;
+            seen.captain = s.captain;
+            seen.town = g_SeaNavigation->FindNearestTownByRoute(RoutePoint{s.MapX(), s.MapY()});
+            if (seen.town < TownCount()) sources.pirates.push_back(seen);
+        }
+    }
     ComposeRumour(*this, sources, out);
 }

@@ -114,8 +114,8 @@ struct LoanRecord {
     uint8_t firstName;
     uint8_t familyName;
     uint16_t amount;
-    uint8_t term; // weeks
-    uint8_t risk; // 0 none
+    uint8_t term;     // weeks
+    uint8_t risk;     // 0 none
     uint8_t lender;   // merchant, 255 the bank
     uint8_t borrower; // merchant, 255 a citizen
     uint8_t town;
@@ -321,6 +321,10 @@ public:
     uint32_t ShowBuildingChain(uint32_t head, bool underFire) const;
     // The market's stall sites, once the town has any building.
     void ShowStallSites() const;
+    // The merchant's kontor building here, when the view shows this town: the viewing player's
+    // own with its look by his home stage and, while it is built, its progress; another
+    // merchant's as the rival's kontor.
+    void ShowKontorOf(uint32_t merchant) const;
     // The town index of the town's overland trade partner, 255 when none.
     uint32_t GetOverlandPartner() const;
     // A mask (x + y × width) of the defences the build menu's code points out: 0..49 and 51 the

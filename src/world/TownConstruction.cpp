@@ -367,6 +367,8 @@ int32_t CTown::PlaceBuilding(uint32_t builder, uint32_t x, uint32_t y, uint32_t 
     // The armoury brings the first wall stage into the plan.
     if (type == 33) PlanWallStage(0);
     if (withMonument) {
+        // The market hall opens the market: its stalls appear on the square.
+        if (shown) ShowStallSites();
         const uint16_t e = AllocBuildingEntry();
         buildings[e] = BuildingEntry{
             plotMap.marketSquare.x, plotMap.marketSquare.y, kTownOwner, kMonumentType, kNoEntry, 0, 0};

@@ -22,6 +22,7 @@ const uint8_t kConsumption[kGoodCount][3] = {
 };
 
 constexpr uint32_t kLetterFamine = 53;
+constexpr uint8_t kFamineInterruption = 25;
 constexpr uint32_t kSiegeKinds = 0x10 | 0x200 | 0x800 | 0x4000000;
 } // namespace
 
@@ -179,8 +180,10 @@ void CTown::ConsumeDaily() {
     letterOut.type = kLetterFamine;
     letterOut.subject = index;
     g_MessageQueue.Post(MESSAGE_TO_NEWS, letterOut);
-    // The human merchants of the town are asked about it in a multiplayer game, which belongs to
-    // the session; the local player whose home town starves sees the famine video.
+    // Every human merchant whose home town starves hears of it; the local one sees the video.
+    for (uint32_t m = g_World.merchantCount; m-- > 0;)
+        if (g_World.merchants[m].aiKind == 0 && g_World.merchants[m].homeTown == index)
+            g_Session.RequestInterruption(static_cast<uint16_t>(m), 0, 0, index, kFamineInterruption, index);
     const uint16_t local = g_Session.localMerchantIndex;
     if (const CMerchant* m = local < g_World.merchantCount ? &g_World.merchants[local] : nullptr)
         if (m->homeTown == index) ViewNotify().EventVideo(17, index, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
@@ -29,9 +30,10 @@ const CitizenLevel kCitizenLevels[3] = {
     {{-13, -18, -27}, 2, 1},
     {{-20, -25, -32}, 1, 2},
 };
-// The session carries no game settings yet; without them the citizens' level 1 applies.
+// The game's "needs of the citizens"; the settings never give level 3, which has no row.
 const CitizenLevel& CurrentCitizenLevel() {
-    return kCitizenLevels[1];
+    const uint32_t level = g_GameSettings.detail3 % 4u;
+    return kCitizenLevels[level < 3 ? level : 1];
 }
 
 constexpr uint32_t kShortageNone = 0x7C0000;
@@ -91,6 +93,8 @@ void CTown::DailyUpdate(uint32_t dayOfYearValue) {
     // 2. The wage of the ship in the town's service, weekly.
     if ((g_World.tick / 256) % 7 == 0 && IsValidShip(hiredShip)) {
         if (hiredShipWage > treasury) {
+            // The contract ends: the ship comes back into the harbour to its owner's use.
+            if (CShip* ship = g_FleetManager.GetShip(hiredShip)) ship->ReturnFromTownService();
             hiredShip = 0xFFFF;
         } else {
             const uint16_t owner = g_FleetManager.GetShipOwner(hiredShip);

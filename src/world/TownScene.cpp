@@ -2,6 +2,7 @@
 // kontors and the paved roads. Telling the view changes nothing of the town.
 #include <algorithm>
 
+#include "commands/Session.h"
 #include "world/Kontor.h"
 #include "world/LeagueAffairs.h"
 #include "world/PlotGeometry.h"
@@ -11,8 +12,26 @@
 using namespace construction;
 
 namespace {
-
 constexpr int32_t kKontorBuildDays = 40;
+
+// The viewing player's kontor: its look follows his stage at home (halved, at most 4), and a
+// kontor still being built shows how far it is.
+void ShowOwnKontor(const CTown& town, uint32_t merchant, const CKontor& kontor) {
+    const CWorld& w = g_World;
+    CViewNotify& view = ViewNotify();
+    const CMerchant& m = w.merchants[merchant];
+    const uint8_t home = m.homeTown < MERCHANT_TOWNS ? m.homeTown : 0;
+    const int32_t look = std::min<int32_t>(m.careerStage[home] / 2, 4);
+    const PlotSite& site = town.plotMap.kontorSite;
+    view.ShownBuildingPlaced(site.x, site.y, 44, look, merchant);
+    const int32_t days = static_cast<int32_t>(w.tick - static_cast<uint32_t>(kontor.createdTick)) / 256;
+    if (days < kKontorBuildDays && days >= 0)
+        view.ShownBuildingProgress(site.x, site.y, days, kKontorBuildDays);
+}
+} // namespace
+
+namespace {
+
 constexpr uint8_t kPavedInsideRoad = 129;
 
 // Site lists end at the first pair outside the map.
@@ -66,15 +85,7 @@ void CTown::PlaceSceneObjects(uint32_t merchant) const {
     for (uint32_t k = kontorChainHead; k < w.kontorCapacity && steps < w.kontorCapacity; ++steps) {
         const CKontor& kontor = w.kontors[k];
         if (kontor.owner == merchant && merchant < w.merchantCount) {
-            const CMerchant& m = w.merchants[merchant];
-            const uint8_t home = m.homeTown < MERCHANT_TOWNS ? m.homeTown : 0;
-            const int32_t look = std::min<int32_t>(m.careerStage[home] / 2, 4);
-            view.ShownBuildingPlaced(plotMap.kontorSite.x, plotMap.kontorSite.y, 44, look, merchant);
-            const int32_t days =
-                static_cast<int32_t>(w.tick - static_cast<uint32_t>(kontor.createdTick)) / 256;
-            if (days < kKontorBuildDays && days >= 0)
-                view.ShownBuildingProgress(plotMap.kontorSite.x, plotMap.kontorSite.y, days,
-                                           kKontorBuildDays);
+            ShowOwnKontor(*this, merchant, kontor);
         } else if (kontor.owner < w.merchantCount && !(w.merchants[kontor.owner].aiKind & 4)) {
             rival = true;
         }
@@ -110,6 +121,24 @@ void MarkFootprint(std::vector<uint8_t>& mask, const CPlotMap& map, int32_t x, i
         }
 }
 } // namespace
+
+void CTown::ShowKontorOf(uint32_t merchant) const {
+    const CWorld& w = g_World;
+    if (!IsShown(*this) || merchant >= w.merchantCount || (w.merchants[merchant].aiKind & 4)) return;
+    uint32_t steps = 0;
+    for (uint32_t k = kontorChainHead; k < w.kontorCapacity && steps < w.kontorCapacity; ++steps) {
+        const CKontor& kontor = w.kontors[k];
+        if (kontor.owner == merchant) {
+            if (merchant == g_Session.localMerchantIndex)
+                ShowOwnKontor(*this, merchant, kontor);
+            else
+                ViewNotify().ShownBuildingPlaced(plotMap.otherKontorSite.x, plotMap.otherKontorSite.y, 45, 0,
+                                                 255);
+            return;
+        }
+        k = kontor.nextInTown;
+    }
+}
 
 void CTown::ShowStallSites() const {
     if (buildingFlags == 0 || !IsShown(*this)) return;

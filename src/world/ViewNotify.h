@@ -184,6 +184,9 @@ public:
         ships.clear();
         return 0;
     }
+    // The ships the side menu has selected may have changed (a convoy left the map): it
+    // refreshes its selection when it is the open page.
+    virtual void ShipMenuSelectionChanged() {}
     // The ship side menu shows this sail setting.
     virtual void ShowMenuSails(uint8_t sails) { (void)sails; }
 
@@ -193,6 +196,8 @@ public:
     virtual void EventVideo(uint32_t kind, uint32_t first, uint32_t second) {
         (void)kind, (void)first, (void)second;
     }
+    // Whether this machine has the window that shows event videos.
+    virtual bool EventVideosShown() const { return false; }
     // The same with the two texts a mission gives its video.
     virtual void EventVideoTexts(uint32_t kind, uint32_t first, uint32_t second, const char* text1,
                                  const char* text2) {

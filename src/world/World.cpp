@@ -178,6 +178,8 @@ CKontor* CWorld::GetOrCreateKontor(uint32_t merchantIndex, uint32_t townIndex, b
         letter.SetU16(14, static_cast<uint16_t>(merchant.GetHomeTownRank() * 16 + merchant.GetRank() % 16));
         g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
     }
+    // The town on screen shows the new kontor at once.
+    town.ShowKontorOf(merchantIndex);
     return &kontor;
 }
 

@@ -207,7 +207,8 @@ TEST_F(OfficeCommandsTest, BribesBuyAtMostTwoSeats) {
 
     M(2).cash = 10;
     const std::vector<uint8_t> before = StateBytes();
-    Run(MakeAcceptBribeCommand(2, 1, T(1).GetLowestCouncillorVotePrice(1, 2) - 1, 1)); // below any asking price
+    Run(MakeAcceptBribeCommand(2, 1, T(1).GetLowestCouncillorVotePrice(1, 2) - 1,
+                               1)); // below any asking price
     Run(MakeAcceptBribeCommand(4, 1, price, 1));
     Run(MakeAcceptBribeCommand(2, 1, price, 4));
     Run(MakeAcceptBribeCommand(2, 2, validPrice(2), 1)); // short of cash
@@ -475,6 +476,18 @@ TEST_F(OfficeCommandsTest, BuyingNewsAndServingTheTown) {
     Run(MakeShipToTownServiceCommand(2, away, 800));
     EXPECT_EQ(T(2).hiredShip, SHIP_NONE);
     EXPECT_EQ(g_FleetManager.GetShip(away)->state, SHIP_IDLE);
+    // A town that cannot pay the week's wage lets its ship go back in to its owner.
+    const uint16_t unpaid = PortShip(1, 2);
+    Run(MakeShipToTownServiceCommand(2, unpaid, 800));
+    ASSERT_EQ(T(2).hiredShip, unpaid);
+    ASSERT_EQ(g_FleetManager.GetShip(unpaid)->state, SHIP_HARBOUR_OUT);
+    T(2).treasury = 0;
+    g_World.tick = (g_World.tick / (7 * TICKS_PER_DAY) + 1) * 7 * TICKS_PER_DAY;
+    const int32_t cash = M(1).cash;
+    T(2).DailyUpdate(g_World.dayOfYear);
+    EXPECT_EQ(T(2).hiredShip, SHIP_NONE);
+    EXPECT_EQ(g_FleetManager.GetShip(unpaid)->state, SHIP_ENTERING);
+    EXPECT_EQ(M(1).cash, cash) << "no wage";
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "fleet/FleetTestSupport.h"
 #include "world/Kontor.h"
 #include "world/PriceTable.h"
+#include "world/ViewNotify.h"
 #include "support/TradingFleetWorld.h"
 
 namespace {
@@ -304,6 +305,7 @@ TEST_F(ConvoyVoyageTest, DepartureWaitsAtAClosedHarbourElseEveryMemberLeaves) {
         for (uint16_t i : m)
             g_FleetManager.ships[i].destinationTown = 3;
         const int32_t underway = g_World.towns[3].incomingAll[GOOD_FISH];
+        const int32_t expected = g_World.towns[3].incoming[GOOD_FISH];
         ASSERT_TRUE(c.Depart());
         EXPECT_EQ(c.state, SHIP_LEAVING);
         EXPECT_EQ(c.fromTown, 1);
@@ -313,7 +315,43 @@ TEST_F(ConvoyVoyageTest, DepartureWaitsAtAClosedHarbourElseEveryMemberLeaves) {
             EXPECT_EQ(g_FleetManager.ships[i].destinationTown, 3);
         }
         EXPECT_EQ(g_World.towns[3].incomingAll[GOOD_FISH], underway + 4000);
+        // The market there expects the convoy's cargo, as it does a single ship's.
+        EXPECT_EQ(g_World.towns[3].incoming[GOOD_FISH], expected + 4000);
     }
+}
+
+// The navigation map forgets its drawing of a leader's route when this machine's player's
+// convoy sets out or enters a town, and is told nothing of other merchants' convoys.
+TEST_F(ConvoyVoyageTest, TheChartDropsTheRouteOfThePlayersConvoy) {
+    struct Routes : CViewNotify {
+        void ShipRouteDropped(uint16_t ship) override { dropped.push_back(ship); }
+        std::vector<uint16_t> dropped;
+    } routes;
+    SetViewNotify(&routes);
+    g_Session.localMerchantIndex = 0;
+    std::vector<uint16_t> mine, theirs;
+    CConvoy& c = Convoy(0, 1, 2, &mine);
+    c.toTown = 3;
+    ASSERT_TRUE(c.Depart());
+    EXPECT_EQ(routes.dropped, std::vector<uint16_t>{mine[0]});
+    CConvoy& d = Convoy(1, 1, 2, &theirs);
+    d.toTown = 3;
+    ASSERT_TRUE(d.Depart());
+    EXPECT_EQ(routes.dropped.size(), 1u);
+    // The player's convoy reaches the end of its route at a town and enters it.
+    routes.dropped.clear();
+    const int16_t x = static_cast<int16_t>(townMapInfoTable[g_World.townLetters[3]].approachX);
+    const int16_t y = static_cast<int16_t>(townMapInfoTable[g_World.townLetters[3]].approachY);
+    for (uint16_t i : mine) {
+        GiveRoute(g_FleetManager.ships[i], {{x, y}});
+        g_FleetManager.ships[i].posX = int32_t(x) << 16;
+        g_FleetManager.ships[i].posY = int32_t(y) << 16;
+    }
+    c.state = SHIP_AT_SEA;
+    c.SailStep(false);
+    EXPECT_EQ(c.state, SHIP_ENTERING);
+    EXPECT_EQ(routes.dropped, std::vector<uint16_t>{mine[0]});
+    SetViewNotify(nullptr);
 }
 
 TEST_F(ConvoyVoyageTest, RouteStopIsSharedByTheMembersWithTheLeadersCaptain) {

@@ -152,6 +152,20 @@ TEST_F(ShipCreationTest, CapturedShipRemembersItsOwner) {
     EXPECT_EQ(fm.ships[a].formerOwner, 2);
     EXPECT_EQ(fm.ships[a].state, SHIP_LEAVING);
     EXPECT_TRUE(Chain(2).empty());
+    // No nest existed: the pirates found one in the first slot and the prize joins its fleet.
+    ASSERT_NE(fm.townAttacks[0], nullptr);
+    bool inFleet = false;
+    for (uint16_t i = fm.townAttacks[0]->firstShip, guard = 0; i < fm.shipCapacity && guard++ < 100;
+         i = fm.ships[i].nextOfOwner)
+        inFleet = inFleet || i == a;
+    EXPECT_TRUE(inFleet);
+    // With a nest there, a second prize joins it and no other is founded.
+    uint16_t b;
+    fm.CreateShip(b, 3, SHIPKIND_IN_PORT);
+    fm.ChangeShipOwner(b, 2, 0, 0, 3);
+    fm.ChangeShipOwner(b, 255, 0, 0, 3);
+    for (uint32_t slot = 1; slot < PIRATE_NEST_SLOTS; ++slot)
+        EXPECT_EQ(fm.townAttacks[slot], nullptr);
     fm.ships[a].state = SHIP_LOST;
     fm.ChangeShipOwner(a, 1, 0, 0, 2); // a lost ship changes hands no more
     EXPECT_EQ(fm.ships[a].owner, 255);

@@ -455,8 +455,14 @@ TEST_F(LeagueAffairsTest, OnlyOneWinner) {
     EXPECT_EQ(g_World.DeclareWinner(200), 0);
     EXPECT_EQ(g_World.gameWon, 0);
     EXPECT_TRUE(videos.seen.empty());
+    g_World.merchants[a].tradePoints = 100;
+    const float decaying = g_World.merchants[a].reputationParts[5].decaying;
     EXPECT_EQ(g_World.DeclareWinner(a), 0);
     EXPECT_EQ(g_World.gameWon, 1);
+    // Victory brings reputation: trade points and a share in every town.
+    EXPECT_EQ(g_World.merchants[a].tradePoints, 100 + 2560);
+    EXPECT_FLOAT_EQ(g_World.merchants[a].reputationParts[5].decaying,
+                    decaying + g_World.merchants[a].reputationFactor);
     ASSERT_EQ(videos.seen.size(), 1u);
     EXPECT_EQ(videos.seen[0], std::make_pair(7u, uint32_t{a}));
     ASSERT_EQ(CountLetters(86), 1u);
@@ -464,7 +470,9 @@ TEST_F(LeagueAffairsTest, OnlyOneWinner) {
     EXPECT_EQ(p.recipient, MESSAGE_TO_NEWS);
     EXPECT_EQ(p.letter.subject, 1);
     EXPECT_EQ(p.letter.U8(8), a);
+    const uint16_t points = g_World.merchants[b].tradePoints;
     EXPECT_EQ(g_World.DeclareWinner(b), 1);
+    EXPECT_EQ(g_World.merchants[b].tradePoints, points) << "only the first winner";
     EXPECT_EQ(CountLetters(86), 1u);
     EXPECT_EQ(videos.seen.size(), 1u);
     SetViewNotify(nullptr);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Rand.h"
 #include "commands/GameCommand.h"
 #include "events/MessageQueue.h"
+#include "world/ViewNotify.h"
+#include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "world/Kontor.h"
@@ -224,7 +229,39 @@ TEST_F(MerchantCareerTest, BecomingAResident) {
     EXPECT_EQ(CountLetters(12), 1u);
 }
 
+// The towns a merchant is at home in: his home, his kontors' towns and where his ships lie.
+TEST_F(MerchantCareerTest, TheTownMaskHoldsHomeKontorsAndShipsInPort) {
+    CMerchant& m = M(human);
+    ASSERT_NE(g_World.GetOrCreateKontor(human, 2, true), nullptr);
+    g_FleetManager.Reset(0, 0);
+    struct Lying {
+        uint8_t town;
+        uint16_t state;
+    };
+    for (const Lying& l : {Lying{3, SHIP_IDLE}, Lying{1, SHIP_BOUGHT}}) {
+        uint16_t i;
+        CShip* s = g_FleetManager.CreateShip(i, l.town, SHIPKIND_IN_PORT);
+        ASSERT_NE(s, nullptr);
+        s->owner = static_cast<uint8_t>(human);
+        s->currentTown = l.town;
+        s->state = l.state;
+        s->nextOfOwner = m.firstShip;
+        m.firstShip = i;
+    }
+    EXPECT_EQ(m.GetTownMask(), (1u << 0) | (1u << 2) | (1u << 3)) << "a ship at auction does not count";
+    g_FleetManager.Reset(0, 0);
+}
+
 TEST_F(MerchantCareerTest, DailyUpdateRebuildsReputationAndPromotesOnTheFirst) {
+    // A machine that shows event videos: the step stops the time for the player.
+    struct Videos : CViewNotify {
+        bool EventVideosShown() const override { return true; }
+        void EventVideo(uint32_t kind, uint32_t, uint32_t) override { seen.push_back(kind); }
+        std::vector<uint32_t> seen;
+    } videos;
+    SetViewNotify(&videos);
+    g_Session.localMerchantIndex = human;
+    g_Session.timeMode = TIME_FLOW_FAST;
     CMerchant& m = M(human);
     m.cash = 600000;
     m.reputationParts[0].base = 10.0f;
@@ -240,10 +277,14 @@ TEST_F(MerchantCareerTest, DailyUpdateRebuildsReputationAndPromotesOnTheFirst) {
     EXPECT_EQ(m.fleetCondition, 1000);
     EXPECT_EQ(m.careerStage[0], 1);
     EXPECT_EQ(CountLetters(6), 1u);
+    EXPECT_EQ(videos.seen, std::vector<uint32_t>{0});
+    EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Increase in social standing"});
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL);
     // Not the first of the month: the home town waits.
     g_World.day = 2;
     m.UpdateDaily(human);
     EXPECT_EQ(m.careerStage[0], 1);
+    SetViewNotify(nullptr);
 }
 
 TEST_F(MerchantCareerTest, TheFamilyEventPostsTheBirthAsACommand) {
@@ -288,6 +329,22 @@ TEST_F(MerchantCareerTest, TheFamilyEventPostsTheBirthAsACommand) {
     g_Session.localPlayerId = 1;
     EXPECT_FALSE(m.UpdateFamilyEvent(human));
     EXPECT_EQ(g_Session.outgoing.count, before + 1);
+    g_Session.localPlayerId = 0;
+
+    // A second child never gets the first one's name; a child within the spacing stops it.
+    g_FleetManager.Reset(0, 0);
+    const uint16_t first = g_FleetManager.CreatePirate(1);
+    g_FleetManager.pirates[first].firstName = name;
+    g_FleetManager.pirates[first].birthTick = 1000;
+    g_FleetManager.pirates[first].next = m.firstChild;
+    m.firstChild = first;
+    m.childCount = 1;
+    crt::srand(5); // the same draw as before
+    ASSERT_TRUE(m.UpdateFamilyEvent(human));
+    EXPECT_NE(g_Session.outgoing.commands[g_Session.outgoing.count - 1].GetByte(5), name);
+    g_FleetManager.pirates[first].birthTick = 100000 - 1000;
+    EXPECT_FALSE(m.UpdateFamilyEvent(human));
+    g_FleetManager.Reset(0, 0);
 }
 
 TEST_F(MerchantCareerTest, TheDailyUpdateCountsTheFleet) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "commands/Session.h"
+#include "events/MessageQueue.h"
 #include "world/Goods.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/TavernRumours.h"
@@ -230,5 +232,21 @@ TEST_F(TavernRumoursTest, MapOfferOnEveryThirdDay) {
     EXPECT_EQ(talk.kind, TALK_RUMOUR);
     sources.hasMapLetter = false;
     EXPECT_EQ(Compose().kind, TALK_RUMOUR);
+}
+
+// The tavern itself finds the player's mission map and offers a piece he lacks.
+TEST_F(TavernRumoursTest, TheTavernOffersAPieceOfThePlayersMap) {
+    g_Session.localMerchantIndex = static_cast<uint16_t>(sources.player);
+    g_World.tick = 3 * 256;
+    TavernTalk talk;
+    g_World.towns[0].ComposeTavernRumour(talk);
+    EXPECT_EQ(talk.kind, TALK_RUMOUR) << "no map yet";
+    g_MessageQueue.PostMapLetter(sources.player, 0x1FF & ~0x10, 84, 330); // all but piece 4
+    g_World.towns[0].ComposeTavernRumour(talk);
+    ASSERT_EQ(talk.kind, TALK_MAP_OFFER);
+    const uint16_t letter = g_World.merchants[sources.player].letterListHead;
+    EXPECT_EQ(talk.subject, letter);
+    EXPECT_EQ(talk.extra, (0x10 << 5) + 0) << "the one piece he lacks";
+    EXPECT_EQ(talk.text, "\"I have here a precious piece of map for you.\"");
 }
 } // namespace

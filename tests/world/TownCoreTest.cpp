@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "commands/Session.h"
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/WorldTestSupport.h"
 
@@ -40,6 +42,12 @@ TEST_F(TownCoreTest, ConsumptionStopsAtAnEmptyStock) {
 }
 
 TEST_F(TownCoreTest, FamineFlagSetOnceAndClearedLater) {
+    // The player's home town starves: he is told, his fast time ends.
+    ASSERT_TRUE(g_World.CreateTowns(3));
+    const uint16_t player = g_World.AddMerchant(2, 0, 0, 0);
+    g_World.merchants[player].aiKind = 0;
+    g_Session.localMerchantIndex = player;
+    g_Session.timeMode = TIME_FLOW_FAST;
     CTown town;
     town.index = 2;
     town.classes[CLASS_POOR] = 10;
@@ -49,10 +57,14 @@ TEST_F(TownCoreTest, FamineFlagSetOnceAndClearedLater) {
         town.ConsumeDaily();
     EXPECT_EQ(town.famineDays, 80);
     EXPECT_FALSE(town.flags & TOWN_FAMINE);
+    EXPECT_TRUE(g_Session.TakeNews().empty());
     town.ConsumeDaily();
     EXPECT_TRUE(town.flags & TOWN_FAMINE);
+    EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Starvation in your hometown"});
+    EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL);
     town.ConsumeDaily();
     EXPECT_EQ(CountLetters(53), 1u);
+    EXPECT_TRUE(g_Session.TakeNews().empty()) << "once";
 
     town.goods.stock[GOOD_GRAIN] = 1000000;
     int days = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands/GameSettings.h"
 #include "world/Kontor.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
@@ -33,6 +34,36 @@ TEST_F(TownDailyTest, EmptyTownGetsTheFullBonus) {
     EXPECT_EQ(town.satisfactionTarget[CLASS_RICH], -13 + 40 + 9);
     EXPECT_EQ(town.satisfactionTarget[CLASS_POOR], -27 + 40 + 9);
     EXPECT_EQ(town.satisfaction[CLASS_RICH], 2);
+}
+
+// The game's needs of the citizens set their base contentment and how fast it moves.
+TEST_F(TownDailyTest, TheCitizensLevelOfTheGameSettings) {
+    struct Case {
+        uint8_t level;
+        int16_t richTarget, poorTarget, risen;
+    };
+    const Case cases[] = {{0, -7 + 49, -20 + 49, 3},
+                          {1, -13 + 49, -27 + 49, 2},
+                          {2, -20 + 49, -32 + 49, 1},
+                          {3, -13 + 49, -27 + 49, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        g_GameSettings.detail3 = c.level;
+        CTown& town = g_World.towns[0];
+        town.buildingFlags = TB_MARKET_OPEN;
+        town.SetTaxRate(0);
+        for (int16_t& s : town.satisfaction)
+            s = 0;
+        town.UpdateSatisfaction();
+        EXPECT_EQ(town.satisfactionTarget[CLASS_RICH], c.richTarget);
+        EXPECT_EQ(town.satisfactionTarget[CLASS_POOR], c.poorTarget);
+        EXPECT_EQ(town.satisfaction[CLASS_RICH], c.risen);
+        // Above twice its target it falls by the level's fall.
+        town.satisfaction[CLASS_RICH] = 2 * c.richTarget + 10;
+        town.UpdateSatisfaction();
+        EXPECT_EQ(town.satisfaction[CLASS_RICH], 2 * c.richTarget + 10 - (c.level == 2 ? 2 : 1));
+    }
+    g_GameSettings.Reset();
 }
 
 TEST_F(TownDailyTest, FeastInTheFutureDoesNotWrap) {

@@ -337,14 +337,8 @@ void ExecuteShipToTownService(GameCommand& c) {
     const int32_t wage = static_cast<int32_t>(c.params[2]);
     if (!t || wage < 0) return;
     CFleetManager& fm = g_FleetManager;
-    if (CShip* old = t->hiredShip < fm.GetShipCount() ? fm.GetShip(t->hiredShip) : nullptr) {
-        if (old->state == SHIP_HARBOUR_OUT) {
-            old->SetFlags(0xA0);
-            old->state = SHIP_ENTERING;
-            old->currentSpeed = static_cast<int32_t>(old->Speed() / 2);
-            old->stateCounter = 32;
-        }
-    }
+    if (CShip* old = t->hiredShip < fm.GetShipCount() ? fm.GetShip(t->hiredShip) : nullptr)
+        old->ReturnFromTownService();
     t->hiredShip = SHIP_NONE;
     CShip* s = c.params[1] < fm.GetShipCount() ? fm.GetShip(static_cast<uint16_t>(c.params[1])) : nullptr;
     if (!s || s->currentTown != c.params[0] || (s->state != SHIP_IDLE && s->state != SHIP_WAITING)) return;
@@ -354,7 +348,8 @@ void ExecuteShipToTownService(GameCommand& c) {
     s->currentSpeed = static_cast<int32_t>(s->Speed() / 2);
     s->stateCounter = 0;
     // The town pays no more than it offers, whatever the sender wrote.
-    t->hiredShipWage = std::min<int32_t>(wage, ComputeOutriggerTerms(AverageArmedStrength(), t->population).weeklyPay);
+    t->hiredShipWage =
+        std::min<int32_t>(wage, ComputeOutriggerTerms(AverageArmedStrength(), t->population).weeklyPay);
     t->hiredShip = static_cast<uint16_t>(c.params[1]);
 }
 
@@ -377,8 +372,8 @@ int32_t AverageArmedStrength() {
 OutriggerTerms ComputeOutriggerTerms(int32_t averageStrength, int32_t population) {
     OutriggerTerms t;
     const int32_t v = std::max(averageStrength, kFirstOutriggerWeapon);
-    t.required =
-        std::max(static_cast<int32_t>(static_cast<int16_t>(std::sqrt((v - kFirstOutriggerWeapon) * 5.6) + 2)), 20);
+    t.required = std::max(
+        static_cast<int32_t>(static_cast<int16_t>(std::sqrt((v - kFirstOutriggerWeapon) * 5.6) + 2)), 20);
     t.weeklyPay = static_cast<uint16_t>(population / 100 + 10 * t.required + 100);
     const double s2 = static_cast<double>(t.required - 2);
     t.threshold = static_cast<int32_t>(s2 * s2 / 5.6) + kFirstOutriggerWeapon + 1;
