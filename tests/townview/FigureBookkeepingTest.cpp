@@ -15,14 +15,7 @@ namespace {
 
 class FigureBookkeepingTest : public ShownTownTest {
 protected:
-    void SetUp() override {
-        SetUpShownWorld();
-        ViewRandom().Seed(7);
-        g_FrameClock.frameTime = 100000;
-        ASSERT_NO_FATAL_FAILURE(OpenView(600));
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
-    }
+    void SetUp() override { ShowFirstTown(); }
 
     size_t CountLive(uint8_t type) {
         size_t n = 0;
