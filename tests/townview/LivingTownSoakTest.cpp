@@ -15,16 +15,16 @@
 
 namespace {
 
+// The game time, and the frames between two changes of the town shown.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint32_t kDays = 60;
+constexpr uint32_t kDays = 60, kTownFrames = 200;
 #else
-constexpr uint32_t kDays = 2 * DAYS_PER_YEAR;
+constexpr uint32_t kDays = 2 * DAYS_PER_YEAR, kTownFrames = 1500;
 #endif
 
 // Frames of a stretch at normal speed (eight ticks a frame, the clock's most), then of a burst
 // of fast-forward (a day in about four frames).
 constexpr uint32_t kNormalFrames = 500, kFastFrames = 40;
-constexpr uint32_t kTownFrames = 1500;
 
 class LivingTownSoak : public ShownTownTest {
 protected:
