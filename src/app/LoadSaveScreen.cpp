@@ -628,7 +628,7 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
     }
     players = std::clamp<uint32_t>(players, 1, SESSION_PLACES);
     g_Session.Host(players, false, CutSaveName(name).c_str(), false);
-    g_Session.flags |= SESSION_RUNNING;
+    g_Session.MarkRunning(static_cast<uint32_t>(g_FrameClock.frameTotal));
     AfterGameLoaded();
     if (m_source == 0) return true;
 

@@ -522,7 +522,7 @@ void CNewGameScreen::PostMerchantAndClock() {
         static_cast<uint32_t>(g_Session.localPlayerId), static_cast<uint8_t>(s.difficulty),
         static_cast<uint8_t>(s.homeTown), static_cast<uint8_t>(s.details[6] - 1), ships, s.sex == 0 ? 1 : 0,
         static_cast<uint16_t>(day), static_cast<uint16_t>(value), static_cast<uint8_t>(s.details[1] - 1)));
-    g_Session.flags |= SESSION_RUNNING;
+    g_Session.MarkRunning(static_cast<uint32_t>(g_FrameClock.frameTotal));
     g_Session.SendCommand(MakeTimeFlowMessage(GetMsPerTickOfSpeed(s.gameSpeed), 2, 0, 0xFFFFFFFFu));
 }
 

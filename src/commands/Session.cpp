@@ -218,6 +218,11 @@ void CSession::PostAutosave(uint32_t now) {
     }
 }
 
+void CSession::MarkRunning(uint32_t now) {
+    flags |= SESSION_RUNNING;
+    nextAutosaveTime = now + GetAutosaveInterval();
+}
+
 uint32_t CSession::GetAutosaveInterval() {
     if (autosaveInterval == 0) {
         int32_t minutes = g_IniCache.GetInt("TIME_BETWEEN_SAVES", "minutes", 15, "./scripts.ini");

@@ -68,6 +68,9 @@ public:
 
     uint32_t GetAutosaveInterval();
     void SetAutosaveInterval(uint32_t option);
+    // The game runs from `now` (frame-clock ms) on: saves are allowed and the first automatic
+    // one is due an interval later. Every start of a game, new, loaded or joined, comes here.
+    void MarkRunning(uint32_t now);
 
     // The session's part of clearing the game state: speeds, clock, slots, blocks, chat, sync.
     void ResetGameState();

@@ -36,7 +36,8 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         timeMode = TIME_FLOW_FAST;
         hotseatClock = 1;
         flags &= ~(SESSION_SINGLE | SESSION_NETWORKED);
-        flags |= SESSION_HOTSEAT | SESSION_RUNNING;
+        flags |= SESSION_HOTSEAT;
+        MarkRunning(m_now);
         StartHotseatEvents();
         localMerchantIndex = SESSION_MERCHANT_NONE;
         for (uint32_t i = g_World.merchantCount; i-- > 0;) {
@@ -75,8 +76,7 @@ void CSession::HandleSessionMessage(GameCommand& command) {
     case MSG_START_RUNNING:
         EndJoiningPhase();
         if (IsNetworked()) ViewNotify().NetworkGameStarted();
-        flags |= SESSION_RUNNING;
-        nextAutosaveTime = m_now + GetAutosaveInterval();
+        MarkRunning(m_now);
         break;
     case MSG_PLAYER_LEAVES:
         if (a < SESSION_PLACES && b < g_World.merchantCount) AnnouncePlayerLeft(a, static_cast<uint16_t>(b));

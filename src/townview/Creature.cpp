@@ -2,6 +2,7 @@
 #include "townview/Creature.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "2DLib/GraphicsBinding.h"
 #include "townview/LightningView.h"
@@ -58,7 +59,16 @@ void CCreatureVarsList::Clear() {
 // ---- links ----
 
 void CCellLinks::AllocLinks(uint32_t count) {
-    links.assign(std::max<uint32_t>(count, 1), CellLink{});
+    const size_t n = std::max<uint32_t>(count, 1);
+    chainedIn.resize(links.size(), -1);
+    // A chained link is not forgotten: its chain goes through it.
+    size_t keep = n;
+    for (size_t i = n; i < chainedIn.size(); ++i)
+        if (chainedIn[i] >= 0) keep = i + 1;
+    links.resize(keep);
+    chainedIn.resize(keep, -1);
+    for (size_t i = 0; i < keep; ++i)
+        if (chainedIn[i] < 0) links[i] = CellLink{};
 }
 
 void CCellLinks::AllocLinksForSet(const CCreatureVars* set) {
@@ -253,10 +263,26 @@ CellLink* LinkOf(uint16_t index, uint8_t slot) {
 
 } // namespace
 
+// Whether the link (index, slot) is in the cell's chain already.
+static bool IsInChain(const CreatureCell& cell, uint16_t index, uint8_t slot) {
+    uint16_t cur = cell.first;
+    uint8_t curSlot = cell.link;
+    for (uint32_t steps = 0; cur != 0 && steps < kMaxChainSteps; ++steps) {
+        if (cur == index && curSlot == slot) return true;
+        const CellLink* l = LinkOf(cur, curSlot);
+        if (!l) return false;
+        cur = l->next;
+        curSlot = l->slot;
+    }
+    return false;
+}
+
 void InsertCreatureInCell(CreatureCell& cell, uint16_t index, uint8_t slot) {
     CMultiCreature* fresh = CreatureAt(index);
     CellLink* own = LinkOf(index, slot);
     if (!fresh || !own) return;
+    // Inserted twice, a link would point at itself or close the chain behind it.
+    if (IsInChain(cell, index, slot)) return;
     if (cell.first == 0) {
         cell.first = index;
         cell.link = slot;
@@ -274,7 +300,7 @@ void InsertCreatureInCell(CreatureCell& cell, uint16_t index, uint8_t slot) {
     uint16_t cur = cell.first;
     uint8_t curSlot = cell.link;
     // A chain is never longer than the figures there are; the bound guards a broken link.
-    for (uint32_t guard = 0; guard < 65536; ++guard) {
+    for (uint32_t guard = 0; guard < kMaxChainSteps; ++guard) {
         CellLink* l = LinkOf(cur, curSlot);
         if (!l) return;
         CMultiCreature* next = l->next ? CreatureAt(l->next) : nullptr;
@@ -300,7 +326,7 @@ void RemoveCreatureFromCell(CreatureCell& cell, uint16_t index, uint8_t slot) {
     }
     uint16_t cur = cell.first;
     uint8_t curSlot = cell.link;
-    for (uint32_t guard = 0; guard < 65536; ++guard) {
+    for (uint32_t guard = 0; guard < kMaxChainSteps; ++guard) {
         CellLink* l = LinkOf(cur, curSlot);
         if (!l || l->next == 0) return;
         if (l->next == index && l->slot == slot) {
@@ -397,10 +423,49 @@ bool CMultiCreature::HasNextInCell(uint8_t linkSlot) const {
     return linkSlot < links.size() && links[linkSlot].next != 0;
 }
 
+namespace {
+
+// Steps left to the chain walk of the drawing pass under way.
+uint32_t g_chainStepsLeft = kMaxChainSteps;
+uint32_t g_cutChains = 0;
+
+// The next figure of the chain being drawn; none at its end, and none (the link cut, the fault
+// reported) when the walk has gone on longer than any chain can be.
+CMultiCreature* NextToDraw(CMultiCreature& figure, uint8_t& linkSlot) {
+    if (!figure.HasNextInCell(linkSlot)) return nullptr;
+    if (g_chainStepsLeft == 0) {
+        CellLink& l = figure.links[linkSlot];
+        std::fprintf(stderr, "A figure chain loops through figure %d (link %u to %u); cut there\n",
+                     static_cast<int32_t>(figure.index), static_cast<unsigned>(linkSlot),
+                     static_cast<unsigned>(l.next));
+        l = CellLink{};
+        ++g_cutChains;
+        return nullptr;
+    }
+    --g_chainStepsLeft;
+    return figure.GetNextInCell(linkSlot);
+}
+
+} // namespace
+
 void CMultiCreature::DrawNextInCell(uint8_t linkSlot) {
-    if (CMultiCreature* next = GetNextInCell(linkSlot)) next->DrawInCell(linkSlot);
+    if (CMultiCreature* next = NextToDraw(*this, linkSlot)) next->DrawInCell(linkSlot);
 }
 
 void CMultiCreature::DrawNextOverlayInCell(uint8_t linkSlot) {
-    if (CMultiCreature* next = GetNextInCell(linkSlot)) next->DrawOverlayInCell(linkSlot);
+    if (CMultiCreature* next = NextToDraw(*this, linkSlot)) next->DrawOverlayInCell(linkSlot);
+}
+
+void DrawCellChain(CMultiCreature* head, uint8_t linkSlot, bool overlay) {
+    if (!head) return;
+    g_chainStepsLeft = kMaxChainSteps;
+    if (overlay)
+        head->DrawOverlayInCell(linkSlot);
+    else
+        head->DrawInCell(linkSlot);
+    g_chainStepsLeft = kMaxChainSteps;
+}
+
+uint32_t CutChainCount() {
+    return g_cutChains;
 }

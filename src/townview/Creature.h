@@ -100,9 +100,13 @@ struct LcrCursor {
 class CCellLinks {
 public:
     virtual ~CCellLinks() = default;
+    // At least `count` links; links that are chained in a cell keep their place in it.
     void AllocLinks(uint32_t count);
     void AllocLinksForSet(const CCreatureVars* set);
     std::vector<CellLink> links;
+    // For each link the cell (row * columns + column) whose chain holds it, or -1: a link is in
+    // at most one chain, once.
+    std::vector<int32_t> chainedIn;
 };
 
 class CCreaturePlacement {
@@ -191,6 +195,14 @@ void RemoveCreatureFromCell(CreatureCell& cell, uint16_t index, uint8_t linkSlot
 
 // The figure in slot `index` of the shown view's creature array, or none.
 CMultiCreature* CreatureAt(uint16_t index);
+
+// A chain walk never takes more steps than this: no cell holds that many figure strips.
+inline constexpr uint32_t kMaxChainSteps = 4096;
+// Draws a cell's chain from its head (main or overlay pass), at most kMaxChainSteps figures;
+// a chain that goes on beyond is reported and cut there.
+void DrawCellChain(CMultiCreature* head, uint8_t linkSlot, bool overlay);
+// How many looping chains the drawing passes found and cut since the start.
+uint32_t CutChainCount();
 
 // The union of two rectangles; an empty one counts as absent.
 RECT UnionRect(const RECT& a, const RECT& b);

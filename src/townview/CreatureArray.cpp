@@ -35,6 +35,7 @@ void CCreatureArray::RemoveAll(bool notify) {
         CMultiCreature* c = slots[i];
         if (!c) continue;
         if (notify) c->RemoveFromScene();
+        OnCreatureRemoved(c);
         if (c->IsOwnedByArray()) delete c;
         slots[i] = nullptr;
     }
@@ -61,6 +62,8 @@ void CCreatureArray::Remove(uint32_t index) {
     if (index == 0 || index >= slots.size() || !slots[index]) return;
     CMultiCreature* c = slots[index];
     c->RemoveFromScene();
+    // Still in its slot: its cell links are undone through it.
+    OnCreatureRemoved(c);
     slots[index] = nullptr;
     if (c->IsOwnedByArray()) delete c;
     if (index == used) {

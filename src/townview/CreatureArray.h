@@ -16,6 +16,9 @@ public:
 
     // A figure whose Update answered false; the view decides what becomes of it.
     virtual void OnCreatureFinished(CMultiCreature* creature);
+    // A figure leaves its slot for good (Remove, RemoveAll), after its RemoveFromScene and
+    // before it is deleted: whoever keeps it in a list must forget it now.
+    virtual void OnCreatureRemoved(CMultiCreature*) {}
 
     void Clear();
     void RemoveAll(bool notify);

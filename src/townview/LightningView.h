@@ -324,6 +324,8 @@ public:
                              CCreature* figure = nullptr);
     // A figure whose step answered false: removed, or placed anew.
     void OnCreatureFinished(CCreature* figure);
+    // A figure leaving the creature array: out of its cell chains and every list of the view.
+    void ForgetFigure(CCreature* figure);
     void AddCreatureToCell(int32_t column, int32_t row, uint16_t index, uint8_t linkSlot);
     void RemoveCreatureFromCell(int32_t column, int32_t row, uint16_t index, uint8_t linkSlot);
     // Whether a walking figure may step onto a cell.
@@ -544,6 +546,7 @@ private:
     public:
         explicit CViewCreatures(CLightningView* view) : m_view(view) {}
         void OnCreatureFinished(CCreature* creature) override;
+        void OnCreatureRemoved(CCreature* creature) override;
 
     private:
         CLightningView* m_view;
@@ -559,6 +562,9 @@ private:
     std::vector<CCreature*> m_birds;       // in the array; sorted by height
     std::vector<CCreature*> m_weatherPool; // snow flakes or rain drops, owned here
     void PlaceWeatherParticle(CCreature* figure, bool anywhere);
+    // Takes a figure's link (all its links) out of the chain its record names.
+    void UnchainLink(CCreature& figure, uint8_t slot);
+    void UnchainCreature(CCreature& figure);
     void DrawSkyFigures();
 };
 

@@ -20,6 +20,10 @@ void CLightningView::CViewCreatures::OnCreatureFinished(CCreature* creature) {
     m_view->OnCreatureFinished(creature);
 }
 
+void CLightningView::CViewCreatures::OnCreatureRemoved(CCreature* creature) {
+    m_view->ForgetFigure(creature);
+}
+
 CCreature* CLightningView::SpawnCreature(int32_t x, int32_t y, int type, uint32_t parameter, int direction,
                                          int slot, CCreature* figure) {
     if (m_cols <= 0) return nullptr;
@@ -65,6 +69,7 @@ void CLightningView::OnCreatureFinished(CCreature* figure) {
         const auto* b = static_cast<CBird*>(figure);
         const uint32_t parameter = uint32_t(b->variant) << 16 | b->height;
         const size_t at = static_cast<size_t>(bird - m_birds.begin());
+        // Its removal takes it out of the birds; the new one takes its place among them.
         m_figures.Remove(static_cast<uint16_t>(figure->index));
         CViewRandom& rnd = ViewRandom();
         const int32_t w = std::max(SceneWidth(), 1), h = std::max(SceneHeight(), 1);
@@ -78,16 +83,42 @@ void CLightningView::OnCreatureFinished(CCreature* figure) {
             x = cx < w / 2 ? w * 3 / 4 : w / 4;
             y = cy < h / 2 ? h * 3 / 4 : h / 4;
         }
-        CCreature* fresh = SpawnCreature(x << 16, y << 16, 15, parameter, (rnd.Next() * 32) & 0xFF);
-        if (fresh)
-            m_birds[at] = fresh;
-        else
-            m_birds.erase(m_birds.begin() + static_cast<long>(at));
+        if (CCreature* fresh = SpawnCreature(x << 16, y << 16, 15, parameter, (rnd.Next() * 32) & 0xFF))
+            m_birds.insert(m_birds.begin() + static_cast<long>(std::min(at, m_birds.size())), fresh);
         return;
     }
+    m_figures.Remove(static_cast<uint16_t>(figure->index));
+}
+
+void CLightningView::ForgetFigure(CCreature* figure) {
+    // Out of every cell chain before it is gone: a chain through a freed slot would be read
+    // through whatever figure takes the slot next.
+    UnchainCreature(*figure);
     ForgetPathWalker(figure);
     RemoveAnimatedObject(figure);
-    m_figures.Remove(static_cast<uint16_t>(figure->index));
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), figure), m_children.end());
+    m_birds.erase(std::remove(m_birds.begin(), m_birds.end(), figure), m_birds.end());
+    m_wakes.erase(
+        std::remove_if(m_wakes.begin(), m_wakes.end(), [&](const auto& w) { return w.first == figure; }),
+        m_wakes.end());
+    // The pool keeps its particles; one out of the array holds no slot any more.
+    if (std::find(m_weatherPool.begin(), m_weatherPool.end(), figure) != m_weatherPool.end())
+        figure->index = 0;
+    if (figure->GetType() == 26 && m_rats > 0) --m_rats;
+}
+
+void CLightningView::UnchainLink(CCreature& figure, uint8_t slot) {
+    if (slot >= figure.chainedIn.size()) return;
+    const int32_t at = figure.chainedIn[slot];
+    figure.chainedIn[slot] = -1;
+    if (at >= 0 && static_cast<size_t>(at) < m_creatures.size())
+        ::RemoveCreatureFromCell(m_creatures[static_cast<size_t>(at)], static_cast<uint16_t>(figure.index),
+                                 slot);
+}
+
+void CLightningView::UnchainCreature(CCreature& figure) {
+    for (size_t k = 0; k < figure.chainedIn.size(); ++k)
+        if (figure.chainedIn[k] >= 0) UnchainLink(figure, static_cast<uint8_t>(k));
 }
 
 void CLightningView::ForgetPathWalker(CCreature* figure) {
@@ -117,10 +148,23 @@ const CreatureCell* CLightningView::CreatureCellAt(int32_t c, int32_t r) const {
 }
 
 void CLightningView::AddCreatureToCell(int32_t c, int32_t r, uint16_t index, uint8_t slot) {
-    if (CreatureCell* cell = CreatureCellAt(c, r)) InsertCreatureInCell(*cell, index, slot);
+    CreatureCell* cell = CreatureCellAt(c, r);
+    CCreature* figure = m_figures.Get(index);
+    if (!cell || !figure || slot >= figure->links.size()) return;
+    figure->chainedIn.resize(figure->links.size(), -1);
+    // A link is in one chain only: one still chained elsewhere leaves that chain first.
+    if (figure->chainedIn[slot] >= 0) UnchainLink(*figure, slot);
+    InsertCreatureInCell(*cell, index, slot);
+    figure->chainedIn[slot] = r * m_cols + c;
 }
 
 void CLightningView::RemoveCreatureFromCell(int32_t c, int32_t r, uint16_t index, uint8_t slot) {
+    // The link leaves the chain it is in, even when the figure's frame now stands elsewhere.
+    CCreature* figure = m_figures.Get(index);
+    if (figure && slot < figure->chainedIn.size() && figure->chainedIn[slot] >= 0) {
+        UnchainLink(*figure, slot);
+        return;
+    }
     if (CreatureCell* cell = CreatureCellAt(c, r)) ::RemoveCreatureFromCell(*cell, index, slot);
 }
 
@@ -290,12 +334,7 @@ void CLightningView::DrawFigureRow(int32_t r, int32_t c0, int32_t c1, bool overl
     for (int32_t c = c0; c <= c1; ++c) {
         const CreatureCell* cell = CreatureCellAt(c, r);
         if (!cell || !cell->first) continue;
-        if (CCreature* head = m_figures.Get(cell->first)) {
-            if (overlay)
-                head->DrawOverlayInCell(cell->link);
-            else
-                head->DrawInCell(cell->link);
-        }
+        DrawCellChain(m_figures.Get(cell->first), cell->link, overlay);
     }
 }
 
@@ -409,7 +448,9 @@ void CLightningView::SetWeatherParticles(int32_t count, int32_t trim) {
 }
 
 void CLightningView::SpawnAmbientBirds() {
-    for (CCreature* b : m_birds)
+    // Each removal takes its bird out of the list.
+    const std::vector<CCreature*> old = m_birds;
+    for (CCreature* b : old)
         m_figures.Remove(static_cast<uint16_t>(b->index));
     m_birds.clear();
     if (!GetDetailFlag() || m_cols <= 0) return;

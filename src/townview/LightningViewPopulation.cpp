@@ -68,11 +68,9 @@ void CLightningView::RemoveQueuedPathWalkers() {
     for (PathWalkerList& l : m_pathWalkers) {
         const auto from = l.walkers.begin() + l.start + l.onPath;
         const std::vector<CCreature*> leaving(from, from + l.queued);
-        for (CCreature* f : leaving) {
-            ForgetPathWalker(f);
-            RemoveAnimatedObject(f);
+        // Each removal takes its figure out of the walker lists.
+        for (CCreature* f : leaving)
             m_figures.Remove(static_cast<uint16_t>(f->index));
-        }
     }
 }
 
@@ -334,11 +332,8 @@ void CLightningView::PopulationStep() {
     };
     // Surplus figures leave only out of sight.
     auto outOfSight = [&](const CCreature* f) { return !IsNearView(f->IntX(), f->IntY()); };
-    auto dismiss = [&](CCreature* f) {
-        ForgetPathWalker(f);
-        RemoveAnimatedObject(f);
-        m_figures.Remove(static_cast<uint16_t>(f->index));
-    };
+    // The removal takes the figure out of every list of the view.
+    auto dismiss = [&](CCreature* f) { m_figures.Remove(static_cast<uint16_t>(f->index)); };
     for (int32_t k = 0; k < kCitizenKinds; ++k) {
         PathWalkerList& l = m_pathWalkers[static_cast<size_t>(k)];
         const int32_t pop = town.classes[TownPopulation::ClassOfKind(k)];
@@ -361,11 +356,7 @@ void CLightningView::PopulationStep() {
         if (CCreature* f = addAway(3, RandomDiagonal())) m_children.push_back(f);
     } else if (static_cast<int32_t>(m_children.size()) > children) {
         const auto it = std::find_if(m_children.begin(), m_children.end(), outOfSight);
-        if (it != m_children.end()) {
-            CCreature* f = *it;
-            m_children.erase(it);
-            dismiss(f);
-        }
+        if (it != m_children.end()) dismiss(*it);
     }
     if (m_rats < TownPopulation::RatTarget(town.population, town.flags)) {
         int32_t c, r;

@@ -419,3 +419,40 @@ TEST_F(LoadSaveScreenTest, FramesShowThePagePanelsAndRows) {
     EXPECT_GT(white, 10) << "the save's name in white";
     screen->Deactivate();
 }
+
+// A loaded game of any kind runs from its loading: the first automatic save is due an interval
+// later and goes into the folder of the game's kind.
+TEST_F(LoadSaveScreenTest, ALoadedGameOfEveryKindSavesItselfAutomaticallyAnIntervalAfterLoading) {
+    const struct {
+        uint8_t kind;
+        const char* folder;
+    } cases[] = {{GAMEKIND_SINGLE, "Save/Ein"},
+                 {GAMEKIND_HOTSEAT, "Save/Mehr"},
+                 {GAMEKIND_MISSION, "MISSAV"},
+                 {GAMEKIND_CAMPAIGN, "Save/Kam"}};
+    for (const auto& c : cases) {
+        BuildGame(1);
+        g_GameSettings.gameKind = c.kind;
+        const ClockSpeeds speeds;
+        ASSERT_TRUE(WriteSaveGame("Voyage", speeds)) << c.folder;
+        ResetWorldSingletons();
+        g_GameSettings.Reset();
+        // The session ran a game before: its autosave time is long past.
+        g_Session.Reset();
+        g_Session.nextAutosaveTime = 1000;
+        g_Session.SetAutosaveInterval(1); // three minutes
+        g_FrameClock.frameTotal = 50000;
+        screen->Prepare(false, false, 0);
+        ASSERT_TRUE(screen->LoadGame("Voyage", c.kind)) << c.folder;
+        EXPECT_EQ(g_Session.nextAutosaveTime, 50000u + 180000u) << c.folder;
+        g_Session.clockRunning = 1;
+        const fs::path file = fs::path(c.folder) / "AUTO.kvd";
+        g_Session.RunLockstep(60000);
+        g_Session.RunLockstep(229999);
+        g_Session.RunLockstep(230000);
+        EXPECT_FALSE(fs::exists(file)) << c.folder;
+        g_Session.RunLockstep(230001);
+        g_Session.RunLockstep(230002);
+        EXPECT_TRUE(fs::exists(file)) << c.folder;
+    }
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/FrameClock.h"
 #include "FrontEndTestSupport.h"
 #include "Profile.h"
 #include "app/ConfigFile.h"
@@ -406,4 +407,29 @@ TEST_F(NewGameStartTest, StartCreatesTheLocalMerchantAndPostsItsNames) {
         EXPECT_EQ(c.GetU16(4), merchant);
     // The settings were remembered on the way.
     EXPECT_NE(ReadConfig().find("NAME=Castorp"), std::string::npos);
+}
+
+// The screen starts the game running itself: the first automatic save is due an interval after
+// the start and is written into the single-player folder when the game has run that long.
+TEST_F(NewGameStartTest, TheNewGameSavesItselfAutomaticallyAnIntervalAfterItsStart) {
+    newGame->Setup(3);
+    newGame->Settings().homeTown = 0;
+    newGame->FitHomeTownToMap(false);
+    newGame->SetNames("Hinrik", "Castorp");
+    newGame->Update();
+    g_Session.SetAutosaveInterval(1); // three minutes
+    g_FrameClock.frameTotal = 20000;
+    Click(newGame->GetOkButton());
+    ASSERT_EQ(newGame->GetModalResult(), -3);
+    EXPECT_EQ(g_Session.nextAutosaveTime, 20000u + 180000u);
+    const std::filesystem::path file = std::filesystem::path("Save") / "Ein" / "AUTO.kvd";
+    for (uint32_t now : {100000u, 150000u, 199999u}) {
+        g_Session.RunLockstep(now);
+        g_Session.RunLockstep(now + 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    g_Session.RunLockstep(200001);
+    g_Session.RunLockstep(200002);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(g_Session.nextAutosaveTime, 200001u + 180000u);
 }

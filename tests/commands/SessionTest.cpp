@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -430,6 +431,29 @@ TEST_F(SessionTest, StartRunningSetsTheFlagAndTheFirstAutosave) {
     EXPECT_TRUE(g_Session.flags & SESSION_RUNNING);
     EXPECT_EQ(g_Session.nextAutosaveTime, 3000u + 15u * 60000u);
     EXPECT_TRUE(g_Session.gameStateImage.empty());
+}
+
+// A network game starts with 198, a hotseat game with 193: either way the running game's first
+// automatic save is posted by the clock an interval later.
+TEST_F(SessionTest, TheStartOfAHotseatOrNetworkGameDuesTheFirstAutosaveAnIntervalLater) {
+    for (const GameCommand& start : {MakeStartRunningMessage(), MakeStartHotseatMessage()}) {
+        g_Session.flags = 0;
+        g_Session.nextAutosaveTime = 0xFFFFFFFFu;
+        ClearOutgoing();
+        g_Session.SendCommand(start);
+        g_Session.RunLockstep(3000);
+        EXPECT_TRUE(g_Session.flags & SESSION_RUNNING) << start.type;
+        EXPECT_EQ(g_Session.nextAutosaveTime, 3000u + 15u * 60000u) << start.type;
+        g_Session.clockRunning = 1;
+        g_Session.clockPending = 0;
+        g_Session.hotseatClock = 0;
+        g_Session.timeMode = TIME_FLOW_NORMAL;
+        ClearOutgoing();
+        g_Session.DriveClock(3001 + 15u * 60000u);
+        const std::vector<GameCommand> posted = Outgoing();
+        EXPECT_NE(std::find(posted.begin(), posted.end(), MakeSaveMessage(-1, "AUTO")), posted.end())
+            << start.type;
+    }
 }
 
 TEST_F(SessionTest, ResetGameStateClearsTheSessionPart) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "2DLib/DisplaySetup.h"
+#include "2DLib/FrameClock.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "townview/IsoBuildings.h"
@@ -54,6 +55,17 @@ protected:
             const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
             view->ApplyOptions(details);
         }
+    }
+
+    // The world, the view 600 pixels wide and the first town entered with its townsfolk, on a
+    // fixed generator and frame clock.
+    void ShowFirstTown() {
+        SetUpShownWorld();
+        ViewRandom().Seed(7);
+        g_FrameClock.frameTime = 100000;
+        ASSERT_NO_FATAL_FAILURE(OpenView(600));
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
     }
 
     void CloseView() {

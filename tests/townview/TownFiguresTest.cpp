@@ -46,14 +46,7 @@ namespace {
 
 class TownFiguresTest : public ShownTownTest {
 protected:
-    void SetUp() override {
-        SetUpShownWorld();
-        ViewRandom().Seed(7);
-        g_FrameClock.frameTime = 100000;
-        ASSERT_NO_FATAL_FAILURE(OpenView(600));
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
-    }
+    void SetUp() override { ShowFirstTown(); }
 
     // Every chain from head to tail in ascending depth keys, every figure reached by the slot
     // it was linked with.
