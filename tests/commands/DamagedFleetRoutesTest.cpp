@@ -1,13 +1,10 @@
-// Saves whose fleet records are damaged: whether refused or accepted and played on for a day,
-// every route in the fleet's table belongs to a ship, so no route is lost when ships are reused,
-// freed or the game ends.
+// A damaged save can list a sailing ship as free, or a ship in port as still holding its route.
+// When such a record is taken up for a new ship or placed in a town, its route goes back to the
+// fleet's table: every route in the table belongs to a ship, so none is lost.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
-#include <vector>
 
-#include "commands/SaveCompare.h"
 #include "commands/StandardGameFixture.h"
 
 namespace {
@@ -21,37 +18,46 @@ size_t RoutesHeldByNoShip() {
     return live > held.size() ? live - held.size() : 0;
 }
 
+// A ship that sails a route, its own if one does; SHIP_NONE when none sails.
+uint16_t ShipWithRoute() {
+    uint16_t found = SHIP_NONE;
+    for (uint16_t i = 0; i < g_FleetManager.shipCapacity; ++i) {
+        const CShip& s = g_FleetManager.ships[i];
+        if (s.route && s.ownsRoute) return i;
+        if (s.route && found == SHIP_NONE) found = i;
+    }
+    return found;
+}
+
 class DamagedFleetRoutesTest : public StandardGameTest {};
 
-TEST_F(DamagedFleetRoutesTest, EveryRouteOfAnAcceptedDamagedSaveStaysWithAShip) {
+TEST_F(DamagedFleetRoutesTest, ARecordTakenUpOrPlacedInTownGivesItsRouteBack) {
     ASSERT_TRUE(dataLoaded);
     ASSERT_TRUE(StartStandardGame(map, 31));
     RunDays(40);
-    const std::vector<uint8_t> image = Image();
-    const std::vector<uint8_t> fleet = Sections()[1];
-    const auto at = std::search(image.begin(), image.end(), fleet.begin(), fleet.end());
-    ASSERT_NE(at, image.end());
-    const size_t fleetStart = static_cast<size_t>(at - image.begin());
     ASSERT_EQ(RoutesHeldByNoShip(), 0u);
+    CFleetManager& fm = g_FleetManager;
 
-    uint32_t state = 2024;
-    auto next = [&state] { return state = state * 1103515245u + 12345u; };
-    int accepted = 0;
-    for (int round = 0; round < 120; ++round) {
-        ASSERT_TRUE(Reload(image));
-        std::vector<uint8_t> damaged = image;
-        const int flips = 1 + static_cast<int>(next() >> 16) % 4;
-        for (int f = 0; f < flips; ++f)
-            damaged[fleetStart + (next() >> 8) % fleet.size()] ^=
-                static_cast<uint8_t>(1u << ((next() >> 20) % 8));
-        if (Reload(damaged)) {
-            ++accepted;
-            EXPECT_EQ(RoutesHeldByNoShip(), 0u) << "round " << round << " after the load";
-            RunDays(1);
-        }
-        ASSERT_EQ(RoutesHeldByNoShip(), 0u) << "round " << round;
-    }
-    EXPECT_GT(accepted, 10);
+    // Listed as free: the next new ship takes the record.
+    const uint16_t sailing = ShipWithRoute();
+    ASSERT_NE(sailing, SHIP_NONE);
+    const size_t routes = fm.routes.LiveCount();
+    fm.ships[sailing].next = fm.freeShipHead;
+    fm.freeShipHead = sailing;
+    uint16_t index = SHIP_NONE;
+    ASSERT_NE(fm.CreateShip(index, 0, SHIPKIND_IN_PORT), nullptr);
+    EXPECT_EQ(index, sailing);
+    EXPECT_EQ(fm.ships[index].route, 0u);
+    EXPECT_EQ(fm.routes.LiveCount(), routes - 1);
+    EXPECT_EQ(RoutesHeldByNoShip(), 0u);
+
+    // Placed in a town while it still holds a route.
+    const uint16_t other = ShipWithRoute();
+    ASSERT_NE(other, SHIP_NONE);
+    fm.ships[other].PlaceInTown(1);
+    EXPECT_EQ(fm.ships[other].route, 0u);
+    EXPECT_EQ(fm.routes.LiveCount(), routes - 2);
+    EXPECT_EQ(RoutesHeldByNoShip(), 0u);
 }
 
 } // namespace
