@@ -244,6 +244,8 @@ void CGameWindow::PlayIntro() {
 
 bool CGameWindow::StartUp(const std::string& commandLine) {
     m_stage = STAGE_NONE;
+    // A start names only the files it found missing itself.
+    ClearFaultyDataFiles();
     m_commandLine = ParseCommandLine(commandLine);
     g_lowIntro = m_commandLine.lowIntro;
     g_Session.password = m_commandLine.password;
