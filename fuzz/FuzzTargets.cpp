@@ -9,6 +9,8 @@
 
 #include "2DLib/IniCache.h"
 #include "Archiver.h"
+#include "SoundDecode.h"
+#include "Video.h"
 #include "commands/ByteStream.h"
 #include "commands/CommandBlock.h"
 #include "commands/Compressor.h"
@@ -20,6 +22,7 @@
 #include "commands/handlers/TradeCommands.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/RouteFile.h"
+#include "sound/OggBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -128,10 +131,47 @@ void ArchiveFile(const uint8_t* data, size_t size) {
     arc_ReleaseContainer(container);
 }
 
+// A sound file of the data set, as a sample decoded whole and as a stream played, sought back
+// into its middle and played on.
+void SoundFile(const uint8_t* data, size_t size) {
+    snd::PcmData pcm;
+    snd::DecodeSound(data, size, pcm);
+    std::unique_ptr<snd::Source> source = snd::OpenSource(std::vector<uint8_t>(data, data + size));
+    if (!source) return;
+    std::vector<int16_t> stereo(2 * 1024);
+    for (int pass = 0; pass < 2; ++pass) {
+        while (source->Read(stereo.data(), 1024) > 0) {
+        }
+        source->Seek(source->Length() / 2);
+    }
+}
+
+// A film opened from its file and decoded frame by frame; the first frames are enough to reach
+// every path of the decoder, and a run stays fast.
+void FilmFile(const uint8_t* data, size_t size) {
+    if (!WriteFile("fuzz.kvf", data, size)) return;
+    MAVQ_Video* video = MAVQ_InitVideo("fuzz.kvf", 0, 0);
+    MAVQ_Info info{};
+    if (video && MAVQ_GetVideoInfos(video, &info) == 0) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(info.width) * info.height);
+        for (int frame = 0; frame < 12 && MAVQ_DecodeNextFrame(video, pixels.data(), info.width * 4);
+             ++frame) {
+        }
+    }
+    MAVQ_CloseVideo(video);
+}
+
 const std::vector<FuzzTarget> kTargets = {
-    {"unpack", Unpack},         {"savegame", SaveGame}, {"stathistory", StatHistoryImage},
-    {"peercommands", PeerCommands}, {"ini", IniFile},   {"routefile", RouteFile},
-    {"mapfile", MapFile},       {"archive", ArchiveFile},
+    {"unpack", Unpack},
+    {"savegame", SaveGame},
+    {"stathistory", StatHistoryImage},
+    {"peercommands", PeerCommands},
+    {"ini", IniFile},
+    {"routefile", RouteFile},
+    {"mapfile", MapFile},
+    {"archive", ArchiveFile},
+    {"sound", SoundFile},
+    {"film", FilmFile},
 };
 
 // ---- seeds ----
@@ -160,6 +200,10 @@ std::vector<uint8_t> CommandPacket() {
     std::vector<uint8_t> packet(BLOCK_WIRE_SIZE);
     packet.resize(block.WritePacket(packet.data()));
     return packet;
+}
+
+std::vector<uint8_t> ToBytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 std::vector<uint8_t> SmallZip() {
@@ -220,6 +264,8 @@ bool WriteFuzzSeeds(const fs::path& folder) {
         {"routefile", "two-stops", route},
         {"mapfile", "standard", ReadFile(data / "maps/Standard24.gmf")},
         {"archive", "one-member", SmallZip()},
+        {"sound", "button-wav", ReadFile(data / "musik/MenueSounds/alleButtons.WAV")},
+        {"sound", "silent-ogg", ToBytes(MakeSilentOgg(22050, 11))},
     };
     for (const auto& s : seeds) {
         if (s.bytes.empty()) return false;

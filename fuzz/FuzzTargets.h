@@ -1,8 +1,8 @@
 #pragma once
 // The readers of outside bytes, each as a target that takes one input: the packed stream, a
 // saved game, a peer's command packet executed on a running game, an ini file, a route file, a
-// map file and an archive. The replay program runs every corpus file through its target in the
-// normal builds; with clang, each target is also a libFuzzer program for long runs by hand.
+// map file, an archive, a sound file and a film. The replay program runs every corpus file through its target
+// in the normal builds; with clang, each target is also a libFuzzer program for long runs by hand.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

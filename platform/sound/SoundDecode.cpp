@@ -5,9 +5,10 @@
 #include <cstring>
 #include <utility>
 
-// Debian's stb is a compiled library: take the declarations only.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace snd {
 
@@ -51,6 +52,78 @@ int16_t ReadSample(const uint8_t* p, uint16_t tag, uint16_t bits) {
     default:
         return static_cast<int16_t>(Le16(p + 2));
     }
+}
+
+// libvorbisfile reads the image through these, as a seekable file.
+size_t OggRead(void* ptr, size_t size, size_t count, void* source) {
+    OggMemory& m = *static_cast<OggMemory*>(source);
+    if (size == 0 || m.pos >= m.size) return 0;
+    const size_t n = std::min(count, (m.size - m.pos) / size);
+    std::memcpy(ptr, m.data + m.pos, n * size);
+    m.pos += n * size;
+    return n;
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+    OggMemory& m = *static_cast<OggMemory*>(source);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(m.pos);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(m.size);
+    else if (whence != SEEK_SET)
+        return -1;
+    if (offset < -base || offset > static_cast<ogg_int64_t>(m.size) - base) return -1;
+    m.pos = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+long OggTell(void* source) {
+    return static_cast<long>(static_cast<OggMemory*>(source)->pos);
+}
+
+constexpr ov_callbacks kOggCallbacks = {OggRead, OggSeek, nullptr, OggTell};
+
+// Opens the stream and checks its first link; false (and nothing left to clear) otherwise.
+bool OpenVorbis(OggVorbis_File& vf, OggMemory& memory, std::string* error) {
+    if (memory.size > static_cast<size_t>(INT_MAX)) return Fail(error, "file too large");
+    if (ov_open_callbacks(&memory, &vf, nullptr, 0, kOggCallbacks) != 0)
+        return Fail(error, "not a Vorbis stream that can be decoded");
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) {
+        ov_clear(&vf);
+        return Fail(error, "unsupported Vorbis format");
+    }
+    return true;
+}
+
+int16_t ToSample(float f) {
+    const float v = std::floor(f * 32768.0f + 0.5f);
+    if (!(v == v)) return 0; // NaN
+    return static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+// Reads up to `frames` frames of one or two channels (mono is doubled, channels past the
+// second are left out); 0 at the end of the stream or where it cannot go on. Holes left by
+// damaged pages are skipped.
+int32_t ReadVorbis(OggVorbis_File& vf, int16_t* out, int32_t frames, int32_t outChannels) {
+    int32_t done = 0;
+    int holes = 0;
+    while (done < frames) {
+        float** pcm = nullptr;
+        int link = 0;
+        const long n = ov_read_float(&vf, &pcm, frames - done, &link);
+        if (n == OV_HOLE && ++holes < 64) continue;
+        if (n <= 0) break;
+        const vorbis_info* info = ov_info(&vf, link);
+        const int channels = info ? info->channels : 0;
+        if (channels < 1) break;
+        for (long i = 0; i < n; ++i, ++done)
+            for (int32_t c = 0; c < outChannels; ++c)
+                out[static_cast<size_t>(done) * outChannels + c] =
+                    ToSample(pcm[std::min(c, channels - 1)][i]);
+    }
+    return done;
 }
 
 } // namespace
@@ -138,28 +211,27 @@ bool ParseWav(const uint8_t* data, size_t size, PcmData& out, std::string* error
 
 bool DecodeOgg(const uint8_t* data, size_t size, PcmData& out, std::string* error) {
     if (SniffSound(data, size) != SoundKind::Ogg) return Fail(error, "not an Ogg file");
-    if (size > static_cast<size_t>(INT_MAX)) return Fail(error, "file too large");
-    int channels = 0, rate = 0;
-    short* decoded = nullptr;
-    const int frames = stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &decoded);
-    if (frames < 0 || !decoded || channels < 1) {
-        std::free(decoded);
-        return Fail(error, "not a Vorbis stream that can be decoded");
-    }
-    if (rate < kMinRate || rate > kMaxRate) {
-        std::free(decoded);
-        return Fail(error, "unsupported sample rate");
-    }
-    const int32_t outChannels = channels >= 2 ? 2 : 1;
+    OggMemory memory{data, size, 0};
+    OggVorbis_File vf;
+    if (!OpenVorbis(vf, memory, error)) return false;
+    const vorbis_info* info = ov_info(&vf, -1);
     PcmData pcm;
-    pcm.rate = rate;
-    pcm.channels = outChannels;
-    pcm.samples.resize(static_cast<size_t>(frames) * outChannels);
-    for (int i = 0; i < frames; ++i)
-        for (int32_t c = 0; c < outChannels; ++c)
-            pcm.samples[static_cast<size_t>(i) * outChannels + c] =
-                decoded[static_cast<size_t>(i) * channels + c];
-    std::free(decoded);
+    pcm.rate = static_cast<int32_t>(info->rate);
+    pcm.channels = info->channels >= 2 ? 2 : 1;
+    constexpr int32_t kChunk = 4096;
+    std::vector<int16_t> chunk(static_cast<size_t>(kChunk) * pcm.channels);
+    bool tooLong = false;
+    while (const int32_t n = ReadVorbis(vf, chunk.data(), kChunk, pcm.channels)) {
+        if (static_cast<uint64_t>(pcm.Frames()) + n > kMaxDecodedFrames) {
+            tooLong = true;
+            break;
+        }
+        pcm.samples.insert(pcm.samples.end(), chunk.begin(),
+                           chunk.begin() + static_cast<ptrdiff_t>(n) * pcm.channels);
+    }
+    ov_clear(&vf);
+    if (tooLong) return Fail(error, "sound too long");
+    if (pcm.samples.empty()) return Fail(error, "not a Vorbis stream that can be decoded");
     out = std::move(pcm);
     return true;
 }
@@ -196,7 +268,7 @@ bool MemorySource::Seek(int64_t frame) {
 }
 
 VorbisSource::~VorbisSource() {
-    if (m_vorbis) stb_vorbis_close(m_vorbis);
+    if (m_open) ov_clear(m_vorbis.get());
 }
 
 std::unique_ptr<VorbisSource> VorbisSource::Open(std::vector<uint8_t> file, std::string* error) {
@@ -204,40 +276,27 @@ std::unique_ptr<VorbisSource> VorbisSource::Open(std::vector<uint8_t> file, std:
         Fail(error, "not an Ogg file");
         return nullptr;
     }
-    if (file.size() > static_cast<size_t>(INT_MAX)) {
-        Fail(error, "file too large");
-        return nullptr;
-    }
     std::unique_ptr<VorbisSource> source(new VorbisSource());
     source->m_file = std::move(file);
-    int err = 0;
-    source->m_vorbis =
-        stb_vorbis_open_memory(source->m_file.data(), static_cast<int>(source->m_file.size()), &err, nullptr);
-    if (!source->m_vorbis) {
-        Fail(error, "not a Vorbis stream that can be decoded");
-        return nullptr;
-    }
-    const stb_vorbis_info info = stb_vorbis_get_info(source->m_vorbis);
-    if (info.channels < 1 || static_cast<int64_t>(info.sample_rate) < kMinRate ||
-        static_cast<int64_t>(info.sample_rate) > kMaxRate) {
-        Fail(error, "unsupported Vorbis format");
-        return nullptr;
-    }
-    source->m_rate = static_cast<int32_t>(info.sample_rate);
-    source->m_length = stb_vorbis_stream_length_in_samples(source->m_vorbis);
+    source->m_memory = OggMemory{source->m_file.data(), source->m_file.size(), 0};
+    source->m_vorbis = std::make_unique<OggVorbis_File>();
+    if (!OpenVorbis(*source->m_vorbis, source->m_memory, error)) return nullptr;
+    source->m_open = true;
+    source->m_rate = static_cast<int32_t>(ov_info(source->m_vorbis.get(), -1)->rate);
+    // A damaged last page can claim any length: the length is only a guide for the player.
+    const ogg_int64_t total = ov_pcm_total(source->m_vorbis.get(), -1);
+    source->m_length = total > 0 ? std::min<int64_t>(total, static_cast<int64_t>(kMaxDecodedFrames)) : 0;
     return source;
 }
 
 int32_t VorbisSource::Read(int16_t* stereo, int32_t frames) {
     if (frames <= 0) return 0;
-    const int n = stb_vorbis_get_samples_short_interleaved(m_vorbis, 2, stereo, frames * 2);
-    return n > 0 ? n : 0;
+    return ReadVorbis(*m_vorbis, stereo, frames, 2);
 }
 
 bool VorbisSource::Seek(int64_t frame) {
     if (frame < 0 || frame > m_length) return false;
-    if (frame == 0) return stb_vorbis_seek_start(m_vorbis) != 0;
-    return stb_vorbis_seek(m_vorbis, static_cast<unsigned int>(frame)) != 0;
+    return ov_pcm_seek(m_vorbis.get(), frame) == 0;
 }
 
 std::unique_ptr<Source> OpenSource(std::vector<uint8_t> file, std::string* error) {

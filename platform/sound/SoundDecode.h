@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct stb_vorbis;
+struct OggVorbis_File;
 
 namespace snd {
 
@@ -60,7 +60,15 @@ private:
     int64_t m_pos = 0;
 };
 
-// Ogg Vorbis decoded as it plays, from the compressed file held in memory.
+// The compressed bytes a Vorbis decoder reads from, as a seekable file.
+struct OggMemory {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+};
+
+// Ogg Vorbis decoded as it plays, from the compressed file held in memory. Damaged pages and
+// holes in the stream are skipped; a stream that cannot go on ends there.
 class VorbisSource : public Source {
 public:
     ~VorbisSource() override;
@@ -74,7 +82,9 @@ public:
 private:
     VorbisSource() = default;
     std::vector<uint8_t> m_file;
-    stb_vorbis* m_vorbis = nullptr;
+    OggMemory m_memory;
+    std::unique_ptr<OggVorbis_File> m_vorbis;
+    bool m_open = false;
     int32_t m_rate = 0;
     int64_t m_length = 0;
 };

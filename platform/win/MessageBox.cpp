@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "Window.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -109,7 +111,10 @@ int ShowBox(const char* text, const char* caption, UINT type) {
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return defaultId;
+    {
+        ScopedWaitWithoutPump wait;
+        if (SDL_ShowMessageBox(&box, &chosen) != 0) return defaultId;
+    }
     if (chosen < 0) {
         // Closed without a button: as Escape would have answered.
         for (const SDL_MessageBoxButtonData& b : data) {

@@ -27,6 +27,8 @@ bool g_dispatchRefused = false;
 bool g_keyAwaitingText = false;
 
 std::atomic<bool> g_termSignal{false};
+// Waits that pump no messages (a message box) in progress: a SIGTERM then ends the program.
+std::atomic<int> g_waitsWithoutPump{0};
 
 // Windows beside the main one, and the window the SDL event being translated belongs to.
 std::vector<CWnd*> g_sideWnds;
@@ -46,7 +48,14 @@ HWND SideWindowOf(uint32_t windowId) {
     return nullptr;
 }
 
+// As if there were no handler: the process ends of the signal.
+void EndOfTermSignal() {
+    signal(SIGTERM, SIG_DFL);
+    raise(SIGTERM);
+}
+
 void OnTermSignal(int) {
+    if (g_waitsWithoutPump.load() > 0) EndOfTermSignal();
     g_termSignal.store(true);
 }
 
@@ -718,6 +727,20 @@ void InstallQuitSignal() {
     action.sa_handler = OnTermSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TermSignalPending() {
+    return g_termSignal.load();
+}
+
+ScopedWaitWithoutPump::ScopedWaitWithoutPump() {
+    g_waitsWithoutPump.fetch_add(1);
+    // One that came just before would otherwise wait for the next pump, after the wait.
+    if (g_termSignal.load()) EndOfTermSignal();
+}
+
+ScopedWaitWithoutPump::~ScopedWaitWithoutPump() {
+    g_waitsWithoutPump.fetch_sub(1);
 }
 
 uint32_t Utf8ToCp1252(const char* utf8, uint32_t maxBytes, char* out, uint32_t outSize) {

@@ -240,6 +240,17 @@ int32_t GetDialogFrameHeight();
 
 // A quit on SIGTERM: the window layer posts WM_QUIT at its next pump.
 void InstallQuitSignal();
+// A SIGTERM came that no pump has turned into WM_QUIT yet.
+bool TermSignalPending();
+// While one lives, a SIGTERM ends the program at once: the thread waits where no message is
+// pumped (a message box), so WM_QUIT would never be seen.
+class ScopedWaitWithoutPump {
+public:
+    ScopedWaitWithoutPump();
+    ~ScopedWaitWithoutPump();
+    ScopedWaitWithoutPump(const ScopedWaitWithoutPump&) = delete;
+    ScopedWaitWithoutPump& operator=(const ScopedWaitWithoutPump&) = delete;
+};
 
 // Converts UTF-8 to code page 1252. Characters outside it, and broken sequences, are left
 // out rather than turned into other characters; returns how many were left out. Bounded by

@@ -28,6 +28,7 @@ namespace {
 
 uint32_t g_PreviousArchive = 0;
 uint32_t g_LibraryArchive = 0;
+std::vector<std::string> g_FaultyDataFiles;
 
 // Sets the graphics library's archive and returns the one it had. While no library is bound
 // the setting is only kept here; a bound library answers for itself, since it may have been
@@ -44,6 +45,27 @@ uint32_t SetLibraryArchive(uint32_t container) {
 namespace {
 void ResetScreenAndMouse();
 } // namespace
+
+void NoteFaultyDataFile(const char* name) {
+    const std::string file = name ? name : "";
+    if (std::find(g_FaultyDataFiles.begin(), g_FaultyDataFiles.end(), file) != g_FaultyDataFiles.end())
+        return;
+    g_FaultyDataFiles.push_back(file);
+    std::fprintf(stderr, "The data file \"%s\" is missing or damaged.\n", file.c_str());
+}
+
+size_t FaultyDataFileCount() {
+    return g_FaultyDataFiles.size();
+}
+
+const std::string& FirstFaultyDataFile() {
+    static const std::string kNone;
+    return g_FaultyDataFiles.empty() ? kNone : g_FaultyDataFiles.front();
+}
+
+void ClearFaultyDataFiles() {
+    g_FaultyDataFiles.clear();
+}
 
 void ResetDisplaySetup() {
     g_DisplaySettings = DisplaySettings();
@@ -64,6 +86,18 @@ void OpenArchives(const char* pattern) {
         FormatPositional(name, sizeof name, pattern, i);
         if (!arc_AppendArchive(container, name)) break;
         ++appended;
+    }
+    // The first archive must be there and hold files: a cut or empty one lists none.
+    bool holdsFiles = false;
+    if (appended > 0) {
+        const uint32_t e = arc_GetFirstFileStart(container);
+        holdsFiles = arc_GetNextFileName(container, e) != nullptr;
+        arc_GetFileNameEnd(container, e);
+    }
+    if (!holdsFiles) {
+        char first[1024];
+        FormatPositional(first, sizeof first, pattern, 0);
+        NoteFaultyDataFile(first);
     }
     if (appended == 0) {
         SetLibraryArchive(0);
@@ -116,6 +150,7 @@ uint32_t LoadArchiveTexture(const char* file, uint32_t flags) {
     const uint32_t previous = SetLibraryArchive(GetCurrentArchive());
     const uint32_t texture = ryn_LoadMemoryTexture(file, flags);
     SetLibraryArchive(previous);
+    if (!texture && file && *file) NoteFaultyDataFile(file);
     return texture;
 }
 

@@ -29,6 +29,14 @@ struct DisplaySettings {
 
 extern DisplaySettings g_DisplaySettings;
 
+// Files of the data set that were missing or could not be read (archives, pictures), so that
+// the message of a start that fails can name them. Each is told on stderr once when noted.
+void NoteFaultyDataFile(const char* name);
+// How many were noted, and the first of them ("" while none).
+size_t FaultyDataFileCount();
+const std::string& FirstFaultyDataFile();
+void ClearFaultyDataFiles();
+
 // Back to the state before start-up: default settings, no container current, no library
 // archive. Containers are not released here; their owners release them.
 void ResetDisplaySetup();
@@ -39,6 +47,7 @@ void ResetDisplaySetup();
 // Opens the numbered archives of the pattern ("q9arch%d_eng.cpr": 0, 1, 2, ... until one is
 // missing) as one container named "ryn2d" and makes it current; with none present no
 // container is current. Only while the graphics library is started.
+// An archive that is missing, cannot be read or holds no file is noted as a faulty data file.
 void OpenArchives(const char* pattern);
 // Releases the current container and gives the library its previous archive back.
 void CloseArchives();

@@ -184,7 +184,8 @@ bool RunIntroPlayer(const std::string& player, const char* const* args, uint32_t
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) return true;
-        if (timeGetTime() - start >= timeoutMs) {
+        // A SIGTERM ends the films too; the program then ends at its next pump.
+        if (timeGetTime() - start >= timeoutMs || TermSignalPending()) {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, &status, 0);
             return true;
@@ -243,6 +244,8 @@ void CGameWindow::PlayIntro() {
 
 bool CGameWindow::StartUp(const std::string& commandLine) {
     m_stage = STAGE_NONE;
+    // A start names only the files it found missing itself.
+    ClearFaultyDataFiles();
     m_commandLine = ParseCommandLine(commandLine);
     g_lowIntro = m_commandLine.lowIntro;
     g_Session.password = m_commandLine.password;
@@ -372,6 +375,9 @@ bool CGameApp::InitInstance(const std::string& commandLine) {
 
 void CGameApp::FatalStartError(const char* message) {
     m_lastError = std::string(kProgramTitle) + ": " + (message ? message : "");
+    // The file to blame, where one of the data set was missing or damaged.
+    if (FaultyDataFileCount() > 0)
+        m_lastError += "\n\"" + FirstFaultyDataFile() + "\" is missing or damaged.";
     m_fatal = 1;
     m_window.ShutDown();
     MessageBoxA(nullptr, m_lastError.c_str(), kProgramTitle,

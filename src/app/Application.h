@@ -23,6 +23,7 @@ inline constexpr const char* kMsgGraphics = "Error initialising Ryn.";
 inline constexpr const char* kMsgMainWindow = "Error setting up the main window.";
 inline constexpr const char* kMsgFont = "Error loading font.";
 inline constexpr const char* kMsgDefaults = "Error loading standard settings.";
+inline constexpr const char* kMsgMainMenu = "Error loading the main menu.";
 
 inline constexpr int32_t kDefaultPlayerCount = 8;
 inline constexpr int32_t kPlayerNameChars = 12;
@@ -106,9 +107,10 @@ public:
     CMainMenuScreen& GetMainMenu() { return m_mainMenu; }
     VariantSize GetMode1() const { return m_mode1; }
     StartupStage GetStartupStage() const { return m_stage; }
+    // Ends the start through the application's fatal path with the message; always false.
+    bool Fail(const char* message);
 
 private:
-    bool Fail(const char* message);
     void PlayIntro();
 
     CGameApp* m_app;

@@ -1,5 +1,6 @@
 #include "app/MainMenuScreen.h"
 
+#include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RenderWindow.h"
@@ -91,17 +92,21 @@ bool CMainMenuScreen::Load(const char* file, int32_t number) {
         g_pSoundSystem->LoadSoundList(kSoundIni, 6000);
     }
 
+    // Without every picture of its own (the picture, the hit map, the highlights) the menu can
+    // neither be seen nor used.
+    const size_t faultsBefore = FaultyDataFileCount();
     g_TextureList.Load(layout, kScreenIdMainMenu);
 
     RemoveChild(&m_background);
     m_background.Load(layout, 0);
     m_background.SetPosition(0, 0, 0);
+    const bool picturesLoaded = FaultyDataFileCount() == faultsBefore;
 
     m_musicTitle = ini2d::GetString("Hauptmenu", "Titel0", "", kSoundIni);
     if (m_musicTitle.empty()) ryn_MessageBox("Musik fehlt");
 
     LoadFrontEndScreens(layout);
-    return screenLoaded && m_optionsLoaded;
+    return screenLoaded && m_optionsLoaded && picturesLoaded;
 }
 
 void CMainMenuScreen::LoadFrontEndScreens(const char* layout) {

@@ -42,7 +42,8 @@ public:
     bool LoadMainMenu() override {
         m_menu.SetMainWindow(&m_window);
         m_menu.SetNoResCheck(m_window.GetCommandLine().noResCheck);
-        return m_menu.Load("./scripts/options.ini", 0);
+        // A menu that cannot be shown or used ends the program with a message naming the file.
+        return m_menu.Load("./scripts/options.ini", 0) || m_window.Fail(kMsgMainMenu);
     }
     void EnterMainMenu() override { m_menu.Enter(); }
     int32_t RunMainMenu() override { return m_menu.RunModal(); }

@@ -103,6 +103,8 @@ CShip* CFleetManager::CreateShip(uint16_t& index, uint8_t town, uint16_t kind) {
     index = freeShipHead;
     CShip& s = ships[index];
     freeShipHead = s.next;
+    // A damaged save can list a sailing ship as free: its route goes with the old record.
+    s.FreeRouteQuietly();
     s.Init();
     s.holdBack = 0;
     switch (kind) {

@@ -114,7 +114,7 @@ void CShip::PlaceInTown(uint8_t town) {
     GetTownAnchor(town, x, y);
     posX = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) << 16);
     posY = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
-    route = 0; // only called on a record without a route
+    FreeRouteQuietly(); // a record of a damaged save may still hold one
     arrivalTick = 0;
     velocity[0] = velocity[1] = 0;
     currentSpeed = 0;

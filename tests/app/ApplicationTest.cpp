@@ -265,6 +265,7 @@ TEST_F(StartupTest, EveryFailingStepShowsItsMessageAndShutsDown) {
         const char* message;
         StartupStage reached;
         bool foldersMade;
+        const char* named = nullptr; // the file the message names on its second line
     };
     const std::string reg = "[SOFTWARE\\Orvanta\\Zolvarine 2]\n";
     const Case cases[] = {
@@ -292,7 +293,8 @@ TEST_F(StartupTest, EveryFailingStepShowsItsMessageAndShutsDown) {
          {"scripts\\fonts.ini"},
          kMsgFont,
          STAGE_DISPLAY_MODE,
-         true},
+         true,
+         "./scripts/fonts.ini"},
         {"one font picture missing",
          "",
          "/norescheck /nointro",
@@ -300,7 +302,8 @@ TEST_F(StartupTest, EveryFailingStepShowsItsMessageAndShutsDown) {
          {"fonts\\font2.png"},
          kMsgFont,
          STAGE_DISPLAY_MODE,
-         true},
+         true,
+         "fonts\\font2.png"},
         {"defaults missing",
          reg + "800x600x16=OK\n",
          "/nointro",
@@ -322,7 +325,10 @@ TEST_F(StartupTest, EveryFailingStepShowsItsMessageAndShutsDown) {
             EXPECT_FALSE(app.InitInstance(c.commandLine));
             EXPECT_TRUE(app.IsFatal());
             EXPECT_EQ(app.GetExitCode(), 1);
-            EXPECT_EQ(app.GetLastErrorText(), std::string("Korvadine 3: ") + c.message);
+            // The step's own text, then the missing file named where the start found it.
+            const std::string own = std::string("Korvadine 3: ") + c.message;
+            EXPECT_EQ(app.GetLastErrorText(),
+                      c.named ? own + "\n\"" + c.named + "\" is missing or damaged." : own);
             EXPECT_EQ(app.GetWindow().GetStartupStage(), c.reached);
             ExpectAllDown();
             app.GetWindow().DestroyWindow();
