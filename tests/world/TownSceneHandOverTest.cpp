@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConstructionSupport.h"
+#include "commands/Session.h"
 #include "world/LeagueAffairs.h"
 #include "world/ViewNotify.h"
 
@@ -113,7 +114,11 @@ TEST_F(TownSceneHandOverTest, HandedOverBuildingIsShownWithItsNewOwner) {
     seller.RecountBuildings();
     t.HandOverBuilding(house, 2, 1000, 1000);
     EXPECT_EQ(t.buildings[house].owner, 2);
-    // The seller's businesses, then the house under its new owner.
+    // The buyer's new kontor shows as a rival's; then the seller's businesses, then the house
+    // under its new owner.
+    ASSERT_FALSE(view.placed.empty());
+    EXPECT_EQ(view.placed[0].kind, 45u);
+    view.placed.erase(view.placed.begin());
     ASSERT_EQ(view.placed.size(), 2u);
     EXPECT_EQ(view.placed[0].x, 30u);
     EXPECT_EQ(view.placed[1].x, 12u);
@@ -175,6 +180,54 @@ TEST_F(TownSceneHandOverTest, StallSitesOnlyOnceTheTownHasABuilding) {
     EXPECT_EQ(view.placed[1].x, 7u);
     EXPECT_EQ(view.placed[1].kind, 22u);
     EXPECT_EQ(view.placed[1].owner, 255u);
+}
+
+// What the world does to the town on screen reaches the view at once: a kontor founded, built
+// day by day, a market hall opening its stalls.
+TEST_F(TownSceneHandOverTest, TheTownOnScreenFollowsItsKontorsAndMarket) {
+    CTown& t = T();
+    view.shown = kTown;
+    g_Session.localMerchantIndex = 0;
+    t.plotMap.kontorSite = PlotSite{40, 41};
+    t.plotMap.otherKontorSite = PlotSite{42, 43};
+    t.plotMap.stallSites[0] = PlotSite{5, 6};
+    t.plotMap.stallSites[1] = PlotSite{200, 0};
+    // The player's new kontor: his house, none built yet.
+    ASSERT_NE(g_World.GetOrCreateKontor(0, kTown, true), nullptr);
+    ASSERT_FALSE(view.placed.empty());
+    EXPECT_EQ(view.placed.back().kind, 44u);
+    EXPECT_EQ(view.placed.back().x, 40u);
+    EXPECT_EQ(view.placed.back().owner, 0u);
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back().done, 0);
+    EXPECT_EQ(view.progress.back().total, 40);
+    // Another merchant's: the rival's kontor.
+    ASSERT_NE(g_World.GetOrCreateKontor(2, kTown, true), nullptr);
+    EXPECT_EQ(view.placed.back().kind, 45u);
+    EXPECT_EQ(view.placed.back().x, 42u);
+    // A day of building goes on while the player watches.
+    CKontor& mine = *g_World.GetOrCreateKontor(0, kTown, false);
+    mine.constructionDaysLeft = 30;
+    mine.tradeFlags = 0;
+    view.progress.clear();
+    mine.RunDaily();
+    ASSERT_EQ(view.progress.size(), 1u);
+    EXPECT_EQ(view.progress[0].done, 11);
+    // Elsewhere nothing reaches the view.
+    view.shown = 0;
+    view.placed.clear();
+    g_World.GetOrCreateKontor(0, 1, true);
+    EXPECT_TRUE(view.placed.empty());
+    // The market hall brings its stalls.
+    view.shown = kTown;
+    t.buildingFlags &= ~static_cast<uint32_t>(TB_MARKET_HALL);
+    GiveMaterials(K().goods, 35);
+    Cell(12, 12) = 0x80 | 22;
+    ASSERT_EQ(t.PlaceBuilding(1, 12, 12, 35, 0), 1);
+    bool stall = false;
+    for (const Placed& p : view.placed)
+        stall = stall || (p.kind == 22 && p.x == 5 && p.y == 6);
+    EXPECT_TRUE(stall);
 }
 
 TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheOfficeAndARoute) {
