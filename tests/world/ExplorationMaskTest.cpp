@@ -8,6 +8,7 @@
 #include "world/ExpeditionTrade.h"
 #include "world/ExplorationMask.h"
 #include "world/MerchantWorldSupport.h"
+#include "world/ViewNotify.h"
 
 namespace {
 void WritePoints(const std::vector<ExplorationPoint>& points) {
@@ -134,6 +135,26 @@ TEST_F(ExplorationMaskTest, OnlyResidentsShareTheirExploration) {
     EXPECT_EQ(g_SharedExploration.centres, 1u << 5);
     EXPECT_TRUE(g_SharedExploration.IsExplored(2));
     EXPECT_FALSE(g_SharedExploration.IsExplored(1));
+}
+
+// An open exploration map hears of every change of a merchant's explored sea, and only then.
+TEST_F(ExplorationMaskTest, AChangeOfTheExploredSeaIsTold) {
+    WritePoints(GridPoints(120));
+    struct Notices : CViewNotify {
+        void ExplorationChanged(uint32_t merchant) override { told.push_back(merchant); }
+        std::vector<uint32_t> told;
+    } notices;
+    SetViewNotify(&notices);
+    g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t m = g_World.AddMerchant(1, 0, 0, 0);
+    CMerchant& merchant = g_World.merchants[m];
+    merchant.MarkExploredArea(20, 0, false);
+    EXPECT_EQ(notices.told, std::vector<uint32_t>{m});
+    merchant.MarkExploredArea(20, 0, false); // known already
+    merchant.MarkExploredPoint(3);
+    merchant.MarkExploredPoint(3);
+    EXPECT_EQ(notices.told, (std::vector<uint32_t>{m, m}));
+    SetViewNotify(nullptr);
 }
 
 TEST_F(ExplorationMaskTest, ZoomedViewUntilANearPointIsExplored) {
