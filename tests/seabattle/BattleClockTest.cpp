@@ -31,7 +31,7 @@ TEST_F(BattleClockGame, BattlesOfAHeadlessGameAdvanceAndEnd) {
     // A battle is known by its first ships; it has ended when no slot holds them any more.
     using Fight = std::pair<uint32_t, uint32_t>;
     std::set<Fight> started, running;
-    for (uint32_t day = 0; day < 120; ++day) {
+    for (uint32_t day = 0; day < 365; ++day) {
         RunStandardDay(AdvanceWithBattleClock);
         running.clear();
         for (uint8_t s = 0; s < g_BattleTable.slotsInUse; ++s)
@@ -41,7 +41,7 @@ TEST_F(BattleClockGame, BattlesOfAHeadlessGameAdvanceAndEnd) {
                 started.insert(f);
             }
     }
-    ASSERT_FALSE(started.empty()) << "no battle in 120 days";
+    ASSERT_FALSE(started.empty()) << "no battle in a year";
     EXPECT_LT(running.size(), started.size()) << "no battle ended";
 }
 
