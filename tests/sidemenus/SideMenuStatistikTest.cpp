@@ -8,6 +8,9 @@
 #include "commands/StatHistory.h"
 #include "sidemenus/LetterComposer.h"
 #include "sidemenus/SideMenu_Statistik.h"
+#include "2DLib/RenderWindow.h"
+#include "support/LayoutCheck.h"
+#include "sidemenus/StatisticsParchment.h"
 #include "world/NameLists.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -278,6 +281,37 @@ TEST(StatisticsAxisTest, ValueLabelLadder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatLabelStep(c.base, c.scale, c.font), c.step) << c.base << " " << c.scale;
+}
+
+} // namespace
+
+namespace {
+
+// Every chart of the statistics reads at each display size: no heading, legend or figure runs
+// into another, out of the parchment or off the display.
+TEST_F(SideMenuStatistikTest, EveryChartReadsAtEverySize) {
+    g_World.merchants[me].homeTown = 1;
+    ASSERT_NE(g_World.GetOrCreateKontor(me, 1, true), nullptr);
+    menu->Activate();
+    Frames();
+    CStatisticsParchment& chart = menu->GetParchment();
+    for (const auto& [w, h] :
+         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1600, 900}, std::pair{1920, 1200}}) {
+        SetDisplaySize(w, h);
+        for (uint16_t c = 0; c < kStatCharts; ++c) {
+            chart.SelectChart(c);
+            Frames(1);
+            if (!chart.IsVisible()) continue;
+            TextRecorder recorder;
+            chart.Draw(RYN_BACK_BUFFER);
+            const RynRect frame{chart.GetX(), chart.GetY(), chart.GetX() + chart.GetWidth(),
+                                chart.GetY() + chart.GetHeight()};
+            const std::vector<std::string> faults =
+                LayoutFaults(recorder.Texts(), {{"the parchment", frame}}, w, h);
+            EXPECT_TRUE(faults.empty()) << "chart " << c << " at " << w << "x" << h << LayoutReport(faults);
+        }
+    }
+    SetDisplaySize(800, 600);
 }
 
 } // namespace
