@@ -197,8 +197,10 @@ void CKontorParchment::OpenWidgets() {
     m_confirm.SetPosition(cx, y + 480, 100);
     m_answerYes.SetPosition(cx - m_size.x / 4, y + 480, 100);
     m_answerNo.SetPosition(cx + m_size.x / 4, y + 480, 100);
-    m_guardMinus.SetPosition(x + 232, y + 430, 100);
-    m_guardPlus.SetPosition(x + 284, y + 430, 100);
+    // The step buttons are taller than a row: they stand right of the value column (and its
+    // symbols), clear of the labels and figures of the rows they reach into.
+    m_guardMinus.SetPosition(x + 304, y + 430, 100);
+    m_guardPlus.SetPosition(x + 304 + 52, y + 430, 100);
     LayoutRows();
     m_oldHomeTown = 0xFF;
     m_moveClicked = false;
@@ -725,8 +727,7 @@ void CKontorParchment::DrawWarehouse(int32_t dest, int32_t x, int32_t y) {
     ScreenText(dest, 0, x + m_size.x / 2, y + 410, "Guards", kScreenInk, RYN_TEXT_CENTRE);
     ScreenText(dest, 1, x + 80, y + 430, "Number of Guard posts");
     std::snprintf(text, sizeof text, "%i", m_store[5]);
-    // The count stands right of its + button, not under the buttons.
-    ScreenText(dest, 1, m_guardPlus.GetX() + m_guardPlus.GetWidth() + 8, y + 430, text);
+    ScreenText(dest, 1, x + 280, y + 430, text, kScreenInk, RYN_TEXT_RIGHT);
     ScreenText(dest, 1, x + 80, y + 450, "Costs (per day)");
     std::snprintf(text, sizeof text, "%i", m_store[5] * 10);
     ScreenText(dest, 1, x + 280, y + 450, text, kScreenInk, RYN_TEXT_RIGHT);

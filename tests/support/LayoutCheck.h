@@ -2,7 +2,7 @@
 // The layout check of every screen: while a TextRecorder lives, each text the graphics library
 // is asked to write is noted with the box its letters cover (alignment, lines and clip taken
 // into account); LayoutFaults then names each text that runs into another, past the widget or
-// panel it was written in, or off the screen.
+// panel it was written in, under another widget, or off the screen.
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
@@ -156,6 +156,10 @@ inline std::vector<std::string> LayoutFaults(const std::vector<DrawnText>& texts
         }
         if (home && !LayoutContains(home->rect, t.box))
             faults.push_back(name(t) + " runs past " + home->name);
+        // A widget it does not stand in must not cover any of it.
+        for (const LayoutBox& b : boxes)
+            if (&b != home && LayoutOverlaps(b.rect, t.box) && !LayoutContains(b.rect, t.box))
+                faults.push_back(name(t) + " lies under " + b.name);
         for (size_t j = i + 1; j < unique.size(); ++j) {
             const DrawnText& u = unique[j];
             const RynRect shrunk{t.box.left + 1, t.box.top + slack, t.box.right - 1, t.box.bottom - slack};
