@@ -2,7 +2,8 @@
 // The layout check of every screen: while a TextRecorder lives, each text the graphics library
 // is asked to write is noted with the box its letters cover (alignment, lines and clip taken
 // into account); LayoutFaults then names each text that runs into another, past the widget or
-// panel it was written in, under another widget, or off the screen.
+// panel it was written in, under another widget, or off the screen, and widgets that cover each
+// other.
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
@@ -109,6 +110,12 @@ private:
     ryn_DrawText_Rect_t* m_drawRect = nullptr;
 };
 
+inline std::string LayoutRect(const RynRect& r) {
+    std::ostringstream s;
+    s << r.left << ',' << r.top << '-' << r.right << ',' << r.bottom;
+    return s.str();
+}
+
 inline bool LayoutOverlaps(const RynRect& a, const RynRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -166,6 +173,15 @@ inline std::vector<std::string> LayoutFaults(const std::vector<DrawnText>& texts
             if (LayoutOverlaps(shrunk, u.box)) faults.push_back(name(t) + " runs into " + name(u));
         }
     }
+    // Widgets side by side must not cover each other; one may hold another whole.
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const RynRect& a = boxes[i].rect;
+            const RynRect& b = boxes[j].rect;
+            if (LayoutOverlaps(a, b) && !LayoutContains(a, b) && !LayoutContains(b, a))
+                faults.push_back(boxes[i].name + " at " + LayoutRect(a) + " and " + boxes[j].name + " at " +
+                                 LayoutRect(b) + " cover each other");
+        }
     return faults;
 }
 
