@@ -1,6 +1,6 @@
-// Every building screen at the smallest and the largest display: it stands inside the town
+// Every building screen from the smallest to the largest display: it stands inside the town
 // view below the hub's top bar, every widget it puts on the screen lies inside it, and each of
-// its pages draws.
+// its pages draws and reads (no text into another, past its widget or frame, off the display).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,14 +91,14 @@ template <typename T> std::function<std::unique_ptr<CBuildingScreen>()> Maker() 
     return [] { return std::unique_ptr<CBuildingScreen>(new T()); };
 }
 
-TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
+TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAndReadAtEverySize) {
     const ScreenCase cases[] = {
         {"market hall", Maker<CMarketHallParchment>(), 3},
         {"trading office", Maker<CKontorParchment>(), kKontorPages},
         {"bath house", Maker<CBathHouseParchment>(), 2},
         {"tavern", Maker<CTavernParchment>(), 10},
-        {"bank", Maker<CBankParchment>(), 5},
-        {"church", Maker<CChurchParchment>(), 2},
+        {"bank", Maker<CBankParchment>(), 11},
+        {"church", Maker<CChurchParchment>(), 6},
         {"guild", Maker<CGuildParchment>(), 9},
         {"town hall", Maker<CTownHallParchment>(), kTownHallPages},
         {"town gate", Maker<CTownGateParchment>(), kGatePages},
@@ -113,7 +113,7 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
         std::unique_ptr<CBuildingScreen> screen = c.make();
         screen->Load("./scripts/BuildingParchment.ini", 0);
         screen->SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
-        for (const Size s : {Size{800, 600}, Size{1920, 1200}}) {
+        for (const Size s : {Size{800, 600}, Size{1024, 768}, Size{1600, 900}, Size{1920, 1200}}) {
             view.SetSize(s.w - 10, s.h - 20, 0);
             const int32_t before = hub.GetChildCount();
             screen->Open();
@@ -145,46 +145,8 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
                 screen->Update();
                 screen->Draw(0);
                 inside(true, page);
-            }
-            screen->Close();
-            ClearOutgoing();
-        }
-    }
-}
-
-// Every page of every building screen reads at each display size: no text runs into another,
-// past the widget it is written on, past the screen's frame or off the display.
-TEST_F(ScreenLayoutTest, EveryPageReadsAtEverySize) {
-    const ScreenCase cases[] = {
-        {"market hall", Maker<CMarketHallParchment>(), 3},
-        {"trading office", Maker<CKontorParchment>(), kKontorPages},
-        {"bath house", Maker<CBathHouseParchment>(), 2},
-        {"tavern", Maker<CTavernParchment>(), 10},
-        {"bank", Maker<CBankParchment>(), 11},
-        {"church", Maker<CChurchParchment>(), 6},
-        {"guild", Maker<CGuildParchment>(), 9},
-        {"town hall", Maker<CTownHallParchment>(), kTownHallPages},
-        {"town gate", Maker<CTownGateParchment>(), kGatePages},
-        {"shipyard", Maker<CShipyardParchment>(), 6},
-        {"smithy", Maker<CSmithyParchment>(), 2},
-        {"land trade", Maker<CLandTradeParchment>(), 1},
-    };
-    struct Size {
-        int32_t w, h;
-    };
-    for (const ScreenCase& c : cases) {
-        std::unique_ptr<CBuildingScreen> screen = c.make();
-        screen->Load("./scripts/BuildingParchment.ini", 0);
-        screen->SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
-        for (const Size s : {Size{800, 600}, Size{1024, 768}, Size{1600, 900}, Size{1920, 1200}}) {
-            view.SetSize(s.w - 10, s.h - 20, 0);
-            const int32_t before = hub.GetChildCount();
-            screen->Open();
-            ClearOutgoing();
-            const int32_t x = screen->GetX(), y = screen->GetY();
-            for (int32_t page = -1; page < c.pages; ++page) {
-                screen->ShowPage(page);
-                screen->Update();
+                // Each page reads: no text runs into another, past the widget it is written on,
+                // under another widget, past the frame or off the display.
                 std::vector<LayoutBox> boxes{
                     {"the frame", {x, y, x + kBuildingScreenWidth, y + kBuildingScreenHeight}}};
                 TextRecorder recorder;

@@ -133,19 +133,16 @@ TEST_F(CitizenStatsParchmentTest, EveryLineReadsAtEverySize) {
         g_World.towns[0].classes[k] = 12345;
         g_World.towns[0].housing[k] = 100;
     }
-    for (const auto& [w, h] :
-         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1600, 900}, std::pair{1920, 1200}}) {
+    for (const auto& [w, h] : kLayoutSizes) {
         SetDisplaySize(w, h);
         parchment->Open();
         parchment->Update();
         ASSERT_TRUE(parchment->GetFigures().shortage);
         TextRecorder recorder;
         parchment->Draw(RYN_BACK_BUFFER);
-        const RynRect frame{parchment->GetX(), parchment->GetY(), parchment->GetX() + parchment->GetWidth(),
-                            parchment->GetY() + parchment->GetHeight()};
+        const RynRect frame = LayoutRectOf(*parchment);
         const CQuorlenButton& close = parchment->GetCloseButton();
-        const RynRect closeBox{close.GetX(), close.GetY(), close.GetX() + close.GetWidth(),
-                               close.GetY() + close.GetHeight()};
+        const RynRect closeBox = LayoutRectOf(close);
         EXPECT_TRUE(LayoutContains(frame, closeBox)) << w;
         std::vector<std::string> faults = LayoutFaults(recorder.Texts(), {{"the parchment", frame}}, w, h);
         for (const DrawnText& t : recorder.Texts())

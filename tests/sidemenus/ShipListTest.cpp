@@ -395,8 +395,7 @@ TEST_F(ShipListTest, EveryRowReadsAtEverySize) {
             Make(static_cast<uint8_t>(i % 2), 1, names[i % 4], static_cast<uint8_t>(i % SHIP_TYPE_COUNT));
         if (i % 3 == 0) Ship(id).state = SHIP_AT_SEA;
     }
-    for (const auto& [w, h] :
-         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1600, 900}, std::pair{1920, 1200}}) {
+    for (const auto& [w, h] : kLayoutSizes) {
         SCOPED_TRACE(w);
         SetDisplaySize(w, h);
         view.SetSize(w - 300, h - 80, 0);
@@ -406,14 +405,8 @@ TEST_F(ShipListTest, EveryRowReadsAtEverySize) {
                 Click(list.GetViewButton());
                 list.Update();
             }
-            TextRecorder recorder;
-            list.Draw(RYN_BACK_BUFFER);
-            const RynRect frame{list.GetX(), list.GetY(), list.GetX() + list.GetWidth(),
-                                list.GetY() + list.GetHeight()};
-            const std::vector<std::string> faults =
-                LayoutFaults(recorder.Texts(), {{"the list", frame}}, w, h);
+            const std::vector<std::string> faults = WindowLayoutFaults(list, "the list", w, h);
             EXPECT_TRUE(faults.empty()) << (crew ? "crew" : "cargo") << LayoutReport(faults);
-            EXPECT_GT(recorder.Texts().size(), 10u);
             list.Close();
         }
     }

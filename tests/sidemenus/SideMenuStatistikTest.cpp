@@ -295,19 +295,13 @@ TEST_F(SideMenuStatistikTest, EveryChartReadsAtEverySize) {
     menu->Activate();
     Frames();
     CStatisticsParchment& chart = menu->GetParchment();
-    for (const auto& [w, h] :
-         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1600, 900}, std::pair{1920, 1200}}) {
+    for (const auto& [w, h] : kLayoutSizes) {
         SetDisplaySize(w, h);
         for (uint16_t c = 0; c < kStatCharts; ++c) {
             chart.SelectChart(c);
             Frames(1);
             if (!chart.IsVisible()) continue;
-            TextRecorder recorder;
-            chart.Draw(RYN_BACK_BUFFER);
-            const RynRect frame{chart.GetX(), chart.GetY(), chart.GetX() + chart.GetWidth(),
-                                chart.GetY() + chart.GetHeight()};
-            const std::vector<std::string> faults =
-                LayoutFaults(recorder.Texts(), {{"the parchment", frame}}, w, h);
+            const std::vector<std::string> faults = WindowLayoutFaults(chart, "the parchment", w, h);
             EXPECT_TRUE(faults.empty()) << "chart " << c << " at " << w << "x" << h << LayoutReport(faults);
         }
     }

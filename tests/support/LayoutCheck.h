@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "2DLib/Drawable.h"
 #include "2DLib/GraphicsBinding.h"
 
 struct DrawnText {
@@ -184,6 +186,23 @@ inline std::vector<std::string> LayoutFaults(const std::vector<DrawnText>& texts
         }
     return faults;
 }
+
+// Where a window or widget stands on the display.
+inline RynRect LayoutRectOf(const CDrawable& d) {
+    return RynRect{d.GetX(), d.GetY(), d.GetX() + d.GetWidth(), d.GetY() + d.GetHeight()};
+}
+
+// The faults of a window drawn alone on a width x height display, its texts kept inside it.
+inline std::vector<std::string> WindowLayoutFaults(CDrawable& window, const char* name, int32_t width,
+                                                   int32_t height) {
+    TextRecorder recorder;
+    window.Draw(RYN_BACK_BUFFER);
+    return LayoutFaults(recorder.Texts(), {{name, LayoutRectOf(window)}}, width, height);
+}
+
+// The display sizes every window is checked at.
+inline constexpr std::pair<int32_t, int32_t> kLayoutSizes[] = {
+    {800, 600}, {1024, 768}, {1600, 900}, {1920, 1200}};
 
 // The faults as one message for a test's failure.
 inline std::string LayoutReport(const std::vector<std::string>& faults) {
