@@ -183,8 +183,7 @@ int32_t CBankParchment::ListTop() const {
 void CBankParchment::ComputeOffers(bool& changed) {
     m_offerCount = 0;
     if (m_town >= g_World.townCount) return;
-    m_offerCount =
-        g_World.towns[m_town].ListBankOffers(g_Session.localMerchantIndex, m_offers, changed);
+    m_offerCount = g_World.towns[m_town].ListBankOffers(g_Session.localMerchantIndex, m_offers, changed);
 }
 
 void CBankParchment::TakeLoans() {
@@ -237,8 +236,8 @@ void CBankParchment::ShowPage(int32_t page) {
     case 2:
         m_level = 2;
         m_offerCount = m_town < g_World.townCount && g_World.towns
-                           ? g_World.towns[m_town].ListLoanRequests(g_Session.localMerchantIndex,
-                                              m_level, m_offers, changed)
+                           ? g_World.towns[m_town].ListLoanRequests(g_Session.localMerchantIndex, m_level,
+                                                                    m_offers, changed)
                            : 0;
         break;
     case 3:
@@ -330,10 +329,9 @@ void CBankParchment::HandleTakeOut() {
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_offerCount) {
         const LoanRecord& r = m_offers[m_selected];
         const uint8_t citizen[3] = {r.standing, r.firstName, r.familyName};
-        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.rate, citizen,
-                                              r.amount, r.term, r.risk, r.lender, r.borrower, r.town,
-                                              static_cast<uint8_t>(r.kind >> 4),
-                                              static_cast<uint8_t>(r.kind & 0x0F)));
+        g_Session.SendCommand(MakeLoanCommand(
+            static_cast<int32_t>(r.repayment), r.rate, citizen, r.amount, r.term, r.risk, r.lender,
+            r.borrower, r.town, static_cast<uint8_t>(r.kind >> 4), static_cast<uint8_t>(r.kind & 0x0F)));
         ++m_loanCount;
         m_page = 6;
         m_confirm.SetVisible(false);
@@ -378,8 +376,8 @@ void CBankParchment::HandleRequests() {
     if (m_town >= g_World.townCount) return;
     const int32_t countBefore = m_offerCount;
     bool changed = false;
-    m_offerCount = g_World.towns[m_town].ListLoanRequests(g_Session.localMerchantIndex, m_level,
-                                    m_offers, changed);
+    m_offerCount =
+        g_World.towns[m_town].ListLoanRequests(g_Session.localMerchantIndex, m_level, m_offers, changed);
     if (changed || countBefore != m_offerCount) Redraw();
     const CMerchant* m = LocalMerchant();
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_offerCount) {
@@ -427,8 +425,8 @@ void CBankParchment::HandleInterest() {
         }
         m_offers[3] = r;
         const uint8_t citizen[3] = {r.standing, r.firstName, r.familyName};
-        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.rate, citizen,
-                                              r.amount, r.term, r.risk, r.lender, r.borrower, r.town,
+        g_Session.SendCommand(MakeLoanCommand(static_cast<int32_t>(r.repayment), r.rate, citizen, r.amount,
+                                              r.term, r.risk, r.lender, r.borrower, r.town,
                                               static_cast<uint8_t>(r.kind >> 4), m_level));
         ReleaseMenu();
         m_page = 10;
@@ -519,7 +517,8 @@ void CBankParchment::DrawOffers(int32_t left, int32_t top, int32_t width) {
         return;
     }
     if (m_offerCount >= 1)
-        ScreenText(dest, 0, left, top, "The following loans are available");
+        ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x, {"The following loans are available"},
+                    20);
     else
         Spoken(dest, 1, left, top, "At present, I cannot offer you a loan.");
     char text[256];
@@ -559,7 +558,8 @@ void CBankParchment::DrawDebts(int32_t left, int32_t top, int32_t bottom) {
                    kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
-    ScreenText(dest, 0, left, top, "You have the following debts outstanding");
+    ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x, {"You have the following debts outstanding"},
+                20);
     const int32_t listLeft = m_pos.x + 70, barY = ListTop(), step = LineHeight(1);
     char text[256], date[64];
     for (int32_t row = 0; row < kDebtRows && m_firstRow + row < m_loanCount; ++row) {
@@ -583,8 +583,9 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
                    kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
-    ScreenText(dest, 0, left, top, "I can arrange for the following parties to be interested");
-    ScreenText(dest, 0, left, top + 20, "in a loan for you");
+    // Like the share pages' headings: moved left, or broken, rather than past the right edge.
+    ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x,
+                {"I can arrange for the following parties to be interested", "in a loan for you"}, 20);
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
         const LoanRecord& r = m_offers[i];
@@ -601,7 +602,7 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
 
 void CBankParchment::DrawTerms(const LoanRecord& r, int32_t left, int32_t top) {
     const int32_t dest = m_dest;
-    ScreenText(dest, 0, left, top, "How high should the interest be?");
+    ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x, {"How high should the interest be?"}, 20);
     ScreenText(dest, 1, m_pos.x + m_size.x / 2, m_pos.y + m_size.y / 2 + 2, LevelName(r.kind & 0x0F),
                kScreenInk, RYN_TEXT_CENTRE);
     char text[128];

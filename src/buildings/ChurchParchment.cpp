@@ -43,8 +43,8 @@ int32_t UnitSize(uint32_t good) {
     return IsBarrelGood(good) ? 200 : 2000;
 }
 
-void Lines(int32_t dest, int32_t x, int32_t y, int32_t left, int32_t right, std::initializer_list<const char*> lines,
-           bool centred = false) {
+void Lines(int32_t dest, int32_t x, int32_t y, int32_t left, int32_t right,
+           std::initializer_list<const char*> lines, bool centred = false) {
     ScreenLines(dest, 1, x, y, left, right, lines, kLineStep, centred);
 }
 
@@ -96,7 +96,9 @@ void CChurchParchment::ReleaseControls() {
 }
 
 int32_t CChurchParchment::RowY(int32_t row) const {
-    return m_pos.y + m_size.y * 3 / 5 + row * kLineStep;
+    // Each row holds its step buttons: rows stand apart by a line, or by the buttons' height
+    // where those are taller, so no pair of buttons covers the next.
+    return m_pos.y + m_size.y * 3 / 5 + row * std::max(kLineStep, m_less[0].GetHeight());
 }
 
 void CChurchParchment::OpenWidgets() {
@@ -402,13 +404,16 @@ void CChurchParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
                    "How much would you like to donate for the extension?"});
             break;
         case 3:
-            Lines(dest, left, top, x, x + m_size.x, {"We have got the required sum and", "will begin the extension shortly."});
+            Lines(dest, left, top, x, x + m_size.x,
+                  {"We have got the required sum and", "will begin the extension shortly."});
             break;
         case 4:
-            Lines(dest, left, top, x, x + m_size.x, {"We are not currently planning any further extensions."});
+            Lines(dest, left, top, x, x + m_size.x,
+                  {"We are not currently planning any further extensions."});
             break;
         default:
-            Lines(dest, left, top, x, x + m_size.x, {"We are not planning any further extension of our church."});
+            Lines(dest, left, top, x, x + m_size.x,
+                  {"We are not planning any further extension of our church."});
             break;
         }
         if (m_extensionState <= 2)

@@ -197,8 +197,10 @@ void CKontorParchment::OpenWidgets() {
     m_confirm.SetPosition(cx, y + 480, 100);
     m_answerYes.SetPosition(cx - m_size.x / 4, y + 480, 100);
     m_answerNo.SetPosition(cx + m_size.x / 4, y + 480, 100);
-    m_guardMinus.SetPosition(x + 232, y + 430, 100);
-    m_guardPlus.SetPosition(x + 284, y + 430, 100);
+    // The step buttons are taller than a row: they stand right of the value column (and its
+    // symbols), clear of the labels and figures of the rows they reach into.
+    m_guardMinus.SetPosition(x + 304, y + 430, 100);
+    m_guardPlus.SetPosition(x + 304 + 52, y + 430, 100);
     LayoutRows();
     m_oldHomeTown = 0xFF;
     m_moveClicked = false;
@@ -368,7 +370,8 @@ void CKontorParchment::HandlePage() {
 
 void CKontorParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     if (m_page < 0 || m_page >= kKontorPages || !Kontor()) return;
-    CTextBlockView::DrawCaption(kCaptions[m_page], *this);
+    // The move page paints its own caption over the page's one.
+    if (m_page != 6) CTextBlockView::DrawCaption(kCaptions[m_page], *this);
     switch (m_page) {
     case 0:
         DrawTotal(dest, x, y);
@@ -539,7 +542,8 @@ void CKontorParchment::DrawTotal(int32_t dest, int32_t x, int32_t y) {
             } else {
                 std::snprintf(text, sizeof text, "%i (max. %i)", m_counts[2 + 2 * line],
                               m_counts[3 + 2 * line]);
-                ScreenText(dest, 1, x + 300, row, text, kScreenInk, RYN_TEXT_RIGHT);
+                // Right-aligned on the frame's margin, clear of "Workers" and "Tenants".
+                ScreenText(dest, 1, x + m_size.x - 20, row, text, kScreenInk, RYN_TEXT_RIGHT);
             }
         }
     }
@@ -614,9 +618,7 @@ void CKontorParchment::HandleStock() {
 
 void CKontorParchment::DrawStock(int32_t dest, int32_t x, int32_t y) {
     ScreenText(dest, 0, x + 100, y + 50, "Goods", kScreenInk, RYN_TEXT_RIGHT);
-    ScreenText(dest, 0, x + 180, y + 50, "Stock", kScreenInk, RYN_TEXT_RIGHT);
-    ScreenText(dest, 0, x + 260, y + 50, "Production", kScreenInk, RYN_TEXT_RIGHT);
-    ScreenText(dest, 0, x + 340, y + 50, "Consumption", kScreenInk, RYN_TEXT_RIGHT);
+    ScreenHeadings(dest, x, y + 50, {{180, "Stock"}, {260, "Production"}, {340, "Consumption"}});
     char text[32];
     for (uint32_t g = 0; g < static_cast<uint32_t>(kTradeGoodCount); ++g) {
         const int32_t row = y + 70 + kRowHeight * static_cast<int32_t>(g);
@@ -725,7 +727,7 @@ void CKontorParchment::DrawWarehouse(int32_t dest, int32_t x, int32_t y) {
     ScreenText(dest, 0, x + m_size.x / 2, y + 410, "Guards", kScreenInk, RYN_TEXT_CENTRE);
     ScreenText(dest, 1, x + 80, y + 430, "Number of Guard posts");
     std::snprintf(text, sizeof text, "%i", m_store[5]);
-    ScreenText(dest, 1, x + 270, y + 430, text, kScreenInk, RYN_TEXT_CENTRE);
+    ScreenText(dest, 1, x + 280, y + 430, text, kScreenInk, RYN_TEXT_RIGHT);
     ScreenText(dest, 1, x + 80, y + 450, "Costs (per day)");
     std::snprintf(text, sizeof text, "%i", m_store[5] * 10);
     ScreenText(dest, 1, x + 280, y + 450, text, kScreenInk, RYN_TEXT_RIGHT);

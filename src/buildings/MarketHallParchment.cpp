@@ -128,10 +128,8 @@ void CMarketHallParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
             amount(320, g, m_c[g], symbol);
         }
     } else {
-        ScreenText(dest, 0, x + 160, headY, "Stock", kScreenInk, RYN_TEXT_RIGHT);
-        ScreenText(dest, 0, x + 220, headY, "Citizen", kScreenInk, RYN_TEXT_RIGHT);
-        ScreenText(dest, 0, x + 290, headY, "Businesses", kScreenInk, RYN_TEXT_RIGHT);
-        ScreenText(dest, 0, x + 350, headY, "Total", kScreenInk, RYN_TEXT_RIGHT);
+        ScreenHeadings(dest, x, headY,
+                       {{160, "Stock"}, {220, "Citizen"}, {290, "Businesses"}, {350, "Total"}});
         for (int32_t g = 0; g < kTradeGoodCount; ++g) {
             const int32_t symbol = UnitSymbol(static_cast<uint32_t>(g));
             amount(140, g, m_a[g], symbol);
@@ -139,7 +137,8 @@ void CMarketHallParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
             amount(270, g, m_c[g], symbol);
             amount(330, g, m_b[g] + m_c[g], symbol);
         }
-        ScreenBlock("\\c\\f0_Only city businesses taken into consideration.", x + 65, y + 480,
+        // Its two lines end inside the frame, just below the last row.
+        ScreenBlock("\\c\\f0_Only city businesses taken into consideration.", x + 65, y + 474,
                     m_size.x - 130);
     }
 }

@@ -101,6 +101,18 @@ void ScreenAmount(int32_t dest, int32_t font, int32_t x, int32_t y, const char* 
     if (symbol) ScreenPicture(symbol, 0, x + 2, y);
 }
 
+void ScreenHeadings(int32_t dest, int32_t x, int32_t y, std::initializer_list<ScreenHeading> headings) {
+    const CRynFont* f = GetFont(0);
+    const int32_t lineHeight = f ? f->GetHeight() : 16;
+    int32_t lowEnd = -100000, highEnd = -100000;
+    for (const ScreenHeading& h : headings) {
+        const int32_t left = x + h.right - ScreenTextWidth(0, h.text);
+        const bool raise = left < lowEnd + 4 && left >= highEnd + 4;
+        ScreenText(dest, 0, x + h.right, raise ? y - lineHeight : y, h.text, kScreenInk, RYN_TEXT_RIGHT);
+        (raise ? highEnd : lowEnd) = x + h.right;
+    }
+}
+
 int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint32_t colour) {
     if (!text || width <= 0) return y;
     CTextBlockView view;

@@ -20,6 +20,13 @@ int32_t ScreenTextWidth(int32_t font, const char* text);
 void ScreenAmount(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, int32_t symbol,
                   uint32_t colour = kScreenInk);
 // A marked-up text laid out to a width; answers the y below it.
+// A row of column headings, each right-aligned on its column's edge; a heading that would run
+// into the one before it stands one line higher, so the words never join.
+struct ScreenHeading {
+    int32_t right;
+    const char* text;
+};
+void ScreenHeadings(int32_t dest, int32_t x, int32_t y, std::initializer_list<ScreenHeading> headings);
 int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint32_t colour = kScreenInk);
 // Lines of a font `step` pixels apart between a screen's edges `left` and `right`, from x (or
 // centred on it): a block too wide for its margin moves left, and a line wider than the page is

@@ -206,8 +206,13 @@ void CTavernParchment::OpenWidgets() {
     Place(m_countUp, x + w / 2 + 10, y + 290);
     Place(m_hireCount, m_countUp.GetX() + m_countUp.GetWidth() + 10, y + 290);
     // Weapon rows: the name and the dealer's amount, then buy and sell, then the holding.
+    // The four rows end above the quantity buttons: the step narrows (never below a button's
+    // height) where the buttons are tall.
+    const int32_t rowHeight = m_buy[0].GetHeight();
+    const int32_t rowStep =
+        std::max(rowHeight, std::min(rowHeight + 4, (m_quantityPos.y - 2 - 360 - rowHeight) / 3));
     for (int32_t i = 0; i < 4; ++i) {
-        const int32_t row = y + 360 + i * (m_buy[i].GetHeight() + 4);
+        const int32_t row = y + 360 + i * rowStep;
         Place(m_buy[i], x + 20 + 110 + 60, row);
         Place(m_sell[i], m_buy[i].GetX() + m_buy[i].GetWidth() + 10, row);
     }

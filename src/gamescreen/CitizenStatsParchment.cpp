@@ -1,5 +1,6 @@
 #include "gamescreen/CitizenStatsParchment.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "2DLib/FormatPositional.h"
@@ -135,25 +136,40 @@ void CCitizenStatsParchment::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t 
     std::snprintf(text, sizeof text, "Citizens in %s", name ? name : "");
     DrawParchmentTitle(dest, text, px + m_size.x / 2, py + T / 2);
 
-    const int32_t line = ParchmentFontHeight(kParchmentBodyFont) + 2;
-    const int32_t left = px + T / 2;
+    // The texts of the lines first: the body font when they fit the panel, else the smaller
+    // one, so large counts never run past its edge or into their labels.
+    char labels[3][48], values[3][64], beggars[80];
+    for (int32_t k = 0; k < 3; ++k) {
+        std::snprintf(labels[k], sizeof labels[k], "%s :", kClassNames[k]);
+        std::snprintf(values[k], sizeof values[k], "%u (%s) ", static_cast<uint32_t>(m_figures.population[k]),
+                      SatisfactionText(m_figures.level[k]));
+    }
+    std::snprintf(beggars, sizeof beggars, "There are %u beggars in the town.",
+                  static_cast<uint32_t>(m_figures.population[3]));
+    const int32_t left = px + T / 2, room = m_size.x - T;
+    constexpr int32_t kArrowRoom = 18;
+    int32_t font = kParchmentBodyFont, valueX = 0;
+    for (const int32_t f : {kParchmentBodyFont, 1}) {
+        font = f;
+        int32_t widestLabel = 0, widestValue = 0;
+        for (int32_t k = 0; k < 3; ++k) {
+            widestLabel = std::max(widestLabel, ParchmentTextWidth(f, labels[k]));
+            widestValue = std::max(widestValue, ParchmentTextWidth(f, values[k]));
+        }
+        valueX = std::max(m_size.x / 3, widestLabel + 6);
+        if (valueX + widestValue + kArrowRoom <= room && ParchmentTextWidth(f, beggars) <= room) break;
+    }
+    const int32_t line = ParchmentFontHeight(font) + 2;
     int32_t y = py + T + T / 2;
     for (int32_t k = 0; k < 3; ++k) {
-        std::snprintf(text, sizeof text, "%s :", kClassNames[k]);
-        DrawParchmentText(dest, kParchmentBodyFont, left, y, text, kParchmentInk);
-        std::snprintf(text, sizeof text, "%u (%s) ", static_cast<uint32_t>(m_figures.population[k]),
-                      SatisfactionText(m_figures.level[k]));
-        const int32_t x = left + m_size.x / 3;
-        DrawParchmentText(dest, kParchmentBodyFont, x, y, text, kParchmentInk);
+        DrawParchmentText(dest, font, left, y, labels[k], kParchmentInk);
+        const int32_t x = left + valueX;
+        DrawParchmentText(dest, font, x, y, values[k], kParchmentInk);
         if (m_figures.trend[k] != kTrendSteady)
-            DrawTexturePiece(m_arrows, m_figures.trend[k], x + ParchmentTextWidth(kParchmentBodyFont, text),
-                             y);
+            DrawTexturePiece(m_arrows, m_figures.trend[k], x + ParchmentTextWidth(font, values[k]), y);
         y += line;
     }
-    std::snprintf(text, sizeof text, "There are %u beggars in the town.",
-                  static_cast<uint32_t>(m_figures.population[3]));
-    DrawParchmentText(dest, kParchmentBodyFont, left, y, text, kParchmentInk);
+    DrawParchmentText(dest, font, left, y, beggars, kParchmentInk);
     if (m_figures.shortage)
-        DrawParchmentText(dest, kParchmentBodyFont, left, y + line, "Shortage of dwellings!",
-                          kShortageColour);
+        DrawParchmentText(dest, font, left, y + line, "Shortage of dwellings!", kShortageColour);
 }

@@ -58,6 +58,17 @@ int32_t ParchmentTextWidth(int32_t font, const char* text) {
     return f && text ? f->GetTextWidth(text) : 0;
 }
 
+std::string FitParchmentText(int32_t font, const std::string& text, int32_t width) {
+    if (ParchmentTextWidth(font, text.c_str()) <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        const std::string shown = cut + "...";
+        if (ParchmentTextWidth(font, shown.c_str()) <= width) return shown;
+    }
+    return std::string();
+}
+
 int32_t ParchmentFontHeight(int32_t font) {
     const CRynFont* f = GetFont(font);
     return f ? f->GetHeight() : 0;

@@ -2,6 +2,7 @@
 // Small pieces the fixed-size parchments share: the screen they live on, their place in the
 // middle of the display, the close button in their corner and the shadowed title.
 #include <cstdint>
+#include <string>
 
 #include "2DLib/Drawable.h"
 
@@ -34,6 +35,9 @@ void DrawParchmentTitle(int32_t dest, const char* text, int32_t centreX, int32_t
 void DrawParchmentText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, uint32_t colour,
                        int32_t align = 1);
 int32_t ParchmentTextWidth(int32_t font, const char* text);
+// The text as it fits `width` pixels in the font: whole when it fits, else cut short with "..."
+// so that it never runs into the column beside it.
+std::string FitParchmentText(int32_t font, const std::string& text, int32_t width);
 int32_t ParchmentFontHeight(int32_t font);
 // Frame `frame` of a texture-list entry with its top-left at (x, y); nothing when missing.
 void DrawTexturePiece(int32_t textureNumber, int32_t frame, int32_t x, int32_t y);

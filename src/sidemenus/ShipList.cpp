@@ -54,8 +54,8 @@ constexpr uint32_t kRowBackground = 0x64FFE6CAu;
 // Room behind the last column for the markers.
 constexpr int32_t kMarkerRoom = 40;
 constexpr const char* const kShipListTextureKeys[SHIPLISTTEX_COUNT] = {
-    "AnchorTexID", "SailingTexID", "KaptainTexID", "GoodsTexID",  "MoneyTexID",
-    "WeaponsTexID", "CrewTexID",   "SunkenTexID",  "RepairTexID", "BuildTexID",
+    "AnchorTexID",  "SailingTexID", "KaptainTexID", "GoodsTexID",  "MoneyTexID",
+    "WeaponsTexID", "CrewTexID",    "SunkenTexID",  "RepairTexID", "BuildTexID",
 };
 
 Point3 ReadPos(const char* section, const char* key, const Point3& fallback, const char* file) {
@@ -233,7 +233,8 @@ bool CShipList::Load(const char* file, int32_t number) {
     m_gotoTemplate.SetText(">");
     m_viewButton.SetText("Crew");
     m_viewButton2.SetText("Cargo");
-    l.buttonsXOffset = std::clamp(g_IniCache.GetInt(section, "ButtonsXOffset", l.buttonsXOffset, file), 0, 64);
+    l.buttonsXOffset =
+        std::clamp(g_IniCache.GetInt(section, "ButtonsXOffset", l.buttonsXOffset, file), 0, 64);
     l.chart = ReadPos(section, "Chart2DPos", l.chart, file);
     l.titleY = std::clamp(g_IniCache.GetInt(section, "TitleYPos", l.titleY, file), 0, 200);
     l.close = ReadPos(section, "CloseBtn2DPos", l.close, file);
@@ -243,7 +244,8 @@ bool CShipList::Load(const char* file, int32_t number) {
     const std::string charts = ini2d::Unquote(chartFile);
     if (!charts.empty()) {
         CChart chart;
-        chart.Load(charts.c_str(), static_cast<uint32_t>(std::max(g_IniCache.GetInt(section, "ChartID", 0, file), 0)));
+        chart.Load(charts.c_str(),
+                   static_cast<uint32_t>(std::max(g_IniCache.GetInt(section, "ChartID", 0, file), 0)));
         // Six columns or the defaults: the rows draw six.
         if (chart.GetColumnCount() >= 6)
             for (int32_t c = 0; c < 6; ++c) {
@@ -479,7 +481,8 @@ void CShipList::Layout() {
     const auto setup = [&](CScrollList& list, int32_t tableTop, int32_t rows, int32_t count) {
         CQ9Scrollbar& bar = list.GetScrollbar();
         if (count > 0 && rows > 0) {
-            const RECT r{m_tableLeft, tableTop + m_headHeight, barRight, tableTop + m_headHeight + rows * pitch};
+            const RECT r{m_tableLeft, tableTop + m_headHeight, barRight,
+                         tableTop + m_headHeight + rows * pitch};
             bar.Setup(r, count * pitch, pitch, m_hub);
         } else {
             bar.Setup(RECT{0, 0, 0, 0}, 0, pitch, m_hub);
@@ -493,8 +496,8 @@ void CShipList::Layout() {
     m_close.CDrawable::SetPosition(Point3{right + m_layout.close.x, bottom + m_layout.close.y, kDepth});
     for (CQuorlenButton* b : {&m_viewButton, &m_viewButton2})
         b->CDrawable::SetPosition(Point3{right + m_layout.change.x, bottom + m_layout.change.y, kDepth});
-    m_sortButton.CDrawable::SetPosition(
-        Point3{m_tableLeft + ParchmentTextWidth(kParchmentBodyFont, "Sort by:") + 10, m_close.GetY(), kDepth});
+    m_sortButton.CDrawable::SetPosition(Point3{
+        m_tableLeft + ParchmentTextWidth(kParchmentBodyFont, "Sort by:") + 10, m_close.GetY(), kDepth});
     for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2}) {
         b->SetVisible(true);
         if (m_hub) {
@@ -774,10 +777,15 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
     const int32_t textY = y + (m_rowHeight - ParchmentFontHeight(kParchmentBodyFont)) / 2;
     const auto column = [&](int32_t c) { return ColumnWidth(c, width); };
     // 0 name, 1 type.
-    DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, NameOf(*s).c_str(), colour);
+    // Each cell keeps to its column: a long name or type is cut short before the next one.
+    const auto cell = [&](int32_t c, int32_t cx, const std::string& text) {
+        DrawParchmentText(
+            m_dest, kParchmentBodyFont, cx, textY,
+            FitParchmentText(kParchmentBodyFont, text, column(c) + m_layout.gaps[c] - 2).c_str(), colour);
+    };
+    cell(0, x, NameOf(*s));
     x += column(0) + m_layout.gaps[0];
-    DrawParchmentText(m_dest, kParchmentBodyFont, x, textY,
-                      s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "", colour);
+    cell(1, x, s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "");
     x += column(1) + m_layout.gaps[1];
     // 2: status (own) or trader (other).
     if (own) {
@@ -823,7 +831,11 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
             DrawTexturePiece(texture, 0, sx, y + (m_rowHeight - 16) / 2);
             sx += 18;
         }
-        DrawParchmentText(m_dest, kParchmentBodyFont, sx, textY, status.text.c_str(), colour);
+        // The condition's figures stand right-aligned in the next column: keep clear of them.
+        const int32_t room = column(2) + m_layout.gaps[2] + column(3) - (sx - x) -
+                             ParchmentTextWidth(kParchmentBodyFont, "100") - 4;
+        DrawParchmentText(m_dest, kParchmentBodyFont, sx, textY,
+                          FitParchmentText(kParchmentBodyFont, status.text, room).c_str(), colour);
     } else {
         std::string trader = "Pirate";
         const CMerchant* m = s->owner < g_World.merchantCount ? g_World.GetMerchant(s->owner) : nullptr;
@@ -837,7 +849,10 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
                 std::snprintf(text, sizeof text, "%s", family ? family : "");
             trader = text;
         }
-        DrawParchmentText(m_dest, kParchmentBodyFont, x, textY, trader.c_str(), colour);
+        const int32_t room =
+            column(2) + m_layout.gaps[2] + column(3) - ParchmentTextWidth(kParchmentBodyFont, "100") - 4;
+        DrawParchmentText(m_dest, kParchmentBodyFont, x, textY,
+                          FitParchmentText(kParchmentBodyFont, trader, room).c_str(), colour);
     }
     x += column(2) + m_layout.gaps[2];
     // 3: condition.

@@ -608,7 +608,12 @@ void CStatisticsParchment::DrawResidentsTable(int32_t dest, int32_t left, int32_
     DrawParchmentText(dest, m_fontLarge, x0, y, "Total population in the Hanseatic League:", kParchmentInk);
     char total[48];
     std::snprintf(total, sizeof total, "%u %s", m_residentsTotal, "population");
-    DrawParchmentText(dest, m_fontLarge, x1, y, total, kParchmentInk, RYN_TEXT_RIGHT);
+    // Where the sum would run into its label it takes the next line.
+    const bool apart =
+        x0 + ParchmentTextWidth(m_fontLarge, "Total population in the Hanseatic League:") + 8 <=
+        x1 - ParchmentTextWidth(m_fontLarge, total);
+    DrawParchmentText(dest, m_fontLarge, x1, apart ? y : y + FontH(m_fontLarge), total, kParchmentInk,
+                      RYN_TEXT_RIGHT);
 }
 
 uint32_t CStatisticsParchment::CountOfficeTowns() const {

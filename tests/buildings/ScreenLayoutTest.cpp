@@ -1,6 +1,6 @@
-// Every building screen at the smallest and the largest display: it stands inside the town
+// Every building screen from the smallest to the largest display: it stands inside the town
 // view below the hub's top bar, every widget it puts on the screen lies inside it, and each of
-// its pages draws.
+// its pages draws and reads (no text into another, past its widget or frame, off the display).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +41,7 @@
 #include "sidemenus/SideMenu_Tavern.h"
 #include "sidemenus/SideMenu_TownGate.h"
 #include "sidemenus/SideMenu_TownHall.h"
+#include "support/LayoutCheck.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -90,14 +91,20 @@ template <typename T> std::function<std::unique_ptr<CBuildingScreen>()> Maker() 
     return [] { return std::unique_ptr<CBuildingScreen>(new T()); };
 }
 
-TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
+TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAndReadAtEverySize) {
     const ScreenCase cases[] = {
-        {"market hall", Maker<CMarketHallParchment>(), 3}, {"trading office", Maker<CKontorParchment>(), kKontorPages},
-        {"bath house", Maker<CBathHouseParchment>(), 2},   {"tavern", Maker<CTavernParchment>(), 10},
-        {"bank", Maker<CBankParchment>(), 5},              {"church", Maker<CChurchParchment>(), 2},
-        {"guild", Maker<CGuildParchment>(), 9},            {"town hall", Maker<CTownHallParchment>(), kTownHallPages},
-        {"town gate", Maker<CTownGateParchment>(), kGatePages}, {"shipyard", Maker<CShipyardParchment>(), 6},
-        {"smithy", Maker<CSmithyParchment>(), 2},          {"land trade", Maker<CLandTradeParchment>(), 1},
+        {"market hall", Maker<CMarketHallParchment>(), 3},
+        {"trading office", Maker<CKontorParchment>(), kKontorPages},
+        {"bath house", Maker<CBathHouseParchment>(), 2},
+        {"tavern", Maker<CTavernParchment>(), 10},
+        {"bank", Maker<CBankParchment>(), 11},
+        {"church", Maker<CChurchParchment>(), 6},
+        {"guild", Maker<CGuildParchment>(), 9},
+        {"town hall", Maker<CTownHallParchment>(), kTownHallPages},
+        {"town gate", Maker<CTownGateParchment>(), kGatePages},
+        {"shipyard", Maker<CShipyardParchment>(), 6},
+        {"smithy", Maker<CSmithyParchment>(), 2},
+        {"land trade", Maker<CLandTradeParchment>(), 1},
     };
     struct Size {
         int32_t w, h;
@@ -106,7 +113,7 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
         std::unique_ptr<CBuildingScreen> screen = c.make();
         screen->Load("./scripts/BuildingParchment.ini", 0);
         screen->SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
-        for (const Size s : {Size{800, 600}, Size{1920, 1200}}) {
+        for (const Size s : {Size{800, 600}, Size{1024, 768}, Size{1600, 900}, Size{1920, 1200}}) {
             view.SetSize(s.w - 10, s.h - 20, 0);
             const int32_t before = hub.GetChildCount();
             screen->Open();
@@ -126,9 +133,9 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
                     const bool in = d->GetX() >= x && d->GetY() >= y &&
                                     d->GetX() + d->GetWidth() <= x + kBuildingScreenWidth &&
                                     d->GetY() + d->GetHeight() <= y + kBuildingScreenHeight;
-                    EXPECT_TRUE(in) << c.name << " at " << s.w << " page " << page << ": child " << i << " at "
-                                    << d->GetX() - x << "," << d->GetY() - y << " size " << d->GetWidth() << "x"
-                                    << d->GetHeight();
+                    EXPECT_TRUE(in) << c.name << " at " << s.w << " page " << page << ": child " << i
+                                    << " at " << d->GetX() - x << "," << d->GetY() - y << " size "
+                                    << d->GetWidth() << "x" << d->GetHeight();
                 }
             };
             EXPECT_GT(hub.GetChildCount(), before) << c.name;
@@ -138,6 +145,25 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAtEverySize) {
                 screen->Update();
                 screen->Draw(0);
                 inside(true, page);
+                // Each page reads: no text runs into another, past the widget it is written on,
+                // under another widget, past the frame or off the display.
+                std::vector<LayoutBox> boxes{
+                    {"the frame", {x, y, x + kBuildingScreenWidth, y + kBuildingScreenHeight}}};
+                TextRecorder recorder;
+                ryn_SetRenderDest(RYN_BACK_BUFFER);
+                screen->Draw(RYN_BACK_BUFFER);
+                for (int32_t i = before; i < hub.GetChildCount(); ++i) {
+                    CDrawable* d = hub.GetChild(i);
+                    if (!d || d == screen.get() || !d->IsVisible()) continue;
+                    d->Draw(RYN_BACK_BUFFER);
+                    boxes.push_back(
+                        {"widget " + std::to_string(i) + " (" +
+                             std::string(static_cast<const char*>(d->GetClassName())) + ")",
+                         {d->GetX(), d->GetY(), d->GetX() + d->GetWidth(), d->GetY() + d->GetHeight()}});
+                }
+                const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, s.w, s.h);
+                EXPECT_TRUE(faults.empty()) << c.name << " at " << s.w << "x" << s.h << " page " << page
+                                            << ":" << LayoutReport(faults);
             }
             screen->Close();
             ClearOutgoing();
@@ -204,8 +230,8 @@ TEST_F(ScreenLayoutTest, ScreenLinesMoveLeftBeforeTheyBreak) {
         ryn_Set2dClippingMode(RYN_CLIP_NONE);
         ryn_SetConstantColor(0xff00ff00u);
         ryn_FillSolidRect(0, 0, 1024, 768);
-        const int32_t end = ScreenLines(RYN_BACK_BUFFER, 0, 100 + c.margin, 50, 100, 100 + kBuildingScreenWidth,
-                                        {c.line.c_str()}, 20);
+        const int32_t end = ScreenLines(RYN_BACK_BUFFER, 0, 100 + c.margin, 50, 100,
+                                        100 + kBuildingScreenWidth, {c.line.c_str()}, 20);
         EXPECT_EQ(end, 50 + 20 * c.lines) << c.line.size();
         int32_t right = -1;
         for (int32_t y = 50; y < end; ++y)
@@ -283,8 +309,8 @@ TEST_F(ScreenLayoutTest, EverySideMenuTitleStandsAboveItsButtons) {
             menu->SetSize(256, kHeight, 0);
             const int32_t first = menu->GetFirstRowY() - kTop;
             EXPECT_GE(first, headlineBottom) << c.name << " at " << left;
-            const int32_t last = first + (menu->GetButtonCount() - 1) * menu->GetRowStep() +
-                                 menu->GetButton(0).GetHeight();
+            const int32_t last =
+                first + (menu->GetButtonCount() - 1) * menu->GetRowStep() + menu->GetButton(0).GetHeight();
             if (c.allRows) {
                 EXPECT_LE(last, kHeight) << c.name << " at " << left;
             }

@@ -4,6 +4,7 @@
 
 #include "FleetParchmentSupport.h"
 #include "gamescreen/CitizenStatsParchment.h"
+#include "support/LayoutCheck.h"
 #include "world/Town.h"
 
 namespace {
@@ -119,6 +120,38 @@ TEST_F(CitizenStatsParchmentTest, FollowsTheViewsTownFromFrameToFrame) {
     EXPECT_FALSE(parchment->IsOpen());
     EXPECT_EQ(hub.FindChild(parchment.get()), -1);
     EXPECT_EQ(hub.FindChild(&parchment->GetCloseButton()), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The citizens' figures read at each display size, with large counts and the shortage line:
+// every line inside the parchment, none into another, the close button inside it too.
+TEST_F(CitizenStatsParchmentTest, EveryLineReadsAtEverySize) {
+    for (int32_t k = 0; k < 4; ++k) {
+        g_World.towns[0].classes[k] = 12345;
+        g_World.towns[0].housing[k] = 100;
+    }
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetDisplaySize(w, h);
+        parchment->Open();
+        parchment->Update();
+        ASSERT_TRUE(parchment->GetFigures().shortage);
+        TextRecorder recorder;
+        parchment->Draw(RYN_BACK_BUFFER);
+        const RynRect frame = LayoutRectOf(*parchment);
+        const CQuorlenButton& close = parchment->GetCloseButton();
+        const RynRect closeBox = LayoutRectOf(close);
+        EXPECT_TRUE(LayoutContains(frame, closeBox)) << w;
+        std::vector<std::string> faults = LayoutFaults(recorder.Texts(), {{"the parchment", frame}}, w, h);
+        for (const DrawnText& t : recorder.Texts())
+            if (!LayoutContains(frame, t.box) || LayoutOverlaps(closeBox, t.box))
+                faults.push_back("\"" + t.text + "\" leaves the parchment or meets the close button");
+        EXPECT_TRUE(faults.empty()) << w << "x" << h << LayoutReport(faults);
+        parchment->Close();
+    }
+    SetDisplaySize(800, 600);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "sidemenus/ShipIdList.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "support/LayoutCheck.h"
 #include "world/Shipyard.h"
 
 namespace {
@@ -284,8 +285,8 @@ TEST_F(ShipListTest, TheLayoutSectionPlacesTablesAndButtonsAtEverySize) {
     EXPECT_EQ(l.close.x, -44);
     for (int32_t i = 0; i < 30; ++i)
         Make(0, 1, ("S" + std::to_string(i)).c_str());
-    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024},
-                               std::pair{1920, 1200}}) {
+    for (const auto& [w, h] :
+         {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1200}}) {
         SCOPED_TRACE(w);
         SetDisplaySize(w, h);
         view.SetSize(w - 220, h - 60, 0);
@@ -379,6 +380,37 @@ TEST_F(ShipListTest, AShipInPortIsShownInItsTown) {
     // At sea the navigation map shows it; without one the view stays where it is.
     ShowShipOnMap(sailing, 1);
     EXPECT_EQ(view.GetLocation(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Long names, types and status texts keep to their columns at every size: nothing runs into
+// its neighbour, nothing leaves the list or the display.
+TEST_F(ShipListTest, EveryRowReadsAtEverySize) {
+    const char* names[] = {"Grey Anchor of the North", "Margarethe von Holstein", "Sea Wolf", "Anna"};
+    for (int32_t i = 0; i < 12; ++i) {
+        const uint16_t id =
+            Make(static_cast<uint8_t>(i % 2), 1, names[i % 4], static_cast<uint8_t>(i % SHIP_TYPE_COUNT));
+        if (i % 3 == 0) Ship(id).state = SHIP_AT_SEA;
+    }
+    for (const auto& [w, h] : kLayoutSizes) {
+        SCOPED_TRACE(w);
+        SetDisplaySize(w, h);
+        view.SetSize(w - 300, h - 80, 0);
+        for (const bool crew : {false, true}) {
+            list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+            if (crew) {
+                Click(list.GetViewButton());
+                list.Update();
+            }
+            const std::vector<std::string> faults = WindowLayoutFaults(list, "the list", w, h);
+            EXPECT_TRUE(faults.empty()) << (crew ? "crew" : "cargo") << LayoutReport(faults);
+            list.Close();
+        }
+    }
+    SetDisplaySize(800, 600);
 }
 
 } // namespace

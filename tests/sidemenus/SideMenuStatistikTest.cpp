@@ -8,6 +8,9 @@
 #include "commands/StatHistory.h"
 #include "sidemenus/LetterComposer.h"
 #include "sidemenus/SideMenu_Statistik.h"
+#include "2DLib/RenderWindow.h"
+#include "support/LayoutCheck.h"
+#include "sidemenus/StatisticsParchment.h"
 #include "world/NameLists.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -278,6 +281,31 @@ TEST(StatisticsAxisTest, ValueLabelLadder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatLabelStep(c.base, c.scale, c.font), c.step) << c.base << " " << c.scale;
+}
+
+} // namespace
+
+namespace {
+
+// Every chart of the statistics reads at each display size: no heading, legend or figure runs
+// into another, out of the parchment or off the display.
+TEST_F(SideMenuStatistikTest, EveryChartReadsAtEverySize) {
+    g_World.merchants[me].homeTown = 1;
+    ASSERT_NE(g_World.GetOrCreateKontor(me, 1, true), nullptr);
+    menu->Activate();
+    Frames();
+    CStatisticsParchment& chart = menu->GetParchment();
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetDisplaySize(w, h);
+        for (uint16_t c = 0; c < kStatCharts; ++c) {
+            chart.SelectChart(c);
+            Frames(1);
+            if (!chart.IsVisible()) continue;
+            const std::vector<std::string> faults = WindowLayoutFaults(chart, "the parchment", w, h);
+            EXPECT_TRUE(faults.empty()) << "chart " << c << " at " << w << "x" << h << LayoutReport(faults);
+        }
+    }
+    SetDisplaySize(800, 600);
 }
 
 } // namespace
