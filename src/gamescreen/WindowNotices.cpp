@@ -14,6 +14,7 @@
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Infos.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "sidemenus/SideMenu_Statistik.h"
 #include "townview/Kutsche.h"
 #include "townview/LightningView.h"
 
@@ -57,7 +58,8 @@ void CWindowNotices::SiegeEntersView(uint8_t town) {
 }
 
 void CWindowNotices::SiegeCampShown(uint8_t town, bool pitched) {
-    if (g_pLightningView && g_pLightningView->Siege().Town() == town) g_pLightningView->Siege().ShowCamp(pitched);
+    if (g_pLightningView && g_pLightningView->Siege().Town() == town)
+        g_pLightningView->Siege().ShowCamp(pitched);
 }
 
 void CWindowNotices::SiegeCampStruck(uint8_t town) {
@@ -201,6 +203,67 @@ void CWindowNotices::LobbyLeft(int32_t errorCode) {
     g_pMultiplayerScreen->Leave();
 }
 
+bool CWindowNotices::PlayerViewsExist() const {
+    return g_pNavMap && g_pLightningView;
+}
+
+bool CWindowNotices::NavMapShown() const {
+    return g_pNavMap && g_pNavMap->IsVisible();
+}
+
+void CWindowNotices::RemoveNewestNews(uint32_t count) {
+    if (!g_pGameScreen) return;
+    for (uint32_t i = 0; i < count; ++i)
+        g_pGameScreen->RemoveNewsLine();
+}
+
+void CWindowNotices::KontorTownsChanged() {
+    if (g_pNavMap) g_pNavMap->InitKontorTowns();
+}
+
+void CWindowNotices::ShowSeaPosition(int32_t x, int32_t y) {
+    if (g_pLightningView) {
+        g_pLightningView->SetVisible(false);
+        g_pLightningView->Enable(false);
+    }
+    if (g_pNavMap) {
+        // Showing the chart switches the hub to its sea-map mode.
+        g_pNavMap->SetVisible(true);
+        g_pNavMap->Enable(true);
+        g_pNavMap->CenterOn(x, y);
+    } else if (g_pGameScreen) {
+        g_pGameScreen->ShowSeaMap();
+    }
+}
+
+void CWindowNotices::ShowTownPlace(uint8_t town, bool newPlayer) {
+    if (g_pNavMap) {
+        g_pNavMap->SetVisible(false);
+        g_pNavMap->Enable(false);
+    }
+    if (g_pLightningView) {
+        // A new player sees his own buildings and ships: the scene is built again.
+        g_pLightningView->EnterTown(town, newPlayer, true, true, true);
+        g_pLightningView->SetVisible(true);
+        g_pLightningView->Enable(true);
+        if (newPlayer) g_pLightningView->RedrawAll();
+    }
+    if (g_pGameScreen) g_pGameScreen->ShowTown(town);
+    if (newPlayer && g_pSideMenuStatistik) g_pSideMenuStatistik->Deactivate();
+}
+
+void CWindowNotices::ShowPlayerText(const char* text) {
+    if (!g_pDialogParchment || !text || g_pDialogParchment->IsShowing()) return;
+    ParchmentTextRequest request;
+    request.text = text;
+    g_pDialogParchment->ShowText(request);
+}
+
+void CWindowNotices::OpenShipMenu(uint16_t ship) {
+    if (!g_pSideMenuShip) return;
+    g_pSideMenuShip->SetSelection(ShipSelection{1, &ship, g_pSideMenuShip->GetSelectionKindFor(ship)});
+}
+
 bool CWindowNotices::LetterNoticesShown() const {
     return g_pLightningView != nullptr;
 }
@@ -234,7 +297,8 @@ void CWindowNotices::AuctionViewChanged() {
     if (g_pGuildParchment) g_pGuildParchment->InvalidateIfShown();
 }
 
-void CWindowNotices::AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town, bool building) {
+void CWindowNotices::AuctionResult(uint8_t buyer, uint16_t item, uint32_t price, uint8_t town,
+                                   bool building) {
     if (g_pGuildParchment) g_pGuildParchment->AddAuctionResult(buyer, item, price, town, building);
 }
 

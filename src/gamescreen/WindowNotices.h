@@ -37,11 +37,13 @@ public:
     void EnterTownSeaBattle(uint8_t location) override;
     void LeaveSeaBattleView() override;
     void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing) override;
-    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter, uint8_t direction) override;
+    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter,
+                               uint8_t direction) override;
     void ReleaseBattleFigure(uint32_t figure) override;
     void MoveShipFigure(uint32_t figure, int32_t x, int32_t y, uint8_t direction, uint8_t sails) override;
     int32_t FigureDirection(uint32_t figure) const override;
-    void SetShipTrail(uint32_t figure, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, bool fades) override;
+    void SetShipTrail(uint32_t figure, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY,
+                      bool fades) override;
     int32_t EffectFrame(uint32_t figure) const override;
     void MoveEffect(uint32_t figure, int32_t x, int32_t y) override;
     void SetEffectDrift(uint32_t figure, int32_t vx, int32_t vy) override;
@@ -80,6 +82,15 @@ public:
     void LobbyChatLineAdded(bool droppedOldest) override;
     void LobbyLeft(int32_t errorCode) override;
     void NetworkGameStarted() override;
+
+    bool PlayerViewsExist() const override;
+    bool NavMapShown() const override;
+    void RemoveNewestNews(uint32_t count) override;
+    void KontorTownsChanged() override;
+    void ShowSeaPosition(int32_t x, int32_t y) override;
+    void ShowTownPlace(uint8_t town, bool newPlayer) override;
+    void ShowPlayerText(const char* text) override;
+    void OpenShipMenu(uint16_t ship) override;
 
     bool LetterNoticesShown() const override;
     bool SeaBattleShown() const override;
