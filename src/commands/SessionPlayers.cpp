@@ -11,6 +11,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "seabattle/BattleTable.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -421,6 +422,8 @@ void CSession::AppendChatPiece(const uint8_t piece[16]) {
 
 void CSession::LeaveGame() {
     if (!IsNetworked()) return;
+    // The computer fights on a battle the player was watching.
+    g_BattleTable.LeaveShownBattle();
     SendCommand(MakePlayerLeavesMessage(static_cast<uint32_t>(localPlayerId), localMerchantIndex, 0));
     // Gives the worker the time to send the message before the session ends.
     SleepMs(500);

@@ -6,6 +6,7 @@
 
 #include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
+#include "seabattle/BattleTable.h"
 #include "support/FleetBuilders.h"
 #include "world/TownMapInfo.h"
 #include "world/ViewNotify.h"
@@ -324,6 +325,21 @@ TEST_F(SessionPlayersTest, InterruptionBringsThePlaceIntoViewAndOpensTheShip) {
     g_Session.timeMode = TIME_FLOW_FAST;
     g_Session.RequestInterruption(1, 0, 0, 1, 9, 0);
     EXPECT_TRUE(view.calls.empty());
+}
+
+// A player leaving a network game lets go of the battle he was watching, so that his machine
+// no longer waits on it.
+TEST_F(SessionPlayersTest, LeavingANetworkGameHandsTheShownBattleBack) {
+    g_BattleTable.shownBattle = 3; // no such battle is running
+    g_Session.LeaveGame();
+    EXPECT_EQ(g_BattleTable.shownBattle, 3) << "a game alone leaves nothing";
+    g_Session.flags |= SESSION_NET_HOST;
+    g_Session.LeaveGame();
+    EXPECT_EQ(g_BattleTable.shownBattle, BATTLE_NONE);
+    const std::vector<GameCommand> sent = Outgoing();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().type, static_cast<uint32_t>(MSG_PLAYER_LEAVES));
+    g_BattleTable.Reset();
 }
 
 TEST_F(SessionPlayersTest, ChatLineArrivesInPiecesAndIsShownOnce) {
