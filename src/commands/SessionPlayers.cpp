@@ -72,6 +72,12 @@ bool HasFootholdIn(uint16_t merchant, uint32_t town) {
     return false;
 }
 
+// The interruptions about a ship open the ship side menu on it.
+bool OpensShipMenu(uint8_t kind) {
+    return kind == 0 || (kind >= 3 && kind <= 8) || kind == 10 || kind == 11 || kind == 14 ||
+           (kind >= 34 && kind <= 37);
+}
+
 bool IsTownPlace(uint16_t placeX, uint16_t placeY) {
     return placeX == 0 && placeY < g_World.townCount;
 }
@@ -127,26 +133,8 @@ void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t pla
         return;
     }
     BringIntoView(merchant, placeX, placeY);
-    switch (kind) {
-    case 0:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 14:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-        if (parameter < g_FleetManager.GetShipCount()) ViewNotify().OpenShipMenu(parameter);
-        break;
-    default:
-        break;
-    }
+    if (OpensShipMenu(kind) && parameter < g_FleetManager.GetShipCount())
+        ViewNotify().OpenShipMenu(parameter);
 }
 
 void CSession::BringIntoView(uint16_t merchant, uint16_t placeX, uint16_t placeY) const {
@@ -216,6 +204,7 @@ std::string CSession::FormatNextPlayerLine(uint16_t merchant) const {
 }
 
 std::string CSession::FormatInterruptionNews(uint8_t kind, uint16_t parameter) const {
+    if (OpensShipMenu(kind) || kind == 40) return FormatShipNews(kind, parameter);
     switch (kind) {
     case 1:
         return TownName(parameter).empty()
@@ -275,32 +264,15 @@ std::string CSession::FormatInterruptionNews(uint8_t kind, uint16_t parameter) c
     case 42:
         if (!(flags & SESSION_HOTSEAT) || g_World.townCount == 0) return {};
         return Format("The Hanseatic League is blockading %s", TownName(parameter % g_World.townCount));
-    case 4:
-        // An unknown ship leaves the name empty, the line stays.
-        return Format("Convoy %s returns from an expedition.", ShipName(ShipOf(parameter)));
-    case 0:
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 14:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 40:
-        return FormatShipNews(kind, parameter);
     default:
         return {};
     }
 }
 
 std::string CSession::FormatShipNews(uint8_t kind, uint16_t parameter) const {
-    // These name a ship; an index at or beyond the ship count gives no line.
     const CShip* s = ShipOf(parameter);
+    // An unknown ship leaves the expedition's line without a name; the others give no line.
+    if (kind == 4) return Format("Convoy %s returns from an expedition.", ShipName(s));
     if (!s) return {};
     const std::string name = ShipName(s);
     char line[256];
