@@ -326,6 +326,9 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
     Picture game;
     ASSERT_NO_FATAL_FAILURE(StartHotseatGame(game));
     Pause(5000);
+    // The first player's turn opens with its parchment; Escape closes it.
+    Press(host, "Escape");
+    Pause(1500);
     fs::path save;
     ASSERT_TRUE(SaveOnHost("Tisch", save)) << "no save was written";
     host.program.Signal(SIGTERM);
@@ -359,16 +362,22 @@ TEST_F(ProgramNetworkX11, EachHotseatTurnShowsItsOwnPlayersTown) {
     Pause(5000);
     Picture first, second;
     ASSERT_TRUE(Shot(host, first));
+    Press(host, "Escape"); // the turn's parchment
+    Pause(1500);
     fs::path save;
     ASSERT_TRUE(SaveOnHost("ZugEins", save)) << "no save in the first turn";
     // The next-player button stands where fast forward stands in other games.
     constexpr int32_t kNextPlayerX = 612, kNextPlayerY = 228;
-    Key("Escape");
+    // The top bar's caption "<first> <family> in <town>" between the population and the ships.
+    constexpr int32_t kCaptionX0 = 120, kCaptionX1 = 420, kCaptionY1 = 28;
+    ASSERT_TRUE(ClickUntil(host, kNextPlayerX, kNextPlayerY, second,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(first, kCaptionX0, 0, kCaptionX1, kCaptionY1) > 1;
+                           }))
+        << "the second player's turn did not name another player and town: " << host.program.Describe();
+    Pause(1000);
+    Press(host, "Escape"); // the second turn's parchment
     Pause(1500);
-    ASSERT_TRUE(
-        ClickUntil(host, kNextPlayerX, kNextPlayerY, second,
-                   [&](const Picture& p) { return p.PercentDifferentIn(first, 0, 0, kWidth, 36) > 1; }))
-        << "the second player's turn did not show another top bar: " << host.program.Describe();
     ASSERT_TRUE(SaveOnHost("ZugZwei", save)) << "no save in the second turn";
     host.program.Signal(SIGTERM);
     host.program.WaitExit(60000);
