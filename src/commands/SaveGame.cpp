@@ -12,6 +12,8 @@
 #include "events/MessageQueue.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "fleet/PirateNest.h"
 #include "Archiver.h"
 #include "Rand.h"
 #include "File.h"
@@ -197,8 +199,35 @@ bool ReadTag(ByteReader& in) {
 }
 } // namespace
 
+namespace {
+// A ship's name index follows its text again: the name lists of this program may order their
+// names differently from the ones the game was saved with.
+void ResolveShipNamesOfChain(uint16_t first, bool missionShipNames) {
+    CFleetManager& fm = g_FleetManager;
+    const uint32_t count = fm.shipCapacity;
+    uint32_t steps = 0;
+    for (uint16_t i = first; i < count && steps < count; ++steps) {
+        CShip& ship = fm.ships[i];
+        // The lists work on a town-sized buffer; the ship keeps what fits its own.
+        char text[NAME_TOWN_BUFFER] = {};
+        std::memcpy(text, ship.name, strnlen(ship.name, SHIP_NAME_SIZE));
+        g_NameLists.ResolveShipName(ship.nameIndex, text, static_cast<uint8_t>(ship.type & 3),
+                                    missionShipNames);
+        std::memset(ship.name, 0, SHIP_NAME_SIZE);
+        std::memcpy(ship.name, text, strnlen(text, SHIP_NAME_SIZE - 1));
+        i = ship.nextOfOwner;
+    }
+}
+
+void ResolveShipNames(bool missionShipNames) {
+    for (uint32_t m = g_World.merchantCount; m-- > 0;)
+        ResolveShipNamesOfChain(g_World.merchants[m].firstShip, missionShipNames);
+    for (const std::unique_ptr<CPirateNest>& nest : g_FleetManager.townAttacks)
+        if (nest) ResolveShipNamesOfChain(nest->firstShip, missionShipNames);
+}
+} // namespace
+
 bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, ClockSpeeds& speeds) {
-    (void)missionShipNames; // for the ship names, which come with the fleet and the name lists
     ByteReader in(image, size);
     const uint32_t version = ImageVersion(in.Read<uint32_t>());
     if (!in.Ok() || version == 0) return false;
@@ -235,6 +264,7 @@ bool ReadGameState(const uint8_t* image, size_t size, bool missionShipNames, Clo
         }
     }
 
+    ResolveShipNames(missionShipNames);
     g_GameSettings = settings;
     g_priceTable.SetLevel(settings.priceLevel);
     if (hasGenerator) crt::srand(generator);
@@ -372,6 +402,10 @@ bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
     const std::string gamePath = GetSavePath(g_GameSettings.gameKind, cut, ".kvd");
     const std::string statPath = GetSavePath(g_GameSettings.gameKind, cut, ".kvs");
     if (gamePath.empty()) return false;
+    // Letters past their keep time are not worth a place in the save; every machine drops the
+    // same ones, since the save is a game command.
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        g_MessageQueue.ExpireMessages(m);
 
     std::vector<uint8_t> packed;
     {

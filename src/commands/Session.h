@@ -96,6 +96,11 @@ public:
 
     // The news line of an interruption kind; empty when the kind has none.
     std::string FormatInterruptionNews(uint8_t kind, uint16_t parameter) const;
+    // The line of a kind that names a ship; empty for a ship index beyond the ship count.
+    std::string FormatShipNews(uint8_t kind, uint16_t parameter) const;
+    // Shows an interruption's place: the town view for a town where the merchant has a kontor
+    // or a ship, the navigation map centred on the sea position otherwise.
+    void BringIntoView(uint16_t merchant, uint16_t placeX, uint16_t placeY) const;
     // "The <rank> <title> <first> <family> from <home> is next." for a hotseat turn.
     std::string FormatNextPlayerLine(uint16_t merchant) const;
 

@@ -11,9 +11,11 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "seabattle/BattleTable.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/TownMapInfo.h"
 #include "world/ViewNotify.h"
 #include "world/World.h"
 
@@ -36,6 +38,58 @@ std::string Format(const char* format, const std::string& a) {
     char line[256];
     std::snprintf(line, sizeof line, format, a.c_str());
     return line;
+}
+
+// A turn takes back the letter news of the player before.
+constexpr uint32_t kTurnNewsTakenBack = 5;
+constexpr uint32_t kShipTypes = 4;
+
+const CShip* ShipOf(uint16_t index) {
+    return g_FleetManager.GetShip(index);
+}
+
+std::string ShipName(const CShip* s) {
+    return s ? std::string(s->name, strnlen(s->name, SHIP_NAME_SIZE)) : std::string();
+}
+
+// The ship lies in a town's harbour (not at sea, not under way to it).
+bool LiesIn(const CShip& s, uint32_t town) {
+    return s.currentTown == town && s.state < 4;
+}
+
+// Whether the merchant has a kontor in the town or one of his ships lies there: only then the
+// town view is the place to show him.
+bool HasFootholdIn(uint16_t merchant, uint32_t town) {
+    if (merchant >= g_World.merchantCount) return false;
+    if (g_World.GetOrCreateKontor(merchant, town, false)) return true;
+    const uint32_t count = g_FleetManager.GetShipCount();
+    uint32_t steps = 0;
+    for (uint16_t i = g_World.merchants[merchant].firstShip; i < count && steps < count; ++steps) {
+        const CShip* s = ShipOf(i);
+        if (LiesIn(*s, town)) return true;
+        i = s->nextOfOwner;
+    }
+    return false;
+}
+
+// The interruptions about a ship open the ship side menu on it.
+bool OpensShipMenu(uint8_t kind) {
+    return kind == 0 || (kind >= 3 && kind <= 8) || kind == 10 || kind == 11 || kind == 14 ||
+           (kind >= 34 && kind <= 37);
+}
+
+bool IsTownPlace(uint16_t placeX, uint16_t placeY) {
+    return placeX == 0 && placeY < g_World.townCount;
+}
+
+// The sea position of a town: where its ships lie.
+bool TownSeaPosition(uint32_t town, int32_t& x, int32_t& y) {
+    if (town >= g_World.townCount || town >= MAX_TOWNS) return false;
+    const uint8_t letter = g_World.townLetters[town];
+    if (letter >= TOWN_SLOTS) return false;
+    x = townMapInfoTable[letter].approachX;
+    y = townMapInfoTable[letter].approachY;
+    return true;
 }
 
 void SleepMs(uint32_t ms) {
@@ -78,8 +132,23 @@ void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t pla
         PostNews("Interruption for another player.");
         return;
     }
-    // Bringing the place into view is the maps' and the town view's work, done by them on
-    // the machine's merchant when they exist.
+    BringIntoView(merchant, placeX, placeY);
+    if (OpensShipMenu(kind) && parameter < g_FleetManager.GetShipCount())
+        ViewNotify().OpenShipMenu(parameter);
+}
+
+void CSession::BringIntoView(uint16_t merchant, uint16_t placeX, uint16_t placeY) const {
+    CViewNotify& view = ViewNotify();
+    int32_t x = placeX, y = placeY;
+    if (IsTownPlace(placeX, placeY)) {
+        // A town where he has nothing is shown on the chart, as is any town while the chart is up.
+        if (HasFootholdIn(merchant, placeY) && !view.NavMapShown()) {
+            view.ShowTownPlace(static_cast<uint8_t>(placeY), false);
+            return;
+        }
+        if (!TownSeaPosition(placeY, x, y)) return;
+    }
+    view.ShowSeaPosition(x, y);
 }
 
 bool CSession::ServeNextInterruption() {
@@ -100,16 +169,28 @@ bool CSession::ServeNextInterruption() {
     }
     timeMode = TIME_FLOW_FAST;
     clockRunning = 1;
+    g_FleetManager.AfterTimeStep();
     return false;
 }
 
-void CSession::SwitchToPlayer(uint16_t merchant, uint16_t /*placeX*/, uint16_t /*placeY*/) {
+void CSession::SwitchToPlayer(uint16_t merchant, uint16_t placeX, uint16_t placeY) {
     clockRunning = 0;
     timeMode = TIME_FLOW_NORMAL;
     localMerchantIndex = merchant;
-    // Showing the place and the "next player" parchment is the in-game screen's, once it exists.
+    CViewNotify& view = ViewNotify();
+    if (!view.PlayerViewsExist()) return;
+    g_FleetManager.AfterTimeStep();
+    view.RemoveNewestNews(kTurnNewsTakenBack);
+    g_FleetManager.CountMerchantFleet(static_cast<uint8_t>(merchant));
+    view.KontorTownsChanged();
+    if (IsTownPlace(placeX, placeY))
+        view.ShowTownPlace(static_cast<uint8_t>(placeY), true);
+    else
+        view.ShowSeaPosition(placeX, placeY);
+    const std::string line = FormatNextPlayerLine(merchant);
+    if (!line.empty()) view.ShowPlayerText(("\\c\\f0_\nnext player\n\n\\f1_" + line).c_str());
     // The letters that came while he was away are announced now, where a view can show them.
-    if (ViewNotify().LetterNoticesShown()) g_MessageQueue.ShowUnreadNotices(merchant);
+    if (view.LetterNoticesShown()) g_MessageQueue.ShowUnreadNotices(merchant);
 }
 
 std::string CSession::FormatNextPlayerLine(uint16_t merchant) const {
@@ -123,6 +204,7 @@ std::string CSession::FormatNextPlayerLine(uint16_t merchant) const {
 }
 
 std::string CSession::FormatInterruptionNews(uint8_t kind, uint16_t parameter) const {
+    if (OpensShipMenu(kind) || kind == 40) return FormatShipNews(kind, parameter);
     switch (kind) {
     case 1:
         return TownName(parameter).empty()
@@ -182,24 +264,55 @@ std::string CSession::FormatInterruptionNews(uint8_t kind, uint16_t parameter) c
     case 42:
         if (!(flags & SESSION_HOTSEAT) || g_World.townCount == 0) return {};
         return Format("The Hanseatic League is blockading %s", TownName(parameter % g_World.townCount));
+    default:
+        return {};
+    }
+}
+
+std::string CSession::FormatShipNews(uint8_t kind, uint16_t parameter) const {
+    const CShip* s = ShipOf(parameter);
+    // An unknown ship leaves the expedition's line without a name; the others give no line.
+    if (kind == 4) return Format("Convoy %s returns from an expedition.", ShipName(s));
+    if (!s) return {};
+    const std::string name = ShipName(s);
+    char line[256];
+    switch (kind) {
     case 0:
+        return Format("The %s's captain interrupts his trade journey.", name);
     case 3:
-    case 4:
-    case 5:
+        if (s->currentTown >= g_World.townCount) return Format("Convoy %s reaches its destination.", name);
+        std::snprintf(line, sizeof line, "%s %s has docked in %s.", "the convoy", name.c_str(),
+                      TownName(s->currentTown).c_str());
+        return line;
+    case 5: {
+        static const char* const kTypeNames[kShipTypes] = {"The snaikka", "The crayer", "The cog",
+                                                           "The hulk"};
+        std::snprintf(line, sizeof line, "%s %s has docked in %s.",
+                      s->type < kShipTypes ? kTypeNames[s->type] : "", name.c_str(),
+                      TownName(s->destinationTown).c_str());
+        return line;
+    }
     case 6:
+        return Format("Launch in %s", TownName(s->currentTown));
     case 7:
-    case 8:
+        return Format("Repairs completed in %s", TownName(s->currentTown));
     case 10:
+        return Format("Ship improvements completed in %s.", TownName(s->currentTown));
+    case 8:
+        return Format("The %s has reached its destination.", name);
     case 11:
+        return Format("The %s is being attacked.", name);
     case 14:
+        return Format("The %s is attacking.", name);
     case 34:
+        return Format("%s's trade route is interrupted", name);
     case 35:
+        return Format("%s's trade route: ship condition too poor", name);
     case 36:
     case 37:
+        return Format("%s's trade route: no destination specified", name);
     case 40:
-        // These name a ship; an index at or beyond the ship count gives no line.
-        if (parameter >= g_FleetManager.GetShipCount()) return {};
-        return {};
+        return Format("%s's trade route: crew number too low", name);
     default:
         return {};
     }
@@ -281,6 +394,8 @@ void CSession::AppendChatPiece(const uint8_t piece[16]) {
 
 void CSession::LeaveGame() {
     if (!IsNetworked()) return;
+    // The computer fights on a battle the player was watching.
+    g_BattleTable.LeaveShownBattle();
     SendCommand(MakePlayerLeavesMessage(static_cast<uint32_t>(localPlayerId), localMerchantIndex, 0));
     // Gives the worker the time to send the message before the session ends.
     SleepMs(500);

@@ -17,6 +17,7 @@
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Infos.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "sidemenus/SideMenu_Statistik.h"
 #include "townview/Kutsche.h"
 #include "townview/LightningView.h"
 
@@ -223,6 +224,67 @@ void CWindowNotices::SaveFailed(const char* name) {
     std::snprintf(line2, sizeof line2, "The savegame '%s' was not written.", name ? name : "");
     g_pMessageBoxScreen->SetMessage("The game has not been saved!", line2, kMessageBoxOk);
     g_pMessageBoxScreen->DoModal();
+}
+
+bool CWindowNotices::PlayerViewsExist() const {
+    return g_pNavMap && g_pLightningView;
+}
+
+bool CWindowNotices::NavMapShown() const {
+    return g_pNavMap && g_pNavMap->IsVisible();
+}
+
+void CWindowNotices::RemoveNewestNews(uint32_t count) {
+    if (!g_pGameScreen) return;
+    for (uint32_t i = 0; i < count; ++i)
+        g_pGameScreen->RemoveNewsLine();
+}
+
+void CWindowNotices::KontorTownsChanged() {
+    if (g_pNavMap) g_pNavMap->InitKontorTowns();
+}
+
+void CWindowNotices::ShowSeaPosition(int32_t x, int32_t y) {
+    if (g_pLightningView) {
+        g_pLightningView->SetVisible(false);
+        g_pLightningView->Enable(false);
+    }
+    if (g_pNavMap) {
+        // Showing the chart switches the hub to its sea-map mode.
+        g_pNavMap->SetVisible(true);
+        g_pNavMap->Enable(true);
+        g_pNavMap->CenterOn(x, y);
+    } else if (g_pGameScreen) {
+        g_pGameScreen->ShowSeaMap();
+    }
+}
+
+void CWindowNotices::ShowTownPlace(uint8_t town, bool newPlayer) {
+    if (g_pNavMap) {
+        g_pNavMap->SetVisible(false);
+        g_pNavMap->Enable(false);
+    }
+    if (g_pLightningView) {
+        // A new player sees his own buildings and ships: the scene is built again.
+        g_pLightningView->EnterTown(town, newPlayer, true, true, true);
+        g_pLightningView->SetVisible(true);
+        g_pLightningView->Enable(true);
+        if (newPlayer) g_pLightningView->RedrawAll();
+    }
+    if (g_pGameScreen) g_pGameScreen->ShowTown(town);
+    if (newPlayer && g_pSideMenuStatistik) g_pSideMenuStatistik->Deactivate();
+}
+
+void CWindowNotices::ShowPlayerText(const char* text) {
+    if (!g_pDialogParchment || !text || g_pDialogParchment->IsShowing()) return;
+    ParchmentTextRequest request;
+    request.text = text;
+    g_pDialogParchment->ShowText(request);
+}
+
+void CWindowNotices::OpenShipMenu(uint16_t ship) {
+    if (!g_pSideMenuShip) return;
+    g_pSideMenuShip->SetSelection(ShipSelection{1, &ship, g_pSideMenuShip->GetSelectionKindFor(ship)});
 }
 
 bool CWindowNotices::LetterNoticesShown() const {

@@ -87,6 +87,14 @@ public:
     void NetworkGameStarted() override;
 
     void SaveFailed(const char* name) override;
+    bool PlayerViewsExist() const override;
+    bool NavMapShown() const override;
+    void RemoveNewestNews(uint32_t count) override;
+    void KontorTownsChanged() override;
+    void ShowSeaPosition(int32_t x, int32_t y) override;
+    void ShowTownPlace(uint8_t town, bool newPlayer) override;
+    void ShowPlayerText(const char* text) override;
+    void OpenShipMenu(uint16_t ship) override;
 
     bool LetterNoticesShown() const override;
     bool SeaBattleShown() const override;

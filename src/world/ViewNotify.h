@@ -239,6 +239,24 @@ public:
     // The game could not be written under the save name (a full disk, no access): the player
     // must not go on believing it is kept.
     virtual void SaveFailed(const char* name) { (void)name; }
+    // ---- The player's turn and interruptions ----
+    // The navigation map and the town view exist, so a turn can show the player's place.
+    virtual bool PlayerViewsExist() const { return false; }
+    // The navigation map is the view shown.
+    virtual bool NavMapShown() const { return false; }
+    // The newest letter news lines go (a turn takes back what was told the player before).
+    virtual void RemoveNewestNews(uint32_t count) { (void)count; }
+    // The machine's merchant changed: the navigation map marks his kontor towns anew.
+    virtual void KontorTownsChanged() {}
+    // The navigation map is shown centred on the sea position, the town view hidden.
+    virtual void ShowSeaPosition(int32_t x, int32_t y) { (void)x, (void)y; }
+    // The town view shows the town, the navigation map hidden. A turn change (`newPlayer`)
+    // builds the scene afresh for the new player and lets the statistics menu close.
+    virtual void ShowTownPlace(uint8_t town, bool newPlayer) { (void)town, (void)newPlayer; }
+    // A text parchment for the player, unless one is open already.
+    virtual void ShowPlayerText(const char* text) { (void)text; }
+    // The ship side menu opens on the ship, on its convoy when it sails in one.
+    virtual void OpenShipMenu(uint16_t ship) { (void)ship; }
 
     // ---- Letters and news ----
     // Letter notices are given only while the town view exists.

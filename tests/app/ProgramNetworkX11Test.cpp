@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,6 +189,45 @@ protected:
         return ProgramTest::FindSave(name, found);
     }
 
+    // From the main menu to a running hotseat game of two: the first seat takes the new-game
+    // settings' player, the second is Anna Kruse of Visby. `game` is the first picture of it.
+    void StartHotseatGame(Picture& game) {
+        ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
+        Picture menu, lobbyChoice, hotseat, settings, lobby, chosen, named;
+        ASSERT_TRUE(Shot(host, menu)) << "no picture";
+        ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, lobbyChoice,
+                               [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+            << "the multiplayer screen did not open: " << host.program.Describe();
+        ASSERT_TRUE(ClickUntil(
+            host, kHotseatX, kHotseatY, hotseat,
+            [&](const Picture& p) { return p.PercentDifferentIn(lobbyChoice, 406, 113, 534, 145) > 10; }))
+            << "\"Hotseat\" did not offer a new game: " << host.program.Describe();
+        ASSERT_TRUE(ClickUntil(host, kCreateX, kCreateY, settings,
+                               [&](const Picture& p) { return p.PercentDifferent(hotseat) > 10; }))
+            << "the new game's settings did not open: " << host.program.Describe();
+        ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
+                               [&](const Picture& p) { return p.PercentDifferent(settings) > 10; }))
+            << "the hotseat lobby did not open: " << host.program.Describe();
+        Pause(1000);
+        // The first seat takes the settings' player; the second is chosen, named and placed.
+        Click(host, kUseX, kUseY);
+        Pause(1500);
+        ASSERT_TRUE(
+            ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep, chosen,
+                       [&](const Picture& p) { return p.PercentDifferentIn(lobby, 120, 395, 320, 445) > 1; }))
+            << "the second seat was not chosen: " << host.program.Describe();
+        ASSERT_NO_FATAL_FAILURE(EnterDetails(host, chosen, named));
+        Picture filled;
+        ASSERT_TRUE(
+            ClickUntil(host, kUseX, kUseY, filled,
+                       [&](const Picture& p) { return p.PercentDifferentIn(named, 395, 128, 770, 152) > 3; }))
+            << "the second seat was not filled: " << host.program.Describe();
+        ASSERT_TRUE(
+            ClickUntil(host, kStartX, kStartY, game,
+                       [&](const Picture& p) { return p.PercentDifferentIn(filled, 0, 0, 130, 30) > 50; }))
+            << "the hotseat game did not start: " << host.program.Describe();
+    }
+
     ProgramSeat host, guest;
 };
 
@@ -220,8 +260,9 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     ASSERT_TRUE(Shot(guest, joined));
     Picture named, ready;
     ASSERT_NO_FATAL_FAILURE(EnterDetails(guest, joined, named));
-    ASSERT_TRUE(ClickUntil(guest, kUseX, kUseY, ready,
-                           [&](const Picture& p) { return p.PercentDifferentIn(named, 582, 544, 710, 576) > 10; }))
+    ASSERT_TRUE(
+        ClickUntil(guest, kUseX, kUseY, ready,
+                   [&](const Picture& p) { return p.PercentDifferentIn(named, 582, 544, 710, 576) > 10; }))
         << "the guest's slot did not fill and \"Ready\" stayed grey: " << guest.program.Describe();
     Pause(1000);
     Click(guest, kStartX, kStartY);
@@ -282,37 +323,12 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
-    Picture menu, lobbyChoice, hotseat, settings, lobby, chosen, named, game;
-    ASSERT_TRUE(Shot(host, menu)) << "no picture";
-    ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, lobbyChoice,
-                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
-        << "the multiplayer screen did not open: " << host.program.Describe();
-    ASSERT_TRUE(ClickUntil(host, kHotseatX, kHotseatY, hotseat,
-                           [&](const Picture& p) { return p.PercentDifferentIn(lobbyChoice, 406, 113, 534, 145) > 10; }))
-        << "\"Hotseat\" did not offer a new game: " << host.program.Describe();
-    ASSERT_TRUE(ClickUntil(host, kCreateX, kCreateY, settings,
-                           [&](const Picture& p) { return p.PercentDifferent(hotseat) > 10; }))
-        << "the new game's settings did not open: " << host.program.Describe();
-    ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
-                           [&](const Picture& p) { return p.PercentDifferent(settings) > 10; }))
-        << "the hotseat lobby did not open: " << host.program.Describe();
-    Pause(1000);
-    // The first seat takes the settings' player; the second is chosen, named and placed.
-    Click(host, kUseX, kUseY);
-    Pause(1500);
-    ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep, chosen,
-                           [&](const Picture& p) { return p.PercentDifferentIn(lobby, 120, 395, 320, 445) > 1; }))
-        << "the second seat was not chosen: " << host.program.Describe();
-    ASSERT_NO_FATAL_FAILURE(EnterDetails(host, chosen, named));
-    Picture filled;
-    ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, filled,
-                           [&](const Picture& p) { return p.PercentDifferentIn(named, 395, 128, 770, 152) > 3; }))
-        << "the second seat was not filled: " << host.program.Describe();
-    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, game,
-                           [&](const Picture& p) { return p.PercentDifferentIn(filled, 0, 0, 130, 30) > 50; }))
-        << "the hotseat game did not start: " << host.program.Describe();
+    Picture game;
+    ASSERT_NO_FATAL_FAILURE(StartHotseatGame(game));
     Pause(5000);
+    // The first player's turn opens with its parchment; Escape closes it.
+    Press(host, "Escape");
+    Pause(1500);
     fs::path save;
     ASSERT_TRUE(SaveOnHost("Tisch", save)) << "no save was written";
     host.program.Signal(SIGTERM);
@@ -331,6 +347,52 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
     for (uint32_t m = 0; m < g_World.merchantCount; ++m)
         humans += g_World.merchants[m].aiKind == 0 || g_World.merchants[m].aiKind == kAiKindTakenOver;
     EXPECT_EQ(humans, 2u) << "both seats have their merchants";
+}
+
+// Each player's turn of a hotseat game is his own: the turn of the first seat and then, after
+// the next-player button, the second's show different places in the top bar, and a save made
+// in each turn names that turn's player's home town.
+TEST_F(ProgramNetworkX11, EachHotseatTurnShowsItsOwnPlayersTown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    Picture game;
+    ASSERT_NO_FATAL_FAILURE(StartHotseatGame(game));
+    // Both seats' turns come on the first day; the first opens with its parchment.
+    Pause(5000);
+    Picture first, second;
+    ASSERT_TRUE(Shot(host, first));
+    Press(host, "Escape"); // the turn's parchment
+    Pause(1500);
+    fs::path save;
+    ASSERT_TRUE(SaveOnHost("ZugEins", save)) << "no save in the first turn";
+    // The next-player button stands where fast forward stands in other games.
+    constexpr int32_t kNextPlayerX = 612, kNextPlayerY = 228;
+    // The top bar's caption "<first> <family> in <town>" between the population and the ships.
+    constexpr int32_t kCaptionX0 = 120, kCaptionX1 = 420, kCaptionY1 = 28;
+    ASSERT_TRUE(ClickUntil(host, kNextPlayerX, kNextPlayerY, second,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(first, kCaptionX0, 0, kCaptionX1, kCaptionY1) > 1;
+                           }))
+        << "the second player's turn did not name another player and town: " << host.program.Describe();
+    Pause(1000);
+    Press(host, "Escape"); // the second turn's parchment
+    Pause(1500);
+    ASSERT_TRUE(SaveOnHost("ZugZwei", save)) << "no save in the second turn";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(host.folder);
+    GameSettings one, two;
+    const bool read = ReadSaveGameHeader("ZugEins", one, GAMEKIND_HOTSEAT) &&
+                      ReadSaveGameHeader("ZugZwei", two, GAMEKIND_HOTSEAT);
+    fs::current_path(previous);
+    ASSERT_TRUE(read);
+    const std::string town1(one.homeTownName, strnlen(one.homeTownName, sizeof one.homeTownName));
+    const std::string town2(two.homeTownName, strnlen(two.homeTownName, sizeof two.homeTownName));
+    EXPECT_NE(town1, town2) << "both turns were played as the merchant of " << town1;
+    EXPECT_TRUE(town1 == "Visby" || town2 == "Visby") << town1 << " / " << town2;
 }
 
 } // namespace

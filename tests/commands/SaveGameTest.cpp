@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,10 @@
 #include "commands/Compressor.h"
 #include "commands/SaveGame.h"
 #include "commands/SaveTestSupport.h"
+#include "events/MessageQueue.h"
+#include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "world/NameLists.h"
 
 namespace {
 
@@ -38,6 +42,42 @@ protected:
     TempDir dir;
     ClockSpeeds speeds{300, 3, 200};
 };
+
+// A month's tax bill is kept 1792 ticks: a save made later no longer holds it, one made before
+// still does.
+TEST_F(SaveGameTest, SavingDropsLettersPastTheirKeepTime) {
+    g_MessageQueue.Clear();
+    PlayerMessage bill;
+    bill.type = BRIEFSINN_MONATSTEUERN;
+    const uint32_t dated = g_World.tick - g_World.tick % TICKS_PER_DAY;
+    g_MessageQueue.Post(0, bill);
+    ASSERT_LT(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity());
+    g_World.tick = dated + 1792;
+    ASSERT_TRUE(WriteSaveGame("Kept", speeds));
+    EXPECT_LT(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity()) << "a letter in time stays";
+    g_World.tick = dated + 1793;
+    ASSERT_TRUE(WriteSaveGame("Dropped", speeds));
+    EXPECT_GE(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity());
+    g_MessageQueue.Clear();
+}
+
+// A ship whose saved name index points at another name (the lists were ordered otherwise when
+// it was saved) is known by its text again after loading.
+TEST_F(SaveGameTest, LoadingFindsEveryShipsNameAgain) {
+    const uint16_t ship = MakePortShip(0, 1);
+    CShip& s = g_FleetManager.ships[ship];
+    g_World.merchants[0].firstShip = ship;
+    s.nextOfOwner = SHIP_NONE;
+    std::snprintf(s.name, SHIP_NAME_SIZE, "Seeadler Nord");
+    s.nameIndex = 7;
+    ASSERT_STRNE(g_NameLists.GetShipName(7), "Seeadler Nord");
+    const std::vector<uint8_t> image = GameImage();
+    ClockSpeeds read{};
+    ASSERT_TRUE(ReadGameState(image.data(), image.size(), false, read));
+    const CShip& loaded = g_FleetManager.ships[ship];
+    EXPECT_STREQ(loaded.name, "Seeadler Nord");
+    EXPECT_STREQ(g_NameLists.GetShipName(loaded.nameIndex), "Seeadler Nord");
+}
 
 bool Exists(const char* path) {
     return std::filesystem::exists(path);

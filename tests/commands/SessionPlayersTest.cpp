@@ -6,6 +6,10 @@
 
 #include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
+#include "seabattle/BattleTable.h"
+#include "support/FleetBuilders.h"
+#include "world/TownMapInfo.h"
+#include "world/ViewNotify.h"
 #include "world/NameLists.h"
 
 namespace {
@@ -14,9 +18,11 @@ class SessionPlayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildSessionWorld(10);
+        g_FleetManager.Reset(0, 0);
         g_World.merchants[7].aiKind = 1; // a computer merchant
     }
     void TearDown() override {
+        SetViewNotify(nullptr);
         for (const char*& name : g_NameLists.townNameOf)
             name = nullptr;
         g_Session.Reset();
@@ -167,6 +173,173 @@ TEST_F(SessionPlayersTest, InterruptionNewsTexts) {
     EXPECT_EQ(g_Session.FormatInterruptionNews(0, 0), ""); // no such ship
     for (uint8_t silent : {2, 15, 17, 19, 20, 23, 24, 26, 30, 31, 38, 39})
         EXPECT_EQ(g_Session.FormatInterruptionNews(silent, 0), "") << int{silent};
+}
+
+// Three ships in the session world: a cog "Anna" lying in Visby, a hulk "Berta" under way to
+// Riga, and nothing at an index beyond them.
+struct ShipNewsCase {
+    uint8_t kind;
+    uint16_t ship;
+    const char* line;
+};
+
+TEST_F(SessionPlayersTest, ShipInterruptionNewsNamesTheShipAndItsTown) {
+    g_NameLists.townNameOf[0] = "Lubeck";
+    g_NameLists.townNameOf[1] = "Visby";
+    g_NameLists.townNameOf[2] = "Riga";
+    g_FleetManager.Reset(0, 0);
+    const uint16_t anna = MakePortShip(0, 1);
+    std::snprintf(g_FleetManager.ships[anna].name, SHIP_NAME_SIZE, "Anna");
+    g_FleetManager.ships[anna].type = 2;
+    const uint16_t berta = MakePortShip(0, 0);
+    CShip& b = g_FleetManager.ships[berta];
+    std::snprintf(b.name, SHIP_NAME_SIZE, "Berta");
+    b.type = 3;
+    b.currentTown = TOWN_NONE;
+    b.destinationTown = 2;
+    const uint16_t none = g_FleetManager.GetShipCount();
+    const ShipNewsCase cases[] = {
+        {0, anna, "The Anna's captain interrupts his trade journey."},
+        {3, anna, "the convoy Anna has docked in Visby."},
+        {3, berta, "Convoy Berta reaches its destination."},
+        {4, anna, "Convoy Anna returns from an expedition."},
+        {4, none, "Convoy  returns from an expedition."},
+        {5, anna, "The cog Anna has docked in Visby."},
+        {5, berta, "The hulk Berta has docked in Riga."},
+        {6, anna, "Launch in Visby"},
+        {7, anna, "Repairs completed in Visby"},
+        {10, anna, "Ship improvements completed in Visby."},
+        {8, berta, "The Berta has reached its destination."},
+        {11, anna, "The Anna is being attacked."},
+        {14, anna, "The Anna is attacking."},
+        {34, anna, "Anna's trade route is interrupted"},
+        {35, anna, "Anna's trade route: ship condition too poor"},
+        {36, anna, "Anna's trade route: no destination specified"},
+        {37, berta, "Berta's trade route: no destination specified"},
+        {40, anna, "Anna's trade route: crew number too low"},
+    };
+    for (const ShipNewsCase& c : cases)
+        EXPECT_EQ(g_Session.FormatInterruptionNews(c.kind, c.ship), c.line) << int{c.kind} << " " << c.ship;
+    for (uint8_t kind : {0, 3, 5, 6, 7, 8, 10, 11, 14, 34, 35, 36, 37, 40})
+        EXPECT_EQ(g_Session.FormatInterruptionNews(kind, none), "") << int{kind};
+}
+
+// What the session asked the windows to do.
+class RecordingView : public CViewNotify {
+public:
+    bool views = true;
+    bool chart = false;
+    std::vector<std::string> calls;
+    bool PlayerViewsExist() const override { return views; }
+    bool NavMapShown() const override { return chart; }
+    void RemoveNewestNews(uint32_t count) override { calls.push_back("news-" + std::to_string(count)); }
+    void KontorTownsChanged() override { calls.push_back("kontors"); }
+    void ShowSeaPosition(int32_t x, int32_t y) override {
+        calls.push_back("sea " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void ShowTownPlace(uint8_t town, bool newPlayer) override {
+        calls.push_back("town " + std::to_string(town) + (newPlayer ? " new" : ""));
+    }
+    void ShowPlayerText(const char* text) override { calls.push_back(std::string("text ") + text); }
+    void OpenShipMenu(uint16_t ship) override { calls.push_back("ship " + std::to_string(ship)); }
+};
+
+TEST_F(SessionPlayersTest, HotseatTurnShowsThePlayersPlaceAndNamesHim) {
+    g_NameLists.townNameOf[0] = "Lubeck";
+    g_NameLists.townNameOf[1] = "Visby";
+    g_NameLists.townNameOf[2] = "Riga";
+    RecordingView view;
+    SetViewNotify(&view);
+    StartHotseat();
+    g_Session.RequestInterruption(2, 0, 0, 2, 9, 0);      // in his town
+    g_Session.RequestInterruption(4, 0, 500, 700, 9, 0);  // at sea
+    g_Session.localMerchantIndex = SESSION_MERCHANT_NONE; // as after the day's clock command
+    g_Session.ServeNextInterruption();
+    EXPECT_EQ(g_Session.localMerchantIndex, 2);
+    ASSERT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(view.calls[0], "news-5");
+    EXPECT_EQ(view.calls[1], "kontors");
+    EXPECT_EQ(view.calls[2], "town 2 new");
+    const std::string text = "text \\c\\f0_\nnext player\n\n\\f1_" + g_Session.FormatNextPlayerLine(2);
+    EXPECT_EQ(view.calls[3], text);
+    EXPECT_NE(view.calls[3].find(" from Riga is next."), std::string::npos) << view.calls[3];
+
+    view.calls.clear();
+    g_Session.ServeNextInterruption(); // next-player button
+    EXPECT_EQ(g_Session.localMerchantIndex, 4);
+    ASSERT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(view.calls[2], "sea 500,700");
+
+    // Without the maps and the town view only the merchant changes.
+    view.views = false;
+    view.calls.clear();
+    g_Session.RequestInterruption(1, 0, 0, 1, 9, 0);
+    g_Session.ServeNextInterruption();
+    EXPECT_EQ(g_Session.localMerchantIndex, 1);
+    EXPECT_TRUE(view.calls.empty());
+}
+
+TEST_F(SessionPlayersTest, InterruptionBringsThePlaceIntoViewAndOpensTheShip) {
+    g_FleetManager.Reset(0, 0);
+    for (uint32_t t = 0; t < 3; ++t)
+        townMapInfoTable[10 + t].approachX = static_cast<int32_t>(100 * (t + 1)),
+                              townMapInfoTable[10 + t].approachY = 40;
+    const uint16_t ship = MakePortShip(0, 2);
+    g_World.merchants[0].firstShip = ship;
+    g_FleetManager.ships[ship].nextOfOwner = SHIP_NONE;
+    RecordingView view;
+    SetViewNotify(&view);
+    g_Session.localMerchantIndex = 0;
+    struct Case {
+        uint16_t x, y;
+        uint8_t kind;
+        bool chart;
+        const char* shown;
+    } cases[] = {
+        {0, 1, 9, false, "town 1"},     // his kontor
+        {0, 2, 9, false, "town 2"},     // his ship lies there
+        {0, 0, 9, false, "sea 100,40"}, // nothing of his: the town on the chart
+        {0, 1, 9, true, "sea 200,40"},  // the chart is up
+        {321, 654, 9, false, "sea 321,654"},
+    };
+    for (const Case& c : cases) {
+        view.calls.clear();
+        view.chart = c.chart;
+        g_Session.timeMode = TIME_FLOW_FAST;
+        g_Session.RequestInterruption(0, 0, c.x, c.y, c.kind, 0);
+        ASSERT_EQ(view.calls.size(), 1u) << c.shown;
+        EXPECT_EQ(view.calls[0], c.shown);
+    }
+    // Ship kinds open the ship side menu; kind 40 and town kinds do not.
+    for (uint8_t kind : {0, 3, 4, 5, 6, 7, 8, 10, 11, 14, 34, 35, 36, 37, 40, 1}) {
+        view.calls.clear();
+        g_Session.timeMode = TIME_FLOW_FAST;
+        g_Session.RequestInterruption(0, 0, 0, 2, kind, ship);
+        const bool opens = kind != 40 && kind != 1;
+        ASSERT_EQ(view.calls.size(), opens ? 2u : 1u) << int{kind};
+        if (opens) EXPECT_EQ(view.calls[1], "ship " + std::to_string(ship));
+    }
+    // At normal speed, or for another merchant, nothing is shown.
+    view.calls.clear();
+    g_Session.RequestInterruption(0, 0, 0, 1, 9, 0);
+    g_Session.timeMode = TIME_FLOW_FAST;
+    g_Session.RequestInterruption(1, 0, 0, 1, 9, 0);
+    EXPECT_TRUE(view.calls.empty());
+}
+
+// A player leaving a network game lets go of the battle he was watching, so that his machine
+// no longer waits on it.
+TEST_F(SessionPlayersTest, LeavingANetworkGameHandsTheShownBattleBack) {
+    g_BattleTable.shownBattle = 3; // no such battle is running
+    g_Session.LeaveGame();
+    EXPECT_EQ(g_BattleTable.shownBattle, 3) << "a game alone leaves nothing";
+    g_Session.flags |= SESSION_NET_HOST;
+    g_Session.LeaveGame();
+    EXPECT_EQ(g_BattleTable.shownBattle, BATTLE_NONE);
+    const std::vector<GameCommand> sent = Outgoing();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().type, static_cast<uint32_t>(MSG_PLAYER_LEAVES));
+    g_BattleTable.Reset();
 }
 
 TEST_F(SessionPlayersTest, ChatLineArrivesInPiecesAndIsShownOnce) {
