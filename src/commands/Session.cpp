@@ -78,6 +78,7 @@ void CSession::Reset() {
     autosaveInterval = 0;
     for (InterruptionSlot& slot : interruptions)
         slot = InterruptionSlot{};
+    interruption = 0;
     m_now = 0;
     m_news.clear();
 }
@@ -89,6 +90,7 @@ void CSession::ResetGameState() {
     hotseatClock = 0;
     for (InterruptionSlot& slot : interruptions)
         slot = InterruptionSlot{};
+    interruption = 0;
     normalMsPerTick = MS_PER_TICK_SLOWEST;
     savedNormalMsPerTick = MS_PER_TICK_SLOWEST;
     Disconnect();
