@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -109,4 +110,21 @@ LONG RegCloseKey(HKEY key) {
     closed = std::move(it->second);
     t.keys.erase(it);
     return static_cast<LONG>(ERROR_SUCCESS);
+}
+
+LONG RegCreateKeyExA(HKEY root, const char* subKey, REGSAM access, HKEY* result) {
+    const LONG opened = RegOpenKeyExA(root, subKey, 0, access, result);
+    if (opened != static_cast<LONG>(ERROR_FILE_NOT_FOUND) || !IsRoot(root)) return opened;
+    const std::string path = JoinKeyPath("", subKey);
+    const std::string file = plat::NativePath(kRegistryFile);
+    std::string text;
+    const plat::IniLoad load = plat::ReadIniFile(file, text);
+    if (load == plat::IniLoad::Failed || path.empty()) return opened;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        if (!text.empty() && text.back() != '\n') out << '\n';
+        out << '[' << path << "]\n";
+        if (!out) return opened;
+    }
+    return RegOpenKeyExA(root, subKey, 0, access, result);
 }

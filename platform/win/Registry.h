@@ -1,8 +1,8 @@
 #pragma once
-// Read-only registry over the file registry.ini of the working folder: a section is a key
-// path without its root ("[SOFTWARE\Orvanta\Zolvarine 2]"), its entries the key's string
-// values. Both roots read the same sections. tools/displaytest writes the file; nothing
-// here ever writes or creates anything.
+// Registry over the file registry.ini of the working folder: a section is a key path without
+// its root ("[SOFTWARE\Orvanta\Zolvarine 2]"), its entries the key's string values. Both
+// roots read the same sections. tools/displaytest writes the values; here a missing key can
+// only be created empty.
 #include "Library.h"
 #include "WinTypes.h"
 
@@ -35,6 +35,10 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD options, REGSAM access, 
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 
 LONG RegCloseKey(HKEY key);
+
+// Opens the key as RegOpenKeyExA does, first adding it empty to the file (made when missing)
+// when it is not there. A file that cannot be read is left alone: the error of the open.
+LONG RegCreateKeyExA(HKEY root, const char* subKey, REGSAM access, HKEY* result);
 
 inline LONG RegOpenKeyEx(HKEY root, const char* subKey, DWORD options, REGSAM access, HKEY* result) {
     return RegOpenKeyExA(root, subKey, options, access, result);

@@ -16,13 +16,11 @@ public:
     bool SetSize(const Point3& size) override;
     using CDrawable::SetPosition;
     bool SetPosition(const Point3& pos) override;
-    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
 
 private:
     void Init2ndBackground();
 
-    // The drop-down's own background, shown once loaded: a dark fill inside a black ring.
-    bool m_ownBackground = false;
-    uint32_t m_frameFill = 0xB2000000;
-    int32_t m_frameRings = 2;
+    // The drop-down's own background, the content once loaded: the second background texture
+    // inside a black ring.
+    CFilledRect m_ownBackground;
 };

@@ -57,9 +57,10 @@ int32_t CDisplayModeTable::Init(CDrawable* lowerResolution, CDrawable* higherRes
 }
 
 void CDisplayModeTable::ReadRegistry() {
-    // The results are only read: the display-test tool alone writes them.
+    // The results are only read (the display-test tool writes them); a missing key is made
+    // empty, so that the tool finds it.
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRegistryKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
     char value[1024];
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         int32_t w = 0, h = 0, d = 0;

@@ -106,11 +106,13 @@ void CQuorlenListBox::Init() {
     m_rowColours[0] = 0x80000000;
     m_rowColours[1] = 0x40000000;
     m_backgroundFill = 0;
-    m_backgroundRings = 0;
+    m_background.SetFill(0);
+    m_background.SetRingCount(0);
     m_scroll.Reset();
     m_scroll.SetListener(&m_scrollListener);
     m_headerType = 0;
     m_listType = 0;
+    SetContent(&m_background);
     m_lastCode = 0;
 }
 
@@ -124,6 +126,7 @@ bool CQuorlenListBox::Load(const char* file, int32_t number) {
     m_foreground = m_savedColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "FGColor", 2, file));
     m_highlight = static_cast<uint32_t>(g_IniCache.GetInt(section, "HLColor", 1, file));
     m_backgroundFill = static_cast<uint32_t>(g_IniCache.GetInt(section, "BGColor", 0, file));
+    m_background.SetFill(m_backgroundFill);
     m_cellFont = g_IniCache.GetInt(section, "HeaderFont", 0, file);
     m_rowHeight = g_IniCache.GetInt(section, "HeaderHeight", 10, file);
     std::string scroll = ini2d::Unquote(ini2d::GetString(section, "Scroll", "false", file));
@@ -164,6 +167,8 @@ bool CQuorlenListBox::Load(const char* file, int32_t number) {
 
 bool CQuorlenListBox::SetSize(const Point3& size) {
     if (!CDrawable::SetSize(size)) return false;
+    m_background.SetSize(size);
+    CentreContent();
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
     m_scroll.SetSize(Point3{m_scrollWidth, m_scrollHeight < 1 ? height : m_scrollHeight, size.z});
@@ -299,6 +304,8 @@ void CQuorlenListBox::RemoveColumn(int32_t column, bool spread) {
     if (spread && rest > 0) {
         for (int32_t& w : m_widths)
             w += static_cast<int32_t>(static_cast<double>(removed) * w / rest);
+        // The shares fill the whole width: the last column ends at the scroll bar.
+        if (!m_widths.empty()) m_widths.back() = std::max(0, m_widths.back() - BarWidth());
         RelayoutColumns();
     }
     Reposition(true);
@@ -549,11 +556,12 @@ void CQuorlenListBox::SetScrollYOffset(int32_t offset) {
 
 void CQuorlenListBox::SetBackground(uint32_t fill) {
     m_backgroundFill = fill;
+    m_background.SetFill(fill);
     Invalidate();
 }
 
 void CQuorlenListBox::SetBackgroundRings(int32_t count) {
-    m_backgroundRings = count;
+    m_background.SetRingCount(count);
     Invalidate();
 }
 
@@ -651,22 +659,14 @@ void CQuorlenListBox::Update() {
 
 // ---- Drawing -------------------------------------------------------------------------------
 
-void CQuorlenListBox::DrawBackground(int32_t x, int32_t y) const {
-    if ((m_backgroundFill >> 24) == 0) return;
-    const uint32_t previous = ryn_SetConstantColor(m_backgroundFill);
-    ryn_SetRenderSource(0);
-    ryn_FillSolidRect(x + m_pos.x, y + m_pos.y, GetWidth(), GetHeight());
-    ryn_SetConstantColor(previous);
-}
-
 void CQuorlenListBox::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     if (GetID() == -1 || !IsVisible()) return;
     const RynRect area{x + m_pos.x, y + m_pos.y, x + m_pos.x + GetWidth(), y + m_pos.y + GetHeight()};
     if (!ryn_IsRectInClippingRegion(&area)) return;
+    // The background rectangle is the content the base draws.
     CDrawable::Draw(dest, x, y, z);
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previousBlend = ryn_SetBlendMode(RYN_BLEND_NORMAL);
-    DrawBackground(x, y);
     const uint32_t previousColour = ryn_SetConstantColor(HasFocus() ? m_highlight : m_foreground);
     const int32_t ox = x + m_pos.x;
     const int32_t oy = y + m_pos.y;

@@ -11,6 +11,7 @@
 
 #include "2DLib/DoubleClick.h"
 #include "2DLib/Drawable.h"
+#include "2DLib/FilledRect.h"
 #include "2DLib/QuorlenTextBox.h"
 #include "2DLib/Ryn2DScrollbar.h"
 #include "2DLib/TextEntry.h"
@@ -135,8 +136,6 @@ protected:
     int32_t ColumnStart(int32_t column) const;
     int32_t BarWidth() const { return m_scrollShown ? m_scroll.GetWidth() : 0; }
     void UpdateRange();
-    // Fills the background (the list's content rectangle).
-    void DrawBackground(int32_t x, int32_t y) const;
 
     ScrollListener m_scrollListener{*this};
     std::vector<std::vector<std::unique_ptr<CQuorlenTextBox>>> m_cells;
@@ -161,8 +160,9 @@ protected:
     int32_t m_scrollHeight = 0;
     Point3 m_scrollPos{};
     uint32_t m_rowColours[2] = {0x80000000, 0x40000000};
+    // The list's content: a solid colour or one of the two background textures.
+    CFilledRect m_background;
     uint32_t m_backgroundFill = 0;
-    int32_t m_backgroundRings = 0;
     bool m_draggingBar = false;
     int32_t m_lastCode = 0;
     bool m_highlightMode = true;

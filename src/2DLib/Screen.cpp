@@ -10,6 +10,7 @@
 #include "GraphicsBinding.h"
 #include "IniCache.h"
 #include "RenderWindow.h"
+#include "RynFont.h"
 #include "ScreenList.h"
 #include "TextureList.h"
 
@@ -20,32 +21,20 @@ namespace {
 int32_t g_findCache = -1;
 int32_t g_findFromEndCache = -1;
 
-// Tooltip text. Until the interface font table is there the library's built-in font
-// (handle 0) draws every tooltip; the font number is kept for it.
-uint32_t FontHandle(int32_t /*font*/) {
-    return 0;
-}
-
+// Tooltip text, in the interface font the screen names; an unknown font measures and draws
+// nothing.
 int32_t TooltipTextWidth(int32_t font, const char* text) {
-    const uint32_t previous = ryn_SetFont(FontHandle(font));
-    const int32_t width = ryn_StrLen(text);
-    ryn_SetFont(previous);
-    return width;
+    const CRynFont* f = GetFont(font);
+    return f ? f->GetTextWidth(text) : 0;
 }
 
 int32_t TooltipCellHeight(int32_t font) {
-    const uint32_t previous = ryn_SetFont(FontHandle(font));
-    RynCharInfo info{};
-    const int32_t height = ryn_GetCharInfo('A', &info) ? info.height : 0;
-    ryn_SetFont(previous);
-    return height;
+    const CRynFont* f = GetFont(font);
+    return f && f->GetHandle() ? f->GetHeight() : 0;
 }
 
-void DrawTooltipText(int32_t font, int32_t x, int32_t y, const char* text) {
-    const uint32_t previous = ryn_SetFont(FontHandle(font));
-    ryn_SetTextMode(RYN_TEXT_LEFT);
-    ryn_DrawText(x, y, text);
-    ryn_SetFont(previous);
+void DrawTooltipText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text) {
+    if (const CRynFont* f = GetFont(font)) f->DrawText(dest, x, y, text, RYN_TEXT_LEFT);
 }
 
 void AdjustIndexAfterInsert(int32_t& value, int32_t index) {
@@ -863,7 +852,7 @@ void CScreen::DrawTooltip(int32_t dest, const Point3& origin) {
         DrawLine2D(x, y, x, y + h - 1);
     }
     ryn_SetConstantColor(m_ttTextColour);
-    DrawTooltipText(m_ttFont, x + m_tooltipMargin, y + m_tooltipMargin, m_tooltipText);
+    DrawTooltipText(dest, m_ttFont, x + m_tooltipMargin, y + m_tooltipMargin, m_tooltipText);
     ryn_SetConstantColor(previousColour);
     ryn_SetRenderDest(previousDest);
 }

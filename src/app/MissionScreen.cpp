@@ -123,7 +123,7 @@ int32_t CMissionScreen::StartChapter() {
         if (g_pLightningView && !g_pLightningView->IsTownShown() && town < g_World.townCount)
             g_pLightningView->EnterTown(town, false, false, true, true);
         if (g_pNavMap && town < TOWN_SLOTS)
-            g_pNavMap->CenterOn(townMapInfoTable[town].symbolX, townMapInfoTable[town].symbolY);
+            g_pNavMap->CenterOn(townMapInfoTable[town].eventSymbolX, townMapInfoTable[town].eventSymbolY);
     }
     g_pTutorialWindow->Show();
     return -3;

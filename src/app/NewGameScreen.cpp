@@ -12,6 +12,7 @@
 #include "app/ConfigFile.h"
 #include "app/GameSettingsScreen.h"
 #include "app/HomeTownScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/OptionsScreen.h"
 #include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
@@ -535,9 +536,10 @@ void CNewGameScreen::PostNames() {
 }
 
 void CNewGameScreen::StartSinglePlayer() {
-    // The loading picture, the in-game objects and the town entry are built by the hub and the
-    // town view, which call in from their own side once they exist. The merchant and the clock
-    // take effect at once, so the merchant's index is known before the names follow.
+    // The loading picture stands while the world is built. The in-game objects and the town
+    // entry are the session loop's, once the game runs. The merchant and the clock take effect
+    // at once, so the merchant's index is known before the names follow.
+    if (g_pLoadSaveScreen) g_pLoadSaveScreen->ShowLoadingPicture(0);
     StartLocalGame(GetMapDefinition(), g_GameSettings, timeGetTime(),
                    static_cast<uint32_t>(g_FrameClock.frameTotal), [this] { PostMerchantAndClock(); });
     PostNames();

@@ -23,6 +23,7 @@
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
+#include "townview/LightningView.h"
 #include "world/World.h"
 
 namespace {
@@ -384,6 +385,12 @@ bool COptionsScreen::Apply() {
     m_options[OPT_LSVIDEO] = m_sliders[SLIDER_VIDEO].GetValue();
     CopyToGameSettings();
     if (g_pSoundSystem && m_options[OPT_SWAPSPEAKER] == 1) g_pSoundSystem->SetSpeakersSwapped(true);
+    // A running game's town view shows the new detail level at once.
+    if (g_pLightningView) {
+        uint8_t flags[kViewDetailFlags];
+        GetDetailFlags(m_options[OPT_DETAILS], flags);
+        g_pLightningView->ApplyOptions(flags);
+    }
     return WriteOptionsSection(m_options);
 }
 

@@ -3,6 +3,7 @@
 #include "2DLib/ArchiveFile.h"
 #include "2DLib/IniCache.h"
 #include "app/SoundSystem.h"
+#include "townview/LightningView.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -211,8 +212,9 @@ void CSoundSystem::ForgetSample(HSAMPLE handle) {
 }
 
 void CSoundSystem::StopAllSamples() {
+    // The town view's sound slots would keep handles of samples that no longer play.
+    if (g_pLightningView) g_pLightningView->ClearSoundSlots();
     if (!m_driver) return;
-    // The town view's sound slots are forgotten by the town view itself once it exists.
     for (int32_t i = 0; i < kSoundSampleHandles; ++i) {
         if (m_samples[i] && AIL_sample_status(m_samples[i]) == kAilPlaying) {
             AIL_stop_sample(m_samples[i]);

@@ -5,6 +5,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
+#include "2DLib/ParchmentBase.h"
 #include "2DLib/SoundEffectList.h"
 #include "Time.h"
 
@@ -135,9 +136,15 @@ void CSoundSystem::Startup() {
     if (AIL_enumerate_filters(&next, &provider, &name) && name && std::strcmp(name, kAilLowPassName) == 0 &&
         AIL_open_filter(provider, m_driver))
         m_filter = provider;
+    // The parchments' refusal sound goes through this sample player.
+    g_Parchments.services.playSample = [](int32_t sample, int32_t volume, int32_t pan) {
+        if (g_pSoundSystem)
+            g_pSoundSystem->PlaySample(sample, false, false, volume, static_cast<int16_t>(pan), false, false);
+    };
 }
 
 void CSoundSystem::Shutdown() {
+    g_Parchments.services.playSample = nullptr;
     ReleaseAll();
     AIL_shutdown();
 }

@@ -80,6 +80,7 @@ void CSession::Reset() {
     autosaveInterval = 0;
     for (InterruptionSlot& slot : interruptions)
         slot = InterruptionSlot{};
+    interruption = 0;
     m_now = 0;
     m_news.clear();
 }
@@ -91,6 +92,7 @@ void CSession::ResetGameState() {
     hotseatClock = 0;
     for (InterruptionSlot& slot : interruptions)
         slot = InterruptionSlot{};
+    interruption = 0;
     normalMsPerTick = MS_PER_TICK_SLOWEST;
     savedNormalMsPerTick = MS_PER_TICK_SLOWEST;
     Disconnect();

@@ -130,6 +130,8 @@ public:
     uint32_t nextAutosaveTime = 0xFFFFFFFFu;
     uint32_t autosaveInterval = 0;
     InterruptionSlot interruptions[INTERRUPTION_SLOTS];
+    // Not 0 while a multiplayer interruption runs: the host's speed keys wait for its end.
+    uint32_t interruption = 0;
     // The route editor's finished copy, turned into commands at the end of the step.
     PendingRouteEdit pendingRouteEdit;
 

@@ -42,6 +42,8 @@ struct ChoiceOfferGood {
     int32_t amount = 0;
     uint8_t unitKind = 0;
 };
+// The symbol drawn after an offered amount: the load (Last) or the barrel (Fass) symbol.
+int32_t ChoiceOfferUnitIcon(uint8_t unitKind);
 
 class CChoiceListParchment : public CDialogBG {
 public:

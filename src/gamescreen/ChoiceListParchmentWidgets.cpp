@@ -8,6 +8,7 @@
 #include "2DLib/RenderWindow.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/TextBlock.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
 #include "gamescreen/ChoiceListParchment.h"
@@ -35,8 +36,6 @@ constexpr int32_t kRouteButtonsX = 20;
 constexpr int32_t kRouteButtonGap = 2;
 constexpr int32_t kSortGap = 5;
 constexpr int32_t kHomeTownExtra = 20;
-constexpr int32_t kBarrelIcon = 16030;
-constexpr int32_t kLoadIcon = 16031;
 constexpr int32_t kIconGap = 4;
 
 // The navigation map's rectangle, or the display while there is none.
@@ -61,6 +60,10 @@ void ShowOn(CScreen* screen, CDrawable& d, bool shown) {
 }
 
 } // namespace
+
+int32_t ChoiceOfferUnitIcon(uint8_t unitKind) {
+    return unitKind == UNIT_LOAD ? kLoadSymbolTexture : kBarrelSymbolTexture;
+}
 
 void CChoiceListParchment::LoadWidgets() {
     m_closeButton.Load(kButtonFile, kCloseTemplate);
@@ -319,7 +322,7 @@ void CChoiceListParchment::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t) {
         DrawParchmentText(dest, m_fontId, left, y, name.c_str(), colour, kAlignLeft);
         const int32_t ax = left + ParchmentTextWidth(m_fontId, name.c_str()) + kIconGap;
         DrawParchmentText(dest, m_fontId, ax, y, amount, colour, kAlignLeft);
-        DrawTexturePiece(g.unitKind == 0 ? kBarrelIcon : kLoadIcon, 0,
+        DrawTexturePiece(ChoiceOfferUnitIcon(g.unitKind), 0,
                          ax + ParchmentTextWidth(m_fontId, amount) + kIconGap, y);
     }
 }

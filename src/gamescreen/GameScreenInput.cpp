@@ -127,7 +127,8 @@ void CGameScreen::OnKey(UINT character, UINT repeat, UINT flags) {
         return;
     }
     if (key == VK_ADD || key == VK_SUBTRACT || key == VK_PAUSE) {
-        if ((!g_TextInputActive || key == VK_PAUSE) && g_Session.localPlayerId == 0 && !IsBattleShown()) {
+        if ((!g_TextInputActive || key == VK_PAUSE) && g_Session.localPlayerId == 0 &&
+            g_Session.interruption == 0 && !IsBattleShown()) {
             const uint32_t step = key == VK_PAUSE ? SPEED_TOGGLE
                                   : key == VK_ADD ? SPEED_FASTER
                                                   : SPEED_SLOWER;

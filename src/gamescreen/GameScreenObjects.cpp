@@ -11,6 +11,7 @@
 #include "2DLib/TextureList.h"
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
+#include "app/OptionsScreen.h"
 #include "app/TutorialWindow.h"
 #include "app/VideoParchment.h"
 #include "buildings/ArsenalDialog.h"
@@ -94,10 +95,6 @@ constexpr const char* kButtonKeys[kHubButtonCount] = {
 constexpr const char* kIconKeys[kHubIconCount] = {"OrlogTexID",     "KonvoiTexID",       "PirateTexID",
                                                   "AngebotenTexID", "GildeTexID",        "AusbauTexID",
                                                   "HealthTexID",    "Auslieg_BlockTexID"};
-
-// Seven view flags per "DETAILS" level.
-constexpr uint8_t kDetailRows[4][kViewDetailFlags] = {
-    {0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 1, 0}, {1, 1, 1, 0, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 1}};
 
 constexpr int32_t kDetailsOption = 5;
 constexpr int32_t kTooltipsOption = 6;
@@ -223,6 +220,15 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     m_textureList = GetID() + kHubTextureOwner;
     if (!g_TextureList.Load(f, m_textureList)) m_textureList = -1;
     CParchmentBase::LoadTextures();
+    // The parchments hide this screen's tooltip when they open over it and let the views
+    // under them redraw when they close.
+    g_Parchments.services.mainScreen = this;
+    g_Parchments.services.redrawLightningView = [](bool whole) {
+        if (g_pLightningView) g_pLightningView->Redraw(whole);
+    };
+    g_Parchments.services.invalidateNavMapBackground = [] {
+        if (g_pNavMap) g_pNavMap->InvalidateBackground();
+    };
     ResetState();
 
     for (int32_t i = 0; i < kHubIconCount; ++i)
@@ -284,7 +290,9 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
 
     g_pLightningView->LoadScene();
     const uint8_t details = g_GameSettings.options[kDetailsOption];
-    g_pLightningView->ApplyOptions(kDetailRows[details < 4 ? details : 3]);
+    uint8_t detailFlags[kViewDetailFlags];
+    GetDetailFlags(details < 4 ? details : 3, detailFlags);
+    g_pLightningView->ApplyOptions(detailFlags);
     CMenuBase::LoadStyle();
     // The strip stands above the side menus on the hub, whichever screen is on top just now.
     if (CScreen* top = g_ScreenList.GetActiveScreen(); top && top != this)
@@ -416,6 +424,9 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
 }
 
 bool CGameScreen::DestroyObjects() {
+    if (g_Parchments.services.mainScreen == this) g_Parchments.services.mainScreen = nullptr;
+    g_Parchments.services.redrawLightningView = nullptr;
+    g_Parchments.services.invalidateNavMapBackground = nullptr;
     RemoveCrisisIcons(*this);
     delete[] g_pClose2DOffs;
     g_pClose2DOffs = nullptr;

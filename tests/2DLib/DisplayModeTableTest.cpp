@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "2DLib/DisplayModeTable.h"
@@ -17,6 +19,11 @@ public:
     bool Load(const char*, int32_t) override { return true; }
     bool Save(const char*) override { return true; }
 };
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string Registry(const std::string& values) {
     return "[SOFTWARE\\Orvanta\\Zolvarine 2]\n" + values;
@@ -73,16 +80,25 @@ TEST_F(DisplayModeTableTest, ModeOneIsTheVariantSize) {
     EXPECT_FALSE(table.GetMode(-1, &w, &h, &d));
 }
 
-TEST_F(DisplayModeTableTest, MissingKeyIsReadOnlyAndChangesNothing) {
-    TempDir::Write("registry.ini", "[SOFTWARE\\Other]\n800x600x16=OK\n");
+TEST_F(DisplayModeTableTest, AMissingKeyIsCreatedEmptyAndChangesNothing) {
+    TempDir::Write("registry.ini", "[SOFTWARE\\Other]\n800x600x16=OK");
     CDisplayModeTable table(kMode1);
     EXPECT_EQ(table.Init(nullptr, nullptr, nullptr, nullptr, 0, 0), 0);
     EXPECT_FALSE(table.AnyStateKnown());
     EXPECT_FALSE(table.IsFirstModeOK());
     EXPECT_EQ(table.GetAdapterName(), "");
+    // The other key stays as it was, the new one follows it on a line of its own.
+    EXPECT_EQ(ReadFile("registry.ini"),
+              std::string("[SOFTWARE\\Other]\n800x600x16=OK\n[") + CDisplayModeTable::kRegistryKey + "]\n");
+    // Once there it is only read.
+    table.ReadRegistry();
+    EXPECT_EQ(ReadFile("registry.ini"),
+              std::string("[SOFTWARE\\Other]\n800x600x16=OK\n[") + CDisplayModeTable::kRegistryKey + "]\n");
+    // Without the file the file is made, holding the empty key.
     std::filesystem::remove("registry.ini");
     table.ReadRegistry();
-    EXPECT_FALSE(std::filesystem::exists("registry.ini"));
+    EXPECT_EQ(ReadFile("registry.ini"), std::string("[") + CDisplayModeTable::kRegistryKey + "]\n");
+    EXPECT_FALSE(table.AnyStateKnown());
 }
 
 TEST_F(DisplayModeTableTest, InitReadsRegistryOnlyWhenNothingIsKnown) {

@@ -103,14 +103,13 @@ TEST_F(ParchmentBaseTest, OpeningOverTheTooltipHidesIt) {
     g_Parchments.services.mainScreen = &main;
     main.SetSize(800, 600, 1);
     main.Activate();
+    TempDir::Write("scripts/texts.ini", "[STRINGS]\n20001=Open the map\n");
     TestDrawable tipped(0, 0, 40, 40);
     tipped.SetTooltipId(-1, 20001);
     main.AddChild(&tipped, 100, 100, 0);
+    main.OnMouseMove(0, 110, 110);
     main.ShowTooltip(true);
-    if (!main.IsTooltipShown()) {
-        main.Deactivate();
-        GTEST_SKIP() << "no tooltip to cover";
-    }
+    ASSERT_TRUE(main.IsTooltipShown());
     RECT tip;
     main.GetTooltipRect(tip);
     a.SetPosition(Point3{tip.right + 50, tip.bottom + 50, 0});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "2DLib/ComboListBox.h"
@@ -8,6 +9,8 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/QuorlenListBox.h"
 #include "2DLib/Ryn2DScrollbar.h"
+#include "2DLib/FilledRect.h"
+#include "2DLib/TextureList.h"
 #include "WidgetTestSupport.h"
 
 namespace {
@@ -97,6 +100,17 @@ TEST_F(QuorlenListBoxTest, RemovingAColumnSpreadsItsWidth) {
     EXPECT_EQ(lb.GetColumnWidth(1), 150);
     lb.RemoveColumn(5, true); // no such column
     EXPECT_EQ(lb.GetColumnCount(), 2);
+
+    // With the scroll bar shown the columns share the width left of it (94 each); the removed
+    // width is spread over the whole list and the last column gives the bar's width back.
+    CQuorlenListBox barred;
+    barred.ShowScrollBar(true);
+    barred.SetScrollWidth(16);
+    Build(barred, 300, 100, 20, 3, 0);
+    ASSERT_EQ(barred.GetColumnWidth(0), 94);
+    barred.RemoveColumn(0, true);
+    EXPECT_EQ(barred.GetColumnWidth(0), 94 + 94 * 94 / 206);
+    EXPECT_EQ(barred.GetColumnWidth(1), 94 + 94 * 94 / 206 - 16);
 }
 
 TEST_F(QuorlenListBoxTest, SelectRowClampsAndHighlights) {
@@ -334,6 +348,66 @@ TEST_F(QuorlenListBoxTest, DrawsTheVisibleRows) {
         for (int32_t x = 10; x < 210; ++x)
             lit += Pixel(-1, x, y) != 0xff000080u ? 1 : 0;
     EXPECT_GT(lit, 0);
+}
+
+TEST_F(QuorlenListBoxTest, BackgroundFillsChooseTheTwoTextures) {
+    ASSERT_TRUE(g_TextureList.Load("./scripts/default.ini", 15000));
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    // The pixels of the 200 x 100 area at (10, 10) after `draw`, on a cleared buffer.
+    auto area = [this](const std::function<void()>& draw) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xff203040, 1.0f);
+        draw();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 12; y < 108; y += 4)
+            for (int32_t x = 12; x < 208; x += 4)
+                pixels.push_back(Pixel(RYN_BACK_BUFFER, x, y));
+        return pixels;
+    };
+    auto lone = [&](uint32_t fill, int32_t rings) {
+        return area([&] {
+            CFilledRect r;
+            r.SetFill(fill);
+            r.SetRingCount(rings);
+            r.SetRingColors(0, 0x2222);
+            r.SetSize(200, 100, 0);
+            r.Draw(RYN_BACK_BUFFER, 10, 10, 0);
+        });
+    };
+    // A half-dark solid colour, which the list used to paint for both values.
+    const std::vector<uint32_t> solid = area([] {
+        ryn_SetConstantColor(0x80000000);
+        ryn_SetBlendMode(RYN_BLEND_NORMAL);
+        ryn_FillSolidRect(10, 10, 200, 100);
+        ryn_SetConstantColor(0xffffffff);
+    });
+    for (uint32_t fill : {kFillSelectTexture0, kFillSelectTexture1}) {
+        const std::vector<uint32_t> expected = lone(fill, 0);
+        EXPECT_NE(expected, solid) << std::hex << fill;
+        CQuorlenListBox lb;
+        lb.SetID(0);
+        lb.SetBackground(fill);
+        Build(lb, 200, 100, 20, 1, 0);
+        EXPECT_EQ(area([&] { lb.Draw(RYN_BACK_BUFFER, 10, 10, 0); }), expected) << std::hex << fill;
+    }
+    // The drop-down shows its own background: the second picture inside a black ring.
+    CComboListBox combo;
+    ASSERT_TRUE(combo.Load("./scripts/default.ini", 0));
+    combo.SetID(0);
+    combo.SetSize(200, 100, 0);
+    // Left of its scroll bar, where no row stands.
+    const std::vector<uint32_t> ringed = lone(kFillSelectTexture1, 2);
+    const std::vector<uint32_t> shown = area([&] { combo.Draw(RYN_BACK_BUFFER, 10, 10, 0); });
+    ASSERT_EQ(shown.size(), ringed.size());
+    int32_t same = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        same += shown[i] == ringed[i] && (i % 49) < 30 ? 1 : 0;
+    EXPECT_GT(same, static_cast<int32_t>(shown.size() / 49) * 25);
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xff203040, 1.0f);
+    combo.Draw(RYN_BACK_BUFFER, 10, 10, 0);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 10, 40), 0xff000000u);
 }
 
 // ---- Scroll bar ---------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScreenTestSupport.h"
+#include "WidgetTestSupport.h"
 
 namespace {
 
@@ -13,11 +16,13 @@ public:
     std::vector<int32_t> scrolled;
 };
 
-class ScreenTest : public ScreenSystemTest {
+class ScreenTest : public WidgetTest {
 protected:
-    // A full-display screen at (0, 0) with two children side by side, active.
+    // A full-display screen at (0, 0) with two children side by side, active; the data set's
+    // fonts loaded for the tooltips.
     void SetUp() override {
-        ScreenSystemTest::SetUp();
+        WidgetTest::SetUp();
+        if (HasFatalFailure()) return;
         screen.SetSize(800, 600, 1);
         screen.SetPosition(Point3{0, 0, 800});
         screen.AddChild(&a, 100, 100, 0);
@@ -26,7 +31,7 @@ protected:
     }
     void TearDown() override {
         screen.Deactivate();
-        ScreenSystemTest::TearDown();
+        WidgetTest::TearDown();
     }
     // Pacing makes every frame exactly 20 ms on the manual clock.
     void Frame() { g_ScreenList.Frame(); }
@@ -242,6 +247,39 @@ TEST_F(ScreenTest, TooltipAppearsAfterDelayAndInputHidesIt) {
     for (int32_t i = 0; i < 30; ++i)
         Frame();
     EXPECT_FALSE(screen.IsTooltipShown());
+}
+
+TEST_F(ScreenTest, TooltipMeasuresAndDrawsInItsOwnFont) {
+    TempDir::Write("scripts/texts.ini", "[STRINGS]\n20001=Open the map of the Baltic\n");
+    a.SetTooltipId(-1, 20001);
+    screen.OnMouseMove(0, 120, 120);
+    int32_t widths[kFontCount] = {};
+    for (int32_t font = 0; font < kFontCount; ++font) {
+        screen.SetTTFont(font);
+        EXPECT_FALSE(screen.ShowTooltip(true));
+        ASSERT_TRUE(screen.IsTooltipShown());
+        RECT r;
+        screen.GetTooltipRect(r);
+        const CRynFont& f = g_Fonts[font];
+        EXPECT_EQ(r.right - r.left, f.GetTextWidth("Open the map of the Baltic") + 4) << font;
+        EXPECT_EQ(r.bottom - r.top, f.GetHeight() + 4) << font;
+        widths[font] = r.right - r.left;
+        screen.ShowTooltip(false);
+    }
+    // The fonts differ, so the library's one built-in font would not give these.
+    EXPECT_NE(*std::min_element(widths, widths + kFontCount), *std::max_element(widths, widths + kFontCount));
+
+    // The text is drawn: inside the box some pixel takes the text colour over the background.
+    screen.SetTTFont(0);
+    screen.ShowTooltip(true);
+    Frame();
+    RECT r;
+    screen.GetTooltipRect(r);
+    int32_t textPixels = 0;
+    for (int32_t y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int32_t x = r.left + 2; x < r.right - 2; ++x)
+            if ((Pixel(RYN_FRONT_BUFFER, x, y) & 0xffffff) == 0) ++textPixels;
+    EXPECT_GT(textPixels, 0);
 }
 
 TEST_F(ScreenTest, TooltipAtTopEdgeStaysOnScreen) {

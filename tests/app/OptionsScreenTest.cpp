@@ -19,6 +19,7 @@
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
+#include "townview/LightningView.h"
 #include "world/World.h"
 
 namespace fs = std::filesystem;
@@ -411,4 +412,38 @@ TEST_F(OptionsScreenTest, OkInAGameRestartsTheMusicChoiceWhenTheMusicGoesOffOrOn
     g_World.merchantCount = merchants;
     g_pNavMap = nullptr;
     g_pGameScreen = nullptr;
+}
+
+TEST_F(OptionsScreenTest, OkInAGameHandsTheTownViewTheNewDetails) {
+    WriteConfig("DETAILS=0\n");
+    LoadScreen();
+    CLightningView view;
+    g_pLightningView = &view;
+    struct Case {
+        bool effects, water, ambient;
+    };
+    // Levels 1 to 3, one step up each time.
+    const Case cases[] = {{true, false, true}, {true, true, true}, {true, true, true}};
+    int32_t level = 0;
+    for (const Case& c : cases) {
+        ++level;
+        screen.Prepare();
+        Click(screen.GetArrow(ROW_DETAILS, true));
+        screen.GetModalResult();
+        Click(screen.GetOkButton());
+        EXPECT_EQ(screen.GetModalResult(), -3) << level;
+        EXPECT_EQ(view.BuildingEffects(), c.effects) << level;
+        EXPECT_EQ(view.IsWaterEffectOn(), c.water) << level;
+        EXPECT_EQ(view.GetDetailFlag(), c.ambient) << level;
+    }
+    // Cancel leaves the view as the last OK set it.
+    screen.Prepare();
+    for (int32_t i = 0; i < 3; ++i) {
+        Click(screen.GetArrow(ROW_DETAILS, false));
+        screen.GetModalResult();
+    }
+    Click(screen.GetCancelButton());
+    screen.GetModalResult();
+    EXPECT_TRUE(view.IsWaterEffectOn());
+    g_pLightningView = nullptr;
 }

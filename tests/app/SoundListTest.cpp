@@ -1,6 +1,8 @@
 // Sound lists, the sample table and cache, and playing samples on the dummy audio driver.
 #include "app/SoundTestFixture.h"
 
+#include "2DLib/ParchmentBase.h"
+
 #include <set>
 #include <string>
 
@@ -234,4 +236,23 @@ TEST_F(SoundListTest, InsideABuildingOnlyForcedSamplesPlayAndStopAllClearsTheMar
     // Tutorial speech lets samples through.
     system->SetTutorialSpeechMode(true);
     EXPECT_NE(system->PlaySample(3, false, false, -1, 64, false, false), nullptr);
+}
+
+TEST_F(SoundListTest, TheParchmentsRefusalSoundPlaysThroughTheStartedSystem) {
+    TempDir::Write("scripts/refuse.ini",
+                   "[SoundList80]\nCount=1\nFiles=scripts/refuse_samples.ini\nIDs=8001\n");
+    TempDir::Write("scripts/refuse_samples.ini", "[SAMPLE8001]\nSampleFile=sfx/s1.wav\n");
+    system->LoadSoundList("scripts/refuse.ini", 80);
+    g_pSoundSystem = system.get();
+    ASSERT_NE(g_Parchments.services.playSample, nullptr);
+    EXPECT_EQ(system->CountPlayingSamples(), 0);
+    CParchmentBase::PlayRefuseSound();
+    EXPECT_EQ(system->CountPlayingSamples(), 1);
+    system->StopAllSamples();
+    // A stopped system no longer plays for the parchments.
+    system->Shutdown();
+    EXPECT_EQ(g_Parchments.services.playSample, nullptr);
+    CParchmentBase::PlayRefuseSound();
+    g_pSoundSystem = nullptr;
+    system.reset();
 }

@@ -209,3 +209,8 @@ TEST_F(ChoiceListParchmentTest, RouteFilesLoadSaveDelete) {
     EXPECT_EQ(name, "Alpha");
 }
 } // namespace
+
+TEST(ChoiceOfferUnitTest, LoadsShowTheLoadSymbolAndBarrelsTheBarrel) {
+    EXPECT_EQ(ChoiceOfferUnitIcon(UNIT_LOAD), 16031);
+    EXPECT_EQ(ChoiceOfferUnitIcon(UNIT_BARREL), 16030);
+}

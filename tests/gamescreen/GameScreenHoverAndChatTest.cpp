@@ -47,9 +47,13 @@ protected:
         g_BattleTable.shownBattle = BATTLE_NONE;
         const fs::path data = KORVADINE_DATA_DIR;
         fs::create_directories("scripts");
-        for (const char* file : {"screengame.ini", "default.ini", "options.ini", "texts.ini"})
+        for (const char* file : {"screengame.ini", "default.ini", "options.ini", "texts.ini", "fonts.ini"})
             fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
         fs::copy(data / "gfx", "gfx", fs::copy_options::recursive);
+        // The tooltips are measured and drawn in the interface fonts.
+        fs::create_directory_symlink(data / "fonts", "fonts");
+        for (int32_t i = 0; i < kFontCount; ++i)
+            ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
         hub = new CGameScreen();
         g_pGameScreen = hub;
     }
@@ -59,6 +63,8 @@ protected:
         g_Session.Reset();
         g_GameSettings = GameSettings{};
         ResetParchments();
+        for (CRynFont& f : g_Fonts)
+            f.Free();
         g_TextureList.FreeAll();
         ScreenSystemTest::TearDown();
     }
@@ -217,9 +223,6 @@ TEST_F(GameScreenHoverAndChatTest, TheChatLineShowsWhatIsTypedAndPostsItOnEnter)
     EXPECT_EQ(hub->GetChatText(), "Hello Visby 1370");
 
     // Drawn: the line's band at the bottom shows the entry's background and light text.
-    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "fonts.ini", "scripts/fonts.ini");
-    fs::copy(fs::path(KORVADINE_DATA_DIR) / "fonts", "fonts", fs::copy_options::recursive);
-    ASSERT_TRUE(g_Fonts[edit.GetFont()].Load("./scripts/fonts.ini", edit.GetFont()));
     ryn_SetActiveClipper(0);
     ryn_SetClipRect(0, 0, 800, 600);
     hub->Draw(RYN_BACK_BUFFER);

@@ -332,6 +332,40 @@ TEST_F(GameScreenHubTest, CreateAndDestroySetAndClearEveryGlobal) {
     }
 }
 
+class BareParchment : public CParchmentBase {
+public:
+    BareParchment() : CParchmentBase("BareParchment") {}
+    bool Load(const char*, int32_t) override { return true; }
+    bool Save(const char*) override { return true; }
+    void Clip() override {}
+};
+
+TEST_F(GameScreenHubTest, ParchmentsReachTheHubAndTheViewsUnderThem) {
+    ASSERT_TRUE(CreateGameObjects("./scripts/screengame.ini", 0));
+    EXPECT_EQ(g_Parchments.services.mainScreen, hub);
+    ASSERT_NE(g_Parchments.services.redrawLightningView, nullptr);
+    ASSERT_NE(g_Parchments.services.invalidateNavMapBackground, nullptr);
+    ASSERT_GT(g_pLightningView->GetWidth(), 0);
+    BareParchment p;
+    p.SetPosition(Point3{100, 100, 0});
+    p.SetSize(200, 100, 0);
+    p.Open();
+    g_pLightningView->ClearDirty();
+    g_pNavMap->SetFullRefresh(false);
+    // Closing lets the town view redraw whole and the sea map repaint its background.
+    p.Close();
+    EXPECT_TRUE(g_pLightningView->IsDirty());
+    EXPECT_TRUE(g_pNavMap->IsFullRefresh());
+    ASSERT_TRUE(hub->DestroyObjects());
+    EXPECT_EQ(g_Parchments.services.mainScreen, nullptr);
+    EXPECT_EQ(g_Parchments.services.redrawLightningView, nullptr);
+    EXPECT_EQ(g_Parchments.services.invalidateNavMapBackground, nullptr);
+    // Without the views a parchment still closes.
+    p.Open();
+    p.Close();
+    EXPECT_FALSE(p.IsOpen());
+}
+
 TEST_F(GameScreenHubTest, HotseatShowsNextPlayerInsteadOfFastForward) {
     for (uint8_t kind : {GAMEKIND_HOTSEAT, GAMEKIND_SINGLE}) {
         g_GameSettings.gameKind = kind;
@@ -488,6 +522,7 @@ TEST_F(GameScreenHubTest, SpeedKeysOnlyOnTheHost) {
         int32_t key, player;
         bool editFocus, battle;
         int64_t step; // -1: nothing posted
+        uint32_t interruption = 0;
     };
     const Case cases[] = {
         {VK_ADD, 0, false, false, SPEED_FASTER},
@@ -497,10 +532,15 @@ TEST_F(GameScreenHubTest, SpeedKeysOnlyOnTheHost) {
         {VK_ADD, 0, true, false, -1},
         {VK_PAUSE, 0, true, false, SPEED_TOGGLE},
         {VK_ADD, 0, false, true, -1},
+        // While a multiplayer interruption runs none of the three keys changes the speed.
+        {VK_ADD, 0, false, false, -1, 1},
+        {VK_SUBTRACT, 0, false, false, -1, 1},
+        {VK_PAUSE, 0, false, false, -1, 1},
     };
     for (const Case& c : cases) {
         g_Session.outgoing.Init();
         g_Session.localPlayerId = c.player;
+        g_Session.interruption = c.interruption;
         g_TextInputActive = c.editFocus;
         g_BattleTable.shownBattle = c.battle ? 0 : BATTLE_NONE;
         hub->OnKey(static_cast<UINT>(c.key), 0, 0);
@@ -513,6 +553,7 @@ TEST_F(GameScreenHubTest, SpeedKeysOnlyOnTheHost) {
             EXPECT_EQ(out[0].params[0], static_cast<uint32_t>(c.step));
         }
     }
+    g_Session.interruption = 0;
     g_BattleTable.shownBattle = BATTLE_NONE;
 }
 

@@ -132,3 +132,32 @@ TEST_F(ViewSoundTest, PlayingSoundsFollowTheScrollAndAreForgottenWhenDone) {
 }
 
 } // namespace
+
+TEST_F(ViewSoundTest, StoppingEverySampleForgetsTheViewsSlots) {
+    g_pLightningView = &view;
+    TempDir::Write("video.wav", MakeWav(1000, 1, 2000));
+    struct Case {
+        const char* what;
+        void (*stop)(CSoundSystem&);
+    };
+    const Case cases[] = {
+        {"stop all", [](CSoundSystem& s) { s.StopAllSamples(); }},
+        {"enter a building", [](CSoundSystem& s) { s.SetInteriorMode(true, 0); }},
+        {"video sound", [](CSoundSystem& s) { s.PlayVideoSound("video.wav", 100); }},
+    };
+    for (const Case& c : cases) {
+        view.ClearSoundSlots();
+        system->SetInteriorMode(false, 0);
+        system->SetVideoVolume(100);
+        view.RequestBuildingSound(cx + 100, cy, 88);
+        view.PlayBuildingSounds();
+        ASSERT_TRUE(view.GetSoundRecord(0).inUse) << c.what;
+        ASSERT_GT(view.GetTypeLockTime(88), 0u) << c.what;
+        c.stop(*system);
+        EXPECT_FALSE(view.GetSoundRecord(0).inUse) << c.what;
+        EXPECT_EQ(view.GetSoundRecord(0).sample, nullptr) << c.what;
+        EXPECT_EQ(view.GetTypeLockTime(88), 0u) << c.what;
+        system->EndVideoSound();
+    }
+    g_pLightningView = nullptr;
+}
