@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "commands/ByteStream.h"
 #include "commands/Compressor.h"
 #include "commands/SaveGame.h"
 #include "commands/StandardGame.h"
+#include "commands/StatHistory.h"
 #include "world/Merchant.h"
 
 namespace {
@@ -227,6 +231,97 @@ void BM_StandardGameLoadZlibReference(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StandardGameLoadZlibReference)->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The ten-year game kept in bench/saves: its two images as the save files hold them packed.
+struct TenYearSave {
+    std::vector<uint8_t> gameFile, statFile; // the files' bytes
+    std::vector<uint8_t> game, stats;        // unpacked
+    bool ok = false;
+};
+const TenYearSave& TenYearGame() {
+    static const TenYearSave save = [] {
+        TenYearSave s;
+        const std::string folder = KORVADINE_BENCH_SAVES;
+        s.ok = ReadPackedFile(folder + "/TenYears.kvd", kMaxGameStateImageSize, s.game, &s.gameFile) &&
+               ReadPackedFile(folder + "/TenYears.kvs", kMaxStatImageSize, s.stats, &s.statFile);
+        return s;
+    }();
+    return save;
+}
+
+// Saving the ten-year game (0) and zlib level 1 on the same two images (1).
+void BM_TenYearSave(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    const TenYearSave& save = TenYearGame();
+    ClockSpeeds speeds;
+    if (!save.ok || !LoadStandardGameData(map) ||
+        !ReadGameState(save.game.data(), save.game.size(), false, speeds)) {
+        state.SkipWithError("the ten-year game did not load");
+        ReleaseStandardGame();
+        return;
+    }
+    ByteReader statReader(save.stats.data(), save.stats.size());
+    g_StatHistory.Load(statReader);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            bytes = Pack(GameImage()).size() + Pack(StatImage()).size();
+        else
+            bytes = Deflate(save.game).size() + Deflate(save.stats).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["image_bytes"] = double(save.game.size() + save.stats.size());
+    state.counters["packed_bytes"] = double(bytes);
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_TenYearSave)->ArgName("0save1zlib")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Loading the ten-year game as a load does (0: both files unpacked, the statistics and the
+// game read, with all a load rebuilds) and its reference (1: the files' bytes read from the
+// kept save and inflated with zlib, deflated beforehand at level 1).
+void BM_TenYearLoad(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    const TenYearSave& save = TenYearGame();
+    if (!save.ok || !LoadStandardGameData(map)) {
+        state.SkipWithError("the ten-year game's data did not load");
+        ReleaseStandardGame();
+        return;
+    }
+    const std::string saves = KORVADINE_BENCH_SAVES;
+    const std::vector<uint8_t> game = Deflate(save.game), stats = Deflate(save.stats);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            std::vector<uint8_t> gameImage, statImage;
+            ClockSpeeds speeds;
+            CStatHistory history;
+            bool ok = ReadPackedFile(saves + "/TenYears.kvd", kMaxGameStateImageSize, gameImage, nullptr) &&
+                      ReadPackedFile(saves + "/TenYears.kvs", kMaxStatImageSize, statImage, nullptr);
+            ByteReader statReader(statImage.data(), statImage.size());
+            ok = ok && history.Load(statReader) &&
+                 ReadGameState(gameImage.data(), gameImage.size(), false, speeds);
+            if (!ok) {
+                state.SkipWithError("the ten-year game did not load");
+                break;
+            }
+            g_StatHistory = std::move(history);
+        } else {
+            // The same bytes read from disk as the load reads them, then inflated.
+            size_t n = ReadFile(saves + "/TenYears.kvd").size() + ReadFile(saves + "/TenYears.kvs").size();
+            n += Inflate(game, save.game.size()).size() + Inflate(stats, save.stats.size()).size();
+            benchmark::DoNotOptimize(n);
+        }
+    }
+    state.counters["file_bytes"] = double(save.gameFile.size() + save.statFile.size());
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_TenYearLoad)->ArgName("0load1readzlib")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // The town-to-town sea routes of the standard map's towns, every ordered pair found afresh.
 void BM_StandardTownRoutes(benchmark::State& state) {

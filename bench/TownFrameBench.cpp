@@ -1,0 +1,344 @@
+// The town view a player looks at: the ten-year game kept in bench/saves loaded, the hub shown
+// over its largest town with every detail of the view on (figures, water, weather), and the
+// frames the program draws there, each beside copying one frame with memcpy on one thread.
+// The draw runs on SDL's dummy driver (nothing is shown); the whole frame runs in a real window
+// when a display is there (DISPLAY set: run under xvfb-run), so it holds the present too.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <strings.h>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/FrameClock.h"
+#include "2DLib/GraphicsBinding.h"
+#include "2DLib/IniCache.h"
+#include "2DLib/RenderWindow.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/TextureList.h"
+#include "Archiver.h"
+#include "Library.h"
+#include "app/SessionLoop.h"
+#include "commands/ByteStream.h"
+#include "commands/SaveGame.h"
+#include "commands/StandardGame.h"
+#include "commands/StatHistory.h"
+#include "gamescreen/GameScreen.h"
+#include "townview/LightningView.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace {
+
+const char* DataFolder() {
+    const char* dir = std::getenv("KORVADINE_DATA_DIR");
+    return dir ? dir : KORVADINE_DATA_DIR;
+}
+
+// The program's resident memory now and at its highest, in kB.
+struct Memory {
+    long now = 0, peak = 0;
+};
+Memory ReadMemory() {
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) m.now = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) m.peak = std::atol(line.c_str() + 6);
+    }
+    return m;
+}
+
+// The ten-year game into a program that has read the standard game's data.
+bool LoadTenYearGame() {
+    const std::string folder = KORVADINE_BENCH_SAVES;
+    std::vector<uint8_t> game, stats;
+    if (!ReadPackedFile(folder + "/TenYears.kvd", kMaxGameStateImageSize, game, nullptr) ||
+        !ReadPackedFile(folder + "/TenYears.kvs", kMaxStatImageSize, stats, nullptr))
+        return false;
+    ClockSpeeds speeds;
+    if (!ReadGameState(game.data(), game.size(), false, speeds)) return false;
+    ByteReader in(stats.data(), stats.size());
+    return g_StatHistory.Load(in);
+}
+
+// The town of the game with the most inhabitants.
+int32_t LargestTown() {
+    int32_t best = 0;
+    for (uint32_t t = 1; t < g_World.GetTownCount(); ++t)
+        if (g_World.towns[t].population > g_World.towns[best].population) best = int32_t(t);
+    return best;
+}
+
+// The renderer at the frame's size and the data archive open, as the program stands before a
+// game; then, by Open, a game in the hub over its largest town. `shown`: on a real window when
+// a display is there, else on the dummy driver.
+enum class Game { TenYears, New };
+struct TownScene {
+    ScopedWorkingFolder folder{DataFolder()};
+    CMapDefinition map;
+    SDL_Window* window = nullptr;
+    CGameScreen* hub = nullptr;
+    int32_t width, height;
+    int32_t town = -1;
+    bool up = false, ok = false;
+
+    TownScene(int32_t w, int32_t h, bool shown) : width(w), height(h) {
+        const bool onDisplay = shown && std::getenv("DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, onDisplay ? "x11" : "dummy");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        const std::string game = plat::ExecutableFolder() + "/game";
+        if (!folder.ok || !LoadGraphicsLibrary((game + "/rynblit.dll").c_str()) || !ryn_InitHardware())
+            return;
+        const RynDisplayMode mode{width, height, 32};
+        if (onDisplay)
+            window =
+                SDL_CreateWindow("town", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+        if (!ryn_InitScreen(window, 0, "", &mode)) return;
+        ResetScreenSystem();
+        SetAppliedModeSize(width, height);
+        g_FrameState.redrawClippers[0] = ryn_GetRectClipper();
+        ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
+        g_FrameClock.SetManualTime(100000);
+        g_FrameClock.Reset();
+        g_IniCache.Clear();
+        g_IniCache.SetEnabled(true);
+        // The archive opens only while the graphics library counts as started.
+        g_DisplaySettings.started = 1;
+        OpenSingleArchive((game + "/q9arch0_eng.cpr").c_str());
+        up = LoadStandardGameData(map);
+    }
+    ~TownScene() {
+        if (hub) {
+            hub->DestroyObjects();
+            delete hub;
+        }
+        g_pGameScreen = nullptr;
+        g_TextureList.FreeAll();
+        ResetScreenSystem();
+        ResetDisplaySize();
+        g_FrameClock.ResetAll();
+        ReleaseStandardGame();
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+        ryn_CleanUp();
+        UnloadGraphicsLibrary();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // The game loaded or started, the hub built over the largest town with every detail of
+    // the view on, and its first frame drawn.
+    bool Open(Game game) {
+        if (!up) return false;
+        if (game == Game::TenYears ? !LoadTenYearGame() : !StartStandardGame(map, 31)) return false;
+        hub = new CGameScreen();
+        g_pGameScreen = hub;
+        if (!hub->CreateObjects("./scripts/screengame.ini", 0)) return false;
+        g_ScreenList.Set3DMode(false);
+        g_ScreenList.PushScreen(hub);
+        PrepareGame(*hub);
+        if (!g_pLightningView) return false;
+        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+        g_pLightningView->ApplyOptions(details);
+        town = LargestTown();
+        g_pLightningView->EnterTown(town, true, false, true, true);
+        g_pLightningView->SetVisible(true);
+        g_pLightningView->Enable(true);
+        g_ScreenList.Frame();
+        ok = true;
+        return true;
+    }
+
+    // One frame as the session loop runs it: a frame's time passes (16 ms) and the screen
+    // stack draws what changed.
+    void Frame() {
+        g_FrameClock.SetManualTime(g_FrameClock.Now() + 16);
+        g_ScreenList.Frame();
+    }
+
+    void Count(benchmark::State& state) const {
+        state.counters["town"] = town;
+        state.counters["inhabitants"] = g_World.towns[town].population;
+    }
+};
+
+// 0: the town view's frame drawn (dummy driver: the screen stack drawn and copied to the front
+// buffer, nothing shown); 1: the whole frame, drawn and shown in a window.
+void BM_TownViewFrame(benchmark::State& state) {
+    const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+    TownScene scene(width, height, state.range(2) == 1);
+    if (!scene.Open(Game::TenYears)) {
+        state.SkipWithError("the town view did not open");
+        return;
+    }
+    for (auto _ : state)
+        scene.Frame();
+    scene.Count(state);
+}
+BENCHMARK(BM_TownViewFrame)
+    ->ArgNames({"w", "h", "0draw1shown"})
+    ->Args({1920, 1200, 0})
+    ->Args({1920, 1200, 1})
+    ->Args({800, 600, 0})
+    ->Args({800, 600, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The present alone in a window: the whole back buffer changed by a pixel, copied to the
+// front and shown, as after a frame that changed everywhere.
+void BM_TownViewPresent(benchmark::State& state) {
+    const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+    TownScene scene(width, height, true);
+    if (!scene.Open(Game::TenYears)) {
+        state.SkipWithError("the town view did not open");
+        return;
+    }
+    uint32_t colour = 0;
+    for (auto _ : state) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetConstantColor(0xFF000000u | (++colour & 0xFF));
+        ryn_FillSolidRect(0, 0, 1, 1);
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, width, height);
+        ryn_SetRenderSource(RYN_BACK_BUFFER);
+        ryn_SetRenderDest(RYN_FRONT_BUFFER);
+        ryn_Blt_RC(0);
+        ryn_SwapBuffer(2);
+    }
+}
+BENCHMARK(BM_TownViewPresent)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1200})
+    ->Args({800, 600})
+    ->Unit(benchmark::kMillisecond);
+
+// The reference: one frame of the size copied with memcpy on one thread. 0: the same two
+// frames each time (both stay in the processor's cache); 1: each copy from and to frames not
+// touched since the last round over 96 MB, as a frame the program has not just drawn.
+void BM_FrameCopyReference(benchmark::State& state) {
+    const size_t pixels = size_t(state.range(0)) * size_t(state.range(1));
+    const size_t frames = state.range(2) == 0 ? 1 : std::max<size_t>(2, (size_t(96) << 20) / (pixels * 8));
+    std::vector<std::vector<uint32_t>> from(frames, std::vector<uint32_t>(pixels, 0xFF102030u));
+    std::vector<std::vector<uint32_t>> to(frames, std::vector<uint32_t>(pixels, 0));
+    size_t i = 0;
+    for (auto _ : state) {
+        std::memcpy(to[i].data(), from[i].data(), pixels * 4);
+        benchmark::DoNotOptimize(to[i].data());
+        benchmark::ClobberMemory();
+        i = (i + 1) % frames;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels * 4));
+}
+BENCHMARK(BM_FrameCopyReference)
+    ->ArgNames({"w", "h", "0cached1cold"})
+    ->Args({1920, 1200, 0})
+    ->Args({1920, 1200, 1})
+    ->Args({800, 600, 0})
+    ->Args({800, 600, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// What the program holds with the town view shown, against what it holds with the graphics
+// started and nothing of a game loaded (as in the main menu).
+void BM_TownViewMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        TownScene scene(1920, 1200, false);
+        if (!scene.Open(Game::TenYears)) {
+            state.SkipWithError("the town view did not open");
+            return;
+        }
+        for (int i = 0; i < 30; ++i)
+            scene.Frame();
+        const Memory m = ReadMemory();
+        state.counters["town_view_rss_MB"] = double(m.now) / 1024.0;
+        state.counters["peak_rss_MB"] = double(m.peak) / 1024.0;
+    }
+}
+BENCHMARK(BM_TownViewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "Start" of a new game (its lead days run) or the load of the ten-year save, to the first
+// frame of the town view, with the program at the new-game or load screen: graphics started,
+// archive open, the standard game's data read.
+void BM_ToFirstTownFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        TownScene scene(1920, 1200, false);
+        const Clock::time_point start = Clock::now();
+        if (!scene.Open(state.range(0) == 0 ? Game::New : Game::TenYears)) {
+            state.SkipWithError("the town view did not open");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_ToFirstTownFrame)
+    ->ArgName("0start1load")
+    ->DenseRange(0, 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The reference of the first frame: every picture of the data set decoded on one thread.
+void BM_DecodeEveryPictureReference(benchmark::State& state) {
+    TownScene scene(800, 600, false);
+    const std::string archive = plat::ExecutableFolder() + "/game/q9arch0_eng.cpr";
+    const uint32_t container = arc_CreateContainerEx("bench", 0);
+    if (!scene.up || !container || !arc_AppendArchive(container, archive.c_str())) {
+        state.SkipWithError("the archive did not open");
+        return;
+    }
+    std::vector<std::string> names;
+    const uint32_t e = arc_GetFirstFileStart(container);
+    for (const char* name = arc_GetNextFileName(container, e); name;
+         name = arc_GetNextFileName(container, e)) {
+        const std::string n = name;
+        if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".png") == 0) names.push_back(n);
+    }
+    arc_GetFileNameEnd(container, e);
+    size_t pixels = 0;
+    for (auto _ : state) {
+        pixels = 0;
+        for (const std::string& name : names) {
+            const void* data = nullptr;
+            uint32_t size = 0;
+            const uint32_t mapping = arc_CreateMemMapped(container, name.c_str(), &data, &size);
+            if (!mapping) continue;
+            const uint32_t texture = ryn_LoadTextureFromMem(data, size, 1 | RYN_TEX_ALPHA);
+            arc_ReleaseMemMapped(container, mapping);
+            RynTextureInfo info{};
+            if (texture && ryn_GetTextureInfo(texture, &info)) pixels += size_t(info.width) * info.height;
+            ryn_FreeTexture(texture);
+        }
+    }
+    arc_ReleaseContainer(container);
+    state.counters["pictures"] = double(names.size());
+    state.counters["decoded_MB"] = double(pixels) * 4 / 1e6;
+}
+BENCHMARK(BM_DecodeEveryPictureReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The hub over the sea map of the ten-year game, one frame drawn (dummy driver).
+void BM_SeaMapFrame(benchmark::State& state) {
+    TownScene scene(int32_t(state.range(0)), int32_t(state.range(1)), false);
+    if (!scene.Open(Game::TenYears)) {
+        state.SkipWithError("the hub did not open");
+        return;
+    }
+    scene.hub->ShowSeaMap();
+    scene.Frame();
+    for (auto _ : state)
+        scene.Frame();
+}
+BENCHMARK(BM_SeaMapFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1200})
+    ->Args({800, 600})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
