@@ -242,6 +242,14 @@ void SpanOver(uint32_t* dst, const uint32_t* src, int32_t n) {
     const __m128i w256 = _mm_set1_epi16(256);
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        // Sprites are mostly opaque inside and empty around: such pixels are copied or left,
+        // which is what the blend gives them exactly.
+        const int alphaMask = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), alphaBits));
+        if (alphaMask == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), zero)) == 0xFFFF) continue;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i so = _mm_or_si128(s, alphaBits);
         __m128i lo, hi;
@@ -336,8 +344,30 @@ void SpanFill(uint32_t* dst, int32_t n, uint32_t blend, uint32_t colour) {
             dst[i] = Lerp(dst[i], s, w);
         return;
     }
-    for (int32_t i = 0; i < n; ++i)
-        dst[i] = BlendPixel(dst[i], colour, blend);
+    // With one colour every other blend works on each channel by itself and keeps the
+    // destination's alpha: a table per channel gives the same values as BlendPixel.
+    struct ChannelTables {
+        uint32_t colour = 0, blend = 0;
+        bool ready = false;
+        uint8_t out[3][256];
+    };
+    thread_local ChannelTables t;
+    if (!t.ready || t.colour != colour || t.blend != blend) {
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint32_t p = BlendPixel(0xFF000000u | x << 16 | x << 8 | x, colour, blend);
+            t.out[0][x] = static_cast<uint8_t>(p >> 16);
+            t.out[1][x] = static_cast<uint8_t>(p >> 8);
+            t.out[2][x] = static_cast<uint8_t>(p);
+        }
+        t.colour = colour;
+        t.blend = blend;
+        t.ready = true;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t d = dst[i];
+        dst[i] = (d & 0xFF000000u) | uint32_t(t.out[0][(d >> 16) & 0xFF]) << 16 |
+                 uint32_t(t.out[1][(d >> 8) & 0xFF]) << 8 | t.out[2][d & 0xFF];
+    }
 }
 
 uint32_t EffectiveBlend(const Surface* src) {

@@ -339,6 +339,32 @@ TEST_F(RynTest, LargeDrawsGiveTheSamePixelsAsRowByRowDraws) {
     EXPECT_EQ(differences, 0);
 }
 
+TEST_F(RynTest, OpaqueAndEmptyRunsOfASpriteGiveThePixelsOfTheBlend) {
+    // A sprite of opaque, empty and soft runs of every length, drawn whole (runs of four
+    // pixels are copied or skipped) and one pixel at a time (every pixel blended), plain and
+    // tinted, must give the same pixels.
+    std::vector<uint32_t> sprite(kWidth);
+    const uint8_t alphas[] = {255, 0, 128, 255, 255, 0, 1, 254};
+    for (int32_t x = 0, run = 0; x < kWidth; ++run)
+        for (int32_t k = 0; k <= run % 6 && x < kWidth; ++k, ++x)
+            sprite[size_t(x)] = uint32_t(alphas[run % 8]) << 24 | uint32_t(x * 0x030507);
+    // One soft pixel keeps the sprite among the blended ones.
+    sprite[3] = 0x80FFFFFFu;
+    const uint32_t texture = MakeTexture(kWidth, 1, sprite);
+    ryn_SetRenderSource(static_cast<int32_t>(texture));
+    for (uint32_t tint : {0xFFFFFFFFu, 0x80FFC0A0u}) {
+        SCOPED_TRACE(tint);
+        ryn_SetConstantColor(0xFF204080);
+        ryn_FillSolidRect(0, 0, kWidth, 2);
+        ryn_SetConstantColor(tint);
+        ryn_DrawBitmapRect(0, 0, 0, 0, kWidth, 1);
+        for (int32_t x = 0; x < kWidth; ++x)
+            ryn_DrawBitmapRect(x, 0, x, 1, 1, 1);
+        for (int32_t x = 0; x < kWidth; ++x)
+            EXPECT_EQ(Back(x, 0), Back(x, 1)) << x;
+    }
+}
+
 TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
     const uint32_t key = 0xFF00FF;
     WritePng("keyed.png", 4, 1, {0xFF000000 | key, 0xFF112233, 0xFF000000 | key, 0x40445566});
@@ -479,7 +505,8 @@ TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
         for (int32_t y = 0; y < sh; ++y)
             for (int32_t x = 0; x < sw; ++x) {
                 const stbi_uc* p = rgba + (size_t(y) * sw + x) * 4;
-                const uint32_t expected = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                const uint32_t expected =
+                    (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
                 differing += info.pixels[y * (info.pitch / 4) + x] != expected;
             }
         EXPECT_EQ(differing, 0u) << name;
