@@ -451,3 +451,18 @@ int32_t CCompressor::Unpack(const void* source, uint32_t sourceLength, void* des
     }
     return UnpackBits(src, sourceLength, dst, uint32_t(size));
 }
+
+int32_t CCompressor::UnpackPrefix(const void* source, uint32_t sourceLength, void* destination,
+                                  uint32_t count) {
+    const int32_t size = UnpackedSize(source, sourceLength);
+    if (size <= 0) return size;
+    const uint32_t n = std::min(uint32_t(size), count);
+    if (n == 0) return 0;
+    if (!destination) return -1;
+    const uint8_t* src = static_cast<const uint8_t*>(source);
+    if (int32_t(Load32(src)) < 0) {
+        std::memcpy(destination, src + 4, n);
+        return int32_t(n);
+    }
+    return UnpackBits(src, sourceLength, static_cast<uint8_t*>(destination), n);
+}

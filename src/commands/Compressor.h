@@ -24,6 +24,10 @@ public:
     // damaged or does not fit; it never reads or writes outside the two buffers.
     int32_t Unpack(const void* source, uint32_t sourceLength, void* destination, uint32_t capacity);
 
+    // Unpacks only the first `count` bytes of the stream (all of it when shorter): what a
+    // reader of a file's header needs. Returns the bytes written or -1 as Unpack.
+    int32_t UnpackPrefix(const void* source, uint32_t sourceLength, void* destination, uint32_t count);
+
     // The size a destination must hold to unpack this stream, or -1 when its header
     // is short or invalid.
     static int32_t UnpackedSize(const void* source, uint32_t sourceLength);

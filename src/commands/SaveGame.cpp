@@ -1,5 +1,6 @@
 #include "commands/SaveGame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -485,8 +486,16 @@ bool ReadSaveGameHeader(const char* name, GameSettings& settings, uint8_t gameKi
     if (!IsValidSaveName(cut.c_str())) return false;
     const std::string path = GetSavePath(gameKind, cut, ".kvd");
     if (path.empty()) return false;
-    std::vector<uint8_t> image;
-    if (ReadPacked(path, kMaxGameStateImageSize, image, nullptr) != ReadResult::Ok) return false;
+    // The settings record stands at the image's start: only that much is unpacked.
+    MappedFile file(path);
+    if (!file.Exists()) return false;
+    const int32_t size = CCompressor::UnpackedSize(file.Data(), file.Size());
+    if (size < 0 || static_cast<size_t>(size) > kMaxGameStateImageSize) return false;
+    std::vector<uint8_t> image(std::min<size_t>(static_cast<size_t>(size), 4 + GAME_SETTINGS_SIZE));
+    CCompressor compressor;
+    if (compressor.UnpackPrefix(file.Data(), file.Size(), image.data(),
+                                static_cast<uint32_t>(image.size())) != static_cast<int32_t>(image.size()))
+        return false;
     ByteReader in(image.data(), image.size());
     const uint32_t version = ImageVersion(in.Read<uint32_t>());
     uint8_t raw[GAME_SETTINGS_SIZE];

@@ -418,6 +418,32 @@ TEST(CompressorTest, EmptyStreamUnpacksToNothing) {
     EXPECT_EQ(guard, 0x5A);
 }
 
+TEST(CompressorTest, APrefixUnpacksToTheStartOfTheWhole) {
+    // A header reader unpacks only the first bytes: they must be those of the whole stream,
+    // for packed and stored streams, and a prefix longer than the stream gives the stream.
+    Bytes text;
+    for (int i = 0; i < 3000; ++i)
+        text.push_back(uint8_t("a saved game's bytes "[i % 21] + (i / 500)));
+    for (const Bytes& data : {text, RandomBytes(7, 600)}) {
+        const Bytes packed = Pack(data);
+        for (uint32_t count : {1u, 80u, 599u, 600u, 2999u, 5000u}) {
+            SCOPED_TRACE(count);
+            const uint32_t n = std::min<uint32_t>(count, uint32_t(data.size()));
+            Bytes out(count + 1, 0x5A);
+            CCompressor c;
+            ASSERT_EQ(c.UnpackPrefix(packed.data(), uint32_t(packed.size()), out.data(), count), int32_t(n));
+            EXPECT_TRUE(std::equal(data.begin(), data.begin() + n, out.begin()));
+            EXPECT_EQ(out[n], 0x5A);
+        }
+    }
+    // A damaged stream still fails.
+    Bytes damaged = Pack(text);
+    damaged.resize(8);
+    Bytes out(3000);
+    CCompressor c;
+    EXPECT_EQ(c.UnpackPrefix(damaged.data(), uint32_t(damaged.size()), out.data(), 3000), -1);
+}
+
 // ---- hand-built streams ---------------------------------------------------------------
 
 TEST(CompressorTest, LengthFieldsDecode) {
