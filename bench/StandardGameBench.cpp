@@ -19,6 +19,8 @@
 #include "commands/SaveGame.h"
 #include "commands/StandardGame.h"
 #include "commands/StatHistory.h"
+#include "seabattle/BattleTable.h"
+#include "support/BattleClock.h"
 #include "world/Merchant.h"
 
 namespace {
@@ -322,6 +324,38 @@ void BM_TenYearLoad(benchmark::State& state) {
     ReleaseStandardGame();
 }
 BENCHMARK(BM_TenYearLoad)->ArgName("0load1readzlib")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The year after the ten-year save headless, the battle clock driven by game time so that the
+// sea battles that break out start, advance and end; the battles seen running at day ends.
+void BM_TenYearGameYearWithBattles(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    const TenYearSave& save = TenYearGame();
+    if (!save.ok || !LoadStandardGameData(map)) {
+        state.SkipWithError("the ten-year game's data did not load");
+        ReleaseStandardGame();
+        return;
+    }
+    uint32_t battleDays = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClockSpeeds speeds;
+        if (!ReadGameState(save.game.data(), save.game.size(), false, speeds)) {
+            state.SkipWithError("the ten-year game did not load");
+            break;
+        }
+        state.ResumeTiming();
+        battleDays = 0;
+        for (uint32_t d = 0; d < kYearDays; ++d) {
+            RunStandardDay(AdvanceWithBattleClock);
+            battleDays += g_BattleTable.slotsInUse > 0;
+        }
+        benchmark::DoNotOptimize(g_World.merchants[0].cash);
+    }
+    state.counters["days_with_battles"] = battleDays;
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_TenYearGameYearWithBattles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The town-to-town sea routes of the standard map's towns, every ordered pair found afresh.
 void BM_StandardTownRoutes(benchmark::State& state) {
