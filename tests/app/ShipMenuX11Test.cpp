@@ -1,7 +1,7 @@
 // The real program in a real window: the ship list opens from its key, a press on the home-town
 // ship's row shows that ship in the side menu with its picture, and the menu's tabs switch pages.
-// A new player's first voyage: beer bought through the ship's trade page, the ship sent by the
-// chart to another town, the beer sold there through the same page; the saves, read through the
+// A new player's first voyage: grain bought through the ship's trade page, the ship sent by the
+// chart to another town, the grain sold there through the same page; the saves, read through the
 // core library, show the cargo loaded, the ship arrived and the sale paid.
 #include <gtest/gtest.h>
 
@@ -21,9 +21,10 @@ using namespace program_test;
 // Where the screens have what the tests press (800 x 600).
 constexpr int32_t kFirstShipRowX = 43, kFirstShipRowY = 146; // the ship list's first row button
 constexpr int32_t kGoodsTabX = 590, kGoodsTabY = 280;        // the ship menu's Goods tab
-// The trade window's Buy and Sell buttons of the beer row.
-constexpr int32_t kBuyBeerX = 280, kSellBeerX = 344, kBeerRowY = 165;
-constexpr int32_t kBarrels = 5;
+// The trade window's Buy and Sell buttons of the grain row (its first). After the new game's
+// lead days the home town may have sold all its beer; grain it always holds.
+constexpr int32_t kBuyX = 280, kSellX = 344, kGrainRowY = 111;
+constexpr int32_t kLoads = 5;
 
 class ShipMenuX11 : public SavingProgramTest {
 protected:
@@ -61,7 +62,7 @@ TEST_F(ShipMenuX11, TheShipListSelectsTheHomeShipAndTheMenuShowsIt) {
     }
 }
 
-TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
+TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
@@ -78,21 +79,21 @@ TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
         ClickAt(kFirstShipRowX, kFirstShipRowY);
         Pause(2500);
         // The first press shows the goods page, the next opens the trade window over the view.
-        ASSERT_TRUE(ClickUntil(kGoodsTabX, kGoodsTabY, shown,
-                               [&](const Picture& p) { return p.PercentDifferentIn(list, 0, 40, 540, 600) > 50; }))
-            << "the ship's trade window did not open";
+        ASSERT_TRUE(ClickUntil(kGoodsTabX, kGoodsTabY, shown, [&](const Picture& p) {
+            return p.PercentDifferentIn(list, 0, 40, 540, 600) > 50;
+        })) << "the ship's trade window did not open";
         Pause(1000);
         ASSERT_TRUE(Grab(shown));
     };
     ASSERT_NO_FATAL_FAILURE(openTrade(trade));
-    for (int32_t i = 0; i < kBarrels; ++i) {
-        ClickAt(kBuyBeerX, kBeerRowY);
+    for (int32_t i = 0; i < kLoads; ++i) {
+        ClickAt(kBuyX, kGrainRowY);
         Pause(400);
     }
     Pause(1000);
     ASSERT_TRUE(Grab(bought));
-    // The beer row's ship column shows the barrels aboard.
-    EXPECT_GT(bought.PercentDifferentIn(trade, 360, kBeerRowY - 10, 520, kBeerRowY + 10), 2)
+    // The grain row's ship column shows the loads aboard.
+    EXPECT_GT(bought.PercentDifferentIn(trade, 360, kGrainRowY - 8, 520, kGrainRowY + 8), 2)
         << "buying changed nothing";
     // A right click closes the trade window.
     MoveTo(270, 300);
@@ -106,7 +107,7 @@ TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
     {
         const CShip* ship = g_FleetManager.GetShip(g_World.merchants[loaded.player].firstShip);
         ASSERT_NE(ship, nullptr);
-        EXPECT_EQ(ship->cargo[GOOD_BEER], kBarrels * ShipGoodUnit(GOOD_BEER)) << "the beer is not aboard";
+        EXPECT_EQ(ship->cargo[GOOD_GRAIN], kLoads * ShipGoodUnit(GOOD_GRAIN)) << "the grain is not aboard";
     }
     Key("Pause");
 
@@ -124,10 +125,10 @@ TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
         ASSERT_EQ(g_World.townLetters[ship->currentTown], kDanzigSlot);
     }
 
-    // In Danzig: the list shows the ship in its town, its trade page sells the beer.
+    // In Danzig: the list shows the ship in its town, its trade page sells the grain.
     ASSERT_NO_FATAL_FAILURE(openTrade(trade));
-    for (int32_t i = 0; i < kBarrels; ++i) {
-        ClickAt(kSellBeerX, kBeerRowY);
+    for (int32_t i = 0; i < kLoads; ++i) {
+        ClickAt(kSellX, kGrainRowY);
         Pause(400);
     }
     Pause(1000);
@@ -140,7 +141,7 @@ TEST_F(ShipMenuX11, BeerBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
     ASSERT_EQ(ReadSave("Verkauft", loaded), "");
     const CShip* ship = g_FleetManager.GetShip(g_World.merchants[loaded.player].firstShip);
     ASSERT_NE(ship, nullptr);
-    EXPECT_EQ(ship->cargo[GOOD_BEER], 0) << "the beer was not sold";
+    EXPECT_EQ(ship->cargo[GOOD_GRAIN], 0) << "the grain was not sold";
     EXPECT_GT(loaded.cash, cashOnArrival) << "the sale paid nothing";
 }
 
