@@ -1,6 +1,6 @@
 // A whole world left to run on its own: a new single-player game on the standard map with the
 // goal "score after the years", the computer merchants' and the host's commands executed step by
-// step as the lockstep would, for a number of years (LIVING_WORLD_YEARS; ten by default, two
+// step as the lockstep would, for a number of years (LIVING_WORLD_YEARS; ten by default, three
 // under the address sanitizer). A scripted player holds a feast, sends a traveller, accepts a
 // delivery order, sends a wagon and hires a burglar once a year. Prints what the world did.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultYears = 2;
+constexpr int kDefaultYears = 3;
 #else
 constexpr int kDefaultYears = 10;
 #endif
@@ -153,7 +153,8 @@ void PostPlayerYear(uint32_t player) {
     // A player's fortune would pay for it; the script keeps him solvent.
     me.cash = std::max<int32_t>(me.cash, 500000);
     g_Session.SendCommand(MakeTownFeastCommand(player, w.tick + 3 * TICKS_PER_DAY, home, 0));
-    for (uint16_t s = me.firstShip; s < g_FleetManager.GetShipCount(); s = g_FleetManager.ships[s].nextOfOwner) {
+    for (uint16_t s = me.firstShip; s < g_FleetManager.GetShipCount();
+         s = g_FleetManager.ships[s].nextOfOwner) {
         const CShip& ship = g_FleetManager.ships[s];
         if (ship.currentTown != home) continue;
         const uint8_t to = static_cast<uint8_t>((home + 1) % w.townCount);
@@ -169,10 +170,12 @@ void PostPlayerYear(uint32_t player) {
     // The wagon leaves from a kontor of his at one end of the overland road, stocked for it.
     const uint16_t a = FindTownByLetter(12), b = FindTownByLetter(14);
     CKontor* depot = a != 0xFFFF ? w.GetOrCreateKontor(player, a, true) : nullptr;
-    if (depot) depot->goods.stock[GOOD_BEER] = std::max(depot->goods.stock[GOOD_BEER], 4 * GetSaleUnit(GOOD_BEER));
+    if (depot)
+        depot->goods.stock[GOOD_BEER] = std::max(depot->goods.stock[GOOD_BEER], 4 * GetSaleUnit(GOOD_BEER));
     if (depot && b != 0xFFFF)
         g_Session.SendCommand(MakeOverlandTripCommand(static_cast<uint8_t>(a), static_cast<uint8_t>(b),
-                                                      static_cast<uint8_t>(player), 1, 4, 0, 0, GOOD_BEER, 0));
+                                                      static_cast<uint8_t>(player), 1, 4, 0, 0, GOOD_BEER,
+                                                      0));
 }
 
 // A burglar shows himself only in a tavern of a town with three kontors or more, which the
@@ -185,7 +188,8 @@ void PostPlayerBurglar(uint32_t player) {
             if (m == player || (w.merchants[m].aiKind & 4) || !w.GetOrCreateKontor(m, t, false)) continue;
             w.towns[t].burglar = TAVERN_FREE;
             g_Session.SendCommand(MakeHireBurglarCommand(200000, 5, static_cast<uint16_t>(t),
-                                                         static_cast<uint16_t>(player), static_cast<uint16_t>(m), 0));
+                                                         static_cast<uint16_t>(player),
+                                                         static_cast<uint16_t>(m), 0));
             return;
         }
 }
@@ -473,7 +477,8 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     else if (first.winner >= static_cast<int32_t>(g_World.merchantCount))
         std::printf("  the game ended without a winner\n");
     else
-        std::printf("  the game ended; winner merchant %d%s\n", first.winner, first.won ? " (the player)" : "");
+        std::printf("  the game ended; winner merchant %d%s\n", first.winner,
+                    first.won ? " (the player)" : "");
     for (const auto& [type, n] : first.stuck)
         std::printf("  left unchanged when due: type %u, %u times\n", type, n);
 

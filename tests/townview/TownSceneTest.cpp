@@ -67,6 +67,7 @@ protected:
         if (!o) return false;
         const CIsoGraphic* g = o->GetGraphic();
         const int32_t part = cell->part;
+        if (!g || part < 0 || static_cast<size_t>(part) >= g->strips.size()) return false;
         int32_t tx, ty;
         view->GetTileViewPos(c - view->GetScrollCol(), r - view->GetScrollRow(), tx, ty);
         const IsoRect& s = g->strips[part];
