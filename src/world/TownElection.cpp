@@ -279,7 +279,7 @@ void CTown::HoldMayorElection() {
 
     if (CMerchant* m = IsMemberId(winnerId) ? nullptr : MerchantOf(winnerId)) {
         m->UpdateTownStanding(index);
-        // The election video comes with the screens; the player is asked to look.
+        // The new Lord Mayor is asked to look, and the player at this machine sees the film.
         if (m->aiKind == 0) g_Session.RequestInterruption(winnerId, 0, 0, index, kInterruptionMayor, 0);
         if (m->aiKind == 0 && winnerId == g_Session.localMerchantIndex) ViewNotify().EventVideo(5, winnerId, 0);
     }
