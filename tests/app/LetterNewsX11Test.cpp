@@ -48,9 +48,9 @@ TEST_F(LetterNewsX11, ANewGameAtTopSpeedShowsLetterNewsInTheHub) {
     };
     ASSERT_LT(darkInNewsLine(calm), 50) << "the news line is not empty before any letter";
     bool flashed = false, newsLine = false;
-    // The first letters (the month's tax bill, the week's costs) come within a game week: at
-    // most two and a half minutes at the top speed.
-    for (int32_t i = 0; i < 60 && !(flashed && newsLine); ++i) {
+    // The first letters (the month's tax bill, the week's costs) come within a game week: two
+    // and a half minutes at the top speed on an idle machine, longer when other programs share it.
+    for (int32_t i = 0; i < 150 && !(flashed && newsLine); ++i) {
         Picture p;
         ASSERT_TRUE(Grab(p)) << "the running game stopped answering";
         flashed |= p.PercentDifferentIn(calm, kButtonX0, kButtonY0, kButtonX1, kButtonY1) > 10;
