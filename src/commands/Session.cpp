@@ -67,6 +67,7 @@ void CSession::Reset() {
     syncReference = GameCommand{};
     syncReferenceHeld = 0;
     syncMismatchReported = 0;
+    syncReportedAtTickHeld = 0;
     clockRunning = 0;
     clockStep = 1;
     autosaveAllowed = 1;
@@ -113,6 +114,7 @@ void CSession::ResetGameState() {
         word = 0;
     syncReferenceHeld = 0;
     syncMismatchReported = 0;
+    syncReportedAtTickHeld = 0;
     // The blocks were emptied, so a clock command marked as pending will never arrive.
     clockPending = 0;
     g_BattleTable.Reset();

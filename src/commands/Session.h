@@ -118,6 +118,9 @@ public:
     // Whether the reference holds a check yet, and whether its check was found apart already.
     uint8_t syncReferenceHeld = 0;
     uint8_t syncMismatchReported = 0;
+    // The tick of this machine's last sync report, if it made one.
+    uint32_t syncReportedAtTick = 0;
+    uint8_t syncReportedAtTickHeld = 0;
     uint32_t clockRunning = 0;
     uint32_t clockStep = 1;
     uint32_t autosaveAllowed = 1;

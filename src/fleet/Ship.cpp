@@ -371,6 +371,12 @@ bool CShip::Load(ByteReader& in, uint32_t version) {
     in.GetBytes(name, sizeof name);
     name[SHIP_NAME_SIZE - 1] = 0; // a name from outside always ends
     if (!in.Ok()) return false;
+    // A hold no ship could have is a damaged record: the towns add and take its goods in plain
+    // sums. Far above the largest convoy's hold, far below where a town's sums overflow.
+    constexpr int32_t kMostUnits = 1 << 26;
+    if (capacity < 0 || capacity > kMostUnits) return false;
+    for (int32_t c : cargo)
+        if (c < 0 || c > kMostUnits) return false;
     // A running game may hold part of a unit (and its own cargo value): the record stays as
     // saved, only the derived sums are counted again.
     RecountLoad();

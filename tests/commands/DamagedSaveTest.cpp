@@ -135,4 +135,31 @@ TEST_F(DamagedSaveTest, AcceptedDamagedSavesPlayADay) {
     EXPECT_EQ(played, kAcceptedPlayed);
 }
 
+// A ship's hold beyond any ship's, or below empty, is refused where it is read: the towns add
+// and take such cargo in plain sums when the ship arrives.
+TEST_F(DamagedSaveTest, AHoldNoShipCouldHaveIsRefused) {
+    ASSERT_TRUE(PlayUntilABattleRuns());
+    CFleetManager& fm = g_FleetManager;
+    uint16_t ship = SHIP_NONE;
+    for (uint16_t i = 0; i < fm.shipCapacity && ship == SHIP_NONE; ++i)
+        if (fm.ships[i].state == SHIP_AT_SEA && fm.ships[i].destinationTown < g_World.townCount) ship = i;
+    ASSERT_NE(ship, SHIP_NONE);
+    struct Case {
+        const char* what;
+        int32_t capacity, cargo;
+    };
+    const CShip kept = fm.ships[ship];
+    for (const Case& c :
+         {Case{"a hold past a convoy's", kept.capacity, 1 << 30},
+          Case{"less than nothing", kept.capacity, -1}, Case{"the lowest word", kept.capacity, INT32_MIN},
+          Case{"a capacity below nothing", -2000, 0}}) {
+        fm.ships[ship].capacity = c.capacity;
+        fm.ships[ship].cargo[3] = c.cargo;
+        const std::vector<uint8_t> damaged = Image();
+        ASSERT_TRUE(Reload(original));
+        EXPECT_FALSE(Reload(damaged)) << c.what;
+        EXPECT_TRUE(Image() == original) << c.what;
+    }
+}
+
 } // namespace

@@ -305,6 +305,7 @@ TEST_F(SetupCommandsTest, StateCheckPostsByMode) {
     };
     for (const Case& c : cases) {
         g_Session.localPlayerId = c.player;
+        ++g_World.tick; // a check of its own, a tick of its own
         MakeStateCheckCommand(c.mode, c.details).Execute();
         std::vector<uint32_t> types;
         for (const GameCommand& g : Outgoing())
@@ -322,6 +323,25 @@ TEST_F(SetupCommandsTest, StateCheckPostsByMode) {
         g_Session.outgoing.FreeChain();
         g_Session.outgoing.Init();
     }
+
+    // A second check on the same tick may follow commands that changed the world since the
+    // first: its report would meet the first one's under the same stamp, so none is sent.
+    auto syncReports = [] {
+        uint32_t n = 0;
+        for (const GameCommand& g : Outgoing())
+            n += g.type == MSG_SYNC_CHECK;
+        g_Session.outgoing.FreeChain();
+        g_Session.outgoing.Init();
+        return n;
+    };
+    ++g_World.tick;
+    MakeStateCheckCommand(0, 0).Execute();
+    g_World.merchants[2].cash = 99;
+    MakeStateCheckCommand(0, 0).Execute();
+    EXPECT_EQ(syncReports(), 1u);
+    ++g_World.tick;
+    MakeStateCheckCommand(0, 0).Execute();
+    EXPECT_EQ(syncReports(), 1u);
 }
 
 TEST_F(SetupCommandsTest, MerchantChecksumStaysBelowTwoToThirty) {

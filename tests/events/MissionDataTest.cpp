@@ -16,6 +16,7 @@
 #include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/StandardGameFixture.h"
+#include "commands/handlers/BuildingCommands.h"
 #include "commands/handlers/ShipCommands.h"
 #include "commands/handlers/TradeCommands.h"
 #include "events/EventQueue.h"
@@ -31,6 +32,7 @@
 #include "world/Goods.h"
 #include "world/World.h"
 #include "world/PriceTable.h"
+#include "world/Shipyard.h"
 #include "world/Town.h"
 
 namespace fs = std::filesystem;
@@ -167,8 +169,11 @@ public:
         }
         return "";
     }
-    CShip& FirstShip() const { return g_FleetManager.ships[g_World.merchants[player].firstShip]; }
-    uint16_t FirstShipIndex() const { return g_World.merchants[player].firstShip; }
+    // The ship that trades: the merchant's first, unless another is named.
+    CShip& FirstShip() const { return g_FleetManager.ships[FirstShipIndex()]; }
+    uint16_t FirstShipIndex() const {
+        return trader != SHIP_NONE ? trader : g_World.merchants[player].firstShip;
+    }
     CMerchant& Player() const { return g_World.merchants[player]; }
     uint8_t Home() const { return Player().homeTown; }
 
@@ -254,6 +259,7 @@ public:
     TempDir folder;
     VideoRecorder videos;
     uint32_t player = SESSION_MERCHANT_NONE;
+    uint16_t trader = SHIP_NONE;
 };
 
 // The campaign's first order, played: its letter is listed among the personal letters and
@@ -306,6 +312,63 @@ TEST_F(CampaignMissionTest, TheSecondShipOrderFollowsTheFirstAndIsLostWithoutASe
         RunStandardDay();
     EXPECT_FALSE(LetterText("A second ship").empty());
     EXPECT_TRUE(RunUntilVideo(26, 124));
+}
+
+// The campaign's second and third orders, played as a player would: the yard's materials the
+// home market lacks are bought where they are sold and brought home, a second ship is ordered
+// at the home yard, and the fortune is then earned by trading.
+TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTrading) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(StartCampaign());
+    RunStandardDay();
+    SellAll(GOOD_WINE);
+    ASSERT_TRUE(RunUntilVideo(25, 4));
+    videos.kinds.clear();
+    for (int32_t day = 0; day < 6 && LetterText("A second ship").empty(); ++day)
+        RunStandardDay();
+    ASSERT_FALSE(LetterText("A second ship").empty());
+
+    constexpr uint32_t kType = 0; // the smallest hull
+    const CTown& home = g_World.towns[Home()];
+    ShipQuote quote;
+    for (int32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
+         ++trip) {
+        const ShipBuildRow& row = g_ShipBuildTable[kType][quote.level];
+        uint32_t lacking = YARD_BUILD_MATERIALS;
+        int32_t units = 0;
+        for (uint32_t i = 0; i < YARD_BUILD_MATERIALS && lacking == YARD_BUILD_MATERIALS; ++i) {
+            const uint32_t good = g_YardBuildGoods[i];
+            units =
+                row.materials[i] - quote.held[i] - std::max(home.goods.stock[good], 0) / GetSaleUnit(good);
+            if (units > 0) lacking = i;
+        }
+        ASSERT_LT(lacking, YARD_BUILD_MATERIALS)
+            << "the quote fails for want of money: " << Player().cash << " of " << quote.price;
+        const uint32_t good = g_YardBuildGoods[lacking];
+        const uint8_t market = NearestMarketWith(good, units);
+        ASSERT_NE(market, 255) << "no market sells good " << good;
+        ASSERT_TRUE(SailTo(market));
+        Buy(good, units);
+        ASSERT_GE(FirstShip().cargo[good], units * GetSaleUnit(good)) << "good " << good;
+        ASSERT_TRUE(SailTo(Home()));
+    }
+    ASSERT_TRUE(home.QuoteNewShip(quote, kType, player));
+    const int32_t cash = Player().cash;
+    trader = FirstShipIndex(); // the new hull heads the merchant's list
+    Run(MakeOrderShipCommand(kType, static_cast<uint8_t>(player), Home(), false));
+    EXPECT_EQ(Player().cash, cash - quote.price);
+    ASSERT_TRUE(RunUntilVideo(25, quote.days + 10)) << "the ordered ship did not meet the second order";
+    EXPECT_FALSE(Saw(26));
+
+    videos.kinds.clear();
+    for (int32_t day = 0; day < 10 && LetterText("A fortune").empty(); ++day)
+        RunStandardDay();
+    const std::string fortune = LetterText("A fortune");
+    ASSERT_FALSE(fortune.empty());
+    EXPECT_EQ(fortune.find('%'), std::string::npos) << fortune;
+    TradeSeason(400);
+    EXPECT_TRUE(Saw(25)) << "cash after the trading: " << Player().cash;
+    EXPECT_FALSE(Saw(26));
 }
 
 // Each single-player mission the mission choice screen starts, played by commands to its win,

@@ -666,6 +666,12 @@ void ExecuteStateCheck(GameCommand& command) {
         Post(command_detail::Make(CMD_CHECK_VALUES_187, g_World.tick, ComputeMerchantChecksum(), population,
                                   SumListHeads()));
     }
+    // The host tells a check's reports apart by their tick only, and a second check on the same
+    // tick may see other words (commands ran between the two): every machine reports only the
+    // first, so no two checks meet under one stamp.
+    if (g_Session.syncReportedAtTickHeld && g_Session.syncReportedAtTick == g_World.tick) return;
+    g_Session.syncReportedAtTick = g_World.tick;
+    g_Session.syncReportedAtTickHeld = 1;
     uint32_t words[4];
     ComputeSyncCheckWords(words);
     Post(MakeSyncCheckMessage(words[0], words[1], words[2], words[3]));
