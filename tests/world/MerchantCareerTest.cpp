@@ -254,13 +254,23 @@ TEST_F(MerchantCareerTest, TheTownMaskHoldsHomeKontorsAndShipsInPort) {
 
 TEST_F(MerchantCareerTest, DailyUpdateRebuildsReputationAndPromotesOnTheFirst) {
     // A machine that shows event videos: the step stops the time for the player.
+    // The home town is on screen with the player's kontor in it.
     struct Videos : CViewNotify {
         bool EventVideosShown() const override { return true; }
         void EventVideo(uint32_t kind, uint32_t, uint32_t) override { seen.push_back(kind); }
+        uint8_t ShownTown() const override { return 0; }
+        void ShownBuildingPlaced(uint32_t x, uint32_t y, uint32_t kind, int32_t value,
+                                 uint32_t owner) override {
+            if (kind == 44) kontors.push_back({x, y, static_cast<uint32_t>(value), owner});
+        }
         std::vector<uint32_t> seen;
+        std::vector<std::vector<uint32_t>> kontors;
     } videos;
     SetViewNotify(&videos);
     g_Session.localMerchantIndex = human;
+    g_World.towns[0].plotMap.kontorSite = PlotSite{30, 31};
+    ASSERT_NE(g_World.GetOrCreateKontor(human, 0, true), nullptr);
+    videos.kontors.clear();
     g_Session.timeMode = TIME_FLOW_FAST;
     CMerchant& m = M(human);
     m.cash = 600000;
@@ -280,10 +290,14 @@ TEST_F(MerchantCareerTest, DailyUpdateRebuildsReputationAndPromotesOnTheFirst) {
     EXPECT_EQ(videos.seen, std::vector<uint32_t>{0});
     EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Increase in social standing"});
     EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL);
+    // The kontor on screen is placed again in the look of the new stage.
+    const std::vector<std::vector<uint32_t>> replaced = {{30, 31, 0, human}};
+    EXPECT_EQ(videos.kontors, replaced);
     // Not the first of the month: the home town waits.
     g_World.day = 2;
     m.UpdateDaily(human);
     EXPECT_EQ(m.careerStage[0], 1);
+    EXPECT_EQ(videos.kontors, replaced) << "no stage changed, nothing placed again";
     SetViewNotify(nullptr);
 }
 
