@@ -325,7 +325,9 @@ TEST_F(ConvoyVoyageTest, DepartureWaitsAtAClosedHarbourElseEveryMemberLeaves) {
 TEST_F(ConvoyVoyageTest, TheChartDropsTheRouteOfThePlayersConvoy) {
     struct Routes : CViewNotify {
         void ShipRouteDropped(uint16_t ship) override { dropped.push_back(ship); }
+        void ShipMenuSelectionChanged() override { ++selections; }
         std::vector<uint16_t> dropped;
+        uint32_t selections = 0;
     } routes;
     SetViewNotify(&routes);
     g_Session.localMerchantIndex = 0;
@@ -351,6 +353,11 @@ TEST_F(ConvoyVoyageTest, TheChartDropsTheRouteOfThePlayersConvoy) {
     c.SailStep(false);
     EXPECT_EQ(c.state, SHIP_ENTERING);
     EXPECT_EQ(routes.dropped, std::vector<uint16_t>{mine[0]});
+    // A convoy that leaves on an expedition leaves the ship menu's choice: it is asked again.
+    EXPECT_EQ(routes.selections, 0u);
+    std::vector<uint16_t> far;
+    Convoy(0, 1, 2, &far).StartExpedition();
+    EXPECT_EQ(routes.selections, 1u);
     SetViewNotify(nullptr);
 }
 
