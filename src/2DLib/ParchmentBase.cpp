@@ -5,6 +5,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
+#include "2DLib/GraphicsBinding.h"
 
 void ResetParchments() {
     g_Parchments.open.clear();
@@ -95,6 +96,24 @@ void CParchmentBase::ClipAllOpen() {
     const std::vector<CParchmentBase*> snapshot = g_Parchments.open;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
         (*it)->Clip();
+}
+
+CParchmentFreeClip::CParchmentFreeClip(const RECT& view) {
+    if (!CParchmentBase::IsAnyOpen()) return;
+    m_clipper = ryn_GetRectClipper();
+    if (!m_clipper) return;
+    m_previous = ryn_SetActiveClipper(m_clipper);
+    if (m_previous)
+        ryn_CopyClipper(m_clipper, m_previous);
+    else
+        ryn_AddClipRect_4i(view.left, view.top, view.right, view.bottom);
+    CParchmentBase::ClipAllOpen();
+}
+
+CParchmentFreeClip::~CParchmentFreeClip() {
+    if (!m_clipper) return;
+    ryn_SetActiveClipper(m_previous);
+    ryn_FreeRectClipper(m_clipper);
 }
 
 void CParchmentBase::PlayRefuseSound() {

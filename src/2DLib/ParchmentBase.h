@@ -74,3 +74,18 @@ public:
 private:
     const char* m_className;
 };
+
+// For one view's drawing: a copy of the active clipping region (the view's rectangle when
+// there is none) without the open parchments, so that nothing is drawn under them only to be
+// covered. The region before is back when it ends. Nothing is copied while no parchment is open.
+class CParchmentFreeClip {
+public:
+    explicit CParchmentFreeClip(const RECT& view);
+    ~CParchmentFreeClip();
+    CParchmentFreeClip(const CParchmentFreeClip&) = delete;
+    CParchmentFreeClip& operator=(const CParchmentFreeClip&) = delete;
+
+private:
+    uint32_t m_clipper = 0;
+    uint32_t m_previous = 0;
+};

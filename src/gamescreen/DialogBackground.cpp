@@ -214,10 +214,12 @@ RECT CDialogBG::GetOpaqueRect() const {
     return RECT{m_pos.x + a + s, m_pos.y + a / 2, m_pos.x + m_size.x - a - s, m_pos.y + m_size.y - a};
 }
 
+// Out of the active clipper only: the view drawing under the dialog holds a copy of its own,
+// so the dialog itself, drawn later in the frame, still covers its rectangle.
 void CDialogBG::CutOpaqueRect() const {
     const RECT r = GetOpaqueRect();
     if (IsRectEmpty(r)) return;
-    g_ScreenList.ExcludeRect(r);
+    ryn_SubClipRect_4i(r.left, r.top, r.right, r.bottom);
 }
 
 void CDialogBG::Close() {

@@ -6,6 +6,7 @@
 #include "2DLib/DisplaySetup.h"
 #include "Rand.h"
 #include "2DLib/GraphicsBinding.h"
+#include "2DLib/ParchmentBase.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
@@ -54,13 +55,14 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_CopyClipper(clipper, previousClipper);
     else
         ryn_AddClipRect_4i(win.left, win.top, win.right, win.bottom);
-    // Open parchments are drawn after the map, over it: their rectangles stay in the region.
-    // Nothing of the map reaches beyond its window: the band above it, the column right of it.
+    // Nothing of the map reaches beyond its window: the band above it, the column right of it;
+    // nor under the open parchments, which are drawn over it later in the frame.
     constexpr int32_t kFar = 32767;
     ryn_SubClipRect_4i(0, 0, kFar, win.top);
     ryn_SubClipRect_4i(win.right, 0, kFar, kFar);
     ryn_SubClipRect_4i(0, win.bottom, kFar, kFar);
     ryn_SubClipRect_4i(-kFar, 0, win.left, kFar);
+    CParchmentBase::ClipAllOpen();
 
     // The clip rectangle too, whichever clipping mode the library is in.
     RynRect oldClip{0, 0, 0, 0};

@@ -87,6 +87,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     if (!IsVisible() || GetWidth() <= 0 || GetHeight() <= 0) return;
     const RynRect rect{x + GetX(), y + GetY(), x + GetX() + GetWidth(), y + GetY() + GetHeight()};
     if (!ryn_IsRectInClippingRegion(&rect)) return;
+    const CParchmentFreeClip underParchments(RECT{rect.left, rect.top, rect.right, rect.bottom});
     const int32_t previousDest = ryn_SetRenderDest(dest);
     // The view's own rectangle bounds the drawing, whatever the region allows beside it.
     RynRect clip{};
@@ -180,7 +181,8 @@ void CLightningView::DrawSiteMask(int32_t ox, int32_t oy) {
         for (int32_t i = -1; i <= vc + 1; ++i) {
             const int32_t px = m_scrollCol + i - m_originCol;
             if (px < 0 || px >= m_siteMaskWidth) continue;
-            if (!m_siteMask[static_cast<size_t>(px) + static_cast<size_t>(py) * static_cast<size_t>(m_siteMaskWidth)])
+            if (!m_siteMask[static_cast<size_t>(px) +
+                            static_cast<size_t>(py) * static_cast<size_t>(m_siteMaskWidth)])
                 continue;
             int32_t x, y;
             GetTileViewPos(i, j, x, y);

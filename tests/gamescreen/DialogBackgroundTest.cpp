@@ -171,6 +171,44 @@ TEST_F(DialogBackgroundTest, BorderedTilesStartAfterTheLeftSidePiece) {
     EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 4 * 32 + 40, 40), 0xff00ff00u);
 }
 
+// A view drawn under an open dialog leaves the dialog's opaque rectangle alone, and the frame's
+// region still holds it for the dialog drawn after the view.
+TEST_F(DialogBackgroundTest, AViewDrawnUnderAnOpenDialogLeavesItsRectangleToTheDialog) {
+    TestDialog d;
+    d.BuildTileMap(320, 160, kDialogStylePlain);
+    d.SetPosition(Point3{100, 50, 0});
+    d.SetSize(320, 160, 0);
+    d.Open();
+    const RECT opaque = d.GetOpaqueRect();
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_Set2dClippingMode(RYN_CLIP_REGION);
+    ryn_SetClipRect(0, 0, 800, 600);
+    ryn_AddClipRect_4i(0, 0, 800, 600);
+    const auto fill = [](uint32_t colour) {
+        ryn_SetConstantColor(colour);
+        ryn_FillSolidRect(0, 0, 800, 600);
+    };
+    fill(0xff00ff00u);
+    {
+        const CParchmentFreeClip view(RECT{0, 0, 800, 600});
+        fill(0xffff0000u);
+    }
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, opaque.left + 1, opaque.top + 1), 0xff00ff00u);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, opaque.right - 2, opaque.bottom - 2), 0xff00ff00u);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, opaque.left - 1, opaque.top + 1), 0xffff0000u);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 10, 590), 0xffff0000u);
+    fill(0xff0000ffu);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, opaque.left + 1, opaque.top + 1), 0xff0000ffu) << "the dialog's turn";
+    d.Close();
+    // With no parchment open the view draws everywhere.
+    {
+        const CParchmentFreeClip view(RECT{0, 0, 800, 600});
+        fill(0xffff0000u);
+    }
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, opaque.left + 1, opaque.top + 1), 0xffff0000u);
+    ryn_SetConstantColor(0xffffffffu);
+}
+
 TEST_F(DialogBackgroundTest, CloseFreesTheMapAndLeavesTheOpenList) {
     TestDialog d;
     d.BuildTileMap(4 * 32, 3 * 32, kDialogStylePlain);
