@@ -54,6 +54,10 @@ bool GoodsBlock::Load(ByteReader& in, uint32_t version) {
             in.Get(v);
     if (version >= 100) in.Get(tmp.handWeapons);
     if (!in.Ok()) return false;
+    for (const int32_t* a : {tmp.stock, tmp.demand, tmp.produced})
+        if (!WithinLoadedUnits(a, kGoodCount)) return false;
+    if (!WithinLoadedUnits(tmp.shipWeapons, kShipWeaponCount) || !WithinLoadedUnits(&tmp.handWeapons, 1))
+        return false;
     *this = tmp;
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "world/Goods.h"
 
@@ -13,6 +14,15 @@ constexpr int32_t kHistoryDays = 8;
 extern const int32_t kShipWeaponPieceWeight[kShipWeaponCount];
 
 // The goods record at the start of every town and every kontor.
+// Beyond any amount of goods a game makes, far below where the day's sums overflow: a loaded
+// amount past it in either direction belongs to a damaged record.
+inline constexpr int32_t kMostLoadedUnits = 1 << 28;
+inline bool WithinLoadedUnits(const int32_t* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (values[i] > kMostLoadedUnits || values[i] < -kMostLoadedUnits) return false;
+    return true;
+}
+
 struct GoodsBlock {
     uint32_t shortage;                          // 1 when a production input ran short today
     int32_t stock[kGoodCount];                  // internal units; may dip below 0 during the day

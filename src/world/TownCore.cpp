@@ -106,13 +106,20 @@ bool CTown::LoadCore(ByteReader& in, uint32_t version) {
     else
         in.Skip(version >= 91 ? 16 : 24);
     if (!in.Ok()) return false;
+    // The day's consumption, trade and prices add to these in plain sums.
+    for (const int32_t* a : {consumedToday, incomingAll, stockBeforeTrade, averageTrade, potential, incoming})
+        if (!WithinLoadedUnits(a, kGoodCount)) return false;
+    if (!WithinLoadedUnits(classes, 4) || !WithinLoadedUnits(classesYesterday, 4) ||
+        !WithinLoadedUnits(&population, 1))
+        return false;
     KeepOrRecomputeThresholds();
     return true;
 }
 
 bool CTown::ThresholdsSound() const {
     for (const auto& t : thresholds)
-        if (t[0] <= 0 || t[1] <= t[0] || t[2] <= t[1] || t[3] <= t[2]) return false;
+        if (t[0] <= 0 || t[1] <= t[0] || t[2] <= t[1] || t[3] <= t[2] || t[3] > kMostLoadedUnits)
+            return false;
     return true;
 }
 

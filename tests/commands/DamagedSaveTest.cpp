@@ -135,9 +135,10 @@ TEST_F(DamagedSaveTest, AcceptedDamagedSavesPlayADay) {
     EXPECT_EQ(played, kAcceptedPlayed);
 }
 
-// A ship's hold beyond any ship's, or below empty, is refused where it is read: the towns add
-// and take such cargo in plain sums when the ship arrives.
-TEST_F(DamagedSaveTest, AHoldNoShipCouldHaveIsRefused) {
+// Amounts no game makes are refused where they are read: a ship's hold beyond any ship's or
+// below empty, a town's goods and day sums past any town's. The towns and ships add and take
+// them in plain sums on the next day.
+TEST_F(DamagedSaveTest, AmountsNoGameMakesAreRefused) {
     ASSERT_TRUE(PlayUntilABattleRuns());
     CFleetManager& fm = g_FleetManager;
     uint16_t ship = SHIP_NONE;
@@ -146,20 +147,24 @@ TEST_F(DamagedSaveTest, AHoldNoShipCouldHaveIsRefused) {
     ASSERT_NE(ship, SHIP_NONE);
     struct Case {
         const char* what;
-        int32_t capacity, cargo;
+        void (*damage)(uint16_t ship);
     };
-    const CShip kept = fm.ships[ship];
-    for (const Case& c :
-         {Case{"a hold past a convoy's", kept.capacity, 1 << 30},
-          Case{"less than nothing", kept.capacity, -1}, Case{"the lowest word", kept.capacity, INT32_MIN},
-          Case{"a capacity below nothing", -2000, 0}}) {
-        fm.ships[ship].capacity = c.capacity;
-        fm.ships[ship].cargo[3] = c.cargo;
+    const Case cases[] = {
+        {"a hold past a convoy's", [](uint16_t s) { g_FleetManager.ships[s].cargo[3] = 1 << 30; }},
+        {"less than nothing in the hold", [](uint16_t s) { g_FleetManager.ships[s].cargo[3] = -1; }},
+        {"the lowest word in the hold", [](uint16_t s) { g_FleetManager.ships[s].cargo[3] = INT32_MIN; }},
+        {"a capacity below nothing", [](uint16_t s) { g_FleetManager.ships[s].capacity = -2000; }},
+        {"a day's consumption at the top", [](uint16_t) { g_World.towns[2].consumedToday[5] = INT32_MAX; }},
+        {"goods under way past any fleet's", [](uint16_t) { g_World.towns[1].incomingAll[0] = -(1 << 30); }},
+        {"a town's stock past any town's", [](uint16_t) { g_World.towns[0].goods.stock[7] = 1 << 30; }},
+        {"citizens past any town's", [](uint16_t) { g_World.towns[3].classes[2] = INT32_MAX; }},
+    };
+    for (const Case& c : cases) {
+        c.damage(ship);
         const std::vector<uint8_t> damaged = Image();
         ASSERT_TRUE(Reload(original));
         EXPECT_FALSE(Reload(damaged)) << c.what;
         EXPECT_TRUE(Image() == original) << c.what;
     }
 }
-
 } // namespace
