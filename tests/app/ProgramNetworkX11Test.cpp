@@ -349,6 +349,92 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
     EXPECT_EQ(humans, 2u) << "both seats have their merchants";
 }
 
+// A saved hotseat game goes on from the multiplayer screen's "Load game": its players take the
+// seats, and the first seat's "Trader list" lets him choose another merchant of the saved world,
+// whom he then plays.
+TEST_F(ProgramNetworkX11, ALoadedHotseatGameLetsASeatChooseItsMerchant) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    Picture game;
+    ASSERT_NO_FATAL_FAILURE(StartHotseatGame(game));
+    Pause(5000);
+    Press(host, "Escape"); // the first turn's parchment
+    Pause(1500);
+    fs::path save;
+    ASSERT_TRUE(SaveOnHost("Tisch", save)) << "no save was written";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+    // The first merchant a player may choose in the saved world, and who plays him there.
+    constexpr uint32_t kFirstChoice = 20;
+    const auto readKind = [&](const char* name, uint16_t& kind) {
+        const fs::path previous = fs::current_path();
+        fs::current_path(host.folder);
+        g_World.Reset(0);
+        g_GameSettings.Reset();
+        ClockSpeeds speeds{};
+        const bool loaded = LoadSaveGame(name, 0, GAMEKIND_HOTSEAT, speeds);
+        fs::current_path(previous);
+        if (loaded && kFirstChoice < g_World.merchantCount) kind = g_World.merchants[kFirstChoice].aiKind;
+        return loaded;
+    };
+    uint16_t before = 0xFFFF;
+    ASSERT_TRUE(readKind("Tisch", before)) << save;
+    ASSERT_NE(before, kAiKindTakenOver) << "the first merchant to choose was a player's already";
+
+    // Started again: Multiplayer, Hotseat, Load game, the save, and the lobby with its seats.
+    ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
+    constexpr int32_t kLoadX = 470, kLoadY = 205;
+    constexpr int32_t kFirstSaveX = 520, kFirstSaveY = 144, kLoadButtonX = 660, kLoadButtonY = 541;
+    Picture menu, choice, hotseat, saves, lobby, merchants, chosen, resumed;
+    ASSERT_TRUE(Shot(host, menu));
+    ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, choice,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+        << "the multiplayer screen did not open: " << host.program.Describe();
+    ASSERT_TRUE(
+        ClickUntil(host, kHotseatX, kHotseatY, hotseat,
+                   [&](const Picture& p) { return p.PercentDifferentIn(choice, 406, 113, 534, 230) > 10; }))
+        << "\"Hotseat\" did not offer its games: " << host.program.Describe();
+    ASSERT_TRUE(ClickUntil(host, kLoadX, kLoadY, saves,
+                           [&](const Picture& p) { return p.PercentDifferent(hotseat) > 10; }))
+        << "\"Load game\" showed no saves: " << host.program.Describe();
+    Click(host, kFirstSaveX, kFirstSaveY);
+    Pause(1000);
+    ASSERT_TRUE(ClickUntil(host, kLoadButtonX, kLoadButtonY, lobby,
+                           [&](const Picture& p) { return p.PercentDifferent(saves) > 10; }))
+        << "the saved game's lobby did not open: " << host.program.Describe();
+    Pause(1500);
+    ASSERT_TRUE(Shot(host, lobby));
+
+    // "Trader list": the merchants of the saved world; the first row is chosen.
+    ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, merchants,
+                           [&](const Picture& p) { return p.PercentDifferent(lobby) > 10; }))
+        << "\"Trader list\" opened no merchant choice: " << host.program.Describe();
+    constexpr int32_t kFirstRowX = 300, kFirstRowY = 186, kChoiceOkX = 686, kChoiceOkY = 566;
+    Click(host, kFirstRowX, kFirstRowY);
+    Pause(1000);
+    ASSERT_TRUE(ClickUntil(host, kChoiceOkX, kChoiceOkY, chosen,
+                           [&](const Picture& p) { return p.PercentDifferent(merchants) > 10; }))
+        << "the merchant choice did not close: " << host.program.Describe();
+    Pause(1000);
+    ASSERT_TRUE(Shot(host, chosen));
+    EXPECT_GT(chosen.PercentDifferentIn(lobby, 395, 100, 770, 128), 1)
+        << "the first seat's row kept its merchant";
+    ASSERT_TRUE(
+        ClickUntil(host, kStartX, kStartY, resumed,
+                   [&](const Picture& p) { return p.PercentDifferentIn(chosen, 0, 0, 130, 30) > 50; }))
+        << "the saved hotseat game did not go on: " << host.program.Describe();
+    Pause(5000);
+    Press(host, "Escape");
+    Pause(1500);
+    ASSERT_TRUE(SaveOnHost("Weiter", save)) << "no save of the game gone on";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+    uint16_t after = 0xFFFF;
+    ASSERT_TRUE(readKind("Weiter", after)) << save;
+    EXPECT_EQ(after, kAiKindTakenOver) << "the chosen merchant is not a player's";
+}
+
 // Each player's turn of a hotseat game is his own: the turn of the first seat and then, after
 // the next-player button, the second's show different places in the top bar, and a save made
 // in each turn names that turn's player's home town.
