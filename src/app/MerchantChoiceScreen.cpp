@@ -36,8 +36,9 @@ constexpr uint32_t kSelected = 0xFFD34000u;
 constexpr uint32_t kHover = 0xFFF16800u;
 constexpr uint32_t kTaken = 0xFF404040u;
 constexpr uint32_t kPlayers = 0xFFB0B0FFu;
-// The rows stand on a dark band, so white letters read on the page behind.
-constexpr uint32_t kBand = 0xB4000000u;
+// The rows stand on a band dark enough for white letters and light enough for the grey of
+// merchants another player has taken.
+constexpr uint32_t kBand = 0x80000000u;
 
 void Text(int32_t dest, int32_t x, int32_t y, const std::string& text, int32_t mode, uint32_t colour) {
     const CRynFont* f = GetFont(kFont);

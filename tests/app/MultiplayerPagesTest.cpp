@@ -92,6 +92,20 @@ protected:
         std::filesystem::remove_all("grabs");
     }
 
+    // The hotseat lobby of a new game, its first seat the player named, of town 0.
+    void OpenHotseatLobby(const char* firstName, const char* familyName) {
+        newGame->Setup(LOBBY_KIND_HOTSEAT);
+        ASSERT_NE(newGame->GetMapDefinition(), nullptr);
+        screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
+        screen.ShowLobbyPage();
+        screen.SetPage(LOBBY_PAGE_HOTSEAT);
+        screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
+        screen.GetFirstNameBox().SetText(firstName);
+        screen.GetFamilyNameBox().SetText(familyName);
+        screen.SetCurrentHomeTown(0);
+        ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    }
+
     // The name lists the merchants' rows read.
     static void LoadNames() {
         namespace fs = std::filesystem;
@@ -387,22 +401,11 @@ TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
 }
 
 TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
-    newGame->Setup(LOBBY_KIND_HOTSEAT);
-    ASSERT_NE(newGame->GetMapDefinition(), nullptr);
-    screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
-    screen.ShowLobbyPage();
-    screen.SetPage(LOBBY_PAGE_HOTSEAT);
-    screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
-    screen.GetFirstNameBox().SetText("Hinrik");
-    screen.GetFamilyNameBox().SetText("Vos");
-    screen.SetCurrentHomeTown(0);
-    ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    ASSERT_NO_FATAL_FAILURE(OpenHotseatLobby("Hinrik", "Vos"));
     screen.Update();
     Shot("hotseat-lobby");
 
     // The second seat: chosen by its row's button, then filled with its own details.
-    ASSERT_TRUE(screen.GetOpenSlotButton(1).IsEnabled());
-    screen.Update();
     ASSERT_TRUE(screen.GetOpenSlotButton(1).IsEnabled());
     Click(screen.GetOpenSlotButton(1));
     screen.GetModalResult();
@@ -430,20 +433,13 @@ TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
 // A player who types the next player's details and only then chooses the free seat keeps
 // what he typed for that seat; the first seat keeps its own player.
 TEST_F(MultiplayerPagesTest, DetailsTypedBeforeASeatIsChosenGoToThatSeat) {
-    newGame->Setup(LOBBY_KIND_HOTSEAT);
-    ASSERT_NE(newGame->GetMapDefinition(), nullptr);
-    screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
-    screen.ShowLobbyPage();
-    screen.SetPage(LOBBY_PAGE_HOTSEAT);
-    screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
-    screen.GetFirstNameBox().SetText("Greta");
-    screen.GetFamilyNameBox().SetText("Lindqvist");
-    screen.SetCurrentHomeTown(0);
-    ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    ASSERT_NO_FATAL_FAILURE(OpenHotseatLobby("Greta", "Lindqvist"));
 
     screen.GetFirstNameBox().SetText("Hans");
     screen.GetFamilyNameBox().SetText("Mertens");
     screen.SetCurrentHomeTown(2);
+    screen.Update();
+    ASSERT_TRUE(screen.GetOpenSlotButton(1).IsEnabled());
     Click(screen.GetOpenSlotButton(1));
     screen.GetModalResult();
     EXPECT_EQ(screen.GetFirstNameBox().GetText(), "Hans");
