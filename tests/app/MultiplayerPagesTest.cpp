@@ -650,6 +650,19 @@ TEST(MatcherTextTest, WordsNumbersAndTheDescription) {
     EXPECT_EQ(info.rfind("INFO\\z\\f", 0), 0u);
     EXPECT_NE(CMultiplayerScreen::MakeInfoText(false, "").find("Standard Map"), std::string::npos);
     EXPECT_NE(CMultiplayerScreen::MakeInfoText(true, "x").find("( geladenes Spiel )"), std::string::npos);
+    // The goal's value follows its name, in the words of the new-game screen.
+    struct Goal {
+        uint8_t kind, value;
+        const char* text;
+    };
+    for (const Goal& g : {Goal{2, 1, "Lord Mayor\\n   2 years\\n"},
+                          Goal{6, 17, "\\n   100,000 inhabitants\\n"}, Goal{0, 14, "none\\n   \\n"}}) {
+        g_GameSettings.goalKind = g.kind;
+        g_GameSettings.goalValue = g.value;
+        const std::string text = CMultiplayerScreen::MakeInfoText(false, "");
+        EXPECT_NE(text.find(g.text), std::string::npos) << text;
+    }
+    g_GameSettings.Reset();
 }
 
 } // namespace
