@@ -18,11 +18,17 @@
 #include "world/World.h"
 
 namespace {
-constexpr int32_t kPictureAnim = 4;
+// The dialog's own layout and picture, its buttons from the multiplayer screen's file.
+constexpr const char* kLayoutFile = "./scripts/mplayer.ini";
+constexpr int32_t kLayoutSection = 3;
+constexpr const char* kScrollbarFile = "./scripts/parchment.ini";
+constexpr int32_t kScrollbarSection = 1;
 constexpr int32_t kButtonSection = 4;
+constexpr int32_t kButtonMargin = 50;
 constexpr int32_t kFont = 2;
 constexpr int32_t kTextLeft = 145;
 constexpr int32_t kTextRight = 635;
+constexpr int32_t kScrollRight = 665;
 constexpr int32_t kTextTop = 180;
 constexpr int32_t kListHeight = 250;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -30,7 +36,9 @@ constexpr uint32_t kSelected = 0xFFD34000u;
 constexpr uint32_t kHover = 0xFFF16800u;
 constexpr uint32_t kTaken = 0xFF404040u;
 constexpr uint32_t kPlayers = 0xFFB0B0FFu;
-constexpr uint16_t kPlayerMark = 0x8001;
+// The rows stand on a band dark enough for white letters and light enough for the grey of
+// merchants another player has taken.
+constexpr uint32_t kBand = 0x80000000u;
 
 void Text(int32_t dest, int32_t x, int32_t y, const std::string& text, int32_t mode, uint32_t colour) {
     const CRynFont* f = GetFont(kFont);
@@ -40,10 +48,9 @@ void Text(int32_t dest, int32_t x, int32_t y, const std::string& text, int32_t m
     ryn_SetConstantColor(previous);
 }
 
-// A merchant a player ran in the saved game.
 bool IsPlayersMerchant(int32_t merchant) {
     const CMerchant* m = merchant >= 0 ? g_World.GetMerchant(static_cast<uint32_t>(merchant)) : nullptr;
-    return m && (m->aiKind == kPlayerMark || m->aiKind == 0);
+    return m && IsSavedPlayersMerchant(m->aiKind);
 }
 
 uint32_t CountShips(uint32_t merchant) {
@@ -60,33 +67,40 @@ CMerchantChoiceScreen::~CMerchantChoiceScreen() {
     g_ScreenList.RemoveScreen(this);
 }
 
-bool CMerchantChoiceScreen::Load(const char* file, int32_t number) {
-    RemoveChild(&m_picture);
+bool CMerchantChoiceScreen::Load(const char* file, int32_t) {
     RemoveChild(&m_ok);
     RemoveChild(&m_cancel);
-    const bool ok = CScreen::Load(file, number);
-    m_picture.Load(m_iniFile, kPictureAnim);
-    m_picture.SetPosition(0, 0, 0);
-    AddChild(&m_picture);
-    m_ok.Load(m_iniFile, kButtonSection);
-    m_ok.SetTextColors(kButtonTextNormal, kButtonTextHover, kButtonTextDisabled);
+    m_list.GetScrollbar().RemoveFromScreen();
+    SetContent(&m_picture);
+    const bool ok = CScreen::Load(kLayoutFile, kLayoutSection);
+    // The picture is known only now: it stands centred in the screen.
+    SetContent(&m_picture);
+    m_ok.Load(file, kButtonSection);
+    m_ok.SetTextColors(kWhite, kHover, kButtonTextDisabled);
     m_ok.CopyTo(m_cancel);
     m_ok.SetText("OK");
     m_cancel.SetText("Cancel");
-    m_ok.SetPosition(800 - m_ok.GetWidth() - 50, 600 - 50 - m_ok.GetHeight() / 2, 0);
-    m_cancel.SetPosition(50, 600 - 50 - m_cancel.GetHeight() / 2, 0);
+    m_ok.SetPosition(GetWidth() - m_ok.GetWidth() - kButtonMargin, GetHeight() - kButtonMargin, 0);
+    m_cancel.SetPosition(kButtonMargin, GetHeight() - kButtonMargin, 0);
+    m_ok.Enable(true);
+    m_cancel.Enable(true);
     AddChild(&m_ok);
     AddChild(&m_cancel);
+    m_list.GetScrollbar().Load(kScrollbarFile, kScrollbarSection);
     return ok;
 }
 
 int32_t CMerchantChoiceScreen::RowHeight() const {
     const CRynFont* f = GetFont(kFont);
-    return f && f->GetHeight() > 0 ? f->GetHeight() + 2 : 16;
+    return f && f->GetHeight() > 0 ? f->GetHeight() : 16;
 }
 
 int32_t CMerchantChoiceScreen::VisibleRows() const {
     return kListHeight / RowHeight();
+}
+
+RECT CMerchantChoiceScreen::GetListRect() const {
+    return RECT{kTextLeft, kTextTop, kScrollRight, kTextTop + VisibleRows() * RowHeight()};
 }
 
 bool CMerchantChoiceScreen::Selectable(int32_t row) const {
@@ -97,16 +111,31 @@ void CMerchantChoiceScreen::Open(int32_t selection) {
     m_entries = static_cast<int32_t>(g_LobbyRoster.GetFreeMerchantCount());
     m_selection = selection >= 0 && selection < m_entries ? selection : -1;
     m_hover = m_lastClicked = -1;
-    m_first = 0;
     m_doubleClick = false;
     m_clicks.Reset();
+    const int32_t rowHeight = RowHeight();
+    CQ9Scrollbar& bar = m_list.GetScrollbar();
+    m_list.Reset();
+    bar.Setup(GetListRect(), std::max(m_entries, 1) * rowHeight, rowHeight, this);
+    bar.SetPosition(0);
+    bar.SetVisible(m_entries > VisibleRows());
+    m_list.SetRowCount(m_entries);
+    if (m_selection >= 0) ScrollTo(m_selection);
     Invalidate();
 }
 
+void CMerchantChoiceScreen::ScrollTo(int32_t first) {
+    if (!m_list.IsShown()) return;
+    first = std::clamp(first, 0, std::max(0, m_entries - VisibleRows()));
+    m_list.GetScrollbar().SetPosition(first * RowHeight());
+    m_list.Update();
+}
+
 int32_t CMerchantChoiceScreen::RowAt(int32_t x, int32_t y) const {
-    const int32_t rows = std::min(m_entries - m_first, VisibleRows());
+    const int32_t rows = std::min(m_entries, VisibleRows());
     if (x <= kTextLeft || x >= kTextRight || y <= kTextTop || y >= kTextTop + rows * RowHeight()) return -1;
-    return (y - kTextTop) / RowHeight() + m_first;
+    const int32_t row = (y - kTextTop) / RowHeight() + m_list.GetFirstRow();
+    return row < m_entries ? row : -1;
 }
 
 void CMerchantChoiceScreen::Update() {
@@ -116,7 +145,7 @@ void CMerchantChoiceScreen::Update() {
     for (int32_t i = 0; i < m_entries; ++i) {
         if (!Selectable(i) || !IsPlayersMerchant(g_LobbyRoster.GetFreeMerchant(i))) continue;
         m_selection = i;
-        m_first = std::clamp(i, 0, std::max(0, m_entries - VisibleRows()));
+        ScrollTo(i);
         Invalidate();
         break;
     }
@@ -156,6 +185,7 @@ int32_t CMerchantChoiceScreen::GetModalResult() {
         return -3;
     }
     if (m_cancel.WasClicked()) return -2;
+    if (m_list.Update()) Invalidate();
     return -1;
 }
 
@@ -163,21 +193,20 @@ void CMerchantChoiceScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) 
     CScreen::Draw(dest, x, y, z);
     if (!IsVisible()) return;
     const int32_t ox = x + m_pos.x, oy = y + m_pos.y;
+    const int32_t rowHeight = RowHeight();
     const int32_t previousDest = ryn_SetRenderDest(dest);
-    const uint32_t previous = ryn_SetConstantColor(0xC0000000u);
-    ryn_FillSolidRect(ox + kTextLeft - 10, oy + kTextTop - 30, kTextRight - kTextLeft + 40, kListHeight + 40);
+    const uint32_t previous = ryn_SetConstantColor(kBand);
+    ryn_FillSolidRect(ox + kTextLeft - 10, oy + kTextTop - 30, kScrollRight - kTextLeft + 20,
+                      VisibleRows() * rowHeight + 40);
     ryn_SetConstantColor(previous);
     ryn_SetRenderDest(previousDest);
-    DrawShadowedText(dest, 5,
-                     ox + 400 - (GetFont(5) ? GetFont(5)->GetTextWidth("Choose your merchant") / 2 : 0),
-                     oy + 40, "Choose your merchant");
     const int32_t head = oy + kTextTop - 25;
     Text(dest, ox + kTextLeft + 100, head, "Name", RYN_TEXT_CENTRE, kWhite);
     Text(dest, ox + kTextLeft + 300, head, "Town", RYN_TEXT_CENTRE, kWhite);
     Text(dest, ox + kTextLeft + 360, head, "Ships", RYN_TEXT_CENTRE, kWhite);
     Text(dest, ox + kTextLeft + 430, head, "Wealth", RYN_TEXT_CENTRE, kWhite);
-    const int32_t rows = VisibleRows();
-    for (int32_t r = m_first; r < m_entries && r < m_first + rows; ++r) {
+    const int32_t first = m_list.GetFirstRow();
+    for (int32_t r = first; r < m_entries && r < first + VisibleRows(); ++r) {
         const int32_t merchant = g_LobbyRoster.GetFreeMerchant(r);
         const CMerchant* m = merchant >= 0 ? g_World.GetMerchant(static_cast<uint32_t>(merchant)) : nullptr;
         if (!m) continue;
@@ -186,10 +215,14 @@ void CMerchantChoiceScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) 
                                 : !Selectable(r)              ? kTaken
                                 : IsPlayersMerchant(merchant) ? kPlayers
                                                               : kWhite;
-        const int32_t rowY = oy + kTextTop + (r - m_first) * RowHeight();
-        const char* first = g_NameLists.GetFirstName(m->firstName);
-        const std::string name = std::string(first && *first ? std::string(1, first[0]) + ". " : "") +
-                                 g_NameLists.GetFamilyName(m->familyName);
+        const int32_t rowY = oy + kTextTop + (r - first) * rowHeight;
+        const char* firstName = g_NameLists.GetFirstName(m->firstName);
+        const char* family = g_NameLists.GetFamilyName(m->familyName);
+        char name[96];
+        if (firstName && *firstName)
+            std::snprintf(name, sizeof name, "%s %c. %s", m->GetCareerTitle(), firstName[0], family);
+        else
+            std::snprintf(name, sizeof name, "%s %s", m->GetCareerTitle(), family);
         Text(dest, ox + kTextLeft, rowY, name, RYN_TEXT_LEFT, colour);
         const char* town = m->homeTown < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[m->homeTown] : nullptr;
         Text(dest, ox + kTextLeft + 270, rowY, town ? town : "???", RYN_TEXT_LEFT, colour);
@@ -197,6 +230,4 @@ void CMerchantChoiceScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) 
              RYN_TEXT_CENTRE, colour);
         Text(dest, ox + kTextLeft + 430, rowY, std::to_string(m->companyValue), RYN_TEXT_CENTRE, colour);
     }
-    if (m_entries == 0)
-        Text(dest, ox + 390, oy + kTextTop + 40, "(no merchants to choose)", RYN_TEXT_CENTRE, kWhite);
 }

@@ -9,6 +9,7 @@
 #include "2DLib/DoubleClick.h"
 #include "2DLib/ImageButton.h"
 #include "2DLib/Screen.h"
+#include "gamescreen/ScrolledList.h"
 
 class CMerchantChoiceScreen : public CScreen {
 public:
@@ -25,16 +26,21 @@ public:
     void Open(int32_t selection);
     int32_t GetSelection() const { return m_selection; }
     int32_t GetHover() const { return m_hover; }
-    int32_t GetFirstRow() const { return m_first; }
+    int32_t GetFirstRow() const { return m_list.GetFirstRow(); }
+    int32_t GetEntries() const { return m_entries; }
+    int32_t VisibleRows() const;
+    int32_t RowHeight() const;
+    CScrollList& GetList() { return m_list; }
+    // The band the rows are written in, the scroll bar at its right, in the screen's layout.
+    RECT GetListRect() const;
     // The row under a point of the screen; -1 outside the rows.
     int32_t RowAt(int32_t x, int32_t y) const;
     CImageButton& GetOkButton() { return m_ok; }
     CImageButton& GetCancelButton() { return m_cancel; }
 
 private:
-    int32_t RowHeight() const;
-    int32_t VisibleRows() const;
     bool Selectable(int32_t row) const;
+    void ScrollTo(int32_t first);
 
     C2DAnimation m_picture;
     CImageButton m_ok;
@@ -42,8 +48,8 @@ private:
     int32_t m_selection = -1;
     int32_t m_hover = -1;
     int32_t m_lastClicked = -1;
-    int32_t m_first = 0;
     int32_t m_entries = 0;
+    CScrollList m_list;
     CDoubleClick m_clicks;
     bool m_doubleClick = false;
 };

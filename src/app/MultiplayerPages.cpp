@@ -14,6 +14,7 @@
 #include "Time.h"
 #include "app/CreditsScreen.h"
 #include "app/HomeTownScreen.h"
+#include "app/InterfaceTexts.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
@@ -24,6 +25,7 @@
 #include "commands/NewGameSetup.h"
 #include "commands/handlers/SetupCommands.h"
 #include "commands/Session.h"
+#include "fleet/SeaNavigation.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -133,6 +135,12 @@ bool CMultiplayerScreen::Load(const char* file, int32_t number) {
     model.CopyTo(m_use);
     m_use.SetText("Use");
     m_use.SetPosition(190 - m_use.GetWidth() / 2, 544, 0);
+    model.CopyTo(m_traderList);
+    m_traderList.SetText(g_LobbyTexts[LOBBY_TRADER_LIST]);
+    m_traderList.SetPosition(190 - m_traderList.GetWidth() / 2, 544, 0);
+    model.CopyTo(m_delete);
+    m_delete.SetText("Delete");
+    m_delete.SetPosition(500, 370, 0);
     model.CopyTo(m_homeTownButton);
     // Two arrows with the gender's word between them, as on the new-game screen.
     m_male.Load(m_iniFile, kCloseSlotSection);
@@ -165,6 +173,7 @@ bool CMultiplayerScreen::Load(const char* file, int32_t number) {
                          static_cast<CDrawable*>(&m_action[2]), static_cast<CDrawable*>(&m_connection[0]),
                          static_cast<CDrawable*>(&m_connection[1]), static_cast<CDrawable*>(&m_connection[2]),
                          static_cast<CDrawable*>(&m_search), static_cast<CDrawable*>(&m_use),
+                         static_cast<CDrawable*>(&m_traderList), static_cast<CDrawable*>(&m_delete),
                          static_cast<CDrawable*>(&m_homeTownButton), static_cast<CDrawable*>(&m_male),
                          static_cast<CDrawable*>(&m_female), static_cast<CDrawable*>(&m_firstName),
                          static_cast<CDrawable*>(&m_familyName), static_cast<CDrawable*>(&m_chatInput)})
@@ -197,10 +206,16 @@ void CMultiplayerScreen::PlaceButtons(int32_t layout) {
 void CMultiplayerScreen::ShowPlayerControls(bool show) {
     const bool newGame = !IsLoadedGame();
     for (CDrawable* d : {static_cast<CDrawable*>(&m_firstName), static_cast<CDrawable*>(&m_familyName),
-                         static_cast<CDrawable*>(&m_homeTownButton), static_cast<CDrawable*>(&m_use)}) {
+                         static_cast<CDrawable*>(&m_homeTownButton)}) {
         d->SetVisible(show);
         d->Enable(show && newGame);
     }
+    // A new game's players enter their details; a saved game's choose a merchant of it.
+    m_use.SetVisible(show && newGame);
+    m_use.Enable(show && newGame);
+    m_traderList.SetVisible(show && !newGame);
+    m_traderList.Enable(show && !newGame);
+    if (!show || m_page != LOBBY_PAGE_HOTSEAT) m_delete.SetVisible(false);
     m_male.SetVisible(show && newGame);
     m_female.SetVisible(show && newGame);
     m_male.Enable(show && newGame && m_gender == 0);
@@ -369,8 +384,6 @@ int32_t CMultiplayerScreen::StepChoicePage() {
             m_action[i].Enable(true);
         }
         if (k == LOBBY_KIND_HOTSEAT || m_matchmaking) m_action[1].Enable(false);
-        // A saved game is offered to players on other machines.
-        m_action[2].Enable(k != LOBBY_KIND_HOTSEAT);
         InvalidateAll();
     }
     if (m_connectionKind < 0) return -1;
@@ -402,23 +415,63 @@ int32_t CMultiplayerScreen::CreateGame() {
     own.homeTown = static_cast<uint8_t>(std::clamp(m_homeTown, 0, 255));
     own.state = LOBBY_TAKEN;
     if (m_connectionKind == LOBBY_KIND_HOTSEAT) {
-        ShowLobbyPage();
-        m_page = LOBBY_PAGE_HOTSEAT;
-        GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
-        for (uint32_t i = 1; i < LOBBY_SLOTS; ++i)
-            GetSlot(i).state = LOBBY_OPEN;
-        m_start.SetText("Start");
-        m_start.Enable(true);
-        ShowPlayerControls(true);
-        StoreSlotDetails(0);
-        GetSlot(0).filled = 1;
-        GetSlot(0).ready = 1;
-        ShowPlayerControls(true);
-        InvalidateAll();
+        OpenHotseatLobby();
         return -1;
     }
     HostNewGame();
     return -1;
+}
+
+void CMultiplayerScreen::OpenHotseatLobby() {
+    ShowLobbyPage();
+    m_page = LOBBY_PAGE_HOTSEAT;
+    GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
+    for (uint32_t i = 1; i < LOBBY_SLOTS; ++i)
+        GetSlot(i).state = LOBBY_OPEN;
+    m_start.SetText("Start");
+    m_start.Enable(true);
+    ShowPlayerControls(true);
+    m_delete.SetVisible(true);
+    m_delete.Enable(false);
+    StoreSlotDetails(0);
+    GetSlot(0).filled = 1;
+    GetSlot(0).ready = 1;
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::OpenLoadedHotseatLobby() {
+    ShowLobbyPage();
+    m_page = LOBBY_PAGE_HOTSEAT;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        LobbySlot& slot = GetSlot(i);
+        slot.state = LOBBY_OPEN;
+        slot.filled = slot.ready = 0;
+    }
+    m_start.SetText("Start");
+    m_start.Enable(true);
+    ShowPlayerControls(true);
+    m_delete.SetVisible(true);
+    m_delete.Enable(false);
+    // The save's players take the seats in merchant order, as many as there are seats.
+    int32_t next = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        const int32_t count = static_cast<int32_t>(g_LobbyRoster.GetFreeMerchantCount());
+        while (next < count) {
+            const CMerchant* m = g_World.GetMerchant(static_cast<uint32_t>(GetFreeMerchant(next)));
+            if (m && IsSavedPlayersMerchant(m->aiKind)) break;
+            ++next;
+        }
+        if (next >= count) break;
+        const int32_t merchant = GetFreeMerchant(next++);
+        FillSlotFromMerchant(i, merchant);
+        GetSlot(i).state = LOBBY_TAKEN;
+        g_Session.SendCommand(MakeTakeOverMerchantCommand(i, static_cast<uint32_t>(merchant)));
+    }
+    Step();
+    GetSlot(0).state |= LOBBY_MARKED;
+    SetLocalId(0);
+    ShowSeatDetails(0);
+    InvalidateAll();
 }
 
 bool CMultiplayerScreen::HostNewGame() {
@@ -457,8 +510,8 @@ void CMultiplayerScreen::BuildFreeMerchants() {
     SetFreeMerchants(merchants);
 }
 
-int32_t CMultiplayerScreen::ChooseMerchant() {
-    m_merchantChoice.Open(-1);
+int32_t CMultiplayerScreen::ChooseMerchant(int32_t selection) {
+    m_merchantChoice.Open(selection);
     if (RunInstead(m_merchantChoice) != -3) return -1;
     return GetFreeMerchant(m_merchantChoice.GetSelection());
 }
@@ -485,10 +538,18 @@ int32_t CMultiplayerScreen::LoadGame() {
     SetSessionKind();
     if (!g_pLoadSaveScreen) return -1;
     g_pLoadSaveScreen->Prepare(false, true, m_connectionKind);
-    if (RunInstead(*g_pLoadSaveScreen) != -3 || g_Session.gameStateImage.empty()) return -1;
+    if (RunInstead(*g_pLoadSaveScreen) != -3) return -1;
+    const bool hotseat = m_connectionKind == LOBBY_KIND_HOTSEAT;
+    // A network game is offered to the others as the file's bytes.
+    if (!hotseat && g_Session.gameStateImage.empty()) return -1;
+    SetSessionKind();
     g_GameSettings.gameKind = static_cast<uint8_t>(m_connectionKind);
     SetLoadedGame(true);
     BuildFreeMerchants();
+    if (hotseat) {
+        OpenLoadedHotseatLobby();
+        return -1;
+    }
     ShowLobbyPage();
     SetLoadedGame(true);
     GetSlot(0).filled = GetSlot(0).ready = 0;
@@ -528,7 +589,8 @@ bool CMultiplayerScreen::TakeMerchantAfterJoin() {
     PauseMs(kStayMs);
     Step();
     const int32_t own = GetLocalId();
-    for (int32_t attempt = 0; attempt < 8; ++attempt) {
+    // Until he has a merchant or gives up: another player may take the one chosen first.
+    for (;;) {
         const int32_t merchant = ChooseMerchant();
         if (merchant < 0) {
             if (own > 0) g_Session.SendCommand(MakeLobbyLeaveCommand(static_cast<uint32_t>(own)));
@@ -780,14 +842,26 @@ void CMultiplayerScreen::ChooseHomeTown() {
 
 void CMultiplayerScreen::OnGenderClick() {
     if (m_female.WasClicked())
-        m_gender = 0;
+        SetGender(0);
     else if (m_male.WasClicked())
-        m_gender = 1;
-    else
-        return;
-    m_male.Enable(m_gender == 0);
-    m_female.Enable(m_gender == 1);
+        SetGender(1);
+}
+
+void CMultiplayerScreen::SetGender(int32_t gender) {
+    m_gender = gender ? 1 : 0;
+    // Only the other gender's button can be pressed.
+    m_male.Enable(m_male.IsVisible() && m_gender == 0);
+    m_female.Enable(m_female.IsVisible() && m_gender == 1);
     InvalidatePlayerPanel();
+}
+
+bool CMultiplayerScreen::HasUntakenDetails(uint32_t slot) const {
+    if (slot >= LOBBY_SLOTS) return false;
+    const LobbySlot& s = GetSlot(slot);
+    const std::string first = m_firstName.GetText().GetString();
+    const std::string family = m_familyName.GetText().GetString();
+    if (!s.filled) return !first.empty() || !family.empty();
+    return first != s.firstName || family != s.familyName;
 }
 
 void CMultiplayerScreen::SendChatInput() {
@@ -834,11 +908,27 @@ int32_t CMultiplayerScreen::StepHostLobby() {
             others |=
                 !GetSlot(i).IsClosed() && ((GetSlot(i).state & 0x7F) == LOBBY_TAKEN || GetSlot(i).filled);
         if (others && !Confirm("Do you really want to", "end the game?")) return -1;
+        if (IsLoadedGame()) {
+            EndHostedGame();
+            ReturnToChoicePage();
+            return -1;
+        }
+        // A new game's host changes its settings by creating it anew.
+        GetSlot(0).ready = 0;
         EndHostedGame();
-        ReturnToChoicePage();
+        Step();
+        PauseMs(200);
+        if (RunNewGameAgain() != -3) {
+            EndHostedGame();
+            ReturnToChoicePage();
+            return -1;
+        }
+        SetSessionKind();
+        HostNewGame();
         return -1;
     }
     OnGenderClick();
+    if (IsLoadedGame() && m_traderList.WasClicked()) ChooseOwnMerchant();
     if (m_use.WasClicked()) {
         ApplyPlayerDetails(0);
         GetSlot(0).homeTown = static_cast<uint8_t>(std::clamp(m_homeTown, 0, 255));
@@ -915,40 +1005,153 @@ int32_t CMultiplayerScreen::StepClientLobby() {
         InvalidateSlotRow(static_cast<uint32_t>(own));
         g_Session.AnnounceLobbyState();
     }
+    if (IsLoadedGame() && m_traderList.WasClicked()) ChooseOwnMerchant();
     m_start.Enable(slot.filled != 0);
     OnGenderClick();
     if (m_homeTownButton.WasClicked()) ChooseHomeTown();
     return -1;
 }
 
-int32_t CMultiplayerScreen::StepHotseatLobby() {
-    if (ConsumeKeyPress(VK_ESCAPE) || m_back.WasClicked()) {
-        g_Session.flags = 0;
-        ReturnToChoicePage();
-        return -1;
-    }
-    // The seat being edited: its row's button shows it; another row's button selects that seat.
-    int32_t edited = 0;
+uint32_t CMultiplayerScreen::GetEditedSeat() const {
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
-        if (GetSlot(i).state & LOBBY_MARKED) edited = static_cast<int32_t>(i);
+        if (GetSlot(i).state & LOBBY_MARKED) return i;
+    return 0;
+}
+
+uint32_t CMultiplayerScreen::CountTakenSeats() const {
+    uint32_t taken = 0;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
+        taken += (GetSlot(i).state & LOBBY_TAKEN) ? 1 : 0;
+    return taken;
+}
+
+void CMultiplayerScreen::MoveEditedSeat(uint32_t from, uint32_t to) {
+    if (from >= LOBBY_SLOTS || to >= LOBBY_SLOTS) return;
+    GetSlot(from).state &= static_cast<uint8_t>(~LOBBY_MARKED);
+    GetSlot(to).state |= LOBBY_MARKED;
+    SetLocalId(static_cast<int32_t>(to));
+    InvalidateSlotRow(from);
+    InvalidateSlotRow(to);
+}
+
+void CMultiplayerScreen::ShowSeatDetails(uint32_t slot) {
+    if (slot >= LOBBY_SLOTS) return;
+    const LobbySlot& s = GetSlot(slot);
+    m_firstName.SetText(s.firstName.c_str());
+    m_familyName.SetText(s.familyName.c_str());
+    SetGender(s.gender);
+    // A loaded world has its own towns; a new game those of its map.
+    const uint32_t towns = IsLoadedGame() ? g_World.townCount
+                           : g_pNewGameScreen && g_pNewGameScreen->GetMapDefinition()
+                               ? g_pNewGameScreen->GetMapDefinition()->count
+                               : LOBBY_NO_TOWN;
+    if (s.homeTown < towns) m_homeTown = s.homeTown;
+    InvalidatePlayerPanel();
+}
+
+void CMultiplayerScreen::StepHotseatSeats() {
+    uint32_t edited = GetEditedSeat();
     for (uint32_t k = 0; k < LOBBY_SLOTS; ++k) {
-        if (!m_openSlot[k].WasClicked() || static_cast<int32_t>(k) == edited) continue;
-        GetSlot(static_cast<uint32_t>(edited)).state &= static_cast<uint8_t>(~LOBBY_MARKED);
-        GetSlot(k).state |= LOBBY_MARKED;
-        edited = static_cast<int32_t>(k);
-        const LobbySlot& s = GetSlot(k);
-        m_firstName.SetText(s.filled ? s.firstName.c_str() : "");
-        m_familyName.SetText(s.filled ? s.familyName.c_str() : "");
-        if (s.filled) {
-            m_gender = s.gender;
-            m_homeTown = s.homeTown;
+        if (!m_openSlot[k].WasClicked() || k == edited) continue;
+        // Names typed but not yet taken with "Use" were meant for the seat chosen now: an
+        // empty seat keeps them in the boxes instead of losing them.
+        const bool typed = HasUntakenDetails(edited);
+        const uint32_t previous = edited;
+        LobbySlot& s = GetSlot(k);
+        m_delete.Enable(!(IsLoadedGame() && !s.filled) && CountTakenSeats() > 1);
+        MoveEditedSeat(previous, k);
+        edited = k;
+        if (IsLoadedGame() && !s.filled) {
+            const int32_t merchant = ChooseMerchant(FindFreeMerchant(s.merchant));
+            if (merchant < 0) {
+                MoveEditedSeat(k, previous);
+                break;
+            }
+            g_Session.SendCommand(MakeTakeOverMerchantCommand(k, static_cast<uint32_t>(merchant)));
+            Step();
+            FillSlotFromMerchant(k, merchant);
+            s.state = LOBBY_TAKEN | LOBBY_MARKED;
         }
+        if (s.filled) {
+            ShowSeatDetails(k);
+        } else if (!typed) {
+            m_firstName.SetText("");
+            m_familyName.SetText("");
+        }
+        m_delete.Enable(s.filled && CountTakenSeats() > 1);
         InvalidateAll();
+    }
+}
+
+void CMultiplayerScreen::DeleteEditedSeat() {
+    const uint32_t edited = GetEditedSeat();
+    LobbySlot& s = GetSlot(edited);
+    if (!s.filled || !Confirm(g_LobbyTexts[LOBBY_DELETE_PLAYER_1], g_LobbyTexts[LOBBY_DELETE_PLAYER_2]))
+        return;
+    s.filled = s.ready = 0;
+    s.state = LOBBY_OPEN | LOBBY_MARKED;
+    s.homeTown = LOBBY_NO_TOWN;
+    if (IsLoadedGame()) {
+        // The merchant goes back to the computer.
+        if (CMerchant* m = s.merchant >= 0 ? g_World.GetMerchant(static_cast<uint32_t>(s.merchant)) : nullptr)
+            m->aiKind |= 1;
+        s.merchant = LOBBY_NO_MERCHANT;
+        g_Session.SetPlayerMerchant(edited, LOBBY_NO_MERCHANT);
+    }
+    InvalidateSlotRow(edited);
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        if (!(GetSlot(i).state & LOBBY_TAKEN)) continue;
+        MoveEditedSeat(edited, i);
+        ShowSeatDetails(i);
+        break;
+    }
+    m_delete.Enable(CountTakenSeats() > 1);
+    InvalidateAll();
+}
+
+int32_t CMultiplayerScreen::StepHotseatLobby() {
+    {
+        const LobbySlot& edited = GetSlot(GetEditedSeat());
+        m_delete.Enable(CountTakenSeats() > 1 && edited.filled);
+    }
+    StepHotseatSeats();
+    const uint32_t edited = GetEditedSeat();
+    if (m_use.WasClicked() && ApplyPlayerDetails(edited)) GetSlot(edited).state |= LOBBY_TAKEN;
+    if (IsLoadedGame() && m_traderList.WasClicked()) {
+        LobbySlot& s = GetSlot(edited);
+        const int32_t merchant = ChooseMerchant(FindFreeMerchant(s.merchant));
+        if (merchant >= 0) {
+            g_Session.SendCommand(MakeTakeOverMerchantCommand(edited, static_cast<uint32_t>(merchant)));
+            Step();
+            FillSlotFromMerchant(edited, merchant);
+            s.state |= LOBBY_TAKEN;
+        }
+    }
+    if (ConsumeKeyPress(VK_ESCAPE) || m_back.WasClicked()) {
+        if (IsLoadedGame()) {
+            // Loading the game made them; a new visit loads or sets up its own.
+            ResetSeaNavigation();
+            AfterGameLeft();
+            g_Session.flags = 0;
+            ReturnToChoicePage();
+            return -1;
+        }
+        if (RunNewGameAgain() != -3) {
+            g_Session.flags = 0;
+            ReturnToChoicePage();
+            return -1;
+        }
+        SetSessionKind();
+        TakeNewGameDetails();
+        LobbySlot& own = GetSlot(0);
+        own.gender = static_cast<uint8_t>(m_gender);
+        own.homeTown = static_cast<uint8_t>(std::clamp(m_homeTown, 0, 255));
+        OpenHotseatLobby();
+        return -1;
     }
     OnGenderClick();
     if (m_homeTownButton.WasClicked()) ChooseHomeTown();
-    if (m_use.WasClicked() && ApplyPlayerDetails(static_cast<uint32_t>(edited)))
-        GetSlot(static_cast<uint32_t>(edited)).state |= LOBBY_TAKEN;
+    if (m_delete.WasClicked() && m_delete.IsEnabled()) DeleteEditedSeat();
     uint32_t seats = 0;
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
         seats += GetSlot(i).filled ? 1 : 0;
@@ -957,12 +1160,37 @@ int32_t CMultiplayerScreen::StepHotseatLobby() {
     return -1;
 }
 
+int32_t CMultiplayerScreen::RunNewGameAgain() {
+    if (!g_pNewGameScreen) return -2;
+    const LobbySlot& own = GetSlot(0);
+    g_pNewGameScreen->SetNames(own.firstName.c_str(), own.familyName.c_str());
+    // The new-game screen counts 0 as male; the lobby 1.
+    g_pNewGameScreen->Settings().sex = own.gender ? 0 : 1;
+    if (own.homeTown != LOBBY_NO_TOWN) g_pNewGameScreen->SetHomeTown(own.homeTown);
+    g_pNewGameScreen->UpdateButtons();
+    g_pNewGameScreen->Setup(m_connectionKind);
+    return RunInstead(*g_pNewGameScreen);
+}
+
+void CMultiplayerScreen::ChooseOwnMerchant() {
+    const int32_t own = GetLocalId();
+    if (own < 0 || own >= static_cast<int32_t>(LOBBY_SLOTS)) return;
+    const int32_t merchant = ChooseMerchant(FindFreeMerchant(GetSlot(static_cast<uint32_t>(own)).merchant));
+    if (merchant >= 0)
+        g_Session.SendCommand(
+            MakeTakeOverMerchantCommand(static_cast<uint32_t>(own), static_cast<uint32_t>(merchant)));
+}
+
 void CMultiplayerScreen::StartHotseatGame() {
     char gameName[20] = {};
     std::snprintf(gameName, sizeof gameName, "%s", "ZOLVAR");
     uint32_t seats = 0;
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
         seats += GetSlot(i).filled ? 1 : 0;
+    if (IsLoadedGame()) {
+        StartLoadedHotseatGame(gameName);
+        return;
+    }
     g_Session.Host(seats, false, gameName, true);
     const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
     if (!StartNetworkGame(map, g_GameSettings, timeGetTime())) return;
@@ -993,6 +1221,31 @@ void CMultiplayerScreen::StartHotseatGame() {
             g_Session.SendCommand(c);
         Step();
     }
+    g_Session.SendCommand(MakeStartHotseatMessage());
+    Step();
+    g_Session.SendCommand(MakeTimeFlowMessage(125, 25, 0, 0xFFFFFFFFu));
+    Step();
+    m_gameStarted = true;
+}
+
+void CMultiplayerScreen::StartLoadedHotseatGame(const char* gameName) {
+    // Every seat's merchant is a player's again; the first seat's plays first.
+    uint32_t seats = 0;
+    uint16_t first = SESSION_MERCHANT_NONE;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        const LobbySlot& seat = GetSlot(i);
+        CMerchant* m = seat.filled && seat.merchant >= 0
+                           ? g_World.GetMerchant(static_cast<uint32_t>(seat.merchant))
+                           : nullptr;
+        if (!m) continue;
+        m->aiKind = 0;
+        if (first == SESSION_MERCHANT_NONE) first = static_cast<uint16_t>(seat.merchant);
+        ++seats;
+    }
+    if (first == SESSION_MERCHANT_NONE) return;
+    g_Session.localMerchantIndex = first;
+    g_Session.Host(seats, false, gameName, true);
+    g_Session.localMerchantIndex = first;
     g_Session.SendCommand(MakeStartHotseatMessage());
     Step();
     g_Session.SendCommand(MakeTimeFlowMessage(125, 25, 0, 0xFFFFFFFFu));
@@ -1096,6 +1349,7 @@ void CMultiplayerScreen::DrawDescription(int32_t dest, int32_t ox, int32_t oy, c
     y += FontHeight(kHeadingFont) + 6;
     char year[16];
     std::snprintf(year, sizeof year, "%u", s.startYear);
+    const std::string goalValue = GoalValueText(s);
     const char* goal = s.goalKind == GOAL_KIND_UNLIMITED ? "Hanse population"
                        : s.goalKind < kObjectiveCount    ? g_ObjectiveNames[s.goalKind]
                                                          : "";
@@ -1106,11 +1360,14 @@ void CMultiplayerScreen::DrawDescription(int32_t dest, int32_t ox, int32_t oy, c
         {"Starting year", year},
         {"Level of difficulty", s.difficulty < kDifficultyCount ? g_DifficultyNames[s.difficulty] : ""},
         {"Objective conditions", goal},
+        {"", goalValue.c_str()},
         {"Game speed", s.gameSpeed < kGameSpeedCount ? g_GameSpeedNames[s.gameSpeed] : ""},
         {"Starting capital", kCapitalNames[std::min<uint32_t>(s.detail7, 2)]},
         {"Needs of the citizens", kNeedsNames[std::min<uint32_t>(s.detail3, 2)]},
     };
     for (const auto& line : lines) {
+        // The goal's value has a line of its own only when a goal is set.
+        if (!*line.label && !*line.value) continue;
         Text(dest, ox + 175, y, line.label, kPanelFont, RYN_TEXT_RIGHT, kWhite);
         Text(dest, ox + 185, y, line.value, kPanelFont, RYN_TEXT_LEFT, kOrange);
         y += lh;

@@ -115,6 +115,13 @@ std::string CMultiplayerScreen::MakeMatcherText(const char* text, uint32_t numbe
     return out;
 }
 
+std::string GoalValueText(const GameSettings& s) {
+    // A population goal counts its targets from 16.
+    const int32_t value =
+        s.goalKind == GOAL_KIND_UNLIMITED && s.goalValue >= 16 ? s.goalValue - 16 : s.goalValue;
+    return GetDurationValueText(s.goalKind, value);
+}
+
 std::string CMultiplayerScreen::MakeInfoText(bool loadedGame, const std::string& mapName) {
     std::string map;
     if (loadedGame)
@@ -140,7 +147,7 @@ std::string CMultiplayerScreen::MakeInfoText(bool loadedGame, const std::string&
                   "\\fSchwierigkeitsgrad:\\f %s\\n\\fZielbedingungen:\\f\\n   %s\\n   %s\\n"
                   "\\fStartkapital:\\f %s\\n\\fB\xfcrger:\\f %s\\n",
                   map.c_str(), static_cast<int32_t>(s.startYear),
-                  pick(g_DifficultyNames, kDifficultyCount, s.difficulty), goal, "",
+                  pick(g_DifficultyNames, kDifficultyCount, s.difficulty), goal, GoalValueText(s).c_str(),
                   pick(kCapital, 3, s.detail7), pick(kNeeds, 3, s.detail3));
     return text;
 }
@@ -308,8 +315,10 @@ void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_SetConstantColor(0xFF000000u);
         if (const CRynFont* font = GetFont(kRowFont)) {
             const int32_t middle = (600 - font->GetHeight()) / 2;
-            font->DrawText(dest, ox + 400, oy + middle - 20, g_LobbyTexts[LOBBY_WAIT_LOADED_1], RYN_TEXT_CENTRE);
-            font->DrawText(dest, ox + 400, oy + middle + 20, g_LobbyTexts[LOBBY_WAIT_LOADED_2], RYN_TEXT_CENTRE);
+            font->DrawText(dest, ox + 400, oy + middle - 20, g_LobbyTexts[LOBBY_WAIT_LOADED_1],
+                           RYN_TEXT_CENTRE);
+            font->DrawText(dest, ox + 400, oy + middle + 20, g_LobbyTexts[LOBBY_WAIT_LOADED_2],
+                           RYN_TEXT_CENTRE);
         }
     } else {
         DrawLobby(dest, ox, oy);
@@ -341,8 +350,7 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
         ryn_SetConstantColor(kTextColour);
         const bool own = !hotseat && static_cast<int32_t>(i) == GetLocalId();
         if (!own && !s.filled) {
-            const char* text =
-                g_LobbyTexts[hotseat || !s.IsClosed() ? LOBBY_SLOT_FREE : LOBBY_SLOT_TAKEN];
+            const char* text = g_LobbyTexts[hotseat || !s.IsClosed() ? LOBBY_SLOT_FREE : LOBBY_SLOT_TAKEN];
             font->DrawText(dest, ox + 400, rowY, text, RYN_TEXT_LEFT);
         } else {
             const RynRect clip{ox + 400, rowY - 4, ox + 565, rowY - 4 + kBandHeight};

@@ -64,11 +64,17 @@ public:
     void ShowLobbyPage();
     void ShowClientLobby();
     void BeginWaiting();
+    // The hotseat lobby of a new game with slot 0 from the new-game screen.
+    void OpenHotseatLobby();
+    // The hotseat lobby of a saved game, its seats filled with the save's players' merchants.
+    void OpenLoadedHotseatLobby();
     // Starts the game on this networked machine (session message 198).
     void StartGame();
     void EndHostedGame();
     // The players at this machine start: a merchant for every seat with details, in seat order.
     void StartHotseatGame();
+    // The players at this machine go on with a saved game, each with his seat's merchant.
+    void StartLoadedHotseatGame(const char* gameName);
     // "Use": stores the slot's details from the panel; false without both names and a town.
     bool ApplyPlayerDetails(uint32_t slot);
     void StoreSlotDetails(uint32_t slot);
@@ -81,14 +87,19 @@ public:
     CMerchantChoiceScreen& GetMerchantChoice() { return m_merchantChoice; }
     // The merchants of the loaded world a player may take: from the first players' index on.
     void BuildFreeMerchants();
-    // Runs the merchant choice; the chosen merchant, -1 when cancelled.
-    int32_t ChooseMerchant();
+    // Runs the merchant choice on an entry of the free-merchant list (-1 none); the chosen
+    // merchant, -1 when cancelled.
+    int32_t ChooseMerchant(int32_t selection = -1);
     // Fills a slot from a merchant of the loaded world (names, town, gender).
     void FillSlotFromMerchant(uint32_t slot, int32_t merchant);
     CImageButton& GetConnectionButton(int32_t kind) { return m_connection[kind]; }
     CImageButton& GetActionButton(int32_t action) { return m_action[action]; }
     CImageButton& GetSearchButton() { return m_search; }
     CImageButton& GetUseButton() { return m_use; }
+    CImageButton& GetTraderListButton() { return m_traderList; }
+    CImageButton& GetDeleteButton() { return m_delete; }
+    // The hotseat seat whose details the panel shows (bit 7 of its state).
+    uint32_t GetEditedSeat() const;
     CImageButton& GetCloseSlotButton(uint32_t slot) { return m_closeSlot[slot]; }
     CImageButton& GetOpenSlotButton(uint32_t slot) { return m_openSlot[slot]; }
     CQuorlenEditBox& GetFirstNameBox() { return m_firstName; }
@@ -179,10 +190,25 @@ private:
     void RefreshFoundGames();
     void ChooseHomeTown();
     void OnGenderClick();
+    // The gender shown and its two buttons (only the other gender's can be pressed).
+    void SetGender(int32_t gender);
+    // The name boxes hold names the slot has not taken with "Use".
+    bool HasUntakenDetails(uint32_t slot) const;
     void TakeNewGameDetails();
     int32_t RunInstead(CScreen& other);
     bool Confirm(const char* line1, const char* line2);
     int32_t CreateGame();
+    // The edited seat moves to another slot (buttons follow in the next update).
+    void MoveEditedSeat(uint32_t from, uint32_t to);
+    // The panel shows a filled slot's names, gender and town.
+    void ShowSeatDetails(uint32_t slot);
+    uint32_t CountTakenSeats() const;
+    void StepHotseatSeats();
+    void DeleteEditedSeat();
+    // "Trader list" in a network lobby: the merchant choice for this machine's slot.
+    void ChooseOwnMerchant();
+    // The new-game screen shows slot 0's player and runs again; -3 when confirmed.
+    int32_t RunNewGameAgain();
     // Hosts a new network game with the new-game screen's settings and shows the host lobby.
     bool HostNewGame();
     void FailToChoice(int32_t code);
@@ -191,6 +217,8 @@ private:
     CImageButton m_action[3];
     CImageButton m_search;
     CImageButton m_use;
+    CImageButton m_traderList;
+    CImageButton m_delete;
     CImageButton m_homeTownButton;
     CImageButton m_male;
     CImageButton m_female;
@@ -237,3 +265,7 @@ private:
 };
 
 extern CMultiplayerScreen* g_pMultiplayerScreen;
+
+struct GameSettings;
+// The goal's value in words ("2 years", "70,000 inhabitants", "200 load"); empty for none.
+std::string GoalValueText(const GameSettings& settings);

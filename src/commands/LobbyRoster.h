@@ -18,6 +18,12 @@ constexpr uint8_t LOBBY_NO_TOWN = 40;
 constexpr int32_t LOBBY_NO_MERCHANT = -1;
 constexpr uint32_t LOBBY_CHAT_LINES_KEPT = 100;
 constexpr uint32_t LOBBY_FREE_MERCHANTS_MAX = 100;
+// The high byte's bit 7 of a merchant's kind word marks a merchant a player ran in the saved
+// game (loading hands him to the computer as 0x8001 until a player takes him over).
+constexpr uint16_t LOBBY_SAVED_PLAYER_MARK = 0x8000;
+inline bool IsSavedPlayersMerchant(uint16_t aiKind) {
+    return (aiKind & LOBBY_SAVED_PLAYER_MARK) != 0;
+}
 // Names and chat lines arrive in pieces from other machines; these bound what a lost or
 // hostile peer can make them grow to.
 constexpr size_t LOBBY_NAME_MAX = 64;

@@ -2,15 +2,18 @@
 #include "commands/NewGameSetup.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "Rand.h"
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
 #include "commands/Session.h"
+#include "commands/handlers/MilitaryCommands.h"
 #include "commands/handlers/SetupCommands.h"
 #include "events/EventQueue.h"
 #include "events/ScheduledEvent.h"
+#include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "world/ExplorationMask.h"
 #include "world/Merchant.h"
@@ -246,7 +249,23 @@ void ApplyNewGameSettings(const GameSettings* settings) {
     const uint16_t local = g_Session.localMerchantIndex;
     if (local < g_World.merchantCount)
         g_World.merchants[local].SetReputationFactorByLevel(settings->reputationLevel);
-    // The town-attack slots follow the pirate level once the town attacks can be set up here.
+    // The town-attack slots follow the pirate level: the first 2 x level + 1 hold an attack of
+    // that level, the others that exist wind up.
+    const uint32_t level = settings->pirateLevel;
+    const uint32_t attacks = std::min<uint32_t>(2u * level + 1u, SETUP_MAX_TOWN_ATTACKS);
+    for (uint32_t i = 0; i < PIRATE_NEST_SLOTS; ++i) {
+        std::unique_ptr<CPirateNest>& nest = g_FleetManager.townAttacks[i];
+        if (i >= attacks) {
+            if (nest) nest->finished = 1;
+        } else if (nest) {
+            nest->strengthClass = static_cast<uint8_t>((nest->strengthClass & ~3u) | (level & 3u));
+        } else {
+            const uint32_t seed = static_cast<uint32_t>(crt::rand());
+            const uint32_t bits = static_cast<uint32_t>(crt::rand());
+            GameCommand c = MakeTownAttackCommand(i, level, seed, bits);
+            c.Execute();
+        }
+    }
 }
 
 void AfterGameLoaded() {

@@ -7,9 +7,17 @@
 #include <thread>
 
 #include "2DLib/IniCache.h"
+#include "commands/StatHistory.h"
 #include "commands/handlers/RouteEditSubmission.h"
+#include "commands/handlers/SetupCommands.h"
+#include "events/EventQueue.h"
+#include "events/MessageQueue.h"
+#include "fleet/AutoRoute.h"
+#include "fleet/FleetManager.h"
 #include "seabattle/BattleTable.h"
+#include "world/ExplorationMask.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 const uint32_t g_SpeedMsPerTick[SPEED_STEP_COUNT] = {468, 351, 234, 117, 78};
@@ -96,6 +104,14 @@ void CSession::ResetGameState() {
     interruption = 0;
     normalMsPerTick = MS_PER_TICK_SLOWEST;
     savedNormalMsPerTick = MS_PER_TICK_SLOWEST;
+    // Nothing of the game played before may reach the next one, new or loaded.
+    g_StatHistory.Clear();
+    ResetWorldRecords(0);
+    g_SharedExploration.Clear();
+    g_FleetManager.Reset();
+    g_MessageQueue.Clear();
+    g_RouteStore.Free();
+    g_EventQueue.Clear();
     Disconnect();
     {
         std::lock_guard<std::mutex> lock(outgoingLock);
@@ -108,6 +124,8 @@ void CSession::ResetGameState() {
     }
     receiveQueue.Clear();
     dispatchQueue.Clear();
+    // Towns renamed by the last game's map get their names back.
+    g_NameLists.LoadAll();
     for (std::string& line : chatLines)
         line.clear();
     for (uint32_t& word : syncReference.params)

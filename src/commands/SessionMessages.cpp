@@ -54,6 +54,9 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         HandleSave(command);
         break;
     case MSG_CLOCK: {
+        // An interruption of another game lasts the clock step it came in; a hotseat game's
+        // until the turns are over.
+        if (!(flags & SESSION_HOTSEAT)) interruption = 0;
         clockStep = 1;
         // The driver asks for at most a day, a new game's set-up for its lead days; a target
         // beyond a year would stall every machine for minutes in one step.

@@ -101,6 +101,8 @@ void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t pla
                                    uint8_t kind, uint16_t parameter) {
     if (hotseatClock) {
         if (flag == 1) return;
+        // The days stand still until every waiting player has had his turn.
+        interruption = 1;
         // Letters of the clock step are then noticed for him.
         if (clockRunning) localMerchantIndex = merchant;
         timeMode = TIME_FLOW_NORMAL;
@@ -128,6 +130,8 @@ void CSession::RequestInterruption(uint16_t merchant, uint8_t flag, uint16_t pla
         return;
     if (flag == 0xFF || timeMode != TIME_FLOW_FAST) return;
     timeMode = TIME_FLOW_NORMAL;
+    // Until the next clock step the host's speed keys leave the slowed time as it is.
+    interruption = 1;
     if (merchant != localMerchantIndex) {
         PostNews("Interruption for another player.");
         return;
@@ -169,6 +173,7 @@ bool CSession::ServeNextInterruption() {
     }
     timeMode = TIME_FLOW_FAST;
     clockRunning = 1;
+    interruption = 0;
     g_FleetManager.AfterTimeStep();
     return false;
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "FrontEndTestSupport.h"
+#include "2DLib/RenderWindow.h"
+#include "2DLib/RynFont.h"
 #include "app/IpAddressScreen.h"
 #include "app/MainMenuScreen.h"
 #include "app/MessageBoxScreen.h"
@@ -16,6 +18,9 @@
 #include "commands/SessionTestSupport.h"
 #include "commands/TransportTestSupport.h"
 #include "gamescreen/WindowNotices.h"
+#include "support/LayoutCheck.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
 
 namespace {
 
@@ -24,6 +29,10 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         if (HasFatalFailure()) return;
+        // The merchant choice's own layout and its scroll bar.
+        for (const char* file : {"mplayer.ini", "parchment.ini"})
+            std::filesystem::create_symlink(std::filesystem::path(KORVADINE_DATA_DIR) / "scripts" / file,
+                                            std::filesystem::path("scripts") / file);
         g_LobbyRoster.Reset();
         ASSERT_TRUE(newGame->Load("./scripts/options.ini", 0));
         ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
@@ -38,6 +47,7 @@ protected:
     void TearDown() override {
         host.Shutdown();
         g_Session.Reset();
+        g_NameLists.Reset();
         SetViewNotify(nullptr);
         g_pMultiplayerScreen = nullptr;
         g_pMessageBoxScreen = nullptr;
@@ -80,6 +90,34 @@ protected:
             std::filesystem::copy_file(f.path(), std::string(dir) + "/" + name + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all("grabs");
+    }
+
+    // The hotseat lobby of a new game, its first seat the player named, of town 0.
+    void OpenHotseatLobby(const char* firstName, const char* familyName) {
+        newGame->Setup(LOBBY_KIND_HOTSEAT);
+        ASSERT_NE(newGame->GetMapDefinition(), nullptr);
+        screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
+        screen.ShowLobbyPage();
+        screen.SetPage(LOBBY_PAGE_HOTSEAT);
+        screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
+        screen.GetFirstNameBox().SetText(firstName);
+        screen.GetFamilyNameBox().SetText(familyName);
+        screen.SetCurrentHomeTown(0);
+        ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    }
+
+    // The name lists the merchants' rows read.
+    static void LoadNames() {
+        namespace fs = std::filesystem;
+        for (const char* file : {"NamenMaenner.txt", "NamenFrauen.txt", "NamenFamilien.txt",
+                                 "NamenSchiffe_eng.txt", "NamenStaedte_eng.txt", "Namen_eng.ini"})
+            fs::create_symlink(fs::path(KORVADINE_DATA_DIR) / "scripts" / file, fs::path("scripts") / file);
+        g_NameLists.Reset();
+        g_NameLists.LoadAll();
+        for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+            g_World.merchants[m].firstName = static_cast<uint8_t>(m % 40);
+            g_World.merchants[m].familyName = static_cast<uint8_t>(m % 60);
+        }
     }
 
     CMultiplayerScreen screen;
@@ -256,6 +294,93 @@ TEST_F(MultiplayerPagesTest, TheMerchantChoicePreselectsAPlayersFreeMerchantAndG
     Shot("merchant-choice", choice);
 }
 
+// More merchants than rows: the list scrolls, the first player's merchant of the save is
+// preselected and scrolled into view, and each row names the merchant with his title.
+TEST_F(MultiplayerPagesTest, TheMerchantChoiceScrollsThroughEveryMerchant) {
+    BuildSessionWorld(70);
+    LoadNames();
+    for (uint32_t m = 0; m < 70; ++m)
+        g_World.merchants[m].aiKind = 1;
+    g_World.merchants[60].aiKind = 0x8001;
+    g_Session.flags = SESSION_NET_HOST;
+    screen.SetLocalId(0);
+    screen.BuildFreeMerchants();
+    CMerchantChoiceScreen& choice = screen.GetMerchantChoice();
+    choice.Open(-1);
+    const int32_t entries = choice.GetEntries(), rows = choice.VisibleRows();
+    ASSERT_GT(entries, rows);
+    EXPECT_EQ(rows, 250 / GetFont(2)->GetHeight());
+    EXPECT_TRUE(choice.GetList().IsShown());
+    choice.Update();
+    const int32_t chosen = screen.FindFreeMerchant(60);
+    EXPECT_EQ(choice.GetSelection(), chosen);
+    EXPECT_EQ(choice.GetFirstRow(), std::min(chosen, entries - rows));
+    // The row under the mouse counts from the first row shown.
+    EXPECT_EQ(choice.RowAt(300, 181), choice.GetFirstRow());
+
+    // Back to the top through the bar, and the rows follow.
+    choice.GetList().GetScrollbar().SetPosition(0);
+    EXPECT_EQ(choice.GetModalResult(), -1);
+    EXPECT_EQ(choice.GetFirstRow(), 0);
+    EXPECT_EQ(choice.RowAt(300, 181), 0);
+
+    TextRecorder recorder;
+    choice.Draw(RYN_BACK_BUFFER);
+    const CMerchant& first = g_World.merchants[screen.GetFreeMerchant(0)];
+    const std::string name = std::string(first.GetCareerTitle()) + " " +
+                             g_NameLists.GetFirstName(first.firstName)[0] + ". " +
+                             g_NameLists.GetFamilyName(first.familyName);
+    const int32_t listBottom = 180 + rows * GetFont(2)->GetHeight();
+    bool named = false;
+    for (const DrawnText& t : recorder.Texts()) {
+        named |= t.text == name;
+        EXPECT_FALSE(t.box.top >= listBottom && t.box.top < 540) << "\"" << t.text << "\" below the list";
+    }
+    EXPECT_TRUE(named) << name;
+}
+
+// The dialog at every display size: its buttons at its bottom corners, every text inside it
+// and none over another or under a button.
+TEST_F(MultiplayerPagesTest, TheMerchantChoiceReadsAtEverySize) {
+    BuildSessionWorld(70);
+    LoadNames();
+    g_Session.flags = SESSION_NET_HOST;
+    screen.SetLocalId(0);
+    screen.BuildFreeMerchants();
+    CMerchantChoiceScreen& choice = screen.GetMerchantChoice();
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetDisplaySize(w, h);
+        ASSERT_TRUE(choice.Load("./scripts/options.ini", 0));
+        choice.Open(3);
+        choice.Update();
+        const Point3 at{choice.GetX(), choice.GetY(), 0};
+        EXPECT_EQ(at.x, (w - 800) / 2);
+        EXPECT_EQ(at.y, (h - 600) / 2);
+        const auto box = [&at](const CDrawable& d) {
+            return RynRect{at.x + d.GetX(), at.y + d.GetY(), at.x + d.GetX() + d.GetWidth(),
+                           at.y + d.GetY() + d.GetHeight()};
+        };
+        CImageButton& ok = choice.GetOkButton();
+        CImageButton& cancel = choice.GetCancelButton();
+        EXPECT_EQ(ok.GetX(), 800 - ok.GetWidth() - 50);
+        EXPECT_EQ(ok.GetY(), 550);
+        EXPECT_EQ(cancel.GetX(), 50);
+        EXPECT_EQ(cancel.GetY(), 550);
+        TextRecorder recorder;
+        choice.Draw(RYN_BACK_BUFFER);
+        const RynRect dialog{at.x, at.y, at.x + 800, at.y + 600};
+        const std::vector<std::string> faults =
+            LayoutFaults(recorder.Texts(),
+                         {{"the dialog", dialog},
+                          {"OK", box(ok)},
+                          {"Cancel", box(cancel)},
+                          {"the scroll bar", box(choice.GetList().GetScrollbar())}},
+                         w, h);
+        EXPECT_TRUE(faults.empty()) << w << "x" << h << LayoutReport(faults);
+    }
+    SetDisplaySize(800, 600);
+}
+
 TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
     BuildSessionWorld(25);
     screen.SetLocalId(0);
@@ -267,19 +392,16 @@ TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
     EXPECT_EQ(screen.GetSlot(2).merchant, LOBBY_NO_MERCHANT);
     EXPECT_EQ(g_Session.GetPlayerMerchant(1), 21);
     EXPECT_EQ(g_Session.GetPlayerMerchant(2), -1);
+    // Another choice of the same slot hands the first merchant back to the computer.
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(1, 23));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(screen.GetSlot(1).merchant, 23);
+    EXPECT_EQ(g_World.merchants[23].aiKind, 0);
+    EXPECT_EQ(g_World.merchants[21].aiKind, 0x8001);
 }
 
 TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
-    newGame->Setup(LOBBY_KIND_HOTSEAT);
-    ASSERT_NE(newGame->GetMapDefinition(), nullptr);
-    screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
-    screen.ShowLobbyPage();
-    screen.SetPage(LOBBY_PAGE_HOTSEAT);
-    screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
-    screen.GetFirstNameBox().SetText("Hinrik");
-    screen.GetFamilyNameBox().SetText("Vos");
-    screen.SetCurrentHomeTown(0);
-    ASSERT_TRUE(screen.ApplyPlayerDetails(0));
+    ASSERT_NO_FATAL_FAILURE(OpenHotseatLobby("Hinrik", "Vos"));
     screen.Update();
     Shot("hotseat-lobby");
 
@@ -308,6 +430,51 @@ TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
     EXPECT_EQ(humans, 2u);
 }
 
+// A player who types the next player's details and only then chooses the free seat keeps
+// what he typed for that seat; the first seat keeps its own player.
+TEST_F(MultiplayerPagesTest, DetailsTypedBeforeASeatIsChosenGoToThatSeat) {
+    ASSERT_NO_FATAL_FAILURE(OpenHotseatLobby("Greta", "Lindqvist"));
+
+    screen.GetFirstNameBox().SetText("Hans");
+    screen.GetFamilyNameBox().SetText("Mertens");
+    screen.SetCurrentHomeTown(2);
+    screen.Update();
+    ASSERT_TRUE(screen.GetOpenSlotButton(1).IsEnabled());
+    Click(screen.GetOpenSlotButton(1));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetFirstNameBox().GetText(), "Hans");
+    EXPECT_EQ(screen.GetFamilyNameBox().GetText(), "Mertens");
+    Click(screen.GetUseButton());
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetSlot(1).displayName, "H. Mertens");
+    EXPECT_EQ(screen.GetSlot(1).homeTown, 2);
+    EXPECT_EQ(screen.GetSlot(0).displayName, "G. Lindqvist");
+    EXPECT_EQ(screen.GetSlot(0).homeTown, 0);
+
+    // Back on the first seat its own details show; a seat chosen without typing starts empty.
+    screen.Update();
+    ASSERT_TRUE(screen.GetOpenSlotButton(0).IsEnabled());
+    Click(screen.GetOpenSlotButton(0));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetFamilyNameBox().GetText(), "Lindqvist");
+    screen.Update();
+    ASSERT_TRUE(screen.GetOpenSlotButton(2).IsEnabled());
+    Click(screen.GetOpenSlotButton(2));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetFirstNameBox().GetText(), "");
+    EXPECT_EQ(screen.GetFamilyNameBox().GetText(), "");
+
+    screen.Update();
+    Click(screen.GetStartButton());
+    ASSERT_EQ(screen.GetModalResult(), -3);
+    std::vector<std::string> players;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        if (g_World.merchants[m].aiKind == 0)
+            players.push_back(std::string(g_World.merchants[m].firstNameText) + " " +
+                              g_World.merchants[m].familyNameText);
+    EXPECT_EQ(players, (std::vector<std::string>{"Greta Lindqvist", "Hans Mertens"}));
+}
+
 TEST_F(MultiplayerPagesTest, BackInTheHostLobbyAsksOnlyWhenOthersAreThere) {
     g_Session.gamePort = FreeUdpPort();
     g_Session.searchPort = FreeUdpPort();
@@ -326,11 +493,113 @@ TEST_F(MultiplayerPagesTest, BackInTheHostLobbyAsksOnlyWhenOthersAreThere) {
 
     screen.GetSlot(2).filled = 0;
     box.SetMessage("", "", kMessageBoxOk);
+    // The settings offered again are left with "Back": the game ends.
+    Click(newGame->GetBackButton());
     Click(screen.GetBackButton());
     screen.GetModalResult();
     EXPECT_EQ(box.GetLine1(), "");
     EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CHOICE);
     EXPECT_FALSE(g_Session.IsNetworked());
+}
+
+// The host of a new game changes its settings with "Back": the new-game screen comes again
+// with his details, and confirmed it hosts the game anew with the lobby kept for him.
+TEST_F(MultiplayerPagesTest, BackInTheHostLobbyCreatesTheGameAnew) {
+    g_Session.gamePort = FreeUdpPort();
+    g_Session.searchPort = FreeUdpPort();
+    newGame->Setup(LOBBY_KIND_NETWORK);
+    newGame->SetNames("Hans", "Berg");
+    Click(screen.GetConnectionButton(LOBBY_KIND_NETWORK));
+    screen.GetModalResult();
+    Click(newGame->GetOkButton());
+    Click(screen.GetActionButton(0));
+    screen.GetModalResult();
+    ASSERT_EQ(screen.GetPage(), LOBBY_PAGE_HOST);
+    ASSERT_TRUE(g_Session.IsNetworked());
+    EXPECT_EQ(screen.GetSlot(0).displayName, "H. Berg");
+
+    // He changes his name in the lobby; the settings come again with it.
+    screen.GetFirstNameBox().SetText("Jan");
+    screen.SetCurrentHomeTown(2);
+    Click(screen.GetUseButton());
+    screen.GetModalResult();
+    ASSERT_EQ(screen.GetSlot(0).displayName, "J. Berg");
+    newGame->SetNames("Other", "Name");
+    Click(newGame->GetOkButton());
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_EQ(newGame->GetFirstName(), "Jan");
+    EXPECT_EQ(newGame->GetHomeTown(), 2);
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_HOST);
+    EXPECT_TRUE(g_Session.IsNetworked());
+    EXPECT_EQ(screen.GetSlot(0).displayName, "J. Berg");
+    EXPECT_EQ(screen.GetSlot(0).ready, 1);
+
+    Click(newGame->GetBackButton());
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CHOICE);
+    EXPECT_FALSE(g_Session.IsNetworked());
+}
+
+// A saved hotseat game seats the save's players in merchant order; a seat can be deleted, its
+// merchant going back to the computer, and the players go on with their own merchants.
+TEST_F(MultiplayerPagesTest, ALoadedHotseatGameSeatsTheSavesPlayers) {
+    BuildSessionWorld(30);
+    LoadNames();
+    for (uint32_t m = 0; m < 30; ++m)
+        g_World.merchants[m].aiKind = 1;
+    for (uint32_t m : {22u, 25u, 27u})
+        g_World.merchants[m].aiKind = 0x8001;
+    g_Session.flags = SESSION_HOTSEAT;
+    screen.SetConnectionKind(LOBBY_KIND_HOTSEAT);
+    screen.SetLoadedGame(true);
+    screen.BuildFreeMerchants();
+    screen.OpenLoadedHotseatLobby();
+    screen.Update();
+    ASSERT_EQ(screen.GetPage(), LOBBY_PAGE_HOTSEAT);
+    const int32_t seated[] = {22, 25, 27, LOBBY_NO_MERCHANT};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(screen.GetSlot(i).merchant, seated[i]) << i;
+        EXPECT_EQ(screen.GetSlot(i).filled, i < 3 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(screen.GetEditedSeat(), 0u);
+    EXPECT_EQ(g_World.merchants[22].aiKind, 0);
+    EXPECT_TRUE(screen.GetTraderListButton().IsVisible());
+    EXPECT_FALSE(screen.GetUseButton().IsVisible());
+    ASSERT_TRUE(screen.GetDeleteButton().IsVisible());
+
+    // The third seat is chosen and deleted.
+    Click(screen.GetOpenSlotButton(2));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetFamilyNameBox().GetText(), screen.GetSlot(2).familyName.c_str());
+    ASSERT_TRUE(screen.GetDeleteButton().IsEnabled());
+    Click(box.GetFirstButton()); // "Yes"
+    Click(screen.GetDeleteButton());
+    screen.GetModalResult();
+    EXPECT_EQ(box.GetLine1(), "Should the player really");
+    EXPECT_EQ(screen.GetSlot(2).filled, 0);
+    EXPECT_EQ(screen.GetSlot(2).merchant, LOBBY_NO_MERCHANT);
+    EXPECT_EQ(g_World.merchants[27].aiKind & 1, 1) << "the computer plays the deleted seat's merchant";
+    EXPECT_EQ(screen.GetEditedSeat(), 0u);
+
+    // An empty seat of a saved game asks for its merchant; cancelled, the first seat stays edited.
+    screen.Update();
+    Click(screen.GetMerchantChoice().GetCancelButton());
+    Click(screen.GetOpenSlotButton(3));
+    screen.GetModalResult();
+    EXPECT_EQ(screen.GetEditedSeat(), 0u);
+    EXPECT_EQ(screen.GetSlot(3).filled, 0);
+
+    screen.Update();
+    Click(screen.GetStartButton());
+    EXPECT_EQ(screen.GetModalResult(), -3);
+    EXPECT_NE(g_Session.flags & SESSION_HOTSEAT, 0u);
+    EXPECT_EQ(g_Session.hotseatClock, 1u);
+    EXPECT_EQ(g_World.merchants[22].aiKind, 0);
+    EXPECT_EQ(g_World.merchants[25].aiKind, 0);
+    EXPECT_NE(g_World.merchants[27].aiKind, 0);
+    EXPECT_TRUE(g_Session.localMerchantIndex == 22 || g_Session.localMerchantIndex == 25);
 }
 
 TEST(IpAddressTest, OnlyFourNumbersOfAByteAreAnAddress) {
@@ -381,6 +650,19 @@ TEST(MatcherTextTest, WordsNumbersAndTheDescription) {
     EXPECT_EQ(info.rfind("INFO\\z\\f", 0), 0u);
     EXPECT_NE(CMultiplayerScreen::MakeInfoText(false, "").find("Standard Map"), std::string::npos);
     EXPECT_NE(CMultiplayerScreen::MakeInfoText(true, "x").find("( geladenes Spiel )"), std::string::npos);
+    // The goal's value follows its name, in the words of the new-game screen.
+    struct Goal {
+        uint8_t kind, value;
+        const char* text;
+    };
+    for (const Goal& g : {Goal{2, 1, "Lord Mayor\\n   2 years\\n"},
+                          Goal{6, 17, "\\n   100,000 inhabitants\\n"}, Goal{0, 14, "none\\n   \\n"}}) {
+        g_GameSettings.goalKind = g.kind;
+        g_GameSettings.goalValue = g.value;
+        const std::string text = CMultiplayerScreen::MakeInfoText(false, "");
+        EXPECT_NE(text.find(g.text), std::string::npos) << text;
+    }
+    g_GameSettings.Reset();
 }
 
 } // namespace

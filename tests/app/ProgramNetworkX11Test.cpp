@@ -191,9 +191,44 @@ protected:
 
     // From the main menu to a running hotseat game of two: the first seat takes the new-game
     // settings' player, the second is Anna Kruse of Visby. `game` is the first picture of it.
-    void StartHotseatGame(Picture& game) {
+    // A hotseat game of two started, its first turn saved as `name`, the program ended.
+    void PlayHotseatAndSave(const char* name, fs::path& save) {
+        Picture game;
+        ASSERT_NO_FATAL_FAILURE(StartHotseatGame(game));
+        Pause(5000);
+        // The first player's turn opens with its parchment; Escape closes it.
+        Press(host, "Escape");
+        Pause(1500);
+        ASSERT_TRUE(SaveOnHost(name, save)) << "no save was written";
+        host.program.Signal(SIGTERM);
+        host.program.WaitExit(60000);
+    }
+    // The host's hotseat save read into this process's world.
+    bool LoadHotseatSave(const char* name) const {
+        const fs::path previous = fs::current_path();
+        fs::current_path(host.folder);
+        g_World.Reset(0);
+        g_GameSettings.Reset();
+        ClockSpeeds speeds{};
+        const bool loaded = LoadSaveGame(name, 0, GAMEKIND_HOTSEAT, speeds);
+        fs::current_path(previous);
+        return loaded;
+    }
+
+    // On the host: a list's row, then the button that takes it, until the screen is no longer
+    // `before`.
+    bool TakeRow(int32_t rowX, int32_t rowY, int32_t buttonX, int32_t buttonY, const Picture& before,
+                 Picture& after) {
+        Click(host, rowX, rowY);
+        Pause(1000);
+        return ClickUntil(host, buttonX, buttonY, after,
+                          [&](const Picture& p) { return p.PercentDifferent(before) > 5; });
+    }
+
+    // From the main menu to the multiplayer screen with "Hotseat" chosen (`hotseat`).
+    void ChooseHotseat(Picture& hotseat) {
         ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
-        Picture menu, lobbyChoice, hotseat, settings, lobby, chosen, named;
+        Picture menu, lobbyChoice;
         ASSERT_TRUE(Shot(host, menu)) << "no picture";
         ASSERT_TRUE(ClickUntil(host, kMenuMultiplayerX, kMenuMultiplayerY, lobbyChoice,
                                [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
@@ -201,7 +236,12 @@ protected:
         ASSERT_TRUE(ClickUntil(
             host, kHotseatX, kHotseatY, hotseat,
             [&](const Picture& p) { return p.PercentDifferentIn(lobbyChoice, 406, 113, 534, 145) > 10; }))
-            << "\"Hotseat\" did not offer a new game: " << host.program.Describe();
+            << "\"Hotseat\" did not offer its games: " << host.program.Describe();
+    }
+
+    void StartHotseatGame(Picture& game) {
+        Picture hotseat, settings, lobby, chosen, named;
+        ASSERT_NO_FATAL_FAILURE(ChooseHotseat(hotseat));
         ASSERT_TRUE(ClickUntil(host, kCreateX, kCreateY, settings,
                                [&](const Picture& p) { return p.PercentDifferent(hotseat) > 10; }))
             << "the new game's settings did not open: " << host.program.Describe();
@@ -323,30 +363,75 @@ TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    Picture game;
-    ASSERT_NO_FATAL_FAILURE(StartHotseatGame(game));
-    Pause(5000);
-    // The first player's turn opens with its parchment; Escape closes it.
-    Press(host, "Escape");
-    Pause(1500);
     fs::path save;
-    ASSERT_TRUE(SaveOnHost("Tisch", save)) << "no save was written";
-    host.program.Signal(SIGTERM);
-    host.program.WaitExit(60000);
-
-    const fs::path previous = fs::current_path();
-    fs::current_path(host.folder);
-    g_World.Reset(0);
-    g_GameSettings.Reset();
-    ClockSpeeds speeds{};
-    const bool loaded = LoadSaveGame("Tisch", 0, GAMEKIND_HOTSEAT, speeds);
-    fs::current_path(previous);
-    ASSERT_TRUE(loaded) << save;
+    ASSERT_NO_FATAL_FAILURE(PlayHotseatAndSave("Tisch", save));
+    ASSERT_TRUE(LoadHotseatSave("Tisch")) << save;
     EXPECT_EQ(g_GameSettings.gameKind, GAMEKIND_HOTSEAT);
     uint32_t humans = 0;
     for (uint32_t m = 0; m < g_World.merchantCount; ++m)
         humans += g_World.merchants[m].aiKind == 0 || g_World.merchants[m].aiKind == kAiKindTakenOver;
     EXPECT_EQ(humans, 2u) << "both seats have their merchants";
+}
+
+// A saved hotseat game goes on from the multiplayer screen's "Load game": its players take the
+// seats, and the first seat's "Trader list" lets him choose another merchant of the saved world,
+// whom he then plays.
+TEST_F(ProgramNetworkX11, ALoadedHotseatGameLetsASeatChooseItsMerchant) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    fs::path save;
+    ASSERT_NO_FATAL_FAILURE(PlayHotseatAndSave("Tisch", save));
+    // The first merchant a player may choose in the saved world, and who plays him there.
+    constexpr uint32_t kFirstChoice = 20;
+    const auto readKind = [&](const char* name, uint16_t& kind) {
+        const bool loaded = LoadHotseatSave(name);
+        if (loaded && kFirstChoice < g_World.merchantCount) kind = g_World.merchants[kFirstChoice].aiKind;
+        return loaded;
+    };
+    uint16_t before = 0xFFFF;
+    ASSERT_TRUE(readKind("Tisch", before)) << save;
+    ASSERT_NE(before, kAiKindTakenOver) << "the first merchant to choose was a player's already";
+
+    // Started again: Multiplayer, Hotseat, Load game, the save, and the lobby with its seats.
+    constexpr int32_t kLoadX = 470, kLoadY = 205;
+    constexpr int32_t kFirstSaveX = 520, kFirstSaveY = 144, kLoadButtonX = 660, kLoadButtonY = 541;
+    Picture hotseat, saves, lobby, merchants, chosen, resumed;
+    ASSERT_NO_FATAL_FAILURE(ChooseHotseat(hotseat));
+    // The list of saves stands where the choice page has its action buttons and empty parchment.
+    ASSERT_TRUE(
+        ClickUntil(host, kLoadX, kLoadY, saves,
+                   [&](const Picture& p) { return p.PercentDifferentIn(hotseat, 420, 130, 728, 510) > 5; }))
+        << "\"Load game\" showed no saves: " << host.program.Describe();
+    ASSERT_TRUE(TakeRow(kFirstSaveX, kFirstSaveY, kLoadButtonX, kLoadButtonY, saves, lobby))
+        << "the saved game's lobby did not open: " << host.program.Describe();
+    Pause(1500);
+    ASSERT_TRUE(Shot(host, lobby));
+
+    // "Trader list": the merchants of the saved world; the first row is chosen.
+    ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, merchants,
+                           [&](const Picture& p) { return p.PercentDifferent(lobby) > 5; }))
+        << "\"Trader list\" opened no merchant choice: " << host.program.Describe();
+    constexpr int32_t kFirstRowX = 300, kFirstRowY = 186, kChoiceOkX = 686, kChoiceOkY = 566;
+    ASSERT_TRUE(TakeRow(kFirstRowX, kFirstRowY, kChoiceOkX, kChoiceOkY, merchants, chosen))
+        << "the merchant choice did not close: " << host.program.Describe();
+    Pause(1000);
+    ASSERT_TRUE(Shot(host, chosen));
+    EXPECT_GT(chosen.PercentDifferentIn(lobby, 395, 100, 770, 128), 1)
+        << "the first seat's row kept its merchant";
+    ASSERT_TRUE(
+        ClickUntil(host, kStartX, kStartY, resumed,
+                   [&](const Picture& p) { return p.PercentDifferentIn(chosen, 0, 0, 130, 30) > 50; }))
+        << "the saved hotseat game did not go on: " << host.program.Describe();
+    Pause(5000);
+    Press(host, "Escape");
+    Pause(1500);
+    ASSERT_TRUE(SaveOnHost("Weiter", save)) << "no save of the game gone on";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+    uint16_t after = 0xFFFF;
+    ASSERT_TRUE(readKind("Weiter", after)) << save;
+    EXPECT_EQ(after, kAiKindTakenOver) << "the chosen merchant is not a player's";
 }
 
 // Each player's turn of a hotseat game is his own: the turn of the first seat and then, after

@@ -268,6 +268,73 @@ TEST_F(NewGameSetupTest, AGamePlayedBeforeLeavesNoBattlesBehind) {
     }
 }
 
+// Back at the main menu nothing of the game played remains: world, fleet, letters, routes,
+// events, statistics, exploration, and the towns the game's map renamed.
+TEST_F(NewGameSetupTest, ResettingTheGameStateLeavesNothingOfTheGamePlayed) {
+    ASSERT_TRUE(dataLoaded);
+    g_Session.ResetGameState();
+    const GameParts fresh = Parts();
+    ByteWriter freshStats;
+    g_StatHistory.Save(freshStats);
+    const std::string standardName = g_NameLists.townNames[3];
+
+    CMapDefinition renamed = map;
+    renamed.names[3] = "Neustadt";
+    g_Session.Host(1, false, "", false);
+    ASSERT_TRUE(StartStandardGame(renamed, 7));
+    for (uint32_t day = 0; day < 20; ++day)
+        RunStandardDay();
+    ASSERT_STREQ(g_NameLists.townNames[3], "Neustadt");
+    ByteWriter playedStats;
+    g_StatHistory.Save(playedStats);
+    ASSERT_NE(playedStats.Data(), freshStats.Data()) << "the game recorded no statistics";
+
+    g_Session.ResetGameState();
+    const GameParts after = Parts();
+    EXPECT_TRUE(after.world == fresh.world && after.sections == fresh.sections)
+        << DescribeDifference(after, fresh);
+    EXPECT_EQ(g_NameLists.townNames[3], standardName);
+    ByteWriter resetStats;
+    g_StatHistory.Save(resetStats);
+    EXPECT_EQ(resetStats.Data(), freshStats.Data());
+}
+
+// A game that starts takes the town attacks of its pirate level: 2 x level + 1 slots hold an
+// attack of that level, new where a slot was empty; the attacks beyond them wind up.
+TEST_F(NewGameSetupTest, TheTownAttackSlotsFollowThePirateLevel) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(StartNetworkGame(&map, Settings(1300, 2), 777));
+    std::unique_ptr<CPirateNest>* slots = g_FleetManager.townAttacks;
+    for (uint32_t i = 0; i < PIRATE_NEST_SLOTS; ++i) {
+        ASSERT_TRUE(slots[i]) << i;
+        ASSERT_EQ(slots[i]->strengthClass, 2) << i;
+    }
+    GameSettings fewer = Settings(1300, 1);
+    ApplyNewGameSettings(&fewer);
+    for (uint32_t i = 0; i < PIRATE_NEST_SLOTS; ++i) {
+        ASSERT_TRUE(slots[i]) << i;
+        EXPECT_EQ(slots[i]->strengthClass, i < 3 ? 1 : 2) << i;
+        EXPECT_EQ(slots[i]->finished, i < 3 ? 0 : 1) << i;
+    }
+    CPirateNest* kept = slots[0].get();
+    slots[1].reset();
+    slots[4].reset();
+    GameSettings fewest = Settings(1300, 0);
+    ApplyNewGameSettings(&fewest);
+    EXPECT_EQ(slots[0].get(), kept);
+    EXPECT_EQ(slots[0]->strengthClass, 0);
+    EXPECT_FALSE(slots[1]) << "a slot beyond the level's attacks stays empty";
+    EXPECT_FALSE(slots[4]);
+    GameSettings most = Settings(1300, 2);
+    ApplyNewGameSettings(&most);
+    for (uint32_t i : {1u, 4u}) {
+        ASSERT_TRUE(slots[i]) << i;
+        EXPECT_EQ(slots[i]->strengthClass, 2) << i;
+        EXPECT_EQ(slots[i]->finished, 0) << i;
+        EXPECT_LT(slots[i]->site, TOWN_SLOTS) << i;
+    }
+}
+
 TEST_F(NewGameSetupTest, LocalSetUpExecutesAndPostsOnlyTheClock) {
     ASSERT_TRUE(dataLoaded);
     std::vector<uint8_t> images[2];

@@ -78,9 +78,12 @@ TEST_F(SessionPlayersTest, TurnsAreServedInSlotOrderAfterTheClockCommand) {
     EXPECT_EQ(g_Session.interruptions[1].merchant, SESSION_MERCHANT_NONE);
     EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Increase in social standing"});
 
+    // The interruption runs while turns are played: the host's speed keys wait for its end.
+    EXPECT_NE(g_Session.interruption, 0u);
     EXPECT_FALSE(g_Session.ServeNextInterruption());
     EXPECT_EQ(g_Session.clockRunning, 1u);
     EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST);
+    EXPECT_EQ(g_Session.interruption, 0u);
     for (const InterruptionSlot& slot : g_Session.interruptions)
         EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
 }
@@ -125,12 +128,19 @@ TEST_F(SessionPlayersTest, OtherGamesSlowFastTimeAndTellTheMachine) {
     g_Session.timeMode = TIME_FLOW_FAST;
     g_Session.RequestInterruption(1, 0xFF, 0, 0, 9, 0);
     EXPECT_EQ(g_Session.timeMode, TIME_FLOW_FAST); // news only
+    EXPECT_EQ(g_Session.interruption, 0u);
     EXPECT_EQ(g_Session.TakeNews(),
               std::vector<std::string>{"It's your Birthday today! Many Happy Returns!"});
 
     g_Session.RequestInterruption(1, 1, 0, 0, 9, 0);
     EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL); // ends fast time like flag 0
     EXPECT_EQ(g_Session.TakeNews().size(), 1u);
+    // It runs until the next clock step.
+    EXPECT_NE(g_Session.interruption, 0u);
+    const uint32_t tick = g_World.tick;
+    g_Session.SendCommand(MakeClockMessage(tick, tick + 1, 0));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(g_Session.interruption, 0u);
 
     g_Session.timeMode = TIME_FLOW_FAST;
     g_Session.RequestInterruption(3, 0, 0, 0, 9, 0);

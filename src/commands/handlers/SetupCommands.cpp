@@ -33,6 +33,8 @@ const int32_t g_StartCapital[SETUP_START_CAPITALS] = {30000, 10000, 1000, 0};
 
 namespace {
 constexpr uint16_t kAiKindRestricted = 0x4;
+// A player's merchant the computer plays until a player takes him over.
+constexpr uint16_t kAiKindTakenOver = 0x8001;
 constexpr uint16_t kComputerStepWord = 0x8300;
 constexpr uint16_t kHanseStepWord = 0xF448;
 constexpr uint32_t kComputerStepDelay = 2560;
@@ -44,6 +46,14 @@ constexpr uint32_t kLightWeapons = 4;
 
 uint16_t U16At(const GameCommand& c, uint32_t offset) {
     return c.GetU16(offset);
+}
+
+// The name lists' added slot that holds a player merchant's own names. The players' merchants
+// are made one after another, so each of them (at most eight) keeps a slot of his own: with
+// every index past the slots taken as the first slot, the second player's names overwrote the
+// first's.
+uint8_t AddedNameSlot(uint32_t merchant) {
+    return static_cast<uint8_t>(merchant % NAME_ADDED_SLOTS);
 }
 
 bool IsMerchant(uint32_t index) {
@@ -201,6 +211,16 @@ GameCommand MakeNamePieceCommand(uint32_t type, uint16_t merchant, uint16_t offs
 
 // ---- New game ----
 
+void ResetWorldRecords(uint32_t startTick) {
+    g_World.Reset(startTick);
+    // The players' town knowledge and the trading centres of a game played before would carry
+    // over into the next one.
+    g_World.knowledge.Clear();
+    g_World.knowledge.Reset();
+    for (TradingCentre& c : g_World.tradingCentres)
+        c = TradingCentre{};
+}
+
 void ExecuteResetGame(GameCommand& command) {
     uint32_t start = command.params[0];
     if (start < SETUP_EARLIEST_START_TICK) start = SETUP_EARLIEST_START_TICK + (start & 0xFF);
@@ -211,13 +231,7 @@ void ExecuteResetGame(GameCommand& command) {
     // fought by the new game's convoys of the same numbers.
     g_BattleTable.Reset();
     g_FleetManager.Reset(U16At(command, 8), U16At(command, 10));
-    g_World.Reset(start);
-    // The players' town knowledge and the trading centres of a game played before would carry
-    // over into this one.
-    g_World.knowledge.Clear();
-    g_World.knowledge.Reset();
-    for (TradingCentre& c : g_World.tradingCentres)
-        c = TradingCentre{};
+    ResetWorldRecords(start);
     g_EventQueue.Reset(start, U16At(command, 12));
     g_priceTable.SetLevel(command.GetByte(16));
     // A game played before on this machine must leave nothing behind that the others lack:
@@ -369,7 +383,7 @@ void ExecutePersonName(GameCommand& command) {
     if (!IsMerchant(merchant)) return;
     CMerchant& m = g_World.merchants[merchant];
     if (m.aiKind & kAiKindRestricted) return;
-    g_NameLists.AddPersonName(m.firstName, m.familyName, static_cast<uint8_t>(merchant), m.male != 0);
+    g_NameLists.AddPersonName(m.firstName, m.familyName, AddedNameSlot(merchant), m.male != 0);
     UpdateNameTexts(m);
 }
 
@@ -461,7 +475,7 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
     if (ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + kPlayerStepDelay, EREIGNIS_HANDLER))
         e->SetU16(8, k);
 
-    g_NameLists.AddPersonName(m.firstName, m.familyName, static_cast<uint8_t>(k), m.male != 0);
+    g_NameLists.AddPersonName(m.firstName, m.familyName, AddedNameSlot(k), m.male != 0);
     UpdateNameTexts(m);
     if (static_cast<int32_t>(player) == g_Session.localPlayerId) g_Session.localMerchantIndex = k;
     g_Session.SetPlayerMerchant(player, k);
@@ -524,6 +538,12 @@ void ExecuteTakeOverMerchant(GameCommand& command) {
     // first command in the stream wins on every machine alike.
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i)
         if (i != slot && g_LobbyRoster.GetSlot(i).merchant == static_cast<int32_t>(merchant)) return;
+    // The merchant the slot played before is free again: the computer plays him on until
+    // someone takes him.
+    const int32_t previous = g_LobbyRoster.GetSlot(slot).merchant;
+    if (previous >= 0 && static_cast<uint32_t>(previous) != merchant &&
+        IsMerchant(static_cast<uint32_t>(previous)))
+        g_World.merchants[previous].aiKind = kAiKindTakenOver;
     CMerchant& m = g_World.merchants[merchant];
     m.aiKind = 0;
     g_Session.SetPlayerMerchant(slot, static_cast<int32_t>(merchant));

@@ -19,6 +19,8 @@ constexpr int32_t SETUP_HANSE_MERCHANT_VALUE = 480000;
 constexpr uint32_t SETUP_MAX_PLAYER_SHIPS = 10;
 constexpr uint32_t SETUP_PLAYER_SLOTS = 8;
 
+// The world emptied for a game that starts at the tick, with no town knowledge of the last.
+void ResetWorldRecords(uint32_t startTick);
 void ExecuteResetGame(GameCommand& command);            // 183
 void ExecuteAddTown(GameCommand& command);              // 175
 void ExecuteTownNamePiece(GameCommand& command);        // 176
@@ -35,10 +37,10 @@ void ExecuteCreatePlayerMerchant(GameCommand& command); // 167
 // Host of a network game still waiting for the players' merchants: when every player in the
 // game now has one (the last came, or a player who owed one left), play begins.
 void StartNetworkGameWhenReady();
-void ExecuteTakeOverMerchant(GameCommand& command);     // 168
-void ExecuteStateCheck(GameCommand& command);           // 184
-void ExecuteSyncFailure(GameCommand& command);          // 189
-void ExecuteShipGroupList(GameCommand& command);        // 191
+void ExecuteTakeOverMerchant(GameCommand& command); // 168
+void ExecuteStateCheck(GameCommand& command);       // 184
+void ExecuteSyncFailure(GameCommand& command);      // 189
+void ExecuteShipGroupList(GameCommand& command);    // 191
 
 // Builders of the set-up commands whose layout is not in GameCommand.h.
 GameCommand MakeResetGameCommand(uint32_t startTick, uint16_t fleetA, uint16_t fleetB, uint16_t eventSeed,
