@@ -85,6 +85,14 @@ protected:
         t.defencesHead = e;
         return e;
     }
+    // Merchant 1's hulk against merchant 2's ship hired by town 0 and one tower.
+    static CShownSeaBattle* DefendedBattle(uint16_t& attacker, uint16_t& defender, uint8_t defenderType) {
+        attacker = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
+        defender = MakeBattleShip(2, defenderType, 200, 300);
+        g_World.towns[0].hiredShip = defender;
+        Tower(0, '0', 60, 110);
+        return StartTownBattle(attacker, 0);
+    }
     static CShownSeaBattle* StartTownBattle(uint16_t leader, uint8_t town) {
         const uint8_t slot = g_BattleTable.CreateShownBattle();
         auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(slot));
@@ -228,11 +236,8 @@ TEST_F(TownBattleTest, AComputerAttackOnATowerRunsToItsEndAndIsSettled) {
 }
 
 TEST_F(TownBattleTest, TheTowerFiresOnlyWithinRangeAndNotThroughItsOwnShips) {
-    const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
-    const uint16_t d = MakeBattleShip(2, 2, 200, 300);
-    g_World.towns[0].hiredShip = d;
-    Tower(0, '0', 60, 110);
-    CShownSeaBattle* b = StartTownBattle(a, 0);
+    uint16_t a = 0, d = 0;
+    CShownSeaBattle* b = DefendedBattle(a, d, 2);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->shipCount[1], 1);
     CShipActor* att = b->GetActor(b->firstActor);
@@ -653,11 +658,8 @@ TEST_F(TownBattleTest, TheBroadsideTurnSteersClearOfBlockedHeadings) {
 // Before a town a computer's ship fires at any enemy ship in its window, surrendered or not, and
 // a tower nearer on the same beam is fired at instead.
 TEST_F(TownBattleTest, TownGunneryFiresAtSurrenderedShipsAndTheNearerTower) {
-    const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
-    const uint16_t d = MakeBattleShip(2, 1, 200, 300);
-    g_World.towns[0].hiredShip = d;
-    Tower(0, '0', 60, 110);
-    CShownSeaBattle* b = StartTownBattle(a, 0);
+    uint16_t a = 0, d = 0;
+    CShownSeaBattle* b = DefendedBattle(a, d, 1);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->computerControlled[0], 1);
     b->fastMode = 1;
