@@ -73,7 +73,7 @@ void CShownSeaBattle::Finish(uint8_t w) {
             if (const CShipActor* a = GetActor(k); a && (a->flags & ACTOR_GONE)) fled = true;
         if (fled) {
             PlayerMessage letter;
-            letter.SetU16(8, owner1->male ? 0 : 1);
+            letter.SetU16(8, owner1->male); // not 0: a man
             letter.SetU16(10, owner1->firstName);
             letter.SetU16(12, owner1->familyName);
             Post(sideOwner[1], BRIEFSINN_AUSLIEGERSHIP, location, letter);

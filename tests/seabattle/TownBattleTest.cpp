@@ -690,3 +690,23 @@ TEST_F(TownBattleTest, TownGunneryFiresAtSurrenderedShipsAndTheNearerTower) {
     EXPECT_LT(b->towerHitPoints[0], towerHp);
     EXPECT_EQ(g_FleetManager.ships[d].condition, shipHull);
 }
+
+// An outrigger that fled and let the town fall costs its merchant a letter that names him as the
+// record does: his sex byte (not 0 for a man) and his names.
+TEST_F(TownBattleTest, AFledOutriggersMerchantIsWrittenToAsHeIs) {
+    for (const uint8_t male : {uint8_t{1}, uint8_t{0}}) {
+        SetUp();
+        g_World.GetMerchant(2)->male = male;
+        uint16_t a = 0, d = 0;
+        CShownSeaBattle* b = DefendedBattle(a, d, 1);
+        ASSERT_NE(b, nullptr);
+        b->GetActor(b->firstActorSide1)->flags |= ACTOR_GONE;
+        b->decisionCountdown[0] = 0;
+        b->Finish(0);
+        const PlayerMessage* letter = FindLetter(BRIEFSINN_AUSLIEGERSHIP);
+        ASSERT_NE(letter, nullptr) << int(male);
+        EXPECT_EQ(letter->U16(8), male);
+        EXPECT_EQ(letter->U16(10), g_World.GetMerchant(2)->firstName);
+        TearDown();
+    }
+}
