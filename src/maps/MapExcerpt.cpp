@@ -126,7 +126,8 @@ uint32_t DrawMapExcerpt(const PlayerMessage& letter) {
     if (chart && ryn_GetTextureInfo(chart, &info) && info.width > 0 && info.height > 0)
         picture = ryn_CreateMemoryTexture(kExcerptWidth, kExcerptHeight, 35);
     if (picture) {
-        const MapExcerptPlace place = PlaceMapExcerpt(letter.U16(12), letter.U16(14), info.width, info.height);
+        const MapExcerptPlace place =
+            PlaceMapExcerpt(letter.U16(12), letter.U16(14), info.width, info.height);
         if (CopyAged(chart, picture, place)) {
             DrawMark(picture, place);
             CutMissingPieces(picture, letter.U16(10));

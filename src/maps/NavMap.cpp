@@ -451,10 +451,10 @@ void CNavMap::Update() {
     if (inside && !m_rubberBand && !m_draggingRoute && m_inputEnabled) {
         const RoutePoint m = ToMap(mouse.x, mouse.y);
         const uint8_t town = FindTownAtPosition(m, &m_clickPoint);
-        const uint8_t hover = town < TownCount() ? town : 40;
+        const uint8_t hover = OnAttackTown(m_clickPoint) ? kAttackTownHover : town < TownCount() ? town : 40;
         if (hover != m_hoverTown) {
             const uint8_t which = hover < 40 ? hover : m_hoverTown;
-            if (const TownMapInfo* site = Site(which)) {
+            if (const TownMapInfo* site = HoverSite(which)) {
                 const POINT p = ToWindow(site->symbolX, site->symbolY);
                 InvalidateMapRect(RECT{p.x, p.y, p.x + 26, p.y + 26});
             }

@@ -219,6 +219,14 @@ void CNavMap::DrawTownButtons() {
         const POINT p = ToWindow(site->symbolX, site->symbolY);
         DrawPiece(m_townButtons, frame, p.x, p.y);
     }
+    // The town under attack that the player came to relieve: its own button, in black.
+    if (const TownMapInfo* attack = AttackSite()) {
+        const int32_t frame = m_pressedTown == kAttackTownHover ? 5 : m_hoverTown == kAttackTownHover ? 4 : 3;
+        const POINT p = ToWindow(attack->symbolX, attack->symbolY);
+        const uint32_t previous = ryn_SetConstantColor(kBlack);
+        DrawPiece(m_townButtons, frame, p.x, p.y);
+        ryn_SetConstantColor(previous);
+    }
 }
 
 void CNavMap::DrawTownNames() {

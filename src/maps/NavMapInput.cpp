@@ -123,7 +123,7 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
         }
     }
     m_pressedTown = (code == kMouseLeftDown || code == kMouseRightDown) ? m_hoverTown : kNoHoverTown;
-    if (const TownMapInfo* site = Site(m_hoverTown)) {
+    if (const TownMapInfo* site = HoverSite(m_hoverTown)) {
         const POINT p = ToWindow(site->symbolX, site->symbolY);
         InvalidateMapRect(RECT{p.x, p.y, p.x + 26, p.y + 26});
     }
@@ -154,7 +154,10 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
             return;
         }
         const uint8_t hit = FindTownAtPosition(m, &m_clickPoint);
-        const uint8_t town = hit < TownCount() ? hit : 40;
+        const bool onAttack = OnAttackTown(m_clickPoint);
+        const uint8_t town = onAttack            ? g_World.GetMerchant(LocalMerchant())->GetAttackTown()
+                             : hit < TownCount() ? hit
+                                                 : 40;
         bool handled = false;
         if (inside && !m_rubberBand) {
             handled = ClickShip(pt, kMouseLeftUp, town < 40);
@@ -164,16 +167,17 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
         if (m_waypointMode) return;
         InvalidateView();
         if (inside && !m_rubberBand && town < 40) {
-            bool ownThere = HasKontor(town);
+            bool ownThere = !onAttack && HasKontor(town);
             for (uint16_t own : OwnShips()) {
                 const CShip* s = Ship(own);
-                ownThere |= s && s->currentTown == town && s->state != SHIP_LOST;
+                ownThere |= !onAttack && s && s->currentTown == town && s->state != SHIP_LOST;
             }
             if (ownThere) {
                 EnterTown(town);
                 return;
             }
-            if (g_pTownInfoDialog) g_pTownInfoDialog->OpenTown(town, false);
+            // The attack town tells of the attack, not of the town.
+            if (g_pTownInfoDialog) g_pTownInfoDialog->OpenTown(town, onAttack);
         }
         if (!handled) handled = ClickBattleMarker(pt);
         if (m_rubberBand) SelectShipsInRubberBand();

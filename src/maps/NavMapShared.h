@@ -55,6 +55,26 @@ inline const TownMapInfo* Site(uint32_t town) {
     const uint8_t letter = g_World.townLetters[town];
     return letter < TOWN_SLOTS ? &townMapInfoTable[letter] : nullptr;
 }
+// The hover value of the attack town, whose site the merchant record names directly.
+inline constexpr uint8_t kAttackTownHover = 39;
+// The site of the local merchant's attack town, null when he has none.
+inline const TownMapInfo* AttackSite() {
+    if (!IsLocalMerchantValid()) return nullptr;
+    const uint8_t site = g_World.GetMerchant(LocalMerchant())->GetAttackTown();
+    return site < TOWN_SLOTS ? &townMapInfoTable[site] : nullptr;
+}
+// Whether the point the town search left lies on the attack town: strictly inside the 22 x 22
+// box at its symbol, or on its approach point.
+inline bool OnAttackTown(const RoutePoint& p) {
+    const TownMapInfo* a = AttackSite();
+    if (!a) return false;
+    if (p.x == a->approachX && p.y == a->approachY) return true;
+    return p.x > a->symbolX && p.x < a->symbolX + 22 && p.y > a->symbolY && p.y < a->symbolY + 22;
+}
+// The site record of a hover value: a town's, or the attack town's for 39.
+inline const TownMapInfo* HoverSite(uint32_t hover) {
+    return hover == kAttackTownHover ? AttackSite() : Site(hover);
+}
 // The local merchant's ships, in his ship chain's order.
 inline std::vector<uint16_t> OwnShips() {
     std::vector<uint16_t> out;

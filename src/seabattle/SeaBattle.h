@@ -176,6 +176,8 @@ public:
     void AttackShipOfCreature(uint32_t figure);
     // x, y in battle units; `post` sends the course, else only the order lines change.
     void SendShipsTo(int32_t x, int32_t y, bool post);
+    // The end of every battle step: a following sail order is posted again.
+    void ResendSailOrder();
     void OrderOwnShipsMode(uint8_t plunder, uint8_t capture);
     void OrderOwnShipsSails(uint8_t sails);
     void OrderOwnShipsStop();

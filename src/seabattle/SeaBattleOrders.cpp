@@ -114,7 +114,8 @@ void CSeaBattle::LeaveShownView() {
     const uint32_t A = static_cast<uint32_t>(shipCount[0]) + shipCount[1];
     for (uint8_t s = 0; s < 2; ++s) {
         uint32_t guard = 0;
-        for (uint16_t n = SideHead(s); n != SCENE_NONE && n < nextSlot.size() && guard++ < A; n = nextSlot[n]) {
+        for (uint16_t n = SideHead(s); n != SCENE_NONE && n < nextSlot.size() && guard++ < A;
+             n = nextSlot[n]) {
             CShipActor* a = GetActor(n);
             if (!a || !a->figure) continue;
             ViewNotify().ReleaseBattleFigure(a->figure);
@@ -212,6 +213,8 @@ void CSeaBattle::AttackShipOfCreature(uint32_t figure) {
     if (!target) return;
     const uint8_t s = static_cast<uint8_t>(slot);
     const uint16_t t = target->actorNo;
+    // Another order ends a following sail order, which would otherwise undo it at the next step.
+    resendSailOrder = 0;
     PostPerBlock(BuildMasks(*this, [](const CShipActor& a) { return !(a.flags & ACTOR_GRAPPLED); }),
                  [s, t](uint8_t block, uint32_t high, uint32_t low) {
                      return MakeBattleAttackCommand(s, block, t, high, low);
@@ -238,6 +241,13 @@ void CSeaBattle::SendShipsTo(int32_t x, int32_t y, bool post) {
     });
 }
 
+void CSeaBattle::ResendSailOrder() {
+    // A following order: the group is sent to its goal again, so that a ship that reached it or
+    // was pushed off keeps coming back.
+    if (resendSailOrder && !selection.empty())
+        SendShipsTo(targetPoint[255].x, (targetPoint[255].y * 34 + 11) / 22, true);
+}
+
 void CSeaBattle::OrderOwnShipsMode(uint8_t plunder, uint8_t capture) {
     if (selection.empty()) return;
     const uint8_t s = static_cast<uint8_t>(slot), mode = (plunder || capture) ? 1 : 0;
@@ -258,6 +268,7 @@ void CSeaBattle::OrderOwnShipsSails(uint8_t sails) {
 
 void CSeaBattle::OrderOwnShipsStop() {
     if (selection.empty()) return;
+    resendSailOrder = 0;
     const uint8_t s = static_cast<uint8_t>(slot);
     PostPerBlock(BuildMasks(*this, Always), [=](uint8_t block, uint32_t high, uint32_t low) {
         return MakeBattleStrikeSailsCommand(s, block, high, low);
@@ -266,6 +277,7 @@ void CSeaBattle::OrderOwnShipsStop() {
 
 void CSeaBattle::OrderOwnShipsFlag(uint8_t on) {
     if (selection.empty()) return;
+    resendSailOrder = 0;
     const uint8_t s = static_cast<uint8_t>(slot);
     const bool flee = on != 0;
     PostPerBlock(BuildMasks(*this, Always), [=](uint8_t block, uint32_t high, uint32_t low) {
@@ -282,7 +294,8 @@ bool CSeaBattle::CanSurrender(uint8_t participant) const {
     uint32_t guard = 0;
     for (uint16_t n = firstActor; n != SCENE_NONE && n < nextSlot.size() && guard++ < A; n = nextSlot[n]) {
         const CShipActor* a = GetActor(n);
-        if (a && !(a->flags & (ACTOR_GONE | ACTOR_SINKING | ACTOR_SURRENDERED | ACTOR_PLUNDERED))) return true;
+        if (a && !(a->flags & (ACTOR_GONE | ACTOR_SINKING | ACTOR_SURRENDERED | ACTOR_PLUNDERED)))
+            return true;
     }
     return false;
 }
@@ -310,7 +323,8 @@ uint16_t CSeaBattle::GetButtonStates() const {
     if (CanSurrender(first->side)) w |= 0x0001;
     if (!IsTownBattle()) {
         for (uint8_t i = 0; i < participantCount; ++i)
-            if (sideOwner[i] == local && (pirateSides & (1u << (participantSide[i] & 1)))) w |= 0x0100 | 0x0200;
+            if (sideOwner[i] == local && (pirateSides & (1u << (participantSide[i] & 1))))
+                w |= 0x0100 | 0x0200;
     }
     const uint8_t other = static_cast<uint8_t>((participantSide[first->side] & 1) ^ 1);
     if (shipCount[other] != 0) w |= 0x0010;
@@ -384,7 +398,8 @@ void CSeaBattle::UpdateShownFrame() {
     }
     if (view.TakeBattleKey(kKeyEnd)) {
         if (GetButtonStates() & 0x8000)
-            g_Session.SendCommand(MakeBattleFleeCommand(slot, static_cast<uint8_t>(g_Session.localMerchantIndex)));
+            g_Session.SendCommand(
+                MakeBattleFleeCommand(slot, static_cast<uint8_t>(g_Session.localMerchantIndex)));
         else if (any && selection.front() && CanSurrender(selection.front()->side))
             OrderOwnShipsStop();
     }

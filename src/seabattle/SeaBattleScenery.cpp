@@ -65,7 +65,9 @@ void CSeaBattle::GenerateObstacles() {
             }
             table[i] = ObstacleEntry{static_cast<uint16_t>(c), static_cast<uint16_t>(row),
                                      static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
-            if (IsShown()) ViewNotify().PlaceBattleObject(table[i].column, table[i].row, table[i].a, table[i].b, !damaging);
+            if (IsShown())
+                ViewNotify().PlaceBattleObject(table[i].column, table[i].row, table[i].a, table[i].b,
+                                               !damaging);
             AddObstacleObjects(table[i], static_cast<uint16_t>(i), damaging);
             fails = 0;
             ++i;
@@ -133,11 +135,12 @@ void CSeaBattle::AdvanceWind() {
     const uint32_t r = NextRandom();
     const uint32_t d = (r >> 16) & 0xFF;
     const uint32_t mask = fastMode ? 15 : 255;
+    // Kept before either changes, so that a turn alone also sets the clouds drifting anew.
+    const uint8_t oldDirection = windDirection, oldStrength = windStrength;
     if ((r & mask) == 0)
         windDirection = static_cast<uint8_t>(windDirection + 8);
     else if ((r & mask) == 1)
         windDirection = static_cast<uint8_t>(windDirection - 8);
-    const uint8_t oldDirection = windDirection, oldStrength = windStrength;
     if (((r >> 8) & mask) == 0) {
         const uint32_t g = (d % 10 + windStrength + 2) / 2;
         if (g > windStrength)

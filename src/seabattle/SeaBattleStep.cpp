@@ -228,6 +228,7 @@ void CSeaBattle::OneStep(bool& ended) {
     // Once finished, the ending pause runs out whatever the ships still do.
     over = (decided || inPause) ? 1 : 0;
     updateColl();
+    ResendSailOrder();
 }
 
 void ExecuteBattleAdvance(GameCommand& command) {

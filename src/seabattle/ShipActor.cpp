@@ -25,10 +25,11 @@ int32_t WeaponPower(uint8_t kind, int32_t distance) {
     return p < 0 ? 0 : p;
 }
 
-// The ship record holds no experience value yet; 1 is the value that changes neither damage
-// nor fighting value.
-int32_t ShipExperience(const CShip&) {
-    return 1;
+// The crew's experience is the whole-level byte of the morale word (0..7 levels of 256; signed,
+// since a long voyage can drive it below 0); the battle uses 0..4 of it.
+int32_t ShipExperience(const CShip& ship) {
+    const int32_t level = static_cast<int8_t>(static_cast<uint16_t>(ship.morale) >> 8);
+    return level < 0 ? 0 : level > 4 ? 4 : level;
 }
 
 int32_t BoardingStrength(const CShip& ship) {
@@ -307,32 +308,7 @@ void CShipActor::Tick(uint8_t wind) {
         if (d2 < farD && (flags & ACTOR_KEEP_DISTANCE) && !CanEngage(*T, 1)) {
             motion.goalX = -1;
             const uint8_t hb = motion.HeadingByte();
-            uint8_t a = CShipMotion::AngleTo(dy, -dx);
-            const uint8_t off = static_cast<uint8_t>(hb - a);
-            if (off >= 65 && off <= 191) a = static_cast<uint8_t>(a + 128);
-            if (motion.blocked[a] > 128 && motion.blocked[static_cast<uint8_t>(a + 128)] < motion.blocked[a])
-                a = static_cast<uint8_t>(a + 128);
-            if (motion.blocked[a] != 0) {
-                const int8_t sd = static_cast<int8_t>(static_cast<uint8_t>(a - hb));
-                uint8_t best = static_cast<uint8_t>(hb + (sd >> 1));
-                uint32_t least = 255;
-                for (int i = 1; i < 128;) {
-                    if (motion.blocked[static_cast<uint8_t>(a + i)] == 0 ||
-                        motion.blocked[static_cast<uint8_t>(a - i)] == 0)
-                        break;
-                    ++i;
-                    const uint8_t up = static_cast<uint8_t>(a + i), down = static_cast<uint8_t>(a - i);
-                    if (motion.blocked[up] < least) {
-                        least = motion.blocked[up];
-                        best = up;
-                    }
-                    if (motion.blocked[down] < least) {
-                        least = motion.blocked[down];
-                        best = down;
-                    }
-                }
-                a = best;
-            }
+            const uint8_t a = BroadsideHeading(dx, dy);
             if (static_cast<int>(a) - static_cast<int>(hb) > 1 ||
                 static_cast<int>(hb) - static_cast<int>(a) > 1)
                 motion.TurnTo(a, battle->fastMode != 0);
@@ -505,6 +481,38 @@ bool CShipActor::WantsToCapture(const CShipActor& other, uint8_t settling) const
     if (h == 2) return sum % 11 < 3;
     if (h == 3) return sum % 11 < 6;
     return true;
+}
+
+uint8_t CShipActor::BroadsideHeading(int32_t dx, int32_t dy) const {
+    const uint8_t hb = motion.HeadingByte();
+    // The heading that puts the target on the starboard beam, or on the other beam when that
+    // one is nearer the present heading or the way there is less blocked.
+    uint8_t a = CShipMotion::AngleTo(dy, -dx);
+    const uint8_t off = static_cast<uint8_t>(hb - a);
+    if (off >= 65 && off <= 191) a = static_cast<uint8_t>(a + 128);
+    if (motion.blocked[a] > 128 && motion.blocked[static_cast<uint8_t>(a + 128)] < motion.blocked[a])
+        a = static_cast<uint8_t>(a + 128);
+    if (motion.blocked[a] == 0) return a;
+    // Blocked: the least blocked heading out to the nearest free one on either side.
+    const int8_t sd = static_cast<int8_t>(static_cast<uint8_t>(a - hb));
+    uint8_t best = static_cast<uint8_t>(hb + (sd >> 1));
+    uint32_t least = 255;
+    for (int i = 1; i < 128;) {
+        if (motion.blocked[static_cast<uint8_t>(a + i)] == 0 ||
+            motion.blocked[static_cast<uint8_t>(a - i)] == 0)
+            break;
+        ++i;
+        const uint8_t up = static_cast<uint8_t>(a + i), down = static_cast<uint8_t>(a - i);
+        if (motion.blocked[up] < least) {
+            least = motion.blocked[up];
+            best = up;
+        }
+        if (motion.blocked[down] < least) {
+            least = motion.blocked[down];
+            best = down;
+        }
+    }
+    return best;
 }
 
 int32_t CShipActor::FightingValue() const {

@@ -43,6 +43,9 @@ public:
     bool WantsToCapture(const CShipActor& other, uint8_t settling) const;
     bool IsStrongerThan(const CShipActor& other) const { return other.FightingValue() < FightingValue(); }
     int32_t FightingValue() const;
+    // The heading of the broadside turn toward a target at offset (dx, dy), steering clear of
+    // blocked headings.
+    uint8_t BroadsideHeading(int32_t dx, int32_t dy) const;
     void SetCourseTo(int16_t x, int16_t y);
     // Once per frame of the town view: the ship's figure and the staging of its end.
     void UpdateFigure();
@@ -104,6 +107,12 @@ protected:
     void SailStep(int dir);
     void MotionStep(uint8_t steer, bool acceptSails);
     void FleeDecision();
+    // Gunnery: each broadside's distance limit (port, starboard) lowered to the nearest friend in
+    // its arc; and the broadside (0 port, 1 starboard) whose widened window holds the enemy's
+    // predicted offset within range and nearer than its limit, which then becomes that distance,
+    // or -1.
+    void FriendArcLimits(int64_t lim[2]) const;
+    int ShipInWindow(const CShipActor& e, int64_t lim[2], int32_t& dx, int32_t& dy) const;
     bool IsComputer() const;
     uint8_t OwnSide() const;
     uint8_t EnemySide() const { return static_cast<uint8_t>(OwnSide() ^ 1); }

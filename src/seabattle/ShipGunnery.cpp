@@ -34,9 +34,10 @@ int32_t EffectiveExperience(const CShip& ship) {
     if (ship.owner < g_World.merchantCount) {
         const CMerchant* m = g_World.GetMerchant(ship.owner);
         if (m && m->aiKind == 0) {
-            if (g_GameSettings.difficulty == 0)
+            // The "sea battle" row of the game settings, not the overall level.
+            if (g_GameSettings.detail4 == 0)
                 e += 2;
-            else if (g_GameSettings.difficulty == 2)
+            else if (g_GameSettings.detail4 == 2)
                 e -= 2;
         }
     }
@@ -91,21 +92,7 @@ void CShipActor::AimAndFire(uint8_t anyTarget) {
              n = battle->nextSlot[n])
             if (CShipActor* a = battle->GetActor(n)) fn(*a);
     };
-    // Friends in an arc limit what that broadside may fire at.
-    walk(own, [&](CShipActor& f) {
-        if (&f == this || f.IsOut()) return;
-        int32_t dx, dy;
-        int64_t third;
-        PredictOffset(f, dx, dy, third);
-        const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-        const int32_t rel = static_cast<uint8_t>(AngleTo(dx, dy) - hb);
-        const int32_t w = d2 < 1369 ? 55 : static_cast<int32_t>(2000 / ISqrt(static_cast<uint64_t>(d2)));
-        if (rel + w > 55 && rel - w < 73) {
-            if (d2 < lim[1]) lim[1] = d2 - 80;
-        } else if (rel + w > 183 && rel - w < 201) {
-            if (d2 < lim[0]) lim[0] = d2 - 80;
-        }
-    });
+    FriendArcLimits(lim);
     CShipActor* tgt[2] = {nullptr, nullptr};
     int32_t aim[2][2] = {};
     const bool computer = IsComputer();
@@ -127,18 +114,8 @@ void CShipActor::AimAndFire(uint8_t anyTarget) {
             if (CanEngage(e, 1)) return;
         }
         int32_t dx, dy;
-        int64_t third;
-        PredictOffset(e, dx, dy, third);
-        const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-        const int32_t w = third < 100 ? 55 : static_cast<int32_t>(500 / ISqrt(static_cast<uint64_t>(third)));
-        const int32_t rel = static_cast<uint8_t>(AngleTo(dx, dy) - hb);
-        int b = -1;
-        if (rel + w > 55 && rel - w < 73)
-            b = 1;
-        else if (rel + w > 183 && rel - w < 201)
-            b = 0;
-        if (b >= 0 && d2 < lim[b] && d2 <= 230400) {
-            lim[b] = d2;
+        const int b = ShipInWindow(e, lim, dx, dy);
+        if (b >= 0) {
             tgt[b] = &e;
             aim[b][0] = dx;
             aim[b][1] = dy;
@@ -194,6 +171,43 @@ void CShipActor::AimAndFire(uint8_t anyTarget) {
     if (b < 2)
         FireBroadside(b, static_cast<int16_t>(cand[b]->motion.IntX()),
                       static_cast<int16_t>(cand[b]->motion.IntY()));
+}
+
+void CShipActor::FriendArcLimits(int64_t lim[2]) const {
+    // Friends in an arc limit what that broadside may fire at.
+    const uint8_t hb = motion.HeadingByte();
+    for (uint16_t n = battle->SideHead(OwnSide()); n != SCENE_NONE && n < battle->nextSlot.size();
+         n = battle->nextSlot[n]) {
+        const CShipActor* f = battle->GetActor(n);
+        if (!f || f == this || f->IsOut()) continue;
+        int32_t dx, dy;
+        int64_t third;
+        PredictOffset(*f, dx, dy, third);
+        const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+        const int32_t rel = static_cast<uint8_t>(AngleTo(dx, dy) - hb);
+        const int32_t w = d2 < 1369 ? 55 : static_cast<int32_t>(2000 / ISqrt(static_cast<uint64_t>(d2)));
+        if (rel + w > 55 && rel - w < 73) {
+            if (d2 < lim[1]) lim[1] = d2 - 80;
+        } else if (rel + w > 183 && rel - w < 201) {
+            if (d2 < lim[0]) lim[0] = d2 - 80;
+        }
+    }
+}
+
+int CShipActor::ShipInWindow(const CShipActor& e, int64_t lim[2], int32_t& dx, int32_t& dy) const {
+    int64_t third;
+    PredictOffset(e, dx, dy, third);
+    const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+    const int32_t w = third < 100 ? 55 : static_cast<int32_t>(500 / ISqrt(static_cast<uint64_t>(third)));
+    const int32_t rel = static_cast<uint8_t>(AngleTo(dx, dy) - motion.HeadingByte());
+    int b = -1;
+    if (rel + w > 55 && rel - w < 73)
+        b = 1;
+    else if (rel + w > 183 && rel - w < 201)
+        b = 0;
+    if (b < 0 || d2 >= lim[b] || d2 > 230400) return -1;
+    lim[b] = d2;
+    return b;
 }
 
 void CShipActor::FireBroadside(uint8_t side, int16_t aimX, int16_t aimY) {
@@ -383,9 +397,9 @@ void CShipActor::BoardingMelee() {
         CViewNotify& view = ViewNotify();
         const uint32_t n = view.SoundVariants(60090);
         if (n > 0)
-            meleeSoundDone = view.PlayBattleSound(
-                motion.IntX(), motion.IntY() * 22 / 34,
-                60090 + static_cast<int32_t>(static_cast<uint32_t>(crt::rand()) % n));
+            meleeSoundDone =
+                view.PlayBattleSound(motion.IntX(), motion.IntY() * 22 / 34,
+                                     60090 + static_cast<int32_t>(static_cast<uint32_t>(crt::rand()) % n));
     }
     if (motion.sails >= 3 || B->motion.sails >= 3) return;
     const uint8_t sideA = OwnSide(), sideB = B->OwnSide();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Rand.h"
 #include "commands/ByteStream.h"
 #include "commands/GameSettings.h"
 #include "commands/GameCommand.h"
@@ -652,6 +653,7 @@ bool CShownSeaBattle::OneTownStep() {
     if (!over && (out[0] || out[1])) decisionCountdown[0] = 0xFFFE;
     over = (out[0] || out[1]) ? 1 : 0;
     updateColl();
+    ResendSailOrder();
     return false;
 }
 
@@ -788,7 +790,12 @@ void CShownSeaBattle::DamageTower(uint8_t t, int32_t damage) {
         }
         if (g_Session.IsNetworked()) g_EventQueue.Dispatch(g_World.tick);
     }
-    if (IsShown()) ViewNotify().BattleSound(61100, towerX[t], towerY[t] * 11 / 17);
+    if (IsShown()) {
+        // The tower falls in one run of its collapse figure.
+        const int32_t vx = towerX[t], vy = towerY[t] * 11 / 17;
+        ViewNotify().SpawnBattleFigure(vx << 16, vy << 16, 18, 0x400030, 32);
+        ViewNotify().BattleSound(61100, vx, vy);
+    }
     towerX[t] = -1;
     towerHitPoints[t] = 0;
     if (towerObject[t] != SCENE_NONE) removeObjectFromColl(towerObject[t]);
@@ -827,7 +834,16 @@ void CShownSeaBattle::onCollision(uint16_t objA, uint16_t objB) {
     const int16_t tx = towerX[t], ty = towerY[t];
     DamageTower(t, power);
     if (pirateSides == 1) RaiseCaptureLevel(14);
-    if (IsShown()) ViewNotify().BattleSound(61090, tx, ty * 11 / 17);
+    if (IsShown()) {
+        const int32_t vx = tx, vy = ty * 11 / 17;
+        ViewNotify().SpawnBattleFigure(vx << 16, vy << 16, 18, 0x100020, 32);
+        ViewNotify().BattleSound(61090, vx, vy);
+        const int32_t splinters = std::max(power / 2800, 1);
+        for (int32_t i = 0; i < splinters; ++i) {
+            const uint32_t r = static_cast<uint32_t>(crt::rand());
+            ViewNotify().SpawnBattleFigure(vx << 16, vy << 16, 19, r, static_cast<uint8_t>(r));
+        }
+    }
     projectiles[p].reset();
 }
 

@@ -73,7 +73,7 @@ void CShownSeaBattle::Finish(uint8_t w) {
             if (const CShipActor* a = GetActor(k); a && (a->flags & ACTOR_GONE)) fled = true;
         if (fled) {
             PlayerMessage letter;
-            letter.SetU16(8, owner1->male ? 0 : 1);
+            letter.SetU16(8, owner1->male); // not 0: a man
             letter.SetU16(10, owner1->firstName);
             letter.SetU16(12, owner1->familyName);
             Post(sideOwner[1], BRIEFSINN_AUSLIEGERSHIP, location, letter);
@@ -98,7 +98,7 @@ void CShownSeaBattle::Finish(uint8_t w) {
             const CShip* first =
                 cv ? fm.GetShip(cv->firstShip) : fm.GetShip(static_cast<uint16_t>(firstShip[0]));
             if (CMerchant* m = first ? MerchantOf(first->owner) : nullptr)
-                m->cash = static_cast<int32_t>(std::min<int64_t>(int64_t{m->cash} + amount, INT32_MAX));
+                m->TakePlunder(static_cast<int32_t>(std::min<uint32_t>(amount, INT32_MAX)));
             PlayerMessage letter;
             letter.SetU32(8, amount);
             letter.SetU8(12,
@@ -114,8 +114,7 @@ void CShownSeaBattle::Finish(uint8_t w) {
             amount = m ? (NextRandom() % m + 2 * m) * 50 : 0;
             uint8_t subject = g_World.aldermanSeatTown;
             if (owner0) {
-                owner0->cash =
-                    static_cast<int32_t>(std::min<int64_t>(int64_t{owner0->cash} + amount, INT32_MAX));
+                owner0->TakePlunder(static_cast<int32_t>(std::min<uint32_t>(amount, INT32_MAX)));
                 subject = owner0->homeTown;
             }
             PlayerMessage letter;

@@ -373,6 +373,7 @@ void CShownSeaBattle::ClickTowerCell(int32_t col, int32_t row) {
             break;
         }
     if (t == TOWN_TOWERS) return;
+    resendSailOrder = 0;
     std::vector<uint64_t> masks((actorCount + 63) / 64 + 1, 0);
     for (const CShipActor* a : selection)
         if (a) masks[a->actorNo / 64] |= uint64_t{1} << (a->actorNo % 64);

@@ -397,11 +397,7 @@ void CShownShipActor::Tick(uint8_t wind) {
         if (d2 < farD && (flags & ACTOR_KEEP_DISTANCE) && (tower != 255 || !engage)) {
             motion.goalX = -1;
             const uint8_t hb = motion.HeadingByte();
-            uint8_t a = CShipMotion::AngleTo(dy, -dx);
-            const uint8_t off = static_cast<uint8_t>(hb - a);
-            if (off >= 65 && off <= 191) a = static_cast<uint8_t>(a + 128);
-            if (motion.blocked[a] > 128 && motion.blocked[static_cast<uint8_t>(a + 128)] < motion.blocked[a])
-                a = static_cast<uint8_t>(a + 128);
+            const uint8_t a = BroadsideHeading(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
             if (std::abs(static_cast<int>(a) - static_cast<int>(hb)) > 1) motion.TurnTo(a, fast);
             if (sailDelay == 0) {
                 const uint8_t h = motion.HeadingByte();
@@ -459,46 +455,86 @@ void CShownShipActor::AimAndFire(uint8_t anyTarget) {
     const CShip* ship = Ship();
     if (!b || !ship || ship->weaponStrength == 0) return;
     if (IsOut() || (flags & (ACTOR_GRAPPLED | ACTOR_SURRENDERED))) return;
-    // Ships first, as at sea; a tower target names no ship there.
-    const uint8_t before[2] = {reload[0], reload[1]};
-    CShipActor::AimAndFire(anyTarget);
-    if (IsDefender()) return;
-    const bool computer = IsComputer();
+    if (reload[0] && reload[1]) return;
+    const uint8_t own = OwnSide(), enemy = EnemySide();
+    const bool computer = IsComputer(), attacker = !IsDefender();
     const uint8_t hb = motion.HeadingByte();
     const int32_t x = motion.IntX(), y = motion.IntY();
-    int8_t best[2] = {-1, -1};
-    int64_t lim[2] = {230400 + 1, 230400 + 1};
-    for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
+    int64_t lim[2] = {INT32_MAX, INT32_MAX}; // port, starboard
+    FriendArcLimits(lim);
+    // Per broadside the nearest candidate: a ship (with its predicted offset) or a tower.
+    struct Pick {
+        CShipActor* ship = nullptr;
+        int tower = -1;
+        int32_t aimX = 0, aimY = 0;
+    } pick[2];
+    auto walkEnemies = [&](auto&& fn) {
+        for (uint16_t n = b->SideHead(enemy); n != SCENE_NONE && n < b->nextSlot.size(); n = b->nextSlot[n])
+            if (CShipActor* e = b->GetActor(n); e && !e->IsOut()) fn(*e);
+    };
+    // Before a town every enemy ship counts, surrendered or grappled or not.
+    walkEnemies([&](CShipActor& e) {
+        if (!anyTarget && ((!computer && e.actorNo != target) || CanEngage(e, 1))) return;
+        int32_t dx, dy;
+        const int s = ShipInWindow(e, lim, dx, dy);
+        if (s >= 0) pick[s] = {&e, -1, x + dx, y + dy};
+    });
+    // Towers, for the attackers: straight at them, in the narrow beam windows.
+    for (uint8_t t = 0; attacker && t < TOWN_TOWERS; ++t) {
         if (b->towerHitPoints[t] <= 0) continue;
         if (!(computer || anyTarget || target == TowerTarget(t))) continue;
         const int32_t dx = b->towerX[t] - x, dy = b->towerY[t] - y;
         const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
         const uint8_t rel = static_cast<uint8_t>(CShipMotion::AngleTo(dx, dy) - hb);
-        int side = -1;
-        if (rel >= 56 && rel <= 72)
-            side = 1;
-        else if (rel >= 184 && rel <= 200)
-            side = 0;
-        if (side < 0 || d2 >= lim[side]) continue;
-        lim[side] = d2;
-        best[side] = static_cast<int8_t>(t);
+        const int s = rel >= 56 && rel <= 72 ? 1 : rel >= 184 && rel <= 200 ? 0 : -1;
+        if (s < 0 || d2 > 230400 || d2 >= lim[s]) continue;
+        lim[s] = d2;
+        pick[s] = {nullptr, t, b->towerX[t], b->towerY[t]};
     }
-    const uint8_t own = OwnSide();
+    bool found = false, fired = false;
     for (uint8_t s = 0; s < 2; ++s) {
-        // A broadside that has just fired at a ship, or is loading, waits.
-        if (best[s] < 0 || reload[s] || before[s] != reload[s]) continue;
-        const uint8_t t = static_cast<uint8_t>(best[s]);
-        if (b->fastMode) {
-            uint8_t count = 0;
-            const uint32_t damage = BroadsideDamage(
-                s, static_cast<uint16_t>(ISqrt(static_cast<uint64_t>(lim[s]))), &count, nullptr);
-            if (count == 0) continue;
-            if (b->hitCount[own] < 127) ++b->hitCount[own];
-            b->DamageTower(t, static_cast<int32_t>(std::min<uint32_t>(damage, INT32_MAX)));
-            if (b->pirateSides == own + 1) b->RaiseCaptureLevel(14);
-            reload[s] = 150;
-        } else {
-            FireBroadside(s, b->towerX[t], b->towerY[t]);
+        const Pick& p = pick[s];
+        if (!p.ship && p.tower < 0) continue;
+        found = true;
+        if (reload[s]) continue;
+        if (!b->fastMode) {
+            FireBroadside(s, static_cast<int16_t>(p.aimX), static_cast<int16_t>(p.aimY));
+            fired = true;
+            continue;
         }
+        uint8_t count = 0;
+        const uint32_t damage =
+            BroadsideDamage(s, static_cast<uint16_t>(ISqrt(static_cast<uint64_t>(lim[s]))), &count, nullptr);
+        if (count == 0) continue;
+        if (b->hitCount[own] < 127) ++b->hitCount[own];
+        const int32_t hit = static_cast<int32_t>(std::min<uint32_t>(damage, INT32_MAX));
+        if (p.ship) {
+            if (p.ship->flags & ACTOR_SURRENDERED) b->hitCount[own] = 255;
+            p.ship->TakeDamage(hit, -1, 3);
+        } else {
+            b->DamageTower(static_cast<uint8_t>(p.tower), hit);
+        }
+        if (b->pirateSides == own + 1) b->RaiseCaptureLevel(14);
+        reload[s] = 150;
     }
+    if (!anyTarget || found || fired || b->fastMode) return;
+    // Anything at all, nearest per broadside, towers included for the attackers.
+    Pick any[2];
+    auto consider = [&](int32_t tx, int32_t ty, CShipActor* e, int tower) {
+        const int32_t dx = tx - x, dy = ty - y;
+        const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+        const int s = static_cast<uint8_t>(CShipMotion::AngleTo(dx, dy) - hb) < 128 ? 1 : 0;
+        if (d2 >= lim[s]) return;
+        lim[s] = d2;
+        any[s] = {e, tower, tx, ty};
+    };
+    walkEnemies([&](CShipActor& e) { consider(e.motion.IntX(), e.motion.IntY(), &e, -1); });
+    for (uint8_t t = 0; attacker && t < TOWN_TOWERS; ++t)
+        if (b->towerHitPoints[t] > 0) consider(b->towerX[t], b->towerY[t], nullptr, t);
+    bool have[2];
+    for (uint8_t s = 0; s < 2; ++s)
+        have[s] = (any[s].ship || any[s].tower >= 0) && reload[s] == 0;
+    if (!have[0] && !have[1]) return;
+    const uint8_t s = have[0] && have[1] ? (lim[1] <= lim[0] ? 1 : 0) : have[1] ? 1 : 0;
+    FireBroadside(s, static_cast<int16_t>(any[s].aimX), static_cast<int16_t>(any[s].aimY));
 }

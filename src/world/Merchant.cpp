@@ -215,6 +215,12 @@ void CMerchant::PruneShipGroupLists() {
     }
 }
 
+void CMerchant::TakePlunder(int32_t amount) {
+    if (amount <= 0) return;
+    cash = static_cast<int32_t>(std::min<int64_t>(int64_t{cash} + amount, INT32_MAX));
+    aiValueA = static_cast<int32_t>(std::min<int64_t>(int64_t{aiValueA} + amount, INT32_MAX));
+}
+
 uint32_t CMerchant::GetTownMask() const {
     uint32_t mask = homeTown < 32 ? (1u << homeTown) : 0u;
     uint32_t steps = 0;

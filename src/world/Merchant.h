@@ -55,6 +55,16 @@ public:
 
     uint32_t GetTownMask() const;
 
+    // The town site of the running attack that a ship of his reached on the task of attacking
+    // it (`knownNestByte`, set and cleared by that task and the attack); 255 when there is none.
+    uint8_t GetAttackTown() const { return knownNestByte < 40 ? knownNestByte : 255; }
+    // Plunder and loot taken in battles at towns and nests, all told, kept in `aiValueA`.
+    int32_t GetPlunderTotal() const { return aiValueA; }
+    // Adds plunder or loot to his cash and to the total, both saturating.
+    void TakePlunder(int32_t amount);
+    // Reliability for delivery orders: the signed word `standingAdjust`.
+    int16_t GetReliability() const { return standingAdjust; }
+
     // Sailors for hire.
     uint8_t GetSailorsAvailable(uint32_t town) const;
     void TakeSailors(uint32_t town, uint32_t n);
@@ -188,7 +198,7 @@ public:
     uint8_t aldermanEligible = 0;
     uint8_t letterOptions[8] = {};
     int32_t townProduction[MERCHANT_TOWNS] = {};
-    uint8_t knownNestByte = 255;
+    uint8_t knownNestByte = 255; // the attack town (GetAttackTown)
     uint8_t knownNestSite = 255;
     uint16_t personWordD = 0xFFFF;
     // Cached texts of the name lists; not saved.
@@ -238,7 +248,7 @@ public:
     // Trading part.
     ExplorationMask exploration;
     int32_t aiTargetCapacity = 0;
-    int32_t aiValueA = 0;
+    int32_t aiValueA = 0; // the plunder total (GetPlunderTotal)
     uint16_t aiValueB = 0;
     uint8_t aiBoldness = 0;
     uint8_t aiCaution = 0;

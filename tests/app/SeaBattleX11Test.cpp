@@ -1,8 +1,9 @@
 // The real program in a real window: a game saved through the core library with the player's
 // armed ship at sea and a pirate beside it is loaded from the main menu; the pirate attacks,
 // the battle's box offers "Steer manually", the town view shows the ships on the water, the
-// player selects his ships and fires until the battered pirate sinks, and the next save shows
-// the battle settled.
+// player selects his ships, sends them across the water and fires until the battered pirate is
+// gone, the battle's report shows, and the next save shows the battle settled and the ship
+// sailing on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,11 +26,13 @@ namespace {
 
 using namespace program_test;
 
-constexpr int32_t kSteerX = 241, kSteerY = 389; // the battle box's one button
+constexpr int32_t kSteerX = 241, kSteerY = 389;             // the battle box's one button
 constexpr int32_t kResultCloseX = 383, kResultCloseY = 373; // the result box's close button
+constexpr int32_t kWaterX = 300, kWaterY = 420;             // open water in the battle view
 // The hub's battle row: "Select all" first, then board, plunder, flee and strike sails.
 constexpr int32_t kSelectAllX = 567, kSelectAllY = 227;
-constexpr int32_t kBattleButtonsX0 = 590, kBattleButtonsY0 = 212, kBattleButtonsX1 = 750, kBattleButtonsY1 = 244;
+constexpr int32_t kBattleButtonsX0 = 590, kBattleButtonsY0 = 212, kBattleButtonsX1 = 750,
+                  kBattleButtonsY1 = 244;
 
 // The share of the rectangle's pixels that are sea: blue and green well above red.
 int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -71,7 +74,8 @@ protected:
         s->weaponStrength = std::max(s->weaponStrength, 480);
         const uint8_t home = s->currentTown, goal = home == 1 ? 2 : 1;
         MakeSailShipCommand(ship, goal).Execute();
-        for (int32_t i = 0; i < 4 * int32_t(TICKS_PER_DAY) && g_FleetManager.GetShip(ship)->state != SHIP_AT_SEA; ++i)
+        for (int32_t i = 0;
+             i < 4 * int32_t(TICKS_PER_DAY) && g_FleetManager.GetShip(ship)->state != SHIP_AT_SEA; ++i)
             RunTicks(1);
         ASSERT_EQ(g_FleetManager.GetShip(ship)->state, SHIP_AT_SEA) << "the ship did not put to sea";
         RunTicks(8);
@@ -121,8 +125,13 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
     // "Select all" takes the player's ships: the battle buttons wake up. Space fires.
     Picture selected;
     ASSERT_TRUE(ClickUntil(kSelectAllX, kSelectAllY, selected, [&](const Picture& p) {
-        return p.PercentDifferentIn(sea, kBattleButtonsX0, kBattleButtonsY0, kBattleButtonsX1, kBattleButtonsY1) > 10;
+        return p.PercentDifferentIn(sea, kBattleButtonsX0, kBattleButtonsY0, kBattleButtonsX1,
+                                    kBattleButtonsY1) > 10;
     })) << "select all did not take the ships";
+    // A click on the water sends them there and keeps them in the fight (a ship left on its
+    // heading would sail out of the battle); then space fires.
+    ClickAt(kWaterX, kWaterY);
+    Pause(1000);
     Key("space");
     // The battered pirate runs; once it is away the battle is over and its result shows.
     Picture end;
@@ -134,19 +143,24 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
         if (i % 5 == 4) Key("space");
     }
     ASSERT_TRUE(over) << "the battle did not end";
+    // Its report stands over the chart.
+    Pause(1500);
+    ASSERT_TRUE(Grab(end));
+    EXPECT_LT(PercentSea(end, 140, 240, 380, 380), 20) << "no report of the battle";
 
     // The result box closes; the next save holds no battle and the ship sails on.
     Picture closed;
-    ASSERT_TRUE(ClickUntil(kResultCloseX, kResultCloseY, closed,
-                           [&](const Picture& p) { return p.PercentDifferentIn(end, 120, 230, 400, 400) > 30; }))
-        << "the result box did not close";
+    ASSERT_TRUE(ClickUntil(kResultCloseX, kResultCloseY, closed, [&](const Picture& p) {
+        return p.PercentDifferentIn(end, 120, 230, 400, 400) > 30;
+    })) << "the result box did not close";
     Key("Pause");
     Pause(1000);
     ASSERT_NO_FATAL_FAILURE(SaveAs("Danach"));
     program.Kill();
     ResetCore();
     ClockSpeeds speeds;
-    ASSERT_TRUE(LoadSaveGame("Danach", 0, GAMEKIND_SINGLE, speeds)) << "the core library cannot read the save";
+    ASSERT_TRUE(LoadSaveGame("Danach", 0, GAMEKIND_SINGLE, speeds))
+        << "the core library cannot read the save";
     for (uint32_t slot = 0; slot < BATTLE_SLOTS; ++slot)
         EXPECT_EQ(g_BattleTable.GetBattle(slot), nullptr) << "battle " << slot << " still open";
     const uint32_t m = PlayerMerchant();
@@ -154,6 +168,9 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
     const CShip* ship = g_FleetManager.GetShip(g_World.merchants[m].firstShip);
     ASSERT_NE(ship, nullptr) << "the player lost his ship";
     EXPECT_NE(ship->state, SHIP_ATTACKING) << "the ship is still held by the battle";
+    // The ship goes on to its town.
+    EXPECT_TRUE(ship->HasRoute() || ship->currentTown < g_World.GetTownCount())
+        << "the ship's voyage stopped";
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // entered or asked about, and a dragged route.
 #include <gtest/gtest.h>
 
+#include "buildings/TownInfoDialog.h"
 #include "maps/NavMapScreenFixture.h"
+#include "maps/NavMapShared.h"
 
 namespace {
 
@@ -199,3 +201,23 @@ TEST_F(NavMapInputTest, ADraggedRouteIsSentAsFourCoursePoints) {
 }
 
 } // namespace
+
+// The town under attack that the player reached on his task shows as town 39 under the pointer,
+// and a click on it tells of the attack instead of entering the town.
+TEST_F(NavMapInputTest, TheAttackTownIsHoveredAndClickedForTheAttack) {
+    CTownInfoDialog dialog;
+    g_pTownInfoDialog = &dialog;
+    struct Unset {
+        ~Unset() { g_pTownInfoDialog = nullptr; }
+    } unset;
+    world->OwnShip(3); // a ship of his lies there: a plain click would enter the town
+    g_World.GetMerchant(navmap::LocalMerchant())->knownNestByte = 3;
+    const POINT rostock = world->AtTown(3);
+    g_MousePos = rostock;
+    map->Update();
+    EXPECT_EQ(map->GetHoverTown(), navmap::kAttackTownHover);
+    Click(rostock, kMouseLeftDown, kMouseLeftUp);
+    EXPECT_TRUE(map->IsVisible()) << "the attack town was entered";
+    EXPECT_TRUE(g_pTownInfoDialog->IsVisible());
+    EXPECT_TRUE(g_pTownInfoDialog->IsHideoutView());
+}

@@ -281,3 +281,25 @@ TEST_F(NavMapViewTest, AmbientAnimationsKeepToTheirPlacesAndAwayFromShips) {
 }
 
 } // namespace
+
+// The attack town gets its own button, drawn in black over the town's own.
+TEST_F(NavMapViewTest, TheAttackTownIsDrawnInBlack) {
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    const TownMapInfo& site = townMapInfoTable[3];
+    map->CenterOn(site.approachX, site.approachY);
+    map->Update();
+    auto dark = [&] {
+        DrawAll();
+        const POINT p = map->ToWindow(site.symbolX, site.symbolY);
+        int32_t n = 0;
+        for (int32_t y = p.y; y < p.y + 22; ++y)
+            for (int32_t x = p.x; x < p.x + 22; ++x)
+                n += (Pixel(RYN_BACK_BUFFER, x, y) & 0xFFFFFF) == 0;
+        return n;
+    };
+    const int32_t plain = dark();
+    g_World.GetMerchant(g_Session.localMerchantIndex)->knownNestByte = 3;
+    map->Update();
+    EXPECT_GT(dark(), plain + 20);
+}

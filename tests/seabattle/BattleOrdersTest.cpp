@@ -17,7 +17,8 @@ namespace {
 
 class RecordingView : public CViewNotify {
 public:
-    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter, uint8_t direction) override {
+    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter,
+                               uint8_t direction) override {
         const uint32_t h = ++next;
         spawned.push_back({h, x, y, type, parameter, direction});
         directions[h] = direction;
@@ -371,12 +372,12 @@ TEST_F(BattleOrdersTest, SurrenderTest) {
     } cases[] = {
         {1, 0, 0, true},
         {1, 3, 0, true},
-        {1, 4, 0, false},                    // too many hits taken
-        {0, 0, 0, false},                    // the attacker never strikes
-        {1, 0, ACTOR_SURRENDERED, false},    // no attacker left in the fight
+        {1, 4, 0, false},                 // too many hits taken
+        {0, 0, 0, false},                 // the attacker never strikes
+        {1, 0, ACTOR_SURRENDERED, false}, // no attacker left in the fight
         {1, 0, ACTOR_PLUNDERED, false},
         {1, 0, ACTOR_GONE, false},
-        {1, 0, ACTOR_FLEEING, true},         // fleeing is still in the fight
+        {1, 0, ACTOR_FLEEING, true}, // fleeing is still in the fight
     };
     CSeaBattle* b = PlayerBattle(1);
     ASSERT_NE(b, nullptr);
@@ -535,4 +536,44 @@ TEST_F(BattleOrdersTest, DamagedShipsSmokeAndFiguresTurnInSteps) {
         a->UpdateFigure();
         EXPECT_EQ(view.Count(18, 36) - before, c.smokes ? 1u : 0u) << c.condition;
     }
+}
+
+// A following sail order is posted again at the end of every battle step until the next order,
+// so a ship pushed off its goal turns back to it; lines without an order post nothing.
+TEST_F(BattleOrdersTest, AFollowingSailOrderIsResentEveryStep) {
+    CSeaBattle* b = PlayerBattle(2);
+    ASSERT_NE(b, nullptr);
+    b->random = 7;
+    g_BattleTable.shownBattle = static_cast<uint8_t>(b->slot); // steered on this screen
+    SelectSide(b, 0);
+    b->SendShipsTo(1000, 2000, true);
+    for (GameCommand c : Sent())
+        ExecuteBattleCourse(c);
+    g_Session.outgoing.count = 0;
+    // Something else moves the first ship's goal; the next steps send it back.
+    b->GetActor(0)->motion.goalX = 4000;
+    for (int step = 1; step <= 3; ++step) {
+        b->RunSteps(1);
+        const std::vector<GameCommand> sent = Sent();
+        ASSERT_EQ(sent.size(), static_cast<size_t>(step));
+        const GameCommand& c = sent.back();
+        EXPECT_EQ(c.type, CMD_BATTLE_COURSE);
+        EXPECT_EQ(c.GetU16(6), 1000);
+        EXPECT_EQ(c.GetU16(8), 2000); // (1294 * 34 + 11) / 22 gives the point back
+        EXPECT_EQ(c.params[3], 0x3u);
+    }
+    GameCommand again = Sent().back();
+    ExecuteBattleCourse(again);
+    EXPECT_EQ(b->GetActor(0)->motion.goalX, 1000);
+    // Lines only, or an attack: the order stops following, and the attack is not undone.
+    b->SendShipsTo(1500, 2000, false);
+    g_Session.outgoing.count = 0;
+    b->RunSteps(2);
+    EXPECT_EQ(g_Session.outgoing.count, 0u);
+    b->SendShipsTo(1500, 2000, true);
+    b->GetActor(2)->figure = 77;
+    b->AttackShipOfCreature(77);
+    g_Session.outgoing.count = 0;
+    b->RunSteps(2);
+    EXPECT_EQ(g_Session.outgoing.count, 0u);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "commands/GameSettings.h"
 #include "seabattle/BattleMath.h"
 #include "seabattle/Projectile.h"
 #include "support/TempDir.h"
@@ -90,6 +91,7 @@ TEST_F(GunneryTest, FightingValueRanksShips) {
     CShip& sb = g_FleetManager.ships[b];
     sa.weaponStrength = 100;
     sb.weaponStrength = 50;
+    sa.morale = sb.morale = 0x0180; // a crew level that neither adds nor takes
     EXPECT_EQ(Actor(a).FightingValue(), (100 * sa.condition) >> 10);
     EXPECT_TRUE(Actor(a).IsStrongerThan(Actor(b)));
     EXPECT_FALSE(Actor(b).IsStrongerThan(Actor(a)));
@@ -162,4 +164,55 @@ TEST_F(GunneryTest, HitCountsAndCaptureLevelForPirateShooters) {
     // The second shot of that broadside no longer counts for its shooter.
     ASSERT_NE(battle->projectiles[1], nullptr);
     EXPECT_EQ(battle->projectiles[1]->shooter, 0xFFFF);
+}
+
+// Damage by the sea-battle difficulty (settings byte 18) and the crew's experience (the level
+// byte of the morale word), from one fixed generator state.
+TEST_F(GunneryTest, DamageFollowsSeaBattleDifficultyAndExperience) {
+    struct Case {
+        uint8_t owner, seaLevel, overallLevel;
+        int16_t morale;
+        int32_t percent; // experience term, in per cent of the base
+    };
+    const Case cases[] = {
+        {1, 0, 2, 1000, 105},   // a computer ship: level 3, the difficulty does not count
+        {1, 2, 0, 0x0480, 110}, // level 4
+        {1, 1, 1, 0x0100, 100}, // level 1 changes nothing
+        {1, 1, 1, -300, 95},    // a level below 0 counts as 0
+        {0, 1, 0, 0x0780, 110}, // the human's level 7 is used as 4
+        {0, 0, 2, 0x0200, 110}, // easy sea battles lift a human's level 2 to 4
+        {0, 2, 0, 0x0200, 95},  // hard ones drop it to 0
+        {0, 2, 0, 0x0480, 100}, // and 4 to 2
+    };
+    g_World.GetMerchant(0)->aiKind = 0;
+    CShip& s = g_FleetManager.ships[a];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "owner " << int(c.owner) << " level " << int(c.seaLevel) << " morale " << c.morale);
+        s.owner = c.owner;
+        s.morale = c.morale;
+        g_GameSettings.detail4 = c.seaLevel;
+        g_GameSettings.difficulty = c.overallLevel;
+        battle->random = 4242;
+        uint32_t probe = battle->random;
+        const int64_t r = ::battle::NextRandom(probe) % 31 + 85;
+        const int64_t h = ((6400 >> 6) * 2800) / 100;
+        const int64_t scaled = h + h * (c.percent - 100) / 100;
+        EXPECT_EQ(Actor(a).ScaleDamage(6400), r * scaled / 100);
+    }
+    g_GameSettings.Reset();
+}
+
+TEST_F(GunneryTest, FightingValueCountsExperience) {
+    CShip& s = g_FleetManager.ships[a];
+    s.weaponStrength = 200;
+    const int32_t v = (200 * s.condition) >> 10;
+    for (const auto& [morale, expected] : {std::pair<int16_t, int32_t>{0x00FF, v - v / 20},
+                                           {0x0100, v},
+                                           {0x0280, v},
+                                           {0x0300, v + v / 20},
+                                           {0x0600, v + 2 * v / 20}}) {
+        s.morale = morale;
+        EXPECT_EQ(Actor(a).FightingValue(), expected) << morale;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "BattleTestSupport.h"
 #include "support/TempDir.h"
+#include "world/ViewNotify.h"
 
 namespace {
 class ScenerySeaTest : public ::testing::Test {
@@ -145,4 +146,51 @@ TEST_F(ScenerySeaTest, PlunderTakesWeaponsThenTheDearestGoods) {
     EXPECT_EQ(B.flags & (ACTOR_SURRENDERED | ACTOR_PLUNDERED), ACTOR_SURRENDERED | ACTOR_PLUNDERED);
     EXPECT_EQ(battle->lastEventKind, 2);
     EXPECT_EQ(A.target, 0xFFFF);
+}
+
+namespace {
+// Counts the clouds told a new drift.
+struct CloudRecorder : CViewNotify {
+    uint32_t updates = 0;
+    int32_t vx = 0, vy = 0;
+    void SetCloud(uint32_t, int32_t x, int32_t y, uint16_t, uint16_t) override {
+        ++updates;
+        vx = x;
+        vy = y;
+    }
+};
+} // namespace
+
+// A turn of the wind alone sets the clouds of a shown battle drifting the new way.
+TEST_F(ScenerySeaTest, CloudsFollowEveryTurnOfTheWind) {
+    CloudRecorder view;
+    SetViewNotify(&view);
+    struct Unset {
+        ~Unset() { SetViewNotify(nullptr); }
+    } unset;
+    g_BattleTable.shownBattle = battle->slot;
+    battle->overlaySprites[0] = 77;
+    battle->fastMode = 0; // as while the player steers
+    battle->random = 42;
+    battle->SetWind(0, 5);
+    uint32_t turnsOnly = 0, changes = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const uint8_t d = battle->windDirection, s = battle->windStrength;
+        const uint32_t before = view.updates;
+        battle->AdvanceWind();
+        const bool changed = d != battle->windDirection || s != battle->windStrength;
+        changes += changed;
+        turnsOnly += d != battle->windDirection && s == battle->windStrength;
+        ASSERT_EQ(view.updates - before, changed ? 1u : 0u) << "step " << i;
+        if (changed) {
+            int32_t vx, vy;
+            battle->CloudVelocity(vx, vy);
+            ASSERT_EQ(view.vx, vx);
+            ASSERT_EQ(view.vy, vy);
+        }
+    }
+    EXPECT_GT(turnsOnly, 50u);
+    EXPECT_GT(changes, turnsOnly);
+    battle->overlaySprites[0] = 0;
+    g_BattleTable.shownBattle = BATTLE_NONE;
 }

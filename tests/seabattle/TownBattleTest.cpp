@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "BattleTestSupport.h"
@@ -8,13 +10,39 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/PrinceRelations.h"
+#include "seabattle/Projectile.h"
 #include "seabattle/TownBattle.h"
 #include "seabattle/TownShipActor.h"
 #include "support/TempDir.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 
 namespace {
+
+// The figures a shown battle asks for: (type, parameter, direction, x, y).
+struct FigureRecorder : CViewNotify {
+    struct Figure {
+        uint8_t type;
+        uint32_t parameter;
+        uint8_t direction;
+        int32_t x, y;
+    };
+    std::vector<Figure> figures;
+    std::vector<uint32_t> sounds;
+    uint32_t SpawnBattleFigure(int32_t x, int32_t y, uint8_t type, uint32_t parameter,
+                               uint8_t direction) override {
+        figures.push_back({type, parameter, direction, x >> 16, y >> 16});
+        return static_cast<uint32_t>(figures.size());
+    }
+    void BattleSound(uint32_t sound, int32_t, int32_t) override { sounds.push_back(sound); }
+    size_t Count(uint8_t type) const {
+        size_t n = 0;
+        for (const Figure& f : figures)
+            n += f.type == type;
+        return n;
+    }
+};
 
 class TownBattleTest : public ::testing::Test {
 protected:
@@ -56,6 +84,14 @@ protected:
         t.buildings[e] = BuildingEntry{x, y, 255, kind, t.defencesHead, work, 3};
         t.defencesHead = e;
         return e;
+    }
+    // Merchant 1's hulk against merchant 2's ship hired by town 0 and one tower.
+    static CShownSeaBattle* DefendedBattle(uint16_t& attacker, uint16_t& defender, uint8_t defenderType) {
+        attacker = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
+        defender = MakeBattleShip(2, defenderType, 200, 300);
+        g_World.towns[0].hiredShip = defender;
+        Tower(0, '0', 60, 110);
+        return StartTownBattle(attacker, 0);
     }
     static CShownSeaBattle* StartTownBattle(uint16_t leader, uint8_t town) {
         const uint8_t slot = g_BattleTable.CreateShownBattle();
@@ -102,6 +138,7 @@ TEST_F(TownBattleTest, AnUndefendedTownIsPlunderedAtOnce) {
     EXPECT_EQ(b->winnerSide, 0);
     EXPECT_EQ(b->plunderAmount, 50000u);
     EXPECT_EQ(g_World.GetMerchant(1)->cash, cashBefore + 50000);
+    EXPECT_EQ(g_World.GetMerchant(1)->GetPlunderTotal(), 50000);
     EXPECT_EQ(g_World.towns[0].treasury, 0);
     EXPECT_EQ(g_World.towns[0].flags & TOWN_SEA_BATTLE, 0u);
     const PlayerMessage* verl = FindLetter(BRIEFSINN_SEEBELAG_VERL);
@@ -199,11 +236,8 @@ TEST_F(TownBattleTest, AComputerAttackOnATowerRunsToItsEndAndIsSettled) {
 }
 
 TEST_F(TownBattleTest, TheTowerFiresOnlyWithinRangeAndNotThroughItsOwnShips) {
-    const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
-    const uint16_t d = MakeBattleShip(2, 2, 200, 300);
-    g_World.towns[0].hiredShip = d;
-    Tower(0, '0', 60, 110);
-    CShownSeaBattle* b = StartTownBattle(a, 0);
+    uint16_t a = 0, d = 0;
+    CShownSeaBattle* b = DefendedBattle(a, d, 2);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->shipCount[1], 1);
     CShipActor* att = b->GetActor(b->firstActor);
@@ -537,4 +571,142 @@ TEST_F(TownBattleTest, AReinforcementEntersAtTheEdgeAheadOfItsSide) {
     EXPECT_FALSE(saved.empty());
     RunOut(static_cast<uint8_t>(b->slot), 20000);
     EXPECT_EQ(g_BattleTable.GetBattle(0), nullptr);
+}
+
+// A shot into a tower of the shown battle throws the impact and its splinters; the fall plays the
+// collapse once. Unshown, nothing is drawn.
+TEST_F(TownBattleTest, TowerHitsAndTheCollapseAreDrawnWhenShown) {
+    FigureRecorder view;
+    SetViewNotify(&view);
+    struct Unset {
+        ~Unset() {
+            g_BattleTable.Reset();
+            SetViewNotify(nullptr);
+        }
+    } unset;
+    const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
+    Tower(0, '0', 60, 110);
+    CShownSeaBattle* b = StartTownBattle(a, 0);
+    ASSERT_NE(b, nullptr);
+    const int32_t tx = b->towerX[0], ty = b->towerY[0];
+    int32_t taken = 0;
+    // The shot's power as it flies; the splinters go by it.
+    auto shoot = [&](int32_t power) {
+        const uint16_t slot = b->AllocShotSlot();
+        b->projectiles[slot] = std::make_unique<CProjectile>(
+            slot, static_cast<int16_t>(tx + 200), static_cast<int16_t>(ty), static_cast<int16_t>(tx - 10),
+            static_cast<int16_t>(ty), power, 1, b, 0, 0xFFFF, 8);
+        const int32_t flying = b->projectiles[slot]->power;
+        taken += flying;
+        view.figures.clear(); // the shot's own figures
+        b->onCollision(b->towerObject[0], b->projectiles[slot]->collisionObject);
+        EXPECT_EQ(b->projectiles[slot], nullptr);
+        return flying;
+    };
+    shoot(9000); // unseen
+    EXPECT_TRUE(view.figures.empty());
+    g_BattleTable.shownBattle = static_cast<uint8_t>(b->slot);
+    for (const int32_t power : {9000, 1000}) {
+        const int32_t flying = shoot(power);
+        const size_t splinters = static_cast<size_t>(std::max(flying / 2800, 1));
+        ASSERT_EQ(view.Count(18), 1u) << power;
+        EXPECT_EQ(view.figures[0].parameter, 0x100020u);
+        EXPECT_EQ(view.figures[0].direction, 32);
+        EXPECT_EQ(view.figures[0].x, tx);
+        EXPECT_EQ(view.figures[0].y, ty * 11 / 17);
+        EXPECT_EQ(view.Count(19), splinters) << power;
+    }
+    EXPECT_EQ(b->towerHitPoints[0], 196000 - taken);
+    view.figures.clear();
+    b->DamageTower(0, 196000);
+    ASSERT_EQ(view.figures.size(), 1u);
+    EXPECT_EQ(view.figures[0].type, 18);
+    EXPECT_EQ(view.figures[0].parameter, 0x400030u);
+    EXPECT_EQ(view.figures[0].direction, 32);
+    EXPECT_EQ(view.figures[0].x, tx);
+    EXPECT_EQ(view.sounds.back(), 61100u);
+}
+
+// The broadside turn: the beam nearer the heading, the other beam when that one is blocked, and
+// the least blocked heading out to the nearest free one when the chosen one is blocked at all.
+TEST_F(TownBattleTest, TheBroadsideTurnSteersClearOfBlockedHeadings) {
+    const uint16_t a = MakeBattleShip(1, 3, 200, 300, 12, 4, 60);
+    Tower(0, '0', 60, 110);
+    CShownSeaBattle* b = StartTownBattle(a, 0);
+    ASSERT_NE(b, nullptr);
+    CShipActor* s = b->GetActor(b->firstActor);
+    s->motion.Init(1500, 1500, 64);
+    struct Case {
+        std::vector<std::pair<uint8_t, uint8_t>> blocked;
+        uint8_t heading;
+    };
+    const Case cases[] = {
+        {{}, 64},           // a target to the north lies on the port beam
+        {{{64, 200}}, 192}, // that beam is blocked, the other is open
+        // Both blocked: the least blocked heading out to the first free one beside it.
+        {{{64, 200}, {192, 250}, {63, 150}, {65, 140}, {62, 150}, {66, 130}, {61, 150}, {67, 120}}, 68},
+        {{{64, 100}, {63, 100}, {65, 100}}, 66},
+    };
+    for (const Case& c : cases) {
+        std::memset(s->motion.blocked, 0, sizeof s->motion.blocked);
+        for (const auto& [h, v] : c.blocked)
+            s->motion.blocked[h] = v;
+        EXPECT_EQ(s->BroadsideHeading(0, -100), c.heading) << c.blocked.size();
+    }
+}
+
+// Before a town a computer's ship fires at any enemy ship in its window, surrendered or not, and
+// a tower nearer on the same beam is fired at instead.
+TEST_F(TownBattleTest, TownGunneryFiresAtSurrenderedShipsAndTheNearerTower) {
+    uint16_t a = 0, d = 0;
+    CShownSeaBattle* b = DefendedBattle(a, d, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->computerControlled[0], 1);
+    b->fastMode = 1;
+    CShipActor* s = b->GetActor(b->firstActor);
+    CShipActor* e = b->GetActor(b->firstActorSide1);
+    ASSERT_NE(e, nullptr);
+    const int32_t tx = b->towerX[0], ty = b->towerY[0];
+    // The defender 300 units to starboard of a ship heading north, surrendered.
+    s->motion.Init(static_cast<int16_t>(tx - 1000), static_cast<int16_t>(ty + 1000), 0);
+    e->motion.Init(static_cast<int16_t>(tx - 700), static_cast<int16_t>(ty + 1000), 0);
+    e->flags |= ACTOR_SURRENDERED;
+    // Neither able to board it nor with room to plunder it: only the guns are left.
+    g_FleetManager.ships[d].crew = 200;
+    g_FleetManager.ships[a].capacity = 0;
+    s->reload[0] = s->reload[1] = 0;
+    const int32_t before = g_FleetManager.ships[d].condition;
+    s->AimAndFire(0);
+    EXPECT_EQ(s->reload[1], 150);
+    EXPECT_LT(g_FleetManager.ships[d].condition, before);
+    EXPECT_EQ(b->hitCount[0], 255);
+    // Now the tower lies nearer on that beam than the ship: the tower takes the broadside.
+    s->motion.Init(static_cast<int16_t>(tx - 200), static_cast<int16_t>(ty), 0);
+    e->motion.Init(static_cast<int16_t>(tx + 100), static_cast<int16_t>(ty), 0);
+    s->reload[1] = 0;
+    const int32_t shipHull = g_FleetManager.ships[d].condition, towerHp = b->towerHitPoints[0];
+    s->AimAndFire(0);
+    EXPECT_EQ(s->reload[1], 150);
+    EXPECT_LT(b->towerHitPoints[0], towerHp);
+    EXPECT_EQ(g_FleetManager.ships[d].condition, shipHull);
+}
+
+// An outrigger that fled and let the town fall costs its merchant a letter that names him as the
+// record does: his sex byte (not 0 for a man) and his names.
+TEST_F(TownBattleTest, AFledOutriggersMerchantIsWrittenToAsHeIs) {
+    for (const uint8_t male : {uint8_t{1}, uint8_t{0}}) {
+        SetUp();
+        g_World.GetMerchant(2)->male = male;
+        uint16_t a = 0, d = 0;
+        CShownSeaBattle* b = DefendedBattle(a, d, 1);
+        ASSERT_NE(b, nullptr);
+        b->GetActor(b->firstActorSide1)->flags |= ACTOR_GONE;
+        b->decisionCountdown[0] = 0;
+        b->Finish(0);
+        const PlayerMessage* letter = FindLetter(BRIEFSINN_AUSLIEGERSHIP);
+        ASSERT_NE(letter, nullptr) << int(male);
+        EXPECT_EQ(letter->U16(8), male);
+        EXPECT_EQ(letter->U16(10), g_World.GetMerchant(2)->firstName);
+        TearDown();
+    }
 }

@@ -210,3 +210,33 @@ TEST(MerchantTest, TradeReputationFollowsShortage) {
 }
 
 } // namespace
+
+// The attack town and the plunder total are fields the record always saved; a fresh merchant has
+// neither.
+TEST(MerchantTest, AttackTownAndPlunderTotalAreKeptInTheRecord) {
+    CMerchant fresh;
+    EXPECT_EQ(fresh.GetAttackTown(), 255);
+    EXPECT_EQ(fresh.GetPlunderTotal(), 0);
+    CMerchant m;
+    m.knownNestByte = 17;
+    m.cash = 100;
+    m.TakePlunder(2500);
+    m.TakePlunder(-7); // nothing is taken back
+    EXPECT_EQ(m.cash, 2600);
+    EXPECT_EQ(m.GetPlunderTotal(), 2500);
+    const std::vector<uint8_t> bytes = SaveOf(m);
+    EXPECT_EQ(bytes.size(), 1552u);
+    EXPECT_EQ(bytes[264], 17); // the attack town's byte
+    CMerchant loaded;
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(loaded.Load(in, SAVE_VERSION));
+    EXPECT_EQ(loaded.GetAttackTown(), 17);
+    EXPECT_EQ(loaded.GetPlunderTotal(), 2500);
+    // Out of range is none; the total saturates.
+    m.knownNestByte = 40;
+    EXPECT_EQ(m.GetAttackTown(), 255);
+    m.cash = INT32_MAX - 5;
+    m.TakePlunder(INT32_MAX);
+    EXPECT_EQ(m.cash, INT32_MAX);
+    EXPECT_EQ(m.GetPlunderTotal(), INT32_MAX);
+}
