@@ -105,6 +105,10 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         m_figureDrawY = y;
         // Shadows lie on the ground, under the buildings and the figures.
         DrawFigureOverlays();
+        // The hulls lie in the water the ripples bend; the ships' strips are drawn over them.
+        if (IsWaterEffectOn())
+            for (CIsoShip* s = CIsoShip::Head(); s; s = s->next)
+                s->DrawHull();
         // Figures of the ground and water layer (fish, prints in the snow) lie under the rest.
         for (CCreature* f : m_animatedObjects)
             f->DrawInCell(0);
@@ -125,6 +129,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         DrawSkyFigures();
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
+            s->DrawNameLabel();
             s->DrawMarkers();
             s->DrawTrail();
         }
@@ -180,7 +185,8 @@ void CLightningView::DrawSiteMask(int32_t ox, int32_t oy) {
         for (int32_t i = -1; i <= vc + 1; ++i) {
             const int32_t px = m_scrollCol + i - m_originCol;
             if (px < 0 || px >= m_siteMaskWidth) continue;
-            if (!m_siteMask[static_cast<size_t>(px) + static_cast<size_t>(py) * static_cast<size_t>(m_siteMaskWidth)])
+            if (!m_siteMask[static_cast<size_t>(px) +
+                            static_cast<size_t>(py) * static_cast<size_t>(m_siteMaskWidth)])
                 continue;
             int32_t x, y;
             GetTileViewPos(i, j, x, y);
