@@ -715,7 +715,8 @@ TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
     for (uint32_t i = 1; i <= view->Creatures().used && !next; ++i)
         next = dynamic_cast<CBeamter*>(view->Creatures().Get(static_cast<uint16_t>(i)));
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->facing, TownPopulation::OfficialDirection(view->GetLocationMapNumber(view->GetLocation())));
+    EXPECT_EQ(next->facing,
+              TownPopulation::OfficialDirection(view->GetLocationMapNumber(view->GetLocation())));
     EXPECT_NE(next->facing, 0) << "a facing, not the way he arrives";
     view->OnCreatureFinished(next);
 }
@@ -1175,7 +1176,8 @@ namespace {
 size_t EffectsOfKind(CLightningView& view, uint8_t kind) {
     size_t n = 0;
     for (uint32_t i = 1; i <= view.Creatures().used; ++i)
-        if (auto* e = dynamic_cast<CSingleAnim*>(view.Creatures().Get(static_cast<uint16_t>(i))); e && e->Kind() == kind)
+        if (auto* e = dynamic_cast<CSingleAnim*>(view.Creatures().Get(static_cast<uint16_t>(i)));
+            e && e->Kind() == kind)
             ++n;
     return n;
 }
@@ -1183,31 +1185,44 @@ size_t EffectsOfKind(CLightningView& view, uint8_t kind) {
 class TownLifeTest : public TownFiguresTest {};
 
 TEST_F(TownLifeTest, PlagueRatsStayOutOfSightWhileThePlagueLastsAndAnimalsPrintTheSnow) {
-    // A street cell inside the wall and well out of sight.
+    // A street cell inside the wall, the view turned away from it.
     CTown& town = g_World.towns[0];
-    const RECT vis = view->GetVisibleScreenRect();
-    int32_t rx = -1, ry = -1;
+    int32_t rx = -1, ry = -1, rc = 0, rr = 0;
     for (int32_t r = 0; r < view->GetRows() && rx < 0; ++r)
-        for (int32_t c = 0; c < view->GetCols() && rx < 0; ++c) {
-            if (view->GroundKind(c, r) != 16 || !view->IsWalkableMark(c, r)) continue;
-            int32_t x, y;
-            view->TileToScreen(c, r, x, y);
-            const int32_t sx = x + view->FigureOffsetX(), sy = y + view->FigureOffsetY();
-            if (sx < vis.left - 400 || sx > vis.right + 400 || sy < vis.top - 400 || sy > vis.bottom + 400) rx = x, ry = y;
-        }
+        for (int32_t c = 0; c < view->GetCols() && rx < 0; ++c)
+            if (view->GroundKind(c, r) == 16 && view->IsWalkableMark(c, r)) {
+                // Open street all round, so that it is not trapped.
+                bool open = true;
+                for (uint8_t d = 0; d < 8 && open; ++d) {
+                    int32_t nc = c, nr = r;
+                    view->StepTile(nc, nr, static_cast<uint8_t>(d * 32));
+                    open = view->GroundKind(nc, nr) == 16 && view->IsWalkableMark(nc, nr) &&
+                           view->UpperKind(nc, nr) == 0;
+                }
+                if (!open) continue;
+                view->TileToScreen(c, r, rx, ry);
+                rc = c, rr = r;
+            }
     ASSERT_GE(rx, 0);
+    view->CenterOnTile(rc < view->GetCols() / 2 ? view->GetCols() - 1 : 0,
+                       rr < view->GetRows() / 2 ? view->GetRows() - 1 : 0);
+    const RECT vis = view->GetVisibleScreenRect();
+    const int32_t sx = rx + view->FigureOffsetX(), sy = ry + view->FigureOffsetY();
+    ASSERT_TRUE(sx < vis.left || sx > vis.right || sy < vis.top || sy > vis.bottom) << "out of sight";
     const uint32_t flags = town.flags;
     for (bool plague : {true, false}) {
         town.flags = plague ? (flags | kCrisisPlague) : (flags & ~kCrisisPlague);
         CCreature* rat = view->SpawnCreature(rx << 16, ry << 16, 26, 0, 96);
         ASSERT_NE(rat, nullptr);
         view->Creatures().elapsed = 1;
-        EXPECT_EQ(rat->Update(), plague) << (plague ? "in the plague it stays" : "without it, gone out of sight");
+        EXPECT_EQ(rat->Update(), plague)
+            << (plague ? "in the plague it stays" : "without it, gone out of sight");
         view->OnCreatureFinished(rat);
     }
     town.flags = flags;
 
     // A town animal walking through the snow in sight leaves prints at the phases of its record.
+    view->CenterOnTile(view->GetCols() / 2, view->GetRows() / 2);
     view->SetWinterStage(4);
     int32_t x, y;
     view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
