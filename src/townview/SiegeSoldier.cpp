@@ -285,15 +285,7 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
         if (t) return TakeTarget(t, FigureHandle(*t), t->IntX(), t->IntY(), t->GetUnitKind(), forced);
         // No soldier near: the army's engine, aimed at its middle.
         CSiegeEngine* e = sc->CurrentEngine();
-        if (!e) return 0;
-        int32_t dx = e->IntX() - IntX(), dy = e->IntY() - IntY();
-        if (std::abs(dy) < std::abs(dx)) {
-            dy -= 17;
-            dx += dx > 0 ? -std::min(17, dx) : std::min(17, -dx);
-        } else if (dy > 11) {
-            dy -= 22;
-        }
-        return TakeTarget(this, FigureHandle(*this), IntX() + dx, IntY() + dy, 4, forced);
+        return e ? TakePosition(e->IntX(), e->IntY(), forced) : 0;
     }
     if (a->attackTimer != 0) return 0;
     for (uint8_t k = 1; k <= 3 && !t; ++k)
@@ -311,6 +303,11 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
     }
     int32_t px, py;
     v->TileToScreen(col, r, px, py);
+    return TakePosition(px, py, forced);
+}
+
+uint8_t CSoldierCreature::TakePosition(int32_t px, int32_t py, bool forced) {
+    // Aimed at the middle of what stands there, not at its foot.
     int32_t dx = px - IntX(), dy = py - IntY();
     if (std::abs(dy) < std::abs(dx)) {
         dy -= 17;

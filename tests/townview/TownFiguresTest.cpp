@@ -55,6 +55,17 @@ class TownFiguresTest : public ShownTownTest {
 protected:
     void SetUp() override { ShowFirstTown(); }
 
+    // The scene pixel of an open water cell in view, a few cells in from its edges.
+    bool OpenWaterInView(int32_t& x, int32_t& y) {
+        for (int32_t j = 4; j < view->VisibleRows() - 4; ++j)
+            for (int32_t i = 4; i < view->VisibleCols() - 4; ++i)
+                if (view->GroundKind(view->GetScrollCol() + i, view->GetScrollRow() + j) == 14) {
+                    view->TileToScreen(view->GetScrollCol() + i, view->GetScrollRow() + j, x, y);
+                    return true;
+                }
+        return false;
+    }
+
     // Every chain from head to tail in ascending depth keys, every figure reached by the slot
     // it was linked with.
     void ExpectChainsSorted() {
@@ -165,15 +176,8 @@ TEST_F(TownFiguresTest, ABobbingShipDropsRingsOfItsWakeAndOneInAnotherStateNone)
     ASSERT_NE(record, nullptr);
     record->maxCondition = record->condition = 1000;
     record->state = 2; // no bobbing
-    // Open water in view.
-    int32_t wc = -1, wr = -1;
-    for (int32_t j = 4; j < view->VisibleRows() - 4 && wc < 0; ++j)
-        for (int32_t i = 4; i < view->VisibleCols() - 4 && wc < 0; ++i)
-            if (view->GroundKind(view->GetScrollCol() + i, view->GetScrollRow() + j) == 14)
-                wc = view->GetScrollCol() + i, wr = view->GetScrollRow() + j;
-    ASSERT_GE(wc, 0);
     int32_t x, y;
-    view->TileToScreen(wc, wr, x, y);
+    ASSERT_TRUE(OpenWaterInView(x, y));
     auto* s =
         dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96));
     ASSERT_NE(s, nullptr);
@@ -1268,15 +1272,8 @@ TEST_F(TownLifeTest, FogBringsItsCloudsInRowsAndTakesThemAwayWhenItLifts) {
 }
 
 TEST_F(TownLifeTest, ASplashRingsTheWaterAndHarbourIceMeltsWithTheThaw) {
-    // Open water in view.
-    int32_t wc = -1, wr = -1;
-    for (int32_t j = 4; j < view->VisibleRows() - 4 && wc < 0; ++j)
-        for (int32_t i = 4; i < view->VisibleCols() - 4 && wc < 0; ++i)
-            if (view->GroundKind(view->GetScrollCol() + i, view->GetScrollRow() + j) == 14)
-                wc = view->GetScrollCol() + i, wr = view->GetScrollRow() + j;
-    ASSERT_GE(wc, 0);
     int32_t x, y;
-    view->TileToScreen(wc, wr, x, y);
+    ASSERT_TRUE(OpenWaterInView(x, y));
     ASSERT_TRUE(view->GetRipples().ActiveBlocks().empty());
     auto* splash = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 0, 0));
     ASSERT_NE(splash, nullptr);
