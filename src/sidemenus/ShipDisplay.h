@@ -90,6 +90,9 @@ bool ConsumeCtrlLatch();
 int32_t DrawShipMarkers(int32_t x, int32_t y, uint16_t ship);
 // Five big-icon widths unless measuring; measuring gives the rating's own width.
 int32_t DrawRatingIcons(int32_t x, int32_t y, int32_t value, bool measureOnly, bool leftAligned);
+// One of the ship menu's pictures (ShipMenuTexture) with its top-left at (x, y), and its width.
+int32_t DrawShipMenuIcon(int32_t texture, int32_t x, int32_t y);
+int32_t ShipMenuIconWidth(int32_t texture);
 int32_t DrawGoodsValueIcons(int32_t x, int32_t y, int32_t value);
 // The deck plan with the ship's 24 weapon slots in two rows; returns the column pitch.
 int32_t DrawWeaponSlots(int32_t x, int32_t y, const CShip& ship, int32_t topLine, int32_t bottomLine);

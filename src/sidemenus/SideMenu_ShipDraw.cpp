@@ -179,6 +179,14 @@ int32_t DrawRatingIcons(int32_t x, int32_t y, int32_t value, bool measureOnly, b
     return 5 * bigWidth;
 }
 
+int32_t DrawShipMenuIcon(int32_t texture, int32_t x, int32_t y) {
+    return DrawPiece(texture, 0, x, y);
+}
+
+int32_t ShipMenuIconWidth(int32_t texture) {
+    return PieceWidth(texture);
+}
+
 int32_t DrawGoodsValueIcons(int32_t x, int32_t y, int32_t value) {
     const int32_t n = GoodsValueIconCount(value);
     const int32_t w = PieceWidth(SHIPTEX_GOODS_VALUE);
@@ -461,8 +469,9 @@ void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     const int32_t textDy = (m_startStop.GetHeight() - ParchmentFontHeight(kFont)) / 2;
     Text(0, x + kMargin, top + textDy, "Trade route", kInk, kFont);
     const uint16_t chosen = GetChosenShip();
-    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6, top + (m_startStop.GetY() - m_routeTop) + textDy,
-         RunsAutoRoute(chosen) ? "active" : "stopped", RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
+    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6,
+         top + (m_startStop.GetY() - m_routeTop) + textDy, RunsAutoRoute(chosen) ? "active" : "stopped",
+         RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
     const std::vector<uint16_t> stops = GetRouteStops();
     const CShip* s = ShipAt(chosen);
     const uint16_t here = s ? RouteStopOf(chosen) : ROUTE_STOP_NONE;

@@ -7,6 +7,9 @@
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "townview/RecordedSets.h"
+#include "townview/TownPopulation.h"
+#include "world/Town.h"
+#include "world/World.h"
 
 CCreatureVarsList CFisch::s_sets;
 std::vector<CounterRecord> CFisch::s_records;
@@ -200,8 +203,8 @@ bool CPestratte::Update() {
     CLightningView* v = g_pLightningView;
     CCreatureVars* set = GetAnimSet();
     if (!v || !set || !v->IsTownShown()) return false;
-    // The towns of this program carry no plague mark for the view: rats vanish out of sight.
-    if (!IsOnScreen()) return false;
+    // Without the plague, rats vanish once out of sight; in it they stay.
+    if (!(g_World.towns[v->GetTownIndex() & 0x7F].flags & kCrisisPlague) && !IsOnScreen()) return false;
     int32_t c, r;
     v->ScreenToTile(IntX(), IntY(), c, r);
     if (!v->IsWalkableMark(c, r)) return false;

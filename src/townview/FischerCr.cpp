@@ -60,7 +60,8 @@ bool CFischerCr::Passed() const {
 
 void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32_t parameter) {
     const uint32_t count = s_sets.Count();
-    if (parameter != 0)
+    // A variant the class has not loaded would never be drawn: a random one then.
+    if (parameter != 0 && parameter < count)
         variant = static_cast<uint8_t>(parameter);
     else
         variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;

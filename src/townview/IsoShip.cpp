@@ -3,12 +3,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "commands/Session.h"
+#include "2DLib/RynFont.h"
 #include "fleet/FleetManager.h"
+#include "maps/NavMapShared.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
+#include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "townview/SiegeShot.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/Fahne.h"
 #include "townview/IsoObject.h"
@@ -27,6 +36,56 @@ const uint16_t* CIsoShip::s_lastSelection = nullptr;
 namespace {
 
 constexpr int32_t kWake[4] = {52, 60, 40, 46};
+constexpr uint8_t kWakeHeight = 160;
+// The scene's rows run 11/17 of the columns' pitch.
+constexpr double kVerticalScale = 11.0 / 17.0;
+// Names, info boxes: the view's label font.
+constexpr int32_t kLabelFont = 1;
+
+const CRynFont* LabelFont() {
+    const CRynFont* f = GetFont(kLabelFont);
+    return f && f->GetHandle() ? f : nullptr;
+}
+
+int32_t LabelFontHeight() {
+    const CRynFont* f = LabelFont();
+    return f ? std::max<int32_t>(f->GetHeight(), 1) : 12;
+}
+
+RECT Empty() {
+    return RECT{0, 0, 0, 0};
+}
+
+void FillBox(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_NORMAL);
+    const uint32_t previous = ryn_SetConstantColor(colour);
+    ryn_FillSolidRect(x, y, w, h);
+    ryn_SetConstantColor(previous);
+    ryn_SetBlendMode(blend);
+}
+
+// A one-pixel frame round the box (x, y, w, h).
+void FrameBox(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    FillBox(x, y, w, 1, colour);
+    FillBox(x, y + h - 1, w, 1, colour);
+    FillBox(x, y + 1, 1, h - 2, colour);
+    FillBox(x + w - 1, y + 1, 1, h - 2, colour);
+}
+
+void Text(int32_t x, int32_t y, const char* text, uint32_t colour) {
+    const CRynFont* f = LabelFont();
+    if (!f) return;
+    const uint32_t previous = ryn_SetConstantColor(colour);
+    ryn_SetFont(f->GetHandle());
+    ryn_SetTextMode(RYN_TEXT_LEFT);
+    ryn_DrawText(x, y, text);
+    ryn_SetConstantColor(previous);
+}
+
+int32_t TextWidth(const char* text) {
+    const CRynFont* f = LabelFont();
+    return f ? f->GetTextWidth(text) : static_cast<int32_t>(std::strlen(text)) * 6;
+}
 
 uint32_t Now() {
     return g_FrameClock.frameTime;
@@ -208,22 +267,98 @@ void CIsoShip::ComputeNameColour() {
         nameColour = 0xFF0000FF;
     else if (s && s->state == 18)
         nameColour = 0xFF282828;
+    else if (s && navmap::IsHumanMerchant(s->owner))
+        nameColour = 0xFFFF0000;
     else
         nameColour = 0xFFFFFFFF;
 }
 
+bool CIsoShip::IsOwn() const {
+    const CShip* s = RecordOf(ship);
+    return s && s->owner == g_Session.localMerchantIndex;
+}
+
+CShipActor* CIsoShip::Actor() {
+    if (!battleActor) return nullptr;
+    CShipActor* a = nullptr;
+    if (g_pLightningView && g_pLightningView->IsSeaBattleShown())
+        if (CSeaBattle* b = g_BattleTable.GetBattle(g_BattleTable.shownBattle)) a = b->FindActorOfShip(ship);
+    battleActor = a;
+    return a;
+}
+
 void CIsoShip::UpdateStateMarker() {
     const CShip* s = RecordOf(ship);
-    const uint8_t shown =
-        s && (s->state == 6 || s->state == 7 || s->state == 12 || s->state == 13 || (s->changeMarks & 1));
-    if (shown != stateMarker) {
+    // The fleet raises its change marks and keeps them: a name mark would mark every ship for
+    // good, so the states and the battle decide.
+    bool shown = s && (s->state == 6 || s->state == 7 || s->state == 12 || s->state == 13);
+    if (!shown)
+        if (const CShipActor* a = Actor()) shown = (a->flags & 0x20) != 0;
+    if (shown != (stateMarker != 0)) {
+        const RECT before = StateMarkerRect();
         stateMarker = shown;
-        Invalidate();
+        if (g_pLightningView) g_pLightningView->InvalidateSceneRect(UnionRect(before, StateMarkerRect()));
     }
+}
+
+const ShipMarkerSet* CIsoShip::StateMarkerSet() {
+    const CShip* s = RecordOf(ship);
+    const uint16_t state = s ? s->state : 0;
+    const CShipActor* a = Actor();
+    const ShipMarkerSet* m = nullptr;
+    if (state == 6 || state == 7)
+        m = &s_markers[1];
+    else if (a && (a->flags & 0x20))
+        m = &s_markers[4];
+    else if (state == 12 || state == 13)
+        m = &s_markers[2];
+    else
+        m = &s_markers[3];
+    return m->Empty() ? nullptr : m;
+}
+
+RECT CIsoShip::StateMarkerRect() const {
+    if (!stateMarker || !g_pLightningView) return Empty();
+    const ShipMarkerSet* m = const_cast<CIsoShip*>(this)->StateMarkerSet();
+    if (!m) return Empty();
+    const int32_t ox = g_pLightningView->FigureOffsetX(), oy = g_pLightningView->FigureOffsetY();
+    const int32_t y0 = IntY() - s_labelHeight[Kind() % 4] + bobY + oy;
+    const CreatureFrame& f = m->frames[0];
+    const int32_t left = IntX() + bobX - f.w / 2 + ox, top = y0 + f.h;
+    return RECT{left, top, left + f.w, top + f.h};
+}
+
+RECT CIsoShip::NameLabelRect() const {
+    const CShip* s = RecordOf(ship);
+    if (!g_pLightningView || !s || !IsOwn()) return Empty();
+    const int32_t ox = g_pLightningView->FigureOffsetX(), oy = g_pLightningView->FigureOffsetY();
+    const int32_t y0 = IntY() - s_labelHeight[Kind() % 4] + bobY + oy;
+    char name[SHIP_NAME_SIZE + 1] = {};
+    std::memcpy(name, s->name, SHIP_NAME_SIZE);
+    // A name being changed may grow: room for the longest.
+    const int32_t w = (s->changeMarks & 0x401) ? 108 : TextWidth(name), h = LabelFontHeight();
+    const int32_t left = IntX() - w / 2 + bobX + ox - 2;
+    return RECT{left, y0 - 2, left + w + 4, y0 - 2 + h + 4};
+}
+
+RECT CIsoShip::InfoBoxRect() const {
+    if (!g_pLightningView || !battleActor) return Empty();
+    const int32_t ox = g_pLightningView->FigureOffsetX(), oy = g_pLightningView->FigureOffsetY();
+    const int32_t h = LabelFontHeight();
+    const int32_t top = IntY() - s_labelHeight[Kind() % 4] + oy + 4 * h / 3 - 2;
+    return RECT{IntX() + ox - 87, top, IntX() + ox + 88, top + h + 4};
+}
+
+RECT CIsoShip::MarkerRects() const {
+    RECT r = UnionRect(NameLabelRect(), InfoBoxRect());
+    r = UnionRect(r, StateMarkerRect());
+    if (selection) r = UnionRect(r, SelectionMarkerRect());
+    return r;
 }
 
 void CIsoShip::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
     ship = static_cast<uint16_t>(parameter & 0xFFFF);
+    if (const CShip* s = RecordOf(ship)) seenMarks = s->changeMarks;
     ComputeNameColour();
     const uint32_t kind = (parameter >> 16) & 3, lookStage = std::min<uint32_t>((parameter >> 24) & 0xFF, 19);
     setIndex = static_cast<uint8_t>(kind * 20 + lookStage);
@@ -241,7 +376,20 @@ void CIsoShip::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32
     EndCreatureMove(GetAnimSet(), *this, nullptr);
     next = s_head;
     s_head = this;
+    // A ship already selected in the side menu shows its marker from the start.
+    if (g_pSideMenuShip) {
+        const uint16_t* ships = nullptr;
+        const uint16_t count = g_pSideMenuShip->GetSelection(&ships, nullptr, false);
+        if (ships && std::find(ships, ships + count, ship) != ships + count) {
+            selection = 1;
+            markerAlpha = 255;
+        }
+    }
+    if (g_pLightningView && g_pLightningView->IsSeaBattleShown())
+        if (CSeaBattle* b = g_BattleTable.GetBattle(g_BattleTable.shownBattle))
+            battleActor = b->FindActorOfShip(ship);
     UpdateStateMarker();
+    if (g_pLightningView) g_pLightningView->InvalidateSceneRect(MarkerRects());
     flagHandle = RegisterFlagOwner(this);
     SpawnFlag();
     SyncCondition();
@@ -314,7 +462,7 @@ RECT CIsoShip::SelectionMarkerRect() const {
 void CIsoShip::MoveTo(int32_t nx, int32_t ny, uint8_t d, uint8_t stage) {
     stage = std::min<uint8_t>(stage, 4);
     if (nx == IntX() && ny == IntY() && d == direction && stage == setIndex % 5) return;
-    RECT marker = selection ? SelectionMarkerRect() : RECT{0, 0, 0, 0};
+    const RECT marker = MarkerRects();
     if (bobX || bobY) {
         Invalidate();
         bobX = bobY = 0;
@@ -326,8 +474,7 @@ void CIsoShip::MoveTo(int32_t nx, int32_t ny, uint8_t d, uint8_t stage) {
     y = ny << 16;
     setIndex = static_cast<uint8_t>(setIndex - setIndex % 5 + stage);
     EndCreatureMove(GetAnimSet(), *this, &old);
-    if (selection && g_pLightningView)
-        g_pLightningView->InvalidateSceneRect(UnionRect(marker, SelectionMarkerRect()));
+    if (g_pLightningView) g_pLightningView->InvalidateSceneRect(UnionRect(marker, MarkerRects()));
     MoveFlag();
 }
 
@@ -368,21 +515,45 @@ bool CIsoShip::Update() {
     }
     SyncCondition();
     const CShip* s = RecordOf(ship);
+    if (s && g_pLightningView) {
+        if (Actor() && (s->changeMarks & (0x2 | 0x100 | 0x400 | 0x10)))
+            g_pLightningView->InvalidateSceneRect(InfoBoxRect());
+        if (s->changeMarks & 1) g_pLightningView->InvalidateSceneRect(NameLabelRect());
+    }
+    // The fleet keeps its marks set once raised: a change is a mark newly seen.
+    const uint16_t fresh = s ? static_cast<uint16_t>(s->changeMarks & ~seenMarks) : 0;
+    if (s) seenMarks = s->changeMarks;
     if (s && (s->changeMarks & 0x400)) ComputeNameColour();
+    if (fresh & 0x400) {
+        // The ship changed hands: no course arrow, markers afresh.
+        if (g_pLightningView) {
+            if (arrowOpacity)
+                g_pLightningView->InvalidateSceneRect(
+                    arrow.Bounds(-g_pLightningView->FigureOffsetX(), -g_pLightningView->FigureOffsetY()));
+            if (selection) g_pLightningView->InvalidateSceneRect(SelectionMarkerRect());
+            g_pLightningView->InvalidateSceneRect(NameLabelRect());
+        }
+        arrowOpacity = 0;
+        UpdateStateMarker();
+    }
     // Bobbing on the water, with a ripple of the wake.
     if (s && Bobs(s->state) && selection != 2 && selection != 3 &&
         static_cast<int32_t>(now - nextUpdate) >= 0) {
         RECT old;
         GetCreatureBounds(old, GetAnimSet(), *this);
         old.left += bobX, old.right += bobX, old.top += bobY, old.bottom += bobY;
+        const RECT oldMarkers = MarkerRects();
         bobX = std::clamp(bobX + Rand() % 3 - 1, -2, 2);
         bobY = std::clamp(bobY + Rand() % 3 - 1, -1, 1);
         RECT now2;
         GetCreatureBounds(now2, GetAnimSet(), *this);
         now2.left += bobX, now2.right += bobX, now2.top += bobY, now2.bottom += bobY;
-        if (g_pLightningView) g_pLightningView->InvalidateSceneRect(UnionRect(old, now2));
+        if (g_pLightningView) {
+            g_pLightningView->InvalidateSceneRect(UnionRect(old, now2));
+            g_pLightningView->InvalidateSceneRect(UnionRect(oldMarkers, MarkerRects()));
+        }
         MoveFlag();
-        Rand(); // the wake's ripple: the water effect is not shown by this view
+        DropWake();
         nextUpdate = now + static_cast<uint32_t>(Rand()) % 4000;
     }
     UpdateStateMarker();
@@ -399,12 +570,27 @@ bool CIsoShip::Update() {
     return true;
 }
 
+void CIsoShip::DropWake() {
+    // A ring somewhere along the wake behind the hull, a little to either side.
+    const int32_t r = Rand();
+    const int32_t d = r % kWake[Kind() % 4];
+    const double sn = SiegeSin(direction), cs = SiegeCos(direction);
+    const double v = kVerticalScale;
+    const double side = (g_FrameClock.frameTime & 1) ? 1.0 : -1.0;
+    const double wx = IntX() + bobX + side * (r % 10 - 5 + d * sn * 0.8 / 65536.0);
+    const double wy = IntY() + bobY - side * (d * cs * v * 0.8 / 65536.0);
+    if (g_pLightningView)
+        g_pLightningView->DisturbWater(static_cast<int32_t>(std::lround(wx)),
+                                       static_cast<int32_t>(std::lround(wy)), kWakeHeight);
+}
+
 void CIsoShip::RemoveFromScene() {
+    if (g_pLightningView) g_pLightningView->InvalidateSceneRect(MarkerRects());
+    battleActor = nullptr;
     DropFlag();
     if (arrowOpacity && g_pLightningView)
         g_pLightningView->InvalidateSceneRect(
             arrow.Bounds(-g_pLightningView->FigureOffsetX(), -g_pLightningView->FigureOffsetY()));
-    if (selection && g_pLightningView) g_pLightningView->InvalidateSceneRect(SelectionMarkerRect());
     BeginCreatureMove(GetAnimSet(), *this, nullptr);
     for (CIsoShip** p = &s_head; *p; p = &(*p)->next)
         if (*p == this) {
@@ -460,15 +646,87 @@ void CIsoShip::DrawOverFlag(int32_t fx, int32_t fy, int32_t w, int32_t h) {
     ryn_SetConstantColor(previous);
 }
 
+void CIsoShip::DrawHull() {
+    const CCreatureVars* set = GetAnimSet();
+    const CreatureFrame* f = CurrentFrame(set, *this);
+    if (!f || !set->texture || !g_pLightningView) return;
+    const int32_t src = ryn_SetRenderSource(static_cast<int32_t>(set->texture));
+    ryn_DrawBitmapRect(f->sx, f->sy, IntX() + f->dx + bobX + g_pLightningView->FigureOffsetX(),
+                       IntY() + f->dy + bobY + g_pLightningView->FigureOffsetY(), f->w, f->h);
+    ryn_SetRenderSource(src);
+}
+
 void CIsoShip::DrawMarkers() {
+    if (stateMarker)
+        if (const ShipMarkerSet* m = StateMarkerSet(); m && m->texture) {
+            const RECT r = StateMarkerRect();
+            const CreatureFrame& f = m->frames[0];
+            const uint32_t previous = ryn_SetConstantColor(0xFFFFFFFF);
+            const int32_t src = ryn_SetRenderSource(static_cast<int32_t>(m->texture));
+            ryn_DrawBitmapRect(f.sx, f.sy, r.left, r.top, f.w, f.h);
+            ryn_SetRenderSource(src);
+            ryn_SetConstantColor(previous);
+        }
+    if (Actor()) DrawInfoBox();
     if (!selection || s_markers[0].Empty() || !s_markers[0].texture) return;
     const RECT r = SelectionMarkerRect();
     const CreatureFrame& f = s_markers[0].frames[0];
     const uint32_t previous = ryn_SetConstantColor((nameColour & 0xFFFFFF) | uint32_t(markerAlpha) << 24);
     const int32_t src = ryn_SetRenderSource(static_cast<int32_t>(s_markers[0].texture));
-    ryn_DrawBitmapRect(f.sx, f.sy, r.left + (g_pLightningView ? 0 : 0), r.top, f.w, f.h);
+    ryn_DrawBitmapRect(f.sx, f.sy, r.left, r.top, f.w, f.h);
     ryn_SetRenderSource(src);
     ryn_SetConstantColor(previous);
+}
+
+void CIsoShip::DrawInfoBox() {
+    const CShip* s = RecordOf(ship);
+    if (!s || !g_pLightningView) return;
+    // Other merchants' ships show what the player can make out of them.
+    const bool own = IsOwn();
+    const uint32_t crew =
+        static_cast<uint32_t>(std::max(0, own ? static_cast<int32_t>(s->crew) : GetShownShipCrew(*s)));
+    const uint32_t condition =
+        own ? (s->maxCondition > 0 ? static_cast<uint32_t>(std::clamp<int64_t>(
+                                         int64_t(s->condition) * 100 / s->maxCondition, 0, 100))
+                                   : 0)
+            : static_cast<uint32_t>(std::max(0, GetShownShipCondition(*s)));
+    const int32_t strength = GetShownShipStrength(*s);
+    char crewText[16], conditionText[16];
+    std::snprintf(crewText, sizeof crewText, "%u", crew);
+    std::snprintf(conditionText, sizeof conditionText, "%u", condition);
+    const int32_t crewIcon = ShipMenuIconWidth(SHIPTEX_CREW),
+                  conditionIcon = ShipMenuIconWidth(SHIPTEX_REPAIR);
+    const int32_t rating = DrawRatingIcons(0, 0, strength, true, true);
+    const int32_t h = LabelFontHeight();
+    const int32_t w = crewIcon + TextWidth(crewText) + conditionIcon + TextWidth(conditionText) + rating +
+                      (rating > 0 ? 23 : 17);
+    const int32_t ox = g_pLightningView->FigureOffsetX(), oy = g_pLightningView->FigureOffsetY();
+    const int32_t left = IntX() + ox - w / 2;
+    const int32_t top = IntY() - s_labelHeight[Kind() % 4] + oy + 4 * h / 3;
+    FillBox(left, top - 2, w, h + 4, 0x64FFFFFF);
+    FrameBox(left, top - 2, w, h + 4, 0x64000000);
+    int32_t x = left + 4;
+    x += DrawShipMenuIcon(SHIPTEX_CREW, x, top) + 1;
+    Text(x, top, crewText, 0xFF000000);
+    x += TextWidth(crewText) + 5;
+    x += DrawShipMenuIcon(SHIPTEX_REPAIR, x, top) + 1;
+    Text(x, top, conditionText, condition < 40 ? 0xFFFF0000 : 0xFF000000);
+    x += TextWidth(conditionText) + 5;
+    if (rating > 0) DrawRatingIcons(x, top, strength, false, true);
+}
+
+void CIsoShip::DrawNameLabel() {
+    const CShip* s = RecordOf(ship);
+    if (!s || !IsOwn() || !g_pLightningView) return;
+    char name[SHIP_NAME_SIZE + 1] = {};
+    std::memcpy(name, s->name, SHIP_NAME_SIZE);
+    const bool battle = Actor() != nullptr;
+    const int32_t w = TextWidth(name), h = LabelFontHeight();
+    const int32_t y0 = IntY() - s_labelHeight[Kind() % 4] + bobY + g_pLightningView->FigureOffsetY();
+    const int32_t x = IntX() - w / 2 + bobX + g_pLightningView->FigureOffsetX();
+    FillBox(x - 1, y0 - 1, w + 2, h + 2, battle ? 0x64FFFFFF : 0xC8FFFFFF);
+    FrameBox(x - 2, y0 - 2, w + 4, h + 4, battle ? 0x64000000 : 0xFF000000);
+    Text(x, y0, name, 0xFF000000);
 }
 
 void CIsoShip::DrawTrail() {

@@ -9,6 +9,8 @@
 #include "townview/Creature.h"
 #include "townview/FlagOwner.h"
 
+class CShipActor;
+
 class CCourseArrow {
 public:
     virtual ~CCourseArrow() = default;
@@ -49,7 +51,9 @@ public:
     void SyncCondition();
     void Select();
     void SetTrail(float fromX, float fromY, float toX, float toY, uint32_t fades);
+    void DrawHull();
     void DrawMarkers();
+    void DrawNameLabel();
     void DrawTrail();
     void GetSpriteRect(RECT& out);
     void GetMastPoint(int32_t& x, int32_t& y);
@@ -74,6 +78,10 @@ public:
     uint8_t markerAlpha = 255;
     uint8_t conditionLevel = 4;
     uint8_t stateMarker = 0;
+    uint16_t seenMarks = 0; // the ship record's change marks seen last
+    // The ship's actor in the shown sea battle, or none; looked up again before every use, so
+    // an actor the battle removed is never touched.
+    CShipActor* battleActor = nullptr;
     CMultiCreature* flag = nullptr;
     uint32_t flagHandle = 0;
     CCourseArrow arrow;
@@ -96,6 +104,16 @@ private:
     void DropFlag();
     void MoveFlag();
     RECT SelectionMarkerRect() const;
+    RECT StateMarkerRect() const;
+    RECT NameLabelRect() const;
+    RECT InfoBoxRect() const;
+    // The name label, the markers and the info box as drawn now, in one rectangle.
+    RECT MarkerRects() const;
+    CShipActor* Actor();
+    bool IsOwn() const;
+    const ShipMarkerSet* StateMarkerSet();
+    void DropWake();
+    void DrawInfoBox();
     void ComputeNameColour();
     void UpdateStateMarker();
     static CIsoShip* s_head;

@@ -178,8 +178,8 @@ public:
     bool CanEnterTile(int32_t column, int32_t row, uint8_t walker) const;
     // Figures of each citizen kind in town, arriving and leaving, and the children shown.
     size_t CountWalkers(int32_t kind, int32_t range) const;
-    // The arriving walkers of every kind count as in town from now on, each taking its first
-    // step along its road at once (the siege scene shuts the gate behind them).
+    // The siege starts: the walkers leaving join those on the roads, and everybody on a road
+    // turns round and hurries back into town.
     void StartQueuedPathWalkers();
     // Takes the walkers leaving on the roads off the scene (the siege scene leaving the town).
     void RemoveQueuedPathWalkers();
@@ -335,6 +335,8 @@ public:
     CCreatureArray& Creatures() { return m_figures; }
     // The prince's army before the shown town, while it lies there.
     CSiegeScene& Siege() { return m_siege; }
+    // The shown town's siege is active (citizens hurry, walkers pace faster).
+    bool TownUnderSiege() const;
     // Type codes of the ground object and of the building part on a cell (0 none).
     uint8_t GroundKind(int32_t column, int32_t row) const;
     uint8_t UpperKind(int32_t column, int32_t row) const;
@@ -356,6 +358,10 @@ public:
     void SetWeatherParticles(int32_t count, int32_t trim);
     void SpawnAmbientBirds();
     const std::vector<CCreature*>& AmbientBirds() const { return m_birds; }
+    // Fog: a hundred clouds in twenty rows drift over the scene (with every weather shown);
+    // false takes them away.
+    void ShowFogClouds(bool shown);
+    const std::vector<CCreature*>& FogClouds() const { return m_fogClouds; }
     const std::vector<CCreature*>& WeatherParticles() const { return m_weatherPool; }
     void SpawnInitialTownsfolk();
     // Walking paths: the centre lines of the roads of node kinds 1 and 2, forwards and reversed.
@@ -560,6 +566,7 @@ private:
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;
     std::vector<CCreature*> m_birds;       // in the array; sorted by height
+    std::vector<CCreature*> m_fogClouds;   // in the array
     std::vector<CCreature*> m_weatherPool; // snow flakes or rain drops, owned here
     void PlaceWeatherParticle(CCreature* figure, bool anywhere);
     // Takes a figure's link (all its links) out of the chain its record names.

@@ -19,6 +19,7 @@
 #include "townview/HarbourView.h"
 #include "townview/IsoShip.h"
 #include "townview/LightningView.h"
+#include "townview/SingleAnim.h"
 #include "townview/TownMap.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -48,7 +49,8 @@ uint16_t NextShipInCycle(const std::vector<uint16_t>& ships, uint16_t current, b
 
 void CLightningView::CycleShipSelection(bool backwards) {
     if (CParchmentBase::IsAnyOpen() || !g_pSideMenuShip) return;
-    const CShipScene* scene = IsSeaBattleShown() ? static_cast<const CShipScene*>(ShownBattle()) : &g_HarbourScene;
+    const CShipScene* scene =
+        IsSeaBattleShown() ? static_cast<const CShipScene*>(ShownBattle()) : &g_HarbourScene;
     if (!scene) return;
     std::vector<uint16_t> ships;
     std::vector<const CShipActor*> figures;
@@ -64,7 +66,8 @@ void CLightningView::CycleShipSelection(bool backwards) {
     const uint16_t next = NextShipInCycle(ships, count && shown ? shown[0] : 0xFFFF, backwards);
     if (next == 0xFFFF) return;
     SelectShips({next});
-    const CShipActor* a = figures[static_cast<size_t>(std::find(ships.begin(), ships.end(), next) - ships.begin())];
+    const CShipActor* a =
+        figures[static_cast<size_t>(std::find(ships.begin(), ships.end(), next) - ships.begin())];
     int32_t c = 0, r = 0;
     if (ScreenToTile(a->motion.IntX(), a->motion.IntY() * 22 / 34, c, r)) {
         CenterOnTile(c, r);
@@ -74,6 +77,7 @@ void CLightningView::CycleShipSelection(bool backwards) {
 
 void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     Redraw(true);
+    CSingleAnim::PrefetchBattleEffects();
     LeaveLocation();
     ClearScene();
     m_location = kOpenSeaPlace;
@@ -115,6 +119,7 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
 
 void CLightningView::EnterTownSeaBattle(uint8_t location) {
     Redraw(true);
+    CSingleAnim::PrefetchBattleEffects();
     ConnectHarbourView();
     g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
     LeaveLocation();

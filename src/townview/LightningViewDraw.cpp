@@ -106,6 +106,10 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         m_figureDrawY = y;
         // Shadows lie on the ground, under the buildings and the figures.
         DrawFigureOverlays();
+        // The hulls lie in the water the ripples bend; the ships' strips are drawn over them.
+        if (IsWaterEffectOn())
+            for (CIsoShip* s = CIsoShip::Head(); s; s = s->next)
+                s->DrawHull();
         // Figures of the ground and water layer (fish, prints in the snow) lie under the rest.
         for (CCreature* f : m_animatedObjects)
             f->DrawInCell(0);
@@ -126,6 +130,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         DrawSkyFigures();
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
+            s->DrawNameLabel();
             s->DrawMarkers();
             s->DrawTrail();
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "2DLib/GraphicsBinding.h"
+#include "app/OptionsScreen.h"
 #include "commands/Session.h"
 #include "townview/Bird.h"
 #include "townview/Fahne.h"
@@ -98,6 +99,7 @@ void CLightningView::ForgetFigure(CCreature* figure) {
     RemoveAnimatedObject(figure);
     m_children.erase(std::remove(m_children.begin(), m_children.end(), figure), m_children.end());
     m_birds.erase(std::remove(m_birds.begin(), m_birds.end(), figure), m_birds.end());
+    m_fogClouds.erase(std::remove(m_fogClouds.begin(), m_fogClouds.end(), figure), m_fogClouds.end());
     m_wakes.erase(
         std::remove_if(m_wakes.begin(), m_wakes.end(), [&](const auto& w) { return w.first == figure; }),
         m_wakes.end());
@@ -314,7 +316,8 @@ CCreature* CLightningView::SpawnFisherman(int32_t x, int32_t y) {
 CLightningView::NodePath CLightningView::CampSites() const {
     if (m_nodes[5].empty()) return {};
     const NodePath& sites = m_nodes[5][0];
-    return NodePath(sites.begin(), sites.begin() + static_cast<std::ptrdiff_t>(std::min(sites.size(), kMaxCampSites)));
+    return NodePath(sites.begin(),
+                    sites.begin() + static_cast<std::ptrdiff_t>(std::min(sites.size(), kMaxCampSites)));
 }
 
 bool CLightningView::MarkerLine(std::array<int32_t, 2>& from, std::array<int32_t, 2>& to) const {
@@ -470,9 +473,35 @@ void CLightningView::SpawnAmbientBirds() {
     }
 }
 
+void CLightningView::ShowFogClouds(bool shown) {
+    if (!shown) {
+        const std::vector<CCreature*> clouds = m_fogClouds;
+        for (CCreature* f : clouds)
+            m_figures.Remove(static_cast<uint16_t>(f->index));
+        m_fogClouds.clear();
+        return;
+    }
+    const int32_t w = SceneWidth(), h = SceneHeight();
+    if (!m_fogClouds.empty() || w <= 0 || h <= 0) return;
+    if ((g_pOptionsScreen ? g_pOptionsScreen->GetOption(OPT_WEATHER) : 2) < 3) return;
+    // Twenty rows of five, each cloud somewhere in its fifth of the width, shifted a tenth left.
+    for (int32_t row = 0; row < 20; ++row)
+        for (int32_t k = 0; k < 5; ++k) {
+            const int32_t x = k * w / 5 + ViewRandom().Next() % std::max(1, w / 5) - w / 10;
+            // Fog clouds take whole pixels.
+            if (CCreature* f = SpawnCreature(x, row * (h / 20), 28, 0, 0)) m_fogClouds.push_back(f);
+        }
+}
+
 void CLightningView::DrawSkyFigures() {
     for (CCreature* f : m_weatherPool)
         if (f->index) f->DrawInCell(0);
+    if (!m_fogClouds.empty()) {
+        const uint32_t previous = ryn_SetConstantColor(m_colours.current[2]);
+        for (CCreature* f : m_fogClouds)
+            f->DrawInCell(0);
+        ryn_SetConstantColor(previous);
+    }
     for (CCreature* b : m_birds)
         b->DrawOverlayInCell(0);
     for (CCreature* b : m_birds)

@@ -622,11 +622,16 @@ bool CLightningView::OnShipFigureClick(CCreature* figure, int32_t code) {
         return true;
     }
     if (code != -2) return true;
-    if (!Selectable(s)) return true;
+    // A ship the click does not select answers with a flash of its marker.
+    if (!Selectable(s)) {
+        f->Select();
+        return true;
+    }
     std::vector<uint16_t> ships(chosen, chosen + n);
     const auto at = std::find(ships.begin(), ships.end(), f->ship);
     if (CtrlHeld() && at != ships.end()) {
         ships.erase(at);
+        f->Select();
     } else if (!CtrlHeld() || !IsLocalShip(s) ||
                (n == 1 && !IsLocalShip(g_FleetManager.GetShip(chosen[0])))) {
         ships.assign(1, f->ship);

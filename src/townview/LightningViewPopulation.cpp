@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "2DLib/FrameClock.h"
+#include "fleet/PrinceRelations.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/PathCreature.h"
@@ -53,14 +54,22 @@ size_t CLightningView::CountWalkers(int32_t kind, int32_t range) const {
     return range == 0 ? l.start : range == 1 ? l.onPath : l.queued;
 }
 
+bool CLightningView::TownUnderSiege() const {
+    const uint8_t town = GetTownIndex();
+    return IsTownShown() && g_World.princeRelations && town < g_World.townCount &&
+           g_World.princeRelations[town].IsUnderSiege();
+}
+
 void CLightningView::StartQueuedPathWalkers() {
+    // The queued walkers join the ones on the roads, and every walker on a road turns round
+    // and hurries back the way it came.
     for (PathWalkerList& l : m_pathWalkers) {
+        l.onPath = static_cast<uint16_t>(l.onPath + l.queued);
+        l.queued = 0;
         const auto from = l.walkers.begin() + l.start;
-        const std::vector<CCreature*> moved(from, from + l.onPath);
-        l.start = static_cast<uint16_t>(l.start + l.onPath);
-        l.onPath = 0;
-        for (CCreature* f : moved)
-            if (auto* w = dynamic_cast<CPathCreature*>(f)) w->Walk(w->GetAnimSet());
+        const std::vector<CCreature*> onPath(from, from + l.onPath);
+        for (CCreature* f : onPath)
+            if (auto* w = dynamic_cast<CPathCreature*>(f)) w->AdvanceOnPath(w->GetAnimSet());
     }
 }
 
@@ -246,7 +255,9 @@ void CLightningView::SpawnOfficial() {
     const auto& start = m_nodes[3][0][0];
     int32_t x, y;
     CellFigurePos(start[0], start[1], x, y);
-    SpawnCreature(x, y, 7, 0, TownPopulation::OfficialDirection(GetLocationMapNumber(m_location)));
+    // The official turns to the map's facing when he arrives at his place.
+    const uint8_t facing = TownPopulation::OfficialDirection(GetLocationMapNumber(m_location));
+    SpawnCreature(x, y, 7, facing, facing);
 }
 
 void CLightningView::StepTravellers(uint32_t now, std::vector<CCreature*>* onRoad) {
@@ -270,9 +281,8 @@ void CLightningView::StepTravellers(uint32_t now, std::vector<CCreature*>* onRoa
             const int32_t road = RandomBelow(3);
             int32_t x, y;
             if (!besieged && roadStart(road, x, y))
-                if (CCreature* f =
-                        SpawnCreature(x, y, kCitizenCreature[k], 0x10000u + static_cast<uint32_t>(road), 96))
-                {
+                if (CCreature* f = SpawnCreature(x, y, kCitizenCreature[k],
+                                                 0x10000u + static_cast<uint32_t>(road), 96)) {
                     AddArriving(m_pathWalkers[static_cast<size_t>(k)], f);
                     if (onRoad) onRoad->push_back(f);
                 }
@@ -303,8 +313,7 @@ void CLightningView::StepTravellers(uint32_t now, std::vector<CCreature*>* onRoa
         int32_t x, y;
         if (roadStart(road, x, y))
             if (CCreature* f =
-                    SpawnCreature(x, y, kCitizenCreature[k], 0x20000u + static_cast<uint32_t>(road), 96))
-            {
+                    SpawnCreature(x, y, kCitizenCreature[k], 0x20000u + static_cast<uint32_t>(road), 96)) {
                 AddLeaving(m_pathWalkers[static_cast<size_t>(k)], f);
                 if (onRoad) onRoad->push_back(f);
             }

@@ -1,10 +1,9 @@
 // The shown water's own life: the waves of the water surfaces, stepped in turn, and the rings
-// that ships and boats leave behind them as they move.
+// that fishing boats leave behind them as they move (ships drop their own wakes as they bob).
 #include <algorithm>
 #include <cstdlib>
 
 #include "townview/Creature.h"
-#include "townview/IsoShip.h"
 #include "townview/LightningView.h"
 #include "townview/WaterSurface.h"
 
@@ -36,8 +35,6 @@ void CLightningView::AdvanceWaterSurfaces(uint32_t now) {
 void CLightningView::DropWakes() {
     std::vector<std::pair<const void*, POINT>> next;
     std::vector<CCreature*> boats;
-    for (CIsoShip* s = CIsoShip::Head(); s; s = s->next)
-        boats.push_back(s);
     for (int32_t i = 0; i < m_figures.Capacity(); ++i)
         if (CCreature* f = m_figures.Get(static_cast<uint32_t>(i)); f && f->GetType() == kFishingBoatType)
             boats.push_back(f);

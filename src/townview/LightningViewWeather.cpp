@@ -28,6 +28,7 @@ void CLightningView::ShowWeather(uint8_t weather, uint32_t state, bool immediate
 }
 
 void CLightningView::ResetAtmosphere() {
+    ShowFogClouds(false);
     m_colours = AtmosphereColours{};
     m_atmoMode = ATMO_CLEAR;
     m_atmoRain = false;
@@ -43,9 +44,11 @@ void CLightningView::UpdateAtmosphere(bool immediate) {
         m_atmoRain = rain;
         SetWeatherParticles(TownAtmosphere::ParticlesOf(mode), false);
         TownAtmosphere::SetTargets(m_colours, mode, (m_weather & kWeatherSnow) != 0, NextRandom);
+        if (mode == ATMO_FOG) ShowFogClouds(true);
         if (immediate) {
             TownAtmosphere::JumpToTargets(m_colours);
             Redraw(true);
+            if (mode != ATMO_FOG) ShowFogClouds(false);
         }
     }
 }
@@ -60,6 +63,9 @@ void CLightningView::StepAtmosphere(uint32_t now) {
         if (bottom > m_sweepDone)
             InvalidateSceneRect(RECT{GetX(), GetY() + m_sweepDone, GetX() + GetWidth(), GetY() + bottom});
         m_sweepDone = bottom >= h ? -1 : bottom;
+        // The fog lifted: its clouds go once the colours are there.
+        if (m_sweepDone < 0 && m_atmoMode != ATMO_FOG && m_colours.current[2] == m_colours.target[2])
+            ShowFogClouds(false);
         return;
     }
     bool differs = false;

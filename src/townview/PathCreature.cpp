@@ -7,6 +7,7 @@
 #include "townview/IsoObject.h"
 #include "townview/Kutsche.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeScene.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ CLightningView* View() {
 int32_t Rand() {
     return ViewRandom().Next();
 }
-
 
 } // namespace
 
@@ -218,8 +218,14 @@ bool CPathCreature::Walk(CCreatureVars* set) {
             }
         }
     }
-    hurry = 0;
-    uint8_t p = Advance(set, *this);
+    // Citizens run while the town is besieged, and walk again once it is not.
+    const bool siege = v->TownUnderSiege();
+    if (!siege) hurry = 0;
+    uint8_t p;
+    {
+        const CScopedPeriod pace(hurry ? set : nullptr, 3);
+        p = Advance(set, *this);
+    }
     if (direction != wanted) {
         if (p != phase) {
             uint8_t d = direction;
@@ -246,6 +252,8 @@ bool CPathCreature::Walk(CCreatureVars* set) {
         int32_t c, r;
         v->ScreenToTile(nx >> 16, ny >> 16, c, r);
         if (!v->IsWalkableMark(c, r)) finishedOnPath = 1;
+        // The army's own road is no way into town.
+        if (hurry && v->Siege().IsShown() && pathNumber == v->Siege().PathIndex()) return false;
     }
     int32_t tx, ty;
     if (!Target(tx, ty)) return false;
@@ -267,9 +275,12 @@ bool CPathCreature::Walk(CCreatureVars* set) {
             cornerState = 2;
             next = DirectionOf(corner2[0] - tx, corner2[1] - ty);
         } else {
+            const bool afterCorner = cornerState == 2;
             ++pointIndex;
             cornerState = 255;
-            if (pointIndex < path->size())
+            if (afterCorner)
+                next = static_cast<uint8_t>(wanted - 32);
+            else if (pointIndex < path->size())
                 next = DirectionOf((*path)[pointIndex][0] - tx, (*path)[pointIndex][1] - ty);
         }
         wanted = next;
@@ -316,7 +327,8 @@ void CPathCreature::AdvanceOnPath(CCreatureVars* set) {
 void CPathCreature::SkipAlongPath(CCreatureVars* set, uint32_t points) {
     CLightningView* v = View();
     const auto* path = CurrentPath();
-    if (!v || !set || !path || path->size() < 2 || finishedOnPath || cornerState == 1 || cornerState == 2) return;
+    if (!v || !set || !path || path->size() < 2 || finishedOnPath || cornerState == 1 || cornerState == 2)
+        return;
     size_t to = pointIndex;
     for (uint32_t k = 0; k < points && to + 1 < path->size() && to < 254; ++k) {
         // An arrival leaves its road where the walk would (past the town's mark).

@@ -102,11 +102,16 @@ void CSiegeEngineScene::SpawnGates() {
         const BuildingEntry& b = t->buildings[e];
         int32_t px, py;
         ArchPixel(m_view, b, px, py);
-        const uint8_t dir = g == m_army->chosenGate && m_army->gateDirection ? m_army->gateDirection
-                                                                             : (IsTypeA(b.type) ? 224 : 32);
+        // A wing faces into town when the cell beside the gate lies inside the wall.
+        const int32_t col = b.x + (IsTypeA(b.type) ? 1 : -1) + m_view.GetOriginCol(),
+                      row = b.y + m_view.GetOriginRow();
+        const bool inside = m_view.IsWalkableMark(col, row);
+        const uint8_t other = inside ? (IsTypeA(b.type) ? 224 : 32) : (IsTypeA(b.type) ? 96 : 160);
+        const uint8_t dir = g == m_army->chosenGate && m_army->gateDirection ? m_army->gateDirection : other;
         const bool broken = g == m_army->chosenGate && m_army->gateHealth < 65536;
+        // The gates are shut in the army's last stretch of the march; earlier they close.
         const uint32_t parameter =
-            m_town | (broken ? 0x100u : 0u) | (m_army->marchTimer == 0 ? 0x10000u : 0u);
+            m_town | (broken ? 0x100u : 0u) | (m_army->marchTimer <= 511 ? 0xFF0000u : 0u);
         if (m_army->gateOpen && g == m_army->chosenGate) continue;
         if (CCreature* f = m_view.SpawnCreature(px << 16, py << 16, kGateFigureType, parameter, dir))
             m_gates.push_back(f);
@@ -210,5 +215,20 @@ void CSiegeEngineScene::Step() {
 bool CSiegeEngineScene::ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y) {
     CSiegeScene& scene = m_view.Siege();
     if (!scene.Army() || town != scene.Town()) return false;
-    return scene.ClaimNearbyFigure(x, y) != nullptr;
+    if (scene.ClaimNearbyFigure(x, y)) return true;
+    // An engine the army has lost breaks where a shot lands on it.
+    CFuerst* a = m_army;
+    if (!a || !a->mapValid) return false;
+    size_t standing = 0;
+    for (CCreature* f : m_trebuchets)
+        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
+    if (standing + m_gone + m_destroyed <= Units(a->attackers[SIEGE_ENGINES])) return false;
+    for (CCreature* f : m_trebuchets) {
+        auto* e = static_cast<CSiegeEngine*>(f);
+        if (e->destroyed || std::abs(e->IntX() - x) + std::abs(e->IntY() - y) * 34 / 22 > 34) continue;
+        e->destroyed = 1;
+        e->lostByArmy = 1;
+        return true;
+    }
+    return false;
 }

@@ -107,11 +107,14 @@ void CSiegeScene::Leave(bool removeFigures) {
         for (CSoldierCreature* s : Soldiers())
             m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
         for (uint32_t h : {prince, ladders[0], ladders[1]})
-            if (CSoldierCreature* s = SoldierOf(h)) m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+            if (CSoldierCreature* s = SoldierOf(h))
+                m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
         for (uint32_t h : std::vector<uint32_t>(squires))
-            if (CSoldierCreature* s = SoldierOf(h)) m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+            if (CSoldierCreature* s = SoldierOf(h))
+                m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
         for (uint32_t h : roadGuards)
-            if (CSoldierCreature* s = SoldierOf(h)) m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
+            if (CSoldierCreature* s = SoldierOf(h))
+                m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
         std::vector<CCreature*> tents = m_tents;
         for (CCreature* t : tents)
             m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
@@ -295,7 +298,9 @@ bool CSiegeScene::IsPlazaTwoStepsAway(int32_t col, int32_t row, uint8_t directio
 void CSiegeScene::FindRallyPoint() {
     CFuerst& a = *m_army;
     const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
-    auto inside = [&](int32_t c, int32_t r) { return c >= ox && r >= oy && c < m_view.GetCols() && r < m_view.GetRows(); };
+    auto inside = [&](int32_t c, int32_t r) {
+        return c >= ox && r >= oy && c < m_view.GetCols() && r < m_view.GetRows();
+    };
     std::array<int32_t, 2> from{}, to{};
     if (m_view.MarkerLine(from, to)) {
         const uint8_t d = to[0] > from[0] ? (to[1] > from[1] ? 96 : 32) : (to[1] > from[1] ? 160 : 224);
@@ -359,7 +364,9 @@ void CSiegeScene::ChooseSidePoints() {
         // Once the army lies before the town the pair stands on its road as far in as the road
         // goes towards the pair's tent (five steps without camp sites).
         int32_t c = ac, r = ar;
-        auto inMap = [&](int32_t nc, int32_t nr) { return nc >= 0 && nr >= 0 && nc < m_view.GetCols() && nr < m_view.GetRows(); };
+        auto inMap = [&](int32_t nc, int32_t nr) {
+            return nc >= 0 && nr >= 0 && nc < m_view.GetCols() && nr < m_view.GetRows();
+        };
         if (m_sideShown[i]) {
             const int32_t tc = m_sidePos[i][0], tr = m_sidePos[i][1];
             auto dist = [&](int32_t x, int32_t y) { return (x - tc) * (x - tc) + (y - tr) * (y - tr); };
@@ -370,7 +377,8 @@ void CSiegeScene::ChooseSidePoints() {
                 m_view.StepTile(ac2, ar2, d);
                 // Country roads are road ground; the paved ground by the wall is wall base.
                 const bool road = inMap(ac2, ar2) && m_view.GroundKind(ac2, ar2) == 16;
-                if (!inMap(nc, nr) || !(IsPlazaTwoStepsAway(c, r, d) || road) || dist(nc, nr) > dist(c, r)) break;
+                if (!inMap(nc, nr) || !(IsPlazaTwoStepsAway(c, r, d) || road) || dist(nc, nr) > dist(c, r))
+                    break;
                 c = nc, r = nr;
             }
         } else {
@@ -401,7 +409,8 @@ void CSiegeScene::PlaceByPhase() {
     };
     auto add = [&](uint16_t c, uint16_t r) {
         int32_t vc, vr;
-        if (ViewCell(c, r, vc, vr)) a.AddDistanceSource(static_cast<uint16_t>(vc), static_cast<uint16_t>(vr), false);
+        if (ViewCell(c, r, vc, vr))
+            a.AddDistanceSource(static_cast<uint16_t>(vc), static_cast<uint16_t>(vr), false);
     };
     auto buildAtGate = [&]() {
         int32_t gc, gr;
@@ -416,16 +425,17 @@ void CSiegeScene::PlaceByPhase() {
     bool showCamp = true, withSoldiers = true, defenders = false;
     if (a.marchTimer != 0) {
         if (a.marchMark < a.marchTimer) {
-            int64_t g = (int64_t(a.marchMark) - a.marchTimer) * 131072 / std::max(1, a.marchDuration - a.marchMark) +
-                        131072;
+            int64_t g =
+                (int64_t(a.marchMark) - a.marchTimer) * 131072 / std::max(1, a.marchDuration - a.marchMark) +
+                131072;
             build(centreC, centreR, false);
             showCamp = g >= 65536;
             g = std::clamp<int64_t>(g, 0, 65536);
             placeC = Lerp(campC, centreC, g), placeR = Lerp(campR, centreR, g);
         } else {
             buildAtGate();
-            const int64_t g =
-                std::min<int64_t>(65536 - int64_t(a.marchTimer) * 65536 / std::max<int32_t>(1, a.marchDuration), 61440);
+            const int64_t g = std::min<int64_t>(
+                65536 - int64_t(a.marchTimer) * 65536 / std::max<int32_t>(1, a.marchDuration), 61440);
             placeC = Lerp(campC, a.sourceCol, g), placeR = Lerp(campR, a.sourceRow, g);
         }
         defenders = assault;
@@ -442,8 +452,9 @@ void CSiegeScene::PlaceByPhase() {
         }
     } else if (a.retreatTimer != 0) {
         build(campC, campR, false);
-        const int64_t g = (int64_t(a.retreatDuration) - a.retreatTimer) * 65536 / std::max<int32_t>(1, a.retreatDuration) +
-                          65536;
+        const int64_t g =
+            (int64_t(a.retreatDuration) - a.retreatTimer) * 65536 / std::max<int32_t>(1, a.retreatDuration) +
+            65536;
         placeC = Lerp(assaultC, campC, std::clamp<int64_t>(g, 0, 65536));
         placeR = Lerp(assaultR, campR, std::clamp<int64_t>(g, 0, 65536));
     } else {
@@ -517,7 +528,8 @@ CSoldierCreature* CSiegeScene::SpawnSoldier(int32_t col, int32_t row, int type, 
                                             uint8_t direction) {
     int32_t x, y;
     m_view.TileToScreen(col, row, x, y);
-    return dynamic_cast<CSoldierCreature*>(m_view.SpawnCreature(x << 16, y << 16, type, parameter, direction));
+    return dynamic_cast<CSoldierCreature*>(
+        m_view.SpawnCreature(x << 16, y << 16, type, parameter, direction));
 }
 
 bool CSiegeScene::SpiralNext(int32_t& c, int32_t& r, int32_t& size, int32_t& steps, uint32_t& dir) const {
@@ -604,7 +616,8 @@ void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) 
         if (a.princePresent && !SoldierOf(prince)) {
             if (CSoldierCreature* s = tryPlace(kSiegePrinceType, m_town, false)) prince = HandleOf(s);
         } else if (a.princePresent && static_cast<int>(squires.size()) < squireCount) {
-            if (CSoldierCreature* s = tryPlace(kSiegeSquireType, m_town, false)) squires.push_back(HandleOf(s));
+            if (CSoldierCreature* s = tryPlace(kSiegeSquireType, m_town, false))
+                squires.push_back(HandleOf(s));
         }
         if (!needed || size > 100) break;
     }
@@ -632,7 +645,8 @@ void CSiegeScene::PlaceTownDefenders(int32_t col, int32_t row) {
     for (int guard = 0; guard < 100000 && m_guardUnits[0].size() < want; ++guard) {
         if (CanPlaceFigure(c, r, true, true) && m_view.CanEnterTile(c, r, 0) &&
             !a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 2))
-            SpawnSoldier(c, r, kSiegeSwordsmanType, m_town | 0x10000u, static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
+            SpawnSoldier(c, r, kSiegeSwordsmanType, m_town | 0x10000u,
+                         static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
         if (!SpiralNext(c, r, size, steps, dir)) break;
     }
 }
@@ -650,11 +664,12 @@ void CSiegeScene::SpawnGateGuards() {
     }
     if (c < 1) return;
     const CTown& t = g_World.towns[m_town];
-    const bool gate56 = a.gates[a.chosenGate] < t.buildingCount && t.buildings[a.gates[a.chosenGate]].type == 56;
+    const bool gate56 =
+        a.gates[a.chosenGate] < t.buildingCount && t.buildings[a.gates[a.chosenGate]].type == 56;
     for (int file = 0; file < 2; ++file) {
         int32_t col, row;
-        if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol, file ? a.outsideGateBRow : a.outsideGateARow,
-                      col, row))
+        if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol,
+                      file ? a.outsideGateBRow : a.outsideGateARow, col, row))
             continue;
         uint8_t heading = file == 0 ? (gate56 ? 224 : 32) : (gate56 ? 96 : 160);
         int n = (c + file) / 2;
@@ -773,15 +788,19 @@ void CSiegeScene::Step() {
         if (!m_army) return;
     }
     m_enteredTick = g_World.tick;
+    ChooseNearestEngine();
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) StepGateGuards();
     if (m_army->attackTimer == 0 && m_army->retreatTimer == 0) DefencesOpenFire();
+    SpawnReinforcements();
+    SallyFromGate();
     StepLosses();
     DefenceSmokeAndFire();
     m_engines.Step();
 }
 
 void CSiegeScene::RemoveDefenceFire() {
-    if (CCreature* f = m_defenceFire ? FigureOfHandle(m_view.Creatures(), m_defenceFire, kSingleAnimType) : nullptr)
+    if (CCreature* f =
+            m_defenceFire ? FigureOfHandle(m_view.Creatures(), m_defenceFire, kSingleAnimType) : nullptr)
         m_view.Creatures().Remove(static_cast<uint16_t>(f->index));
     m_defenceFire = 0;
     m_defenceFireStage = 0;
@@ -826,7 +845,8 @@ void CSiegeScene::DefenceSmokeAndFire() {
         return;
     }
     const uint8_t stage = static_cast<uint8_t>(3 - (h * 9 >> 16));
-    CCreature* f = m_defenceFire ? FigureOfHandle(m_view.Creatures(), m_defenceFire, kSingleAnimType) : nullptr;
+    CCreature* f =
+        m_defenceFire ? FigureOfHandle(m_view.Creatures(), m_defenceFire, kSingleAnimType) : nullptr;
     if (f && m_defenceFireStage != stage) {
         RemoveDefenceFire();
         f = nullptr;
@@ -848,11 +868,12 @@ void CSiegeScene::StepGateGuards() {
         for (int file = 0; file < 2; ++file) {
             if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kSiegeMaxShown)) break;
             int32_t c, r;
-            if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol, file ? a.outsideGateBRow : a.outsideGateARow,
-                          c, r))
+            if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol,
+                          file ? a.outsideGateBRow : a.outsideGateARow, c, r))
                 continue;
             if (const CSoldierCreature* head = SoldierOf(lineHead[file]))
-                if (head->placeInLine < 1 || (head->placeInLine == 1 && head->currentCode == SoldierSeq::Walk))
+                if (head->placeInLine < 1 ||
+                    (head->placeInLine == 1 && head->currentCode == SoldierSeq::Walk))
                     continue;
             // A guard still standing in the gate keeps the next one back.
             if (a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) continue;
@@ -939,12 +960,47 @@ void CSiegeScene::RebuildTownFiles() {
 }
 
 // The gate's guns fire at the nearest besiegers within reach.
+CSiegeEngine* CSiegeScene::CurrentEngine() const {
+    if (!m_army) return nullptr;
+    const auto& engines = const_cast<CSiegeEngineScene&>(m_engines).Trebuchets();
+    if (m_army->nearestEngine >= engines.size()) return nullptr;
+    auto* e = static_cast<CSiegeEngine*>(engines[m_army->nearestEngine]);
+    return e->destroyed ? nullptr : e;
+}
+
+// The engine aimed at stays while it stands; then the one nearest the assault point.
+void CSiegeScene::ChooseNearestEngine() {
+    CFuerst& a = *m_army;
+    const auto& engines = m_engines.Trebuchets();
+    if (engines.empty()) {
+        a.nearestEngine = 255;
+        return;
+    }
+    if (CurrentEngine()) return;
+    a.nearestEngine = 255;
+    int32_t c, r;
+    if (!ViewCell(a.assaultCol, a.assaultRow, c, r)) return;
+    int32_t ax, ay;
+    m_view.TileToScreen(c, r, ax, ay);
+    int64_t best = INT64_MAX;
+    for (size_t i = 0; i < engines.size() && i < 255; ++i) {
+        const auto* e = static_cast<const CSiegeEngine*>(engines[i]);
+        if (e->destroyed) continue;
+        const int64_t dx = e->IntX() - ax, dy = int64_t(e->IntY() - ay) * 17 / 11;
+        const int64_t d = dx * dx + dy * dy;
+        if (d <= best) best = d, a.nearestEngine = static_cast<uint8_t>(i);
+    }
+}
+
 void CSiegeScene::DefencesOpenFire() {
     CFuerst& a = *m_army;
     const auto& list = a.GateDefences();
     const CTown& t = g_World.towns[m_town];
     const uint32_t now = g_FrameClock.frameTime;
     m_defenceShotMs.resize(list.size(), now + 2000);
+    size_t standing = 0;
+    for (CCreature* f : m_engines.Trebuchets())
+        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].entry >= t.buildingCount || t.buildings[list[i].entry].work != 0) continue;
         if (static_cast<int32_t>(now - m_defenceShotMs[i]) < 0) continue;
@@ -952,21 +1008,65 @@ void CSiegeScene::DefencesOpenFire() {
         int32_t sx, sy;
         m_view.TileToScreen(b.x + m_view.GetOriginCol(), b.y + m_view.GetOriginRow(), sx, sy);
         sy -= 11;
+        // The guns aim at the army's engine first, then at its shooters, then its swordsmen.
+        if (CSiegeEngine* e = CurrentEngine(); e && standing > 0) {
+            if (SoldierDist(e->IntX() - sx, e->IntY() - sy) <= 705600) {
+                FireDefenceAt(i, e->IntX(), e->IntY());
+                continue;
+            }
+        }
         CSoldierCreature* best = nullptr;
         int32_t bestD = 705600;
-        for (uint8_t k : {1, 2, 3, 0}) {
+        for (uint8_t k : {1, 2, 3})
             for (CSoldierCreature* s : m_armyUnits[k]) {
                 if (s->dying) continue;
                 const int32_t d = SoldierDist(s->IntX() - sx, s->IntY() - sy);
                 if (d <= bestD) bestD = d, best = s;
             }
-            if (best || (k == 3 && best)) break;
-        }
+        if (!best)
+            for (CSoldierCreature* s : m_armyUnits[0]) {
+                if (s->dying) continue;
+                const int32_t d = SoldierDist(s->IntX() - sx, s->IntY() - sy);
+                if (d <= bestD) bestD = d, best = s;
+            }
         if (best)
             FireDefenceAt(i, best->IntX(), best->IntY());
         else
             m_defenceShotMs[i] = now + 500;
     }
+}
+
+// In the second half of the final battle the army streams in at the rally point, a figure a
+// second, until every unit it has is shown.
+void CSiegeScene::SpawnReinforcements() {
+    CFuerst& a = *m_army;
+    if (a.attackTimer == 0 || a.attackTimer >= a.attackDuration / 2 || !a.mapValid) return;
+    int32_t c, r;
+    if (!ViewCell(a.rallyCol, a.rallyRow, c, r)) return;
+    if (a.IsActive() && a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) return;
+    const uint32_t now = g_FrameClock.frameTime;
+    if (static_cast<int32_t>(a.nextSpawnMs - now) > 1000) a.nextSpawnMs = now + 1000;
+    if (static_cast<int32_t>(now - a.nextSpawnMs) < 0) return;
+    a.nextSpawnMs = now + 1000;
+    for (uint8_t k = 0; k < 4; ++k)
+        if (m_armyUnits[k].size() < std::min<uint32_t>(ArmyStrength(k), kSiegeMaxShown)) {
+            SpawnSoldier(c, r, kSoldierTypes[k], k == 0 ? (m_town | 0x20000u) : m_town,
+                         static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
+            return;
+        }
+}
+
+// While the gate stands open in the siege the town's swordsmen sally out at the assault point,
+// as many as the town has.
+void CSiegeScene::SallyFromGate() {
+    CFuerst& a = *m_army;
+    if (!a.mapValid || !a.gateOpen || a.retreatTimer != 0 || a.attackTimer != 0) return;
+    int32_t c, r;
+    if (!ViewCell(a.assaultCol, a.assaultRow, c, r)) return;
+    if (ArmyStrength(0) > 0 && a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) return;
+    if (m_guardUnits[0].size() >= std::min<uint32_t>(GuardStrength(0), kSiegeMaxShown)) return;
+    // One a frame: they file out of the gate.
+    SpawnSoldier(c, r, kSiegeSwordsmanType, m_town | 0x10000u, a.gateDirection);
 }
 
 void CSiegeScene::FireDefenceAt(size_t listIndex, int32_t x, int32_t y) {
@@ -993,8 +1093,12 @@ void CSiegeScene::FireDefenceAt(size_t listIndex, int32_t x, int32_t y) {
     SpawnEffect((mx + fx[k]) << 16, (my + fy[k]) << 16, 0x300025u, d);
     int32_t tc = 0, tr = 0;
     m_view.ScreenToTile(x, y, tc, tr);
-    const uint32_t parameter = ((static_cast<uint32_t>(tc) * 256 + static_cast<uint32_t>(tr & 0xFF)) << 16) | 0x3008u;
-    m_view.SpawnCreature(mx << 16, my << 16, kSiegeShotType, parameter, 3);
+    const uint32_t parameter =
+        ((static_cast<uint32_t>(tc) * 256 + static_cast<uint32_t>(tr & 0xFF)) << 16) | 0x3008u;
+    // The shot carries the town: where it lands, the siege of this town decides whom it hits.
+    if (auto* shot =
+            dynamic_cast<CSchuss*>(m_view.SpawnCreature(mx << 16, my << 16, kSiegeShotType, parameter, 3)))
+        shot->town = m_town;
     const int32_t n = g_pSoundSystem ? g_pSoundSystem->GetSoundListSize(61020) : 0;
     if (n > 0) m_view.PlayTileSound(mx, my, 61020 + ViewRandom().Next() % n);
     m_defenceShotMs[listIndex] = g_FrameClock.frameTime + 5000;
@@ -1015,7 +1119,8 @@ void CSiegeScene::StepLosses() {
                 continue;
             }
             if (excessSince[side][k] == 0) excessSince[side][k] = now | 1;
-            if (now - excessSince[side][k] < kSiegeLossDelayMs && list.size() <= shownUnits + dead + 4) continue;
+            if (now - excessSince[side][k] < kSiegeLossDelayMs && list.size() <= shownUnits + dead + 4)
+                continue;
             excessSince[side][k] = 0;
             const auto& enemies = side ? m_armyUnits : m_guardUnits;
             CSoldierCreature* pick = nullptr;

@@ -69,6 +69,8 @@ public:
     bool IsShown() const { return m_army != nullptr; }
     CFuerst* Army() const { return m_army; }
     uint8_t Town() const { return m_town; }
+    // The road (walking path) the army came in by.
+    uint8_t PathIndex() const { return m_pathIndex; }
     const std::vector<CCreature*>& Tents() const { return m_tents; }
     // Every soldier of both sides in the scene.
     std::vector<CSoldierCreature*> Soldiers() const;
@@ -113,6 +115,9 @@ public:
     CSoldierCreature* ClaimNearbyFigure(int32_t x, int32_t y);
     // The town's pitch (the wall's guards pour it on the ladders).
     bool TownHasPitch() const;
+    // The trebuchet the town's guns and guards aim at (the army's nearest engine), while it
+    // stands; none otherwise.
+    CSiegeEngine* CurrentEngine() const;
 
     // ---- Placement ----
     void PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers);
@@ -150,8 +155,12 @@ private:
     void PlaceByPhase();
     bool CanPlaceFigure(int32_t col, int32_t row, bool nearGate, bool townFigure);
     void StepGateGuards();
-    bool TraceToGate(int32_t col, int32_t row, uint8_t heading, int& file, uint32_t& steps, uint8_t& firstStep) const;
+    bool TraceToGate(int32_t col, int32_t row, uint8_t heading, int& file, uint32_t& steps,
+                     uint8_t& firstStep) const;
     void DefencesOpenFire();
+    void ChooseNearestEngine();
+    void SpawnReinforcements();
+    void SallyFromGate();
     void FireDefenceAt(size_t listIndex, int32_t x, int32_t y);
     void StepLosses();
     void DefenceSmokeAndFire();

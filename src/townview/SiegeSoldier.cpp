@@ -11,6 +11,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeEngine.h"
 #include "townview/SiegeScene.h"
 #include "townview/SingleAnim.h"
 #include "world/Town.h"
@@ -98,7 +99,8 @@ CSiegeScene* CSoldierCreature::Scene() const {
 }
 
 bool CSoldierCreature::UnderSiege() const {
-    return g_World.princeRelations && town < g_World.townCount && g_World.princeRelations[town].IsUnderSiege();
+    return g_World.princeRelations && town < g_World.townCount &&
+           g_World.princeRelations[town].IsUnderSiege();
 }
 
 uint16_t CSoldierCreature::Dist(int32_t col, int32_t r) const {
@@ -132,7 +134,6 @@ int32_t CSoldierCreature::ShownDy() const {
     if (onWall) return -57;
     return GetUnitKind() == UNIT_LADDER ? 0 : jitterY;
 }
-
 
 // ---- placement and moves ----
 
@@ -282,8 +283,9 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
             t = Nearest(sc->ArmyList(k), IntX(), IntY(), best);
         if (!t) t = Nearest(sc->ArmyList(0), IntX(), IntY(), best);
         if (t) return TakeTarget(t, FigureHandle(*t), t->IntX(), t->IntY(), t->GetUnitKind(), forced);
-        // The engines are the other helper's figures; without one the guard waits.
-        return 0;
+        // No soldier near: the army's engine, aimed at its middle.
+        CSiegeEngine* e = sc->CurrentEngine();
+        return e ? TakePosition(e->IntX(), e->IntY(), forced) : 0;
     }
     if (a->attackTimer != 0) return 0;
     for (uint8_t k = 1; k <= 3 && !t; ++k)
@@ -301,6 +303,11 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
     }
     int32_t px, py;
     v->TileToScreen(col, r, px, py);
+    return TakePosition(px, py, forced);
+}
+
+uint8_t CSoldierCreature::TakePosition(int32_t px, int32_t py, bool forced) {
+    // Aimed at the middle of what stands there, not at its foot.
     int32_t dx = px - IntX(), dy = py - IntY();
     if (std::abs(dy) < std::abs(dx)) {
         dy -= 17;
@@ -365,7 +372,9 @@ bool CSoldierCreature::ChooseStepByDistance(const CCreatureVars* set, uint16_t d
     auto wallCell = [&](int32_t c, int32_t r) {
         return c < 0 || r < 0 || c >= v->GetCols() || r >= v->GetRows() || v->GroundKind(c, r) == 24;
     };
-    auto distOf = [&](int32_t c, int32_t r) { return a->DistanceTo(static_cast<int16_t>(c), static_cast<int16_t>(r)); };
+    auto distOf = [&](int32_t c, int32_t r) {
+        return a->DistanceTo(static_cast<int16_t>(c), static_cast<int16_t>(r));
+    };
     // Held back before the wall.
     bool held = false;
     const int here = distOf(col, r0);
@@ -382,7 +391,8 @@ bool CSoldierCreature::ChooseStepByDistance(const CCreatureVars* set, uint16_t d
     for (int turn = 0; turn <= 128; turn += 32) {
         for (int side = 0; side < 2; ++side) {
             if (side == 1 && (turn == 0 || turn == 128)) continue;
-            const uint8_t d = static_cast<uint8_t>(side == 0 ? moveDirection - turn : moveDirection + turn) & 0xE0;
+            const uint8_t d =
+                static_cast<uint8_t>(side == 0 ? moveDirection - turn : moveDirection + turn) & 0xE0;
             int32_t c = col, r = r0;
             v->StepTile(c, r, d);
             if (c < 0 || r < 0 || c >= v->GetCols() || r >= v->GetRows()) continue;
@@ -422,9 +432,11 @@ bool CSoldierCreature::IsVisibleInView(bool check) {
     CLightningView* v = g_pLightningView;
     if (!v) return false;
     if (check) {
-        const int32_t sx = v->GetScrollCol() * v->GetTileW(), sy = (v->GetScrollRow() / 2) * (v->GetTileH() + 1);
+        const int32_t sx = v->GetScrollCol() * v->GetTileW(),
+                      sy = (v->GetScrollRow() / 2) * (v->GetTileH() + 1);
         const int32_t w = v->VisibleCols() * v->GetTileW(), h = (v->VisibleRows() / 2) * (v->GetTileH() + 1);
-        if (IntX() < sx - 50 || IntX() > sx + w + 50 || IntY() < sy - 100 || IntY() > sy + h + 100) return false;
+        if (IntX() < sx - 50 || IntX() > sx + w + 50 || IntY() < sy - 100 || IntY() > sy + h + 100)
+            return false;
     }
     if (!onWall) return true;
     int32_t c, r;

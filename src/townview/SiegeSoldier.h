@@ -85,8 +85,8 @@ public:
     // The kind the scene's lists file the figure under (0..3, 6 ladder, 7 prince, 8 squire).
     virtual uint8_t ListKind() const { return GetUnitKind(); }
 
-    void PlaceSoldier(int32_t px, int32_t py, uint8_t dir, CCreatureVars* set, int16_t slot, uint8_t townIndex,
-                      uint8_t bits, bool wallLine, uint8_t key, bool spawn);
+    void PlaceSoldier(int32_t px, int32_t py, uint8_t dir, CCreatureVars* set, int16_t slot,
+                      uint8_t townIndex, uint8_t bits, bool wallLine, uint8_t key, bool spawn);
     void MoveToCell(int32_t col, int32_t row, const CCreatureVars* set);
     bool ChooseStepByDistance(const CCreatureVars* set, uint16_t distStep, uint8_t bits, uint8_t arriveBits,
                               uint16_t wantedDist);
@@ -156,7 +156,10 @@ protected:
     uint8_t Play(const CCreatureVars* set, uint8_t code);
     bool HasSeq(const CCreatureVars* set, uint8_t code) const;
     // Takes the figure as target when it is within range.
-    uint8_t TakeTarget(CSoldierCreature* self, uint32_t handle, int32_t tx, int32_t ty, uint8_t kind, bool forced);
+    uint8_t TakeTarget(CSoldierCreature* self, uint32_t handle, int32_t tx, int32_t ty, uint8_t kind,
+                       bool forced);
+    // A position (building, engine) as target of kind 4, aimed at its middle.
+    uint8_t TakePosition(int32_t x, int32_t y, bool forced);
     bool walkingFree = false;
 };
 

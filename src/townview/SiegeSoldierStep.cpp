@@ -176,7 +176,8 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
     bool moved = false;
     if (moveElapsed >= moveDuration) {
         lastChoice = 0;
-        wantedRadius = spawnFlag ? 0 : static_cast<uint16_t>(std::max(0, a ? std::min(a->DistanceToRam(), 0xFFFF) : 0));
+        wantedRadius =
+            spawnFlag ? 0 : static_cast<uint16_t>(std::max(0, a ? std::min(a->DistanceToRam(), 0xFFFF) : 0));
         if (a && !a->gateOpen && !spawnFlag) wantedRadius = std::min<uint16_t>(wantedRadius, 25);
         if (a && ArmyAt(a->rallyCol, a->rallyRow) && IsBesieger()) {
             int32_t c, r;
@@ -281,7 +282,8 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
         }
     }
     // 10. The move along its steps.
-    if (direction == moveDirection && OneOf(currentCode, {Walk, HeldWalk, Forward}) && moveElapsed < moveDuration) {
+    if (direction == moveDirection && OneOf(currentCode, {Walk, HeldWalk, Forward}) &&
+        moveElapsed < moveDuration) {
         int32_t s = std::min(currentCode == HeldWalk ? 2 * budget : budget, moveDuration - moveElapsed);
         moveElapsed += s;
         x += s * stepX;
@@ -293,7 +295,8 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
         }
     }
     // 14. Turning, one eighth per phase change.
-    if (direction != moveDirection && currentCode != AltAttack && currentCode != Guard238 && before != nextStep)
+    if (direction != moveDirection && currentCode != AltAttack && currentCode != Guard238 &&
+        before != nextStep)
         TurnToward(direction, moveDirection, 8);
     return true;
 }
@@ -329,7 +332,11 @@ uint8_t CSoldierCreature::StartAttack(CCreatureVars* set, bool forced) {
                 if (CCreature* e = SpawnEffect(x, y + (13 << 16), (70u << 16) | kind, dir)) {
                     effect = FigureHandle(*e);
                     pitchLanded = 0;
-                    if (auto* anim = dynamic_cast<CAnimSequencer*>(e)) anim->QueueSequence(Strike);
+                    // It pours (140), then runs down the ladder (15).
+                    if (auto* anim = dynamic_cast<CSingleAnim*>(e)) {
+                        anim->SetSequence(140);
+                        anim->QueueSequence(Strike);
+                    }
                 }
                 return Play(set, WalkEffect);
             }
@@ -361,7 +368,8 @@ bool CSoldierCreature::StepInLine(CCreatureVars* set, uint8_t bits, uint8_t) {
         if ((!IsVisibleInView(false) && row <= placeInLine && !heads) || a->decided) {
             if (row != placeInLine + 1) {
                 row = static_cast<uint8_t>(placeInLine + 1);
-                if (behind && behind->row <= placeInLine + 1) RenumberWaitingLine(behind, static_cast<uint8_t>(placeInLine + 2));
+                if (behind && behind->row <= placeInLine + 1)
+                    RenumberWaitingLine(behind, static_cast<uint8_t>(placeInLine + 2));
             }
         } else if (row == placeInLine && row != 0 && (placeInLine > 4 || heads)) {
             // The guard in front: whose next in line this one is.

@@ -5,8 +5,12 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "townview/CreatureAnimation.h"
+#include "townview/Fahne.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/TownPopulation.h"
+#include "world/Town.h"
+#include "world/World.h"
 
 CCreatureVarsList CSingleAnim::s_sets;
 std::vector<uint8_t> CSingleAnim::s_kinds;
@@ -20,6 +24,14 @@ int32_t Rand() {
 bool Filtered(uint8_t k) {
     return (k >= 4 && k <= 7) || (k >= 64 && k <= 67) || k == 80 || k == 128 || k == 176 || k == 199;
 }
+
+// Kinds drawn with a shadow in the overlay pass.
+bool Shadowed(uint8_t k) {
+    return (k >= 32 && k <= 34) || k == 36 || k == 37;
+}
+
+// A splash rings the water round its point.
+constexpr uint8_t kSplashHeight = 160;
 
 int32_t AnchorOffset(uint8_t k) {
     if (k == 17 || k == 36 || k == 48 || k == 176) return 48;
@@ -79,9 +91,19 @@ template <class Fn> void CSingleAnim::Shifted(Fn fn) {
     }
     const CreatureFrame keep = *f;
     const uint8_t k = Kind();
-    if (height) f->dy = static_cast<int16_t>(f->dy - height);
+    if (height) {
+        f->dy = static_cast<int16_t>(f->dy - height);
+        // A raised effect's shadow lies below it: the rectangle reaches down to it.
+        if ((set && set->overlayTexture) || Shadowed(k)) {
+            f->h = static_cast<uint16_t>(f->h + height);
+            f->dx = static_cast<int16_t>(f->dx + height / 5);
+        }
+    }
     f->dy = static_cast<int16_t>(f->dy - AnchorOffset(k));
-    if (k == 36) f->dx = static_cast<int16_t>(f->dx + 2 * phase / 5);
+    if (k == 36) {
+        f->h = static_cast<uint16_t>(f->h + 48);
+        f->dx = static_cast<int16_t>(f->dx + 2 * phase / 5);
+    }
     fn();
     *f = keep;
 }
@@ -135,6 +157,36 @@ void CSingleAnim::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uin
     } else {
         Link(true);
     }
+    if ((Kind() == 0 || Kind() == 2) && g_pLightningView) {
+        const int32_t ix = IntX(), iy = IntY();
+        g_pLightningView->DisturbWater(ix, iy, kSplashHeight);
+        g_pLightningView->DisturbWater(ix - 1, iy, kSplashHeight);
+        g_pLightningView->DisturbWater(ix, iy - 1, kSplashHeight);
+        g_pLightningView->DisturbWater(ix - 1, iy - 1, kSplashHeight);
+    }
+}
+
+void CSingleAnim::SetSequence(uint8_t code) {
+    CCreatureVars* set = GetAnimSet();
+    if (IsLowDetailGround()) {
+        const uint8_t p = StartSequence(set, code);
+        if (p != 255) phase = p;
+        return;
+    }
+    Link(false);
+    const uint8_t p = StartSequence(set, code);
+    if (p != 255) phase = p;
+    Link(true);
+}
+
+void CSingleAnim::PrefetchBattleEffects() {
+    for (uint32_t i = 0; i < s_sets.Count() && i < s_kinds.size(); ++i) {
+        const uint8_t k = s_kinds[i];
+        const CCreatureVars* set = s_sets.Get(i);
+        if (!set || !set->IsLoaded() || !set->texture) continue;
+        if (k == 0 || k == 2 || k == 17 || k == 33 || k == 36 || k == 37 || k == 48 || k == 176 || k == 192)
+            ryn_PrefetchTexture(set->texture);
+    }
 }
 
 void CSingleAnim::SetDurationDelta(uint32_t delay, int32_t rate) {
@@ -186,9 +238,18 @@ bool CSingleAnim::Update() {
                 }
             }
         }
+    } else if (Kind() == 199 && g_pLightningView && g_pLightningView->IsTownShown() &&
+               !(g_World.towns[g_pLightningView->GetTownIndex() & 0x7F].flags & kCrisisFrozen)) {
+        // The harbour thawed: the ice melts away.
+        SetDurationDelta(0, -128);
     }
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = Advance(set, *this);
+    if (Kind() == 80 && p != phase) {
+        // Flames and smoke flicker faster in a strong wind.
+        const uint32_t now = g_FrameClock.frameTime;
+        nextStep = now + (nextStep - now) * 9 / (FigureWindStrength() + 8u);
+    }
     const int32_t nx = x + vx * static_cast<int32_t>(e), ny = y + vy * static_cast<int32_t>(e);
     if (p == phase && alpha == drawnAlpha && (nx >> 16) == IntX() && (ny >> 16) == IntY()) {
         x = nx, y = ny;
@@ -242,12 +303,29 @@ void CSingleAnim::DrawInCell(uint8_t linkSlot) {
 }
 
 void CSingleAnim::DrawOverlayInCell(uint8_t linkSlot) {
-    if (alpha < 255) {
-        const uint32_t previous = ryn_SetConstantColor(uint32_t(alpha * 100 / 255) << 24 | 0xFFFFFFu);
-        DrawCreatureOverlay(GetAnimSet(), *this);
-        ryn_SetConstantColor(previous);
+    const uint8_t k = Kind();
+    CCreatureVars* set = GetAnimSet();
+    const uint32_t previous = ryn_SetConstantColor(0xFFFFFFFF);
+    ryn_SetConstantColor(previous);
+    if (Shadowed(k)) {
+        // The effect's own frame in black, thrown down and aside by its height; once a pass.
+        CreatureFrame* f = const_cast<CreatureFrame*>(CurrentFrame(set, *this));
+        if (f && overlayPending && !IsLowDetailGround()) {
+            const CreatureFrame keep = *f;
+            f->dx = static_cast<int16_t>(f->dx + height / 5);
+            if (k == 36) {
+                f->dy = static_cast<int16_t>(f->dy + 2 * phase - 48);
+                f->dx = static_cast<int16_t>(f->dx + 2 * phase / 5);
+            }
+            ryn_SetConstantColor(uint32_t(alpha * 100 / 255) << 24);
+            DrawCreatureFrame(set, *this);
+            *f = keep;
+            overlayPending = 0;
+        }
     } else {
-        DrawCreatureOverlay(GetAnimSet(), *this);
+        if (alpha < 255) ryn_SetConstantColor(uint32_t(alpha * 100 / 255) << 24 | 0xFFFFFFu);
+        DrawCreatureOverlay(set, *this);
     }
-    if (!(Kind() & 64)) DrawNextOverlayInCell(linkSlot);
+    ryn_SetConstantColor(previous);
+    if (!(k & 64)) DrawNextOverlayInCell(linkSlot);
 }

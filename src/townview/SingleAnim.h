@@ -24,6 +24,10 @@ public:
     uint8_t ChooseNextSequence(const CCreatureVars*) override { return queuedCode; }
 
     void SetDurationDelta(uint32_t delay, int32_t rate);
+    // Plays a code through the move protocol (the pitch on a ladder: 140, then 15).
+    void SetSequence(uint8_t code);
+    // The sea battle's effects decoded before the battle is first drawn.
+    static void PrefetchBattleEffects();
     uint8_t Kind() const;
     // Ground effects of kinds 64..67 exist only at full detail.
     bool IsLowDetailGround() const;

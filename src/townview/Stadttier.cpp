@@ -167,6 +167,53 @@ uint8_t CAnimal::ChooseNextSequence(const CCreatureVars* set) {
     }
 }
 
+void CAnimal::LeavePrints(const AnimalRecord& r, uint8_t p, int32_t nx, int32_t ny) const {
+    CLightningView* v = g_pLightningView;
+    if (!v) return;
+    const int32_t px = nx >> 16, py = ny >> 16;
+    const RECT vis = v->GetVisibleScreenRect();
+    const int32_t sx = px + v->FigureOffsetX(), sy = py + v->FigureOffsetY();
+    if (sx < vis.left - 200 || sx > vis.right + 200 || sy < vis.top - 200 || sy > vis.bottom + 200) return;
+    // Hoof and paw prints on either side of the body, a foot's distance below its middle.
+    const int32_t f = static_cast<int32_t>(std::min<uint32_t>(r[3], 1000));
+    const int32_t q = IsForest() ? 55 * f / 119 : 55 * f / 77;
+    int32_t a = 0, b = 0;
+    switch (static_cast<uint8_t>((direction + 16) & 0xE0)) {
+    case 0:
+        a = 0, b = -11 * f / 17;
+        break;
+    case 32:
+        a = 5 * f / 7, b = -q;
+        break;
+    case 64:
+        a = f, b = 0;
+        break;
+    case 96:
+        a = 5 * f / 7, b = q;
+        break;
+    case 128:
+        a = 0, b = 11 * f / 17;
+        break;
+    case 160:
+        a = -5 * f / 7, b = q;
+        break;
+    case 192:
+        a = -f, b = 0;
+        break;
+    default:
+        a = -5 * f / 7, b = -q;
+        break;
+    }
+    const uint32_t first = r[2] == 0 ? 197 : 195, second = r[2] == 0 ? 198 : 196;
+    const int32_t cy = py + f;
+    for (size_t k = 0; k < 4; ++k) {
+        if (r[4 + k] == p) SpawnFootprint(first, px + a, cy + b, direction, false);
+        if (r[8 + k] == p) SpawnFootprint(first, px - a, cy - b, direction, false);
+        if (r[12 + k] == p) SpawnFootprint(second, px + a, cy + b, direction, false);
+        if (r[16 + k] == p) SpawnFootprint(second, px - a, cy - b, direction, false);
+    }
+}
+
 bool CAnimal::Update() {
     CLightningView* v = g_pLightningView;
     CCreatureVars* set = GetAnimSet();
@@ -181,6 +228,8 @@ bool CAnimal::Update() {
     }
     const uint8_t old = counter;
     const uint8_t p = Advance(set, *this, &counter);
+    if (p != phase && !Records().empty())
+        LeavePrints(Records()[variant < Records().size() ? variant : 0], p, nx, ny);
     uint8_t d = direction;
     bool trapped = false;
     if (counter != old) {

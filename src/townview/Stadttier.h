@@ -39,6 +39,8 @@ protected:
     virtual CCreatureVarsList& Sets() = 0;
     virtual std::vector<AnimalRecord>& Records() = 0;
     void ChooseGait(const CCreatureVars* set, uint8_t& d);
+    // Prints in the snow at the phases the record names.
+    void LeavePrints(const AnimalRecord& r, uint8_t phase, int32_t x, int32_t y) const;
 
 private:
     AnimalRecord m_pending{};

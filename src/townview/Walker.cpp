@@ -9,7 +9,11 @@
 #include "world/World.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeScene.h"
+#include "townview/SiegeShot.h"
+#include "townview/SiegeSoldier.h"
 #include "townview/SingleAnim.h"
+#include "events/WorldEvents.h"
 
 namespace {
 
@@ -80,10 +84,64 @@ void TurnToward(uint8_t& d, uint8_t wanted, uint32_t n) {
         d = static_cast<uint8_t>(d - step);
 }
 
+CScopedPeriod::CScopedPeriod(CCreatureVars* set, uint32_t divisor)
+    : m_set(set), m_period(set ? set->period : 0) {
+    if (m_set && divisor > 1) m_set->period = std::max<uint32_t>(1, m_period / divisor);
+}
+
+CScopedPeriod::~CScopedPeriod() {
+    if (m_set) m_set->period = m_period;
+}
+
+bool ArmyBlocksWay(int32_t x, int32_t y, uint8_t d) {
+    CLightningView* v = View();
+    if (!v || !v->Siege().IsShown()) return false;
+    const uint8_t octant = static_cast<uint8_t>(((d + 16) & 0xFF) / 32);
+    for (uint8_t kind = 0; kind < 4; ++kind)
+        for (CSoldierCreature* s : v->Siege().ArmyList(kind)) {
+            if (!s) continue;
+            POINT p;
+            s->GetPosition(p);
+            const int32_t dx = p.x - x, dy = p.y - y, ax = std::abs(dx), ay = std::abs(dy);
+            if (ax + ay >= 500) continue;
+            const bool diagonal = ax <= 2 * ay && ay <= 2 * ax;
+            bool in = false;
+            switch (octant) {
+            case 0:
+                in = dy < 0 && ay >= 2 * ax;
+                break;
+            case 1:
+                in = dy < 0 && dx > 0 && diagonal;
+                break;
+            case 2:
+                in = dx > 0 && ax >= 2 * ay;
+                break;
+            case 3:
+                in = dy > 0 && dx > 0 && diagonal;
+                break;
+            case 4:
+                in = dy > 0 && ay >= 2 * ax;
+                break;
+            case 5:
+                in = dy > 0 && dx < 0 && diagonal;
+                break;
+            case 6:
+                in = dx < 0 && ax >= 2 * ay;
+                break;
+            default:
+                in = dy < 0 && dx < 0 && diagonal;
+                break;
+            }
+            if (in) return true;
+        }
+    return false;
+}
+
 bool IsWayFree(CMoveChecker& ch, const CCreaturePlacement& pl, uint8_t d, bool checkArmy, bool strict) {
     CLightningView* v = View();
     if (!v) return false;
-    // No besieging army stands in the town views of this program yet: only the ground decides.
+    // Citizens keep clear of the besieging army's soldiers.
+    if (checkArmy && v->TownUnderSiege() && ArmyBlocksWay(pl.IntX(), pl.IntY(), d)) return false;
     const int32_t g = ch.lookAhead, x = pl.IntX(), y = pl.IntY();
     int32_t px[2] = {x, x}, py[2] = {y, y};
     int32_t probes = 1;
@@ -251,8 +309,11 @@ CMultiCreature* CWalker::FigureOnTile(int32_t c, int32_t r) const {
         CMultiCreature* f = CreatureAt(i);
         if (!f) break;
         if (f->index != index) {
+            // Townsfolk and, outside a siege, the town's swordsmen are waited for; anyone else
+            // leaves the tile to the walker's own way test.
             const uint8_t t = f->GetType();
-            if (t > 8 && t != 7) return nullptr;
+            if (t == 8 && v->TownUnderSiege()) return nullptr;
+            if (t > 4 && t != 7 && t != 8) return nullptr;
             if (found) return nullptr;
             found = f;
         }
@@ -310,20 +371,41 @@ uint8_t CWalker::GoalDirection() {
 
 void CWalker::ChooseGoal() {
     CLightningView* v = View();
-    waitCounter = 3;
-    leftTurns = rightTurns = 0;
     if (!v || !v->IsTownShown() || !g_World.towns) return;
-    const CTown& town = g_World.towns[v->GetTownIndex() & 0x7F];
+    const uint8_t townIndex = v->GetTownIndex() & 0x7F;
+    const CTown& town = g_World.towns[townIndex];
     const CPlotMap& plan = town.plotMap;
+    const uint32_t now = g_World.tick;
+    // Beggars gather below the town's alms house while newcomers are in town.
+    if (GetType() == 4) {
+        if (town.flags & TOWN_NEWCOMERS) goalTick = now;
+        if (now - goalTick < 768)
+            for (const BuildingEntry& b : town.buildings)
+                if (b.type == 31) {
+                    int32_t cx, cy;
+                    v->TileToScreen(b.x + v->GetOriginCol(), b.y - 4 + v->GetOriginRow(), cx, cy);
+                    goalX = static_cast<int16_t>(cx);
+                    goalY = static_cast<int16_t>(cy);
+                    waitCounter = 3;
+                    leftTurns = rightTurns = 0;
+                    return;
+                }
+    }
+    // Around a feast everybody makes for the squares.
+    uint32_t host = 0, due = 0;
+    const bool feast =
+        (FindTownFeast(townIndex, host, due) && due - now < 768) || now - town.lastFeastTick < 768;
     const int32_t fx = IntX(), fy = IntY();
     int32_t farSeen = 0, bestX = goalX, bestY = goalY, bestNear = -1;
+    bool any = false;
     const bool atGoal = std::abs(fx - goalX) < 18 && std::abs(fy - goalY) < 12;
-    auto consider = [&](int32_t pc, int32_t pr) {
+    auto consider = [&](int32_t pc, int32_t pr, bool always) {
         const int32_t c = pc + v->GetOriginCol(), r = pr + v->GetOriginRow();
         int32_t cx, cy;
         v->TileToScreen(c, r, cx, cy);
         const bool across = (cx - fx) * (goalX - fx) < 0 && (cy - fy) * (goalY - fy) < 0;
-        if (!atGoal && !across) return;
+        if (!always && !atGoal && !across) return;
+        any = true;
         const int32_t dx = std::abs(cx - fx), dy = std::abs(cy - fy);
         if (dx > 850 || dy > 550) {
             ++farSeen;
@@ -334,11 +416,16 @@ void CWalker::ChooseGoal() {
         }
     };
     for (const PlotSite& s : plan.stallSites)
-        if (s.x != 255 && s.y != 255) consider(s.x, s.y);
-    for (const BuildingEntry& b : town.buildings) {
-        if (b.type >= 47 || b.y < 2) continue;
-        const int32_t c = b.x + v->GetOriginCol(), r = b.y - 2 + v->GetOriginRow();
-        if (v->IsWalkableMark(c, r)) consider(b.x, b.y - 2);
+        if (s.x != 255 && s.y != 255) consider(s.x, s.y, feast);
+    if (!feast)
+        for (const BuildingEntry& b : town.buildings) {
+            if (b.type >= 47 || b.y < 2) continue;
+            const int32_t c = b.x + v->GetOriginCol(), r = b.y - 2 + v->GetOriginRow();
+            if (v->IsWalkableMark(c, r)) consider(b.x, b.y - 2, false);
+        }
+    if (!any) {
+        waitCounter = 3;
+        leftTurns = rightTurns = 0;
     }
     goalX = static_cast<int16_t>(bestX);
     goalY = static_cast<int16_t>(bestY);
@@ -351,8 +438,14 @@ bool CWalker::TryDirection(uint8_t d) {
 bool CWalker::WanderStep(CCreatureVars* set) {
     CLightningView* v = View();
     if (!v || !set) return false;
-    const uint32_t step = v->GetFigureElapsed();
-    uint8_t p = Advance(set, *this);
+    // Under siege the townsfolk pace at twice the speed.
+    const bool siege = v->TownUnderSiege();
+    const uint32_t step = v->GetFigureElapsed() * (siege ? 2 : 1);
+    uint8_t p;
+    {
+        const CScopedPeriod pace(siege ? set : nullptr, 2);
+        p = Advance(set, *this);
+    }
     if (p != phase) LeaveFootprints(set, false, 0, 0);
     // Turning, one eighth at a time on the animation's beat.
     if (direction != wanted) {
@@ -479,6 +572,18 @@ void CWalker::LeaveFootprints(const CCreatureVars* set, bool onWall, int32_t dx,
     const uint8_t e = FindSequence(set, currentCode);
     if (e == 255) return;
     const uint32_t first = set->sequences[e].first;
+    if (GetType() == kSiegePrinceType) {
+        // The prince's boots print beside his feet at the steps of his sequences.
+        static constexpr uint8_t kSteps[7] = {0, 10, 22, 26, 27, 33, 53};
+        for (uint32_t k = 0; k < 7; ++k)
+            if (phase == first + kSteps[k]) {
+                const int32_t side = k % 2 == 0 ? 1 : -1;
+                const int32_t ox = side * 11 * SiegeSin(direction) / 65536;
+                const int32_t oy = side * -7 * SiegeCos(direction) / 65536;
+                SpawnFootprint(side > 0 ? 195 : 196, IntX() + ox, IntY() + oy, direction, false);
+            }
+        return;
+    }
     const uint8_t s = currentCode & 31;
     const bool child = GetType() == 3;
     const uint32_t right = onWall ? 160 : child ? 197 : 195, left = onWall ? 161 : child ? 198 : 196;

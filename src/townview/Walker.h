@@ -27,6 +27,23 @@ void TurnToward(uint8_t& direction, uint8_t wanted, uint32_t n);
 bool IsWayFree(CMoveChecker& checker, const CCreaturePlacement& pl, uint8_t direction, bool checkArmy,
                bool strict);
 
+// Plays a set at a fraction of its period for one step (walkers pace faster under siege); the
+// set's own period is back when it goes.
+class CScopedPeriod {
+public:
+    CScopedPeriod(CCreatureVars* set, uint32_t divisor);
+    ~CScopedPeriod();
+    CScopedPeriod(const CScopedPeriod&) = delete;
+    CScopedPeriod& operator=(const CScopedPeriod&) = delete;
+
+private:
+    CCreatureVars* m_set;
+    uint32_t m_period;
+};
+
+// A soldier of the besieging army stands within 500 pixels in the sector of a direction.
+bool ArmyBlocksWay(int32_t x, int32_t y, uint8_t direction);
+
 class CWalker : public CMultiCreature, public CMoveChecker, public CAnimSequencer {
 public:
     void PlaceWalker(int32_t x, int32_t y, uint8_t direction, CCreatureVars* set, int16_t ownIndex);

@@ -23,6 +23,8 @@
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/CreatureArray.h"
+#include "townview/SiegeEngine.h"
+#include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
 #include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
@@ -46,6 +48,45 @@ protected:
         EXPECT_NE(s.assaultCol, SIEGE_NO_CELL);
         notices.SiegeEntersView(0);
         return s;
+    }
+
+    // A bombard on a wall piece beside one of the town's gates, the army's gate and its only gate
+    // defence; its building entry, or UINT32_MAX when the town has no wall piece beside a gate.
+    uint32_t GunBesideGate(CFuerst& s) {
+        CTown& t = g_World.towns[0];
+        uint32_t gate = UINT32_MAX, gun = UINT32_MAX;
+        for (uint32_t i = t.defencesHead, n = 0;
+             i < t.buildingCount && n < t.buildingCount && gun == UINT32_MAX; i = t.buildings[i].next, ++n) {
+            const BuildingEntry& g = t.buildings[i];
+            if (g.type != 55 && g.type != 56) continue;
+            for (uint32_t j = t.defencesHead, m = 0; j < t.buildingCount && m < t.buildingCount;
+                 j = t.buildings[j].next, ++m) {
+                const BuildingEntry& w = t.buildings[j];
+                const int32_t dx = 2 * (g.x - w.x), dy = g.y - w.y - 2;
+                if (w.type == 54 && dx * dx + dy * dy < 73) {
+                    gate = i, gun = j;
+                    break;
+                }
+            }
+        }
+        if (gun == UINT32_MAX) return gun;
+        t.buildings[gun].type = 50;
+        t.buildings[gun].work = 0;
+        s.gates[0] = gate;
+        s.chosenGate = 0;
+        s.defenders[SIEGE_ENGINES] = UnitValue(1);
+        s.CollectGateDefences();
+        s.targetDefence = 0;
+        return gun;
+    }
+
+    // The shots (type 23) in the scene.
+    std::vector<CSchuss*> Shots() {
+        std::vector<CSchuss*> out;
+        CCreatureArray& a = view->Creatures();
+        for (uint32_t i = 1; i <= a.used; ++i)
+            if (auto* shot = dynamic_cast<CSchuss*>(a.Get(static_cast<uint16_t>(i)))) out.push_back(shot);
+        return out;
     }
 
     // A soldier spawned at a scene pixel.
@@ -211,8 +252,9 @@ TEST_F(SiegeSceneTest, ARangedGuardTakesTargetsByTheirDistance) {
         uint16_t march;
         uint8_t result;
     };
-    const Case cases[] = {{77214, false, false, 0, 4}, {77214, true, false, 0, 0}, {91153, false, true, 0, 4},
-                          {91153, true, true, 0, 1},   {122500, true, true, 9, 3}, {122500, false, true, 9, 1}};
+    const Case cases[] = {{77214, false, false, 0, 4}, {77214, true, false, 0, 0},
+                          {91153, false, true, 0, 4},  {91153, true, true, 0, 1},
+                          {122500, true, true, 9, 3},  {122500, false, true, 9, 1}};
     for (const Case& c : cases) {
         int32_t dx = 0, dy = 0;
         offsetNear(c.limit, c.above, dx, dy);
@@ -220,7 +262,8 @@ TEST_F(SiegeSceneTest, ARangedGuardTakesTargetsByTheirDistance) {
         ASSERT_NE(enemy, nullptr);
         s.marchTimer = c.march;
         guard->target = 0;
-        EXPECT_EQ(guard->ChooseTarget(c.forced), c.result) << "near " << c.limit << (c.above ? " above" : " below");
+        EXPECT_EQ(guard->ChooseTarget(c.forced), c.result)
+            << "near " << c.limit << (c.above ? " above" : " below");
         if (c.result == 1 || c.result == 4) {
             EXPECT_EQ(guard->target, HandleOf(enemy));
             EXPECT_EQ(guard->targetKind, UNIT_CROSSBOWMAN);
@@ -462,7 +505,8 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
             if (archer->OnFrameEvent(static_cast<uint8_t>(release + 1)) == release + 1) shotAt = arrivals;
         }
         EXPECT_EQ(shotAt, hold == 0 ? 0 : int(hold) + 1) << "hold " << hold;
-        EXPECT_EQ(archer->OnFrameEvent(static_cast<uint8_t>(release + 3)), release + 3) << "other frames pass";
+        EXPECT_EQ(archer->OnFrameEvent(static_cast<uint8_t>(release + 3)), release + 3)
+            << "other frames pass";
     }
     set->classBlock[3] = keep;
 }
@@ -477,7 +521,8 @@ TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
     bool othersAway = true;
     for (CSoldierCreature* f : scene.ArmyList(0))
         othersAway = othersAway && (f == first || std::abs(f->IntX() - first->IntX() - 40) +
-                                                          std::abs(f->IntY() - first->IntY()) * 34 / 22 >= 18);
+                                                          std::abs(f->IntY() - first->IntY()) * 34 / 22 >=
+                                                      18);
     if (othersAway) {
         EXPECT_EQ(scene.ClaimNearbyFigure(first->IntX() + 40, first->IntY()), nullptr) << "too far";
     }
@@ -516,28 +561,33 @@ TEST_F(SiegeSceneTest, AViewThatKeepsUpFollowsAndOneLeftADayBehindIsBuiltAnew) {
     EXPECT_EQ(marked(), 0u) << "a day behind: placed anew";
 }
 
-TEST_F(SiegeSceneTest, TheSiegeStartsTheArrivingWalkersAndLeavingTakesThoseLeavingOffTheRoads) {
+TEST_F(SiegeSceneTest, TheSiegeTurnsTheWalkersOnTheRoadsBackAndLeavingKeepsThemInTown) {
     // Every interval over: a beggar arrives on a road, walkers leave town on theirs.
     g_FrameClock.frameTotal += 50000000;
     view->PopulationStep();
     const CLightningView::PathWalkerList& beggars = view->PathWalkers(0);
     ASSERT_EQ(beggars.onPath, 1);
     CCreature* arriving = beggars.walkers[beggars.start];
-    size_t leaving = 0;
-    for (int32_t k = 0; k < 4; ++k)
+    size_t leaving = 0, onRoads = 0;
+    for (int32_t k = 0; k < 4; ++k) {
         leaving += view->PathWalkers(k).queued;
+        onRoads += view->PathWalkers(k).onPath;
+    }
     ASSERT_GT(leaving, 0u);
     PrepareSiege(4);
     CSiegeScene& scene = view->Siege();
     ASSERT_TRUE(scene.IsShown());
-    EXPECT_EQ(beggars.onPath, 0);
-    ASSERT_GT(beggars.start, 0);
-    EXPECT_EQ(beggars.walkers[beggars.start - 1u], arriving);
-    scene.Leave(true);
+    // Those leaving turned round: everybody on a road walks back into town.
+    size_t after = 0;
     for (int32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(view->PathWalkers(k).queued, 0) << k;
-        EXPECT_EQ(view->PathWalkers(k).start, view->PathWalkers(k).walkers.size()) << k;
+        after += view->PathWalkers(k).onPath;
     }
+    EXPECT_EQ(after, onRoads + leaving);
+    EXPECT_EQ(beggars.walkers[beggars.start], arriving);
+    scene.Leave(true);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(view->PathWalkers(k).queued, 0) << k;
     EXPECT_EQ(view->Creatures().Get(static_cast<uint16_t>(arriving->index)), arriving);
 }
 
@@ -590,7 +640,8 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
     // The posts: finished wall pieces of the outermost stage.
     std::set<std::pair<int32_t, int32_t>> posts;
     const uint8_t marker = static_cast<uint8_t>(255 - t.GetExpansionStage());
-    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount; i = t.buildings[i].next, ++n)
+    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount;
+         i = t.buildings[i].next, ++n)
         if (t.buildings[i].work == 0 && t.buildings[i].type >= 50 && t.buildings[i].owner == marker)
             posts.insert({t.buildings[i].x + view->GetOriginCol(), t.buildings[i].y + view->GetOriginRow()});
     ASSERT_FALSE(posts.empty()) << "the fixture town has a wall";
@@ -620,8 +671,10 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
     Frames(200);
     bool seen = false;
     for (CSoldierCreature* g : scene.TownGuards(1))
-        seen = seen || !(g->IntX() < view->GetSceneOriginX() - 50 || g->IntX() > view->GetSceneOriginX() + view->GetWidth() + 50 ||
-                         g->IntY() < view->GetSceneOriginY() - 50 || g->IntY() > view->GetSceneOriginY() + view->GetHeight() + 50);
+        seen = seen || !(g->IntX() < view->GetSceneOriginX() - 50 ||
+                         g->IntX() > view->GetSceneOriginX() + view->GetWidth() + 50 ||
+                         g->IntY() < view->GetSceneOriginY() - 50 ||
+                         g->IntY() > view->GetSceneOriginY() + view->GetHeight() + 50);
     if (!seen) {
         EXPECT_TRUE(scene.TownGuards(1).empty());
     }
@@ -651,38 +704,19 @@ namespace {
 TEST_F(SiegeSceneTest, TheAttackedGunSmokesWhenWornAndBurnsFiercerTheLessIsLeft) {
     CFuerst& s = PrepareSiege(2);
     CTown& t = g_World.towns[0];
-    // A bombard on a wall piece beside one of the town's gates.
-    uint32_t gate = UINT32_MAX, gun = UINT32_MAX;
-    for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount && gun == UINT32_MAX;
-         i = t.buildings[i].next, ++n) {
-        const BuildingEntry& g = t.buildings[i];
-        if (g.type != 55 && g.type != 56) continue;
-        for (uint32_t j = t.defencesHead, m = 0; j < t.buildingCount && m < t.buildingCount; j = t.buildings[j].next, ++m) {
-            const BuildingEntry& w = t.buildings[j];
-            const int32_t dx = 2 * (g.x - w.x), dy = g.y - w.y - 2;
-            if (w.type == 54 && dx * dx + dy * dy < 73) {
-                gate = i, gun = j;
-                break;
-            }
-        }
-    }
+    const uint32_t gun = GunBesideGate(s);
     if (gun == UINT32_MAX) GTEST_SKIP() << "no wall piece beside a gate";
-    t.buildings[gun].type = 50;
-    t.buildings[gun].work = 0;
-    s.gates[0] = gate;
-    s.chosenGate = 0;
-    s.defenders[SIEGE_ENGINES] = UnitValue(1);
-    s.CollectGateDefences();
     ASSERT_EQ(s.GateDefences().size(), 1u);
-    s.targetDefence = 0;
     int32_t px, py;
-    view->TileToScreen(t.buildings[gun].x + view->GetOriginCol(), t.buildings[gun].y + view->GetOriginRow(), px, py);
+    view->TileToScreen(t.buildings[gun].x + view->GetOriginCol(), t.buildings[gun].y + view->GetOriginRow(),
+                       px, py);
     const auto effectsNear = [&](uint8_t kind) {
         size_t n = 0;
         CCreatureArray& a = view->Creatures();
         for (uint32_t i = 1; i <= a.used; ++i)
             if (auto* e = dynamic_cast<CSingleAnim*>(a.Get(static_cast<uint16_t>(i))))
-                n += e->Kind() == kind && std::abs(e->IntX() - px) <= 16 && e->IntY() - py >= -20 && e->IntY() - py <= 60;
+                n += e->Kind() == kind && std::abs(e->IntX() - px) <= 16 && e->IntY() - py >= -20 &&
+                     e->IntY() - py <= 60;
         return n;
     };
     const uint8_t kSmoke = 36, kFireKind = 176;
@@ -739,7 +773,8 @@ TEST_F(SiegeSceneTest, TheCampStandsOnTheMapsCampSitesAndTheStormGathersPastTheW
         EXPECT_GE(s.GetDistance(uint16_t(c), uint16_t(r)), 0x7FFFu) << "the soldiers leave the tent alone";
     }
     for (const auto& p : camp)
-        EXPECT_LT((p[1] - camp[0][1]) * (p[1] - camp[0][1]) + 4 * (p[0] - camp[0][0]) * (p[0] - camp[0][0]), 1225);
+        EXPECT_LT((p[1] - camp[0][1]) * (p[1] - camp[0][1]) + 4 * (p[0] - camp[0][0]) * (p[0] - camp[0][0]),
+                  1225);
     const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
     EXPECT_EQ(s.campCentreCol + ox, (camp[0][0] + camp[1][0] + camp[2][0]) / 3);
     EXPECT_EQ(s.campCentreRow + oy, (camp[0][1] + camp[1][1] + camp[2][1]) / 3);
@@ -765,7 +800,8 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
     auto files = [&] {
         std::vector<std::vector<CSoldierCreature*>> out(2);
         for (int l = 0; l < 2; ++l)
-            for (CSoldierCreature* g = SoldierOf(scene.lineHead[l]); g && out[l].size() < 100; g = SoldierOf(g->nextInLine))
+            for (CSoldierCreature* g = SoldierOf(scene.lineHead[l]); g && out[l].size() < 100;
+                 g = SoldierOf(g->nextInLine))
                 out[l].push_back(g);
         return out;
     };
@@ -801,6 +837,142 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
         EXPECT_FALSE(scene.QueueTownUnit(lost, c, r, true));
         EXPECT_EQ(SoldierOf(h), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtItToo) {
+    CFuerst& s = PrepareSiege(1);
+    const uint32_t gun = GunBesideGate(s);
+    if (gun == UINT32_MAX) GTEST_SKIP() << "no wall piece beside a gate";
+    s.attackers[SIEGE_ENGINES] = UnitValue(2);
+    s.ramHealth = s.gateHealth = 65536;
+    CSiegeScene& scene = view->Siege();
+    scene.Leave(true);
+    notices.SiegeEntersView(0);
+    ASSERT_TRUE(scene.IsShown());
+    const auto& engines = scene.Engines().Trebuchets();
+    ASSERT_FALSE(engines.empty()) << "the town map has roads for the engines";
+    Frames(1);
+    // The engine aimed at is the one nearest the assault point (squared, rows by 17/11).
+    ASSERT_LT(s.nearestEngine, engines.size());
+    int32_t ac, ar, ax, ay;
+    ASSERT_TRUE(scene.ViewCell(s.assaultCol, s.assaultRow, ac, ar));
+    view->TileToScreen(ac, ar, ax, ay);
+    auto far = [&](const CCreature* e) {
+        const int64_t dx = e->IntX() - ax, dy = int64_t(e->IntY() - ay) * 17 / 11;
+        return dx * dx + dy * dy;
+    };
+    for (const CCreature* e : engines)
+        EXPECT_LE(far(engines[s.nearestEngine]), far(e));
+    CSiegeEngine* aimed = scene.CurrentEngine();
+    ASSERT_NE(aimed, nullptr);
+    // It stays aimed at while it stands.
+    const uint8_t kept = s.nearestEngine;
+    Frames(3);
+    EXPECT_EQ(s.nearestEngine, kept);
+
+    // In range of the gun (its cell 11 pixels up, 705600 squared) and with no soldier of the
+    // army to shoot at, the gun fires at the engine, and the shot carries the town.
+    for (uint8_t k = 0; k < 4; ++k)
+        for (CSoldierCreature* a : scene.ArmyList(k))
+            a->dying = 1;
+    const CTown& t = g_World.towns[0];
+    int32_t gx, gy;
+    view->TileToScreen(t.buildings[gun].x + view->GetOriginCol(), t.buildings[gun].y + view->GetOriginRow(),
+                       gx, gy);
+    const int32_t ex = aimed->x, ey = aimed->y;
+    aimed->x = (gx + 120) << 16, aimed->y = (gy + 80) << 16;
+    auto gunShots = [&] {
+        size_t n = 0;
+        for (CSchuss* shot : Shots())
+            n += shot->town == 0 && std::abs(shot->startX - gx) <= 60 && std::abs(shot->startY - gy) <= 60;
+        return n;
+    };
+    for (CSchuss* shot : Shots())
+        view->Creatures().Remove(static_cast<uint16_t>(shot->index));
+    size_t fired = 0;
+    for (int i = 0; i < 80 && fired == 0; ++i) {
+        Frames(1);
+        fired = gunShots();
+    }
+    EXPECT_GT(fired, 0u) << "the gun did not fire at the engine";
+    aimed->x = (gx + 120) << 16, aimed->y = (gy + 80) << 16;
+
+    // A town guard with no soldier of the army near takes the engine as its target, at its middle.
+    CSoldierCreature* guard = Spawn(9, 0x10000, gx + 60, gy + 40);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_TRUE(guard->IsGuard());
+    EXPECT_NE(guard->ChooseTarget(true), 0);
+    EXPECT_EQ(guard->targetKind, 4);
+    EXPECT_LE(std::abs(guard->targetX - (gx + 120)), 17);
+    EXPECT_LE(std::abs(guard->targetY - (gy + 80)), 22);
+
+    // A broken engine the army no longer counts breaks where a shot lands on it.
+    s.attackers[SIEGE_ENGINES] = UnitValue(static_cast<uint32_t>(engines.size()) - 1);
+    EXPECT_TRUE(scene.Engines().ClaimNearbyFigure(0, aimed->IntX() + 20, aimed->IntY() + 5));
+    EXPECT_TRUE(aimed->destroyed);
+    Frames(1);
+    EXPECT_NE(scene.CurrentEngine(), aimed) << "the guns turn to another";
+    aimed->x = ex, aimed->y = ey;
+}
+
+TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASecond) {
+    CFuerst& s = PrepareSiege(6, 2);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    int32_t rc, rr;
+    ASSERT_TRUE(scene.ViewCell(s.rallyCol, s.rallyRow, rc, rr)) << "a rally point in view";
+    // The first half of the final battle brings nobody; the army's figures are fewer than it has.
+    s.gateOpen = 1;
+    s.attackDuration = 1000;
+    s.attackTimer = 800;
+    for (uint8_t k = 0; k < 2; ++k)
+        while (!scene.ArmyList(k).empty())
+            view->Creatures().Remove(static_cast<uint16_t>(scene.ArmyList(k).back()->index));
+    Frames(30);
+    EXPECT_TRUE(scene.ArmyList(0).empty());
+    // The second half: one a second, swordsmen first, then the archers.
+    s.attackTimer = 400;
+    std::vector<size_t> shown;
+    for (int second = 0; second < 9; ++second) {
+        Frames(25);
+        shown.push_back(scene.ArmyList(0).size() + scene.ArmyList(1).size());
+    }
+    EXPECT_GE(shown[0], 1u);
+    EXPECT_EQ(shown.back(), 8u) << "every unit shown";
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LE(shown[i], shown[i - 1] + 2) << "about one a second";
+    EXPECT_EQ(scene.ArmyList(0).size(), 6u);
+    EXPECT_EQ(scene.ArmyList(1).size(), 2u);
+}
+
+TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyAtTheAssaultPointWhileTheGateStandsOpen) {
+    g_World.towns[0].guardUnits[0] = 4;
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    while (!scene.GuardList(0).empty())
+        view->Creatures().Remove(static_cast<uint16_t>(scene.GuardList(0).back()->index));
+    // Shut gate: nobody comes out.
+    s.gateOpen = 0;
+    Frames(50);
+    EXPECT_TRUE(scene.GuardList(0).empty());
+    // Open: one after another as the assault point clears (while the army's swordsmen stand on
+    // it, nobody), never more than the town has.
+    s.gateOpen = 1;
+    size_t most = 0;
+    for (int i = 0; i < 800 && most < 4; ++i) {
+        Frames(1);
+        most = std::max(most, scene.GuardList(0).size());
+    }
+    EXPECT_GE(most, 2u);
+    for (CSoldierCreature* g : scene.GuardList(0))
+        EXPECT_TRUE(g->IsGuard());
+    Frames(100);
+    EXPECT_LE(scene.GuardList(0).size(), 4u) << "never more";
 }
 
 } // namespace

@@ -32,13 +32,20 @@
 #include "townview/PathCreature.h"
 #include "townview/Wolke.h"
 #include "townview/IsoShip.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "2DLib/GraphicsBinding.h"
+#include "fleet/Convoy.h"
+#include <cstdio>
 #include "townview/Marktschreier.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "townview/TownPopulation.h"
+#include "townview/TownAtmosphere.h"
+#include "app/OptionsScreen.h"
 #include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/ProductionSlot.h"
 
@@ -47,6 +54,17 @@ namespace {
 class TownFiguresTest : public ShownTownTest {
 protected:
     void SetUp() override { ShowFirstTown(); }
+
+    // The scene pixel of an open water cell in view, a few cells in from its edges.
+    bool OpenWaterInView(int32_t& x, int32_t& y) {
+        for (int32_t j = 4; j < view->VisibleRows() - 4; ++j)
+            for (int32_t i = 4; i < view->VisibleCols() - 4; ++i)
+                if (view->GroundKind(view->GetScrollCol() + i, view->GetScrollRow() + j) == 14) {
+                    view->TileToScreen(view->GetScrollCol() + i, view->GetScrollRow() + j, x, y);
+                    return true;
+                }
+        return false;
+    }
 
     // Every chain from head to tail in ascending depth keys, every figure reached by the slot
     // it was linked with.
@@ -152,42 +170,159 @@ TEST_F(TownFiguresTest, TownsfolkWalkTwoMinutesOnEnterableCellsWithChainsSortedA
     EXPECT_GT(moved, still * 2 / 3);
 }
 
-TEST_F(TownFiguresTest, AShipUnderWayLeavesRingsOnTheWaterAndOneLyingStillNone) {
+TEST_F(TownFiguresTest, ABobbingShipDropsRingsOfItsWakeAndOneInAnotherStateNone) {
     uint16_t index = 0;
     CShip* record = g_FleetManager.CreateShip(index, 0, 2);
     ASSERT_NE(record, nullptr);
     record->maxCondition = record->condition = 1000;
     record->state = 2; // no bobbing
-    // Open water in view.
-    int32_t wc = -1, wr = -1;
-    for (int32_t j = 4; j < view->VisibleRows() - 4 && wc < 0; ++j)
-        for (int32_t i = 4; i < view->VisibleCols() - 4 && wc < 0; ++i)
-            if (view->GroundKind(view->GetScrollCol() + i, view->GetScrollRow() + j) == 14)
-                wc = view->GetScrollCol() + i, wr = view->GetScrollRow() + j;
-    ASSERT_GE(wc, 0);
     int32_t x, y;
-    view->TileToScreen(wc, wr, x, y);
-    auto* s = dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96));
+    ASSERT_TRUE(OpenWaterInView(x, y));
+    auto* s =
+        dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96));
     ASSERT_NE(s, nullptr);
     uint32_t now = 500000;
-    for (int k = 0; k < 4; ++k)
-        view->StepWater(now += 40);
-    EXPECT_TRUE(view->GetRipples().ActiveBlocks().empty()) << "a ship lying still leaves no rings";
+    auto run = [&](int frames) {
+        for (int k = 0; k < frames; ++k) {
+            g_FrameClock.frameTime += 40;
+            s->Update();
+            view->StepWater(now += 40);
+        }
+    };
+    run(40);
+    EXPECT_TRUE(view->GetRipples().ActiveBlocks().empty()) << "a ship in state 2 leaves no rings";
     s->MoveTo(s->IntX() + 6, s->IntY(), s->direction, 4);
-    view->StepWater(now += 40);
+    run(10);
+    EXPECT_TRUE(view->GetRipples().ActiveBlocks().empty()) << "nor when it moves";
+    // Bobbing, every few seconds it drops a ring within its wake.
+    record->state = 0;
+    s->nextUpdate = g_FrameClock.frameTime;
+    run(1);
     EXPECT_FALSE(view->GetRipples().ActiveBlocks().empty());
-    const size_t first = view->GetRipples().ActiveBlocks().size();
-    for (int k = 0; k < 12; ++k)
-        view->StepWater(now += 40);
-    EXPECT_GT(view->GetRipples().ActiveBlocks().size(), first) << "the ring spreads";
     // Without the water effect nothing is disturbed.
     uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 0, 1, 1};
     view->ApplyOptions(details);
-    s->MoveTo(s->IntX() + 6, s->IntY(), s->direction, 4);
-    view->StepWater(now += 40);
+    s->nextUpdate = g_FrameClock.frameTime;
+    run(1);
     EXPECT_EQ(view->GetRipples().Width(), 0);
     view->OnCreatureFinished(s);
     g_FleetManager.Reset(0, 0);
+}
+
+TEST_F(TownFiguresTest, ShipNamesAndMarkersShowWhoseTheShipIsAndWhatItDoes) {
+    // Three merchants: the player, another player and a computer merchant.
+    const bool ownMerchants = g_World.merchantCount < 3;
+    if (ownMerchants) {
+        g_World.merchants = std::make_unique<CMerchant[]>(3);
+        g_World.merchantCount = 3;
+    }
+    const uint16_t keep = g_Session.localMerchantIndex;
+    const uint16_t keepAi[3] = {g_World.merchants[0].aiKind, g_World.merchants[1].aiKind,
+                                g_World.merchants[2].aiKind};
+    g_Session.localMerchantIndex = 0;
+    g_World.merchants[0].aiKind = 0;
+    g_World.merchants[1].aiKind = 0;
+    g_World.merchants[2].aiKind = 3;
+    uint16_t index = 0;
+    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    ASSERT_NE(record, nullptr);
+    record->maxCondition = record->condition = 1000;
+    record->state = 2;
+    record->owner = 0;
+    record->convoy = 0xFFFF;
+    record->changeMarks = 0;
+    std::snprintf(record->name, sizeof record->name, "Seeadler");
+    // Chosen in the side menu before its figure comes into the scene.
+    CSideMenu_Ship menu;
+    g_pSideMenuShip = &menu;
+    menu.SetSelection(ShipSelection{1, &index, 0});
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    auto* s =
+        dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16 | 4u << 24, 96));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->selection, 1) << "selected on spawn";
+    EXPECT_EQ(s->markerAlpha, 255);
+    EXPECT_EQ(s->nameColour, 0xFF0000FFu);
+
+    // The name label over the player's own ship: a light box with dark letters on the label line.
+    auto drawn = [&](auto draw) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, 800, 600);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+        draw();
+        RynLockInfo info{};
+        std::vector<uint32_t> px;
+        if (ryn_LockTexture(RYN_BACK_BUFFER, &info) && info.pixels) {
+            for (int32_t r = 0; r < 600; ++r) {
+                const uint32_t* row = info.pixels + static_cast<size_t>(r) * (info.pitch / 4);
+                px.insert(px.end(), row, row + 800);
+            }
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        }
+        return px;
+    };
+    const int32_t sx = s->IntX() + view->FigureOffsetX();
+    const int32_t y0 = s->IntY() - CIsoShip::s_labelHeight[2] + s->bobY + view->FigureOffsetY();
+    ASSERT_GT(y0, 2);
+    ASSERT_LT(y0, 590);
+    auto lit = [&](const std::vector<uint32_t>& px, int32_t top, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t r = std::max(top, 0); r < std::min(bottom, 600); ++r)
+            for (int32_t c = std::max(sx - 60, 0); c < std::min(sx + 60, 800); ++c)
+                if ((px[size_t(r) * 800 + size_t(c)] & 0xFFFFFF) != 0) ++n;
+        return n;
+    };
+    const auto label = drawn([&] { s->DrawNameLabel(); });
+    ASSERT_FALSE(label.empty());
+    EXPECT_GT(lit(label, y0 - 2, y0 + 16), 40);
+    record->owner = 2;
+    const auto none = drawn([&] { s->DrawNameLabel(); });
+    EXPECT_EQ(lit(none, y0 - 2, y0 + 16), 0) << "no label over other merchants' ships";
+
+    // Whose it is: an owner change asks for the colour anew.
+    struct Owner {
+        uint8_t owner;
+        uint16_t state;
+        uint32_t colour;
+    };
+    const Owner owners[] = {{0, 2, 0xFF0000FF}, {1, 2, 0xFFFF0000}, {2, 2, 0xFFFFFFFF}, {1, 18, 0xFF282828}};
+    for (const Owner& o : owners) {
+        record->owner = o.owner;
+        record->state = o.state;
+        record->changeMarks |= 0x400;
+        s->Update();
+        record->changeMarks &= static_cast<uint16_t>(~0x400);
+        EXPECT_EQ(s->nameColour, o.colour) << int(o.owner) << " state " << o.state;
+    }
+
+    // State markers: a ship being repaired or laid up shows one above its label line.
+    record->owner = 0;
+    record->state = 2;
+    s->Update();
+    EXPECT_EQ(s->stateMarker, 0);
+    record->state = 12;
+    s->Update();
+    EXPECT_EQ(s->stateMarker, 1);
+    const auto marked = drawn([&] { s->DrawMarkers(); });
+    record->state = 2;
+    s->Update();
+    EXPECT_EQ(s->stateMarker, 0);
+    const auto unmarked = drawn([&] { s->DrawMarkers(); });
+    if (!CIsoShip::s_markers[2].Empty()) {
+        const int32_t h = CIsoShip::s_markers[2].frames[0].h;
+        EXPECT_GT(lit(marked, y0 + h, y0 + 2 * h), lit(unmarked, y0 + h, y0 + 2 * h));
+    }
+    view->OnCreatureFinished(s);
+    g_pSideMenuShip = nullptr;
+    g_FleetManager.Reset(0, 0);
+    g_Session.localMerchantIndex = keep;
+    for (int i = 0; i < 3; ++i)
+        g_World.merchants[i].aiKind = keepAi[i];
+    if (ownMerchants) {
+        g_World.merchants.reset();
+        g_World.merchantCount = 0;
+    }
 }
 
 TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked) {
@@ -576,6 +711,18 @@ TEST_F(TownFiguresTest, TheOfficialWalksOutReadsAndWalksBackOnTheDiagonals) {
     EXPECT_GE(farthest, x0 + 136);
     EXPECT_EQ(view->GetNextOfficialTime(), static_cast<uint32_t>(g_FrameClock.frameTotal) + 60000);
     view->OnCreatureFinished(o);
+
+    // The next one the view sends turns at the end of his walk to the way of the town's map.
+    g_FrameClock.frameTotal += 60000;
+    view->SpawnOfficial();
+    CBeamter* next = nullptr;
+    for (uint32_t i = 1; i <= view->Creatures().used && !next; ++i)
+        next = dynamic_cast<CBeamter*>(view->Creatures().Get(static_cast<uint16_t>(i)));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->facing,
+              TownPopulation::OfficialDirection(view->GetLocationMapNumber(view->GetLocation())));
+    EXPECT_NE(next->facing, 0) << "a facing, not the way he arrives";
+    view->OnCreatureFinished(next);
 }
 
 TEST_F(TownFiguresTest, ABusinessShortOfRawMaterialsGetsAWarningSignThatGoesWhenSupplied) {
@@ -906,8 +1053,13 @@ TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishO
     }
     EXPECT_GT(onRoads, 0u);
     // From empty roads on.
-    view->StartQueuedPathWalkers();
     view->RemoveQueuedPathWalkers();
+    for (int32_t k = 0; k < 4; ++k) {
+        const CLightningView::PathWalkerList& l = view->PathWalkers(k);
+        const std::vector<CCreature*> onRoad(l.walkers.begin() + l.start, l.walkers.end());
+        for (CCreature* f : onRoad)
+            view->Creatures().Remove(static_cast<uint16_t>(f->index));
+    }
     for (int32_t k = 0; k < 4; ++k) {
         const CLightningView::PathWalkerList& l = view->PathWalkers(k);
         EXPECT_EQ(l.start, l.walkers.size()) << k;
@@ -948,20 +1100,10 @@ TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishO
     EXPECT_EQ(std::count(beggars.walkers.begin(), beggars.walkers.end(), arriving), 0);
     EXPECT_FALSE(gate->WalkerOnGatePath());
 
-    // The next arrival is started: it counts as in town, keeps walking its road, and the gate
-    // no longer waits for it.
+    // Those leaving on the roads are taken off the scene, those in town and arriving stay.
     nextStep();
     ASSERT_EQ(beggars.onPath, 1);
     CCreature* queued = beggars.walkers[beggars.start];
-    const uint16_t inTown = beggars.start;
-    view->StartQueuedPathWalkers();
-    EXPECT_EQ(beggars.onPath, 0);
-    EXPECT_EQ(beggars.start, inTown + 1);
-    EXPECT_EQ(beggars.walkers[inTown], queued);
-    EXPECT_EQ(static_cast<CPathCreature*>(queued)->pathState, 1);
-    EXPECT_FALSE(gate->WalkerOnGatePath());
-
-    // Those leaving on the roads are taken off the scene, those in town stay.
     std::vector<CCreature*> gone;
     for (int32_t k = 0; k < 4; ++k) {
         const CLightningView::PathWalkerList& l = view->PathWalkers(k);
@@ -972,13 +1114,20 @@ TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishO
     for (CCreature* f : gone)
         slots.push_back(static_cast<uint16_t>(f->index));
     view->RemoveQueuedPathWalkers();
-    for (int32_t k = 0; k < 4; ++k) {
+    for (int32_t k = 0; k < 4; ++k)
         EXPECT_EQ(view->PathWalkers(k).queued, 0) << k;
-        EXPECT_EQ(view->PathWalkers(k).start, view->PathWalkers(k).walkers.size()) << k;
-    }
     for (size_t i = 0; i < slots.size(); ++i)
         EXPECT_NE(view->Creatures().Get(slots[i]), gone[i]);
     EXPECT_EQ(view->Creatures().Get(static_cast<uint16_t>(queued->index)), queued);
+
+    // A siege starts the walkers on the roads: the arriving one hurries on along its road.
+    const uint16_t inTown = beggars.start;
+    view->StartQueuedPathWalkers();
+    EXPECT_EQ(beggars.onPath, 1);
+    EXPECT_EQ(beggars.start, inTown);
+    EXPECT_EQ(beggars.walkers[inTown], queued);
+    EXPECT_EQ(static_cast<CPathCreature*>(queued)->pathState, 1);
+    EXPECT_EQ(static_cast<CPathCreature*>(queued)->hurry, 1);
 }
 
 TEST_F(TownFiguresTest, ATravellerSetAheadStandsOnALaterPointOfHisRoadAndKeepsTheLastLegToWalk) {
@@ -993,8 +1142,8 @@ TEST_F(TownFiguresTest, ATravellerSetAheadStandsOnALaterPointOfHisRoadAndKeepsTh
     EXPECT_EQ(w->pointIndex, first + 1);
     EXPECT_EQ(w->IntX(), path[first][0]);
     EXPECT_EQ(w->IntY(), path[first][1]);
-    EXPECT_EQ(w->direction, DirectionOf(path[first + 1][0] - path[first][0],
-                                        path[first + 1][1] - path[first][1]));
+    EXPECT_EQ(w->direction,
+              DirectionOf(path[first + 1][0] - path[first][0], path[first + 1][1] - path[first][1]));
     w->SkipAlongPath(w->GetAnimSet(), 1000);
     EXPECT_EQ(w->pointIndex, std::min<size_t>(path.size() - 1, 254));
     EXPECT_TRUE(w->Walk(w->GetAnimSet())) << "the last leg is still to walk";
@@ -1024,3 +1173,131 @@ TEST_F(TownFiguresTest, TooManyTownsfolkLeaveOnlyOutOfSightTheLongestInTownFirst
     for (CCreature* f : inSight)
         EXPECT_NE(std::find(poor.walkers.begin(), poor.walkers.end(), f), poor.walkers.end());
 }
+
+namespace {
+
+// The effects (type 18) of a kind in the scene.
+size_t EffectsOfKind(CLightningView& view, uint8_t kind) {
+    size_t n = 0;
+    for (uint32_t i = 1; i <= view.Creatures().used; ++i)
+        if (auto* e = dynamic_cast<CSingleAnim*>(view.Creatures().Get(static_cast<uint16_t>(i)));
+            e && e->Kind() == kind)
+            ++n;
+    return n;
+}
+
+class TownLifeTest : public TownFiguresTest {};
+
+TEST_F(TownLifeTest, PlagueRatsStayOutOfSightWhileThePlagueLastsAndAnimalsPrintTheSnow) {
+    // A street cell inside the wall, the view turned away from it.
+    CTown& town = g_World.towns[0];
+    int32_t rx = -1, ry = -1, rc = 0, rr = 0;
+    for (int32_t r = 0; r < view->GetRows() && rx < 0; ++r)
+        for (int32_t c = 0; c < view->GetCols() && rx < 0; ++c)
+            if (view->GroundKind(c, r) == 16 && view->IsWalkableMark(c, r)) {
+                // Open street all round, so that it is not trapped.
+                bool open = true;
+                for (uint8_t d = 0; d < 8 && open; ++d) {
+                    int32_t nc = c, nr = r;
+                    view->StepTile(nc, nr, static_cast<uint8_t>(d * 32));
+                    open = view->GroundKind(nc, nr) == 16 && view->IsWalkableMark(nc, nr) &&
+                           view->UpperKind(nc, nr) == 0;
+                }
+                if (!open) continue;
+                view->TileToScreen(c, r, rx, ry);
+                rc = c, rr = r;
+            }
+    ASSERT_GE(rx, 0);
+    view->CenterOnTile(rc < view->GetCols() / 2 ? view->GetCols() - 1 : 0,
+                       rr < view->GetRows() / 2 ? view->GetRows() - 1 : 0);
+    const RECT vis = view->GetVisibleScreenRect();
+    const int32_t sx = rx + view->FigureOffsetX(), sy = ry + view->FigureOffsetY();
+    ASSERT_TRUE(sx < vis.left || sx > vis.right || sy < vis.top || sy > vis.bottom) << "out of sight";
+    const uint32_t flags = town.flags;
+    for (bool plague : {true, false}) {
+        town.flags = plague ? (flags | kCrisisPlague) : (flags & ~kCrisisPlague);
+        CCreature* rat = view->SpawnCreature(rx << 16, ry << 16, 26, 0, 96);
+        ASSERT_NE(rat, nullptr);
+        view->Creatures().elapsed = 1;
+        EXPECT_EQ(rat->Update(), plague)
+            << (plague ? "in the plague it stays" : "without it, gone out of sight");
+        view->OnCreatureFinished(rat);
+    }
+    town.flags = flags;
+
+    // A town animal walking through the snow in sight leaves prints at the phases of its record.
+    view->CenterOnTile(view->GetCols() / 2, view->GetRows() / 2);
+    view->SetWinterStage(4);
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    auto* dog = dynamic_cast<CStadttier*>(view->SpawnCreature(x << 16, y << 16, 17, 1, 96));
+    ASSERT_NE(dog, nullptr);
+    const size_t before = EffectsOfKind(*view, 197) + EffectsOfKind(*view, 198);
+    for (int i = 0; i < 100; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        dog->StartSequence(dog->GetAnimSet(), 2);
+        if (!dog->Update()) break;
+    }
+    EXPECT_GT(EffectsOfKind(*view, 197) + EffectsOfKind(*view, 198), before);
+}
+
+TEST_F(TownLifeTest, FogBringsItsCloudsInRowsAndTakesThemAwayWhenItLifts) {
+    COptionsScreen options;
+    options.GetOptions()[OPT_WEATHER] = 3;
+    g_pOptionsScreen = &options;
+    view->ShowWeather(kWeatherFog, 0, true);
+    const std::vector<CCreature*> clouds = view->FogClouds();
+    ASSERT_EQ(clouds.size(), 100u);
+    std::set<int32_t> rows;
+    for (CCreature* c : clouds) {
+        EXPECT_EQ(c->GetType(), 28);
+        rows.insert(c->IntY());
+        EXPECT_GE(c->IntX(), -view->SceneWidth() / 10);
+        EXPECT_LT(c->IntX(), view->SceneWidth());
+    }
+    EXPECT_EQ(rows.size(), 20u) << "twenty rows of five";
+    view->ShowWeather(0, 0, true);
+    EXPECT_TRUE(view->FogClouds().empty());
+    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+        if (CCreature* f = view->Creatures().Get(static_cast<uint16_t>(i))) {
+            EXPECT_NE(f->GetType(), 28);
+        }
+    // With fewer weather details there are no clouds.
+    options.GetOptions()[OPT_WEATHER] = 2;
+    view->ShowWeather(kWeatherFog, 0, true);
+    EXPECT_TRUE(view->FogClouds().empty());
+    view->ShowWeather(0, 0, true);
+    g_pOptionsScreen = nullptr;
+}
+
+TEST_F(TownLifeTest, ASplashRingsTheWaterAndHarbourIceMeltsWithTheThaw) {
+    int32_t x, y;
+    ASSERT_TRUE(OpenWaterInView(x, y));
+    ASSERT_TRUE(view->GetRipples().ActiveBlocks().empty());
+    auto* splash = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 0, 0));
+    ASSERT_NE(splash, nullptr);
+    if (splash->Kind() != 0) GTEST_SKIP() << "no splash among the effects";
+    uint32_t now = 700000;
+    view->StepWater(now += 40);
+    EXPECT_FALSE(view->GetRipples().ActiveBlocks().empty()) << "the splash rang the water";
+
+    // Ice on a frozen harbour stays; when the harbour thaws it fades out.
+    CTown& town = g_World.towns[0];
+    const uint32_t flags = town.flags;
+    town.flags |= kCrisisFrozen;
+    auto* ice = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 199, 0));
+    ASSERT_NE(ice, nullptr);
+    if (ice->Kind() == 199) {
+        view->Creatures().elapsed = 40;
+        ice->Update();
+        EXPECT_EQ(ice->fadeRate, 0);
+        town.flags &= ~kCrisisFrozen;
+        ice->Update();
+        EXPECT_EQ(ice->fadeRate, -128);
+        EXPECT_EQ(ice->fadeDelay, 0u);
+    }
+    town.flags = flags;
+}
+
+} // namespace

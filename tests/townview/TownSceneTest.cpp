@@ -1225,6 +1225,8 @@ TEST_F(TownSceneTest, TheHarbourShipsAreChosenByABandOrAClick) {
     EXPECT_TRUE(view->OnShipFigureClick(figure, -2));
     g_KeyTable[VK_CONTROL & 0xFF] &= static_cast<uint8_t>(~2);
     EXPECT_TRUE(chosen().empty()) << "Ctrl takes a chosen ship out";
+    EXPECT_EQ(figure->selection, 2) << "and its marker flashes once";
+    EXPECT_EQ(figure->markerAlpha, 50);
     // Another merchant's ship: a click shows it alone, a band leaves it.
     g_FleetManager.GetShip(index)->owner = static_cast<uint8_t>(g_Session.localMerchantIndex + 1);
     view->SelectShipsInRect(r);

@@ -934,9 +934,12 @@ bool MakeAnimals(const fs::path& out, ContactSheet& sheet, std::vector<std::stri
         f.dirs = 8;
         f.fps = 10;
         f.sequences = {{2, 6}, {3, 2}, {11, 6}};
-        // Counter base and range; footprints of the small kind, feet 2 apart, phases none reaches.
+        // Counter base and range; footprints of the small kind, feet 3 apart: in the walk
+        // (phases 0-5) and the run (8-13) each side prints ahead and behind once a stride.
         f.classBlock.assign(20, 255);
-        f.classBlock[0] = 14, f.classBlock[1] = 10, f.classBlock[2] = 0, f.classBlock[3] = 2;
+        f.classBlock[0] = 14, f.classBlock[1] = 10, f.classBlock[2] = 0, f.classBlock[3] = 3;
+        f.classBlock[4] = 1, f.classBlock[5] = 9, f.classBlock[8] = 4, f.classBlock[9] = 12;
+        f.classBlock[12] = 4, f.classBlock[13] = 12, f.classBlock[16] = 1, f.classBlock[17] = 9;
         f.cellW = 20;
         f.cellH = 18;
         f.anchorX = 10;
