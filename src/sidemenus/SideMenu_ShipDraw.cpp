@@ -217,9 +217,10 @@ void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
         DrawPieceFitted((convoy ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + type, x + 8, y + 4, width - 16,
                         height - 8, dx, dy);
+        // The flag shows faintly over the ship: its alpha is 0x64.
         if (IsPirateShip(*s))
             DrawPiece(SHIPTEX_PIRATE_FLAG, 0, x + width - PieceWidth(SHIPTEX_PIRATE_FLAG) - 4, y + 4,
-                      0x64FFFFFFu | 0xFF000000u);
+                      0x64FFFFFFu);
     }
     DrawPieceFitted(SHIPTEX_MASK, x, y, width, height);
 }

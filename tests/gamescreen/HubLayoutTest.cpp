@@ -444,8 +444,11 @@ TEST_F(HubLayoutTest, BuildingMenuColumnsFitTheSideMenuAreaAtEverySize) {
             const Point3 origin = CMenuBase::GetOrigin();
             ASSERT_GT(menu.GetButton(0).GetHeight(), 1);
             const int32_t bh = menu.GetButton(0).GetHeight();
-            if (c.quarters == 5) EXPECT_EQ(menu.GetRowStep(), bh + bh / 4 - c.less);
-            if (c.quarters == 6) EXPECT_EQ(menu.GetRowStep(), bh + bh / 2);
+            if (c.quarters == 5) {
+                EXPECT_EQ(menu.GetRowStep(), bh + bh / 4 - c.less);
+            } else if (c.quarters == 6) {
+                EXPECT_EQ(menu.GetRowStep(), bh + bh / 2);
+            }
             // Top to bottom: the bank keeps rows of its own order.
             std::vector<CQuorlenButton*> rows;
             for (int32_t i = 0; i < menu.GetButtonCount(); ++i)
