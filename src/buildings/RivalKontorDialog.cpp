@@ -7,6 +7,7 @@
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
+#include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/Application.h"
@@ -313,9 +314,19 @@ void CRivalKontorDialog::DrawContent(int32_t dest) {
             else
                 std::snprintf(text, sizeof text, "%s %s", InfoCareerTitle(m->male ? 1 : 0, stage),
                               m->familyNameText ? m->familyNameText : "");
-            ScreenText(dest, 1, x + 80, row, text, colour);
+            // Each cell keeps to its column and to the list.
+            const auto cell = [&](int32_t left, int32_t right, const char* shown) {
+                const CRynFont* f = GetFont(1);
+                if (!f) return;
+                const uint32_t previous = ryn_SetConstantColor(colour);
+                f->DrawTextRect(dest, left, row,
+                                RynRect{left, y + kListTop, right, y + kListTop + 15 * kRowHeight16}, shown,
+                                RYN_TEXT_LEFT);
+                ryn_SetConstantColor(previous);
+            };
+            cell(x + 80, x + 330, text);
             std::snprintf(text, sizeof text, "%i", t.buildings);
-            ScreenText(dest, 1, x + 330, row, text, colour);
+            cell(x + 330, x + 380, text);
         }
         return;
     }
