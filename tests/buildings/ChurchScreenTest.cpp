@@ -217,14 +217,8 @@ protected:
     void SetUp() override {
         ChurchScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        ResetMenuBase();
-        g_MenuBase.scrollMs = 300;
-        CMenuBase::SetBasePosition(600, 40, 200);
-        At(0);
-        popup = std::make_unique<CAnimationPopup>();
-        ASSERT_TRUE(popup->Load("./scripts/animation.ini", 0));
-        popup->SetSize(kPopupWidth, kPopupHeight, 0);
-        g_pAnimationPopup = popup.get();
+        popup = SetUpMenusAndPicture();
+        ASSERT_TRUE(popup);
         ASSERT_TRUE(church.Load("./scripts/BuildingParchment.ini", 0));
         church.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
         g_pChurchParchment = &church;

@@ -39,14 +39,8 @@ protected:
         // The game has begun: merchants may join guilds.
         g_World.startedWithDate = 0;
         view.SetMap(TownMapFile{}, kTown);
-        ResetMenuBase();
-        g_MenuBase.scrollMs = 300;
-        CMenuBase::SetBasePosition(600, 40, 200);
-        At(0);
-        popup = std::make_unique<CAnimationPopup>();
-        ASSERT_TRUE(popup->Load("./scripts/animation.ini", 0));
-        popup->SetSize(kPopupWidth, kPopupHeight, 0);
-        g_pAnimationPopup = popup.get();
+        popup = SetUpMenusAndPicture();
+        ASSERT_TRUE(popup);
         guild.Load("./scripts/BuildingParchment.ini", 0);
         guild.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
         g_pGuildParchment = &guild;
