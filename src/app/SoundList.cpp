@@ -211,6 +211,16 @@ void CSoundSystem::ForgetSample(HSAMPLE handle) {
     m_sampleFilter[i] = 0;
 }
 
+void CSoundSystem::StopSample(HSAMPLE handle) {
+    const int32_t i = HandleIndex(handle);
+    if (i < 0) return;
+    if (m_driver && AIL_sample_status(handle) == kAilPlaying) {
+        AIL_stop_sample(handle);
+        AIL_end_sample(handle);
+    }
+    ForgetSample(handle);
+}
+
 void CSoundSystem::StopAllSamples() {
     // The town view's sound slots would keep handles of samples that no longer play.
     if (g_pLightningView) g_pLightningView->ClearSoundSlots();

@@ -103,6 +103,8 @@ public:
     void SetSampleVolume(HSAMPLE handle, int32_t volume);
     void SetSamplePan(HSAMPLE handle, int16_t pan);
     void ForgetSample(HSAMPLE handle);
+    // Stops the handle's sample when it still plays, ends it and forgets it.
+    void StopSample(HSAMPLE handle);
     void StopAllSamples();
     int32_t CountPlayingSamples();
     bool IsSample7100Playing();

@@ -222,7 +222,8 @@ void CChurchParchment::ShowPage(int32_t page) {
     default:
         break;
     }
-    if (g_pAnimationPopup && page >= 0) {
+    // Page 0 (the prayer) keeps the whole picture.
+    if (g_pAnimationPopup && page > 0) {
         g_pAnimationPopup->SetPictureOnly(false);
         g_pAnimationPopup->Invalidate();
     }

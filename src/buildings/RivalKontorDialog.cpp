@@ -7,11 +7,13 @@
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
+#include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/Application.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/Session.h"
+#include "fleet/FleetManager.h"
 #include "gamescreen/DialogParchment.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -149,16 +151,33 @@ void CRivalKontorDialog::OnMouseEvent(POINT pt, int32_t event) {
     if (before != m_hover || selected != m_selected) Redraw();
 }
 
+int64_t CRivalKontorDialog::HeldUnits(uint8_t good) const {
+    if (good >= kGoodCount) return 0;
+    const uint16_t local = g_Session.localMerchantIndex;
+    int64_t units = 0;
+    if (const CKontor* k = g_World.GetOrCreateKontor(local, m_town, false)) units += k->goods.stock[good];
+    // The cargo of his ships lying here, but not of those on an automatic route.
+    const CMerchant* m = MerchantAt(local);
+    uint32_t steps = 0;
+    for (uint16_t i = m ? m->firstShip : SHIP_NONE;
+         i < g_FleetManager.shipCapacity && steps++ < g_FleetManager.shipCapacity;
+         i = g_FleetManager.ships[i].nextOfOwner) {
+        const CShip& s = g_FleetManager.ships[i];
+        if (s.currentTown == m_town && s.state < SHIP_TO_SHIPYARD && !(s.routeFlags & SHIPROUTE_ACTIVE))
+            units += std::max(s.cargo[good], 0);
+    }
+    return units;
+}
+
 void CRivalKontorDialog::ListEntries() {
     m_entries.clear();
     const uint16_t local = g_Session.localMerchantIndex;
     const CMerchant* m = MerchantAt(local);
     if (m && m->cash > 0) m_entries.push_back(255);
-    const CKontor* k = g_World.GetOrCreateKontor(local, m_town, false);
-    if (!k) return;
     for (int32_t i = 0; i < 20; ++i) {
         const uint8_t good = GoodsDisplayOrder[i];
-        if (WholeUnits(good, k->goods.stock[good]) > 0) m_entries.push_back(good);
+        if (WholeUnits(good, static_cast<int32_t>(std::min<int64_t>(HeldUnits(good), INT32_MAX))) > 0)
+            m_entries.push_back(good);
     }
 }
 
@@ -170,8 +189,7 @@ int32_t CRivalKontorDialog::OfferedMax() const {
         const CMerchant* m = MerchantAt(local);
         return m ? std::max(m->cash, 0) : 0;
     }
-    const CKontor* k = g_World.GetOrCreateKontor(local, m_town, false);
-    return k ? WholeUnits(e, k->goods.stock[e]) : 0;
+    return WholeUnits(e, static_cast<int32_t>(std::min<int64_t>(HeldUnits(e), INT32_MAX)));
 }
 
 void CRivalKontorDialog::ToOfferPage() {
@@ -296,9 +314,19 @@ void CRivalKontorDialog::DrawContent(int32_t dest) {
             else
                 std::snprintf(text, sizeof text, "%s %s", InfoCareerTitle(m->male ? 1 : 0, stage),
                               m->familyNameText ? m->familyNameText : "");
-            ScreenText(dest, 1, x + 80, row, text, colour);
+            // Each cell keeps to its column and to the list.
+            const auto cell = [&](int32_t left, int32_t right, const char* shown) {
+                const CRynFont* f = GetFont(1);
+                if (!f) return;
+                const uint32_t previous = ryn_SetConstantColor(colour);
+                f->DrawTextRect(dest, left, row,
+                                RynRect{left, y + kListTop, right, y + kListTop + 15 * kRowHeight16}, shown,
+                                RYN_TEXT_LEFT);
+                ryn_SetConstantColor(previous);
+            };
+            cell(x + 80, x + 330, text);
             std::snprintf(text, sizeof text, "%i", t.buildings);
-            ScreenText(dest, 1, x + 330, row, text, colour);
+            cell(x + 330, x + 380, text);
         }
         return;
     }

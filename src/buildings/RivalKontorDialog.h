@@ -49,6 +49,8 @@ protected:
 private:
     void ToOfferPage();
     void ListEntries();
+    // What the player holds of a good in the town: his office's stock and his ships' cargo.
+    int64_t HeldUnits(uint8_t good) const;
     int32_t OfferedMax() const;
     void SendOffer();
 

@@ -166,6 +166,11 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
         }
         if (m_waypointMode) return;
         InvalidateView();
+        // The pirates' nest the player knows of: what guards its port.
+        if (inside && !m_rubberBand && town >= 40 && g_pTownInfoDialog && HitTestKnownNest(m, nullptr)) {
+            if (const CMerchant* me = g_World.GetMerchant(g_Session.localMerchantIndex))
+                g_pTownInfoDialog->OpenTown(me->knownNestSite, true);
+        }
         if (inside && !m_rubberBand && town < 40) {
             bool ownThere = !onAttack && HasKontor(town);
             for (uint16_t own : OwnShips()) {

@@ -162,6 +162,11 @@ void CBuildingSideMenu::ShowPageOf(int32_t button) {
     if (CBuildingScreen* screen = Screen()) screen->ShowPage(button);
 }
 
+void CBuildingSideMenu::YieldPopupTo(int32_t /*button*/) {
+    if (g_pAnimationPopup) g_pAnimationPopup->MarkClosed();
+    m_popupOwned = false;
+}
+
 void CBuildingSideMenu::Update() {
     UpdateScroll();
     CBuildingScreen* screen = Screen();
@@ -171,10 +176,7 @@ void CBuildingSideMenu::Update() {
         const uint8_t before = m_activeButton;
         for (size_t i = 0; i < m_buttons.size(); ++i) {
             if (!m_buttons[i].IsChecked()) continue;
-            if (m_popupOwned) {
-                if (g_pAnimationPopup) g_pAnimationPopup->MarkClosed();
-                m_popupOwned = false;
-            }
+            if (m_popupOwned) YieldPopupTo(static_cast<int32_t>(i));
             if (i != m_activeButton) {
                 for (CQuorlenButton& b : m_buttons)
                     b.SetChecked(false);

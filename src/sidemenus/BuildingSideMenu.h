@@ -71,6 +71,9 @@ protected:
     virtual bool TakesPart(int32_t /*button*/) const { return true; }
     virtual int32_t FirstRowY(int32_t top) const;
     virtual int32_t RowStep() const;
+    // The buttons' height, and the closer step of the menus with more rows: a quarter apart.
+    int32_t ButtonHeight() const { return m_buttons.empty() ? 0 : m_buttons[0].GetHeight(); }
+    int32_t QuarterRowStep() const { return ButtonHeight() + ButtonHeight() / 4; }
     // The first row (below the menu's top) and the row step for `rows` buttons: the wanted ones
     // while the rows fit in the menu; else the rows start higher, up to where the first row of
     // a plain menu stands, and then close up, never nearer than the buttons' height.
@@ -85,6 +88,8 @@ protected:
     virtual bool CanChoose() const { return true; }
     // The page the screen shows for a button.
     virtual void ShowPageOf(int32_t button);
+    // The first choice while the picture is shown whole: the picture gives way to the page.
+    virtual void YieldPopupTo(int32_t button);
     virtual const char* Headline() const { return m_title; }
     // Close other parchments, the picture, the music and the screen.
     void OpenInterior();

@@ -469,7 +469,8 @@ void CShipList::Layout() {
     const int32_t room = (height - top - heads - bottomBand) / pitch;
     RationShipListRows(m_own, m_other, std::max(room, 1), m_ownRows, m_otherRows);
     int32_t x = std::max(vx + (vw - width) / 2, 0);
-    x -= x % 4;
+    // Off a multiple of 4 the window moves right by the remainder, which makes it even.
+    x += x % 4;
     const int32_t y = vy + std::min((vh - height) / 2, T / 2);
     CDrawable::SetPosition(Point3{x, std::max(y, 0), kDepth - 5});
     CDrawable::SetSize(width, height, 0);
@@ -767,10 +768,9 @@ void CShipList::DrawRow(int32_t index, int32_t y, bool own) const {
     const int32_t condition = own ? ShipConditionPercent(*s) : GetShownShipCondition(*s);
     uint32_t colour = kInk;
     if (own && condition < 40) colour = kRed;
-    if (index == m_hovered)
-        colour = kHover;
-    else if (std::find(m_mirrored.begin(), m_mirrored.end(), id) != m_mirrored.end())
-        colour = kSelected;
+    // A chosen ship keeps its colour under the pointer.
+    if (index == m_hovered) colour = kHover;
+    if (std::find(m_mirrored.begin(), m_mirrored.end(), id) != m_mirrored.end()) colour = kSelected;
     const bool grey = own && (s->state == SHIP_BOUGHT || s->state == SHIP_OFFERED ||
                               s->state == SHIP_BUILDING || s->state == SHIP_EXPEDITION);
     if (grey) colour = kGrey;

@@ -9,7 +9,9 @@
 
 namespace {
 constexpr uint32_t kMarketOpen = 0x100;
-}
+// The pages' texts stand on parchment below this height of the picture.
+constexpr uint16_t kChurchPageClearHeight = 225;
+} // namespace
 
 CBuildingScreen* CSideMenu_Church::Screen() const {
     return g_pChurchParchment;
@@ -61,10 +63,38 @@ void CSideMenu_Church::Update() {
     }
 }
 
+void CSideMenu_Church::YieldPopupTo(int32_t button) {
+    // The prayer keeps the whole picture; the pages need light parchment under their texts.
+    if (button <= 0) return;
+    if (g_pAnimationPopup) g_pAnimationPopup->MarkClosed(kChurchPageClearHeight);
+    m_popupOwned = false;
+}
+
 void CSideMenu_Church::ShowPageOf(int32_t button) {
-    if (button == 0 && g_pSoundSystem && g_pSoundSystem->CountPlayingSamples() == 0)
-        g_pSoundSystem->PlaySample(kPrayerSample, false, true, -1, 64, false, true);
-    CBuildingSideMenu::ShowPageOf(button);
+    if (button != 0) {
+        CBuildingSideMenu::ShowPageOf(button);
+        return;
+    }
+    CAnimationPopup* popup = g_pAnimationPopup;
+    if (popup) popup->MarkClosed(0);
+    if (g_pSoundSystem && g_pSoundSystem->CountPlayingSamples() == 0)
+        m_prayer = g_pSoundSystem->PlaySample(kPrayerSample, false, true, -1, 64, false, true);
+    if (CBuildingScreen* s = Screen()) s->ShowPage(0);
+    // The picture is shown whole again, and the next page chosen veils it anew.
+    if (popup) popup->SelectSet(SetNumber());
+    m_popupOwned = true;
+}
+
+void CSideMenu_Church::OnClosed() {
+    // The prayer is not heard over the town.
+    if (m_prayer && g_pSoundSystem) g_pSoundSystem->StopSample(m_prayer);
+    m_prayer = nullptr;
+    CBuildingSideMenu::OnClosed();
+}
+
+bool CSideMenu_Church::InvalidateLayout() {
+    m_prayer = nullptr;
+    return CBuildingSideMenu::InvalidateLayout();
 }
 
 void CSideMenu_Church::ResetToFirstPage() {

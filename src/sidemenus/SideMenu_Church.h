@@ -1,6 +1,7 @@
 #pragma once
 // The church's side menu: a prayer, and the church screen's pages. Food for the poor is only
 // offered in a town whose market is open.
+#include "app/SoundSystem.h"
 #include "sidemenus/BuildingSideMenu.h"
 
 inline constexpr int32_t kPrayerSample = 7100;
@@ -13,6 +14,10 @@ public:
     void Open() override;
     void Update() override;
     void OnOpened() override;
+    void OnClosed() override;
+    bool InvalidateLayout() override;
+    // The prayer heard now, or null.
+    HSAMPLE GetPrayerSample() const { return m_prayer; }
     // Shows the church screen's first page again with the picture.
     void ResetToFirstPage();
 
@@ -22,10 +27,12 @@ protected:
     bool TakesPart(int32_t button) const override;
     void StartOpeningAnims() override;
     void ShowPageOf(int32_t button) override;
+    void YieldPopupTo(int32_t button) override;
 
 private:
     bool FeedsPoor() const;
     uint8_t m_town = 0;
+    HSAMPLE m_prayer = nullptr;
 };
 
 extern CSideMenu_Church* g_pSideMenu_Church;

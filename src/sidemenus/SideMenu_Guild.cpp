@@ -74,8 +74,18 @@ void CSideMenu_Guild::StartOpeningAnims() {
 void CSideMenu_Guild::IdleAnims() {
     CAnimationPopup* p = g_pAnimationPopup;
     if (!p) return;
-    if (!p->IsRunning(2) && IdleChance(0.99f)) p->PlayOnce(1);
-    if (!p->IsRunning(1) && IdleChance(0.99f)) p->PlayOnce(2);
-    if (!p->IsRunning(4) && IdleChance(0.99f)) p->PlayOnce(3);
-    if (!p->IsRunning(3) && IdleChance(0.99f)) p->PlayOnce(4);
+    // The two pairs take turns: while one of a pair plays, the other waits for its end.
+    const auto rule = [p](int32_t anim, int32_t partner) {
+        if (!IdleChance(0.99f)) return;
+        if (p->IsRunning(partner)) {
+            p->ChainAnim(partner, anim);
+            p->HoldAnim(anim);
+        } else {
+            p->PlayOnce(anim);
+        }
+    };
+    rule(1, 2);
+    rule(2, 1);
+    rule(3, 4);
+    rule(4, 3);
 }

@@ -19,6 +19,7 @@ public:
     bool IsButtonEnabledByRule(int32_t i) const { return i >= 0 && i < 7 && m_enabled[i]; }
 
 protected:
+    int32_t RowStep() const override { return QuarterRowStep(); }
     CBuildingScreen* Screen() const override;
     int32_t SetNumber() const override { return 6; }
     bool HasEnablingRules() const override { return true; }

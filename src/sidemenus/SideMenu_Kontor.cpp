@@ -17,8 +17,7 @@ CBuildingScreen* CSideMenu_Kontor::Screen() const {
 }
 
 int32_t CSideMenu_Kontor::RowStep() const {
-    const int32_t h = m_buttons.empty() ? 0 : m_buttons[0].GetHeight();
-    return h + h / 4;
+    return QuarterRowStep();
 }
 
 bool CSideMenu_Kontor::HasOffice() const {

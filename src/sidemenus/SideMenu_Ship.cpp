@@ -11,6 +11,8 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
+#include "app/Application.h"
+#include "buildings/TownInfoDialog.h"
 #include "commands/Session.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "commands/handlers/MilitaryCommands.h"
@@ -182,6 +184,13 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_minus.SetType(kButtonPermanent);
     m_plus.SetRepeat(120, 400);
     m_minus.SetRepeat(120, 400);
+    m_dismissBox.Load(file, g_IniCache.GetInt(section, "MatrosenEntlassenBtnID", 0, file));
+    m_dismissBox.SetUserData(&m_dismissBox.GetOwnEntry());
+    m_dismissBox.SetAllowedChars("0123456789");
+    m_dismissBox.maxLength = 4;
+    m_dismissBox.SetLimits(0, 0);
+    m_dismissBox.SetValue(0);
+    m_dismissBox.SetVisible(false);
     // The dismiss buttons share their rows with "-", "+" and "Pirate": the narrower face
     // where the caption, in the buttons' own font, fits it at all, else the menu's 240 pixels
     // do not hold the row.
@@ -205,10 +214,16 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     char scrollbarFile[260];
     g_IniCache.GetString(section, "ScrollbarFile", "./scripts/default.ini", scrollbarFile,
                          sizeof scrollbarFile, file);
-    m_routeList.GetScrollbar().Load(ini2d::Unquote(scrollbarFile).c_str(),
-                                    g_IniCache.GetInt(section, "ScrollbarID", 0, file));
-    m_routeList.GetScrollbar().SetVisible(false);
-    m_routeListRows = -1;
+    for (CScrollList* list : {&m_routeList, &m_shipList, &m_goodsList}) {
+        list->GetScrollbar().Load(ini2d::Unquote(scrollbarFile).c_str(),
+                                  g_IniCache.GetInt(section, "ScrollbarID", 0, file));
+        list->GetScrollbar().SetVisible(false);
+    }
+    m_routeListRows = m_shipListRows = m_goodsListRows = -1;
+    for (C2DAnimation& a : m_routeAnims) {
+        a.Load("./scripts/sidemenu.ini", 29);
+        a.SetVisible(false);
+    }
     MakeButton(m_startStop, 0, "");
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
@@ -507,17 +522,44 @@ void CSideMenu_Ship::AddControls(bool add) {
         if (m_controlsAdded || !screens[0]) return;
         for (CQuorlenButton* b : all)
             screens[0]->AddChild(b);
+        screens[0]->AddChild(&m_dismissBox);
+        for (C2DAnimation& a : m_routeAnims)
+            screens[0]->AddChild(&a);
         m_controlsAdded = true;
         return;
     }
     if (!m_controlsAdded) return;
-    m_routeList.GetScrollbar().RemoveFromScreen();
-    m_routeListRows = -1;
+    for (CScrollList* list : {&m_routeList, &m_shipList, &m_goodsList})
+        list->GetScrollbar().RemoveFromScreen();
+    m_routeListRows = m_shipListRows = m_goodsListRows = -1;
+    m_dismissBox.KillFocus();
     for (CScreen* screen : screens)
-        if (screen)
+        if (screen) {
             for (CQuorlenButton* b : all)
                 screen->RemoveChild(b);
+            screen->RemoveChild(&m_dismissBox);
+            for (C2DAnimation& a : m_routeAnims)
+                screen->RemoveChild(&a);
+        }
     m_controlsAdded = false;
+}
+
+void CSideMenu_Ship::ShowDismissBox(bool show) {
+    if (!show) m_dismissBox.KillFocus();
+    if (m_dismissBox.IsVisible() != show) {
+        m_dismissBox.SetVisible(show);
+        m_dismissBox.Invalidate();
+    }
+}
+
+void CSideMenu_Ship::ShowRouteAnims(bool show) {
+    show = show && m_menuState == kMenuOpen && m_page == SHIPPAGE_ROUTE;
+    for (C2DAnimation& a : m_routeAnims) {
+        if (a.IsVisible() == show) continue;
+        a.SetVisible(show);
+        a.Start(show, true);
+        a.Invalidate();
+    }
 }
 
 void CSideMenu_Ship::HideAllControls() {
@@ -528,12 +570,15 @@ void CSideMenu_Ship::HideAllControls() {
     for (CQuorlenButton* b :
          {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate, &m_startStop, &m_file, &m_fire})
         ShowButton(*b, false);
+    ShowDismissBox(false);
+    ShowRouteAnims(false);
     for (int32_t r = 0; r < kRouteRows; ++r) {
         ShowButton(m_routeTown[r], false);
         ShowButton(m_routeGoods[r], false);
         ShowButton(m_routeDock[r], false);
     }
-    m_routeList.GetScrollbar().SetVisible(false);
+    for (CScrollList* list : {&m_routeList, &m_shipList, &m_goodsList})
+        list->GetScrollbar().SetVisible(false);
 }
 
 void CSideMenu_Ship::Relayout() {
@@ -566,6 +611,11 @@ void CSideMenu_Ship::Relayout() {
     const int32_t crewRow = m_crewTop + 2 * m_rowHeight + 6;
     Place(m_minus, x + kMargin, crewRow);
     Place(m_plus, x + kMargin + 72, crewRow);
+    // The box between "-" and "+", on the buttons' middle.
+    const int32_t boxLeft = x + kMargin + m_minus.GetWidth() + 2;
+    m_dismissBox.SetSize(std::max(kMargin + 72 - 2 - (boxLeft - x), 8), m_dismissBox.GetHeight(), 0);
+    m_dismissBox.SetPosition(boxLeft, crewRow + (m_minus.GetHeight() - m_dismissBox.GetHeight()) / 2,
+                             kButtonDepth);
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
     Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
     Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
@@ -579,10 +629,17 @@ void CSideMenu_Ship::Relayout() {
     m_routeTop = m_listTop - m_pictureHeight - 4;
     Place(m_file, x + W - kMargin - m_file.GetWidth(), m_routeTop);
     Place(m_startStop, x + kMargin, m_routeTop + kTabHeight);
+    // The animations stand right of the start/stop button and left of "File".
+    Point3 animSize{};
+    m_routeAnims[0].GetSize(animSize);
+    const int32_t animY = m_routeTop + kTabHeight + (m_startStop.GetHeight() - animSize.y) / 2;
+    m_routeAnims[0].SetPosition(x + kMargin + m_startStop.GetWidth() + 4, animY, kButtonDepth);
+    m_routeAnims[1].SetPosition(x + W - kMargin - m_file.GetWidth() - 4 - animSize.x,
+                                m_routeTop + (m_file.GetHeight() - animSize.y) / 2, kButtonDepth);
     m_routeRowsTop = m_routeTop + 2 * kTabHeight + 2;
     // Six rows where the menu is tall enough, fewer on a short display.
     m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / kRoutePitch, 1, kRouteVisibleRows);
-    m_routeListRows = -1;
+    m_routeListRows = m_shipListRows = m_goodsListRows = -1;
     LayoutRouteRows();
 }
 
@@ -600,19 +657,26 @@ int32_t CSideMenu_Ship::RouteRowTop(int32_t row) const {
     return m_routeRowsTop + (row - m_firstRouteRow) * kRoutePitch;
 }
 
-void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
-    CQ9Scrollbar& bar = m_routeList.GetScrollbar();
-    const bool shown = m_menuState == kMenuOpen && m_page == SHIPPAGE_ROUTE && rows > m_routeVisibleRows;
-    if (rows != m_routeListRows) {
-        m_routeListRows = rows;
-        const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
-                     m_routeRowsTop + m_routeVisibleRows * kRoutePitch};
-        bar.Setup(r, rows * kRoutePitch, kRoutePitch, HubScreen());
-        m_routeList.SetRowCount(rows);
+int32_t CSideMenu_Ship::StepList(CScrollList& list, int32_t& knownRows, const RECT& area, int32_t rows,
+                                 int32_t pitch, bool shown) {
+    CQ9Scrollbar& bar = list.GetScrollbar();
+    const int32_t visible = std::max<int32_t>((area.bottom - area.top) / std::max(pitch, 1), 1);
+    if (rows != knownRows) {
+        knownRows = rows;
+        bar.Setup(area, rows * pitch, pitch, HubScreen());
+        list.SetRowCount(rows);
     }
-    if (bar.IsVisible() != shown) bar.SetVisible(shown);
-    m_routeList.Update();
-    const int32_t first = std::clamp(m_routeList.GetFirstRow(), 0, std::max(rows - m_routeVisibleRows, 0));
+    const bool show = shown && m_menuState == kMenuOpen && rows > visible;
+    if (bar.IsVisible() != show) bar.SetVisible(show);
+    list.Update();
+    return std::clamp(list.GetFirstRow(), 0, std::max(rows - visible, 0));
+}
+
+void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
+    const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
+                 m_routeRowsTop + m_routeVisibleRows * kRoutePitch};
+    const int32_t first =
+        StepList(m_routeList, m_routeListRows, r, rows, kRoutePitch, m_page == SHIPPAGE_ROUTE);
     if (first != m_firstRouteRow) {
         m_firstRouteRow = first;
         LayoutRouteRows();
@@ -664,6 +728,7 @@ void CSideMenu_Ship::ShowPageControls() {
     const bool crew = own && m_page == SHIPPAGE_CREW;
     for (CQuorlenButton* b : {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate})
         ShowButton(*b, crew);
+    ShowDismissBox(crew);
     const bool route = m_page == SHIPPAGE_ROUTE;
     ShowButton(m_startStop, route);
     ShowButton(m_file, route);
@@ -675,6 +740,7 @@ void CSideMenu_Ship::ShowPageControls() {
         }
         m_routeList.GetScrollbar().SetVisible(false);
         m_dragRow = -1;
+        ShowRouteAnims(false);
     } else
         m_routeStopCount = -1;
     UpdateTabs();
@@ -834,7 +900,64 @@ void CSideMenu_Ship::Update() {
         break;
     }
     if (m_page == SHIPPAGE_ROUTE) UpdateRouteEditor();
+    UpdateLists();
     UpdateTabs();
+}
+
+int32_t CSideMenu_Ship::ShipRowsTop() const {
+    // Under the column heads; a convoy's list stands where the header would.
+    return (m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24) + m_rowHeight;
+}
+
+std::vector<CSideMenu_Ship::GoodsRow> CSideMenu_Ship::ShownGoods() const {
+    std::vector<GoodsRow> rows;
+    const CShip* s = ShipAt(GetChosenShip());
+    if (!s) return rows;
+    int32_t amounts[kGoodCount] = {};
+    if (m_view == SHIPVIEW_OWN_CONVOY) {
+        for (uint16_t id : m_ships)
+            if (const CShip* m = ShipAt(id); m && m->owner == s->owner)
+                for (int32_t g = 0; g < kGoodCount; ++g)
+                    amounts[g] += m->cargo[g];
+    } else {
+        for (int32_t g = 0; g < kGoodCount; ++g)
+            amounts[g] = s->cargo[g];
+    }
+    for (int32_t i = 0; i < kGoodCount; ++i) {
+        const int32_t g = GoodsDisplayOrder[i];
+        if (amounts[g] > 0) rows.push_back(GoodsRow{g, amounts[g]});
+    }
+    return rows;
+}
+
+void CSideMenu_Ship::UpdateLists() {
+    const int32_t rh = std::max(m_rowHeight, 1);
+    const int32_t left = m_pos.x + kMargin, right = m_pos.x + m_size.x - 6;
+    const bool shipList =
+        m_page == SHIPPAGE_LIST &&
+        (m_view == SHIPVIEW_GROUP || m_view == SHIPVIEW_OWN_CONVOY || m_view == SHIPVIEW_FOREIGN_CONVOY);
+    const int32_t shipTop = ShipRowsTop();
+    const int32_t shipRows = (ListBottom() - shipTop) / rh;
+    int32_t first = StepList(m_shipList, m_shipListRows, RECT{left, shipTop, right, shipTop + shipRows * rh},
+                             static_cast<int32_t>(m_ships.size()), rh, shipList);
+    if (first != m_firstShipRow) {
+        m_firstShipRow = first;
+        Invalidate();
+    }
+    const bool goods =
+        m_page == SHIPPAGE_GOODS && (m_view == SHIPVIEW_OWN_SHIP || m_view == SHIPVIEW_OWN_CONVOY);
+    const int32_t goodsRows = (ListBottom() - m_listTop) / rh;
+    first = StepList(m_goodsList, m_goodsListRows, RECT{left, m_listTop, right, m_listTop + goodsRows * rh},
+                     goods ? static_cast<int32_t>(ShownGoods().size()) : 0, rh, goods);
+    if (first != m_firstGoodsRow) {
+        m_firstGoodsRow = first;
+        Invalidate();
+    }
+    const auto barWidth = [](CScrollList& list) {
+        return list.GetScrollbar().IsVisible() ? std::max(list.GetScrollbar().GetThumbSize(), 12) + 2 : 0;
+    };
+    m_shipBarWidth = barWidth(m_shipList);
+    m_goodsBarWidth = barWidth(m_goodsList);
 }
 
 void CSideMenu_Ship::UpdateDeparture() {
@@ -909,7 +1032,9 @@ void CSideMenu_Ship::UpdateOwnShip() {
     } else if (m_tabs[SHIPTAB_CONVOY_DISSOLVE].WasClicked()) {
         AskDisbandOrLeave();
     } else if (m_tabs[SHIPTAB_CREW].WasClicked()) {
-        m_dismiss = 0;
+        const CShip* shown = ShipAt(m_ships[0]);
+        m_dismissBox.SetLimits(0, shown ? shown->crew : 0);
+        m_dismissBox.SetValue(0);
         SetPage(SHIPPAGE_CREW);
     } else if (m_tabs[SHIPTAB_DECK].WasClicked()) {
         SetPage(SHIPPAGE_DECK);
@@ -1000,21 +1125,30 @@ void CSideMenu_Ship::UpdateCrewPage() {
     EnableButton(m_pirate, captain && s->CanChangePirateFlag());
     m_pirate.SetText(s->privateer ? "Civil" : "Pirate");
     const int32_t crew = s->crew;
-    m_dismiss = std::clamp(m_dismiss, 0, crew);
+    if (m_dismissBox.GetMax() != crew) {
+        m_dismissBox.SetLimits(0, crew);
+        if (m_dismissBox.GetValue() > crew) m_dismissBox.SetValue(crew);
+    }
+    const int32_t chosen = m_dismissBox.GetValue();
     const bool idle = s->state == SHIP_IDLE;
-    EnableButton(m_plus, idle && m_dismiss != crew);
-    EnableButton(m_minus, idle && m_dismiss != 0);
-    EnableButton(m_dismissSailors, idle && m_dismiss != 0);
+    EnableButton(m_plus, idle && chosen != crew);
+    EnableButton(m_minus, idle && chosen != 0);
+    if (m_dismissBox.IsEnabled() != (idle && crew != 0)) {
+        if (!(idle && crew != 0)) m_dismissBox.KillFocus();
+        m_dismissBox.Enable(idle && crew != 0);
+    }
+    EnableButton(m_dismissSailors, idle && chosen != 0);
     EnableButton(m_dismissCaptain, idle && captain && s->state != SHIP_PIRATE && !s->privateer);
-    if (m_plus.WasClicked() && m_dismiss < crew) {
-        ++m_dismiss;
+    if (m_plus.WasClicked() && chosen < crew) {
+        m_dismissBox.SetValue(chosen + 1);
         Invalidate();
-    } else if (m_minus.WasClicked() && m_dismiss > 0) {
-        --m_dismiss;
+    } else if (m_minus.WasClicked() && chosen > 0) {
+        m_dismissBox.SetValue(chosen - 1);
         Invalidate();
-    } else if (m_dismissSailors.WasClicked() && m_dismiss > 0) {
-        g_Session.SendCommand(MakeDismissSailorsCommand(id, static_cast<uint32_t>(m_dismiss)));
-        m_dismiss = 0;
+    } else if (m_dismissSailors.WasClicked() && chosen > 0) {
+        m_dismissBox.KillFocus();
+        g_Session.SendCommand(MakeDismissSailorsCommand(id, static_cast<uint32_t>(chosen)));
+        m_dismissBox.SetValue(0);
         Invalidate();
     } else if (m_dismissCaptain.WasClicked()) {
         g_Session.SendCommand(MakeDismissCaptainCommand(id));
@@ -1087,13 +1221,20 @@ bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
     const CShip* s = ShipAt(m_ships[0]);
     if (!s || s->currentTown != town || s->state >= SHIP_TO_SHIPYARD) return false;
     CParchmentBase::CloseAll(false);
-    if (view == SHIPVIEW_OWN_CONVOY)
-        g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
-    else
-        g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
-    EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
-    if (m_menuState == kMenuOpen && m_view == view) {
-        // The transfer page offers the kontor's trades too.
+    const CTown* t = g_World.GetTown(town);
+    if (t && (t->buildingFlags & TB_MARKET_OPEN)) {
+        if (view == SHIPVIEW_OWN_CONVOY)
+            g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
+        else
+            g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
+        EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
+    } else if (g_pTownInfoDialog) {
+        // A town without a market to trade with: what there is to know of it.
+        g_pTownInfoDialog->OpenTown(town, false);
+    }
+    // The transfer page offers the office's trades; without an office in the town it has none.
+    const bool office = g_World.GetOrCreateKontor(g_Session.localMerchantIndex, town, false) != nullptr;
+    if (office && m_menuState == kMenuOpen && m_view == view) {
         for (CQuorlenButton& c : m_checks)
             c.SetChecked(false);
         m_checks[TRANSFER_TOWN_SHIP].SetChecked(true);
@@ -1211,11 +1352,12 @@ void CSideMenu_Ship::OnDisbandAnswer(uint32_t context, int32_t button) {
 
 int32_t CSideMenu_Ship::ListRowAt(POINT pt) const {
     if (m_page != SHIPPAGE_LIST || m_rowHeight <= 0) return -1;
-    const int32_t top = m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24;
-    const int32_t listTop = top + m_rowHeight; // under the column heads
-    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x || pt.y < listTop) return -1;
-    const int32_t row = (pt.y - listTop) / m_rowHeight;
-    return row < static_cast<int32_t>(m_ships.size()) ? row : -1;
+    const int32_t listTop = ShipRowsTop();
+    const int32_t visible = (ListBottom() - listTop) / m_rowHeight;
+    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x - m_shipBarWidth || pt.y < listTop) return -1;
+    const int32_t shown = (pt.y - listTop) / m_rowHeight;
+    const int32_t row = m_firstShipRow + shown;
+    return shown < visible && row < static_cast<int32_t>(m_ships.size()) ? row : -1;
 }
 
 void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {
@@ -1469,6 +1611,7 @@ void CSideMenu_Ship::UpdateRouteEditor() {
     LayoutRouteRows();
     const bool blocked = m_choosingTown;
     const bool running = RunsAutoRoute(GetChosenShip());
+    ShowRouteAnims(running);
     m_startStop.SetText(running ? "Stop" : "Start");
     EnableButton(m_startStop, !blocked && n > 0);
     EnableButton(m_file, !blocked);

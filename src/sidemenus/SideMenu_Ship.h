@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/2DAnimation.h"
 #include "2DLib/QuorlenButton.h"
+#include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScrollButton.h"
 #include "gamescreen/ChoiceListParchment.h"
 #include "gamescreen/ScrolledList.h"
@@ -108,6 +110,8 @@ extern int32_t g_ShipMenuTextures[SHIPTEX_COUNT];
 
 inline constexpr int32_t kRouteRows = 20;
 inline constexpr int32_t kRouteVisibleRows = 6;
+// The room the menu's lists leave at its edges.
+inline constexpr int32_t kListMargin = 8;
 
 // The battle orders' block and mask words (ships 32..63 high, 0..31 low) naming one actor.
 struct ActorMask {
@@ -190,7 +194,8 @@ public:
     void SwitchToAlternatePage();
     ShipTabState GetTabState(int32_t tab) const;
     // The crew page's number of sailors to dismiss.
-    int32_t GetDismissCount() const { return m_dismiss; }
+    int32_t GetDismissCount() const { return m_dismissBox.GetValue(); }
+    CNumericEditBox& GetDismissBox() { return m_dismissBox; }
 
     // ---- The route editor ----
     // The stop that starts the edited ring, ROUTE_STOP_NONE without a route.
@@ -225,6 +230,21 @@ public:
     CQuorlenButton& GetStartStop() { return m_startStop; }
     CScrollButton& GetRouteTownButton(int32_t row) { return m_routeTown[row]; }
     CScrollList& GetRouteList() { return m_routeList; }
+    // The ships of a group or convoy and the goods of the hold, each scrolled by its own bar.
+    CScrollList& GetShipList() { return m_shipList; }
+    CScrollList& GetGoodsList() { return m_goodsList; }
+    int32_t GetFirstShipRow() const { return m_firstShipRow; }
+    // Where the pages below the tabs and the lists below the header start.
+    int32_t GetContentTop() const { return m_contentTop; }
+    int32_t GetListTop() const { return m_listTop; }
+    int32_t GetFirstGoodsRow() const { return m_firstGoodsRow; }
+    // One row of the hold: a good and the amount shown of it.
+    struct GoodsRow {
+        int32_t good;
+        int32_t amount;
+    };
+    // The goods the chosen ship (or the player's part of the convoy) carries, in display order.
+    std::vector<GoodsRow> ShownGoods() const;
     int32_t GetFirstRouteRow() const { return m_firstRouteRow; }
     int32_t GetRouteVisibleRows() const { return m_routeVisibleRows; }
     // The top of route row `row` on the display while it is in place.
@@ -232,6 +252,9 @@ public:
     CQuorlenButton& GetRouteDockButton(int32_t row) { return m_routeDock[row]; }
     CQuorlenButton& GetRouteGoodsButton(int32_t row) { return m_routeGoods[row]; }
     CQuorlenButton& GetFileButton() { return m_file; }
+    C2DAnimation& GetRouteAnim(int32_t i) { return m_routeAnims[i & 1]; }
+    // Shows the running-route animations, on the route page only.
+    void ShowRouteAnims(bool show);
     CQuorlenButton& GetFireButton() { return m_fire; }
     // The deck page's sail icons in a shown sea battle: the one under a point (-1), a press.
     int32_t SailIconAt(POINT pt) const;
@@ -246,6 +269,8 @@ private:
     void SetPage(int32_t page);
     void ShowPageControls();
     void AddControls(bool add);
+    // The sailors' box gives up the keyboard when it hides.
+    void ShowDismissBox(bool show);
     void HideAllControls();
     void UpdateTabs();
     void UpdateOwnShip();
@@ -261,6 +286,15 @@ private:
     void RefreshGoods();
     void LayoutRouteRows();
     void LayoutRouteScroll(int32_t rows);
+    // Lays a list's bar over `area` when its row count changed, shows it while the rows do not
+    // fit, and answers the first row to show.
+    int32_t StepList(CScrollList& list, int32_t& knownRows, const RECT& area, int32_t rows, int32_t pitch,
+                     bool shown);
+    // The ship list's and the goods list's scrolling, each frame.
+    void UpdateLists();
+    // Where the rows of the ship list and of the goods list start, and the lists' bottom.
+    int32_t ShipRowsTop() const;
+    int32_t ListBottom() const { return m_pos.y + m_size.y - kListMargin; }
     // A released drag button moves its stop; true when one was dropped this frame.
     bool DropDraggedRow(const std::vector<uint16_t>& stops);
     void OpenTransfer(int32_t check);
@@ -287,7 +321,6 @@ private:
     int32_t m_chosen = 0;
     int32_t m_lastShown = -1;
     int32_t m_hoveredRow = -1;
-    int32_t m_dismiss = 0;
     int32_t m_contentTop = 0;
     int32_t m_listTop = 0;
     int32_t m_rowHeight = 16;
@@ -300,6 +333,17 @@ private:
     int32_t m_routeListRows = -1;
     int32_t m_dragRow = -1;
     CScrollList m_routeList;
+    CScrollList m_shipList;
+    // Turning beside the start/stop button while the shown ship runs its route.
+    C2DAnimation m_routeAnims[2];
+    CScrollList m_goodsList;
+    int32_t m_shipListRows = -1;
+    int32_t m_goodsListRows = -1;
+    int32_t m_firstShipRow = 0;
+    int32_t m_firstGoodsRow = 0;
+    // The width each list's rows leave its bar while it shows.
+    int32_t m_shipBarWidth = 0;
+    int32_t m_goodsBarWidth = 0;
     int32_t m_routeTop = 0;
     int32_t m_sailIconsX = 0;
     int32_t m_sailIconsY = 0;
@@ -325,6 +369,8 @@ private:
     CQuorlenButton m_tabs[SHIPTAB_COUNT];
     CQuorlenButton m_checks[TRANSFER_COUNT];
     CQuorlenButton m_plus;
+    // The number of sailors to dismiss, typed or stepped with "-" and "+".
+    CNumericEditBox m_dismissBox;
     CQuorlenButton m_minus;
     CQuorlenButton m_dismissSailors;
     CQuorlenButton m_dismissCaptain;

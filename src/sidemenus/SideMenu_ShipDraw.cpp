@@ -225,9 +225,10 @@ void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
         DrawPieceFitted((convoy ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + type, x + 8, y + 4, width - 16,
                         height - 8, dx, dy);
+        // The flag shows faintly over the ship: its alpha is 0x64.
         if (IsPirateShip(*s))
             DrawPiece(SHIPTEX_PIRATE_FLAG, 0, x + width - PieceWidth(SHIPTEX_PIRATE_FLAG) - 4, y + 4,
-                      0x64FFFFFFu | 0xFF000000u);
+                      0x64FFFFFFu);
     }
     DrawPieceFitted(SHIPTEX_MASK, x, y, width, height);
 }
@@ -334,27 +335,19 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
 void CSideMenu_Ship::DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
-    int32_t amounts[kGoodCount] = {};
-    std::vector<uint16_t> members;
-    if (m_view == SHIPVIEW_OWN_CONVOY) {
-        for (uint16_t id : m_ships)
-            if (const CShip* m = ShipAt(id); m && m->owner == s->owner)
-                for (int32_t g = 0; g < kGoodCount; ++g)
-                    amounts[g] += m->cargo[g];
-    } else {
-        for (int32_t g = 0; g < kGoodCount; ++g)
-            amounts[g] = s->cargo[g];
-    }
+    const std::vector<GoodsRow> goods = ShownGoods();
     const int32_t rh = m_rowHeight;
+    // The bar, while the hold has more rows than fit, stands at the right.
+    width -= m_goodsBarWidth;
     int32_t rows = 0;
-    for (int32_t i = 0; i < kGoodCount && y + rh <= bottom; ++i) {
-        const int32_t g = GoodsDisplayOrder[i];
-        if (amounts[g] <= 0) continue;
+    for (size_t i = static_cast<size_t>(std::max(m_firstGoodsRow, 0)); i < goods.size() && y + rh <= bottom;
+         ++i) {
+        const int32_t g = goods[i].good;
         const int32_t unit = ShipGoodUnit(static_cast<uint32_t>(g));
         const bool loads = g_goods[g].unitKind == UNIT_LOAD;
         DrawPiece(loads ? SHIPTEX_LOADS : SHIPTEX_BARREL, 0, x + kMargin, y);
         char text[32];
-        std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(amounts[g] / std::max(unit, 1)));
+        std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(goods[i].amount / std::max(unit, 1)));
         DrawParchmentText(s_dest, kFont, x + kMargin + 20 + 34, y + 1, text, kInk, RYN_TEXT_RIGHT);
         Text(0, x + kMargin + 60, y + 1, g_goods[g].name);
         if (m_view == SHIPVIEW_OWN_SHIP && s->avgPrice[g] > 0.0f) {
@@ -365,7 +358,8 @@ void CSideMenu_Ship::DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t 
         ++rows;
     }
     if (rows == 0) Text(0, x + kMargin, y, "The hold is empty.", 0xFF5A4632u);
-    if (m_view == SHIPVIEW_OWN_SHIP && s->state < SHIP_TO_SHIPYARD && y + 2 * rh <= bottom)
+    if (m_view == SHIPVIEW_OWN_SHIP && s->state < SHIP_TO_SHIPYARD && y + 2 * rh <= bottom &&
+        !m_goodsBarWidth)
         Text(0, x + kMargin, bottom - rh, "Press Goods again to trade.", 0xFF5A4632u);
 }
 
@@ -386,10 +380,7 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
     std::snprintf(text, sizeof text, "%u (%s)", static_cast<uint32_t>(7 * std::max(s->DailyWageBill(), 0)),
                   "Week");
     Text(0, cx, y + 1, text);
-    // The sailors to dismiss stand between "-" and "+".
-    std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(m_dismiss));
-    const int32_t rowY = y + rh + 6 + (m_minus.GetHeight() - ParchmentFontHeight(kFont)) / 2;
-    DrawParchmentText(s_dest, kFont, x + kMargin + 56, rowY, text, kInk, RYN_TEXT_CENTRE);
+    // The sailors to dismiss stand in their box between "-" and "+", a child of the screen.
     y += rh + 6 + std::max(m_minus.GetHeight(), 24) + 6;
     cx = x + (width - PieceWidth(SHIPTEX_HAND_WEAPONS) - 30) / 2;
     cx += DrawPiece(SHIPTEX_HAND_WEAPONS, 0, cx, y) + 4;
@@ -448,7 +439,9 @@ void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32
     Text(0, x + kMargin, y, "Ship", kInk, kFont);
     Text(0, x + width / 2 + 10, y, "Type", kInk, kFont);
     y += rh;
-    for (size_t i = 0; i < m_ships.size() && y + rh <= bottom; ++i, y += rh) {
+    width -= m_shipBarWidth;
+    for (size_t i = static_cast<size_t>(std::max(m_firstShipRow, 0)); i < m_ships.size() && y + rh <= bottom;
+         ++i, y += rh) {
         const CShip* s = ShipAt(m_ships[i]);
         if (!s) continue;
         const int32_t row = static_cast<int32_t>(i);
@@ -469,7 +462,9 @@ void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     const int32_t textDy = (m_startStop.GetHeight() - ParchmentFontHeight(kFont)) / 2;
     Text(0, x + kMargin, top + textDy, "Trade route", kInk, kFont);
     const uint16_t chosen = GetChosenShip();
-    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 6,
+    Point3 animSize{};
+    m_routeAnims[0].GetSize(animSize);
+    Text(0, m_startStop.GetX() - m_pos.x + x + m_startStop.GetWidth() + 8 + animSize.x,
          top + (m_startStop.GetY() - m_routeTop) + textDy, RunsAutoRoute(chosen) ? "active" : "stopped",
          RunsAutoRoute(chosen) ? 0xFF2E7D32u : 0xFF5A4632u);
     const std::vector<uint16_t> stops = GetRouteStops();

@@ -38,6 +38,11 @@ void CSideMenu_Shipyard::StartOpeningAnims() {
             p->StartAnim(a);
 }
 
+void CSideMenu_Shipyard::YieldPopupTo(int32_t /*button*/) {
+    if (g_pAnimationPopup) g_pAnimationPopup->MarkClosed(210);
+    m_popupOwned = false;
+}
+
 void CSideMenu_Shipyard::ShowPageOf(int32_t button) {
     // The page's text stands on parchment below the picture's upper part.
     if (CAnimationPopup* p = g_pAnimationPopup) {

@@ -28,6 +28,8 @@ protected:
     bool HasEnablingRules() const override { return true; }
     // The yard's panel stands between the headline and the first button.
     int32_t FirstRowY(int32_t top) const override { return top + 6 * m_headlineHeight; }
+    int32_t RowStep() const override { return QuarterRowStep() - 2; }
+    void YieldPopupTo(int32_t button) override;
     void StartOpeningAnims() override;
     void ShowPageOf(int32_t button) override;
     void OnOpened() override;

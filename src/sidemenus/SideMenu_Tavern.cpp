@@ -37,10 +37,9 @@ CBuildingScreen* CSideMenu_Tavern::Screen() const {
 }
 
 const char* CSideMenu_Tavern::Headline() const {
-    // The tavern's own name, from the third block of the town-name list.
-    const char* name = m_town < g_World.townCount && m_town < NAME_TOWN_SLOTS
-                           ? g_NameLists.townThirdTextOf[m_town]
-                           : nullptr;
+    // The tavern is the town's own: its headline is the town's name.
+    const char* name =
+        m_town < g_World.townCount && m_town < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[m_town] : nullptr;
     return name ? name : "";
 }
 

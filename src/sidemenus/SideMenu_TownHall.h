@@ -29,6 +29,9 @@ protected:
     CBuildingScreen* Screen() const override;
     int32_t SetNumber() const override { return 7; }
     bool HasEnablingRules() const override { return true; }
+    // Three lines of the small font above the first row; the eight rows a quarter apart.
+    int32_t FirstRowY(int32_t top) const override { return top + 3 * FontHeight(1); }
+    int32_t RowStep() const override { return QuarterRowStep(); }
     void IdleAnims() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "fleet/FleetManager.h"
 #include "sidemenus/LetterComposer.h"
 #include "sidemenus/StatisticsParchment.h"
 #include "world/Goods.h"
@@ -292,6 +293,8 @@ void CStatisticsParchment::BuildTownChart() {
         for (uint32_t k = 0; k < 4; ++k)
             SetLegend(k, classes[k], e ? FormatInt("%lld", e->population[k]) : std::string());
     }
+    if (c >= 7 && c <= 10) BuildRangeLegend();
+    if (c == 20) BuildGoodsInTownLegend();
     bool anyTown = false, anyGood = false;
     for (int k = 0; k < 4; ++k) {
         anyTown |= townSlots[k] < g_World.townCount;
@@ -434,6 +437,100 @@ void CStatisticsParchment::BuildTownChart() {
     }
 }
 
+void CStatisticsParchment::BuildRangeLegend() {
+    // The snapshots of the window: the yearly chain for the whole playing time, else the months.
+    const std::deque<TownStatSnapshot>* chain = TownChain(m_period);
+    size_t count = 24;
+    if (m_period >= 3) {
+        count = kStatMaxPoints;
+        if (chain->empty()) {
+            chain = &g_StatHistory.monthly;
+            count = 24;
+        }
+    }
+    const uint16_t c = m_chart;
+    const uint32_t good = std::min<uint32_t>(chosenGood, STAT_GOODS - 1);
+    const auto valueOf = [&](const TownStatEntry& e) -> double {
+        switch (c) {
+        case 7:
+            return static_cast<double>(e.population[0]) + e.population[1] + e.population[2] + e.population[3];
+        case 8:
+            return e.eventCounter;
+        case 9:
+            return e.production[good];
+        default:
+            return e.stock[good];
+        }
+    };
+    double largest = 0, smallest = chain->empty() ? 0 : static_cast<double>(INT32_MAX);
+    uint32_t largestTown = UINT32_MAX, smallestTown = UINT32_MAX;
+    for (size_t n = 0; n < chain->size() && n < count; ++n) {
+        const TownStatSnapshot& snap = (*chain)[n];
+        for (uint32_t t = 0; t < snap.towns.size(); ++t) {
+            const double v = valueOf(snap.towns[t]);
+            if (v > largest) {
+                largest = v;
+                largestTown = t;
+            }
+            // A town that makes none of the good is not the smallest producer.
+            if (c == 9 && v <= 0) continue;
+            if (v < smallest) {
+                smallest = v;
+                smallestTown = t;
+            }
+        }
+    }
+    if (c == 9 && smallestTown == UINT32_MAX) smallest = 0;
+    const auto amount = [&](double v) -> std::string {
+        switch (c) {
+        case 7:
+            return Format("%.0f inhabitants", v);
+        case 8:
+            return Format("%.0f ships", v);
+        case 9:
+            if (good >= GOOD_SWORD) return Format("%.1f pieces", v / 10);
+            return IsBarrelGood(good) ? Format("%.1f barrels", v / kBarrelUnits)
+                                      : Format("%.1f load", v / kLoadUnits);
+        default: {
+            const int64_t whole = static_cast<int64_t>(v);
+            if (good >= GOOD_SWORD) return FormatInt("%lld pieces", whole / 10);
+            return IsBarrelGood(good) ? FormatInt("%lld barrel", whole / kBarrelUnits)
+                                      : FormatInt("%lld load", whole / kLoadUnits);
+        }
+        }
+    };
+    static const char* const kLabels[4][2] = {
+        {"largest town", "smallest town"},
+        {"highest value", "lowest value"},
+        {"largest production", "smallest production"},
+        {"largest amount of goods in stock", "smallest amount of goods in stock"}};
+    const auto townName = [](uint32_t t) { return std::string(t < g_World.townCount ? TownName(t) : ""); };
+    SetLegend(0, kLabels[c - 7][0], townName(largestTown));
+    SetLegend(1, "", amount(largest));
+    SetLegend(2, kLabels[c - 7][1], townName(smallestTown));
+    SetLegend(3, "", amount(smallest));
+}
+
+void CStatisticsParchment::BuildGoodsInTownLegend() {
+    const TownStatEntry* e =
+        g_StatHistory.weekly.empty() ? nullptr : TownIn(g_StatHistory.weekly.front(), chosenTown);
+    const uint32_t good = std::min<uint32_t>(chosenGood, STAT_GOODS - 1);
+    const bool barrels = IsBarrelGood(good);
+    const int64_t unit = barrels ? kBarrelUnits : kLoadUnits;
+    const char* word = barrels ? "barrel" : "load";
+    const int64_t balance = e ? e->valuesD[good] : 0;
+    const int64_t figures[5] = {e ? e->stock[good] : 0, e ? e->production[good] : 0,
+                                e ? e->consumption[good] : 0, balance > 0 ? balance : 0,
+                                balance < 0 ? -balance : 0};
+    static const char* const kLabels[5] = {"goods in stock", "production", "consumption", "imports",
+                                           "exports"};
+    for (uint32_t k = 0; k < 5; ++k) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(figures[k] / unit), word);
+        SetLegend(k, kLabels[k], text);
+    }
+}
+
 void CStatisticsParchment::BuildCompetitionChart() {
     if (m_period == 0) m_period = 1;
     ShowPeriodButtons(false);
@@ -548,10 +645,16 @@ void CStatisticsParchment::BuildCompanyChart() {
         SetLegend(3, "number of trading posts", FormatInt("%lld", today.kontorCount), 5);
         SetLegend(4, "number of workshops", FormatInt("%lld", today.excessWarehouses), 5);
     } else if (m_chart == 13) {
-        SetLegend(0, "ships", FormatInt("%lld", today.valueH), 5);
+        // The fleet as it is now: crews, captains, how full and how sound its ships are.
+        int32_t captains = 0, workload = 0, condition = 0, crew = 0;
+        g_FleetManager.SumShipChain(m.firstShip, captains, workload, condition, crew);
+        SetLegend(0, "ships", FormatInt("%lld", m.shipCount), 5);
         SetLegend(1, "total capacity", FormatInt("%lld", m.fleetCapacity / 2000), 3);
-        SetLegend(2, "sailors", FormatInt("%lld", m.fleetCrew), 5);
-        SetLegend(3, "daily labour costs", FormatInt("%lld", today.counter2), 1);
+        SetLegend(2, "sailors", FormatInt("%lld", crew), 5);
+        SetLegend(3, "captains", FormatInt("%lld", captains), 5);
+        SetLegend(4, "daily labour costs", FormatInt("%lld", today.counter2), 1);
+        SetLegend(5, "median workload", FormatInt("%lld", workload), 4);
+        SetLegend(6, "median condition", FormatInt("%lld", condition), 4);
     } else {
         SetLegend(0, "daily production", Format("%.0f", today.kontorGoods / 200), 2);
         SetLegend(1, "daily production value", Format("%.0f", today.kontorGoodsValue), 1);

@@ -10,6 +10,8 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/TextBlock.h"
+#include "buildings/ScreenDrawing.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
 #include "gamescreen/DialogParchment.h"
@@ -520,14 +522,40 @@ void CStatisticsParchment::DrawLineChart(int32_t dest, int32_t left, int32_t top
 void CStatisticsParchment::DrawLegend(int32_t dest, int32_t left, int32_t top) {
     const int32_t x0 = left + (m_legendLeft - m_pos.x), x1 = left + m_innerWidth;
     const int32_t fh = FontH(m_fontSmall);
+    // The values of every kind but the plain one stand left of a column as wide as the load icon,
+    // where money, barrels and loads show their icon and percentages their sign.
+    const int32_t w = PictureWidth(kLoadSymbolTexture, 0);
     for (uint32_t i = 0; i < m_legendCount; ++i) {
         const int32_t y = top + (m_legendTop - m_pos.y) + static_cast<int32_t>(i) * m_legendRowHeight;
         Fill(x0, y, x1 - x0, fh, kRowFill);
-        DrawParchmentText(dest, m_fontSmall, x0, y, m_legendLabels[i] ? m_legendLabels[i] : "",
-                          kParchmentInk);
-        std::string value = m_legendValues[i];
-        if (m_legendTypes[i] == 4) value += " %";
-        DrawParchmentText(dest, m_fontSmall, x1, y, value.c_str(), kParchmentInk, RYN_TEXT_RIGHT);
+        const char* label = m_legendLabels[i] ? m_legendLabels[i] : "";
+        const uint8_t type = m_legendTypes[i];
+        const int32_t valueRight = type == 0 ? x1 : x1 - w;
+        // The large font where label and value both fit the row; a narrow display keeps them
+        // apart in the small one.
+        const int32_t needed = ParchmentTextWidth(m_fontLarge, label) + ParchmentTextWidth(m_fontLarge, " ") +
+                               ParchmentTextWidth(m_fontLarge, m_legendValues[i]);
+        const int32_t font = needed <= valueRight - x0 && FontH(m_fontLarge) <= m_legendRowHeight + 1
+                                 ? m_fontLarge
+                                 : m_fontSmall;
+        DrawParchmentText(dest, font, x0, y, label, kParchmentInk);
+        switch (type) {
+        case 1:
+            ScreenPicture(kCurrencySymbolTexture, 0, x1 - w + 4, y);
+            break;
+        case 2:
+            ScreenPicture(kBarrelSymbolTexture, 0, x1 - w, y);
+            break;
+        case 3:
+            ScreenPicture(kLoadSymbolTexture, 0, x1 - w, y);
+            break;
+        case 4:
+            DrawParchmentText(dest, font, x1 - w, y, " %", kParchmentInk);
+            break;
+        default:
+            break;
+        }
+        DrawParchmentText(dest, font, valueRight, y, m_legendValues[i], kParchmentInk, RYN_TEXT_RIGHT);
     }
 }
 

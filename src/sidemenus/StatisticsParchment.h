@@ -115,6 +115,10 @@ public:
 
 private:
     void BuildTownChart();
+    // The legend of the charts that compare towns: the largest and the smallest value and their towns.
+    void BuildRangeLegend();
+    // Chart 20's legend: the good's figures in the town, in its own unit.
+    void BuildGoodsInTownLegend();
     void BuildCompetitionChart();
     void BuildCompanyChart();
     void BuildBalanceTable();

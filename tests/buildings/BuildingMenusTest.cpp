@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
@@ -40,14 +41,8 @@ protected:
         g_World.AddMerchant(0, 0, 0, 0);
         g_Session.localMerchantIndex = 0;
         view.SetMap(TownMapFile{}, kTown);
-        ResetMenuBase();
-        g_MenuBase.scrollMs = 300;
-        CMenuBase::SetBasePosition(600, 40, 200);
-        At(0);
-        popup = std::make_unique<CAnimationPopup>();
-        ASSERT_TRUE(popup->Load("./scripts/animation.ini", 0));
-        popup->SetSize(kPopupWidth, kPopupHeight, 0);
-        g_pAnimationPopup = popup.get();
+        popup = SetUpMenusAndPicture();
+        ASSERT_TRUE(popup);
         g_GameSettings.options[kGameDetailsOption] = 3;
         ClearOutgoing();
     }

@@ -5,11 +5,16 @@
 
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "app/AnimationPopup.h"
+#include "app/SoundSystem.h"
 #include "buildings/ChurchParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "sidemenus/SideMenu_Church.h"
+#include "sound/SoundTestSupport.h"
+#include "support/TempDir.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -203,6 +208,145 @@ TEST_F(ChurchScreenTest, MoneyGiftsStepByFiveHundredUpToTheCash) {
     EXPECT_FALSE(church.GetMoneyBox().IsVisible());
     EXPECT_FALSE(church.GetConfirmButton().IsVisible());
     church.Close();
+}
+
+// The church's side menu over its screen, with the interior picture and a prayer that lasts
+// a minute on the silent audio driver.
+class ChurchMenuTest : public ChurchScreenTest {
+protected:
+    void SetUp() override {
+        ChurchScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        popup = SetUpMenusAndPicture();
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(church.Load("./scripts/BuildingParchment.ini", 0));
+        church.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+        g_pChurchParchment = &church;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        TempDir::Write("sfx/prayer.wav", MakeWav(1000, 1, 60000));
+        TempDir::Write("scripts/prayer.ini",
+                       "[SoundList7100]\nCount=1\nFiles=scripts/prayers.ini\nIDs=7100\n");
+        TempDir::Write("scripts/prayers.ini", "[SAMPLE7100]\nSampleFile=sfx/prayer.wav\n");
+        sound = std::make_unique<CSoundSystem>();
+        sound->Startup();
+        ASSERT_NE(sound->GetDriver(), nullptr);
+        sound->LoadSoundList("scripts/prayer.ini", 7100);
+        g_pSoundSystem = sound.get();
+        menu = std::make_unique<CSideMenu_Church>();
+        menu->Load("./scripts/sidemenu.ini", 0);
+        menu->CDrawable::SetPosition(CMenuBase::GetOrigin());
+        menu->SetSize(200, 520, 0);
+        g_pSideMenu_Church = menu.get();
+        g_World.towns[kTown].buildingFlags |= 0x100;
+    }
+    void TearDown() override {
+        ResetMenuBase();
+        g_pSideMenu_Church = nullptr;
+        menu.reset();
+        g_pChurchParchment = nullptr;
+        g_pAnimationPopup = nullptr;
+        popup.reset();
+        g_pSoundSystem = nullptr;
+        if (sound) sound->Shutdown();
+        sound.reset();
+        ChurchScreenTest::TearDown();
+    }
+    static void At(uint32_t ms) { g_FrameClock.frameTime = 700000 + ms; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            now += 100;
+            At(now);
+            if (CMenuBase* m = CMenuBase::GetCurrent()) m->Update();
+            if (church.IsOpen()) church.Update();
+            popup->Update();
+        }
+    }
+    void Choose(int32_t button) {
+        Click(menu->GetButton(button));
+        Frames(1);
+    }
+    // The picture shows whole: the set of the church, nothing veiled.
+    void ExpectWholePicture(const char* when) const {
+        EXPECT_TRUE(popup->IsVisible()) << when;
+        EXPECT_EQ(popup->GetCurrentSet(), 3) << when;
+        EXPECT_EQ(popup->GetPictureOnly(), 1) << when;
+        EXPECT_EQ(popup->GetTextAreaTop(), 0) << when;
+    }
+
+    uint32_t now = 0;
+    std::unique_ptr<CAnimationPopup> popup;
+    std::unique_ptr<CSoundSystem> sound;
+    std::unique_ptr<CSideMenu_Church> menu;
+    CChurchParchment church;
+};
+
+TEST_F(ChurchMenuTest, PagesStandOnParchmentAndThePrayerShowsThePictureWhole) {
+    menu->InvalidateLayout();
+    menu->Show(0);
+    Frames(5);
+    ASSERT_EQ(menu->GetMenuState(), kMenuOpen);
+    ExpectWholePicture("opened");
+
+    // A page veils the picture below its upper part.
+    Choose(2);
+    EXPECT_EQ(church.GetPage(), 2);
+    EXPECT_EQ(popup->GetPictureOnly(), 0);
+    EXPECT_EQ(popup->GetTextAreaTop(), 225);
+
+    // The prayer: heard, the first page shown, the picture whole again, and the button free.
+    Choose(0);
+    EXPECT_EQ(church.GetPage(), 0);
+    ExpectWholePicture("after praying");
+    EXPECT_TRUE(sound->IsSample7100Playing());
+    EXPECT_NE(menu->GetPrayerSample(), nullptr);
+    EXPECT_EQ(menu->GetActiveButton(), kNoActiveButton);
+    EXPECT_FALSE(menu->GetButton(0).IsChecked());
+    // While it is heard no page can be chosen.
+    Frames(1);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(menu->GetButton(i).IsEnabled()) << i;
+    AIL_end_sample(menu->GetPrayerSample());
+    Frames(1);
+    EXPECT_TRUE(menu->GetButton(2).IsEnabled());
+    // The page after the prayer veils the picture anew.
+    Choose(3);
+    EXPECT_EQ(popup->GetTextAreaTop(), 225);
+    EXPECT_EQ(popup->GetPictureOnly(), 0);
+}
+
+TEST_F(ChurchMenuTest, AMoneyGiftReturnsToTheWholePicture) {
+    g_World.merchants[0].cash = 5000;
+    menu->InvalidateLayout();
+    menu->Show(0);
+    Frames(5);
+    Choose(2);
+    church.GetMoneyBox().SetValue(2500);
+    Frames(1);
+    Click(church.GetConfirmButton());
+    Frames(1);
+    EXPECT_EQ(church.GetPage(), 0);
+    ExpectWholePicture("after the gift");
+    EXPECT_TRUE(church.IsOpen());
+    RunPosted();
+    EXPECT_EQ(g_World.merchants[0].cash, 2500);
+    // Another page is chosen on parchment again.
+    Choose(1);
+    EXPECT_EQ(church.GetPage(), 1);
+    EXPECT_EQ(popup->GetTextAreaTop(), 225);
+}
+
+TEST_F(ChurchMenuTest, LeavingTheChurchEndsThePrayer) {
+    menu->InvalidateLayout();
+    menu->Show(0);
+    Frames(5);
+    Choose(0);
+    ASSERT_TRUE(sound->IsSample7100Playing());
+    CMenuBase::Request(nullptr, 0);
+    Frames(6);
+    EXPECT_EQ(menu->GetMenuState(), kMenuClosed);
+    EXPECT_FALSE(sound->IsSample7100Playing());
+    EXPECT_EQ(menu->GetPrayerSample(), nullptr);
+    EXPECT_FALSE(sound->IsInteriorMode());
 }
 
 } // namespace

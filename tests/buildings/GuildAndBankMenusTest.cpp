@@ -39,14 +39,8 @@ protected:
         // The game has begun: merchants may join guilds.
         g_World.startedWithDate = 0;
         view.SetMap(TownMapFile{}, kTown);
-        ResetMenuBase();
-        g_MenuBase.scrollMs = 300;
-        CMenuBase::SetBasePosition(600, 40, 200);
-        At(0);
-        popup = std::make_unique<CAnimationPopup>();
-        ASSERT_TRUE(popup->Load("./scripts/animation.ini", 0));
-        popup->SetSize(kPopupWidth, kPopupHeight, 0);
-        g_pAnimationPopup = popup.get();
+        popup = SetUpMenusAndPicture();
+        ASSERT_TRUE(popup);
         guild.Load("./scripts/BuildingParchment.ini", 0);
         guild.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
         g_pGuildParchment = &guild;
@@ -220,6 +214,38 @@ TEST_F(GuildAndBankMenusTest, TheGuildMenuFollowsMembershipAndShowsContractsOnPa
     Click(guild.GetCloseButton());
     Frames(6, now);
     EXPECT_FALSE(guild.IsOpen());
+}
+
+// The guild's idle pictures take turns in pairs: one that comes up while its partner plays
+// follows the partner and plays once.
+TEST_F(GuildAndBankMenusTest, TheGuildsIdlePicturesFollowTheirPartner) {
+    struct Menu : CSideMenu_Guild {
+        using CSideMenu_Guild::IdleAnims;
+    };
+    auto menu = MakeMenu<Menu>();
+    g_pSideMenu_Guild = menu.get();
+    // Five pictures of four frames each in the guild's set.
+    ASSERT_GT(popup->GetSetCount(), 6);
+    popup->GetSet(6).anims.assign(5, CAnimationPopup::Anim{});
+    for (CAnimationPopup::Anim& a : popup->GetSet(6).anims) {
+        a.frames = 4;
+        a.time = 400;
+    }
+    popup->SelectSet(6);
+    for (const auto& [anim, partner] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{3, 4}, std::pair{4, 3}}) {
+        SCOPED_TRACE(anim);
+        for (int32_t k = 1; k <= 4; ++k)
+            popup->StopAnim(k);
+        popup->StartAnim(partner);
+        // The chance passes within a few hundred frames.
+        for (int32_t i = 0; i < 2000 && popup->GetSet(6).anims[static_cast<size_t>(partner)].chained != anim;
+             ++i)
+            menu->IdleAnims();
+        const CAnimationPopup::Anim& a = popup->GetSet(6).anims[static_cast<size_t>(anim)];
+        EXPECT_EQ(popup->GetSet(6).anims[static_cast<size_t>(partner)].chained, anim);
+        EXPECT_FALSE(a.running) << "it waits for its partner";
+        EXPECT_EQ(a.hold, 1) << "and then plays once";
+    }
 }
 
 TEST_F(GuildAndBankMenusTest, TheBankMenuListsGrantedLoansFourthAndIsReleasedAfterALoan) {

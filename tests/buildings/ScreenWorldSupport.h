@@ -1,12 +1,16 @@
 #pragma once
 // The world the building screens' tests start from.
 #include <filesystem>
+#include <memory>
 
+#include "2DLib/FrameClock.h"
+#include "app/AnimationPopup.h"
 #include "commands/Session.h"
 #include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
+#include "sidemenus/SideMenuBase.h"
 #include "world/World.h"
 
 // Links the screens' data files into the working folder and starts an empty session, letters,
@@ -33,4 +37,18 @@ inline void TearDownScreenWorld() {
     g_World.Reset(0);
     g_MessageQueue.Reset();
     g_Session.Reset();
+}
+
+// The side menus' area at (600, 40), rolling in 300 ms, the frame clock at 700000 ms, and the
+// interior picture the building menus open, loaded and made the hub's; null when it cannot load.
+inline std::unique_ptr<CAnimationPopup> SetUpMenusAndPicture() {
+    ResetMenuBase();
+    g_MenuBase.scrollMs = 300;
+    CMenuBase::SetBasePosition(600, 40, 200);
+    g_FrameClock.frameTime = 700000;
+    auto popup = std::make_unique<CAnimationPopup>();
+    if (!popup->Load("./scripts/animation.ini", 0)) return nullptr;
+    popup->SetSize(kPopupWidth, kPopupHeight, 0);
+    g_pAnimationPopup = popup.get();
+    return popup;
 }

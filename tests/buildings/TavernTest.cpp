@@ -484,7 +484,7 @@ TEST_F(TavernTest, EveryPageDrawsInsideTheScreen) {
     screen->Close();
 }
 
-TEST_F(TavernTest, TheMenuIsHeadedWithTheTavernsNameNotTheTowns) {
+TEST_F(TavernTest, TheMenuIsHeadedWithTheTownsName) {
     struct Menu : CSideMenu_Tavern {
         using CSideMenu_Tavern::Headline;
     };
@@ -498,9 +498,9 @@ TEST_F(TavernTest, TheMenuIsHeadedWithTheTavernsNameNotTheTowns) {
     menu->SetSize(200, 520, 0);
     g_pSideMenu_Tavern = menu.get();
     menu->Show(0);
-    EXPECT_STREQ(menu->Headline(), "Blue Herring");
-    // A list without tavern names leaves the headline empty rather than pointing nowhere.
-    g_NameLists.townThirdTextOf[kTown] = nullptr;
+    EXPECT_STREQ(menu->Headline(), "Hamburg");
+    // A list without town names leaves the headline empty rather than pointing nowhere.
+    g_NameLists.townNameOf[kTown] = nullptr;
     EXPECT_STREQ(menu->Headline(), "");
     g_NameLists.townNameOf[kTown] = town;
     g_NameLists.townThirdTextOf[kTown] = tavern;

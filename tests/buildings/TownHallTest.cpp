@@ -547,6 +547,43 @@ TEST_F(TownHallTest, AGoldOfferGoesToAHumanTraderOnly) {
     ClearOutgoing();
 }
 
+// Without an office in the town the player still offers what his ships there carry; a ship
+// on an automatic route keeps its cargo to itself.
+TEST_F(TownHallTest, AnOfferHoldsTheGoodsOfTheShipsInPort) {
+    ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
+    ASSERT_EQ(g_World.GetOrCreateKontor(0, kTown, false), nullptr);
+    g_World.merchants[0].cash = 0;
+    const auto ship = [](uint16_t after, int32_t good, int32_t units, bool route) {
+        uint16_t i = SHIP_NONE;
+        CShip* s = g_FleetManager.CreateShip(i, kTown, SHIPKIND_IN_PORT);
+        EXPECT_NE(s, nullptr);
+        s->owner = 0;
+        s->currentTown = kTown;
+        s->state = SHIP_IDLE;
+        s->cargo[good] = units;
+        s->routeFlags = route ? SHIPROUTE_ACTIVE : 0;
+        s->nextOfOwner = after;
+        return i;
+    };
+    const uint16_t routed = ship(SHIP_NONE, GOOD_GRAIN, 6000, true);
+    g_World.merchants[0].firstShip = ship(routed, GOOD_TIMBER, 4500, false);
+    CRivalKontorDialog rival;
+    ASSERT_TRUE(rival.Load("./scripts/BuildingParchment.ini", 0));
+    rival.Open();
+    ASSERT_EQ(rival.GetTraders().size(), 1u);
+    rival.OnMouseEvent(POINT{rival.GetX() + 100, rival.GetY() + 104}, kMouseLeftDown);
+    ASSERT_TRUE(rival.GetSend().IsEnabled());
+    Click(rival.GetSend());
+    rival.Update();
+    ASSERT_EQ(rival.GetPage(), 1);
+    rival.Update();
+    // No gold to offer, the timber of the ship in port, not the routed ship's grain.
+    EXPECT_EQ(rival.GetEntries(), (std::vector<uint8_t>{GOOD_TIMBER}));
+    rival.Close();
+    g_World.merchants[0].firstShip = SHIP_NONE;
+    g_FleetManager.Reset();
+}
+
 TEST_F(TownHallTest, MenuRulesFollowOfficesAndTheSeatTown) {
     g_World.aldermanSeatTown = kTown;
     g_World.alderman = 255;

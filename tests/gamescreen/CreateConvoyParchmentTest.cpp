@@ -10,6 +10,7 @@
 #include "sidemenus/SideMenu_Ship.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 
@@ -130,6 +131,23 @@ TEST_F(CreateConvoyParchmentTest, NothingToOfferExplainsTheLeaderRequirements) {
     EXPECT_FALSE(parchment->IsOpen());
     ASSERT_TRUE(text->IsShowing());
     EXPECT_TRUE(CParchmentBase::IsAnyOpen());
+    // The explanation reads whole at every display size, its headline included.
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetDisplaySize(w, h);
+        text->Close();
+        parchment->Open();
+        ASSERT_TRUE(text->IsShowing()) << w;
+        TextRecorder recorder;
+        text->Draw(RYN_BACK_BUFFER);
+        bool headline = false;
+        for (const DrawnText& t : recorder.Texts())
+            if (t.text.find("Convoy cannot be formed") != std::string::npos) headline = !t.clipped;
+        EXPECT_TRUE(headline) << w << "x" << h;
+        const std::vector<std::string> faults =
+            LayoutFaults(recorder.Texts(), {{"the text", LayoutRectOf(*text)}}, w, h);
+        EXPECT_TRUE(faults.empty()) << w << "x" << h << LayoutReport(faults);
+    }
+    SetDisplaySize(800, 600);
 }
 
 TEST_F(CreateConvoyParchmentTest, OkActsOnTheSelectedEntry) {

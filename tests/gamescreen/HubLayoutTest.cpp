@@ -19,12 +19,25 @@
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/BattleTable.h"
+#include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Bank.h"
+#include "sidemenus/SideMenu_Church.h"
+#include "sidemenus/SideMenu_Guild.h"
+#include "sidemenus/SideMenu_Kontor.h"
+#include "sidemenus/SideMenu_LandTrade.h"
+#include "sidemenus/SideMenu_MarketHall.h"
+#include "sidemenus/SideMenu_Shipyard.h"
+#include "sidemenus/SideMenu_Smithy.h"
+#include "sidemenus/SideMenu_TownHall.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/NameLists.h"
+#include "world/Town.h"
+#include "gamescreen/ParchmentDrawing.h"
+#include "support/LayoutCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -214,9 +227,8 @@ TEST_F(HubLayoutTest, WholeFrameDrawsTheTopBarAndTheSideColumnAtLargeDisplays) {
     // A colour none of the pictures has, so that a place no piece covers shows.
     constexpr uint32_t kUnpainted = 0xffff00ff;
     ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
-    for (const DisplaySize& s :
-         {DisplaySize{800, 600}, DisplaySize{1024, 768}, DisplaySize{1600, 900}, DisplaySize{1920, 1200},
-          DisplaySize{2560, 1440}}) {
+    for (const DisplaySize& s : {DisplaySize{800, 600}, DisplaySize{1024, 768}, DisplaySize{1600, 900},
+                                 DisplaySize{1920, 1200}, DisplaySize{2560, 1440}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         const RynDisplayMode mode{s.w, s.h, 32};
         ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
@@ -341,8 +353,8 @@ TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
         int32_t topLeft, topCopies;
     };
     const Case cases[] = {
-        {800, 600, kObenLinks800, 1},   {1024, 768, kObenLinks1024, 1}, {900, 900, kObenLinks1024, 1},
-        {800, 700, kObenLinks800, 1},   {1600, 900, kObenLinks1280, 1}, {1920, 1200, kObenLinks1280, 1},
+        {800, 600, kObenLinks800, 1},    {1024, 768, kObenLinks1024, 1}, {900, 900, kObenLinks1024, 1},
+        {800, 700, kObenLinks800, 1},    {1600, 900, kObenLinks1280, 1}, {1920, 1200, kObenLinks1280, 1},
         {2560, 1440, kObenLinks1280, 2}, // 2280 wide top bar, 840 below
         {4000, 600, kObenLinks1280, 3},
     };
@@ -386,6 +398,77 @@ TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
             EXPECT_EQ(l.bottomRight, room ? kRechtsUnten1024 : -1);
             EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0);
         }
+}
+
+// The building menus' columns in the side-menu area of every display size: each button stands
+// inside the menu below its headline, holds its caption, and the rows follow the menu's step
+// without touching.
+TEST_F(HubLayoutTest, BuildingMenuColumnsFitTheSideMenuAreaAtEverySize) {
+    // The menus' buttons and the fonts their headlines and captions are measured in.
+    const fs::path data = KORVADINE_DATA_DIR;
+    for (const char* file : {"buttons.ini", "fonts.ini"})
+        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+    fs::create_directory_symlink(data / "fonts", "fonts");
+    for (int32_t i = 0; i < kFontCount; ++i)
+        ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    // Every button takes part: the town builds ships and holds a market.
+    g_World.towns[0].buildingFlags |= TB_SHIPYARD_DONE | TB_MARKET_OPEN;
+    struct MenuCase {
+        const char* name;
+        CBuildingSideMenu* menu;
+        // The step between rows, as a share of the buttons' height; 0 for the menus' own rules.
+        int32_t quarters;
+        int32_t less;
+    };
+    const MenuCase cases[] = {
+        {"bank", g_pSideMenu_Bank, 6, 0},
+        {"church", g_pSideMenu_Church, 6, 0},
+        {"guild", g_pSideMenu_Guild, 5, 0},
+        {"trading office", g_pSideMenu_Kontor, 5, 0},
+        {"land trade", g_pSideMenu_LandTrade, 0, 0},
+        {"market hall", g_pSideMenu_MarketHall, 6, 0},
+        {"shipyard", g_pSideMenu_Shipyard, 5, 2},
+        {"smithy", g_pSideMenu_Smithy, 0, 0},
+        {"town hall", g_pSideMenu_TownHall, 5, 0},
+    };
+    const int32_t headlineBottom = 10 + FontHeight(kHeadlineFont) - 2;
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        for (const MenuCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            ASSERT_NE(c.menu, nullptr);
+            CBuildingSideMenu& menu = *c.menu;
+            menu.Relayout();
+            const Point3 origin = CMenuBase::GetOrigin();
+            ASSERT_GT(menu.GetButton(0).GetHeight(), 1);
+            const int32_t bh = menu.GetButton(0).GetHeight();
+            if (c.quarters == 5) {
+                EXPECT_EQ(menu.GetRowStep(), bh + bh / 4 - c.less);
+            } else if (c.quarters == 6) {
+                EXPECT_EQ(menu.GetRowStep(), bh + bh / 2);
+            }
+            // Top to bottom: the bank keeps rows of its own order.
+            std::vector<CQuorlenButton*> rows;
+            for (int32_t i = 0; i < menu.GetButtonCount(); ++i)
+                rows.push_back(&menu.GetButton(i));
+            std::sort(rows.begin(), rows.end(),
+                      [](const CQuorlenButton* a, const CQuorlenButton* b) { return a->GetY() < b->GetY(); });
+            int32_t previousBottom = origin.y + headlineBottom;
+            for (CQuorlenButton* b : rows) {
+                const char* caption = b->GetTextPtr().GetString();
+                EXPECT_GE(b->GetX(), menu.GetX()) << caption;
+                EXPECT_LE(b->GetX() + b->GetWidth(), menu.GetX() + menu.GetWidth()) << caption;
+                EXPECT_GE(b->GetY(), previousBottom) << caption;
+                EXPECT_LE(b->GetY() + b->GetHeight(), menu.GetY() + menu.GetHeight()) << caption;
+                previousBottom = b->GetY() + b->GetHeight();
+                EXPECT_LE(ParchmentTextWidth(b->GetFontId(), caption), b->GetWidth()) << caption;
+            }
+        }
+    }
+    for (CRynFont& f : g_Fonts)
+        f.Free();
 }
 
 } // namespace

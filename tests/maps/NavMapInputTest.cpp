@@ -5,6 +5,8 @@
 #include "buildings/TownInfoDialog.h"
 #include "maps/NavMapScreenFixture.h"
 #include "maps/NavMapShared.h"
+#include "world/Merchant.h"
+#include "world/TownMapInfo.h"
 
 namespace {
 
@@ -169,6 +171,28 @@ TEST_F(NavMapInputTest, AClickOnATownEntersItWhereThePlayerIsAtHome) {
     world->OwnShip(3);
     Click(rostock, kMouseLeftDown, kMouseLeftUp);
     EXPECT_FALSE(map->IsVisible()) << "a town with one of the player's ships is entered";
+}
+
+// The pirates' nest the player knows of is no town: a click on it shows what guards its port.
+TEST_F(NavMapInputTest, AClickOnTheKnownNestShowsItsDefences) {
+    CTownInfoDialog dialog;
+    g_pTownInfoDialog = &dialog;
+    constexpr uint8_t kNestSite = ChartWorld::kTowns;
+    const TownMapInfo& nest = townMapInfoTable[kNestSite];
+    map->CenterOn(nest.symbolX + 11, nest.symbolY + 11);
+    map->Update();
+    const POINT at = world->AtTown(kNestSite);
+    // Unknown to the player, the place is open sea.
+    Click(at, kMouseLeftDown, kMouseLeftUp);
+    EXPECT_FALSE(dialog.IsHideoutView());
+    EXPECT_FALSE(dialog.IsVisible());
+    g_World.GetMerchant(g_Session.localMerchantIndex)->knownNestSite = kNestSite;
+    Click(at, kMouseLeftDown, kMouseLeftUp);
+    EXPECT_TRUE(dialog.IsVisible());
+    EXPECT_TRUE(dialog.IsHideoutView());
+    EXPECT_TRUE(map->IsVisible()) << "the chart stays";
+    dialog.Close();
+    g_pTownInfoDialog = nullptr;
 }
 
 TEST_F(NavMapInputTest, ADraggedRouteIsSentAsFourCoursePoints) {

@@ -271,6 +271,14 @@ TEST_F(ShipListTest, AnEmptyRequestStillOpensAndEveryDisplaySizeFits) {
         const int32_t last = list.RowTop(list.GetOwnCount() + list.GetOtherRows() - 1);
         EXPECT_LT(last, list.GetY() + list.GetHeight()) << w;
     }
+    // Off a multiple of 4 the window moves right by the remainder: 5 to 6, 6 to 8, 7 to 10.
+    const int32_t half = (view.GetWidth() - list.GetWidth()) / 2;
+    for (const auto& [centred, shown] :
+         {std::pair{5, 6}, std::pair{6, 8}, std::pair{7, 10}, std::pair{8, 8}}) {
+        view.CDrawable::SetPosition(Point3{centred - half, view.GetY(), view.GetZ()});
+        list.ShowShips(ShipListSelection{2, 1, 0, 1, {}});
+        EXPECT_EQ(list.GetX(), shown) << centred;
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "buildings/TownInfoDialog.h"
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/AutoRoute.h"
@@ -13,8 +16,11 @@
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/FleetParchmentSupport.h"
 #include "gamescreen/ParchmentDrawing.h"
+#include "gamescreen/TradeParchment.h"
+#include "support/LayoutCheck.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
+#include "world/Goods.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -490,22 +496,22 @@ TEST(RouteDropRowTest, TheDroppedButtonLandsAfterTheRowAboveTheFirstRowBelowIt) 
     struct Case {
         int32_t dragged, top, stops, first, expected;
     } cases[] = {
-        {2, 95, 4, 0, -1},  // above the first row: to the front
-        {2, 100, 4, 0, -1}, // level with the first row's top
-        {2, 101, 4, 0, 0},  // just below it: after the first
-        {2, 153, 4, 0, 2},  // a little below its own place: stays
-        {2, 140, 4, 0, 2},  // a little above its own place: stays
-        {2, 125, 4, 0, 0},  // above the row before it: swaps with that row
-        {2, 179, 4, 0, 3},  // below every row: after the last stop
-        {0, 90, 4, 0, 0},   // the first row dragged further up stays first
-        {1, 90, 4, 0, -1},
-        {0, 900, 4, 0, 3},  // never past the last stop, whatever the track allows
-        {4, 95, 6, 2, 1},   // scrolled by two rows: tops count from the first visible row
-        {0, 100, 0, 0, 0},  // no stops: nothing moves
+        {2, 95, 4, 0, -1},                     // above the first row: to the front
+        {2, 100, 4, 0, -1},                    // level with the first row's top
+        {2, 101, 4, 0, 0},                     // just below it: after the first
+        {2, 153, 4, 0, 2},                     // a little below its own place: stays
+        {2, 140, 4, 0, 2},                     // a little above its own place: stays
+        {2, 125, 4, 0, 0},                     // above the row before it: swaps with that row
+        {2, 179, 4, 0, 3},                     // below every row: after the last stop
+        {0, 90, 4, 0, 0},                      // the first row dragged further up stays first
+        {1, 90, 4, 0, -1},  {0, 900, 4, 0, 3}, // never past the last stop, whatever the track allows
+        {4, 95, 6, 2, 1},                      // scrolled by two rows: tops count from the first visible row
+        {0, 100, 0, 0, 0},                     // no stops: nothing moves
     };
     for (const Case& c : cases)
         EXPECT_EQ(RouteDropRow(c.dragged, c.top, c.stops, 100, c.first, 26), c.expected)
-            << "row " << c.dragged << " at y " << c.top << " of " << c.stops << " stops, first row " << c.first;
+            << "row " << c.dragged << " at y " << c.top << " of " << c.stops << " stops, first row "
+            << c.first;
 }
 
 TEST_F(SideMenuShipTest, RouteRowsAreDraggedByTheirTownButtonAndScrollBeyondSix) {
@@ -606,13 +612,191 @@ TEST_F(SideMenuShipTest, RouteRowsAreDraggedByTheirTownButtonAndScrollBeyondSix)
     EXPECT_EQ(menu.GetFirstRouteRow(), 0);
 }
 
+// A convoy of ten ships and a hold with every good fill more rows than the menu holds: each
+// list scrolls to its last row and back, and a click in the scrolled list names the ship shown.
+TEST_F(SideMenuShipTest, AConvoysShipsAndAFullHoldScrollToTheirLastRow) {
+    std::vector<uint16_t> ships;
+    for (int32_t i = 0; i < 10; ++i) {
+        const std::string name = "Ship " + std::string(1, static_cast<char>('A' + i));
+        ships.push_back(MakeShip(0, 1, name.c_str()));
+    }
+    // The hub's side-menu area at 800x600 holds the ten ships; a shorter menu scrolls them.
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, ships[0]);
+    ASSERT_NE(c, nullptr);
+    c->leader = ships[0];
+    for (size_t i = 1; i < ships.size(); ++i)
+        g_FleetManager.AddShipToConvoyOf(ships[0], ships[i]);
+    Show({ships[0]}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_LIST);
+    menu.Update();
+    CQ9Scrollbar& shipBar = menu.GetShipList().GetScrollbar();
+    EXPECT_FALSE(shipBar.IsVisible()) << "ten ships fit the area";
+    menu.SetSize(256, 240, 0);
+    menu.Relayout();
+    menu.Update();
+    ASSERT_TRUE(shipBar.IsVisible()) << "ten ships do not fit";
+    EXPECT_EQ(menu.GetFirstShipRow(), 0);
+    shipBar.SetPosition(100000);
+    menu.Update();
+    const int32_t first = menu.GetFirstShipRow();
+    EXPECT_GT(first, 0);
+    // The last row is shown and is the last ship.
+    const int32_t rh = std::max(ParchmentFontHeight(kParchmentBodyFont) + 3, 14);
+    const int32_t rowsTop = menu.GetContentTop() + 24 + rh;
+    const POINT last{menu.GetX() + 20, rowsTop + (9 - first) * rh + rh / 2};
+    ASSERT_LE(last.y, menu.GetY() + menu.GetHeight());
+    const uint16_t* ids = nullptr;
+    ASSERT_EQ(menu.GetSelection(&ids, nullptr, true), 10);
+    const uint16_t lastShip = ids[9];
+    menu.OnMouseEvent(last, kMouseLeftDown);
+    ASSERT_EQ(menu.GetSelection(&ids, nullptr, true), 1) << "the row clicked is chosen alone";
+    EXPECT_EQ(ids[0], lastShip);
+
+    // A hold with all 24 goods.
+    const uint16_t full = MakeShip(0, 1, "Full");
+    for (int32_t g = 0; g < kGoodCount; ++g)
+        Ship(full).cargo[g] = 2000;
+    Show({full}, 0);
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    menu.Update();
+    ASSERT_EQ(menu.ShownGoods().size(), static_cast<size_t>(kGoodCount));
+    CQ9Scrollbar& goodsBar = menu.GetGoodsList().GetScrollbar();
+    ASSERT_TRUE(goodsBar.IsVisible());
+    EXPECT_FALSE(shipBar.IsVisible()) << "the ship list's bar goes with its page";
+    goodsBar.SetPosition(100000);
+    menu.Update();
+    const int32_t visible = (menu.GetY() + menu.GetHeight() - 8 - menu.GetListTop()) / rh;
+    EXPECT_EQ(menu.GetFirstGoodsRow(), kGoodCount - visible);
+    // The last good is drawn in the last row.
+    {
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        const char* lastGood = g_goods[menu.ShownGoods().back().good].name;
+        bool drawn = false;
+        for (const DrawnText& t : recorder.Texts())
+            drawn = drawn || (t.text == lastGood && t.box.bottom <= menu.GetY() + menu.GetHeight());
+        EXPECT_TRUE(drawn) << lastGood;
+    }
+    goodsBar.SetPosition(0);
+    menu.Update();
+    EXPECT_EQ(menu.GetFirstGoodsRow(), 0);
+}
+
+// The number of sailors to dismiss is typed into its box, held to the crew, and sent.
+TEST_F(SideMenuShipTest, TheSailorsToDismissAreTyped) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).crew = 40;
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_CREW));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
+    CNumericEditBox& box = menu.GetDismissBox();
+    ASSERT_TRUE(box.IsVisible());
+    ASSERT_TRUE(box.IsEnabled());
+    box.SetFocus();
+    for (const char c : std::string("25"))
+        box.OnKey(static_cast<UINT>(c), 1, 0);
+    menu.Update();
+    EXPECT_EQ(menu.GetDismissCount(), 25);
+    EXPECT_TRUE(menu.GetDismissSailors().IsEnabled());
+    // More than the crew is held to the crew; "-" steps down from what was typed.
+    box.OnKey(static_cast<UINT>('0'), 1, 0);
+    menu.Update();
+    EXPECT_EQ(menu.GetDismissCount(), 40);
+    Click(menu.GetMinus());
+    menu.Update();
+    EXPECT_EQ(menu.GetDismissCount(), 39);
+    ClearOutgoing();
+    Click(menu.GetDismissSailors());
+    menu.Update();
+    EXPECT_EQ(Sent(), (std::vector<Posted>{{CMD_DISMISS_SAILORS, s, 39, 0, 0}}));
+    EXPECT_EQ(menu.GetDismissCount(), 0);
+    // Another page hides the box and takes the keyboard from it.
+    box.SetFocus();
+    Click(menu.GetTab(SHIPTAB_DECK));
+    menu.Update();
+    EXPECT_FALSE(box.IsVisible());
+    EXPECT_FALSE(g_TextInputActive);
+}
+
+// Trading in a town: the trade opens where the market trades, the town's information where it
+// does not; the transfer page only where the player has an office.
+TEST_F(SideMenuShipTest, TradeInTownOpensTheMarketOrTheTownsInformation) {
+    namespace fs = std::filesystem;
+    fs::create_symlink(fs::path(KORVADINE_DATA_DIR) / "scripts" / "tradeparchment.ini",
+                       "scripts/tradeparchment.ini");
+    fs::create_symlink(fs::path(KORVADINE_DATA_DIR) / "scripts" / "BuildingParchment.ini",
+                       "scripts/BuildingParchment.ini");
+    CTradeParchment trade;
+    ASSERT_TRUE(trade.Load("./scripts/tradeparchment.ini", 0));
+    g_pTradeParchment = &trade;
+    CTownInfoDialog info;
+    ASSERT_TRUE(info.Load("./scripts/BuildingParchment.ini", 0));
+    g_pTownInfoDialog = &info;
+    const uint16_t s = MakeShip(0, 1, "S");
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+
+    g_World.towns[1].buildingFlags &= ~TB_MARKET_OPEN;
+    EXPECT_TRUE(menu.OpenTradeInTown(1));
+    EXPECT_FALSE(trade.IsShowing());
+    EXPECT_TRUE(info.IsVisible());
+    EXPECT_EQ(info.GetSubject(), 1);
+    EXPECT_FALSE(info.IsHideoutView());
+    EXPECT_EQ(menu.GetPage(), SHIPPAGE_GOODS) << "no office: the page stays";
+    info.Close();
+
+    g_World.towns[1].buildingFlags |= TB_MARKET_OPEN;
+    EXPECT_TRUE(menu.OpenTradeInTown(1));
+    EXPECT_TRUE(trade.IsShowing());
+    EXPECT_FALSE(info.IsVisible());
+    EXPECT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    ASSERT_NE(g_World.GetOrCreateKontor(0, 1, true), nullptr);
+    EXPECT_TRUE(menu.OpenTradeInTown(1));
+    EXPECT_EQ(menu.GetPage(), SHIPPAGE_TRANSFER);
+    trade.Close();
+    menu.Close();
+    g_pTownInfoDialog = nullptr;
+    g_pTradeParchment = nullptr;
+}
+
+// The route's animations turn on the route page exactly while the ship runs its route.
+TEST_F(SideMenuShipTest, TheRunningRouteTurnsItsAnimations) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    MakeRoute(s, {0, 1});
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    ASSERT_GT(menu.GetRouteAnim(0).GetFrameCount(), 0) << "animation 29 of the side menus";
+    EXPECT_FALSE(menu.GetRouteAnim(0).IsVisible());
+    Ship(s).routeFlags |= SHIPROUTE_ACTIVE;
+    menu.Update();
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(menu.GetRouteAnim(i).IsVisible()) << i;
+        EXPECT_TRUE(menu.GetRouteAnim(i).IsRunning()) << i;
+    }
+    // Beside the start/stop button, not on it.
+    const C2DAnimation& a = menu.GetRouteAnim(0);
+    EXPECT_GE(a.GetX(), menu.GetStartStop().GetX() + menu.GetStartStop().GetWidth());
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    EXPECT_FALSE(menu.GetRouteAnim(0).IsVisible()) << "only on the route page";
+    Ship(s).routeFlags &= ~SHIPROUTE_ACTIVE;
+}
+
 TEST(ActorMaskTest, OneActorNamesItsBlockAndBit) {
     struct Case {
         uint16_t actor;
         ActorMask expected;
     } cases[] = {
-        {0, {0, 0, 1u}},          {31, {0, 0, 1u << 31}},   {32, {0, 1u, 0}},
-        {63, {0, 1u << 31, 0}},   {64, {1, 0, 1u}},         {130, {2, 0, 1u << 2}},
+        {0, {0, 0, 1u}},        {31, {0, 0, 1u << 31}}, {32, {0, 1u, 0}},
+        {63, {0, 1u << 31, 0}}, {64, {1, 0, 1u}},       {130, {2, 0, 1u << 2}},
     };
     for (const Case& c : cases) {
         const ActorMask m = MaskOfActor(c.actor);

@@ -16,6 +16,7 @@
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/MerchantWorldSupport.h"
+#include "support/FleetBuilders.h"
 
 namespace {
 
@@ -306,6 +307,126 @@ TEST_F(SideMenuStatistikTest, EveryChartReadsAtEverySize) {
         }
     }
     SetDisplaySize(800, 600);
+}
+
+// The legends of the charts that compare towns, of a good in one town and of the fleet.
+TEST_F(SideMenuStatistikTest, RangeGoodAndFleetLegendsNameTheirFigures) {
+    const auto name = [](uint32_t t) {
+        return std::string(g_NameLists.townNameOf[t] ? g_NameLists.townNameOf[t] : "");
+    };
+    // Two weeks of four towns: town 2 is the largest, town 3 the smallest; only towns 1 and 2
+    // brew beer, the smaller brewer in the older week.
+    g_StatHistory.Reset();
+    for (int week = 0; week < 2; ++week) {
+        TownStatSnapshot snap;
+        snap.towns.resize(4);
+        const uint32_t people[4] = {4000, 5000, 9000 + 100u * week, 1200};
+        for (uint32_t t = 0; t < 4; ++t) {
+            snap.towns[t].population[0] = people[t];
+            snap.towns[t].eventCounter = 3 + t;
+            snap.towns[t].stock[GOOD_BEER] = 1000 * static_cast<int32_t>(t + 1) + 150;
+        }
+        snap.towns[1].production[GOOD_BEER] = week == 1 ? 300 : 900;
+        snap.towns[2].production[GOOD_BEER] = 2500;
+        snap.towns[1].valuesD[GOOD_BEER] = -450;
+        g_StatHistory.weekly.push_back(snap);
+    }
+    g_StatHistory.weeksRecorded = 2;
+    menu->Activate();
+    Frames();
+    CStatisticsParchment& chart = menu->GetParchment();
+    chart.chosenGood = GOOD_BEER;
+    chart.chosenTown = 1;
+    struct Case {
+        uint16_t chart;
+        std::vector<std::string> labels, values;
+    };
+    const Case cases[] = {
+        {7,
+         {"largest town", "", "smallest town", ""},
+         {name(2), "9100 inhabitants", name(3), "1200 inhabitants"}},
+        {8, {"highest value", "", "lowest value", ""}, {name(3), "6 ships", name(0), "3 ships"}},
+        // The towns that brew none are not the smallest brewers.
+        {9,
+         {"largest production", "", "smallest production", ""},
+         {name(2), "12.5 barrels", name(1), "1.5 barrels"}},
+        {10,
+         {"largest amount of goods in stock", "", "smallest amount of goods in stock", ""},
+         {name(3), "20 barrel", name(0), "5 barrel"}},
+        // The newest week: the good in stock, made and drunk, and the exports of a negative balance.
+        {20,
+         {"goods in stock", "production", "consumption", "imports", "exports"},
+         {"10 barrel", "4 barrel", "0 barrel", "0 barrel", "2 barrel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart);
+        chart.SelectChart(c.chart);
+        Frames(1);
+        ASSERT_EQ(chart.GetLegendCount(), c.labels.size());
+        for (uint32_t i = 0; i < c.labels.size(); ++i) {
+            EXPECT_EQ(chart.GetLegendLabel(i), c.labels[i]) << i;
+            EXPECT_EQ(chart.GetLegendValue(i), c.values[i]) << i;
+        }
+    }
+
+    // The fleet: two ships, one with a captain, one half worn; the load as the voyages give it.
+    g_FleetManager.Reset(0, 0);
+    const uint16_t a = MakePortShip(static_cast<uint8_t>(me), 1, true);
+    const uint16_t b = MakePortShip(static_cast<uint8_t>(me), 1, false);
+    g_FleetManager.ships[a].nextOfOwner = b;
+    g_FleetManager.ships[b].nextOfOwner = SHIP_NONE;
+    g_FleetManager.ships[b].condition = 500;
+    g_FleetManager.ships[a].voyageCount = 2;
+    g_FleetManager.ships[a].loadRatioSum = 1.6f;
+    CMerchant& m = g_World.merchants[me];
+    m.firstShip = a;
+    m.shipCount = 2;
+    m.fleetCapacity = 40000;
+    ASSERT_NE(g_StatHistory.GetOrAddNode(me), nullptr);
+    chart.SelectChart(13);
+    Frames(1);
+    const std::vector<std::string> labels = {"ships",           "total capacity",     "sailors",
+                                             "captains",        "daily labour costs", "median workload",
+                                             "median condition"};
+    ASSERT_EQ(chart.GetLegendCount(), labels.size());
+    for (uint32_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(chart.GetLegendLabel(i), labels[i]) << i;
+    EXPECT_STREQ(chart.GetLegendValue(0), "2");
+    EXPECT_STREQ(chart.GetLegendValue(1), "20");
+    EXPECT_STREQ(chart.GetLegendValue(2), "60");
+    EXPECT_STREQ(chart.GetLegendValue(3), "1");
+    EXPECT_STREQ(chart.GetLegendValue(5), "40");
+    EXPECT_STREQ(chart.GetLegendValue(6), "75");
+    g_FleetManager.Reset(0, 0);
+    g_StatHistory.Reset();
+}
+
+// Money, barrels and loads show their icon right of the value, percentages their sign; the
+// plain values stand at the box's right edge.
+TEST_F(SideMenuStatistikTest, LegendValuesLeaveTheirIconsRoom) {
+    menu->Activate();
+    Frames();
+    CStatisticsParchment& chart = menu->GetParchment();
+    g_StatHistory.Reset();
+    ASSERT_NE(g_StatHistory.GetOrAddNode(me), nullptr);
+    chart.SelectChart(13);
+    Frames(1);
+    ASSERT_EQ(chart.GetLegendCount(), 7u);
+    TextRecorder recorder;
+    chart.Draw(RYN_BACK_BUFFER);
+    int32_t plainRight = -1, loadRight = -1, percentLeft = -1;
+    for (const DrawnText& t : recorder.Texts()) {
+        if (t.text == chart.GetLegendValue(1) && t.box.top > 0) loadRight = std::max(loadRight, t.box.right);
+        if (t.text == "%") percentLeft = t.box.left;
+    }
+    // "ships" (plain style 5 stands beside the icon column too) and "total capacity" (load).
+    for (const DrawnText& t : recorder.Texts())
+        if (t.text == chart.GetLegendValue(0)) plainRight = std::max(plainRight, t.box.right);
+    ASSERT_GT(loadRight, 0);
+    ASSERT_GT(percentLeft, 0);
+    EXPECT_GT(percentLeft, loadRight) << "the sign stands in the icon column";
+    EXPECT_LE(plainRight, percentLeft);
+    g_StatHistory.Reset();
 }
 
 } // namespace
