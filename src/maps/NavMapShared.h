@@ -8,6 +8,7 @@
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
+#include "fleet/SeaRoute.h"
 #include "fleet/Ship.h"
 #include "world/Merchant.h"
 #include "world/TownMapInfo.h"
