@@ -9,6 +9,7 @@
 #include "2DLib/IniCache.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
+#include "app/AnimationPopup.h"
 #include "commands/GameSettings.h"
 
 namespace {
@@ -164,8 +165,30 @@ void CInteriorAnimation::Step(int32_t kind, bool loop, bool pingPong) {
     if (m_frame != before && m_frame < m_loaded) InvalidateFrame(m_textures[m_frame], m_x, m_y);
 }
 
+bool CInteriorAnimation::FilmsOn() {
+    return g_GameSettings.options[kGameDetailsOption] != 0;
+}
+
+bool CInteriorAnimation::GetFrameSize(int32_t& width, int32_t& height) const {
+    width = height = 0;
+    if (m_kind == kInteriorNoKind || m_frame >= m_loaded || !m_textures[m_frame]) return false;
+    RynTextureInfo info{};
+    if (!ryn_GetTextureInfo(m_textures[m_frame], &info)) return false;
+    width = info.width;
+    height = info.height;
+    return true;
+}
+
+void CInteriorAnimation::DrawPortrait(int32_t texture, int32_t x, int32_t y) const {
+    int32_t w = 0, h = 0;
+    RECT window{0, 0, 0, 0};
+    if (FilmsOn() && GetFrameSize(w, h)) window = RECT{m_x, m_y, m_x + w, m_y + h};
+    DrawImageFramed(texture, x, y, window);
+    Draw();
+}
+
 void CInteriorAnimation::Draw() const {
-    if (g_GameSettings.options[kGameDetailsOption] == 0 || m_kind == kInteriorNoKind) return;
+    if (!FilmsOn() || m_kind == kInteriorNoKind) return;
     // A frame that failed to load (or has not loaded yet) is not drawn.
     if (m_frame >= m_loaded || !m_textures[m_frame]) return;
     RynTextureInfo info{};

@@ -30,6 +30,13 @@ public:
     void Step(int32_t kind, bool loop, bool pingPong);
     void Draw() const;
     void DrawDecoration(const CDrawable& screen) const;
+    // A person's picture with its top left at (x, y): with the films on, framed around the
+    // current frame so that the film plays in it, then the frame; else the whole picture.
+    void DrawPortrait(int32_t texture, int32_t x, int32_t y) const;
+    // The current frame's size; false while it has not loaded.
+    bool GetFrameSize(int32_t& width, int32_t& height) const;
+    // Whether the game settings show the interiors' films (the details option).
+    static bool FilmsOn();
     uint8_t GetCurrentFrame() const { return m_frame; }
     int32_t GetX() const { return m_x; }
     int32_t GetY() const { return m_y; }

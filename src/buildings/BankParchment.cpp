@@ -30,7 +30,11 @@ namespace {
 constexpr const char* kButtonFile = "./scripts/buttons.ini";
 constexpr int32_t kMaxBankLoans = 3;
 constexpr int32_t kDebtRows = 9;
-constexpr int32_t kGrantedEntries = 3;
+constexpr int32_t kShareListRows = 9;
+constexpr int32_t kShareEntryRows = 3;
+constexpr int32_t kGrantedListRows = 12;
+constexpr int32_t kGrantedEntryRows = 4;
+constexpr const char* kScrollbarFile = "./scripts/parchment.ini";
 constexpr int32_t kOfferStep = 70;
 constexpr int32_t kRequestStep = 50;
 constexpr uint32_t kHoverInk = 0xFF0020CCu;
@@ -100,6 +104,16 @@ int32_t AmountAt(int32_t dest, int32_t font, int32_t x, int32_t y, int64_t amoun
     return x + w + 2 + coin + 4;
 }
 
+// Where a page's heading lines start so that they end above its list, however many lines the
+// page's width breaks them into.
+int32_t HeadingTop(int32_t wanted, int32_t listTop, int32_t pageWidth,
+                   std::initializer_list<const char*> lines) {
+    int32_t count = 0;
+    for (const char* line : lines)
+        count += ScreenTextWidth(0, line) > pageWidth - 40 ? 2 : 1;
+    return std::min(wanted, listTop - 4 - 20 * count);
+}
+
 } // namespace
 
 CBankParchment::CBankParchment() : CBuildingScreen("Bankparchment", kBuildingTextureOwner, false, true) {}
@@ -116,12 +130,16 @@ bool CBankParchment::Load(const char* file, int32_t number) {
     m_minus.SetText("-");
     m_plus.Load(kButtonFile, 1);
     m_plus.SetText("+");
+    for (CScrollList* list : {&m_debtList, &m_shareList, &m_grantedList})
+        list->GetScrollbar().Load(kScrollbarFile, 1);
     return true;
 }
 
 void CBankParchment::ReleaseControls() {
     for (CQuorlenButton* b : {&m_confirm, &m_minus, &m_plus})
         b->Init();
+    for (CScrollList* list : {&m_debtList, &m_shareList, &m_grantedList})
+        list->Reset();
     CBuildingScreen::ReleaseControls();
 }
 
@@ -135,6 +153,19 @@ void CBankParchment::OpenWidgets() {
     const int32_t middleX = m_pos.x + m_size.x / 2, middleY = m_pos.y + m_size.y / 2;
     m_minus.SetPosition(middleX - 50 - m_minus.GetWidth(), middleY, 100);
     m_plus.SetPosition(middleX + 50, middleY, 100);
+    const int32_t line = LineHeight(1), left = m_pos.x + 70, right = m_pos.x + m_size.x - 23;
+    struct Area {
+        CScrollList* list;
+        int32_t rows, entryRows;
+    };
+    for (const Area& a :
+         {Area{&m_debtList, kDebtRows, 1}, Area{&m_shareList, kShareListRows, kShareEntryRows},
+          Area{&m_grantedList, kGrantedListRows, kGrantedEntryRows}}) {
+        a.list->Reset();
+        a.list->GetScrollbar().Setup(RECT{left, middleY, right, middleY + a.rows * line}, a.rows * line,
+                                     a.entryRows * line, screen);
+        a.list->GetScrollbar().SetVisible(false);
+    }
 }
 
 void CBankParchment::CloseWidgets() {
@@ -143,6 +174,10 @@ void CBankParchment::CloseWidgets() {
             for (CQuorlenButton* b : {&m_confirm, &m_minus, &m_plus})
                 screen->RemoveChild(b);
     m_confirm.SetState(kStateNormal);
+    for (CScrollList* list : {&m_debtList, &m_shareList, &m_grantedList}) {
+        list->GetScrollbar().RemoveFromScreen();
+        list->Reset();
+    }
 }
 
 void CBankParchment::Open() {
@@ -178,6 +213,19 @@ void CBankParchment::SetStrip(bool full) {
 
 int32_t CBankParchment::ListTop() const {
     return m_pos.y + m_size.y / 2;
+}
+
+void CBankParchment::FillList(CScrollList& list, int32_t entries) {
+    list.GetScrollbar().SetVisible(false);
+    list.GetScrollbar().SetPosition(0);
+    list.Reset();
+    list.SetRowCount(entries);
+}
+
+bool CBankParchment::FollowList(CScrollList& list) {
+    if (!list.Update()) return false;
+    Redraw();
+    return true;
 }
 
 void CBankParchment::ComputeOffers(bool& changed) {
@@ -221,7 +269,8 @@ void CBankParchment::ShowPage(int32_t page) {
     m_confirm.Enable(false);
     if (page >= 0 && page < 5) m_confirm.SetText(kConfirmCaptions[page]);
     m_hovered = m_selected = -1;
-    m_firstRow = 0;
+    for (CScrollList* list : {&m_debtList, &m_shareList, &m_grantedList})
+        list->GetScrollbar().SetVisible(false);
     m_minus.SetVisible(false);
     m_plus.SetVisible(false);
     bool changed = false;
@@ -232,6 +281,7 @@ void CBankParchment::ShowPage(int32_t page) {
         break;
     case 1:
         TakeLoans();
+        FillList(m_debtList, m_loanCount);
         break;
     case 2:
         m_level = 2;
@@ -243,10 +293,12 @@ void CBankParchment::ShowPage(int32_t page) {
     case 3:
     case 4:
         TakeShares();
+        FillList(m_shareList, static_cast<int32_t>(m_shares.size()));
         break;
     case 5:
         m_confirm.SetVisible(false);
         TakeGrantedLoans();
+        FillList(m_grantedList, m_loanCount);
         break;
     default:
         if (page >= 6) m_confirm.SetVisible(false);
@@ -268,12 +320,16 @@ int32_t CBankParchment::RowAt(POINT pt) const {
     case 0:
         return (pt.y - (barY - 20)) / kOfferStep;
     case 1:
-        return pt.y < barY ? -1 : (pt.y - barY) / LineHeight(1) + m_firstRow;
+        return pt.y < barY
+                   ? -1
+                   : (pt.y - barY + m_debtList.GetRemainder()) / LineHeight(1) + m_debtList.GetFirstRow();
     case 2:
         return pt.y < barY ? -1 : (pt.y - barY) / kRequestStep;
     case 3:
     case 4:
-        return pt.y < barY ? -1 : (pt.y - barY) / (3 * LineHeight(1)) + m_firstRow;
+        return pt.y < barY ? -1
+                           : (pt.y - barY + m_shareList.GetRemainder()) / (kShareEntryRows * LineHeight(1)) +
+                                 m_shareList.GetFirstRow();
     default:
         return -1;
     }
@@ -343,8 +399,7 @@ void CBankParchment::HandleTakeOut() {
 }
 
 void CBankParchment::HandlePayOff() {
-    const int32_t maxFirst = std::max(0, m_loanCount - kDebtRows);
-    m_firstRow = std::clamp(m_firstRow, 0, maxFirst);
+    FollowList(m_debtList);
     CMerchant* m = LocalMerchant();
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && m_selected >= 0 && m_selected < m_loanCount && m) {
         const ScheduledEvent& loan = m_loans[static_cast<size_t>(m_selected)];
@@ -358,6 +413,7 @@ void CBankParchment::HandlePayOff() {
             m_loans.clear();
             m_selected = -1;
         }
+        m_debtList.GetScrollbar().SetVisible(false);
         m_page = 7;
         Redraw();
         m_confirm.SetVisible(false);
@@ -440,9 +496,10 @@ void CBankParchment::HandleGranted() {
     const int32_t before = m_loanCount;
     TakeGrantedLoans();
     if (before != m_loanCount) {
-        m_firstRow = 0;
+        m_grantedList.SetRowCount(m_loanCount);
         Redraw();
     }
+    FollowList(m_grantedList);
     SetStrip(m_loanCount > 0);
 }
 
@@ -543,7 +600,7 @@ void CBankParchment::DrawOffers(int32_t left, int32_t top, int32_t width) {
         const CMerchant* m = LocalMerchant();
         std::snprintf(
             text, sizeof text,
-            "\\f1_\"Believe me, %s %s\\nfrom %s, I would very much like to help you. However, with your "
+            "\\f1_\"Believe me, %s %s\nfrom %s, I would very much like to help you. However, with your "
             "mountain of debts, it is too great a risk.\"",
             m && m->firstNameText ? m->firstNameText : "", m && m->familyNameText ? m->familyNameText : "",
             m ? TownName(m->homeTown) : "");
@@ -558,21 +615,30 @@ void CBankParchment::DrawDebts(int32_t left, int32_t top, int32_t bottom) {
                    kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
-    ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x, {"You have the following debts outstanding"},
-                20);
+    ScreenLines(dest, 0, left,
+                HeadingTop(top, ListTop(), m_size.x, {"You have the following debts outstanding"}), m_pos.x,
+                m_pos.x + m_size.x, {"You have the following debts outstanding"}, 20);
     const int32_t listLeft = m_pos.x + 70, barY = ListTop(), step = LineHeight(1);
+    const ClipTo clip(listLeft, barY, m_pos.x + m_size.x - 23, barY + kDebtRows * step);
     char text[256], date[64];
-    for (int32_t row = 0; row < kDebtRows && m_firstRow + row < m_loanCount; ++row) {
-        const int32_t i = m_firstRow + row;
+    const int32_t first = std::max(m_debtList.GetFirstRow(), 0);
+    for (int32_t row = 0; first + row < m_loanCount && first + row < static_cast<int32_t>(m_loans.size()) &&
+                          row * step - m_debtList.GetRemainder() < kDebtRows * step;
+         ++row) {
+        const int32_t i = first + row;
         const ScheduledEvent& loan = m_loans[static_cast<size_t>(i)];
         const uint32_t ink = RowInk(i, m_hovered, m_selected);
-        const int32_t y = barY + row * step;
+        const int32_t y = barY + row * step - m_debtList.GetRemainder();
         std::snprintf(text, sizeof text, "%u", loan.U32(LOAN_SUM));
         ScreenAmount(dest, 1, listLeft + 49, y, text, CoinSymbol(), ink);
         std::snprintf(text, sizeof text, "%s %s, %s ", "in", TownName(loan.U8(LOAN_TOWN)), "to be paid by");
         ScreenText(dest, 1, listLeft + 49 + 2 + PictureWidth(CoinSymbol()) + 4, y, text, ink);
         FormatDate(date, sizeof date, loan.due, true);
-        ScreenText(dest, 1, listLeft + 256, y, date, ink);
+        // Beside a shown scroll bar the date keeps to its left.
+        int32_t dateX = listLeft + 256;
+        const CQ9Scrollbar& bar = m_debtList.GetScrollbar();
+        if (bar.IsVisible()) dateX = std::min(dateX, bar.GetX() - 4 - ScreenTextWidth(1, date));
+        ScreenText(dest, 1, dateX, y, date, ink);
     }
 }
 
@@ -584,7 +650,10 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
         return;
     }
     // Like the share pages' headings: moved left, or broken, rather than past the right edge.
-    ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x,
+    const int32_t headTop =
+        HeadingTop(top, ListTop(), m_size.x,
+                   {"I can arrange for the following parties to be interested", "in a loan for you"});
+    ScreenLines(dest, 0, left, headTop, m_pos.x, m_pos.x + m_size.x,
                 {"I can arrange for the following parties to be interested", "in a loan for you"}, 20);
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
@@ -626,19 +695,24 @@ void CBankParchment::DrawGranted(int32_t left, int32_t top, int32_t, int32_t bot
                    RYN_TEXT_CENTRE);
         return;
     }
-    int32_t y = ScreenBlock("\\f0_You have granted the following loans.", left, top, m_size.x - 120);
+    ScreenBlock("\\f0_You have granted the following loans.", left, top, m_size.x - 120);
+    const int32_t barY = ListTop(), step = kGrantedEntryRows * LineHeight(1);
+    const ClipTo clip(m_pos.x + 50, barY, m_pos.x + m_size.x - 23, barY + kGrantedListRows * LineHeight(1));
     char text[512], date[64];
-    const int32_t limit = bottom - 60;
-    for (int32_t i = m_firstRow; i < m_loanCount && i < m_firstRow + kGrantedEntries && y < limit; ++i) {
+    const int32_t firstEntry = std::max(m_grantedList.GetFirstRow(), 0);
+    int32_t y = barY - m_grantedList.GetRemainder();
+    for (int32_t i = firstEntry; i < m_loanCount && i < static_cast<int32_t>(m_loans.size()) &&
+                                 y < barY + kGrantedListRows * LineHeight(1);
+         ++i, y += step) {
         const ScheduledEvent& loan = m_loans[static_cast<size_t>(i)];
         const uint8_t first = loan.U8(LOAN_CITIZEN_FIRST);
         FormatDate(date, sizeof date, loan.due, false);
         std::snprintf(text, sizeof text,
-                      "\\f1_To %s %s %s %s from %s at the sum of %u\\C to be payed off by %s.\\n", "the",
+                      "\\f1_To %s %s %s %s from %s at the sum of %u\\C to be payed off by %s.\n", "the",
                       BorrowerTitle(loan.U8(LOAN_CITIZEN_CLASS), first), g_NameLists.GetFirstName(first),
                       g_NameLists.GetFamilyName(loan.U8(LOAN_CITIZEN_FAMILY)), TownName(loan.U8(LOAN_TOWN)),
                       loan.U32(LOAN_SUM), date);
-        y = ScreenBlock(text, left, y, m_size.x - 120);
+        ScreenBlock(text, left, y, m_size.x - 120);
     }
 }
 
@@ -668,6 +742,8 @@ void CBankParchment::HandleShares() {
     const std::vector<ShareEntry> before = m_shares;
     TakeShares();
     const int32_t count = static_cast<int32_t>(m_shares.size());
+    if (before.size() != m_shares.size()) m_shareList.SetRowCount(count);
+    FollowList(m_shareList);
     auto same = [](const ShareEntry& a, const ShareEntry& b) {
         return a.company == b.company && a.percentOffered == b.percentOffered && a.holder == b.holder &&
                a.buyer == b.buyer && a.price == b.price && a.percentHeld == b.percentHeld;
@@ -740,16 +816,17 @@ void CBankParchment::DrawShares(int32_t left, int32_t top, int32_t) {
                    "No shares are on offer at the moment.", kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
-    if (m_page == 3)
-        ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x,
-                    {"Shares of the following companies are currently ", "being offered for sale"}, 20);
-    else
-        ScreenLines(dest, 0, left, top, m_pos.x, m_pos.x + m_size.x,
-                    {"I would be interested in the following shares", "in your possession"}, 20);
-    const int32_t step = 3 * LineHeight(1), bottom = m_pos.y + m_size.y - 40;
-    int32_t y = ListTop();
-    for (size_t i = static_cast<size_t>(m_firstRow); i < m_shares.size() && y + step <= bottom;
-         ++i, y += step) {
+    const char* const headFirst = m_page == 3 ? "Shares of the following companies are currently "
+                                              : "I would be interested in the following shares";
+    const char* const headSecond = m_page == 3 ? "being offered for sale" : "in your possession";
+    ScreenLines(dest, 0, left, HeadingTop(top, ListTop(), m_size.x, {headFirst, headSecond}), m_pos.x,
+                m_pos.x + m_size.x, {headFirst, headSecond}, 20);
+    const int32_t step = kShareEntryRows * LineHeight(1), barY = ListTop();
+    const int32_t bottom = barY + kShareListRows * LineHeight(1);
+    const ClipTo clip(m_pos.x + 50, barY, m_pos.x + m_size.x - 23, bottom);
+    int32_t y = barY - m_shareList.GetRemainder();
+    for (size_t i = static_cast<size_t>(std::max(m_shareList.GetFirstRow(), 0));
+         i < m_shares.size() && y < bottom; ++i, y += step) {
         const ShareEntry& e = m_shares[i];
         const CMerchant* o = owner(e.company);
         const uint32_t ink = RowInk(static_cast<int32_t>(i), m_hovered, m_selected);
@@ -769,7 +846,7 @@ void CBankParchment::DrawShares(int32_t left, int32_t top, int32_t) {
             continue;
         }
         if (e.company == local && e.percentOffered > 0)
-            std::snprintf(text, sizeof text, "\\f1_%i%% of your own company\\nfor %u\\C (owns %u%%)",
+            std::snprintf(text, sizeof text, "\\f1_%i%% of your own company\nfor %u\\C (owns %u%%)",
                           e.percentOffered, e.price, e.percentHeld);
         else if (e.company == local)
             std::snprintf(
@@ -777,7 +854,7 @@ void CBankParchment::DrawShares(int32_t left, int32_t top, int32_t) {
                 "\\f1_Nobody is interested in buying shares of your company at the moment. (owns %u%%)",
                 e.percentHeld);
         else if (e.percentOffered > 0)
-            std::snprintf(text, sizeof text, "\\f1_%i%% %s %s %s %s\\n%s %u\\C (owns %u%%)", e.percentOffered,
+            std::snprintf(text, sizeof text, "\\f1_%i%% %s %s %s %s\n%s %u\\C (owns %u%%)", e.percentOffered,
                           first, family, "from", home, "for", e.price, e.percentHeld);
         else
             std::snprintf(

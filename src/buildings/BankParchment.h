@@ -4,6 +4,7 @@
 
 #include "2DLib/QuorlenButton.h"
 #include "buildings/BuildingScreen.h"
+#include "gamescreen/ScrolledList.h"
 #include "events/EventQueries.h"
 #include "events/ScheduledEvent.h"
 #include "world/Town.h"
@@ -31,6 +32,9 @@ public:
     // The first quarter day (1 April, 1 July, 1 October, 1 January) after the tick.
     static uint32_t NextDividendTick(uint32_t tick);
     const std::vector<ShareEntry>& GetShares() const { return m_shares; }
+    CScrollList& GetDebtList() { return m_debtList; }
+    CScrollList& GetShareList() { return m_shareList; }
+    CScrollList& GetGrantedList() { return m_grantedList; }
 
     CQuorlenButton& GetConfirmButton() { return m_confirm; }
     CQuorlenButton& GetMinusButton() { return m_minus; }
@@ -73,13 +77,17 @@ private:
     void HandleShares();
     void SetStrip(bool full);
     int32_t ListTop() const;
+    // Every list starts at its top with one row per entry; the bar shows while they overflow.
+    void FillList(CScrollList& list, int32_t entries);
+    // Answers whether the list scrolled this frame (and redraws then).
+    bool FollowList(CScrollList& list);
 
     CQuorlenButton m_confirm, m_minus, m_plus;
     LoanRecord m_offers[4]{};
     int32_t m_offerCount = 0;
     std::vector<ScheduledEvent> m_loans;
     int32_t m_loanCount = 0;
-    int32_t m_firstRow = 0;
+    CScrollList m_debtList, m_shareList, m_grantedList;
     int32_t m_hovered = -1;
     int32_t m_selected = -1;
     uint8_t m_level = 2;

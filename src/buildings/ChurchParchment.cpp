@@ -8,6 +8,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
@@ -25,6 +26,9 @@
 #include "world/World.h"
 
 namespace {
+
+constexpr int32_t kPastorPicture = 31062;
+constexpr int32_t kPastorAltarPicture = 31063;
 
 constexpr const char* kButtonFile = "./scripts/buttons.ini";
 constexpr int32_t kMoneyMax = 999999;
@@ -92,6 +96,7 @@ void CChurchParchment::ReleaseControls() {
     }
     m_money.Init();
     m_money.GetOwnEntry().Clear();
+    m_pastorSpeaks = 0;
     CBuildingScreen::ReleaseControls();
 }
 
@@ -124,6 +129,7 @@ void CChurchParchment::OpenWidgets() {
 }
 
 void CChurchParchment::CloseWidgets() {
+    if (g_pInteriorAnimation) g_pInteriorAnimation->FreeFrames();
     for (CScreen* screen : {g_ScreenList.GetActiveScreen(), g_Parchments.services.mainScreen}) {
         if (!screen) continue;
         for (CDrawable* d : std::initializer_list<CDrawable*>{&m_confirm, &m_minus, &m_plus, &m_money})
@@ -175,6 +181,7 @@ void CChurchParchment::Open() {
     m_money.SetLimits(0, std::min(m ? std::max(m->cash, 0) : 0, kMoneyMax));
     m_money.SetValue(0);
     m_remembered[0] = m_remembered[1] = 0;
+    m_pastorSpeaks = 0;
 }
 
 void CChurchParchment::Redraw() {
@@ -222,6 +229,9 @@ void CChurchParchment::ShowPage(int32_t page) {
     default:
         break;
     }
+    if (CInteriorAnimation* film = g_pInteriorAnimation;
+        film && page > 0 && film->GetCurrentKind() != IdleKind() + 1)
+        film->Select(IdleKind(), *this);
     // Page 0 (the prayer) keeps the whole picture.
     if (g_pAnimationPopup && page > 0) {
         g_pAnimationPopup->SetPictureOnly(false);
@@ -236,6 +246,7 @@ void CChurchParchment::Update() {
     m_money.SetLimits(0, std::min(cash, kMoneyMax));
     if (m_money.GetValue() > m_money.GetMax()) m_money.SetValue(m_money.GetMax());
     CBuildingScreen::Update();
+    RunPastorFilm();
     // A fund level of n shows n beggars.
     if (IsOpen() && g_pAnimationPopup && m_town < g_World.townCount) {
         const int32_t level = g_World.towns[m_town].church.GetPoorFundLevel(g_World.leagueLevel);
@@ -246,6 +257,37 @@ void CChurchParchment::Update() {
                 g_pAnimationPopup->StopAnim(k);
         }
     }
+}
+
+void CChurchParchment::RunPastorFilm() {
+    CInteriorAnimation* film = g_pInteriorAnimation;
+    if (!film || !CInteriorAnimation::FilmsOn() || !IsOpen() || m_page <= 0) return;
+    const int32_t idle = IdleKind(), speaking = idle + 1;
+    const int32_t kind = film->GetCurrentKind();
+    auto step = [film](int32_t k) {
+        film->LoadFrames(k);
+        film->Step(k, true, false);
+    };
+    if (m_pastorSpeaks) {
+        if (kind == speaking) {
+            // He speaks once through.
+            if (film->GetCurrentFrame() + 1 >= film->GetFrameCount(speaking)) {
+                m_pastorSpeaks = 0;
+                return;
+            }
+            film->LoadFrames(speaking);
+            film->Step(speaking, false, false);
+        } else if (kind != idle || film->GetCurrentFrame() == 0) {
+            film->Select(speaking, *this);
+        } else {
+            step(idle);
+        }
+        return;
+    }
+    if (kind != idle)
+        film->Select(idle, *this);
+    else
+        step(idle);
 }
 
 void CChurchParchment::HandlePage() {
@@ -280,6 +322,7 @@ void CChurchParchment::HandlePage() {
         m_thanks = ThanksLevel(static_cast<uint32_t>(amount), town.church.level, g_GameSettings.difficulty);
         m_remembered[1] = 0;
         m_page = 5;
+        m_pastorSpeaks = 1;
         ShowMoney(false);
         m_confirm.SetVisible(false);
         if (g_pSideMenu_Church) g_pSideMenu_Church->ReleaseButtons();
@@ -331,12 +374,13 @@ void CChurchParchment::HandleFood() {
     m_gift = Generosity(m_gift, town.satisfaction[2], town.population);
     // The command carries the rows in the order grain, beer, fish, meat, wine, in whole units.
     const int32_t order[kChurchFoodRows] = {0, 3, 2, 1, 4};
-    uint8_t amounts[kChurchFoodRows];
+    uint16_t amounts[kChurchFoodRows];
     for (int32_t i = 0; i < kChurchFoodRows; ++i)
-        amounts[i] = static_cast<uint8_t>(std::min(m_donation[order[i]], 255));
+        amounts[i] = static_cast<uint16_t>(std::clamp(m_donation[order[i]], 0, 0xFFFF));
     g_Session.SendCommand(MakeDonateFoodCommand(static_cast<uint8_t>(g_Session.localMerchantIndex), m_town,
                                                 static_cast<uint8_t>(std::min(m_gift, 255)), amounts));
     m_page = 4;
+    m_pastorSpeaks = 1;
     m_confirm.SetVisible(false);
     ShowFoodRows(false);
     for (int32_t& d : m_donation)
@@ -353,6 +397,15 @@ void CChurchParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
                                              "Feeding the poor",
                                              "Extension of the church"};
     if (m_page <= 0 || m_page > 5) return;
+    // The pastor, centred below the caption, with his film in his picture.
+    const int32_t pastor = m_fundLevel >= 5 ? kPastorAltarPicture : kPastorPicture;
+    const int32_t px = x + (m_size.x - PictureWidth(pastor)) / 2;
+    if (const CInteriorAnimation* film = g_pInteriorAnimation) {
+        film->DrawPortrait(pastor, px, y + 55);
+        film->DrawDecoration(*this);
+    } else {
+        ScreenPicture(pastor, 0, px, y + 55);
+    }
     CTextBlockView::DrawCaption(kCaptions[m_page], *this);
     const int32_t left = x + 70, top = y + m_size.y / 2 - 30, middle = x + m_size.x / 2;
     char text[64];

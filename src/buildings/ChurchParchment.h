@@ -50,6 +50,9 @@ private:
     void ShowFoodRows(bool show);
     void ShowMoney(bool show);
     int32_t RowY(int32_t row) const;
+    // The pastor's idle and speaking films: kinds 6 and 7, with the altar (fund level 5) 8 and 9.
+    int32_t IdleKind() const { return m_fundLevel >= 5 ? 8 : 6; }
+    void RunPastorFilm();
 
     CQuorlenButton m_confirm, m_minus, m_plus;
     CQuorlenButton m_more[kChurchFoodRows], m_less[kChurchFoodRows];
@@ -61,6 +64,10 @@ private:
     uint8_t m_thanks = 0;
     int32_t m_extensionState = 0;
     int32_t m_fundLevel = 0;
+    uint8_t m_pastorSpeaks = 0;
+
+public:
+    bool IsPastorSpeaking() const { return m_pastorSpeaks != 0; }
 };
 
 extern CChurchParchment* g_pChurchParchment;

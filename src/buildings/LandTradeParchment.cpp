@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
@@ -10,6 +11,7 @@
 #include "app/AnimationPopup.h"
 #include "app/Application.h"
 #include "buildings/ScreenDrawing.h"
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/TradeCommands.h"
 #include "gamescreen/TextBlockView.h"
@@ -198,6 +200,17 @@ void CLandTradeParchment::Open() {
     uint32_t partner = 255;
     g_World.FindOverlandRouteState(m_town, partner);
     m_partner = partner < g_World.townCount ? static_cast<uint8_t>(partner) : 255;
+    m_idleDue = g_FrameClock.frameTime + 5000 + static_cast<uint32_t>(crt::rand() % 5000);
+}
+
+void CLandTradeParchment::Update() {
+    CBuildingScreen::Update();
+    if (!IsOpen() || !g_pAnimationPopup || g_GameSettings.options[kGameDetailsOption] == 0) return;
+    const uint32_t now = g_FrameClock.frameTime;
+    if (static_cast<int32_t>(now - m_idleDue) < 0) return;
+    g_pAnimationPopup->StartAnim(0);
+    g_pAnimationPopup->HoldAnim(0);
+    m_idleDue = now + 8000 + static_cast<uint32_t>(crt::rand() % 5000);
 }
 
 void CLandTradeParchment::HideAll() {

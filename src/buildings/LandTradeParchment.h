@@ -53,6 +53,9 @@ public:
     uint8_t GetPartner() const { return m_partner; }
     bool AreOfficesOk() const { return m_officesOk; }
     bool IsDespatched() const { return m_despatched; }
+    // Besides the page: the depot's idle animation now and then.
+    void Update() override;
+    uint32_t GetIdleDue() const { return m_idleDue; }
 
 protected:
     void DrawPage(int32_t dest, int32_t x, int32_t y) override;
@@ -86,6 +89,7 @@ private:
     uint32_t m_value = 0;
     bool m_despatched = false;
     bool m_officesOk = false;
+    uint32_t m_idleDue = 0;
 };
 
 extern CLandTradeParchment* g_pLandTradeParchment;

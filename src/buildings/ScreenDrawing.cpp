@@ -128,3 +128,22 @@ const char* MonthAbbreviation(int32_t month) {
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return month >= 1 && month <= 12 ? kMonths[month - 1] : "";
 }
+
+int32_t ScreenRun(int32_t dest, int32_t font, int32_t x, int32_t y, std::initializer_list<ScreenPiece> pieces,
+                  uint32_t colour) {
+    bool afterSymbol = false;
+    for (const ScreenPiece& p : pieces) {
+        if (p.text && *p.text) {
+            if (afterSymbol) x += 2;
+            ScreenText(dest, font, x, y, p.text, colour);
+            x += ScreenTextWidth(font, p.text);
+            afterSymbol = false;
+        }
+        if (p.symbol) {
+            x += 2;
+            x += ScreenPicture(p.symbol, 0, x, y);
+            afterSymbol = true;
+        }
+    }
+    return x;
+}

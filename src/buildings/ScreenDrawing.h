@@ -2,7 +2,10 @@
 // Drawing habits the building screens and menus share: black text in the fonts of the font
 // table, numbers right-aligned at a column's edge and followed by their amount symbol.
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
+
+#include "2DLib/GraphicsBinding.h"
 
 inline constexpr uint32_t kScreenInk = 0xFF000000u;
 inline constexpr uint32_t kScreenRed = 0xFF960000u;
@@ -33,6 +36,14 @@ int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint3
 // broken at blanks. Answers the y below the last line.
 int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t left, int32_t right,
                     std::initializer_list<const char*> lines, int32_t step, bool centred = false);
+// Texts and amount symbols one after another on a line from x: each symbol 2 pixels after the
+// text before it, the next text 2 pixels after the symbol. Answers the x after the last piece.
+struct ScreenPiece {
+    const char* text;   // null for none
+    int32_t symbol = 0; // texture after the text, 0 for none
+};
+int32_t ScreenRun(int32_t dest, int32_t font, int32_t x, int32_t y, std::initializer_list<ScreenPiece> pieces,
+                  uint32_t colour = kScreenInk);
 // A texture-list picture in white; answers its width (0 when missing).
 int32_t ScreenPicture(int32_t number, int32_t index, int32_t x, int32_t y);
 int32_t PictureWidth(int32_t number, int32_t index = 0);
@@ -40,3 +51,28 @@ int32_t PictureWidth(int32_t number, int32_t index = 0);
 const char* GoodName(uint32_t good);
 // "Jan" to "Dec" for months 1 to 12.
 const char* MonthAbbreviation(int32_t month);
+
+// Narrows the clipping to a rectangle while it lives.
+class ClipTo {
+public:
+    ClipTo(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        m_had = ryn_GetClipRect_r(&m_old) != 0;
+        RynRect r{left, top, right, bottom};
+        if (m_had) {
+            r.left = std::max(r.left, m_old.left);
+            r.top = std::max(r.top, m_old.top);
+            r.right = std::min(r.right, m_old.right);
+            r.bottom = std::min(r.bottom, m_old.bottom);
+        }
+        ryn_SetClipRect_r(&r);
+    }
+    ~ClipTo() {
+        if (m_had) ryn_SetClipRect_r(&m_old);
+    }
+    ClipTo(const ClipTo&) = delete;
+    ClipTo& operator=(const ClipTo&) = delete;
+
+private:
+    RynRect m_old{0, 0, 0, 0};
+    bool m_had = false;
+};

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
+#include "2DLib/IniCache.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/TextureList.h"
 #include "app/AnimationPopup.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/Session.h"
@@ -16,6 +19,7 @@
 #include "commands/handlers/ShipCommands.h"
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/DialogParchment.h"
 #include "gamescreen/TextBlockView.h"
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenu_Shipyard.h"
@@ -68,6 +72,29 @@ uint32_t MaterialGood(bool upgrade, uint32_t i) {
     return upgrade ? g_YardUpgradeGoods[i] : g_YardBuildGoods[i];
 }
 
+// Black text with an alpha.
+uint32_t Faded(int32_t alpha) {
+    return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24;
+}
+
+// A piece of a texture-list picture, drawn with an alpha.
+void FadedPicture(int32_t number, int32_t index, int32_t x, int32_t y, int32_t alpha) {
+    uint32_t texture = 0;
+    TextureRect r{0, 0, 0, 0};
+    if (!number || alpha <= 0 || !g_TextureList.GetPiece(number, index, &texture, &r) || !texture) return;
+    const uint32_t previousColour =
+        ryn_SetConstantColor((static_cast<uint32_t>(std::min(alpha, 255)) << 24) | 0x00FFFFFFu);
+    const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_DrawBitmapRect(r.x, r.y, x, y, r.width, r.height);
+    ryn_SetRenderSource(previousSource);
+    ryn_SetConstantColor(previousColour);
+}
+
+int32_t PictureHeight(int32_t number) {
+    TextureRect r{0, 0, 0, 0};
+    return number && g_TextureList.GetPiece(number, 0, nullptr, &r) ? r.height : 0;
+}
+
 } // namespace
 
 CShipyardParchment::CShipyardParchment()
@@ -78,7 +105,7 @@ CShipyardParchment::~CShipyardParchment() {
 }
 
 std::vector<CDrawable*> CShipyardParchment::Widgets() {
-    return {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_yes, &m_no, &m_nameEdit};
+    return {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_nameEdit};
 }
 
 bool CShipyardParchment::Load(const char* file, int32_t number) {
@@ -92,12 +119,7 @@ bool CShipyardParchment::Load(const char* file, int32_t number) {
     m_plus.Load(kButtonFile, 1);
     m_plus.SetText("+");
     m_action.Load(kButtonFile, 4);
-    m_yes.Load(kButtonFile, 4);
-    m_yes.SetText("Yes");
-    m_no.Load(kButtonFile, 4);
-    m_no.SetText("No");
-    for (CQuorlenButton* b : {&m_action, &m_yes, &m_no})
-        b->SetTextColors(b->GetTextColor(), b->GetHighlightColor(), 0xFF404040);
+    m_action.SetTextColors(m_action.GetTextColor(), m_action.GetHighlightColor(), 0xFF404040);
     if (file) m_nameEdit.Load(file, 0);
     m_nameEdit.SetUserData(&m_nameEntry);
     m_nameEdit.SetAllowedChars(kShipNameChars);
@@ -106,17 +128,24 @@ bool CShipyardParchment::Load(const char* file, int32_t number) {
     m_nameEdit.widthFont = 1;
     m_nameEdit.SetCursorColor(0xFF000000);
     m_nameEdit.SetCursorSize(2, m_nameEdit.GetHeight() - 4);
+    m_list.GetScrollbar().Load("./scripts/parchment.ini", 1);
+    static const char* const kIconKeys[11] = {"WarenID", "KohleID",           "SchniggeID",        "KnotenID",
+                                              "CrewID",  "BewaffnungKleinID", "BewaffnungGrossID", "TimeID",
+                                              "HerzID",  "KonvoiID",          "KapitaenID"};
+    for (int32_t i = 0; i < 11; ++i)
+        m_icons[i] = file ? g_IniCache.GetInt(m_section, kIconKeys[i], 0, file) : 0;
     // Without a chart the screen still works; the tables are laid out by fixed columns.
     return ok;
 }
 
 void CShipyardParchment::ReleaseControls() {
-    for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_yes, &m_no})
+    for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action})
         b->Init();
     m_nameEdit.Init();
     m_nameEntry.Clear();
     m_ships.clear();
     m_rows.clear();
+    m_list.Reset();
     CBuildingScreen::ReleaseControls();
 }
 
@@ -130,11 +159,14 @@ void CShipyardParchment::OpenWidgets() {
     m_prev.SetPosition(X + 12, Y + 154, 100);
     m_next.SetPosition(X + W - 12 - m_next.GetWidth(), Y + 154, 100);
     m_action.SetPosition(X + m_confirmPos.x, Y + m_confirmPos.y, 100);
-    m_yes.SetPosition(X + W / 2 - m_yes.GetWidth() - 10, Y + H - 100, 100);
-    m_no.SetPosition(X + W / 2 + 10, Y + H - 100, 100);
     m_nameEdit.SetPosition(X + W / 2 - m_nameEdit.GetWidth() / 3, Y + 3 * H / 5, 100);
     m_minus.SetPosition(X + W / 2 - m_minus.GetWidth() - 30, Y + H / 2, 100);
     m_plus.SetPosition(X + W / 2 + 30, Y + H / 2, 100);
+    const int32_t pitch = RowPitch();
+    m_list.Reset();
+    m_list.GetScrollbar().Setup(RECT{X + 50, RowsTop(), X + W - 20, RowsTop() + kVisibleRows * pitch},
+                                kVisibleRows * pitch, pitch, screen);
+    m_list.GetScrollbar().SetVisible(false);
 }
 
 void CShipyardParchment::CloseWidgets() {
@@ -143,8 +175,10 @@ void CShipyardParchment::CloseWidgets() {
         if (screen)
             for (CDrawable* d : Widgets())
                 screen->RemoveChild(d);
-    for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action, &m_yes, &m_no})
+    for (CQuorlenButton* b : {&m_prev, &m_next, &m_minus, &m_plus, &m_action})
         b->SetState(kStateNormal);
+    m_list.GetScrollbar().RemoveFromScreen();
+    m_list.Reset();
 }
 
 void CShipyardParchment::Open() {
@@ -155,7 +189,6 @@ void CShipyardParchment::Open() {
     m_hoverRow = -1;
     m_selectedShip = -1;
     m_awaitingAnswer = false;
-    m_refusal = false;
     m_ships.assign(1, 0);
     m_rows.clear();
 }
@@ -305,9 +338,13 @@ void CShipyardParchment::ShowPage(int32_t page) {
     m_hoverRow = -1;
     m_nameSent = false;
     m_awaitingAnswer = false;
-    m_refusal = false;
     for (CDrawable* d : Widgets())
         d->SetVisible(false);
+    m_list.GetScrollbar().SetVisible(false);
+    m_list.GetScrollbar().SetPosition(0);
+    m_list.Reset();
+    m_firstRow = 0;
+    m_fadeFrom = Shown{};
     m_nameEdit.KillFocus();
     if (page >= 0 && page < 6) m_action.SetText(kActions[page]);
     m_ships.assign(1, 0);
@@ -370,6 +407,7 @@ void CShipyardParchment::RefreshShips(uint32_t mode) {
 
 void CShipyardParchment::SetShip(int32_t ship) {
     if (ship == m_currentShip) return;
+    if (ShipAt(m_currentShip)) StartFade();
     m_currentShip = ship;
     if (m_page == 4)
         if (const CShip* s = ShipAt(ship)) m_level = s->level;
@@ -380,8 +418,39 @@ void CShipyardParchment::SetShip(int32_t ship) {
     Redraw();
 }
 
+CShipyardParchment::Shown CShipyardParchment::ShownNow() const {
+    Shown shown;
+    if (m_page == 1) {
+        shown.type = m_selection & 3;
+        return shown;
+    }
+    const CShip* s = ShipAt(m_currentShip);
+    if (!s || m_ships.empty() || m_ships[0] == 0) return shown;
+    shown.type = s->type & 3;
+    shown.convoy = ConvoyOf(*s) != nullptr;
+    shown.name = s->name;
+    return shown;
+}
+
+void CShipyardParchment::StartFade() {
+    if (m_page != 0 && m_page != 1 && m_page != 4 && m_page != 5) return;
+    m_fadeFrom = ShownNow();
+    m_fadeStart = g_FrameClock.frameTime;
+}
+
+void CShipyardParchment::FollowFade() {
+    if (m_fadeFrom.type < 0) return;
+    if (g_FrameClock.frameTime - m_fadeStart > 500) {
+        m_fadeFrom = Shown{};
+        Redraw();
+        return;
+    }
+    g_ScreenList.InvalidateRect(RECT{m_pos.x, m_pos.y, m_pos.x + m_size.x, m_pos.y + m_size.y / 2});
+}
+
 void CShipyardParchment::HandlePage() {
     if (m_town >= g_World.townCount) return;
+    FollowFade();
     switch (m_page) {
     case 0:
         HandleRepair();
@@ -443,12 +512,12 @@ void CShipyardParchment::HandleRepair() {
 
 void CShipyardParchment::HandleContract() {
     CTown& town = g_World.towns[m_town];
-    if (m_prev.IsVisible() && m_prev.WasClicked()) {
-        m_selection = StepType(town, m_selection, false);
-        Redraw();
-    }
-    if (m_next.IsVisible() && m_next.WasClicked()) {
-        m_selection = StepType(town, m_selection, true);
+    for (const bool forward : {false, true}) {
+        CQuorlenButton& arrow = forward ? m_next : m_prev;
+        if (!arrow.IsVisible() || !arrow.WasClicked()) continue;
+        const int32_t type = StepType(town, m_selection, forward);
+        if (type != m_selection) StartFade();
+        m_selection = type;
         Redraw();
     }
     if (m_ordered) return;
@@ -487,26 +556,16 @@ void CShipyardParchment::HandleLists() {
     const CTown& town = g_World.towns[m_town];
     const uint8_t local = static_cast<uint8_t>(g_Session.localMerchantIndex);
     if (m_awaitingAnswer) {
-        if (m_yes.WasClicked()) {
-            if (m_selectedShip >= 0)
-                g_Session.SendCommand(
-                    MakeCancelShipyardJobCommand(local, m_town, static_cast<uint32_t>(m_selectedShip)));
-            m_awaitingAnswer = false;
-            m_selectedShip = -1;
-            Redraw();
-        } else if (m_no.WasClicked()) {
-            m_awaitingAnswer = false;
-            m_selectedShip = -1;
-            Redraw();
-        }
-        m_yes.SetVisible(m_awaitingAnswer);
-        m_no.SetVisible(m_awaitingAnswer);
-        m_action.SetVisible(!m_awaitingAnswer);
-        if (m_awaitingAnswer) return;
-    }
-    if (m_refusal && m_no.WasClicked()) {
-        m_refusal = false;
-        m_no.SetVisible(false);
+        // The shared text parchment asks; its answer is read once, when it has closed.
+        if (g_pDialogParchment && g_pDialogParchment->IsShowing()) return;
+        if (g_pDialogParchment && g_pDialogParchment->GetResult() == kParchmentFirstButton &&
+            m_selectedShip >= 0)
+            g_Session.SendCommand(
+                MakeCancelShipyardJobCommand(local, m_town, static_cast<uint32_t>(m_selectedShip)));
+        else
+            m_action.Enable(true);
+        m_awaitingAnswer = false;
+        m_selectedShip = -1;
         Redraw();
     }
     std::vector<uint16_t> rows = m_page == 2 ? ContractRows(town) : RepairRows(town, local);
@@ -520,8 +579,16 @@ void CShipyardParchment::HandleLists() {
             p->Invalidate();
         }
         m_rows = std::move(rows);
+        m_list.SetRowCount(static_cast<int32_t>(m_rows.size()));
+        m_list.GetScrollbar().SetVisible(static_cast<int32_t>(m_rows.size()) > kVisibleRows);
         if (m_selectedShip >= 0 && std::find(m_rows.begin(), m_rows.end(), m_selectedShip) == m_rows.end())
             m_selectedShip = -1;
+        Redraw();
+    }
+    // The hover stays on its screen line while the rows move under it.
+    if (m_list.Update() || m_list.GetFirstRow() != m_firstRow) {
+        if (m_hoverRow >= 0) m_hoverRow += m_list.GetFirstRow() - m_firstRow;
+        m_firstRow = m_list.GetFirstRow();
         Redraw();
     }
     const int32_t capacity = town.GetRepairCapacity();
@@ -529,7 +596,7 @@ void CShipyardParchment::HandleLists() {
         m_yardCapacity = capacity;
         Redraw();
     }
-    m_action.SetVisible(!m_rows.empty() && !m_refusal);
+    m_action.SetVisible(!m_rows.empty());
     m_action.Enable(m_selectedShip >= 0);
     if (m_action.IsVisible() && m_action.WasClicked() && m_selectedShip >= 0) {
         if (m_page == 3) {
@@ -538,33 +605,44 @@ void CShipyardParchment::HandleLists() {
             m_selectedShip = -1;
         } else if (const CShip* s = ShipAt(m_selectedShip); s && s->condition >= 1) {
             // Work has begun on the hull: nothing to cancel.
-            m_refusal = true;
-            m_no.SetText("OK");
-            m_no.SetVisible(true);
+            m_action.Enable(false);
+            AskInParchment("\n\nNote\n\nWork is already being done on this ship.", false);
             m_selectedShip = -1;
         } else {
-            m_awaitingAnswer = true;
-            m_no.SetText("No");
-            m_yes.SetVisible(true);
-            m_no.SetVisible(true);
-            m_action.SetVisible(false);
+            m_action.Enable(false);
+            m_awaitingAnswer =
+                AskInParchment("\n\n\\f0Note\n\n\\f1The raw materials and 10% of wage costs will "
+                               "be retained!\nDo you really want to cancel this order?",
+                               true);
+            if (!m_awaitingAnswer) m_selectedShip = -1;
         }
         Redraw();
     }
 }
 
+bool CShipyardParchment::AskInParchment(const char* text, bool question) {
+    if (!g_pDialogParchment) return false;
+    static const char* const kAnswers[2] = {"Yes", "No"};
+    ParchmentTextRequest r;
+    r.text = text;
+    r.buttonCount = question ? 2 : 0;
+    r.captions = question ? kAnswers : nullptr;
+    r.ratio = 0.6f;
+    return g_pDialogParchment->ShowText(r);
+}
+
 void CShipyardParchment::OnMouseEvent(POINT pt, int32_t code) {
     CBuildingScreen::OnMouseEvent(pt, code);
-    if ((m_page != 2 && m_page != 3) || m_awaitingAnswer || m_refusal) return;
+    if ((m_page != 2 && m_page != 3) || m_awaitingAnswer) return;
     const int32_t pitch = RowPitch();
-    const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_rows.size()), kVisibleRows);
+    const int32_t rows = static_cast<int32_t>(m_rows.size());
     const bool inside = pt.x >= m_pos.x + 50 && pt.x <= m_pos.x + 370 && pt.y >= RowsTop() &&
-                        pt.y < RowsTop() + pitch * kVisibleRows;
+                        pt.y < RowsTop() + pitch * std::min(rows, kVisibleRows);
     const int32_t before = m_hoverRow;
-    m_hoverRow = inside ? (pt.y - RowsTop()) / pitch : -1;
+    m_hoverRow = inside ? (pt.y - RowsTop() + m_list.GetRemainder()) / pitch + m_firstRow : -1;
     if (code == kMouseLeftDown) {
         int32_t chosen = -1;
-        if (inside && m_hoverRow < rows) {
+        if (inside && m_hoverRow >= 0 && m_hoverRow < rows) {
             const uint16_t ship = m_rows[static_cast<size_t>(m_hoverRow)];
             const CShip* s = ShipAt(ship);
             // Only the player's own contracts can be chosen.
@@ -675,36 +753,95 @@ void CShipyardParchment::HandleName() {
 
 // ---- Drawing ----
 
-void CShipyardParchment::DrawShipHead(int32_t x, int32_t y, const char* label, const char* name) {
-    const int32_t cx = x + m_size.x / 2;
-    ScreenText(0, 3, cx, y + 70, label, kScreenInk, RYN_TEXT_CENTRE);
-    if (name) ScreenText(0, 1, cx, y + 110, name, kScreenInk, RYN_TEXT_CENTRE);
+void CShipyardParchment::DrawShipPicture(int32_t x, int32_t y) {
+    const Shown now = ShownNow();
+    if (now.type < 0) return;
+    const int32_t picture = m_icons[2];
+    const int32_t bx = x + m_size.x / 2 - PictureWidth(picture) / 2;
+    FadedPicture(picture, 0, bx, y + 60, 255);
+    const bool fading = m_fadeFrom.type >= 0;
+    const uint32_t elapsed = g_FrameClock.frameTime - m_fadeStart;
+    const int32_t f = fading ? static_cast<int32_t>(std::min<uint32_t>(elapsed, 500) * 255 / 500) : 255;
+    const bool shipMode = m_page != 1;
+    auto label = [](const Shown& s) { return s.convoy ? "Convoy" : TypeName(static_cast<uint32_t>(s.type)); };
+    const bool labelChanged = fading && std::strcmp(label(m_fadeFrom), label(now)) != 0;
+    if (fading) {
+        if (m_fadeFrom.type > 0)
+            FadedPicture(picture, m_fadeFrom.type + 2, bx + 45, y + 74, now.type > 0 ? 255 : 255 - f);
+        if (labelChanged)
+            ScreenText(0, 3, x + 310, y + 65, label(m_fadeFrom), Faded(255 - f), RYN_TEXT_CENTRE);
+        if (shipMode && m_fadeFrom.name != now.name)
+            ScreenText(0, 1, x + 320, y + 162, m_fadeFrom.name.c_str(), Faded(255 - f), RYN_TEXT_CENTRE);
+    }
+    if (now.type > 0) FadedPicture(picture, now.type + 2, bx + 45, y + 74, f);
+    if (shipMode) {
+        const std::string name =
+            m_nameSent ? std::string(static_cast<const char*>(m_nameEdit.GetText())) : now.name;
+        const bool nameChanged = fading && m_fadeFrom.name != now.name;
+        ScreenText(0, 1, x + 320, y + 162, name.c_str(), Faded(nameChanged ? f : 255), RYN_TEXT_CENTRE);
+    }
+    ScreenText(0, 3, x + 310, y + 65, label(now), Faded(labelChanged ? f : 255), RYN_TEXT_CENTRE);
 }
 
-void CShipyardParchment::DrawValues(int32_t x, int32_t y, bool withCost) {
-    char text[96];
+void CShipyardParchment::DrawIconRow(int32_t x, int32_t y) {
+    enum { kGoods, kMoney, kPicture, kSpeed, kCrew, kSmall, kLarge, kTime, kHeart, kConvoy, kCaptain };
     const ShipyardDisplay& d = m_display;
-    int32_t row = y + 150;
-    auto line = [&](const char* label, int32_t value) {
-        ScreenText(0, 1, x + 70, row, label);
+    const CShip* s = ShipAt(m_currentShip);
+    const bool captain = m_page != 1 && s && (HasCaptain(*s) || m_isConvoy);
+    char text[24];
+    // An icon with its value centred below it (the crew with the captain's icon beside it).
+    auto icon = [&](int32_t which, int32_t ix, int32_t iy, int32_t value) {
+        const int32_t w = ScreenPicture(m_icons[which], 0, ix, iy);
         std::snprintf(text, sizeof text, "%i", value);
-        ScreenText(0, 0, x + 250, row, text, kScreenInk, RYN_TEXT_RIGHT);
-        row += 18;
+        const int32_t vy = iy + 18, centre = ix + w / 2;
+        if (which == kCrew && captain) {
+            const int32_t cw = PictureWidth(m_icons[kCaptain]), tw = ScreenTextWidth(0, text);
+            const int32_t left = centre - (tw + 2 + cw) / 2;
+            ScreenText(0, 0, left, vy, text);
+            ScreenPicture(m_icons[kCaptain], 0, left + tw + 2, vy);
+        } else {
+            ScreenText(0, 0, centre, vy, text, kScreenInk, RYN_TEXT_CENTRE);
+        }
+        return w;
     };
+    const int32_t h0 = PictureHeight(m_icons[kPicture]);
+    if (m_page == 5) {
+        const int32_t iy = y + 120 + h0, hw = PictureWidth(m_icons[kHeart]);
+        const int32_t hx = x + m_size.x / 2 - hw / 2;
+        icon(kHeart, hx, iy, d.condition);
+        icon(kGoods, hx - hw - 30, iy, d.capacity);
+        icon(kCrew, hx + hw + 10, iy, d.crew);
+        return;
+    }
+    struct Entry {
+        int32_t which, value;
+    };
+    std::vector<Entry> row;
     if (m_page == 1) {
-        line("Capacity (barrels)", d.capacity);
-        line("Speed (knots)", d.knots);
-        line("Crew", d.crew);
+        row = {{kGoods, d.capacity},
+               {kLarge, m_contract.icons[0]},
+               {kSmall, m_contract.icons[1]},
+               {kSpeed, d.knots},
+               {kCrew, d.crew}};
+    } else if (m_page == 4) {
+        const bool improved = m_level > (s ? s->level : 0);
+        row = {{kGoods, improved ? m_upgrade.capacityLoads * 10 : d.capacity},
+               {kLarge, improved ? m_upgrade.icons[0] : 0},
+               {kSmall, improved ? m_upgrade.icons[1] : 0},
+               {kHeart, d.condition},
+               {kCrew, d.crew}};
     } else {
-        line("Capacity (barrels)", d.capacity);
-        line("Condition (%)", d.condition);
-        line("Crew", d.crew);
-        if (m_page == 0 && m_isConvoy) line("Ships", d.convoyShips);
+        row = {{kGoods, d.capacity}, {kHeart, d.condition}, {kCrew, d.crew}};
+        if (m_isConvoy) row.push_back({kConvoy, d.convoyShips});
     }
-    if (withCost) {
-        line("Wages", d.labour);
-        line("Days", d.days);
-    }
+    const int32_t iy = y + 70 + h0;
+    int32_t ix = x + 30;
+    for (const Entry& e : row)
+        ix += icon(e.which, ix, iy, e.value) + 20;
+    const int32_t mw = PictureWidth(m_icons[kMoney]);
+    const int32_t mx = x + m_size.x - 30 - mw;
+    icon(kMoney, mx, iy, d.labour);
+    icon(kTime, mx - 20 - PictureWidth(m_icons[kTime]), iy, d.days);
 }
 
 void CShipyardParchment::DrawMaterials(int32_t x, int32_t y, bool upgrade) {
@@ -740,30 +877,52 @@ void CShipyardParchment::DrawMaterials(int32_t x, int32_t y, bool upgrade) {
                 m && m->cash < m_display.total ? kScreenRed : kScreenInk);
 }
 
+void CShipyardParchment::DrawDate(int32_t x, int32_t y, uint32_t tick, uint32_t ink) const {
+    const GameDate d = GetDateFromTick(tick);
+    char text[24];
+    std::snprintf(text, sizeof text, "%i.", d.day);
+    ScreenText(0, 1, x + 70, y, text, ink, RYN_TEXT_RIGHT);
+    std::snprintf(text, sizeof text, " %s", MonthAbbreviation(d.month));
+    ScreenText(0, 1, x + 70, y, text, ink);
+    std::snprintf(text, sizeof text, " %i", d.year);
+    ScreenText(0, 1, x + 96, y, text, ink);
+}
+
 void CShipyardParchment::DrawRows(int32_t x, int32_t y) {
     CTown& town = g_World.towns[m_town];
     const int32_t pitch = RowPitch();
-    const int32_t n = std::min<int32_t>(static_cast<int32_t>(m_rows.size()), kVisibleRows);
-    for (int32_t r = 0; r < n; ++r) {
+    const int32_t top = y + 112, bottom = top + kVisibleRows * pitch;
+    const int32_t count = static_cast<int32_t>(m_rows.size());
+    const int32_t first = std::clamp(m_firstRow, 0, std::max(count - 1, 0));
+    // Each text stays in its column and in the rows' area.
+    const int32_t columns[4] = {x + 50, x + 150, x + 320, x + m_size.x - 40};
+    auto column = [&](int32_t c, int32_t ry, const char* text, uint32_t ink) {
+        const ClipTo clip(columns[c], top, columns[c + 1], bottom);
+        ScreenText(0, 1, columns[c], ry, text, ink);
+    };
+    for (int32_t r = first; r < count && top + (r - first) * pitch - m_list.GetRemainder() < bottom; ++r) {
         const uint16_t ship = m_rows[static_cast<size_t>(r)];
         const CShip* s = ShipAt(ship);
         if (!s) continue;
         const uint32_t ink = ship == m_selectedShip ? 0xFF003C8Cu
                              : r == m_hoverRow      ? 0xFF0020CCu
                                                     : kScreenInk;
-        const int32_t ry = y + 112 + r * pitch;
+        const int32_t ry = top + (r - first) * pitch - m_list.GetRemainder();
         const uint32_t tick =
             m_page == 2 ? town.GetRepairFinishTick(ship)
                         : g_World.tick + static_cast<uint32_t>(town.GetRepairDays(ship, false)) * 256u;
-        ScreenText(0, 1, x + 50, ry, DateText(tick).c_str(), ink);
+        {
+            const ClipTo clip(columns[0], top, columns[1], bottom);
+            DrawDate(x, ry, tick, ink);
+        }
         if (m_page == 2) {
             const CMerchant* owner =
                 s->owner < g_World.merchantCount ? &g_World.merchants[s->owner] : nullptr;
-            if (owner) ScreenText(0, 1, x + 150, ry, TraderName(*owner).c_str(), ink);
-            ScreenText(0, 1, x + 320, ry, TypeName(s->type), ink);
+            if (owner) column(1, ry, TraderName(*owner).c_str(), ink);
+            column(2, ry, TypeName(s->type), ink);
         } else {
-            ScreenText(0, 1, x + 150, ry, s->name, ink);
-            ScreenText(0, 1, x + 320, ry, ConvoyOf(*s) ? "Convoy" : TypeName(s->type), ink);
+            column(1, ry, s->name, ink);
+            column(2, ry, ConvoyOf(*s) ? "Convoy" : TypeName(s->type), ink);
         }
     }
 }
@@ -786,8 +945,8 @@ void CShipyardParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
                        RYN_TEXT_CENTRE);
             return;
         }
-        DrawShipHead(x, y, ConvoyOf(*s) ? "Convoy" : TypeName(s->type), s->name);
-        DrawValues(x, y, true);
+        DrawShipPicture(x, y);
+        DrawIconRow(x, y);
         if (m_page == 0) {
             std::snprintf(text, sizeof text, "\\c\\f1_The cost of repairs amounts to %i\\C.",
                           m_display.labour);
@@ -803,8 +962,8 @@ void CShipyardParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
         return;
     }
     case 1:
-        DrawShipHead(x, y, TypeName(static_cast<uint32_t>(m_selection)), nullptr);
-        DrawValues(x, y, true);
+        DrawShipPicture(x, y);
+        DrawIconRow(x, y);
         if (!m_ordered) {
             DrawMaterials(x, y, false);
             return;
@@ -820,17 +979,6 @@ void CShipyardParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
         return;
     case 2:
     case 3:
-        if (m_awaitingAnswer) {
-            ScreenBlock(
-                "\\n\\n\\f0Note\\n\\n\\f1The raw materials and 10% of wage costs will be retained!\\nDo you "
-                "really want to cancel this order?",
-                x + 40, y + 120, W - 80);
-            return;
-        }
-        if (m_refusal) {
-            ScreenBlock("\\n\\nNote\\n\\nWork is already being done on this ship.", x + 40, y + 120, W - 80);
-            return;
-        }
         if (m_rows.empty()) {
             ScreenText(0, 1, x + W / 2, y + H - 100,
                        m_page == 2 ? "No ships were commissioned at this shipyard."
@@ -848,12 +996,9 @@ void CShipyardParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
     case 5: {
         const CShip* s = ShipAt(m_currentShip);
         if (!s) return;
-        DrawShipHead(x, y, ConvoyOf(*s) ? "Convoy" : TypeName(s->type),
-                     m_nameSent ? static_cast<const char*>(m_nameEdit.GetText()) : s->name);
-        DrawValues(x, y, false);
+        DrawShipPicture(x, y);
+        DrawIconRow(x, y);
         ScreenText(0, 0, m_nameEdit.GetX() - 20, m_nameEdit.GetY(), "New name", kScreenInk, RYN_TEXT_RIGHT);
-        if (HasCaptain(*s))
-            ScreenText(0, 1, x + W / 2, y + 130, "Captain aboard", kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
     default:

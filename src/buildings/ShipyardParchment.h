@@ -9,6 +9,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "buildings/BuildingScreen.h"
+#include "gamescreen/ScrolledList.h"
 #include "world/Shipyard.h"
 
 class CTown;
@@ -71,7 +72,6 @@ public:
     CQuorlenButton& GetActionButton() { return m_action; }
     CQuorlenButton& GetArrow(int32_t i) { return i == 0 ? m_prev : m_next; }
     CQuorlenButton& GetStepButton(int32_t i) { return i == 0 ? m_minus : m_plus; }
-    CQuorlenButton& GetAnswerButton(int32_t i) { return i == 0 ? m_yes : m_no; }
     CQuorlenEditBox& GetNameBox() { return m_nameEdit; }
     int32_t GetSelection() const { return m_selection; }
     int32_t GetCurrentShip() const { return m_currentShip; }
@@ -80,11 +80,12 @@ public:
     int32_t GetHoverRow() const { return m_hoverRow; }
     bool IsOrdered() const { return m_ordered; }
     bool IsConvoy() const { return m_isConvoy; }
+    bool IsFading() const { return m_fadeFrom.type >= 0; }
     bool IsAwaitingAnswer() const { return m_awaitingAnswer; }
-    bool IsRefusalShown() const { return m_refusal; }
     uint32_t GetStartTick() const { return m_startTick; }
     const ShipyardDisplay& GetDisplay() const { return m_display; }
     const std::vector<uint16_t>& GetRows() const { return m_rows; }
+    CScrollList& GetRowList() { return m_list; }
     const std::vector<uint16_t>& GetShipList() const { return m_ships; }
     // The list pages' row pitch and the top of their first row.
     static int32_t RowPitch();
@@ -106,13 +107,28 @@ private:
     void HandleName();
     void SubmitName();
     void SetShip(int32_t ship);
-    void DrawShipHead(int32_t x, int32_t y, const char* label, const char* name);
-    void DrawValues(int32_t x, int32_t y, bool withCost);
+    // What the ship picture shows: a type and, in ship mode, the ship's name and convoy state.
+    struct Shown {
+        int32_t type = -1;
+        bool convoy = false;
+        std::string name;
+    };
+    Shown ShownNow() const;
+    // The picture cross-fades for 500 ms from what it showed before a change of ship or type.
+    void StartFade();
+    void FollowFade();
+    void DrawShipPicture(int32_t x, int32_t y);
+    // The icons with their values under the picture; page 5 has its own three.
+    void DrawIconRow(int32_t x, int32_t y);
     void DrawMaterials(int32_t x, int32_t y, bool upgrade);
     void DrawRows(int32_t x, int32_t y);
+    // The date of a row in its three columns: day, month, year.
+    void DrawDate(int32_t x, int32_t y, uint32_t tick, uint32_t ink) const;
     std::vector<CDrawable*> Widgets();
+    // Shows a note (or, with `question`, the Yes/No question) in the game's text parchment.
+    bool AskInParchment(const char* text, bool question);
 
-    CQuorlenButton m_prev, m_next, m_minus, m_plus, m_action, m_yes, m_no;
+    CQuorlenButton m_prev, m_next, m_minus, m_plus, m_action;
     CQuorlenEditBox m_nameEdit;
     CTextEntry m_nameEntry;
     ShipQuote m_contract{};
@@ -120,6 +136,13 @@ private:
     ShipyardDisplay m_display;
     std::vector<uint16_t> m_ships; // element 0 the count
     std::vector<uint16_t> m_rows;
+    // Textures of the layout: goods, money, ship picture, speed, crew, small and large weapon
+    // places, time, condition, convoy, captain.
+    int32_t m_icons[11] = {};
+    Shown m_fadeFrom;
+    uint32_t m_fadeStart = 0;
+    CScrollList m_list;
+    int32_t m_firstRow = 0;
     int32_t m_selection = 0;
     int32_t m_currentShip = -1;
     int32_t m_level = 0;
@@ -131,7 +154,6 @@ private:
     bool m_contractPossible = false;
     bool m_ordered = false;
     bool m_awaitingAnswer = false;
-    bool m_refusal = false;
     bool m_isConvoy = false;
     bool m_upgradePossible = false;
     bool m_nameSent = false;

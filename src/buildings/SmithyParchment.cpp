@@ -6,6 +6,7 @@
 #include "2DLib/IniCache.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "app/AnimationPopup.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/CommandSenders.h"
 #include "commands/Session.h"
@@ -42,6 +43,7 @@ CSmithyParchment::~CSmithyParchment() {
 bool CSmithyParchment::Load(const char* file, int32_t number) {
     CBuildingScreen::Load(file, number);
     if (file) m_weaponsTexture = g_IniCache.GetInt("Schmiedparchment", "WaffenTex", 0, file);
+    m_priorityMarker.Load("./scripts/BuildingParchment.ini", 12);
     for (int32_t i = 0; i < kSmithyShipRows; ++i) {
         m_buy[i].Load(kButtonFile, 2);
         m_buy[i].SetType(kButtonPermanent);
@@ -122,7 +124,9 @@ void CSmithyParchment::RemovePageControls() {
         }
         for (CQuorlenButton& b : m_priority)
             if (screen) screen->RemoveChild(&b);
+        if (screen) screen->RemoveChild(&m_priorityMarker);
     }
+    m_priorityMarker.SetVisible(false);
     for (int32_t i = 0; i < kSmithyShipRows; ++i)
         for (CQuorlenButton* b : {&m_buy[i], &m_sell[i]}) {
             b->SetVisible(false);
@@ -200,8 +204,28 @@ void CSmithyParchment::ShowPage(int32_t page) {
             m_buy[i].SetText(text);
         }
     }
+    if (m_page == 1) {
+        if (screen && screen->FindChild(&m_priorityMarker) < 0) screen->AddChild(&m_priorityMarker);
+        PlaceMarker();
+    }
+    // The rows stand on parchment from the first row down; the smith's picture stays clear above.
+    if (g_pAnimationPopup && m_page >= 0) {
+        g_pAnimationPopup->SetPictureOnly(false);
+        g_pAnimationPopup->SetTextAreaTop(static_cast<uint16_t>(m_buy[0].GetY() - m_pos.y));
+        g_pAnimationPopup->Invalidate();
+    }
     ReadStocks();
     Redraw();
+}
+
+void CSmithyParchment::PlaceMarker() {
+    if (m_priorityIndex >= kSmithyHandRows) {
+        m_priorityMarker.SetVisible(false);
+        return;
+    }
+    const CQuorlenButton& b = m_priority[m_priorityIndex];
+    m_priorityMarker.SetPosition(b.GetX() - 4, b.GetY(), 100);
+    m_priorityMarker.SetVisible(IsMayor() && Office(m_town) != nullptr);
 }
 
 void CSmithyParchment::HandlePage() {
@@ -237,6 +261,7 @@ void CSmithyParchment::HandlePage() {
                 if (m_priorityIndex < kSmithyHandRows) m_priority[m_priorityIndex].SetChecked(false);
                 m_priorityIndex = static_cast<uint8_t>(i);
                 g_Session.SendCommand(MakeSmithyGoodCommand(m_town, GOOD_SWORD + static_cast<uint32_t>(i)));
+                PlaceMarker();
                 Redraw();
             }
             char text[24];
@@ -246,6 +271,7 @@ void CSmithyParchment::HandlePage() {
         if (m_priorityIndex < kSmithyHandRows && !m_priority[m_priorityIndex].IsChecked()) {
             m_priorityIndex = 255;
             if (IsMayor()) g_Session.SendCommand(MakeSmithyGoodCommand(m_town, kNoSmithyPriority));
+            PlaceMarker();
             Redraw();
         }
     }
@@ -303,8 +329,6 @@ void CSmithyParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
             ScreenText(0, 1, x + W / 2 - bw + 55, ry, text, kScreenInk, RYN_TEXT_RIGHT);
             std::snprintf(text, sizeof text, "%i", m_officeStock[i]);
             ScreenText(0, 1, x + W / 2 + bw + 90, ry, text);
-            // The priority weapon's mark beside its check button.
-            if (mayor && i == m_priorityIndex) ScreenText(0, 1, m_priority[i].GetX() - 12, ry, "*");
         }
     }
     if (m_town < g_World.townCount)

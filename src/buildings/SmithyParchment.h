@@ -4,6 +4,7 @@
 // Mayor the hand weapon the smith makes first (page 1).
 #include <cstdint>
 
+#include "2DLib/2DAnimation.h"
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/TextEntry.h"
 #include "buildings/BuildingScreen.h"
@@ -52,6 +53,14 @@ private:
     void Redraw();
 
     CQuorlenButton m_buy[kSmithyShipRows], m_sell[kSmithyShipRows], m_priority[kSmithyHandRows];
+    // Marks the Lord Mayor's priority weapon beside its check button.
+    C2DAnimation m_priorityMarker;
+    void PlaceMarker();
+
+public:
+    const C2DAnimation& GetPriorityMarker() const { return m_priorityMarker; }
+
+private:
     CTextEntry m_priorityEntries[kSmithyHandRows];
     int32_t m_weaponsTexture = 0;
     int32_t m_smithyStock[kSmithyShipRows] = {};

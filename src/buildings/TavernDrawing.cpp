@@ -5,6 +5,7 @@
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RynFont.h"
+#include "app/InteriorAnimation.h"
 #include "buildings/ScreenDrawing.h"
 #include "buildings/TavernParchment.h"
 #include "commands/Session.h"
@@ -92,6 +93,7 @@ void CTavernParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     s_left = x;
     s_right = x + m_size.x;
     if (m_page < 0 || m_page >= kTavernPageCount || m_town >= g_World.townCount) return;
+    DrawPerson(x, y);
     switch (m_page) {
     case 0:
         DrawDelivery(x, y);
@@ -152,10 +154,21 @@ void CTavernParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     }
 }
 
+void CTavernParchment::DrawPerson(int32_t x, int32_t y) const {
+    const int32_t portrait = g_TavernPages[m_page].portrait;
+    const int32_t px = x + (m_size.x - PictureWidth(portrait)) / 2, py = y + 55;
+    if (const CInteriorAnimation* film = g_pInteriorAnimation) {
+        film->DrawPortrait(portrait, px, py);
+        film->DrawDecoration(*this);
+    } else {
+        ScreenPicture(portrait, 0, px, py);
+    }
+}
+
 void CTavernParchment::DrawNoShip(int32_t x, const char* secondLine) const {
     const int32_t cx = x + m_size.x / 2, sy = m_shipLeft.GetY();
-    Line(cx, sy, "\"You have no ship in port,", kCentre);
-    if (secondLine) Line(cx, sy + 20, Format("%s\"", secondLine), kCentre);
+    Line(cx, sy, "You have no ship in port,", kCentre);
+    if (secondLine) Line(cx, sy + 20, secondLine, kCentre);
 }
 
 void CTavernParchment::DrawShipRow(int32_t /*x*/, bool withCaptain, bool sailorsCrew) const {
@@ -164,8 +177,11 @@ void CTavernParchment::DrawShipRow(int32_t /*x*/, bool withCaptain, bool sailors
     const int32_t lx = m_shipLeft.GetX() + m_shipLeft.GetWidth(), rx = m_shipRight.GetX();
     const int32_t cx = (lx + rx) / 2, sy = m_shipLeft.GetY();
     Line(cx, sy - 20, Format("%s %s", TypeName(*ship), ship->name), kCentre);
-    // Capacity, condition and crew, spread evenly between the arrows.
-    const int32_t gap = (rx - lx) / 4;
+    // Load, condition and crew pictures spread evenly between the arrows, each number under its
+    // picture.
+    const int32_t widths[3] = {PictureWidth(m_goodsIcon), PictureWidth(m_heartIcon),
+                               PictureWidth(m_crewIcon)};
+    const int32_t gap = (rx - lx - widths[0] - widths[1] - widths[2]) / 4;
     const int32_t condition =
         ship->maxCondition > 0
             ? static_cast<int32_t>(static_cast<int64_t>(ship->condition) * 100 / ship->maxCondition)
@@ -174,13 +190,24 @@ void CTavernParchment::DrawShipRow(int32_t /*x*/, bool withCaptain, bool sailors
     if (sailorsCrew)
         crew = Format("%i (%i - %i)", ship->crew, ship->type < 4 ? g_ShipMinCrew[ship->type] : 0,
                       static_cast<int32_t>(ship->MaxCrew()));
-    if (withCaptain && ship->captain < g_FleetManager.pirateCapacity) crew = "+ " + crew;
-    Line(lx + gap, sy + 4, Format("%i", ship->capacity / 200), kCentre);
-    Line(lx + 2 * gap, sy + 4, Format("%i%%", condition), kCentre);
-    Line(lx + 3 * gap, sy + 4, crew, kCentre);
-    ScreenText(s_dest, kTextFont, lx + gap, sy - 2 + 24, "load", kScreenInk, kCentre);
-    ScreenText(s_dest, kTextFont, lx + 2 * gap, sy - 2 + 24, "condition", kScreenInk, kCentre);
-    ScreenText(s_dest, kTextFont, lx + 3 * gap, sy - 2 + 24, "crew", kScreenInk, kCentre);
+    const bool captain = withCaptain && ship->captain < g_FleetManager.pirateCapacity;
+    const int32_t icons[3] = {m_goodsIcon, m_heartIcon, m_crewIcon};
+    const std::string numbers[3] = {Format("%i", ship->capacity / 200), Format("%i", condition), crew};
+    int32_t ix = lx + gap;
+    for (int32_t i = 0; i < 3; ++i) {
+        ScreenPicture(icons[i], 0, ix, sy);
+        const int32_t centre = ix + widths[i] / 2, ny = sy + 20;
+        if (i == 2 && captain) {
+            // The captain's picture stands left of the crew number, the pair centred.
+            const int32_t cw = PictureWidth(m_captainIcon), nw = ScreenTextWidth(kTextFont, crew.c_str());
+            const int32_t left = centre - (cw + 2 + nw) / 2;
+            ScreenPicture(m_captainIcon, 0, left, ny);
+            Line(left + cw + 2, ny, crew);
+        } else {
+            Line(centre, ny, numbers[i], kCentre);
+        }
+        ix += widths[i] + gap;
+    }
 }
 
 void CTavernParchment::DrawSailors(int32_t x, int32_t y) {
@@ -221,10 +248,14 @@ void CTavernParchment::DrawCaptain(int32_t x, int32_t y, bool result) {
     const uint32_t age = (g_World.tick - p->birthTick) / 93440u;
     Line(x + 70, top + 20, Format("Age: %u", age));
     const int32_t skills[3] = {p->skillB, p->skillA, p->skillC};
-    static const char* const kSkillNames[3] = {"trade", "sailing", "fighting"};
-    for (int32_t i = 0; i < 3; ++i)
-        Line(x + 170 + 60 * i, top + 20, Format("%s %i", kSkillNames[i], skills[i] / 50));
-    Line(x + 70, top + 40, Format("%s %i gold %s", "He demands", p->wage, "as daily wage."));
+    // The skills' three pictures, 50 pixels apart from 50 pixels right of the age.
+    int32_t sx = x + 70 + ScreenTextWidth(kTextFont, Format("Age: %u", age).c_str()) + 50;
+    for (int32_t i = 0; i < 3; ++i, sx += 50) {
+        const int32_t w = m_skillIcons ? ScreenPicture(m_skillIcons, i, sx, top + 20) : 0;
+        Line(sx + w + 2, top + 20, Format("%i", skills[i] / 50));
+    }
+    ScreenRun(s_dest, kTextFont, x + 70, top + 40,
+              {{Format("%s %i ", "He demands", p->wage).c_str(), CoinSymbol()}, {" as daily wage."}});
     if (m_ships.empty()) {
         DrawNoShip(x, "on which the captain could hire");
         return;
@@ -241,9 +272,11 @@ void CTavernParchment::DrawInformer(int32_t x, int32_t y, bool result) {
                                 *this);
     const int32_t top = y + m_size.y / 2 - 30;
     if (result) {
-        if (m_resultOk)
-            ScreenBlock(("\\f1_" + m_boughtText).c_str(), x + 70, top, m_size.x - 140);
-        else
+        if (m_resultOk) {
+            const ClipTo clip(x + 70, top, x + m_size.x - 45, InformationBottom());
+            ScreenBlock(("\\f1_" + m_boughtText).c_str(), x + 70, top - m_competitorList.GetScrollPos(),
+                        m_size.x - 140);
+        } else
             ScreenBlock(
                 "\\f1_\"I cannot give you the information for nothing, can I? You should have a bit more "
                 "cash!\"",
@@ -252,7 +285,10 @@ void CTavernParchment::DrawInformer(int32_t x, int32_t y, bool result) {
     }
     Line(x + 70, top + 10, "\"Greetings!");
     Line(x + 70, top + 30, "I have some information there for you.");
-    Line(x + 70, top + 50, Format("It would cost you the small sum of %i gold\"", m_informer.price));
+    const std::string price = Format("It would cost you the small sum of %i", m_informer.price);
+    Line(x + 70, top + 50, price);
+    const int32_t coinX = x + 70 + ScreenTextWidth(kTextFont, price.c_str()) + 3;
+    Line(coinX + ScreenPicture(CoinSymbol(), 0, coinX, top + 50), top + 50, "\"");
 }
 
 void CTavernParchment::DrawTraveller(int32_t x, int32_t y, bool result) {
@@ -378,13 +414,23 @@ void CTavernParchment::DrawBurglar(int32_t x, int32_t y, bool result) {
         "in this town.\"",
         x + 70, at, 285);
     const int32_t listTop = y + m_size.y / 2 + 60;
-    for (size_t i = 0; i < m_competitorTexts.size() && i < 6; ++i) {
-        const int32_t row = static_cast<int32_t>(i);
-        uint32_t colour = kScreenInk;
-        if (row == m_hoverRow) colour = 0xFF0020CCu;
-        if (row == m_selectedRow) colour = 0xFF003C8Cu;
-        ScreenText(s_dest, kTextFont, x + m_listLeft, listTop + row * m_rowHeight,
-                   m_competitorTexts[i].c_str(), colour, kLeft);
+    {
+        const int32_t scrollBar = m_competitorList.GetScrollbar().IsVisible() ? 20 : 0;
+        const ClipTo clip(x + m_listLeft, listTop, x + m_size.x - 13 - scrollBar, listTop + 6 * m_rowHeight);
+        const size_t first = static_cast<size_t>(std::max(m_competitorList.GetFirstRow(), 0));
+        for (size_t i = first; i < m_competitorTexts.size() && static_cast<int32_t>(i - first) * m_rowHeight -
+                                                                       m_competitorList.GetRemainder() <
+                                                                   6 * m_rowHeight;
+             ++i) {
+            const int32_t row = static_cast<int32_t>(i);
+            uint32_t colour = kScreenInk;
+            if (row == m_hoverRow) colour = 0xFF0020CCu;
+            if (row == m_selectedRow) colour = 0xFF003C8Cu;
+            ScreenText(s_dest, kTextFont, x + m_listLeft,
+                       listTop + static_cast<int32_t>(i - first) * m_rowHeight -
+                           m_competitorList.GetRemainder(),
+                       m_competitorTexts[i].c_str(), colour, kLeft);
+        }
     }
     if (m_selectedRow >= 0 && static_cast<size_t>(m_selectedRow) < m_burglaryPrices.size())
         ScreenBlock(Format("\\f1_This burglary will cost you %i\\C.",
@@ -474,35 +520,49 @@ void CTavernParchment::DrawDeliveryResult(int32_t x, int32_t y) {
     const uint32_t missing =
         m_order.missing > m_actionAmount ? m_order.missing - static_cast<uint32_t>(m_actionAmount) : 0;
     const char* good = GoodName(m_order.good);
+    const int32_t unit = UnitSymbol(m_order.good);
     if (!m_resultOk && m_order.kind == 0) {
-        Line(lx, top,
-             Format("\"I give you %u gold for your current supply.",
-                    static_cast<uint32_t>(m_order.pricePerUnit) * static_cast<uint32_t>(m_actionAmount)));
-        Line(lx, top + 20, Format("Please remember that %u %s", missing, good));
+        ScreenRun(s_dest, kTextFont, lx, top,
+                  {{Format("\"I give you %u", static_cast<uint32_t>(m_order.pricePerUnit) *
+                                                  static_cast<uint32_t>(m_actionAmount))
+                        .c_str(),
+                    CoinSymbol()},
+                   {"for your current supply."}});
+        ScreenRun(s_dest, kTextFont, lx, top + 20,
+                  {{Format("Please remember that %u", missing).c_str(), unit}, {good}});
         Line(lx, top + 40, "are still missing for the fulfilment of your job.");
         Line(lx, top + 70, "The supply must take place by");
         Line(lx, top + 90, DateText(m_order.deadline, "%u. %s %u\""));
     } else if (!m_resultOk) {
         Line(lx, top, "\"I am pleased about your current delivery.");
-        Line(lx, top + 30, Format("As soon as you delivered the remaining %u %s", missing, good));
-        Line(lx, top + 50,
-             Format("you get the agreed upon premium of %u gold per unit", m_order.pricePerUnit));
+        ScreenRun(s_dest, kTextFont, lx, top + 30,
+                  {{Format("As soon as you delivered the remaining %u", missing).c_str(), unit}, {good}});
+        ScreenRun(
+            s_dest, kTextFont, lx, top + 50,
+            {{Format("you get the agreed upon premium of %u", m_order.pricePerUnit).c_str(), CoinSymbol()},
+             {"per", unit}});
         Line(lx, top + 80, "You have got time until the ");
         Line(lx, top + 100, DateText(m_order.deadline, "%u. %s %u.\""));
     } else if (m_order.kind == 0) {
         Line(lx, top, "\"I thank you for the supply,");
         Line(lx, top + 20, "because we can use it well.");
-        Line(lx, top + 50, Format("As agreed upon you got per unit %s", good));
-        Line(lx, top + 70, Format("the fixed price of %u gold.", m_order.pricePerUnit));
+        ScreenRun(s_dest, kTextFont, lx, top + 50, {{"As agreed upon you got per", unit}, {good}});
+        ScreenRun(s_dest, kTextFont, lx, top + 70,
+                  {{Format("the fixed price of %u", m_order.pricePerUnit).c_str(), CoinSymbol()}, {"."}});
         Line(lx, top + 110, "Good-bye.\"");
     } else {
         Line(lx, top, "Thank you for the supply within the prescribed period.");
-        Line(lx, top + 20,
-             Format("You receive your premium of %u gold",
-                    static_cast<uint32_t>(m_order.ordered) * m_order.pricePerUnit));
-        Line(lx, top + 40,
-             DateText(m_order.deadline, "by %u. %s %u.") +
-                 Format(" (%u gold per unit %s)", m_order.pricePerUnit, good));
+        const int32_t after =
+            ScreenRun(s_dest, kTextFont, lx, top + 20,
+                      {{Format("You receive your premium of %u",
+                               static_cast<uint32_t>(m_order.ordered) * m_order.pricePerUnit)
+                            .c_str(),
+                        CoinSymbol()}});
+        Line(lx, top + 40, DateText(m_order.deadline, "by %u. %s %u."));
+        ScreenRun(s_dest, kTextFont, after, top + 40,
+                  {{Format("(%u", m_order.pricePerUnit).c_str(), CoinSymbol()},
+                   {"per", unit},
+                   {Format("%s)", good).c_str()}});
         Line(lx, top + 60, "It was a pleasure for me to do business with you.");
     }
 }

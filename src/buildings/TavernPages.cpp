@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/ScreenList.h"
+#include "app/InteriorAnimation.h"
+#include "app/SoundSystem.h"
 #include "Rand.h"
 #include "buildings/TavernParchment.h"
 #include "commands/Session.h"
@@ -52,8 +55,25 @@ int32_t NumberOf(CNumericEditBox& box) {
 
 } // namespace
 
+namespace {
+constexpr int32_t kSailorsSpit = 10;
+constexpr int32_t kTravellerLoop = 18;
+constexpr int32_t kSpitSample = 7200;
+
+bool AtLastFrame(const CInteriorAnimation& a, int32_t kind) {
+    return a.GetCurrentKind() == kind && a.GetCurrentFrame() + 1 >= a.GetFrameCount(kind);
+}
+} // namespace
+
 void CTavernParchment::ShowPage(int32_t page) {
     m_page = page;
+    // The person's start film, unless his film already plays.
+    if (CInteriorAnimation* film = g_pInteriorAnimation; film && page >= 0 && page < kTavernPageCount) {
+        const TavernPageLook& look = g_TavernPages[page];
+        const int32_t kind = film->GetCurrentKind();
+        if (kind != look.startKind && kind != look.loopKind && !(page == 2 && kind == kSailorsSpit))
+            film->Select(look.startKind, *this);
+    }
     m_confirm.SetVisible(false);
     m_hanse.SetVisible(false);
     m_townButton.SetVisible(false);
@@ -78,6 +98,7 @@ void CTavernParchment::ShowPage(int32_t page) {
     m_sendNow = m_toKontor = m_toConvoy = 0;
     m_ships.clear();
     m_selectedRow = m_hoverRow = -1;
+    m_competitorList.GetScrollbar().SetVisible(false);
     m_travellerLeft = m_shipTooSlow = 0;
     CTown* town = m_town < g_World.townCount ? &g_World.towns[m_town] : nullptr;
     auto first = [&] {
@@ -151,6 +172,9 @@ void CTavernParchment::ShowPage(int32_t page) {
         break;
     case 7:
         m_confirm.SetVisible(true);
+        SetUpCompetitorScroll();
+        m_competitorList.SetRowCount(static_cast<int32_t>(m_competitors.size()));
+        m_competitorList.GetScrollbar().SetVisible(m_competitors.size() > 6);
         break;
     case 8:
         m_ships = ListShips(kPirateShips);
@@ -198,9 +222,55 @@ void CTavernParchment::ShowPage(int32_t page) {
 
 void CTavernParchment::Update() {
     CBuildingScreen::Update();
+    RunPersonFilm();
+}
+
+void CTavernParchment::RunPersonFilm() {
+    CInteriorAnimation* film = g_pInteriorAnimation;
+    if (!film || !CInteriorAnimation::FilmsOn() || !IsOpen() || m_page < 0 || m_page >= kTavernPageCount)
+        return;
+    const TavernPageLook& look = g_TavernPages[m_page];
+    const int32_t start = look.startKind, loop = look.loopKind;
+    const uint32_t now = g_FrameClock.frameTime;
+    const int32_t kind = film->GetCurrentKind();
+    if (kind == start && !AtLastFrame(*film, start)) {
+        film->LoadFrames(start);
+        film->Step(start, false, false);
+        return;
+    }
+    if (m_page == 2 && kind == kSailorsSpit) {
+        film->LoadFrames(kSailorsSpit);
+        film->Step(kSailorsSpit, true, false);
+        if (AtLastFrame(*film, kSailorsSpit)) {
+            film->Select(loop, *this);
+            m_sailorAnimUntil = now + 7000;
+        }
+        return;
+    }
+    if (kind != loop) {
+        film->Select(loop, *this);
+        m_sailorAnimUntil = now + 7000;
+    }
+    film->LoadFrames(loop);
+    film->Step(loop, loop != kTravellerLoop, loop == kTravellerLoop);
+    if (m_page == 2 && static_cast<int32_t>(now - m_sailorAnimUntil) >= 0 && AtLastFrame(*film, loop)) {
+        film->Select(kSailorsSpit, *this);
+        if (g_pSoundSystem && g_pSoundSystem->CountPlayingSamples() == 0)
+            g_pSoundSystem->PlaySample(kSpitSample, false, false, -1, 64, false, true);
+    }
 }
 
 void CTavernParchment::HandlePage() {
+    // The list of page 7 and the text of page 12 redraw only their own area when they scroll.
+    if ((m_page == 7 || m_page == 12) && m_competitorList.Update()) {
+        const int32_t x = m_pos.x;
+        if (m_page == 7) {
+            const int32_t top = m_pos.y + m_size.y / 2 + 60;
+            RedrawRect(x + m_listLeft, top, x + m_size.x - 13, top + 6 * m_rowHeight);
+        } else {
+            RedrawRect(x + 70, m_pos.y + m_size.y / 2 - 30, x + m_size.x - 45, InformationBottom());
+        }
+    }
     switch (m_page) {
     case 0:
         HandleDelivery();
@@ -336,6 +406,7 @@ void CTavernParchment::HandleInformer() {
         m_boughtText = m_informer.text;
     }
     ToResult(12);
+    if (m_resultOk) SetUpInformationScroll();
     g_World.towns[m_town].ComposeTavernRumour(m_informer);
 }
 
@@ -669,7 +740,9 @@ void CTavernParchment::OnMouseEvent(POINT point, int32_t event) {
     const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_competitors.size()), 6);
     const int32_t bottom = top + m_rowHeight * rows;
     if (point.x > left && point.x < right && point.y > top && point.y < bottom) {
-        m_hoverRow = (point.y - top) / std::max(m_rowHeight, 1);
+        m_hoverRow = (point.y - top + m_competitorList.GetRemainder()) / std::max(m_rowHeight, 1) +
+                     std::max(m_competitorList.GetFirstRow(), 0);
+        if (m_hoverRow >= static_cast<int32_t>(m_competitors.size())) m_hoverRow = -1;
         RedrawRect(left, top, right, bottom);
         if (event == kMouseLeftUp && m_hoverRow >= 0) {
             m_selectedRow = m_hoverRow;

@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "2DLib/DisplaySetup.h"
+#include "2DLib/IniCache.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/TextBlock.h"
 #include "Rand.h"
 #include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
 #include "commands/Session.h"
 #include "commands/handlers/ShipCommands.h"
 #include "commands/handlers/TavernCommands.h"
@@ -176,7 +179,15 @@ bool CTavernParchment::Load(const char* file, int32_t number) {
     int32_t qx = 70, qy = 465, qz = 0;
     if (file && ReadIniTriple(qx, qy, qz, "Kneipeparchment", "Quantity2DPos", file))
         m_quantityPos = Point3{qx, qy, 0};
+    if (file) {
+        m_goodsIcon = g_IniCache.GetInt("Kneipeparchment", "WarenID", 0, file);
+        m_crewIcon = g_IniCache.GetInt("Kneipeparchment", "CrewID", 0, file);
+        m_heartIcon = g_IniCache.GetInt("Kneipeparchment", "HerzID", 0, file);
+        m_skillIcons = g_IniCache.GetInt("Kneipeparchment", "KapEigenID", 0, file);
+        m_captainIcon = g_IniCache.GetInt("Kneipeparchment", "KapitaenID", 0, file);
+    }
     m_rowHeight = std::max(FontHeight(1), 12);
+    m_competitorList.GetScrollbar().Load("./scripts/parchment.ini", 1);
     return true;
 }
 
@@ -189,6 +200,7 @@ void CTavernParchment::ReleaseControls() {
     }
     m_ships.clear();
     m_surplus.reset();
+    m_competitorList.Reset();
     CBuildingScreen::ReleaseControls();
 }
 
@@ -242,6 +254,8 @@ void CTavernParchment::CloseWidgets() {
     for (CDrawable* d : Widgets())
         if (d != &m_hireCount && d != &m_deliveryCount)
             static_cast<CQuorlenButton*>(d)->SetState(kStateNormal);
+    m_competitorList.GetScrollbar().RemoveFromScreen();
+    m_competitorList.Reset();
 }
 
 void CTavernParchment::PlaceSelector(int32_t y) {
@@ -279,6 +293,7 @@ void CTavernParchment::Open() {
     m_boughtText.clear();
     m_rowHeight = std::max(FontHeight(1), 12);
     BuildCompetitors();
+    SetUpCompetitorScroll();
     m_selectedRow = m_hoverRow = -1;
     m_travellerVariant =
         static_cast<uint8_t>(std::min(static_cast<float>(crt::rand()) / 32768.0f * 3.0f, 2.0f));
@@ -293,6 +308,7 @@ void CTavernParchment::Open() {
 
 void CTavernParchment::Close() {
     CBuildingScreen::Close();
+    if (g_pInteriorAnimation) g_pInteriorAnimation->FreeFrames();
     m_competitors.clear();
     m_burglaryPrices.clear();
     m_competitorTexts.clear();
@@ -415,6 +431,39 @@ void CTavernParchment::BuildCompetitors() {
     }
     const int32_t scroll = m_competitors.size() > 6 ? 30 : 0;
     m_listLeft = std::max((m_size.x - (widest + scroll)) / 2, 0);
+}
+
+void CTavernParchment::SetUpCompetitorScroll() {
+    const int32_t x = m_pos.x, top = m_pos.y + m_size.y / 2 + 60, row = std::max(m_rowHeight, 1);
+    CQ9Scrollbar& bar = m_competitorList.GetScrollbar();
+    bar.Setup(RECT{x + m_listLeft, top, x + m_size.x - 13, top + 6 * row},
+              static_cast<int32_t>(m_competitors.size()) * row, row, g_ScreenList.GetActiveScreen());
+    bar.SetVisible(false);
+    bar.SetPosition(0);
+    m_competitorList.Reset();
+}
+
+int32_t CTavernParchment::InformationBottom() const {
+    const int32_t top = m_pos.y + m_size.y / 2 - 30, row = std::max(m_rowHeight, 1);
+    const int32_t rows = std::max((m_confirm.GetY() + m_confirm.GetHeight() - top) / row, 1);
+    return top + row * rows;
+}
+
+int32_t CTavernParchment::SetUpInformationScroll() {
+    const int32_t top = m_pos.y + m_size.y / 2 - 30, row = std::max(m_rowHeight, 1);
+    CTextBlock block;
+    block.SetText(("\\f1_" + m_boughtText).c_str(), m_size.x - 140);
+    const int32_t lines = std::max(block.lineCount, 0);
+    const int32_t bottom = InformationBottom();
+    CQ9Scrollbar& bar = m_competitorList.GetScrollbar();
+    bar.Setup(RECT{m_pos.x + 70, top, m_pos.x + m_size.x - 45, std::max(top + row, m_confirm.GetY() - row)},
+              lines * row, row, g_ScreenList.GetActiveScreen());
+    bar.SetVisible(false);
+    bar.SetPosition(0);
+    m_competitorList.Reset();
+    m_competitorList.SetRowCount(lines);
+    bar.SetVisible(lines > (bottom - top) / row);
+    return bottom;
 }
 
 void CTavernParchment::LoadWeaponOffer() {

@@ -11,6 +11,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "buildings/BuildingScreen.h"
+#include "gamescreen/ScrolledList.h"
 #include "world/Tavern.h"
 #include "world/TavernRumours.h"
 
@@ -94,6 +95,9 @@ public:
     uint16_t GetCaptain() const { return m_captain; }
     int32_t GetSailorsOffered() const;
     const std::vector<uint8_t>& GetCompetitors() const { return m_competitors; }
+    // The competitors on page 7, the bought information on page 12.
+    CScrollList& GetCompetitorList() { return m_competitorList; }
+    int32_t GetListLeft() const { return m_listLeft; }
     const std::vector<uint16_t>& GetBurglaryPrices() const { return m_burglaryPrices; }
     int32_t GetSelectedRow() const { return m_selectedRow; }
     void SelectRow(int32_t row) { m_selectedRow = row; }
@@ -131,6 +135,15 @@ private:
     void RunSelector(const std::vector<uint16_t>& ships, std::initializer_list<CDrawable*> actions);
     std::vector<uint16_t> ListShips(uint32_t mode) const;
     void BuildCompetitors();
+    // The person's film of the page: the start once, then the loop (the sailors spit now and
+    // then), while the game settings show the films.
+    void RunPersonFilm();
+    void DrawPerson(int32_t x, int32_t y) const;
+    // The competitor list's bar beside its six rows, one step a row.
+    void SetUpCompetitorScroll();
+    // The bar beside the bought information, one step a line; answers the text area's bottom.
+    int32_t SetUpInformationScroll();
+    int32_t InformationBottom() const;
     void LoadWeaponOffer();
     int32_t WeaponHolding(uint32_t weapon) const;
     int32_t HeldOfOrder() const;
@@ -179,6 +192,7 @@ private:
     std::vector<uint8_t> m_competitors;
     std::vector<uint16_t> m_burglaryPrices;
     std::vector<std::string> m_competitorTexts;
+    CScrollList m_competitorList;
     uint16_t m_chosenShip = 0;
     uint16_t m_captain = 0xFFFF;
     uint16_t m_deliveryEvent = kNoDeliveryEvent;
@@ -191,6 +205,9 @@ private:
     uint32_t m_travellerDeadline = 0;
     uint16_t m_cachedCrew = 0;
     int32_t m_rowHeight = 16;
+    uint32_t m_sailorAnimUntil = 0;
+    // The pictures of the ship row and of the captain's skills (three frames).
+    int32_t m_goodsIcon = 0, m_heartIcon = 0, m_crewIcon = 0, m_captainIcon = 0, m_skillIcons = 0;
     int32_t m_selectedRow = -1;
     int32_t m_hoverRow = -1;
     int32_t m_listLeft = 70;

@@ -67,7 +67,6 @@ bool OrderCanBeRecorded(const LeagueSlot& n) {
     return t->deliveryOrders[0] == 0xFFFF || t->deliveryOrders[1] == 0xFFFF;
 }
 
-
 } // namespace
 
 RECT CTownHallParchment::DrawNoticeBox(int32_t x, int32_t y, int32_t columns, int32_t rows) {
@@ -128,6 +127,13 @@ GameCommand CTownHallParchment::MakeOrderCommand(uint8_t slot, uint8_t shownTown
     c.params[2] = uint32_t{n.d} | (uint32_t{n.d} << 16);
     c.params[3] = (n.f & 0xFFFFu) | (uint32_t{merchant} << 16) | (uint32_t{n.c != 0} << 24);
     return c;
+}
+
+const char* CTownHallParchment::OutriggerOwnerTitle(bool male, uint8_t stage) {
+    // The notice keeps its own titles for a woman; a man's are the town information's.
+    static const char* const kWomen[8] = {"shopkeeper", "trader",    "merchant",      "travelling merchant",
+                                          "Councillor", "Korvadine", "Lord Mayoress", "Lady Mistress"};
+    return male ? InfoCareerTitle(1, stage) : kWomen[stage < 8 ? stage : 7];
 }
 
 void CTownHallParchment::HandleNotices() {
@@ -387,7 +393,7 @@ void CTownHallParchment::DrawOutrigger(int32_t x, int32_t y) {
         if (owner) {
             const uint8_t stage = owner->homeTown < MERCHANT_TOWNS ? owner->careerStage[owner->homeTown] : 0;
             line += Format(" %s %s %s %s %s", "the", InfoRankAdjective(owner->GetRank()),
-                           InfoCareerTitle(owner->male ? 1 : 0, stage),
+                           CTownHallParchment::OutriggerOwnerTitle(owner->male != 0, stage),
                            g_NameLists.GetFirstName(owner->firstName),
                            g_NameLists.GetFamilyName(owner->familyName));
         }

@@ -39,7 +39,6 @@ enum ChamberMode : uint8_t {
 // The motions of page 2, in button order; the command's kinds differ (see MotionKind).
 enum Motion : uint8_t { kMotionWalls = 0, kMotionMilitary = 1, kMotionTaxRate = 2, kMotionExtraTax = 3 };
 
-
 // Coffers sub-modes.
 enum CofferMode : uint16_t {
     kCoffersThisMonth = 0,
@@ -65,6 +64,8 @@ public:
     // The cellar's dish of the day for a town.
     static uint32_t DishOfTheDay(uint32_t town, uint32_t tick);
     static const char* DishTitle(uint32_t dish);
+    // The outrigger owner's career title on the notice page.
+    static const char* OutriggerOwnerTitle(bool male, uint8_t stage);
     static const char* DishText(uint32_t dish);
     // The eight account rows of the coffers from a month's categories.
     static void CofferRows(const int32_t categories[], int32_t rows[kCofferRows]);

@@ -539,8 +539,12 @@ void CSideMenu_Build::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t oz) {
     const int32_t left = GetX() + ox, top = GetY() + oy;
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previous = ryn_GetConstantColor();
-    const CRynFont* head = GetFont(kHeadFont);
     const char* headline = m_placement ? m_caption.c_str() : kTabNames[std::clamp(m_currentTab, 0, 4)];
+    // A caption too long for the heading font ("build Half-timbered House") takes a smaller one
+    // rather than running past the menu's edges.
+    const CRynFont* head = GetFont(kHeadFont);
+    for (const int32_t font : {0, 1})
+        if (head && head->GetTextWidth(headline) > GetWidth() - 2 * m_margin && GetFont(font)) head = GetFont(font);
     if (head) {
         ryn_SetConstantColor(kHeadingShadow);
         head->DrawText(dest, left + GetWidth() / 2 + 1, top + m_headlineY + 1, headline, RYN_TEXT_CENTRE);

@@ -1,6 +1,7 @@
 #pragma once
 // The shipyard's side menu: the six pages of the shipyard screen and the yard's state, free or
 // busy with a named ship until a date.
+#include <algorithm>
 #include <string>
 
 #include "sidemenus/BuildingSideMenu.h"
@@ -27,7 +28,10 @@ protected:
     bool TakesPart(int32_t button) const override;
     bool HasEnablingRules() const override { return true; }
     // The yard's panel stands between the headline and the first button.
-    int32_t FirstRowY(int32_t top) const override { return top + 6 * m_headlineHeight; }
+    // The buttons start below the yard's lines (the last at top + 98), whatever the fonts.
+    int32_t FirstRowY(int32_t top) const override {
+        return std::max<int32_t>(top + 6 * m_headlineHeight, top + 98 + FontHeight(1) + 6);
+    }
     int32_t RowStep() const override { return QuarterRowStep() - 2; }
     void YieldPopupTo(int32_t button) override;
     void StartOpeningAnims() override;

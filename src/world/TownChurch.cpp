@@ -174,7 +174,7 @@ bool TownChurch::ContributeToExtension(uint32_t merchant, uint32_t town, int32_t
     return true;
 }
 
-bool TownChurch::DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, const uint8_t amounts[5]) {
+bool TownChurch::DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, const uint16_t amounts[5]) {
     CMerchant* m = GiverAt(merchant, town);
     if (!m) return false;
     int32_t need[5];
@@ -229,8 +229,8 @@ uint32_t TownChurch::GetExtensionState(const CTown& town, uint32_t leagueLevel) 
     const int32_t target = GetLevelTarget(level, leagueLevel);
     if (extensionFund >= target) return 3;
     bool building = false;
-    for (uint32_t e = town.constructionQueueHead, steps = 0; e < town.buildingCount && steps < town.buildingCount;
-         e = town.buildings[e].next, ++steps)
+    for (uint32_t e = town.constructionQueueHead, steps = 0;
+         e < town.buildingCount && steps < town.buildingCount; e = town.buildings[e].next, ++steps)
         if (town.buildings[e].type == 31) building = true;
     if (building) return 4;
     if (target <= 0) return 0;

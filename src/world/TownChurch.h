@@ -40,6 +40,6 @@ struct TownChurch {
     // Food for the poor: amounts of grain, beer, fish, meat and wine in display units, taken
     // from the merchant's kontor in the town and then from his ships lying there. True when
     // every amount could be taken.
-    bool DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, const uint8_t amounts[5]);
+    bool DonateFood(uint32_t merchant, uint32_t town, uint8_t occasion, const uint16_t amounts[5]);
 };
 static_assert(sizeof(TownChurch) == 16);

@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "ScreenReading.h"
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "buildings/BankParchment.h"
+#include "2DLib/RynFont.h"
+#include "buildings/ScreenDrawing.h"
 #include "commands/SessionTestSupport.h"
+#include "sidemenus/BuildingSideMenu.h"
 #include "commands/handlers/LoanCommands.h"
 #include "events/EventQueries.h"
 #include "events/EventQueue.h"
@@ -425,6 +429,96 @@ TEST_F(BankScreenTest, LendingNeedsAKontorAndCashAndStepsTheInterest) {
     bank.Update();
     EXPECT_EQ(bank.GetLoanCount(), 1);
     bank.Close();
+}
+
+// Longer lists than their areas hold: the debts (nine rows), the shares (three entries) and the
+// granted loans (three entries) each get their bar, scroll to the last entry, which can then be
+// chosen where there is a choice, and read at every display size, as the lending page does.
+TEST_F(BankScreenTest, EveryListScrollsToItsLastEntryAndReadsAtEverySize) {
+    for (uint8_t m = 2; m < 5; ++m)
+        g_World.AddMerchant(m, 0, 0, 0);
+    g_World.merchants[1].cash = 1000000;
+    const uint8_t citizen[3] = {1, 3, 4};
+    // Twelve loans of merchant 1 to the player, and four of the player to citizens, each with a
+    // sum of its own; merchant loans take no bank slot (15).
+    for (int32_t i = 0; i < 12; ++i) {
+        MakeLoanCommand(10000 + i, 0, citizen, 100, 10, 0, 1, 0, kTown, 15, 2).Execute();
+        MakeLoanCommand(20000 + i, 0, citizen, 100, 10, 0, 0, 255, kTown, 15, 2).Execute();
+    }
+    ASSERT_EQ(CopyLoansTaken(g_EventQueue, 0).size(), 12u);
+    ASSERT_EQ(CopyLoansGranted(g_EventQueue, 0).size(), 12u);
+    // An open offer of every company.
+    for (uint8_t company = 0; company < 5; ++company) {
+        uint16_t slot = 0;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 5000, EREIGNIS_ANTEILE, &slot);
+        ASSERT_NE(e, nullptr);
+        e->SetU8(16, company);
+        e->SetU8(17, 255);
+        e->SetU8(18, static_cast<uint8_t>(10 + company));
+    }
+    const int32_t line = std::max(FontHeight(1), 1);
+    struct ListCase {
+        int32_t page;
+        const char* what;
+        int32_t entries, entryRows, visible;
+        bool selectable;
+    };
+    for (const auto& [w, h] : kLayoutSizes) {
+        view.SetSize(w - 10, h - 20, 0);
+        CBankParchment bank;
+        const int32_t before = hub.GetChildCount();
+        OpenOn(bank, 1);
+        const int32_t middle = bank.GetY() + kBuildingScreenHeight / 2;
+        for (const ListCase& c : {ListCase{1, "debts", 12, 1, 9, true}, ListCase{3, "shares", 5, 3, 3, true},
+                                  ListCase{5, "granted", 12, 4, 3, false}}) {
+            const std::string where =
+                std::string(c.what) + " at " + std::to_string(w) + "x" + std::to_string(h);
+            bank.ShowPage(c.page);
+            bank.Update();
+            CScrollList& list = c.page == 1   ? bank.GetDebtList()
+                                : c.page == 3 ? bank.GetShareList()
+                                              : bank.GetGrantedList();
+            ASSERT_TRUE(list.GetScrollbar().IsVisible()) << where;
+            EXPECT_EQ(list.GetFirstRow(), 0) << where;
+            ScrollToEnd(list, [&] { bank.Update(); });
+            EXPECT_EQ(list.GetFirstRow(), c.entries - c.visible) << where;
+            if (c.selectable) {
+                // A press on the last row shown chooses the last entry.
+                const POINT last{bank.GetX() + 80, middle + (c.visible - 1) * c.entryRows * line + line / 2};
+                bank.OnMouseEvent(last, kMouseMove);
+                EXPECT_EQ(bank.GetHoveredRow(), c.entries - 1) << where;
+                bank.OnMouseEvent(last, kMouseLeftDown);
+                bank.Update();
+                EXPECT_EQ(bank.GetSelectedRow(), c.entries - 1) << where;
+                EXPECT_TRUE(bank.GetConfirmButton().IsEnabled()) << where;
+            }
+            const std::vector<std::string> texts = DrawnTexts(bank);
+            // The same lists the screen takes, in its order.
+            const std::vector<ScheduledEvent> loans =
+                c.page == 1 ? CopyLoansTaken(g_EventQueue, 0) : CopyLoansGranted(g_EventQueue, 0);
+            auto entryText = [&](bool last) {
+                if (c.page == 3)
+                    return std::to_string(
+                               (last ? bank.GetShares().back() : bank.GetShares().front()).percentOffered) +
+                           "%";
+                return std::to_string((last ? loans.back() : loans.front()).U32(LOAN_SUM));
+            };
+            const std::string lastSum = entryText(true), firstSum = entryText(false);
+            EXPECT_TRUE(AnyTextHas(texts, lastSum)) << where;
+            EXPECT_FALSE(AnyTextHas(texts, firstSum)) << where;
+            const std::vector<std::string> faults = ShownScreenFaults(bank, hub, before, w, h);
+            EXPECT_TRUE(faults.empty()) << where << LayoutReport(faults);
+        }
+        // The lending page's two heading lines with a citizen's request under them.
+        bank.ShowPage(2);
+        bank.Update();
+        ASSERT_GE(bank.GetOfferCount(), 1);
+        const std::vector<std::string> texts = DrawnTexts(bank);
+        EXPECT_TRUE(AnyTextHas(texts, "I can arrange for the following"));
+        const std::vector<std::string> faults = ShownScreenFaults(bank, hub, before, w, h);
+        EXPECT_TRUE(faults.empty()) << "grant loan at " << w << "x" << h << LayoutReport(faults);
+        bank.Close();
+    }
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/FrameClock.h"
 #include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
 #include "app/SoundSystem.h"
 #include "buildings/ChurchParchment.h"
+#include "commands/GameSettings.h"
 #include "commands/SessionTestSupport.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
@@ -122,11 +125,17 @@ TEST_F(ChurchScreenTest, FoodRowsOfferWhatIsThereAndTheGiftGoesInTheCommandsOrde
     }
     kontor->goods.stock[GOOD_GRAIN] = 5 * 2000;
     kontor->goods.stock[GOOD_BEER] = 2 * 200 + 150;
+    // With the films shown the pastor stands idle until the gift, then speaks once.
+    CInteriorAnimation film;
+    g_pInteriorAnimation = &film;
+    g_GameSettings.options[kGameDetailsOption] = 1;
+    g_FrameClock.frameTime = 1000;
     CChurchParchment church;
     ASSERT_TRUE(church.Load("./scripts/BuildingParchment.ini", 0));
     church.Open();
     church.ShowPage(1);
     church.Update();
+    EXPECT_EQ(film.GetCurrentKind(), 6);
     EXPECT_EQ(church.GetAvailable(0), 5);
     EXPECT_EQ(church.GetAvailable(3), 2);
     EXPECT_FALSE(church.GetConfirmButton().IsEnabled());
@@ -151,10 +160,24 @@ TEST_F(ChurchScreenTest, FoodRowsOfferWhatIsThereAndTheGiftGoesInTheCommandsOrde
     std::vector<GameCommand> posted = Outgoing();
     ASSERT_EQ(posted.size(), 1u);
     // Grain, beer, fish, meat, wine.
-    EXPECT_EQ(posted[0].GetByte(8), 5);
-    EXPECT_EQ(posted[0].GetByte(9), 1);
-    EXPECT_EQ(posted[0].GetByte(10), 0);
+    EXPECT_EQ(posted[0].GetU16(8), 5);
+    EXPECT_EQ(posted[0].GetU16(10), 1);
+    EXPECT_EQ(posted[0].GetU16(12), 0);
     EXPECT_LE(posted[0].GetByte(6), 255);
+    EXPECT_TRUE(church.IsPastorSpeaking());
+    bool spoke = false;
+    for (int32_t i = 0; i < 60 && church.IsPastorSpeaking(); ++i) {
+        g_FrameClock.frameTime += 150;
+        church.Update();
+        spoke = spoke || film.GetCurrentKind() == 7;
+    }
+    EXPECT_TRUE(spoke);
+    EXPECT_FALSE(church.IsPastorSpeaking());
+    g_FrameClock.frameTime += 150;
+    church.Update();
+    EXPECT_EQ(film.GetCurrentKind(), 6);
+    g_pInteriorAnimation = nullptr;
+    g_GameSettings.options[kGameDetailsOption] = 0;
     RunPosted();
     EXPECT_EQ(kontor->goods.stock[GOOD_GRAIN], 0);
     EXPECT_EQ(kontor->goods.stock[GOOD_BEER], 200 + 150);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
@@ -85,7 +88,8 @@ protected:
         return posted;
     }
     // The running auction of the town: items, state, price, step and leader.
-    uint16_t RunAuction(uint16_t type, std::vector<uint16_t> items, uint8_t state, uint16_t price, uint8_t leader) {
+    uint16_t RunAuction(uint16_t type, std::vector<uint16_t> items, uint8_t state, uint16_t price,
+                        uint8_t leader) {
         uint16_t slot = EVENT_NONE;
         ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 5, type, &slot);
         EXPECT_NE(e, nullptr);
@@ -190,7 +194,8 @@ TEST_F(GuildAuctionsTest, AHotseatRegistrationRunsAtOnce) {
 
 TEST_F(GuildAuctionsTest, NotesEnterAndLeaveTheListOfBidders) {
     Member();
-    const uint16_t slot = RunAuction(EREIGNIS_VERSTEIGERUNG, {MakePortShip(1, kTown)}, AUCTION_WAITING, 0, 255);
+    const uint16_t slot =
+        RunAuction(EREIGNIS_VERSTEIGERUNG, {MakePortShip(1, kTown)}, AUCTION_WAITING, 0, 255);
     guild.Open();
     guild.ShowPage(1);
     guild.Update();
@@ -203,6 +208,13 @@ TEST_F(GuildAuctionsTest, NotesEnterAndLeaveTheListOfBidders) {
     EXPECT_TRUE(IsBidding(g_EventQueue, slot, 0));
     guild.Update();
     EXPECT_TRUE(guild.IsRegistered(0));
+    // The tick that shows it stands in the screen's texture list.
+    std::ifstream layout(std::string(KORVADINE_DATA_DIR) + "/scripts/BuildingParchment.ini");
+    const std::string text((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
+    const size_t ids = text.find("\nIDs=32011");
+    ASSERT_NE(ids, std::string::npos);
+    EXPECT_NE(text.substr(ids, text.find('\n', ids + 1) - ids).find(" 20008"), std::string::npos);
+    EXPECT_NE(text.find("[TEX20008]\nTextureFile=gfx\\building\\tick.png"), std::string::npos);
     Click(guild.GetNoteButton(0));
     guild.Update();
     RunPosted();
@@ -261,7 +273,8 @@ TEST_F(GuildAuctionsTest, AMemberBidsInTheHallAndWinsTheShip) {
     GameCommand put = MakeShipToAuctionCommand(ship);
     put.Execute();
     auto auctionRuns = [] {
-        for (uint16_t e = g_EventQueue.GetHead(); e < g_EventQueue.GetCapacity(); e = g_EventQueue.GetEvent(e)->next)
+        for (uint16_t e = g_EventQueue.GetHead(); e < g_EventQueue.GetCapacity();
+             e = g_EventQueue.GetEvent(e)->next)
             if (g_EventQueue.GetEvent(e)->type == EREIGNIS_VERSTEIGERUNG) return true;
         return false;
     };
@@ -274,7 +287,8 @@ TEST_F(GuildAuctionsTest, AMemberBidsInTheHallAndWinsTheShip) {
         g_World.tick = std::max(g_World.tick, g_EventQueue.GetEvent(head)->due);
         g_EventQueue.Dispatch(g_World.tick);
         // The hall opens once the auction has begun in the town.
-        if (!bid && guild.GetPage() != 2 && g_World.towns[kTown].auctionEvent != EVENT_NONE) guild.ShowPage(2);
+        if (!bid && guild.GetPage() != 2 && g_World.towns[kTown].auctionEvent != EVENT_NONE)
+            guild.ShowPage(2);
         guild.Update();
         // What the world posted meanwhile runs as it would in a game.
         RunPosted();

@@ -6,6 +6,9 @@
 
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "2DLib/GraphicsBinding.h"
+#include "2DLib/FrameClock.h"
+#include "app/AnimationPopup.h"
+#include "commands/GameSettings.h"
 #include "buildings/LandTradeParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
@@ -189,6 +192,30 @@ TEST_F(LandTradeScreenTest, LoadingProtectionAndDespatchPostOneTripPerGood) {
     EXPECT_EQ(leads, 1);
     EXPECT_EQ(screen.GetLoaded(static_cast<int32_t>(barrel)), 0);
     EXPECT_EQ(screen.GetTotal(), 0);
+}
+
+// With the details shown the depot's picture moves now and then: first 5 to 10 seconds after
+// the screen opened, then every 8 to 13 seconds; without them it stays still.
+TEST_F(LandTradeScreenTest, TheDepotsPictureMovesAtIdleTimes) {
+    CAnimationPopup popup;
+    ASSERT_TRUE(popup.Load("./scripts/animation.ini", 0));
+    g_pAnimationPopup = &popup;
+    g_FrameClock.frameTime = 100000;
+    screen.Close();
+    screen.Open();
+    const uint32_t first = screen.GetIdleDue();
+    EXPECT_GE(first, 105000u);
+    EXPECT_LT(first, 110000u);
+    g_GameSettings.options[kGameDetailsOption] = 0;
+    g_FrameClock.frameTime = first;
+    screen.Update();
+    EXPECT_EQ(screen.GetIdleDue(), first);
+    g_GameSettings.options[kGameDetailsOption] = 1;
+    screen.Update();
+    EXPECT_GE(screen.GetIdleDue(), first + 8000);
+    EXPECT_LT(screen.GetIdleDue(), first + 13000);
+    g_GameSettings.options[kGameDetailsOption] = 0;
+    g_pAnimationPopup = nullptr;
 }
 
 TEST_F(LandTradeScreenTest, TheMenuNamesWhyNoTradeIsPossible) {

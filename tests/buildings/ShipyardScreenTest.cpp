@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ScreenReading.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/FrameClock.h"
 #include "app/AnimationPopup.h"
 #include "commands/GameSettings.h"
+#include "gamescreen/DialogParchment.h"
 #include "sidemenus/SideMenuBase.h"
 #include "buildings/ShipyardParchment.h"
 #include "commands/SessionTestSupport.h"
@@ -221,32 +224,41 @@ TEST_F(ShipyardScreenTest, OnlyOwnContractsCanBeCancelledAndOnlyOnYes) {
     // Below the last row deselects.
     ClickRow(5);
     EXPECT_EQ(screen.GetSelectedShip(), -1);
-    EXPECT_EQ(screen.GetHoverRow(), 5);
+    EXPECT_EQ(screen.GetHoverRow(), -1);
 
+    // The question comes in the game's text parchment; only its "Yes" cancels.
+    CDialogParchment dialog;
+    ASSERT_TRUE(dialog.Load("./scripts/parchment.ini", 0));
+    g_pDialogParchment = &dialog;
     struct Case {
-        bool yes;
+        int32_t answer;
         bool cancelled;
     };
-    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+    for (const Case& c : {Case{kParchmentFirstButton + 1, false}, Case{kParchmentClosed, false},
+                          Case{kParchmentFirstButton, true}}) {
+        const size_t before = screen.GetRows().size();
         ClickRow(1);
         screen.Update();
         Click(screen.GetActionButton());
         screen.Update();
         ASSERT_TRUE(screen.IsAwaitingAnswer());
+        ASSERT_TRUE(dialog.IsShowing());
         // The list takes no mouse input while the question is open.
         ClickRow(0);
         EXPECT_EQ(screen.GetSelectedShip(), rows[1]);
-        Click(screen.GetAnswerButton(c.yes ? 0 : 1));
+        screen.Update();
+        EXPECT_TRUE(Outgoing().empty());
+        dialog.Finish(c.answer);
         screen.Update();
         EXPECT_FALSE(screen.IsAwaitingAnswer());
         EXPECT_EQ(screen.GetSelectedShip(), -1);
         const std::vector<GameCommand> posted = RunPosted();
-        EXPECT_EQ(posted.size(), c.cancelled ? 1u : 0u);
+        EXPECT_EQ(posted.size(), c.cancelled ? 1u : 0u) << c.answer;
         screen.Update();
-        EXPECT_EQ(screen.GetRows().size(), c.cancelled ? 1u : 2u);
+        EXPECT_EQ(screen.GetRows().size(), c.cancelled ? before - 1 : before);
     }
 
-    // Work begun on the hull: the refusal, and nothing posted.
+    // Work begun on the hull: the note, and nothing posted.
     ASSERT_TRUE(Yard().OrderShip(0, 0, 0));
     const uint16_t begun = CShipyardParchment::ContractRows(Yard()).back();
     g_FleetManager.ships[begun].condition = 50;
@@ -255,9 +267,66 @@ TEST_F(ShipyardScreenTest, OnlyOwnContractsCanBeCancelledAndOnlyOnYes) {
     screen.Update();
     Click(screen.GetActionButton());
     screen.Update();
-    EXPECT_TRUE(screen.IsRefusalShown());
+    EXPECT_TRUE(dialog.IsShowing());
     EXPECT_FALSE(screen.IsAwaitingAnswer());
+    dialog.Finish(kParchmentClosed);
+    screen.Update();
     EXPECT_TRUE(RunPosted().empty());
+    g_pDialogParchment = nullptr;
+}
+
+// Twenty contracts: eighteen rows show with the bar; the hover keeps its screen line while the
+// rows scroll under it, the last contract is chosen on the last line, and the page reads at
+// every display size.
+TEST_F(ShipyardScreenTest, TheContractListScrollsToItsLastRowAndTheHoverFollows) {
+    for (uint8_t g : g_YardBuildGoods)
+        Yard().goods.stock[g] = 1000 * GetSaleUnit(g);
+    for (int32_t i = 0; i < 20; ++i)
+        ASSERT_TRUE(Yard().OrderShip(i == 0 ? 1 : 0, 0, 0)) << i;
+    const std::vector<uint16_t> rows = CShipyardParchment::ContractRows(Yard());
+    ASSERT_EQ(rows.size(), 20u);
+    for (const auto& [w, h] : kLayoutSizes) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        screen.Close();
+        view.SetSize(w - 10, h - 20, 0);
+        const int32_t before = hub.GetChildCount();
+        screen.Open();
+        screen.ShowPage(2);
+        screen.Update();
+        CScrollList& list = screen.GetRowList();
+        ASSERT_TRUE(list.GetScrollbar().IsVisible()) << where;
+        const POINT third{screen.GetX() + 100, screen.RowsTop() + 2 * CShipyardParchment::RowPitch() + 2};
+        screen.OnMouseEvent(third, kMouseMove);
+        EXPECT_EQ(screen.GetHoverRow(), 2) << where;
+        ScrollToEnd(list, [&] { screen.Update(); });
+        EXPECT_EQ(list.GetFirstRow(), 2) << where;
+        EXPECT_EQ(screen.GetHoverRow(), 4) << where;
+        ClickRow(17);
+        EXPECT_EQ(screen.GetSelectedShip(), rows.back()) << where;
+        screen.Update();
+        EXPECT_TRUE(screen.GetActionButton().IsEnabled()) << where;
+        const std::vector<std::string> faults = ShownScreenFaults(screen, hub, before, w, h);
+        EXPECT_TRUE(faults.empty()) << where << LayoutReport(faults);
+    }
+}
+
+// A change of type starts the picture's cross-fade, which ends after half a second.
+TEST_F(ShipyardScreenTest, AChangeOfTypeCrossFadesThePictureForHalfASecond) {
+    g_FrameClock.frameTime = 5000;
+    screen.ShowPage(1);
+    screen.Update();
+    EXPECT_FALSE(screen.IsFading());
+    Click(screen.GetArrow(1));
+    screen.Update();
+    ASSERT_NE(screen.GetSelection(), 0);
+    EXPECT_TRUE(screen.IsFading());
+    screen.Draw(0);
+    g_FrameClock.frameTime += 300;
+    screen.Update();
+    EXPECT_TRUE(screen.IsFading());
+    g_FrameClock.frameTime += 300;
+    screen.Update();
+    EXPECT_FALSE(screen.IsFading());
 }
 
 TEST_F(ShipyardScreenTest, TheImprovementLevelCyclesAndShowsItsCondition) {
@@ -404,6 +473,9 @@ TEST_F(ShipyardMenuTest, PagesFollowTheShipsAndTheYardsShipbuilding) {
         EXPECT_EQ(menu->GetButton(4).IsEnabled(), c.idle);
         // Four buttons leave no gap where the contract pages are absent.
         EXPECT_EQ(menu->GetButton(3).GetY(), menu->GetFirstRowY() + (c.builds ? 3 : 1) * menu->GetRowStep());
+        // The yard's lines ("The shipyard is free." or the ship under construction) stand above
+        // the first button.
+        EXPECT_GE(menu->GetButton(0).GetY(), menu->GetY() + 98 + FontHeight(1));
         // Choosing a page shows it on the screen.
         Click(menu->GetButton(3));
         for (int i = 0; i < 2; ++i) {

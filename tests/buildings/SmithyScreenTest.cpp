@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "app/AnimationPopup.h"
 #include "buildings/SmithyParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
@@ -139,6 +140,22 @@ TEST_F(SmithyScreenTest, ShipWeaponsAreBoughtAndSoldAtHalfPriceThroughTheExecuto
     EXPECT_FALSE(screen.GetBuyButton(0).IsVisible());
 }
 
+TEST_F(SmithyScreenTest, EachPageKeepsTheSmithsPictureClearAboveItsRows) {
+    CAnimationPopup popup;
+    ASSERT_TRUE(popup.Load("./scripts/animation.ini", 0));
+    g_pAnimationPopup = &popup;
+    struct Case {
+        int32_t page;
+        uint16_t clear;
+    };
+    for (const Case& c : {Case{0, 110}, Case{1, 266}}) {
+        screen.ShowPage(kNoPage);
+        screen.ShowPage(c.page);
+        EXPECT_EQ(popup.GetTextAreaTop(), c.clear) << c.page;
+    }
+    g_pAnimationPopup = nullptr;
+}
+
 TEST_F(SmithyScreenTest, TheLordMayorSetsAndTakesBackThePriority) {
     struct Case {
         uint8_t mayor;
@@ -154,10 +171,14 @@ TEST_F(SmithyScreenTest, TheLordMayorSetsAndTakesBackThePriority) {
         const int32_t bw = screen.GetBuyButton(0).GetWidth();
         EXPECT_EQ(screen.GetBuyButton(0).GetX(),
                   screen.GetX() + kBuildingScreenWidth / 2 + (c.shown ? -bw + 65 : -bw / 2 + 70));
+        // The marker stands beside the priority weapon's button, for the Lord Mayor only.
+        EXPECT_EQ(screen.GetPriorityMarker().IsVisible(), c.shown) << int(c.mayor);
+        EXPECT_EQ(screen.GetPriorityMarker().GetX(), screen.GetPriorityButton(1).GetX() - 4);
     }
     Click(screen.GetPriorityButton(3));
     screen.Update();
     EXPECT_FALSE(screen.GetPriorityButton(1).IsChecked());
+    EXPECT_EQ(screen.GetPriorityMarker().GetY(), screen.GetPriorityButton(3).GetY());
     std::vector<GameCommand> posted = RunPosted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].params[1], static_cast<uint32_t>(GOOD_CARBINE));
@@ -169,6 +190,7 @@ TEST_F(SmithyScreenTest, TheLordMayorSetsAndTakesBackThePriority) {
     EXPECT_EQ(posted[0].params[1], kNoSmithyPriority);
     EXPECT_EQ(Town().weaponsmithProduct, 0u);
     EXPECT_EQ(screen.GetPriorityIndex(), 255);
+    EXPECT_FALSE(screen.GetPriorityMarker().IsVisible());
 
     // A hand weapon bought from the market lands in the office.
     Town().goods.stock[GOOD_SWORD] = 50;

@@ -4,11 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "ScreenReading.h"
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/FrameClock.h"
 #include "app/AnimationPopup.h"
+#include "app/InteriorAnimation.h"
+#include "commands/GameSettings.h"
 #include "buildings/TavernParchment.h"
 #include "commands/SessionTestSupport.h"
+#include "sidemenus/BuildingSideMenu.h"
 #include "commands/handlers/TavernCommands.h"
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
@@ -339,6 +344,100 @@ TEST_F(TavernTest, CompetitorsAreSortedAndPricedAndTheBurglarRefusesTooLittleCas
     EXPECT_EQ(posted[0].params[0], 500u);
     EXPECT_EQ(posted[0].GetU16(14), 2);
     screen->Close();
+}
+
+// Eight competitors: the list shows six with its bar, scrolls to the last, who is then chosen
+// and burgled, and the page reads at every display size.
+TEST_F(TavernTest, TheBurglarsListScrollsToTheLastOfManyCompetitors) {
+    static const char* const kFamilies[8] = {"Alt", "Berg", "Claus", "Dorn", "Eck", "Falk", "Grube", "Hahn"};
+    for (uint8_t r = 1; r <= 8; ++r) {
+        if (r > 2) g_World.AddMerchant(r, 0, 0, 0);
+        CMerchant& m = g_World.merchants[r];
+        m.familyNameText = kFamilies[r - 1];
+        m.firstNameText = "Jan";
+        m.companyValue = 10000 * r;
+        CKontor* k = g_World.GetOrCreateKontor(r, kTown, true);
+        ASSERT_NE(k, nullptr);
+        k->constructionDaysLeft = 0;
+    }
+    g_World.towns[kTown].burglar = TAVERN_FREE;
+    for (const auto& [w, h] : kLayoutSizes) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        view.SetSize(w - 10, h - 20, 0);
+        const int32_t before = hub.GetChildCount();
+        screen->Open();
+        ASSERT_EQ(screen->GetCompetitors().size(), 8u) << where;
+        screen->ShowPage(7);
+        screen->Update();
+        CScrollList& list = screen->GetCompetitorList();
+        ASSERT_TRUE(list.GetScrollbar().IsVisible()) << where;
+        EXPECT_FALSE(AnyTextHas(DrawnTexts(*screen), "Hahn")) << where;
+        ScrollToEnd(list, [&] { screen->Update(); });
+        EXPECT_EQ(list.GetFirstRow(), 2) << where;
+        const std::vector<std::string> texts = DrawnTexts(*screen);
+        EXPECT_TRUE(AnyTextHas(texts, "Hahn")) << where;
+        EXPECT_FALSE(AnyTextHas(texts, "Alt from")) << where;
+        const int32_t row = std::max(FontHeight(1), 12);
+        const POINT last{screen->GetX() + screen->GetListLeft() + 10,
+                         screen->GetY() + kBuildingScreenHeight / 2 + 60 + 5 * row + row / 2};
+        screen->OnMouseEvent(last, kMouseMove);
+        screen->OnMouseEvent(last, kMouseLeftUp);
+        EXPECT_EQ(screen->GetSelectedRow(), 7) << where;
+        const std::vector<std::string> faults = ShownScreenFaults(*screen, hub, before, w, h);
+        EXPECT_TRUE(faults.empty()) << where << LayoutReport(faults);
+        screen->Update();
+        ASSERT_TRUE(screen->GetConfirmButton().IsEnabled()) << where;
+        Click(screen->GetConfirmButton());
+        screen->Update();
+        const std::vector<GameCommand> posted = Outgoing();
+        ASSERT_EQ(posted.size(), 1u) << where;
+        EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_HIRE_BURGLAR));
+        EXPECT_EQ(posted[0].GetU16(14), 8) << where; // Hahn
+        ClearOutgoing();
+        screen->Close();
+    }
+}
+
+// With the films shown each person plays his start film once, then his loop; the sailors spit
+// now and then. Without them the films stand still.
+TEST_F(TavernTest, EachPersonPlaysHisStartFilmThenHisLoop) {
+    CInteriorAnimation film;
+    g_pInteriorAnimation = &film;
+    g_GameSettings.options[kGameDetailsOption] = 1;
+    g_FrameClock.frameTime = 1000;
+    screen->Open();
+    auto run = [&](int32_t frames) {
+        std::vector<int32_t> kinds;
+        for (int32_t i = 0; i < frames; ++i) {
+            g_FrameClock.frameTime += 150;
+            screen->Update();
+            if (kinds.empty() || kinds.back() != film.GetCurrentKind())
+                kinds.push_back(film.GetCurrentKind());
+        }
+        return kinds;
+    };
+    struct Case {
+        int32_t page, start, loop;
+    };
+    g_World.towns[kTown].traveller = 3;
+    for (const Case& c : {Case{3, 11, 12}, Case{4, 2, 3}}) {
+        screen->ShowPage(c.page);
+        EXPECT_EQ(film.GetCurrentKind(), c.start) << c.page;
+        EXPECT_EQ(run(20), (std::vector<int32_t>{c.start, c.loop})) << c.page;
+    }
+    // Sailors: once the loop has run seven seconds they spit, then go back to the loop.
+    screen->ShowPage(2);
+    EXPECT_EQ(run(100), (std::vector<int32_t>{0, 1, 10, 1}));
+    // The same person keeps his film on the next page.
+    screen->ShowPage(2);
+    EXPECT_NE(film.GetCurrentKind(), 0);
+    g_GameSettings.options[kGameDetailsOption] = 0;
+    screen->ShowPage(3);
+    EXPECT_EQ(run(20), (std::vector<int32_t>{11}));
+    EXPECT_EQ(film.GetCurrentFrame(), 0);
+    screen->Close();
+    EXPECT_EQ(film.GetCurrentKind(), kInteriorNoKind);
+    g_pInteriorAnimation = nullptr;
 }
 
 TEST_F(TavernTest, TheInformerSellsOnlyForCashAndPreparesAFreshDeal) {

@@ -45,6 +45,19 @@ TEST(TownHallPageRulesTest, OutriggerTermsFollowTheArmedShips) {
     }
 }
 
+TEST(TownHallPageRulesTest, TheOutriggersOwnerIsTitledFromTheNoticesOwnList) {
+    struct Case {
+        bool male;
+        uint8_t stage;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{false, 6, "Lord Mayoress"}, Case{false, 7, "Lady Mistress"}, Case{false, 200, "Lady Mistress"},
+          Case{false, 1, "trader"}, Case{true, 6, "Lord Mayor"}, Case{true, 7, "Alderman"}})
+        EXPECT_STREQ(CTownHallParchment::OutriggerOwnerTitle(c.male, c.stage), c.title)
+            << c.male << int(c.stage);
+}
+
 TEST(TownHallPageRulesTest, TallyStrokesAndTheirCaps) {
     struct Case {
         uint32_t tally, cap;

@@ -302,7 +302,7 @@ TEST_F(BuildingCommandsTest, ChurchGiftsReachTheChurchOnlyWithValidParameters) {
     t.church.Init();
     CMerchant& m = g_World.merchants[0];
     m.cash = 30000;
-    const uint8_t food[5] = {1, 0, 0, 0, 0};
+    const uint16_t food[5] = {1, 0, 0, 0, 0};
     const GameCommand refused[] = {
         MakeChurchGiftCommand(false, 3, 1, 500),  MakeChurchGiftCommand(false, 0, 6, 500),
         MakeChurchGiftCommand(false, 0, 1, -500), MakeChurchGiftCommand(true, 3, 1, 500),
@@ -328,6 +328,16 @@ TEST_F(BuildingCommandsTest, ChurchGiftsReachTheChurchOnlyWithValidParameters) {
     gift.Execute();
     EXPECT_EQ(k.goods.stock[GOOD_GRAIN], 3000);
     EXPECT_NE(t.flags & 0x800000u, 0u);
+    // Amounts above a byte travel whole, each in its own 16 bits of the record.
+    k.goods.stock[GOOD_GRAIN] = 70000 * 2000;
+    k.goods.stock[GOOD_WINE] = 300 * 100;
+    const uint16_t large[5] = {65535, 0, 0, 0, 300};
+    GameCommand more = MakeDonateFoodCommand(0, 1, 0, large);
+    EXPECT_EQ(more.GetU16(8), 65535);
+    EXPECT_EQ(more.GetU16(16), 300);
+    more.Execute();
+    EXPECT_EQ(k.goods.stock[GOOD_GRAIN], (70000 - 65535) * 2000);
+    EXPECT_EQ(k.goods.stock[GOOD_WINE], 0);
 }
 
 TEST_F(BuildingCommandsTest, WeatherCellTakesTheCommandValuesUntilAllAreInUse) {

@@ -137,7 +137,7 @@ TEST_F(TownChurchTest, FoodComesFromTheKontorThenFromShipsInTown) {
     away.cargo[GOOD_GRAIN] = 20000;
     CShip& here = Ship(kTown);
     here.cargo[GOOD_GRAIN] = 10000;
-    const uint8_t amounts[5] = {5, 2, 0, 0, 0}; // 5 loads of grain, 2 barrels of beer
+    const uint16_t amounts[5] = {5, 2, 0, 0, 0}; // 5 loads of grain, 2 barrels of beer
     EXPECT_TRUE(church().DonateFood(kGiver, kTown, 0, amounts));
     EXPECT_EQ(k.goods.stock[GOOD_GRAIN], 500);       // whole loads only
     EXPECT_EQ(k.goods.stock[GOOD_BEER], 5000 - 400); // need below the stock
@@ -165,7 +165,7 @@ TEST_F(TownChurchTest, FoodGiftOccasionsEarnReputationAndMarkTheTown) {
         giver().reputationParts[kTown].base = 0.0f;
         CKontor& k = *g_World.GetOrCreateKontor(kGiver, kTown, true);
         k.goods.stock[GOOD_FISH] = 10000;
-        const uint8_t amounts[5] = {0, 0, 1, 0, 0};
+        const uint16_t amounts[5] = {0, 0, 1, 0, 0};
         EXPECT_TRUE(church().DonateFood(kGiver, kTown, c.occasion, amounts));
         EXPECT_EQ(base() > 0.0f, c.reputation);
         EXPECT_EQ((g_World.towns[kTown].flags & 0x800000u) != 0, c.marked);
@@ -175,10 +175,10 @@ TEST_F(TownChurchTest, FoodGiftOccasionsEarnReputationAndMarkTheTown) {
 TEST_F(TownChurchTest, FoodShortfallIsReportedAndEmptyGiftsRefused) {
     CKontor& k = *g_World.GetOrCreateKontor(kGiver, kTown, true);
     k.goods.stock[GOOD_WINE] = 300;
-    const uint8_t some[5] = {0, 0, 0, 0, 2};
+    const uint16_t some[5] = {0, 0, 0, 0, 2};
     EXPECT_FALSE(church().DonateFood(kGiver, kTown, 60, some));
     EXPECT_EQ(k.goods.stock[GOOD_WINE], 100); // one whole barrel went
-    const uint8_t none[5] = {};
+    const uint16_t none[5] = {};
     g_World.towns[kTown].flags = 0;
     EXPECT_FALSE(church().DonateFood(kGiver, kTown, 60, none));
     EXPECT_EQ(g_World.towns[kTown].flags & 0x800000u, 0u);

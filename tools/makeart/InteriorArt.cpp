@@ -825,34 +825,227 @@ bool WriteBmp(const Picture& p, const std::filesystem::path& path) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The people of the building films: who, the coat, and the film's folder and file patterns.
+// The people of the interiors, each told apart by one cue: a sailor's striped shirt and cap, a
+// captain's coat and hat, a trader's fur collar and purse, an informer's hood, a burglar's mask, a
+// pirate's eye patch and red scarf, a traveller's staff and cloak, a pastor's black robe and white
+// collar.
+enum Person { kSailor, kCaptain, kTrader, kInformer, kBurglar, kPirate, kTraveller, kPastor };
+
+constexpr Rgb kSkin{0.92, 0.74, 0.60};
+const Rgb kTavernWall = Mix(Palette::Plaster, Palette::Wood, 0.4);
+constexpr Rgb kChurchWall{0.74, 0.68, 0.56};
+
+// A half figure in a frame of the film's size: shoulders and chest to the bottom edge, the head
+// above. Frames change only the head (`nod` pixels), the mouth and one hand (`hand` 0 down to 1
+// raised).
+void HalfFigure(cairo_t* cr, Person who, double nod, bool mouthOpen, double hand) {
+    static const Rgb kCoats[8] = {{0.92, 0.90, 0.85}, {0.12, 0.18, 0.40}, {0.45, 0.12, 0.14},
+                                  {0.30, 0.30, 0.28}, {0.16, 0.16, 0.16}, {0.40, 0.28, 0.18},
+                                  {0.42, 0.40, 0.22}, {0.06, 0.06, 0.07}};
+    const Rgb coat = kCoats[who];
+    const double cx = 60, shoulder = 92;
+    // Body.
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - 44, 150);
+    cairo_curve_to(cr, cx - 44, shoulder + 10, cx - 30, shoulder, cx - 14, shoulder);
+    cairo_line_to(cr, cx + 14, shoulder);
+    cairo_curve_to(cr, cx + 30, shoulder, cx + 44, shoulder + 10, cx + 44, 150);
+    cairo_close_path(cr);
+    FillLit(cr, coat, 0.4);
+    Outline(cr, coat);
+    if (who == kSailor) {
+        // Blue stripes across the white shirt.
+        SetColour(cr, Rgb{0.15, 0.25, 0.60});
+        cairo_set_line_width(cr, 4);
+        for (double y = shoulder + 12; y < 150; y += 12) {
+            cairo_move_to(cr, cx - 42, y);
+            cairo_line_to(cr, cx + 42, y);
+        }
+        cairo_stroke(cr);
+    }
+    if (who == kCaptain) {
+        // Coat lapels and brass buttons.
+        SetColour(cr, Rgb{0.85, 0.70, 0.25});
+        for (double y = shoulder + 16; y < 150; y += 14) {
+            cairo_arc(cr, cx, y, 2.2, 0, 2 * kPi);
+            cairo_fill(cr);
+        }
+    }
+    if (who == kTrader) {
+        // Fur collar over the shoulders.
+        cairo_new_path(cr);
+        Ellipse(cr, cx, shoulder + 4, 34, 9);
+        FillLit(cr, Rgb{0.62, 0.50, 0.36}, 0.6);
+        Outline(cr, Rgb{0.62, 0.50, 0.36});
+    }
+    if (who == kPirate) {
+        // Red scarf at the neck.
+        cairo_new_path(cr);
+        Ellipse(cr, cx, shoulder + 2, 18, 6);
+        FillLit(cr, Rgb{0.78, 0.10, 0.08}, 0.5);
+        Outline(cr, Rgb{0.78, 0.10, 0.08});
+    }
+    if (who == kPastor) {
+        // White collar band.
+        cairo_rectangle(cr, cx - 6, shoulder, 12, 10);
+        FillLit(cr, Palette::Snow, 0.8);
+        Outline(cr, Rgb{0.80, 0.80, 0.82});
+    }
+    if (who == kTraveller) {
+        // Cloak falling from the shoulders, and the staff at his side.
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx - 46, 150);
+        cairo_line_to(cr, cx - 30, shoulder + 2);
+        cairo_line_to(cr, cx - 20, shoulder + 6);
+        cairo_line_to(cr, cx - 30, 150);
+        cairo_close_path(cr);
+        FillLit(cr, Darker(coat, 0.3), 0.2);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, cx + 40, 40, 5, 110);
+        FillLit(cr, Palette::Wood, 0.6);
+        Outline(cr, Palette::Wood);
+    }
+    // The hand that moves: raised from the chest towards the face.
+    cairo_new_path(cr);
+    const double hy = 146 - hand * 34;
+    Ellipse(cr, cx + 24, hy, 7, 6);
+    FillLit(cr, kSkin, 0.6);
+    Outline(cr, kSkin);
+    if (who == kTrader) {
+        // The purse in the other hand.
+        cairo_new_path(cr);
+        Ellipse(cr, cx - 26, 138, 9, 8);
+        FillLit(cr, Rgb{0.55, 0.42, 0.18}, 0.5);
+        Outline(cr, Rgb{0.55, 0.42, 0.18});
+    }
+    // Head.
+    const double hx = cx, hyc = 66 + nod;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, hx - 6, hyc + 14, 12, 14);
+    FillLit(cr, kSkin, 0.4);
+    cairo_new_path(cr);
+    Ellipse(cr, hx, hyc, 17, 21);
+    FillLit(cr, kSkin, 0.7);
+    Outline(cr, kSkin);
+    // Eyes and mouth.
+    SetColour(cr, Palette::Ink);
+    cairo_new_path(cr);
+    cairo_arc(cr, hx - 6, hyc - 3, 1.8, 0, 2 * kPi);
+    cairo_fill(cr);
+    if (who != kPirate) {
+        cairo_arc(cr, hx + 6, hyc - 3, 1.8, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+    if (mouthOpen) {
+        Ellipse(cr, hx, hyc + 10, 4, 3);
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, 1.4);
+        cairo_move_to(cr, hx - 5, hyc + 10);
+        cairo_line_to(cr, hx + 5, hyc + 10);
+        cairo_stroke(cr);
+    }
+    switch (who) {
+    case kSailor: // knitted cap
+        cairo_new_path(cr);
+        cairo_arc(cr, hx, hyc - 10, 17, kPi, 2 * kPi);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.15, 0.25, 0.60}, 0.6);
+        Outline(cr, Rgb{0.15, 0.25, 0.60});
+        break;
+    case kCaptain: // broad hat
+        cairo_new_path(cr);
+        Ellipse(cr, hx, hyc - 14, 30, 6);
+        FillLit(cr, Rgb{0.10, 0.10, 0.14}, 0.6);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, hx - 14, hyc - 32, 28, 18);
+        FillLit(cr, Rgb{0.10, 0.10, 0.14}, 0.5);
+        Outline(cr, Rgb{0.10, 0.10, 0.14});
+        break;
+    case kInformer: // hood drawn over the head
+        cairo_new_path(cr);
+        cairo_arc(cr, hx, hyc - 2, 23, kPi * 0.95, kPi * 2.05);
+        cairo_line_to(cr, hx + 20, hyc + 22);
+        cairo_line_to(cr, hx + 14, hyc + 2);
+        cairo_arc_negative(cr, hx, hyc - 2, 15, 0, kPi);
+        cairo_line_to(cr, hx - 20, hyc + 22);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.30, 0.30, 0.28}, 0.5);
+        Outline(cr, Rgb{0.30, 0.30, 0.28});
+        break;
+    case kBurglar: // black mask across the eyes
+        cairo_new_path(cr);
+        cairo_rectangle(cr, hx - 17, hyc - 8, 34, 9);
+        SetColour(cr, Rgb{0.05, 0.05, 0.05});
+        cairo_fill(cr);
+        SetColour(cr, Palette::Snow);
+        cairo_arc(cr, hx - 6, hyc - 3, 1.6, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_arc(cr, hx + 6, hyc - 3, 1.6, 0, 2 * kPi);
+        cairo_fill(cr);
+        break;
+    case kPirate: // eye patch and its band
+        SetColour(cr, Rgb{0.05, 0.05, 0.05});
+        cairo_new_path(cr);
+        Ellipse(cr, hx + 6, hyc - 3, 5, 4);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_move_to(cr, hx - 17, hyc - 10);
+        cairo_line_to(cr, hx + 17, hyc + 1);
+        cairo_stroke(cr);
+        break;
+    case kTraveller: // wide travelling hat
+        cairo_new_path(cr);
+        Ellipse(cr, hx, hyc - 15, 26, 5);
+        FillLit(cr, Rgb{0.35, 0.28, 0.16}, 0.6);
+        cairo_new_path(cr);
+        cairo_arc(cr, hx, hyc - 16, 12, kPi, 2 * kPi);
+        FillLit(cr, Rgb{0.35, 0.28, 0.16}, 0.5);
+        break;
+    case kPastor: // tonsure: the crown bare, a ring of dark hair
+        cairo_new_path(cr);
+        cairo_arc(cr, hx, hyc - 8, 17, kPi, 2 * kPi);
+        cairo_set_line_width(cr, 4);
+        SetColour(cr, Rgb{0.30, 0.22, 0.14});
+        cairo_stroke(cr);
+        break;
+    default: // the trader's plain hair
+        cairo_new_path(cr);
+        cairo_arc(cr, hx, hyc - 10, 17, kPi, 2 * kPi);
+        FillLit(cr, Rgb{0.40, 0.28, 0.16}, 0.5);
+        break;
+    }
+    cairo_new_path(cr);
+}
+
+// The films: who, start or loop, and the film's folder and file pattern.
 struct Film {
     const char* folder;
     const char* pattern; // with the frame number's four (or three) digits
-    Rgb coat;
-    int motion; // 0 nod, 1 wave, 2 drink, 3 bow
+    Person who;
+    bool speaking; // loop films speak and gesture, start films nod once
 };
 
 const Film kFilms[19] = {
-    {"Kneipe/Matrose_start", "Matrose_Start%04d.bmp", Rgb{0.20, 0.30, 0.55}, 0},
-    {"Kneipe/Matrose_Loop", "Matrose_Loop%04d.bmp", Rgb{0.20, 0.30, 0.55}, 2},
-    {"Kneipe/Informant_start", "Matrose_%03d.bmp", Rgb{0.25, 0.25, 0.25}, 0},
-    {"Kneipe/Informant_Loop", "Matrose_Loop%03d.bmp", Rgb{0.25, 0.25, 0.25}, 1},
-    {"Kneipe/Pirat_start", "Pirat_start%03d.bmp", Rgb{0.55, 0.12, 0.10}, 0},
-    {"Kneipe/Pirat_loop", "Pirat_loop%03d.bmp", Rgb{0.55, 0.12, 0.10}, 2},
-    {"Kirche/ohneAltar", "Priester_loop_ohneAltar%04d.bmp", Rgb{0.10, 0.10, 0.12}, 3},
-    {"Kirche/Dank_ohneAltar", "Priester_Dank_ohneAltar%04d.bmp", Rgb{0.10, 0.10, 0.12}, 1},
-    {"Kirche/mitAltar", "Priester_loop_mitAltar%04d.bmp", Rgb{0.10, 0.10, 0.12}, 3},
-    {"Kirche/Dank_mitAltar", "Priester_Dank_mitAltar%04d.bmp", Rgb{0.10, 0.10, 0.12}, 1},
-    {"Kneipe/Matrose_spuckt", "Matrose_spuckt%04d.bmp", Rgb{0.20, 0.30, 0.55}, 0},
-    {"Kneipe/Kapitaen_Start", "Kapitaen_Start%04d.bmp", Rgb{0.15, 0.20, 0.40}, 0},
-    {"Kneipe/Kapitaen_Loop", "Kapitaen_Loop%04d.bmp", Rgb{0.15, 0.20, 0.40}, 1},
-    {"Kneipe/Waffenhaendler_Start", "Start%04d.bmp", Rgb{0.40, 0.35, 0.30}, 0},
-    {"Kneipe/Waffenhaendler_Loop", "Loop%04d.bmp", Rgb{0.40, 0.35, 0.30}, 1},
-    {"Kneipe/Einbrecher/Start", "Einbrecher_Start%04d.bmp", Rgb{0.18, 0.18, 0.18}, 0},
-    {"Kneipe/Einbrecher/Loop", "Einbrecher_Loop%04d.bmp", Rgb{0.18, 0.18, 0.18}, 2},
-    {"Kneipe/Reisender/Start", "Reisender_Start%04d.bmp", Rgb{0.45, 0.35, 0.20}, 0},
-    {"Kneipe/Reisender/Loop", "Reisender_Loop%04d.bmp", Rgb{0.45, 0.35, 0.20}, 1},
+    {"Kneipe/Matrose_start", "Matrose_Start%04d.bmp", kSailor, false},
+    {"Kneipe/Matrose_Loop", "Matrose_Loop%04d.bmp", kSailor, true},
+    {"Kneipe/Informant_start", "Matrose_%03d.bmp", kInformer, false},
+    {"Kneipe/Informant_Loop", "Matrose_Loop%03d.bmp", kInformer, true},
+    {"Kneipe/Pirat_start", "Pirat_start%03d.bmp", kPirate, false},
+    {"Kneipe/Pirat_loop", "Pirat_loop%03d.bmp", kPirate, true},
+    {"Kirche/ohneAltar", "Priester_loop_ohneAltar%04d.bmp", kPastor, false},
+    {"Kirche/Dank_ohneAltar", "Priester_Dank_ohneAltar%04d.bmp", kPastor, true},
+    {"Kirche/mitAltar", "Priester_loop_mitAltar%04d.bmp", kPastor, false},
+    {"Kirche/Dank_mitAltar", "Priester_Dank_mitAltar%04d.bmp", kPastor, true},
+    {"Kneipe/Matrose_spuckt", "Matrose_spuckt%04d.bmp", kSailor, false},
+    {"Kneipe/Kapitaen_Start", "Kapitaen_Start%04d.bmp", kCaptain, false},
+    {"Kneipe/Kapitaen_Loop", "Kapitaen_Loop%04d.bmp", kCaptain, true},
+    {"Kneipe/Waffenhaendler_Start", "Start%04d.bmp", kTrader, false},
+    {"Kneipe/Waffenhaendler_Loop", "Loop%04d.bmp", kTrader, true},
+    {"Kneipe/Einbrecher/Start", "Einbrecher_Start%04d.bmp", kBurglar, false},
+    {"Kneipe/Einbrecher/Loop", "Einbrecher_Loop%04d.bmp", kBurglar, true},
+    {"Kneipe/Reisender/Start", "Reisender_Start%04d.bmp", kTraveller, false},
+    {"Kneipe/Reisender/Loop", "Reisender_Loop%04d.bmp", kTraveller, true},
 };
 constexpr int kFilmFrames = 6;
 
@@ -860,21 +1053,56 @@ Picture FilmFrame(const Film& film, int frame) {
     Picture p(120, 150);
     cairo_t* cr = p.cr();
     cairo_rectangle(cr, 0, 0, 120, 150);
-    FillLit(cr, Mix(Palette::Plaster, Palette::Wood, 0.4), 0.3);
+    FillLit(cr, film.who == kPastor ? kChurchWall : kTavernWall, 0.3);
     cairo_new_path(cr);
     const double t = std::sin(frame * 2 * kPi / kFilmFrames);
-    double arm = 0.2;
-    double nod = 0;
-    if (film.motion == 0) nod = t * 3;
-    if (film.motion == 1) arm = 0.6 + t * 0.6;
-    if (film.motion == 2) arm = 1.2 + t * 0.4;
-    if (film.motion == 3) nod = std::fabs(t) * 6;
-    cairo_save(cr);
-    cairo_translate(cr, 60, 150);
-    cairo_scale(cr, 2.2, 2.2);
-    cairo_translate(cr, 0, nod / 2.2);
-    Figure(cr, 0, 0, film.coat, arm);
-    cairo_restore(cr);
+    const double nod = film.speaking ? t * 1.5 : std::fabs(t) * 4;
+    const double hand = film.speaking ? 0.5 + 0.5 * t : 0.0;
+    HalfFigure(cr, film.who, nod, film.speaking && frame % 2 == 1, hand);
+    return p;
+}
+
+// The portraits: the person's corner of the room, 280 x 152, with the person (frame 0 of his
+// film) standing in the window where the film plays.
+struct Portrait {
+    const char* file;
+    int film;   // whose first frame stands in the window
+    int wx, wy; // the window's place in the portrait
+};
+
+const Portrait kPortraits[] = {
+    {"portrait_informer.png", 2, 50, 13},   {"portrait_captain.png", 11, 0, 0},
+    {"portrait_sailors.png", 0, 31, 0},     {"portrait_pirate.png", 4, 43, 8},
+    {"portrait_trader.png", 13, 103, 0},    {"portrait_burglar.png", 15, 0, 0},
+    {"portrait_traveller.png", 17, 0, 0},   {"portrait_pastor.png", 6, 0, 0},
+    {"portrait_pastor_altar.png", 8, 0, 0},
+};
+
+Picture PortraitPicture(const Portrait& portrait) {
+    Picture p(280, 152);
+    cairo_t* cr = p.cr();
+    const bool church = kFilms[portrait.film].who == kPastor;
+    cairo_rectangle(cr, 0, 0, 280, 152);
+    FillLit(cr, church ? kChurchWall : kTavernWall, 0.3);
+    cairo_new_path(cr);
+    if (church) {
+        // An arched window beside the pastor; the altar with its cross when the church has one.
+        Window(cr, 190, 20, 40, 70, true);
+        if (portrait.film == 8) {
+            Rect(cr, 150, 110, 110, 42, Palette::Sandstone, 0.6);
+            Rect(cr, 200, 78, 6, 32, Rgb{0.80, 0.65, 0.25}, 0.7);
+            Rect(cr, 190, 86, 26, 6, Rgb{0.80, 0.65, 0.25}, 0.7);
+        }
+    } else {
+        // A tavern corner: a beam, a shelf of mugs and a table edge.
+        Rect(cr, 0, 0, 280, 10, Palette::Timber, 0.7);
+        Rect(cr, 150, 40, 120, 6, Palette::Wood, 0.7);
+        for (int i = 0; i < 4; ++i)
+            Rect(cr, 160 + i * 28, 24, 14, 16, Rgb{0.60, 0.55, 0.50}, 0.6);
+        Rect(cr, 0, 132, 280, 20, Palette::Wood, 0.5);
+    }
+    const Picture person = FilmFrame(kFilms[portrait.film], 0);
+    p.Paste(person, portrait.wx, portrait.wy);
     return p;
 }
 
@@ -956,6 +1184,19 @@ bool MakeBuildingWidgets(const std::filesystem::path& out, ContactSheet& sheet) 
     Padlock(lock.cr(), 23, 7, 0.7);
     if (!lock.WritePng(dir / "lock.png")) return false;
     sheet.Add("lock", lock);
+    // The guild's tick beside an auction note the player is entered in.
+    Picture tick(16, 16);
+    cairo_t* tc = tick.cr();
+    cairo_move_to(tc, 2.5, 8.5);
+    cairo_line_to(tc, 6.5, 13);
+    cairo_line_to(tc, 14, 2.5);
+    cairo_set_line_width(tc, 3.2);
+    cairo_set_line_cap(tc, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(tc, CAIRO_LINE_JOIN_ROUND);
+    SetColour(tc, Rgb{0.10, 0.45, 0.15});
+    cairo_stroke(tc);
+    if (!tick.WritePng(dir / "tick.png")) return false;
+    sheet.Add("tick", tick);
     // Demolish: a pick over broken bricks; auction: a gavel.
     const Picture demolish = ButtonStates(32, 28, [](cairo_t* cr) {
         Rect(cr, 6, 18, 9, 6, Palette::Brick);
@@ -1110,6 +1351,11 @@ bool MakeFilms(const std::filesystem::path& out, ContactSheet& sheet) {
             if (!WriteBmp(p, dir / film.folder / name)) return false;
             if (frame == 0) sheet.Add(film.folder, p);
         }
+    }
+    for (const Portrait& portrait : kPortraits) {
+        const Picture p = PortraitPicture(portrait);
+        if (!p.WritePng(out / "gfx" / "interiors" / portrait.file)) return false;
+        sheet.Add(portrait.file, p);
     }
     return true;
 }

@@ -695,10 +695,35 @@ bool MakeLeaderNeeds(const std::filesystem::path& dir, ContactSheet& sheet) {
     return p.WritePng(dir / "leader_needs.png");
 }
 
+// The shipyard's ship picture: a snaikka on the water as the base (240 x 110), and for the crayer,
+// the cog and the hulk the middle of their picture (150 x 96 from (45, 14)), laid over the base.
+// The four types grow in length, so each overlay covers the snaikka whole.
+bool MakeYardShips(const std::filesystem::path& dir, ContactSheet& sheet) {
+    constexpr int kW = 240, kH = 110, kOx = 45, kOy = 14, kOw = 150, kOh = 96;
+    const double lengths[4] = {104, 120, 134, 148};
+    auto picture = [&](int type) {
+        Picture p(kW, kH);
+        DrawSea(p.cr(), kW, kH, kH * 0.74);
+        DrawSideShip(p.cr(), type, kW / 2.0, kH * 0.8, lengths[type], false);
+        return p;
+    };
+    Picture atlas(3 * kOw, kH + 2 + kOh);
+    const Picture base = picture(0);
+    atlas.Paste(base, 0, 0);
+    for (int t = 1; t < 4; ++t) {
+        const Picture full = picture(t);
+        Picture crop(kOw, kOh);
+        crop.Paste(full, -kOx, -kOy);
+        atlas.Paste(crop, (t - 1) * kOw, kH + 2);
+    }
+    sheet.Add("yard ships", atlas);
+    return atlas.WritePng(dir / "yard_ships.png");
+}
+
 bool MakeShipMenu(const std::filesystem::path& out, ContactSheet& sheet) {
     const std::filesystem::path dir = out / "gfx" / "shipmenu";
     return MakeShipPictures(dir, sheet) && MakeIcons(dir, sheet) && MakeDeck(dir, sheet) &&
-           MakeLeaderNeeds(dir, sheet);
+           MakeLeaderNeeds(dir, sheet) && MakeYardShips(dir, sheet);
 }
 
 const ArtFamily kShipMenuFamily("shipmenu", MakeShipMenu);

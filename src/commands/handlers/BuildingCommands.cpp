@@ -64,9 +64,9 @@ void ExecuteDonateFood(GameCommand& command) {
     const uint8_t merchant = command.GetByte(4);
     CTown* town = TownAt(command.GetByte(5));
     if (!town || merchant >= g_World.merchantCount) return;
-    uint8_t amounts[5];
+    uint16_t amounts[5];
     for (uint32_t i = 0; i < 5; ++i)
-        amounts[i] = command.GetByte(8 + i);
+        amounts[i] = command.GetU16(8 + 2 * i);
     town->church.DonateFood(merchant, town->index, command.GetByte(6), amounts);
 }
 
@@ -212,13 +212,13 @@ GameCommand MakeCancelShipyardJobCommand(uint32_t merchant, uint32_t town, uint3
 }
 
 GameCommand MakeDonateFoodCommand(uint8_t merchant, uint8_t town, uint8_t occasion,
-                                  const uint8_t amounts[5]) {
+                                  const uint16_t amounts[5]) {
     GameCommand c = command_detail::Make(CMD_DONATE_FOOD);
     c.SetByte(4, merchant);
     c.SetByte(5, town);
     c.SetByte(6, occasion);
     for (uint32_t i = 0; i < 5; ++i)
-        c.SetByte(8 + i, amounts[i]);
+        c.SetU16(8 + 2 * i, amounts[i]);
     return c;
 }
 
@@ -274,4 +274,3 @@ GameCommand MakePepperEventCommand(uint32_t tick, uint32_t value, uint8_t byte) 
     c.SetByte(12, byte);
     return c;
 }
-

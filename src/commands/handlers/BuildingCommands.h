@@ -39,7 +39,9 @@ GameCommand MakeAddBuildingMaterialsCommand(uint8_t town, bool extraHemp, int32_
 GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town, bool payAnyway);
 GameCommand MakeCancelShipyardJobCommand(uint32_t merchant, uint32_t town, uint32_t ship);
 // Five food amounts in display units: grain, beer, fish, meat, wine.
-GameCommand MakeDonateFoodCommand(uint8_t merchant, uint8_t town, uint8_t occasion, const uint8_t amounts[5]);
+// 48: the five amounts (grain, beer, fish, meat, wine) in whole barrels or loads, 16 bits each.
+GameCommand MakeDonateFoodCommand(uint8_t merchant, uint8_t town, uint8_t occasion,
+                                  const uint16_t amounts[5]);
 GameCommand MakeChurchGiftCommand(bool extension, uint32_t merchant, uint32_t town, int32_t money);
 GameCommand MakePlaceWeatherCommand(uint8_t kind, uint16_t lifetime, uint16_t x, uint16_t y);
 GameCommand MakeGuardUnitCommand(bool form, uint32_t unitType, uint32_t town);
