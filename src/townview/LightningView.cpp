@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
@@ -19,6 +20,7 @@
 #include "2DLib/RenderWindow.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/MusicChoice.h"
 #include "sidemenus/SideMenuBase.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/HarbourScene.h"
@@ -338,7 +340,9 @@ void CLightningView::ScrollToCurrent() {
 }
 
 bool CLightningView::SetVisible(bool visible) {
+    const bool changes = visible != IsVisible();
     if (visible && !IsVisible()) {
+        if (g_pGameScreen) g_pGameScreen->SwitchMusic(kMusicSituationTown, true, false);
         Redraw(true);
         if (g_pTownMap) g_pTownMap->SetVisible(true);
         if (g_pGameScreen && IsTownShown())
@@ -347,6 +351,8 @@ bool CLightningView::SetVisible(bool visible) {
         if (g_pTownMap) g_pTownMap->SetVisible(false);
         LeaveLocation();
     }
+    // What a parchment showed belongs to the place left or to the one before the view came.
+    if (changes) CParchmentBase::CloseAll(false);
     return CDrawable::SetVisible(visible);
 }
 
@@ -390,6 +396,11 @@ void CLightningView::Update() {
     if (m_shoreBox[0] >= 0) {
         FitShoreTiles(m_shoreBox[0] - 1, m_shoreBox[1] - 2, m_shoreBox[2] + 1, m_shoreBox[3] + 2);
         m_shoreBox[0] = m_shoreBox[1] = m_shoreBox[2] = m_shoreBox[3] = -1;
+    }
+    {
+        const std::time_t wall = std::time(nullptr);
+        std::tm local{};
+        if (localtime_r(&wall, &local)) RingChurchBells(local.tm_hour, local.tm_min);
     }
     if (m_layoutChanged) {
         if (g_pTownMap) g_pTownMap->Rebuild();

@@ -204,6 +204,10 @@ public:
     // The ships become the ship menu's selection (one ship as the menu would choose it).
     static void SelectShips(const std::vector<uint16_t>& ships);
     void UpdateRemarks();
+    // The bubble's box, centred above its figure; false when the figure is gone.
+    bool PlaceBubble(TownRemarks::Bubble& bubble);
+    RECT BubbleScreenRect(const TownRemarks::Bubble& bubble) const;
+    void DrawBubbles(int32_t dest, int32_t ox, int32_t oy);
     const TownRemarks::CBubbles& GetBubbles() const { return m_bubbles; }
 
     // ---- Weather and light ----
@@ -239,6 +243,11 @@ public:
     void UpdateSoundSlots();
     void PlayShipSound(int32_t x, int32_t y, int32_t offset);
     void ClearSoundSlots();
+    // The church bells of the wall clock in a town: one stroke of the second sample at half
+    // past, and at the full hour the hour of a 12-hour dial, one stroke after the other.
+    void RingChurchBells(int32_t hour, int32_t minute);
+    int32_t GetBellStrokesLeft() const { return m_bellStrokes; }
+    AilSample* GetBellSample() const { return m_bellSample; }
     // Stops the fire sounds of the building whose anchor is the view cell (column, row).
     void StopBuildingSounds(int32_t column, int32_t row);
     // Scene position of a view (screen) position.
@@ -513,6 +522,9 @@ private:
     std::array<uint32_t, kIsoTypeCount> m_channelType{};
     bool m_scrolled = false;
     bool m_fewBuildings = false;
+    // The hour and the half hour last rung, the strokes still to ring and the one ringing.
+    int32_t m_bellHour = -1, m_bellHalfHour = -1, m_bellStrokes = 0;
+    AilSample* m_bellSample = nullptr;
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;

@@ -5,6 +5,8 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "commands/Session.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/MusicChoice.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "seabattle/HarbourScene.h"
@@ -77,6 +79,7 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     LeaveLocation();
     ClearScene();
     m_location = kOpenSeaPlace;
+    if (g_pGameScreen) g_pGameScreen->SwitchMusic(kMusicSituationBattle, true, false);
     const int32_t cols = std::max(width / std::max(m_tileW, 1), VisibleCols() + 1);
     const int32_t rows = std::max(height * 2 / std::max(m_tileH + 1, 1), VisibleRows() + 2);
     MakeEmptyMap(cols, rows);

@@ -149,6 +149,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
             o->DrawTinted(px + x, py + y, m_placeTint);
         }
     }
+    if (m_cols > 0) DrawBubbles(dest, x, y);
     if (m_dragState == 2) {
         const int32_t l = std::min(m_drag.left, m_drag.right) - m_sceneX + GetX() + x;
         const int32_t t = std::min(m_drag.top, m_drag.bottom) - m_sceneY + GetY() + y;

@@ -219,9 +219,11 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     }
     if (location == m_location && !force && m_cols > 0) {
         if (centre) CenterOnTile(m_startCol, m_startRow);
-        // The hub chooses the town's music when it is told the town.
-        if (music && g_pGameScreen && IsTownShown())
-            g_pGameScreen->ShowTown(static_cast<uint16_t>(m_location & 0xFFFF));
+        if (music) {
+            if (g_pGameScreen && IsTownShown())
+                g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(m_location));
+            UpdateAtmosphere(true);
+        }
         return;
     }
     Redraw(true);
@@ -259,6 +261,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     if (m_options[5]) SpawnAmbientBirds();
     UpdateAtmosphere(true);
     g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
+    if (music && town && g_pGameScreen) g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(location));
 }
 
 // ---- objects ----

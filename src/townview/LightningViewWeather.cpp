@@ -4,6 +4,8 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/MusicChoice.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "world/World.h"
@@ -47,6 +49,8 @@ void CLightningView::UpdateAtmosphere(bool immediate) {
             TownAtmosphere::JumpToTargets(m_colours);
             Redraw(true);
         }
+        // The town's ambience follows its weather; a battle keeps its own.
+        if (g_pGameScreen && IsTownShown()) g_pGameScreen->SwitchMusic(kMusicSituationTown, false, true);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/RynFont.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "support/ShownTown.h"
 #include "gamescreen/WindowNotices.h"
@@ -638,6 +639,62 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     EXPECT_TRUE(speaking(crier));
     EXPECT_FALSE(view->OnTownsfolkClick(dog)) << "the click goes on to what stands beneath";
     EXPECT_FALSE(speaking(dog));
+}
+
+TEST_F(TownFiguresTest, ARemarkStandsInABubbleAboveItsFigureAndFollowsIt) {
+    // The remark is measured in the game's own font.
+    ASSERT_TRUE(g_Fonts[0].Load("./scripts/fonts.ini", 0));
+    const int32_t fx = view->GetSceneOriginX() + 300, fy = view->GetSceneOriginY() + 300;
+    CCreature* citizen = view->SpawnCreature(fx << 16, fy << 16, 1, 0, 96);
+    ASSERT_NE(citizen, nullptr);
+    const uint32_t figure = static_cast<uint32_t>(citizen->index);
+    const std::string text = "None of the wealthy citizens wants to have anything to do with you";
+    view->ShowRemark(text, figure);
+    const TownRemarks::Bubble& b = view->GetBubbles().All()[0];
+    ASSERT_EQ(b.figure, figure);
+    // Wrapped at 160 pixels: more than one line, none wider.
+    EXPECT_GT(b.width, 20);
+    EXPECT_LE(b.width, 164);
+    EXPECT_GT(b.height, 20) << "a long remark takes several lines";
+    EXPECT_EQ(b.x, fx - b.width / 2);
+    EXPECT_EQ(b.y, fy - b.height - citizen->GetHeight());
+
+    // Drawn: a black frame round a light box, dark text inside.
+    ryn_SetClipRect(0, 0, 800, 600);
+    auto pixelAt = [](int32_t x, int32_t y) {
+        RynLockInfo info{};
+        uint32_t p = 0;
+        if (ryn_LockTexture(RYN_BACK_BUFFER, &info)) {
+            p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u;
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        }
+        return p;
+    };
+    auto drawn = [&] {
+        view->Invalidate();
+        view->Draw(RYN_BACK_BUFFER);
+        return view->BubbleScreenRect(view->GetBubbles().All()[0]);
+    };
+    RECT r = drawn();
+    ASSERT_GT(r.top, view->GetY());
+    EXPECT_EQ(pixelAt(r.left + b.width / 2, r.top), 0xFF000000u);
+    EXPECT_EQ(pixelAt(r.left, r.top + b.height / 2), 0xFF000000u);
+    int32_t light = 0, dark = 0;
+    for (int32_t y = r.top + 2; y < r.top + b.height - 1; ++y)
+        for (int32_t x = r.left + 2; x < r.left + b.width - 1; ++x) {
+            const uint32_t p = pixelAt(x, y);
+            light += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0;
+            dark += (p & 0xFFFFFF) < 0x404040;
+        }
+    EXPECT_GT(light, dark) << "the box is light";
+    EXPECT_GT(dark, 20) << "the remark is written in it";
+
+    // The figure walks on: the bubble goes with it.
+    citizen->x += 40 << 16;
+    citizen->y += 20 << 16;
+    view->UpdateRemarks();
+    EXPECT_EQ(b.x, fx + 40 - b.width / 2);
+    EXPECT_EQ(b.y, fy + 20 - b.height - citizen->GetHeight());
 }
 
 // ---- coaches ----

@@ -499,6 +499,35 @@ TEST(TownMapColourTest, KindsAndOwnersHaveTheirColours) {
     }
 }
 
+// Another player's buildings are red and a computer trader's white, whatever bits its trader
+// kind has: players' merchants have no kind.
+TEST(TownMapColourTest, OtherOwnersAreToldApartByWhetherAPlayerRunsThem) {
+    g_World.Reset(0);
+    const uint16_t local = g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t player = g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t plain = g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t restricted = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_LT(restricted, g_World.merchantCount);
+    g_World.merchants[local].aiKind = 0;
+    g_World.merchants[player].aiKind = 0;
+    g_World.merchants[plain].aiKind = 1;
+    g_World.merchants[restricted].aiKind = 4;
+    const uint16_t was = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = local;
+    const struct {
+        uint16_t owner;
+        uint32_t colour;
+    } cases[] = {{local, 0xFF0A0099}, {player, 0xFF93000A}, {plain, 0xFFFFFFFF}, {restricted, 0xFFFFFFFF}};
+    for (const auto& c : cases)
+        for (uint32_t type : {42u, 83u, 105u}) {
+            bool keep = true;
+            EXPECT_EQ(CTownMap::CellColor(type, static_cast<uint8_t>(c.owner), true, keep), c.colour)
+                << c.owner << " " << type;
+        }
+    g_Session.localMerchantIndex = was;
+    g_World.Reset(0);
+}
+
 } // namespace
 
 namespace {
