@@ -340,7 +340,6 @@ void CLightningView::ScrollToCurrent() {
 }
 
 bool CLightningView::SetVisible(bool visible) {
-    const bool changes = visible != IsVisible();
     if (visible && !IsVisible()) {
         if (g_pGameScreen) g_pGameScreen->SwitchMusic(kMusicSituationTown, true, false);
         Redraw(true);
@@ -351,8 +350,6 @@ bool CLightningView::SetVisible(bool visible) {
         if (g_pTownMap) g_pTownMap->SetVisible(false);
         LeaveLocation();
     }
-    // What a parchment showed belongs to the place left or to the one before the view came.
-    if (changes) CParchmentBase::CloseAll(false);
     return CDrawable::SetVisible(visible);
 }
 
