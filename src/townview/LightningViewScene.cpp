@@ -219,10 +219,10 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     }
     if (location == m_location && !force && m_cols > 0) {
         if (centre) CenterOnTile(m_startCol, m_startRow);
-        if (music) {
-            if (g_pGameScreen && IsTownShown())
-                g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(m_location));
-            UpdateAtmosphere(true);
+        // The hub is told the town again (its buttons and side menus), and plays its music.
+        if (music && g_pGameScreen && IsTownShown()) {
+            g_pGameScreen->ShowTown(static_cast<uint16_t>(m_location & 0xFFFF));
+            g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(m_location));
         }
         return;
     }
