@@ -190,10 +190,12 @@ public:
     // A citizen of remark class 0 poor, 1 wealthy, 2 rich; the crier; the juggler.
     std::string CitizenRemarkText(int32_t cls) const;
     std::string CrierRemarkText() const;
+    std::string SoldierRemarkText() const;
     std::string JugglerRemarkText() const;
     void ShowRemark(const std::string& text, uint32_t figure);
     // A citizen of remark class `cls` (0 poor, 1 wealthy, 2 rich) speaks of the town.
     void CitizenRemark(int32_t cls, uint32_t figure);
+    void SoldierRemark(uint32_t figure);
     // A clicked townsman, crier or juggler answers; false for figures that do not speak.
     bool OnTownsfolkClick(CCreature* figure);
     // A ship of the harbour clicked: the selection or the crew transfer; false for other figures.

@@ -657,6 +657,12 @@ bool CLightningView::OnTownsfolkClick(CCreature* f) {
     case 6:
         ShowRemark(JugglerRemarkText(), figure);
         return true;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        SoldierRemark(figure);
+        return true;
     default:
         return false;
     }

@@ -14,7 +14,9 @@
 #include "townview/LightningView.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/Goods.h"
 #include "world/Town.h"
+#include "world/TownConstructionSupport.h"
 #include "world/World.h"
 
 std::string CLightningView::CitizenRemarkText(int32_t cls) const {
@@ -67,6 +69,37 @@ std::string CLightningView::JugglerRemarkText() const {
     const CTown& town = g_World.towns[m_location & 0x7F];
     // The town's mood: how content its common people are.
     return TownRemarks::Juggler(town.satisfaction[2]);
+}
+
+std::string CLightningView::SoldierRemarkText() const {
+    if (!IsTownShown()) return "";
+    const CTown& town = g_World.towns[m_location & 0x7F];
+    TownRemarks::SoldierTown t;
+    t.beer = town.goods.stock[GOOD_BEER];
+    t.beerNeed = town.consumedToday[GOOD_BEER];
+    // The wall needed is the one built and the pieces still planned; the posts are those of
+    // the outermost wall stage, where the guards stand.
+    const uint8_t marker = static_cast<uint8_t>(255 - town.GetExpansionStage());
+    construction::ForEachInChain(town, town.defencesHead, [&](uint16_t, const BuildingEntry& b) {
+        if (b.type == construction::kWallPieceType) ++t.wallLength;
+        if (b.type == '0' || b.type == '1') ++t.harbourDefences;
+        if (b.type == '2' || b.type == '3') ++t.gateDefences;
+        if (b.work == 0 && b.type > '1' && b.owner == marker) ++t.guardPosts;
+        return true;
+    });
+    t.wallNeeded = t.wallLength;
+    construction::ForEachInChain(town, town.wallPlanHead, [&](uint16_t, const BuildingEntry& b) {
+        if (b.type == construction::kWallPieceType) ++t.wallNeeded;
+        return true;
+    });
+    for (int32_t k = 0; k < 4; ++k)
+        t.units[k] = town.guardUnits[k];
+    t.population = town.population;
+    return TownRemarks::Soldier(t, ViewRandom().Next());
+}
+
+void CLightningView::SoldierRemark(uint32_t figure) {
+    ShowRemark(SoldierRemarkText(), figure);
 }
 
 void CLightningView::CitizenRemark(int32_t cls, uint32_t figure) {

@@ -620,6 +620,8 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     CCreature* citizen = view->SpawnCreature(300 << 16, 300 << 16, 1, 0, 96);
     CCreature* crier = view->SpawnCreature(340 << 16, 300 << 16, 5, 0, 96);
     CCreature* dog = view->SpawnCreature(380 << 16, 300 << 16, 17, 0, 96);
+    CCreature* guard = view->SpawnCreature(420 << 16, 300 << 16, 9, 0, 96);
+    ASSERT_NE(guard, nullptr);
     ASSERT_NE(citizen, nullptr);
     ASSERT_NE(crier, nullptr);
     ASSERT_NE(dog, nullptr);
@@ -637,6 +639,8 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     EXPECT_TRUE(speaking(citizen));
     EXPECT_TRUE(view->OnTownsfolkClick(crier));
     EXPECT_TRUE(speaking(crier));
+    EXPECT_TRUE(view->OnTownsfolkClick(guard));
+    EXPECT_TRUE(speaking(guard)) << "a guard speaks of the defences";
     EXPECT_FALSE(view->OnTownsfolkClick(dog)) << "the click goes on to what stands beneath";
     EXPECT_FALSE(speaking(dog));
 }

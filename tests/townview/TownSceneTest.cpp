@@ -960,6 +960,22 @@ TEST_F(TownSceneTest, TownsfolkRemarksComeFromTheShownTown) {
     }
     EXPECT_TRUE(famine);
     EXPECT_EQ(view->CitizenRemarkText(3), "");
+    // The soldiers speak of the shown town's beer and guard.
+    auto soldierSays = [&](const char* text) {
+        for (int32_t k = 0; k < 60; ++k)
+            if (view->SoldierRemarkText() == text) return true;
+        return false;
+    };
+    town.goods.stock[GOOD_BEER] = 0;
+    town.consumedToday[GOOD_BEER] = 50;
+    town.population = 1000;
+    town.guardUnits[0] = 0;
+    EXPECT_TRUE(soldierSays("There is not enough beer"));
+    EXPECT_TRUE(soldierSays("We are too few"));
+    town.goods.stock[GOOD_BEER] = 50;
+    town.guardUnits[0] = 10;
+    EXPECT_FALSE(soldierSays("There is not enough beer"));
+    EXPECT_FALSE(soldierSays("We are too few"));
     // A bubble per speaker.
     view->ShowRemark("Fire! Fire!", 7);
     view->ShowRemark("again", 7);
