@@ -30,6 +30,7 @@
 #include "townview/IsoShip.h"
 #include "townview/SceneBackground.h"
 #include "townview/TownMap.h"
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -312,6 +313,20 @@ int32_t CLightningView::ClearScene() {
     return was;
 }
 
+void CLightningView::UpdateOwnerTint() {
+    uint32_t tint = 0xFF282828;
+    if (IsTownShown()) {
+        const CTown& t = g_World.towns[m_location & 0x7F];
+        tint = 0xFFFFFFFF;
+        if (t.lordMayor == g_Session.localMerchantIndex) tint = 0xFF0000FF;
+        // Players' merchants have no trader kind.
+        else if (t.lordMayor < g_World.merchantCount && g_World.merchants &&
+                 g_World.merchants[t.lordMayor].aiKind == 0)
+            tint = 0xFFFF0000;
+    }
+    CDefenceGun::SetOwnerTint(tint);
+}
+
 uint8_t CLightningView::GetTownIndex() const {
     if (m_location < 0) return kViewNoTown;
     return static_cast<uint8_t>(m_location & 0xFF);
@@ -425,7 +440,10 @@ void CLightningView::Update() {
         // The preview now stands over another cell.
         if (m_placeLet) TestPlacementCell();
     }
+    UpdateOwnerTint();
     AnimateVisibleObjects();
+    for (CDefenceGun* gun : CDefenceGun::All())
+        gun->StepTargetMarker();
     AdvanceWaterSurfaces(now);
     StepWater(now);
     // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).

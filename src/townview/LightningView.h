@@ -206,6 +206,8 @@ public:
     // The ships become the ship menu's selection (one ship as the menu would choose it).
     static void SelectShips(const std::vector<uint16_t>& ships);
     void UpdateRemarks();
+    // The colour of the defence guns' flags: whose the shown town's Lord Mayor is.
+    void UpdateOwnerTint();
     // The bubble's box, centred above its figure; false when the figure is gone.
     bool PlaceBubble(TownRemarks::Bubble& bubble);
     RECT BubbleScreenRect(const TownRemarks::Bubble& bubble) const;

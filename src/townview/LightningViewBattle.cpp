@@ -17,6 +17,7 @@
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/Creature.h"
 #include "townview/CreatureArray.h"
+#include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
 #include "townview/HarbourView.h"
 #include "townview/IsoShip.h"
@@ -245,6 +246,8 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
                 if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr)
                     continue;
                 town->ClickTowerCell(town->IsNest() ? pc : c, town->IsNest() ? pr : r);
+                if (auto* gun = dynamic_cast<CDefenceGun*>(GetObject(cell->let)))
+                    gun->ShowTargetMarker(sx, sy);
                 return;
             }
         }

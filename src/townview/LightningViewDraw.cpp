@@ -123,7 +123,11 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         }
         CWarnZeichen::DrawAll();
         DrawSkyFigures();
-        if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
+        if (IsSeaBattleShown()) {
+            g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
+            for (const CDefenceGun* gun : CDefenceGun::All())
+                gun->DrawTargetMarker(x, y);
+        }
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
             s->DrawMarkers();
             s->DrawTrail();

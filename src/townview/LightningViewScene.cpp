@@ -491,6 +491,11 @@ bool CLightningView::PlaceBuilding(uint32_t column, uint32_t row, uint32_t t, in
     }
     // The owner byte of the footprint.
     CIsoObject* placed = GetObject(let);
+    if (auto* gun = dynamic_cast<CDefenceGun*>(placed)) {
+        int32_t gx, gy;
+        GetTileViewPos(c - m_scrollCol, r - m_scrollRow, gx, gy);
+        gun->Place(gx, gy);
+    }
     const int32_t w = placed->GetTilesW(), d = placed->GetTilesH();
     for (int32_t m = 0; m < d; ++m) {
         int32_t rc = c, rr = r;

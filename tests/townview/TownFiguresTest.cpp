@@ -262,13 +262,18 @@ TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked)
     s->Update();
     EXPECT_EQ(s->arrowOpacity, 60);
 
-    // Gone from the scene, it takes its flag along.
+    // Gone from the scene, it takes its flag along (the towers' flags stay).
+    auto flags = [&] {
+        int n = 0;
+        for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+            if (CCreature* f = view->Creatures().Get(i)) n += f->GetType() == 30;
+        return n;
+    };
+    ASSERT_TRUE(s->flag);
+    const int withShip = flags();
     view->OnCreatureFinished(s);
     EXPECT_EQ(CIsoShip::Head(), nullptr);
-    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
-        if (CCreature* f = view->Creatures().Get(i)) {
-            EXPECT_NE(f->GetType(), 30);
-        }
+    EXPECT_EQ(flags(), withShip - 1);
 }
 
 TEST_F(TownFiguresTest, FlagsFollowTheWindAndFlutterFasterInAStrongWind) {
