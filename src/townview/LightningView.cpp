@@ -301,6 +301,7 @@ int32_t CLightningView::ClearScene() {
     DropPopulation();
     ResetAtmosphere();
     m_bubbles.Clear();
+    m_sparkles = {};
     m_weather = 0;
     m_stateWord = 0;
     for (auto& l : m_spawns)
@@ -454,6 +455,7 @@ void CLightningView::Update() {
                     WeatherOption() < 3);
     StepAtmosphere(now);
     UpdateRemarks();
+    if (IsVisible()) UpdateWaterSparkles(now);
     PopulationStep();
     SpawnOfficial();
     UpdateSoundSlots();

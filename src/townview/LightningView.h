@@ -220,6 +220,19 @@ public:
     void UpdateAtmosphere(bool immediate);
     void ResetAtmosphere();
     int32_t GetAtmosphereMode() const { return m_atmoMode; }
+    // The fog texture over the view (its left and top on the screen) in the scene tint; false
+    // without one.
+    bool DrawFogTexture(int32_t left, int32_t top);
+    // Glints on the water: a few at a time start at random points of open water and run
+    // through the frames of their texture, one every 100 ms.
+    struct Sparkle {
+        int32_t x = 0, y = 0; // scene pixels
+        uint32_t next = 0;
+        uint8_t frame = 255; // 255 idle
+    };
+    void UpdateWaterSparkles(uint32_t now);
+    void DrawWaterSparkles(int32_t ox, int32_t oy) const;
+    const std::array<Sparkle, 20>& GetSparkles() const { return m_sparkles; }
     const AtmosphereColours& GetAtmosphereColours() const { return m_colours; }
     int32_t GetWeatherParticleCount() const { return m_particleCount; }
 
@@ -500,6 +513,8 @@ private:
     uint8_t m_weather = 0;
     uint32_t m_stateWord = 0;
     int32_t m_atmoMode = 0;
+    uint32_t m_fogVariant = 0;
+    std::array<Sparkle, 20> m_sparkles{};
     bool m_atmoRain = false;
     int32_t m_particleCount = 0;
     AtmosphereColours m_colours;

@@ -101,6 +101,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         CMauer::SetDrawOrigin(x, y);
         DrawLayer(0, x, y);
         if (m_background) m_background->ResetDirty();
+        DrawWaterSparkles(x, y);
         m_figureDrawX = x;
         m_figureDrawY = y;
         // Shadows lie on the ground, under the buildings and the figures.
@@ -136,10 +137,13 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     }
     // Night, rain and fog tint the scene.
     if (m_cols > 0 && (m_colours.current[0] >> 24) != 0) {
-        const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_MULTIPLY);
-        ryn_SetConstantColor(m_colours.current[0]);
-        ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
-        ryn_SetBlendMode(blend);
+        // Fog hangs over the town in banks; night and rain darken it evenly.
+        if (m_atmoMode != ATMO_FOG || !DrawFogTexture(rect.left, rect.top)) {
+            const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_MULTIPLY);
+            ryn_SetConstantColor(m_colours.current[0]);
+            ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
+            ryn_SetBlendMode(blend);
+        }
         ryn_SetConstantColor(0xFFFFFFFF);
         DrawLightLayer(x, y);
     }

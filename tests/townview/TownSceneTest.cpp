@@ -26,6 +26,7 @@
 #include "townview/IsoShip.h"
 #include "townview/IsoBuildings.h"
 #include "world/ProductionSlot.h"
+#include "2DLib/TextureList.h"
 #include "townview/LightningView.h"
 #include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
@@ -1162,6 +1163,56 @@ TEST_F(TownSceneTest, TheRepairDockShowsAHullWhileTheTownRepairsAndScaffoldingBy
     EXPECT_GT(Differing(idle, Grab(view)), 100u) << "the hull and the scaffolding are drawn";
 }
 
+TEST_F(TownSceneTest, FogHangsOverTheTownInBanksOfItsTexture) {
+    view->ShowWeather(kWeatherFog, 0, true);
+    ASSERT_EQ(view->GetAtmosphereMode(), ATMO_FOG);
+    const std::vector<uint32_t> even = Grab(view);
+    // With the hub's textures the fog is drawn from its sheets: patchy, not an even veil.
+    ASSERT_TRUE(g_TextureList.Load("./scripts/screengame.ini", 1000));
+    EXPECT_TRUE(view->DrawFogTexture(view->GetX(), view->GetY()));
+    const std::vector<uint32_t> banks = Grab(view);
+    g_TextureList.Unload("./scripts/screengame.ini", 1000);
+    EXPECT_GT(Differing(even, banks), even.size() / 4);
+    EXPECT_FALSE(view->DrawFogTexture(view->GetX(), view->GetY())) << "no texture, no fog sheet";
+}
+
+TEST_F(TownSceneTest, WaterGlintsOnlyOnOpenWater) {
+    ASSERT_TRUE(view->GetOptions()[3]) << "the water surfaces' detail";
+    // Open water in sight.
+    bool found = false;
+    for (int32_t r = 0; r < view->GetRows() && !found; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !found; ++c) {
+            const IsoCell* cell = view->Cell(0, c, r);
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == 14) {
+                view->CenterOnTile(c, r);
+                found = true;
+            }
+        }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(g_TextureList.Load("./scripts/screengame.ini", 1000));
+    int32_t glints = 0;
+    bool ran = false;
+    uint32_t now = 10000;
+    for (int i = 0; i < 300; ++i) {
+        now += 100;
+        view->UpdateWaterSparkles(now);
+        for (const CLightningView::Sparkle& s : view->GetSparkles()) {
+            if (s.frame == 255) continue;
+            ++glints;
+            ran = ran || s.frame > 0;
+            int32_t c, r;
+            ASSERT_TRUE(view->ScreenToTile(s.x, s.y, c, r));
+            const IsoCell* cell = view->Cell(0, c, r);
+            ASSERT_TRUE(cell && view->GetObject(cell->let));
+            EXPECT_EQ(view->GetObject(cell->let)->GetTypeCode(), 14);
+        }
+    }
+    g_TextureList.Unload("./scripts/screengame.ini", 1000);
+    EXPECT_GT(glints, 0);
+    EXPECT_TRUE(ran) << "a glint runs through its frames";
+}
+
 TEST_F(TownSceneTest, TheSmelterTapsItsFurnaceAndTheSawmillsSawComesToRest) {
     uint16_t owner = 0;
     const CIronSmelter* smelter = PlaceWorkshop<CIronSmelter>(view, 96, owner);
@@ -1668,10 +1719,11 @@ TEST_F(TownSceneTest, AWinterChangeReloadsTheLitWindowsForTheLookShown) {
     CIsoGraphic* g = view->GetObject(taverns[0])->GetGraphicMutable();
     const uint32_t summer = g->fogMask;
     ASSERT_NE(summer, 0u);
-    // The snowy looks have no mask of their own: the summer windows stay lit.
+    // The snowy look lights the windows of its own picture.
     view->SetWinterStage(4);
     EXPECT_NE(g->texture, g->mainTexture);
-    EXPECT_EQ(g->fogMask, summer);
+    EXPECT_NE(g->fogMask, 0u);
+    EXPECT_NE(g->fogMask, summer);
     // Back in summer the mask is the summer texture's, whatever the look held.
     g->fogMask = 0;
     view->SetWinterStage(0);

@@ -513,6 +513,44 @@ struct Maker {
     std::vector<std::string> lets;
     bool ok = true;
     bool sheetAll = false;
+    // The light masks the view looks for beside every texture a LET names for its look, its
+    // winter looks and its site ("fogmaps/" in the texture's folder), and those written.
+    std::vector<std::string> masksWanted;
+    std::vector<std::string> masksWritten;
+
+    void WantMasks(const LetFile& let) {
+        masksWanted.push_back(let.texture);
+        for (const LetClip& c : let.blocks)
+            if ((c.blockType == 1 || c.blockType == 2) && !c.texture.empty())
+                masksWanted.push_back(c.texture);
+    }
+    static std::string MaskOf(const std::string& texture) {
+        const size_t slash = texture.rfind('/');
+        return slash == std::string::npos
+                   ? "fogmaps/" + texture
+                   : texture.substr(0, slash + 1) + "fogmaps/" + texture.substr(slash + 1);
+    }
+    // Masks for the textures that light nothing at night: clear pictures of their size.
+    void WriteDarkMasks() {
+        std::sort(masksWanted.begin(), masksWanted.end());
+        masksWanted.erase(std::unique(masksWanted.begin(), masksWanted.end()), masksWanted.end());
+        std::sort(masksWritten.begin(), masksWritten.end());
+        for (const std::string& tex : masksWanted) {
+            if (std::binary_search(masksWritten.begin(), masksWritten.end(), tex)) continue;
+            cairo_surface_t* s = cairo_image_surface_create_from_png((out / tex).c_str());
+            const bool read = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+            const int w = read ? cairo_image_surface_get_width(s) : 0,
+                      h = read ? cairo_image_surface_get_height(s) : 0;
+            cairo_surface_destroy(s);
+            if (!read) {
+                std::fprintf(stderr, "makeart: cannot read %s for its mask\n", tex.c_str());
+                ok = false;
+                continue;
+            }
+            Picture mask(w, h);
+            ok = mask.WritePng(out / MaskOf(tex)) && ok;
+        }
+    }
 
     // Draws one look (and its winter looks) and writes its LET. draw(cr, iso, snow 0..1).
     using Draw = std::function<void(cairo_t*, const Iso&, double)>;
@@ -529,19 +567,24 @@ struct Maker {
         let.params = std::move(params);
         let.texture = "iso/gfx/" + name + ".png";
         const int variants = winter ? 3 : 1;
-        const bool lit = type == 1 || type == 2 || type == 21;
+        // Every building's panes and lanterns light its mask, in each season.
+        const bool lit = type == 1 || type == 2 || type == 21 || IsBuildingType(type);
         for (int v = 0; v < variants; ++v) {
             Picture pic(let.spriteW, let.spriteH);
             Iso iso{w, h, double(let.spriteH)};
             std::optional<Picture> mask;
-            if (lit && v == 0) {
+            if (lit) {
                 mask.emplace(let.spriteW, let.spriteH);
                 g_lightMask = mask->cr();
             }
             draw(pic.cr(), iso, v == 0 ? 0.0 : v == 1 ? 0.45 : 0.9);
             g_lightMask = nullptr;
-            if (mask) ok = mask->WritePng(out / ("iso/gfx/fogmaps/" + name + ".png")) && ok;
             std::string tex = v == 0 ? let.texture : "iso/gfx/" + name + "_w" + std::to_string(v) + ".png";
+            if (mask) {
+                ok = mask->WritePng(out / MaskOf(tex)) && ok;
+                masksWritten.push_back(tex);
+                if (v == 0 && onSheet && sheet) sheet->Add(name + " (night)", *mask);
+            }
             ok = pic.WritePng(out / tex) && ok;
             if (v == 0 && onSheet && sheet) sheet->Add(name, pic);
             if (v > 0) {
@@ -558,6 +601,7 @@ struct Maker {
         for (LetClip& c : extra)
             let.blocks.push_back(c);
         const std::string file = "iso/let/" + name + ".let";
+        WantMasks(let);
         ok = WriteBytes(out / file, LetBytes(let)) && ok;
         lets.push_back(name + ".let");
         return let.index;
@@ -2851,9 +2895,63 @@ uint16_t MakeWaterSurface(Maker& m) {
         c.texture = winter[v - 1];
         let.blocks.push_back(c);
     }
+    m.WantMasks(let);
     m.ok = WriteBytes(m.out / "iso/let/wavesurface.let", LetBytes(let)) && m.ok;
     m.lets.push_back("wavesurface.let");
     return let.index;
+}
+
+// The fog over a town: four 256 x 256 sheets of soft cloud banks that tile seamlessly (every
+// bank is drawn again one sheet over wherever it crosses an edge); the view stretches them
+// fourfold and tints them with the weather's colour.
+void MakeFogTextures(Maker& m) {
+    for (int n = 0; n < 4; ++n) {
+        Picture pic(256, 256);
+        cairo_t* cr = pic.cr();
+        SetColour(cr, Rgb{1, 1, 1}, 0.45);
+        cairo_paint(cr);
+        ArtRandom rnd(7100 + n);
+        for (int k = 0; k < 40; ++k) {
+            const double x = rnd.Unit() * 256, y = rnd.Unit() * 256, r = 18 + rnd.Unit() * 50;
+            const double a = 0.12 + rnd.Unit() * 0.3;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const double cx = x + dx * 256, cy = y + dy * 256;
+                    if (cx + r < 0 || cx - r > 256 || cy + r < 0 || cy - r > 256) continue;
+                    cairo_pattern_t* bank = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+                    cairo_pattern_add_color_stop_rgba(bank, 0, 1, 1, 1, a);
+                    cairo_pattern_add_color_stop_rgba(bank, 1, 1, 1, 1, 0);
+                    cairo_set_source(cr, bank);
+                    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+                    cairo_fill(cr);
+                    cairo_pattern_destroy(bank);
+                }
+        }
+        const std::string name = "iso/gfx/fog" + std::to_string(n) + ".png";
+        m.ok = pic.WritePng(m.out / name) && m.ok;
+        if (m.sheet) m.sheet->Add("fog" + std::to_string(n), pic);
+    }
+}
+
+// A glint on the water: six 9 x 9 frames of a small star that flares and fades.
+void MakeSparkleTexture(Maker& m) {
+    Picture pic(9 * 6, 9);
+    cairo_t* cr = pic.cr();
+    const double sizes[6] = {1, 2.5, 4, 3, 2, 1};
+    for (int f = 0; f < 6; ++f) {
+        const double cx = f * 9 + 4.5, cy = 4.5, r = sizes[f];
+        SetColour(cr, Rgb{1, 1, 1}, 0.9);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, cx - r, cy);
+        cairo_line_to(cr, cx + r, cy);
+        cairo_move_to(cr, cx, cy - r);
+        cairo_line_to(cr, cx, cy + r);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy, 0.5 + r * 0.2, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    m.ok = pic.WritePng(m.out / "iso/gfx/sparkle.png") && m.ok;
+    if (m.sheet) m.sheet->Add("sparkle", pic);
 }
 
 bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
@@ -2870,6 +2968,8 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     MakeTownBuildings(m, smoke);
     MakeDefences(m);
     MakeBattleGround(m);
+    MakeFogTextures(m);
+    MakeSparkleTexture(m);
     const uint16_t surface = MakeWaterSurface(m);
     std::vector<uint8_t> list;
     for (const std::string& name : m.lets) {
@@ -2877,6 +2977,7 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
         list.push_back(0);
     }
     m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
+    m.WriteDarkMasks();
     m.ok = MakeTownMaps(m, g, surface, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
     return m.ok && Sites().ok;
 }
