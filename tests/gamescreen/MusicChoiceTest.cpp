@@ -72,7 +72,7 @@ protected:
         TempDir::Write("musik/short.wav", MakeWav(1000, 1, 8000));
         TempDir::Write("scripts/sound.ini", kSoundIni);
         g_pSoundSystem = system.get();
-        crt::srand(7);
+        SeedMusicRandom(7);
         choice.LoadTables("scripts/sound.ini");
     }
     void TearDown() override {
