@@ -1278,6 +1278,14 @@ LetClip FieldClip(const fs::path& out, bool& ok, const std::string& name, bool h
 // A labourer a few pixels tall standing at (x, y) (his feet), in a brown smock: `step` swings
 // his legs, `arm` (-1..1) his working arm, `tool` what he holds in it.
 enum class Tool { None, Seeds, Scythe, Sheaf, Rod, Shovel };
+// A straight stroke of a tool's shaft.
+void Shaft(cairo_t* cr, const Rgb& colour, double width, double x0, double y0, double x1, double y1) {
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
 void Labourer(cairo_t* cr, double x, double y, int step, double arm, Tool tool, const Rgb& smock) {
     SoftShadow(cr, x, y, 4, 1.5, 0.3);
     const double swing = (step % 2 == 0 ? 1.5 : -1.5);
@@ -1313,11 +1321,7 @@ void Labourer(cairo_t* cr, double x, double y, int step, double arm, Tool tool, 
         }
         break;
     case Tool::Scythe:
-        SetColour(cr, Palette::Wood);
-        cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, hx - 2, hy - 4);
-        cairo_line_to(cr, hx + 2, hy + 6);
-        cairo_stroke(cr);
+        Shaft(cr, Palette::Wood, 1, hx - 2, hy - 4, hx + 2, hy + 6);
         SetColour(cr, Rgb{0.78, 0.80, 0.84});
         cairo_set_line_width(cr, 1.2);
         cairo_move_to(cr, hx + 2, hy + 6);
@@ -1330,18 +1334,10 @@ void Labourer(cairo_t* cr, double x, double y, int step, double arm, Tool tool, 
         Outline(cr, Rgb{0.86, 0.72, 0.30}, 0.6);
         break;
     case Tool::Rod:
-        SetColour(cr, Rgb{0.25, 0.25, 0.27});
-        cairo_set_line_width(cr, 1.2);
-        cairo_move_to(cr, hx - 1, hy - 1);
-        cairo_line_to(cr, hx + 8, hy + 3 + arm * 2);
-        cairo_stroke(cr);
+        Shaft(cr, Rgb{0.25, 0.25, 0.27}, 1.2, hx - 1, hy - 1, hx + 8, hy + 3 + arm * 2);
         break;
     case Tool::Shovel:
-        SetColour(cr, Palette::Wood);
-        cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, hx - 1, hy - 3);
-        cairo_line_to(cr, hx + 3, hy + 5);
-        cairo_stroke(cr);
+        Shaft(cr, Palette::Wood, 1, hx - 1, hy - 3, hx + 3, hy + 5);
         cairo_rectangle(cr, hx + 2, hy + 4, 3, 3);
         SetColour(cr, Rgb{0.30, 0.30, 0.32});
         cairo_fill(cr);
@@ -1454,13 +1450,8 @@ std::vector<LetClip> FishermanTracks(Maker& m, int w, int h, int spriteH) {
     return WorkClips(m, "fisherman", left, top, 40, 40, clips, [](cairo_t* cr, int clip, int f) {
         if (clip == 0) {
             // Two poles and a net between them, billowing.
-            SetColour(cr, Palette::Wood);
-            cairo_set_line_width(cr, 1.2);
-            cairo_move_to(cr, 6, 26);
-            cairo_line_to(cr, 6, 8);
-            cairo_move_to(cr, 26, 30);
-            cairo_line_to(cr, 26, 12);
-            cairo_stroke(cr);
+            Shaft(cr, Palette::Wood, 1.2, 6, 26, 6, 8);
+            Shaft(cr, Palette::Wood, 1.2, 26, 30, 26, 12);
             const double belly = 3 + 3 * std::sin(f * M_PI / 3);
             cairo_move_to(cr, 6, 9);
             cairo_curve_to(cr, 14, 10 + belly, 18, 12 + belly, 26, 13);
@@ -1566,13 +1557,8 @@ std::vector<LetClip> SawmillClips(Maker& m, int w, int h, int spriteH) {
             return;
         }
         // The frame saw: two posts and a blade going up and down.
-        SetColour(cr, Palette::Timber);
-        cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, 20, 34);
-        cairo_line_to(cr, 20, 8);
-        cairo_move_to(cr, 32, 34);
-        cairo_line_to(cr, 32, 8);
-        cairo_stroke(cr);
+        Shaft(cr, Palette::Timber, 1.5, 20, 34, 20, 8);
+        Shaft(cr, Palette::Timber, 1.5, 32, 34, 32, 8);
         double lift = 0;
         if (clip == 2)
             lift = f * 2.0; // starting
