@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/IniCache.h"
 #include "Rand.h"
 #include "app/SoundSystem.h"
@@ -41,9 +42,28 @@ bool IsDecemberOrJanuary(uint8_t month) {
 
 } // namespace
 
+namespace {
+
+uint32_t g_musicState = 0;
+bool g_musicSeeded = false;
+
+// The C library's sequence (0..32767), from the music's own state.
+int32_t MusicRand() {
+    if (!g_musicSeeded) SeedMusicRandom(g_FrameClock.frameTime);
+    g_musicState = g_musicState * 214013u + 2531011u;
+    return static_cast<int32_t>((g_musicState >> 16) & 0x7FFF);
+}
+
+} // namespace
+
+void SeedMusicRandom(uint32_t seed) {
+    g_musicState = seed;
+    g_musicSeeded = true;
+}
+
 int32_t DrawMusicFraction(int32_t n) {
     if (n <= 0) return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(crt::rand()) * n / (crt::RAND_MAX_VALUE + 1));
+    return static_cast<int32_t>(static_cast<int64_t>(MusicRand()) * n / (crt::RAND_MAX_VALUE + 1));
 }
 
 // ---- Tables -------------------------------------------------------------------------------------

@@ -68,8 +68,12 @@ struct MusicPlace {
     bool musicOn = true; // the music volume option of the game settings is not 0
 };
 
-// A random number scaled to 0..n-1: rand / 32768 x n, truncated.
+// A random number scaled to 0..n-1: rand / 32768 x n, truncated. The music draws from a
+// generator of its own: which title plays, and when, depends on the screens shown and the
+// time passing, and must not change what the game's own generator gives the world next.
 int32_t DrawMusicFraction(int32_t n);
+// Seeds the music's generator (else the frame clock seeds it at its first draw).
+void SeedMusicRandom(uint32_t seed);
 
 class CMusicChoice {
 public:

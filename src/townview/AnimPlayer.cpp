@@ -1,5 +1,7 @@
 #include "townview/AnimPlayer.h"
 
+#include <algorithm>
+
 #include "townview/LightningView.h"
 
 namespace {
@@ -33,10 +35,9 @@ void CAnimPlayer::Hide(const CAnimChannel& channel, int32_t x, int32_t y, const 
     flags |= kWaiting | kHidden;
 }
 
-bool CAnimPlayer::Advance(const CAnimFrameSet& clip, int32_t x, int32_t y, const IsoRect& strip,
-                          uint32_t now) {
-    (void)x, (void)y, (void)strip;
-    const int32_t h0 = H(clip, 0);
+bool AdvanceClip(const CAnimFrameSet& clip, uint8_t& frame, uint8_t& state, uint32_t& nextTime,
+                 uint32_t now) {
+    const int32_t h0 = std::max(H(clip, 0), 1);
     if (state == 3) {
         state = 1;
     } else if (static_cast<int32_t>(now - nextTime) < 0) {
@@ -62,6 +63,10 @@ bool CAnimPlayer::Advance(const CAnimFrameSet& clip, int32_t x, int32_t y, const
         }
     }
     return Changed(state);
+}
+
+bool CAnimPlayer::Advance(const CAnimFrameSet& clip, int32_t, int32_t, const IsoRect&, uint32_t now) {
+    return AdvanceClip(clip, frame, state, nextTime, now);
 }
 
 void CAnimPlayer::Start(const CAnimChannel& channel, uint32_t clip, int32_t x, int32_t y,

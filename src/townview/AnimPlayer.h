@@ -8,6 +8,11 @@
 
 #include "townview/IsoObject.h"
 
+// Advances a clip's frame by the time passed (ping-pong when the clip's h1 says so); state 3 a
+// fresh start, 1 a new frame, 0x81 a new frame on the way back, 2 finished, 0 or 0x80 nothing
+// due yet. True when the frame changed or the clip finished.
+bool AdvanceClip(const CAnimFrameSet& clip, uint8_t& frame, uint8_t& state, uint32_t& nextTime, uint32_t now);
+
 class CAnimPlayer {
 public:
     static constexpr uint8_t kHidden = 0x40;

@@ -423,25 +423,6 @@ void CIsoBuilding::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32
     CBuildState::SetProgress(d, t, x, y, flag, *this, GetGraphic());
 }
 
-void CFishermanHouse::Update(int32_t x, int32_t y, int32_t strip) {
-    CIsoBuilding::Update(x, y, strip);
-    const CIsoGraphic* g = GetGraphic();
-    if (!g_pLightningView || !g || strip != g->tilesW - 1) return;
-    CCreature* f = fisherman ? g_pLightningView->Creatures().Get(fisherman) : nullptr;
-    if (f && f->GetType() != CFischerCr::kType) f = nullptr;
-    if (!f) fisherman = 0;
-    if (IsAnimating()) {
-        if (f) return;
-        int32_t sx = x, sy = y;
-        g_pLightningView->ViewToScene(sx, sy);
-        if (CCreature* made = g_pLightningView->SpawnFisherman(sx, sy))
-            fisherman = static_cast<uint16_t>(made->index);
-    } else if (f) {
-        fisherman = 0;
-        g_pLightningView->OnCreatureFinished(f);
-    }
-}
-
 bool CIsoBuilding::IsAnimating() const {
     if (!g_pLightningView || !g_pLightningView->BuildingEffects() || CBuildState::GetBuildPhase() != 0)
         return false;
@@ -552,34 +533,6 @@ uint32_t CFarm::GrowthDays() const {
     return g ? FarmData(g->typeCode).growthDays : 1;
 }
 
-void CFarm::Update(int32_t x, int32_t y, int32_t strip) {
-    const CIsoGraphic* g = GetGraphic();
-    if (CBuildState::Update(x, y, strip, g)) return;
-    CIsoBuilding::Update(x, y, strip);
-    const CAnimFrameSet* clip = FieldClip();
-    if (!clip || !g) return;
-    if (BuildingEffects::StepLoopingField(m_field, IsAnimating(), g_World.tick, GrowthDays(),
-                                          static_cast<int32_t>(clip->frames.size())) &&
-        g_pLightningView) {
-        // The whole sprite, with half a tile to spare on either side: strips right of the
-        // anchor place the sprite half a tile apart from those left of it.
-        int32_t r[4];
-        g->GetStripRect(x, y, strip, r);
-        const int32_t half = g_pLightningView->GetTileW() / 2;
-        g_pLightningView->InvalidateSceneRect(RECT{r[0] - half, r[1], r[2] + half, r[3]});
-    }
-}
-
-void CFarm::DrawStrip(int32_t x, int32_t y, int32_t strip) {
-    CIsoBuilding::DrawStrip(x, y, strip);
-    const CIsoGraphic* g = GetGraphic();
-    const CAnimFrameSet* clip = FieldClip();
-    if (!g || !clip || m_field.stage < 0 || CBuildState::GetBuildPhase() != 0) return;
-    if (strip < 0 || static_cast<size_t>(strip) >= g->strips.size()) return;
-    const IsoRect& s = g->strips[static_cast<size_t>(strip)];
-    clip->DrawFrameInStrip(strip < g->tilesW ? x : x + s.w, y, s, static_cast<uint32_t>(m_field.stage));
-}
-
 // ---- gates ----
 
 void CTownGate::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t flag) {
@@ -663,6 +616,10 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
                       : type == 2                                ? new CTavern()
                       : type == 21                               ? new CHarbour()
                       : type == kFishermanHouseType              ? new CFishermanHouse()
+                      : type == 96                               ? new CIronSmelter()
+                      : type == CDefenceGun::kType               ? new CDefenceGun()
+                      : type == CRepairDock::kType               ? new CRepairDock()
+                      : type == 100                              ? new CSawmill()
                                                                  : new CIsoBuilding();
     b->table = &Looks()[type];
     b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);

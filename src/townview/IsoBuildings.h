@@ -7,9 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "Window.h"
 #include "townview/AnimPlayer.h"
 #include "townview/BuildingEffects.h"
+#include "townview/FlagOwner.h"
 #include "townview/IsoObject.h"
+
+class CCreature;
 
 // The fire clips every burning building shares: anchors 0 and 1 use A, 2 and 3 use B. Header
 // value 0 is the time per frame, 1 the first frame of the burning loop (before it: ignition).
@@ -155,29 +159,140 @@ class CDenkmal : public CIsoScenery {};
 
 // The grain and hemp farms: their fields grow a stage every growth period (the second LET
 // parameter, in days) while the farm's business works, and lie bare while it does not. The
-// field clips (block 3) are kept per class and look.
+// field clips (block 3) are kept per class and look; the workers of look 0 come from its
+// blocks 4 (the grain farm's sowing, the hemp farm's work) and 5 (the grain harvest).
 class CFarm : public CIsoVariantBuilding {
 public:
     bool Load(const char* fileName) override;
     bool ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) override;
+    void CreatePlayers(const CIsoGraphic* g) override;
     void Update(int32_t x, int32_t y, int32_t strip) override;
     void DrawStrip(int32_t x, int32_t y, int32_t strip) override;
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
     const CAnimFrameSet* FieldClip() const;
     uint32_t GrowthDays() const;
     int8_t GetFieldStage() const { return m_field.stage; }
+    bool IsHemp() const;
+    // The worker clips of block 4 or 5 (look 0's), null when the class has none.
+    const CAnimChannel* Workers(int32_t block) const;
+    const CAnimPlayer& Worker() const { return m_worker; }
 
 private:
+    void StepGrain(const CAnimFrameSet& field, int32_t left, int32_t y, const IsoRect& s, bool working);
+    void StepHemp(const CAnimFrameSet& field, int32_t left, int32_t y, const IsoRect& s, bool working);
+    void InvalidateField(const CAnimFrameSet& field, int32_t left, int32_t y, const IsoRect& s) const;
+    const CAnimChannel* ShownWorkers() const;
     BuildingEffects::FieldState m_field;
+    CAnimPlayer m_worker{9};
 };
 void ClearFarmClips();
 
+// A clip played by a script of its building rather than by a channel's player; clip 255 idle.
+struct ClipTrack {
+    uint8_t clip = 255;
+    uint8_t frame = 0;
+    uint8_t state = 2;
+    uint32_t nextTime = 0;
+    bool IsIdle() const { return clip == 255; }
+    bool IsFinished() const { return state == 2; }
+    void Start(uint8_t index, const CAnimFrameSet& c, uint32_t now);
+};
+
 // The fisherman's house: while its business works, its fisherman rows out on a fishing path
-// off its shore; when the business stops he is taken away.
+// off its shore and its two tracks (blocks 3 and 4: the nets and the boat at the jetty) run;
+// when the business stops he is taken away and the tracks rest.
 class CFishermanHouse : public CIsoBuilding {
 public:
+    void CreatePlayers(const CIsoGraphic* g) override;
     void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
     // The creature slot of its fisherman, 0 none.
     uint16_t fisherman = 0;
+    ClipTrack trackA, trackB;
+};
+
+// The iron smelter: the furnace (block 3: its burning clip 0 and its tapping clip 1), the
+// smelter at work (block 4, a grouped channel whose clip 5 taps the furnace) and the glow
+// (block 5) while the business works.
+class CIronSmelter : public CIsoBuilding {
+public:
+    void CreatePlayers(const CIsoGraphic* g) override;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
+    const CAnimPlayer& Worker() const { return m_worker; }
+    ClipTrack furnace, glow;
+
+private:
+    CAnimPlayer m_worker{7};
+};
+
+// The sawmill: track A carries the logs in (clip 0) or out (clip 1), track B runs the saw:
+// start (2), cutting (4, again and again), a pause (5) and coming to rest (3). The six clips
+// are blocks 3, 4, 5, 8, 6 and 7 in clip order.
+class CSawmill : public CIsoBuilding {
+public:
+    void CreatePlayers(const CIsoGraphic* g) override;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
+    // Clip 0..5, null when the look has none.
+    const CAnimFrameSet* Clip(int32_t index) const;
+    ClipTrack trackA, trackB;
+};
+
+// A defence gun's tower: its flag flies in the owner tint of the town (the Lord Mayor's
+// colour), and in a battle a right click on it shows a marker over the target for a moment.
+// The flag is a figure; where it blows behind the pole the tower draws its pole again over it.
+class CDefenceGun : public CIsoBuilding, public CFlagOwner {
+public:
+    static constexpr uint32_t kType = 41;
+    ~CDefenceGun() override;
+    bool ReadBlock(const uint8_t*& p, const uint8_t* end, CIsoGraphic& g) override;
+    void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
+    void CoverFlag(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void DrawOverFlag(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    uint32_t FlagColour() const override { return s_tint; }
+    // Placed with its anchor tile at screen position (x, y): it joins the guns and, complete,
+    // raises its flag.
+    void Place(int32_t x, int32_t y);
+    // The marker over scene point (x, y) (not while it is built or burns).
+    void ShowTargetMarker(int32_t x, int32_t y);
+    void StepTargetMarker();
+    void DrawTargetMarker(int32_t ox, int32_t oy) const;
+    RECT TargetMarkerRect() const;
+    const BuildingEffects::TargetMarker& Marker() const { return m_marker; }
+    CCreature* FlagFigure() const;
+
+    // The owner tint given to every gun; the guns placed in the view, in placing order.
+    static void SetOwnerTint(uint32_t tint);
+    static uint32_t OwnerTint() { return s_tint; }
+    static const std::vector<CDefenceGun*>& All();
+    static void ClearAll();
+    static constexpr int32_t kMarkerW = 21, kMarkerH = 21;
+
+private:
+    void RaiseFlag(int32_t x, int32_t y);
+    void LowerFlag();
+    int32_t m_handle = 0;
+    uint16_t m_flag = 0;
+    int32_t m_screenX = 0, m_screenY = 0;
+    BuildingEffects::TargetMarker m_marker;
+    int32_t m_markerX = 0, m_markerY = 0;
+    static uint32_t s_tint;
+};
+
+// The repair dock: a hull lies in it while the town repairs a ship, its carpenters work on it,
+// and the more hands the dock has the more scaffolding stands.
+class CRepairDock : public CIsoBuilding {
+public:
+    static constexpr uint32_t kType = 27;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
+    bool IsBusy() const { return m_busy; }
+    uint8_t ActivityFrame() const { return m_activity; }
+
+private:
+    bool m_busy = false;
+    uint8_t m_activity = 0;
 };
 
 // The factory: the class of a type code, its look from the parameter word `p`. Scenery is

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
@@ -19,6 +20,7 @@
 #include "2DLib/RenderWindow.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/MusicChoice.h"
 #include "sidemenus/SideMenuBase.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/HarbourScene.h"
@@ -28,6 +30,7 @@
 #include "townview/IsoShip.h"
 #include "townview/SceneBackground.h"
 #include "townview/TownMap.h"
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -298,6 +301,7 @@ int32_t CLightningView::ClearScene() {
     DropPopulation();
     ResetAtmosphere();
     m_bubbles.Clear();
+    m_sparkles = {};
     m_weather = 0;
     m_stateWord = 0;
     for (auto& l : m_spawns)
@@ -308,6 +312,20 @@ int32_t CLightningView::ClearScene() {
     m_originCol = m_originRow = 0;
     m_location = -1;
     return was;
+}
+
+void CLightningView::UpdateOwnerTint() {
+    uint32_t tint = 0xFF282828;
+    if (IsTownShown()) {
+        const CTown& t = g_World.towns[m_location & 0x7F];
+        tint = 0xFFFFFFFF;
+        if (t.lordMayor == g_Session.localMerchantIndex) tint = 0xFF0000FF;
+        // Players' merchants have no trader kind.
+        else if (t.lordMayor < g_World.merchantCount && g_World.merchants &&
+                 g_World.merchants[t.lordMayor].aiKind == 0)
+            tint = 0xFFFF0000;
+    }
+    CDefenceGun::SetOwnerTint(tint);
 }
 
 uint8_t CLightningView::GetTownIndex() const {
@@ -339,6 +357,7 @@ void CLightningView::ScrollToCurrent() {
 
 bool CLightningView::SetVisible(bool visible) {
     if (visible && !IsVisible()) {
+        if (g_pGameScreen) g_pGameScreen->SwitchMusic(kMusicSituationTown, true, false);
         Redraw(true);
         if (g_pTownMap) g_pTownMap->SetVisible(true);
         if (g_pGameScreen && IsTownShown())
@@ -391,6 +410,11 @@ void CLightningView::Update() {
         FitShoreTiles(m_shoreBox[0] - 1, m_shoreBox[1] - 2, m_shoreBox[2] + 1, m_shoreBox[3] + 2);
         m_shoreBox[0] = m_shoreBox[1] = m_shoreBox[2] = m_shoreBox[3] = -1;
     }
+    {
+        const std::time_t wall = std::time(nullptr);
+        std::tm local{};
+        if (localtime_r(&wall, &local)) RingChurchBells(local.tm_hour, local.tm_min);
+    }
     if (m_layoutChanged) {
         if (g_pTownMap) g_pTownMap->Rebuild();
         m_layoutChanged = false;
@@ -417,7 +441,10 @@ void CLightningView::Update() {
         // The preview now stands over another cell.
         if (m_placeLet) TestPlacementCell();
     }
+    UpdateOwnerTint();
     AnimateVisibleObjects();
+    for (CDefenceGun* gun : CDefenceGun::All())
+        gun->StepTargetMarker();
     AdvanceWaterSurfaces(now);
     StepWater(now);
     // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).
@@ -428,6 +455,7 @@ void CLightningView::Update() {
                     WeatherOption() < 3);
     StepAtmosphere(now);
     UpdateRemarks();
+    if (IsVisible()) UpdateWaterSparkles(now);
     PopulationStep();
     SpawnOfficial();
     UpdateSoundSlots();

@@ -190,10 +190,12 @@ public:
     // A citizen of remark class 0 poor, 1 wealthy, 2 rich; the crier; the juggler.
     std::string CitizenRemarkText(int32_t cls) const;
     std::string CrierRemarkText() const;
+    std::string SoldierRemarkText() const;
     std::string JugglerRemarkText() const;
     void ShowRemark(const std::string& text, uint32_t figure);
     // A citizen of remark class `cls` (0 poor, 1 wealthy, 2 rich) speaks of the town.
     void CitizenRemark(int32_t cls, uint32_t figure);
+    void SoldierRemark(uint32_t figure);
     // A clicked townsman, crier or juggler answers; false for figures that do not speak.
     bool OnTownsfolkClick(CCreature* figure);
     // A ship of the harbour clicked: the selection or the crew transfer; false for other figures.
@@ -204,6 +206,12 @@ public:
     // The ships become the ship menu's selection (one ship as the menu would choose it).
     static void SelectShips(const std::vector<uint16_t>& ships);
     void UpdateRemarks();
+    // The colour of the defence guns' flags: whose the shown town's Lord Mayor is.
+    void UpdateOwnerTint();
+    // The bubble's box, centred above its figure; false when the figure is gone.
+    bool PlaceBubble(TownRemarks::Bubble& bubble);
+    RECT BubbleScreenRect(const TownRemarks::Bubble& bubble) const;
+    void DrawBubbles(int32_t dest, int32_t ox, int32_t oy);
     const TownRemarks::CBubbles& GetBubbles() const { return m_bubbles; }
 
     // ---- Weather and light ----
@@ -212,6 +220,19 @@ public:
     void UpdateAtmosphere(bool immediate);
     void ResetAtmosphere();
     int32_t GetAtmosphereMode() const { return m_atmoMode; }
+    // The fog texture over the view (its left and top on the screen) in the scene tint; false
+    // without one.
+    bool DrawFogTexture(int32_t left, int32_t top);
+    // Glints on the water: a few at a time start at random points of open water and run
+    // through the frames of their texture, one every 100 ms.
+    struct Sparkle {
+        int32_t x = 0, y = 0; // scene pixels
+        uint32_t next = 0;
+        uint8_t frame = 255; // 255 idle
+    };
+    void UpdateWaterSparkles(uint32_t now);
+    void DrawWaterSparkles(int32_t ox, int32_t oy) const;
+    const std::array<Sparkle, 20>& GetSparkles() const { return m_sparkles; }
     const AtmosphereColours& GetAtmosphereColours() const { return m_colours; }
     int32_t GetWeatherParticleCount() const { return m_particleCount; }
 
@@ -239,6 +260,11 @@ public:
     void UpdateSoundSlots();
     void PlayShipSound(int32_t x, int32_t y, int32_t offset);
     void ClearSoundSlots();
+    // The church bells of the wall clock in a town: one stroke of the second sample at half
+    // past, and at the full hour the hour of a 12-hour dial, one stroke after the other.
+    void RingChurchBells(int32_t hour, int32_t minute);
+    int32_t GetBellStrokesLeft() const { return m_bellStrokes; }
+    AilSample* GetBellSample() const { return m_bellSample; }
     // Stops the fire sounds of the building whose anchor is the view cell (column, row).
     void StopBuildingSounds(int32_t column, int32_t row);
     // Scene position of a view (screen) position.
@@ -493,6 +519,8 @@ private:
     uint8_t m_weather = 0;
     uint32_t m_stateWord = 0;
     int32_t m_atmoMode = 0;
+    uint32_t m_fogVariant = 0;
+    std::array<Sparkle, 20> m_sparkles{};
     bool m_atmoRain = false;
     int32_t m_particleCount = 0;
     AtmosphereColours m_colours;
@@ -519,6 +547,9 @@ private:
     std::array<uint32_t, kIsoTypeCount> m_channelType{};
     bool m_scrolled = false;
     bool m_fewBuildings = false;
+    // The hour and the half hour last rung, the strokes still to ring and the one ringing.
+    int32_t m_bellHour = -1, m_bellHalfHour = -1, m_bellStrokes = 0;
+    AilSample* m_bellSample = nullptr;
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;

@@ -5,6 +5,8 @@
 
 #include "2DLib/ParchmentBase.h"
 #include "commands/Session.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/MusicChoice.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "seabattle/HarbourScene.h"
@@ -15,6 +17,7 @@
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/Creature.h"
 #include "townview/CreatureArray.h"
+#include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
 #include "townview/HarbourView.h"
 #include "townview/IsoShip.h"
@@ -81,6 +84,7 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     LeaveLocation();
     ClearScene();
     m_location = kOpenSeaPlace;
+    if (g_pGameScreen) g_pGameScreen->SwitchMusic(kMusicSituationBattle, true, false);
     const int32_t cols = std::max(width / std::max(m_tileW, 1), VisibleCols() + 1);
     const int32_t rows = std::max(height * 2 / std::max(m_tileH + 1, 1), VisibleRows() + 2);
     MakeEmptyMap(cols, rows);
@@ -247,6 +251,8 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
                 if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr)
                     continue;
                 town->ClickTowerCell(town->IsNest() ? pc : c, town->IsNest() ? pr : r);
+                if (auto* gun = dynamic_cast<CDefenceGun*>(GetObject(cell->let)))
+                    gun->ShowTargetMarker(sx, sy);
                 return;
             }
         }

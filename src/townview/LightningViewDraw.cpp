@@ -102,6 +102,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         CMauer::SetDrawOrigin(x, y);
         DrawLayer(0, x, y);
         if (m_background) m_background->ResetDirty();
+        DrawWaterSparkles(x, y);
         m_figureDrawX = x;
         m_figureDrawY = y;
         // Shadows lie on the ground, under the buildings and the figures.
@@ -128,7 +129,11 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         }
         CWarnZeichen::DrawAll();
         DrawSkyFigures();
-        if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
+        if (IsSeaBattleShown()) {
+            g_BattleTable.GetBattle(g_BattleTable.shownBattle)->DrawOverlaySprites();
+            for (const CDefenceGun* gun : CDefenceGun::All())
+                gun->DrawTargetMarker(x, y);
+        }
         for (CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
             s->DrawNameLabel();
             s->DrawMarkers();
@@ -138,10 +143,13 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     }
     // Night, rain and fog tint the scene.
     if (m_cols > 0 && (m_colours.current[0] >> 24) != 0) {
-        const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_MULTIPLY);
-        ryn_SetConstantColor(m_colours.current[0]);
-        ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
-        ryn_SetBlendMode(blend);
+        // Fog hangs over the town in banks; night and rain darken it evenly.
+        if (m_atmoMode != ATMO_FOG || !DrawFogTexture(rect.left, rect.top)) {
+            const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_MULTIPLY);
+            ryn_SetConstantColor(m_colours.current[0]);
+            ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
+            ryn_SetBlendMode(blend);
+        }
         ryn_SetConstantColor(0xFFFFFFFF);
         DrawLightLayer(x, y);
     }
@@ -155,6 +163,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
             o->DrawTinted(px + x, py + y, m_placeTint);
         }
     }
+    if (m_cols > 0) DrawBubbles(dest, x, y);
     if (m_dragState == 2) {
         const int32_t l = std::min(m_drag.left, m_drag.right) - m_sceneX + GetX() + x;
         const int32_t t = std::min(m_drag.top, m_drag.bottom) - m_sceneY + GetY() + y;

@@ -58,11 +58,11 @@
 
 namespace {
 
-constexpr const char* kNeedOffice = "\\f1_\\n\\nIn order to trade, you must at least have a trading office, "
+constexpr const char* kNeedOffice = "\\f1_\n\nIn order to trade, you must at least have a trading office, "
                                     "a selected ship or a selected convoy in "
                                     "the town.";
 constexpr const char* kNeedSingle =
-    "\\f1_\\n\\nIn order to trade, you must select a single ship or convoy in this town.";
+    "\\f1_\n\nIn order to trade, you must select a single ship or convoy in this town.";
 
 bool CtrlHeld() {
     return (g_KeyTable[VK_CONTROL & 0xFF] & 2) != 0;
@@ -661,6 +661,12 @@ bool CLightningView::OnTownsfolkClick(CCreature* f) {
         return true;
     case 6:
         ShowRemark(JugglerRemarkText(), figure);
+        return true;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        SoldierRemark(figure);
         return true;
     default:
         return false;

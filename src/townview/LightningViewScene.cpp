@@ -219,9 +219,11 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     }
     if (location == m_location && !force && m_cols > 0) {
         if (centre) CenterOnTile(m_startCol, m_startRow);
-        // The hub chooses the town's music when it is told the town.
-        if (music && g_pGameScreen && IsTownShown())
+        // The hub is told the town again (its buttons and side menus), and plays its music.
+        if (music && g_pGameScreen && IsTownShown()) {
             g_pGameScreen->ShowTown(static_cast<uint16_t>(m_location & 0xFFFF));
+            g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(m_location));
+        }
         return;
     }
     Redraw(true);
@@ -259,6 +261,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     if (m_options[5]) SpawnAmbientBirds();
     UpdateAtmosphere(true);
     g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
+    if (music && town && g_pGameScreen) g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(location));
 }
 
 // ---- objects ----
@@ -488,6 +491,11 @@ bool CLightningView::PlaceBuilding(uint32_t column, uint32_t row, uint32_t t, in
     }
     // The owner byte of the footprint.
     CIsoObject* placed = GetObject(let);
+    if (auto* gun = dynamic_cast<CDefenceGun*>(placed)) {
+        int32_t gx, gy;
+        GetTileViewPos(c - m_scrollCol, r - m_scrollRow, gx, gy);
+        gun->Place(gx, gy);
+    }
     const int32_t w = placed->GetTilesW(), d = placed->GetTilesH();
     for (int32_t m = 0; m < d; ++m) {
         int32_t rc = c, rr = r;

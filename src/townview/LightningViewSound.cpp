@@ -207,6 +207,30 @@ void CLightningView::ClearSoundSlots() {
     for (ViewSoundRecord& r : m_eventSounds)
         r = ViewSoundRecord{};
     m_typeLock.fill(0);
+    if (m_bellSample && g_pSoundSystem) g_pSoundSystem->ForgetSample(m_bellSample);
+    m_bellSample = nullptr;
+    m_bellStrokes = 0;
+}
+
+void CLightningView::RingChurchBells(int32_t hour, int32_t minute) {
+    const bool town = IsTownShown() && g_pSoundSystem && m_sound.churchList > 0;
+    if (minute == 30 && hour != m_bellHalfHour) {
+        m_bellHalfHour = hour;
+        if (town) g_pSoundSystem->PlaySample(m_sound.churchList + 1, false, false, 127, 64, false, false);
+    }
+    if (minute == 0 && hour != m_bellHour) {
+        m_bellHour = hour;
+        if (town) m_bellStrokes = hour > 12 ? hour - 12 : hour;
+    }
+    if (!g_pSoundSystem) return;
+    const bool ringing = m_bellSample && AIL_sample_status(m_bellSample) != kSampleDone;
+    if (ringing) return;
+    if (m_bellSample) g_pSoundSystem->ForgetSample(m_bellSample);
+    m_bellSample = nullptr;
+    if (m_bellStrokes <= 0) return;
+    // Held, so that the handle still tells this stroke's end when it is asked next frame.
+    m_bellSample = g_pSoundSystem->PlaySample(m_sound.churchList, false, true, 127, 64, false, false);
+    --m_bellStrokes;
 }
 
 void CLightningView::StopBuildingSounds(int32_t column, int32_t row) {

@@ -4,6 +4,9 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
+#include "2DLib/TextureList.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/MusicChoice.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "world/World.h"
@@ -43,6 +46,8 @@ void CLightningView::UpdateAtmosphere(bool immediate) {
         m_atmoMode = mode;
         m_atmoRain = rain;
         SetWeatherParticles(TownAtmosphere::ParticlesOf(mode), false);
+        // Each town has its own banks of fog.
+        m_fogVariant = static_cast<uint32_t>(m_location < 0 ? 0 : m_location & 0xFF);
         TownAtmosphere::SetTargets(m_colours, mode, (m_weather & kWeatherSnow) != 0, NextRandom);
         if (mode == ATMO_FOG) ShowFogClouds(true);
         if (immediate) {
@@ -50,6 +55,8 @@ void CLightningView::UpdateAtmosphere(bool immediate) {
             Redraw(true);
             if (mode != ATMO_FOG) ShowFogClouds(false);
         }
+        // The town's ambience follows its weather; a battle keeps its own.
+        if (g_pGameScreen && IsTownShown()) g_pGameScreen->SwitchMusic(kMusicSituationTown, false, true);
     }
 }
 
@@ -116,4 +123,98 @@ void CLightningView::DrawLightLayer(int32_t ox, int32_t oy) {
             }
             o->DrawLitPlayers(x + ox, y + oy, cell->part, a);
         }
+}
+
+bool CLightningView::DrawFogTexture(int32_t left, int32_t top) {
+    if (m_fogTexCnt <= 0) return false;
+    const CPackedTexture* t = g_TextureList.FindTexture(m_fogTexBase + m_fogVariant % m_fogTexCnt);
+    if (!t || !t->texture || t->rects.empty()) return false;
+    const TextureRect& r = t->rects[0];
+    // Stretched fourfold and tiled from the scene's origin, so that the banks stay with the town
+    // as it scrolls.
+    const int32_t size = 4 * std::max(r.width, 1), sizeY = 4 * std::max(r.height, 1);
+    const int32_t x0 = left - ((m_sceneX % size) + size) % size;
+    const int32_t y0 = top - ((m_sceneY % sizeY) + sizeY) % sizeY;
+    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_NORMAL);
+    const uint32_t colour = ryn_SetConstantColor(m_colours.current[0]);
+    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(t->texture));
+    for (int32_t y = y0; y < top + GetHeight(); y += sizeY)
+        for (int32_t x = x0; x < left + GetWidth(); x += size)
+            ryn_StretchBitmapRect(r.x, r.y, r.width, r.height, x, y, size, sizeY);
+    ryn_SetRenderSource(previous);
+    ryn_SetConstantColor(colour);
+    ryn_SetBlendMode(blend);
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kSparkleStepMs = 100;
+constexpr uint32_t kOpenWaterType = 14;
+
+// The glints draw from a generator of their own, so that they leave the weather's draws alone.
+uint32_t SparkleRandom() {
+    static uint32_t state = 0x2545F491u;
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// The sparkle texture's frames (its pieces), or null.
+const CPackedTexture* SparkleTexture(int32_t id) {
+    const CPackedTexture* t = id ? g_TextureList.FindTexture(id) : nullptr;
+    return t && t->texture && !t->rects.empty() ? t : nullptr;
+}
+
+} // namespace
+
+void CLightningView::UpdateWaterSparkles(uint32_t now) {
+    const CPackedTexture* t = SparkleTexture(m_waterSparkleTex);
+    if (!t || m_cols <= 0 || !m_options[3]) return;
+    const int32_t frames = static_cast<int32_t>(t->rects.size());
+    const TextureRect& size = t->rects[0];
+    auto rectOf = [&](const Sparkle& s) {
+        const int32_t l = s.x - m_sceneX + GetX(), top = s.y - m_sceneY + GetY();
+        return RECT{l, top, l + size.width, top + size.height};
+    };
+    for (Sparkle& s : m_sparkles) {
+        if (static_cast<int32_t>(now - s.next) < 0) continue;
+        s.next = now + kSparkleStepMs;
+        if (s.frame == 255) {
+            // A random point in sight: a glint only where it is open water.
+            const int32_t x = m_sceneX + static_cast<int32_t>(SparkleRandom() %
+                                                              static_cast<uint32_t>(std::max(GetWidth(), 1)));
+            const int32_t y =
+                m_sceneY +
+                static_cast<int32_t>(SparkleRandom() % static_cast<uint32_t>(std::max(GetHeight(), 1)));
+            int32_t c, r;
+            if (!ScreenToTile(x, y, c, r)) continue;
+            const IsoCell* cell = Cell(0, c, r);
+            const CIsoObject* o = cell ? GetObject(cell->let) : nullptr;
+            if (!o || o->GetTypeCode() != kOpenWaterType) continue;
+            s.x = x;
+            s.y = y;
+            s.frame = 0;
+            InvalidateSceneRect(rectOf(s));
+            continue;
+        }
+        InvalidateSceneRect(rectOf(s));
+        if (++s.frame >= frames) s.frame = 255;
+    }
+}
+
+void CLightningView::DrawWaterSparkles(int32_t ox, int32_t oy) const {
+    const CPackedTexture* t = SparkleTexture(m_waterSparkleTex);
+    if (!t || !m_options[3]) return;
+    const uint32_t colour = ryn_SetConstantColor(0xafffffff);
+    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(t->texture));
+    for (const Sparkle& s : m_sparkles) {
+        if (s.frame == 255 || s.frame >= t->rects.size()) continue;
+        const TextureRect& r = t->rects[s.frame];
+        ryn_DrawBitmapRect(r.x, r.y, s.x - m_sceneX + GetX() + ox, s.y - m_sceneY + GetY() + oy, r.width,
+                           r.height);
+    }
+    ryn_SetRenderSource(previous);
+    ryn_SetConstantColor(colour);
 }

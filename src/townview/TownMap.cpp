@@ -70,7 +70,8 @@ uint32_t CTownMap::CellColor(uint32_t type, uint8_t owner, bool townShown, bool&
     if (type == 42 || type == 51 || type == 80 || type == 81 || (type >= 83 && type <= 105)) {
         if (owner >= g_World.merchantCount || !g_World.merchants) return 0xFF39342D;
         if (owner == g_Session.localMerchantIndex) return 0xFF0A0099;
-        return (g_World.merchants[owner].aiKind & 4) == 0 ? 0xFFFFFFFF : 0xFF93000A;
+        // Players' merchants have no trader kind; every computer trader has one.
+        return g_World.merchants[owner].aiKind != 0 ? 0xFFFFFFFF : 0xFF93000A;
     }
     return 0xFF5A832D;
 }

@@ -131,7 +131,7 @@ int32_t CBubbles::Show(uint32_t figure, const std::string& text, uint32_t now) {
                                      m_bubbles[static_cast<size_t>(slot)].shown) < 0)
                 slot = i;
     }
-    m_bubbles[static_cast<size_t>(slot)] = Bubble{figure, text, now};
+    m_bubbles[static_cast<size_t>(slot)] = Bubble{figure, text, now, 0, 0, 0, 0, 0, 0};
     return slot;
 }
 

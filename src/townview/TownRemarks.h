@@ -58,6 +58,9 @@ struct Bubble {
     uint32_t figure = 0;
     std::string text;
     uint32_t shown = 0;
+    // Its box in scene pixels, and where the figure stood when it was placed.
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t figureX = 0, figureY = 0;
 };
 class CBubbles {
 public:
@@ -67,6 +70,7 @@ public:
     // Drops bubbles older than 3.5 s (the later ones move up); the number dropped.
     int32_t Update(uint32_t now);
     const std::array<Bubble, 4>& All() const { return m_bubbles; }
+    std::array<Bubble, 4>& All() { return m_bubbles; }
     void Clear() { m_bubbles = {}; }
 
 private:

@@ -18,6 +18,8 @@
 #include "fleet/Ship.h"
 #include "support/ProgramSaves.h"
 #include "support/TownViewBuildings.h"
+#include "events/ScheduledEvent.h"
+#include "world/Tavern.h"
 #include "world/Town.h"
 
 namespace {
@@ -35,6 +37,7 @@ struct Dealings {
     int32_t cash = 0, spent = 0, poorFund = 0, fee = 0;
     std::vector<uint32_t> loanSums;
     bool member = false;
+    int32_t rowsAboveSailors = 0;
 };
 
 std::string ReadDealings(const char* name, Dealings& out) {
@@ -50,6 +53,16 @@ std::string ReadDealings(const char* name, Dealings& out) {
         s = ship->nextOfOwner;
     }
     out.cash = saved.cash;
+    // A trader with an order for him, or one with goods to spare, stands above the sailors.
+    if (m.homeTown < g_World.townCount) {
+        const CTown& town = g_World.towns[m.homeTown];
+        bool order = false;
+        for (uint16_t slot : town.deliveryOrders) {
+            const ScheduledEvent* e = g_EventQueue.GetEvent(slot);
+            order = order || (e && e->type == EREIGNIS_LIEFERUNG && e->U8(DELIVERY_MERCHANT) == saved.player);
+        }
+        out.rowsAboveSailors = order || town.HasTraderWithSurplus() ? 1 : 0;
+    }
     out.spent = m.totalMiscExpenses;
     for (const ScheduledEvent& loan : CopyLoansTaken(g_EventQueue, saved.player))
         out.loanSums.push_back(loan.U32(LOAN_SUM));
@@ -61,10 +74,10 @@ std::string ReadDealings(const char* name, Dealings& out) {
     return "";
 }
 
-// The tavern's side menu rows with sailors and a captain present, the cross that closes a
-// building's screen over the view.
+// The tavern's side menu rows are clicked at this x, left of their captions (the rows stand
+// where the people present put them); the cross that closes a building's screen over the view.
 constexpr int32_t kFirstMenuRowX = 672;
-constexpr int32_t kTavernSailorsX = 656, kTavernSailorsY = 419, kTavernCaptainX = 656, kTavernCaptainY = 449;
+constexpr int32_t kTavernRowX = 656, kRowEdgeX = 600;
 constexpr int32_t kCloseX = 457, kCloseY = 557;
 // The tavern's hiring pages: one sailor more, and the page's hiring button.
 // What a tavern page says of the people and the chosen ship.
@@ -86,6 +99,24 @@ constexpr int32_t kAmountLeft = 220, kAmountTop = 400, kAmountRight = 300, kAmou
 // The guild's side menu row "Join" and the join button on its page.
 constexpr int32_t kJoinRowX = 672, kJoinRowY = 306;
 constexpr int32_t kJoinX = 260, kJoinY = 534;
+
+// The middles of the side menu's row buttons, top to bottom: runs darker than the parchment
+// along a line through their left ends.
+std::vector<int32_t> MenuRows(const Picture& p) {
+    std::vector<int32_t> rows;
+    auto dark = [&](int32_t y) {
+        const uint32_t c = p.At(kRowEdgeX, y);
+        return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 190;
+    };
+    for (int32_t y = kMenuTop + 60, start = -1; y < kMenuBottom - 4; ++y) {
+        if (dark(y) && start < 0) start = y;
+        if (!dark(y) && start >= 0) {
+            if (y - start >= 12) rows.push_back((start + y) / 2);
+            start = -1;
+        }
+    }
+    return rows;
+}
 
 class TownServicesX11 : public SavingProgramTest {
 protected:
@@ -133,15 +164,21 @@ TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromT
                             {kTavernType, kBankType, kChurchType, kGuildType}, at),
               "");
 
-    // The tavern: a sailor and the captain for the ship in port.
+    // The tavern: a sailor and the captain for the ship in port, in the rows below whoever
+    // else came in.
     ASSERT_NO_FATAL_FAILURE(OpenMenu(at[0], "tavern"));
-    ASSERT_NO_FATAL_FAILURE(Press(kTavernSailorsX, kTavernSailorsY, "the sailors"));
+    Picture menu;
+    ASSERT_TRUE(Grab(menu));
+    const std::vector<int32_t> rows = MenuRows(menu);
+    const size_t sailors = static_cast<size_t>(start.rowsAboveSailors);
+    ASSERT_GT(rows.size(), sailors + 1) << "no rows for the sailors and the captain";
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernRowX, rows[sailors], "the sailors"));
     ASSERT_NO_FATAL_FAILURE(Press(kOneMoreSailorX, kOneMoreSailorY, "one sailor more", kHireCountLeft,
                                   kHireCountTop, kHireCountRight, kHireCountBottom));
     // Hired, the count goes back to 0.
     ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire sailors\"", kHireCountLeft, kHireCountTop,
                                   kHireCountRight, kHireCountBottom));
-    ASSERT_NO_FATAL_FAILURE(Press(kTavernCaptainX, kTavernCaptainY, "the captain"));
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernRowX, rows[sailors + 1], "the captain"));
     ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire captain\"", kPageLeft, kPageTop, kPageRight,
                                   kPageBottom));
     ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));

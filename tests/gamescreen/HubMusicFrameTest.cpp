@@ -50,7 +50,7 @@ protected:
         g_pSoundSystem = new CSoundSystem();
         g_pSoundSystem->Startup();
         ASSERT_NE(g_pSoundSystem->GetDriver(), nullptr);
-        crt::srand(3);
+        SeedMusicRandom(3);
         hub = new CGameScreen();
         g_pGameScreen = hub;
     }

@@ -14,6 +14,7 @@
 #include "maps/NavMap.h"
 #include "seabattle/BattleTable.h"
 #include "townview/LightningView.h"
+#include "townview/TownAtmosphere.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
@@ -71,7 +72,7 @@ protected:
         TempDir::Write("musik/short.wav", MakeWav(1000, 1, 8000));
         TempDir::Write("scripts/sound.ini", kSoundIni);
         g_pSoundSystem = system.get();
-        crt::srand(7);
+        SeedMusicRandom(7);
         choice.LoadTables("scripts/sound.ini");
     }
     void TearDown() override {
@@ -515,6 +516,39 @@ TEST_F(HubMusicTest, OpeningTheNavigationMapSwitchesToTheSeaAmbience) {
     HSTREAM ambience = system->GetAmbienceStream();
     nav.SetVisible(true);
     EXPECT_EQ(system->GetAmbienceStream(), ambience);
+}
+
+TEST_F(HubMusicTest, TheTownViewAsksForTheMusicOfThePlaceItShows) {
+    CGameScreen hub;
+    g_pGameScreen = &hub;
+    hub.GetMusicChoice().LoadTables("scripts/sound.ini");
+    // Entering a town with music plays the town's own title, also when it is shown already.
+    view.EnterTown(1, true, true, true, false);
+    EXPECT_EQ(TotalMs(system->GetMusicStream()), kTitleMs + 6000);
+    system->StopMusicAndAmbience();
+    view.EnterTown(1, false, true, true, false);
+    EXPECT_EQ(TotalMs(system->GetMusicStream()), kTitleMs + 6000);
+    system->StopMusicAndAmbience();
+    view.EnterTown(1, false, false, true, false);
+    EXPECT_EQ(system->GetMusicStream(), nullptr);
+
+    // Shown again after hiding: the town situation with its clear-weather ambience.
+    view.SetVisible(false);
+    EXPECT_EQ(system->GetAmbienceStream(), nullptr);
+    view.SetVisible(true);
+    EXPECT_EQ(TotalMs(system->GetAmbienceStream()), kTownAtmoMs);
+
+    // Rain over the town switches the ambience at once, although music is playing.
+    view.EnterTown(1, true, true, true, false);
+    ASSERT_NE(system->GetMusicStream(), nullptr);
+    view.ShowWeather(kWeatherRain, 0, true);
+    EXPECT_EQ(TotalMs(system->GetAmbienceStream()), kTownAtmoMs + 2000);
+
+    // A battle at open sea plays a battle title, and the clearing sky there keeps it.
+    system->StopMusicAndAmbience();
+    view.EnterOpenSeaBattle(1200, 900);
+    EXPECT_EQ(TotalMs(system->GetMusicStream()), kTitleMs + 5000);
+    EXPECT_EQ(system->GetAmbienceStream(), nullptr);
 }
 
 // ---- The data set ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/RynFont.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "support/ShownTown.h"
 #include "gamescreen/WindowNotices.h"
@@ -396,13 +397,18 @@ TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked)
     s->Update();
     EXPECT_EQ(s->arrowOpacity, 60);
 
-    // Gone from the scene, it takes its flag along.
+    // Gone from the scene, it takes its flag along (the towers' flags stay).
+    auto flags = [&] {
+        int n = 0;
+        for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+            if (CCreature* f = view->Creatures().Get(i)) n += f->GetType() == 30;
+        return n;
+    };
+    ASSERT_TRUE(s->flag);
+    const int withShip = flags();
     view->OnCreatureFinished(s);
     EXPECT_EQ(CIsoShip::Head(), nullptr);
-    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
-        if (CCreature* f = view->Creatures().Get(i)) {
-            EXPECT_NE(f->GetType(), 30);
-        }
+    EXPECT_EQ(flags(), withShip - 1);
 }
 
 TEST_F(TownFiguresTest, FlagsFollowTheWindAndFlutterFasterInAStrongWind) {
@@ -766,6 +772,8 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     CCreature* citizen = view->SpawnCreature(300 << 16, 300 << 16, 1, 0, 96);
     CCreature* crier = view->SpawnCreature(340 << 16, 300 << 16, 5, 0, 96);
     CCreature* dog = view->SpawnCreature(380 << 16, 300 << 16, 17, 0, 96);
+    CCreature* guard = view->SpawnCreature(420 << 16, 300 << 16, 9, 0, 96);
+    ASSERT_NE(guard, nullptr);
     ASSERT_NE(citizen, nullptr);
     ASSERT_NE(crier, nullptr);
     ASSERT_NE(dog, nullptr);
@@ -783,8 +791,66 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     EXPECT_TRUE(speaking(citizen));
     EXPECT_TRUE(view->OnTownsfolkClick(crier));
     EXPECT_TRUE(speaking(crier));
+    EXPECT_TRUE(view->OnTownsfolkClick(guard));
+    EXPECT_TRUE(speaking(guard)) << "a guard speaks of the defences";
     EXPECT_FALSE(view->OnTownsfolkClick(dog)) << "the click goes on to what stands beneath";
     EXPECT_FALSE(speaking(dog));
+}
+
+TEST_F(TownFiguresTest, ARemarkStandsInABubbleAboveItsFigureAndFollowsIt) {
+    // The remark is measured in the game's own font.
+    ASSERT_TRUE(g_Fonts[0].Load("./scripts/fonts.ini", 0));
+    const int32_t fx = view->GetSceneOriginX() + 300, fy = view->GetSceneOriginY() + 300;
+    CCreature* citizen = view->SpawnCreature(fx << 16, fy << 16, 1, 0, 96);
+    ASSERT_NE(citizen, nullptr);
+    const uint32_t figure = static_cast<uint32_t>(citizen->index);
+    const std::string text = "None of the wealthy citizens wants to have anything to do with you";
+    view->ShowRemark(text, figure);
+    const TownRemarks::Bubble& b = view->GetBubbles().All()[0];
+    ASSERT_EQ(b.figure, figure);
+    // Wrapped at 160 pixels: more than one line, none wider.
+    EXPECT_GT(b.width, 20);
+    EXPECT_LE(b.width, 164);
+    EXPECT_GT(b.height, 20) << "a long remark takes several lines";
+    EXPECT_EQ(b.x, fx - b.width / 2);
+    EXPECT_EQ(b.y, fy - b.height - citizen->GetHeight());
+
+    // Drawn: a black frame round a light box, dark text inside.
+    ryn_SetClipRect(0, 0, 800, 600);
+    auto pixelAt = [](int32_t x, int32_t y) {
+        RynLockInfo info{};
+        uint32_t p = 0;
+        if (ryn_LockTexture(RYN_BACK_BUFFER, &info)) {
+            p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u;
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        }
+        return p;
+    };
+    auto drawn = [&] {
+        view->Invalidate();
+        view->Draw(RYN_BACK_BUFFER);
+        return view->BubbleScreenRect(view->GetBubbles().All()[0]);
+    };
+    RECT r = drawn();
+    ASSERT_GT(r.top, view->GetY());
+    EXPECT_EQ(pixelAt(r.left + b.width / 2, r.top), 0xFF000000u);
+    EXPECT_EQ(pixelAt(r.left, r.top + b.height / 2), 0xFF000000u);
+    int32_t light = 0, dark = 0;
+    for (int32_t y = r.top + 2; y < r.top + b.height - 1; ++y)
+        for (int32_t x = r.left + 2; x < r.left + b.width - 1; ++x) {
+            const uint32_t p = pixelAt(x, y);
+            light += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0;
+            dark += (p & 0xFFFFFF) < 0x404040;
+        }
+    EXPECT_GT(light, dark) << "the box is light";
+    EXPECT_GT(dark, 20) << "the remark is written in it";
+
+    // The figure walks on: the bubble goes with it.
+    citizen->x += 40 << 16;
+    citizen->y += 20 << 16;
+    view->UpdateRemarks();
+    EXPECT_EQ(b.x, fx + 40 - b.width / 2);
+    EXPECT_EQ(b.y, fy + 20 - b.height - citizen->GetHeight());
 }
 
 // ---- coaches ----

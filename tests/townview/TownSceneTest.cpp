@@ -25,6 +25,8 @@
 #include "townview/CreatureArray.h"
 #include "townview/IsoShip.h"
 #include "townview/IsoBuildings.h"
+#include "world/ProductionSlot.h"
+#include "2DLib/TextureList.h"
 #include "townview/LightningView.h"
 #include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
@@ -499,6 +501,35 @@ TEST(TownMapColourTest, KindsAndOwnersHaveTheirColours) {
     }
 }
 
+// Another player's buildings are red and a computer trader's white, whatever bits its trader
+// kind has: players' merchants have no kind.
+TEST(TownMapColourTest, OtherOwnersAreToldApartByWhetherAPlayerRunsThem) {
+    g_World.Reset(0);
+    const uint16_t local = g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t player = g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t plain = g_World.AddMerchant(0, 0, 0, 0);
+    const uint16_t restricted = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_LT(restricted, g_World.merchantCount);
+    g_World.merchants[local].aiKind = 0;
+    g_World.merchants[player].aiKind = 0;
+    g_World.merchants[plain].aiKind = 1;
+    g_World.merchants[restricted].aiKind = 4;
+    const uint16_t was = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = local;
+    const struct {
+        uint16_t owner;
+        uint32_t colour;
+    } cases[] = {{local, 0xFF0A0099}, {player, 0xFF93000A}, {plain, 0xFFFFFFFF}, {restricted, 0xFFFFFFFF}};
+    for (const auto& c : cases)
+        for (uint32_t type : {42u, 83u, 105u}) {
+            bool keep = true;
+            EXPECT_EQ(CTownMap::CellColor(type, static_cast<uint8_t>(c.owner), true, keep), c.colour)
+                << c.owner << " " << type;
+        }
+    g_Session.localMerchantIndex = was;
+    g_World.Reset(0);
+}
+
 } // namespace
 
 namespace {
@@ -931,6 +962,22 @@ TEST_F(TownSceneTest, TownsfolkRemarksComeFromTheShownTown) {
     }
     EXPECT_TRUE(famine);
     EXPECT_EQ(view->CitizenRemarkText(3), "");
+    // The soldiers speak of the shown town's beer and guard.
+    auto soldierSays = [&](const char* text) {
+        for (int32_t k = 0; k < 60; ++k)
+            if (view->SoldierRemarkText() == text) return true;
+        return false;
+    };
+    town.goods.stock[GOOD_BEER] = 0;
+    town.consumedToday[GOOD_BEER] = 50;
+    town.population = 1000;
+    town.guardUnits[0] = 0;
+    EXPECT_TRUE(soldierSays("There is not enough beer"));
+    EXPECT_TRUE(soldierSays("We are too few"));
+    town.goods.stock[GOOD_BEER] = 50;
+    town.guardUnits[0] = 10;
+    EXPECT_FALSE(soldierSays("There is not enough beer"));
+    EXPECT_FALSE(soldierSays("We are too few"));
     // A bubble per speaker.
     view->ShowRemark("Fire! Fire!", 7);
     view->ShowRemark("again", 7);
@@ -942,34 +989,253 @@ TEST_F(TownSceneTest, TownsfolkRemarksComeFromTheShownTown) {
 
 namespace {
 
-TEST_F(TownSceneTest, AGrainFarmsFieldsGrowWhileItWorksAndLieBareWhenItStops) {
-    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
-    ASSERT_TRUE(view->PlaceBuilding(20, 40, 83, 0, owner));
+// A production building of `type` placed for a new merchant in sight, found back in the view.
+// (The variant word of a farm beyond the map's cells gives its first look, with its workers.)
+template <class T>
+T* PlaceWorkshop(CLightningView* view, uint32_t type, uint16_t& owner, int32_t variant = 0) {
+    owner = g_World.AddMerchant(0, 0, 0, 0);
+    if (!view->PlaceBuilding(20, 40, type, variant, owner)) return nullptr;
     const int32_t c = 20 + view->GetOriginCol(), r = 40 + view->GetOriginRow();
     view->CenterOnTile(c, r);
     const IsoCell* cell = view->Cell(1, c, r);
-    ASSERT_TRUE(cell);
-    const auto* farm = dynamic_cast<const CFarm*>(view->GetObject(cell->let));
+    return cell ? dynamic_cast<T*>(view->GetObject(cell->let)) : nullptr;
+}
+
+// Frames until `done` holds, the frame clock 50 ms on each time; false after `most`.
+bool StepUntil(CLightningView* view, const std::function<bool()>& done, int most = 4000) {
+    for (int i = 0; i < most; ++i) {
+        if (done()) return true;
+        g_FrameClock.frameTotal += 50;
+        g_FrameClock.frameTime += 50;
+        view->Update();
+    }
+    return done();
+}
+
+TEST_F(TownSceneTest, AGrainFarmsFieldsGrowWhileItWorksAndLieBareWhenItStops) {
+    uint16_t owner = 0;
+    const CFarm* farm = PlaceWorkshop<CFarm>(view, 83, owner);
     ASSERT_TRUE(farm);
     ASSERT_TRUE(farm->FieldClip());
     EXPECT_EQ(farm->GrowthDays(), 2u);
     g_World.merchants[owner].townProduction[0] = 1 << 9;
     view->Update();
+    EXPECT_GE(farm->GetFieldStage(), 0) << "a new farm's field is sown";
+    // Its first stage ends within one growth period, then a stage every 2 days (512 ticks).
+    for (int i = 0; i < 40 && farm->GetFieldStage() == 0; ++i) {
+        g_World.tick += 16;
+        view->Update();
+    }
     const int8_t first = farm->GetFieldStage();
-    EXPECT_GE(first, 0);
+    ASSERT_EQ(first, 1);
     const std::vector<uint32_t> sown = Grab(view);
-    // A stage every growth period of 2 days (512 ticks).
     g_World.tick += 511;
     view->Update();
     EXPECT_EQ(farm->GetFieldStage(), first);
     g_World.tick += 1;
     view->Update();
-    EXPECT_EQ(farm->GetFieldStage(), (first + 1) % static_cast<int32_t>(farm->FieldClip()->frames.size()));
+    EXPECT_EQ(farm->GetFieldStage(), first + 1);
     EXPECT_GT(Differing(sown, Grab(view)), 50u);
     // The business stopped: bare at once.
     g_World.merchants[owner].townProduction[0] = 0;
     view->Update();
     EXPECT_EQ(farm->GetFieldStage(), -1);
+}
+
+TEST_F(TownSceneTest, TheGrainFarmersSowTheBareFieldAndReapTheRipeOne) {
+    uint16_t owner = 0;
+    const CFarm* farm = PlaceWorkshop<CFarm>(view, 83, owner, -1);
+    ASSERT_TRUE(farm && farm->FieldClip() && farm->Workers(4) && farm->Workers(5));
+    ASSERT_EQ(farm->look, 0);
+    const int32_t frames = static_cast<int32_t>(farm->FieldClip()->frames.size());
+    CMerchant& m = g_World.merchants[owner];
+    m.townProduction[0] = 0;
+    view->Update();
+    ASSERT_EQ(farm->GetFieldStage(), -1);
+    // Working again: the sower walks out and the field is sown when he is through.
+    m.townProduction[0] = 1 << 9;
+    bool sowerSeen = false;
+    EXPECT_TRUE(StepUntil(view, [&] {
+        sowerSeen = sowerSeen || !farm->Worker().IsHidden();
+        return farm->GetFieldStage() == 0;
+    }));
+    EXPECT_TRUE(sowerSeen) << "somebody sows it";
+    // It grows to ripe with the days, and waits there for the reapers.
+    for (int i = 0; i < 200 && farm->GetFieldStage() < frames - 2; ++i) {
+        g_World.tick += 64;
+        view->Update();
+    }
+    ASSERT_EQ(farm->GetFieldStage(), frames - 2);
+    g_World.tick += 512;
+    EXPECT_TRUE(StepUntil(view, [&] { return farm->GetFieldStage() == frames - 1; })) << "reaped";
+    EXPECT_FALSE(farm->Worker().IsHidden());
+    // The stubble lies bare after its period, and is sown anew.
+    g_World.tick += 512;
+    EXPECT_TRUE(StepUntil(view, [&] { return farm->GetFieldStage() == -1; }));
+    EXPECT_TRUE(StepUntil(view, [&] { return farm->GetFieldStage() == 0; }));
+}
+
+TEST_F(TownSceneTest, AHempFieldLoopsWhileItWorksAndItsWorkerGoesWhenItStops) {
+    uint16_t owner = 0;
+    const CFarm* farm = PlaceWorkshop<CFarm>(view, 84, owner, -1);
+    ASSERT_TRUE(farm && farm->FieldClip() && farm->Workers(4));
+    const int32_t frames = static_cast<int32_t>(farm->FieldClip()->frames.size());
+    g_World.merchants[owner].townProduction[0] = 1 << 20;
+    bool workerSeen = false;
+    for (int i = 0; i < 3 * frames; ++i) {
+        g_World.tick += 512;
+        StepUntil(
+            view, [&] { return false; }, 20);
+        workerSeen = workerSeen || !farm->Worker().IsHidden();
+        EXPECT_GE(farm->GetFieldStage(), 0) << "never bare while it works";
+    }
+    EXPECT_TRUE(workerSeen);
+    g_World.merchants[owner].townProduction[0] = 0;
+    view->Update();
+    EXPECT_EQ(farm->GetFieldStage(), -1);
+    EXPECT_TRUE(farm->Worker().IsHidden());
+}
+
+TEST_F(TownSceneTest, ADefenceGunFliesTheLordMayorsColourOnlyWhileItIsComplete) {
+    uint16_t owner = 0;
+    CDefenceGun* gun = PlaceWorkshop<CDefenceGun>(view, CDefenceGun::kType, owner);
+    ASSERT_TRUE(gun);
+    ASSERT_TRUE(gun->FlagFigure()) << "a complete gun raises its flag";
+    view->SetBuildingProgress(20, 40, 30, 100, 0);
+    EXPECT_FALSE(gun->FlagFigure()) << "none while it is built";
+    gun->ShowTargetMarker(400, 300);
+    EXPECT_FALSE(gun->Marker().IsShown());
+    view->SetBuildingProgress(20, 40, 100, 100, 0);
+    ASSERT_TRUE(gun->FlagFigure());
+    // The flag's colour: the local player's blue, another player's red, a trader's white.
+    CTown& town = g_World.towns[0];
+    const uint16_t keep = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = owner;
+    const uint16_t rival = g_World.AddMerchant(0, 0, 0, 0);
+    struct {
+        uint16_t mayor;
+        uint8_t kind;
+        uint32_t tint;
+    } cases[] = {
+        {g_Session.localMerchantIndex, 0, 0xFF0000FFu}, {rival, 0, 0xFFFF0000u}, {rival, 3, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        town.lordMayor = static_cast<uint8_t>(c.mayor);
+        g_World.merchants[rival].aiKind = c.kind;
+        view->Update();
+        EXPECT_EQ(gun->FlagColour(), c.tint) << c.mayor << " " << int(c.kind);
+    }
+    g_Session.localMerchantIndex = keep;
+    // The target marker rises and falls in steps of 30 every 20 ms and goes.
+    gun->ShowTargetMarker(400, 300);
+    std::vector<int> seen;
+    for (int i = 0; i < 20 && gun->Marker().IsShown(); ++i) {
+        g_FrameClock.frameTime += 20;
+        gun->StepTargetMarker();
+        seen.push_back(gun->Marker().alpha);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{29, 59, 89, 119, 149, 179, 149, 119, 89, 59, 29}));
+    EXPECT_FALSE(gun->Marker().IsShown());
+    // Gone with its building.
+    view->ShowBuildingCollapse(20, 40);
+    EXPECT_TRUE(std::find(CDefenceGun::All().begin(), CDefenceGun::All().end(), gun) ==
+                CDefenceGun::All().end());
+}
+
+TEST_F(TownSceneTest, TheRepairDockShowsAHullWhileTheTownRepairsAndScaffoldingByItsHands) {
+    uint16_t owner = 0;
+    const CRepairDock* dock = PlaceWorkshop<CRepairDock>(view, CRepairDock::kType, owner);
+    ASSERT_TRUE(dock);
+    CTown& town = g_World.towns[0];
+    g_FleetManager.Reset(0, 0);
+    uint16_t ship = 0;
+    ASSERT_TRUE(g_FleetManager.CreateShip(ship, 0, SHIPKIND_IN_PORT));
+    town.repairChain = 0xFFFF;
+    town.slots[BUSINESS_REPAIR_DOCK].workers = 15;
+    view->Update();
+    EXPECT_FALSE(dock->IsBusy());
+    EXPECT_EQ(dock->ActivityFrame(), 0) << "15 hands put up no scaffolding";
+    const std::vector<uint32_t> idle = Grab(view);
+    town.repairChain = ship;
+    town.slots[BUSINESS_REPAIR_DOCK].workers = 40;
+    view->Update();
+    EXPECT_TRUE(dock->IsBusy());
+    EXPECT_EQ(dock->ActivityFrame(), 5) << "(40 - 10) / 6";
+    EXPECT_GT(Differing(idle, Grab(view)), 100u) << "the hull and the scaffolding are drawn";
+}
+
+TEST_F(TownSceneTest, FogHangsOverTheTownInBanksOfItsTexture) {
+    view->ShowWeather(kWeatherFog, 0, true);
+    ASSERT_EQ(view->GetAtmosphereMode(), ATMO_FOG);
+    const std::vector<uint32_t> even = Grab(view);
+    // With the hub's textures the fog is drawn from its sheets: patchy, not an even veil.
+    ASSERT_TRUE(g_TextureList.Load("./scripts/screengame.ini", 1000));
+    EXPECT_TRUE(view->DrawFogTexture(view->GetX(), view->GetY()));
+    const std::vector<uint32_t> banks = Grab(view);
+    g_TextureList.Unload("./scripts/screengame.ini", 1000);
+    EXPECT_GT(Differing(even, banks), even.size() / 4);
+    EXPECT_FALSE(view->DrawFogTexture(view->GetX(), view->GetY())) << "no texture, no fog sheet";
+}
+
+TEST_F(TownSceneTest, WaterGlintsOnlyOnOpenWater) {
+    ASSERT_TRUE(view->GetOptions()[3]) << "the water surfaces' detail";
+    // Open water in sight.
+    bool found = false;
+    for (int32_t r = 0; r < view->GetRows() && !found; ++r)
+        for (int32_t c = 0; c < view->GetCols() && !found; ++c) {
+            const IsoCell* cell = view->Cell(0, c, r);
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == 14) {
+                view->CenterOnTile(c, r);
+                found = true;
+            }
+        }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(g_TextureList.Load("./scripts/screengame.ini", 1000));
+    int32_t glints = 0;
+    bool ran = false;
+    uint32_t now = 10000;
+    for (int i = 0; i < 300; ++i) {
+        now += 100;
+        view->UpdateWaterSparkles(now);
+        for (const CLightningView::Sparkle& s : view->GetSparkles()) {
+            if (s.frame == 255) continue;
+            ++glints;
+            ran = ran || s.frame > 0;
+            int32_t c, r;
+            ASSERT_TRUE(view->ScreenToTile(s.x, s.y, c, r));
+            const IsoCell* cell = view->Cell(0, c, r);
+            ASSERT_TRUE(cell && view->GetObject(cell->let));
+            EXPECT_EQ(view->GetObject(cell->let)->GetTypeCode(), 14);
+        }
+    }
+    g_TextureList.Unload("./scripts/screengame.ini", 1000);
+    EXPECT_GT(glints, 0);
+    EXPECT_TRUE(ran) << "a glint runs through its frames";
+}
+
+TEST_F(TownSceneTest, TheSmelterTapsItsFurnaceAndTheSawmillsSawComesToRest) {
+    uint16_t owner = 0;
+    const CIronSmelter* smelter = PlaceWorkshop<CIronSmelter>(view, 96, owner);
+    ASSERT_TRUE(smelter);
+    g_World.merchants[owner].townProduction[0] = 1 << 14;
+    // The worker's tapping clip (5) pours the furnace (its clip 1).
+    EXPECT_TRUE(StepUntil(view, [&] { return smelter->furnace.clip == 1; }));
+    EXPECT_FALSE(smelter->Worker().IsHidden());
+    g_World.merchants[owner].townProduction[0] = 0;
+    view->Update();
+    EXPECT_TRUE(smelter->Worker().IsHidden());
+
+    CSawmill* mill = PlaceWorkshop<CSawmill>(view, 100, owner);
+    ASSERT_TRUE(mill);
+    ASSERT_TRUE(mill->Clip(3));
+    g_World.merchants[owner].townProduction[0] = 1 << 11;
+    bool sawing = false;
+    EXPECT_TRUE(StepUntil(
+        view, [&] { return sawing = sawing || mill->trackB.clip == 4, sawing && !mill->trackA.IsIdle(); },
+        20000));
+    g_World.merchants[owner].townProduction[0] = 0;
+    view->Update();
+    EXPECT_TRUE(mill->trackA.IsIdle() && mill->trackB.IsIdle()) << "stopped, the saw rests";
 }
 
 } // namespace
@@ -1455,10 +1721,11 @@ TEST_F(TownSceneTest, AWinterChangeReloadsTheLitWindowsForTheLookShown) {
     CIsoGraphic* g = view->GetObject(taverns[0])->GetGraphicMutable();
     const uint32_t summer = g->fogMask;
     ASSERT_NE(summer, 0u);
-    // The snowy looks have no mask of their own: the summer windows stay lit.
+    // The snowy look lights the windows of its own picture.
     view->SetWinterStage(4);
     EXPECT_NE(g->texture, g->mainTexture);
-    EXPECT_EQ(g->fogMask, summer);
+    EXPECT_NE(g->fogMask, 0u);
+    EXPECT_NE(g->fogMask, summer);
     // Back in summer the mask is the summer texture's, whatever the look held.
     g->fogMask = 0;
     view->SetWinterStage(0);

@@ -4,6 +4,9 @@
 #include "app/SoundTestFixture.h"
 
 #include "townview/LightningView.h"
+#include "world/World.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +28,11 @@ protected:
         list(62880, 2); // brewery
         list(60070, 1); // an event
         list(5, 1);     // a tile sound
+        list(70, 2);    // the church: hour stroke, half hour
         TempDir::Write("sfx/s.wav", MakeWav(1000, 1, 2000));
         TempDir::Write("scripts/sound.ini", ini);
         TempDir::Write("scripts/samples.ini", samples);
-        for (int32_t id : {62000, 62880, 60070, 5})
+        for (int32_t id : {62000, 62880, 60070, 5, 70})
             system->LoadSoundList("scripts/sound.ini", id);
         g_pSoundSystem = system.get();
         g_FrameClock.frameTotal = 1000;
@@ -129,6 +133,50 @@ TEST_F(ViewSoundTest, PlayingSoundsFollowTheScrollAndAreForgottenWhenDone) {
     g_FrameClock.frameTotal += 2001;
     view.UpdateSoundSlots();
     EXPECT_FALSE(r.inUse);
+}
+
+TEST_F(ViewSoundTest, TheChurchStrikesTheHoursOfATwelveHourDialOneStrokeAfterTheOther) {
+    view.SoundSettings().churchList = 70;
+    // Outside a town the clock passes unheard.
+    view.RingChurchBells(15, 0);
+    EXPECT_EQ(view.GetBellStrokesLeft(), 0);
+    EXPECT_EQ(view.GetBellSample(), nullptr);
+    g_World.Reset(0);
+    ASSERT_TRUE(g_World.CreateTowns(1));
+    view.EnterTown(0, true, false, true, false);
+    ASSERT_TRUE(view.IsTownShown());
+
+    struct Case {
+        int32_t hour, strokes;
+    } cases[] = {{16, 4}, {12, 12}, {13, 1}, {23, 11}, {0, 0}};
+    for (const Case& c : cases) {
+        view.RingChurchBells(c.hour, 0);
+        int32_t rung = 0;
+        // One stroke at a time: the next waits while the last still sounds.
+        for (int32_t frame = 0; frame < 40 && view.GetBellSample(); ++frame) {
+            ++rung;
+            view.RingChurchBells(c.hour, 0);
+            view.RingChurchBells(c.hour, 0);
+            EXPECT_EQ(view.GetBellStrokesLeft(), std::max(c.strokes - rung, 0)) << c.hour;
+            AIL_end_sample(view.GetBellSample());
+            view.RingChurchBells(c.hour, 0);
+        }
+        EXPECT_EQ(rung, c.strokes) << c.hour;
+        EXPECT_EQ(view.GetBellSample(), nullptr) << c.hour;
+        // The same hour does not strike twice.
+        view.RingChurchBells(c.hour, 0);
+        EXPECT_EQ(view.GetBellSample(), nullptr) << c.hour;
+    }
+
+    // Half past: one sample of the second sound, once.
+    const int32_t before = system->CountPlayingSamples();
+    view.RingChurchBells(9, 30);
+    EXPECT_EQ(system->CountPlayingSamples(), before + 1);
+    EXPECT_EQ(view.GetBellSample(), nullptr);
+    view.RingChurchBells(9, 30);
+    view.RingChurchBells(9, 31);
+    EXPECT_EQ(system->CountPlayingSamples(), before + 1);
+    g_World.Reset(0);
 }
 
 } // namespace

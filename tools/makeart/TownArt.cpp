@@ -513,6 +513,44 @@ struct Maker {
     std::vector<std::string> lets;
     bool ok = true;
     bool sheetAll = false;
+    // The light masks the view looks for beside every texture a LET names for its look, its
+    // winter looks and its site ("fogmaps/" in the texture's folder), and those written.
+    std::vector<std::string> masksWanted;
+    std::vector<std::string> masksWritten;
+
+    void WantMasks(const LetFile& let) {
+        masksWanted.push_back(let.texture);
+        for (const LetClip& c : let.blocks)
+            if ((c.blockType == 1 || c.blockType == 2) && !c.texture.empty())
+                masksWanted.push_back(c.texture);
+    }
+    static std::string MaskOf(const std::string& texture) {
+        const size_t slash = texture.rfind('/');
+        return slash == std::string::npos
+                   ? "fogmaps/" + texture
+                   : texture.substr(0, slash + 1) + "fogmaps/" + texture.substr(slash + 1);
+    }
+    // Masks for the textures that light nothing at night: clear pictures of their size.
+    void WriteDarkMasks() {
+        std::sort(masksWanted.begin(), masksWanted.end());
+        masksWanted.erase(std::unique(masksWanted.begin(), masksWanted.end()), masksWanted.end());
+        std::sort(masksWritten.begin(), masksWritten.end());
+        for (const std::string& tex : masksWanted) {
+            if (std::binary_search(masksWritten.begin(), masksWritten.end(), tex)) continue;
+            cairo_surface_t* s = cairo_image_surface_create_from_png((out / tex).c_str());
+            const bool read = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+            const int w = read ? cairo_image_surface_get_width(s) : 0,
+                      h = read ? cairo_image_surface_get_height(s) : 0;
+            cairo_surface_destroy(s);
+            if (!read) {
+                std::fprintf(stderr, "makeart: cannot read %s for its mask\n", tex.c_str());
+                ok = false;
+                continue;
+            }
+            Picture mask(w, h);
+            ok = mask.WritePng(out / MaskOf(tex)) && ok;
+        }
+    }
 
     // Draws one look (and its winter looks) and writes its LET. draw(cr, iso, snow 0..1).
     using Draw = std::function<void(cairo_t*, const Iso&, double)>;
@@ -529,19 +567,24 @@ struct Maker {
         let.params = std::move(params);
         let.texture = "iso/gfx/" + name + ".png";
         const int variants = winter ? 3 : 1;
-        const bool lit = type == 1 || type == 2 || type == 21;
+        // Every building's panes and lanterns light its mask, in each season.
+        const bool lit = type == 1 || type == 2 || type == 21 || IsBuildingType(type);
         for (int v = 0; v < variants; ++v) {
             Picture pic(let.spriteW, let.spriteH);
             Iso iso{w, h, double(let.spriteH)};
             std::optional<Picture> mask;
-            if (lit && v == 0) {
+            if (lit) {
                 mask.emplace(let.spriteW, let.spriteH);
                 g_lightMask = mask->cr();
             }
             draw(pic.cr(), iso, v == 0 ? 0.0 : v == 1 ? 0.45 : 0.9);
             g_lightMask = nullptr;
-            if (mask) ok = mask->WritePng(out / ("iso/gfx/fogmaps/" + name + ".png")) && ok;
             std::string tex = v == 0 ? let.texture : "iso/gfx/" + name + "_w" + std::to_string(v) + ".png";
+            if (mask) {
+                ok = mask->WritePng(out / MaskOf(tex)) && ok;
+                masksWritten.push_back(tex);
+                if (v == 0 && onSheet && sheet) sheet->Add(name + " (night)", *mask);
+            }
             ok = pic.WritePng(out / tex) && ok;
             if (v == 0 && onSheet && sheet) sheet->Add(name, pic);
             if (v > 0) {
@@ -558,6 +601,7 @@ struct Maker {
         for (LetClip& c : extra)
             let.blocks.push_back(c);
         const std::string file = "iso/let/" + name + ".let";
+        WantMasks(let);
         ok = WriteBytes(out / file, LetBytes(let)) && ok;
         lets.push_back(name + ".let");
         return let.index;
@@ -1229,6 +1273,382 @@ LetClip FieldClip(const fs::path& out, bool& ok, const std::string& name, bool h
     return clip;
 }
 
+// ---- The workers and machines of the scripted workshops ----
+
+// A labourer a few pixels tall standing at (x, y) (his feet), in a brown smock: `step` swings
+// his legs, `arm` (-1..1) his working arm, `tool` what he holds in it.
+enum class Tool { None, Seeds, Scythe, Sheaf, Rod, Shovel };
+// A straight stroke of a tool's shaft.
+void Shaft(cairo_t* cr, const Rgb& colour, double width, double x0, double y0, double x1, double y1) {
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+void Labourer(cairo_t* cr, double x, double y, int step, double arm, Tool tool, const Rgb& smock) {
+    SoftShadow(cr, x, y, 4, 1.5, 0.3);
+    const double swing = (step % 2 == 0 ? 1.5 : -1.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    SetColour(cr, Palette::Timber);
+    cairo_set_line_width(cr, 1.6);
+    cairo_move_to(cr, x - 1, y - 5);
+    cairo_line_to(cr, x - 1 - swing, y);
+    cairo_move_to(cr, x + 1, y - 5);
+    cairo_line_to(cr, x + 1 + swing, y);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, x - 2.5, y - 11, 5, 6.5);
+    FillLit(cr, smock, 0.3);
+    Outline(cr, smock, 0.8);
+    const Rgb skin{0.88, 0.70, 0.55};
+    cairo_arc(cr, x, y - 13, 2, 0, 2 * M_PI);
+    FillLit(cr, skin, 0.4);
+    Outline(cr, skin, 0.6);
+    // The arm reaches forward (to the right on screen) and up or down by `arm`.
+    const double hx = x + 4, hy = y - 8 - arm * 3;
+    SetColour(cr, smock);
+    cairo_set_line_width(cr, 1.4);
+    cairo_move_to(cr, x + 1.5, y - 10);
+    cairo_line_to(cr, hx, hy);
+    cairo_stroke(cr);
+    switch (tool) {
+    case Tool::Seeds:
+        // Seeds scattered in a fan before the hand.
+        SetColour(cr, Rgb{0.86, 0.76, 0.42});
+        for (int k = 0; k < 4; ++k) {
+            cairo_arc(cr, hx + 1 + k * 1.5, hy + 2 + (k % 2) * 2 + arm, 0.6, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+        break;
+    case Tool::Scythe:
+        Shaft(cr, Palette::Wood, 1, hx - 2, hy - 4, hx + 2, hy + 6);
+        SetColour(cr, Rgb{0.78, 0.80, 0.84});
+        cairo_set_line_width(cr, 1.2);
+        cairo_move_to(cr, hx + 2, hy + 6);
+        cairo_curve_to(cr, hx + 4 + arm * 2, hy + 4, hx + 7, hy + 5, hx + 8 + arm * 2, hy + 7);
+        cairo_stroke(cr);
+        break;
+    case Tool::Sheaf:
+        cairo_rectangle(cr, hx - 1, hy - 4, 3, 6);
+        FillLit(cr, Rgb{0.86, 0.72, 0.30}, 0.4);
+        Outline(cr, Rgb{0.86, 0.72, 0.30}, 0.6);
+        break;
+    case Tool::Rod:
+        Shaft(cr, Rgb{0.25, 0.25, 0.27}, 1.2, hx - 1, hy - 1, hx + 8, hy + 3 + arm * 2);
+        break;
+    case Tool::Shovel:
+        Shaft(cr, Palette::Wood, 1, hx - 1, hy - 3, hx + 3, hy + 5);
+        cairo_rectangle(cr, hx + 2, hy + 4, 3, 3);
+        SetColour(cr, Rgb{0.30, 0.30, 0.32});
+        cairo_fill(cr);
+        break;
+    case Tool::None:
+        break;
+    }
+}
+
+// The frames of a building's scripted clips, each clip a row of frames of one size in one
+// texture: `paint(cr, clip, frame)` draws a frame with its top left at (0, 0).
+struct WorkClip {
+    int32_t blockType;
+    std::vector<int32_t> header;
+    int frames;
+};
+std::vector<LetClip> WorkClips(Maker& m, const std::string& name, int offX, int offY, int fw, int fh,
+                               const std::vector<WorkClip>& clips,
+                               const std::function<void(cairo_t*, int, int)>& paint) {
+    const std::string tex = "iso/gfx/" + name + "_work.png";
+    int most = 1;
+    for (const WorkClip& c : clips)
+        most = std::max(most, c.frames);
+    Picture pic(fw * most, fh * int(clips.size()));
+    std::vector<LetClip> out;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        LetClip c;
+        c.blockType = clips[i].blockType;
+        c.header = clips[i].header;
+        c.offX = offX;
+        c.offY = offY;
+        c.texture = tex;
+        for (int f = 0; f < clips[i].frames; ++f) {
+            cairo_save(pic.cr());
+            cairo_translate(pic.cr(), f * fw, int(i) * fh);
+            cairo_rectangle(pic.cr(), 0, 0, fw, fh);
+            cairo_clip(pic.cr());
+            paint(pic.cr(), int(i), f);
+            cairo_restore(pic.cr());
+            c.frames.push_back({f * fw, int(i) * fh, fw, fh});
+        }
+        out.push_back(c);
+    }
+    m.ok = pic.WritePng(m.out / tex) && m.ok;
+    if (m.sheet) m.sheet->Add(name + "_work", pic);
+    return out;
+}
+
+// Header of a clip of a grouped channel (kind 7, or 9 with repeats): frame time, no
+// ping-pong, the wait and the start chance, the rest after it, its group and the next.
+std::vector<int32_t> GroupHeader(int32_t ms, int32_t group, int32_t next, bool repeats, int32_t rest = 400) {
+    std::vector<int32_t> h{ms, 0, 300, 1, rest, group, next};
+    if (repeats) h.insert(h.end(), {1, 0});
+    return h;
+}
+
+// The workers of the grain farm (block 4 sowing: in, sowing, out; block 5 harvest: in,
+// reaping, binding) or of the hemp farm (block 4: walking the rows, cutting), walking over
+// the field rows of the farm's south-east half.
+std::vector<LetClip> FarmWorkers(Maker& m, const std::string& name, bool hemp, int w, int h, int spriteH) {
+    const Iso p{w, h, double(spriteH)};
+    // The field's box in sprite pixels (the rows of FieldClip), the figures a little taller.
+    const double gx0 = 0.3, gx1 = p.h - 0.3, gy0 = p.w * 0.6, gy1 = p.w - 0.2;
+    const int left = int(std::min(p.X(gx0, gy1), p.X(gx1, gy1))) - 4;
+    const int right = int(std::max(p.X(gx0, gy0), p.X(gx1, gy0))) + 12;
+    const int top = int(p.Y(gx1, gy1, 0)) - 20;
+    const int bottom = int(p.Y(gx0, gy0, 0)) + 3;
+    const int fw = right - left, fh = bottom - top;
+    std::vector<WorkClip> clips;
+    if (hemp) {
+        clips = {{4, GroupHeader(160, 0, 1, true), 6}, {4, GroupHeader(160, 1, 0, true, 2000), 6}};
+    } else {
+        clips = {{4, GroupHeader(160, 0, 1, true), 6}, {4, GroupHeader(160, 1, 2, true), 8},
+                 {4, GroupHeader(160, 2, 0, true), 6}, {5, GroupHeader(160, 0, 1, true), 6},
+                 {5, GroupHeader(160, 1, 2, true), 8}, {5, GroupHeader(160, 2, 0, true), 6}};
+    }
+    const Rgb smock = hemp ? Rgb{0.45, 0.38, 0.25} : Rgb{0.55, 0.40, 0.24};
+    return WorkClips(m, name, left, top, fw, fh, clips, [&](cairo_t* cr, int clip, int f) {
+        const int n = clips[size_t(clip)].frames;
+        const double t = n > 1 ? double(f) / (n - 1) : 0;
+        // Walking in along the nearest row, working across the field, walking out again.
+        const int kind = hemp ? (clip == 0 ? 0 : 1) : clip % 3;
+        double gx, gy;
+        if (kind == 0) {
+            gx = gx0 + 0.2;
+            gy = gy0 + (gy1 - gy0) * t * 0.5;
+        } else if (kind == 1) {
+            gx = gx0 + (gx1 - gx0) * t;
+            gy = gy0 + (gy1 - gy0) * 0.5;
+        } else {
+            gx = gx1 - 0.2;
+            gy = gy0 + (gy1 - gy0) * (0.5 + t * 0.5);
+        }
+        const bool harvest = !hemp && clip >= 3;
+        const Tool tool = hemp      ? (kind == 1 ? Tool::Scythe : Tool::None)
+                          : harvest ? (kind == 1   ? Tool::Scythe
+                                       : kind == 2 ? Tool::Sheaf
+                                                   : Tool::None)
+                                    : (kind == 1 ? Tool::Seeds : Tool::None);
+        Labourer(cr, p.X(gx, gy) - left, p.Y(gx, gy, 0) - top, f, std::sin(f * 1.6), tool, smock);
+    });
+}
+
+// The fisherman's house: track A the nets on their poles lifting in the wind, track B the
+// boat at the jetty rocking; both drawn while the fisher works.
+std::vector<LetClip> FishermanTracks(Maker& m, int w, int h, int spriteH) {
+    const Iso p{w, h, double(spriteH)};
+    const int left = int(p.X(p.h - 0.2, 0.2)) - 20, top = int(p.Y(p.h - 0.2, 0.2, 0)) - 30;
+    const std::vector<WorkClip> clips = {{3, {180, 0}, 6}, {4, {260, 1}, 4}};
+    return WorkClips(m, "fisherman", left, top, 40, 40, clips, [](cairo_t* cr, int clip, int f) {
+        if (clip == 0) {
+            // Two poles and a net between them, billowing.
+            Shaft(cr, Palette::Wood, 1.2, 6, 26, 6, 8);
+            Shaft(cr, Palette::Wood, 1.2, 26, 30, 26, 12);
+            const double belly = 3 + 3 * std::sin(f * M_PI / 3);
+            cairo_move_to(cr, 6, 9);
+            cairo_curve_to(cr, 14, 10 + belly, 18, 12 + belly, 26, 13);
+            cairo_line_to(cr, 26, 22);
+            cairo_curve_to(cr, 18, 21 + belly, 14, 19 + belly, 6, 18);
+            cairo_close_path(cr);
+            SetColour(cr, Rgb{0.30, 0.28, 0.22}, 0.55);
+            cairo_fill_preserve(cr);
+            SetColour(cr, Rgb{0.22, 0.20, 0.16});
+            cairo_set_line_width(cr, 0.6);
+            cairo_stroke(cr);
+        } else {
+            // A small boat rocking by the jetty.
+            const double dy = f % 2 ? 1 : 0, tilt = (f - 1.5) * 0.05;
+            cairo_save(cr);
+            cairo_translate(cr, 22, 32 + dy);
+            cairo_rotate(cr, tilt);
+            cairo_move_to(cr, -12, -3);
+            cairo_line_to(cr, 12, -3);
+            cairo_line_to(cr, 8, 3);
+            cairo_line_to(cr, -8, 3);
+            cairo_close_path(cr);
+            FillLit(cr, Palette::Wood, 0.2);
+            Outline(cr, Palette::Wood);
+            cairo_restore(cr);
+            SetColour(cr, Palette::Shallows, 0.7);
+            cairo_set_line_width(cr, 0.8);
+            cairo_move_to(cr, 8, 36 + dy);
+            cairo_line_to(cr, 36, 36 + dy);
+            cairo_stroke(cr);
+        }
+    });
+}
+
+// The iron smelter: block 3 the furnace's mouth burning (clip 0) and pouring (clip 1), block
+// 4 the smelter stoking, fetching ore and tapping (clip 5), block 5 the glow over the stack.
+std::vector<LetClip> SmelterClips(Maker& m, int w, int h, int spriteH) {
+    const Iso p{w, h, double(spriteH)};
+    const int left = int(p.X(p.h * 0.5, p.w * 0.1)) - 10, top = int(p.Y(p.h * 0.5, p.w * 0.1, 0)) - 40;
+    std::vector<WorkClip> clips = {{3, {140, 0}, 4}, {3, {140, 0}, 6}};
+    for (int k = 0; k < 6; ++k)
+        clips.push_back({4, {180, 0, 300, 1, 300, k, k == 5 ? 0 : k + 1}, 6});
+    clips.push_back({5, {200, 0}, 6});
+    return WorkClips(m, "ironsmelter", left, top, 44, 44, clips, [](cairo_t* cr, int clip, int f) {
+        const Rgb fire{1.0, 0.55, 0.15};
+        if (clip <= 1) {
+            // The furnace mouth, low at the wall.
+            cairo_rectangle(cr, 4, 26, 10, 8);
+            SetColour(cr, Rgb{0.15, 0.1, 0.08});
+            cairo_fill(cr);
+            cairo_rectangle(cr, 5, 28 + (f % 2), 8, 6 - (f % 2));
+            SetColour(cr, Mix(fire, Rgb{1, 0.9, 0.5}, 0.3 * (f % 3)));
+            cairo_fill(cr);
+            if (clip == 1) {
+                // The iron runs out into the mould.
+                SetColour(cr, Rgb{1.0, 0.75, 0.3});
+                cairo_set_line_width(cr, 2);
+                cairo_move_to(cr, 13, 33);
+                cairo_line_to(cr, 13 + 3 * f, 38);
+                cairo_stroke(cr);
+            }
+        } else if (clip <= 7) {
+            const int k = clip - 2;
+            const double x = 18 + (k == 1 || k == 2 ? f * 2.0 : 0) - (k == 3 ? f : 0);
+            const Tool tool = k == 5 ? Tool::Rod : k == 0 || k == 4 ? Tool::Shovel : Tool::None;
+            Labourer(cr, x, 40, f, std::sin(f * 1.3), tool, Rgb{0.32, 0.26, 0.22});
+        } else {
+            // The glow above the stack, pulsing.
+            const double a = 0.25 + 0.12 * std::sin(f * M_PI / 3);
+            cairo_pattern_t* glow = cairo_pattern_create_radial(22, 10, 0, 22, 10, 12);
+            cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.6, 0.2, a + 0.3);
+            cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.4, 0.1, 0);
+            cairo_set_source(cr, glow);
+            cairo_arc(cr, 22, 10, 12, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_pattern_destroy(glow);
+        }
+    });
+}
+
+// The sawmill's six clips: 0 a log rolled in, 1 boards carried out (track A); 2 the saw
+// starting, 3 coming to rest (its last frame the saw at rest), 4 cutting, 5 a pause (track
+// B). Written as blocks 3, 4, 5, 8, 6 and 7.
+std::vector<LetClip> SawmillClips(Maker& m, int w, int h, int spriteH) {
+    const Iso p{w, h, double(spriteH)};
+    const int left = int(p.X(p.h * 0.5, p.w * 0.2)) - 8, top = int(p.Y(p.h * 0.5, p.w * 0.2, 0)) - 34;
+    const std::vector<WorkClip> clips = {{3, {150, 0}, 8}, {4, {150, 0}, 8}, {5, {120, 0}, 4},
+                                         {8, {120, 0}, 4}, {6, {90, 0}, 6},  {7, {200, 0}, 4}};
+    return WorkClips(m, "sawmill", left, top, 48, 40, clips, [](cairo_t* cr, int clip, int f) {
+        if (clip <= 1) {
+            const double x = clip == 0 ? 2 + f * 3.0 : 26 + f * 2.5;
+            Labourer(cr, x + 6, 36, f, clip == 0 ? -0.5 : 0.8, Tool::None, Rgb{0.50, 0.36, 0.22});
+            // The log before him, or the boards on his shoulder.
+            if (clip == 0) {
+                cairo_arc(cr, x + 14, 34, 3, 0, 2 * M_PI);
+                FillLit(cr, Palette::Wood, 0.3);
+                Outline(cr, Palette::Wood);
+            } else {
+                cairo_rectangle(cr, x + 1, 24, 14, 2);
+                FillLit(cr, Mix(Palette::Wood, Palette::Sand, 0.4), 0.3);
+                Outline(cr, Palette::Wood, 0.6);
+            }
+            return;
+        }
+        // The frame saw: two posts and a blade going up and down.
+        Shaft(cr, Palette::Timber, 1.5, 20, 34, 20, 8);
+        Shaft(cr, Palette::Timber, 1.5, 32, 34, 32, 8);
+        double lift = 0;
+        if (clip == 2)
+            lift = f * 2.0; // starting
+        else if (clip == 3)
+            lift = (3 - f) * 2.0; // stopping, last frame at rest
+        else if (clip == 4)
+            lift = (f % 3) * 3.0;
+        else
+            lift = 1;
+        cairo_rectangle(cr, 21, 10 + lift, 10, 14);
+        SetColour(cr, Rgb{0.70, 0.72, 0.76});
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 26, 10 + lift);
+        cairo_line_to(cr, 26, 24 + lift);
+        cairo_stroke(cr);
+        if (clip == 4) {
+            // Sawdust.
+            SetColour(cr, Palette::Sand);
+            for (int k = 0; k < 3; ++k) {
+                cairo_arc(cr, 27 + k * 2 + f % 2, 33 - k, 0.7, 0, 2 * M_PI);
+                cairo_fill(cr);
+            }
+        }
+    });
+}
+
+// The repair dock: block 3 a hull laid up in the dock, blocks 4 and 5 two carpenters at work
+// on it, block 6 the scaffolding that grows with the dock's hands (one frame a stage), block
+// 7 the crane swinging a beam over.
+std::vector<LetClip> RepairDockClips(Maker& m, int w, int h, int spriteH) {
+    const Iso p{w, h, double(spriteH)};
+    const int left = int(p.X(p.h * 0.2, p.w * 0.8)) - 10, top = int(p.Y(p.h * 0.2, p.w * 0.8, 0)) - 50;
+    const int fw = int(p.X(p.h * 0.8, p.w * 0.2)) + 10 - left, fh = 64;
+    const std::vector<WorkClip> clips = {
+        {3, {1}, 1}, {4, {200, 0}, 4}, {5, {240, 0}, 4}, {6, {1}, 8}, {7, {300, 1}, 5}};
+    const Rgb smock{0.48, 0.36, 0.24};
+    return WorkClips(m, "repairdock", left, top, fw, fh, clips, [&](cairo_t* cr, int clip, int f) {
+        const double cx = fw * 0.5, base = fh - 12;
+        switch (clip) {
+        case 0:
+            // The hull on its keel blocks, bow to the upper right.
+            cairo_move_to(cr, cx - 30, base - 4);
+            cairo_curve_to(cr, cx - 20, base + 8, cx + 20, base - 8, cx + 34, base - 22);
+            cairo_line_to(cr, cx + 30, base - 32);
+            cairo_curve_to(cr, cx + 10, base - 20, cx - 20, base - 14, cx - 34, base - 16);
+            cairo_close_path(cr);
+            FillLit(cr, Palette::Wood, 0.2);
+            Outline(cr, Palette::Wood);
+            break;
+        case 1:
+        case 2:
+            Labourer(cr, clip == 1 ? cx - 14 : cx + 12, clip == 1 ? base + 4 : base - 8, 0,
+                     f % 2 ? 1.0 : -0.6, Tool::Rod, smock);
+            break;
+        case 3:
+            // f + 1 stages of scaffolding poles along the hull.
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 1.2);
+            for (int k = 0; k <= f; ++k) {
+                const double x = cx - 28 + k * 8, y = base + 2 - k * 3.5;
+                cairo_move_to(cr, x, y);
+                cairo_line_to(cr, x, y - 22);
+                if (k > 0) {
+                    cairo_move_to(cr, x - 8, y - 12 + 3.5);
+                    cairo_line_to(cr, x, y - 12);
+                }
+            }
+            cairo_stroke(cr);
+            break;
+        default: {
+            // The crane's jib, swinging from its post at the right.
+            const double px = fw - 12, py = 10, ang = 2.6 + f * 0.12;
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 2);
+            cairo_move_to(cr, px, base);
+            cairo_line_to(cr, px, py);
+            cairo_line_to(cr, px + std::cos(ang) * 34, py + std::sin(ang) * 10);
+            cairo_stroke(cr);
+            SetColour(cr, Palette::Ink);
+            cairo_set_line_width(cr, 0.6);
+            cairo_move_to(cr, px + std::cos(ang) * 34, py + std::sin(ang) * 10);
+            cairo_line_to(cr, px + std::cos(ang) * 34, py + std::sin(ang) * 10 + 16);
+            cairo_stroke(cr);
+            break;
+        }
+        }
+    });
+}
+
 struct PlainBuilding {
     uint32_t type;
     const char* name;
@@ -1301,7 +1721,7 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
          5,
          Cue::Furnace,
          {22, 10, true, Rgb{0.4, 0.36, 0.33}, slate, false, 0.6},
-         true},
+         false},
         {97, "pitchmaker", 4, 5, Cue::Kiln, {18, 10, true, Palette::Wood, tile, false, 0.6}, true},
         {98, "brickworks", 4, 5, Cue::Kiln, {20, 10, true, brick, tile, false, 0.6}, true},
         {99, "pottery", 4, 5, Cue::Kiln, {20, 12, true, plaster, tile, true, 0.6}, true},
@@ -1321,12 +1741,18 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
             extra.push_back(SmokeClip(smoke, x, y));
         }
         std::vector<int32_t> params{1};
+        std::vector<LetClip> work;
         if (b.type == 83 || b.type == 84) {
             // Snow flag, growth days, no alternative.
             params = {1, 2, 0};
-            extra.push_back(
-                FieldClip(m.out, m.ok, b.name, b.type == 84, b.w, b.h, kHalfH * (b.w + b.h) + 70));
+            extra.push_back(FieldClip(m.out, m.ok, b.name, b.type == 84, b.w, b.h, spriteH));
+            work = FarmWorkers(m, b.name, b.type == 84, b.w, b.h, spriteH);
         }
+        if (b.type == 87) work = FishermanTracks(m, b.w, b.h, spriteH);
+        if (b.type == 96) work = SmelterClips(m, b.w, b.h, spriteH);
+        if (b.type == 100) work = SawmillClips(m, b.w, b.h, spriteH);
+        if (b.type == 27) work = RepairDockClips(m, b.w, b.h, spriteH);
+        extra.insert(extra.end(), work.begin(), work.end());
         m.Make(b.name, b.type, b.w, b.h, 70, params, Building(b.body, b.cue), true, true, extra);
     }
     // Production buildings with alternative looks (variant buildings): the look 0 and one
@@ -1614,22 +2040,34 @@ void MakeDefences(Maker& m) {
                         Spire(cr, p, 0.15, 0.15, 1.85, 1.85, 44, 16, Mix(st.roof, Palette::Snow, snow));
                     },
                     true, style == 2 && !turned);
+        // The gun's flag flies from the pole at its back corner: block 3 gives the pole's top.
+        const Iso gunIso{2, 2, double(kHalfH * 4 + 30)};
+        LetClip pole;
+        pole.blockType = 3;
+        pole.offX = int(gunIso.X(0.35, 0.35));
+        pole.offY = int(gunIso.Y(0.35, 0.35, 34));
+        pole.frames.push_back({pole.offX - 1, pole.offY, 3, 9});
         for (int kind = 0; kind < 2; ++kind)
-            m.Make(
-                "gun_s" + std::to_string(style) + "_" + std::to_string(kind), 41, 2, 2, 30, {1, style, kind},
-                [st, kind](cairo_t* cr, const Iso& p, double snow) {
-                    const Rgb top = Mix(Palette::Cobble, Palette::Snow, snow);
-                    Box(cr, p, 0.2, 0.2, 1.8, 1.8, 0, 8, st.brick, &top);
-                    const double x = p.X(1, 1), y = p.Y(1, 1, 12);
-                    cairo_save(cr);
-                    cairo_translate(cr, x, y);
-                    cairo_rotate(cr, -0.45);
-                    cairo_rectangle(cr, -12, -2.5 - kind, 18, 5 + 2 * kind);
-                    cairo_restore(cr);
-                    FillLit(cr, kind ? Rgb{0.25, 0.25, 0.27} : Rgb{0.45, 0.35, 0.2}, 0.3);
-                    Outline(cr, Rgb{0.2, 0.2, 0.2});
-                },
-                true, style == 2);
+            m.Make("gun_s" + std::to_string(style) + "_" + std::to_string(kind), 41, 2, 2, 30,
+                   {1, style, kind},
+                   [st, kind](cairo_t* cr, const Iso& p, double snow) {
+                       const Rgb top = Mix(Palette::Cobble, Palette::Snow, snow);
+                       Box(cr, p, 0.2, 0.2, 1.8, 1.8, 0, 8, st.brick, &top);
+                       SetColour(cr, Palette::Timber);
+                       cairo_set_line_width(cr, 1.5);
+                       p.Move(cr, 0.35, 0.35, 8);
+                       p.Line(cr, 0.35, 0.35, 35);
+                       cairo_stroke(cr);
+                       const double x = p.X(1, 1), y = p.Y(1, 1, 12);
+                       cairo_save(cr);
+                       cairo_translate(cr, x, y);
+                       cairo_rotate(cr, -0.45);
+                       cairo_rectangle(cr, -12, -2.5 - kind, 18, 5 + 2 * kind);
+                       cairo_restore(cr);
+                       FillLit(cr, kind ? Rgb{0.25, 0.25, 0.27} : Rgb{0.45, 0.35, 0.2}, 0.3);
+                       Outline(cr, Rgb{0.2, 0.2, 0.2});
+                   },
+                   true, style == 2, {pole});
     }
     // Monuments (20) for the town's own (10) and the merchants' (55); decorations (6).
     for (int kind = 0; kind < 20; ++kind) {
@@ -2443,9 +2881,63 @@ uint16_t MakeWaterSurface(Maker& m) {
         c.texture = winter[v - 1];
         let.blocks.push_back(c);
     }
+    m.WantMasks(let);
     m.ok = WriteBytes(m.out / "iso/let/wavesurface.let", LetBytes(let)) && m.ok;
     m.lets.push_back("wavesurface.let");
     return let.index;
+}
+
+// The fog over a town: four 256 x 256 sheets of soft cloud banks that tile seamlessly (every
+// bank is drawn again one sheet over wherever it crosses an edge); the view stretches them
+// fourfold and tints them with the weather's colour.
+void MakeFogTextures(Maker& m) {
+    for (int n = 0; n < 4; ++n) {
+        Picture pic(256, 256);
+        cairo_t* cr = pic.cr();
+        SetColour(cr, Rgb{1, 1, 1}, 0.45);
+        cairo_paint(cr);
+        ArtRandom rnd(7100 + n);
+        for (int k = 0; k < 40; ++k) {
+            const double x = rnd.Unit() * 256, y = rnd.Unit() * 256, r = 18 + rnd.Unit() * 50;
+            const double a = 0.12 + rnd.Unit() * 0.3;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const double cx = x + dx * 256, cy = y + dy * 256;
+                    if (cx + r < 0 || cx - r > 256 || cy + r < 0 || cy - r > 256) continue;
+                    cairo_pattern_t* bank = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+                    cairo_pattern_add_color_stop_rgba(bank, 0, 1, 1, 1, a);
+                    cairo_pattern_add_color_stop_rgba(bank, 1, 1, 1, 1, 0);
+                    cairo_set_source(cr, bank);
+                    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+                    cairo_fill(cr);
+                    cairo_pattern_destroy(bank);
+                }
+        }
+        const std::string name = "iso/gfx/fog" + std::to_string(n) + ".png";
+        m.ok = pic.WritePng(m.out / name) && m.ok;
+        if (m.sheet) m.sheet->Add("fog" + std::to_string(n), pic);
+    }
+}
+
+// A glint on the water: six 9 x 9 frames of a small star that flares and fades.
+void MakeSparkleTexture(Maker& m) {
+    Picture pic(9 * 6, 9);
+    cairo_t* cr = pic.cr();
+    const double sizes[6] = {1, 2.5, 4, 3, 2, 1};
+    for (int f = 0; f < 6; ++f) {
+        const double cx = f * 9 + 4.5, cy = 4.5, r = sizes[f];
+        SetColour(cr, Rgb{1, 1, 1}, 0.9);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, cx - r, cy);
+        cairo_line_to(cr, cx + r, cy);
+        cairo_move_to(cr, cx, cy - r);
+        cairo_line_to(cr, cx, cy + r);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy, 0.5 + r * 0.2, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    m.ok = pic.WritePng(m.out / "iso/gfx/sparkle.png") && m.ok;
+    if (m.sheet) m.sheet->Add("sparkle", pic);
 }
 
 bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
@@ -2462,6 +2954,8 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     MakeTownBuildings(m, smoke);
     MakeDefences(m);
     MakeBattleGround(m);
+    MakeFogTextures(m);
+    MakeSparkleTexture(m);
     const uint16_t surface = MakeWaterSurface(m);
     std::vector<uint8_t> list;
     for (const std::string& name : m.lets) {
@@ -2469,6 +2963,7 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
         list.push_back(0);
     }
     m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
+    m.WriteDarkMasks();
     m.ok = MakeTownMaps(m, g, surface, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
     return m.ok && Sites().ok;
 }
