@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <strings.h>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
 #include "Archiver.h"
+#include "ProcessMemory.h"
 #include "Library.h"
 #include "app/SessionLoop.h"
 #include "commands/ByteStream.h"
@@ -40,21 +40,6 @@ namespace {
 const char* DataFolder() {
     const char* dir = std::getenv("KORVADINE_DATA_DIR");
     return dir ? dir : KORVADINE_DATA_DIR;
-}
-
-// The program's resident memory now and at its highest, in kB.
-struct Memory {
-    long now = 0, peak = 0;
-};
-Memory ReadMemory() {
-    Memory m;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) m.now = std::atol(line.c_str() + 6);
-        if (line.rfind("VmHWM:", 0) == 0) m.peak = std::atol(line.c_str() + 6);
-    }
-    return m;
 }
 
 // The ten-year game into a program that has read the standard game's data.
@@ -245,8 +230,8 @@ BENCHMARK(BM_FrameCopyReference)
     ->Args({800, 600, 1})
     ->Unit(benchmark::kMillisecond);
 
-// What the program holds with the town view shown, against what it holds with the graphics
-// started and nothing of a game loaded (as in the main menu).
+// What the program holds with the town view shown after 30 frames (run it alone, in its own
+// process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds).
 void BM_TownViewMemory(benchmark::State& state) {
     for (auto _ : state) {
         TownScene scene(1920, 1200, false);
@@ -256,7 +241,7 @@ void BM_TownViewMemory(benchmark::State& state) {
         }
         for (int i = 0; i < 30; ++i)
             scene.Frame();
-        const Memory m = ReadMemory();
+        const ProcessMemory m = ReadProcessMemory();
         state.counters["town_view_rss_MB"] = double(m.now) / 1024.0;
         state.counters["peak_rss_MB"] = double(m.peak) / 1024.0;
     }
@@ -296,7 +281,7 @@ void BM_DecodeEveryPictureReference(benchmark::State& state) {
     }
     std::vector<std::string> names;
     const uint32_t e = arc_GetFirstFileStart(container);
-    for (const char* name = arc_GetNextFileName(container, e); name;
+    for (const char* name = arc_GetNextFileName(container, e); name && *name;
          name = arc_GetNextFileName(container, e)) {
         const std::string n = name;
         if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".png") == 0) names.push_back(n);

@@ -69,6 +69,18 @@ bool Surface::Allocate(int32_t w, int32_t h, uint32_t fill) {
     return true;
 }
 
+void Surface::Touch(const RynRect& r) {
+    kindKnown = false;
+    if (!isBuffer || changedAll || IsEmpty(r)) return;
+    // Past a few dozen pieces the whole buffer is sent more cheaply than the list is kept.
+    if (changed.size() >= 64) {
+        changedAll = true;
+        changed.clear();
+        return;
+    }
+    changed.push_back(r);
+}
+
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;

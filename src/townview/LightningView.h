@@ -405,6 +405,9 @@ public:
 private:
     void MakeEmptyMap(int32_t cols, int32_t rows);
     void UpdateSceneOrigin();
+    // Starts decoding the pictures of what the view shows now, on the graphics library's
+    // workers, so that the first frame finds them ready.
+    void PrefetchShownPictures() const;
     void BuildTypeLists();
     bool PlaceObjectCells(int32_t column, int32_t row, uint16_t let);
     uint16_t AddObject(CIsoObject* object);

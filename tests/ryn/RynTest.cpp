@@ -403,6 +403,47 @@ TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
     EXPECT_EQ(ryn_GetTexture("KEYED.PNG"), keyed);
 }
 
+TEST_F(RynTest, PicturesKeepTheirPixelsAcrossLongUnusedStretches) {
+    // A picture decodes when first drawn and may give its memory back when not drawn for
+    // many frames: drawn again it shows the same pixels, its size is known all along, and a
+    // picture changed after its load keeps the change.
+    const uint32_t key = 0x00FF00;
+    WritePng("pattern.png", 4, 1, {0xFF102030, 0xFF00FF00, 0x80405060, 0x00000000});
+    const uint32_t previousKey = ryn_SetColorKey(key);
+    const uint32_t picture = ryn_LoadMemoryTexture("pattern.png", 7);
+    ryn_SetColorKey(previousKey);
+    const uint32_t changed = ryn_LoadMemoryTexture("pattern.png", 3);
+    ASSERT_NE(picture, 0u);
+    ASSERT_NE(changed, 0u);
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(picture, &info), 1);
+    EXPECT_EQ(info.width, 4);
+    EXPECT_EQ(info.height, 1);
+    RynLockInfo lock{};
+    ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(changed), &lock), 1);
+    lock.pixels[0] = 0xFFABCDEF;
+    ryn_UnlockTexture(static_cast<int32_t>(changed));
+    auto draw = [](uint32_t texture, int32_t row) {
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        ryn_DrawBitmapRect(0, 0, 0, row, 4, 1);
+    };
+    Clear(0xFF0000FF);
+    draw(picture, 0);
+    std::vector<uint32_t> first;
+    for (int32_t x = 0; x < 4; ++x)
+        first.push_back(Back(x, 0));
+    EXPECT_EQ(first[1], 0x0000FFu); // the colour key of the load, not of the draw
+    for (int32_t frame = 0; frame < 8000; ++frame)
+        ryn_SwapBuffer(2);
+    ASSERT_EQ(ryn_GetTextureInfo(picture, &info), 1);
+    EXPECT_EQ(info.width, 4);
+    draw(picture, 1);
+    draw(changed, 2);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(Back(x, 1), first[size_t(x)]) << x;
+    EXPECT_EQ(Back(0, 2), 0xABCDEFu);
+}
+
 TEST_F(RynTest, TexturesLoadFromTheArchiveSetForTheLibrary) {
     // The library must read the program's containers, which it reaches only when the program
     // exports its archive layer (the library then binds to it instead of its own copy).
