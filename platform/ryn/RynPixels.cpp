@@ -161,14 +161,15 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
     if (extra) bounds = Intersect(bounds, *extra);
     if (IsEmpty(bounds)) return out;
     const bool buffer = target == RYN_BACK_BUFFER || target == RYN_FRONT_BUFFER;
-    if (!buffer || lib.clipMode == RYN_CLIP_NONE) {
+    if ((!buffer && lib.clipMode != RYN_CLIP_LAYER) || lib.clipMode == RYN_CLIP_NONE) {
         out.push_back(bounds);
         return out;
     }
     const RynRect limit = Intersect(bounds, lib.clipRect);
     if (IsEmpty(limit)) return out;
     auto clipper = lib.clippers.find(lib.activeClipper);
-    if (lib.clipMode != RYN_CLIP_REGION || clipper == lib.clippers.end()) {
+    const bool region = lib.clipMode == RYN_CLIP_REGION || lib.clipMode == RYN_CLIP_LAYER;
+    if (!region || clipper == lib.clippers.end()) {
         out.push_back(limit);
         return out;
     }
