@@ -51,6 +51,14 @@ std::vector<uint8_t> StatImage() {
     return out.Data();
 }
 
+// The game and its statistics read from their images into the running program.
+bool ReadImages(const std::vector<uint8_t>& game, const std::vector<uint8_t>& stats) {
+    ClockSpeeds speeds;
+    if (!ReadGameState(game.data(), game.size(), false, speeds)) return false;
+    ByteReader statReader(stats.data(), stats.size());
+    return g_StatHistory.Load(statReader);
+}
+
 // The two images of the game saved after its first year, made once by whichever benchmark
 // needs them first.
 struct YearOldSave {
@@ -158,15 +166,11 @@ void BM_StandardGameSave(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
     const YearOldSave& save = YearOldGame();
-    ClockSpeeds speeds;
-    if (!save.ok || !LoadStandardGameData(map) ||
-        !ReadGameState(save.game.data(), save.game.size(), false, speeds)) {
+    if (!save.ok || !LoadStandardGameData(map) || !ReadImages(save.game, save.stats)) {
         state.SkipWithError("the standard game did not load");
         ReleaseStandardGame();
         return;
     }
-    ByteReader statReader(save.stats.data(), save.stats.size());
-    g_StatHistory.Load(statReader);
     size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<uint8_t> game = Pack(GameImage());
@@ -261,15 +265,11 @@ void BM_TenYearSave(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
     const TenYearSave& save = TenYearGame();
-    ClockSpeeds speeds;
-    if (!save.ok || !LoadStandardGameData(map) ||
-        !ReadGameState(save.game.data(), save.game.size(), false, speeds)) {
+    if (!save.ok || !LoadStandardGameData(map) || !ReadImages(save.game, save.stats)) {
         state.SkipWithError("the ten-year game did not load");
         ReleaseStandardGame();
         return;
     }
-    ByteReader statReader(save.stats.data(), save.stats.size());
-    g_StatHistory.Load(statReader);
     size_t bytes = 0;
     for (auto _ : state) {
         if (state.range(0) == 0)

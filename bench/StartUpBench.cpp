@@ -19,6 +19,7 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
 #include "Library.h"
+#include "ProcessMemory.h"
 #include "app/Application.h"
 #include "app/MainMenuScreen.h"
 #include "app/Variant.h"
@@ -73,6 +74,8 @@ void BM_StartUpToMainMenuFrame(benchmark::State& state) {
                     menu.Enter();
                     g_ScreenList.Frame();
                     shown = true;
+                    // What the program holds in its main menu (run alone, in its own process).
+                    state.counters["main_menu_rss_MB"] = double(ReadProcessMemory().now) / 1024.0;
                 }
                 state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
                 menu.Close();

@@ -87,10 +87,12 @@ inline constexpr int32_t RYN_FRONT_BUFFER = -3;
 
 // ryn_Set2dClippingMode: 0 only the target's bounds, 1 the clip rectangle, 2 the active
 // clipper's region within the clip rectangle. Clipping applies to the two buffers; drawing
-// into a texture is limited to the texture.
+// into a texture is limited to the texture, except in mode 3, which is mode 2 for textures
+// too (a layer drawn again only where it changed).
 inline constexpr int32_t RYN_CLIP_NONE = 0;
 inline constexpr int32_t RYN_CLIP_RECT = 1;
 inline constexpr int32_t RYN_CLIP_REGION = 2;
+inline constexpr int32_t RYN_CLIP_LAYER = 3;
 
 // ryn_SetTextMode: where x lies on the text.
 inline constexpr int32_t RYN_TEXT_LEFT = 1;

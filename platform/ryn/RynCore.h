@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's inner state: ARGB32 surfaces for the two buffers and every texture, clip
 // regions, fonts and the presentation through SDL. Everything runs on the game thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@ RYN_ENTRY_POINTS(RYN_DECLARE_EXPORT)
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
+union SDL_Event;
 
 namespace ryn {
 
@@ -63,6 +65,8 @@ private:
     size_t bytes_ = 0; // what was mapped, 0 for the ordinary heap
 };
 
+struct PictureJob;
+
 struct Surface {
     int32_t width = 0;
     int32_t height = 0;
@@ -78,8 +82,26 @@ struct Surface {
     const uint32_t* Row(int32_t y) const {
         return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     }
-    // Pixels changed: the alpha kind is found again when the surface is next drawn from.
-    void Touch() { kindKnown = false; }
+    // Pixels changed: the alpha kind is found again when the surface is next drawn from. A
+    // buffer also keeps where it changed since it was last shown, so that the present sends
+    // only that; a change of unknown extent counts as the whole buffer.
+    void Touch() {
+        kindKnown = false;
+        changedAll = isBuffer;
+        encoded.reset();
+    }
+    void Touch(const RynRect& r);
+    bool changedAll = false;
+    std::vector<RynRect> changed;
+
+    // A picture loaded from a file decodes when it is first drawn or read: until then `job`
+    // holds the decode and the surface only its size. `encoded` keeps the file's bytes while
+    // the pixels are as the file gives them, so that a picture not used for a while can drop
+    // its pixels and decode again; any change to the pixels forgets them.
+    std::shared_ptr<PictureJob> job;
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
+    uint32_t encodedFlags = 0, encodedKey = 0;
+    uint64_t lastUse = 0;
     AlphaKind Kind();
     // The blend mode the texture was loaded with (RYN_BLEND_*), normal when none.
     uint32_t OwnBlend() const;
@@ -124,7 +146,9 @@ public:
 
     bool Open(SDL_Window* window, int32_t width, int32_t height);
     bool Resize(int32_t width, int32_t height);
-    void Present(const Surface& front);
+    // Shows what changed in the front buffer since the last present and marks it shown;
+    // nothing at all when nothing changed and the window needs no repaint.
+    void Present(Surface& front);
     void Release();
     bool IsOpen() const { return renderer_ != nullptr; }
 
@@ -135,6 +159,9 @@ private:
     uint32_t windowId_ = 0;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // The window lost its picture (exposed, resized, shown again): the next present sends all.
+    std::atomic<bool> repaint_{true};
+    static int WatchWindow(void* self, SDL_Event* event);
 };
 
 struct Library {
@@ -160,6 +187,7 @@ struct Library {
     uint32_t constantColour = 0xFFFFFFFF;
     uint32_t blendMode = RYN_BLEND_TEXTURE;
     uint32_t colourKey = 0;
+    uint64_t presents = 0; // frames shown, the clock of the pictures' last use
     uint32_t archive = 0;
     uint32_t currentFont = 0;
     int32_t textMode = RYN_TEXT_LEFT;
@@ -182,6 +210,16 @@ void ResetLibrary();
 // The surface of a render target or texture handle, null when there is none.
 Surface* Target(int32_t target);
 Surface* Texture(uint32_t handle);
+// The texture's surface with its size but perhaps not yet its pixels (for size queries).
+Surface* TextureEntry(uint32_t handle);
+
+// Pictures: a surface of the file's size whose pixels decode when first needed; false when the
+// bytes are no picture. Prefetch starts the decode on a worker thread; Finish completes it
+// (waiting for a worker that has it). DropUnused lets pictures unused since `before` go.
+bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, Surface& out);
+void PrefetchPicture(Surface& s);
+void FinishPicture(Surface& s);
+void DropUnusedPictures(uint64_t before);
 
 // The rectangles that drawing into `target` may touch: the clipping mode's region for the
 // two buffers, the surface's bounds for a texture. `extra` further limits them when given.
@@ -191,6 +229,10 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
 bool ReadGameFile(const char* file, std::vector<uint8_t>& out);
 // Decodes an image into a surface, applying the texture flags; false for a bad image.
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out);
+// The same with the colour key given (a picture decoded later uses the key of its load).
+bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t key, Surface& out);
+// The size an image file declares, false when it is no image.
+bool ImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);
 // Writes a surface as PNG to a native path.
 bool WritePng(const Surface& surface, const std::string& path);
 

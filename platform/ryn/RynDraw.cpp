@@ -394,7 +394,7 @@ RYN_API int32_t ryn_IsRectInClippingRegion_4i(int32_t left, int32_t top, int32_t
 RYN_API int32_t ryn_Set2dClippingMode(int32_t mode) {
     Library& lib = Lib();
     const int32_t previous = lib.clipMode;
-    if (mode >= RYN_CLIP_NONE && mode <= RYN_CLIP_REGION) lib.clipMode = mode;
+    if (mode >= RYN_CLIP_NONE && mode <= RYN_CLIP_LAYER) lib.clipMode = mode;
     return previous;
 }
 

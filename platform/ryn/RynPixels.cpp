@@ -69,6 +69,18 @@ bool Surface::Allocate(int32_t w, int32_t h, uint32_t fill) {
     return true;
 }
 
+void Surface::Touch(const RynRect& r) {
+    kindKnown = false;
+    if (!isBuffer || changedAll || IsEmpty(r)) return;
+    // Past a few dozen pieces the whole buffer is sent more cheaply than the list is kept.
+    if (changed.size() >= 64) {
+        changedAll = true;
+        changed.clear();
+        return;
+    }
+    changed.push_back(r);
+}
+
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;
@@ -149,14 +161,15 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
     if (extra) bounds = Intersect(bounds, *extra);
     if (IsEmpty(bounds)) return out;
     const bool buffer = target == RYN_BACK_BUFFER || target == RYN_FRONT_BUFFER;
-    if (!buffer || lib.clipMode == RYN_CLIP_NONE) {
+    if ((!buffer && lib.clipMode != RYN_CLIP_LAYER) || lib.clipMode == RYN_CLIP_NONE) {
         out.push_back(bounds);
         return out;
     }
     const RynRect limit = Intersect(bounds, lib.clipRect);
     if (IsEmpty(limit)) return out;
     auto clipper = lib.clippers.find(lib.activeClipper);
-    if (lib.clipMode != RYN_CLIP_REGION || clipper == lib.clippers.end()) {
+    const bool region = lib.clipMode == RYN_CLIP_REGION || lib.clipMode == RYN_CLIP_LAYER;
+    if (!region || clipper == lib.clippers.end()) {
         out.push_back(limit);
         return out;
     }

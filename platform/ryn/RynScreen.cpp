@@ -47,10 +47,25 @@ void ResetLibrary() {
     lib.textMode = RYN_TEXT_LEFT;
 }
 
-Surface* Texture(uint32_t handle) {
+Surface* TextureEntry(uint32_t handle) {
     auto& textures = Lib().textures;
     auto it = textures.find(handle);
     return it == textures.end() ? nullptr : it->second.get();
+}
+
+Surface* Texture(uint32_t handle) {
+    Surface* s = TextureEntry(handle);
+    if (!s) return nullptr;
+    if (s->job) {
+        // The pictures loaded along with this one (the rest of its set) are likely next.
+        auto& textures = Lib().textures;
+        auto it = textures.upper_bound(handle);
+        for (int n = 0; n < 8 && it != textures.end(); ++n, ++it)
+            if (it->second->job) PrefetchPicture(*it->second);
+        FinishPicture(*s);
+    }
+    s->lastUse = Lib().presents;
+    return s;
 }
 
 Surface* Target(int32_t target) {
@@ -96,7 +111,8 @@ bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
         int64_t(ihdr.width) * ihdr.height > kMaxPixels)
         return false;
     size_t bytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 || bytes != size_t(ihdr.width) * ihdr.height * 4)
+    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 ||
+        bytes != size_t(ihdr.width) * ihdr.height * 4)
         return false;
     if (!out.Allocate(static_cast<int32_t>(ihdr.width), static_cast<int32_t>(ihdr.height), 0)) return false;
     return spng_decode_image(ctx, out.pixels.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
@@ -122,14 +138,28 @@ bool DecodeRgba(const uint8_t* data, size_t size, Surface& out) {
 
 } // namespace
 
+bool ImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height) {
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp)) return false;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out) {
+    return DecodeImage(data, size, flags, Lib().colourKey, out);
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
     if (!data || size == 0 || size > kMaxFileBytes) return false;
     Surface s;
     if (!DecodeRgba(data, size, s)) return false;
     const bool useAlpha = (flags & (RYN_TEX_ALPHA | RYN_TEX_COLORKEY | RYN_TEX_ALPHAMASK)) != 0;
     const bool keyed = (flags & RYN_TEX_COLORKEY) != 0;
     const bool mask = (flags & RYN_TEX_ALPHAMASK) != 0;
-    const uint32_t key = Lib().colourKey & 0x00FFFFFFu;
+    const uint32_t key = colourKey & 0x00FFFFFFu;
     // RGBA bytes to the library's ARGB words in place: each pixel is read before it is written.
     uint32_t* pixels = s.pixels.data();
     const size_t count = s.pixels.size();
@@ -176,6 +206,7 @@ bool Presenter::Open(SDL_Window* window, int32_t width, int32_t height) {
         Release();
         return false;
     }
+    SDL_AddEventWatch(&Presenter::WatchWindow, this);
     return Resize(width, height);
 }
 
@@ -189,6 +220,7 @@ bool Presenter::Resize(int32_t width, int32_t height) {
         return false;
     }
     SDL_RenderSetLogicalSize(renderer_, width, height);
+    repaint_ = true;
     return true;
 }
 
@@ -197,9 +229,40 @@ bool Presenter::Alive() const {
            SDL_GetRenderer(window_) == renderer_;
 }
 
-void Presenter::Present(const Surface& front) {
+int Presenter::WatchWindow(void* self, SDL_Event* event) {
+    Presenter* p = static_cast<Presenter*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == p->windowId_) {
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            p->repaint_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+void Presenter::Present(Surface& front) {
     if (!texture_ || front.pixels.empty() || !Alive()) return;
-    SDL_UpdateTexture(texture_, nullptr, front.pixels.data(), front.width * 4);
+    const bool all = front.changedAll || repaint_;
+    if (!all && front.changed.empty()) return;
+    if (all) {
+        SDL_UpdateTexture(texture_, nullptr, front.pixels.data(), front.width * 4);
+    } else {
+        for (const RynRect& r : front.changed) {
+            const SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            SDL_UpdateTexture(texture_, &rect, front.Row(r.top) + r.left, front.width * 4);
+        }
+    }
+    front.changedAll = false;
+    front.changed.clear();
+    repaint_ = false;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -208,6 +271,7 @@ void Presenter::Present(const Surface& front) {
 void Presenter::Release() {
     // The window (and with it the renderer) may be gone already, or SDL shut down: then the
     // handles are only forgotten.
+    if (renderer_ && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DelEventWatch(&Presenter::WatchWindow, this);
     if (Alive()) {
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
@@ -241,6 +305,10 @@ bool MakeBuffers(int32_t width, int32_t height) {
 void Present() {
     Library& lib = Lib();
     lib.presenter.Present(lib.front);
+    // Now and then, the pictures not drawn for a minute of frames give their memory back.
+    constexpr uint64_t kKeepFrames = 3600;
+    if (++lib.presents % 256 == 0 && lib.presents > kKeepFrames)
+        DropUnusedPictures(lib.presents - kKeepFrames);
 }
 
 bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {
@@ -252,7 +320,7 @@ bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {
         for (int32_t y = top; y < bottom; ++y)
             std::memcpy(dst.Row(y) + c.left, src.Row(y) + c.left, n);
     });
-    dst.Touch();
+    dst.Touch(c);
     return true;
 }
 

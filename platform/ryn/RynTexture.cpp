@@ -17,9 +17,10 @@ uint32_t AddTexture(Surface&& surface) {
 }
 
 bool LoadSurface(const char* file, uint32_t flags, Surface& out) {
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(file, bytes)) return false;
-    if (!DecodeImage(bytes.data(), bytes.size(), flags, out)) return false;
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadGameFile(file, *bytes)) return false;
+    // Only the size is read now; the pixels decode when the picture is first needed.
+    if (!LoadPicture(std::move(bytes), flags, out)) return false;
     out.file = file;
     return true;
 }
@@ -134,7 +135,9 @@ RYN_API int32_t ryn_SaveTexture(uint32_t texture, const char* file) {
 
 RYN_API int32_t ryn_GetTextureInfo(uint32_t texture, RynTextureInfo* info) {
     // Buffers answer too: -1 and -3 arrive here as large unsigned values.
-    Surface* s = Target(static_cast<int32_t>(texture));
+    // The size of a picture not decoded yet is known without decoding it.
+    const int32_t target = static_cast<int32_t>(texture);
+    Surface* s = target > 0 ? TextureEntry(texture) : Target(target);
     if (!s || !info) return 0;
     *info = RynTextureInfo{s->width, s->height, s->width * 4, s->flags};
     return 1;
@@ -155,8 +158,11 @@ RYN_API int32_t ryn_UnlockTexture(int32_t target) {
     return 1;
 }
 
-RYN_API int32_t ryn_PrefetchTexture(uint32_t) {
-    return 0;
+RYN_API int32_t ryn_PrefetchTexture(uint32_t texture) {
+    Surface* s = TextureEntry(texture);
+    if (!s) return 0;
+    PrefetchPicture(*s);
+    return 1;
 }
 RYN_API int32_t ryn_ChangePalette(uint32_t, const uint32_t*) {
     return 0;

@@ -306,6 +306,9 @@ public:
 
     // ---- Drawing ----
     bool InvalidateSceneRect(const RECT& screenRect);
+    // As InvalidateSceneRect, and the ground layer draws that part again: for ground parts
+    // whose look changes.
+    bool InvalidateBackgroundRect(const RECT& screenRect);
     void Redraw(bool full);
     void SetWinterStage(int32_t stage);
     int32_t GetWinterStage() const { return m_winterStage; }
@@ -437,10 +440,21 @@ public:
 private:
     void MakeEmptyMap(int32_t cols, int32_t rows);
     void UpdateSceneOrigin();
+    // Starts decoding the pictures of what the view shows now, on the graphics library's
+    // workers, so that the first frame finds them ready.
+    void PrefetchShownPictures() const;
     void BuildTypeLists();
     bool PlaceObjectCells(int32_t column, int32_t row, uint16_t let);
     uint16_t AddObject(CIsoObject* object);
     void DrawLayer(int32_t layer, int32_t vx, int32_t vy);
+    // Draws the ground into the view's layer where the layer needs it; false when the ground
+    // is to be drawn straight (no layer, a building being placed dims it, or it holds parts
+    // that change by themselves).
+    bool RenderGroundLayer();
+    // A digest of everything the visible ground's look depends on beyond the layer's own dirty
+    // marks; 0 when it holds parts that change by themselves. The walls' strips are registered
+    // for their pulse on the way, as drawing them does.
+    uint64_t GroundLook();
     void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer);
     void EdgeScroll(uint32_t now);
     void AnimateVisibleObjects();
@@ -553,6 +567,7 @@ private:
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;
+    uint64_t m_groundLook = 0; // what the ground layer was drawn for
     uint32_t m_placeTint = kPlaceAllowed;
     int32_t m_placeCol = -1, m_placeRow = -1;
     std::vector<uint8_t> m_siteMask;

@@ -1,6 +1,7 @@
 // Painting the scene: the ground, then buildings row by row from north to south, then the
 // placement preview and the drag rectangle. Only the invalid parts of the screen reach it.
 #include <algorithm>
+#include <typeinfo>
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/ParchmentBase.h"
@@ -32,6 +33,17 @@ bool CLightningView::InvalidateSceneRect(const RECT& r) {
                   std::max(r2.bottom, d.bottom)};
     }
     SetDirtyRect(r2);
+    return true;
+}
+
+bool CLightningView::InvalidateBackgroundRect(const RECT& r) {
+    if (!InvalidateSceneRect(r)) return false;
+    if (m_background) {
+        const int32_t left = std::max<int32_t>(r.left, GetX()), top = std::max<int32_t>(r.top, GetY());
+        const int32_t right = std::min<int32_t>(r.right, GetX() + GetWidth());
+        const int32_t bottom = std::min<int32_t>(r.bottom, GetY() + GetHeight());
+        m_background->InvalidateViewRect(LayerRect{left - GetX(), top - GetY(), right - left, bottom - top});
+    }
     return true;
 }
 
@@ -82,6 +94,70 @@ void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
     }
 }
 
+uint64_t CLightningView::GroundLook() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint32_t>(m_scrollCol));
+    mix(static_cast<uint32_t>(m_scrollRow));
+    mix(static_cast<uint32_t>(m_winterStage));
+    mix(static_cast<uint32_t>(GetWidth()) << 16 ^ static_cast<uint32_t>(GetHeight()));
+    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    // The cells DrawLayer(0) visits, in its order.
+    for (int32_t j = -1; j < vr + 2; ++j)
+        for (int32_t i = -1; i <= vc; ++i) {
+            const IsoCell* cell = Cell(0, m_scrollCol + i, m_scrollRow + j);
+            if (!cell || cell->let == 0 || cell->part == 255) {
+                mix(0);
+                continue;
+            }
+            CIsoObject* o = GetObject(cell->let);
+            if (!o) {
+                mix(1);
+                continue;
+            }
+            const std::type_info& kind = typeid(*o);
+            uint32_t look = 0;
+            if (kind == typeid(CWaterSurface)) {
+                look = static_cast<const CWaterSurface*>(o)->Phase() + 1u;
+            } else if (kind == typeid(CMauer)) {
+                // The pulse's sweep marks each strip it changes in the layer too.
+                int32_t x, y;
+                GetTileViewPos(i, j, x, y);
+                o->Update(x, y, cell->part);
+                look = static_cast<const CMauer*>(o)->CurrentOverlay();
+            } else if (kind != typeid(CIsoScenery) && kind != typeid(CShoreTile) &&
+                       kind != typeid(CDenkmal)) {
+                return 0; // buildings animate: no picture to keep
+            }
+            mix(reinterpret_cast<uintptr_t>(o));
+            mix(static_cast<uint64_t>(cell->let) << 8 | cell->part);
+            mix(o->GetTexture() ^ static_cast<uint64_t>(look) << 24);
+        }
+    return h ? h : 1;
+}
+
+bool CLightningView::RenderGroundLayer() {
+    if (!m_background || !m_background->KeepsPicture()) return false;
+    const uint64_t look = m_placeLet ? 0 : GroundLook();
+    if (look == 0 || look != m_groundLook) m_background->InvalidateAll();
+    m_groundLook = look;
+    if (look == 0) return false;
+    if (m_background->BeginRender()) {
+        // As drawn straight: the dark fill, then every ground part in white.
+        const uint32_t colour = ryn_SetConstantColor(0xFF0C2830);
+        ryn_FillSolidRect(0, 0, GetWidth(), GetHeight());
+        ryn_SetConstantColor(0xFFFFFFFF);
+        m_background->DrawWrapped([this](int32_t px, int32_t py) {
+            CMauer::SetDrawOrigin(px - GetX(), py - GetY());
+            DrawLayer(0, px - GetX(), py - GetY());
+        });
+        ryn_SetConstantColor(colour);
+        m_background->EndRender();
+        m_background->ResetDirty();
+    }
+    return true;
+}
+
 void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CDrawable::Draw(dest, x, y, z);
     if (!IsVisible() || GetWidth() <= 0 || GetHeight() <= 0) return;
@@ -94,14 +170,22 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     ryn_GetClipRect_r(&clip);
     ryn_SetClipRect(std::max(clip.left, rect.left), std::max(clip.top, rect.top),
                     std::min(clip.right, rect.right), std::min(clip.bottom, rect.bottom));
+    // The ground from the layer covers the view; drawn straight, it lies on a dark fill.
+    const bool layered = m_cols > 0 && RenderGroundLayer() && m_background->BeginCompose(dest);
+    if (layered) {
+        m_background->ComposeRect(rect.left, rect.top, 0, 0, GetWidth(), GetHeight());
+        m_background->EndCompose();
+    }
     const uint32_t previousColour = ryn_SetConstantColor(0xFF0C2830);
-    ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
+    if (!layered) ryn_FillSolidRect(rect.left, rect.top, GetWidth(), GetHeight());
     ryn_SetConstantColor(0xFFFFFFFF);
     if (m_cols > 0) {
-        if (m_background && m_background->BeginRender()) m_background->EndRender();
         CMauer::SetDrawOrigin(x, y);
-        DrawLayer(0, x, y);
-        if (m_background) m_background->ResetDirty();
+        if (!layered) {
+            if (m_background && m_background->BeginRender()) m_background->EndRender();
+            DrawLayer(0, x, y);
+            if (m_background) m_background->ResetDirty();
+        }
         DrawWaterSparkles(x, y);
         m_figureDrawX = x;
         m_figureDrawY = y;

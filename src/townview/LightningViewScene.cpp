@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "2DLib/DoubleClick.h"
+#include "2DLib/GraphicsBinding.h"
 #include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "events/WorldEvents.h"
@@ -262,6 +263,25 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     UpdateAtmosphere(true);
     g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
     if (music && town && g_pGameScreen) g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(location));
+    PrefetchShownPictures();
+}
+
+void CLightningView::PrefetchShownPictures() const {
+    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    const int32_t below = m_tallest / std::max(m_downY, 1) + 2;
+    std::vector<uint32_t> textures;
+    for (int32_t layer = 0; layer < 2; ++layer)
+        for (int32_t j = -1; j < vr + below; ++j)
+            for (int32_t i = -1; i <= vc + 1; ++i) {
+                const IsoCell* cell = Cell(layer, m_scrollCol + i, m_scrollRow + j);
+                if (!cell || cell->let == 0 || cell->part == 255) continue;
+                if (const CIsoObject* o = GetObject(cell->let))
+                    if (const uint32_t t = o->GetTexture()) textures.push_back(t);
+            }
+    std::sort(textures.begin(), textures.end());
+    textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
+    for (uint32_t t : textures)
+        ryn_PrefetchTexture(t);
 }
 
 // ---- objects ----

@@ -92,7 +92,7 @@ void CMauer::StepPulse(int32_t dx, int32_t dy, uint32_t now) {
                 continue;
             int32_t r[4];
             g->GetStripRect(e.x, e.y, e.strip, r);
-            g_pLightningView->InvalidateSceneRect(RECT{r[0], r[1], r[2], r[3]});
+            g_pLightningView->InvalidateBackgroundRect(RECT{r[0], r[1], r[2], r[3]});
         }
         s_lastSweep = now;
         return;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "2DLib/GraphicsBinding.h"
+
 namespace {
 int32_t Wrap(int32_t v, int32_t n) {
     v %= n;
@@ -9,14 +11,128 @@ int32_t Wrap(int32_t v, int32_t n) {
 }
 } // namespace
 
-CScrollingSceneBackground::~CScrollingSceneBackground() = default;
+CScrollingSceneBackground::~CScrollingSceneBackground() {
+    ReleaseTexture();
+    if (m_clipper) ryn_FreeClipper(m_clipper);
+}
+
+void CScrollingSceneBackground::ReleaseTexture() {
+    if (m_texture) ryn_FreeMemoryTexture(m_texture);
+    m_texture = 0;
+}
+
+bool CScrollingSceneBackground::HasTexture() {
+    if (m_w <= 0 || m_h <= 0) return false;
+    RynTextureInfo info{};
+    if (m_texture && ryn_GetTextureInfo(m_texture, &info) && info.width == m_w && info.height == m_h)
+        return true;
+    // The library was started again meanwhile (or never had it): a new texture, drawn whole.
+    m_texture = ryn_CreateMemoryTexture(m_w, m_h, 0);
+    if (!m_clipper) m_clipper = ryn_CreateClipper();
+    if (!m_texture || !m_clipper) {
+        m_texture = 0;
+        return false;
+    }
+    Clear();
+    return true;
+}
 
 void CScrollingSceneBackground::SetSize(int32_t w, int32_t h, int32_t x, int32_t y) {
     CSceneBackground::SetSize(w, h, x, y);
     if (w == m_w && h == m_h) return;
+    ReleaseTexture();
     m_w = w > 0 ? w : 0;
     m_h = h > 0 ? h : 0;
-    Clear();
+    InvalidateAll();
+}
+
+void CScrollingSceneBackground::Clear() {
+    InvalidateAll();
+    if (!m_texture || m_busy) return;
+    const int32_t dest = ryn_SetRenderDest(static_cast<int32_t>(m_texture));
+    const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
+    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_NORMAL);
+    ryn_FillSolidRect(0, 0, m_w, m_h);
+    ryn_SetBlendMode(blend);
+    ryn_SetConstantColor(colour);
+    ryn_SetRenderDest(dest);
+}
+
+bool CScrollingSceneBackground::BeginRender() {
+    if (m_busy || !m_dirty || !HasTexture()) return false;
+    // Drawing is held to the dirty rectangles: the layer's clipper holds them, and the
+    // library clips drawing into a texture as well in the layer mode.
+    const uint32_t previous = ryn_SetActiveClipper(m_clipper);
+    ryn_ResetClipper();
+    for (const LayerRect& r : m_rects)
+        ryn_AddClipRect_4i(r.x, r.y, r.x + r.w, r.y + r.h);
+    m_savedClipper = previous;
+    m_savedSource = ryn_SetRenderSource(0);
+    m_savedDest = ryn_SetRenderDest(static_cast<int32_t>(m_texture));
+    m_savedMode = ryn_Set2dClippingMode(RYN_CLIP_LAYER);
+    RynRect clip{};
+    ryn_GetClipRect_r(&clip);
+    m_savedClip[0] = clip.left, m_savedClip[1] = clip.top, m_savedClip[2] = clip.right,
+    m_savedClip[3] = clip.bottom;
+    ryn_SetClipRect(0, 0, m_w, m_h);
+    m_busy = 1;
+    return true;
+}
+
+void CScrollingSceneBackground::DrawWrapped(const std::function<void(int32_t x, int32_t y)>& draw) {
+    if (m_busy != 1) return;
+    // View pixel (vx, vy) lies at ((vx + ox) mod W, (vy + oy) mod H): each quadrant around the
+    // wrap point takes the view drawn at its own corner.
+    struct Piece {
+        int32_t left, top, right, bottom, x, y;
+    };
+    const Piece pieces[4] = {{0, 0, m_ox, m_oy, m_ox - m_w, m_oy - m_h},
+                             {m_ox, 0, m_w, m_oy, m_ox, m_oy - m_h},
+                             {0, m_oy, m_ox, m_h, m_ox - m_w, m_oy},
+                             {m_ox, m_oy, m_w, m_h, m_ox, m_oy}};
+    for (const Piece& p : pieces) {
+        if (p.left >= p.right || p.top >= p.bottom) continue;
+        ryn_SetClipRect(p.left, p.top, p.right, p.bottom);
+        draw(p.x, p.y);
+    }
+    ryn_SetClipRect(0, 0, m_w, m_h);
+}
+
+void CScrollingSceneBackground::EndRender() {
+    if (m_busy != 1) return;
+    ryn_SetClipRect(m_savedClip[0], m_savedClip[1], m_savedClip[2], m_savedClip[3]);
+    ryn_Set2dClippingMode(m_savedMode);
+    ryn_SetRenderDest(m_savedDest);
+    ryn_SetRenderSource(m_savedSource);
+    ryn_SetActiveClipper(m_savedClipper);
+    m_busy = 0;
+}
+
+bool CScrollingSceneBackground::BeginCompose(int32_t dest) {
+    if (m_busy || !m_texture || !HasTexture()) return false;
+    m_savedSource = ryn_SetRenderSource(static_cast<int32_t>(m_texture));
+    m_savedDest = ryn_SetRenderDest(dest);
+    m_savedColour = ryn_SetConstantColor(0xFFFFFFFFu);
+    m_busy = 2;
+    return true;
+}
+
+void CScrollingSceneBackground::ComposeRect(int32_t dx, int32_t dy, int32_t vx, int32_t vy, int32_t w,
+                                            int32_t h) {
+    if (m_busy != 2) return;
+    // The first piece starts the view rectangle; the others continue it to the right and below.
+    const std::vector<LayerRect> pieces = ComposePieces(LayerRect{vx, vy, w, h});
+    for (const LayerRect& p : pieces)
+        ryn_DrawBitmapRect(p.x, p.y, dx + (p.x == pieces[0].x ? 0 : pieces[0].w),
+                           dy + (p.y == pieces[0].y ? 0 : pieces[0].h), p.w, p.h);
+}
+
+void CScrollingSceneBackground::EndCompose() {
+    if (m_busy != 2) return;
+    ryn_SetConstantColor(m_savedColour);
+    ryn_SetRenderDest(m_savedDest);
+    ryn_SetRenderSource(m_savedSource);
+    m_busy = 0;
 }
 
 void CScrollingSceneBackground::InvalidateAll() {

@@ -34,17 +34,30 @@ constexpr int32_t kSelectAllX = 567, kSelectAllY = 227;
 constexpr int32_t kBattleButtonsX0 = 590, kBattleButtonsY0 = 212, kBattleButtonsX1 = 750,
                   kBattleButtonsY1 = 244;
 
-// The share of the rectangle's pixels that are sea: blue and green well above red.
-int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    int32_t n = 0, sea = 0;
+// The share of the rectangle's sampled pixels whose colour `is` accepts, in percent.
+template <typename Colour>
+int32_t PercentOf(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour is) {
+    int32_t n = 0, hits = 0;
     for (int32_t y = y0; y < y1 && y < p.height; y += 2)
         for (int32_t x = x0; x < x1 && x < p.width; x += 2) {
             const uint32_t c = p.pixels[size_t(y) * p.width + x];
-            const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             ++n;
-            sea += (b > r + 30 && g > r + 20) ? 1 : 0;
+            hits += is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) ? 1 : 0;
         }
-    return n ? sea * 100 / n : 0;
+    return n ? hits * 100 / n : 0;
+}
+
+// Sea: blue and green well above red.
+int32_t PercentSea(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return PercentOf(p, x0, y0, x1, y1,
+                     [](int32_t r, int32_t g, int32_t b) { return b > r + 30 && g > r + 20; });
+}
+
+// The battle's box: light parchment, red well above blue, over most of its middle.
+bool BattleBoxShown(const Picture& p) {
+    return PercentOf(p, 90, 200, 430, 430, [](int32_t r, int32_t g, int32_t b) {
+               return r > 200 && g > 180 && b > 140 && r > b + 20;
+           }) > 80;
 }
 
 class SeaBattleX11 : public SavingProgramTest {
@@ -102,12 +115,15 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
     Picture loaded, box, sea;
     ASSERT_NO_FATAL_FAILURE(LoadFirstSave("seabattle.log", loaded));
 
-    // The pirate closes in within moments: the battle's box opens over the chart.
-    bool boxShown = false;
+    // The pirate closes in within moments: the battle's box opens over the view, perhaps
+    // before the first picture of the loaded game is taken. Its time for a decision is short,
+    // so it is recognised by its parchment, not by a change from that picture.
+    box = loaded;
+    bool boxShown = BattleBoxShown(box);
     for (int32_t i = 0; i < 40 && !boxShown; ++i) {
         Pause(1500);
         ASSERT_TRUE(Grab(box));
-        boxShown = box.PercentDifferentIn(loaded, 250, 200, 550, 400) > 40;
+        boxShown = BattleBoxShown(box);
     }
     ASSERT_TRUE(boxShown) << "no battle box appeared";
 

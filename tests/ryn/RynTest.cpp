@@ -219,6 +219,45 @@ TEST_F(RynTest, ClipRegionsAddAndSubtractRectangles) {
     EXPECT_EQ(ryn_FreeRectClipper(clipper), 1);
 }
 
+TEST_F(RynTest, TheLayerModeClipsDrawingIntoATextureToo) {
+    const uint32_t texture = ryn_CreateMemoryTexture(32, 32, 0);
+    ASSERT_NE(texture, 0u);
+    const uint32_t clipper = ryn_GetRectClipper();
+    ryn_SetActiveClipper(clipper);
+    ryn_AddClipRect_4i(4, 4, 12, 12);
+    ryn_AddClipRect_4i(20, 0, 32, 8);
+    ryn_SetClipRect(0, 0, 28, 32);
+    ryn_SetRenderDest(static_cast<int32_t>(texture));
+    ryn_SetConstantColor(0xFF00FF00);
+    // The region mode leaves a texture whole; the layer mode holds it to the region within the
+    // clip rectangle.
+    ryn_Set2dClippingMode(RYN_CLIP_REGION);
+    ryn_FillSolidRect(0, 0, 32, 32);
+    EXPECT_EQ(Pixel(int32_t(texture), 0, 31), 0xFF00FF00u);
+    ryn_SetConstantColor(0xFFFF0000);
+    EXPECT_EQ(ryn_Set2dClippingMode(RYN_CLIP_LAYER), RYN_CLIP_REGION);
+    ryn_FillSolidRect(0, 0, 32, 32);
+    struct Case {
+        int32_t x, y;
+        bool inside;
+    } cases[] = {{4, 4, true},  {11, 11, true}, {12, 11, false}, {3, 4, false}, {20, 7, true},
+                 {27, 0, true}, {28, 0, false}, {20, 8, false},  {0, 31, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Pixel(int32_t(texture), c.x, c.y), c.inside ? 0xFFFF0000u : 0xFF00FF00u)
+            << c.x << "," << c.y;
+    // The buffers clip in the layer mode as in the region mode.
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    Clear(0xFF000000);
+    ryn_Set2dClippingMode(RYN_CLIP_LAYER);
+    ryn_FillSolidRect(0, 0, kWidth, kHeight);
+    EXPECT_EQ(Back(5, 5), 0xFF0000u);
+    EXPECT_EQ(Back(13, 5), 0u);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, kWidth, kHeight);
+    ryn_FreeClipper(clipper);
+    ryn_FreeMemoryTexture(texture);
+}
+
 TEST_F(RynTest, BltRcCopiesTheRegionToTheFrontBuffer) {
     Clear(0xFF0000FF);
     const uint32_t clipper = ryn_GetRectClipper();
@@ -401,6 +440,47 @@ TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 1);
     EXPECT_EQ(ryn_GetTexture("KEYED.PNG"), keyed);
+}
+
+TEST_F(RynTest, PicturesKeepTheirPixelsAcrossLongUnusedStretches) {
+    // A picture decodes when first drawn and may give its memory back when not drawn for
+    // many frames: drawn again it shows the same pixels, its size is known all along, and a
+    // picture changed after its load keeps the change.
+    const uint32_t key = 0x00FF00;
+    WritePng("pattern.png", 4, 1, {0xFF102030, 0xFF00FF00, 0x80405060, 0x00000000});
+    const uint32_t previousKey = ryn_SetColorKey(key);
+    const uint32_t picture = ryn_LoadMemoryTexture("pattern.png", 7);
+    ryn_SetColorKey(previousKey);
+    const uint32_t changed = ryn_LoadMemoryTexture("pattern.png", 3);
+    ASSERT_NE(picture, 0u);
+    ASSERT_NE(changed, 0u);
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(picture, &info), 1);
+    EXPECT_EQ(info.width, 4);
+    EXPECT_EQ(info.height, 1);
+    RynLockInfo lock{};
+    ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(changed), &lock), 1);
+    lock.pixels[0] = 0xFFABCDEF;
+    ryn_UnlockTexture(static_cast<int32_t>(changed));
+    auto draw = [](uint32_t texture, int32_t row) {
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        ryn_DrawBitmapRect(0, 0, 0, row, 4, 1);
+    };
+    Clear(0xFF0000FF);
+    draw(picture, 0);
+    std::vector<uint32_t> first;
+    for (int32_t x = 0; x < 4; ++x)
+        first.push_back(Back(x, 0));
+    EXPECT_EQ(first[1], 0x0000FFu); // the colour key of the load, not of the draw
+    for (int32_t frame = 0; frame < 8000; ++frame)
+        ryn_SwapBuffer(2);
+    ASSERT_EQ(ryn_GetTextureInfo(picture, &info), 1);
+    EXPECT_EQ(info.width, 4);
+    draw(picture, 1);
+    draw(changed, 2);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(Back(x, 1), first[size_t(x)]) << x;
+    EXPECT_EQ(Back(0, 2), 0xABCDEFu);
 }
 
 TEST_F(RynTest, TexturesLoadFromTheArchiveSetForTheLibrary) {

@@ -711,6 +711,50 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return n;
 }
 
+// The ground the view keeps in its layer between frames looks exactly as the ground drawn
+// straight: drawn into the layer, kept from frame to frame, after scrolls, and after a
+// building was being placed (which dims the ground; it is drawn straight meanwhile).
+TEST_F(TownSceneTest, TheKeptGroundLooksAsTheGroundDrawnStraight) {
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+    auto straight = [&] {
+        details[2] = 0;
+        view->ApplyOptions(details);
+        const std::vector<uint32_t> p = Grab(view);
+        details[2] = 1;
+        view->ApplyOptions(details);
+        return p;
+    };
+    const int32_t c0 = view->GetScrollCol(), r0 = view->GetScrollRow();
+    const struct { int32_t dc, dr; } steps[] = {{0, 0}, {1, 0}, {1, 2}, {-2, 1}, {-2, -3}};
+    for (const auto& step : steps) {
+        view->ScrollTo(c0 + step.dc, r0 + step.dr);
+        const std::vector<uint32_t> drawn = Grab(view), kept = Grab(view);
+        ASSERT_FALSE(drawn.empty());
+        const std::vector<uint32_t> expected = straight();
+        EXPECT_EQ(Differing(drawn, expected), 0u) << "drawn into the layer at " << step.dc << "," << step.dr;
+        EXPECT_EQ(Differing(kept, expected), 0u) << "kept in the layer at " << step.dc << "," << step.dr;
+    }
+    // Frames go by: the quay wall's pulse sweeps over its strips, water moves; the kept layer
+    // shows what a layer drawn afresh shows.
+    for (int32_t k = 0; k < 40; ++k) {
+        g_FrameClock.frameTotal += 40;
+        view->Update();
+        const std::vector<uint32_t> kept = Grab(view);
+        view->Redraw(true);
+        EXPECT_EQ(Differing(kept, Grab(view)), 0u) << "frame " << k;
+    }
+    const std::vector<uint32_t> before = Grab(view);
+    uint16_t let = 0;
+    for (int32_t r = r0; r < r0 + view->VisibleRows() && !let; ++r)
+        for (int32_t c = c0; c < c0 + view->VisibleCols() && !let; ++c)
+            if (const IsoCell* cell = view->Cell(1, c, r)) let = cell->let;
+    ASSERT_NE(let, 0);
+    view->SetPlacementObject(let);
+    EXPECT_GT(Differing(before, Grab(view)), 1000u) << "placing dims the scene";
+    view->SetPlacementObject(0);
+    EXPECT_EQ(Differing(before, Grab(view)), 0u);
+}
+
 TEST_F(TownSceneTest, AHouseRisesFromItsSiteAndBurnsWithMovingFlames) {
     const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
     ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
