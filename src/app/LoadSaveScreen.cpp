@@ -30,6 +30,7 @@
 #include "maps/NavMap.h"
 #include "maps/SeaMap.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/HarbourScene.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/MissionCatalogue.h"
@@ -607,6 +608,8 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
     SaveImages images;
     const bool keep = m_source == 0 && m_multiplayerKind != 0;
     if (!LoadSaveGame(name, 0, gameKind, speeds, keep ? &images : nullptr)) return false;
+    // The harbour's berth memory belongs to the game that was running.
+    g_HarbourScene.Reset();
     g_Session.normalMsPerTick = speeds.normalMsPerTick;
     g_Session.fastMsPerTick = speeds.fastMsPerTick;
     g_Session.savedNormalMsPerTick = speeds.savedNormalMsPerTick;

@@ -26,6 +26,7 @@
 #include "commands/handlers/SetupCommands.h"
 #include "commands/Session.h"
 #include "fleet/SeaNavigation.h"
+#include "seabattle/HarbourScene.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -1193,6 +1194,7 @@ void CMultiplayerScreen::StartHotseatGame() {
     }
     g_Session.Host(seats, false, gameName, true);
     const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
+    g_HarbourScene.Reset();
     if (!StartNetworkGame(map, g_GameSettings, timeGetTime())) return;
     Step();
     // What the world posted in its lead days runs before the seats' merchants are made, so
@@ -1255,6 +1257,8 @@ void CMultiplayerScreen::StartLoadedHotseatGame(const char* gameName) {
 
 void CMultiplayerScreen::StartGame() {
     g_GameSettings.gameKind = static_cast<uint8_t>(std::clamp(m_connectionKind, 1, 2));
+    // A new world: the harbour forgets the berths of the last game (a loaded one did on loading).
+    if (!IsLoadedGame()) g_HarbourScene.Reset();
     // This machine's merchant exists now: it takes the names its player entered.
     const int32_t own = GetLocalId();
     const uint16_t merchant = g_Session.localMerchantIndex;

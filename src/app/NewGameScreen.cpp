@@ -19,6 +19,7 @@
 #include "commands/NewGameSetup.h"
 #include "commands/Session.h"
 #include "commands/handlers/SetupCommands.h"
+#include "seabattle/HarbourScene.h"
 #include "world/NameLists.h"
 #include "Win.h"
 
@@ -540,6 +541,8 @@ void CNewGameScreen::StartSinglePlayer() {
     // entry are the session loop's, once the game runs. The merchant and the clock take effect
     // at once, so the merchant's index is known before the names follow.
     if (g_pLoadSaveScreen) g_pLoadSaveScreen->ShowLoadingPicture(0);
+    // The harbour's berth memory belongs to the last game.
+    g_HarbourScene.Reset();
     StartLocalGame(GetMapDefinition(), g_GameSettings, timeGetTime(),
                    static_cast<uint32_t>(g_FrameClock.frameTotal), [this] { PostMerchantAndClock(); });
     PostNames();

@@ -1,6 +1,7 @@
 #include "debug/DebugDialogs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "commands/GameCommand.h"
@@ -9,11 +10,13 @@
 
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PersonRecord.h"
 #include "fleet/Ship.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/PriceTable.h"
+#include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/NameLists.h"
 #include "world/Shipyard.h"
@@ -232,12 +235,12 @@ uint16_t StepTrader(uint16_t trader, int32_t direction) {
     return next >= count || !TraderValid(next) ? 0 : static_cast<uint16_t>(next);
 }
 
-DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship) {
+DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship, uint16_t kontorChoice) {
     DebugChoice c;
     constexpr uint32_t kNoRow = 0xFFFFFFFFu;
     if (trader >= g_World.merchantCount) return c;
     const CMerchant& m = *g_World.GetMerchant(trader);
-    char text[256];
+    char text[320];
     std::snprintf(text, sizeof text, "%u   %s %s   %s", trader, m.firstNameText ? m.firstNameText : "",
                   m.familyNameText ? m.familyNameText : "", TownName(m.homeTown));
     c.rows.push_back({text, kNoRow});
@@ -259,25 +262,72 @@ DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship) {
         shipRows.push_back({text, i});
         i = s.nextOfOwner;
     }
-    std::snprintf(text, sizeof text, "%u Schiffe mit %.0f Last Ladekapazit\xE4t, %u Mann Besatzung", ships,
-                  capacity, crew);
+    // The record keeps the load sum as the bits of a float beside its count.
+    const float loadSum = std::bit_cast<float>(m.aiValueA);
+    const double relativeLoad = m.aiValueB ? static_cast<double>(loadSum) / m.aiValueB : 0.0;
+    std::snprintf(
+        text, sizeof text,
+        "%u Schiffe mit %.0f Last Ladekapazit\xE4t, %u Mann Besatzung und einer relativen Auslastung "
+        "%.5f. gew\xFCnschte Kapazit\xE4t %.0f Last",
+        ships, capacity, crew, relativeLoad, static_cast<uint32_t>(m.aiTargetCapacity) / 2000.0);
     c.rows.push_back({text, kNoRow});
+    std::snprintf(text, sizeof text, "%3u:  Gewinnsucht", static_cast<uint32_t>(m.aiBoldness));
+    c.rows.push_back({text, kNoRow});
+    std::snprintf(text, sizeof text, "%3u:  Abstand der Logikberechnungen",
+                  static_cast<uint32_t>(m.aiCaution));
+    c.rows.push_back({text, kNoRow});
+
+    // The kontors; the last one listed is the chosen one unless another was picked.
     uint32_t kontors = 0;
-    std::string kontorTowns;
+    std::vector<DebugChoiceRow> kontorRows;
+    const CKontor* chosen = nullptr;
     uint16_t k = m.kontorHead;
     for (uint32_t n = 0; n < g_World.kontorCapacity; ++n) {
         const CKontor* kontor = g_World.GetKontor(k);
         if (!kontor) break;
         ++kontors;
-        char one[96];
-        std::snprintf(one, sizeof one, "%s ( %u )  ", TownName(kontor->town),
+        std::snprintf(text, sizeof text, "%s ( %u )", TownName(kontor->town),
                       m.homeTown < MERCHANT_TOWNS ? static_cast<uint32_t>(m.careerStage[m.homeTown]) : 0u);
-        kontorTowns += one;
+        kontorRows.push_back({text, kDebugKontorRow | k});
+        if (kontorChoice == 0xFFFF || kontorChoice == k) chosen = kontor;
         k = kontor->nextOfMerchant;
     }
     std::snprintf(text, sizeof text, "%i G und %u Kontore", m.cash, kontors);
     c.rows.push_back({text, kNoRow});
-    if (!kontorTowns.empty()) c.rows.push_back({kontorTowns, kNoRow});
+    for (const DebugChoiceRow& row : kontorRows)
+        c.rows.push_back(row);
+    if (chosen) {
+        for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
+            const int32_t stock = chosen->goods.stock[g], limit = chosen->stockLimit[g];
+            const int32_t produced = chosen->goods.produced[g], used = chosen->goods.demand[g];
+            if (produced <= 0 && used <= 0 && stock <= 0 && limit <= 0) continue;
+            std::snprintf(text, sizeof text, "%s: %i kg von %i kg", g_goods[g].name, stock, limit);
+            c.rows.push_back({text, kNoRow});
+            if (produced > 0 || used > 0) {
+                std::string line = std::string(g_goods[g].name) + ":";
+                if (produced > 0) {
+                    std::snprintf(text, sizeof text, " Prd: %i kg", produced);
+                    line += text;
+                }
+                if (used > 0) {
+                    std::snprintf(text, sizeof text, " Vbr: %i kg", used);
+                    line += text;
+                }
+                c.rows.push_back({line, kNoRow});
+            }
+            std::snprintf(text, sizeof text, "%s:  %i G", g_goods[g].name, chosen->tradeSetting[g]);
+            c.rows.push_back({text, kNoRow});
+        }
+        uint16_t p = chosen->productionHead;
+        for (uint32_t n = 0; n < g_World.productionSlotCapacity && p < g_World.productionSlotCapacity; ++n) {
+            const ProductionSlot* slot = g_World.GetProductionSlot(p);
+            if (!slot) break;
+            std::snprintf(text, sizeof text, "%i %s", static_cast<int32_t>(slot->workers),
+                          slot->business < kBusinessTypeCount ? g_workerTypeNames[slot->business] : "");
+            c.rows.push_back({text, kNoRow});
+            p = slot->next;
+        }
+    }
     for (const DebugChoiceRow& row : shipRows) {
         c.rows.push_back(row);
         if (row.data == ship) c.selected = static_cast<int32_t>(c.rows.size() - 1);
@@ -299,11 +349,41 @@ DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship) {
                                       : 0,
                   s->condition, s->maxCondition);
     c.rows.push_back({text, kNoRow});
+    const uint32_t mode = s->routeFlags;
+    char kind[64];
+    if (mode == 0)
+        std::snprintf(kind, sizeof kind, "freier Handel");
+    else if (mode & 1)
+        std::snprintf(kind, sizeof kind, "automatische Handel");
+    else if (mode & 0x10)
+        std::snprintf(kind, sizeof kind, "Kriegsschiff (%i)", static_cast<int32_t>(s->weaponStrength));
+    else
+        std::snprintf(kind, sizeof kind, "Handel nach Gewinntabelle");
+    std::snprintf(text, sizeof text, "%u: %s", mode, kind);
+    c.rows.push_back({text, kNoRow});
+    if (const PersonRecord* captain = g_FleetManager.GetPerson(s->captain)) {
+        const char* first = g_NameLists.GetFirstName(captain->firstName);
+        const char* family = g_NameLists.GetFamilyName(captain->familyName);
+        std::snprintf(text, sizeof text, "%s %s", first ? first : "", family ? family : "");
+    } else {
+        text[0] = '\0';
+    }
+    c.rows.push_back({text, kNoRow});
     if (s->voyageCount > 0)
         std::snprintf(text, sizeof text, "Auslastung %.4f bei %u Fahrten", s->loadRatioSum / s->voyageCount,
                       static_cast<uint32_t>(s->voyageCount));
     else
         std::snprintf(text, sizeof text, "noch keine Fahrten");
+    c.rows.push_back({text, kNoRow});
+    // Cargo and crew, headed by the ship's name and its load.
+    const char* name = g_NameLists.GetShipName(s->nameIndex);
+    std::snprintf(text, sizeof text, "%i: %s", static_cast<int32_t>(s->nameIndex), name ? name : "");
+    c.rows.push_back({text, kNoRow});
+    int64_t cargo = 0;
+    for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount) && g < SHIP_GOODS; ++g)
+        cargo += std::max(s->cargo[g], 0);
+    std::snprintf(text, sizeof text, "Auslastung: %.2f Prozent",
+                  s->capacity > 0 ? static_cast<double>(cargo) * 100.0 / s->capacity : 0.0);
     c.rows.push_back({text, kNoRow});
     for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount) && g < SHIP_GOODS; ++g) {
         if (s->cargo[g] <= 0) continue;

@@ -60,8 +60,12 @@ private:
     void Load();
 };
 
-// Information on trader t: names, home town, fleet, kontors and, for the chosen ship (0xFFFF
-// none), its details. Rows of ships carry the ship index; the others 0xFFFFFFFF.
-DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship);
+// Rows of the trader information that name a kontor carry this bit with the kontor index.
+constexpr uint32_t kDebugKontorRow = 0x10000;
+// Information on trader t: names, home town, fleet, character, kontors with the goods and
+// production slots of the chosen one (0xFFFF: the last of his chain) and, for the chosen ship
+// (0xFFFF none), its details. Rows of ships carry the ship index, rows of kontors
+// kDebugKontorRow | kontor index, the others 0xFFFFFFFF.
+DebugChoice BuildTraderInfo(uint16_t trader, uint16_t ship, uint16_t kontor = 0xFFFF);
 // "<<" (-1) and ">>" (+1) between the traders that have a valid home town.
 uint16_t StepTrader(uint16_t trader, int32_t direction);

@@ -263,6 +263,7 @@ void CDebugWnd::OpenDialog(DialogKind kind) {
     } else if (kind == DIALOG_TRADER) {
         m_trader = 0;
         m_traderShip = 0xFFFF;
+        m_traderKontor = 0xFFFF;
         FillTraderRows();
     } else if (kind == DIALOG_KONTOR) {
         if (!m_kontorTrade.Open(m_sel.town, session.merchant)) m_dialog = DIALOG_NONE;
@@ -274,10 +275,13 @@ void CDebugWnd::OpenDialog(DialogKind kind) {
 void CDebugWnd::SelectChoiceRow(int32_t row) {
     if (row < 0 || row >= static_cast<int32_t>(m_choice.rows.size())) return;
     if (m_dialog == DIALOG_TRADER) {
-        // Only ship rows can be chosen; they show that ship's details.
+        // Ship rows show that ship's details, kontor rows that kontor's goods and slots.
         const uint32_t data = m_choice.rows[static_cast<size_t>(row)].data;
         if (data < g_FleetManager.GetShipCount()) {
             m_traderShip = static_cast<uint16_t>(data);
+            FillTraderRows();
+        } else if (data != 0xFFFFFFFFu && (data & kDebugKontorRow)) {
+            m_traderKontor = static_cast<uint16_t>(data & 0xFFFF);
             FillTraderRows();
         }
         Invalidate();
@@ -319,6 +323,7 @@ void CDebugWnd::PressDialogButton(const char* button) {
         if (b == "<<" || b == ">>") {
             m_trader = StepTrader(m_trader, b == "<<" ? -1 : 1);
             m_traderShip = 0xFFFF;
+            m_traderKontor = 0xFFFF;
             FillTraderRows();
         }
         if (b == "Schlie\xDF"
@@ -388,7 +393,7 @@ std::vector<const char*> CDebugWnd::DialogButtons() const {
 
 void CDebugWnd::FillTraderRows() {
     if (m_dialog != DIALOG_TRADER) return;
-    m_choice = BuildTraderInfo(m_trader, m_traderShip);
+    m_choice = BuildTraderInfo(m_trader, m_traderShip, m_traderKontor);
 }
 
 void CDebugWnd::FillKontorRows() {

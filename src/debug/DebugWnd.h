@@ -107,6 +107,7 @@ private:
     DebugKontorTrade m_kontorTrade;
     uint16_t m_trader = 0;
     uint16_t m_traderShip = 0xFFFF;
+    uint16_t m_traderKontor = 0xFFFF;
     bool m_allTowns = false;
     bool m_autosave = false;
     uint32_t m_surface = 0;

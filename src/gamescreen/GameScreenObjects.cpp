@@ -74,6 +74,7 @@
 #include "sidemenus/SideMenu_TownGate.h"
 #include "sidemenus/SideMenu_TownHall.h"
 #include "sidemenus/SideMenu_Warehouse.h"
+#include "seabattle/HarbourScene.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "world/MissionCatalogue.h"
@@ -445,6 +446,7 @@ bool CGameScreen::DestroyObjects() {
         RemoveChild(&m_buttons[b]);
 
     if (g_pLightningView) g_pLightningView->Reset();
+    g_HarbourScene.Reset();
     if (g_pSeaMap) g_pSeaMap->Release();
     if (g_pNavMap) g_pNavMap->ReleaseResources();
     if (g_pShipOverviewScreen) g_pShipOverviewScreen->Release();

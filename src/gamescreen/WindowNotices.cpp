@@ -74,6 +74,13 @@ void CWindowNotices::HarbourTick() {
     if (CKutsche::Head()) CKutsche::SyncTripProgress();
 }
 
+void CWindowNotices::HarbourConvoysChanged(uint16_t town) {
+    // A member freed from its convoy may take a berth the convoy's rule kept it out of.
+    if (town >= HARBOUR_NO_TOWN || g_HarbourScene.town != town) return;
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 1);
+    g_HarbourScene.SetTown(town, 0);
+}
+
 void CWindowNotices::ShipSailsOut(uint16_t ship, uint8_t mode) {
     g_HarbourScene.SailShipOut(ship, mode);
 }

@@ -19,6 +19,7 @@ public:
     void ShipSailsOut(uint16_t ship, uint8_t mode) override;
     void ShipSailsIn(uint16_t ship) override;
     void ShipAnchored(uint16_t ship) override;
+    void HarbourConvoysChanged(uint16_t town) override;
 
     void ShipRemoved(uint16_t ship) override;
     void ConvoyRemoved(uint16_t convoy) override;

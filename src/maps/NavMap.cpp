@@ -500,6 +500,9 @@ void CNavMap::Update() {
     }
     m_lastUpdateTime = g_FrameClock.frameTime;
 
+    const CPackedTexture* arrow = g_TextureList.FindTexture(kArrowTexture);
+    const int32_t aw = arrow && !arrow->rects.empty() ? arrow->rects[0].width : 14;
+    const int32_t ah = arrow && !arrow->rects.empty() ? arrow->rects[0].height : 12;
     // The selection arrow bobs while something is selected.
     m_bobActive = count != 0;
     if (!m_bobActive) m_bobOffset = 10;
@@ -510,9 +513,6 @@ void CNavMap::Update() {
             m_bobDown = true;
         }
         m_nextBobTime = g_FrameClock.frameTime + m_bobPeriod;
-        const CPackedTexture* arrow = g_TextureList.FindTexture(kArrowTexture);
-        const int32_t aw = arrow && !arrow->rects.empty() ? arrow->rects[0].width : 14;
-        const int32_t ah = arrow && !arrow->rects.empty() ? arrow->rects[0].height : 12;
         for (uint16_t i = 0; i < count; ++i) {
             RECT r;
             if (!ShipSpriteRect(Representative(sel[i]), r)) continue;
@@ -526,7 +526,8 @@ void CNavMap::Update() {
         RECT r;
         if (ShipSpriteRect(m_hoverShip, r)) {
             const int32_t cx = (r.left + r.right) / 2;
-            InvalidateMapRect(RECT{cx - 12, r.top - 18, cx + 12, r.top + 2});
+            const int32_t left = cx - (aw + 4) / 2, top = r.top - ah - 2;
+            InvalidateMapRect(RECT{left, top, left + aw + 4, top + ah + 4});
         }
         if (m_nextFadeTime < g_FrameClock.frameTotal) {
             m_nextFadeTime = std::max(m_nextFadeTime + 35, g_FrameClock.frameTotal);

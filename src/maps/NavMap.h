@@ -81,6 +81,7 @@ public:
     bool Save(const char*) override { return false; }
     void OnMouseEvent(POINT pt, int32_t code) override;
     void OnKey(UINT, UINT, UINT) override {}
+    bool ButtonUp(int32_t keep) override;
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
     void AddToRedrawRegion(const Point3& origin) override;
     bool SetVisible(bool visible) override;
@@ -215,6 +216,9 @@ private:
     void DrawPiece(const CPackedTexture* texture, int32_t frame, int32_t x, int32_t y) const;
     void BuildRouteDrawing(const SeaRoute& route, CachedRoute& out) const;
     uint32_t ShipColour(const CShip& ship, uint32_t* textColour) const;
+    void DrawConvoyCount(const CShip& ship, int32_t flagX, int32_t spriteTop, uint32_t ink) const;
+    bool IsSelected(uint16_t ship) const;
+    void DrawSelectionArrow(const CPackedTexture* arrow, uint16_t ship, uint32_t colour) const;
     void ScrollStep();
     void EnterTown(uint8_t town);
     void SendAlongWaypoints();
@@ -287,6 +291,7 @@ private:
     bool m_leftHeld = false;
     uint8_t m_pressSeen = 0; // bit 0 left, bit 1 right: the map took the press
     bool m_draggingRoute = false;
+    bool m_dragEndedByRelease = false; // the latch release committed the drag before its -2 event
     bool m_rubberBand = false;
     bool m_routeShown = false;
     uint32_t m_routeColour = kRouteColour;

@@ -356,6 +356,32 @@ void CNavMap::DrawHarbourShips() {
     }
 }
 
+void CNavMap::DrawConvoyCount(const CShip& s, int32_t fx, int32_t sy, uint32_t ink) const {
+    const CConvoy* cv = Convoy(s.convoy);
+    if (!cv) return;
+    char text[8];
+    std::snprintf(text, sizeof text, "%u", std::min<uint32_t>(cv->CountShips(), 999));
+    ryn_SetConstantColor(ink);
+    DrawFontText(0, fx + 7, sy + 3, text, RYN_TEXT_CENTRE);
+}
+
+bool CNavMap::IsSelected(uint16_t ship) const {
+    const uint16_t* sel = nullptr;
+    const uint16_t count = g_pSideMenuShip ? g_pSideMenuShip->GetSelection(&sel, nullptr, false) : 0;
+    for (uint16_t i = 0; i < count; ++i)
+        if (Representative(sel[i]) == ship) return true;
+    return false;
+}
+
+// The arrow sits above the sprite, lifted by the bob of the selection.
+void CNavMap::DrawSelectionArrow(const CPackedTexture* arrow, uint16_t ship, uint32_t colour) const {
+    RECT r;
+    if (!arrow || arrow->rects.empty() || !IsSelected(ship) || !ShipSpriteRect(ship, r)) return;
+    const TextureRect& ar = arrow->rects[0];
+    ryn_SetConstantColor(colour);
+    DrawPiece(arrow, 0, (r.left + r.right) / 2 - ar.width / 2, r.top - m_bobOffset - ar.height);
+}
+
 uint32_t CNavMap::ShipColour(const CShip& s, uint32_t* text) const {
     uint32_t colour = 0xFF0000FF, ink = kWhite;
     const bool merchant = s.owner < g_World.merchantCount;
@@ -391,12 +417,7 @@ void CNavMap::DrawShips() {
             fx = colour == 0xFF0000FF ? sx : sx + r.width - fw;
             ryn_SetConstantColor(colour);
             DrawPiece(m_flag, 0, fx, sy);
-            if (const CConvoy* cv = Convoy(s->convoy)) {
-                char text[8];
-                std::snprintf(text, sizeof text, "%u", std::min<uint32_t>(cv->CountShips(), 999));
-                ryn_SetConstantColor(ink);
-                DrawFontText(0, fx + 7, sy + 3, text, RYN_TEXT_CENTRE);
-            }
+            DrawConvoyCount(*s, fx, sy, ink);
             if (s->owner == LocalMerchant()) {
                 if (s->routeFlags & 1)
                     ryn_SetConstantColor(0xFFC8C800);
@@ -412,19 +433,12 @@ void CNavMap::DrawShips() {
     }
     if (!arrow || arrow->rects.empty()) return;
     const TextureRect& ar = arrow->rects[0];
-    const uint16_t* sel = nullptr;
-    const uint16_t count = g_pSideMenuShip ? g_pSideMenuShip->GetSelection(&sel, nullptr, false) : 0;
     for (uint16_t index : m_visibleShips) {
         const CShip* s = g_FleetManager.GetShip(index);
         RECT r;
         if (!s || !ShipSpriteRect(index, r)) continue;
         const int32_t cx = (r.left + r.right) / 2;
-        ryn_SetConstantColor(ShipColour(*s, nullptr));
-        for (uint16_t i = 0; i < count; ++i)
-            if (Representative(sel[i]) == index) {
-                DrawPiece(arrow, 0, cx - ar.width / 2, r.top - m_bobOffset - ar.height);
-                break;
-            }
+        DrawSelectionArrow(arrow, index, ShipColour(*s, nullptr));
         if (s->owner != LocalMerchant() && index == m_hoverShip) {
             ryn_SetConstantColor(static_cast<uint32_t>(m_fadeAlpha) << 24 | 0x808080);
             DrawPiece(arrow, 0, cx - ar.width / 2, r.top - ar.height);
@@ -444,11 +458,13 @@ void CNavMap::DrawEventMarkers() {
         if (s && GetShipFrame(s->type, s->heading, &handle, &r)) {
             const POINT c = ToWindow(s->MapX(), s->MapY());
             const int32_t sx = c.x - r.width / 2, sy = c.y - r.height / 2;
-            const uint32_t colour = ShipColour(*s, nullptr) & 0xFFFFFF;
+            uint32_t ink = kWhite;
+            const uint32_t colour = ShipColour(*s, &ink) & 0xFFFFFF;
             if (m_flag && !m_flag->rects.empty()) {
                 const int32_t fx = colour == 0x0000FF ? sx : sx + r.width - m_flag->rects[0].width;
                 ryn_SetConstantColor(alpha | colour);
                 DrawPiece(m_flag, 0, fx, sy);
+                DrawConvoyCount(*s, fx, sy, (ink & 0xFFFFFF) | alpha);
             }
             ryn_SetConstantColor(alpha | 0xFFFFFF);
             const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(handle));
@@ -462,6 +478,14 @@ void CNavMap::DrawEventMarkers() {
             m_eventMarkers.erase(m_eventMarkers.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
+    }
+    // Second pass: a marked ship that is still selected keeps its arrow, fading with the marker.
+    const CPackedTexture* arrow = g_TextureList.FindTexture(kArrowTexture);
+    for (const EventMarker& m : m_eventMarkers) {
+        const CShip* s = g_FleetManager.GetShip(m.ship);
+        if (!s || s->state > 16) continue;
+        const uint32_t alpha = static_cast<uint32_t>(std::clamp(m.alpha, 0.0f, 255.0f)) << 24;
+        DrawSelectionArrow(arrow, m.ship, alpha | (ShipColour(*s, nullptr) & 0xFFFFFF));
     }
     ryn_SetConstantColor(kWhite);
 }

@@ -102,7 +102,10 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
     if (!m_inputEnabled) return;
     // A release belongs to the window that took its press: one whose press closed a parchment
     // above the map must not select or send on the map.
-    if (code == kMouseLeftDown) m_pressSeen |= 1;
+    if (code == kMouseLeftDown) {
+        m_pressSeen |= 1;
+        if (!m_draggingRoute) m_dragEndedByRelease = false;
+    }
     if (code == kMouseRightDown) m_pressSeen |= 2;
     if (code == kMouseLeftUp || code == kMouseRightUp) {
         const uint8_t bit = code == kMouseLeftUp ? 1 : 2;
@@ -148,11 +151,14 @@ void CNavMap::OnMouseEvent(POINT pt, int32_t code) {
     }
 
     if (code == kMouseLeftUp) {
+        const bool ended = m_dragEndedByRelease;
+        m_dragEndedByRelease = false;
         if (m_draggingRoute) {
             m_draggingRoute = false;
             UpdateRouteDrag();
             return;
         }
+        if (ended) return;
         const uint8_t hit = FindTownAtPosition(m, &m_clickPoint);
         const bool onAttack = OnAttackTown(m_clickPoint);
         const uint8_t town = onAttack            ? g_World.GetMerchant(LocalMerchant())->GetAttackTown()
@@ -373,6 +379,18 @@ void CNavMap::SelectShipsInRubberBand() {
     } else {
         Select({}, 0);
     }
+}
+
+// A released latch ends a route drag as its release would, also when no release event follows
+// (the map hidden or the press taken away mid-drag).
+bool CNavMap::ButtonUp(int32_t) {
+    CDrawable::ButtonUp(0);
+    if (m_draggingRoute) {
+        m_draggingRoute = false;
+        m_dragEndedByRelease = true;
+        UpdateRouteDrag();
+    }
+    return true;
 }
 
 void CNavMap::UpdateRouteDrag() {

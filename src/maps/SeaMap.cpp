@@ -217,6 +217,14 @@ int32_t CSeaMap::HitTown(POINT local) const {
     return -1;
 }
 
+// The press lasts no longer than the latch: a chart centred by it may scroll again.
+bool CSeaMap::ButtonUp(int32_t) {
+    CDrawable::ButtonUp(0);
+    m_pressed = false;
+    if (g_pNavMap) g_pNavMap->SetSeaMapPressed(false);
+    return true;
+}
+
 void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
     CDrawable::OnMouseEvent(pt, code);
     m_pressed = false;

@@ -28,6 +28,7 @@ public:
     bool Load(const char* file, int32_t section) override;
     bool Save(const char*) override { return false; }
     void OnMouseEvent(POINT pt, int32_t code) override;
+    bool ButtonUp(int32_t keep) override;
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
     void AddToRedrawRegion(const Point3& origin) override;
     bool SetVisible(bool visible) override;

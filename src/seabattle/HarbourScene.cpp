@@ -580,7 +580,7 @@ void CHarbourScene::UpdateFrame() {
         progress[i] =
             static_cast<uint16_t>(std::clamp<uint32_t>(a->lossCarry + (std::min(el, T) * 32u) / T, 0, 2048));
         MoveActor(static_cast<uint8_t>(i));
-        View().UpdateShipFigure(*a);
+        a->UpdateFigure();
     }
 }
 

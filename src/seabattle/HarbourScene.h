@@ -33,8 +33,6 @@ public:
     virtual std::vector<Route> HarbourRoutes() const { return {}; }
     // Offset 0: departure, 1: arrival.
     virtual void PlayShipSound(int32_t x, int32_t y, int32_t offset) { (void)x, (void)y, (void)offset; }
-    // The actor's ship figure follows its position, heading and sails.
-    virtual void UpdateShipFigure(CShipActor& actor) { (void)actor; }
     virtual void RemoveShipFigure(CShipActor& actor) { (void)actor; }
     virtual bool ShowsTown(uint16_t town) const {
         (void)town;
@@ -54,7 +52,7 @@ public:
     void AnchorShip(uint16_t ship);
     void Tick();
     void UpdateFrame();
-    void GetWind(uint8_t& direction, uint8_t& strength);
+    void GetWind(uint8_t& direction, uint8_t& strength) override;
 
     uint16_t AddActor(uint16_t ship);
     void MoveActor(uint8_t slot);

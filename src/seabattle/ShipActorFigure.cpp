@@ -7,6 +7,7 @@
 #include "fleet/FleetManager.h"
 #include "seabattle/BattleMath.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/ShipScene.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
 #include "world/ViewNotify.h"
@@ -43,7 +44,8 @@ void CShipActor::UpdateFigure() {
         windDir = battle->windDirection;
         windStrength = battle->windStrength;
     } else {
-        g_BattleTable.GetWind(windDir, windStrength);
+        // A harbour actor: the harbour's own wind drives its smoke.
+        if (scene) scene->GetWind(windDir, windStrength);
     }
     // Harbour actors keep a harbour state in `flags` that never carries these bits.
     if (flags & ACTOR_SINKING) {
@@ -54,7 +56,8 @@ void CShipActor::UpdateFigure() {
                 if (figure) view.ReleaseBattleFigure(figure);
                 figure = 0;
                 const uint32_t d = ((motion.HeadingByte() + 16u) >> 5 & 7) + 1;
-                sinkFigures[0] = view.SpawnBattleFigure(x << 16, ViewY(y) << 16, kEffectType, d * 256 + 4 + type, kNoTurn);
+                sinkFigures[0] =
+                    view.SpawnBattleFigure(x << 16, ViewY(y) << 16, kEffectType, d * 256 + 4 + type, kNoTurn);
                 const uint32_t second = type == 3 ? 255 : 128;
                 sinkFigures[1] = view.SpawnBattleFigure(x << 16, ViewY(y) << 16, kEffectType,
                                                         (second << 16) | (d * 256 + 64 + type), kNoTurn);
@@ -80,10 +83,12 @@ void CShipActor::UpdateFigure() {
                 sinkFrame = static_cast<uint8_t>(frame);
                 auto ring = [&](int32_t r, int32_t step) {
                     for (int32_t a = 0; a < 256; a += step) {
-                        const int32_t px = x + static_cast<int32_t>(
-                                                   static_cast<int64_t>(battle::Sin(static_cast<uint8_t>(a))) * r / 65536);
-                        const int32_t py = y - static_cast<int32_t>(
-                                                   static_cast<int64_t>(battle::Cos(static_cast<uint8_t>(a))) * r / 65536);
+                        const int32_t px =
+                            x + static_cast<int32_t>(
+                                    static_cast<int64_t>(battle::Sin(static_cast<uint8_t>(a))) * r / 65536);
+                        const int32_t py =
+                            y - static_cast<int32_t>(
+                                    static_cast<int64_t>(battle::Cos(static_cast<uint8_t>(a))) * r / 65536);
                         view.DisturbWater(px, ViewY(py));
                     }
                 };
@@ -106,7 +111,8 @@ void CShipActor::UpdateFigure() {
                 case 12:
                     for (int32_t i = 0; i < 2 * type + 4; ++i) {
                         const int32_t dx = Jitter(64), dy = Jitter(64);
-                        view.SpawnBattleFigure((x + dx) << 16, ViewY(y + dy) << 16, kEffectType, kDebrisKind, kNoTurn);
+                        view.SpawnBattleFigure((x + dx) << 16, ViewY(y + dy) << 16, kEffectType, kDebrisKind,
+                                               kNoTurn);
                     }
                     break;
                 default:
@@ -148,8 +154,8 @@ void CShipActor::UpdateFigure() {
     // The ship figure.
     const uint8_t heading = motion.HeadingByte();
     if (!figure) {
-        const uint32_t parameter = static_cast<uint32_t>(motion.sails) << 24 | static_cast<uint32_t>(type) << 16 |
-                                   (motion.shipIndex & 0xFFFF);
+        const uint32_t parameter = static_cast<uint32_t>(motion.sails) << 24 |
+                                   static_cast<uint32_t>(type) << 16 | (motion.shipIndex & 0xFFFF);
         figure = view.SpawnBattleFigure(motion.x, (motion.y / 34) * 22, kShipType, parameter, heading);
     } else {
         const int32_t shown = view.FigureDirection(figure);

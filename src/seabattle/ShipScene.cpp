@@ -1,5 +1,6 @@
 #include "seabattle/ShipScene.h"
 
+#include "seabattle/BattleTable.h"
 #include "seabattle/ShipActor.h"
 
 CShipScene::CShipScene() = default;
@@ -245,4 +246,8 @@ CShipActor* CShipScene::FindActorOfShip(uint16_t ship) const {
     for (const auto& a : actors)
         if (a && a->motion.shipIndex == ship) return a.get();
     return nullptr;
+}
+
+void CShipScene::GetWind(uint8_t& direction, uint8_t& strength) {
+    g_BattleTable.GetWind(direction, strength);
 }

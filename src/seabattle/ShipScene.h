@@ -22,6 +22,8 @@ public:
 
     // Called by updateColl for each ordered pair of objects that overlap on both axes.
     virtual void onCollision(uint16_t objectA, uint16_t objectB);
+    // The wind the scene's figures drift with (smoke); a scene of its own wind overrides it.
+    virtual void GetWind(uint8_t& direction, uint8_t& strength);
 
     // Deletes every actor and frees the slot arrays and the collision world.
     void Clear();

@@ -7,7 +7,6 @@ class CTownHarbourView : public CHarbourView {
 public:
     std::vector<Route> HarbourRoutes() const override;
     void PlayShipSound(int32_t x, int32_t y, int32_t offset) override;
-    void UpdateShipFigure(CShipActor& actor) override;
     void RemoveShipFigure(CShipActor& actor) override;
     bool ShowsTown(uint16_t town) const override;
 };

@@ -57,6 +57,8 @@ public:
     virtual void ShipSailsOut(uint16_t ship, uint8_t mode) { (void)ship, (void)mode; }
     virtual void ShipSailsIn(uint16_t ship) { (void)ship; }
     virtual void ShipAnchored(uint16_t ship) { (void)ship; }
+    // The town's convoys changed (one broke up or lost a ship): a shown harbour is laid out anew.
+    virtual void HarbourConvoysChanged(uint16_t town) { (void)town; }
 
     // ---- Ships, the sea chart and the ship windows ----
     // The ship left its owner or the world: the ship list and the ship side menu let go of it.

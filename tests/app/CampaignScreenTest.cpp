@@ -18,6 +18,7 @@
 #include "app/TutorialWindow.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "support/LayoutCheck.h"
 #include "gamescreen/GameScreen.h"
 
 namespace fs = std::filesystem;
@@ -470,6 +471,46 @@ TEST_F(CreditsScreenTest, AtMostFiftyEnsemblesAndTheTimelineRepeats) {
     KeyPressed(VK_RETURN);
     EXPECT_EQ(screen.GetModalResult(), -3);
     screen.Free();
+}
+
+// Every ensemble of the game's credits stands inside the page of the credits picture, within
+// its frame, at every screen size; its texts and pictures keep clear of each other.
+TEST_F(CreditsScreenTest, EveryEnsembleStaysOnThePageInsideTheFrame) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "credits_eng.ini", "scripts/credits_eng.ini",
+                  fs::copy_options::overwrite_existing);
+    g_IniCache.Clear();
+    // The page of the picture: its dark frame is 20 pixels wide on every side.
+    const RECT page{20, 20, 780, 580};
+    for (const auto& [w, h] : kLayoutSizes) {
+        const RynDisplayMode mode{w, h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u) << w;
+        CCreditsScreen screen;
+        screen.Load("./scripts/options.ini", 0);
+        screen.Begin();
+        ASSERT_FALSE(screen.GetEnsembles().empty());
+        size_t pictures = 0;
+        for (size_t n = 0; n < screen.GetEnsembles().size(); ++n) {
+            const CreditsEnsemble& e = screen.GetEnsembles()[n];
+            pictures += e.pictures.size();
+            for (size_t i = 0; i < e.dirty.size(); ++i) {
+                const RECT& r = e.dirty[i];
+                EXPECT_TRUE(r.left >= page.left && r.top >= page.top && r.right <= page.right &&
+                            r.bottom <= page.bottom)
+                    << w << "x" << h << " ensemble " << n << " part " << i << " at " << r.left << "," << r.top
+                    << "-" << r.right << "," << r.bottom;
+                for (size_t j = i + 1; j < e.dirty.size(); ++j) {
+                    const RECT& q = e.dirty[j];
+                    EXPECT_TRUE(r.right <= q.left || q.right <= r.left || r.bottom <= q.top ||
+                                q.bottom <= r.top)
+                        << w << "x" << h << " ensemble " << n << ": parts " << i << " and " << j
+                        << " overlap";
+                }
+            }
+        }
+        EXPECT_GT(pictures, 0u) << "the credits show their map";
+        screen.Free();
+    }
 }
 
 TEST(LobbyTexts, TheTableHoldsEveryEntryInOrder) {

@@ -10,6 +10,7 @@
 
 #include "2DLib/IniCache.h"
 #include "2DLib/WidgetTestSupport.h"
+#include "seabattle/HarbourScene.h"
 #include "app/LoadSaveScreen.h"
 #include "commands/SaveGame.h"
 #include "commands/SaveTestSupport.h"
@@ -300,8 +301,11 @@ TEST_F(LoadSaveScreenTest, LoadsASaveAndHandsTheGameToItsPlayer) {
     screen->Prepare(false, false, 0);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Voyage"}));
     ClickRow(0);
+    // A berth remembered from the game that ran before.
+    g_HarbourScene.shipOfSlot[3][0] = 7;
     Click(screen->GetActionButton());
     EXPECT_EQ(screen->GetModalResult(), -3);
+    EXPECT_EQ(g_HarbourScene.shipOfSlot[3][0], 0xFFFF) << "the loaded game forgets the harbour's berths";
 
     EXPECT_EQ(g_World.merchantCount, 21);
     EXPECT_EQ(g_Session.localMerchantIndex, 20);

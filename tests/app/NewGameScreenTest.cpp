@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "seabattle/HarbourScene.h"
+
 #include <algorithm>
 
 #include <cstring>
@@ -377,8 +379,11 @@ TEST_F(NewGameStartTest, StartCreatesTheLocalMerchantAndPostsItsNames) {
     s.gameSpeed = 2;
     newGame->SetNames("Hinrik", "Castorp");
     newGame->Update();
+    // A berth remembered from the last game.
+    g_HarbourScene.shipOfSlot[3][0] = 7;
     Click(newGame->GetOkButton());
     EXPECT_EQ(newGame->GetModalResult(), -3);
+    EXPECT_EQ(g_HarbourScene.shipOfSlot[3][0], 0xFFFF) << "the new game forgets the harbour's berths";
 
     EXPECT_EQ(g_GameSettings.gameKind, 3);
     EXPECT_TRUE(g_Session.flags & SESSION_SINGLE);

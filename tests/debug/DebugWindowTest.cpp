@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -20,9 +22,12 @@
 #include "fleet/PirateNest.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
@@ -588,6 +593,79 @@ TEST_F(DebugWindowTest, TraderInfoStepsBetweenTradersWithAHomeTown) {
     }
     EXPECT_TRUE(zeroPercent);
     EXPECT_TRUE(noTrips);
+}
+
+TEST_F(DebugWindowTest, TraderInfoShowsCharacterKontorGoodsAndTheChosenShipsLines) {
+    CMerchant& m = g_World.merchants[0];
+    m.aiBoldness = 17;
+    m.aiCaution = 200;
+    m.aiTargetCapacity = 90000;
+    m.aiValueA = std::bit_cast<int32_t>(3.0f);
+    m.aiValueB = 4;
+    CKontor* k = g_World.GetOrCreateKontor(0, 2, true);
+    ASSERT_NE(k, nullptr);
+    const uint16_t kontor = g_World.GetKontorIndex(k);
+    k->goods.stock[GOOD_BEER] = 4000;
+    k->stockLimit[GOOD_BEER] = 6000;
+    k->goods.produced[GOOD_BEER] = 300;
+    k->tradeSetting[GOOD_BEER] = -55;
+    const uint16_t p = g_World.AllocProductionSlot();
+    ASSERT_NE(g_World.GetProductionSlot(p), nullptr);
+    ProductionSlot& slot = *g_World.GetProductionSlot(p);
+    slot.business = BUSINESS_BREWERY;
+    slot.workers = 12;
+    slot.next = 0xFFFF;
+    k->productionHead = p;
+    const uint16_t a = MakePortShip(0, 1);
+    m.firstShip = a;
+    CShip& ship = g_FleetManager.ships[a];
+    ship.nextOfOwner = 0xFFFF;
+    ship.routeFlags = 0x10;
+    ship.weaponStrength = 9;
+    ship.cargo[GOOD_BEER] = 5000; // a quarter of 20000
+    const DebugChoice info = BuildTraderInfo(0, a);
+    auto has = [&](const std::string& text) {
+        for (const DebugChoiceRow& row : info.rows)
+            if (row.text == text) return true;
+        return false;
+    };
+    char fleet[200];
+    std::snprintf(
+        fleet, sizeof fleet,
+        "1 Schiffe mit 10 Last Ladekapazit\xE4t, 30 Mann Besatzung und einer relativen Auslastung 0.75000. "
+        "gew\xFCnschte Kapazit\xE4t 45 Last");
+    const std::string beer = g_goods[GOOD_BEER].name;
+    const std::string expected[] = {fleet,
+                                    " 17:  Gewinnsucht",
+                                    "200:  Abstand der Logikberechnungen",
+                                    beer + ": 4000 kg von 6000 kg",
+                                    beer + ": Prd: 300 kg",
+                                    beer + ":  -55 G",
+                                    std::string("12 ") + g_workerTypeNames[BUSINESS_BREWERY],
+                                    "16: Kriegsschiff (9)",
+                                    "Auslastung: 25.00 Prozent"};
+    for (const std::string& e : expected)
+        EXPECT_TRUE(has(e)) << e;
+    // The kontor's row picks it; a ship's name line heads its cargo.
+    bool kontorRow = false;
+    for (const DebugChoiceRow& row : info.rows)
+        kontorRow |= row.data == (kDebugKontorRow | kontor);
+    EXPECT_TRUE(kontorRow);
+    char nameLine[80];
+    std::snprintf(nameLine, sizeof nameLine, "%i: %s", static_cast<int32_t>(ship.nameIndex),
+                  g_NameLists.GetShipName(ship.nameIndex) ? g_NameLists.GetShipName(ship.nameIndex) : "");
+    EXPECT_TRUE(has(nameLine)) << nameLine;
+    // The trade mode by its flags.
+    for (const auto& [flags, text] : {std::pair<uint8_t, const char*>{0, "0: freier Handel"},
+                                      {1, "1: automatische Handel"},
+                                      {0x11, "17: automatische Handel"}}) {
+        ship.routeFlags = flags;
+        const DebugChoice again = BuildTraderInfo(0, a);
+        bool found = false;
+        for (const DebugChoiceRow& row : again.rows)
+            found |= row.text == text;
+        EXPECT_TRUE(found) << text;
+    }
 }
 
 TEST_F(DebugWindowTest, TreasureMapsPointAtOpenSeaWithinTheBounds) {

@@ -21,7 +21,9 @@
 #include "maps/NavMapTestSupport.h"
 #include "maps/SeaMap.h"
 #include "seabattle/BattleTable.h"
+#include "support/LayoutCheck.h"
 #include "townview/LightningView.h"
+#include "world/NameLists.h"
 
 namespace {
 
@@ -144,6 +146,49 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
         const int32_t cx = g_pNavMap->GetWidth() - 3, cy = s.h - 3;
         EXPECT_EQ(Pixel(RYN_BACK_BUFFER, cx, cy) >> 24, 0xFFu) << s.w;
         Shot(s.w, s.h);
+    }
+}
+
+// Every town's name on the chart reads whole at every screen size: it runs into no other name
+// and lies under no town's button, its own included.
+TEST_F(MapsLayoutTest, TownNamesOnTheChartKeepClearOfEachOtherAndOfTheButtons) {
+    // Every town of the data set, with its own name.
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "NamenStaedte_eng.txt",
+                  "scripts/NamenStaedte_eng.txt", fs::copy_options::overwrite_existing);
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    constexpr uint32_t kAllTowns = TOWN_SLOTS;
+    ASSERT_TRUE(g_World.CreateTowns(kAllTowns));
+    for (uint32_t t = 0; t < kAllTowns; ++t)
+        g_World.townLetters[t] = static_cast<uint8_t>(t);
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    ASSERT_NE(g_pNavMap, nullptr);
+    for (const auto& [w, h] : kLayoutSizes) {
+        const RynDisplayMode mode{w, h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u) << w;
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        for (uint32_t town = 0; town < kAllTowns; ++town) {
+            const TownMapInfo& site = townMapInfoTable[town];
+            g_pNavMap->CenterOn(site.symbolX, site.symbolY);
+            TextRecorder recorder;
+            NavMapTestAccess::DrawTownNames(*g_pNavMap);
+            // Only what stands whole in the window: names at its edges are cut by scrolling.
+            const RynRect window = LayoutRectOf(*g_pNavMap);
+            std::vector<DrawnText> texts;
+            for (const DrawnText& t : recorder.Texts())
+                if (LayoutContains(window, t.box)) texts.push_back(t);
+            std::vector<LayoutBox> buttons;
+            for (uint32_t other = 0; other < kAllTowns; ++other) {
+                const POINT p =
+                    g_pNavMap->ToWindow(townMapInfoTable[other].symbolX, townMapInfoTable[other].symbolY);
+                const RynRect r{p.x, p.y, p.x + 22, p.y + 22};
+                if (LayoutOverlaps(window, r))
+                    buttons.push_back({"the button of town " + std::to_string(other), r});
+            }
+            const std::vector<std::string> faults = LayoutFaults(texts, buttons, w, h, 1);
+            EXPECT_TRUE(faults.empty()) << w << "x" << h << " around town " << town << LayoutReport(faults);
+        }
     }
 }
 

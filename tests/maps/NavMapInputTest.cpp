@@ -195,7 +195,7 @@ TEST_F(NavMapInputTest, AClickOnTheKnownNestShowsItsDefences) {
     g_pTownInfoDialog = nullptr;
 }
 
-TEST_F(NavMapInputTest, ADraggedRouteIsSentAsFourCoursePoints) {
+TEST_F(NavMapInputTest, ADraggedRouteIsSentAsFourCoursePointsHoweverTheDragEnds) {
     const uint16_t s = ShipAtSea(world->me, sea);
     CShip& ship = g_FleetManager.ships[s];
     ship.currentSpeed = 200;
@@ -204,24 +204,42 @@ TEST_F(NavMapInputTest, ADraggedRouteIsSentAsFourCoursePoints) {
     route->points = {sea, end};
     ship.route = g_FleetManager.routes.Add(route);
     ship.ownsRoute = 1;
-    ChartWorld::Select({s});
-    // Grab the route well ahead of the ship and pull it a little off its line.
-    const POINT grab = map->ToWindow(sea.x + 150, sea.y);
-    Mouse(grab, kMouseLeftDown);
-    ASSERT_TRUE(map->IsDraggingRoute());
-    const RoutePoint via{static_cast<int16_t>(sea.x + 150), static_cast<int16_t>(sea.y + 20)};
-    ASSERT_TRUE(g_SeaNavigation->IsWater(via.x - 68, via.y - 68));
-    g_MousePos = map->ToWindow(via.x, via.y);
-    g_FrameClock.frameTime += 150;
-    map->Update();
-    Mouse(g_MousePos, kMouseLeftUp);
-    EXPECT_FALSE(map->IsDraggingRoute());
-    const std::vector<GameCommand> posted = ChartWorld::Posted();
-    ASSERT_EQ(posted.size(), 4u);
-    EXPECT_EQ(posted[0], ChartWorld::Cmd(CMD_SHIP_WAYPOINTS, s, 0, sea.x, sea.y));
-    EXPECT_EQ(posted[1].params[1], 1u);
-    EXPECT_EQ(posted[2], ChartWorld::Cmd(CMD_SHIP_WAYPOINTS, s, 2, end.x, end.y));
-    EXPECT_EQ(posted[3], ChartWorld::Cmd(CMD_SHIP_WAYPOINTS, s, static_cast<uint32_t>(-1)));
+    struct Case {
+        const char* name;
+        bool latchFirst;   // the latch is released before the release event
+        bool releaseEvent; // a release event reaches the map
+    };
+    // The screen releases the latch just before it passes the release on; a map hidden mid-drag
+    // gets the latch release alone.
+    const Case cases[] = {
+        {"release", false, true}, {"latch, then release", true, true}, {"latch alone", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartWorld::Select({s});
+        // Grab the route well ahead of the ship and pull it a little off its line.
+        const POINT grab = map->ToWindow(sea.x + 150, sea.y);
+        Mouse(grab, kMouseLeftDown);
+        ASSERT_TRUE(map->IsDraggingRoute());
+        const RoutePoint via{static_cast<int16_t>(sea.x + 150), static_cast<int16_t>(sea.y + 20)};
+        ASSERT_TRUE(g_SeaNavigation->IsWater(via.x - 68, via.y - 68));
+        g_MousePos = map->ToWindow(via.x, via.y);
+        g_FrameClock.frameTime += 150;
+        map->Update();
+        if (c.latchFirst) map->ButtonUp(-2);
+        if (c.releaseEvent) Mouse(g_MousePos, kMouseLeftUp);
+        EXPECT_FALSE(map->IsDraggingRoute());
+        EXPECT_EQ(Selected(), std::vector<uint16_t>{s}) << "the release after a drag selects nothing";
+        const std::vector<GameCommand> posted = ChartWorld::Posted();
+        ASSERT_EQ(posted.size(), 4u);
+        EXPECT_EQ(posted[0], ChartWorld::Cmd(CMD_SHIP_WAYPOINTS, s, 0, sea.x, sea.y));
+        EXPECT_EQ(posted[1].params[1], 1u);
+        EXPECT_EQ(posted[2], ChartWorld::Cmd(CMD_SHIP_WAYPOINTS, s, 2, end.x, end.y));
+        EXPECT_EQ(posted[3], ChartWorld::Cmd(CMD_SHIP_WAYPOINTS, s, static_cast<uint32_t>(-1)));
+        // The next press starts afresh.
+        const RoutePoint open = ChartWorld::WaterEastOf(sea.x, sea.y + 60);
+        Click(map->ToWindow(open.x, open.y), kMouseLeftDown, kMouseLeftUp);
+        ChartWorld::Posted();
+    }
 }
 
 } // namespace

@@ -42,6 +42,7 @@ public:
         m.m_volumeDistance = volume;
     }
     static void DrawEventMarkers(CNavMap& m) { m.DrawEventMarkers(); }
+    static void DrawTownNames(CNavMap& m) { m.DrawTownNames(); }
     static bool RubberBand(const CNavMap& m) { return m.m_rubberBand; }
     // Which ambient animation of a group (0 A, 2 C, 3 D) runs, with its map position; -1 none.
     static int32_t RunningInGroup(CNavMap& m, int32_t group, int32_t* x, int32_t* y) {
@@ -57,6 +58,8 @@ public:
         return -1;
     }
     static float MarkerAlpha(const CNavMap& m, size_t i) { return m.m_eventMarkers[i].alpha; }
+    static void SetHoverShip(CNavMap& m, uint16_t ship) { m.m_hoverShip = ship; }
+    static const std::vector<RECT>& DirtyRects(const CNavMap& m) { return m.m_dirtyRects; }
 };
 
 class ChartWorld {

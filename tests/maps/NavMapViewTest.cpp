@@ -206,6 +206,82 @@ TEST_F(NavMapViewTest, MarkersOfLostShipsFadeOverTenTicksAndNeverInFastTime) {
     EXPECT_EQ(map->GetEventMarkerCount(), 0);
 }
 
+TEST_F(NavMapViewTest, AMarkedShipStillSelectedKeepsItsArrowFadingWithTheMarker) {
+    const RoutePoint sea = ChartWorld::WaterEastOf(1000, 1150);
+    const uint16_t s = world->OwnShip(0);
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.destinationTown = 5;
+    ship.heading = 9;
+    ship.posX = sea.x << 16;
+    ship.posY = sea.y << 16;
+    map->CenterOn(sea.x, sea.y);
+    map->AddEventMarker(s);
+    ASSERT_EQ(map->GetEventMarkerCount(), 1);
+    const CPackedTexture* arrow = g_TextureList.FindTexture(kArrowTexture);
+    ASSERT_TRUE(arrow && !arrow->rects.empty());
+    RECT sprite;
+    ASSERT_TRUE(map->ShipSpriteRect(s, sprite));
+    // The arrow's box above the sprite, lifted by the resting bob of 10.
+    const int32_t aw = arrow->rects[0].width, ah = arrow->rects[0].height;
+    const int32_t left = (sprite.left + sprite.right) / 2 - aw / 2, top = sprite.top - 10 - ah;
+    auto blueInArrowBox = [&] {
+        int32_t n = 0;
+        for (int32_t y = top; y < top + ah; ++y)
+            for (int32_t x = left; x < left + aw; ++x) {
+                const uint32_t p = Pixel(RYN_BACK_BUFFER, x, y);
+                n += (p & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40;
+            }
+        return n;
+    };
+    struct Case {
+        bool selected;
+        bool arrow;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        ChartWorld::Select(c.selected ? std::vector<uint16_t>{s} : std::vector<uint16_t>{});
+        ryn_SetConstantColor(0xFF000000);
+        ryn_FillSolidRect(0, 0, 800, 600);
+        NavMapTestAccess::DrawEventMarkers(*map);
+        EXPECT_EQ(blueInArrowBox() > 0, c.arrow) << "selected " << c.selected;
+    }
+}
+
+TEST_F(NavMapViewTest, TheAimedAtShipsPulsingArrowIsRepaintedWhole) {
+    const RoutePoint sea = ChartWorld::WaterEastOf(1000, 1150);
+    const uint16_t s = world->OwnShip(0, 1, static_cast<uint8_t>(world->rival));
+    CShip& ship = g_FleetManager.ships[s];
+    ship.state = SHIP_AT_SEA;
+    ship.currentTown = TOWN_NONE;
+    ship.posX = sea.x << 16;
+    ship.posY = sea.y << 16;
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    map->CenterOn(sea.x, sea.y);
+    RECT sprite;
+    ASSERT_TRUE(map->ShipSpriteRect(s, sprite));
+    // A larger arrow picture than the data set's must leave no trail either.
+    auto* arrow = const_cast<CPackedTexture*>(g_TextureList.FindTexture(kArrowTexture));
+    ASSERT_TRUE(arrow && !arrow->rects.empty());
+    const TextureRect kept = arrow->rects[0];
+    for (const auto& [w, h] : {std::pair{kept.width, kept.height}, std::pair{40, 30}}) {
+        arrow->rects[0].width = w;
+        arrow->rects[0].height = h;
+        NavMapTestAccess::SetHoverShip(*map, s);
+        map->Update();
+        // The arrow is drawn centred on the ship with its bottom at the sprite's top.
+        const int32_t cx = (sprite.left + sprite.right) / 2;
+        const RECT drawn{cx - w / 2, sprite.top - h, cx - w / 2 + w, sprite.top};
+        bool covered = false;
+        for (const RECT& r : NavMapTestAccess::DirtyRects(*map))
+            covered |= r.left <= drawn.left && r.top <= drawn.top && r.right >= drawn.right &&
+                       r.bottom >= drawn.bottom;
+        EXPECT_TRUE(covered) << w << "x" << h;
+    }
+    arrow->rects[0] = kept;
+}
+
 TEST_F(NavMapViewTest, BattleMarkersCentreTheViewAndGoWithTheirBattle) {
     map->AddBattleMarker(7, 1500, 700);
     EXPECT_EQ(map->GetCentreX(), 1500);

@@ -91,8 +91,12 @@ TEST_F(SeaMapTest, ALeftClickCentresTheChartUnlessTheTownIsThePlayers) {
     EXPECT_TRUE(world->map->IsVisible()) << "the chart is shown";
     EXPECT_NEAR(world->map->GetCentreX(), 1500, 10);
     EXPECT_NEAR(world->map->GetCentreY(), 700, 10);
-    // The next event clears the press flag.
+    // The next event clears the press flag, and so does the release of the latch alone.
     sea->OnMouseEvent(p, kMouseMove);
+    EXPECT_FALSE(sea->IsPressed());
+    sea->OnMouseEvent(p, kMouseLeftDown);
+    ASSERT_TRUE(sea->IsPressed());
+    sea->ButtonUp(-2);
     EXPECT_FALSE(sea->IsPressed());
 
     // A town where the player has a ship: the press does not move the chart.

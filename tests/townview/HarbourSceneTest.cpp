@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "commands/Session.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "gamescreen/WindowNotices.h"
 #include "fleet/FleetTestSupport.h"
 #include "seabattle/BattleMath.h"
 #include "seabattle/HarbourScene.h"
 #include "seabattle/ShipActor.h"
 #include "seabattle/TownBattle.h"
+#include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "townview/LightningView.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 
 namespace {
 
@@ -310,5 +314,50 @@ TEST_F(HarbourSceneTest, EveryTownMapsHarbourRoutesKeepItsShipsOnTheWater) {
         }
         for (uint16_t s : ships)
             g_FleetManager.DeleteShip(s);
+    }
+}
+
+namespace {
+
+// The game's own harbour scene behind the window notices, showing town 0.
+class ShownHarbourTest : public HarbourSceneTest {
+protected:
+    void SetUp() override {
+        HarbourSceneTest::SetUp();
+        g_HarbourScene.Reset();
+        g_HarbourScene.SetView(&view);
+        SetViewNotify(&notices);
+        Routes(6);
+        g_HarbourScene.SetTown(0, 0);
+    }
+    void TearDown() override {
+        g_HarbourScene.Reset();
+        g_HarbourScene.SetView(nullptr);
+        SetViewNotify(nullptr);
+        HarbourSceneTest::TearDown();
+    }
+    CWindowNotices notices;
+};
+
+} // namespace
+
+// A convoy broken up or left by a ship while its town is shown: the harbour is laid out anew, so
+// the freed members take their berths at once.
+TEST_F(ShownHarbourTest, ConvoyCommandsLayTheShownHarbourOutAnew) {
+    struct Case {
+        const char* name;
+        bool dissolve; // command 22, else command 23 for the second member
+    };
+    for (const Case c : {Case{"dissolve", true}, Case{"leave", false}}) {
+        SCOPED_TRACE(c.name);
+        const uint16_t a = MakePortShip(0, 0), b = MakePortShip(0, 0), d = MakePortShip(0, 0);
+        const uint16_t convoy = MakePortConvoy({a, b, d}, 0);
+        g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
+        g_HarbourScene.SetTown(0, 0);
+        ASSERT_EQ(g_HarbourScene.FindActorOfShip(b), nullptr) << "a member of the convoy lies with it";
+        GameCommand command = c.dissolve ? MakeDissolveConvoyCommand(convoy) : MakeLeaveConvoyCommand(b);
+        command.Execute();
+        ASSERT_EQ(g_FleetManager.ships[b].convoy, SHIP_NONE);
+        EXPECT_NE(g_HarbourScene.FindActorOfShip(b), nullptr);
     }
 }

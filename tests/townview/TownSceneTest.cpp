@@ -1502,6 +1502,50 @@ TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
     g_FleetManager.Reset(0, 0);
 }
 
+// A harbour ship's figure is kept as a battle's ship figure is: a badly damaged ship smokes, the
+// worse the damage the quicker, and the figure turns only past two units of heading.
+TEST_F(TownSceneTest, ADamagedHarbourShipSmokesAndItsFigureTurnsOnlyPastTwoUnits) {
+    uint16_t index = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, index));
+    CShipActor* a = g_HarbourScene.FindActorOfShip(index);
+    ASSERT_NE(a, nullptr);
+    CShip& ship = *g_FleetManager.GetShip(index);
+    auto effects = [&] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < view->Creatures().Capacity(); ++i)
+            if (CCreature* c = view->Creatures().Get(static_cast<uint32_t>(i)); c && c->GetType() == 18) ++n;
+        return n;
+    };
+    struct Case {
+        int32_t condition; // of a maximum of 300
+        bool smokes;
+    };
+    for (const Case c : {Case{300, false}, Case{201, false}, Case{200, true}, Case{30, true}}) {
+        ship.maxCondition = 300;
+        ship.condition = c.condition;
+        const int32_t before = effects();
+        for (int32_t frame = 0; frame < 40; ++frame) {
+            g_FrameClock.AdvanceManualTime(50);
+            g_HarbourScene.UpdateFrame();
+        }
+        EXPECT_EQ(effects() > before, c.smokes) << c.condition << " of 300";
+    }
+    // The figure keeps its direction while the ship's heading is within two units of it.
+    const int32_t shown = ViewNotify().FigureDirection(a->figure);
+    ASSERT_GE(shown, 0);
+    for (const auto& [turn, follows] : {std::pair{2, false}, std::pair{3, true}}) {
+        a->motion.heading = static_cast<uint16_t>(static_cast<uint8_t>(shown + turn) << 8);
+        a->UpdateFigure();
+        EXPECT_EQ(ViewNotify().FigureDirection(a->figure),
+                  follows ? static_cast<uint8_t>(shown + turn) : shown)
+            << "a turn of " << turn;
+        a->motion.heading = static_cast<uint16_t>(static_cast<uint8_t>(shown) << 8);
+        a->UpdateFigure();
+    }
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
+    g_FleetManager.Reset(0, 0);
+}
+
 // The harbour's ships are chosen in the view: a band drawn round the player's ship or a click on
 // it makes it the ship menu's selection; a band takes no other merchant's ship, a click takes it
 // alone, and Ctrl with a click takes a chosen ship out again.

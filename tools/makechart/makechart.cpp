@@ -511,6 +511,50 @@ int main(int argc, char** argv) {
         stbi_write_png(argv[2], cw * s, ch * s, 3, dbg.data(), cw * s * 3);
     }
 
+    // Town names on the chart: beside the town button, to its right where nothing stands in the
+    // way, else to its left (right-aligned), else a little raised, so that neighbouring towns'
+    // names and buttons keep clear of each other. The width is a generous guess at the chart
+    // font's letters.
+    struct Label {
+        int x, y;
+        char align;
+        int left, top, right, bottom;
+    };
+    std::vector<Label> labels(towns.size());
+    {
+        auto overlaps = [](int l, int t, int r, int b, int l2, int t2, int r2, int b2) {
+            return l < r2 && l2 < r && t < b2 && t2 < b;
+        };
+        auto blocked = [&](size_t i, int l, int t, int r, int b) {
+            if (l < 0 || r > 2400) return true;
+            for (size_t j = 0; j < towns.size(); ++j) {
+                if (j == i) continue;
+                if (overlaps(l, t, r, b, placed[j].sx, placed[j].sy, placed[j].sx + 22, placed[j].sy + 22))
+                    return true;
+                if (j < i &&
+                    overlaps(l, t, r, b, labels[j].left, labels[j].top, labels[j].right, labels[j].bottom))
+                    return true;
+            }
+            return false;
+        };
+        for (size_t i = 0; i < towns.size(); ++i) {
+            const Placed& p = placed[i];
+            const int w = 13 * int(towns[i].name.size()) + 4;
+            // Level with the button first, then a little raised (below it lies the harbour icon).
+            std::vector<Label> places;
+            for (const int top : {p.sy + 2, p.sy - 12}) {
+                places.push_back({p.sx + 26, top, 'L', p.sx + 26, top, p.sx + 26 + w, top + 22});
+                places.push_back({p.sx - 4, top, 'R', p.sx - 4 - w, top, p.sx - 4, top + 22});
+            }
+            labels[i] = places[p.sx > 2000 ? 1 : 0];
+            for (const Label& l : places)
+                if (!blocked(i, l.left, l.top, l.right, l.bottom)) {
+                    labels[i] = l;
+                    break;
+                }
+        }
+    }
+
     // Town data.
     std::ofstream ini(data + "/scripts/StadtDaten.ini", std::ios::binary);
     ini << "; Map data of the 40 town slots, written by tools/makechart from data/chart/chart.txt.\r\n";
@@ -519,7 +563,7 @@ int main(int argc, char** argv) {
         const Placed& p = placed[i];
         ini << "\r\n[Stadt" << t.slot << "]\r\n; " << t.name << "\r\n";
         ini << "StadtSymbolXPos=" << p.sx << "\r\nStadtSymbolYPos=" << p.sy << "\r\n";
-        ini << "NamenXPos=" << p.sx + 26 << "\r\nNamenYPos=" << p.sy + 2 << "\r\n";
+        ini << "NamenXPos=" << labels[i].x << "\r\nNamenYPos=" << labels[i].y << "\r\n";
         // The chart's icons around the town button: the two event icons and the harbour's
         // foreign ships above it, the own ships' harbour icon below it.
         ini << "EreignisSymbolXPos=" << p.sx << "\r\nEreignisSymbolYPos=" << p.sy - 46 << "\r\n";
@@ -531,7 +575,7 @@ int main(int argc, char** argv) {
         if (t.overland >= 0) ini << "LandwegNach=" << t.overland << "\r\n";
         ini << "AmFluss=" << t.onRiver << "\r\nRegion=" << t.region << "\r\n";
         ini << "AusrichtungDesMeeres=" << t.seaSide << "\r\n";
-        ini << "LautstaerkeDerMusik=45\r\nNameLinksOderRechtsBuendig=" << (p.sx > 2000 ? 'R' : 'L') << "\r\n";
+        ini << "LautstaerkeDerMusik=45\r\nNameLinksOderRechtsBuendig=" << labels[i].align << "\r\n";
     }
     ok = ok && bool(ini);
     // The navigation map window's own keys follow the navigation keys in the same file and

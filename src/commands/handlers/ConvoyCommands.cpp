@@ -10,6 +10,7 @@
 #include "world/ExpeditionTrade.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using handlers::Fleet;
@@ -65,8 +66,9 @@ void ExecuteFormConvoy(GameCommand& command) {
 void ExecuteDissolveConvoy(GameCommand& command) {
     const uint32_t convoy = command.params[0];
     if (!IsLiveConvoy(convoy)) return;
-    // The harbour scene of the shown town rebuilds itself from the fleet when it is drawn.
+    const uint16_t town = Fleet().convoys[convoy].town;
     Fleet().DissolveConvoy(static_cast<uint16_t>(convoy));
+    ViewNotify().HarbourConvoysChanged(town);
 }
 
 void ExecuteLeaveConvoy(GameCommand& command) {
@@ -74,10 +76,12 @@ void ExecuteLeaveConvoy(GameCommand& command) {
     if (!IsLiveShip(ship)) return;
     const uint16_t convoy = Fleet().ships[ship].convoy;
     if (!IsLiveConvoy(convoy)) return;
+    const uint16_t town = Fleet().convoys[convoy].town;
     if (Fleet().convoys[convoy].leader == ship)
         Fleet().DissolveConvoy(convoy);
     else
         Fleet().RemoveShipFromConvoy(static_cast<uint16_t>(ship));
+    ViewNotify().HarbourConvoysChanged(town);
 }
 
 void ExecuteJoinConvoy(GameCommand& command) {
