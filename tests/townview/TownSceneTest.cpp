@@ -1824,3 +1824,23 @@ TEST_F(TownSceneTest, AWinterChangeReloadsTheLitWindowsForTheLookShown) {
     EXPECT_FALSE(ReloadFogMask(bare));
     EXPECT_EQ(bare.fogMask, 0u);
 }
+
+namespace {
+
+// The world changes a town while the view shows it: the player's new kontor stands on its site
+// at once, without the town being entered again.
+TEST_F(TownSceneTest, ANewKontorStandsInTheShownTownAtOnce) {
+    const uint16_t me = g_World.AddMerchant(0, 0, 0, 0);
+    g_Session.localMerchantIndex = me;
+    const CTown& t = g_World.towns[0];
+    ASSERT_LT(t.plotMap.kontorSite.x, t.plotMap.width);
+    int32_t c = -1, r = -1;
+    EXPECT_FALSE(view->FindBuildingCell(44, c, r)) << "no kontor before";
+    ASSERT_NE(g_World.GetOrCreateKontor(me, 0, true), nullptr);
+    ASSERT_TRUE(view->FindBuildingCell(44, c, r));
+    // The first of its cells met, row by row from the top: a few cells above its anchor.
+    EXPECT_LE(std::abs(c - (t.plotMap.kontorSite.x + view->GetOriginCol())), 2);
+    EXPECT_LE(std::abs(r - (t.plotMap.kontorSite.y + view->GetOriginRow())), 8);
+}
+
+} // namespace
