@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "2DLib/ClipTo.h"
 #include "2DLib/GraphicsBinding.h"
 
 inline constexpr uint32_t kScreenInk = 0xFF000000u;
@@ -51,28 +52,3 @@ int32_t PictureWidth(int32_t number, int32_t index = 0);
 const char* GoodName(uint32_t good);
 // "Jan" to "Dec" for months 1 to 12.
 const char* MonthAbbreviation(int32_t month);
-
-// Narrows the clipping to a rectangle while it lives.
-class ClipTo {
-public:
-    ClipTo(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        m_had = ryn_GetClipRect_r(&m_old) != 0;
-        RynRect r{left, top, right, bottom};
-        if (m_had) {
-            r.left = std::max(r.left, m_old.left);
-            r.top = std::max(r.top, m_old.top);
-            r.right = std::min(r.right, m_old.right);
-            r.bottom = std::min(r.bottom, m_old.bottom);
-        }
-        ryn_SetClipRect_r(&r);
-    }
-    ~ClipTo() {
-        if (m_had) ryn_SetClipRect_r(&m_old);
-    }
-    ClipTo(const ClipTo&) = delete;
-    ClipTo& operator=(const ClipTo&) = delete;
-
-private:
-    RynRect m_old{0, 0, 0, 0};
-    bool m_had = false;
-};

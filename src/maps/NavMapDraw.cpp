@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "2DLib/ClipTo.h"
 #include "2DLib/DisplaySetup.h"
 #include "Rand.h"
 #include "2DLib/GraphicsBinding.h"
@@ -65,16 +66,7 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CParchmentBase::ClipAllOpen();
 
     // The clip rectangle too, whichever clipping mode the library is in.
-    RynRect oldClip{0, 0, 0, 0};
-    const bool hadClip = ryn_GetClipRect_r(&oldClip) != 0;
-    RynRect clip{win.left, win.top, win.right, win.bottom};
-    if (hadClip) {
-        clip.left = std::max(clip.left, oldClip.left);
-        clip.top = std::max(clip.top, oldClip.top);
-        clip.right = std::min(clip.right, oldClip.right);
-        clip.bottom = std::min(clip.bottom, oldClip.bottom);
-    }
-    ryn_SetClipRect_r(&clip);
+    const ClipTo windowClip(win.left, win.top, win.right, win.bottom);
 
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previousColour = ryn_SetConstantColor(kWhite);
@@ -149,7 +141,6 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
 
     ryn_SetConstantColor(previousColour);
     if (previousDest) ryn_SetRenderDest(previousDest);
-    if (hadClip) ryn_SetClipRect_r(&oldClip);
     ryn_SetActiveClipper(previousClipper);
     ryn_FreeRectClipper(clipper);
 }

@@ -260,7 +260,7 @@ void CBattleTable::GetWind(uint8_t& direction, uint8_t& strength) const {
         strength = b->windStrength;
         return;
     }
-    // The harbour scene keeps no wind of its own yet: a light breeze from the west.
+    // No battle shown: a light breeze from the west (the harbour scene asks its own wind).
     direction = 64;
     strength = 5;
 }
