@@ -79,11 +79,7 @@ TEST_F(SideMenusX11, SailorsTypedIntoTheCrewPageAreDismissed) {
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
     Picture hub, list, shown, crew;
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "sidemenus.log"));
-    Pause(2000);
-    Key("Pause");
-    Pause(1000);
-    ASSERT_NO_FATAL_FAILURE(SaveAs("Vorher"));
+    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave("sidemenus.log", "Vorher"));
     SavedGame loaded;
     ASSERT_EQ(ReadSave("Vorher", loaded), "");
     const CShip* ship = g_FleetManager.GetShip(g_World.merchants[loaded.player].firstShip);
