@@ -151,6 +151,9 @@ void CDonatedBuildingDialog::Open() {
         break;
     }
     }
+    // A hospital or chapel with no entry at its cell is the local player's.
+    if (m_donor == 255 && (m_kind == DonatedKind::Hospital || m_kind == DonatedKind::Chapel))
+        m_donor = static_cast<uint8_t>(g_Session.localMerchantIndex);
     Count();
     OpenFrame(kInfoDialogColumns, kDonatedRows);
 }

@@ -9,6 +9,7 @@
 #include "buildings/ArsenalDialog.h"
 #include "buildings/CelebrationDialog.h"
 #include "buildings/ChapelDialog.h"
+#include "buildings/HospitalDialog.h"
 #include "buildings/InfoDialog.h"
 #include "buildings/RivalKontorDialog.h"
 #include "buildings/WellDialog.h"
@@ -402,6 +403,15 @@ TEST_F(TownHallTest, DonatedBuildingsNameTheirDonorOrNobody) {
     EXPECT_EQ(chapel.DonorLine(), "");
     chapel.Draw(0);
     chapel.Close();
+    // No entry at the cell: the hospital and the chapel name the local player.
+    CHospitalDialog hospital;
+    for (CDonatedBuildingDialog* d :
+         {static_cast<CDonatedBuildingDialog*>(&chapel), static_cast<CDonatedBuildingDialog*>(&hospital)}) {
+        d->SetAnchor(new int32_t[2]{30, 31});
+        d->Open();
+        EXPECT_EQ(d->GetDonor(), g_Session.localMerchantIndex);
+        d->Close();
+    }
     // A well's donor out of range is the local player.
     CWellDialog well;
     well.SetAnchor(new int32_t[2]{77, 0});
