@@ -260,6 +260,14 @@ const TenYearSave& TenYearGame() {
     return save;
 }
 
+// The kept save read and the standard game's data loaded; otherwise the benchmark is skipped.
+bool TenYearDataLoaded(benchmark::State& state, const TenYearSave& save, CMapDefinition& map) {
+    if (save.ok && LoadStandardGameData(map)) return true;
+    state.SkipWithError("the ten-year game's data did not load");
+    ReleaseStandardGame();
+    return false;
+}
+
 // Saving the ten-year game (0) and zlib level 1 on the same two images (1).
 void BM_TenYearSave(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
@@ -291,11 +299,7 @@ void BM_TenYearLoad(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
     const TenYearSave& save = TenYearGame();
-    if (!save.ok || !LoadStandardGameData(map)) {
-        state.SkipWithError("the ten-year game's data did not load");
-        ReleaseStandardGame();
-        return;
-    }
+    if (!TenYearDataLoaded(state, save, map)) return;
     const std::string saves = KORVADINE_BENCH_SAVES;
     const std::vector<uint8_t> game = Deflate(save.game), stats = Deflate(save.stats);
     for (auto _ : state) {
@@ -331,11 +335,7 @@ void BM_TenYearGameYearWithBattles(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
     const TenYearSave& save = TenYearGame();
-    if (!save.ok || !LoadStandardGameData(map)) {
-        state.SkipWithError("the ten-year game's data did not load");
-        ReleaseStandardGame();
-        return;
-    }
+    if (!TenYearDataLoaded(state, save, map)) return;
     uint32_t battleDays = 0;
     for (auto _ : state) {
         state.PauseTiming();

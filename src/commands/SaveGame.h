@@ -33,8 +33,8 @@ struct ClockSpeeds {
     uint32_t savedNormalMsPerTick = SAVE_DEFAULT_MS_PER_TICK;
 };
 
-// One persistent section of the game state. A section whose owner has no save block yet
-// has no operations: it is written empty (its tag alone) and read as such.
+// One persistent section of the game state. Every section has its operations; one without
+// them would be written empty (its tag alone) and read as such.
 struct SaveSection {
     const char* name;
     size_t (*getSize)();
