@@ -865,9 +865,11 @@ void CKontorParchment::HandlePersonal() {
     if (m_town == m->homeTown)
         kontor_rules::RankShortfall(m->careerStage[m_town], m->reputation[m_town], m->companyValue, repShort,
                                     wealthShort);
+    const int16_t underworld = static_cast<int16_t>(std::clamp<int32_t>(m->GetUnderworld(), -20, 20));
     if (decreased != m_repDecreased || standing != m_standingHere || repShort != m_repShort ||
-        wealthShort != m_wealthShort)
+        wealthShort != m_wealthShort || underworld != m_underworld)
         Redraw();
+    m_underworld = underworld;
     m_repDecreased = decreased;
     m_standingHere = standing;
     m_repShort = repShort;
@@ -924,12 +926,37 @@ void CKontorParchment::DrawPersonal(int32_t dest, int32_t x, int32_t y) {
             row = ScreenBlock(text, left, row, width);
         }
     }
-    if (m->spouseTown < g_World.townCount && m->spouseFirstName != 255) {
+    ScreenText(dest, 1, left, row,
+               m_underworld < 4   ? "The underworld is avoiding you."
+               : m_underworld < 7 ? "Your name is being mentioned by the underworld."
+                                  : "The underworld regards you as one of their own.");
+    row += kRowHeight;
+    if (m->IsMarried(g_World.townCount)) {
+        static const char* const kRegard[4] = {"unknown", "known", "respected", "extremely respected"};
+        static const char* const kCouncil[4] = {
+            "does not have anything to do with councillors.", "in contact with only a few councillors.",
+            "enjoys high respect among many councillors.", "enjoys the highest respect among councillors."};
+        const uint32_t regard = std::min<uint32_t>(m->GetSpouseRegard(), 3);
         row += 10;
         std::snprintf(text, sizeof text, "%s %s", "Name", m->male ? "of wife" : "of husband");
         ScreenText(dest, 0, left, row, text);
+        ScreenPicture(kFacesTextureOwner + m->GetSpouseFace(), 0, left + 260, row);
         row += kRowHeight;
-        ScreenText(dest, 1, left, row, g_NameLists.GetFirstName(m->spouseFirstName));
+        const uint32_t born = static_cast<uint32_t>(m->GetSpouseBirthTick());
+        const int32_t spouseAge =
+            g_World.tick > born ? static_cast<int32_t>((g_World.tick - born) / 93440u) : 0;
+        // The spouse's name is of the other sex's list.
+        const uint8_t name = m->male ? static_cast<uint8_t>(m->spouseFirstName | 0x80)
+                                     : static_cast<uint8_t>(m->spouseFirstName & 0x7F);
+        std::snprintf(text, sizeof text, "%s, %s %i", g_NameLists.GetFirstName(name), "Age", spouseAge);
+        ScreenText(dest, 1, left, row, text);
+        row += kRowHeight;
+        ScreenText(dest, 0, left, row, "Date of birth");
+        row += kRowHeight;
+        const GameDate spouseBirth = GetDateFromTick(born);
+        std::snprintf(text, sizeof text, "on %i. %s %i in %s", spouseBirth.day,
+                      MonthAbbreviation(spouseBirth.month), spouseBirth.year, TownName(m->spouseTown));
+        ScreenText(dest, 1, left, row, text);
         row += kRowHeight;
         ScreenText(dest, 0, left, row, "Children");
         if (m->childCount)
@@ -937,6 +964,13 @@ void CKontorParchment::DrawPersonal(int32_t dest, int32_t x, int32_t y) {
         else
             std::snprintf(text, sizeof text, "%s", "none");
         ScreenText(dest, 1, left + 120, row, text);
+        row += kRowHeight;
+        std::snprintf(text, sizeof text, "%s %s %s %s", m->male ? "Your wife is" : "Your husband is",
+                      kRegard[regard], "by the citizens of", TownName(m_town));
+        ScreenText(dest, 1, left, row, text);
+        row += kRowHeight;
+        std::snprintf(text, sizeof text, "%s %s", "and", kCouncil[regard]);
+        ScreenText(dest, 1, left, row, text);
     }
 }
 
@@ -963,8 +997,7 @@ void CKontorParchment::DrawMove(int32_t dest, int32_t x, int32_t y) {
     CTextBlockView::DrawCaption("Move", *this);
     char text[1024];
     const int32_t left = x + 60, top = y + 348, width = m_size.x - 120;
-    const bool moved = m_oldHomeTown != 0xFF && m->homeTown == m_town && m_oldHomeTown != m_town;
-    if (moved) {
+    if (m_oldHomeTown != 0xFF) {
         std::snprintf(
             text, sizeof text,
             "\\f1_The cart is creaking under the burden of your belongings and the bulls are panting "
@@ -977,8 +1010,6 @@ void CKontorParchment::DrawMove(int32_t dest, int32_t x, int32_t y) {
         std::snprintf(text, sizeof text, "\\c\\f1_%s is already your hometown.", TownName(m_town));
         ScreenBlock(text, left, top, width);
         m_confirm.SetVisible(false);
-    } else if (m_oldHomeTown != 0xFF) {
-        // The move is on its way to the executor.
     } else if (m_moveClicked) {
         ScreenBlock("\\f1_You do not have enough gold to pay for moving.", left, top, width);
     } else if (Kontor()) {

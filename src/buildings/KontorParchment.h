@@ -65,6 +65,7 @@ public:
     int32_t GetMoveFee() const { return m_moveFee; }
     uint8_t GetOldHomeTown() const { return m_oldHomeTown; }
     bool GetMoveClicked() const { return m_moveClicked; }
+    int16_t GetUnderworld() const { return m_underworld; }
     // The kontor shown: the local merchant's in the town, never created.
     CKontor* Kontor() const;
     // Posts the row's command 91 from the boxes and the mode.
@@ -123,6 +124,7 @@ private:
     int32_t m_store[8] = {};
     // Pages 5 and 6.
     uint8_t m_repDecreased = 0, m_standingHere = 0, m_repShort = 0, m_wealthShort = 0;
+    int16_t m_underworld = 0;
     int32_t m_moveFee = 0;
     uint8_t m_oldHomeTown = 0xFF;
     bool m_moveClicked = false;

@@ -64,6 +64,15 @@ public:
     void TakePlunder(int32_t amount);
     // Reliability for delivery orders: the signed word `standingAdjust`.
     int16_t GetReliability() const { return standingAdjust; }
+    // The underworld's regard: the signed high byte of `standingAdjust`, which the deals with
+    // pirates, burglars and weapons dealers raise and every day wears down.
+    int8_t GetUnderworld() const { return static_cast<int8_t>(static_cast<uint16_t>(standingAdjust) >> 8); }
+    // The spouse, set by the wedding: born in `spouseTown` at `familyNotBefore`, face
+    // `personByteC` of the faces list, regarded 0 to 3 (`spouseBonus`, also the daily reputation).
+    bool IsMarried(uint32_t townCount) const { return spouseTown < townCount; }
+    int32_t GetSpouseBirthTick() const { return familyNotBefore; }
+    uint8_t GetSpouseFace() const { return personByteC; }
+    uint8_t GetSpouseRegard() const { return spouseBonus; }
 
     // Sailors for hire.
     uint8_t GetSailorsAvailable(uint32_t town) const;

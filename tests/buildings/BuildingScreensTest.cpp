@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "ScreenReading.h"
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
 #include "buildings/BathHouseParchment.h"
 #include "buildings/KontorParchment.h"
 #include "buildings/MarketHallParchment.h"
+#include "buildings/ScreenDrawing.h"
 #include "commands/SessionTestSupport.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "commands/handlers/TradeCommands.h"
@@ -17,6 +20,7 @@
 #include "sidemenus/SideMenu_MarketHall.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 
 namespace {
@@ -248,7 +252,11 @@ TEST_F(BuildingScreensTest, TheOfficeClosesWhenItsKontorIsGone) {
     EXPECT_FALSE(screen.IsOpen());
 }
 
-TEST_F(BuildingScreensTest, MovingHomeShowsTheDepartureOnlyOnceMoved) {
+const char* SafeName(const char* name) {
+    return name ? name : "";
+}
+
+TEST_F(BuildingScreensTest, MovingHomeShowsTheDepartureFromTheClickOn) {
     CMerchant& m = g_World.merchants[0];
     m.homeTown = 0;
     m.companyValue = 2000000;
@@ -256,6 +264,7 @@ TEST_F(BuildingScreensTest, MovingHomeShowsTheDepartureOnlyOnceMoved) {
     CKontorParchment screen;
     ASSERT_TRUE(screen.Load("./scripts/BuildingParchment.ini", 0));
     screen.Open();
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
     screen.ShowPage(6);
     screen.Update();
     EXPECT_EQ(screen.GetMoveFee(), 265400);
@@ -265,6 +274,7 @@ TEST_F(BuildingScreensTest, MovingHomeShowsTheDepartureOnlyOnceMoved) {
     EXPECT_TRUE(Outgoing().empty());
     EXPECT_TRUE(screen.GetMoveClicked());
     EXPECT_EQ(screen.GetOldHomeTown(), 0xFF);
+    EXPECT_TRUE(AnyTextHas(DrawnTexts(screen), "You do not have enough gold"));
 
     m.cash = 265400;
     screen.ShowPage(6);
@@ -272,9 +282,81 @@ TEST_F(BuildingScreensTest, MovingHomeShowsTheDepartureOnlyOnceMoved) {
     Click(screen.GetConfirmButton());
     screen.Update();
     EXPECT_EQ(screen.GetOldHomeTown(), 0);
-    RunPosted();
+    // While the move is on its way the page already tells of the departure, and after it too.
+    for (bool executed : {false, true}) {
+        if (executed) RunPosted();
+        const std::vector<std::string> texts = DrawnTexts(screen);
+        EXPECT_TRUE(AnyTextHas(texts, "The cart is creaking")) << executed;
+        EXPECT_FALSE(AnyTextHas(texts, "enough gold")) << executed;
+        EXPECT_FALSE(screen.GetConfirmButton().IsVisible());
+    }
     EXPECT_EQ(m.homeTown, kTown);
     EXPECT_EQ(m.cash, 0);
+    // Chosen again, the page says he lives here.
+    screen.ShowPage(6);
+    screen.Update();
+    EXPECT_TRUE(AnyTextHas(DrawnTexts(screen), "is already your hometown."));
+    screen.Close();
+}
+
+TEST_F(BuildingScreensTest, ThePersonalPageReadsTheUnderworldAndTheSpouse) {
+    CMerchant& m = g_World.merchants[0];
+    m.homeTown = kTown;
+    CKontorParchment screen;
+    ASSERT_TRUE(screen.Load("./scripts/BuildingParchment.ini", 0));
+    screen.Open();
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
+    screen.ShowPage(5);
+    struct Case {
+        int32_t counter; // the deals raise it by 256 a step
+        int16_t shown;
+        const char* line;
+    };
+    for (const Case& c : {Case{-30 * 256, -20, "The underworld is avoiding you."},
+                          Case{3 * 256 + 255, 3, "The underworld is avoiding you."},
+                          Case{4 * 256, 4, "Your name is being mentioned by the underworld."},
+                          Case{6 * 256, 6, "Your name is being mentioned by the underworld."},
+                          Case{7 * 256, 7, "The underworld regards you as one of their own."},
+                          Case{30 * 256, 20, "The underworld regards you as one of their own."}}) {
+        m.standingAdjust = static_cast<int16_t>(c.counter);
+        screen.Update();
+        EXPECT_EQ(screen.GetUnderworld(), c.shown) << c.counter;
+        EXPECT_TRUE(AnyTextHas(DrawnTexts(screen), c.line)) << c.counter;
+    }
+    // Unmarried: no spouse block.
+    EXPECT_FALSE(AnyTextHas(DrawnTexts(screen), "of wife"));
+
+    // Married as the wedding leaves him: a wife of 20 from town 2, face 3, respected.
+    g_World.tick = 40 * 93440u;
+    m.male = 1;
+    m.spouseFirstName = 5;
+    m.spouseTown = 2;
+    m.familyNotBefore = static_cast<int32_t>(g_World.tick - 20 * 93440u - 256);
+    m.lastChildTick = static_cast<int32_t>(g_World.tick);
+    m.personByteC = 3;
+    m.spouseBonus = 2;
+    m.childCount = 2;
+    screen.Update();
+    const GameDate born = GetDateFromTick(static_cast<uint32_t>(m.familyNotBefore));
+    char date[96];
+    // The test world's towns have no names: the lines are read up to the name.
+    std::snprintf(date, sizeof date, "on %i. %s %i in", born.day, MonthAbbreviation(born.month), born.year);
+    const std::string wife = std::string(SafeName(g_NameLists.GetFirstName(5 | 0x80))) + ", Age 20";
+    std::vector<std::string> texts = DrawnTexts(screen);
+    for (const std::string& line :
+         {std::string("Name of wife"), wife, std::string(date), std::string("Children"), std::string("2"),
+          std::string("Your wife is respected by the citizens of"),
+          std::string("and enjoys high respect among many councillors.")})
+        EXPECT_TRUE(AnyTextHas(texts, line)) << line;
+    // A husband, regard out of range read as the highest, no children.
+    m.male = 0;
+    m.spouseBonus = 9;
+    m.childCount = 0;
+    texts = DrawnTexts(screen);
+    for (const char* line :
+         {"Name of husband", "none", "Your husband is extremely respected by the citizens of",
+          "and enjoys the highest respect among councillors."})
+        EXPECT_TRUE(AnyTextHas(texts, line)) << line;
     screen.Close();
 }
 

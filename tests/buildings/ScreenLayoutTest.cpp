@@ -62,6 +62,14 @@ protected:
         g_Session.localMerchantIndex = 0;
         g_World.merchants[0].cash = 100000;
         g_World.merchants[0].residenceMask |= 1u << kTown;
+        // Married with children: the personal page at its fullest.
+        CMerchant& m = g_World.merchants[0];
+        m.spouseTown = 0;
+        m.spouseFirstName = 3;
+        m.familyNotBefore = 0;
+        m.personByteC = 2;
+        m.spouseBonus = 3;
+        m.childCount = 4;
         CKontor* kontor = g_World.GetOrCreateKontor(0, kTown, true);
         ASSERT_NE(kontor, nullptr);
         kontor->constructionDaysLeft = 0;

@@ -735,11 +735,15 @@ void Padlock(cairo_t* cr, double x, double y, double s) {
     Rect(cr, x - 6 * s, y, 12 * s, 9 * s, Rgb{0.85, 0.68, 0.20}, 0.7);
 }
 
+// The wedding draws brides from faces 0 to 14 and grooms from 15 to 28.
+constexpr int kWomenFaces = 15;
+constexpr int kFaces = 29;
+
 Picture Face(int n) {
     Picture p(64, 80);
     cairo_t* cr = p.cr();
     ArtRandom rnd(static_cast<uint32_t>(n * 7919 + 17));
-    const bool female = n < 12;
+    const bool female = n < kWomenFaces;
     const Rgb skin = Mix(Rgb{0.95, 0.78, 0.64}, Rgb{0.80, 0.60, 0.45}, rnd.Unit() * 0.6);
     const Rgb hair = Mix(Rgb{0.25, 0.15, 0.08}, Rgb{0.85, 0.70, 0.40}, rnd.Unit());
     const Rgb cloth = Palette::Player[n % 8];
@@ -1329,9 +1333,9 @@ bool MakeBuildingWidgets(const std::filesystem::path& out, ContactSheet& sheet) 
     }
     if (!figures.WritePng(dir / "figures.png")) return false;
     sheet.Add("figures", figures);
-    // The faces of the families: 0 to 11 women, 12 to 23 men.
-    Picture faces(64 * 24, 80);
-    for (int n = 0; n < 24; ++n) {
+    // The faces of the families: the women first, then the men.
+    Picture faces(64 * kFaces, 80);
+    for (int n = 0; n < kFaces; ++n) {
         const Picture face = Face(n);
         faces.Paste(face, 64 * n, 0);
     }
