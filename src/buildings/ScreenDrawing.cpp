@@ -73,6 +73,11 @@ void ScreenText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* te
                 int32_t align) {
     const CRynFont* f = GetFont(font);
     if (!f || !text) return;
+    // Screens that draw into whatever target they were given pass 0: that target is the one set.
+    if (dest == 0) {
+        dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetRenderDest(dest);
+    }
     const uint32_t previous = ryn_SetConstantColor(colour);
     f->DrawText(dest, x, y, text, align);
     ryn_SetConstantColor(previous);

@@ -15,7 +15,8 @@ inline constexpr int32_t kRowHeight = 20;
 // The symbol of a good's counting unit: barrel or load.
 int32_t UnitSymbol(uint32_t good);
 int32_t CoinSymbol();
-// Text of one font in a colour; `align` is a text mode (left, right, centre).
+// Text of one font in a colour; `align` is a text mode (left, right, centre). A `dest` of 0
+// draws into the render target set now.
 void ScreenText(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text,
                 uint32_t colour = kScreenInk, int32_t align = 1);
 // Width in pixels of a line in a font of the table (0 when the font is missing).

@@ -110,10 +110,10 @@ std::vector<CDrawable*> CShipyardParchment::Widgets() {
 
 bool CShipyardParchment::Load(const char* file, int32_t number) {
     const bool ok = CBuildingScreen::Load(file, number);
-    m_prev.Load(kButtonFile, 1);
-    m_prev.SetText("<");
-    m_next.Load(kButtonFile, 1);
-    m_next.SetText(">");
+    if (file) {
+        m_prev.Load(file, 0);
+        m_next.Load(file, 1);
+    }
     m_minus.Load(kButtonFile, 1);
     m_minus.SetText("-");
     m_plus.Load(kButtonFile, 1);
@@ -134,7 +134,7 @@ bool CShipyardParchment::Load(const char* file, int32_t number) {
                                               "HerzID",  "KonvoiID",          "KapitaenID"};
     for (int32_t i = 0; i < 11; ++i)
         m_icons[i] = file ? g_IniCache.GetInt(m_section, kIconKeys[i], 0, file) : 0;
-    // Without a chart the screen still works; the tables are laid out by fixed columns.
+    if (!m_chartFile.empty()) m_chart.Load(m_chartFile.c_str(), static_cast<uint32_t>(std::max(number, 0)));
     return ok;
 }
 
@@ -157,7 +157,7 @@ void CShipyardParchment::OpenWidgets() {
     }
     const int32_t X = m_pos.x, Y = m_pos.y, W = m_size.x, H = m_size.y;
     m_prev.SetPosition(X + 12, Y + 154, 100);
-    m_next.SetPosition(X + W - 12 - m_next.GetWidth(), Y + 154, 100);
+    m_next.SetPosition(X + 374, Y + 154, 100);
     m_action.SetPosition(X + m_confirmPos.x, Y + m_confirmPos.y, 100);
     m_nameEdit.SetPosition(X + W / 2 - m_nameEdit.GetWidth() / 3, Y + 3 * H / 5, 100);
     m_minus.SetPosition(X + W / 2 - m_minus.GetWidth() - 30, Y + H / 2, 100);
@@ -845,30 +845,49 @@ void CShipyardParchment::DrawIconRow(int32_t x, int32_t y) {
 }
 
 void CShipyardParchment::DrawMaterials(int32_t x, int32_t y, bool upgrade) {
-    const int32_t top = y + m_size.y / 2 + (upgrade ? 30 : 0);
-    ScreenText(0, 0, x + 20, top, "Raw material requirement");
-    ScreenText(0, 0, x + 230, top, "in stock", kScreenInk, RYN_TEXT_RIGHT);
-    ScreenText(0, 0, x + 300, top, "buy", kScreenInk, RYN_TEXT_RIGHT);
-    ScreenText(0, 0, x + 380, top, "Costs", kScreenInk, RYN_TEXT_RIGHT);
+    // The needed amount ends column 0; each of the three groups after it holds the room for the
+    // unit symbol before it, its own value and a gap.
+    static constexpr int32_t kValueColumns[4] = {0, 2, 5, 8};
+    m_chart.SetPosition(x + 70, y + m_size.y / 2 + (upgrade ? 30 : 0));
+    const int32_t top = m_chart.GetPosition().y;
+    const int32_t headFont = std::max(m_chart.GetHeadFont(), 0), font = m_chart.GetFont();
     const uint32_t count = upgrade ? YARD_UPGRADE_MATERIALS : YARD_BUILD_MATERIALS;
-    char text[32];
-    int32_t row = top + 20;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t good = MaterialGood(upgrade, i);
-        const int32_t held = upgrade ? m_upgrade.fromOwner[i] : m_contract.held[i];
-        const int32_t buy = upgrade ? m_upgrade.toBuy[i] : m_contract.toBuy[i];
-        const int32_t cost = upgrade ? m_upgrade.cost[i] : m_contract.cost[i];
-        const uint32_t ink = held + buy < m_display.needed[i] ? kScreenRed : kScreenInk;
-        ScreenText(0, 1, x + 20, row, GoodName(good), ink);
-        std::snprintf(text, sizeof text, "%i", m_display.needed[i]);
-        ScreenAmount(0, 1, x + 160, row, text, UnitSymbol(good), ink);
-        std::snprintf(text, sizeof text, "%i", held);
-        ScreenAmount(0, 1, x + 230, row, text, UnitSymbol(good), ink);
-        std::snprintf(text, sizeof text, "%i", buy);
-        ScreenAmount(0, 1, x + 300, row, text, UnitSymbol(good), ink);
-        std::snprintf(text, sizeof text, "%i", cost);
-        ScreenAmount(0, 1, x + 380, row, text, CoinSymbol(), ink);
-        row += kRowHeight;
+    int32_t row = top + m_chart.GetHeadHeight() +
+                  static_cast<int32_t>(count) * (m_chart.GetRowHeight() + m_chart.GetRowSpacing());
+    int32_t right[4] = {};
+    bool columns = true;
+    for (int32_t c = 0; c < 4; ++c) {
+        Point3 origin{};
+        columns = columns && m_chart.GetColumnOrigin(static_cast<uint32_t>(kValueColumns[c]), origin);
+        right[c] = origin.x + m_chart.GetColumnWidth(kValueColumns[c]);
+    }
+    if (columns) {
+        // A column heading the title would run into stands a line higher.
+        const char* const title = "Raw material requirement";
+        ScreenHeadings(0, x, top,
+                       {{20 + ScreenTextWidth(headFont, title), title},
+                        {right[1] - x, "in stock"},
+                        {right[2] - x, "buy"},
+                        {right[3] - x, "Costs"}});
+        // Improvements list timber, iron goods and pitch; the record keeps pitch second.
+        static constexpr uint32_t kUpgradeRows[YARD_UPGRADE_MATERIALS] = {0, 2, 1};
+        char text[32];
+        for (uint32_t r = 0; r < count; ++r) {
+            const uint32_t i = upgrade ? kUpgradeRows[r] : r;
+            const int32_t ry = top + m_chart.GetHeadHeight() +
+                               static_cast<int32_t>(r) * (m_chart.GetRowHeight() + m_chart.GetRowSpacing());
+            const uint32_t good = MaterialGood(upgrade, i);
+            const int32_t held = upgrade ? m_upgrade.fromOwner[i] : m_contract.held[i];
+            const int32_t buy = upgrade ? m_upgrade.toBuy[i] : m_contract.toBuy[i];
+            const int32_t cost = upgrade ? m_upgrade.cost[i] : m_contract.cost[i];
+            const uint32_t ink = held + buy < m_display.needed[i] ? kScreenRed : kScreenInk;
+            ScreenText(0, font, x + 20, ry, GoodName(good), ink);
+            const int32_t values[4] = {m_display.needed[i], held, buy, cost};
+            for (int32_t c = 0; c < 4; ++c) {
+                std::snprintf(text, sizeof text, "%i", values[c]);
+                ScreenAmount(0, font, right[c], ry, text, c == 3 ? CoinSymbol() : UnitSymbol(good), ink);
+            }
+        }
     }
     char total[96];
     std::snprintf(total, sizeof total, "\\f0_Total cost amounts to %i\\C.", m_display.total);
@@ -884,8 +903,10 @@ void CShipyardParchment::DrawDate(int32_t x, int32_t y, uint32_t tick, uint32_t 
     ScreenText(0, 1, x + 70, y, text, ink, RYN_TEXT_RIGHT);
     std::snprintf(text, sizeof text, " %s", MonthAbbreviation(d.month));
     ScreenText(0, 1, x + 70, y, text, ink);
+    // The year's column; a month wider than its column pushes the year on.
+    const int32_t yearX = std::max(x + 96, x + 70 + ScreenTextWidth(1, text));
     std::snprintf(text, sizeof text, " %i", d.year);
-    ScreenText(0, 1, x + 96, y, text, ink);
+    ScreenText(0, 1, yearX, y, text, ink);
 }
 
 void CShipyardParchment::DrawRows(int32_t x, int32_t y) {
@@ -968,14 +989,20 @@ void CShipyardParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
             DrawMaterials(x, y, false);
             return;
         }
-        std::snprintf(text, sizeof text, "%s was ordered.", TypeName(static_cast<uint32_t>(m_selection)));
-        ScreenText(0, 1, x + 100, y + H / 2 + 40, text);
-        ScreenText(0, 1, x + 100, y + H / 2 + 60,
-                   ("Construction starts on the " + DateText(m_startTick)).c_str());
-        ScreenText(
-            0, 1, x + 100, y + H / 2 + 80,
-            ("Completion is on " + DateText(m_startTick + static_cast<uint32_t>(m_display.days) * 256u))
-                .c_str());
+        {
+            // The type and the dates stand out in font 0 within the lines of font 1.
+            const int32_t left = x + 100, line = y + H / 2 + 40;
+            const char* type = TypeName(static_cast<uint32_t>(m_selection));
+            ScreenText(0, 0, left, line, type);
+            ScreenText(0, 1, left + ScreenTextWidth(0, type), line, " was ordered.");
+            const std::string dates[2] = {
+                DateText(m_startTick), DateText(m_startTick + static_cast<uint32_t>(m_display.days) * 256u)};
+            const char* const lead[2] = {"Construction starts on the ", "Completion is on "};
+            for (int32_t k = 0; k < 2; ++k) {
+                ScreenText(0, 1, left, line + 20 * (k + 1), lead[k]);
+                ScreenText(0, 0, left + ScreenTextWidth(1, lead[k]), line + 20 * (k + 1), dates[k].c_str());
+            }
+        }
         return;
     case 2:
     case 3:

@@ -9,6 +9,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "buildings/BuildingScreen.h"
+#include "gamescreen/Chart.h"
 #include "gamescreen/ScrolledList.h"
 #include "world/Shipyard.h"
 
@@ -84,6 +85,7 @@ public:
     bool IsAwaitingAnswer() const { return m_awaitingAnswer; }
     uint32_t GetStartTick() const { return m_startTick; }
     const ShipyardDisplay& GetDisplay() const { return m_display; }
+    const CChart& GetChart() const { return m_chart; }
     const std::vector<uint16_t>& GetRows() const { return m_rows; }
     CScrollList& GetRowList() { return m_list; }
     const std::vector<uint16_t>& GetShipList() const { return m_ships; }
@@ -134,6 +136,8 @@ private:
     ShipQuote m_contract{};
     UpgradeQuote m_upgrade{};
     ShipyardDisplay m_display;
+    // The materials table's columns and rows (pages 1 and 4).
+    CChart m_chart;
     std::vector<uint16_t> m_ships; // element 0 the count
     std::vector<uint16_t> m_rows;
     // Textures of the layout: goods, money, ship picture, speed, crew, small and large weapon

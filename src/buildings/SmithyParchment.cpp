@@ -7,6 +7,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "app/AnimationPopup.h"
+#include "app/SoundSystem.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/CommandSenders.h"
 #include "commands/Session.h"
@@ -105,10 +106,19 @@ void CSmithyParchment::Redraw() {
 void CSmithyParchment::Open() {
     CBuildingScreen::Open();
     m_priorityIndex = 255;
+    // The smithy's own interior: its menu has no pictures or sound of its own.
+    if (g_pAnimationPopup) {
+        g_pAnimationPopup->OpenCentered();
+        g_pAnimationPopup->SelectSet(kSmithyInteriorSet);
+    }
+    if (g_pSoundSystem && !g_pSoundSystem->IsInteriorMode())
+        g_pSoundSystem->SetInteriorMode(true, kSmithyInteriorSet);
 }
 
 void CSmithyParchment::Close() {
     RemovePageControls();
+    if (g_pSoundSystem && g_pSoundSystem->IsInteriorMode()) g_pSoundSystem->SetInteriorMode(false, 0);
+    if (g_pAnimationPopup) g_pAnimationPopup->Close();
     CBuildingScreen::Close();
 }
 
@@ -299,7 +309,8 @@ void CSmithyParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
         ScreenText(0, 0, m_buy[0].GetX() - 10, ay, "Smithy", kScreenInk, RYN_TEXT_RIGHT);
         ScreenText(0, 0, m_buy[0].GetX() + bw / 2, ay, "Buy", kScreenInk, RYN_TEXT_CENTRE);
         ScreenText(0, 0, m_sell[0].GetX() + bw / 2, ay, "Sell", kScreenInk, RYN_TEXT_CENTRE);
-        ScreenText(0, 0, m_sell[0].GetX() + bw + 15, ay, "Office");
+        // Wide buttons would push the heading past the frame: it then moves left.
+        ScreenLines(0, 0, m_sell[0].GetX() + bw + 15, ay, x, x + W, {"Office"}, 0);
         for (int32_t i = 0; i < kSmithyShipRows; ++i) {
             const int32_t ry = m_buy[i].GetY();
             ScreenPicture(m_weaponsTexture, i, x + 100, ry - 15);
@@ -320,7 +331,7 @@ void CSmithyParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
         ScreenText(0, 0, m_buy[0].GetX() + bw / 2, ay, "Buy", kScreenInk, RYN_TEXT_CENTRE);
         if (mayor)
             ScreenText(0, 0, m_priority[0].GetX() + cw / 2, ay, "Priority", kScreenInk, RYN_TEXT_CENTRE);
-        ScreenText(0, 0, x + W / 2 + bw + 90, ay, "Office");
+        ScreenLines(0, 0, x + W / 2 + bw + 90, ay, x, x + W, {"Office"}, 0);
         for (int32_t i = 0; i < kSmithyHandRows; ++i) {
             const int32_t ry = m_buy[i].GetY();
             ScreenPicture(m_weaponsTexture, 7 + i, x + 100, ry - 15);

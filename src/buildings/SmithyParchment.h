@@ -13,6 +13,8 @@ struct GoodsBlock;
 
 inline constexpr int32_t kSmithyShipRows = 7;
 inline constexpr int32_t kSmithyHandRows = 4;
+// The interior pictures and sound of the smithy.
+inline constexpr int16_t kSmithyInteriorSet = 9;
 // Command 87's good that takes the priority away.
 inline constexpr uint32_t kNoSmithyPriority = 275;
 

@@ -93,7 +93,7 @@ void CTavernParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     s_left = x;
     s_right = x + m_size.x;
     if (m_page < 0 || m_page >= kTavernPageCount || m_town >= g_World.townCount) return;
-    DrawPerson(x, y);
+    DrawPerson(dest, x, y);
     switch (m_page) {
     case 0:
         DrawDelivery(x, y);
@@ -154,11 +154,13 @@ void CTavernParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     }
 }
 
-void CTavernParchment::DrawPerson(int32_t x, int32_t y) const {
+void CTavernParchment::DrawPerson(int32_t dest, int32_t x, int32_t y) {
     const int32_t portrait = g_TavernPages[m_page].portrait;
     const int32_t px = x + (m_size.x - PictureWidth(portrait)) / 2, py = y + 55;
     if (const CInteriorAnimation* film = g_pInteriorAnimation) {
         film->DrawPortrait(portrait, px, py);
+        if (C2DAnimation* overlay = PageOverlay(); overlay && overlay->IsRunning())
+            overlay->Draw(dest, x - m_pos.x, y - m_pos.y);
         film->DrawDecoration(*this);
     } else {
         ScreenPicture(portrait, 0, px, py);
@@ -219,9 +221,7 @@ void CTavernParchment::DrawSailors(int32_t x, int32_t y) {
         return;
     }
     Line(x + 70, top + 20, "How many do you want to hire?");
-    const int32_t shown = GetSailorsOffered() - m_hireValue;
-    Line(m_countDown.GetX() - 30, m_countDown.GetY() - 20, "tavern", kCentre);
-    Line(m_countDown.GetX() - 30, m_countDown.GetY() + 2, Format("%i", std::max(shown, 0)), kCentre);
+    Line(m_tavernCount.GetX() + m_tavernCount.GetWidth() / 2, m_tavernCount.GetY() - 20, "tavern", kCentre);
     Line(m_hireCount.GetX() + m_hireCount.GetWidth() / 2, m_hireCount.GetY() - 20, "ship", kCentre);
     Line(x + 70, m_shipLeft.GetY() - 50, "Chosen ship:");
     DrawShipRow(x, true, true);
@@ -365,18 +365,21 @@ void CTavernParchment::DrawWeapons(int32_t x, int32_t y) {
     else
         DrawShipRow(x, true, false);
     static const char* const kWeapons[4] = {"sword", "bow", "crossbow", "carbine"};
-    const int32_t nameRight = m_buy[0].GetX() - 70;
+    const CChart& chart = m_weaponChart;
+    const int32_t nameRight = x + 20 + chart.GetColumnWidth(0);
+    const int32_t traderX = x + 20 + WeaponColumnEdge(1) + chart.GetColumnWidth(1) / 2;
     const int32_t headerY = m_buy[0].GetY() - 20;
-    const int32_t holdX = m_sell[0].GetX() + m_sell[0].GetWidth() + 30;
+    const int32_t holdX =
+        m_sell[0].GetX() + chart.GetColumnSpacing(3) + chart.GetColumnWidth(3) + chart.GetColumnWidth(4) / 2;
     Line(nameRight, headerY, "Type of weapon", kRight);
-    Line(nameRight + 35, headerY, "Trader", kCentre);
+    Line(traderX, headerY, "Trader", kCentre);
     Line(m_buy[0].GetX() + m_buy[0].GetWidth() / 2, headerY, "Buy", kCentre);
     Line(m_sell[0].GetX() + m_sell[0].GetWidth() / 2, headerY, "Sell", kCentre);
     Line(holdX, headerY, m_toKontor ? "Office" : "Ship", kCentre);
     for (uint32_t i = 0; i < 4; ++i) {
         const int32_t ry = m_buy[i].GetY() + 2;
         Line(nameRight, ry, kWeapons[i], kRight);
-        Line(nameRight + 35, ry, Format("%i", m_dealerAmounts[i]), kCentre);
+        Line(traderX, ry, Format("%i", m_dealerAmounts[i]), kCentre);
         Line(holdX, ry, Format("%i", WeaponHolding(i)), kCentre);
     }
 }

@@ -58,7 +58,7 @@ int32_t NumberOf(CNumericEditBox& box) {
 namespace {
 constexpr int32_t kSailorsSpit = 10;
 constexpr int32_t kTravellerLoop = 18;
-constexpr int32_t kSpitSample = 7200;
+constexpr int32_t kSpitSample = kTavernSoundList;
 
 bool AtLastFrame(const CInteriorAnimation& a, int32_t kind) {
     return a.GetCurrentKind() == kind && a.GetCurrentFrame() + 1 >= a.GetFrameCount(kind);
@@ -85,9 +85,9 @@ void CTavernParchment::ShowPage(int32_t page) {
     m_confirm.Enable(true);
     m_hanse.Enable(true);
     m_townButton.Enable(true);
-    for (CDrawable* d :
-         std::initializer_list<CDrawable*>{&m_countDown, &m_countUp, &m_hireCount, &m_deliveryUp,
-                                           &m_deliveryDown, &m_deliveryCount, &m_shipLeft, &m_shipRight})
+    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_countDown, &m_countUp, &m_hireCount,
+                                                          &m_tavernCount, &m_deliveryUp, &m_deliveryDown,
+                                                          &m_deliveryCount, &m_shipLeft, &m_shipRight})
         d->SetVisible(false);
     PlaceSelector(m_pos.y + 380);
     for (int32_t i = 0; i < 4; ++i) {
@@ -223,6 +223,22 @@ void CTavernParchment::ShowPage(int32_t page) {
 void CTavernParchment::Update() {
     CBuildingScreen::Update();
     RunPersonFilm();
+    RunOverlays();
+}
+
+C2DAnimation* CTavernParchment::PageOverlay() {
+    if (m_page == 3 || m_page == 10) return &m_captainOverlay;
+    if (m_page == 4 || m_page == 12) return &m_informerOverlay;
+    return nullptr;
+}
+
+void CTavernParchment::RunOverlays() {
+    if (!IsOpen()) return;
+    C2DAnimation* overlay = PageOverlay();
+    if (overlay && CInteriorAnimation::FilmsOn() && g_pInteriorAnimation && !overlay->IsRunning())
+        overlay->Start(true, true);
+    for (C2DAnimation* o : {&m_informerOverlay, &m_captainOverlay})
+        if (o->IsRunning()) o->AddToRedrawRegion(Point3{0, 0, 0});
 }
 
 void CTavernParchment::RunPersonFilm() {
@@ -344,7 +360,8 @@ int32_t CTavernParchment::GetSailorsOffered() const {
 
 void CTavernParchment::HandleSailors() {
     const int32_t offered = GetSailorsOffered();
-    RunSelector(ListShips(kIdleShips), {&m_confirm, &m_countDown, &m_countUp, &m_hireCount});
+    const int32_t shown = std::atoi(m_tavernCount.GetText());
+    RunSelector(ListShips(kIdleShips), {&m_confirm, &m_countDown, &m_countUp, &m_hireCount, &m_tavernCount});
     CShip* ship = m_ships.empty() ? nullptr : ShipAt(m_chosenShip);
     int32_t room = offered;
     if (ship) room = ship->HireableSailors();
@@ -356,14 +373,19 @@ void CTavernParchment::HandleSailors() {
         m_cachedCrew = ship->crew;
         RedrawRect(m_pos.x, m_pos.y + m_size.y / 2 - 50, m_pos.x + m_size.x, m_shipLeft.GetY() + 60);
     }
+    if (offered - m_hireValue != shown)
+        RedrawRect(m_pos.x, m_pos.y + m_size.y / 2 - 50, m_pos.x + m_size.x, m_pos.y + m_size.y / 2 + 50);
     const bool some = offered > 0;
     m_hireCount.Enable(some);
     m_countDown.Enable(some && m_hireValue != 0);
-    m_countUp.Enable(some && offered - m_hireValue != 0 && m_hireValue < limit);
+    m_countUp.Enable(some && shown != 0 && m_hireValue < limit);
     m_confirm.Enable(some && m_hireValue != 0);
     if (m_countDown.WasClicked()) m_hireCount.SetValue(std::max(m_hireValue - 1, 0));
     if (m_countUp.WasClicked()) m_hireCount.SetValue(std::min(m_hireValue + 1, limit));
     m_hireValue = m_hireCount.GetValue();
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", offered - m_hireValue);
+    m_tavernCount.SetText(text);
     if (m_confirm.IsVisible() && m_confirm.WasClicked() && ship && m_hireValue > 0) {
         Post(MakeHireSailorsCommand(m_chosenShip, static_cast<uint32_t>(m_hireValue)));
         Redraw();

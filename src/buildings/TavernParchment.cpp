@@ -12,6 +12,7 @@
 #include "2DLib/TextBlock.h"
 #include "Rand.h"
 #include "app/AnimationPopup.h"
+#include "app/SoundSystem.h"
 #include "app/InteriorAnimation.h"
 #include "commands/Session.h"
 #include "commands/handlers/ShipCommands.h"
@@ -128,7 +129,8 @@ CTavernParchment::~CTavernParchment() {
 std::vector<CDrawable*> CTavernParchment::Widgets() {
     std::vector<CDrawable*> w = {&m_confirm,    &m_nextPerson, &m_shipLeft,     &m_shipRight,
                                  &m_countDown,  &m_countUp,    &m_hireCount,    &m_hanse,
-                                 &m_townButton, &m_deliveryUp, &m_deliveryDown, &m_deliveryCount};
+                                 &m_townButton, &m_deliveryUp, &m_deliveryDown, &m_deliveryCount,
+                                 &m_tavernCount};
     for (int32_t i = 0; i < 4; ++i) {
         w.push_back(&m_buy[i]);
         w.push_back(&m_sell[i]);
@@ -176,6 +178,10 @@ bool CTavernParchment::Load(const char* file, int32_t number) {
         box->maxLength = 5;
         box->SetLimits(0, 0);
     }
+    if (file) m_tavernCount.Load(file, 1);
+    m_tavernCount.SetUserData(&m_tavernCount.GetOwnEntry());
+    m_tavernCount.SetFont(0);
+    m_tavernCount.SetBackground(0);
     int32_t qx = 70, qy = 465, qz = 0;
     if (file && ReadIniTriple(qx, qy, qz, "Kneipeparchment", "Quantity2DPos", file))
         m_quantityPos = Point3{qx, qy, 0};
@@ -188,16 +194,28 @@ bool CTavernParchment::Load(const char* file, int32_t number) {
     }
     m_rowHeight = std::max(FontHeight(1), 12);
     m_competitorList.GetScrollbar().Load("./scripts/parchment.ini", 1);
+    if (file) {
+        m_weaponChart.Load(file, static_cast<uint32_t>(
+                                     std::max(g_IniCache.GetInt("Kneipeparchment", "ChartID", 0, file), 0)));
+        m_informerOverlay.Load(file, 6);
+        m_captainOverlay.Load(file, 11);
+    }
     return true;
 }
 
 void CTavernParchment::ReleaseControls() {
     for (CDrawable* d : Widgets())
-        if (d != &m_hireCount && d != &m_deliveryCount) static_cast<CQuorlenButton*>(d)->Init();
+        if (d != &m_hireCount && d != &m_deliveryCount && d != &m_tavernCount)
+            static_cast<CQuorlenButton*>(d)->Init();
     for (CNumericEditBox* box : {&m_hireCount, &m_deliveryCount}) {
         box->Init();
         box->GetOwnEntry().Clear();
     }
+    m_tavernCount.Init();
+    m_tavernCount.GetOwnEntry().Clear();
+    m_informerOverlay.Reset();
+    m_captainOverlay.Reset();
+    m_weaponChart.Clear();
     m_ships.clear();
     m_surplus.reset();
     m_competitorList.Reset();
@@ -217,16 +235,15 @@ void CTavernParchment::OpenWidgets() {
     Place(m_countDown, x + w / 2 - m_countDown.GetWidth(), y + 290);
     Place(m_countUp, x + w / 2 + 10, y + 290);
     Place(m_hireCount, m_countUp.GetX() + m_countUp.GetWidth() + 10, y + 290);
-    // Weapon rows: the name and the dealer's amount, then buy and sell, then the holding.
-    // The four rows end above the quantity buttons: the step narrows (never below a button's
-    // height) where the buttons are tall.
-    const int32_t rowHeight = m_buy[0].GetHeight();
-    const int32_t rowStep =
-        std::max(rowHeight, std::min(rowHeight + 4, (m_quantityPos.y - 2 - 360 - rowHeight) / 3));
+    Place(m_tavernCount, m_countDown.GetX() - 10 - m_tavernCount.GetWidth(), y + 290);
+    // Weapon rows: the name and the dealer's amount, then buy and sell, then the holding, in
+    // the columns of the dealer's table.
+    const int32_t rowStep = m_weaponChart.GetRowHeight() + m_weaponChart.GetRowSpacing();
     for (int32_t i = 0; i < 4; ++i) {
-        const int32_t row = y + 360 + i * rowStep;
-        Place(m_buy[i], x + 20 + 110 + 60, row);
-        Place(m_sell[i], m_buy[i].GetX() + m_buy[i].GetWidth() + 10, row);
+        const int32_t row = y + 350 + (i + 1) * rowStep;
+        Place(m_buy[i], x + 20 + WeaponColumnEdge(2), row);
+        Place(m_sell[i],
+              m_buy[i].GetX() + m_weaponChart.GetColumnWidth(2) + m_weaponChart.GetColumnSpacing(2), row);
     }
     int32_t qx = x + m_quantityPos.x;
     for (CQuorlenButton& q : m_quantity) {
@@ -304,10 +321,18 @@ void CTavernParchment::Open() {
     }
     m_greeting = static_cast<uint8_t>(std::min(static_cast<float>(crt::rand()) / 32768.0f * 3.0f, 2.0f));
     m_page = kNoPage;
+    const int32_t x = m_pos.x, y = m_pos.y, w = m_size.x;
+    m_informerOverlay.SetPosition(x + w / 2 + 65, y + 55 + 10, 100);
+    m_captainOverlay.SetPosition(x + w / 2 + 61, y + 55 + 62, 100);
+    // The sailors' spitting is the tavern's own sample.
+    if (g_pSoundSystem && g_pSoundSystem->GetSoundListSize(kTavernSoundList) == 0)
+        g_pSoundSystem->LoadSoundList("./scripts/sound.ini", kTavernSoundList);
 }
 
 void CTavernParchment::Close() {
     CBuildingScreen::Close();
+    m_informerOverlay.Reset();
+    m_captainOverlay.Reset();
     if (g_pInteriorAnimation) g_pInteriorAnimation->FreeFrames();
     m_competitors.clear();
     m_burglaryPrices.clear();

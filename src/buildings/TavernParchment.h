@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/2DAnimation.h"
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
+#include "2DLib/QuorlenTextBox.h"
 #include "buildings/BuildingScreen.h"
+#include "gamescreen/Chart.h"
 #include "gamescreen/ScrolledList.h"
 #include "world/Tavern.h"
 #include "world/TavernRumours.h"
@@ -40,6 +43,9 @@ struct DeliveryOrder {
     uint8_t merchant = 0;
     uint8_t kind = 0;
 };
+
+// The tavern's sound list, whose one sample is the sailors' spitting.
+inline constexpr int32_t kTavernSoundList = 7200;
 
 class CTavernParchment : public CBuildingScreen {
 public:
@@ -88,6 +94,10 @@ public:
     CQuorlenButton& GetHanseButton() { return m_hanse; }
     CQuorlenButton& GetTownButton() { return m_townButton; }
     CNumericEditBox& GetHireCount() { return m_hireCount; }
+    CQuorlenTextBox& GetTavernCount() { return m_tavernCount; }
+    C2DAnimation& GetInformerOverlay() { return m_informerOverlay; }
+    C2DAnimation& GetCaptainOverlay() { return m_captainOverlay; }
+    const CChart& GetWeaponChart() const { return m_weaponChart; }
     CNumericEditBox& GetDeliveryCount() { return m_deliveryCount; }
     const std::vector<uint16_t>& GetShipList() const { return m_ships; }
     uint16_t GetChosenShip() const { return m_chosenShip; }
@@ -138,7 +148,18 @@ private:
     // The person's film of the page: the start once, then the loop (the sailors spit now and
     // then), while the game settings show the films.
     void RunPersonFilm();
-    void DrawPerson(int32_t x, int32_t y) const;
+    void DrawPerson(int32_t dest, int32_t x, int32_t y);
+    // The informer's and the captain's overlays: started with their person's film, redrawn
+    // while they run.
+    void RunOverlays();
+    C2DAnimation* PageOverlay();
+    // The left edge of a column of the dealer's table, from the table's left.
+    int32_t WeaponColumnEdge(int32_t column) const {
+        int32_t edge = 0;
+        for (int32_t c = 0; c < column; ++c)
+            edge += m_weaponChart.GetColumnWidth(c) + m_weaponChart.GetColumnSpacing(c);
+        return edge;
+    }
     // The competitor list's bar beside its six rows, one step a row.
     void SetUpCompetitorScroll();
     // The bar beside the bought information, one step a line; answers the text area's bottom.
@@ -185,6 +206,11 @@ private:
     CQuorlenButton m_hanse, m_townButton;
     CQuorlenButton m_deliveryUp, m_deliveryDown;
     CNumericEditBox m_hireCount, m_deliveryCount;
+    // Page 2: the sailors still in the tavern beside the number to hire.
+    CQuorlenTextBox m_tavernCount;
+    C2DAnimation m_informerOverlay, m_captainOverlay;
+    // The weapons dealer's table (page 6).
+    CChart m_weaponChart;
     std::string m_townCaption;
     Point3 m_quantityPos{70, 465, 0};
 

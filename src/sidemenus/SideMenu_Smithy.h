@@ -17,7 +17,6 @@ public:
 
 protected:
     CBuildingScreen* Screen() const override;
-    int32_t SetNumber() const override { return 9; }
     bool HasEnablingRules() const override { return true; }
     int32_t FirstRowY(int32_t top) const override { return top + GetHeight() / 2 - FontHeight(0); }
     int32_t RowStep() const override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "commands/GameSettings.h"
 #include "gamescreen/DialogParchment.h"
 #include "sidemenus/SideMenuBase.h"
+#include "buildings/ScreenDrawing.h"
 #include "buildings/ShipyardParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "commands/handlers/ShipCommands.h"
@@ -206,6 +208,100 @@ TEST_F(ShipyardScreenTest, AContractJoinsTheQueueAndTheOrderedViewShowsItsDates)
     screen.ShowPage(1);
     screen.Update();
     EXPECT_FALSE(screen.GetActionButton().IsEnabled());
+}
+
+// The texts drawn now with where they stand.
+std::vector<DrawnText> Drawn(CShipyardParchment& screen) {
+    TextRecorder recorder;
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_Set2dClippingMode(RYN_CLIP_NONE);
+    screen.Draw(RYN_BACK_BUFFER);
+    return recorder.Texts();
+}
+const DrawnText* Find(const std::vector<DrawnText>& texts, const std::string& text) {
+    for (const DrawnText& t : texts)
+        if (t.text == text) return &t;
+    return nullptr;
+}
+
+TEST_F(ShipyardScreenTest, TheMaterialsTableStandsInTheChartsColumns) {
+    const CChart& chart = screen.GetChart();
+    ASSERT_GE(chart.GetColumnCount(), 9);
+    Point3 origin{};
+    auto right = [&](uint32_t column) {
+        chart.GetColumnOrigin(column, origin);
+        return origin.x + chart.GetColumnWidth(column);
+    };
+    // Page 1: the five materials of a contract, the headers on their columns.
+    screen.ShowPage(1);
+    screen.Update();
+    std::vector<DrawnText> texts = Drawn(screen);
+    for (const auto& [header, column] :
+         {std::pair<const char*, uint32_t>{"in stock", 2}, {"buy", 5}, {"Costs", 8}}) {
+        const DrawnText* t = Find(texts, header);
+        ASSERT_NE(t, nullptr) << header;
+        EXPECT_EQ(t->box.right, right(column)) << header;
+        EXPECT_LE(t->box.top, Find(texts, "Raw material requirement")->box.top) << header;
+    }
+    std::vector<int32_t> rows;
+    for (const char* good : {"timber", "cloth", "iron goods", "hemp", "pitch"}) {
+        const DrawnText* t = Find(texts, good);
+        ASSERT_NE(t, nullptr) << good;
+        rows.push_back(t->box.top);
+    }
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    EXPECT_EQ(rows[1] - rows[0], chart.GetRowHeight() + chart.GetRowSpacing());
+
+    // Page 4: timber, iron goods, pitch, in that order.
+    const uint16_t s = ShipInPort(0, 1, -1);
+    g_FleetManager.ships[s].level = 0;
+    screen.ShowPage(4);
+    screen.Update();
+    texts = Drawn(screen);
+    const DrawnText* timber = Find(texts, "timber");
+    const DrawnText* iron = Find(texts, "iron goods");
+    const DrawnText* pitch = Find(texts, "pitch");
+    ASSERT_TRUE(timber && iron && pitch);
+    EXPECT_LT(timber->box.top, iron->box.top);
+    EXPECT_LT(iron->box.top, pitch->box.top);
+    EXPECT_EQ(Find(texts, "cloth"), nullptr);
+}
+
+TEST_F(ShipyardScreenTest, TheOrderedViewSetsTheTypeAndTheDatesInTheirOwnFont) {
+    screen.ShowPage(1);
+    screen.Update();
+    Click(screen.GetActionButton());
+    screen.Update();
+    ASSERT_TRUE(screen.IsOrdered());
+    const std::vector<DrawnText> texts = Drawn(screen);
+    // Each line: a piece of font 1 and one of font 0 side by side, the second starting where the
+    // first ends in its own font.
+    auto onLine = [&](const std::string& text, const DrawnText& beside) -> const DrawnText* {
+        for (const DrawnText& t : texts)
+            if (t.text == text && t.box.top == beside.box.top) return &t;
+        return nullptr;
+    };
+    const DrawnText* ordered = Find(texts, "was ordered.");
+    ASSERT_NE(ordered, nullptr);
+    const DrawnText* type = onLine("snaikka", *ordered);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->box.left + ScreenTextWidth(0, "snaikka") + ScreenTextWidth(1, " "), ordered->box.left);
+    struct Line {
+        const char* lead;
+        uint32_t tick;
+    };
+    const uint32_t start = screen.GetStartTick();
+    for (const Line& l :
+         {Line{"Construction starts on the", start},
+          Line{"Completion is on", start + static_cast<uint32_t>(screen.GetDisplay().days) * 256u}}) {
+        const DrawnText* lead = Find(texts, l.lead);
+        ASSERT_NE(lead, nullptr) << l.lead;
+        EXPECT_EQ(lead->box.left, type->box.left) << l.lead;
+        const DrawnText* date = onLine(CShipyardParchment::DateText(l.tick), *lead);
+        ASSERT_NE(date, nullptr) << l.lead;
+        EXPECT_EQ(date->box.left, lead->box.left + ScreenTextWidth(1, (std::string(l.lead) + " ").c_str()))
+            << l.lead;
+    }
 }
 
 TEST_F(ShipyardScreenTest, OnlyOwnContractsCanBeCancelledAndOnlyOnYes) {

@@ -6,6 +6,7 @@
 
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
+#include "app/SoundSystem.h"
 #include "buildings/SmithyParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "fleet/FleetManager.h"
@@ -154,6 +155,28 @@ TEST_F(SmithyScreenTest, EachPageKeepsTheSmithsPictureClearAboveItsRows) {
         EXPECT_EQ(popup.GetTextAreaTop(), c.clear) << c.page;
     }
     g_pAnimationPopup = nullptr;
+}
+
+TEST_F(SmithyScreenTest, TheScreenItselfOpensAndClosesTheSmithsPictureAndSound) {
+    screen.Close();
+    CAnimationPopup popup;
+    ASSERT_TRUE(popup.Load("./scripts/animation.ini", 0));
+    g_pAnimationPopup = &popup;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    CSoundSystem sound;
+    sound.Startup();
+    g_pSoundSystem = &sound;
+    screen.Open();
+    EXPECT_TRUE(popup.IsVisible());
+    EXPECT_EQ(popup.GetCurrentSet(), kSmithyInteriorSet);
+    EXPECT_TRUE(sound.IsInteriorMode());
+    screen.Close();
+    EXPECT_FALSE(popup.IsVisible());
+    EXPECT_FALSE(sound.IsInteriorMode());
+    g_pSoundSystem = nullptr;
+    sound.Shutdown();
+    g_pAnimationPopup = nullptr;
+    screen.Open();
 }
 
 TEST_F(SmithyScreenTest, TheLordMayorSetsAndTakesBackThePriority) {

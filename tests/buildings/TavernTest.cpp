@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "ScreenReading.h"
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/2DAnimation.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/QuorlenTextBox.h"
+#include "gamescreen/Chart.h"
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
 #include "commands/GameSettings.h"
@@ -542,6 +546,109 @@ TEST_F(TavernTest, ThePirateTakesOnlyASoundShipAndTheVisitsHenchmen) {
         EXPECT_EQ(posted[0].params[3], kTown);
         ClearOutgoing();
     }
+    screen->Close();
+}
+
+TEST_F(TavernTest, TheCaptainsAndTheInformersLightsRunWithTheirFilms) {
+    CInteriorAnimation film;
+    g_pInteriorAnimation = &film;
+    g_GameSettings.options[kGameDetailsOption] = 1;
+    g_FrameClock.frameTime = 1000;
+    g_World.towns[kTown].traveller = 3; // the informer stays
+    screen->Open();
+    C2DAnimation& captain = screen->GetCaptainOverlay();
+    C2DAnimation& informer = screen->GetInformerOverlay();
+    EXPECT_EQ(captain.GetFrameCount(), 4);
+    EXPECT_EQ(informer.GetFrameCount(), 4);
+    const int32_t x = screen->GetX(), y = screen->GetY(), w = kBuildingScreenWidth;
+    EXPECT_EQ(captain.GetX(), x + w / 2 + 61);
+    EXPECT_EQ(captain.GetY(), y + 55 + 62);
+    EXPECT_EQ(informer.GetX(), x + w / 2 + 65);
+    EXPECT_EQ(informer.GetY(), y + 55 + 10);
+    // Nobody's light runs before his person is chosen; each starts with his page.
+    screen->ShowPage(2);
+    screen->Update();
+    EXPECT_FALSE(captain.IsRunning());
+    EXPECT_FALSE(informer.IsRunning());
+    screen->ShowPage(3);
+    screen->Update();
+    EXPECT_TRUE(captain.IsRunning());
+    EXPECT_FALSE(informer.IsRunning());
+    screen->ShowPage(4);
+    screen->Update();
+    EXPECT_TRUE(informer.IsRunning());
+    // The informer's page shows his light: it covers what the page drew there without it.
+    auto drawn = [&]() {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_SetConstantColor(0xff00ff00u);
+        ryn_FillSolidRect(0, 0, 1024, 768);
+        screen->Draw(RYN_BACK_BUFFER);
+        std::vector<uint32_t> pixels;
+        for (int32_t py = informer.GetY(); py < informer.GetY() + 30; ++py)
+            for (int32_t px = informer.GetX(); px < informer.GetX() + 16; ++px)
+                pixels.push_back(Pixel(RYN_BACK_BUFFER, px, py));
+        return pixels;
+    };
+    const std::vector<uint32_t> lit = drawn();
+    informer.Reset();
+    EXPECT_NE(drawn(), lit);
+    screen->Close();
+    EXPECT_FALSE(captain.IsRunning());
+    // Without the interior films no light starts.
+    g_GameSettings.options[kGameDetailsOption] = 0;
+    screen->Open();
+    screen->ShowPage(3);
+    screen->Update();
+    EXPECT_FALSE(captain.IsRunning());
+    screen->Close();
+    g_pInteriorAnimation = nullptr;
+}
+
+TEST_F(TavernTest, TheTavernsSailorsStandInTheirBoxBesideTheShips) {
+    ShipInPort();
+    SailorsForHire(500, 20);
+    screen->Open();
+    screen->ShowPage(2);
+    screen->Update();
+    const int32_t offered = screen->GetSailorsOffered();
+    CQuorlenTextBox& tavern = screen->GetTavernCount();
+    EXPECT_TRUE(tavern.IsVisible());
+    EXPECT_EQ(tavern.GetX() + tavern.GetWidth(), screen->GetCountButton(0).GetX() - 10);
+    EXPECT_EQ(tavern.GetBackground(), 0u);
+    EXPECT_EQ(std::string(tavern.GetText()), std::to_string(offered));
+    // What is put on the ship leaves the tavern's box.
+    screen->GetHireCount().SetValue(3);
+    screen->Update();
+    EXPECT_EQ(std::string(tavern.GetText()), std::to_string(offered - 3));
+    EXPECT_TRUE(AnyTextHas(DrawnTexts(*screen), "tavern"));
+    // With the whole tavern hired, ">" waits.
+    const int32_t room = g_FleetManager.GetShip(screen->GetChosenShip())->HireableSailors();
+    if (room >= offered) {
+        screen->GetHireCount().SetValue(offered);
+        screen->Update();
+        screen->Update();
+        EXPECT_EQ(std::string(tavern.GetText()), "0");
+        EXPECT_FALSE(screen->GetCountButton(1).IsEnabled());
+    }
+    // The dealer's rows stand in the columns of his table, above the quantity buttons.
+    const CChart& chart = screen->GetWeaponChart();
+    const int32_t step = chart.GetRowHeight() + chart.GetRowSpacing();
+    ASSERT_GT(step, 0);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(screen->GetBuyButton(i).GetY(), screen->GetY() + 350 + (i + 1) * step) << i;
+        EXPECT_EQ(screen->GetBuyButton(i).GetX(), screen->GetX() + 20 + chart.GetColumnWidth(0) +
+                                                      chart.GetColumnSpacing(0) + chart.GetColumnWidth(1) +
+                                                      chart.GetColumnSpacing(1))
+            << i;
+        EXPECT_EQ(screen->GetSellButton(i).GetX(),
+                  screen->GetBuyButton(i).GetX() + chart.GetColumnWidth(2) + chart.GetColumnSpacing(2))
+            << i;
+    }
+    EXPECT_LE(screen->GetBuyButton(3).GetY() + screen->GetBuyButton(3).GetHeight(),
+              screen->GetQuantityButton(0).GetY());
+    screen->ShowPage(3);
+    EXPECT_FALSE(tavern.IsVisible());
     screen->Close();
 }
 

@@ -1364,8 +1364,102 @@ bool MakeFilms(const std::filesystem::path& out, ContactSheet& sheet) {
     return true;
 }
 
+// The little lights that live beside two of the tavern's people: the informer's candle on the
+// shelf and the ship's lantern on the wall behind the captain, four frames each.
+void Glow(cairo_t* cr, double x, double y, double r, double alpha) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1.0, 0.85, 0.45, alpha);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1.0, 0.70, 0.30, 0);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+void Flame(cairo_t* cr, double x, double y, double height, double lean) {
+    cairo_move_to(cr, x - 2.2, y);
+    cairo_curve_to(cr, x - 2.6, y - height * 0.5, x + lean - 0.5, y - height * 0.8, x + lean, y - height);
+    cairo_curve_to(cr, x + lean + 0.5, y - height * 0.8, x + 2.6, y - height * 0.5, x + 2.2, y);
+    cairo_close_path(cr);
+    SetColour(cr, Rgb{1.0, 0.62, 0.15});
+    cairo_fill_preserve(cr);
+    SetColour(cr, Rgb{1.0, 0.95, 0.70}, 0.8);
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+}
+
+bool MakeTavernOverlays(const std::filesystem::path& out, ContactSheet& sheet) {
+    const std::filesystem::path dir = out / "gfx" / "interiors";
+    static const double kHeight[4] = {7.0, 8.5, 6.5, 8.0};
+    static const double kLean[4] = {0.0, 1.2, -0.8, 0.5};
+    const Picture candle = Strip(4, 16, 30, [](cairo_t* cr, int f) {
+        Glow(cr, 8, 9, 8, 0.30 + 0.06 * (f % 2));
+        Rect(cr, 5.5, 14, 5, 12, Palette::Plaster, 0.6);
+        Rect(cr, 2, 26, 12, 3, Palette::Wood, 0.4);
+        SetColour(cr, Palette::Ink);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, 8, 14);
+        cairo_line_to(cr, 8, 12.5);
+        cairo_stroke(cr);
+        Flame(cr, 8, 13, kHeight[f], kLean[f]);
+    });
+    if (!candle.WritePng(dir / "informer_candle.png")) return false;
+    sheet.Add("informer_candle", candle);
+    static const double kLight[4] = {0.55, 0.70, 0.62, 0.78};
+    const Picture lantern = Strip(4, 24, 34, [](cairo_t* cr, int f) {
+        Glow(cr, 12, 20, 12, kLight[f] * 0.45);
+        // The hook and the ring it hangs from.
+        SetColour(cr, Rgb{0.20, 0.20, 0.22});
+        cairo_set_line_width(cr, 1.5);
+        cairo_arc(cr, 12, 4, 2.5, 0, 2 * kPi);
+        cairo_stroke(cr);
+        // Glass lit from inside, in an iron frame with a roof and a base.
+        cairo_rectangle(cr, 6.5, 11, 11, 15);
+        SetColour(cr, Rgb{1.0, 0.80, 0.40}, kLight[f]);
+        cairo_fill(cr);
+        Flame(cr, 12, 22, 5 + f % 2, kLean[f] * 0.5);
+        SetColour(cr, Rgb{0.20, 0.20, 0.22});
+        cairo_set_line_width(cr, 1.3);
+        cairo_rectangle(cr, 6.5, 11, 11, 15);
+        cairo_move_to(cr, 12, 11);
+        cairo_line_to(cr, 12, 26);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 4, 11);
+        cairo_line_to(cr, 12, 6);
+        cairo_line_to(cr, 20, 11);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.25, 0.25, 0.28}, 0.5);
+        Outline(cr, Rgb{0.25, 0.25, 0.28});
+        Rect(cr, 5, 26, 14, 3, Rgb{0.25, 0.25, 0.28}, 0.3);
+    });
+    if (!lantern.WritePng(dir / "captain_lantern.png")) return false;
+    sheet.Add("captain_lantern", lantern);
+    return true;
+}
+
+// The shipyard's arrows that step through the ships and the ship types.
+bool MakeYardArrows(const std::filesystem::path& out, ContactSheet& sheet) {
+    const std::filesystem::path dir = out / "gfx" / "building";
+    for (const bool right : {false, true}) {
+        const Picture arrow = ButtonStates(28, 28, [right](cairo_t* cr) {
+            const double tip = right ? 21 : 7, back = right ? 9 : 19;
+            cairo_move_to(cr, tip, 14);
+            cairo_line_to(cr, back, 6);
+            cairo_line_to(cr, back, 22);
+            cairo_close_path(cr);
+            FillLit(cr, Palette::Ink, 0.4);
+            Outline(cr, Palette::Ink);
+        });
+        const char* name = right ? "arrow_right" : "arrow_left";
+        if (!arrow.WritePng(dir / (std::string(name) + ".png"))) return false;
+        sheet.Add(name, arrow);
+    }
+    return true;
+}
+
 bool MakeInteriorFamily(const std::filesystem::path& out, ContactSheet& sheet) {
-    return MakeInteriors(out, sheet) && MakeBuildingWidgets(out, sheet) && MakeFilms(out, sheet);
+    return MakeInteriors(out, sheet) && MakeBuildingWidgets(out, sheet) && MakeFilms(out, sheet) &&
+           MakeTavernOverlays(out, sheet) && MakeYardArrows(out, sheet);
 }
 
 } // namespace

@@ -212,6 +212,12 @@ int main(int argc, char** argv) {
         {"sound/belagerung/stein.wav", {{0, 0, 0.3, 0.001, 0.5, 0}, {80, 50, 0.3, 0.001, 0.5, 0.1}}},
     };
     sounds.insert(sounds.end(), siege.begin(), siege.end());
+    // The tavern's sailors: one of them spits, a short wet hiss and a smack on the floor.
+    sounds.push_back({"sound/kneipe/spucken.wav",
+                      {{0, 0, 0.18, 0.005, 0.3, 0},
+                       {900, 400, 0.12, 0.002, 0.12, 0.3},
+                       {0, 0, 0.06, 0.001, 0.45, 0},
+                       {150, 90, 0.08, 0.001, 0.3, 0.2}}});
     for (const Sound& sound : sounds) {
         std::vector<double> samples;
         for (const Tone& tone : sound.tones)
