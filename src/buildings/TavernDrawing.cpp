@@ -506,11 +506,14 @@ void CTavernParchment::DrawDelivery(int32_t x, int32_t y) {
     }
     const int32_t rowY = m_deliveryCount.GetY();
     Line(x + 70, rowY - 20, "Good");
-    Line(x + m_size.x / 2 - 60, rowY - 20, "Warehouse");
+    Line(m_warehouseCount.GetX(), rowY - 20, "Warehouse");
     Line(m_deliveryCount.GetX(), rowY - 20, "Trader");
     Line(x + 70, rowY + 2, good);
-    Line(x + m_size.x / 2 - 40, rowY + 2,
-         Format("%i", std::max(HeldOfOrder() - m_deliveryCount.GetValue(), 0)), kRight);
+    const int32_t unit = UnitSymbol(m_order.good);
+    // Each box is followed by the good's unit.
+    for (const CDrawable* box :
+         {static_cast<const CDrawable*>(&m_warehouseCount), static_cast<const CDrawable*>(&m_deliveryCount)})
+        ScreenPicture(unit, 0, box->GetX() + box->GetWidth(), rowY + 2);
 }
 
 void CTavernParchment::DrawDeliveryResult(int32_t x, int32_t y) {

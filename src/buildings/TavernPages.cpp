@@ -85,9 +85,9 @@ void CTavernParchment::ShowPage(int32_t page) {
     m_confirm.Enable(true);
     m_hanse.Enable(true);
     m_townButton.Enable(true);
-    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_countDown, &m_countUp, &m_hireCount,
-                                                          &m_tavernCount, &m_deliveryUp, &m_deliveryDown,
-                                                          &m_deliveryCount, &m_shipLeft, &m_shipRight})
+    for (CDrawable* d : std::initializer_list<CDrawable*>{
+             &m_countDown, &m_countUp, &m_hireCount, &m_tavernCount, &m_deliveryUp, &m_deliveryDown,
+             &m_deliveryCount, &m_warehouseCount, &m_shipLeft, &m_shipRight})
         d->SetVisible(false);
     PlaceSelector(m_pos.y + 380);
     for (int32_t i = 0; i < 4; ++i) {
@@ -107,8 +107,8 @@ void CTavernParchment::ShowPage(int32_t page) {
     switch (page) {
     case 0: {
         m_confirm.SetVisible(true);
-        for (CDrawable* d :
-             std::initializer_list<CDrawable*>{&m_deliveryUp, &m_deliveryDown, &m_deliveryCount})
+        for (CDrawable* d : std::initializer_list<CDrawable*>{&m_deliveryUp, &m_deliveryDown,
+                                                              &m_deliveryCount, &m_warehouseCount})
             d->SetVisible(true);
         m_order = DeliveryOrder{};
         m_deliveryEvent = kNoDeliveryEvent;
@@ -646,6 +646,9 @@ void CTavernParchment::HandleDelivery() {
     int32_t n = NumberOf(m_deliveryCount);
     if (m_deliveryUp.WasClicked() && n < limit) m_deliveryCount.SetValue(++n);
     if (m_deliveryDown.WasClicked() && n > 0) m_deliveryCount.SetValue(--n);
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", held - n);
+    m_warehouseCount.SetText(text);
     m_confirm.Enable(n != 0);
     if (!m_confirm.IsVisible() || !m_confirm.WasClicked() || n == 0) return;
     m_actionAmount = n;

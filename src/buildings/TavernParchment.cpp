@@ -13,6 +13,7 @@
 #include "Rand.h"
 #include "app/AnimationPopup.h"
 #include "app/SoundSystem.h"
+#include "buildings/ScreenDrawing.h"
 #include "app/InteriorAnimation.h"
 #include "commands/Session.h"
 #include "commands/handlers/ShipCommands.h"
@@ -127,10 +128,10 @@ CTavernParchment::~CTavernParchment() {
 }
 
 std::vector<CDrawable*> CTavernParchment::Widgets() {
-    std::vector<CDrawable*> w = {&m_confirm,    &m_nextPerson, &m_shipLeft,     &m_shipRight,
-                                 &m_countDown,  &m_countUp,    &m_hireCount,    &m_hanse,
-                                 &m_townButton, &m_deliveryUp, &m_deliveryDown, &m_deliveryCount,
-                                 &m_tavernCount};
+    std::vector<CDrawable*> w = {&m_confirm,     &m_nextPerson,    &m_shipLeft,     &m_shipRight,
+                                 &m_countDown,   &m_countUp,       &m_hireCount,    &m_hanse,
+                                 &m_townButton,  &m_deliveryUp,    &m_deliveryDown, &m_deliveryCount,
+                                 &m_tavernCount, &m_warehouseCount};
     for (int32_t i = 0; i < 4; ++i) {
         w.push_back(&m_buy[i]);
         w.push_back(&m_sell[i]);
@@ -178,10 +179,12 @@ bool CTavernParchment::Load(const char* file, int32_t number) {
         box->maxLength = 5;
         box->SetLimits(0, 0);
     }
-    if (file) m_tavernCount.Load(file, 1);
-    m_tavernCount.SetUserData(&m_tavernCount.GetOwnEntry());
-    m_tavernCount.SetFont(0);
-    m_tavernCount.SetBackground(0);
+    for (CQuorlenTextBox* box : {&m_tavernCount, &m_warehouseCount}) {
+        if (file) box->Load(file, 1);
+        box->SetUserData(&box->GetOwnEntry());
+        box->SetFont(0);
+        box->SetBackground(0);
+    }
     int32_t qx = 70, qy = 465, qz = 0;
     if (file && ReadIniTriple(qx, qy, qz, "Kneipeparchment", "Quantity2DPos", file))
         m_quantityPos = Point3{qx, qy, 0};
@@ -205,14 +208,15 @@ bool CTavernParchment::Load(const char* file, int32_t number) {
 
 void CTavernParchment::ReleaseControls() {
     for (CDrawable* d : Widgets())
-        if (d != &m_hireCount && d != &m_deliveryCount && d != &m_tavernCount)
-            static_cast<CQuorlenButton*>(d)->Init();
+        if (auto* b = dynamic_cast<CQuorlenButton*>(d)) b->Init();
     for (CNumericEditBox* box : {&m_hireCount, &m_deliveryCount}) {
         box->Init();
         box->GetOwnEntry().Clear();
     }
-    m_tavernCount.Init();
-    m_tavernCount.GetOwnEntry().Clear();
+    for (CQuorlenTextBox* box : {&m_tavernCount, &m_warehouseCount}) {
+        box->Init();
+        box->GetOwnEntry().Clear();
+    }
     m_informerOverlay.Reset();
     m_captainOverlay.Reset();
     m_weaponChart.Clear();
@@ -256,6 +260,8 @@ void CTavernParchment::OpenWidgets() {
     Place(m_hanse, x + w / 4 - m_hanse.GetWidth() / 2, m_confirm.GetY());
     Place(m_townButton, x + 3 * w / 4 - m_townButton.GetWidth() / 2, m_confirm.GetY());
     const int32_t y0 = y + 3 * h / 4;
+    Place(m_warehouseCount, x + w / 2 - PictureWidth(UnitSymbol(GOOD_BEER)) - m_warehouseCount.GetWidth(),
+          y0);
     Place(m_deliveryDown, x + w / 2 + 10, y0);
     Place(m_deliveryUp, x + w / 2 + 10 + m_deliveryDown.GetWidth(), y0);
     Place(m_deliveryCount, x + w / 2 + 20 + m_deliveryDown.GetWidth() + m_deliveryUp.GetWidth(), y0);
@@ -269,8 +275,7 @@ void CTavernParchment::CloseWidgets() {
     m_hireCount.KillFocus();
     m_deliveryCount.KillFocus();
     for (CDrawable* d : Widgets())
-        if (d != &m_hireCount && d != &m_deliveryCount)
-            static_cast<CQuorlenButton*>(d)->SetState(kStateNormal);
+        if (auto* b = dynamic_cast<CQuorlenButton*>(d)) b->SetState(kStateNormal);
     m_competitorList.GetScrollbar().RemoveFromScreen();
     m_competitorList.Reset();
 }

@@ -95,6 +95,7 @@ public:
     CQuorlenButton& GetTownButton() { return m_townButton; }
     CNumericEditBox& GetHireCount() { return m_hireCount; }
     CQuorlenTextBox& GetTavernCount() { return m_tavernCount; }
+    CQuorlenTextBox& GetWarehouseCount() { return m_warehouseCount; }
     C2DAnimation& GetInformerOverlay() { return m_informerOverlay; }
     C2DAnimation& GetCaptainOverlay() { return m_captainOverlay; }
     const CChart& GetWeaponChart() const { return m_weaponChart; }
@@ -208,6 +209,8 @@ private:
     CNumericEditBox m_hireCount, m_deliveryCount;
     // Page 2: the sailors still in the tavern beside the number to hire.
     CQuorlenTextBox m_tavernCount;
+    // Page 0: what the player still holds of the good beside what he hands over.
+    CQuorlenTextBox m_warehouseCount;
     C2DAnimation m_informerOverlay, m_captainOverlay;
     // The weapons dealer's table (page 6).
     CChart m_weaponChart;

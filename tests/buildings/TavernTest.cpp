@@ -23,7 +23,11 @@
 #include "fleet/FleetManager.h"
 #include "fleet/PersonRecord.h"
 #include "sidemenus/SideMenu_Tavern.h"
+#include "world/Goods.h"
 #include "world/Kontor.h"
+#include "world/Tavern.h"
+#include "events/EventQueue.h"
+#include "events/ScheduledEvent.h"
 #include "world/NameLists.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -649,6 +653,36 @@ TEST_F(TavernTest, TheTavernsSailorsStandInTheirBoxBesideTheShips) {
               screen->GetQuantityButton(0).GetY());
     screen->ShowPage(3);
     EXPECT_FALSE(tavern.IsVisible());
+    screen->Close();
+}
+
+TEST_F(TavernTest, TheWarehouseBoxShowsWhatTheDeliveryLeavesThePlayer) {
+    // The player's order: 20 barrels of beer, of which his office holds 12.
+    uint16_t slot = 0;
+    ScheduledEvent* order = g_EventQueue.Schedule(g_World.tick + 5000, EREIGNIS_LIEFERUNG, &slot);
+    ASSERT_NE(order, nullptr);
+    order->SetU8(DELIVERY_TOWN, kTown);
+    order->SetU8(9, GOOD_BEER);
+    order->SetU16(16, 20);
+    order->SetU8(DELIVERY_MERCHANT, 0);
+    g_World.towns[kTown].deliveryOrders[0] = slot;
+    CKontor* kontor = g_World.GetOrCreateKontor(0, kTown, true);
+    ASSERT_NE(kontor, nullptr);
+    kontor->goods.stock[GOOD_BEER] = 12 * GetSaleUnit(GOOD_BEER);
+    screen->Open();
+    screen->ShowPage(0);
+    screen->Update();
+    CQuorlenTextBox& warehouse = screen->GetWarehouseCount();
+    EXPECT_TRUE(warehouse.IsVisible());
+    EXPECT_EQ(warehouse.GetBackground(), 0u);
+    EXPECT_EQ(warehouse.GetY(), screen->GetDeliveryCount().GetY());
+    EXPECT_LT(warehouse.GetX() + warehouse.GetWidth(), screen->GetX() + kBuildingScreenWidth / 2);
+    EXPECT_EQ(std::string(warehouse.GetText()), "12");
+    screen->GetDeliveryCount().SetValue(5);
+    screen->Update();
+    EXPECT_EQ(std::string(warehouse.GetText()), "7");
+    screen->ShowPage(2);
+    EXPECT_FALSE(warehouse.IsVisible());
     screen->Close();
 }
 
