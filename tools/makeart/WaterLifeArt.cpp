@@ -54,14 +54,14 @@ void DrawWave(cairo_t* cr, const Pose& p, int size, uint32_t seed) {
     cairo_curve_to(cr, -len * 0.4, -4 - 3 * swell, len * 0.4, -4 - 3 * swell, len, 0);
     cairo_curve_to(cr, len * 0.4, 2, -len * 0.4, 2, -len, 0);
     cairo_close_path(cr);
-    SetColour(cr, Palette::Shallows, 0.55 * swell * fade);
+    SetColour(cr, Lit(Palette::Shallows, 0.5), 0.9 * swell * fade);
     cairo_fill(cr);
     // The crest: a bright line that breaks into foam from the middle out.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, 1.2 + 0.6 * size * swell);
+    cairo_set_line_width(cr, 1.6 + 0.7 * size * swell);
     cairo_move_to(cr, -len * 0.8, -1);
     cairo_curve_to(cr, -len * 0.3, -3 - 2 * swell, len * 0.3, -3 - 2 * swell, len * 0.8, -1);
-    SetColour(cr, Palette::Snow, 0.7 * swell * fade);
+    SetColour(cr, Palette::Snow, swell * fade);
     cairo_stroke(cr);
     if (t > 0.3) {
         const double spread = (t - 0.3) / 0.7;
@@ -71,7 +71,7 @@ void DrawWave(cairo_t* cr, const Pose& p, int size, uint32_t seed) {
             cairo_new_sub_path(cr);
             cairo_arc(cr, u, v, 0.6 + rnd.Unit() * 0.9, 0, 2 * kPi);
         }
-        SetColour(cr, Palette::Snow, 0.8 * fade);
+        SetColour(cr, Palette::Snow, fade);
         cairo_fill(cr);
     }
     cairo_restore(cr);
