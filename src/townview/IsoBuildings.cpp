@@ -605,36 +605,32 @@ void CTownGate::PartOffset(int32_t part, int32_t& dx, int32_t& dy) const {
     dy = -2 * part * halfH;
 }
 
-void CTownGate::DrawTinted(int32_t x, int32_t y, uint32_t colour) {
-    if (Part() != 0 || !table) return;
+void CTownGate::ForEachPart(const std::function<void(CTownGate&, int32_t, int32_t)>& fn) const {
     // The far part first, so that the nearer ones stand in front of it.
     for (int32_t part = 2; part >= 0; --part) {
         const size_t l = static_cast<size_t>(look) + static_cast<size_t>(part);
-        if (l >= table->size()) continue;
+        if (!table || l >= table->size()) continue;
         CTownGate other;
         other.table = table;
         other.look = static_cast<uint8_t>(l);
         int32_t dx, dy;
         PartOffset(part, dx, dy);
-        other.CIsoObject::DrawTinted(x + dx, y + dy, colour);
+        fn(other, dx, dy);
     }
 }
 
+void CTownGate::DrawTinted(int32_t x, int32_t y, uint32_t colour) {
+    if (Part() != 0) return;
+    ForEachPart(
+        [&](CTownGate& p, int32_t dx, int32_t dy) { p.CIsoObject::DrawTinted(x + dx, y + dy, colour); });
+}
+
 void CTownGate::Invalidate(int32_t x, int32_t y) {
-    if (Part() != 0 || !table) {
+    if (Part() != 0) {
         CIsoBuilding::Invalidate(x, y);
         return;
     }
-    for (int32_t part = 0; part < 3; ++part) {
-        const size_t l = static_cast<size_t>(look) + static_cast<size_t>(part);
-        if (l >= table->size()) continue;
-        CTownGate other;
-        other.table = table;
-        other.look = static_cast<uint8_t>(l);
-        int32_t dx, dy;
-        PartOffset(part, dx, dy);
-        other.CIsoObject::Invalidate(x + dx, y + dy);
-    }
+    ForEachPart([&](CTownGate& p, int32_t dx, int32_t dy) { p.CIsoObject::Invalidate(x + dx, y + dy); });
 }
 
 // ---- variant buildings ----

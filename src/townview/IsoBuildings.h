@@ -4,6 +4,7 @@
 // (ground tiles, shore, monuments, trees) owns its look and exists only as a loaded template
 // that map cells name by LET index.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -134,6 +135,8 @@ public:
 private:
     // The screen offsets of parts 1 and 2 from part 0's position.
     void PartOffset(int32_t part, int32_t& dx, int32_t& dy) const;
+    // Each part's look (2, 1, 0) as a gate of its own, with its offset from this one.
+    void ForEachPart(const std::function<void(CTownGate&, int32_t, int32_t)>& fn) const;
     int32_t m_entry = -1;
 };
 

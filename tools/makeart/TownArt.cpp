@@ -2413,23 +2413,6 @@ constexpr int kBattleRows = 228;
 // (stage 1) or deep snow and shore ice (stage 3), the stages between falling back to them.
 constexpr int kShadeScale = 16;
 
-// Smooth value noise in [0, 1) of a seed at a point.
-double ShadeNoise(uint32_t seed, double x, double y) {
-    auto hash = [seed](int i, int j) {
-        uint32_t v = uint32_t(i) * 73856093u ^ uint32_t(j) * 19349663u ^ seed * 83492791u;
-        v ^= v >> 13;
-        v *= 0x5bd1e995u;
-        v ^= v >> 15;
-        return (v & 0xFFFF) / 65536.0;
-    };
-    const int i = int(std::floor(x)), j = int(std::floor(y));
-    const double fx = x - i, fy = y - j;
-    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const double top = hash(i, j) + (hash(i + 1, j) - hash(i, j)) * sx;
-    const double bottom = hash(i, j + 1) + (hash(i + 1, j + 1) - hash(i, j + 1)) * sx;
-    return top + (bottom - top) * sy;
-}
-
 // A straight colour laid over another (both with their alpha).
 struct Shade {
     double r = 0, g = 0, b = 0, a = 0;
@@ -2536,7 +2519,7 @@ void MakeSceneShading(Maker& m, const std::vector<uint8_t>& map, const GroundSet
         auto shade = [&, stage](double x, double y) {
             double water, d;
             sample(x, y, water, d);
-            const double n = ShadeNoise(seed, x / 170, y / 130), n2 = ShadeNoise(seed + 7, x / 90, y / 70);
+            const double n = ValueNoise(seed, x / 170, y / 130), n2 = ValueNoise(seed + 7, x / 90, y / 70);
             const double shallow = std::clamp(1 - (d - 1) / 3, 0.0, 1.0);
             const double deep = std::clamp((d - 3) / 4, 0.0, 1.0);
             Shade sea;
@@ -2575,8 +2558,8 @@ void MakeSeaShading(Maker& m, int number) {
         m, "iso/towns/" + std::to_string(number) + ".png", 80 * 34 + 17, 100 * 22 + 11,
         [seed](double x, double y) {
             // Long swells running from the north-west.
-            const double n = ShadeNoise(seed, (x + y * 1.5) / 260, (y - x * 0.4) / 90);
-            const double fine = ShadeNoise(seed + 3, x / 60, y / 40);
+            const double n = ValueNoise(seed, (x + y * 1.5) / 260, (y - x * 0.4) / 90);
+            const double fine = ValueNoise(seed + 3, x / 60, y / 40);
             Shade s;
             if (n > 0.5)
                 s.Over(Palette::Shallows, 0.26 * (n - 0.5) * (0.7 + 0.6 * fine));

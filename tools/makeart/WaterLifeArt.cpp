@@ -23,18 +23,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSquash = 11.0 / 17.0;
 
 FigureFile WaterEffect(const std::string& name, uint32_t kind, int sub, int frames, int w, int h) {
-    FigureFile f;
-    f.name = name;
-    f.type = 18;
-    f.dirs = 1;
+    FigureFile f = EffectFile(name, kind, frames, w, h, w / 2, h / 2);
     f.fps = 8;
-    f.sequences = {{2, frames}};
-    f.classBlock = {kind};
     f.parameter = sub;
-    f.cellW = w;
-    f.cellH = h;
-    f.anchorX = w / 2;
-    f.anchorY = h / 2;
     return f;
 }
 
