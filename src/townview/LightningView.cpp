@@ -580,6 +580,7 @@ void CLightningView::SetWinterStage(int32_t stage) {
         } else if (auto* w = dynamic_cast<CWaterSurface*>(o))
             w->SelectWinterStage(stage, month);
     }
-    if (m_backgroundTexture) LoadBackgroundTexture();
+    // The layer's picture of the place follows the season.
+    if (m_options[2]) LoadBackgroundTexture();
     Redraw(true);
 }
