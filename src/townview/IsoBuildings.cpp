@@ -5,11 +5,13 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
+#include "fleet/PrinceRelations.h"
 #include "townview/BuildingEffects.h"
 #include "townview/FischerCr.h"
 #include "townview/LightningView.h"
 #include "townview/Mauer.h"
 #include "townview/WaterSurface.h"
+#include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -362,7 +364,8 @@ namespace {
 
 // The light layer's alpha while the darkness is shown (0 otherwise), as the building sees it.
 int32_t NightLight() {
-    return g_pLightningView && g_pLightningView->IsAtmosphereTinted() ? g_pLightningView->LightLayerAlpha() : 0;
+    return g_pLightningView && g_pLightningView->IsAtmosphereTinted() ? g_pLightningView->LightLayerAlpha()
+                                                                      : 0;
 }
 
 } // namespace
@@ -375,8 +378,8 @@ void CTavern::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
 
 void CTavern::DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t a) {
     if (a <= 0) return;
-    const uint32_t colour = ryn_SetConstantColor(a >= 128 ? 0xFFFFFFFFu
-                                                          : 0x00FFFFFFu | static_cast<uint32_t>(2 * a) << 24);
+    const uint32_t colour =
+        ryn_SetConstantColor(a >= 128 ? 0xFFFFFFFFu : 0x00FFFFFFu | static_cast<uint32_t>(2 * a) << 24);
     CIsoBuilding::DrawPlayers(x, y, strip);
     ryn_SetConstantColor(colour);
 }
@@ -409,13 +412,19 @@ void CIsoBuilding::Update(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
     if (CBuildState::Update(x, y, strip, g)) return;
     if (!g) return;
-    // A working building is heard; the market hall keeps quiet.
-    if (g_pLightningView && g->typeCode != 0 && strip == g->tilesW - 1 && IsAnimating()) {
+    // A working building is heard.
+    if (g_pLightningView && strip == g->tilesW - 1 && IsAnimating()) {
         int32_t sx = x, sy = y;
         g_pLightningView->ViewToScene(sx, sy);
         g_pLightningView->RequestBuildingSound(sx, sy, g->typeCode);
     }
     if (m_players.empty()) return;
+    StepPlayers(m_players, *g, x, y, strip, IsAnimating(), g_FrameClock.frameTotal);
+}
+
+void CMarketHall::Update(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (CBuildState::Update(x, y, strip, g) || !g || m_players.empty()) return;
     StepPlayers(m_players, *g, x, y, strip, IsAnimating(), g_FrameClock.frameTotal);
 }
 
@@ -545,6 +554,85 @@ void CTownGate::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_t 
     CIsoBuilding::SetProgress(pd, pt, x, y, 0);
 }
 
+int32_t CTownGate::s_placingEntry = -1;
+
+void CTownGate::CreatePlayers(const CIsoGraphic* g) {
+    m_players.clear();
+    m_entry = s_placingEntry;
+    // A gate that is no building of the town never moves.
+    if (m_entry >= 0) CIsoBuilding::CreatePlayers(g);
+}
+
+bool CTownGate::IsPouring() const {
+    if (!g_pLightningView || !g_pLightningView->IsTownShown() || m_entry < 0 || !g_World.princeRelations)
+        return false;
+    const uint8_t town = g_pLightningView->GetTownIndex() & 0x7F;
+    const CPrinceRelations& pr = g_World.princeRelations[town];
+    const CFuerst* siege = pr.GetSiege();
+    if (!pr.IsUnderSiege() || !siege || pr.SiegePitchUse() == 0) return false;
+    const CTown& t = g_World.towns[town];
+    if (t.goods.stock[GOOD_PITCH] <= 0 || siege->chosenGate >= std::size(siege->gates) ||
+        siege->gates[siege->chosenGate] != static_cast<uint32_t>(m_entry))
+        return false;
+    // Only onto the attackers outside: the cell in front of the gate lies outside the wall.
+    int32_t c = plotX + g_pLightningView->GetOriginCol(), r = plotY + g_pLightningView->GetOriginRow();
+    if (!g_pLightningView->StepTile(c, r, Orientation() == 32 ? 96 : 160)) return false;
+    c -= g_pLightningView->GetOriginCol();
+    r -= g_pLightningView->GetOriginRow();
+    return c >= 0 && r >= 0 && !t.plotMap.IsInsideWall(static_cast<uint32_t>(c), static_cast<uint32_t>(r));
+}
+
+void CTownGate::Update(int32_t x, int32_t y, int32_t strip) {
+    const CIsoGraphic* g = GetGraphic();
+    if (CBuildState::Update(x, y, strip, g) || !g || m_players.empty() || !m_players[0] ||
+        g->channels.empty() || strip != g->tilesW - 1)
+        return;
+    CAnimPlayer& pourer = *m_players[0];
+    const IsoRect& s = g->strips[static_cast<size_t>(strip)];
+    const uint32_t now = g_FrameClock.frameTotal;
+    if (IsPouring())
+        pourer.Step(g->channels[0], x, y, s, true, now);
+    else if (pourer.frame != 0 || pourer.IsHidden())
+        // The pour runs out and the cauldron comes to rest upright.
+        pourer.Step(g->channels[0], x, y, s, true, now);
+}
+
+void CTownGate::PartOffset(int32_t part, int32_t& dx, int32_t& dy) const {
+    const int32_t halfW = g_pLightningView ? g_pLightningView->GetTileW() / 2 : 17;
+    const int32_t halfH = g_pLightningView ? (g_pLightningView->GetTileH() + 1) / 2 : 11;
+    // Two tiles a part along the wall: north-east (32) or north-west (224).
+    dx = (Orientation() == 32 ? 2 : -2) * part * halfW;
+    dy = -2 * part * halfH;
+}
+
+void CTownGate::ForEachPart(const std::function<void(CTownGate&, int32_t, int32_t)>& fn) const {
+    // The far part first, so that the nearer ones stand in front of it.
+    for (int32_t part = 2; part >= 0; --part) {
+        const size_t l = static_cast<size_t>(look) + static_cast<size_t>(part);
+        if (!table || l >= table->size()) continue;
+        CTownGate other;
+        other.table = table;
+        other.look = static_cast<uint8_t>(l);
+        int32_t dx, dy;
+        PartOffset(part, dx, dy);
+        fn(other, dx, dy);
+    }
+}
+
+void CTownGate::DrawTinted(int32_t x, int32_t y, uint32_t colour) {
+    if (Part() != 0) return;
+    ForEachPart(
+        [&](CTownGate& p, int32_t dx, int32_t dy) { p.CIsoObject::DrawTinted(x + dx, y + dy, colour); });
+}
+
+void CTownGate::Invalidate(int32_t x, int32_t y) {
+    if (Part() != 0) {
+        CIsoBuilding::Invalidate(x, y);
+        return;
+    }
+    ForEachPart([&](CTownGate& p, int32_t dx, int32_t dy) { p.CIsoObject::Invalidate(x + dx, y + dy); });
+}
+
 // ---- variant buildings ----
 
 const CIsoGraphic* CIsoVariantBuilding::GetGraphic() const {
@@ -620,6 +708,7 @@ CIsoObject* CreateIsoObject(uint32_t type, uint32_t p, bool loading, uint8_t sty
                       : type == CDefenceGun::kType               ? new CDefenceGun()
                       : type == CRepairDock::kType               ? new CRepairDock()
                       : type == 100                              ? new CSawmill()
+                      : type == CMarketHall::kType               ? new CMarketHall()
                                                                  : new CIsoBuilding();
     b->table = &Looks()[type];
     b->tableSize = IsVariantType(type) ? std::max<size_t>(Looks()[type].size(), 1) : TableSize(type);

@@ -4,6 +4,7 @@
 // (ground tiles, shore, monuments, trees) owns its look and exists only as a loaded template
 // that map cells name by LET index.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,11 +108,44 @@ public:
 
 // The town gate: three parts two tiles apart along its wall; the outer parts rise in the
 // first half of the building time, the middle one in the second.
+//
+// A gate that stands as a building of the town (the world names it so) keeps its building entry
+// and its players: while the siege attacks it and the town has pitch, its channel pours pitch
+// onto the attackers outside. Its first part drawn tinted (a placement preview) shows all three.
 class CTownGate : public CIsoBuilding {
 public:
+    static constexpr uint32_t kType = 47;
     int32_t Part() const { return look % 3; }
     uint32_t Orientation() const { return look % 6 >= 3 ? 224 : 32; }
     void SetProgress(int32_t done, int32_t total, int32_t x, int32_t y, int32_t flag) override;
+    void CreatePlayers(const CIsoGraphic* g) override;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
+    void DrawTinted(int32_t x, int32_t y, uint32_t colour) override;
+    void Invalidate(int32_t x, int32_t y) override;
+    // The town's building entry of this gate, -1 none.
+    int32_t Entry() const { return m_entry; }
+    // The pouring channel's player, null without one.
+    const CAnimPlayer* Pourer() const { return m_players.empty() ? nullptr : m_players[0].get(); }
+    // Whether the siege pours pitch from this gate now.
+    bool IsPouring() const;
+
+    // The building entry of the gate whose parts are being placed, -1 none.
+    static int32_t s_placingEntry;
+
+private:
+    // The screen offsets of parts 1 and 2 from part 0's position.
+    void PartOffset(int32_t part, int32_t& dx, int32_t& dy) const;
+    // Each part's look (2, 1, 0) as a gate of its own, with its offset from this one.
+    void ForEachPart(const std::function<void(CTownGate&, int32_t, int32_t)>& fn) const;
+    int32_t m_entry = -1;
+};
+
+// The market hall: its stalls and traders move while the town's buildings animate, and it is
+// never heard (its type's sound list holds the fires' crackle).
+class CMarketHall : public CIsoBuilding {
+public:
+    static constexpr uint32_t kType = 0;
+    void Update(int32_t x, int32_t y, int32_t strip) override;
 };
 
 // The tavern and the harbour: at night their lanterns' players belong to the light layer,
@@ -251,6 +285,9 @@ public:
     void CoverFlag(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void DrawOverFlag(int32_t x, int32_t y, int32_t width, int32_t height) override;
     uint32_t FlagColour() const override { return s_tint; }
+    // The flag once more over the darkened town, in the owner tint with the light layer's
+    // alpha, so that the colour still reads at night.
+    void DrawLitFlag(int32_t alpha);
     // Placed with its anchor tile at screen position (x, y): it joins the guns and, complete,
     // raises its flag.
     void Place(int32_t x, int32_t y);
@@ -272,6 +309,8 @@ public:
 private:
     void RaiseFlag(int32_t x, int32_t y);
     void LowerFlag();
+    // The tower's part at the flag's rectangle (relative to the flag) drawn again in `tint`.
+    void DrawPoleOverFlag(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t tint);
     int32_t m_handle = 0;
     uint16_t m_flag = 0;
     int32_t m_screenX = 0, m_screenY = 0;

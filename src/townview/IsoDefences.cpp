@@ -6,6 +6,7 @@
 #include "2DLib/GraphicsBinding.h"
 #include "fleet/FleetManager.h"
 #include "townview/CreatureArray.h"
+#include "townview/Fahne.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
 #include "world/Town.h"
@@ -119,13 +120,29 @@ void CDefenceGun::CoverFlag(int32_t dx, int32_t dy, int32_t w, int32_t h) {
 }
 
 void CDefenceGun::DrawOverFlag(int32_t dx, int32_t dy, int32_t w, int32_t h) {
+    DrawPoleOverFlag(dx, dy, w, h, 0xFFFFFFFF);
+}
+
+void CDefenceGun::DrawLitFlag(int32_t alpha) {
+    CCreature* f = FlagFigure();
+    if (!f || alpha <= 0 || !g_pLightningView) return;
+    const uint32_t previous =
+        ryn_SetConstantColor((s_tint & 0x00FFFFFFu) | static_cast<uint32_t>(std::min(alpha, 255)) << 24);
+    DrawCreatureFrame(f->GetAnimSet(), *f);
+    ryn_SetConstantColor(previous);
+    // Where the flag blows behind the pole, the pole stays in front, as dark as the town.
+    const uint8_t d = f->direction;
+    if (d > 192 || d < 64) DrawPoleOverFlag(-1, 0, 3, 9, g_pLightningView->SceneTint() | 0xFF000000u);
+}
+
+void CDefenceGun::DrawPoleOverFlag(int32_t dx, int32_t dy, int32_t w, int32_t h, uint32_t tint) {
     const CIsoGraphic* g = GetGraphic();
     CCreature* f = FlagFigure();
     if (!g || !f || !g->texture || !g_pLightningView || w <= 0 || h <= 0) return;
     POINT at{};
     f->GetPosition(at);
     const POINT off = look < 10 ? Guns().offsets[look] : POINT{0, 0};
-    const uint32_t colour = ryn_SetConstantColor(0xFFFFFFFF);
+    const uint32_t colour = ryn_SetConstantColor(tint);
     const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->texture));
     ryn_DrawBitmapRect(g->sprite[0] + off.x + dx, g->sprite[1] + off.y + dy,
                        at.x + dx + g_pLightningView->FigureOffsetX(),

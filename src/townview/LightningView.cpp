@@ -243,6 +243,8 @@ void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
     }
     m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
     m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
+    // The layer's picture of the place comes and goes with the layer.
+    if ((m_options[2] != 0) != layered) LoadBackgroundTexture();
     m_weatherShown = WeatherOption() >= 2;
     UpdateAtmosphere(true);
     Redraw(true);
@@ -302,6 +304,8 @@ int32_t CLightningView::ClearScene() {
     ResetAtmosphere();
     m_bubbles.Clear();
     m_sparkles = {};
+    m_floesPlaced = false;
+    ReleaseBackgroundTexture();
     m_weather = 0;
     m_stateWord = 0;
     for (auto& l : m_spawns)
@@ -468,6 +472,8 @@ void CLightningView::Update() {
             g_BattleTable.GetWind(windDirection, windStrength);
         g_HarbourScene.UpdateFrame();
         SetFigureWind(windDirection, windStrength);
+        SpawnWaves(now);
+        PlaceIceFloes();
         // The shown battle moves its figures before they step.
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();
         m_siege.Step();
@@ -574,5 +580,7 @@ void CLightningView::SetWinterStage(int32_t stage) {
         } else if (auto* w = dynamic_cast<CWaterSurface*>(o))
             w->SelectWinterStage(stage, month);
     }
+    // The layer's picture of the place follows the season.
+    if (m_options[2]) LoadBackgroundTexture();
     Redraw(true);
 }

@@ -145,6 +145,8 @@ public:
     // An obstacle of a x b cells whose lowest cell is (column, row) of the battle's grid.
     void PlaceBattleObject(uint16_t column, uint16_t row, uint16_t a, uint16_t b, bool slowing);
     bool IsSeaBattleShown() const;
+    // The open sea of a battle is shown (no town's water).
+    bool IsOpenSeaShown() const;
     // The next (previous) of the local player's ship figures in the scene, lying (state below
     // 4) or fighting (20), after the selected ship becomes the selection and the view scrolls
     // to it. Nothing while a parchment is open or without such a figure.
@@ -231,10 +233,26 @@ public:
         uint8_t frame = 255; // 255 idle
     };
     void UpdateWaterSparkles(uint32_t now);
+    // Waves rise and break on open water, one or (at open sea) four a step, the faster the
+    // stronger the wind; with the ambient animals only.
+    void SpawnWaves(uint32_t now);
+    // A frozen harbour: ice floes on open water, placed once a freeze and fading in; they
+    // melt away by themselves at the thaw.
+    void PlaceIceFloes();
+    bool IceFloesPlaced() const { return m_floesPlaced; }
     void DrawWaterSparkles(int32_t ox, int32_t oy) const;
     const std::array<Sparkle, 20>& GetSparkles() const { return m_sparkles; }
     const AtmosphereColours& GetAtmosphereColours() const { return m_colours; }
     int32_t GetWeatherParticleCount() const { return m_particleCount; }
+
+    // ---- The animated layer's background texture ----
+    // Laid over the ground in the kept layer: the shown map's shading for the season (the
+    // winter stages fall back stage by stage to the plain one), at open sea one of the sea's.
+    // Nothing without the animated layer.
+    void LoadBackgroundTexture();
+    void ReleaseBackgroundTexture();
+    uint32_t GetBackgroundTexture() const { return m_backgroundTexture; }
+    const std::string& GetBackgroundTextureName() const { return m_backgroundName; }
 
     // ---- Water ----
     bool IsWaterEffectOn() const { return m_options[4] != 0; }
@@ -506,6 +524,10 @@ private:
     bool m_weatherShown = true;
     int32_t m_winterStage = 0;
     CSceneBackground* m_background = nullptr;
+    uint32_t m_backgroundTexture = 0;
+    std::string m_backgroundName;
+    // Stretches the background texture over the scene, the view's top left at (left, top).
+    void DrawBackgroundTexture(int32_t left, int32_t top) const;
 
     // Townsfolk.
     struct WalkerKind {
@@ -535,6 +557,14 @@ private:
     int32_t m_atmoMode = 0;
     uint32_t m_fogVariant = 0;
     std::array<Sparkle, 20> m_sparkles{};
+    // The next wave's time and where the waves are tried: a column cursor and a band cursor
+    // that walk the map in steps, 0..12 each.
+    uint32_t m_nextWave = 0;
+    int32_t m_waveColumn = 0, m_waveBand = 0;
+    bool m_floesPlaced = false;
+    // Whether every ground cell within `size` columns and twice `size` rows of (column, row)
+    // is on the map and open water, with no figure on it when `empty` is asked.
+    bool IsOpenWaterAround(int32_t column, int32_t row, int32_t size, bool empty) const;
     bool m_atmoRain = false;
     int32_t m_particleCount = 0;
     AtmosphereColours m_colours;

@@ -38,6 +38,10 @@ CSeaBattle* ShownBattle() {
 
 } // namespace
 
+bool CLightningView::IsOpenSeaShown() const {
+    return m_location == kOpenSeaPlace;
+}
+
 bool CLightningView::IsSeaBattleShown() const {
     return m_location >= 128 && m_location != kViewNoTown && ShownBattle() != nullptr;
 }
@@ -117,6 +121,7 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     m_prevRow = m_scrollRow;
     m_layoutChanged = true;
     if (g_pTownMap) g_pTownMap->Rebuild();
+    LoadBackgroundTexture();
     UpdateAtmosphere(true);
     Redraw(true);
 }
@@ -170,6 +175,7 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
     m_layoutChanged = true;
     // A battle location has no harbour traffic.
     g_HarbourScene.SetTown(static_cast<uint16_t>(m_location & 0xFF), 0);
+    LoadBackgroundTexture();
     UpdateAtmosphere(true);
     Redraw(true);
 }

@@ -100,6 +100,7 @@ uint64_t CLightningView::GroundLook() {
     mix(static_cast<uint32_t>(m_scrollCol));
     mix(static_cast<uint32_t>(m_scrollRow));
     mix(static_cast<uint32_t>(m_winterStage));
+    mix(m_backgroundTexture);
     mix(static_cast<uint32_t>(GetWidth()) << 16 ^ static_cast<uint32_t>(GetHeight()));
     const int32_t vc = VisibleCols(), vr = VisibleRows();
     // The cells DrawLayer(0) visits, in its order.
@@ -150,6 +151,7 @@ bool CLightningView::RenderGroundLayer() {
         m_background->DrawWrapped([this](int32_t px, int32_t py) {
             CMauer::SetDrawOrigin(px - GetX(), py - GetY());
             DrawLayer(0, px - GetX(), py - GetY());
+            DrawBackgroundTexture(px, py);
         });
         ryn_SetConstantColor(colour);
         m_background->EndRender();
@@ -184,6 +186,7 @@ void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         if (!layered) {
             if (m_background && m_background->BeginRender()) m_background->EndRender();
             DrawLayer(0, x, y);
+            DrawBackgroundTexture(GetX() + x, GetY() + y);
             if (m_background) m_background->ResetDirty();
         }
         DrawWaterSparkles(x, y);

@@ -546,7 +546,8 @@ void CLightningView::DrawSiteMarkers(int32_t ox, int32_t oy) {
     for (const ShownSite& s : m_siteMarkers) {
         int32_t x, y;
         GetTileViewPos(s.column - m_scrollCol, s.row - m_scrollRow, x, y);
-        s.look->DrawTinted(x + ox, y + oy, static_cast<uint32_t>(m_siteColor));
+        // Each marker draws its own look: a gate's three parts are three markers already.
+        s.look->CIsoObject::DrawTinted(x + ox, y + oy, static_cast<uint32_t>(m_siteColor));
     }
 }
 

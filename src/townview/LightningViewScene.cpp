@@ -260,6 +260,7 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         m_siege.Enter(static_cast<uint8_t>(location & 0x7F));
     }
     if (m_options[5]) SpawnAmbientBirds();
+    LoadBackgroundTexture();
     UpdateAtmosphere(true);
     g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
     if (music && town && g_pGameScreen) g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(location));
@@ -459,8 +460,24 @@ bool CLightningView::PlaceBuilding(uint32_t column, uint32_t row, uint32_t t, in
     if (c < 0 || r < 0 || c >= m_cols || r >= m_rows || t >= 256) return false;
     // A gate or pitch shoot is three parts two tiles apart along its wall.
     if (t == 47 && (v & 0xFF) == 255) {
-        const int32_t kind = (v >> 8) & 0xFF, orient = (v >> 16) & 0xFF;
+        int32_t kind = (v >> 8) & 0xFF;
+        const int32_t orient = (v >> 16) & 0xFF;
         const uint32_t dir = orient == 224 ? 224 : 32;
+        // A kind names a gate that stands as a building of the town: its parts keep the town's
+        // entry at that cell (and their players); the looks are the plain gate's.
+        CTownGate::s_placingEntry = -1;
+        if (kind != 0) {
+            const uint8_t town = GetTownIndex() & 0x7F;
+            if (town < g_World.townCount) {
+                const CTown& shown = g_World.towns[town];
+                for (uint32_t i = 0; i < shown.buildingCount; ++i)
+                    if (shown.buildings[i].x == column && shown.buildings[i].y == row) {
+                        CTownGate::s_placingEntry = static_cast<int32_t>(i);
+                        break;
+                    }
+            }
+            kind = 0;
+        }
         bool any = false;
         int32_t pc = static_cast<int32_t>(column), pr = static_cast<int32_t>(row);
         for (int32_t part = 0; part < 3; ++part) {
@@ -474,6 +491,7 @@ bool CLightningView::PlaceBuilding(uint32_t column, uint32_t row, uint32_t t, in
                 pr = vr - m_originRow;
             }
         }
+        CTownGate::s_placingEntry = -1;
         return any;
     }
     const uint32_t cells = static_cast<uint32_t>(m_cols) * static_cast<uint32_t>(m_rows);

@@ -7,6 +7,7 @@
 #include "2DLib/TextureList.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/MusicChoice.h"
+#include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "world/World.h"
@@ -123,6 +124,14 @@ void CLightningView::DrawLightLayer(int32_t ox, int32_t oy) {
             }
             o->DrawLitPlayers(x + ox, y + oy, cell->part, a);
         }
+    // The guns' flags keep their owner's colour in the dark (with the animated layer).
+    if (a > 0 && m_options[2]) {
+        m_figureDrawX = ox;
+        m_figureDrawY = oy;
+        for (CDefenceGun* gun : CDefenceGun::All())
+            gun->DrawLitFlag(a);
+        m_figureDrawX = m_figureDrawY = 0;
+    }
 }
 
 bool CLightningView::DrawFogTexture(int32_t left, int32_t top) {

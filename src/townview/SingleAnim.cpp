@@ -246,7 +246,7 @@ bool CSingleAnim::Update() {
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = Advance(set, *this);
     if (Kind() == 80 && p != phase) {
-        // Flames and smoke flicker faster in a strong wind.
+        // Waves roll in faster in a strong wind.
         const uint32_t now = g_FrameClock.frameTime;
         nextStep = now + (nextStep - now) * 9 / (FigureWindStrength() + 8u);
     }

@@ -716,12 +716,15 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 // building was being placed (which dims the ground; it is drawn straight meanwhile).
 TEST_F(TownSceneTest, TheKeptGroundLooksAsTheGroundDrawnStraight) {
     uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+    // Without the layer there is no background picture either: the ground is compared bare.
+    view->ReleaseBackgroundTexture();
     auto straight = [&] {
         details[2] = 0;
         view->ApplyOptions(details);
         const std::vector<uint32_t> p = Grab(view);
         details[2] = 1;
         view->ApplyOptions(details);
+        view->ReleaseBackgroundTexture();
         return p;
     };
     const int32_t c0 = view->GetScrollCol(), r0 = view->GetScrollRow();
@@ -735,7 +738,9 @@ TEST_F(TownSceneTest, TheKeptGroundLooksAsTheGroundDrawnStraight) {
         EXPECT_EQ(Differing(kept, expected), 0u) << "kept in the layer at " << step.dc << "," << step.dr;
     }
     // Frames go by: the quay wall's pulse sweeps over its strips, water moves; the kept layer
-    // shows what a layer drawn afresh shows.
+    // (with its picture of the town) shows what a layer drawn afresh shows.
+    view->LoadBackgroundTexture();
+    ASSERT_NE(view->GetBackgroundTexture(), 0u);
     for (int32_t k = 0; k < 40; ++k) {
         g_FrameClock.frameTotal += 40;
         view->Update();
@@ -1185,6 +1190,31 @@ TEST_F(TownSceneTest, ADefenceGunFliesTheLordMayorsColourOnlyWhileItIsComplete) 
                 CDefenceGun::All().end());
 }
 
+TEST_F(TownSceneTest, AtNightTheGunsFlagsStillShowTheirOwnersColour) {
+    uint16_t owner = 0;
+    CDefenceGun* gun = PlaceWorkshop<CDefenceGun>(view, CDefenceGun::kType, owner);
+    ASSERT_TRUE(gun && gun->FlagFigure());
+    CTown& town = g_World.towns[0];
+    const uint16_t keep = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = owner;
+    view->ShowWeather(0, kStateDark, true);
+    ASSERT_GE(view->LightLayerAlpha(), 128);
+    auto blue = [&](uint8_t mayor) {
+        town.lordMayor = mayor;
+        view->UpdateOwnerTint();
+        view->Invalidate();
+        int32_t n = 0;
+        for (uint32_t v : Grab(view))
+            n += (v & 0xFF) > 200 && ((v >> 16) & 0xFF) < 80 && ((v >> 8) & 0xFF) < 80;
+        return n;
+    };
+    // The local player's blue flag over the dark town, against a trader's white one.
+    const int32_t own = blue(static_cast<uint8_t>(owner));
+    const int32_t trader = blue(255);
+    EXPECT_GT(own, trader + 8) << "the flag is drawn again over the darkness";
+    g_Session.localMerchantIndex = keep;
+}
+
 TEST_F(TownSceneTest, TheRepairDockShowsAHullWhileTheTownRepairsAndScaffoldingByItsHands) {
     uint16_t owner = 0;
     const CRepairDock* dock = PlaceWorkshop<CRepairDock>(view, CRepairDock::kType, owner);
@@ -1205,6 +1235,40 @@ TEST_F(TownSceneTest, TheRepairDockShowsAHullWhileTheTownRepairsAndScaffoldingBy
     EXPECT_TRUE(dock->IsBusy());
     EXPECT_EQ(dock->ActivityFrame(), 5) << "(40 - 10) / 6";
     EXPECT_GT(Differing(idle, Grab(view)), 100u) << "the hull and the scaffolding are drawn";
+}
+
+TEST_F(TownSceneTest, TheAnimatedLayerLaysTheTownsPictureForTheSeasonOverTheGround) {
+    const std::string base = "iso/towns/" + std::to_string(view->GetLocationMapNumber(0));
+    ASSERT_NE(view->GetBackgroundTexture(), 0u);
+    // Winter: deep snow from the third stage, the stages without a picture of their own falling
+    // back to the one below, late autumn and the thaw the plain one.
+    const struct {
+        int32_t stage;
+        const char* suffix;
+    } seasons[] = {{1, ""},          {2, "_Winter_1"}, {3, "_Winter_1"}, {4, "_Winter_3"},
+                   {5, "_Winter_3"}, {6, ""},          {0, ""}};
+    for (const auto& s : seasons) {
+        view->SetWinterStage(s.stage);
+        EXPECT_EQ(view->GetBackgroundTextureName(), base + s.suffix + ".png") << s.stage;
+        EXPECT_NE(view->GetBackgroundTexture(), 0u) << s.stage;
+    }
+    const std::vector<uint32_t> shaded = Grab(view);
+    // Without the animated layer there is no picture, and the ground shows its tiles alone.
+    uint8_t details[kViewDetailFlags] = {1, 1, 0, 1, 1, 1, 1};
+    view->ApplyOptions(details);
+    EXPECT_EQ(view->GetBackgroundTexture(), 0u);
+    EXPECT_TRUE(view->GetBackgroundTextureName().empty());
+    EXPECT_GT(Differing(shaded, Grab(view)), shaded.size() / 4);
+    details[2] = 1;
+    view->ApplyOptions(details);
+    EXPECT_EQ(view->GetBackgroundTextureName(), base + ".png");
+    // The open sea shows one of its own pictures by the game's tick.
+    for (uint32_t tick : {0u, 1u}) {
+        g_World.tick = tick;
+        view->EnterOpenSeaBattle(1600, 1200);
+        EXPECT_EQ(view->GetBackgroundTextureName(), "iso/towns/" + std::to_string(201 + tick) + ".png");
+    }
+    g_World.tick = 0;
 }
 
 TEST_F(TownSceneTest, FogHangsOverTheTownInBanksOfItsTexture) {

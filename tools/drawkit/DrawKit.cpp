@@ -182,6 +182,22 @@ std::vector<RegisteredArt>& ArtFamilies() {
     return families;
 }
 
+double ValueNoise(uint32_t seed, double x, double y) {
+    auto hash = [seed](int i, int j) {
+        uint32_t v = uint32_t(i) * 73856093u ^ uint32_t(j) * 19349663u ^ seed * 83492791u;
+        v ^= v >> 13;
+        v *= 0x5bd1e995u;
+        v ^= v >> 15;
+        return (v & 0xFFFF) / 65535.0;
+    };
+    const int i = int(std::floor(x)), j = int(std::floor(y));
+    const double fx = x - i, fy = y - j;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const double top = hash(i, j) + (hash(i + 1, j) - hash(i, j)) * sx;
+    const double bottom = hash(i, j + 1) + (hash(i + 1, j + 1) - hash(i, j + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
 ArtFamily::ArtFamily(const char* name, ArtMaker make) {
     ArtFamilies().push_back({name, make});
 }

@@ -113,6 +113,10 @@ struct RegisteredArt {
 };
 std::vector<RegisteredArt>& ArtFamilies();
 
+// Smooth value noise of a seed in [0, 1] at a point: random values at the whole-numbered
+// points, blended smoothly between them.
+double ValueNoise(uint32_t seed, double x, double y);
+
 // A small seeded generator for the tools' own variation.
 class ArtRandom {
 public:

@@ -75,18 +75,7 @@ void Heading(double a, double& fx, double& fy) {
 }
 
 FigureFile Effect(const std::string& name, uint32_t kind, int frames, int w, int h, int ax, int ay) {
-    FigureFile f;
-    f.name = name;
-    f.type = 18;
-    f.dirs = 1;
-    f.fps = 10;
-    f.sequences = {{2, frames}};
-    f.classBlock = {kind};
-    f.cellW = w;
-    f.cellH = h;
-    f.anchorX = ax;
-    f.anchorY = ay;
-    return f;
+    return EffectFile(name, kind, frames, w, h, ax, ay);
 }
 
 // ---- water ----
@@ -154,7 +143,8 @@ void DrawSinkWater(cairo_t* cr, const Pose& p, int type, double heading) {
     ArtRandom rnd(500 + type * 13 + int(heading * 10));
     for (int i = 0; i < 18; ++i) {
         const double along = (rnd.Unit() - 0.5) * 2 * L * 0.9, across = (rnd.Unit() - 0.5) * 2 * B * 1.2;
-        const double x = fx * along + std::cos(heading) * across, y = fy * along + std::sin(heading) * across * 11 / 17;
+        const double x = fx * along + std::cos(heading) * across,
+                     y = fy * along + std::sin(heading) * across * 11 / 17;
         const double life = 0.3 + rnd.Unit() * 0.5, r = 1.2 + rnd.Unit() * 2.2;
         if (t > life) continue;
         Blob(cr, x, y, r * (1 + t * 1.5), kFoam, 0.85 * (1 - t / life));
@@ -419,7 +409,8 @@ bool MakeBattleEffects(const fs::path& out, ContactSheet& sheet) {
     ok = Write(out, sheet, blast, list) && ok;
     // Fire (kind 176, looping), growing with its sub-key 1..3.
     for (int v = 1; v <= 3; ++v) {
-        FigureFile f = Effect("fire" + std::to_string(v), 176, 8, 16 + 16 * v, 20 + 16 * v, 8 + 8 * v, 14 + 14 * v);
+        FigureFile f =
+            Effect("fire" + std::to_string(v), 176, 8, 16 + 16 * v, 20 + 16 * v, 8 + 8 * v, 14 + 14 * v);
         f.parameter = v;
         f.draw = [v](cairo_t* cr, const Pose& p) { DrawFlames(cr, p, 0.5 + 0.35 * v, 1760 + v); };
         ok = Write(out, sheet, f, list) && ok;

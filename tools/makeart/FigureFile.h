@@ -50,6 +50,24 @@ struct FigureFile {
     bool inSheet = true;
 };
 
+// A single-shot effect (creature type 18): one direction, sequence 2 of `frames` frames, its
+// class block naming the kind, its anchor at (ax, ay) of a w x h cell.
+inline FigureFile EffectFile(const std::string& name, uint32_t kind, int frames, int w, int h, int ax,
+                             int ay) {
+    FigureFile f;
+    f.name = name;
+    f.type = 18;
+    f.dirs = 1;
+    f.fps = 10;
+    f.sequences = {{2, frames}};
+    f.classBlock = {kind};
+    f.cellW = w;
+    f.cellH = h;
+    f.anchorX = ax;
+    f.anchorY = ay;
+    return f;
+}
+
 // Draws every frame of the file, writes the sheet and the LCR below `out` and appends the LCR's
 // name to `list` (the order of "files.lst").
 bool MakeFigureFile(const std::filesystem::path& out, ContactSheet& sheet, const FigureFile& f,

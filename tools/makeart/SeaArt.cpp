@@ -31,7 +31,8 @@ struct Stroke {
     double width;
     std::vector<std::pair<double, double>> points;
 };
-const Stroke kPassage{26, {{150, 1790}, {100, 1730}, {93, 1640}, {95, 1560}, {93, 1484}, {60, 1460}, {0, 1452}}};
+const Stroke kPassage{26,
+                      {{150, 1790}, {100, 1730}, {93, 1640}, {95, 1560}, {93, 1484}, {60, 1460}, {0, 1452}}};
 const Stroke kRivers[3] = {
     {7, {{446, 1530}, {500, 1560}, {540, 1620}, {600, 1650}, {655, 1688}}},
     {6, {{2300, 150}, {2290, 230}, {2310, 320}, {2296, 400}, {2300, 450}}},
@@ -157,21 +158,9 @@ uint32_t Pack(const Rgb& c) {
     return 0xFF000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 
-// Smooth value noise for the land and sea tints.
+// Smooth value noise for the land and sea tints, `cell` pixels a step.
 double Noise(int x, int y, int cell, uint32_t seed) {
-    auto h = [seed](int i, int j) {
-        uint32_t v = uint32_t(i) * 73856093u ^ uint32_t(j) * 19349663u ^ seed * 83492791u;
-        v ^= v >> 13;
-        v *= 0x5bd1e995u;
-        v ^= v >> 15;
-        return (v & 0xFFFF) / 65535.0;
-    };
-    const int i = x / cell, j = y / cell;
-    const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
-    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const double a = h(i, j) + (h(i + 1, j) - h(i, j)) * sx;
-    const double b = h(i, j + 1) + (h(i + 1, j + 1) - h(i, j + 1)) * sx;
-    return a + (b - a) * sy;
+    return ValueNoise(seed, double(x) / cell, double(y) / cell);
 }
 
 bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {

@@ -196,8 +196,10 @@ void LightFace(const Iso& p, std::initializer_list<std::array<double, 3>> pts) {
     if (!g_lightMask) return;
     bool first = true;
     for (const auto& q : pts) {
-        if (first) p.Move(g_lightMask, q[0], q[1], q[2]);
-        else p.Line(g_lightMask, q[0], q[1], q[2]);
+        if (first)
+            p.Move(g_lightMask, q[0], q[1], q[2]);
+        else
+            p.Line(g_lightMask, q[0], q[1], q[2]);
         first = false;
     }
     cairo_close_path(g_lightMask);
@@ -774,7 +776,8 @@ GroundSet MakeGround(Maker& m) {
                 p.Line(cr, 0.92, 0, k * 2.0);
             }
             cairo_stroke(cr);
-            const std::string tex = "iso/gfx/quay_glint" + std::string(v == 0 ? "" : "_w" + std::to_string(variants[v])) + ".png";
+            const std::string tex =
+                "iso/gfx/quay_glint" + std::string(v == 0 ? "" : "_w" + std::to_string(variants[v])) + ".png";
             m.ok = pic.WritePng(m.out / tex) && m.ok;
             LetClip c;
             c.blockType = 3;
@@ -847,7 +850,8 @@ void MakeBattleGround(Maker& m) {
                 for (int k = 0; k < stones; ++k) {
                     const double x = sx[k], y = sy[k], rr = sr[k];
                     cairo_move_to(cr, x - rr, y + 1);
-                    cairo_curve_to(cr, x - rr, y - rr * 0.9, x - rr * 0.2, y - rr * 1.2, x + rr * 0.3, y - rr);
+                    cairo_curve_to(cr, x - rr, y - rr * 0.9, x - rr * 0.2, y - rr * 1.2, x + rr * 0.3,
+                                   y - rr);
                     cairo_curve_to(cr, x + rr, y - rr * 0.6, x + rr, y, x + rr, y + 1);
                     cairo_close_path(cr);
                     FillLit(cr, Rgb{0.42, 0.40, 0.38}, 0.5);
@@ -1995,9 +1999,78 @@ void MakeTownBuildings(Maker& m, const std::string& smoke) {
     }
 }
 
+// The pitch a gate pours on a siege: a cauldron on the arch's parapet that tips, and the black
+// stream falling down the outer face with its steam, six frames of 14 x 44 side by side.
+constexpr int kPitchW = 14, kPitchH = 44, kPitchFrames = 6;
+
+std::string MakePitchTexture(Maker& m) {
+    const std::string name = "iso/gfx/pitch.png";
+    Picture pic(kPitchW * kPitchFrames, kPitchH);
+    cairo_t* cr = pic.cr();
+    const Rgb iron{0.22, 0.22, 0.24}, pitch{0.08, 0.06, 0.05};
+    for (int f = 0; f < kPitchFrames; ++f) {
+        const double ox = f * kPitchW + kPitchW / 2.0;
+        const double tip = f == 0 ? 0 : std::min(f, 2) * 0.45;
+        // The stream, once the cauldron has tipped far enough.
+        if (f >= 2) {
+            const double len = std::min(8.0 + (f - 2) * 14.0, kPitchH - 8.0);
+            cairo_move_to(cr, ox + 1.5, 7);
+            cairo_curve_to(cr, ox + 3, 7 + len * 0.4, ox + 2, 7 + len * 0.7, ox + 2.5, 7 + len);
+            cairo_line_to(cr, ox - 0.5, 7 + len);
+            cairo_curve_to(cr, ox, 7 + len * 0.7, ox + 0.5, 7 + len * 0.4, ox - 0.5, 7);
+            cairo_close_path(cr);
+            SetColour(cr, pitch, 0.95);
+            cairo_fill(cr);
+            // Steam where it runs down the hot wall.
+            for (int k = 0; k < f - 1; ++k) {
+                cairo_arc(cr, ox - 3 + k * 2.5, 14 + k * 7, 1.6 + k * 0.3, 0, 2 * M_PI);
+                SetColour(cr, Rgb{0.85, 0.85, 0.84}, 0.45);
+                cairo_fill(cr);
+            }
+        }
+        // The cauldron on its trunnion, tipping outwards.
+        cairo_save(cr);
+        cairo_translate(cr, ox, 5);
+        cairo_rotate(cr, tip);
+        cairo_move_to(cr, -4, -3);
+        cairo_line_to(cr, 4, -3);
+        cairo_curve_to(cr, 4, 2, 2, 4, 0, 4);
+        cairo_curve_to(cr, -2, 4, -4, 2, -4, -3);
+        cairo_close_path(cr);
+        FillLit(cr, iron, 0.3);
+        Outline(cr, Darker(iron, 0.5));
+        // Its glowing pitch.
+        cairo_rectangle(cr, -3, -3, 6, 1.2);
+        SetColour(cr, Rgb{0.55, 0.25, 0.08});
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    m.ok = pic.WritePng(m.out / name) && m.ok;
+    if (m.sheet) m.sheet->Add("gate_pitch", pic);
+    return name;
+}
+
+// The pouring channel of a gate's arch: its clip (channel 0, looping while it pours) over the
+// middle of the arch's outer face, south-east for a gate in a north-east wall, south-west for
+// the other.
+LetClip PitchClip(const std::string& texture, bool turned, double spriteH) {
+    const Iso p{2, 2, spriteH};
+    const double gx = turned ? 0.5 : 1.0, gy = turned ? 1.0 : 0.5;
+    LetClip c;
+    c.blockType = 3;
+    c.header = {150, 0};
+    c.offX = int(p.X(gx, gy)) - kPitchW / 2;
+    c.offY = int(p.Y(gx, gy, 32)) - 6;
+    for (int f = 0; f < kPitchFrames; ++f)
+        c.frames.push_back({f * kPitchW, 0, kPitchW, kPitchH});
+    c.texture = texture;
+    return c;
+}
+
 // Wall pieces (10 shapes x 5 styles), gates (3 parts x 2 orientations x 5 styles), guns, and
 // the monuments and decorations.
 void MakeDefences(Maker& m) {
+    const std::string pitch = MakePitchTexture(m);
     const int shapes[10] = {0, 64, 128, 192, 32, 224, 33, 97, 161, 225};
     for (int style = 0; style < kStyles; ++style) {
         const Style st = StyleOf(style);
@@ -2039,7 +2112,9 @@ void MakeDefences(Maker& m) {
                         Crenels(cr, p, 0.2, 0.2, 1.8, 1.8, 40, st.brick);
                         Spire(cr, p, 0.15, 0.15, 1.85, 1.85, 44, 16, Mix(st.roof, Palette::Snow, snow));
                     },
-                    true, style == 2 && !turned);
+                    true, style == 2 && !turned,
+                    part == 1 ? std::vector<LetClip>{PitchClip(pitch, turned, kHalfH * 4 + 60)}
+                              : std::vector<LetClip>{});
         // The gun's flag flies from the pole at its back corner: block 3 gives the pole's top.
         const Iso gunIso{2, 2, double(kHalfH * 4 + 30)};
         LetClip pole;
@@ -2331,6 +2406,170 @@ std::vector<Route> HarbourRoutes(const std::vector<uint8_t>& ground, const std::
 constexpr int kBattleCols = 128;
 constexpr int kBattleRows = 228;
 
+// ---- The animated layer's background pictures ----
+// One soft picture of a whole scene per map and season, a sixteenth of its size (the view
+// stretches it over the scene with filtering) and mostly clear: lighter shallows along the
+// shore, darker deep water, the land's broad light and shade; the winter pictures add frost
+// (stage 1) or deep snow and shore ice (stage 3), the stages between falling back to them.
+constexpr int kShadeScale = 16;
+
+// A straight colour laid over another (both with their alpha).
+struct Shade {
+    double r = 0, g = 0, b = 0, a = 0;
+    void Over(const Rgb& c, double alpha) {
+        alpha = std::clamp(alpha, 0.0, 1.0);
+        const double na = alpha + a * (1 - alpha);
+        if (na <= 0) return;
+        r = (c.r * alpha + r * a * (1 - alpha)) / na;
+        g = (c.g * alpha + g * a * (1 - alpha)) / na;
+        b = (c.b * alpha + b * a * (1 - alpha)) / na;
+        a = na;
+    }
+};
+
+// Writes the picture of a scene `width` x `height` pixels whose shade at a scene point
+// `shade` gives (straight colour with alpha).
+bool WriteShading(Maker& m, const std::string& name, int width, int height,
+                  const std::function<Shade(double, double)>& shade, bool onSheet) {
+    const int tw = (width + kShadeScale - 1) / kShadeScale, th = (height + kShadeScale - 1) / kShadeScale;
+    Picture pic(tw, th);
+    cairo_surface_t* surface = pic.surface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int v = 0; v < th; ++v)
+        for (int u = 0; u < tw; ++u) {
+            const Shade s = shade((u + 0.5) * width / tw, (v + 0.5) * height / th);
+            const double a = std::clamp(s.a, 0.0, 1.0);
+            auto channel = [a](double c) { return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
+            const uint32_t px =
+                uint32_t(std::lround(a * 255)) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
+            std::memcpy(data + size_t(v) * size_t(stride) + size_t(u) * 4, &px, 4);
+        }
+    cairo_surface_mark_dirty(surface);
+    m.ok = pic.WritePng(m.out / name) && m.ok;
+    if (onSheet && m.sheet) m.sheet->Add(name.substr(name.rfind('/') + 1), pic);
+    return m.ok;
+}
+
+// The pictures of one town or battle map (its bytes as written): plain, and with `winter`
+// the frost and the deep-snow pictures.
+void MakeSceneShading(Maker& m, const std::vector<uint8_t>& map, const GroundSet& g, int number,
+                      bool winter) {
+    auto get32 = [&](size_t at) {
+        return at + 4 <= map.size() ? int32_t(uint32_t(map[at]) | uint32_t(map[at + 1]) << 8 |
+                                              uint32_t(map[at + 2]) << 16 | uint32_t(map[at + 3]) << 24)
+                                    : 0;
+    };
+    const int cols = get32(2), rows = get32(6);
+    if (cols <= 0 || rows <= 0 || map.size() < 10 + size_t(cols) * size_t(rows) * 8) return;
+    // Water cells and their distance (in steps to a neighbour) from the nearest land.
+    std::vector<int> depth(size_t(cols) * size_t(rows), 0);
+    std::vector<std::array<int, 2>> frontier;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = size_t(r) * cols + c;
+            const uint16_t let = uint16_t(map[10 + 4 * i] | map[11 + 4 * i] << 8);
+            const bool water = std::find(std::begin(g.water), std::end(g.water), let) != std::end(g.water);
+            depth[i] = water ? 99 : 0;
+            if (!water) frontier.push_back({c, r});
+        }
+    for (size_t k = 0; k < frontier.size(); ++k) {
+        const auto [c, r] = frontier[k];
+        const int d = depth[size_t(r) * cols + c];
+        // The cells two rows away, beside in the row, and the four diagonal ones of the
+        // staggered rows (odd rows lie half a tile right).
+        const int lo = r & 1 ? c : c - 1;
+        const int next[8][2] = {{c, r - 2},  {c, r + 2},      {c - 1, r},  {c + 1, r},
+                                {lo, r - 1}, {lo + 1, r - 1}, {lo, r + 1}, {lo + 1, r + 1}};
+        for (const auto& q : next) {
+            if (q[0] < 0 || q[1] < 0 || q[0] >= cols || q[1] >= rows) continue;
+            int& nd = depth[size_t(q[1]) * cols + q[0]];
+            if (nd > d + 1) {
+                nd = d + 1;
+                frontier.push_back({q[0], q[1]});
+            }
+        }
+    }
+    // The fields at a scene point, blended between the four nearest cell centres.
+    auto sample = [&](double x, double y, double& water, double& d) {
+        const double ry = (y - 10) / 11.0;
+        const int r0 = int(std::floor(ry));
+        water = d = 0;
+        double wsum = 0;
+        for (int k = 0; k < 2; ++k) {
+            const int r = std::clamp(r0 + k, 0, rows - 1);
+            const double wr = k ? ry - r0 : 1 - (ry - r0);
+            const double cx = (x - 17 - 17 * (r & 1)) / 34.0;
+            const int c0 = int(std::floor(cx));
+            for (int l = 0; l < 2; ++l) {
+                const int c = std::clamp(c0 + l, 0, cols - 1);
+                const double wc = l ? cx - c0 : 1 - (cx - c0);
+                const int dv = depth[size_t(r) * cols + c];
+                water += wr * wc * (dv > 0 ? 1 : 0);
+                d += wr * wc * std::min(dv, 9);
+                wsum += wr * wc;
+            }
+        }
+        if (wsum > 0) water /= wsum, d /= wsum;
+    };
+    const int width = cols * 34 + 17, height = rows / 2 * 22 + 11;
+    const uint32_t seed = 4100u + uint32_t(number);
+    for (int stage : winter ? std::vector<int>{0, 1, 3} : std::vector<int>{0}) {
+        auto shade = [&, stage](double x, double y) {
+            double water, d;
+            sample(x, y, water, d);
+            const double n = ValueNoise(seed, x / 170, y / 130), n2 = ValueNoise(seed + 7, x / 90, y / 70);
+            const double shallow = std::clamp(1 - (d - 1) / 3, 0.0, 1.0);
+            const double deep = std::clamp((d - 3) / 4, 0.0, 1.0);
+            Shade sea;
+            sea.Over(Darker(Palette::Sea, 0.55), 0.22 * deep * (0.6 + 0.8 * n));
+            sea.Over(Palette::Shallows, 0.30 * shallow * (0.7 + 0.6 * n2));
+            Shade land;
+            if (n > 0.5)
+                land.Over(Lit(Mix(Palette::Meadow, Palette::Sand, 0.5), 0.5), 0.20 * (n - 0.5));
+            else
+                land.Over(Darker(Palette::Meadow, 0.5), 0.26 * (0.5 - n));
+            if (stage == 1) {
+                land.Over(Palette::Snow, 0.22 * std::clamp((n2 - 0.3) * 2, 0.0, 1.0));
+                sea.Over(Palette::Snow, 0.14 * shallow);
+            } else if (stage == 3) {
+                land.Over(Palette::Snow, 0.30 + 0.20 * n2);
+                sea.Over(Mix(Palette::Snow, Palette::Shallows, 0.2),
+                         0.40 * std::clamp(1 - (d - 1) / 2, 0.0, 1.0));
+            }
+            Shade out;
+            out.r = sea.r * water + land.r * (1 - water);
+            out.g = sea.g * water + land.g * (1 - water);
+            out.b = sea.b * water + land.b * (1 - water);
+            out.a = sea.a * water + land.a * (1 - water);
+            return out;
+        };
+        const std::string name = "iso/towns/" + std::to_string(number) +
+                                 (stage ? "_Winter_" + std::to_string(stage) : std::string()) + ".png";
+        WriteShading(m, name, width, height, shade, number == 0);
+    }
+}
+
+// The open sea's pictures (201 and on): the swell's broad light and dark bands, no shore.
+void MakeSeaShading(Maker& m, int number) {
+    const uint32_t seed = 4100u + uint32_t(number);
+    WriteShading(
+        m, "iso/towns/" + std::to_string(number) + ".png", 80 * 34 + 17, 100 * 22 + 11,
+        [seed](double x, double y) {
+            // Long swells running from the north-west.
+            const double n = ValueNoise(seed, (x + y * 1.5) / 260, (y - x * 0.4) / 90);
+            const double fine = ValueNoise(seed + 3, x / 60, y / 40);
+            Shade s;
+            if (n > 0.5)
+                s.Over(Palette::Shallows, 0.26 * (n - 0.5) * (0.7 + 0.6 * fine));
+            else
+                s.Over(Darker(Palette::Sea, 0.55), 0.30 * (0.5 - n) * (0.7 + 0.6 * fine));
+            return s;
+        },
+        true);
+}
+
 std::vector<uint8_t> BattleMapBytes(const Plan& plan, const GroundSet& g, int originCol, int originRow,
                                     uint32_t seed) {
     enum Ground : uint8_t { Land, Road, Cobbles, Water };
@@ -2480,7 +2719,8 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     for (int s = 0; s < 3 && in; ++s)
                         in = Step(c, r, (roadDirs[k] + side) & 255);
                     const int px = c - kOriginCol, py = r - kOriginRow;
-                    const bool nearPlan = px >= -2 && py >= -4 && px <= plan.width + 1 && py <= plan.height + 3;
+                    const bool nearPlan =
+                        px >= -2 && py >= -4 && px <= plan.width + 1 && py <= plan.height + 3;
                     if (in && r >= 4 && !nearPlan && ground[size_t(r) * kMapCols + c] == Meadow)
                         campSites.push_back({c, r});
                 }
@@ -2572,6 +2812,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         char file[64];
         std::snprintf(file, sizeof file, "iso/towns/%d.twn", n);
         m.ok = WriteBytes(m.out / file, bytes) && m.ok;
+        MakeSceneShading(m, bytes, g, n, true);
         // Spawn points: forest animals among the trees, town animals on the market square.
         std::vector<uint8_t> spn;
         Put32(spn, 0);
@@ -2748,12 +2989,16 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         // The battle before the town: map n with the flag 0x80, the plan at the town map's
         // origin so that towers stand where the town shows them.
         std::snprintf(file, sizeof file, "iso/towns/%d.twn", n | 0x80);
-        m.ok = WriteBytes(m.out / file, BattleMapBytes(plan, g, kOriginCol, kOriginRow, 5000 + n)) && m.ok;
+        const std::vector<uint8_t> battle = BattleMapBytes(plan, g, kOriginCol, kOriginRow, 5000 + n);
+        m.ok = WriteBytes(m.out / file, battle) && m.ok;
+        MakeSceneShading(m, battle, g, n | 0x80, true);
         // A pirates' nest lies on the first plan, at its own origin (maps 251 to 254).
         if (n == 0)
             for (int nest = 251; nest <= 254; ++nest) {
                 std::snprintf(file, sizeof file, "iso/towns/%d.twn", nest);
-                m.ok = WriteBytes(m.out / file, BattleMapBytes(plan, g, 0, 0, 5000 + nest)) && m.ok;
+                const std::vector<uint8_t> nestMap = BattleMapBytes(plan, g, 0, 0, 5000 + nest);
+                m.ok = WriteBytes(m.out / file, nestMap) && m.ok;
+                MakeSceneShading(m, nestMap, g, nest, false);
             }
     }
     return m.ok;
@@ -2784,7 +3029,8 @@ void DrawWaveSheet(cairo_t* cr, bool cold, bool floes) {
         for (int k = 0; k < 4; ++k) {
             // Each glint drifts with the wind to the east and swells and fades in a cycle.
             const double x0 = 4 + r.Unit() * 24, y0 = 5 + r.Unit() * 12, phase = r.Unit();
-            const double x = ox + std::fmod(x0 + t * 12, 30) + 2, y = y0 + std::sin((t + phase) * 2 * M_PI) * 1.2;
+            const double x = ox + std::fmod(x0 + t * 12, 30) + 2,
+                         y = y0 + std::sin((t + phase) * 2 * M_PI) * 1.2;
             const double a = 0.25 + 0.55 * (0.5 + 0.5 * std::sin((t + phase) * 2 * M_PI));
             const Rgb c = cold ? Rgb{0.78, 0.84, 0.88} : Rgb{0.80, 0.93, 0.95};
             SetColour(cr, c, a);
@@ -2965,6 +3211,8 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
     m.WriteDarkMasks();
     m.ok = MakeTownMaps(m, g, surface, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
+    MakeSeaShading(m, 201);
+    MakeSeaShading(m, 202);
     return m.ok && Sites().ok;
 }
 
