@@ -76,12 +76,6 @@ CSeaBattle* ShownBattle() {
     return g_BattleTable.GetBattle(g_BattleTable.shownBattle);
 }
 
-// The ship's figure in the shown sea battle, none outside one.
-CShipActor* BattleActorOf(uint16_t ship) {
-    CSeaBattle* b = ShownBattle();
-    return b ? b->FindActorOfShip(ship) : nullptr;
-}
-
 CConvoy* ConvoyAt(uint16_t index) {
     return IsLiveConvoy(index) ? g_FleetManager.GetConvoy(index) : nullptr;
 }
@@ -620,9 +614,10 @@ void CSideMenu_Ship::Relayout() {
     Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
     Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
     // Deck page: the deck picture, the strength line, then in a battle the sail icons with the
-    // fire button beside them where the armed sailors' line stands otherwise.
+    // fire button beside them where the armed sailors' line stands otherwise; the reload bar
+    // under the deck takes six pixels.
     m_sailIconsX = x + kMargin;
-    m_sailIconsY = top + 64 + 6 + m_rowHeight + 4;
+    m_sailIconsY = top + 64 + 6 + 6 + m_rowHeight + 4;
     Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.
@@ -914,19 +909,26 @@ std::vector<CSideMenu_Ship::GoodsRow> CSideMenu_Ship::ShownGoods() const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return rows;
     int32_t amounts[kGoodCount] = {};
+    int32_t travellers = 0, packets = 0;
+    const auto add = [&](const CShip& m) {
+        for (int32_t g = 0; g < kGoodCount; ++g)
+            amounts[g] += m.cargo[g];
+        // The traveller count and the loads kept for a mission's freight.
+        travellers += m.ticker;
+        packets += m.extraLoadUnits;
+    };
     if (m_view == SHIPVIEW_OWN_CONVOY) {
         for (uint16_t id : m_ships)
-            if (const CShip* m = ShipAt(id); m && m->owner == s->owner)
-                for (int32_t g = 0; g < kGoodCount; ++g)
-                    amounts[g] += m->cargo[g];
+            if (const CShip* m = ShipAt(id); m && m->owner == s->owner) add(*m);
     } else {
-        for (int32_t g = 0; g < kGoodCount; ++g)
-            amounts[g] = s->cargo[g];
+        add(*s);
     }
     for (int32_t i = 0; i < kGoodCount; ++i) {
         const int32_t g = GoodsDisplayOrder[i];
         if (amounts[g] > 0) rows.push_back(GoodsRow{g, amounts[g]});
     }
+    if (travellers > 0) rows.push_back(GoodsRow{kTravellersRow, travellers});
+    if (packets > 0) rows.push_back(GoodsRow{kPacketsRow, packets});
     return rows;
 }
 
@@ -1072,7 +1074,7 @@ void CSideMenu_Ship::UpdateDeckPage() {
     const bool deck = m_view == SHIPVIEW_OWN_SHIP && m_page == SHIPPAGE_DECK && m_menuState == kMenuOpen;
     const uint16_t ship = GetChosenShip();
     const CShip* s = ShipAt(ship);
-    const CShipActor* a = deck && s ? BattleActorOf(ship) : nullptr;
+    const CShipActor* a = deck && s ? ShownBattleActorOf(ship) : nullptr;
     ShowButton(m_fire, deck && a);
     EnableButton(m_fire, a && !(a->reload[0] && a->reload[1]) && s->weaponStrength != 0);
     // The sails shown: the actor's order in a battle, else still or under way.
@@ -1080,6 +1082,15 @@ void CSideMenu_Ship::UpdateDeckPage() {
     if (sails != m_shownSails) {
         m_shownSails = sails;
         if (m_chosenSail == sails) m_chosenSail = 255;
+        Invalidate();
+    }
+    int32_t reload[2] = {};
+    if (a)
+        for (int32_t side = 0; side < 2; ++side)
+            reload[side] = static_cast<int32_t>(a->reload[side] * 0.08f);
+    if (reload[0] != m_reload[0] || reload[1] != m_reload[1]) {
+        m_reload[0] = reload[0];
+        m_reload[1] = reload[1];
         Invalidate();
     }
     if (!a) {
@@ -1095,7 +1106,8 @@ void CSideMenu_Ship::UpdateDeckPage() {
 }
 
 int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
-    if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !BattleActorOf(GetChosenShip())) return -1;
+    if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !ShownBattleActorOf(GetChosenShip()))
+        return -1;
     const int32_t cell = 24;
     if (pt.y < m_sailIconsY || pt.y >= m_sailIconsY + cell || pt.x < m_sailIconsX ||
         pt.x >= m_sailIconsX + kSailIcons * cell)
@@ -1104,7 +1116,7 @@ int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
 }
 
 void CSideMenu_Ship::PressSailIcon(int32_t icon) {
-    const CShipActor* a = BattleActorOf(GetChosenShip());
+    const CShipActor* a = ShownBattleActorOf(GetChosenShip());
     const CSeaBattle* b = ShownBattle();
     if (!a || !b || icon < 0 || icon >= kSailIcons || icon == m_chosenSail) return;
     const ActorMask m = MaskOfActor(a->actorNo);

@@ -238,12 +238,16 @@ public:
     int32_t GetContentTop() const { return m_contentTop; }
     int32_t GetListTop() const { return m_listTop; }
     int32_t GetFirstGoodsRow() const { return m_firstGoodsRow; }
-    // One row of the hold: a good and the amount shown of it.
+    // One row of the hold: a good and the amount shown of it, or after the goods the travellers
+    // and the packets aboard.
+    static constexpr int32_t kTravellersRow = -1;
+    static constexpr int32_t kPacketsRow = -2;
     struct GoodsRow {
         int32_t good;
         int32_t amount;
     };
-    // The goods the chosen ship (or the player's part of the convoy) carries, in display order.
+    // The goods the chosen ship (or the player's part of the convoy) carries, in display order,
+    // then its travellers and packets when there are any.
     std::vector<GoodsRow> ShownGoods() const;
     int32_t GetFirstRouteRow() const { return m_firstRouteRow; }
     int32_t GetRouteVisibleRows() const { return m_routeVisibleRows; }
@@ -260,6 +264,8 @@ public:
     int32_t SailIconAt(POINT pt) const;
     void PressSailIcon(int32_t icon);
     uint8_t GetShownSails() const { return m_shownSails; }
+    // The battle actor's two reload counters scaled to 0..20, 0 outside a shown battle.
+    int32_t GetShownReload(int32_t side) const { return m_reload[side & 1]; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
     // The list row of the group or convoy list under a point, -1.
     int32_t ListRowAt(POINT pt) const;
@@ -348,6 +354,7 @@ private:
     int32_t m_sailIconsX = 0;
     int32_t m_sailIconsY = 0;
     uint8_t m_shownSails = 0;
+    int32_t m_reload[2] = {};
     uint8_t m_hoverSail = 255;
     uint8_t m_chosenSail = 255;
     int32_t m_routeRowsTop = 0;

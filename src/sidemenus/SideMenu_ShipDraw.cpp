@@ -29,6 +29,11 @@ constexpr uint32_t kHover = 0xFF0020CCu;
 constexpr uint32_t kPressed = 0xFF003C8Cu;
 constexpr uint32_t kLoadBarEquipment = 0xFF8C5A2Cu;
 constexpr uint32_t kLoadBarGoods = 0xFF2E7D32u;
+// Reload counters are shown in twenty steps over the deck picture's width.
+constexpr int32_t kReloadSteps = 20;
+constexpr int32_t kReloadBarHeight = 4;
+constexpr int32_t kReloadBarGap = 2;
+constexpr uint32_t kReloadColour = 0xFFB03A2Eu;
 constexpr int32_t kFont = kParchmentBodyFont;
 constexpr int32_t kHeadFont = 1;
 
@@ -320,14 +325,7 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         cx += DrawPiece(SHIPTEX_STORE, 0, cx, y) + 2;
         cx +=
             Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipLoad(*s) / 200)).c_str()) + 10;
-        const CMerchant* m = s->owner < g_World.merchantCount ? g_World.GetMerchant(s->owner) : nullptr;
-        std::string owner = "Pirate";
-        if (m && !IsPirateShip(*s)) {
-            const char* first = g_NameLists.GetFirstName(m->firstName);
-            const char* family = g_NameLists.GetFamilyName(m->familyName);
-            owner = std::string(first ? first : "") + " " + (family ? family : "");
-        }
-        Text(0, cx, y + 1, owner.c_str());
+        Text(0, cx, y + 1, ForeignOwnerLine(GetChosenShip()).c_str());
     }
     return y + rh + 4;
 }
@@ -343,10 +341,21 @@ void CSideMenu_Ship::DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t 
     for (size_t i = static_cast<size_t>(std::max(m_firstGoodsRow, 0)); i < goods.size() && y + rh <= bottom;
          ++i) {
         const int32_t g = goods[i].good;
+        char text[32];
+        if (g < 0) {
+            const uint32_t n = static_cast<uint32_t>(goods[i].amount);
+            std::snprintf(text, sizeof text, "%u", n);
+            DrawParchmentText(s_dest, kFont, x + kMargin + 20 + 34, y + 1, text, kInk, RYN_TEXT_RIGHT);
+            const char* word =
+                g == kTravellersRow ? (n == 1 ? "Traveller" : "Travellers") : (n == 1 ? "Packet" : "Packets");
+            Text(0, x + kMargin + 60, y + 1, word);
+            y += rh;
+            ++rows;
+            continue;
+        }
         const int32_t unit = ShipGoodUnit(static_cast<uint32_t>(g));
         const bool loads = g_goods[g].unitKind == UNIT_LOAD;
         DrawPiece(loads ? SHIPTEX_LOADS : SHIPTEX_BARREL, 0, x + kMargin, y);
-        char text[32];
         std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(goods[i].amount / std::max(unit, 1)));
         DrawParchmentText(s_dest, kFont, x + kMargin + 20 + 34, y + 1, text, kInk, RYN_TEXT_RIGHT);
         Text(0, x + kMargin + 60, y + 1, g_goods[g].name);
@@ -415,8 +424,18 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
-    DrawWeaponSlots(x + std::max((width - deckWidth) / 2, 0), y, *s, m_deckTopLine, m_deckBottomLine);
-    y += PieceHeight(SHIPTEX_DECK, 5) + 6;
+    const int32_t deckX = x + std::max((width - deckWidth) / 2, 0);
+    DrawWeaponSlots(deckX, y, *s, m_deckTopLine, m_deckBottomLine);
+    const int32_t deckHeight = PieceHeight(SHIPTEX_DECK, 5);
+    // The guns reloading on each side: a bar over the top row, one under the bottom row, that
+    // shrinks to nothing when the side can fire again.
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t length = std::min(m_reload[side], kReloadSteps) * deckWidth / kReloadSteps;
+        if (length <= 0) continue;
+        const int32_t by = side == 0 ? y - kReloadBarGap - kReloadBarHeight : y + deckHeight + kReloadBarGap;
+        Fill(deckX, by, length, kReloadBarHeight, kReloadColour);
+    }
+    y += deckHeight + 6 + kReloadBarGap + kReloadBarHeight;
     char text[96];
     std::snprintf(text, sizeof text, "Fighting strength %u", static_cast<uint32_t>(s->weaponStrength));
     Text(0, x + kMargin, y, text);

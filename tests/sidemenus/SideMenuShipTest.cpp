@@ -850,10 +850,137 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     menu.PressSailIcon(2);
     ASSERT_EQ(Outgoing().size(), 1u);
     EXPECT_EQ(Outgoing()[0].type, static_cast<uint32_t>(CMD_BATTLE_ACTOR_SETTING));
+    // One side reloading: its bar shows, scaled to twenty steps; the other side can fire.
+    b->actors[0]->reload[0] = 150;
+    menu.Update();
+    EXPECT_EQ(menu.GetShownReload(0), 12);
+    EXPECT_EQ(menu.GetShownReload(1), 0);
+    EXPECT_TRUE(menu.GetFireButton().IsEnabled());
     // Both guns reloading: no fire.
     b->actors[0]->reload[0] = b->actors[0]->reload[1] = 5;
     menu.Update();
     EXPECT_FALSE(menu.GetFireButton().IsEnabled());
     g_BattleTable.shownBattle = BATTLE_NONE;
     g_BattleTable.Reset();
+    menu.Update();
+    EXPECT_EQ(menu.GetShownReload(0), 0) << "no battle, no bars";
+}
+
+// Travellers and packets aboard follow the goods, for one ship and summed over a convoy.
+TEST_F(SideMenuShipTest, TravellersAndPacketsFollowTheGoods) {
+    const uint16_t s = MakeShip(0, 1, "Carrier");
+    Ship(s).cargo[GOOD_GRAIN] = 4000;
+    Ship(s).ticker = 2;
+    Ship(s).extraLoadUnits = 1;
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    const std::vector<CSideMenu_Ship::GoodsRow> rows = menu.ShownGoods();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].good, GOOD_GRAIN);
+    EXPECT_EQ(rows[1].good, CSideMenu_Ship::kTravellersRow);
+    EXPECT_EQ(rows[1].amount, 2);
+    EXPECT_EQ(rows[2].good, CSideMenu_Ship::kPacketsRow);
+    EXPECT_EQ(rows[2].amount, 1);
+    menu.Update();
+    {
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        bool travellers = false, packet = false;
+        for (const DrawnText& t : recorder.Texts()) {
+            travellers = travellers || t.text == "Travellers";
+            packet = packet || t.text == "Packet";
+        }
+        EXPECT_TRUE(travellers);
+        EXPECT_TRUE(packet);
+    }
+    // None aboard: no rows for them.
+    Ship(s).ticker = 0;
+    Ship(s).extraLoadUnits = 0;
+    EXPECT_EQ(menu.ShownGoods().size(), 1u);
+
+    // A convoy counts the player's ships together.
+    const uint16_t other = MakeShip(0, 1, "Second");
+    Ship(s).ticker = 1;
+    Ship(other).ticker = 3;
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, s);
+    ASSERT_NE(c, nullptr);
+    c->leader = s;
+    g_FleetManager.AddShipToConvoyOf(s, other);
+    Show({s}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    const std::vector<CSideMenu_Ship::GoodsRow> convoy = menu.ShownGoods();
+    ASSERT_FALSE(convoy.empty());
+    EXPECT_EQ(convoy.back().good, CSideMenu_Ship::kTravellersRow);
+    EXPECT_EQ(convoy.back().amount, 4);
+}
+
+// A foreign ship's header names its owner with his title, a pirate by his captain's name.
+TEST_F(SideMenuShipTest, AForeignOwnerIsNamedWithHisTitle) {
+    CMerchant& owner = *g_World.GetMerchant(1);
+    owner.careerStage[owner.homeTown] = 4;
+    const uint16_t s = MakeShip(1, 1, "Trader");
+    const std::string line = ForeignOwnerLine(s);
+    EXPECT_EQ(line.rfind(std::string(owner.GetCareerTitle()) + " ", 0), 0u) << line;
+    EXPECT_NE(line.find(g_NameLists.GetFamilyName(owner.familyName)), std::string::npos) << line;
+    // A pirate flying the flag, and a ship of no merchant: the battle table's captain name.
+    Ship(s).state = SHIP_PIRATE;
+    EXPECT_EQ(ForeignOwnerLine(s), g_BattleTable.GetPirateName(s));
+    Ship(s).state = SHIP_AT_SEA;
+    Ship(s).owner = 255;
+    EXPECT_EQ(ForeignOwnerLine(s), g_BattleTable.GetPirateName(s));
+}
+
+// Who may see a foreign ship at sea: a convoy with one of the player's ships (a ship in state
+// 16 still counts as one of the convoy it names), and in a shown battle the ships fighting in it.
+TEST_F(SideMenuShipTest, ForeignShipsAreSeenInTheirConvoyOrTheBattleOnScreen) {
+    const uint16_t mine = MakeShip(0, 1, "Mine");
+    const uint16_t theirs = MakeShip(1, 1, "Theirs");
+    constexpr uint16_t kFreeConvoyState = 255;
+    enum Convoy { NONE, LIVE, ENDED };
+    struct Case {
+        uint16_t state;
+        Convoy convoy;
+        bool inBattle, seen;
+    };
+    const Case cases[] = {
+        {SHIP_AT_SEA, NONE, false, false},    {SHIP_AT_SEA, LIVE, false, true},
+        {SHIP_AT_SEA, ENDED, false, false},   {SHIP_AT_SEA_B, ENDED, false, true},
+        {SHIP_ATTACKING, NONE, false, false}, {SHIP_ATTACKING, NONE, true, true},
+        {SHIP_PIRATE, NONE, true, true},      {SHIP_AT_SEA, NONE, true, false},
+    };
+    for (const Case& c : cases) {
+        uint16_t convoy = CONVOY_NONE;
+        if (c.convoy != NONE) {
+            CConvoy* v = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, mine);
+            ASSERT_NE(v, nullptr);
+            v->leader = mine;
+            // Another merchant's ship in the player's convoy, as a public convoy holds them.
+            Ship(theirs).convoy = convoy = Ship(mine).convoy;
+            Ship(theirs).next = v->firstShip;
+            v->firstShip = theirs;
+            if (c.convoy == ENDED) v->state = kFreeConvoyState;
+        }
+        Ship(theirs).state = c.state;
+        Ship(theirs).currentTown = Ship(mine).currentTown = 255;
+        if (c.inBattle) {
+            const uint8_t slot = g_BattleTable.CreateBattle();
+            CSeaBattle* b = g_BattleTable.GetBattle(slot);
+            ASSERT_NE(b, nullptr);
+            b->AllocateSlots(4);
+            b->actors[0] = std::make_unique<CShipActor>(theirs, b, b, 0, 0);
+            b->actorCount = 1;
+            g_BattleTable.shownBattle = slot;
+        }
+        EXPECT_EQ(CanSeeShip(theirs), c.seen) << c.state << " " << c.convoy << " " << c.inBattle;
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_BattleTable.Reset();
+        g_FleetManager.Reset();
+        ASSERT_EQ(MakeShip(0, 1, "Mine"), mine);
+        ASSERT_EQ(MakeShip(1, 1, "Theirs"), theirs);
+    }
 }
