@@ -164,8 +164,34 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_deckBottomLine = g_IniCache.GetInt(section, "DeckBottomLine", m_deckBottomLine, file);
     for (int32_t i = 0; i < SHIPTEX_COUNT; ++i)
         g_ShipMenuTextures[i] = g_IniCache.GetInt(section, g_ShipMenuTextureKeys[i], 0, file);
+    char buttonFile[260];
+    g_IniCache.GetString(section, "BtnFile", "./scripts/default.ini", buttonFile, sizeof buttonFile, file);
+    const std::string buttons = ini2d::Unquote(buttonFile);
+    // A button the layout names comes from its button file; 0 leaves the standard face.
+    const auto loadButton = [&](CQuorlenButton& b, const char* key, int32_t standard, const char* caption) {
+        const int32_t id = g_IniCache.GetInt(section, key, 0, file);
+        if (id > 0 && b.Load(buttons.c_str(), id)) {
+            b.SetText(caption);
+            b.SetVisible(false);
+        } else {
+            MakeButton(b, standard, caption);
+        }
+    };
+    static const char* const kTabKeys[SHIPTAB_COUNT] = {
+        "GoodsBtnID",          "CrewBtnID",       "DeckBtnID",     "KonvoiBuildBtnID",
+        "KonvoiDissolveBtnID", "KonvoiShowBtnID", "AutoTradeBtnID"};
     for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
-        MakeButton(m_tabs[t], 2, kTabCaptions[t]);
+        loadButton(m_tabs[t], kTabKeys[t], 2, kTabCaptions[t]);
+    m_textX = g_IniCache.GetInt(section, "TextXOffset", 0, file);
+    m_headFont = g_IniCache.GetInt(section, "ShipInfoHeadFontID", 0, file);
+    m_symbolGap = g_IniCache.GetInt(section, "ShipInfoSymbolSpacing", 0, file);
+    m_equipmentColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "WeaponsCrewColor", 0, file));
+    m_goodsColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsColor", 0, file));
+    m_shipChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "ChartID", 0, file)));
+    m_goodsChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsChartID", 0, file)));
+    // A chart's x counts from the menu's left edge; its y follows the page.
+    m_shipChartX = m_shipChart.GetPosition().x;
+    m_goodsChartX = m_goodsChart.GetPosition().x;
     const char* const checks[TRANSFER_COUNT] = {"Town <-> Office", "Town <-> Ship", "Ship <-> Office",
                                                 "Weapons"};
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
@@ -222,7 +248,7 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
     m_file.SetTooltipId(-1, 20055); // "Load or Save Auto Trade"
-    MakeButton(m_fire, 2, "Fire");
+    loadButton(m_fire, "FireButtonBtnID", 2, "Fire");
     // The town and route-file choices share the convoy dialog's list layout.
     m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
     Relayout();
@@ -899,9 +925,19 @@ void CSideMenu_Ship::Update() {
     UpdateTabs();
 }
 
+int32_t CSideMenu_Ship::ShipPitch() const {
+    const int32_t pitch = m_shipChart.GetRowHeight() + m_shipChart.GetRowSpacing();
+    return pitch > 0 ? pitch : std::max(m_rowHeight, 1);
+}
+
+int32_t CSideMenu_Ship::GoodsPitch() const {
+    const int32_t pitch = m_goodsChart.GetRowHeight() + m_goodsChart.GetRowSpacing();
+    return pitch > 0 ? pitch : std::max(m_rowHeight, 1);
+}
+
 int32_t CSideMenu_Ship::ShipRowsTop() const {
     // Under the column heads; a convoy's list stands where the header would.
-    return (m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24) + m_rowHeight;
+    return (m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24) + m_shipChart.GetHeadHeight();
 }
 
 std::vector<CSideMenu_Ship::GoodsRow> CSideMenu_Ship::ShownGoods() const {
@@ -933,24 +969,30 @@ std::vector<CSideMenu_Ship::GoodsRow> CSideMenu_Ship::ShownGoods() const {
 }
 
 void CSideMenu_Ship::UpdateLists() {
-    const int32_t rh = std::max(m_rowHeight, 1);
     const int32_t left = m_pos.x + kMargin, right = m_pos.x + m_size.x - 6;
     const bool shipList =
         m_page == SHIPPAGE_LIST &&
         (m_view == SHIPVIEW_GROUP || m_view == SHIPVIEW_OWN_CONVOY || m_view == SHIPVIEW_FOREIGN_CONVOY);
+    // The charts stand at their x in the menu, their rows down to the menu's bottom.
     const int32_t shipTop = ShipRowsTop();
-    const int32_t shipRows = (ListBottom() - shipTop) / rh;
-    int32_t first = StepList(m_shipList, m_shipListRows, RECT{left, shipTop, right, shipTop + shipRows * rh},
-                             static_cast<int32_t>(m_ships.size()), rh, shipList);
+    const int32_t sp = ShipPitch();
+    m_shipChart.SetPosition(m_pos.x + m_shipChartX, shipTop - m_shipChart.GetHeadHeight());
+    m_shipChart.SetRowCount(std::max((ListBottom() - shipTop) / sp, 0));
+    const int32_t shipRows = m_shipChart.GetRowCount();
+    int32_t first = StepList(m_shipList, m_shipListRows, RECT{left, shipTop, right, shipTop + shipRows * sp},
+                             static_cast<int32_t>(m_ships.size()), sp, shipList);
     if (first != m_firstShipRow) {
         m_firstShipRow = first;
         Invalidate();
     }
     const bool goods =
         m_page == SHIPPAGE_GOODS && (m_view == SHIPVIEW_OWN_SHIP || m_view == SHIPVIEW_OWN_CONVOY);
-    const int32_t goodsRows = (ListBottom() - m_listTop) / rh;
-    first = StepList(m_goodsList, m_goodsListRows, RECT{left, m_listTop, right, m_listTop + goodsRows * rh},
-                     goods ? static_cast<int32_t>(ShownGoods().size()) : 0, rh, goods);
+    const int32_t gp = GoodsPitch();
+    m_goodsChart.SetPosition(m_pos.x + m_goodsChartX, m_listTop - m_goodsChart.GetHeadHeight());
+    m_goodsChart.SetRowCount(std::max((ListBottom() - m_listTop) / gp, 0));
+    const int32_t goodsRows = m_goodsChart.GetRowCount();
+    first = StepList(m_goodsList, m_goodsListRows, RECT{left, m_listTop, right, m_listTop + goodsRows * gp},
+                     goods ? static_cast<int32_t>(ShownGoods().size()) : 0, gp, goods);
     if (first != m_firstGoodsRow) {
         m_firstGoodsRow = first;
         Invalidate();
@@ -1363,13 +1405,17 @@ void CSideMenu_Ship::OnDisbandAnswer(uint32_t context, int32_t button) {
 // ---- Mouse ----
 
 int32_t CSideMenu_Ship::ListRowAt(POINT pt) const {
-    if (m_page != SHIPPAGE_LIST || m_rowHeight <= 0) return -1;
-    const int32_t listTop = ShipRowsTop();
-    const int32_t visible = (ListBottom() - listTop) / m_rowHeight;
-    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x - m_shipBarWidth || pt.y < listTop) return -1;
-    const int32_t shown = (pt.y - listTop) / m_rowHeight;
+    if (m_page != SHIPPAGE_LIST) return -1;
+    // The chart's rows, but the whole menu's width short of the scroll bar.
+    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x - m_shipBarWidth) return -1;
+    int32_t column = -1, shown = -1;
+    const POINT inChart{
+        std::clamp<int32_t>(pt.x, m_shipChart.GetPosition().x,
+                            m_shipChart.GetPosition().x + std::max(m_shipChart.GetWidth() - 1, 0)),
+        pt.y};
+    if (!m_shipChart.HitTest(inChart, column, shown) || shown < 0) return -1;
     const int32_t row = m_firstShipRow + shown;
-    return shown < visible && row < static_cast<int32_t>(m_ships.size()) ? row : -1;
+    return row < static_cast<int32_t>(m_ships.size()) ? row : -1;
 }
 
 void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {

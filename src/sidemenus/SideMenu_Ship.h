@@ -12,6 +12,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScrollButton.h"
+#include "gamescreen/Chart.h"
 #include "gamescreen/ChoiceListParchment.h"
 #include "gamescreen/ScrolledList.h"
 #include "sidemenus/SideMenuBase.h"
@@ -233,6 +234,12 @@ public:
     // The ships of a group or convoy and the goods of the hold, each scrolled by its own bar.
     CScrollList& GetShipList() { return m_shipList; }
     CScrollList& GetGoodsList() { return m_goodsList; }
+    // The table layouts of the ship list (with its "Ship" and "Type" heads) and of the hold.
+    const CChart& GetShipChart() const { return m_shipChart; }
+    const CChart& GetGoodsChart() const { return m_goodsChart; }
+    // The distance from one list row to the next.
+    int32_t ShipPitch() const;
+    int32_t GoodsPitch() const;
     int32_t GetFirstShipRow() const { return m_firstShipRow; }
     // Where the pages below the tabs and the lists below the header start.
     int32_t GetContentTop() const { return m_contentTop; }
@@ -330,6 +337,16 @@ private:
     int32_t m_contentTop = 0;
     int32_t m_listTop = 0;
     int32_t m_rowHeight = 16;
+    CChart m_shipChart;
+    CChart m_goodsChart;
+    int32_t m_shipChartX = 0;
+    int32_t m_goodsChartX = 0;
+    // The header's layout keys.
+    int32_t m_textX = 0;
+    int32_t m_headFont = 0;
+    int32_t m_symbolGap = 0;
+    uint32_t m_equipmentColour = 0;
+    uint32_t m_goodsColour = 0;
     int32_t m_pictureHeight = 96;
     // The crew page's top; it shows the ship's picture only where the menu is tall enough.
     int32_t m_crewTop = 0;

@@ -27,8 +27,6 @@ constexpr uint32_t kInk = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kHover = 0xFF0020CCu;
 constexpr uint32_t kPressed = 0xFF003C8Cu;
-constexpr uint32_t kLoadBarEquipment = 0xFF8C5A2Cu;
-constexpr uint32_t kLoadBarGoods = 0xFF2E7D32u;
 // Reload counters are shown in twenty steps over the deck picture's width.
 constexpr int32_t kReloadSteps = 20;
 constexpr int32_t kReloadBarHeight = 4;
@@ -250,7 +248,7 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
     const bool own = s->owner == g_Session.localMerchantIndex;
     const bool see = own || CanSeeShip(id);
     const int32_t rh = m_rowHeight;
-    int32_t cx = x + kMargin;
+    int32_t cx = x + m_textX;
     // Name line: the ship's (or "Convoy" and the leader's) name, the type, the markers.
     std::string title = NameOf(*s);
     if (convoy) {
@@ -259,11 +257,11 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         const bool league = c && (c->kind & CONVOY_KIND_MISSION) && c->owner >= g_World.merchantCount;
         title = std::string("Convoy ") + (league ? "Hanseatic League Fleet" : leader ? NameOf(*leader) : "");
     }
-    cx += Text(0, cx, y, title.c_str(), kInk, kFont) + 8;
+    cx += Text(0, cx, y, title.c_str(), kInk, m_headFont) + 8;
     if (!convoy && s->type < SHIP_TYPE_COUNT)
         cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
     DrawShipMarkers(cx, y + 1, id);
-    y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
+    y += std::max({ParchmentFontHeight(kHeadFont), ParchmentFontHeight(m_headFont), rh}) + 2;
     // The route page, and the crew page on a short menu, need the picture's room.
     if (ShowsPicture()) {
         DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
@@ -275,30 +273,30 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
     }
     // Status line.
     const ShipStatus status = GetShipStatus(id);
-    cx = x + kMargin;
+    cx = x + m_textX;
     const int32_t statusTex = StatusTexture(status.icon);
     if (statusTex >= 0) cx += DrawPiece(statusTex, 0, cx, y) + 4;
     Text(0, cx, y + 1, status.text.c_str());
     y += rh + 2;
     // Ship line: speed, condition, crew and captain, weapons.
-    cx = x + kMargin;
+    cx = x + m_textX;
     cx += DrawPiece(SHIPTEX_SPEED, 0, cx, y) + 2;
     cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(std::max(s->currentSpeed, 0) / 16)).c_str()) +
-          8;
+          m_symbolGap;
     const int32_t condition = GetShownShipCondition(*s);
     cx += DrawPiece(SHIPTEX_REPAIR, 0, cx, y) + 2;
     cx += Text(0, cx, y + 1, Format("%u%%", static_cast<uint32_t>(condition)).c_str(),
                condition <= 39 ? kRed : kInk) +
-          8;
+          m_symbolGap;
     cx += DrawPiece(SHIPTEX_CREW, 0, cx, y) + 2;
     cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipCrew(*s))).c_str()) + 2;
     if (g_FleetManager.GetPerson(s->captain)) cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 2;
-    cx += 6;
+    cx += m_symbolGap - 2;
     cx += DrawPiece(SHIPTEX_WEAPONS, 0, cx, y) + 2;
     DrawRatingIcons(cx, y + 2, GetShownShipStrength(*s), false, true);
     y += rh + 2;
     // Load line.
-    cx = x + kMargin;
+    cx = x + m_textX;
     if (own) {
         const int32_t capacity = std::max(s->capacity, 1);
         const int32_t equipment = (s->fixedLoad + 199) / 200 * 200;
@@ -312,8 +310,8 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         const int32_t L =
             std::min<int32_t>(static_cast<int32_t>(static_cast<int64_t>(A) * load / capacity), A - M);
         const int32_t barH = std::max(PieceHeight(SHIPTEX_LOAD_BAR) - 4, 6);
-        Fill(cx + 1, barY + 2, M, barH, kLoadBarEquipment);
-        Fill(cx + 1 + M, barY + 2, L, barH, kLoadBarGoods);
+        Fill(cx + 1, barY + 2, M, barH, m_equipmentColour);
+        Fill(cx + 1 + M, barY + 2, L, barH, m_goodsColour);
         cx += A + 6;
         char text[64];
         std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(capacity / 200));
@@ -334,7 +332,7 @@ void CSideMenu_Ship::DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t 
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const std::vector<GoodsRow> goods = ShownGoods();
-    const int32_t rh = m_rowHeight;
+    const int32_t rh = GoodsPitch();
     // The bar, while the hold has more rows than fit, stands at the right.
     width -= m_goodsBarWidth;
     int32_t rows = 0;
@@ -454,11 +452,19 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
-    const int32_t rh = m_rowHeight;
-    Text(0, x + kMargin, y, "Ship", kInk, kFont);
-    Text(0, x + width / 2 + 10, y, "Type", kInk, kFont);
-    y += rh;
-    width -= m_shipBarWidth;
+    const int32_t rh = ShipPitch();
+    // The columns of the ship chart, counted from the menu's left edge.
+    const auto column = [&](uint32_t c, int32_t fallback) {
+        Point3 origin{};
+        return m_shipChart.GetColumnOrigin(c, origin)
+                   ? x + m_shipChartX + origin.x - m_shipChart.GetPosition().x
+                   : x + fallback;
+    };
+    const int32_t nameX = column(0, kMargin), typeX = column(1, width / 2 + 10);
+    const int32_t headFont = m_shipChart.GetHeadFont() >= 0 ? m_shipChart.GetHeadFont() : kFont;
+    Text(0, nameX, y, "Ship", kInk, headFont);
+    Text(0, typeX, y, "Type", kInk, headFont);
+    y += m_shipChart.GetHeadHeight();
     for (size_t i = static_cast<size_t>(std::max(m_firstShipRow, 0)); i < m_ships.size() && y + rh <= bottom;
          ++i, y += rh) {
         const CShip* s = ShipAt(m_ships[i]);
@@ -467,8 +473,8 @@ void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32
         const uint32_t colour = row == m_hoveredRow                                               ? kHover
                                 : static_cast<int32_t>(i) == m_chosen && m_view != SHIPVIEW_GROUP ? kPressed
                                                                                                   : kInk;
-        Text(0, x + kMargin, y, NameOf(*s).c_str(), colour);
-        const int32_t tx = x + width / 2 + 10;
+        Text(0, nameX, y, NameOf(*s).c_str(), colour);
+        const int32_t tx = typeX;
         const int32_t tw = Text(0, tx, y, s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "", colour);
         DrawShipMarkers(tx + tw + 4, y, m_ships[i]);
     }

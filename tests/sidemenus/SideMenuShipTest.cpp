@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -864,6 +865,57 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     g_BattleTable.Reset();
     menu.Update();
     EXPECT_EQ(menu.GetShownReload(0), 0) << "no battle, no bars";
+}
+
+// The layout file names the tabs' button face, the two charts that lay out the ship list and
+// the hold, and the header's offsets and colours.
+TEST_F(SideMenuShipTest, TheLayoutFilesChartsAndButtonsShapeTheMenu) {
+    {
+        std::ofstream ini("scripts/shiplayout.ini");
+        ini << "[SideMenuShip3]\nBtnFile=\"./scripts/buttons.ini\"\nGoodsBtnID=4\nFireButtonBtnID=1\n"
+               "ChartID=7\nGoodsChartID=8\nTextXOffset=30\nShipInfoHeadFontID=0\nShipInfoSymbolSpacing=3\n"
+               "WeaponsCrewColor=0xFF112233\nGoodsColor=0xFF445566\n"
+               "[Chart7]\nColumns=2\nPos=20 0\nRowHeight=22\nRowSpacing=2\nHeadFontID=0\nHeadHeight=30\n"
+               "ColumnSize=120 90\nColumnSpacing=6\n"
+               "[Chart8]\nColumns=1\nPos=8 0\nRowHeight=21\nHeadFontID=-1\nColumnSize=200\n";
+    }
+    menu.Load("./scripts/shiplayout.ini", 3);
+    EXPECT_EQ(menu.ShipPitch(), 24);
+    EXPECT_EQ(menu.GoodsPitch(), 21);
+    EXPECT_EQ(menu.GetTab(SHIPTAB_GOODS).GetWidth(), g_DialogButtons[4].GetWidth());
+    EXPECT_EQ(menu.GetTab(SHIPTAB_CREW).GetWidth(), g_DialogButtons[2].GetWidth())
+        << "no id: the standard face";
+    EXPECT_EQ(menu.GetFireButton().GetWidth(), g_DialogButtons[1].GetWidth());
+
+    std::vector<uint16_t> group;
+    for (const char* name : {"Anna", "Berta", "Clara", "Dora"})
+        group.push_back(MakeShip(0, 1, name));
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    Show(group, kSelectGroup);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_GROUP);
+    menu.Update();
+    const CChart& chart = menu.GetShipChart();
+    EXPECT_EQ(chart.GetPosition().x, menu.GetX() + 20);
+    // The rows start under the chart's heading, one pitch apart; the spacing between rows is
+    // no row.
+    const int32_t rowsTop = menu.GetListTop() + 30;
+    const int32_t x = menu.GetX() + 60;
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop + 2 * 24 + 5}), 2);
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop + 3 * 24 + 5}), 3);
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop + 22 + 1}), -1);
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop - 4}), -1) << "the heading";
+    // The heads stand at the chart's columns, the type's after the name column and its gap.
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    int32_t shipX = -1, typeX = -1;
+    for (const DrawnText& t : recorder.Texts()) {
+        if (t.text == "Ship") shipX = t.box.left;
+        if (t.text == "Type") typeX = t.box.left;
+    }
+    EXPECT_NEAR(shipX, menu.GetX() + 20, 2);
+    EXPECT_NEAR(typeX, menu.GetX() + 20 + 120 + 6, 2);
 }
 
 // Travellers and packets aboard follow the goods, for one ship and summed over a convoy.
