@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "2DLib/FrameClock.h"
+#include "Rand.h"
 #include "2DLib/FormatPositional.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
@@ -55,6 +58,8 @@ int32_t g_ShipMenuTextures[SHIPTEX_COUNT] = {};
 
 namespace {
 
+// The foreign ship's picture rocks one step this often.
+constexpr uint32_t kWobbleMs = 150;
 // A public convoy waits this many days for other merchants' ships.
 constexpr uint32_t kPublicConvoyDays = 5;
 constexpr int32_t kMargin = 8;
@@ -478,6 +483,8 @@ void CSideMenu_Ship::Open() {
     DecideView();
     m_departure.clear();
     m_hoveredRow = m_view == SHIPVIEW_GROUP ? 0 : -1;
+    m_wobble = Wobble{};
+    m_nextWobble = 0;
     const bool convoy = m_view == SHIPVIEW_OWN_CONVOY;
     m_checks[TRANSFER_TOWN_SHIP].SetText(convoy ? "Town <-> Convoy" : "Town <-> Ship");
     m_checks[TRANSFER_SHIP_OFFICE].SetText(convoy ? "Convoy <-> Office" : "Ship <-> Office");
@@ -864,6 +871,7 @@ void CSideMenu_Ship::Update() {
             ClearSelection();
             return;
         }
+        UpdateWobble();
         if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked() && CanSeeShip(m_ships[0])) {
             const uint16_t id = m_ships[0];
             SetSelection(ShipSelection{1, &id, kSelectConvoy});
@@ -923,6 +931,31 @@ void CSideMenu_Ship::Update() {
     if (m_page == SHIPPAGE_ROUTE) UpdateRouteEditor();
     UpdateLists();
     UpdateTabs();
+}
+
+void CSideMenu_Ship::StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight) {
+    halfWidth = std::max(halfWidth, 0);
+    halfHeight = std::max(halfHeight, 0);
+    const int32_t x = w.x + w.dx, y = w.y + w.dy;
+    // A still picture (the first step) also takes a direction.
+    if (std::abs(x) > halfWidth || std::abs(y) > halfHeight || (w.dx == 0 && w.dy == 0)) {
+        w.dx = crt::rand() % 3 - 1;
+        w.dy = crt::rand() % 3 == 0 ? -1 : 1;
+        if (std::abs(w.x) * 2 > halfWidth && w.dx * w.x > 0) w.dx = -w.dx;
+        if (std::abs(w.y) * 2 > halfHeight && w.dy * w.y > 0) w.dy = -w.dy;
+    }
+    w.x = std::clamp(w.x + w.dx, -halfWidth, halfWidth);
+    w.y = std::clamp(w.y + w.dy, -halfHeight, halfHeight);
+}
+
+void CSideMenu_Ship::UpdateWobble() {
+    const uint32_t now = g_FrameClock.frameTime;
+    if (now < m_nextWobble && m_nextWobble - now <= kWobbleMs) return;
+    m_nextWobble = now + kWobbleMs;
+    const Wobble before = m_wobble;
+    const POINT box = WobbleBox();
+    StepWobble(m_wobble, box.x, box.y);
+    if (m_wobble.x != before.x || m_wobble.y != before.y) Invalidate();
 }
 
 int32_t CSideMenu_Ship::ShipPitch() const {

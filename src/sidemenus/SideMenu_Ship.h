@@ -274,6 +274,14 @@ public:
     // The battle actor's two reload counters scaled to 0..20, 0 outside a shown battle.
     int32_t GetShownReload(int32_t side) const { return m_reload[side & 1]; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
+    // The rocking of a foreign ship's picture: its offset and its step every 150 ms. A step
+    // that leaves the box (half-width, half-height) draws a new direction, back toward the
+    // middle when the offset is past half the box, and the offset stays in the box.
+    struct Wobble {
+        int32_t x = 0, y = 0, dx = 0, dy = 0;
+    };
+    static void StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight);
+    const Wobble& GetWobble() const { return m_wobble; }
     // The list row of the group or convoy list under a point, -1.
     int32_t ListRowAt(POINT pt) const;
 
@@ -372,6 +380,11 @@ private:
     int32_t m_sailIconsY = 0;
     uint8_t m_shownSails = 0;
     int32_t m_reload[2] = {};
+    Wobble m_wobble;
+    uint32_t m_nextWobble = 0;
+    // The foreign picture's wobble box: half its free width and height in the picture area.
+    POINT WobbleBox() const;
+    void UpdateWobble();
     uint8_t m_hoverSail = 255;
     uint8_t m_chosenSail = 255;
     int32_t m_routeRowsTop = 0;

@@ -212,6 +212,24 @@ int32_t DrawWeaponSlots(int32_t x, int32_t y, const CShip& ship, int32_t topLine
     return column + 2;
 }
 
+POINT CSideMenu_Ship::WobbleBox() const {
+    const CShip* s = ShipAt(GetChosenShip());
+    uint32_t texture = 0;
+    TextureRect r{0, 0, 0, 0};
+    const int32_t tex =
+        s ? (IsValidMenuConvoy(s->convoy) ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + (s->type & 3) : -1;
+    // The area DrawShipPicture gives the ship, and the picture fitted into it.
+    const int32_t W = m_size.x - 2 * kMargin - 16, H = m_pictureHeight - 8;
+    if (tex < 0 || !Piece(tex, 0, texture, r) || r.width <= 0 || r.height <= 0 || W <= 0 || H <= 0)
+        return POINT{0, 0};
+    int32_t w = W, h = r.height * W / r.width;
+    if (h > H) {
+        h = H;
+        w = r.width * H / r.height;
+    }
+    return POINT{(W - w) / 2 - (W - w) / 4, (H - h) / 2 - (H - h) / 8};
+}
+
 void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_t height) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
@@ -221,10 +239,8 @@ void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
     } else {
         const bool convoy = IsValidMenuConvoy(s->convoy);
-        // A foreign ship rocks gently on the sea: its index sets the phase, the frame clock the time.
-        const uint32_t t = g_World.tick * 7 + GetChosenShip() * 97;
-        const int32_t dx = static_cast<int32_t>(t / 13 % 9) - 4;
-        const int32_t dy = static_cast<int32_t>(t / 7 % 5) - 2;
+        // A foreign ship rocks on the sea (UpdateWobble walks the offset).
+        const int32_t dx = m_wobble.x, dy = m_wobble.y;
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
         DrawPieceFitted((convoy ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + type, x + 8, y + 4, width - 16,
                         height - 8, dx, dy);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Rand.h"
 #include "buildings/TownInfoDialog.h"
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
@@ -916,6 +917,31 @@ TEST_F(SideMenuShipTest, TheLayoutFilesChartsAndButtonsShapeTheMenu) {
     }
     EXPECT_NEAR(shipX, menu.GetX() + 20, 2);
     EXPECT_NEAR(typeX, menu.GetX() + 20 + 120 + 6, 2);
+}
+
+// A foreign ship's picture walks inside its box in steps of one pixel, turning where it would
+// leave it.
+TEST_F(SideMenuShipTest, AForeignShipRocksInsideItsBox) {
+    crt::srand(7);
+    struct Box {
+        int32_t w, h;
+    };
+    for (const Box& b : {Box{6, 3}, Box{0, 0}, Box{1, 5}}) {
+        CSideMenu_Ship::Wobble w;
+        int32_t moves = 0;
+        for (int32_t i = 0; i < 400; ++i) {
+            const CSideMenu_Ship::Wobble before = w;
+            CSideMenu_Ship::StepWobble(w, b.w, b.h);
+            ASSERT_LE(std::abs(w.x), b.w) << i;
+            ASSERT_LE(std::abs(w.y), b.h) << i;
+            EXPECT_LE(std::abs(w.x - before.x), 1);
+            EXPECT_LE(std::abs(w.y - before.y), 1);
+            moves += w.x != before.x || w.y != before.y;
+        }
+        if (b.h > 0) {
+            EXPECT_GT(moves, 100) << b.w << "x" << b.h;
+        }
+    }
 }
 
 // Travellers and packets aboard follow the goods, for one ship and summed over a convoy.
