@@ -230,6 +230,20 @@ protected:
         b.ButtonUp(-2);
         b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
     }
+    // A ship of the local player idle in the town with `units` of one good, chained before `after`.
+    static uint16_t PortShip(uint16_t after, int32_t good, int32_t units, bool route) {
+        uint16_t i = SHIP_NONE;
+        CShip* s = g_FleetManager.CreateShip(i, kTown, SHIPKIND_IN_PORT);
+        EXPECT_NE(s, nullptr);
+        if (!s) return SHIP_NONE;
+        s->owner = 0;
+        s->currentTown = kTown;
+        s->state = SHIP_IDLE;
+        s->cargo[good] = units;
+        s->routeFlags = route ? SHIPROUTE_ACTIVE : 0;
+        s->nextOfOwner = after;
+        return i;
+    }
     static std::vector<GameCommand> RunPosted() {
         std::vector<GameCommand> posted = Outgoing();
         for (GameCommand c : posted)
@@ -617,20 +631,8 @@ TEST_F(TownHallTest, AnOfferHoldsTheGoodsOfTheShipsInPort) {
     ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
     ASSERT_EQ(g_World.GetOrCreateKontor(0, kTown, false), nullptr);
     g_World.merchants[0].cash = 0;
-    const auto ship = [](uint16_t after, int32_t good, int32_t units, bool route) {
-        uint16_t i = SHIP_NONE;
-        CShip* s = g_FleetManager.CreateShip(i, kTown, SHIPKIND_IN_PORT);
-        EXPECT_NE(s, nullptr);
-        s->owner = 0;
-        s->currentTown = kTown;
-        s->state = SHIP_IDLE;
-        s->cargo[good] = units;
-        s->routeFlags = route ? SHIPROUTE_ACTIVE : 0;
-        s->nextOfOwner = after;
-        return i;
-    };
-    const uint16_t routed = ship(SHIP_NONE, GOOD_GRAIN, 6000, true);
-    g_World.merchants[0].firstShip = ship(routed, GOOD_TIMBER, 4500, false);
+    const uint16_t routed = PortShip(SHIP_NONE, GOOD_GRAIN, 6000, true);
+    g_World.merchants[0].firstShip = PortShip(routed, GOOD_TIMBER, 4500, false);
     CRivalKontorDialog rival;
     ASSERT_TRUE(rival.Load("./scripts/BuildingParchment.ini", 0));
     rival.Open();
@@ -673,14 +675,9 @@ TEST_F(TownHallTest, AnOfferHoldsTheGoodsOfTheShipsInPort) {
 TEST_F(TownHallTest, AnOfferFollowsWhatIsStillThereWhenItIsSent) {
     ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
     g_World.merchants[0].cash = 0;
-    uint16_t index = SHIP_NONE;
-    CShip* s = g_FleetManager.CreateShip(index, kTown, SHIPKIND_IN_PORT);
+    const uint16_t index = PortShip(SHIP_NONE, GOOD_TIMBER, 4500, false);
+    CShip* s = g_FleetManager.GetShip(index);
     ASSERT_NE(s, nullptr);
-    s->owner = 0;
-    s->currentTown = kTown;
-    s->state = SHIP_IDLE;
-    s->cargo[GOOD_TIMBER] = 4500;
-    s->nextOfOwner = SHIP_NONE;
     g_World.merchants[0].firstShip = index;
     CDialogParchment hint;
     ASSERT_TRUE(hint.Load("./scripts/parchment.ini", 0));

@@ -83,6 +83,18 @@ protected:
         return stops;
     }
 
+    // A sea battle on screen with the ship as its only actor, numbered `actor`.
+    static CSeaBattle* ShowBattleWith(uint16_t ship, uint16_t actor) {
+        const uint8_t slot = g_BattleTable.CreateBattle();
+        CSeaBattle* b = g_BattleTable.GetBattle(slot);
+        if (!b) return nullptr;
+        b->AllocateSlots(static_cast<uint16_t>(actor + 8));
+        b->actors[0] = std::make_unique<CShipActor>(ship, b, b, actor, 0);
+        b->actorCount = 1;
+        g_BattleTable.shownBattle = slot;
+        return b;
+    }
+
     std::unique_ptr<CDialogParchment> text;
     CSideMenu_Ship menu;
     std::vector<uint16_t> chosen;
@@ -821,13 +833,8 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     EXPECT_TRUE(Sent().empty());
 
     // A shown battle with the ship as actor 33.
-    const uint8_t slot = g_BattleTable.CreateBattle();
-    CSeaBattle* b = g_BattleTable.GetBattle(slot);
+    CSeaBattle* b = ShowBattleWith(s, 33);
     ASSERT_NE(b, nullptr);
-    b->AllocateSlots(40);
-    b->actors[0] = std::make_unique<CShipActor>(s, b, b, 33, 0);
-    b->actorCount = 1;
-    g_BattleTable.shownBattle = slot;
     // The hub's menu (256 x 336 at every display size) holds the icons and the button.
     menu.CDrawable::SetPosition(Point3{544, 264, 0});
     menu.SetSize(256, 336, 0);
@@ -1046,13 +1053,7 @@ TEST_F(SideMenuShipTest, ForeignShipsAreSeenInTheirConvoyOrTheBattleOnScreen) {
         Ship(theirs).state = c.state;
         Ship(theirs).currentTown = Ship(mine).currentTown = 255;
         if (c.inBattle) {
-            const uint8_t slot = g_BattleTable.CreateBattle();
-            CSeaBattle* b = g_BattleTable.GetBattle(slot);
-            ASSERT_NE(b, nullptr);
-            b->AllocateSlots(4);
-            b->actors[0] = std::make_unique<CShipActor>(theirs, b, b, 0, 0);
-            b->actorCount = 1;
-            g_BattleTable.shownBattle = slot;
+            ASSERT_NE(ShowBattleWith(theirs, 0), nullptr);
         }
         EXPECT_EQ(CanSeeShip(theirs), c.seen) << c.state << " " << c.convoy << " " << c.inBattle;
         g_BattleTable.shownBattle = BATTLE_NONE;

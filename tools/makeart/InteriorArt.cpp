@@ -486,6 +486,18 @@ Picture Strip(int frames, int w, int h, const std::function<void(cairo_t*, int)>
     return p;
 }
 
+// A candle standing at (x, base) whose flame, `flame` pixels tall and more, flickers by frame.
+void Candle(cairo_t* cr, double x, double base, double flame, int frame) {
+    Rect(cr, x - 3, base, 6, 20, Palette::Sail, 0.8);
+    cairo_new_path(cr);
+    const double h = flame + (frame % 3) * 2, lean = (frame % 2 ? 1.5 : -1.5);
+    cairo_move_to(cr, x, base);
+    cairo_curve_to(cr, x - 6, base - 4, x + lean, base - h, x + lean, base - h);
+    cairo_curve_to(cr, x + lean, base - h, x + 6, base - 4, x, base);
+    SetColour(cr, Rgb{1.0, 0.80, 0.25});
+    cairo_fill(cr);
+}
+
 struct AnimSpec {
     int set, x, y, w, h, frames;
     std::function<void(cairo_t*, int)> draw;
@@ -539,16 +551,7 @@ std::vector<AnimSpec> Animations() {
                      cairo_stroke(cr);
                  }});
     // Trading office: the candle flickers, the quill writes.
-    a.push_back({1, 240, 276, 20, 32, 6, [](cairo_t* cr, int i) {
-                     Rect(cr, 7, 12, 6, 20, Palette::Sail, 0.8);
-                     cairo_new_path(cr);
-                     const double h = 9 + (i % 3) * 2, lean = (i % 2 ? 1.5 : -1.5);
-                     cairo_move_to(cr, 10, 12);
-                     cairo_curve_to(cr, 4, 8, 10 + lean, 12 - h, 10 + lean, 12 - h);
-                     cairo_curve_to(cr, 10 + lean, 12 - h, 16, 8, 10, 12);
-                     SetColour(cr, Rgb{1.0, 0.80, 0.25});
-                     cairo_fill(cr);
-                 }});
+    a.push_back({1, 240, 276, 20, 32, 6, [](cairo_t* cr, int i) { Candle(cr, 10, 12, 9, i); }});
     a.push_back({1, 190, 290, 40, 30, 8, [](cairo_t* cr, int i) {
                      const double x = 8 + (i % 4) * 5, y = 22 - (i / 4) * 2;
                      SetColour(cr, Palette::Snow);
@@ -719,16 +722,7 @@ std::vector<AnimSpec> Animations() {
     // Guild: the candle on the long table, two pairs of masters at it (one speaks, the other
     // answers; one raises his cup, the other joins the toast), the lamp over the table and the
     // coat of arms' gilt catching the light.
-    a.push_back({6, 200, 296, 24, 36, 6, [](cairo_t* cr, int i) {
-                     Rect(cr, 9, 16, 6, 20, Palette::Sail, 0.8);
-                     cairo_new_path(cr);
-                     const double h = 10 + (i % 3) * 2, lean = (i % 2 ? 1.5 : -1.5);
-                     cairo_move_to(cr, 12, 16);
-                     cairo_curve_to(cr, 6, 12, 12 + lean, 16 - h, 12 + lean, 16 - h);
-                     cairo_curve_to(cr, 12 + lean, 16 - h, 18, 12, 12, 16);
-                     SetColour(cr, Rgb{1.0, 0.80, 0.25});
-                     cairo_fill(cr);
-                 }});
+    a.push_back({6, 200, 296, 24, 36, 6, [](cairo_t* cr, int i) { Candle(cr, 12, 16, 10, i); }});
     const Rgb masters[4] = {Rgb{0.20, 0.14, 0.30}, Rgb{0.12, 0.22, 0.28}, Rgb{0.30, 0.12, 0.12},
                             Rgb{0.16, 0.16, 0.18}};
     const int masterX[4] = {70, 130, 250, 310};
