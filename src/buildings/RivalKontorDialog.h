@@ -1,14 +1,24 @@
 #pragma once
 // A competitor's trading office: the traders who keep an office in the town, and a letter
-// offering a human player gold or goods for gold.
+// offering a human player gold, goods or a ship for gold.
 #include <cstdint>
 #include <vector>
 
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "buildings/InfoDialog.h"
+#include "gamescreen/ChoiceListParchment.h"
+#include "gamescreen/ScrolledList.h"
 
 inline constexpr int32_t kRequestedGoldMax = 1000000;
+
+// What the offer letter holds.
+enum RivalOfferKind : uint16_t {
+    RIVAL_OFFER_GOLD = 1,
+    RIVAL_OFFER_GOOD = 2,
+    RIVAL_OFFER_SHIP = 3,
+    RIVAL_OFFER_NONE = 0xFFFF,
+};
 
 struct RivalTrader {
     uint16_t merchant = 0;
@@ -39,8 +49,14 @@ public:
     CQuorlenButton& GetItem() { return m_item; }
     CNumericEditBox& GetOffered() { return m_offered; }
     CNumericEditBox& GetRequested() { return m_requested; }
-    // The entries the item button steps through: 255 gold, else a good.
-    const std::vector<uint8_t>& GetEntries() const { return m_entries; }
+    CScrollList& GetTraderList() { return m_list; }
+    CChoiceListParchment& GetChoiceList() { return m_choice; }
+    int32_t GetHoverRow() const { return m_hover; }
+    uint16_t GetChosenKind() const { return m_kind; }
+    // The goods the choice list offered, in its order.
+    const std::vector<uint8_t>& GetGoods() const { return m_goods; }
+    uint8_t GetGoldEntries() const { return m_goldEntries; }
+    const std::vector<uint16_t>& GetShips() const { return m_ships; }
 
 protected:
     void DrawContent(int32_t dest) override;
@@ -48,19 +64,32 @@ protected:
 
 private:
     void ToOfferPage();
-    void ListEntries();
+    void OpenChoice();
+    // Hover row under a display point; a press there also selects.
+    void TrackList(POINT pt, bool press);
     // What the player holds of a good in the town: his office's stock and his ships' cargo.
     int64_t HeldUnits(uint8_t good) const;
-    int32_t OfferedMax() const;
+    int32_t WholeHeld(uint8_t good) const;
+    std::vector<uint16_t> OfferableShips() const;
+    // The good of the chosen entry, -1 when it is not a good.
+    int32_t ChosenGood() const;
+    void EvaluateChoice(bool& sendable);
     void SendOffer();
 
     CQuorlenButton m_send, m_item, m_offeredMinus, m_offeredPlus, m_requestedMinus, m_requestedPlus;
     CNumericEditBox m_offered, m_requested;
+    CScrollList m_list;
+    CChoiceListParchment m_choice;
     std::vector<RivalTrader> m_traders;
-    std::vector<uint8_t> m_entries;
+    std::vector<uint8_t> m_goods;
+    std::vector<uint16_t> m_ships;
     int32_t m_hover = -1, m_selected = -1;
     int32_t m_page = 0;
-    int32_t m_entry = -1;
+    int32_t m_choiceResult = 0;
+    uint16_t m_kind = RIVAL_OFFER_NONE;
+    uint16_t m_chosenShip = 0xFFFF;
+    uint8_t m_chosenIndex = 0;
+    uint8_t m_goldEntries = 0, m_endOfGoods = 0, m_endOfShips = 0;
     int32_t m_markerTexture = 0;
     uint32_t m_date = 0;
     uint16_t m_addressee = 0xFFFF;

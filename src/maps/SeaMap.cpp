@@ -10,6 +10,8 @@
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
+#include "buildings/TownInfoDialog.h"
+#include "commands/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/TradeParchment.h"
 #include "maps/NavMap.h"
@@ -210,6 +212,17 @@ void CSeaMap::CollectMarks(bool invalidate) {
     }
 }
 
+uint8_t CSeaMap::KnownNestAt(POINT local) const {
+    const CMerchant* me = g_Session.localMerchantIndex < g_World.merchantCount
+                              ? g_World.GetMerchant(g_Session.localMerchantIndex)
+                              : nullptr;
+    if (!me || me->knownNestSite >= TOWN_SLOTS) return 255;
+    // Hit like a town's marker: the chart's harbour box is a pixel or two here.
+    const TownMapInfo& site = townMapInfoTable[me->knownNestSite];
+    const SeaMapPoint p = FromMap(site.symbolX, site.symbolY);
+    return std::abs(p.x - local.x) < 4 && std::abs(p.y - local.y) < 4 ? me->knownNestSite : 255;
+}
+
 int32_t CSeaMap::HitTown(POINT local) const {
     for (size_t t = 0; t < m_townMarkers.size(); ++t)
         if (std::abs(m_townMarkers[t].x - local.x) < 4 && std::abs(m_townMarkers[t].y - local.y) < 4)
@@ -280,6 +293,11 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
             if (g_pGameScreen) g_pGameScreen->ShowTown(static_cast<uint16_t>(town));
         } else {
             centreNavMap();
+            // The pirates' nest the player knows of: what guards its port.
+            if (town < 0 && g_pTownInfoDialog) {
+                const uint8_t nest = KnownNestAt(local);
+                if (nest != 255) g_pTownInfoDialog->OpenTown(nest, true);
+            }
         }
     } else if (code == kMouseRightUp && g_pNavMap) {
         int32_t mx = static_cast<int32_t>(local.x * kSeaMapScaleX + 0.5);

@@ -59,6 +59,8 @@ public:
 private:
     void Invalidate(int32_t l, int32_t t, int32_t r, int32_t b);
     void CollectMarks(bool invalidate);
+    // The site of the pirates' nest the player knows of under the point, 255 for none.
+    uint8_t KnownNestAt(POINT local) const;
     int32_t HitTown(POINT local) const;
 
     bool m_pressed = false;

@@ -10,6 +10,8 @@
 #include "commands/handlers/ConvoyCommands.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
@@ -114,6 +116,11 @@ int32_t GetShownShipLoad(const CShip& ship) {
     return static_cast<int32_t>(std::clamp<int64_t>(shown, 0, std::max(ship.capacity, 0)));
 }
 
+CShipActor* ShownBattleActorOf(uint16_t ship) {
+    CSeaBattle* b = g_BattleTable.GetBattle(g_BattleTable.shownBattle);
+    return b ? b->FindActorOfShip(ship) : nullptr;
+}
+
 bool IsValidMenuConvoy(uint16_t convoy) {
     return IsLiveConvoy(convoy);
 }
@@ -123,13 +130,19 @@ bool CanSeeShip(uint16_t index) {
     if (!s) return false;
     if (IsOwn(*s)) return true;
     const CConvoy* c = IsValidMenuConvoy(s->convoy) ? g_FleetManager.GetConvoy(s->convoy) : nullptr;
-    if (c) {
+    // A ship sailing in state 16 still belongs to the convoy it names.
+    const CConvoy* members = c;
+    if (!members && s->state == SHIP_AT_SEA_B && s->convoy < g_FleetManager.convoyCapacity)
+        members = g_FleetManager.GetConvoy(s->convoy);
+    if (members) {
         uint32_t guard = 0;
-        for (uint16_t m = c->firstShip;
+        for (uint16_t m = members->firstShip;
              m < g_FleetManager.shipCapacity && guard++ <= g_FleetManager.shipCapacity;
              m = g_FleetManager.ships[m].next)
             if (g_FleetManager.ships[m].owner == Local()) return true;
     }
+    // Whoever fights in the battle on screen sees the ships in it.
+    if ((s->state == SHIP_PIRATE || s->state == SHIP_ATTACKING) && ShownBattleActorOf(index)) return true;
     const uint16_t state = c ? c->state : s->state;
     const uint32_t town = c ? c->town : s->currentTown;
     if (state <= SHIP_PARKED) {
@@ -141,6 +154,16 @@ bool CanSeeShip(uint16_t index) {
     if (state == SHIP_AT_SEA || state == SHIP_PIRATE)
         return OwnShipNames(index) || (c && OwnShipNames(c->leader));
     return false;
+}
+
+std::string ForeignOwnerLine(uint16_t index) {
+    const CShip* s = ShipAt(index);
+    if (!s) return std::string();
+    const CMerchant* m = s->owner < g_World.merchantCount ? g_World.GetMerchant(s->owner) : nullptr;
+    if (!m || IsPirateShip(*s)) return g_BattleTable.GetPirateName(index);
+    const char* first = g_NameLists.GetFirstName(m->firstName);
+    const char* family = g_NameLists.GetFamilyName(m->familyName);
+    return std::string(m->GetCareerTitle()) + " " + (first ? first : "") + " " + (family ? family : "");
 }
 
 int32_t ShipTravelDays(const CShip& ship) {

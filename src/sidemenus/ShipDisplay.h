@@ -9,6 +9,7 @@
 #include <vector>
 
 struct CShip;
+class CShipActor;
 
 // The error of a shown value: floor(v * 65536 * (i mod m - m / 2) / 100 / 65536).
 int32_t ShownDelta(int32_t value, uint32_t modulus, uint32_t index);
@@ -20,6 +21,8 @@ int32_t GetShownShipLoad(const CShip& ship);
 // Condition in percent of the maximum, exactly.
 int32_t ShipConditionPercent(const CShip& ship);
 
+// The ship's figure in the sea battle on screen; null outside one.
+CShipActor* ShownBattleActorOf(uint16_t ship);
 // Whether the local merchant may see the details of the ship.
 bool CanSeeShip(uint16_t ship);
 
@@ -42,6 +45,9 @@ struct ShipStatus {
     ShipStatusIcon icon = STATUS_ICON_NONE;
 };
 ShipStatus GetShipStatus(uint16_t ship);
+// The owner of a foreign ship as its header names him: title, first and family name, or the
+// captain's name for a pirate or a ship of no merchant.
+std::string ForeignOwnerLine(uint16_t ship);
 // Whole days until the ship arrives, 0 when it is due.
 int32_t ShipTravelDays(const CShip& ship);
 // The ship's route stop, or its convoy leader's when it sails in a convoy; ROUTE_STOP_NONE.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "2DLib/FrameClock.h"
+#include "Rand.h"
 #include "2DLib/FormatPositional.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
@@ -55,6 +58,8 @@ int32_t g_ShipMenuTextures[SHIPTEX_COUNT] = {};
 
 namespace {
 
+// The foreign ship's picture rocks one step this often.
+constexpr uint32_t kWobbleMs = 150;
 // A public convoy waits this many days for other merchants' ships.
 constexpr uint32_t kPublicConvoyDays = 5;
 constexpr int32_t kMargin = 8;
@@ -74,12 +79,6 @@ CShip* ShipAt(uint16_t index) {
 
 CSeaBattle* ShownBattle() {
     return g_BattleTable.GetBattle(g_BattleTable.shownBattle);
-}
-
-// The ship's figure in the shown sea battle, none outside one.
-CShipActor* BattleActorOf(uint16_t ship) {
-    CSeaBattle* b = ShownBattle();
-    return b ? b->FindActorOfShip(ship) : nullptr;
 }
 
 CConvoy* ConvoyAt(uint16_t index) {
@@ -170,8 +169,34 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_deckBottomLine = g_IniCache.GetInt(section, "DeckBottomLine", m_deckBottomLine, file);
     for (int32_t i = 0; i < SHIPTEX_COUNT; ++i)
         g_ShipMenuTextures[i] = g_IniCache.GetInt(section, g_ShipMenuTextureKeys[i], 0, file);
+    char buttonFile[260];
+    g_IniCache.GetString(section, "BtnFile", "./scripts/default.ini", buttonFile, sizeof buttonFile, file);
+    const std::string buttons = ini2d::Unquote(buttonFile);
+    // A button the layout names comes from its button file; 0 leaves the standard face.
+    const auto loadButton = [&](CQuorlenButton& b, const char* key, int32_t standard, const char* caption) {
+        const int32_t id = g_IniCache.GetInt(section, key, 0, file);
+        if (id > 0 && b.Load(buttons.c_str(), id)) {
+            b.SetText(caption);
+            b.SetVisible(false);
+        } else {
+            MakeButton(b, standard, caption);
+        }
+    };
+    static const char* const kTabKeys[SHIPTAB_COUNT] = {
+        "GoodsBtnID",          "CrewBtnID",       "DeckBtnID",     "KonvoiBuildBtnID",
+        "KonvoiDissolveBtnID", "KonvoiShowBtnID", "AutoTradeBtnID"};
     for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
-        MakeButton(m_tabs[t], 2, kTabCaptions[t]);
+        loadButton(m_tabs[t], kTabKeys[t], 2, kTabCaptions[t]);
+    m_textX = g_IniCache.GetInt(section, "TextXOffset", 0, file);
+    m_headFont = g_IniCache.GetInt(section, "ShipInfoHeadFontID", 0, file);
+    m_symbolGap = g_IniCache.GetInt(section, "ShipInfoSymbolSpacing", 0, file);
+    m_equipmentColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "WeaponsCrewColor", 0, file));
+    m_goodsColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsColor", 0, file));
+    m_shipChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "ChartID", 0, file)));
+    m_goodsChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsChartID", 0, file)));
+    // A chart's x counts from the menu's left edge; its y follows the page.
+    m_shipChartX = m_shipChart.GetPosition().x;
+    m_goodsChartX = m_goodsChart.GetPosition().x;
     const char* const checks[TRANSFER_COUNT] = {"Town <-> Office", "Town <-> Ship", "Ship <-> Office",
                                                 "Weapons"};
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
@@ -228,7 +253,7 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_startStop.SetType(kButtonCheck);
     MakeButton(m_file, 1, "File");
     m_file.SetTooltipId(-1, 20055); // "Load or Save Auto Trade"
-    MakeButton(m_fire, 2, "Fire");
+    loadButton(m_fire, "FireButtonBtnID", 2, "Fire");
     // The town and route-file choices share the convoy dialog's list layout.
     m_choice.Load("./scripts/parchment.ini", g_IniCache.GetInt("SIDEMENU_STATISTIK", "ParchmentID", 0, file));
     Relayout();
@@ -458,6 +483,8 @@ void CSideMenu_Ship::Open() {
     DecideView();
     m_departure.clear();
     m_hoveredRow = m_view == SHIPVIEW_GROUP ? 0 : -1;
+    m_wobble = Wobble{};
+    m_nextWobble = 0;
     const bool convoy = m_view == SHIPVIEW_OWN_CONVOY;
     m_checks[TRANSFER_TOWN_SHIP].SetText(convoy ? "Town <-> Convoy" : "Town <-> Ship");
     m_checks[TRANSFER_SHIP_OFFICE].SetText(convoy ? "Convoy <-> Office" : "Ship <-> Office");
@@ -620,9 +647,10 @@ void CSideMenu_Ship::Relayout() {
     Place(m_dismissCaptain, x + kMargin, crewRow + 3 * m_rowHeight + 44);
     Place(m_pirate, x + W - kMargin - m_pirate.GetWidth(), crewRow + 3 * m_rowHeight + 44);
     // Deck page: the deck picture, the strength line, then in a battle the sail icons with the
-    // fire button beside them where the armed sailors' line stands otherwise.
+    // fire button beside them where the armed sailors' line stands otherwise; the reload bar
+    // under the deck takes six pixels.
     m_sailIconsX = x + kMargin;
-    m_sailIconsY = top + 64 + 6 + m_rowHeight + 4;
+    m_sailIconsY = top + 64 + 6 + 6 + m_rowHeight + 4;
     Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.
@@ -843,6 +871,7 @@ void CSideMenu_Ship::Update() {
             ClearSelection();
             return;
         }
+        UpdateWobble();
         if (m_tabs[SHIPTAB_CONVOY_SHOW].WasClicked() && CanSeeShip(m_ships[0])) {
             const uint16_t id = m_ships[0];
             SetSelection(ShipSelection{1, &id, kSelectConvoy});
@@ -904,9 +933,44 @@ void CSideMenu_Ship::Update() {
     UpdateTabs();
 }
 
+void CSideMenu_Ship::StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight) {
+    halfWidth = std::max(halfWidth, 0);
+    halfHeight = std::max(halfHeight, 0);
+    const int32_t x = w.x + w.dx, y = w.y + w.dy;
+    // A still picture (the first step) also takes a direction.
+    if (std::abs(x) > halfWidth || std::abs(y) > halfHeight || (w.dx == 0 && w.dy == 0)) {
+        w.dx = crt::rand() % 3 - 1;
+        w.dy = crt::rand() % 3 == 0 ? -1 : 1;
+        if (std::abs(w.x) * 2 > halfWidth && w.dx * w.x > 0) w.dx = -w.dx;
+        if (std::abs(w.y) * 2 > halfHeight && w.dy * w.y > 0) w.dy = -w.dy;
+    }
+    w.x = std::clamp(w.x + w.dx, -halfWidth, halfWidth);
+    w.y = std::clamp(w.y + w.dy, -halfHeight, halfHeight);
+}
+
+void CSideMenu_Ship::UpdateWobble() {
+    const uint32_t now = g_FrameClock.frameTime;
+    if (now < m_nextWobble && m_nextWobble - now <= kWobbleMs) return;
+    m_nextWobble = now + kWobbleMs;
+    const Wobble before = m_wobble;
+    const POINT box = WobbleBox();
+    StepWobble(m_wobble, box.x, box.y);
+    if (m_wobble.x != before.x || m_wobble.y != before.y) Invalidate();
+}
+
+int32_t CSideMenu_Ship::ShipPitch() const {
+    const int32_t pitch = m_shipChart.GetRowHeight() + m_shipChart.GetRowSpacing();
+    return pitch > 0 ? pitch : std::max(m_rowHeight, 1);
+}
+
+int32_t CSideMenu_Ship::GoodsPitch() const {
+    const int32_t pitch = m_goodsChart.GetRowHeight() + m_goodsChart.GetRowSpacing();
+    return pitch > 0 ? pitch : std::max(m_rowHeight, 1);
+}
+
 int32_t CSideMenu_Ship::ShipRowsTop() const {
     // Under the column heads; a convoy's list stands where the header would.
-    return (m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24) + m_rowHeight;
+    return (m_view == SHIPVIEW_GROUP ? m_listTop : m_contentTop + 24) + m_shipChart.GetHeadHeight();
 }
 
 std::vector<CSideMenu_Ship::GoodsRow> CSideMenu_Ship::ShownGoods() const {
@@ -914,41 +978,54 @@ std::vector<CSideMenu_Ship::GoodsRow> CSideMenu_Ship::ShownGoods() const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return rows;
     int32_t amounts[kGoodCount] = {};
+    int32_t travellers = 0, packets = 0;
+    const auto add = [&](const CShip& m) {
+        for (int32_t g = 0; g < kGoodCount; ++g)
+            amounts[g] += m.cargo[g];
+        // The traveller count and the loads kept for a mission's freight.
+        travellers += m.ticker;
+        packets += m.extraLoadUnits;
+    };
     if (m_view == SHIPVIEW_OWN_CONVOY) {
         for (uint16_t id : m_ships)
-            if (const CShip* m = ShipAt(id); m && m->owner == s->owner)
-                for (int32_t g = 0; g < kGoodCount; ++g)
-                    amounts[g] += m->cargo[g];
+            if (const CShip* m = ShipAt(id); m && m->owner == s->owner) add(*m);
     } else {
-        for (int32_t g = 0; g < kGoodCount; ++g)
-            amounts[g] = s->cargo[g];
+        add(*s);
     }
     for (int32_t i = 0; i < kGoodCount; ++i) {
         const int32_t g = GoodsDisplayOrder[i];
         if (amounts[g] > 0) rows.push_back(GoodsRow{g, amounts[g]});
     }
+    if (travellers > 0) rows.push_back(GoodsRow{kTravellersRow, travellers});
+    if (packets > 0) rows.push_back(GoodsRow{kPacketsRow, packets});
     return rows;
 }
 
 void CSideMenu_Ship::UpdateLists() {
-    const int32_t rh = std::max(m_rowHeight, 1);
     const int32_t left = m_pos.x + kMargin, right = m_pos.x + m_size.x - 6;
     const bool shipList =
         m_page == SHIPPAGE_LIST &&
         (m_view == SHIPVIEW_GROUP || m_view == SHIPVIEW_OWN_CONVOY || m_view == SHIPVIEW_FOREIGN_CONVOY);
+    // The charts stand at their x in the menu, their rows down to the menu's bottom.
     const int32_t shipTop = ShipRowsTop();
-    const int32_t shipRows = (ListBottom() - shipTop) / rh;
-    int32_t first = StepList(m_shipList, m_shipListRows, RECT{left, shipTop, right, shipTop + shipRows * rh},
-                             static_cast<int32_t>(m_ships.size()), rh, shipList);
+    const int32_t sp = ShipPitch();
+    m_shipChart.SetPosition(m_pos.x + m_shipChartX, shipTop - m_shipChart.GetHeadHeight());
+    m_shipChart.SetRowCount(std::max((ListBottom() - shipTop) / sp, 0));
+    const int32_t shipRows = m_shipChart.GetRowCount();
+    int32_t first = StepList(m_shipList, m_shipListRows, RECT{left, shipTop, right, shipTop + shipRows * sp},
+                             static_cast<int32_t>(m_ships.size()), sp, shipList);
     if (first != m_firstShipRow) {
         m_firstShipRow = first;
         Invalidate();
     }
     const bool goods =
         m_page == SHIPPAGE_GOODS && (m_view == SHIPVIEW_OWN_SHIP || m_view == SHIPVIEW_OWN_CONVOY);
-    const int32_t goodsRows = (ListBottom() - m_listTop) / rh;
-    first = StepList(m_goodsList, m_goodsListRows, RECT{left, m_listTop, right, m_listTop + goodsRows * rh},
-                     goods ? static_cast<int32_t>(ShownGoods().size()) : 0, rh, goods);
+    const int32_t gp = GoodsPitch();
+    m_goodsChart.SetPosition(m_pos.x + m_goodsChartX, m_listTop - m_goodsChart.GetHeadHeight());
+    m_goodsChart.SetRowCount(std::max((ListBottom() - m_listTop) / gp, 0));
+    const int32_t goodsRows = m_goodsChart.GetRowCount();
+    first = StepList(m_goodsList, m_goodsListRows, RECT{left, m_listTop, right, m_listTop + goodsRows * gp},
+                     goods ? static_cast<int32_t>(ShownGoods().size()) : 0, gp, goods);
     if (first != m_firstGoodsRow) {
         m_firstGoodsRow = first;
         Invalidate();
@@ -1072,7 +1149,7 @@ void CSideMenu_Ship::UpdateDeckPage() {
     const bool deck = m_view == SHIPVIEW_OWN_SHIP && m_page == SHIPPAGE_DECK && m_menuState == kMenuOpen;
     const uint16_t ship = GetChosenShip();
     const CShip* s = ShipAt(ship);
-    const CShipActor* a = deck && s ? BattleActorOf(ship) : nullptr;
+    const CShipActor* a = deck && s ? ShownBattleActorOf(ship) : nullptr;
     ShowButton(m_fire, deck && a);
     EnableButton(m_fire, a && !(a->reload[0] && a->reload[1]) && s->weaponStrength != 0);
     // The sails shown: the actor's order in a battle, else still or under way.
@@ -1080,6 +1157,15 @@ void CSideMenu_Ship::UpdateDeckPage() {
     if (sails != m_shownSails) {
         m_shownSails = sails;
         if (m_chosenSail == sails) m_chosenSail = 255;
+        Invalidate();
+    }
+    int32_t reload[2] = {};
+    if (a)
+        for (int32_t side = 0; side < 2; ++side)
+            reload[side] = static_cast<int32_t>(a->reload[side] * 0.08f);
+    if (reload[0] != m_reload[0] || reload[1] != m_reload[1]) {
+        m_reload[0] = reload[0];
+        m_reload[1] = reload[1];
         Invalidate();
     }
     if (!a) {
@@ -1095,7 +1181,8 @@ void CSideMenu_Ship::UpdateDeckPage() {
 }
 
 int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
-    if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !BattleActorOf(GetChosenShip())) return -1;
+    if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !ShownBattleActorOf(GetChosenShip()))
+        return -1;
     const int32_t cell = 24;
     if (pt.y < m_sailIconsY || pt.y >= m_sailIconsY + cell || pt.x < m_sailIconsX ||
         pt.x >= m_sailIconsX + kSailIcons * cell)
@@ -1104,7 +1191,7 @@ int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
 }
 
 void CSideMenu_Ship::PressSailIcon(int32_t icon) {
-    const CShipActor* a = BattleActorOf(GetChosenShip());
+    const CShipActor* a = ShownBattleActorOf(GetChosenShip());
     const CSeaBattle* b = ShownBattle();
     if (!a || !b || icon < 0 || icon >= kSailIcons || icon == m_chosenSail) return;
     const ActorMask m = MaskOfActor(a->actorNo);
@@ -1351,13 +1438,17 @@ void CSideMenu_Ship::OnDisbandAnswer(uint32_t context, int32_t button) {
 // ---- Mouse ----
 
 int32_t CSideMenu_Ship::ListRowAt(POINT pt) const {
-    if (m_page != SHIPPAGE_LIST || m_rowHeight <= 0) return -1;
-    const int32_t listTop = ShipRowsTop();
-    const int32_t visible = (ListBottom() - listTop) / m_rowHeight;
-    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x - m_shipBarWidth || pt.y < listTop) return -1;
-    const int32_t shown = (pt.y - listTop) / m_rowHeight;
+    if (m_page != SHIPPAGE_LIST) return -1;
+    // The chart's rows, but the whole menu's width short of the scroll bar.
+    if (pt.x < m_pos.x || pt.x >= m_pos.x + m_size.x - m_shipBarWidth) return -1;
+    int32_t column = -1, shown = -1;
+    const POINT inChart{
+        std::clamp<int32_t>(pt.x, m_shipChart.GetPosition().x,
+                            m_shipChart.GetPosition().x + std::max(m_shipChart.GetWidth() - 1, 0)),
+        pt.y};
+    if (!m_shipChart.HitTest(inChart, column, shown) || shown < 0) return -1;
     const int32_t row = m_firstShipRow + shown;
-    return shown < visible && row < static_cast<int32_t>(m_ships.size()) ? row : -1;
+    return row < static_cast<int32_t>(m_ships.size()) ? row : -1;
 }
 
 void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {

@@ -12,6 +12,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScrollButton.h"
+#include "gamescreen/Chart.h"
 #include "gamescreen/ChoiceListParchment.h"
 #include "gamescreen/ScrolledList.h"
 #include "sidemenus/SideMenuBase.h"
@@ -233,17 +234,27 @@ public:
     // The ships of a group or convoy and the goods of the hold, each scrolled by its own bar.
     CScrollList& GetShipList() { return m_shipList; }
     CScrollList& GetGoodsList() { return m_goodsList; }
+    // The table layouts of the ship list (with its "Ship" and "Type" heads) and of the hold.
+    const CChart& GetShipChart() const { return m_shipChart; }
+    const CChart& GetGoodsChart() const { return m_goodsChart; }
+    // The distance from one list row to the next.
+    int32_t ShipPitch() const;
+    int32_t GoodsPitch() const;
     int32_t GetFirstShipRow() const { return m_firstShipRow; }
     // Where the pages below the tabs and the lists below the header start.
     int32_t GetContentTop() const { return m_contentTop; }
     int32_t GetListTop() const { return m_listTop; }
     int32_t GetFirstGoodsRow() const { return m_firstGoodsRow; }
-    // One row of the hold: a good and the amount shown of it.
+    // One row of the hold: a good and the amount shown of it, or after the goods the travellers
+    // and the packets aboard.
+    static constexpr int32_t kTravellersRow = -1;
+    static constexpr int32_t kPacketsRow = -2;
     struct GoodsRow {
         int32_t good;
         int32_t amount;
     };
-    // The goods the chosen ship (or the player's part of the convoy) carries, in display order.
+    // The goods the chosen ship (or the player's part of the convoy) carries, in display order,
+    // then its travellers and packets when there are any.
     std::vector<GoodsRow> ShownGoods() const;
     int32_t GetFirstRouteRow() const { return m_firstRouteRow; }
     int32_t GetRouteVisibleRows() const { return m_routeVisibleRows; }
@@ -260,7 +271,17 @@ public:
     int32_t SailIconAt(POINT pt) const;
     void PressSailIcon(int32_t icon);
     uint8_t GetShownSails() const { return m_shownSails; }
+    // The battle actor's two reload counters scaled to 0..20, 0 outside a shown battle.
+    int32_t GetShownReload(int32_t side) const { return m_reload[side & 1]; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
+    // The rocking of a foreign ship's picture: its offset and its step every 150 ms. A step
+    // that leaves the box (half-width, half-height) draws a new direction, back toward the
+    // middle when the offset is past half the box, and the offset stays in the box.
+    struct Wobble {
+        int32_t x = 0, y = 0, dx = 0, dy = 0;
+    };
+    static void StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight);
+    const Wobble& GetWobble() const { return m_wobble; }
     // The list row of the group or convoy list under a point, -1.
     int32_t ListRowAt(POINT pt) const;
 
@@ -324,6 +345,16 @@ private:
     int32_t m_contentTop = 0;
     int32_t m_listTop = 0;
     int32_t m_rowHeight = 16;
+    CChart m_shipChart;
+    CChart m_goodsChart;
+    int32_t m_shipChartX = 0;
+    int32_t m_goodsChartX = 0;
+    // The header's layout keys.
+    int32_t m_textX = 0;
+    int32_t m_headFont = 0;
+    int32_t m_symbolGap = 0;
+    uint32_t m_equipmentColour = 0;
+    uint32_t m_goodsColour = 0;
     int32_t m_pictureHeight = 96;
     // The crew page's top; it shows the ship's picture only where the menu is tall enough.
     int32_t m_crewTop = 0;
@@ -348,6 +379,12 @@ private:
     int32_t m_sailIconsX = 0;
     int32_t m_sailIconsY = 0;
     uint8_t m_shownSails = 0;
+    int32_t m_reload[2] = {};
+    Wobble m_wobble;
+    uint32_t m_nextWobble = 0;
+    // The foreign picture's wobble box: half its free width and height in the picture area.
+    POINT WobbleBox() const;
+    void UpdateWobble();
     uint8_t m_hoverSail = 255;
     uint8_t m_chosenSail = 255;
     int32_t m_routeRowsTop = 0;

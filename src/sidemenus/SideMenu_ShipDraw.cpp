@@ -27,8 +27,11 @@ constexpr uint32_t kInk = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kHover = 0xFF0020CCu;
 constexpr uint32_t kPressed = 0xFF003C8Cu;
-constexpr uint32_t kLoadBarEquipment = 0xFF8C5A2Cu;
-constexpr uint32_t kLoadBarGoods = 0xFF2E7D32u;
+// Reload counters are shown in twenty steps over the deck picture's width.
+constexpr int32_t kReloadSteps = 20;
+constexpr int32_t kReloadBarHeight = 4;
+constexpr int32_t kReloadBarGap = 2;
+constexpr uint32_t kReloadColour = 0xFFB03A2Eu;
 constexpr int32_t kFont = kParchmentBodyFont;
 constexpr int32_t kHeadFont = 1;
 
@@ -209,6 +212,24 @@ int32_t DrawWeaponSlots(int32_t x, int32_t y, const CShip& ship, int32_t topLine
     return column + 2;
 }
 
+POINT CSideMenu_Ship::WobbleBox() const {
+    const CShip* s = ShipAt(GetChosenShip());
+    uint32_t texture = 0;
+    TextureRect r{0, 0, 0, 0};
+    const int32_t tex =
+        s ? (IsValidMenuConvoy(s->convoy) ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + (s->type & 3) : -1;
+    // The area DrawShipPicture gives the ship, and the picture fitted into it.
+    const int32_t W = m_size.x - 2 * kMargin - 16, H = m_pictureHeight - 8;
+    if (tex < 0 || !Piece(tex, 0, texture, r) || r.width <= 0 || r.height <= 0 || W <= 0 || H <= 0)
+        return POINT{0, 0};
+    int32_t w = W, h = r.height * W / r.width;
+    if (h > H) {
+        h = H;
+        w = r.width * H / r.height;
+    }
+    return POINT{(W - w) / 2 - (W - w) / 4, (H - h) / 2 - (H - h) / 8};
+}
+
 void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_t height) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
@@ -218,10 +239,8 @@ void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
     } else {
         const bool convoy = IsValidMenuConvoy(s->convoy);
-        // A foreign ship rocks gently on the sea: its index sets the phase, the frame clock the time.
-        const uint32_t t = g_World.tick * 7 + GetChosenShip() * 97;
-        const int32_t dx = static_cast<int32_t>(t / 13 % 9) - 4;
-        const int32_t dy = static_cast<int32_t>(t / 7 % 5) - 2;
+        // A foreign ship rocks on the sea (UpdateWobble walks the offset).
+        const int32_t dx = m_wobble.x, dy = m_wobble.y;
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
         DrawPieceFitted((convoy ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + type, x + 8, y + 4, width - 16,
                         height - 8, dx, dy);
@@ -245,7 +264,7 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
     const bool own = s->owner == g_Session.localMerchantIndex;
     const bool see = own || CanSeeShip(id);
     const int32_t rh = m_rowHeight;
-    int32_t cx = x + kMargin;
+    int32_t cx = x + m_textX;
     // Name line: the ship's (or "Convoy" and the leader's) name, the type, the markers.
     std::string title = NameOf(*s);
     if (convoy) {
@@ -254,11 +273,11 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         const bool league = c && (c->kind & CONVOY_KIND_MISSION) && c->owner >= g_World.merchantCount;
         title = std::string("Convoy ") + (league ? "Hanseatic League Fleet" : leader ? NameOf(*leader) : "");
     }
-    cx += Text(0, cx, y, title.c_str(), kInk, kFont) + 8;
+    cx += Text(0, cx, y, title.c_str(), kInk, m_headFont) + 8;
     if (!convoy && s->type < SHIP_TYPE_COUNT)
         cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
     DrawShipMarkers(cx, y + 1, id);
-    y += std::max(ParchmentFontHeight(kHeadFont), rh) + 2;
+    y += std::max({ParchmentFontHeight(kHeadFont), ParchmentFontHeight(m_headFont), rh}) + 2;
     // The route page, and the crew page on a short menu, need the picture's room.
     if (ShowsPicture()) {
         DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
@@ -270,30 +289,30 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
     }
     // Status line.
     const ShipStatus status = GetShipStatus(id);
-    cx = x + kMargin;
+    cx = x + m_textX;
     const int32_t statusTex = StatusTexture(status.icon);
     if (statusTex >= 0) cx += DrawPiece(statusTex, 0, cx, y) + 4;
     Text(0, cx, y + 1, status.text.c_str());
     y += rh + 2;
     // Ship line: speed, condition, crew and captain, weapons.
-    cx = x + kMargin;
+    cx = x + m_textX;
     cx += DrawPiece(SHIPTEX_SPEED, 0, cx, y) + 2;
     cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(std::max(s->currentSpeed, 0) / 16)).c_str()) +
-          8;
+          m_symbolGap;
     const int32_t condition = GetShownShipCondition(*s);
     cx += DrawPiece(SHIPTEX_REPAIR, 0, cx, y) + 2;
     cx += Text(0, cx, y + 1, Format("%u%%", static_cast<uint32_t>(condition)).c_str(),
                condition <= 39 ? kRed : kInk) +
-          8;
+          m_symbolGap;
     cx += DrawPiece(SHIPTEX_CREW, 0, cx, y) + 2;
     cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipCrew(*s))).c_str()) + 2;
     if (g_FleetManager.GetPerson(s->captain)) cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 2;
-    cx += 6;
+    cx += m_symbolGap - 2;
     cx += DrawPiece(SHIPTEX_WEAPONS, 0, cx, y) + 2;
     DrawRatingIcons(cx, y + 2, GetShownShipStrength(*s), false, true);
     y += rh + 2;
     // Load line.
-    cx = x + kMargin;
+    cx = x + m_textX;
     if (own) {
         const int32_t capacity = std::max(s->capacity, 1);
         const int32_t equipment = (s->fixedLoad + 199) / 200 * 200;
@@ -307,8 +326,8 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         const int32_t L =
             std::min<int32_t>(static_cast<int32_t>(static_cast<int64_t>(A) * load / capacity), A - M);
         const int32_t barH = std::max(PieceHeight(SHIPTEX_LOAD_BAR) - 4, 6);
-        Fill(cx + 1, barY + 2, M, barH, kLoadBarEquipment);
-        Fill(cx + 1 + M, barY + 2, L, barH, kLoadBarGoods);
+        Fill(cx + 1, barY + 2, M, barH, m_equipmentColour);
+        Fill(cx + 1 + M, barY + 2, L, barH, m_goodsColour);
         cx += A + 6;
         char text[64];
         std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(capacity / 200));
@@ -320,14 +339,7 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         cx += DrawPiece(SHIPTEX_STORE, 0, cx, y) + 2;
         cx +=
             Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipLoad(*s) / 200)).c_str()) + 10;
-        const CMerchant* m = s->owner < g_World.merchantCount ? g_World.GetMerchant(s->owner) : nullptr;
-        std::string owner = "Pirate";
-        if (m && !IsPirateShip(*s)) {
-            const char* first = g_NameLists.GetFirstName(m->firstName);
-            const char* family = g_NameLists.GetFamilyName(m->familyName);
-            owner = std::string(first ? first : "") + " " + (family ? family : "");
-        }
-        Text(0, cx, y + 1, owner.c_str());
+        Text(0, cx, y + 1, ForeignOwnerLine(GetChosenShip()).c_str());
     }
     return y + rh + 4;
 }
@@ -336,17 +348,28 @@ void CSideMenu_Ship::DrawGoodsList(int32_t x, int32_t y, int32_t width, int32_t 
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const std::vector<GoodsRow> goods = ShownGoods();
-    const int32_t rh = m_rowHeight;
+    const int32_t rh = GoodsPitch();
     // The bar, while the hold has more rows than fit, stands at the right.
     width -= m_goodsBarWidth;
     int32_t rows = 0;
     for (size_t i = static_cast<size_t>(std::max(m_firstGoodsRow, 0)); i < goods.size() && y + rh <= bottom;
          ++i) {
         const int32_t g = goods[i].good;
+        char text[32];
+        if (g < 0) {
+            const uint32_t n = static_cast<uint32_t>(goods[i].amount);
+            std::snprintf(text, sizeof text, "%u", n);
+            DrawParchmentText(s_dest, kFont, x + kMargin + 20 + 34, y + 1, text, kInk, RYN_TEXT_RIGHT);
+            const char* word =
+                g == kTravellersRow ? (n == 1 ? "Traveller" : "Travellers") : (n == 1 ? "Packet" : "Packets");
+            Text(0, x + kMargin + 60, y + 1, word);
+            y += rh;
+            ++rows;
+            continue;
+        }
         const int32_t unit = ShipGoodUnit(static_cast<uint32_t>(g));
         const bool loads = g_goods[g].unitKind == UNIT_LOAD;
         DrawPiece(loads ? SHIPTEX_LOADS : SHIPTEX_BARREL, 0, x + kMargin, y);
-        char text[32];
         std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(goods[i].amount / std::max(unit, 1)));
         DrawParchmentText(s_dest, kFont, x + kMargin + 20 + 34, y + 1, text, kInk, RYN_TEXT_RIGHT);
         Text(0, x + kMargin + 60, y + 1, g_goods[g].name);
@@ -415,8 +438,18 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
-    DrawWeaponSlots(x + std::max((width - deckWidth) / 2, 0), y, *s, m_deckTopLine, m_deckBottomLine);
-    y += PieceHeight(SHIPTEX_DECK, 5) + 6;
+    const int32_t deckX = x + std::max((width - deckWidth) / 2, 0);
+    DrawWeaponSlots(deckX, y, *s, m_deckTopLine, m_deckBottomLine);
+    const int32_t deckHeight = PieceHeight(SHIPTEX_DECK, 5);
+    // The guns reloading on each side: a bar over the top row, one under the bottom row, that
+    // shrinks to nothing when the side can fire again.
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t length = std::min(m_reload[side], kReloadSteps) * deckWidth / kReloadSteps;
+        if (length <= 0) continue;
+        const int32_t by = side == 0 ? y - kReloadBarGap - kReloadBarHeight : y + deckHeight + kReloadBarGap;
+        Fill(deckX, by, length, kReloadBarHeight, kReloadColour);
+    }
+    y += deckHeight + 6 + kReloadBarGap + kReloadBarHeight;
     char text[96];
     std::snprintf(text, sizeof text, "Fighting strength %u", static_cast<uint32_t>(s->weaponStrength));
     Text(0, x + kMargin, y, text);
@@ -435,11 +468,19 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
-    const int32_t rh = m_rowHeight;
-    Text(0, x + kMargin, y, "Ship", kInk, kFont);
-    Text(0, x + width / 2 + 10, y, "Type", kInk, kFont);
-    y += rh;
-    width -= m_shipBarWidth;
+    const int32_t rh = ShipPitch();
+    // The columns of the ship chart, counted from the menu's left edge.
+    const auto column = [&](uint32_t c, int32_t fallback) {
+        Point3 origin{};
+        return m_shipChart.GetColumnOrigin(c, origin)
+                   ? x + m_shipChartX + origin.x - m_shipChart.GetPosition().x
+                   : x + fallback;
+    };
+    const int32_t nameX = column(0, kMargin), typeX = column(1, width / 2 + 10);
+    const int32_t headFont = m_shipChart.GetHeadFont() >= 0 ? m_shipChart.GetHeadFont() : kFont;
+    Text(0, nameX, y, "Ship", kInk, headFont);
+    Text(0, typeX, y, "Type", kInk, headFont);
+    y += m_shipChart.GetHeadHeight();
     for (size_t i = static_cast<size_t>(std::max(m_firstShipRow, 0)); i < m_ships.size() && y + rh <= bottom;
          ++i, y += rh) {
         const CShip* s = ShipAt(m_ships[i]);
@@ -448,8 +489,8 @@ void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32
         const uint32_t colour = row == m_hoveredRow                                               ? kHover
                                 : static_cast<int32_t>(i) == m_chosen && m_view != SHIPVIEW_GROUP ? kPressed
                                                                                                   : kInk;
-        Text(0, x + kMargin, y, NameOf(*s).c_str(), colour);
-        const int32_t tx = x + width / 2 + 10;
+        Text(0, nameX, y, NameOf(*s).c_str(), colour);
+        const int32_t tx = typeX;
         const int32_t tw = Text(0, tx, y, s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : "", colour);
         DrawShipMarkers(tx + tw + 4, y, m_ships[i]);
     }

@@ -12,7 +12,9 @@
 #include "buildings/HospitalDialog.h"
 #include "buildings/InfoDialog.h"
 #include "buildings/RivalKontorDialog.h"
+#include "buildings/ScreenDrawing.h"
 #include "buildings/WellDialog.h"
+#include "gamescreen/DialogParchment.h"
 #include "buildings/TownHallParchment.h"
 #include "buildings/TownInfoDialog.h"
 #include "commands/SessionTestSupport.h"
@@ -25,6 +27,7 @@
 #include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/TradeOffer.h"
 
 namespace {
 
@@ -226,6 +229,20 @@ protected:
         b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
         b.ButtonUp(-2);
         b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
+    }
+    // A ship of the local player idle in the town with `units` of one good, chained before `after`.
+    static uint16_t PortShip(uint16_t after, int32_t good, int32_t units, bool route) {
+        uint16_t i = SHIP_NONE;
+        CShip* s = g_FleetManager.CreateShip(i, kTown, SHIPKIND_IN_PORT);
+        EXPECT_NE(s, nullptr);
+        if (!s) return SHIP_NONE;
+        s->owner = 0;
+        s->currentTown = kTown;
+        s->state = SHIP_IDLE;
+        s->cargo[good] = units;
+        s->routeFlags = route ? SHIPROUTE_ACTIVE : 0;
+        s->nextOfOwner = after;
+        return i;
     }
     static std::vector<GameCommand> RunPosted() {
         std::vector<GameCommand> posted = Outgoing();
@@ -536,12 +553,22 @@ TEST_F(TownHallTest, AGoldOfferGoesToAHumanTraderOnly) {
     ASSERT_EQ(rival.GetPage(), 1);
     EXPECT_EQ(rival.GetHeight(), 10 * g_DialogStyle.tileSize);
     rival.Update();
-    // Gold first, then the goods of the office; nothing chosen yet: nothing to send.
-    ASSERT_FALSE(rival.GetEntries().empty());
-    EXPECT_EQ(rival.GetEntries()[0], 255);
     EXPECT_FALSE(rival.GetSend().IsEnabled());
+    // The item button opens the choice list, gold first; nothing can be sent while it is open.
     Click(rival.GetItem());
     rival.Update();
+    ASSERT_TRUE(rival.GetChoiceList().IsListOpen());
+    EXPECT_EQ(rival.GetChoiceList().kind, CHOICE_OFFER);
+    EXPECT_EQ(rival.GetChoiceList().GetRowText(0), "Gold");
+    EXPECT_FALSE(rival.GetItem().IsEnabled());
+    rival.Update();
+    EXPECT_FALSE(rival.GetSend().IsEnabled());
+    rival.GetChoiceList().ClickRow(0);
+    rival.Update();
+    EXPECT_EQ(rival.GetChosenKind(), RIVAL_OFFER_GOLD);
+    EXPECT_TRUE(rival.GetItem().IsEnabled());
+    EXPECT_TRUE(rival.GetOffered().IsVisible());
+    // Gold with a value of 0 is nothing to send; 1 is.
     EXPECT_FALSE(rival.GetSend().IsEnabled());
     rival.GetOffered().SetValue(1);
     rival.GetRequested().SetValue(500);
@@ -554,7 +581,48 @@ TEST_F(TownHallTest, AGoldOfferGoesToAHumanTraderOnly) {
     const std::vector<GameCommand> posted = Outgoing();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_TRADE_OFFER));
+    EXPECT_EQ(posted[0].params[1], 500u);
+    EXPECT_EQ(posted[0].GetByte(15), OFFER_MONEY);
+    EXPECT_EQ(posted[0].params[3], 1u);
     ClearOutgoing();
+}
+
+// More traders than the list shows: the bar scrolls and the rows under the mouse follow it.
+TEST_F(TownHallTest, ALongTradersListScrollsToItsLastRow) {
+    struct Case {
+        int32_t others;
+        bool bar;
+    };
+    for (const Case& c : {Case{10, false}, Case{22, true}}) {
+        for (int32_t i = 0; i < c.others; ++i) {
+            const uint16_t m = i == 0 ? 1 : g_World.AddMerchant(2, 0, 0, 0);
+            ASSERT_NE(g_World.GetOrCreateKontor(m, kTown, true), nullptr);
+        }
+        CRivalKontorDialog rival;
+        ASSERT_TRUE(rival.Load("./scripts/BuildingParchment.ini", 0));
+        rival.Open();
+        ASSERT_EQ(static_cast<int32_t>(rival.GetTraders().size()), c.others);
+        EXPECT_EQ(rival.GetHeight(), 14 * g_DialogStyle.tileSize);
+        CQ9Scrollbar& bar = rival.GetTraderList().GetScrollbar();
+        EXPECT_EQ(bar.IsVisible(), c.bar) << c.others;
+        if (c.bar) {
+            bar.SetPosition(bar.GetContent());
+            rival.Update();
+            const int32_t first = rival.GetTraderList().GetFirstRow();
+            EXPECT_EQ(first, c.others - 15);
+            rival.Draw(0);
+            // The top row now is the first visible trader; the last one sits 14 rows below.
+            rival.OnMouseEvent(POINT{rival.GetX() + 100, rival.GetY() + 100 + 16 * 14 + 4}, kMouseLeftDown);
+            EXPECT_EQ(rival.GetHoverRow(), c.others - 1);
+            EXPECT_EQ(rival.GetSelected(), c.others - 1);
+        }
+        rival.Close();
+        EXPECT_FALSE(bar.IsVisible() && hub.FindChild(&bar) >= 0);
+        g_World.Reset(1320u * 93440u);
+        ASSERT_TRUE(g_World.CreateTowns(3));
+        g_World.AddMerchant(0, 0, 0, 0);
+        g_World.AddMerchant(1, 0, 0, 0);
+    }
 }
 
 // Without an office in the town the player still offers what his ships there carry; a ship
@@ -563,20 +631,8 @@ TEST_F(TownHallTest, AnOfferHoldsTheGoodsOfTheShipsInPort) {
     ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
     ASSERT_EQ(g_World.GetOrCreateKontor(0, kTown, false), nullptr);
     g_World.merchants[0].cash = 0;
-    const auto ship = [](uint16_t after, int32_t good, int32_t units, bool route) {
-        uint16_t i = SHIP_NONE;
-        CShip* s = g_FleetManager.CreateShip(i, kTown, SHIPKIND_IN_PORT);
-        EXPECT_NE(s, nullptr);
-        s->owner = 0;
-        s->currentTown = kTown;
-        s->state = SHIP_IDLE;
-        s->cargo[good] = units;
-        s->routeFlags = route ? SHIPROUTE_ACTIVE : 0;
-        s->nextOfOwner = after;
-        return i;
-    };
-    const uint16_t routed = ship(SHIP_NONE, GOOD_GRAIN, 6000, true);
-    g_World.merchants[0].firstShip = ship(routed, GOOD_TIMBER, 4500, false);
+    const uint16_t routed = PortShip(SHIP_NONE, GOOD_GRAIN, 6000, true);
+    g_World.merchants[0].firstShip = PortShip(routed, GOOD_TIMBER, 4500, false);
     CRivalKontorDialog rival;
     ASSERT_TRUE(rival.Load("./scripts/BuildingParchment.ini", 0));
     rival.Open();
@@ -587,9 +643,97 @@ TEST_F(TownHallTest, AnOfferHoldsTheGoodsOfTheShipsInPort) {
     rival.Update();
     ASSERT_EQ(rival.GetPage(), 1);
     rival.Update();
-    // No gold to offer, the timber of the ship in port, not the routed ship's grain.
-    EXPECT_EQ(rival.GetEntries(), (std::vector<uint8_t>{GOOD_TIMBER}));
-    rival.Close();
+    Click(rival.GetItem());
+    rival.Update();
+    ASSERT_TRUE(rival.GetChoiceList().IsListOpen());
+    // No gold to offer, the timber of the ship in port, not the routed ship's grain; the ship in
+    // port itself, not the routed one.
+    EXPECT_EQ(rival.GetGoldEntries(), 0);
+    EXPECT_EQ(rival.GetGoods(), (std::vector<uint8_t>{GOOD_TIMBER}));
+    EXPECT_EQ(rival.GetShips(), (std::vector<uint16_t>{g_World.merchants[0].firstShip}));
+    EXPECT_EQ(rival.GetChoiceList().GetRowText(0).rfind(GoodName(GOOD_TIMBER), 0), 0u);
+    // Goods, a spacer, the ship.
+    rival.GetChoiceList().ClickRow(2);
+    rival.Update();
+    ASSERT_EQ(rival.GetChosenKind(), RIVAL_OFFER_SHIP);
+    EXPECT_FALSE(rival.GetOffered().IsVisible());
+    EXPECT_TRUE(rival.GetSend().IsEnabled());
+    Click(rival.GetSend());
+    rival.Update();
+    EXPECT_FALSE(rival.IsVisible());
+    std::vector<GameCommand> posted = Outgoing();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].GetByte(15), OFFER_SHIP);
+    EXPECT_EQ(posted[0].params[3], g_World.merchants[0].firstShip);
+    ClearOutgoing();
+    g_World.merchants[0].firstShip = SHIP_NONE;
+    g_FleetManager.Reset();
+}
+
+// The timber is offered; a ship that leaves before the letter goes out is sent as nothing; a
+// list closed without a choice sends nothing at all.
+TEST_F(TownHallTest, AnOfferFollowsWhatIsStillThereWhenItIsSent) {
+    ASSERT_NE(g_World.GetOrCreateKontor(1, kTown, true), nullptr);
+    g_World.merchants[0].cash = 0;
+    const uint16_t index = PortShip(SHIP_NONE, GOOD_TIMBER, 4500, false);
+    CShip* s = g_FleetManager.GetShip(index);
+    ASSERT_NE(s, nullptr);
+    g_World.merchants[0].firstShip = index;
+    CDialogParchment hint;
+    ASSERT_TRUE(hint.Load("./scripts/parchment.ini", 0));
+    g_pDialogParchment = &hint;
+    enum Step { GOOD, SHIP_GONE, NO_CHOICE };
+    for (Step step : {GOOD, SHIP_GONE, NO_CHOICE}) {
+        s->currentTown = kTown;
+        CRivalKontorDialog rival;
+        ASSERT_TRUE(rival.Load("./scripts/BuildingParchment.ini", 0));
+        rival.Open();
+        rival.OnMouseEvent(POINT{rival.GetX() + 100, rival.GetY() + 104}, kMouseLeftDown);
+        Click(rival.GetSend());
+        rival.Update();
+        ASSERT_EQ(rival.GetPage(), 1);
+        Click(rival.GetItem());
+        rival.Update();
+        rival.GetChoiceList().ClickRow(step == GOOD ? 0 : 2);
+        rival.Update();
+        if (step == GOOD) {
+            ASSERT_EQ(rival.GetChosenKind(), RIVAL_OFFER_GOOD);
+            // 4500 units of a load good are two whole loads at most.
+            rival.GetOffered().SetValue(5);
+            rival.Update();
+            EXPECT_EQ(rival.GetOffered().GetValue(), 2);
+        }
+        if (step == SHIP_GONE) s->currentTown = 2;
+        if (step == NO_CHOICE) {
+            Click(rival.GetItem());
+            rival.Update();
+            rival.GetChoiceList().Close();
+            rival.Update();
+            // The ship chosen before still shows, but the letter goes out empty.
+            EXPECT_TRUE(rival.GetSend().IsEnabled());
+        }
+        Click(rival.GetSend());
+        rival.Update();
+        EXPECT_FALSE(rival.IsVisible());
+        const std::vector<GameCommand> posted = Outgoing();
+        ClearOutgoing();
+        if (step == NO_CHOICE) {
+            EXPECT_TRUE(posted.empty());
+            continue;
+        }
+        ASSERT_EQ(posted.size(), 1u) << step;
+        if (step == GOOD) {
+            EXPECT_EQ(posted[0].GetByte(15), OFFER_GOODS);
+            EXPECT_EQ(posted[0].params[3], GOOD_TIMBER | (2u << 16));
+            // No office of his own here: the hint to leave the ship in port.
+            EXPECT_TRUE(hint.IsShowing());
+            hint.Close();
+        } else {
+            EXPECT_EQ(posted[0].GetByte(15), OFFER_SHIP);
+            EXPECT_EQ(posted[0].params[3], 0u);
+        }
+    }
+    g_pDialogParchment = nullptr;
     g_World.merchants[0].firstShip = SHIP_NONE;
     g_FleetManager.Reset();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "2DLib/ScreenTestSupport.h"
+#include "buildings/TownInfoDialog.h"
 #include "commands/Session.h"
 #include "maps/NavMapTestSupport.h"
 #include "maps/SeaMap.h"
@@ -105,6 +106,26 @@ TEST_F(SeaMapTest, ALeftClickCentresTheChartUnlessTheTownIsThePlayers) {
     sea->OnMouseEvent(OverTown(4), kMouseLeftDown);
     EXPECT_FALSE(sea->IsPressed());
     EXPECT_EQ(world->map->GetCentreX(), 1200);
+}
+
+TEST_F(SeaMapTest, ALeftClickOnTheKnownNestShowsItsDefences) {
+    CTownInfoDialog dialog;
+    g_pTownInfoDialog = &dialog;
+    constexpr uint8_t kNestSite = ChartWorld::kTowns;
+    const TownMapInfo& nest = townMapInfoTable[kNestSite];
+    const POINT at = Over(nest.symbolX, nest.symbolY);
+    // Unknown to the player, the place is open sea: the chart centres, nothing more.
+    sea->OnMouseEvent(at, kMouseLeftDown);
+    sea->OnMouseEvent(at, kMouseLeftUp);
+    EXPECT_FALSE(dialog.IsHideoutView());
+    g_World.GetMerchant(g_Session.localMerchantIndex)->knownNestSite = kNestSite;
+    sea->OnMouseEvent(at, kMouseLeftDown);
+    sea->OnMouseEvent(at, kMouseLeftUp);
+    // The dialog was asked for the nest's hideout view (this world has no dialog frames).
+    EXPECT_TRUE(dialog.IsHideoutView());
+    EXPECT_TRUE(world->map->IsVisible()) << "the chart is shown beside it";
+    dialog.Close();
+    g_pTownInfoDialog = nullptr;
 }
 
 TEST_F(SeaMapTest, FlashesMarkOnePixelOnceAndNotInFastTime) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Rand.h"
 #include "buildings/TownInfoDialog.h"
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
@@ -79,6 +81,18 @@ protected:
         g_RouteStore.GetStop(stops[0])->flags = ROUTESTOP_FIRST;
         Ship(ship).routeStop = stops[1 % stops.size()];
         return stops;
+    }
+
+    // A sea battle on screen with the ship as its only actor, numbered `actor`.
+    static CSeaBattle* ShowBattleWith(uint16_t ship, uint16_t actor) {
+        const uint8_t slot = g_BattleTable.CreateBattle();
+        CSeaBattle* b = g_BattleTable.GetBattle(slot);
+        if (!b) return nullptr;
+        b->AllocateSlots(static_cast<uint16_t>(actor + 8));
+        b->actors[0] = std::make_unique<CShipActor>(ship, b, b, actor, 0);
+        b->actorCount = 1;
+        g_BattleTable.shownBattle = slot;
+        return b;
     }
 
     std::unique_ptr<CDialogParchment> text;
@@ -819,13 +833,8 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     EXPECT_TRUE(Sent().empty());
 
     // A shown battle with the ship as actor 33.
-    const uint8_t slot = g_BattleTable.CreateBattle();
-    CSeaBattle* b = g_BattleTable.GetBattle(slot);
+    CSeaBattle* b = ShowBattleWith(s, 33);
     ASSERT_NE(b, nullptr);
-    b->AllocateSlots(40);
-    b->actors[0] = std::make_unique<CShipActor>(s, b, b, 33, 0);
-    b->actorCount = 1;
-    g_BattleTable.shownBattle = slot;
     // The hub's menu (256 x 336 at every display size) holds the icons and the button.
     menu.CDrawable::SetPosition(Point3{544, 264, 0});
     menu.SetSize(256, 336, 0);
@@ -850,10 +859,207 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     menu.PressSailIcon(2);
     ASSERT_EQ(Outgoing().size(), 1u);
     EXPECT_EQ(Outgoing()[0].type, static_cast<uint32_t>(CMD_BATTLE_ACTOR_SETTING));
+    // One side reloading: its bar shows, scaled to twenty steps; the other side can fire.
+    b->actors[0]->reload[0] = 150;
+    menu.Update();
+    EXPECT_EQ(menu.GetShownReload(0), 12);
+    EXPECT_EQ(menu.GetShownReload(1), 0);
+    EXPECT_TRUE(menu.GetFireButton().IsEnabled());
     // Both guns reloading: no fire.
     b->actors[0]->reload[0] = b->actors[0]->reload[1] = 5;
     menu.Update();
     EXPECT_FALSE(menu.GetFireButton().IsEnabled());
     g_BattleTable.shownBattle = BATTLE_NONE;
     g_BattleTable.Reset();
+    menu.Update();
+    EXPECT_EQ(menu.GetShownReload(0), 0) << "no battle, no bars";
+}
+
+// The layout file names the tabs' button face, the two charts that lay out the ship list and
+// the hold, and the header's offsets and colours.
+TEST_F(SideMenuShipTest, TheLayoutFilesChartsAndButtonsShapeTheMenu) {
+    {
+        std::ofstream ini("scripts/shiplayout.ini");
+        ini << "[SideMenuShip3]\nBtnFile=\"./scripts/buttons.ini\"\nGoodsBtnID=4\nFireButtonBtnID=1\n"
+               "ChartID=7\nGoodsChartID=8\nTextXOffset=30\nShipInfoHeadFontID=0\nShipInfoSymbolSpacing=3\n"
+               "WeaponsCrewColor=0xFF112233\nGoodsColor=0xFF445566\n"
+               "[Chart7]\nColumns=2\nPos=20 0\nRowHeight=22\nRowSpacing=2\nHeadFontID=0\nHeadHeight=30\n"
+               "ColumnSize=120 90\nColumnSpacing=6\n"
+               "[Chart8]\nColumns=1\nPos=8 0\nRowHeight=21\nHeadFontID=-1\nColumnSize=200\n";
+    }
+    menu.Load("./scripts/shiplayout.ini", 3);
+    EXPECT_EQ(menu.ShipPitch(), 24);
+    EXPECT_EQ(menu.GoodsPitch(), 21);
+    EXPECT_EQ(menu.GetTab(SHIPTAB_GOODS).GetWidth(), g_DialogButtons[4].GetWidth());
+    EXPECT_EQ(menu.GetTab(SHIPTAB_CREW).GetWidth(), g_DialogButtons[2].GetWidth())
+        << "no id: the standard face";
+    EXPECT_EQ(menu.GetFireButton().GetWidth(), g_DialogButtons[1].GetWidth());
+
+    std::vector<uint16_t> group;
+    for (const char* name : {"Anna", "Berta", "Clara", "Dora"})
+        group.push_back(MakeShip(0, 1, name));
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    Show(group, kSelectGroup);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_GROUP);
+    menu.Update();
+    const CChart& chart = menu.GetShipChart();
+    EXPECT_EQ(chart.GetPosition().x, menu.GetX() + 20);
+    // The rows start under the chart's heading, one pitch apart; the spacing between rows is
+    // no row.
+    const int32_t rowsTop = menu.GetListTop() + 30;
+    const int32_t x = menu.GetX() + 60;
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop + 2 * 24 + 5}), 2);
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop + 3 * 24 + 5}), 3);
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop + 22 + 1}), -1);
+    EXPECT_EQ(menu.ListRowAt(POINT{x, rowsTop - 4}), -1) << "the heading";
+    // The heads stand at the chart's columns, the type's after the name column and its gap.
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    int32_t shipX = -1, typeX = -1;
+    for (const DrawnText& t : recorder.Texts()) {
+        if (t.text == "Ship") shipX = t.box.left;
+        if (t.text == "Type") typeX = t.box.left;
+    }
+    EXPECT_NEAR(shipX, menu.GetX() + 20, 2);
+    EXPECT_NEAR(typeX, menu.GetX() + 20 + 120 + 6, 2);
+}
+
+// A foreign ship's picture walks inside its box in steps of one pixel, turning where it would
+// leave it.
+TEST_F(SideMenuShipTest, AForeignShipRocksInsideItsBox) {
+    crt::srand(7);
+    struct Box {
+        int32_t w, h;
+    };
+    for (const Box& b : {Box{6, 3}, Box{0, 0}, Box{1, 5}}) {
+        CSideMenu_Ship::Wobble w;
+        int32_t moves = 0;
+        for (int32_t i = 0; i < 400; ++i) {
+            const CSideMenu_Ship::Wobble before = w;
+            CSideMenu_Ship::StepWobble(w, b.w, b.h);
+            ASSERT_LE(std::abs(w.x), b.w) << i;
+            ASSERT_LE(std::abs(w.y), b.h) << i;
+            EXPECT_LE(std::abs(w.x - before.x), 1);
+            EXPECT_LE(std::abs(w.y - before.y), 1);
+            moves += w.x != before.x || w.y != before.y;
+        }
+        if (b.h > 0) {
+            EXPECT_GT(moves, 100) << b.w << "x" << b.h;
+        }
+    }
+}
+
+// Travellers and packets aboard follow the goods, for one ship and summed over a convoy.
+TEST_F(SideMenuShipTest, TravellersAndPacketsFollowTheGoods) {
+    const uint16_t s = MakeShip(0, 1, "Carrier");
+    Ship(s).cargo[GOOD_GRAIN] = 4000;
+    Ship(s).ticker = 2;
+    Ship(s).extraLoadUnits = 1;
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    const std::vector<CSideMenu_Ship::GoodsRow> rows = menu.ShownGoods();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].good, GOOD_GRAIN);
+    EXPECT_EQ(rows[1].good, CSideMenu_Ship::kTravellersRow);
+    EXPECT_EQ(rows[1].amount, 2);
+    EXPECT_EQ(rows[2].good, CSideMenu_Ship::kPacketsRow);
+    EXPECT_EQ(rows[2].amount, 1);
+    menu.Update();
+    {
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        bool travellers = false, packet = false;
+        for (const DrawnText& t : recorder.Texts()) {
+            travellers = travellers || t.text == "Travellers";
+            packet = packet || t.text == "Packet";
+        }
+        EXPECT_TRUE(travellers);
+        EXPECT_TRUE(packet);
+    }
+    // None aboard: no rows for them.
+    Ship(s).ticker = 0;
+    Ship(s).extraLoadUnits = 0;
+    EXPECT_EQ(menu.ShownGoods().size(), 1u);
+
+    // A convoy counts the player's ships together.
+    const uint16_t other = MakeShip(0, 1, "Second");
+    Ship(s).ticker = 1;
+    Ship(other).ticker = 3;
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, s);
+    ASSERT_NE(c, nullptr);
+    c->leader = s;
+    g_FleetManager.AddShipToConvoyOf(s, other);
+    Show({s}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    const std::vector<CSideMenu_Ship::GoodsRow> convoy = menu.ShownGoods();
+    ASSERT_FALSE(convoy.empty());
+    EXPECT_EQ(convoy.back().good, CSideMenu_Ship::kTravellersRow);
+    EXPECT_EQ(convoy.back().amount, 4);
+}
+
+// A foreign ship's header names its owner with his title, a pirate by his captain's name.
+TEST_F(SideMenuShipTest, AForeignOwnerIsNamedWithHisTitle) {
+    CMerchant& owner = *g_World.GetMerchant(1);
+    owner.careerStage[owner.homeTown] = 4;
+    const uint16_t s = MakeShip(1, 1, "Trader");
+    const std::string line = ForeignOwnerLine(s);
+    EXPECT_EQ(line.rfind(std::string(owner.GetCareerTitle()) + " ", 0), 0u) << line;
+    EXPECT_NE(line.find(g_NameLists.GetFamilyName(owner.familyName)), std::string::npos) << line;
+    // A pirate flying the flag, and a ship of no merchant: the battle table's captain name.
+    Ship(s).state = SHIP_PIRATE;
+    EXPECT_EQ(ForeignOwnerLine(s), g_BattleTable.GetPirateName(s));
+    Ship(s).state = SHIP_AT_SEA;
+    Ship(s).owner = 255;
+    EXPECT_EQ(ForeignOwnerLine(s), g_BattleTable.GetPirateName(s));
+}
+
+// Who may see a foreign ship at sea: a convoy with one of the player's ships (a ship in state
+// 16 still counts as one of the convoy it names), and in a shown battle the ships fighting in it.
+TEST_F(SideMenuShipTest, ForeignShipsAreSeenInTheirConvoyOrTheBattleOnScreen) {
+    const uint16_t mine = MakeShip(0, 1, "Mine");
+    const uint16_t theirs = MakeShip(1, 1, "Theirs");
+    constexpr uint16_t kFreeConvoyState = 255;
+    enum Convoy { NONE, LIVE, ENDED };
+    struct Case {
+        uint16_t state;
+        Convoy convoy;
+        bool inBattle, seen;
+    };
+    const Case cases[] = {
+        {SHIP_AT_SEA, NONE, false, false},    {SHIP_AT_SEA, LIVE, false, true},
+        {SHIP_AT_SEA, ENDED, false, false},   {SHIP_AT_SEA_B, ENDED, false, true},
+        {SHIP_ATTACKING, NONE, false, false}, {SHIP_ATTACKING, NONE, true, true},
+        {SHIP_PIRATE, NONE, true, true},      {SHIP_AT_SEA, NONE, true, false},
+    };
+    for (const Case& c : cases) {
+        uint16_t convoy = CONVOY_NONE;
+        if (c.convoy != NONE) {
+            CConvoy* v = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, mine);
+            ASSERT_NE(v, nullptr);
+            v->leader = mine;
+            // Another merchant's ship in the player's convoy, as a public convoy holds them.
+            Ship(theirs).convoy = convoy = Ship(mine).convoy;
+            Ship(theirs).next = v->firstShip;
+            v->firstShip = theirs;
+            if (c.convoy == ENDED) v->state = kFreeConvoyState;
+        }
+        Ship(theirs).state = c.state;
+        Ship(theirs).currentTown = Ship(mine).currentTown = 255;
+        if (c.inBattle) {
+            ASSERT_NE(ShowBattleWith(theirs, 0), nullptr);
+        }
+        EXPECT_EQ(CanSeeShip(theirs), c.seen) << c.state << " " << c.convoy << " " << c.inBattle;
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_BattleTable.Reset();
+        g_FleetManager.Reset();
+        ASSERT_EQ(MakeShip(0, 1, "Mine"), mine);
+        ASSERT_EQ(MakeShip(1, 1, "Theirs"), theirs);
+    }
 }

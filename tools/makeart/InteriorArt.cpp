@@ -486,6 +486,18 @@ Picture Strip(int frames, int w, int h, const std::function<void(cairo_t*, int)>
     return p;
 }
 
+// A candle standing at (x, base) whose flame, `flame` pixels tall and more, flickers by frame.
+void Candle(cairo_t* cr, double x, double base, double flame, int frame) {
+    Rect(cr, x - 3, base, 6, 20, Palette::Sail, 0.8);
+    cairo_new_path(cr);
+    const double h = flame + (frame % 3) * 2, lean = (frame % 2 ? 1.5 : -1.5);
+    cairo_move_to(cr, x, base);
+    cairo_curve_to(cr, x - 6, base - 4, x + lean, base - h, x + lean, base - h);
+    cairo_curve_to(cr, x + lean, base - h, x + 6, base - 4, x, base);
+    SetColour(cr, Rgb{1.0, 0.80, 0.25});
+    cairo_fill(cr);
+}
+
 struct AnimSpec {
     int set, x, y, w, h, frames;
     std::function<void(cairo_t*, int)> draw;
@@ -539,16 +551,7 @@ std::vector<AnimSpec> Animations() {
                      cairo_stroke(cr);
                  }});
     // Trading office: the candle flickers, the quill writes.
-    a.push_back({1, 240, 276, 20, 32, 6, [](cairo_t* cr, int i) {
-                     Rect(cr, 7, 12, 6, 20, Palette::Sail, 0.8);
-                     cairo_new_path(cr);
-                     const double h = 9 + (i % 3) * 2, lean = (i % 2 ? 1.5 : -1.5);
-                     cairo_move_to(cr, 10, 12);
-                     cairo_curve_to(cr, 4, 8, 10 + lean, 12 - h, 10 + lean, 12 - h);
-                     cairo_curve_to(cr, 10 + lean, 12 - h, 16, 8, 10, 12);
-                     SetColour(cr, Rgb{1.0, 0.80, 0.25});
-                     cairo_fill(cr);
-                 }});
+    a.push_back({1, 240, 276, 20, 32, 6, [](cairo_t* cr, int i) { Candle(cr, 10, 12, 9, i); }});
     a.push_back({1, 190, 290, 40, 30, 8, [](cairo_t* cr, int i) {
                      const double x = 8 + (i % 4) * 5, y = 22 - (i / 4) * 2;
                      SetColour(cr, Palette::Snow);
@@ -695,6 +698,75 @@ std::vector<AnimSpec> Animations() {
                      cairo_move_to(cr, 70 + (i % 4) * 2, 140);
                      cairo_line_to(cr, 70 + (i % 4) * 2, 190);
                      cairo_stroke(cr);
+                 }});
+    // Church: the poor before the altar, as many as the poor fund feeds, each holding out a
+    // bowl that rises and sinks; ragged browns and greys, one kneeling in the middle.
+    const Rgb rags[5] = {Rgb{0.42, 0.34, 0.24}, Rgb{0.46, 0.44, 0.40}, Rgb{0.36, 0.28, 0.20},
+                         Rgb{0.50, 0.40, 0.28}, Rgb{0.38, 0.38, 0.34}};
+    const int poorX[5] = {30, 345, 95, 280, 188};
+    for (int b = 0; b < 5; ++b)
+        a.push_back({3, poorX[b], 370, 50, 84, 6, [b, rags](cairo_t* cr, int i) {
+                         const double lift = std::sin(i * 2 * kPi / 6 + b) * 0.35 + 0.45;
+                         const double y = b == 4 ? 70 : 80;
+                         SoftShadow(cr, 25, y + 1, 16, 3);
+                         Figure(cr, 25, y, rags[b], lift);
+                         // The patch on the coat and the bowl in the raised hand.
+                         Rect(cr, 19, y - 22, 6, 6, Darker(rags[b], 0.25), 0.4);
+                         const double hx = 25 + 8 + std::cos(lift) * 16, hy = y - 36 - std::sin(lift) * 16;
+                         cairo_new_path(cr);
+                         cairo_arc(cr, hx, hy, 5, 0, kPi);
+                         cairo_close_path(cr);
+                         FillLit(cr, Palette::Wood, 0.6);
+                         Outline(cr, Palette::Wood);
+                     }});
+    // Guild: the candle on the long table, two pairs of masters at it (one speaks, the other
+    // answers; one raises his cup, the other joins the toast), the lamp over the table and the
+    // coat of arms' gilt catching the light.
+    a.push_back({6, 200, 296, 24, 36, 6, [](cairo_t* cr, int i) { Candle(cr, 12, 16, 10, i); }});
+    const Rgb masters[4] = {Rgb{0.20, 0.14, 0.30}, Rgb{0.12, 0.22, 0.28}, Rgb{0.30, 0.12, 0.12},
+                            Rgb{0.16, 0.16, 0.18}};
+    const int masterX[4] = {70, 130, 250, 310};
+    for (int m = 0; m < 4; ++m)
+        a.push_back({6, masterX[m], 262, 50, 70, 6, [m, masters](cairo_t* cr, int i) {
+                         const double arm = 0.2 + std::sin(i * kPi / 5) * (m % 2 ? 0.9 : 1.2);
+                         Figure(cr, 25, 68, masters[m], arm);
+                         // A fur collar over the dark coat.
+                         Rect(cr, 15, 26, 20, 4, Rgb{0.62, 0.50, 0.34}, 0.6);
+                         if (m >= 2) {
+                             // The cup in the raised hand.
+                             const double hx = 25 + 8 + std::cos(arm) * 16, hy = 68 - 36 - std::sin(arm) * 16;
+                             Rect(cr, hx - 3, hy - 7, 6, 8, Rgb{0.85, 0.70, 0.25}, 0.8);
+                         }
+                     }});
+    a.push_back({6, 192, 8, 40, 50, 8, [](cairo_t* cr, int i) {
+                     const double swing = std::sin(i * 2 * kPi / 8) * 0.15;
+                     cairo_translate(cr, 20, 0);
+                     cairo_rotate(cr, swing);
+                     SetColour(cr, Palette::Ink);
+                     cairo_set_line_width(cr, 1.5);
+                     cairo_move_to(cr, 0, 0);
+                     cairo_line_to(cr, 0, 30);
+                     cairo_stroke(cr);
+                     cairo_new_path(cr);
+                     cairo_move_to(cr, -10, 30);
+                     cairo_line_to(cr, 10, 30);
+                     cairo_line_to(cr, 6, 44);
+                     cairo_line_to(cr, -6, 44);
+                     cairo_close_path(cr);
+                     FillLit(cr, Rgb{0.40, 0.40, 0.42}, 0.6);
+                     Outline(cr, Rgb{0.40, 0.40, 0.42});
+                     cairo_new_path(cr);
+                     Ellipse(cr, 0, 40, 4, 3);
+                     SetColour(cr, Rgb{1.0, 0.85, 0.35}, 0.6 + (i % 3) * 0.1);
+                     cairo_fill(cr);
+                 }});
+    a.push_back({6, 170, 60, 86, 150, 8, [](cairo_t* cr, int i) {
+                     // A glint running down the gilt rim of the shield.
+                     const double t = i / 8.0;
+                     cairo_new_path(cr);
+                     cairo_arc(cr, 4 + t * 40, 4 + t * 120, 4, 0, 2 * kPi);
+                     SetColour(cr, Rgb{1.0, 0.95, 0.70}, 0.7 * std::sin(t * kPi) + 0.1);
+                     cairo_fill(cr);
                  }});
     return a;
 }
