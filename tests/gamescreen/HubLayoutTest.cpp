@@ -24,6 +24,7 @@
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Bank.h"
+#include "sidemenus/SideMenu_Build.h"
 #include "sidemenus/SideMenu_Church.h"
 #include "sidemenus/SideMenu_Guild.h"
 #include "sidemenus/SideMenu_Kontor.h"
@@ -36,6 +37,7 @@
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "world/MerchantWorldSupport.h"
+#include "world/Kontor.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "gamescreen/ParchmentDrawing.h"
@@ -558,6 +560,71 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
         }
     }
     g_RouteStore.Free();
+    for (CRynFont& f : g_Fonts)
+        f.Free();
+}
+
+// The build menu's plan page at every display size: the tabs, the headline of the building
+// being placed, the cost lines and the buttons stand inside the menu, none under another.
+TEST_F(HubLayoutTest, TheBuildMenusPlanPageFitsTheSideMenuAreaAtEverySize) {
+    const fs::path data = KORVADINE_DATA_DIR;
+    for (const char* file : {"buttons.ini", "fonts.ini", "parchment.ini"})
+        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+    fs::create_directory_symlink(data / "fonts", "fonts");
+    for (int32_t i = 0; i < kFontCount; ++i)
+        ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    CTown& town = g_World.towns[0];
+    town.flags |= TOWN_HANSEATIC;
+    town.buildingFlags |= TB_MARKET_OPEN;
+    ASSERT_NE(g_World.GetOrCreateKontor(merchant, 0, true), nullptr);
+    g_World.merchants[merchant].cash = 1000000;
+    g_pLightningView->SetMap(TownMapFile{}, 0);
+    CSideMenu_Build& menu = *g_pSideMenu_Build;
+    for (const auto& [w, h] : kLayoutSizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        CMenuBase::Request(&menu, 0);
+        for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
+            g_FrameClock.frameTime += 20;
+            if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
+        }
+        ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+        // The half-timbered house, whose headline is the longest of the houses'.
+        int32_t entry = -1;
+        for (int32_t tab = 0; tab < kBuildTabs && entry < 0; ++tab) {
+            menu.SelectTab(tab);
+            for (int32_t i = 0; i < kBuildListButtons && entry < 0; ++i)
+                if (menu.GetListCode(i) == 27) entry = i;
+        }
+        ASSERT_GE(entry, 0);
+        menu.ChooseEntry(entry);
+        menu.Update();
+        ASSERT_TRUE(menu.IsPlacementMode());
+        const RynRect area = LayoutRectOf(menu);
+        EXPECT_LE(area.right, w);
+        EXPECT_LE(area.bottom, h);
+        std::vector<LayoutBox> boxes{{"the menu", area}};
+        for (int32_t i = 0; i < kBuildTabs; ++i)
+            if (menu.GetTab(i).IsVisible())
+                boxes.push_back({"tab " + std::to_string(i), LayoutRectOf(menu.GetTab(i))});
+        for (int32_t i = 0; i < kBuildActionButtons; ++i)
+            if (menu.GetAction(i).IsVisible()) {
+                const RynRect r = LayoutRectOf(menu.GetAction(i));
+                EXPECT_TRUE(LayoutContains(area, r)) << "action " << i << " at " << LayoutRect(r);
+                boxes.push_back({"action " + std::to_string(i), r});
+            }
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
+        EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+        bool headline = false;
+        for (const DrawnText& t : recorder.Texts())
+            headline = headline || t.text == "build Half-timbered House";
+        EXPECT_TRUE(headline);
+        menu.SelectTab(0);
+    }
     for (CRynFont& f : g_Fonts)
         f.Free();
 }
