@@ -1849,7 +1849,7 @@ TEST_F(TownSceneTest, ANewKontorStandsInTheShownTownAtOnce) {
 namespace {
 
 // The cells the build menu marks while a building is placed are the view's cells of the same
-// plots: none of them lies on the open water before the town.
+// plots: none of them lies on the water before the town or on the beach along it.
 TEST_F(TownSceneTest, TheCellsABuildingMayTakeLieOnTheTownsGround) {
     CTown& town = g_World.towns[0];
     const int32_t width = town.plotMap.width;
@@ -1864,7 +1864,7 @@ TEST_F(TownSceneTest, TheCellsABuildingMayTakeLieOnTheTownsGround) {
             const int32_t c = static_cast<int32_t>(i) % width + view->GetOriginCol();
             const int32_t r = static_cast<int32_t>(i) / width + view->GetOriginRow();
             const uint8_t kind = view->GroundKind(c, r);
-            EXPECT_TRUE(kind != 0 && kind != 14 && kind != 19)
+            EXPECT_TRUE(kind != 0 && kind != 14 && kind != 19 && kind != 23)
                 << "ground kind " << int{kind} << " at plot " << i % width << "," << i / width;
         }
         EXPECT_GT(marked, 0);
