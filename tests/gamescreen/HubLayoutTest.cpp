@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ protected:
         g_pGameScreen = hub;
     }
     void TearDown() override {
+        for (CRynFont& f : g_Fonts)
+            f.Free();
         delete hub;
         g_pGameScreen = nullptr;
         g_Session.Reset();
@@ -91,6 +94,26 @@ protected:
         ResetParchments();
         g_TextureList.FreeAll();
         ScreenSystemTest::TearDown();
+    }
+
+    // The hub's objects made with the scripts given beside the layout's own and every font
+    // loaded, so that texts are measured as the program measures them.
+    void CreateMeasuredHub(std::initializer_list<const char*> scripts) {
+        const fs::path data = KORVADINE_DATA_DIR;
+        for (const char* file : scripts)
+            fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+        fs::create_directory_symlink(data / "fonts", "fonts");
+        for (int32_t i = 0; i < kFontCount; ++i)
+            ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
+        ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    }
+    // Rolls the side menus on until `menu` stands open.
+    static void RollIn(CMenuBase& menu) {
+        for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
+            g_FrameClock.frameTime += 20;
+            if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
+        }
+        ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
     }
 
     static Rect Shown(const CDrawable& d) {
@@ -338,8 +361,6 @@ TEST_F(HubLayoutTest, TopBarTextsStandOnThePaper) {
         EXPECT_EQ(onWood, 0) << "sea map";
     }
     g_NameLists.townNameOf[0] = saved;
-    for (CRynFont& f : g_Fonts)
-        f.Free();
 }
 
 // The pure layout: copies of a piece fill what one piece cannot.
@@ -410,13 +431,7 @@ TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
 // without touching.
 TEST_F(HubLayoutTest, BuildingMenuColumnsFitTheSideMenuAreaAtEverySize) {
     // The menus' buttons and the fonts their headlines and captions are measured in.
-    const fs::path data = KORVADINE_DATA_DIR;
-    for (const char* file : {"buttons.ini", "fonts.ini"})
-        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
-    fs::create_directory_symlink(data / "fonts", "fonts");
-    for (int32_t i = 0; i < kFontCount; ++i)
-        ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
-    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini"}));
     // Every button takes part: the town builds ships and holds a market.
     g_World.towns[0].buildingFlags |= TB_SHIPYARD_DONE | TB_MARKET_OPEN;
     struct MenuCase {
@@ -472,21 +487,13 @@ TEST_F(HubLayoutTest, BuildingMenuColumnsFitTheSideMenuAreaAtEverySize) {
             }
         }
     }
-    for (CRynFont& f : g_Fonts)
-        f.Free();
 }
 
 // The route editor of the ship menu at every display size: the heading's buttons, every shown
 // row's town, goods and docking buttons and the scroll bar stand inside the menu and on the
 // screen without covering each other, and the editor's texts read.
 TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
-    const fs::path data = KORVADINE_DATA_DIR;
-    for (const char* file : {"buttons.ini", "fonts.ini", "parchment.ini"})
-        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
-    fs::create_directory_symlink(data / "fonts", "fonts");
-    for (int32_t i = 0; i < kFontCount; ++i)
-        ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
-    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
     CSideMenu_Ship& menu = *g_pSideMenuShip;
     const uint16_t ship = MakePortShip(static_cast<uint8_t>(merchant), 0);
     std::strncpy(g_FleetManager.ships[ship].name, "Seagull", SHIP_NAME_SIZE - 1);
@@ -512,11 +519,7 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
             route(stops);
             menu.ClearSelection();
             menu.SetSelection(ShipSelection{1, &ship, 0});
-            for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
-                g_FrameClock.frameTime += 20;
-                if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
-            }
-            ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+            ASSERT_NO_FATAL_FAILURE(RollIn(menu));
             CQuorlenButton& tab = menu.GetTab(SHIPTAB_AUTO_TRADE);
             tab.MouseEnter(0);
             tab.ButtonDown(1);
@@ -560,20 +563,12 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
         }
     }
     g_RouteStore.Free();
-    for (CRynFont& f : g_Fonts)
-        f.Free();
 }
 
 // The build menu's plan page at every display size: the tabs, the headline of the building
 // being placed, the cost lines and the buttons stand inside the menu, none under another.
 TEST_F(HubLayoutTest, TheBuildMenusPlanPageFitsTheSideMenuAreaAtEverySize) {
-    const fs::path data = KORVADINE_DATA_DIR;
-    for (const char* file : {"buttons.ini", "fonts.ini", "parchment.ini"})
-        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
-    fs::create_directory_symlink(data / "fonts", "fonts");
-    for (int32_t i = 0; i < kFontCount; ++i)
-        ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
-    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
     CTown& town = g_World.towns[0];
     town.flags |= TOWN_HANSEATIC;
     town.buildingFlags |= TB_MARKET_OPEN;
@@ -586,11 +581,7 @@ TEST_F(HubLayoutTest, TheBuildMenusPlanPageFitsTheSideMenuAreaAtEverySize) {
         SetAppliedModeSize(w, h);
         hub->ArrangeForResolution();
         CMenuBase::Request(&menu, 0);
-        for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
-            g_FrameClock.frameTime += 20;
-            if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
-        }
-        ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
+        ASSERT_NO_FATAL_FAILURE(RollIn(menu));
         // The half-timbered house, whose headline is the longest of the houses'.
         int32_t entry = -1;
         for (int32_t tab = 0; tab < kBuildTabs && entry < 0; ++tab) {
@@ -625,8 +616,6 @@ TEST_F(HubLayoutTest, TheBuildMenusPlanPageFitsTheSideMenuAreaAtEverySize) {
         EXPECT_TRUE(headline);
         menu.SelectTab(0);
     }
-    for (CRynFont& f : g_Fonts)
-        f.Free();
 }
 
 } // namespace
