@@ -260,6 +260,7 @@ bool IsDebugEntryEnabled(uint32_t id, const DebugEnableState& s) {
 bool DebugMayor(const DebugCommandContext& ctx) {
     if (!MerchantValid(ctx.merchant) || !TownValid(ctx.town)) return false;
     PostCommand(ctx, MakeInstallMayorCommand(ctx.merchant, ctx.town, MAYOR_OVERRIDE_VALUE));
+    if (!ctx.networked) g_World.GetMerchant(ctx.merchant)->SetReliability(DEBUG_RELIABILITY);
     return true;
 }
 
@@ -375,6 +376,7 @@ bool DebugAlderman(const DebugCommandContext& ctx) {
     CMerchant& m = *g_World.GetMerchant(ctx.merchant);
     g_World.alderman = static_cast<uint8_t>(ctx.merchant);
     g_World.aldermanSeatTown = m.homeTown;
+    m.officeFlags |= 1;
     return true;
 }
 
@@ -528,6 +530,8 @@ bool DebugAldermanCandidate(const DebugCommandContext& ctx) {
     CMerchant& m = *g_World.GetMerchant(ctx.merchant);
     GameCommand mayor = MakeInstallMayorCommand(ctx.merchant, m.homeTown, MAYOR_OVERRIDE_VALUE);
     mayor.Execute();
+    m.SetReliability(DEBUG_RELIABILITY);
+    m.officeFlags = 0;
     if (m.homeTown < MERCHANT_TOWNS) m.reputationParts[m.homeTown].decaying += 50.0f;
     m.residenceMask = 0xFFFFFFFFu;
     return true;

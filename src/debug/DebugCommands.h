@@ -87,6 +87,8 @@ struct DebugPopup {
 };
 
 inline constexpr uint32_t kDebugPopupCount = 5;
+// The reliability the mayoralty entries give the local merchant.
+inline constexpr int16_t DEBUG_RELIABILITY = 1000;
 extern const DebugPopup g_DebugPopups[kDebugPopupCount];
 
 // The listing an entry shows, -1 for entries that show none.

@@ -528,6 +528,9 @@ void PaintReputation(uint16_t merchant, DebugPage& page) {
     }
     page.Text(10, y, "Eldermann-Ansehen");
     page.Text(550, y, "%i", m.GetTotalReputation());
+    y += 17;
+    page.Text(10, y, "Zuverl\xE4ssigkeit:");
+    page.Text(250, y, "%i", m.GetReliability());
 }
 
 void PaintConvoys(DebugPage& page) {

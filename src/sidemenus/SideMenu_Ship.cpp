@@ -719,19 +719,31 @@ void CSideMenu_Ship::LayoutRouteRows() {
                                       ? std::max(m_routeList.GetScrollbar().GetThumbSize(), 12) + 2
                                       : 0);
     const int32_t pitch = kRoutePitch;
+    const int32_t townW = std::max(m_routeTown[0].GetWidth(), 120);
+    const int32_t goodsW = std::max(m_routeGoods[0].GetWidth(), 56);
+    const int32_t dockW = std::max(m_routeDock[0].GetWidth(), 40);
+    // The margins and gaps of a roomy menu; where the scroll bar leaves too little room for
+    // them the rows close up to the widest number they show, never under each other.
+    int32_t margin = kMargin, numbers = 18, gap = 2;
+    if (2 * kMargin + numbers + townW + goodsW + dockW + 2 * gap > W) {
+        margin = 2;
+        numbers = ParchmentTextWidth(kParchmentBodyFont, "20");
+        gap = std::clamp((W - 2 * margin - numbers - townW - goodsW - dockW) / 2, 0, 2);
+    }
+    m_routeNumberX = margin;
+    const int32_t townX = x + margin + numbers;
     for (int32_t r = 0; r < kRouteRows; ++r) {
         const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
-        const int32_t dockX = x + W - kMargin - std::max(m_routeDock[r].GetWidth(), 40);
-        const int32_t goodsX = dockX - 2 - std::max(m_routeGoods[r].GetWidth(), 56);
+        const int32_t dockX = x + W - margin - dockW;
+        const int32_t goodsX = dockX - gap - goodsW;
         // The dragged button follows the mouse until it is let go.
         if (!m_routeTown[r].IsCaptured()) {
             // The track runs over the visible rows, from half a row above the first to the
             // row below the last, so that a stop can go to the front or the end.
-            Place(m_routeTown[r], x + kMargin + 18, m_routeRowsTop - pitch / 2);
+            Place(m_routeTown[r], townX, m_routeRowsTop - pitch / 2);
             m_routeTown[r].SetTarget(m_routeVisibleRows * pitch + pitch / 2);
-            Place(m_routeTown[r], x + kMargin + 18, y);
+            Place(m_routeTown[r], townX, y);
         }
-        // A narrow menu lets the town button run under the goods button's edge, never off the menu.
         Place(m_routeGoods[r], goodsX, y);
         Place(m_routeDock[r], dockX, y);
     }

@@ -388,6 +388,8 @@ private:
     uint8_t m_hoverSail = 255;
     uint8_t m_chosenSail = 255;
     int32_t m_routeRowsTop = 0;
+    // Where the rows' numbers stand, from the menu's left edge.
+    int32_t m_routeNumberX = 8;
     int32_t m_routeStopCount = -1;
     bool m_controlsAdded = false;
     bool m_questionOpen = false;

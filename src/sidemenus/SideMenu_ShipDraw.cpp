@@ -516,7 +516,7 @@ void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
         const int32_t ry = RouteRowTop(r) - m_listTop + y + 5;
         char text[16];
         std::snprintf(text, sizeof text, "%i ", r + 1);
-        Text(0, x + kMargin, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);
+        Text(0, x + m_routeNumberX, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);
     }
 }
 

@@ -141,6 +141,7 @@ void CMerchant::InitPerson(uint32_t daySeed, uint16_t age, uint16_t, bool exactA
     knownNestSite = 255;
     firstChild = 0xFFFF;
     personWordD = 0xFFFF;
+    officeFlags = 0;
     sailorDraw = 15;
     esteem = 1;
 }

@@ -73,6 +73,7 @@ public:
     int32_t GetSpouseBirthTick() const { return familyNotBefore; }
     uint8_t GetSpouseFace() const { return personByteC; }
     uint8_t GetSpouseRegard() const { return spouseBonus; }
+    void SetReliability(int16_t value) { standingAdjust = value; }
 
     // Sailors for hire.
     uint8_t GetSailorsAvailable(uint32_t town) const;
@@ -210,6 +211,9 @@ public:
     uint8_t knownNestByte = 255; // the attack town (GetAttackTown)
     uint8_t knownNestSite = 255;
     uint16_t personWordD = 0xFFFF;
+    // Bit 0: holds an office of the League. Only the debug window sets it and nothing reads it
+    // back, so the record's fixed save layout leaves it out.
+    uint8_t officeFlags = 0;
     // Cached texts of the name lists; not saved.
     const char* familyNameText = nullptr;
     const char* firstNameText = nullptr;

@@ -364,6 +364,41 @@ TEST_F(DebugWindowTest, ForcingEntriesPostTheirCommands) {
     EXPECT_EQ(posted[4].params[3], MAYOR_OVERRIDE_VALUE);
 }
 
+TEST_F(DebugWindowTest, MayoraltiesSetTheReliabilityTheListingShowsAndTheAldermanHoldsAnOffice) {
+    CMerchant& m = g_World.merchants[0];
+    m.homeTown = 1;
+    m.standingAdjust = -40;
+    auto row = [](const DebugPage& page, int32_t x, const char* text) {
+        for (const DebugTextItem& i : page.items)
+            if (i.x == x && i.text == text) return i.y;
+        return -1;
+    };
+    DebugPage before;
+    PaintReputation(0, before);
+    const int32_t label = row(before, 10, "Zuverl\xE4ssigkeit:");
+    ASSERT_GT(label, row(before, 10, "Eldermann-Ansehen")) << "below the total reputation";
+    EXPECT_EQ(row(before, 250, "-40"), label);
+
+    std::vector<GameCommand> posted;
+    ASSERT_FALSE(RunDebugCommand(ID_DEBUG_MAYOR, Context(&posted, true)));
+    EXPECT_EQ(m.GetReliability(), -40) << "not in a networked game";
+    ASSERT_TRUE(RunDebugCommand(ID_DEBUG_MAYOR, Context(&posted)));
+    EXPECT_EQ(m.GetReliability(), DEBUG_RELIABILITY);
+    DebugPage after;
+    PaintReputation(0, after);
+    EXPECT_EQ(row(after, 250, "1000"), label);
+
+    ASSERT_TRUE(RunDebugCommand(ID_DEBUG_ALDERMAN, Context(&posted)));
+    EXPECT_EQ(g_World.alderman, 0);
+    EXPECT_EQ(g_World.aldermanSeatTown, 1);
+    EXPECT_EQ(m.officeFlags & 1, 1);
+    m.standingAdjust = 7;
+    ASSERT_TRUE(RunDebugCommand(ID_DEBUG_ALDERMANCANDIDATE, Context(&posted)));
+    EXPECT_EQ(m.officeFlags, 0) << "a candidate holds no office yet";
+    EXPECT_EQ(m.GetReliability(), DEBUG_RELIABILITY);
+    EXPECT_EQ(m.residenceMask, 0xFFFFFFFFu);
+}
+
 TEST_F(DebugWindowTest, FireWithoutHousesDoesNothing) {
     AddBuilding(2, 5, 9, 9);
     std::vector<GameCommand> posted;

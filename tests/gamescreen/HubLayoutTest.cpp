@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "2DLib/TextureList.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
@@ -22,6 +25,7 @@
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Bank.h"
+#include "sidemenus/SideMenu_Build.h"
 #include "sidemenus/SideMenu_Church.h"
 #include "sidemenus/SideMenu_Guild.h"
 #include "sidemenus/SideMenu_Kontor.h"
@@ -34,9 +38,11 @@
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "world/MerchantWorldSupport.h"
+#include "world/Kontor.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "gamescreen/ParchmentDrawing.h"
+#include "support/FleetBuilders.h"
 #include "support/LayoutCheck.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +85,8 @@ protected:
         g_pGameScreen = hub;
     }
     void TearDown() override {
+        for (CRynFont& f : g_Fonts)
+            f.Free();
         delete hub;
         g_pGameScreen = nullptr;
         g_Session.Reset();
@@ -86,6 +94,26 @@ protected:
         ResetParchments();
         g_TextureList.FreeAll();
         ScreenSystemTest::TearDown();
+    }
+
+    // The hub's objects made with the scripts given beside the layout's own and every font
+    // loaded, so that texts are measured as the program measures them.
+    void CreateMeasuredHub(std::initializer_list<const char*> scripts) {
+        const fs::path data = KORVADINE_DATA_DIR;
+        for (const char* file : scripts)
+            fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+        fs::create_directory_symlink(data / "fonts", "fonts");
+        for (int32_t i = 0; i < kFontCount; ++i)
+            ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
+        ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    }
+    // Rolls the side menus on until `menu` stands open.
+    static void RollIn(CMenuBase& menu) {
+        for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
+            g_FrameClock.frameTime += 20;
+            if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
+        }
+        ASSERT_EQ(menu.GetMenuState(), kMenuOpen);
     }
 
     static Rect Shown(const CDrawable& d) {
@@ -333,8 +361,6 @@ TEST_F(HubLayoutTest, TopBarTextsStandOnThePaper) {
         EXPECT_EQ(onWood, 0) << "sea map";
     }
     g_NameLists.townNameOf[0] = saved;
-    for (CRynFont& f : g_Fonts)
-        f.Free();
 }
 
 // The pure layout: copies of a piece fill what one piece cannot.
@@ -405,13 +431,7 @@ TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
 // without touching.
 TEST_F(HubLayoutTest, BuildingMenuColumnsFitTheSideMenuAreaAtEverySize) {
     // The menus' buttons and the fonts their headlines and captions are measured in.
-    const fs::path data = KORVADINE_DATA_DIR;
-    for (const char* file : {"buttons.ini", "fonts.ini"})
-        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
-    fs::create_directory_symlink(data / "fonts", "fonts");
-    for (int32_t i = 0; i < kFontCount; ++i)
-        ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
-    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini"}));
     // Every button takes part: the town builds ships and holds a market.
     g_World.towns[0].buildingFlags |= TB_SHIPYARD_DONE | TB_MARKET_OPEN;
     struct MenuCase {
@@ -467,8 +487,135 @@ TEST_F(HubLayoutTest, BuildingMenuColumnsFitTheSideMenuAreaAtEverySize) {
             }
         }
     }
-    for (CRynFont& f : g_Fonts)
-        f.Free();
+}
+
+// The route editor of the ship menu at every display size: the heading's buttons, every shown
+// row's town, goods and docking buttons and the scroll bar stand inside the menu and on the
+// screen without covering each other, and the editor's texts read.
+TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
+    CSideMenu_Ship& menu = *g_pSideMenuShip;
+    const uint16_t ship = MakePortShip(static_cast<uint8_t>(merchant), 0);
+    std::strncpy(g_FleetManager.ships[ship].name, "Seagull", SHIP_NAME_SIZE - 1);
+    // A ring of stops the length asked for, the ship at its second stop.
+    const auto route = [&](int32_t stops) {
+        g_RouteStore.Free();
+        std::vector<uint16_t> ring;
+        for (int32_t i = 0; i < stops; ++i) {
+            ring.push_back(g_RouteStore.AllocStop());
+            g_RouteStore.GetStop(ring.back())->town = static_cast<uint8_t>(i % 4);
+            g_RouteStore.GetStop(ring.back())->flags = i % 3 == 1 ? 8 : 0;
+        }
+        for (size_t i = 0; i < ring.size(); ++i)
+            g_RouteStore.GetStop(ring[i])->next = ring[(i + 1) % ring.size()];
+        g_RouteStore.GetStop(ring[0])->flags |= ROUTESTOP_FIRST;
+        g_FleetManager.ships[ship].routeStop = ring[1];
+    };
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        for (const int32_t stops : {3, kRouteRows}) {
+            SCOPED_TRACE(std::to_string(stops) + " stops at " + std::to_string(w) + "x" + std::to_string(h));
+            route(stops);
+            menu.ClearSelection();
+            menu.SetSelection(ShipSelection{1, &ship, 0});
+            ASSERT_NO_FATAL_FAILURE(RollIn(menu));
+            CQuorlenButton& tab = menu.GetTab(SHIPTAB_AUTO_TRADE);
+            tab.MouseEnter(0);
+            tab.ButtonDown(1);
+            tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
+            tab.ButtonUp(-2);
+            tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
+            for (int32_t i = 0; i < 3; ++i)
+                menu.Update();
+            ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+            const RynRect area = LayoutRectOf(menu);
+            EXPECT_LE(area.right, w);
+            EXPECT_LE(area.bottom, h);
+            std::vector<LayoutBox> boxes{{"the menu", area}};
+            const auto shown = [&](const CDrawable& d, const std::string& name) {
+                if (!d.IsVisible()) return;
+                const RynRect r = LayoutRectOf(d);
+                EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
+                boxes.push_back({name, r});
+            };
+            shown(menu.GetStartStop(), "start/stop");
+            shown(menu.GetFileButton(), "File");
+            const int32_t rows = menu.GetRouteVisibleRows();
+            int32_t shownRows = 0;
+            for (int32_t r = 0; r < kRouteRows; ++r) {
+                const std::string row = "row " + std::to_string(r);
+                shown(menu.GetRouteTownButton(r), row + " town");
+                shown(menu.GetRouteGoodsButton(r), row + " goods");
+                shown(menu.GetRouteDockButton(r), row + " docking");
+                shownRows += menu.GetRouteTownButton(r).IsVisible() ? 1 : 0;
+            }
+            // Every stop and the row that adds one, as far as the rows shown reach.
+            EXPECT_EQ(shownRows, std::min(stops < kRouteRows ? stops + 1 : stops, rows));
+            EXPECT_GE(rows, 4) << "a route reads at least four stops at once";
+            const CQ9Scrollbar& bar = menu.GetRouteList().GetScrollbar();
+            EXPECT_EQ(bar.IsVisible(), stops + (stops < kRouteRows ? 1 : 0) > rows);
+            if (bar.IsVisible()) shown(bar, "the scroll bar");
+            TextRecorder recorder;
+            menu.Draw(RYN_BACK_BUFFER);
+            const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
+            EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+        }
+    }
+    g_RouteStore.Free();
+}
+
+// The build menu's plan page at every display size: the tabs, the headline of the building
+// being placed, the cost lines and the buttons stand inside the menu, none under another.
+TEST_F(HubLayoutTest, TheBuildMenusPlanPageFitsTheSideMenuAreaAtEverySize) {
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
+    CTown& town = g_World.towns[0];
+    town.flags |= TOWN_HANSEATIC;
+    town.buildingFlags |= TB_MARKET_OPEN;
+    ASSERT_NE(g_World.GetOrCreateKontor(merchant, 0, true), nullptr);
+    g_World.merchants[merchant].cash = 1000000;
+    g_pLightningView->SetMap(TownMapFile{}, 0);
+    CSideMenu_Build& menu = *g_pSideMenu_Build;
+    for (const auto& [w, h] : kLayoutSizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        CMenuBase::Request(&menu, 0);
+        ASSERT_NO_FATAL_FAILURE(RollIn(menu));
+        // The half-timbered house, whose headline is the longest of the houses'.
+        int32_t entry = -1;
+        for (int32_t tab = 0; tab < kBuildTabs && entry < 0; ++tab) {
+            menu.SelectTab(tab);
+            for (int32_t i = 0; i < kBuildListButtons && entry < 0; ++i)
+                if (menu.GetListCode(i) == 27) entry = i;
+        }
+        ASSERT_GE(entry, 0);
+        menu.ChooseEntry(entry);
+        menu.Update();
+        ASSERT_TRUE(menu.IsPlacementMode());
+        const RynRect area = LayoutRectOf(menu);
+        EXPECT_LE(area.right, w);
+        EXPECT_LE(area.bottom, h);
+        std::vector<LayoutBox> boxes{{"the menu", area}};
+        for (int32_t i = 0; i < kBuildTabs; ++i)
+            if (menu.GetTab(i).IsVisible())
+                boxes.push_back({"tab " + std::to_string(i), LayoutRectOf(menu.GetTab(i))});
+        for (int32_t i = 0; i < kBuildActionButtons; ++i)
+            if (menu.GetAction(i).IsVisible()) {
+                const RynRect r = LayoutRectOf(menu.GetAction(i));
+                EXPECT_TRUE(LayoutContains(area, r)) << "action " << i << " at " << LayoutRect(r);
+                boxes.push_back({"action " + std::to_string(i), r});
+            }
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
+        EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+        bool headline = false;
+        for (const DrawnText& t : recorder.Texts())
+            headline = headline || t.text == "build Half-timbered House";
+        EXPECT_TRUE(headline);
+        menu.SelectTab(0);
+    }
 }
 
 } // namespace

@@ -333,6 +333,38 @@ TEST_F(TradeParchmentTest, BuyingThroughTheButtonMovesGoodsAndTheSidesFollow) {
     EXPECT_GT(parchment->GetAveragePrice(GOOD_BEER), 0);
 }
 
+// The market's weapons are traded as its other barrel goods: the town's stock as it holds it,
+// a click buys whole barrels of them, and the ship's side counts them in tens.
+TEST_F(TradeParchmentTest, TheMarketsWeaponsAreBoughtAndSoldLikeBarrels) {
+    const uint16_t ship = Ship(kMe, 20 * 200);
+    CTown& town = g_World.towns[kTown];
+    town.goods.stock[GOOD_SWORD] = 300;
+    town.ComputeThresholds(false);
+    parchment->Open(kTradeMarketShip, ship, kTown);
+    parchment->Update();
+    EXPECT_EQ(parchment->GetLeftAmount(GOOD_SWORD), 300);
+    EXPECT_TRUE(parchment->GetRowButton(2, GOOD_SWORD)->IsEnabled());
+
+    const int32_t price = GetPurchasePrice(GOOD_SWORD, town, 200);
+    ASSERT_GT(price, 0);
+    Click(*parchment->GetRowButton(2, GOOD_SWORD));
+    g_Session.RunLockstep(1000);
+    EXPECT_EQ(S(ship).cargo[GOOD_SWORD], 200);
+    EXPECT_EQ(town.goods.stock[GOOD_SWORD], 100);
+    EXPECT_EQ(g_World.merchants[kMe].cash, kCash - price);
+    parchment->Update();
+    EXPECT_EQ(parchment->GetLeftAmount(GOOD_SWORD), 100);
+    EXPECT_EQ(parchment->GetRightAmount(GOOD_SWORD), 20);
+
+    // What the ship holds goes back in tens.
+    const int32_t revenue = g_priceTable.GetSaleRevenue(GOOD_SWORD, town, 200);
+    Click(*parchment->GetRowButton(3, GOOD_SWORD));
+    g_Session.RunLockstep(1000);
+    EXPECT_EQ(S(ship).cargo[GOOD_SWORD], 0);
+    EXPECT_EQ(town.goods.stock[GOOD_SWORD], 300);
+    EXPECT_EQ(g_World.merchants[kMe].cash, kCash - price + revenue);
+}
+
 TEST_F(TradeParchmentTest, AmountsAreWholeTradeUnits) {
     const uint16_t ship = Ship(kMe, 40000);
     S(ship).cargo[GOOD_GRAIN] = 3999;

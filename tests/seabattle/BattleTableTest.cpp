@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "2DLib/FrameClock.h"
 #include "BattleTestSupport.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
+#include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "world/ViewNotify.h"
 
 namespace {
 class BattleTableTest : public ::testing::Test {
@@ -229,5 +232,99 @@ TEST_F(BattleTableTest, EmptiedTablesSettleNothing) {
         EXPECT_EQ(g_BattleTable.slotsInUse, 0) << c.how;
         EXPECT_EQ(fleetBytes(), fleet) << c.how << ": the battle was settled";
         TearDown();
+    }
+}
+
+namespace {
+
+// What the battle tells the screens: the announcement box and the chart's marker.
+class NoticeView : public CViewNotify {
+public:
+    bool ShowBattleBox(const char*, const char* button, uint8_t, float, uint16_t) override {
+        ++boxes;
+        visible = true;
+        steer = button ? button : "";
+        return true;
+    }
+    bool BattleBoxVisible() const override { return visible; }
+    uint8_t BattleBoxResult() const override { return result; }
+    bool BattleMarkerSet(uint32_t, int32_t, int32_t) override {
+        ++markers;
+        return true;
+    }
+    int32_t boxes = 0, markers = 0;
+    bool visible = false;
+    uint8_t result = 0;
+    std::string steer;
+};
+
+// The command 150 answers the battle in `slot` has posted for the local merchant: 0 steer, 1
+// leave it to the computer.
+std::vector<uint32_t> Answers(uint8_t slot) {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < g_Session.outgoing.count; ++i) {
+        const GameCommand& c = g_Session.outgoing.commands[i];
+        if (c.type == CMD_BATTLE_COMMAND && c.params[0] == slot && c.params[1] == 0)
+            out.push_back(c.params[2]);
+    }
+    return out;
+}
+
+} // namespace
+
+// A pirate falls on a ship of the player's convoy at sea. The chart marks the battle always; the
+// player is asked whether to steer it himself only while no other battle is shown and no battle
+// box is open, else the battle goes to the computer at once and the chart's marker is all he
+// sees of it. An announcement another text takes the place of before he answers counts as
+// answered "not myself" once that text is closed.
+TEST_F(BattleTableTest, AnAttackedPlayerIsAskedUnlessAnotherBattleHoldsTheScreen) {
+    struct Case {
+        const char* what;
+        uint8_t shown;
+        uint8_t boxOpen;
+        bool asked;
+    } cases[] = {
+        {"nothing else on the screen", BATTLE_NONE, 0, true},
+        {"another battle shown", 7, 0, false},
+        {"a battle box open", BATTLE_NONE, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        g_BattleTable.Reset();
+        g_Session.outgoing.count = 0;
+        NoticeView view;
+        SetViewNotify(&view);
+        const uint16_t pirate = MakeBattleShip(255, 2, 500, 500);
+        const uint16_t own = MakeBattleShip(0, 1, 520, 500);
+        MakePortConvoy({own}, 0);
+        g_BattleTable.shownBattle = k.shown;
+        g_BattleTable.battleBoxOpen = k.boxOpen;
+        CSeaBattle* battle = StartLoneBattle(pirate, own);
+        ASSERT_NE(battle, nullptr);
+        const uint8_t slot = static_cast<uint8_t>(battle->slot);
+        EXPECT_EQ(view.markers, 1);
+        EXPECT_EQ(battle->fastMode, 0);
+        EXPECT_EQ(view.boxes, k.asked ? 1 : 0);
+        EXPECT_EQ(battle->decisionCountdown[1], k.asked ? 250 : 0xFFFF);
+        EXPECT_EQ(Answers(slot), k.asked ? std::vector<uint32_t>{} : std::vector<uint32_t>{1});
+        if (k.asked) {
+            EXPECT_EQ(view.steer, "Steer manually");
+            EXPECT_EQ(g_BattleTable.battleBoxOpen, 1);
+            // Another text takes the box's place; closed without "Steer manually", it hands the
+            // battle to the computer.
+            battle->RunSteps(1);
+            EXPECT_TRUE(Answers(slot).empty()) << "the box still stands";
+            view.visible = false;
+            view.result = 0;
+            battle->RunSteps(1);
+            EXPECT_EQ(Answers(slot), std::vector<uint32_t>{1});
+            EXPECT_EQ(g_BattleTable.battleBoxOpen, 0);
+        }
+        SetViewNotify(nullptr);
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_BattleTable.battleBoxOpen = 0;
+        g_BattleTable.Reset();
+        g_FleetManager.Reset(0, 0);
+        SetUpBattleWorld();
     }
 }

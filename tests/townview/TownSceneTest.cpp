@@ -38,6 +38,7 @@
 #include "2DLib/FrameClock.h"
 #include "world/MerchantWorldSupport.h"
 #include "world/TownConstructionSupport.h"
+#include "world/BuildRules.h"
 
 namespace {
 
@@ -1905,6 +1906,33 @@ TEST_F(TownSceneTest, ANewKontorStandsInTheShownTownAtOnce) {
     // The first of its cells met, row by row from the top: a few cells above its anchor.
     EXPECT_LE(std::abs(c - (t.plotMap.kontorSite.x + view->GetOriginCol())), 2);
     EXPECT_LE(std::abs(r - (t.plotMap.kontorSite.y + view->GetOriginRow())), 8);
+}
+
+} // namespace
+
+namespace {
+
+// The cells the build menu marks while a building is placed are the view's cells of the same
+// plots: none of them lies on the water before the town or on the beach along it.
+TEST_F(TownSceneTest, TheCellsABuildingMayTakeLieOnTheTownsGround) {
+    CTown& town = g_World.towns[0];
+    const int32_t width = town.plotMap.width;
+    ASSERT_GT(width, 0);
+    for (const int32_t type : {4, 6, 9, 10, 15, 20}) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> mask = buildrules::BuildSiteMask(town, type);
+        int32_t marked = 0;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            if (!mask[i]) continue;
+            ++marked;
+            const int32_t c = static_cast<int32_t>(i) % width + view->GetOriginCol();
+            const int32_t r = static_cast<int32_t>(i) / width + view->GetOriginRow();
+            const uint8_t kind = view->GroundKind(c, r);
+            EXPECT_TRUE(kind != 0 && kind != 14 && kind != 19 && kind != 23)
+                << "ground kind " << int{kind} << " at plot " << i % width << "," << i / width;
+        }
+        EXPECT_GT(marked, 0);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -232,6 +233,16 @@ std::vector<uint8_t> MakePlan(unsigned number) {
     Margins(plan, 11);
     Margins(plan, 17);
     Margins(plan, 25);
+    // Free ground beside the water is the beach the town view draws there: kept clear, so
+    // that no farm or house is offered on the sand.
+    std::vector<std::pair<int, int>> beach;
+    for (int u = -kHalf; u <= kHalf; ++u)
+        for (int v = -kHalf; v <= kHalf; ++v)
+            if (plan.Get(u, v) == kFree && (plan.Get(u + 1, v) == kWater || plan.Get(u - 1, v) == kWater ||
+                                            plan.Get(u, v + 1) == kWater || plan.Get(u, v - 1) == kWater))
+                beach.push_back({u, v});
+    for (const auto& [u, v] : beach)
+        plan.Set(u, v, kMargin);
 
     std::vector<uint8_t> cells = plan.m_cells;
     const Cell market = ToCell(-1, 6);
