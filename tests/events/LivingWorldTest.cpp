@@ -1,8 +1,9 @@
 // A whole world left to run on its own: a new single-player game on the standard map with the
 // goal "score after the years", the computer merchants' and the host's commands executed step by
-// step as the lockstep would, for a number of years (LIVING_WORLD_YEARS; ten by default, three
-// under the address sanitizer). A scripted player holds a feast, sends a traveller, accepts a
-// delivery order, sends a wagon and hires a burglar once a year. Prints what the world did.
+// step as the lockstep would, its sea battles advancing on the game's time, for a number of years
+// (LIVING_WORLD_YEARS; ten by default, three under the address sanitizer). A scripted player holds
+// a feast, sends a traveller, accepts a delivery order, sends a wagon and hires a burglar once a
+// year. Prints what the world did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "2DLib/IniCache.h"
@@ -25,6 +28,7 @@
 #include "commands/handlers/SetupCommands.h"
 #include "commands/handlers/TavernCommands.h"
 #include "commands/handlers/TradeCommands.h"
+#include "support/BattleClock.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
@@ -79,6 +83,11 @@ struct RunResult {
     std::map<uint32_t, uint32_t> hired;
     // Every year end's image reads back and writes out as the same bytes.
     bool roundTrips = true;
+    // Pirate hunts the Alderman set that were won, war-fleet reports that name a ship of the
+    // reader's, and towers of a town attack that burnt down.
+    uint32_t huntsWon = 0;
+    uint32_t fleetReportsNamingShips = 0;
+    uint32_t attackTowersBurnt = 0;
 };
 
 // What identifies an event's state: its due tick, type and parameters.
@@ -99,6 +108,31 @@ std::map<uint16_t, EventState> ActiveEvents() {
         out[s] = {e.due, e.type, std::vector<uint8_t>(std::begin(e.params), std::end(e.params))};
     }
     return out;
+}
+
+// The war-fleet reports in the human merchants' letters that name one of the reader's ships,
+// each once (by letter slot and date).
+void NoteFleetReports(std::set<std::pair<uint32_t, uint32_t>>& seen) {
+    const CMessageQueue& q = g_MessageQueue;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        if (g_World.merchants[m].aiKind != 0) continue;
+        uint32_t steps = 0;
+        for (uint32_t l = g_World.merchants[m].letterListHead;
+             l < q.GetCapacity() && steps++ < q.GetCapacity(); l = q.GetMessage(l)->next) {
+            const PlayerMessage& letter = *q.GetMessage(l);
+            if (letter.type != BRIEFSINN_MISSION_AMTLICH) continue;
+            uint32_t length = 0;
+            const uint8_t* text = q.GetLetterText(l, &length);
+            if (!text) continue;
+            const std::string body(reinterpret_cast<const char*>(text), length);
+            if (body.find("The Hanseatic League Council") == std::string::npos) continue;
+            if (body.find("Your ship ") == std::string::npos &&
+                body.find("The following ships of yours") == std::string::npos &&
+                body.find("was seized by crew in your service") == std::string::npos)
+                continue;
+            seen.insert({l, (uint32_t{letter.year} << 16) | (uint32_t{letter.month} << 8) | letter.day});
+        }
+    }
 }
 
 // The council meetings under way by slot: their town and issue.
@@ -356,6 +390,7 @@ protected:
         player.Execute();
         RunPosted(r);
         const uint32_t me = PlayerMerchant();
+        std::set<std::pair<uint32_t, uint32_t>> fleetReports;
         const uint32_t startYear = g_World.year;
         // On past the last year to the deadline, a few days after the game's start day, for
         // the verdict.
@@ -374,7 +409,7 @@ protected:
                 const std::map<uint16_t, EventState> before = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsBefore = CouncilMeetings();
                 const std::vector<int64_t> workersBefore = WorkersByTown();
-                g_World.AdvanceToTick(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), 0);
+                AdvanceWithBattleClock(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd));
                 const std::map<uint16_t, EventState> after = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsAfter = CouncilMeetings();
                 for (const auto& [slot, meeting] : meetingsBefore) {
@@ -388,12 +423,21 @@ protected:
                     if (workersAfter[t] > workersBefore[t])
                         r.hired[static_cast<uint32_t>(t)] +=
                             static_cast<uint32_t>(workersAfter[t] - workersBefore[t]);
+                NoteFleetReports(fleetReports);
                 for (const auto& [slot, event] : before) {
                     if (event.due > g_World.tick) continue;
                     const auto it = after.find(slot);
                     if (it == after.end() || it->second.type != event.type) {
                         ++r.events[event.type];
                         ++r.ended[event.type];
+                        // A fire at a town attack's tower (its town byte 250..254) that ended:
+                        // the tower fell, or the attack that held it is gone.
+                        if (event.type == EREIGNIS_TURMFEUER && event.params[16 - 8] >= 250)
+                            ++r.attackTowersBurnt;
+                        // A pirate hunt (task kind 2) that ended with its outcome won.
+                        if (event.type == EREIGNIS_ELDERMANNAUFGABE && event.params[12 - 8] == 2 &&
+                            event.params[22 - 8] == 1)
+                            ++r.huntsWon;
                     } else if (it->second != event) {
                         ++r.events[event.type];
                     } else if (event.due < g_World.tick) {
@@ -419,6 +463,7 @@ protected:
         }
         for (const PostedMessage& p : g_MessageQueue.posted)
             ++r.letters[p.letter.type];
+        r.fleetReportsNamingShips = static_cast<uint32_t>(fleetReports.size());
         r.winner = notices.winner;
         r.won = notices.won;
         SetViewNotify(nullptr);
@@ -468,6 +513,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
         {"delivery orders", Count(first.ended, EREIGNIS_LIEFERUNG)},
         {"wagon trips", Count(first.ended, EREIGNIS_GEBURTSTAG)},
         {"burglaries", Count(first.ended, EREIGNIS_EINBRECHER)},
+        {"pirate hunts won", first.huntsWon},
+        {"war-fleet reports naming ships", first.fleetReportsNamingShips},
+        {"attack towers burnt", first.attackTowersBurnt},
     };
     std::printf("  the world in %u years\n", years);
     for (const Line& l : lines)
@@ -490,7 +538,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     EXPECT_GT(first.letters.count(BRIEFSINN_MEISTERWAHL_CHRONIK), 0u);
     EXPECT_GT(Count(first.commands, CMD_PLACE_WEATHER), 0u);
     // Loans fall due, merchants marry, and what the player set going ran its course. (Fires
-    // and plagues are a matter of chance: printed, not required.)
+    // and plagues are a matter of chance: printed, not required. So are the pirate hunts won,
+    // the war-fleet reports naming ships and the attack towers burnt: they need a merchant fit for
+    // the Alderman's tasks, a diet that sends a war fleet and a battle at a nest.)
     for (uint32_t type : {EREIGNIS_KREDITE, EREIGNIS_SPIELERHEIRAT, EREIGNIS_STADTFEST, EREIGNIS_REISENDER,
                           EREIGNIS_LIEFERUNG, EREIGNIS_GEBURTSTAG, EREIGNIS_EINBRECHER})
         EXPECT_GT(Count(first.ended, type), 0u) << "event type " << type;
