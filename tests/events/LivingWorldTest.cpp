@@ -3,7 +3,7 @@
 // step as the lockstep would, its sea battles advancing on the game's time, for a number of years
 // (LIVING_WORLD_YEARS; ten by default, three under the address sanitizer). A scripted player holds
 // a feast, sends a traveller, accepts a delivery order, sends a wagon and hires a burglar once a
-// year. Prints what the world did.
+// year, and takes on the Alderman's pirate hunts. Prints what the world did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,9 @@
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "commands/handlers/OfficeCommands.h"
 #include "commands/handlers/SetupCommands.h"
+#include "commands/handlers/ShipCommands.h"
 #include "commands/handlers/TavernCommands.h"
 #include "commands/handlers/TradeCommands.h"
 #include "support/BattleClock.h"
@@ -228,6 +230,62 @@ void PostPlayerBurglar(uint32_t player) {
         }
 }
 
+// The Alderman's tasks against the pirates, as a player takes them on. A merchant earns the
+// Alderman's trust as a Lord Mayor of good repute, which these years do not bring the player: the
+// script grants it, and his yearly visit to the town hall brings the League's task offers up to
+// date. He keeps a war ship for the hunt, which the script gives him as the shipyard and the
+// weapons dealer would.
+void PostPlayerTrust(uint32_t player, uint16_t& hunter) {
+    CWorld& w = g_World;
+    if (player >= w.merchantCount) return;
+    CMerchant& me = w.merchants[player];
+    if (!me.aldermanEligible) me.aldermanEligible = 1;
+    w.AssignAldermanTask(); // as the town hall does when it opens
+    const CShip* s = g_FleetManager.GetShip(hunter);
+    if (s && s->owner == player && s->condition > 0) return;
+    // A crayer, armed as well as its hull allows, and manned in full.
+    uint16_t type = 1;
+    hunter =
+        g_FleetManager.SpawnShip(type, 1000, static_cast<uint8_t>(me.homeTown), static_cast<uint8_t>(player));
+    if (CShip* ship = g_FleetManager.GetShip(hunter)) {
+        ship->crew = static_cast<uint16_t>(ship->MaxCrew());
+        ship->RecalcLoad();
+    }
+}
+
+// A step of the player's hunt: he takes an open pirate hunt when he holds no task, and sends his
+// war ship after the hunted pirate, attacking once it is in reach.
+void PostPlayerHunt(uint32_t player, uint16_t hunter) {
+    CWorld& w = g_World;
+    if (player >= w.merchantCount || !w.merchants[player].aldermanEligible) return;
+    const uint16_t held = FindAldermanTaskOfMerchant(g_EventQueue, player);
+    if (held == EVENT_NONE) {
+        const CEventQueue& q = g_EventQueue;
+        for (uint16_t e = q.GetHead(), steps = 0; e < q.GetCapacity() && steps++ < q.GetCapacity();
+             e = q.GetEvent(e)->next) {
+            const ScheduledEvent& task = *q.GetEvent(e);
+            if (task.type == EREIGNIS_ELDERMANNAUFGABE && task.U8(TASK_KIND) == 2 &&
+                task.U8(TASK_HOLDER) >= w.merchantCount) {
+                g_Session.SendCommand(MakeTakeAldermanTaskCommand(player, e));
+                return;
+            }
+        }
+        return;
+    }
+    const ScheduledEvent* task = g_EventQueue.GetEvent(held);
+    if (!task || task->U8(TASK_KIND) != 2) return;
+    const CShip* pirate = g_FleetManager.GetShip(task->U16(TASK_DATA));
+    const CShip* ship = g_FleetManager.GetShip(hunter);
+    if (!pirate || pirate->state != SHIP_PIRATE || !ship || ship->owner != player) return;
+    const int64_t dx = ship->MapX() - pirate->MapX(), dy = ship->MapY() - pirate->MapY();
+    if ((ship->state == SHIP_AT_SEA || ship->state == SHIP_AT_SEA_B) &&
+        dx * dx + dy * dy <= g_FleetManager.huntRangeSq)
+        g_Session.SendCommand(MakeAttackShipCommand(hunter, task->U16(TASK_DATA)));
+    else
+        g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, static_cast<int32_t>(pirate->MapX()),
+                                                  static_cast<int32_t>(pirate->MapY())));
+}
+
 // Dwelling places of the finished houses of a chain, by class, and the number of such houses.
 void CountHouses(const CTown& t, uint32_t head, uint32_t places[3], uint32_t houses[3]) {
     for (uint32_t e = head, steps = 0; e < t.buildingCount && steps < t.buildingCount;
@@ -368,6 +426,18 @@ protected:
         }
     }
 
+    // Takes the world to tick `end` one tick at a time, as the lockstep does: the sea battles take
+    // each tick's steps, and what was posted runs before the next tick.
+    static void AdvanceTo(uint32_t end, RunResult& r) {
+        while (g_World.tick < end) {
+            const uint32_t tick = g_World.tick;
+            g_World.AdvanceToTick(tick + 1, 0);
+            GameCommand steps = MakeBattleAdvanceCommand(BattleStepsAfterTick(tick));
+            steps.Execute();
+            RunPosted(r);
+        }
+    }
+
     RunResult RunWorld(uint32_t years) {
         Clear();
         g_Session.Host(1, false, "", false);
@@ -391,6 +461,7 @@ protected:
         RunPosted(r);
         const uint32_t me = PlayerMerchant();
         std::set<std::pair<uint32_t, uint32_t>> fleetReports;
+        uint16_t hunter = SHIP_NONE;
         const uint32_t startYear = g_World.year;
         // On past the last year to the deadline, a few days after the game's start day, for
         // the verdict.
@@ -403,13 +474,16 @@ protected:
                 if (!playerDone && y <= years && g_World.dayOfYear >= 100) {
                     PostPlayerYear(me);
                     PostPlayerBurglar(me);
+                    PostPlayerTrust(me, hunter);
                     RunPosted(r);
                     playerDone = true;
                 }
+                PostPlayerHunt(me, hunter);
+                RunPosted(r);
                 const std::map<uint16_t, EventState> before = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsBefore = CouncilMeetings();
                 const std::vector<int64_t> workersBefore = WorkersByTown();
-                AdvanceWithBattleClock(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd));
+                AdvanceTo(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), r);
                 const std::map<uint16_t, EventState> after = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsAfter = CouncilMeetings();
                 for (const auto& [slot, meeting] : meetingsBefore) {
@@ -513,6 +587,7 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
         {"delivery orders", Count(first.ended, EREIGNIS_LIEFERUNG)},
         {"wagon trips", Count(first.ended, EREIGNIS_GEBURTSTAG)},
         {"burglaries", Count(first.ended, EREIGNIS_EINBRECHER)},
+        {"Alderman tasks taken", Count(first.commands, CMD_ALDERMAN_TASK)},
         {"pirate hunts won", first.huntsWon},
         {"war-fleet reports naming ships", first.fleetReportsNamingShips},
         {"attack towers burnt", first.attackTowersBurnt},
@@ -549,6 +624,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
                           EREIGNIS_NEUES_SCHIFF, EREIGNIS_NEUES_GEWERBE, EREIGNIS_PFEFFER,
                           EREIGNIS_WETTERKONTROLLE, EREIGNIS_STADTFEST, EREIGNIS_GEBURTSTAG})
         EXPECT_GT(first.events.count(type), 0u) << "event type " << type;
+    // The player took on the Alderman's pirate hunts.
+    EXPECT_GT(Count(first.commands, CMD_ALDERMAN_TASK), 0u);
+    EXPECT_GT(Count(first.commands, CMD_ATTACK_SHIP), 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
     EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
     EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));
