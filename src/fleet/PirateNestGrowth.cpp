@@ -349,7 +349,7 @@ void CPirateNest::AfterHarbourBattle() {
         ScheduledEvent* ev = g_EventQueue.GetEvent(e);
         if (ev && ev->type == EREIGNIS_ELDERMANNAUFGABE && ev->U8(TASK_KIND) == TASK_DESTROY_NEST &&
             ev->U8(TASK_DATA) == slot && ev->U8(TASK_DATA + 1) == site)
-            ev->SetU8(TASK_STATE, kTaskDone);
+            ev->SetU8(TASK_NEST_STATE, kTaskDone);
     }
 }
 

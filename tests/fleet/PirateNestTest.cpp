@@ -595,7 +595,7 @@ TEST_F(PirateNestLifeTest, ANestWithoutShipsOrTowersEndsAndAnotherIsOrdered) {
     EXPECT_EQ(orders[0].params[1], 1u);
     EXPECT_EQ(g_World.GetMerchant(0)->knownNestSite, 255);
     EXPECT_EQ(n.plotMap, nullptr);
-    EXPECT_EQ(task->U8(TASK_STATE), 2);
+    EXPECT_EQ(task->U8(TASK_NEST_STATE), 2);
     // The daily update winds it up.
     n.DailyUpdate(1);
     EXPECT_EQ(fm.townAttacks[1], nullptr);
