@@ -317,6 +317,7 @@ void CPirateNest::AfterHarbourBattle() {
             shipSurvived = true;
             fm.ClearShipLinks(i);
             s.posX = s.posY = 0x7FFFFFFF;
+            StopMoored(s, i);
             s.next = firstMoored;
             firstMoored = i;
         }

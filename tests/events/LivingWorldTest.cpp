@@ -3,7 +3,7 @@
 // step as the lockstep would, its sea battles advancing on the game's time, for a number of years
 // (LIVING_WORLD_YEARS; ten by default, three under the address sanitizer). A scripted player holds
 // a feast, sends a traveller, accepts a delivery order, sends a wagon and hires a burglar once a
-// year, and takes on the Alderman's pirate hunts. Prints what the world did.
+// year, and takes on the Alderman's tasks against the pirates. Prints what the world did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,33 +253,42 @@ void PostPlayerTrust(uint32_t player, uint16_t& hunter) {
     }
 }
 
-// A step of the player's hunt: he takes an open pirate hunt when he holds no task, and sends his
-// war ship after the hunted pirate, attacking once it is in reach.
+// A step of the player's hunt: he takes an open task against the pirates when he holds none (a
+// nest to destroy before a pirate to hunt), and sends his war ship to the nest's anchorage or after
+// the hunted pirate, attacking that one once it is in reach.
 void PostPlayerHunt(uint32_t player, uint16_t hunter) {
     CWorld& w = g_World;
     if (player >= w.merchantCount || !w.merchants[player].aldermanEligible) return;
     const uint16_t held = FindAldermanTaskOfMerchant(g_EventQueue, player);
     if (held == EVENT_NONE) {
         const CEventQueue& q = g_EventQueue;
+        uint16_t hunt = EVENT_NONE, nest = EVENT_NONE;
         for (uint16_t e = q.GetHead(), steps = 0; e < q.GetCapacity() && steps++ < q.GetCapacity();
              e = q.GetEvent(e)->next) {
             const ScheduledEvent& task = *q.GetEvent(e);
-            if (task.type == EREIGNIS_ELDERMANNAUFGABE && task.U8(TASK_KIND) == 2 &&
-                task.U8(TASK_HOLDER) >= w.merchantCount) {
-                g_Session.SendCommand(MakeTakeAldermanTaskCommand(player, e));
-                return;
-            }
+            if (task.type != EREIGNIS_ELDERMANNAUFGABE || task.U8(TASK_HOLDER) < w.merchantCount) continue;
+            if (task.U8(TASK_KIND) == 2 && hunt == EVENT_NONE) hunt = e;
+            if (task.U8(TASK_KIND) == 3 && nest == EVENT_NONE) nest = e;
         }
+        if (nest != EVENT_NONE || hunt != EVENT_NONE)
+            g_Session.SendCommand(MakeTakeAldermanTaskCommand(player, nest != EVENT_NONE ? nest : hunt));
         return;
     }
     const ScheduledEvent* task = g_EventQueue.GetEvent(held);
-    if (!task || task->U8(TASK_KIND) != 2) return;
-    const CShip* pirate = g_FleetManager.GetShip(task->U16(TASK_DATA));
     const CShip* ship = g_FleetManager.GetShip(hunter);
-    if (!pirate || pirate->state != SHIP_PIRATE || !ship || ship->owner != player) return;
+    if (!task || !ship || ship->owner != player || ship->condition <= 0) return;
+    const bool sailing = ship->state == SHIP_AT_SEA || ship->state == SHIP_AT_SEA_B;
+    if (task->U8(TASK_KIND) == 3) {
+        const TownMapInfo& site = townMapInfoTable[task->U8(TASK_DATA + 1) % TOWN_SLOTS];
+        if (!(sailing && ship->MapX() == site.approachX && ship->MapY() == site.approachY))
+            g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, site.approachX, site.approachY));
+        return;
+    }
+    if (task->U8(TASK_KIND) != 2) return;
+    const CShip* pirate = g_FleetManager.GetShip(task->U16(TASK_DATA));
+    if (!pirate || pirate->state != SHIP_PIRATE) return;
     const int64_t dx = ship->MapX() - pirate->MapX(), dy = ship->MapY() - pirate->MapY();
-    if ((ship->state == SHIP_AT_SEA || ship->state == SHIP_AT_SEA_B) &&
-        dx * dx + dy * dy <= g_FleetManager.huntRangeSq)
+    if (sailing && dx * dx + dy * dy <= g_FleetManager.huntRangeSq)
         g_Session.SendCommand(MakeAttackShipCommand(hunter, task->U16(TASK_DATA)));
     else
         g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, static_cast<int32_t>(pirate->MapX()),
@@ -624,7 +633,7 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
                           EREIGNIS_NEUES_SCHIFF, EREIGNIS_NEUES_GEWERBE, EREIGNIS_PFEFFER,
                           EREIGNIS_WETTERKONTROLLE, EREIGNIS_STADTFEST, EREIGNIS_GEBURTSTAG})
         EXPECT_GT(first.events.count(type), 0u) << "event type " << type;
-    // The player took on the Alderman's pirate hunts.
+    // The player took on the Alderman's tasks against the pirates.
     EXPECT_GT(Count(first.commands, CMD_ALDERMAN_TASK), 0u);
     EXPECT_GT(Count(first.commands, CMD_ATTACK_SHIP), 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
