@@ -174,7 +174,7 @@ std::vector<uint16_t> CTownHallParchment::ListOpenTasks() {
         const ScheduledEvent* e = g_EventQueue.GetEvent(s);
         if (!e) break;
         if (e->type == EREIGNIS_ELDERMANNAUFGABE && e->U8(TASK_HOLDER) >= g_World.merchantCount &&
-            e->U8(TASK_STATE) < TASK_STATE_CLOSED && e->U8(TASK_KIND) < TASK_KIND_COUNT) {
+            e->U8(TASK_KIND) < TASK_KIND_COUNT) {
             out.push_back(s);
             if (out.size() == kTasksShown) break;
         }

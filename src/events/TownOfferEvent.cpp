@@ -13,6 +13,9 @@ using namespace world_events;
 namespace {
 
 constexpr uint8_t kOfferGoods[8] = {0, 3, 2, 11, 14, 1, 7, 8};
+// Which of the eight offer goods a town may ask for, one bit per good. The town record keeps no
+// such mask and nothing narrows it, so every town may ask for all eight.
+constexpr uint8_t kOfferMaskAll = 0xFF;
 constexpr uint32_t kOfferRecords = 7;
 constexpr uint32_t kProbes = 23;
 
@@ -31,6 +34,7 @@ uint32_t HandleTownOffersEvent(CEventQueue& queue, uint16_t slot) {
         const CTown& t = g_World.towns[cursor];
         for (uint32_t k = 0; k < 8; ++k) {
             const uint32_t d = kOfferGoods[k];
+            if (!(kOfferMaskAll & (1u << k))) continue;
             if (t.goods.stock[d] > 0 || t.incoming[d] > 0) continue;
             const int32_t threshold = t.thresholds[d][0];
             const bool barrel = GetSaleUnit(d) == kBarrelUnits;

@@ -7,6 +7,8 @@
 
 #include "world/PlotMap.h"
 
+class CShip;
+
 class ByteWriter;
 class ByteReader;
 
@@ -112,6 +114,10 @@ constexpr uint8_t NEST_UNIT_HUT = 27;
 // Strips and re-arms a pirate ship for the budget (0xFFFFFFFF: the merchants' average ship
 // strength) and mans it by the game's level; the budget comes back as armed for.
 void OutfitPirateShip(uint16_t ship, uint32_t& budget);
+
+// A ship that goes back to its nest's moorings (off the map) stops and drops its route: it sails
+// nowhere from there, and a loaded game must find it moored as the running one has it.
+void StopMoored(CShip& ship, uint16_t index);
 
 // Whether the pirate ship attacks the target in its first sighting link now; a pirate whose
 // target is no longer worth it loses the target (PiratesAtSea.cpp).

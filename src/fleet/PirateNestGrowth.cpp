@@ -317,6 +317,7 @@ void CPirateNest::AfterHarbourBattle() {
             shipSurvived = true;
             fm.ClearShipLinks(i);
             s.posX = s.posY = 0x7FFFFFFF;
+            StopMoored(s, i);
             s.next = firstMoored;
             firstMoored = i;
         }
@@ -349,7 +350,7 @@ void CPirateNest::AfterHarbourBattle() {
         ScheduledEvent* ev = g_EventQueue.GetEvent(e);
         if (ev && ev->type == EREIGNIS_ELDERMANNAUFGABE && ev->U8(TASK_KIND) == TASK_DESTROY_NEST &&
             ev->U8(TASK_DATA) == slot && ev->U8(TASK_DATA + 1) == site)
-            ev->SetU8(TASK_STATE, kTaskDone);
+            ev->SetU8(TASK_NEST_STATE, kTaskDone);
     }
 }
 

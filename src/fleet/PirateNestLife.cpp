@@ -309,6 +309,11 @@ void CPirateNest::LaunchRaid(uint16_t shipCount, uint16_t budget) {
     convoy = ci;
 }
 
+void StopMoored(CShip& ship, uint16_t index) {
+    ship.velocity[0] = ship.velocity[1] = 0;
+    ship.ClearRoute(index);
+}
+
 void OutfitPirateShip(uint16_t ship, uint32_t& budget) {
     CFleetManager& fm = g_FleetManager;
     CShip* s = fm.GetShip(ship);

@@ -575,7 +575,7 @@ void CPirateNest::RaidReturned(uint16_t ci) {
         fm.ClearShipLinks(i);
         s.convoy = SHIP_NONE;
         s.posX = s.posY = 0x7FFFFFFF;
-        s.velocity[0] = s.velocity[1] = 0;
+        StopMoored(s, i);
         s.RecalcLoad();
         s.next = firstMoored;
         firstMoored = i;

@@ -737,8 +737,8 @@ void ExecuteCloseAldermanTasks(GameCommand&) {
     CWorld& w = g_World;
     ForEachEvent([&](uint16_t slot, ScheduledEvent& e) {
         if (e.type == EREIGNIS_ELDERMANNAUFGABE && e.U8(TASK_HOLDER) >= w.merchantCount &&
-            e.U8(TASK_STATE) < TASK_STATE_CLOSED && !w.IsTaskStillOpen(slot))
-            e.SetU8(TASK_STATE, TASK_STATE_CLOSED);
+            e.U8(TASK_KIND) < TASK_STATE_CLOSED && !w.IsTaskStillOpen(slot))
+            e.SetU8(TASK_KIND, TASK_STATE_CLOSED);
         return true;
     });
 }

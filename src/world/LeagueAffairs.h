@@ -22,15 +22,17 @@ enum AldermanTaskKind : uint8_t {
     TASK_TOWN_IN_NEED = 4,
     TASK_KIND_COUNT = 5,
 };
-// The state byte of a task event that is no longer offered.
+// The kind byte of a task that is finished or no longer offered.
 constexpr uint8_t TASK_STATE_CLOSED = 5;
 
 // Event payload offsets (record offsets 8..23) of an Alderman task event.
 constexpr size_t TASK_DEADLINE = 8;
 constexpr size_t TASK_KIND = 12;
 constexpr size_t TASK_HOLDER = 13;
-constexpr size_t TASK_STATE = 14;
+constexpr size_t TASK_OFFERS = 14; // the offer counter of an open task
 constexpr size_t TASK_DATA = 16;
+// A nest task's progress: 0 approaching, 1 at the nest, 2 success, 3 failure.
+constexpr size_t TASK_NEST_STATE = 18;
 
 // The 16 bytes of a task: the parameters of the create command and the payload of its event.
 struct AldermanTask {

@@ -172,7 +172,7 @@ protected:
         EXPECT_NE(e, nullptr);
         e->SetU8(TASK_KIND, TASK_OVERLAND_ROUTE);
         e->SetU8(TASK_HOLDER, 0);
-        e->SetU8(TASK_STATE, 1);
+        e->SetU8(TASK_OFFERS, 1);
         e->SetU8(16, kTown);
         e->SetU8(17, 5);
         e->SetU8(18, stretchesLeft);
@@ -417,7 +417,7 @@ TEST_F(TownGateTest, MaterialsForTheRouteGoByStepUpToTheNeed) {
     needs = GetAldermanTaskNeeds(g_EventQueue, slot);
     EXPECT_EQ(needs.total[0], 0u);
     // The task gone: the page empties.
-    g_EventQueue.GetEvent(slot)->SetU8(TASK_STATE, TASK_STATE_CLOSED);
+    g_EventQueue.GetEvent(slot)->SetU8(TASK_KIND, TASK_STATE_CLOSED);
     screen.Update();
     EXPECT_EQ(screen.GetPage(), kNoPage);
 }

@@ -459,6 +459,8 @@ TEST_F(TownHallPagesTest, TheLeagueTasksAreTakenAndTheAldermanCallsHanseDays) {
     e->SetU32(TASK_DEADLINE, g_World.tick + 100 * 256);
     e->SetU8(TASK_KIND, TASK_HUNT_PIRATE);
     e->SetU8(TASK_HOLDER, 255);
+    // On offer for some days: its offer counter has risen past the finished kind.
+    e->SetU8(TASK_OFFERS, 9);
     hall.ShowPage(7);
     Frame();
     // Not the Alderman: the tasks view only, one task with arrows that lead nowhere.

@@ -392,6 +392,8 @@ TEST_F(OfficeCommandsTest, AldermanDeliveryTakesWholeUnitsFromKontorThenShips) {
 TEST_F(OfficeCommandsTest, TakingAnAldermanTask) {
     const uint16_t task = AddEvent(EREIGNIS_ELDERMANNAUFGABE, g_World.tick + 500);
     Ev(task).SetU8(TASK_HOLDER, 255);
+    // Offered for some days already: its offer counter has risen past the finished kind.
+    Ev(task).SetU8(TASK_OFFERS, 9);
     const uint16_t second = AddEvent(EREIGNIS_ELDERMANNAUFGABE, g_World.tick + 600);
     Ev(second).SetU8(TASK_HOLDER, 255);
     M(2).aldermanEligible = 1;
@@ -405,7 +407,7 @@ TEST_F(OfficeCommandsTest, TakingAnAldermanTask) {
     Run(MakeTakeAldermanTaskCommand(2, second)); // one task at a time
     M(3).aldermanEligible = 1;
     Run(MakeTakeAldermanTaskCommand(3, task)); // taken already
-    Ev(second).SetU8(TASK_STATE, TASK_STATE_CLOSED);
+    Ev(second).SetU8(TASK_KIND, TASK_STATE_CLOSED);
     before = StateBytes();
     Run(MakeTakeAldermanTaskCommand(3, second)); // closed
     EXPECT_EQ(StateBytes(), before);

@@ -1,8 +1,9 @@
 // A whole world left to run on its own: a new single-player game on the standard map with the
 // goal "score after the years", the computer merchants' and the host's commands executed step by
-// step as the lockstep would, for a number of years (LIVING_WORLD_YEARS; ten by default, three
-// under the address sanitizer). A scripted player holds a feast, sends a traveller, accepts a
-// delivery order, sends a wagon and hires a burglar once a year. Prints what the world did.
+// step as the lockstep would, its sea battles advancing on the game's time, for a number of years
+// (LIVING_WORLD_YEARS; ten by default, three under the address sanitizer). A scripted player holds
+// a feast, sends a traveller, accepts a delivery order, sends a wagon and hires a burglar once a
+// year, and takes on the Alderman's tasks against the pirates. Prints what the world did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "2DLib/IniCache.h"
@@ -22,9 +25,12 @@
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "commands/handlers/OfficeCommands.h"
 #include "commands/handlers/SetupCommands.h"
+#include "commands/handlers/ShipCommands.h"
 #include "commands/handlers/TavernCommands.h"
 #include "commands/handlers/TradeCommands.h"
+#include "support/BattleClock.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
@@ -79,6 +85,11 @@ struct RunResult {
     std::map<uint32_t, uint32_t> hired;
     // Every year end's image reads back and writes out as the same bytes.
     bool roundTrips = true;
+    // Pirate hunts the Alderman set that were won, war-fleet reports that name a ship of the
+    // reader's, and towers of a town attack that burnt down.
+    uint32_t huntsWon = 0;
+    uint32_t fleetReportsNamingShips = 0;
+    uint32_t attackTowersBurnt = 0;
 };
 
 // What identifies an event's state: its due tick, type and parameters.
@@ -99,6 +110,31 @@ std::map<uint16_t, EventState> ActiveEvents() {
         out[s] = {e.due, e.type, std::vector<uint8_t>(std::begin(e.params), std::end(e.params))};
     }
     return out;
+}
+
+// The war-fleet reports in the human merchants' letters that name one of the reader's ships,
+// each once (by letter slot and date).
+void NoteFleetReports(std::set<std::pair<uint32_t, uint32_t>>& seen) {
+    const CMessageQueue& q = g_MessageQueue;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m) {
+        if (g_World.merchants[m].aiKind != 0) continue;
+        uint32_t steps = 0;
+        for (uint32_t l = g_World.merchants[m].letterListHead;
+             l < q.GetCapacity() && steps++ < q.GetCapacity(); l = q.GetMessage(l)->next) {
+            const PlayerMessage& letter = *q.GetMessage(l);
+            if (letter.type != BRIEFSINN_MISSION_AMTLICH) continue;
+            uint32_t length = 0;
+            const uint8_t* text = q.GetLetterText(l, &length);
+            if (!text) continue;
+            const std::string body(reinterpret_cast<const char*>(text), length);
+            if (body.find("The Hanseatic League Council") == std::string::npos) continue;
+            if (body.find("Your ship ") == std::string::npos &&
+                body.find("The following ships of yours") == std::string::npos &&
+                body.find("was seized by crew in your service") == std::string::npos)
+                continue;
+            seen.insert({l, (uint32_t{letter.year} << 16) | (uint32_t{letter.month} << 8) | letter.day});
+        }
+    }
 }
 
 // The council meetings under way by slot: their town and issue.
@@ -192,6 +228,71 @@ void PostPlayerBurglar(uint32_t player) {
                                                          static_cast<uint16_t>(m), 0));
             return;
         }
+}
+
+// The Alderman's tasks against the pirates, as a player takes them on. A merchant earns the
+// Alderman's trust as a Lord Mayor of good repute, which these years do not bring the player: the
+// script grants it, and his yearly visit to the town hall brings the League's task offers up to
+// date. He keeps a war ship for the hunt, which the script gives him as the shipyard and the
+// weapons dealer would.
+void PostPlayerTrust(uint32_t player, uint16_t& hunter) {
+    CWorld& w = g_World;
+    if (player >= w.merchantCount) return;
+    CMerchant& me = w.merchants[player];
+    if (!me.aldermanEligible) me.aldermanEligible = 1;
+    w.AssignAldermanTask(); // as the town hall does when it opens
+    const CShip* s = g_FleetManager.GetShip(hunter);
+    if (s && s->owner == player && s->condition > 0) return;
+    // A crayer, armed as well as its hull allows, and manned in full.
+    uint16_t type = 1;
+    hunter =
+        g_FleetManager.SpawnShip(type, 1000, static_cast<uint8_t>(me.homeTown), static_cast<uint8_t>(player));
+    if (CShip* ship = g_FleetManager.GetShip(hunter)) {
+        ship->crew = static_cast<uint16_t>(ship->MaxCrew());
+        ship->RecalcLoad();
+    }
+}
+
+// A step of the player's hunt: he takes an open task against the pirates when he holds none (a
+// nest to destroy before a pirate to hunt), and sends his war ship to the nest's anchorage or after
+// the hunted pirate, attacking that one once it is in reach.
+void PostPlayerHunt(uint32_t player, uint16_t hunter) {
+    CWorld& w = g_World;
+    if (player >= w.merchantCount || !w.merchants[player].aldermanEligible) return;
+    const uint16_t held = FindAldermanTaskOfMerchant(g_EventQueue, player);
+    if (held == EVENT_NONE) {
+        const CEventQueue& q = g_EventQueue;
+        uint16_t hunt = EVENT_NONE, nest = EVENT_NONE;
+        for (uint16_t e = q.GetHead(), steps = 0; e < q.GetCapacity() && steps++ < q.GetCapacity();
+             e = q.GetEvent(e)->next) {
+            const ScheduledEvent& task = *q.GetEvent(e);
+            if (task.type != EREIGNIS_ELDERMANNAUFGABE || task.U8(TASK_HOLDER) < w.merchantCount) continue;
+            if (task.U8(TASK_KIND) == 2 && hunt == EVENT_NONE) hunt = e;
+            if (task.U8(TASK_KIND) == 3 && nest == EVENT_NONE) nest = e;
+        }
+        if (nest != EVENT_NONE || hunt != EVENT_NONE)
+            g_Session.SendCommand(MakeTakeAldermanTaskCommand(player, nest != EVENT_NONE ? nest : hunt));
+        return;
+    }
+    const ScheduledEvent* task = g_EventQueue.GetEvent(held);
+    const CShip* ship = g_FleetManager.GetShip(hunter);
+    if (!task || !ship || ship->owner != player || ship->condition <= 0) return;
+    const bool sailing = ship->state == SHIP_AT_SEA || ship->state == SHIP_AT_SEA_B;
+    if (task->U8(TASK_KIND) == 3) {
+        const TownMapInfo& site = townMapInfoTable[task->U8(TASK_DATA + 1) % TOWN_SLOTS];
+        if (!(sailing && ship->MapX() == site.approachX && ship->MapY() == site.approachY))
+            g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, site.approachX, site.approachY));
+        return;
+    }
+    if (task->U8(TASK_KIND) != 2) return;
+    const CShip* pirate = g_FleetManager.GetShip(task->U16(TASK_DATA));
+    if (!pirate || pirate->state != SHIP_PIRATE) return;
+    const int64_t dx = ship->MapX() - pirate->MapX(), dy = ship->MapY() - pirate->MapY();
+    if (sailing && dx * dx + dy * dy <= g_FleetManager.huntRangeSq)
+        g_Session.SendCommand(MakeAttackShipCommand(hunter, task->U16(TASK_DATA)));
+    else
+        g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, static_cast<int32_t>(pirate->MapX()),
+                                                  static_cast<int32_t>(pirate->MapY())));
 }
 
 // Dwelling places of the finished houses of a chain, by class, and the number of such houses.
@@ -334,6 +435,18 @@ protected:
         }
     }
 
+    // Takes the world to tick `end` one tick at a time, as the lockstep does: the sea battles take
+    // each tick's steps, and what was posted runs before the next tick.
+    static void AdvanceTo(uint32_t end, RunResult& r) {
+        while (g_World.tick < end) {
+            const uint32_t tick = g_World.tick;
+            g_World.AdvanceToTick(tick + 1, 0);
+            GameCommand steps = MakeBattleAdvanceCommand(BattleStepsAfterTick(tick));
+            steps.Execute();
+            RunPosted(r);
+        }
+    }
+
     RunResult RunWorld(uint32_t years) {
         Clear();
         g_Session.Host(1, false, "", false);
@@ -356,6 +469,8 @@ protected:
         player.Execute();
         RunPosted(r);
         const uint32_t me = PlayerMerchant();
+        std::set<std::pair<uint32_t, uint32_t>> fleetReports;
+        uint16_t hunter = SHIP_NONE;
         const uint32_t startYear = g_World.year;
         // On past the last year to the deadline, a few days after the game's start day, for
         // the verdict.
@@ -368,13 +483,16 @@ protected:
                 if (!playerDone && y <= years && g_World.dayOfYear >= 100) {
                     PostPlayerYear(me);
                     PostPlayerBurglar(me);
+                    PostPlayerTrust(me, hunter);
                     RunPosted(r);
                     playerDone = true;
                 }
+                PostPlayerHunt(me, hunter);
+                RunPosted(r);
                 const std::map<uint16_t, EventState> before = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsBefore = CouncilMeetings();
                 const std::vector<int64_t> workersBefore = WorkersByTown();
-                g_World.AdvanceToTick(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), 0);
+                AdvanceTo(std::min(g_World.tick + TICKS_PER_DAY / 4, yearEnd), r);
                 const std::map<uint16_t, EventState> after = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsAfter = CouncilMeetings();
                 for (const auto& [slot, meeting] : meetingsBefore) {
@@ -388,12 +506,21 @@ protected:
                     if (workersAfter[t] > workersBefore[t])
                         r.hired[static_cast<uint32_t>(t)] +=
                             static_cast<uint32_t>(workersAfter[t] - workersBefore[t]);
+                NoteFleetReports(fleetReports);
                 for (const auto& [slot, event] : before) {
                     if (event.due > g_World.tick) continue;
                     const auto it = after.find(slot);
                     if (it == after.end() || it->second.type != event.type) {
                         ++r.events[event.type];
                         ++r.ended[event.type];
+                        // A fire at a town attack's tower (its town byte 250..254) that ended:
+                        // the tower fell, or the attack that held it is gone.
+                        if (event.type == EREIGNIS_TURMFEUER && event.params[16 - 8] >= 250)
+                            ++r.attackTowersBurnt;
+                        // A pirate hunt (task kind 2) that ended with its outcome won.
+                        if (event.type == EREIGNIS_ELDERMANNAUFGABE && event.params[12 - 8] == 2 &&
+                            event.params[22 - 8] == 1)
+                            ++r.huntsWon;
                     } else if (it->second != event) {
                         ++r.events[event.type];
                     } else if (event.due < g_World.tick) {
@@ -419,6 +546,7 @@ protected:
         }
         for (const PostedMessage& p : g_MessageQueue.posted)
             ++r.letters[p.letter.type];
+        r.fleetReportsNamingShips = static_cast<uint32_t>(fleetReports.size());
         r.winner = notices.winner;
         r.won = notices.won;
         SetViewNotify(nullptr);
@@ -468,6 +596,10 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
         {"delivery orders", Count(first.ended, EREIGNIS_LIEFERUNG)},
         {"wagon trips", Count(first.ended, EREIGNIS_GEBURTSTAG)},
         {"burglaries", Count(first.ended, EREIGNIS_EINBRECHER)},
+        {"Alderman tasks taken", Count(first.commands, CMD_ALDERMAN_TASK)},
+        {"pirate hunts won", first.huntsWon},
+        {"war-fleet reports naming ships", first.fleetReportsNamingShips},
+        {"attack towers burnt", first.attackTowersBurnt},
     };
     std::printf("  the world in %u years\n", years);
     for (const Line& l : lines)
@@ -490,7 +622,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     EXPECT_GT(first.letters.count(BRIEFSINN_MEISTERWAHL_CHRONIK), 0u);
     EXPECT_GT(Count(first.commands, CMD_PLACE_WEATHER), 0u);
     // Loans fall due, merchants marry, and what the player set going ran its course. (Fires
-    // and plagues are a matter of chance: printed, not required.)
+    // and plagues are a matter of chance: printed, not required. So are the pirate hunts won,
+    // the war-fleet reports naming ships and the attack towers burnt: they need a merchant fit for
+    // the Alderman's tasks, a diet that sends a war fleet and a battle at a nest.)
     for (uint32_t type : {EREIGNIS_KREDITE, EREIGNIS_SPIELERHEIRAT, EREIGNIS_STADTFEST, EREIGNIS_REISENDER,
                           EREIGNIS_LIEFERUNG, EREIGNIS_GEBURTSTAG, EREIGNIS_EINBRECHER})
         EXPECT_GT(Count(first.ended, type), 0u) << "event type " << type;
@@ -499,6 +633,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
                           EREIGNIS_NEUES_SCHIFF, EREIGNIS_NEUES_GEWERBE, EREIGNIS_PFEFFER,
                           EREIGNIS_WETTERKONTROLLE, EREIGNIS_STADTFEST, EREIGNIS_GEBURTSTAG})
         EXPECT_GT(first.events.count(type), 0u) << "event type " << type;
+    // The player took on the Alderman's tasks against the pirates.
+    EXPECT_GT(Count(first.commands, CMD_ALDERMAN_TASK), 0u);
+    EXPECT_GT(Count(first.commands, CMD_ATTACK_SHIP), 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
     EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
     EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));

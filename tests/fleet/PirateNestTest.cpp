@@ -578,10 +578,20 @@ TEST_F(PirateNestLifeTest, ANestWithoutShipsOrTowersEndsAndAnotherIsOrdered) {
     // file here no tower found a plot: they became huts.)
     EXPECT_EQ(EntryOfKind(n, NEST_UNIT_TOWER), 0xFFFF);
     fm.ships[fleet[0]].condition = 0;
+    // The survivor was under way in the fight: it comes home stopped and without a route, so that
+    // a loaded game leaves it moored off the map as the running one does.
+    GiveRoute(fm.ships[fleet[1]], {{900, 900}, {950, 900}});
+    fm.ships[fleet[1]].velocity[0] = 3 << 16;
     n.AfterHarbourBattle();
     EXPECT_EQ(n.finished, 0);
     EXPECT_FALSE(n.HasFleetOut());
     EXPECT_EQ(Chain(n.firstMoored, false), (std::vector<uint16_t>{fleet[1]}));
+    const CShip& home = fm.ships[fleet[1]];
+    EXPECT_FALSE(home.HasRoute());
+    EXPECT_EQ(home.velocity[0], 0);
+    fm.ReplanAllShipRoutes();
+    EXPECT_EQ(home.posX, 0x7FFFFFFF);
+    EXPECT_FALSE(fm.IsXLinked(fleet[1]));
     EXPECT_TRUE(Posted(CMD_TOWN_ATTACK).empty());
 
     // Nothing left standing: the nest ends, another is ordered in the first empty slot.
@@ -595,7 +605,7 @@ TEST_F(PirateNestLifeTest, ANestWithoutShipsOrTowersEndsAndAnotherIsOrdered) {
     EXPECT_EQ(orders[0].params[1], 1u);
     EXPECT_EQ(g_World.GetMerchant(0)->knownNestSite, 255);
     EXPECT_EQ(n.plotMap, nullptr);
-    EXPECT_EQ(task->U8(TASK_STATE), 2);
+    EXPECT_EQ(task->U8(TASK_NEST_STATE), 2);
     // The daily update winds it up.
     n.DailyUpdate(1);
     EXPECT_EQ(fm.townAttacks[1], nullptr);

@@ -154,7 +154,7 @@ uint16_t FindAldermanTaskOfMerchant(const CEventQueue& queue, uint32_t merchant)
         const ScheduledEvent* e = queue.GetEvent(s);
         if (!e) break;
         if (e->type == EREIGNIS_ELDERMANNAUFGABE && e->U8(TASK_HOLDER) == merchant &&
-            e->U8(TASK_STATE) < TASK_STATE_CLOSED)
+            e->U8(TASK_KIND) < TASK_STATE_CLOSED)
             return s;
         s = e->next;
     }
@@ -523,7 +523,7 @@ void ExecuteTakeAldermanTask(GameCommand& c) {
     CMerchant* m = MerchantAt(merchant);
     ScheduledEvent* e = EventOfType(c.params[1], EREIGNIS_ELDERMANNAUFGABE);
     if (!m || !e || m->aldermanEligible == 0) return;
-    if (e->U8(TASK_HOLDER) < g_World.merchantCount || e->U8(TASK_STATE) >= TASK_STATE_CLOSED) return;
+    if (e->U8(TASK_HOLDER) < g_World.merchantCount || e->U8(TASK_KIND) >= TASK_STATE_CLOSED) return;
     if (FindAldermanTaskOfMerchant(g_EventQueue, merchant) != EVENT_NONE) return;
     e->SetU8(TASK_HOLDER, static_cast<uint8_t>(merchant));
     // The task's first activation runs when its event next comes due.
