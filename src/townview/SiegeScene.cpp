@@ -181,6 +181,21 @@ uint16_t& CSiegeScene::GuardDead(uint8_t kind) {
     return m_army ? m_army->defendersDying[kind & 3] : none;
 }
 
+void CSiegeScene::GrowMapFromLadder(uint8_t side, bool always) {
+    if (!m_army || !m_army->mapValid) return;
+    CFuerst& a = *m_army;
+    int32_t c, r;
+    if (!ViewCell(side ? a.gateCellBCol : a.gateCellACol, side ? a.gateCellBRow : a.gateCellARow, c, r))
+        return;
+    if (!always && a.sourceCol == c && a.sourceRow == r) return;
+    a.BuildDistanceMap(static_cast<uint16_t>(c), static_cast<uint16_t>(r), false);
+    int32_t bc, br;
+    if (ViewCell(a.besideGateCol, a.besideGateRow, bc, br))
+        a.AddDistanceSource(static_cast<uint16_t>(bc), static_cast<uint16_t>(br), false);
+    // The new map knows nothing of the tents: they block their cells again.
+    ShowCamp(true);
+}
+
 bool CSiegeScene::TownHasPitch() const {
     return m_town < g_World.townCount && g_World.towns[m_town].goods.stock[kPitch] > 0;
 }
@@ -308,16 +323,19 @@ void CSiegeScene::FindRallyPoint() {
         m_view.ScreenToTile(from[0], from[1], c, r);
         bool found = inside(c, r);
         // Open ground first, then the obstacle; a walk that leaves the map finds nothing.
+        auto passable = [&] {
+            return a.IsCellPassable(static_cast<uint16_t>(c), static_cast<uint16_t>(r), false);
+        };
         for (int pass = 0; pass < 2 && found; ++pass)
             for (int k = 0; k < 400; ++k) {
-                if (m_view.CanEnterTile(c, r, 0) != (pass == 0)) break;
+                if (passable() != (pass == 0)) break;
                 m_view.StepTile(c, r, d);
                 if (!inside(c, r)) {
                     found = false;
                     break;
                 }
             }
-        if (found && m_view.CanEnterTile(c, r, 0)) {
+        if (found && passable()) {
             a.rallyCol = static_cast<uint16_t>(c - ox);
             a.rallyRow = static_cast<uint16_t>(r - oy);
             return;
@@ -421,17 +439,43 @@ void CSiegeScene::PlaceByPhase() {
         add(a.gateCellBCol, a.gateCellBRow);
         add(a.besideGateCol, a.besideGateRow);
     };
+    // The cell of a waypoint's building; 0 when the army has none left.
+    int32_t wpC = 0, wpR = 0;
+    auto waypointCell = [&](uint8_t w, int32_t& c, int32_t& r) {
+        const CTown& t = g_World.towns[m_town];
+        if (w == SIEGE_NO_WAYPOINT || w >= a.WaypointCount() || a.WaypointAt(w).entry >= t.buildingCount)
+            return false;
+        const BuildingEntry& b = t.buildings[a.WaypointAt(w).entry];
+        return ViewCell(b.x, b.y, c, r);
+    };
     int32_t placeC = campC, placeR = campR;
+    int32_t defendC = assaultC, defendR = assaultR;
     bool showCamp = true, withSoldiers = true, defenders = false;
     if (a.marchTimer != 0) {
         if (a.marchMark < a.marchTimer) {
             int64_t g =
                 (int64_t(a.marchMark) - a.marchTimer) * 131072 / std::max(1, a.marchDuration - a.marchMark) +
                 131072;
+            // The army spreads out over the camp: its centre and the columns either side, and
+            // the way on to the gate.
             build(centreC, centreR, false);
+            for (int32_t side : {1, -1})
+                if (centreC + side >= 0 && centreC + side < m_view.GetCols())
+                    a.AddDistanceSource(static_cast<uint16_t>(centreC + side), static_cast<uint16_t>(centreR),
+                                        false);
+            add(a.besideGateCol, a.besideGateRow);
             showCamp = g >= 65536;
             g = std::clamp<int64_t>(g, 0, 65536);
             placeC = Lerp(campC, centreC, g), placeR = Lerp(campR, centreR, g);
+        } else if (waypointCell(a.nextWaypoint, wpC, wpR)) {
+            // Burning its way in: the army heads for the next building on its way.
+            const int32_t mark = a.WaypointAt(a.nextWaypoint).mark;
+            const int64_t g = std::clamp<int64_t>(
+                (int64_t(mark) - a.marchTimer) * 65536 / std::max<int32_t>(1, a.marchDuration - mark) + 65536,
+                0, 65536);
+            build(wpC, wpR, true);
+            add(a.besideGateCol, a.besideGateRow);
+            placeC = Lerp(campC, wpC, g), placeR = Lerp(campR, wpR, g);
         } else {
             buildAtGate();
             const int64_t g = std::min<int64_t>(
@@ -445,18 +489,31 @@ void CSiegeScene::PlaceByPhase() {
             build(campC, campR, false);
             const int64_t g = int64_t(a.attackTimer) * 65536 / h;
             placeC = Lerp(assaultC, rallyC, g), placeR = Lerp(assaultR, rallyR, g);
+        } else if (a.attackTimer > h + 256) {
+            build(rallyC, rallyR, false);
+            const int64_t g =
+                std::clamp<int64_t>((int64_t(a.attackDuration) - a.attackTimer - 256) * 65536 / h, 0, 65536);
+            placeC = Lerp(assaultC, rallyC, g), placeR = Lerp(assaultR, rallyR, g);
         } else {
+            // Gathering at the rally point: the soldiers come in from there.
             build(rallyC, rallyR, false);
             placeC = rallyC, placeR = rallyR;
-            withSoldiers = a.attackTimer > h + 256;
+            withSoldiers = false;
         }
     } else if (a.retreatTimer != 0) {
         build(campC, campR, false);
         const int64_t g =
             (int64_t(a.retreatDuration) - a.retreatTimer) * 65536 / std::max<int32_t>(1, a.retreatDuration) +
             65536;
-        placeC = Lerp(assaultC, campC, std::clamp<int64_t>(g, 0, 65536));
-        placeR = Lerp(assaultR, campR, std::clamp<int64_t>(g, 0, 65536));
+        const int64_t gc = std::clamp<int64_t>(g, 0, 65536);
+        placeC = Lerp(assaultC, campC, gc);
+        placeR = Lerp(assaultR, campR, gc);
+        // The town's swordsmen follow the army out from beside the gate.
+        int32_t bc, br;
+        if (assault && ViewCell(a.besideGateCol, a.besideGateRow, bc, br)) {
+            defenders = true;
+            defendC = Lerp(bc, campC, gc), defendR = Lerp(br, campR, gc);
+        }
     } else {
         if (a.gateOpen)
             build(assaultC, assaultR, false);
@@ -466,7 +523,7 @@ void CSiegeScene::PlaceByPhase() {
         defenders = assault;
     }
     if (showCamp) ShowCamp(true);
-    if (defenders) PlaceTownDefenders(assaultC, assaultR);
+    if (defenders) PlaceTownDefenders(defendC, defendR);
     PlaceArmyFigures(placeC, placeR, withSoldiers);
     if (a.IsActive()) SpawnGateGuards();
 }

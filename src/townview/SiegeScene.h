@@ -113,6 +113,10 @@ public:
     // An enemy figure near a scene point is claimed to die when its side shows more figures
     // than it has units; none otherwise.
     CSoldierCreature* ClaimNearbyFigure(int32_t x, int32_t y);
+    // The army's distance map grown from the ladder cell of a side, with the cell beside the
+    // gate as its second source, and the camp shown again on it; unless `always`, only when it
+    // grows from another cell now.
+    void GrowMapFromLadder(uint8_t side, bool always);
     // The town's pitch (the wall's guards pour it on the ladders).
     bool TownHasPitch() const;
     // The trebuchet the town's guns and guards aim at (the army's nearest engine), while it

@@ -288,13 +288,23 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
         return e ? TakePosition(e->IntX(), e->IntY(), forced) : 0;
     }
     if (a->attackTimer != 0) return 0;
+    const CTown& town0 = g_World.towns[town];
+    if (forced && a->nextWaypoint != SIEGE_NO_WAYPOINT) {
+        // Storming the breach: its cell, a little above the foot of the broken wall.
+        const uint32_t e = a->WaypointAt(a->nextWaypoint).entry;
+        if (e < town0.buildingCount) {
+            int32_t px, py;
+            v->TileToScreen(town0.buildings[e].x + v->GetOriginCol(),
+                            town0.buildings[e].y + v->GetOriginRow(), px, py);
+            return TakeTarget(this, FigureHandle(*this), px, py - 22, 4, forced);
+        }
+    }
     for (uint8_t k = 1; k <= 3 && !t; ++k)
         t = Nearest(sc->GuardList(k), IntX(), IntY(), best);
     if (!t && a->gateOpen) t = Nearest(sc->GuardList(0), IntX(), IntY(), best);
     if (t) return TakeTarget(t, FigureHandle(*t), t->IntX(), t->IntY(), t->GetUnitKind(), forced);
     // A position: the gate, else the assault point; aimed at the middle of the building.
     int32_t col, r;
-    const CTown& town0 = g_World.towns[town];
     const uint32_t g = a->gates[a->chosenGate];
     if (g < town0.buildingCount) {
         col = town0.buildings[g].x + v->GetOriginCol(), r = town0.buildings[g].y + v->GetOriginRow();

@@ -146,7 +146,6 @@ public:
     int32_t stepX = 0, stepY = 0; // 16.16 pixels per millisecond
     uint8_t moveDirection = 0;
     uint8_t altDirection = 0;
-    uint8_t pitchLanded = 0;
 
 protected:
     bool StepInner(CCreatureVars* set, uint8_t bits, uint16_t wantedDist, uint16_t distStep, bool hold,
