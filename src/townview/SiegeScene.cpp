@@ -115,8 +115,7 @@ void CSiegeScene::Leave(bool removeFigures) {
         for (uint32_t h : roadGuards)
             if (CSoldierCreature* s = SoldierOf(h))
                 m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
-        std::vector<CCreature*> tents = m_tents;
-        for (CCreature* t : tents)
+        for (CCreature* t : Tents())
             m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
         if (live && live->IsActive()) m_view.RemoveQueuedPathWalkers();
     }
@@ -159,8 +158,11 @@ bool CSiegeScene::CampCell(int32_t& col, int32_t& row) const {
     return true;
 }
 
-void CSiegeScene::Forget(CCreature* figure) {
-    m_tents.erase(std::remove(m_tents.begin(), m_tents.end(), figure), m_tents.end());
+std::vector<CCreature*> CSiegeScene::Tents() const {
+    std::vector<CCreature*> out;
+    for (uint32_t h : m_tents)
+        if (CCreature* t = FigureOfHandle(m_view.Creatures(), h, kSingleAnimType)) out.push_back(t);
+    return out;
 }
 
 uint32_t CSiegeScene::ArmyStrength(uint8_t kind) const {
@@ -528,18 +530,13 @@ void CSiegeScene::PlaceByPhase() {
     if (a.IsActive()) SpawnGateGuards();
 }
 
-void CSiegeScene::ShowCamp(bool pitched) {
-    if (!m_army || m_campCol < 0) return;
-    if (!pitched) {
-        StrikeCamp();
-        return;
-    }
+std::vector<std::array<int32_t, 2>> CSiegeScene::CampPlaces() const {
     // The tents stand on the map's camp sites chosen for the army and for the guards of the two
     // other roads; a map without camp sites gets a row of tents beside the road's end.
     std::vector<std::array<int32_t, 2>> places(m_campPos.begin(), m_campPos.begin() + m_campShown);
     for (int i = 0; i < 2; ++i)
         if (m_sideShown[i]) places.push_back(m_sidePos[i]);
-    if (places.empty()) {
+    if (places.empty() && m_army) {
         const uint32_t want = std::clamp<uint32_t>(m_army->campCount, 1, 6);
         for (int32_t k = 0; places.size() < want && k < 40; ++k) {
             const int32_t tc = m_campCol + (k % 2 ? -(k / 2 + 1) : (k / 2 + 1)) * 2, tr = m_campRow - 2;
@@ -548,36 +545,62 @@ void CSiegeScene::ShowCamp(bool pitched) {
             places.push_back({tc, tr});
         }
     }
-    for (size_t i = 0; i < places.size(); ++i) {
-        const int32_t tc = places[i][0], tr = places[i][1];
-        if (tc < 0 || tr < 0 || tc >= m_view.GetCols() || tr >= m_view.GetRows()) continue;
-        // The tent covers its cell and the three behind it: the soldiers leave them alone.
-        m_army->BlockCell(static_cast<uint16_t>(tc), static_cast<uint16_t>(tr));
+    return places;
+}
+
+void CSiegeScene::BlockCampCells(const std::vector<std::array<int32_t, 2>>& places) {
+    auto inMap = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < m_view.GetCols() && r < m_view.GetRows();
+    };
+    for (const auto& p : places) {
+        if (!inMap(p[0], p[1])) continue;
+        m_army->BlockCell(static_cast<uint16_t>(p[0]), static_cast<uint16_t>(p[1]));
         for (uint8_t d : {224, 0, 32}) {
-            int32_t bc = tc, br = tr;
+            int32_t bc = p[0], br = p[1];
             m_view.StepTile(bc, br, d);
-            if (bc >= 0 && br >= 0 && bc < m_view.GetCols() && br < m_view.GetRows())
-                m_army->BlockCell(static_cast<uint16_t>(bc), static_cast<uint16_t>(br));
+            if (inMap(bc, br)) m_army->BlockCell(static_cast<uint16_t>(bc), static_cast<uint16_t>(br));
         }
-        bool standing = false;
-        for (CCreature* t : m_tents) {
-            int32_t oc, orow;
-            m_view.ScreenToTile(t->IntX(), t->IntY(), oc, orow);
-            standing = standing || (oc == tc && orow == tr);
-        }
-        if (standing) continue;
-        int32_t x, y;
-        m_view.TileToScreen(tc, tr, x, y);
-        const uint32_t variant = static_cast<uint32_t>((i + m_army->campCount) % 4);
-        if (CCreature* tent = m_view.SpawnCreature(x << 16, y << 16, kSiegeTentType, variant, 0))
-            m_tents.push_back(tent);
     }
 }
 
+void CSiegeScene::ShowCamp(bool pitched) {
+    if (!m_army || m_campCol < 0) return;
+    if (!pitched) {
+        StrikeCamp();
+        return;
+    }
+    const std::vector<std::array<int32_t, 2>> places = CampPlaces();
+    // A tent covers its cell and the three behind it: the soldiers leave them alone.
+    BlockCampCells(places);
+    const std::vector<CCreature*> standing = Tents();
+    // Pitched as the army comes in they rise slowly; a camp found standing is there at once.
+    const bool rising = m_army->marchTimer != 0 && m_army->marchMark < m_army->marchTimer + 64;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int32_t tc = places[i][0], tr = places[i][1];
+        if (tc < 0 || tr < 0 || tc >= m_view.GetCols() || tr >= m_view.GetRows()) continue;
+        bool there = false;
+        for (CCreature* t : standing) {
+            int32_t oc, orow;
+            m_view.ScreenToTile(t->IntX(), t->IntY(), oc, orow);
+            there = there || (oc == tc && orow == tr);
+        }
+        if (there) continue;
+        int32_t x, y;
+        m_view.TileToScreen(tc, tr, x, y);
+        const uint32_t look = static_cast<uint32_t>((i + m_army->campCount) % 4);
+        auto* tent = dynamic_cast<CSingleAnim*>(
+            m_view.SpawnCreature(x << 16, y << 16, kSingleAnimType, 384u + 256u * look, 0));
+        if (!tent || tent->index <= 0) continue;
+        if (rising) tent->SetDurationDelta(0, 256);
+        m_tents.push_back(FigureHandle(*tent));
+    }
+}
+
+// The tents come down slowly and are the camp's no more; their cells stay clear of the way.
 void CSiegeScene::StrikeCamp() {
-    std::vector<CCreature*> tents = m_tents;
-    for (CCreature* t : tents)
-        m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
+    if (m_army && m_campCol >= 0) BlockCampCells(CampPlaces());
+    for (CCreature* t : Tents())
+        if (auto* tent = dynamic_cast<CSingleAnim*>(t)) tent->SetDurationDelta(0, -256);
     m_tents.clear();
 }
 

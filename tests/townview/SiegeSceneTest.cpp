@@ -621,7 +621,6 @@ TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     for (uint32_t i = 1; i <= view->Creatures().used; ++i)
         if (CCreature* f = view->Creatures().Get(i)) {
             EXPECT_EQ(dynamic_cast<CSoldierCreature*>(f), nullptr);
-            EXPECT_EQ(dynamic_cast<CSiegeTent*>(f), nullptr);
         }
     // A new army, then the view leaves the town: the map goes back with the scene.
     CFuerst& again = PrepareSiege(4);
@@ -1183,6 +1182,49 @@ TEST_F(SiegeSceneTest, TheTrebuchetsComeDownTheArmysRoadOneAfterAnotherAsTheRoad
         EXPECT_EQ(static_cast<CSiegeEngine*>(e)->track, scene.PathIndex()) << "all on the army's road";
     Frames(200, 50);
     EXPECT_LE(engines.size(), 4u);
+}
+
+TEST_F(SiegeSceneTest, TheCampsTentsRiseWithTheArrivingArmyAndComeDownSlowlyWhenStruck) {
+    CFuerst& s = PrepareSiege(2);
+    CSiegeScene& scene = view->Siege();
+    // A camp found standing in the siege is there at once, each tent a lasting effect of the
+    // camp's look (kind 128, looks 1..4 in turn from the camp count).
+    std::vector<CCreature*> tents = scene.Tents();
+    ASSERT_FALSE(tents.empty());
+    std::set<uint32_t> looks;
+    for (CCreature* t : tents) {
+        auto* tent = dynamic_cast<CSingleAnim*>(t);
+        ASSERT_NE(tent, nullptr);
+        EXPECT_EQ(tent->Kind(), 128);
+        EXPECT_EQ(tent->alpha, 255);
+        looks.insert(tent->GetAnimSet()->parameter);
+    }
+    EXPECT_EQ(looks.size(), std::min<size_t>(tents.size(), 4));
+    const std::vector<std::array<int32_t, 2>> sites = scene.CampPositions();
+    // Struck: the camp forgets them, they fade out within about a second and leave the view,
+    // and their cells stay off the army's way.
+    std::vector<uint32_t> handles;
+    for (CCreature* t : tents)
+        handles.push_back(HandleOf(t));
+    notices.SiegeCampStruck(0);
+    EXPECT_TRUE(scene.Tents().empty());
+    for (uint32_t h : handles)
+        EXPECT_NE(FigureOfHandle(view->Creatures(), h), nullptr) << "not gone at once";
+    for (const auto& p : sites)
+        EXPECT_GE(s.GetDistance(static_cast<uint16_t>(p[0]), static_cast<uint16_t>(p[1])), 0x7FFFu);
+    Frames(40);
+    for (uint32_t h : handles)
+        EXPECT_EQ(FigureOfHandle(view->Creatures(), h), nullptr) << "faded out";
+    // Pitched while the army is still on its way in (the march not yet 64 ticks past its mark),
+    // they rise from nothing.
+    s.marchDuration = 2000, s.marchMark = 1500, s.marchTimer = 1460;
+    notices.SiegeCampShown(0, true);
+    tents = scene.Tents();
+    ASSERT_FALSE(tents.empty());
+    auto* rising = dynamic_cast<CSingleAnim*>(tents.front());
+    EXPECT_LT(rising->alpha, 16);
+    Frames(40);
+    EXPECT_EQ(rising->alpha, 255);
 }
 
 } // namespace
