@@ -316,12 +316,15 @@ TEST_F(TownFiguresTest, ShipNamesAndMarkersShowWhoseTheShipIsAndWhatItDoes) {
     }
     // The hub clears the fleet's marks after every frame: a name changed in this one marks the
     // ship, and so does one of its convoy's leader.
-    record->changeMarks = 1;
-    s->Update();
-    EXPECT_EQ(s->stateMarker, 1);
-    record->changeMarks = 0;
-    s->Update();
-    EXPECT_EQ(s->stateMarker, 0);
+    auto markedWhileSet = [&](uint16_t& marks) {
+        marks = 1;
+        s->Update();
+        EXPECT_EQ(s->stateMarker, 1);
+        marks = 0;
+        s->Update();
+        EXPECT_EQ(s->stateMarker, 0);
+    };
+    markedWhileSet(record->changeMarks);
     uint16_t leaderIndex = 0, convoys = 0xFFFF;
     CShip* leader = g_FleetManager.CreateShip(leaderIndex, 0, 2);
     ASSERT_NE(leader, nullptr);
@@ -329,12 +332,7 @@ TEST_F(TownFiguresTest, ShipNamesAndMarkersShowWhoseTheShipIsAndWhatItDoes) {
     ASSERT_NE(convoy, nullptr);
     convoy->leader = leaderIndex;
     record->convoy = convoys;
-    leader->changeMarks = 1;
-    s->Update();
-    EXPECT_EQ(s->stateMarker, 1);
-    leader->changeMarks = 0;
-    s->Update();
-    EXPECT_EQ(s->stateMarker, 0);
+    markedWhileSet(leader->changeMarks);
     record->convoy = 0xFFFF;
     view->OnCreatureFinished(s);
     g_pSideMenuShip = nullptr;
