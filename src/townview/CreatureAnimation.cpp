@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "2DLib/DisplaySetup.h"
+#include "2DLib/FileFinder.h"
 #include "2DLib/GraphicsBinding.h"
 #include "townview/Creature.h"
 #include "townview/IsoObject.h"
@@ -207,4 +208,30 @@ void ClearCreatureTextures() {
 
 size_t CreatureTextureCount() {
     return g_CreatureTextures.size();
+}
+
+std::vector<std::string> CreatureFileNames(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    // "files.lst" names the files, each ended by a zero byte.
+    std::vector<uint8_t> list;
+    if (ReadIsoFile((folder + "files.lst").c_str(), list)) {
+        size_t start = 0;
+        for (size_t i = 0; i <= list.size(); ++i) {
+            if (i < list.size() && list[i] != 0) continue;
+            if (i > start)
+                names.push_back(folder + std::string(reinterpret_cast<const char*>(&list[start]), i - start));
+            start = i + 1;
+        }
+        return names;
+    }
+    if (extension.empty()) return names;
+    CFileFinder finder;
+    if (!finder.FindFiles((folder + "*." + extension).c_str())) return names;
+    for (bool more = true; more;) {
+        more = finder.FindNext();
+        const std::string name = finder.GetFilePath();
+        if (name.empty()) break;
+        names.push_back(name);
+    }
+    return names;
 }

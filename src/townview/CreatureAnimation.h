@@ -3,6 +3,8 @@
 // the figures share.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CCreatureLoader;
 class CCreatureVars;
@@ -17,6 +19,9 @@ bool LoadCreatureAnimationBytes(CCreatureLoader& loader, const uint8_t* data, si
                                 uint32_t extra);
 // The creature type at offset 4; -1 when the image is too short.
 int32_t ReadLcrType(const uint8_t* data, size_t size);
+// The animation files of a creature folder: those its "files.lst" names, in its order, or
+// without a list every file of the folder with the extension.
+std::vector<std::string> CreatureFileNames(const std::string& folder, const std::string& extension);
 bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra);
 void ClearCreatureTextures();
 size_t CreatureTextureCount();

@@ -94,8 +94,6 @@ CMultiCreature* CreateCreature(int32_t type) {
         return new CFuerstCreature();
     case 36:
         return new CKnappe();
-    case kSiegeTentType:
-        return new CSiegeTent();
     default:
         // Type 12 is no figure; the soldiers and battle figures not listed belong to the views
         // that show them.

@@ -289,9 +289,13 @@ CShipActor* CIsoShip::Actor() {
 
 void CIsoShip::UpdateStateMarker() {
     const CShip* s = RecordOf(ship);
-    // The fleet raises its change marks and keeps them: a name mark would mark every ship for
-    // good, so the states and the battle decide.
-    bool shown = s && (s->state == 6 || s->state == 7 || s->state == 12 || s->state == 13);
+    // The hub clears the fleet's change marks every frame: a name mark set now, on the ship or
+    // on its convoy's leader, marks the ship for this frame.
+    bool shown =
+        s && (s->state == 6 || s->state == 7 || s->state == 12 || s->state == 13 || (s->changeMarks & 1));
+    if (!shown && s && s->convoy != 0xFFFF)
+        if (const CConvoy* c = g_FleetManager.GetConvoy(s->convoy))
+            if (const CShip* leader = RecordOf(c->leader)) shown = (leader->changeMarks & 1) != 0;
     if (!shown)
         if (const CShipActor* a = Actor()) shown = (a->flags & 0x20) != 0;
     if (shown != (stateMarker != 0)) {
@@ -358,7 +362,6 @@ RECT CIsoShip::MarkerRects() const {
 
 void CIsoShip::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
     ship = static_cast<uint16_t>(parameter & 0xFFFF);
-    if (const CShip* s = RecordOf(ship)) seenMarks = s->changeMarks;
     ComputeNameColour();
     const uint32_t kind = (parameter >> 16) & 3, lookStage = std::min<uint32_t>((parameter >> 24) & 0xFF, 19);
     setIndex = static_cast<uint8_t>(kind * 20 + lookStage);
@@ -520,11 +523,8 @@ bool CIsoShip::Update() {
             g_pLightningView->InvalidateSceneRect(InfoBoxRect());
         if (s->changeMarks & 1) g_pLightningView->InvalidateSceneRect(NameLabelRect());
     }
-    // The fleet keeps its marks set once raised: a change is a mark newly seen.
-    const uint16_t fresh = s ? static_cast<uint16_t>(s->changeMarks & ~seenMarks) : 0;
-    if (s) seenMarks = s->changeMarks;
-    if (s && (s->changeMarks & 0x400)) ComputeNameColour();
-    if (fresh & 0x400) {
+    if (s && (s->changeMarks & 0x400)) {
+        ComputeNameColour();
         // The ship changed hands: no course arrow, markers afresh.
         if (g_pLightningView) {
             if (arrowOpacity)

@@ -78,7 +78,6 @@ public:
     uint8_t markerAlpha = 255;
     uint8_t conditionLevel = 4;
     uint8_t stateMarker = 0;
-    uint16_t seenMarks = 0; // the ship record's change marks seen last
     // The ship's actor in the shown sea battle, or none; looked up again before every use, so
     // an actor the battle removed is never touched.
     CShipActor* battleActor = nullptr;

@@ -512,23 +512,12 @@ void CLightningView::DrawSkyFigures() {
 
 void CLightningView::LoadCreatureTemplates() {
     m_figures.Clear();
-    // "files.lst" of the creature folder names the animation files, each ended by a zero byte.
-    std::vector<uint8_t> list;
-    if (!ReadIsoFile((m_creaturePath + "files.lst").c_str(), list)) return;
-    size_t start = 0;
-    for (size_t i = 0; i <= list.size(); ++i) {
-        if (i < list.size() && list[i] != 0) continue;
-        if (i > start) {
-            const std::string name =
-                m_creaturePath + std::string(reinterpret_cast<const char*>(&list[start]), i - start);
-            std::vector<uint8_t> bytes;
-            if (ReadIsoFile(name.c_str(), bytes)) {
-                if (CCreature* t = CreateCreature(ReadLcrType(bytes.data(), bytes.size()))) {
-                    m_figures.AddTemplate(t);
-                    t->Load(name.c_str());
-                }
-            }
+    for (const std::string& name : CreatureFileNames(m_creaturePath, m_creatureFormat)) {
+        std::vector<uint8_t> bytes;
+        if (!ReadIsoFile(name.c_str(), bytes)) continue;
+        if (CCreature* t = CreateCreature(ReadLcrType(bytes.data(), bytes.size()))) {
+            m_figures.AddTemplate(t);
+            t->Load(name.c_str());
         }
-        start = i + 1;
     }
 }

@@ -168,6 +168,8 @@ public:
 private:
     void SpawnGates();
     void SpawnEngines();
+    // No figure stands on the camp's end of the army's road, where the next trebuchet starts.
+    bool StartOfRoadClear() const;
 
     CLightningView& m_view;
     CFuerst* m_army = nullptr;

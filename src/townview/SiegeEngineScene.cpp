@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr size_t kMaxTrebuchets = 3;
+// The army brings up to six trebuchets; they come one after another down its road.
+constexpr size_t kMaxTrebuchets = 6;
 
 bool IsTypeA(uint8_t type) {
     return type == 55 || type == 52;
@@ -164,18 +165,33 @@ void CSiegeEngineScene::SpawnEngines() {
         m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, parameter, 0));
         if (!m_ram) m_ramDone = 1;
     }
+    // While the ram is there the trebuchets follow it down the army's road, the next once the
+    // one before has rolled clear of the camp's end of the road.
     const uint32_t units = Units(a->attackers[SIEGE_ENGINES]);
     const uint32_t lost = m_gone + m_destroyed;
     const size_t want = std::min<size_t>(units > lost ? units - lost : 0, kMaxTrebuchets);
-    for (uint32_t k = 0; m_trebuchets.size() < want && k < tracks; ++k) {
-        if (static_cast<int32_t>(k) == ramTrack && tracks > 1) continue;
-        bool taken = false;
-        for (CCreature* e : m_trebuchets)
-            taken = taken || static_cast<CSiegeEngine*>(e)->track == k;
-        if (taken) continue;
-        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | k << 8, 0))
+    const uint32_t road = m_view.Siege().PathIndex();
+    if (m_ram && m_trebuchets.size() < want && road < tracks && StartOfRoadClear())
+        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | road << 8, 0))
             m_trebuchets.push_back(f);
+}
+
+bool CSiegeEngineScene::StartOfRoadClear() const {
+    int32_t cc, cr;
+    if (!m_army || !m_view.Siege().CampCell(cc, cr)) return false;
+    if (!m_army->IsActive()) return true;
+    // Four lines of four cells, the first two rows below the camp point, each walking north-west
+    // and each next one starting a step north-east of the one before.
+    int32_t lc = cc, lr = cr + 2;
+    for (int line = 0; line < 4; ++line) {
+        int32_t c = lc, r = lr;
+        for (int k = 0; k < 4; ++k) {
+            if (m_army->CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) return false;
+            m_view.StepTile(c, r, 224);
+        }
+        m_view.StepTile(lc, lr, 32);
     }
+    return true;
 }
 
 void CSiegeEngineScene::Step() {

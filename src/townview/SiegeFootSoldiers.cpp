@@ -77,7 +77,9 @@ uint16_t StartWanted(const CFuerst& a, uint16_t dCamp) {
 // The wanted distance while the army advances on the town (or its breach).
 uint16_t AdvanceWanted(const CFuerst& a, uint16_t d) {
     if (a.nextWaypoint == SIEGE_NO_WAYPOINT || a.nextWaypoint >= a.WaypointCount())
-        return a.marchDuration ? static_cast<uint16_t>(static_cast<int64_t>(d) * a.marchTimer / a.marchDuration) : 0;
+        return a.marchDuration
+                   ? static_cast<uint16_t>(static_cast<int64_t>(d) * a.marchTimer / a.marchDuration)
+                   : 0;
     const int32_t b = a.WaypointAt(a.nextWaypoint).mark;
     const int32_t m = std::min(256, std::max(0, (a.marchMark - b) / 2));
     if (b + m >= a.marchTimer) return 0;
@@ -147,8 +149,8 @@ void CShooter::ReleaseShot() {
                  (kind == 4 && a->GateDefences().empty()))) {
         to = 62;
     }
-    const uint32_t parameter = (static_cast<uint32_t>(tc & 0xFF) << 24) | (static_cast<uint32_t>(tr & 0xFF) << 16) |
-                               (from << 8) | to;
+    const uint32_t parameter = (static_cast<uint32_t>(tc & 0xFF) << 24) |
+                               (static_cast<uint32_t>(tr & 0xFF) << 16) | (from << 8) | to;
     bool first;
     if (IsGuard()) {
         first = false;
@@ -220,7 +222,8 @@ bool CSchwertkaempfer::Update() {
     if (a->attackTimer > h + 256 && h > 0) {
         const uint16_t dT = a->assaultCol != SIEGE_NO_CELL ? DistPlot(a->assaultCol, a->assaultRow) : dc;
         const uint16_t w =
-            dT == 0xFFFF ? 0 : static_cast<uint16_t>(static_cast<int64_t>(dT) * (a->attackTimer - h - 256) / h);
+            dT == 0xFFFF ? 0
+                         : static_cast<uint16_t>(static_cast<int64_t>(dT) * (a->attackTimer - h - 256) / h);
         return StepSoldier(set, kCellSwordsman, w, 1, false, 0);
     }
     if (a->retreatTimer == 0 && a->attackTimer == 0) {
@@ -229,12 +232,16 @@ bool CSchwertkaempfer::Update() {
         if (!breach && !ladder) {
             const uint16_t d = static_cast<uint16_t>(dc - std::min<uint16_t>(dc, 12));
             const uint16_t w =
-                a->marchDuration ? static_cast<uint16_t>(static_cast<int64_t>(d) * a->marchTimer / a->marchDuration) : 0;
+                a->marchDuration
+                    ? static_cast<uint16_t>(static_cast<int64_t>(d) * a->marchTimer / a->marchDuration)
+                    : 0;
             return StepSoldier(set, kCellSwordsman, static_cast<uint16_t>(w + 12), 12, false, 0);
         }
         if (!breach) {
             const uint16_t w =
-                a->marchDuration ? static_cast<uint16_t>(static_cast<int64_t>(dc) * a->marchTimer / a->marchDuration) : 0;
+                a->marchDuration
+                    ? static_cast<uint16_t>(static_cast<int64_t>(dc) * a->marchTimer / a->marchDuration)
+                    : 0;
             return StepSoldier(set, kCellSwordsman, w, 1, false, 0);
         }
         return StepSoldier(set, kCellSwordsman, AdvanceWanted(*a, dc), 1, true, 0);
@@ -279,7 +286,8 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
             const uint32_t g = a->gates[a->chosenGate];
             if (a->GateDefences().empty() || g >= tw.buildingCount) return 0;
             int32_t px, py;
-            v->TileToScreen(tw.buildings[g].x + v->GetOriginCol(), tw.buildings[g].y + v->GetOriginRow(), px, py);
+            v->TileToScreen(tw.buildings[g].x + v->GetOriginCol(), tw.buildings[g].y + v->GetOriginRow(), px,
+                            py);
             int32_t dx = px - IntX(), dy = py - IntY();
             if (std::abs(dy) < std::abs(dx)) {
                 dy -= 17;
@@ -319,7 +327,8 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
             int32_t nc = c, nr = r;
             v->StepTile(nc, nr, d);
             if (IsWalkableForSoldier(IntX(), IntY()) && v->IsWalkableMark(nc, nr) &&
-                !a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 2) && Dist(nc, nr) < 32767) {
+                !a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 2) &&
+                Dist(nc, nr) < 32767) {
                 a->SetCellBits(static_cast<int16_t>(nc), static_cast<int16_t>(nr), kCellSwordsman);
                 a->ClearCellBits(static_cast<int16_t>(c), static_cast<int16_t>(r), kCellSwordsman);
                 moveDirection = d;
@@ -347,8 +356,8 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
         const uint8_t d = static_cast<uint8_t>(facing + turn) & 0xE0;
         int32_t nc = c, nr = r;
         v->StepTile(nc, nr, d);
-        if (a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 2) || !CheckStepTarget(c, r, d) ||
-            Dist(nc, nr) >= 32767)
+        if (a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 2) ||
+            !CheckStepTarget(c, r, d) || Dist(nc, nr) >= 32767)
             continue;
         a->SetCellBits(static_cast<int16_t>(nc), static_cast<int16_t>(nr), kCellSwordsman);
         a->ClearCellBits(static_cast<int16_t>(c), static_cast<int16_t>(r), kCellSwordsman);
@@ -405,7 +414,8 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
     }
     phase = Advance(set, *this);
     if (moveElapsed < moveDuration && currentCode == Walk && direction == moveDirection) {
-        const int32_t s = std::min<int32_t>(std::min<int32_t>(v->GetFigureElapsed(), 500), moveDuration - moveElapsed);
+        const int32_t s =
+            std::min<int32_t>(std::min<int32_t>(v->GetFigureElapsed(), 500), moveDuration - moveElapsed);
         moveElapsed += s;
         x += s * stepX, y += s * stepY;
     } else if (moveElapsed >= moveDuration) {
@@ -461,6 +471,8 @@ uint8_t CSchwertkaempfer::LadderApproach() {
         return 2;
     }
     if (dist > 462400) return 0;
+    // The army's way leads to this ladder.
+    if (CSiegeScene* sc = Scene()) sc->GrowMapFromLadder(l->side, false);
     const uint8_t r = CloseStep(*this, l->IntX(), l->IntY(), GetAnimSet(), kCellSwordsman);
     if (r == 0 && dist <= 1156) return 3;
     return r;

@@ -28,8 +28,8 @@ uint8_t CloseStep(CSoldierCreature& s, int32_t tx, int32_t ty, const CCreatureVa
         d &= 0xE0;
         int32_t nc = c, nr = r;
         v->StepTile(nc, nr, d);
-        if (a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 1) || !s.CheckStepTarget(c, r, d) ||
-            s.Dist(nc, nr) > here)
+        if (a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 1) ||
+            !s.CheckStepTarget(c, r, d) || s.Dist(nc, nr) > here)
             return false;
         a->SetCellBits(static_cast<int16_t>(nc), static_cast<int16_t>(nr), bits);
         a->ClearCellBits(static_cast<int16_t>(c), static_cast<int16_t>(r), bits);
@@ -60,7 +60,10 @@ LeaderStep LeaderWanted(CSoldierCreature& s, bool prince, bool& special) {
     const uint16_t dCamp = dCamp0 == 0xFFFF ? 0 : dCamp0;
     if (s.ArmyAt(a->campCentreCol, a->campCentreRow) && a->marchTimer > a->marchMark) {
         const int32_t span = a->marchDuration - a->marchMark;
-        r.wanted = span > 0 ? static_cast<uint16_t>(static_cast<int64_t>(a->marchTimer - a->marchMark) * dCamp / span) : 0;
+        r.wanted =
+            span > 0
+                ? static_cast<uint16_t>(static_cast<int64_t>(a->marchTimer - a->marchMark) * dCamp / span)
+                : 0;
     } else if (s.ArmyAt(a->campCol, a->campRow)) {
         r.wanted = 0;
         if (!a->decided) {
@@ -70,7 +73,8 @@ LeaderStep LeaderWanted(CSoldierCreature& s, bool prince, bool& special) {
         }
     } else if (s.ArmyAt(a->rallyCol, a->rallyRow)) {
         const int32_t h = a->attackDuration / 2;
-        const uint16_t dT0 = a->assaultCol != SIEGE_NO_CELL ? s.DistPlot(a->assaultCol, a->assaultRow) : dCamp;
+        const uint16_t dT0 =
+            a->assaultCol != SIEGE_NO_CELL ? s.DistPlot(a->assaultCol, a->assaultRow) : dCamp;
         const uint16_t dT = dT0 == 0xFFFF ? 0 : dT0;
         const int32_t num = a->attackTimer + 256 - h;
         r.wanted = num > 0 ? static_cast<uint16_t>(static_cast<int64_t>(dT) * num / (h + 256)) : 0;
@@ -78,7 +82,9 @@ LeaderStep LeaderWanted(CSoldierCreature& s, bool prince, bool& special) {
         const uint16_t d = static_cast<uint16_t>(dCamp - std::min<uint16_t>(dCamp, 16));
         uint16_t w = 0;
         if (a->nextWaypoint == SIEGE_NO_WAYPOINT || a->nextWaypoint >= a->WaypointCount()) {
-            w = a->marchDuration ? static_cast<uint16_t>(static_cast<int64_t>(d) * a->marchTimer / a->marchDuration) : 0;
+            w = a->marchDuration
+                    ? static_cast<uint16_t>(static_cast<int64_t>(d) * a->marchTimer / a->marchDuration)
+                    : 0;
         } else {
             const int32_t b = a->WaypointAt(a->nextWaypoint).mark;
             const int32_t m = std::min(256, std::max(0, (a->marchMark - b) / 2));
@@ -130,7 +136,8 @@ bool CKnappe::Update() {
     if (!UnderSiege()) return StepSoldier(set, kCellWalker, 0, 1, false, 0);
     bool special;
     const LeaderStep r = LeaderWanted(*this, false, special);
-    if (special && (currentCode == Walk || currentCode == Stand) && g_pLightningView && (ViewRandom().Next() & 63) == 0) {
+    if (special && (currentCode == Walk || currentCode == Stand) && g_pLightningView &&
+        (ViewRandom().Next() & 63) == 0) {
         // Smoke of the camp's fires round the squire.
         if (CCreature* e = SpawnEffect(IntX() << 16, IntY() << 16, 8, direction))
             if (auto* anim = dynamic_cast<CSingleAnim*>(e)) anim->SetDurationDelta(1000, -128);
@@ -155,8 +162,8 @@ uint8_t CKnappe::ChooseTarget(bool forced) {
 void CLeiterSoldat::Place(int32_t px, int32_t py, uint8_t dir, int16_t slot, uint32_t parameter) {
     variant = s_sets.Count() ? static_cast<uint8_t>(ViewRandom().Next() % s_sets.Count()) : 255;
     side = (parameter >> 7) & 1;
-    PlaceSoldier(px, py, dir, GetAnimSet(), slot, static_cast<uint8_t>(parameter & 0x7F), kCellLadder, false, 0,
-                 true);
+    PlaceSoldier(px, py, dir, GetAnimSet(), slot, static_cast<uint8_t>(parameter & 0x7F), kCellLadder, false,
+                 0, true);
     jitterX = jitterY = 0;
     if (parameter & 0x100) {
         CFuerst* a = Army();
@@ -221,7 +228,9 @@ bool CLeiterSoldat::Update() {
     uint8_t arrive = 0;
     if (ArmyAt(a->campCentreCol, a->campCentreRow) && a->marchTimer > a->marchMark) {
         const int32_t span = a->marchDuration - a->marchMark;
-        wanted = span > 0 ? static_cast<uint16_t>(static_cast<int64_t>(a->marchTimer - a->marchMark) * g / span) : 0;
+        wanted = span > 0
+                     ? static_cast<uint16_t>(static_cast<int64_t>(a->marchTimer - a->marchMark) * g / span)
+                     : 0;
     } else if (ArmyAt(a->rallyCol, a->rallyRow)) {
         const int32_t h = a->attackDuration / 2;
         const uint16_t dT0 = a->assaultCol != SIEGE_NO_CELL ? DistPlot(a->assaultCol, a->assaultRow) : g;
@@ -231,7 +240,9 @@ bool CLeiterSoldat::Update() {
     } else if (ArmyAt(a->campCol, a->campRow)) {
         if (!a->decided) hold = true, arrive = 1;
     } else if (a->nextWaypoint == SIEGE_NO_WAYPOINT || a->nextWaypoint >= a->WaypointCount()) {
-        wanted = a->marchDuration ? static_cast<uint16_t>(static_cast<int64_t>(g) * a->marchTimer / a->marchDuration) : 0;
+        wanted = a->marchDuration
+                     ? static_cast<uint16_t>(static_cast<int64_t>(g) * a->marchTimer / a->marchDuration)
+                     : 0;
         arrive = wanted < 2 ? kCellLadder : 0;
     } else {
         const int32_t b = a->WaypointAt(a->nextWaypoint).mark;
@@ -239,7 +250,8 @@ bool CLeiterSoldat::Update() {
         const int32_t span = a->marchDuration - b - m;
         wanted = 10;
         if (b + m < a->marchTimer && span > 0)
-            wanted = std::max<uint16_t>(10, static_cast<uint16_t>(static_cast<int64_t>(a->marchTimer - b - m) * g / span));
+            wanted = std::max<uint16_t>(
+                10, static_cast<uint16_t>(static_cast<int64_t>(a->marchTimer - b - m) * g / span));
     }
     return StepSoldier(set, kCellLadder, wanted, 1, hold, arrive);
 }
@@ -250,13 +262,15 @@ uint8_t CLeiterSoldat::WalkToLadderCell() {
     CLightningView* v = g_pLightningView;
     if (!a || !sc || !v || a->gateOpen || a->nextWaypoint != SIEGE_NO_WAYPOINT) return 0;
     int32_t c, r;
-    if (!sc->ViewCell(side ? a->gateCellBCol : a->gateCellACol, side ? a->gateCellBRow : a->gateCellARow, c, r))
+    if (!sc->ViewCell(side ? a->gateCellBCol : a->gateCellACol, side ? a->gateCellBRow : a->gateCellARow, c,
+                      r))
         return 0;
     int32_t px, py;
     v->TileToScreen(c, r, px, py);
     const int32_t dx = px - IntX(), dy = py - IntY();
     const int32_t dist = dx * dx + dy * dy;
     if (dist <= 100 || dist > 462400) return 0;
+    sc->GrowMapFromLadder(side, false);
     return CloseStep(*this, px, py, GetAnimSet(), kCellLadder);
 }
 
@@ -291,13 +305,16 @@ uint8_t CLeiterSoldat::ChooseNextSequence(const CCreatureVars* set) {
         int32_t c, r, lc = -1, lr = -1;
         Cell(c, r);
         if (siegeOn && sc &&
-            sc->ViewCell(side ? a->gateCellBCol : a->gateCellACol, side ? a->gateCellBRow : a->gateCellARow, lc, lr) &&
+            sc->ViewCell(side ? a->gateCellBCol : a->gateCellACol, side ? a->gateCellBRow : a->gateCellARow,
+                         lc, lr) &&
             c == lc && r == lr) {
             if (direction != a->gateDirection) {
                 moveDirection = a->gateDirection;
                 QueueSequence(Stand);
             } else {
                 QueueSequence(Raise);
+                // The ladder goes up here: the army's way now leads to the other one.
+                sc->GrowMapFromLadder(side ? 0 : 1, true);
             }
         } else {
             QueueSequence(Stand);

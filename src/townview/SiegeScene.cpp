@@ -115,8 +115,7 @@ void CSiegeScene::Leave(bool removeFigures) {
         for (uint32_t h : roadGuards)
             if (CSoldierCreature* s = SoldierOf(h))
                 m_view.Creatures().Remove(static_cast<uint16_t>(s->index));
-        std::vector<CCreature*> tents = m_tents;
-        for (CCreature* t : tents)
+        for (CCreature* t : Tents())
             m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
         if (live && live->IsActive()) m_view.RemoveQueuedPathWalkers();
     }
@@ -159,8 +158,11 @@ bool CSiegeScene::CampCell(int32_t& col, int32_t& row) const {
     return true;
 }
 
-void CSiegeScene::Forget(CCreature* figure) {
-    m_tents.erase(std::remove(m_tents.begin(), m_tents.end(), figure), m_tents.end());
+std::vector<CCreature*> CSiegeScene::Tents() const {
+    std::vector<CCreature*> out;
+    for (uint32_t h : m_tents)
+        if (CCreature* t = FigureOfHandle(m_view.Creatures(), h, kSingleAnimType)) out.push_back(t);
+    return out;
 }
 
 uint32_t CSiegeScene::ArmyStrength(uint8_t kind) const {
@@ -179,6 +181,21 @@ uint16_t& CSiegeScene::ArmyDead(uint8_t kind) {
 uint16_t& CSiegeScene::GuardDead(uint8_t kind) {
     static uint16_t none = 0;
     return m_army ? m_army->defendersDying[kind & 3] : none;
+}
+
+void CSiegeScene::GrowMapFromLadder(uint8_t side, bool always) {
+    if (!m_army || !m_army->mapValid) return;
+    CFuerst& a = *m_army;
+    int32_t c, r;
+    if (!ViewCell(side ? a.gateCellBCol : a.gateCellACol, side ? a.gateCellBRow : a.gateCellARow, c, r))
+        return;
+    if (!always && a.sourceCol == c && a.sourceRow == r) return;
+    a.BuildDistanceMap(static_cast<uint16_t>(c), static_cast<uint16_t>(r), false);
+    int32_t bc, br;
+    if (ViewCell(a.besideGateCol, a.besideGateRow, bc, br))
+        a.AddDistanceSource(static_cast<uint16_t>(bc), static_cast<uint16_t>(br), false);
+    // The new map knows nothing of the tents: they block their cells again.
+    ShowCamp(true);
 }
 
 bool CSiegeScene::TownHasPitch() const {
@@ -308,16 +325,19 @@ void CSiegeScene::FindRallyPoint() {
         m_view.ScreenToTile(from[0], from[1], c, r);
         bool found = inside(c, r);
         // Open ground first, then the obstacle; a walk that leaves the map finds nothing.
+        auto passable = [&] {
+            return a.IsCellPassable(static_cast<uint16_t>(c), static_cast<uint16_t>(r), false);
+        };
         for (int pass = 0; pass < 2 && found; ++pass)
             for (int k = 0; k < 400; ++k) {
-                if (m_view.CanEnterTile(c, r, 0) != (pass == 0)) break;
+                if (passable() != (pass == 0)) break;
                 m_view.StepTile(c, r, d);
                 if (!inside(c, r)) {
                     found = false;
                     break;
                 }
             }
-        if (found && m_view.CanEnterTile(c, r, 0)) {
+        if (found && passable()) {
             a.rallyCol = static_cast<uint16_t>(c - ox);
             a.rallyRow = static_cast<uint16_t>(r - oy);
             return;
@@ -421,17 +441,43 @@ void CSiegeScene::PlaceByPhase() {
         add(a.gateCellBCol, a.gateCellBRow);
         add(a.besideGateCol, a.besideGateRow);
     };
+    // The cell of a waypoint's building; 0 when the army has none left.
+    int32_t wpC = 0, wpR = 0;
+    auto waypointCell = [&](uint8_t w, int32_t& c, int32_t& r) {
+        const CTown& t = g_World.towns[m_town];
+        if (w == SIEGE_NO_WAYPOINT || w >= a.WaypointCount() || a.WaypointAt(w).entry >= t.buildingCount)
+            return false;
+        const BuildingEntry& b = t.buildings[a.WaypointAt(w).entry];
+        return ViewCell(b.x, b.y, c, r);
+    };
     int32_t placeC = campC, placeR = campR;
+    int32_t defendC = assaultC, defendR = assaultR;
     bool showCamp = true, withSoldiers = true, defenders = false;
     if (a.marchTimer != 0) {
         if (a.marchMark < a.marchTimer) {
             int64_t g =
                 (int64_t(a.marchMark) - a.marchTimer) * 131072 / std::max(1, a.marchDuration - a.marchMark) +
                 131072;
+            // The army spreads out over the camp: its centre and the columns either side, and
+            // the way on to the gate.
             build(centreC, centreR, false);
+            for (int32_t side : {1, -1})
+                if (centreC + side >= 0 && centreC + side < m_view.GetCols())
+                    a.AddDistanceSource(static_cast<uint16_t>(centreC + side), static_cast<uint16_t>(centreR),
+                                        false);
+            add(a.besideGateCol, a.besideGateRow);
             showCamp = g >= 65536;
             g = std::clamp<int64_t>(g, 0, 65536);
             placeC = Lerp(campC, centreC, g), placeR = Lerp(campR, centreR, g);
+        } else if (waypointCell(a.nextWaypoint, wpC, wpR)) {
+            // Burning its way in: the army heads for the next building on its way.
+            const int32_t mark = a.WaypointAt(a.nextWaypoint).mark;
+            const int64_t g = std::clamp<int64_t>(
+                (int64_t(mark) - a.marchTimer) * 65536 / std::max<int32_t>(1, a.marchDuration - mark) + 65536,
+                0, 65536);
+            build(wpC, wpR, true);
+            add(a.besideGateCol, a.besideGateRow);
+            placeC = Lerp(campC, wpC, g), placeR = Lerp(campR, wpR, g);
         } else {
             buildAtGate();
             const int64_t g = std::min<int64_t>(
@@ -445,18 +491,31 @@ void CSiegeScene::PlaceByPhase() {
             build(campC, campR, false);
             const int64_t g = int64_t(a.attackTimer) * 65536 / h;
             placeC = Lerp(assaultC, rallyC, g), placeR = Lerp(assaultR, rallyR, g);
+        } else if (a.attackTimer > h + 256) {
+            build(rallyC, rallyR, false);
+            const int64_t g =
+                std::clamp<int64_t>((int64_t(a.attackDuration) - a.attackTimer - 256) * 65536 / h, 0, 65536);
+            placeC = Lerp(assaultC, rallyC, g), placeR = Lerp(assaultR, rallyR, g);
         } else {
+            // Gathering at the rally point: the soldiers come in from there.
             build(rallyC, rallyR, false);
             placeC = rallyC, placeR = rallyR;
-            withSoldiers = a.attackTimer > h + 256;
+            withSoldiers = false;
         }
     } else if (a.retreatTimer != 0) {
         build(campC, campR, false);
         const int64_t g =
             (int64_t(a.retreatDuration) - a.retreatTimer) * 65536 / std::max<int32_t>(1, a.retreatDuration) +
             65536;
-        placeC = Lerp(assaultC, campC, std::clamp<int64_t>(g, 0, 65536));
-        placeR = Lerp(assaultR, campR, std::clamp<int64_t>(g, 0, 65536));
+        const int64_t gc = std::clamp<int64_t>(g, 0, 65536);
+        placeC = Lerp(assaultC, campC, gc);
+        placeR = Lerp(assaultR, campR, gc);
+        // The town's swordsmen follow the army out from beside the gate.
+        int32_t bc, br;
+        if (assault && ViewCell(a.besideGateCol, a.besideGateRow, bc, br)) {
+            defenders = true;
+            defendC = Lerp(bc, campC, gc), defendR = Lerp(br, campR, gc);
+        }
     } else {
         if (a.gateOpen)
             build(assaultC, assaultR, false);
@@ -466,23 +525,18 @@ void CSiegeScene::PlaceByPhase() {
         defenders = assault;
     }
     if (showCamp) ShowCamp(true);
-    if (defenders) PlaceTownDefenders(assaultC, assaultR);
+    if (defenders) PlaceTownDefenders(defendC, defendR);
     PlaceArmyFigures(placeC, placeR, withSoldiers);
     if (a.IsActive()) SpawnGateGuards();
 }
 
-void CSiegeScene::ShowCamp(bool pitched) {
-    if (!m_army || m_campCol < 0) return;
-    if (!pitched) {
-        StrikeCamp();
-        return;
-    }
+std::vector<std::array<int32_t, 2>> CSiegeScene::CampPlaces() const {
     // The tents stand on the map's camp sites chosen for the army and for the guards of the two
     // other roads; a map without camp sites gets a row of tents beside the road's end.
     std::vector<std::array<int32_t, 2>> places(m_campPos.begin(), m_campPos.begin() + m_campShown);
     for (int i = 0; i < 2; ++i)
         if (m_sideShown[i]) places.push_back(m_sidePos[i]);
-    if (places.empty()) {
+    if (places.empty() && m_army) {
         const uint32_t want = std::clamp<uint32_t>(m_army->campCount, 1, 6);
         for (int32_t k = 0; places.size() < want && k < 40; ++k) {
             const int32_t tc = m_campCol + (k % 2 ? -(k / 2 + 1) : (k / 2 + 1)) * 2, tr = m_campRow - 2;
@@ -491,36 +545,62 @@ void CSiegeScene::ShowCamp(bool pitched) {
             places.push_back({tc, tr});
         }
     }
-    for (size_t i = 0; i < places.size(); ++i) {
-        const int32_t tc = places[i][0], tr = places[i][1];
-        if (tc < 0 || tr < 0 || tc >= m_view.GetCols() || tr >= m_view.GetRows()) continue;
-        // The tent covers its cell and the three behind it: the soldiers leave them alone.
-        m_army->BlockCell(static_cast<uint16_t>(tc), static_cast<uint16_t>(tr));
+    return places;
+}
+
+void CSiegeScene::BlockCampCells(const std::vector<std::array<int32_t, 2>>& places) {
+    auto inMap = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < m_view.GetCols() && r < m_view.GetRows();
+    };
+    for (const auto& p : places) {
+        if (!inMap(p[0], p[1])) continue;
+        m_army->BlockCell(static_cast<uint16_t>(p[0]), static_cast<uint16_t>(p[1]));
         for (uint8_t d : {224, 0, 32}) {
-            int32_t bc = tc, br = tr;
+            int32_t bc = p[0], br = p[1];
             m_view.StepTile(bc, br, d);
-            if (bc >= 0 && br >= 0 && bc < m_view.GetCols() && br < m_view.GetRows())
-                m_army->BlockCell(static_cast<uint16_t>(bc), static_cast<uint16_t>(br));
+            if (inMap(bc, br)) m_army->BlockCell(static_cast<uint16_t>(bc), static_cast<uint16_t>(br));
         }
-        bool standing = false;
-        for (CCreature* t : m_tents) {
-            int32_t oc, orow;
-            m_view.ScreenToTile(t->IntX(), t->IntY(), oc, orow);
-            standing = standing || (oc == tc && orow == tr);
-        }
-        if (standing) continue;
-        int32_t x, y;
-        m_view.TileToScreen(tc, tr, x, y);
-        const uint32_t variant = static_cast<uint32_t>((i + m_army->campCount) % 4);
-        if (CCreature* tent = m_view.SpawnCreature(x << 16, y << 16, kSiegeTentType, variant, 0))
-            m_tents.push_back(tent);
     }
 }
 
+void CSiegeScene::ShowCamp(bool pitched) {
+    if (!m_army || m_campCol < 0) return;
+    if (!pitched) {
+        StrikeCamp();
+        return;
+    }
+    const std::vector<std::array<int32_t, 2>> places = CampPlaces();
+    // A tent covers its cell and the three behind it: the soldiers leave them alone.
+    BlockCampCells(places);
+    const std::vector<CCreature*> standing = Tents();
+    // Pitched as the army comes in they rise slowly; a camp found standing is there at once.
+    const bool rising = m_army->marchTimer != 0 && m_army->marchMark < m_army->marchTimer + 64;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int32_t tc = places[i][0], tr = places[i][1];
+        if (tc < 0 || tr < 0 || tc >= m_view.GetCols() || tr >= m_view.GetRows()) continue;
+        bool there = false;
+        for (CCreature* t : standing) {
+            int32_t oc, orow;
+            m_view.ScreenToTile(t->IntX(), t->IntY(), oc, orow);
+            there = there || (oc == tc && orow == tr);
+        }
+        if (there) continue;
+        int32_t x, y;
+        m_view.TileToScreen(tc, tr, x, y);
+        const uint32_t look = static_cast<uint32_t>((i + m_army->campCount) % 4);
+        auto* tent = dynamic_cast<CSingleAnim*>(
+            m_view.SpawnCreature(x << 16, y << 16, kSingleAnimType, 384u + 256u * look, 0));
+        if (!tent || tent->index <= 0) continue;
+        if (rising) tent->SetDurationDelta(0, 256);
+        m_tents.push_back(FigureHandle(*tent));
+    }
+}
+
+// The tents come down slowly and are the camp's no more; their cells stay clear of the way.
 void CSiegeScene::StrikeCamp() {
-    std::vector<CCreature*> tents = m_tents;
-    for (CCreature* t : tents)
-        m_view.Creatures().Remove(static_cast<uint16_t>(t->index));
+    if (m_army && m_campCol >= 0) BlockCampCells(CampPlaces());
+    for (CCreature* t : Tents())
+        if (auto* tent = dynamic_cast<CSingleAnim*>(t)) tent->SetDurationDelta(0, -256);
     m_tents.clear();
 }
 

@@ -37,7 +37,6 @@ inline constexpr int kSiegeCrossbowType = 10;
 inline constexpr int kSiegeMusketeerType = 11;
 inline constexpr int kSiegeShotType = 23;
 // The fishing boat holds type 24.
-inline constexpr int kSiegeTentType = 38;
 inline constexpr int kSiegeLadderType = 32;
 inline constexpr int kSiegePrinceType = 35;
 inline constexpr int kSiegeSquireType = 36;
@@ -62,6 +61,9 @@ public:
     // The army's camp is pitched (or its goal moved): tents shown; struck: tents gone.
     void ShowCamp(bool pitched);
     void StrikeCamp();
+    // Every camp site's cell and the three behind it are kept clear of the army's way.
+    void BlockCampCells(const std::vector<std::array<int32_t, 2>>& places);
+    std::vector<std::array<int32_t, 2>> CampPlaces() const;
     // Once per frame: guards file out to the gate, the gate's guns fire, lost units take their
     // figures, and the scene ends with the siege or is rebuilt when it fell behind.
     void Step();
@@ -71,7 +73,8 @@ public:
     uint8_t Town() const { return m_town; }
     // The road (walking path) the army came in by.
     uint8_t PathIndex() const { return m_pathIndex; }
-    const std::vector<CCreature*>& Tents() const { return m_tents; }
+    // The camp's tents standing (lasting effects of the single-shot kind).
+    std::vector<CCreature*> Tents() const;
     // Every soldier of both sides in the scene.
     std::vector<CSoldierCreature*> Soldiers() const;
     // The camp's cell in view cells; false without one.
@@ -82,8 +85,6 @@ public:
     std::vector<std::array<int32_t, 2>> CampPositions() const {
         return {m_campPos.begin(), m_campPos.begin() + m_campShown};
     }
-    // A tent left the scene: it is forgotten.
-    void Forget(CCreature* figure);
     // The army's engines and the gates' wings.
     CSiegeEngineScene& Engines() { return m_engines; }
 
@@ -113,6 +114,10 @@ public:
     // An enemy figure near a scene point is claimed to die when its side shows more figures
     // than it has units; none otherwise.
     CSoldierCreature* ClaimNearbyFigure(int32_t x, int32_t y);
+    // The army's distance map grown from the ladder cell of a side, with the cell beside the
+    // gate as its second source, and the camp shown again on it; unless `always`, only when it
+    // grows from another cell now.
+    void GrowMapFromLadder(uint8_t side, bool always);
     // The town's pitch (the wall's guards pour it on the ladders).
     bool TownHasPitch() const;
     // The trebuchet the town's guns and guards aim at (the army's nearest engine), while it
@@ -184,7 +189,7 @@ private:
     std::array<std::array<int32_t, 2>, 2> m_sidePos{};
     bool m_sideShown[2] = {};
     uint32_t m_enteredTick = 0;
-    std::vector<CCreature*> m_tents;
+    std::vector<uint32_t> m_tents; // handles
     std::array<std::vector<CSoldierCreature*>, 4> m_armyUnits;
     std::array<std::vector<CSoldierCreature*>, 4> m_guardUnits;
     std::vector<uint32_t> m_defenceShotMs;

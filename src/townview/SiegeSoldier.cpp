@@ -19,8 +19,6 @@
 
 using namespace SoldierSeq;
 
-CCreatureVarsList CSiegeTent::s_sets;
-
 // ---- helpers ----
 
 int32_t SoldierDist(int32_t dx, int32_t dy) {
@@ -288,13 +286,23 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
         return e ? TakePosition(e->IntX(), e->IntY(), forced) : 0;
     }
     if (a->attackTimer != 0) return 0;
+    const CTown& town0 = g_World.towns[town];
+    if (forced && a->nextWaypoint != SIEGE_NO_WAYPOINT) {
+        // Storming the breach: its cell, a little above the foot of the broken wall.
+        const uint32_t e = a->WaypointAt(a->nextWaypoint).entry;
+        if (e < town0.buildingCount) {
+            int32_t px, py;
+            v->TileToScreen(town0.buildings[e].x + v->GetOriginCol(),
+                            town0.buildings[e].y + v->GetOriginRow(), px, py);
+            return TakeTarget(this, FigureHandle(*this), px, py - 22, 4, forced);
+        }
+    }
     for (uint8_t k = 1; k <= 3 && !t; ++k)
         t = Nearest(sc->GuardList(k), IntX(), IntY(), best);
     if (!t && a->gateOpen) t = Nearest(sc->GuardList(0), IntX(), IntY(), best);
     if (t) return TakeTarget(t, FigureHandle(*t), t->IntX(), t->IntY(), t->GetUnitKind(), forced);
     // A position: the gate, else the assault point; aimed at the middle of the building.
     int32_t col, r;
-    const CTown& town0 = g_World.towns[town];
     const uint32_t g = a->gates[a->chosenGate];
     if (g < town0.buildingCount) {
         col = town0.buildings[g].x + v->GetOriginCol(), r = town0.buildings[g].y + v->GetOriginRow();
@@ -509,48 +517,4 @@ uint8_t CSoldierCreature::ChooseNextSequence(const CCreatureVars*) {
     const uint8_t s = currentCode;
     if (s != Walk && s != HeldWalk && s != Forward) moveElapsed = moveDuration = 0;
     return queuedCode;
-}
-
-// ---- tent ----
-
-bool CSiegeTent::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = s_sets.AddSet();
-    *s_sets.Get(n - 1) = loaded;
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
-}
-
-void CSiegeTent::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32_t parameter) {
-    const uint32_t count = s_sets.Count();
-    variant = count ? static_cast<uint8_t>(parameter % count) : 0;
-    CCreatureVars* set = GetAnimSet();
-    const uint8_t p = StartSequence(set, SoldierSeq::Stand);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
-    AllocLinksForSet(set);
-    index = ownIndex;
-    x = px, y = py;
-    direction = 0;
-    EndCreatureMove(set, *this, nullptr);
-}
-
-bool CSiegeTent::Update() {
-    CCreatureVars* set = GetAnimSet();
-    if (!set) return false;
-    const uint8_t p = Advance(set, *this, nullptr);
-    if (p != phase) {
-        RECT old;
-        BeginCreatureMove(set, *this, &old);
-        phase = p;
-        EndCreatureMove(set, *this, &old);
-    }
-    return true;
-}
-
-void CSiegeTent::RemoveFromScene() {
-    if (g_pLightningView) g_pLightningView->Siege().Forget(this);
-    BeginCreatureMove(GetAnimSet(), *this, nullptr);
 }

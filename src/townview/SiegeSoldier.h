@@ -146,7 +146,6 @@ public:
     int32_t stepX = 0, stepY = 0; // 16.16 pixels per millisecond
     uint8_t moveDirection = 0;
     uint8_t altDirection = 0;
-    uint8_t pitchLanded = 0;
 
 protected:
     bool StepInner(CCreatureVars* set, uint8_t bits, uint16_t wantedDist, uint16_t distStep, bool hold,
@@ -297,20 +296,3 @@ void RenumberWaitingLine(CSoldierCreature* soldier, uint8_t row);
 // The figure of a handle as a soldier, or none.
 CSoldierCreature* SoldierOf(uint32_t handle);
 uint32_t HandleOf(CCreature* figure);
-
-// A tent of the army's camp: stands until the camp is struck.
-class CSiegeTent : public CMultiCreature, public CAnimSequencer {
-public:
-    CCreatureVars* GetAnimSet() override { return s_sets.Get(variant); }
-    bool Load(const char* fileName) override;
-    void ReleaseAnimSet() override { s_sets.Clear(); }
-    void Place(int32_t x, int32_t y, uint8_t direction, int16_t index, uint32_t parameter) override;
-    bool Update() override;
-    void SetPosition(int32_t, int32_t, uint8_t) override {}
-    void RemoveFromScene() override;
-    uint8_t ChooseNextSequence(const CCreatureVars*) override { return queuedCode; }
-    bool IsPickable() override { return false; }
-
-    uint8_t variant = 255;
-    static CCreatureVarsList s_sets;
-};

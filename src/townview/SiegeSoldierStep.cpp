@@ -87,10 +87,6 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
                 ladder = dynamic_cast<CLeiterSoldat*>(SoldierOf(sc->ladders[line == 0 ? 1 : 0]));
             if (ladder && ladder->climber) {
                 target = FigureHandle(*ladder);
-                if (e->phase >= 20 && !pitchLanded) {
-                    pitchLanded = 1;
-                    PitchHits();
-                }
                 return true;
             }
             if (auto* anim = dynamic_cast<CAnimSequencer*>(e)) anim->QueueSequence(Walk);
@@ -200,11 +196,18 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
                 if (choice == 0 && sword->ladder) {
                     auto* l = dynamic_cast<CLeiterSoldat*>(SoldierOf(sword->ladder));
                     if (l && !l->climber && l->IsLineHeadReady()) wantedRadius = 0;
+                    if (l && sc && a && !a->gateOpen) sc->GrowMapFromLadder(l->side, false);
                 }
             } else {
                 const uint16_t here = Dist(c, r);
                 const bool forced = here == distStep || (GetUnitKind() == UNIT_LADDER && here <= wantedDist);
                 choice = ChooseTarget(forced);
+                // A ladder soldier near the wall before the storm makes for its own ladder cell.
+                if (auto* l = dynamic_cast<CLeiterSoldat*>(this);
+                    l && choice == 0 && sc && a && a->nextWaypoint == SIEGE_NO_WAYPOINT &&
+                    a->marchTimer < a->marchMark && a->retreatTimer == 0 && a->attackTimer == 0 &&
+                    Dist(c, r) < 20)
+                    sc->GrowMapFromLadder(l->side, false);
             }
             lastChoice = choice;
             if (!moved) {
@@ -303,7 +306,6 @@ bool CSoldierCreature::StepInner(CCreatureVars* set, uint8_t bits, uint16_t want
 
 void CSoldierCreature::ClearPouringEffect() {
     effect = 0;
-    pitchLanded = 0;
 }
 
 void CSoldierCreature::PitchHits() {
@@ -331,7 +333,6 @@ uint8_t CSoldierCreature::StartAttack(CCreatureVars* set, bool forced) {
                 // The pitch: a single-shot effect of the wall's guard (kind, height 70).
                 if (CCreature* e = SpawnEffect(x, y + (13 << 16), (70u << 16) | kind, dir)) {
                     effect = FigureHandle(*e);
-                    pitchLanded = 0;
                     // It pours (140), then runs down the ladder (15).
                     if (auto* anim = dynamic_cast<CSingleAnim*>(e)) {
                         anim->SetSequence(140);

@@ -8,6 +8,8 @@
 #include "townview/Fahne.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeScene.h"
+#include "townview/SiegeSoldier.h"
 #include "townview/TownPopulation.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -39,6 +41,17 @@ int32_t AnchorOffset(uint8_t k) {
 }
 
 } // namespace
+
+CSoldierCreature* CSingleAnim::PouringGuard() {
+    const uint8_t k = Kind();
+    if (k < 40 || k > 42 || !g_pLightningView || index <= 0) return nullptr;
+    const uint32_t self = FigureHandle(*this);
+    CSiegeScene& scene = g_pLightningView->Siege();
+    for (uint8_t list = 1; list <= 3; ++list)
+        for (CSoldierCreature* s : scene.GuardList(list))
+            if (s->effect == self) return s;
+    return nullptr;
+}
 
 uint8_t CSingleAnim::Kind() const {
     return variant < s_kinds.size() ? s_kinds[variant] : 0;
@@ -209,6 +222,8 @@ void CSingleAnim::SetPosition(int32_t px, int32_t py, uint8_t d) {
 
 void CSingleAnim::RemoveFromScene() {
     if (IsLowDetailGround()) return;
+    // The guard pouring this pitch lets go of it.
+    if (CSoldierCreature* guard = PouringGuard()) guard->ClearPouringEffect();
     if (Kind() & 64) {
         Invalidate();
         if (g_pLightningView) g_pLightningView->RemoveAnimatedObject(this);
@@ -245,6 +260,9 @@ bool CSingleAnim::Update() {
     }
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = Advance(set, *this);
+    // The pitch reaches the ladder below.
+    if (p == 20 && p != phase)
+        if (CSoldierCreature* guard = PouringGuard()) guard->PitchHits();
     if (Kind() == 80 && p != phase) {
         // Waves roll in faster in a strong wind.
         const uint32_t now = g_FrameClock.frameTime;

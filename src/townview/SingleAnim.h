@@ -7,6 +7,8 @@
 #include "townview/AnimSequencer.h"
 #include "townview/Creature.h"
 
+class CSoldierCreature;
+
 class CSingleAnim : public CMultiCreature, public CAnimSequencer {
 public:
     CCreatureVars* GetAnimSet() override { return s_sets.Get(variant); }
@@ -47,6 +49,8 @@ public:
 private:
     // Runs fn with the current frame shifted for the kind (height, anchor offsets).
     template <class Fn> void Shifted(Fn fn);
+    // The town guard pouring this pitch (kinds 40..42), or none.
+    CSoldierCreature* PouringGuard();
     void Link(bool link);
     uint8_t m_pendingKind = 0;
 };

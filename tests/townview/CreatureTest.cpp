@@ -3,7 +3,11 @@
 // geometry and the cell chains on a small map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "2DLib/FrameClock.h"
@@ -260,6 +264,33 @@ std::vector<int> Play(TestSequencer& s, const CCreatureVars& set, uint8_t code, 
         shown.push_back(pl.phase);
     }
     return shown;
+}
+
+TEST(CreatureAnimationFile, TheFolderIsSearchedForItsExtensionWhenNoListNamesTheFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = "lcr_scan_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto put = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    };
+    put("walker.lcr", "x");
+    put("boat.lcr", "x");
+    put("notes.txt", "x");
+    auto plain = [](std::vector<std::string> names) {
+        for (std::string& n : names)
+            std::replace(n.begin(), n.end(), '\\', '/');
+        return names;
+    };
+    // Without "files.lst": every file of the extension, and nothing with another one.
+    EXPECT_EQ(plain(CreatureFileNames("lcr_scan_test/", "lcr")),
+              (std::vector<std::string>{"lcr_scan_test/boat.lcr", "lcr_scan_test/walker.lcr"}));
+    EXPECT_TRUE(CreatureFileNames("lcr_scan_test/", "").empty());
+    // With one: its names in its order, the search not made.
+    put("files.lst", std::string("walker.lcr\0notes.txt\0", 22));
+    EXPECT_EQ(plain(CreatureFileNames("lcr_scan_test/", "lcr")),
+              (std::vector<std::string>{"lcr_scan_test/walker.lcr", "lcr_scan_test/notes.txt"}));
+    fs::remove_all(dir);
 }
 
 TEST(AnimSequencer, PlayModes) {

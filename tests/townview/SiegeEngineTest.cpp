@@ -280,11 +280,17 @@ TEST_F(SiegeEngineTest, GateGivesWayWhenTheStrengthIsGone) {
 
 TEST_F(SiegeEngineTest, SiegeBringsRamAndTrebuchetsThatSmokeBreakAndLeave) {
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
-    CFuerst& s = MakeArmy(1, 2, true);
+    CFuerst& s = MakeArmy(1, 2, false);
+    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Army(), &s);
-    EXPECT_GE(engines.Trebuchets().size(), 1u);
-    EXPECT_LE(engines.Trebuchets().size(), 2u);
+    // The trebuchets follow the ram down the army's road, the first once the ram has cleared
+    // the road's end.
+    ASSERT_NE(engines.Ram(), nullptr);
+    for (int i = 0; i < 2000 && engines.Trebuchets().empty(); ++i)
+        Frames(1, 50);
+    ASSERT_EQ(engines.Trebuchets().size(), 1u);
     auto* treb = static_cast<CBlide*>(engines.Trebuchets().front());
     ASSERT_GE(treb->points.size(), 2u);
     EXPECT_EQ(treb->IntX(), treb->points[0].x);

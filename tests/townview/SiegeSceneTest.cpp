@@ -30,6 +30,16 @@
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
+// The army's burning way into the town is the siege's own business: a test lays one down.
+class SiegeTestAccess {
+public:
+    static void SetWaypoint(CFuerst& s, uint8_t i, uint16_t mark, uint32_t entry) {
+        s.waypoints[i].mark = mark;
+        s.waypoints[i].entry = entry;
+        s.waypointCount = std::max<uint8_t>(s.waypointCount, static_cast<uint8_t>(i + 1));
+    }
+};
+
 namespace {
 
 class SiegeSceneTest : public SiegedTownTest {
@@ -611,7 +621,6 @@ TEST_F(SiegeSceneTest, LostUnitsTakeFiguresAndTheSceneEndsWithSiegeOrTown) {
     for (uint32_t i = 1; i <= view->Creatures().used; ++i)
         if (CCreature* f = view->Creatures().Get(i)) {
             EXPECT_EQ(dynamic_cast<CSoldierCreature*>(f), nullptr);
-            EXPECT_EQ(dynamic_cast<CSiegeTent*>(f), nullptr);
         }
     // A new army, then the view leaves the town: the map goes back with the scene.
     CFuerst& again = PrepareSiege(4);
@@ -854,6 +863,8 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     notices.SiegeEntersView(0);
     ASSERT_TRUE(scene.IsShown());
     const auto& engines = scene.Engines().Trebuchets();
+    for (int i = 0; i < 2000 && engines.empty(); ++i)
+        Frames(1, 50);
     ASSERT_FALSE(engines.empty()) << "the town map has roads for the engines";
     Frames(1);
     // The engine aimed at is the one nearest the assault point (squared, rows by 17/11).
@@ -894,7 +905,9 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     for (CSchuss* shot : Shots())
         view->Creatures().Remove(static_cast<uint16_t>(shot->index));
     size_t fired = 0;
-    for (int i = 0; i < 80 && fired == 0; ++i) {
+    // The gun may still be loading from a shot at the army's soldiers; the engine is held there.
+    for (int i = 0; i < 200 && fired == 0; ++i) {
+        aimed->x = (gx + 120) << 16, aimed->y = (gy + 80) << 16;
         Frames(1);
         fired = gunShots();
     }
@@ -973,6 +986,245 @@ TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyAtTheAssaultPointWhileTheGateStands
         EXPECT_TRUE(g->IsGuard());
     Frames(100);
     EXPECT_LE(scene.GuardList(0).size(), 4u) << "never more";
+}
+
+// The first wall piece (type 54) of the town, or UINT32_MAX.
+uint32_t FirstWallPiece(const CTown& t) {
+    for (uint32_t i = 0; i < t.buildingCount; ++i)
+        if (t.buildings[i].type == 54) return i;
+    return UINT32_MAX;
+}
+
+TEST_F(SiegeSceneTest, ThePitchReachingTheLadderKnocksItOverAndItsEndFreesTheGuard) {
+    CFuerst& s = PrepareSiege(3);
+    CSiegeScene& scene = view->Siege();
+    g_World.towns[0].goods.stock[15] = 4000;
+    int32_t x, y;
+    StreetPixel(x, y);
+    // The head of wall line 0 faces the ladder of side 1, a swordsman of the army on it.
+    CSoldierCreature* guard = Spawn(11, 0x10000, x + 60, y);
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 128, x, y));
+    ASSERT_TRUE(guard && ladder);
+    guard->onWall = 1, guard->line = 0, guard->placeInLine = 0;
+    scene.lineHead[0] = HandleOf(guard);
+    scene.ladders[1] = HandleOf(ladder);
+    ladder->climber = HandleOf(scene.ArmyList(0).front());
+    s.attackers[SIEGE_SWORDSMEN] = UnitValue(2);
+    guard->StartAttack(guard->GetAnimSet(), false);
+    auto* pitch = dynamic_cast<CSingleAnim*>(FigureOfHandle(view->Creatures(), guard->effect));
+    ASSERT_NE(pitch, nullptr) << "the guard pours";
+    EXPECT_EQ(pitch->currentCode, 140);
+    // The pitch alone decides when it lands: at its phase 20, whether the guard steps or not.
+    for (int i = 0; i < 200 && !ladder->dying; ++i) {
+        g_FrameClock.frameTime += 20;
+        const uint8_t before = pitch->phase;
+        pitch->Update();
+        if (ladder->dying) {
+            EXPECT_EQ(pitch->phase, 20);
+            EXPECT_NE(before, 20);
+        }
+    }
+    EXPECT_TRUE(ladder->dying) << "the ladder is knocked over";
+    EXPECT_EQ(scene.ArmyDead(0), 1u);
+    // The pitch leaving the scene lets go of its guard at once.
+    view->Creatures().Remove(static_cast<uint16_t>(pitch->index));
+    EXPECT_EQ(guard->effect, 0u);
+}
+
+TEST_F(SiegeSceneTest, AtABreachTheForcedBesiegerMakesForTheBrokenWallOverAnyGuard) {
+    CFuerst& s = PrepareSiege(1, 1);
+    CSiegeScene& scene = view->Siege();
+    const CTown& t = g_World.towns[0];
+    const uint32_t wall = FirstWallPiece(t);
+    ASSERT_NE(wall, UINT32_MAX);
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* archer = Spawn(9, 0, x, y);
+    CSoldierCreature* guard = Spawn(9, 0x10000, x + 40, y + 22);
+    ASSERT_TRUE(archer && guard && archer->IsBesieger());
+    ASSERT_FALSE(scene.GuardList(1).empty());
+    // Without a breach the nearest guard is the target.
+    ASSERT_NE(archer->ChooseTarget(true), 0);
+    EXPECT_EQ(archer->target, HandleOf(guard));
+    SiegeTestAccess::SetWaypoint(s, 0, 100, wall);
+    s.nextWaypoint = 0;
+    int32_t bx, by;
+    view->TileToScreen(t.buildings[wall].x + view->GetOriginCol(), t.buildings[wall].y + view->GetOriginRow(),
+                       bx, by);
+    // Forced, it storms the breach: the wall's cell, 22 pixels up, as a position of its own.
+    ASSERT_NE(archer->ChooseTarget(true), 0);
+    EXPECT_EQ(archer->targetKind, 4 + 128);
+    EXPECT_EQ(archer->target, HandleOf(archer));
+    EXPECT_EQ(archer->targetX, bx);
+    EXPECT_EQ(archer->targetY, by - 22);
+    // Unforced it still fights the guard beside it.
+    archer->target = 0;
+    EXPECT_NE(archer->ChooseTarget(false), 0);
+    EXPECT_EQ(archer->target, HandleOf(guard));
+}
+
+TEST_F(SiegeSceneTest, TheLaddersLeadTheArmysMapToTheirCellsAndTheRaisedOneToTheOther) {
+    CFuerst& s = PrepareSiege(2);
+    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    s.gateHealth = s.ramHealth = 65536;
+    CSiegeScene& scene = view->Siege();
+    scene.Leave(true);
+    notices.SiegeEntersView(0);
+    auto* l0 = dynamic_cast<CLeiterSoldat*>(SoldierOf(scene.ladders[0]));
+    auto* l1 = dynamic_cast<CLeiterSoldat*>(SoldierOf(scene.ladders[1]));
+    ASSERT_TRUE(l0 && l1) << "both ladders stand at the wall";
+    int32_t ac, ar, bc, br, gc, gr;
+    ASSERT_TRUE(scene.ViewCell(s.gateCellACol, s.gateCellARow, ac, ar));
+    ASSERT_TRUE(scene.ViewCell(s.gateCellBCol, s.gateCellBRow, bc, br));
+    const bool beside = scene.ViewCell(s.besideGateCol, s.besideGateRow, gc, gr);
+    using Cell = std::pair<int32_t, int32_t>;
+    auto source = [&] { return Cell(s.sourceCol, s.sourceRow); };
+    // The ladder of side 0 goes up on its cell: the army's way now leads to the other ladder,
+    // the cell beside the gate its second source, the tents blocked again.
+    l0->direction = s.gateDirection;
+    l0->currentCode = SoldierSeq::Stand;
+    l0->ChooseNextSequence(l0->GetAnimSet());
+    EXPECT_EQ(source(), Cell(bc, br));
+    if (beside && s.IsCellPassable(static_cast<uint16_t>(gc), static_cast<uint16_t>(gr), false)) {
+        EXPECT_EQ(s.GetDistance(static_cast<uint16_t>(gc), static_cast<uint16_t>(gr)), 1u);
+    }
+    for (const auto& p : scene.CampPositions())
+        EXPECT_GE(s.GetDistance(static_cast<uint16_t>(p[0]), static_cast<uint16_t>(p[1])), 0x7FFFu);
+    // A ladder soldier walking to its own ladder cell floods the map from there.
+    int32_t px, py;
+    view->TileToScreen(ac, ar, px, py);
+    l0->x = (px - 80) << 16, l0->y = (py + 44) << 16;
+    l0->ChooseTarget(false);
+    EXPECT_EQ(source(), Cell(ac, ar));
+    // A swordsman making for a ladder does the same.
+    s.BuildDistanceMap(static_cast<uint16_t>(bc), static_cast<uint16_t>(br), false);
+    auto* sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
+    ASSERT_NE(sword, nullptr);
+    CSoldierCreature* head = Spawn(9, 0x10000, px + 60, py);
+    ASSERT_NE(head, nullptr);
+    head->placeInLine = 0;
+    scene.lineHead[1] = HandleOf(head);
+    sword->ladder = HandleOf(l0);
+    sword->x = (px - 100) << 16, sword->y = (py + 66) << 16;
+    sword->LadderApproach();
+    EXPECT_EQ(source(), Cell(ac, ar));
+}
+
+TEST_F(SiegeSceneTest, TheMarchPlacesTheArmyByItsPhaseAndTheRetreatBringsTheTownsSwordsmenOut) {
+    g_World.towns[0].guardUnits[0] = 3;
+    CFuerst& s = PrepareSiege(4);
+    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    CSiegeScene& scene = view->Siege();
+    auto enter = [&] {
+        scene.Leave(true);
+        notices.SiegeEntersView(0);
+        ASSERT_TRUE(scene.IsShown());
+    };
+    // Before the march mark the map grows from the camp's centre and the columns beside it.
+    s.marchDuration = 2000, s.marchMark = 1500, s.marchTimer = 1800;
+    enter();
+    const int32_t cc = s.campCentreCol + view->GetOriginCol(), cr = s.campCentreRow + view->GetOriginRow();
+    using Cell = std::pair<int32_t, int32_t>;
+    EXPECT_EQ(Cell(s.sourceCol, s.sourceRow), Cell(cc, cr));
+    for (int32_t side : {1, -1})
+        if (s.IsCellPassable(static_cast<uint16_t>(cc + side), static_cast<uint16_t>(cr), false)) {
+            EXPECT_EQ(s.GetDistance(static_cast<uint16_t>(cc + side), static_cast<uint16_t>(cr)), 1u) << side;
+        }
+    EXPECT_TRUE(scene.Tents().empty()) << "not yet pitched";
+
+    // Past the mark with a building left on its burning way, the army heads for that building.
+    const CTown& t = g_World.towns[0];
+    const uint32_t wall = FirstWallPiece(t);
+    ASSERT_NE(wall, UINT32_MAX);
+    SiegeTestAccess::SetWaypoint(s, 0, 900, wall);
+    s.nextWaypoint = 0;
+    s.marchTimer = 1000;
+    enter();
+    EXPECT_EQ(Cell(s.sourceCol, s.sourceRow),
+              Cell(t.buildings[wall].x + view->GetOriginCol(), t.buildings[wall].y + view->GetOriginRow()));
+    EXPECT_FALSE(scene.Tents().empty());
+    s.nextWaypoint = SIEGE_NO_WAYPOINT;
+    s.waypointCount = 0;
+
+    // The first half of the retreat: the town's swordsmen come out after the army.
+    s.marchTimer = 0;
+    s.gateOpen = 1;
+    s.retreatDuration = 1000, s.retreatTimer = 1500;
+    g_World.tick = 20000;
+    g_World.princeRelations[0].lastPlunderTick = 0;
+    enter();
+    EXPECT_EQ(scene.GuardList(0).size(), 3u);
+    for (CSoldierCreature* g : scene.GuardList(0))
+        EXPECT_TRUE(g->IsGuard());
+}
+
+TEST_F(SiegeSceneTest, TheTrebuchetsComeDownTheArmysRoadOneAfterAnotherAsTheRoadClears) {
+    CFuerst& s = PrepareSiege(1);
+    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    s.attackers[SIEGE_ENGINES] = UnitValue(4);
+    s.ramHealth = s.gateHealth = 65536;
+    CSiegeScene& scene = view->Siege();
+    scene.Leave(true);
+    notices.SiegeEntersView(0);
+    ASSERT_NE(scene.Engines().Ram(), nullptr) << "the ram leads the way";
+    const auto& engines = scene.Engines().Trebuchets();
+    // The first follows once the ram has rolled off the camp's end of the road.
+    for (int i = 0; i < 2000 && engines.empty(); ++i)
+        Frames(1, 50);
+    ASSERT_EQ(engines.size(), 1u) << "one at a time";
+    size_t most = 1;
+    for (int i = 0; i < 6000 && most < 4; ++i) {
+        Frames(1, 50);
+        most = std::max(most, engines.size());
+    }
+    EXPECT_EQ(most, 4u) << "as many as the army has";
+    for (CCreature* e : engines)
+        EXPECT_EQ(static_cast<CSiegeEngine*>(e)->track, scene.PathIndex()) << "all on the army's road";
+    Frames(200, 50);
+    EXPECT_LE(engines.size(), 4u);
+}
+
+TEST_F(SiegeSceneTest, TheCampsTentsRiseWithTheArrivingArmyAndComeDownSlowlyWhenStruck) {
+    CFuerst& s = PrepareSiege(2);
+    CSiegeScene& scene = view->Siege();
+    // A camp found standing in the siege is there at once, each tent a lasting effect of the
+    // camp's look (kind 128, looks 1..4 in turn from the camp count).
+    std::vector<CCreature*> tents = scene.Tents();
+    ASSERT_FALSE(tents.empty());
+    std::set<uint32_t> looks;
+    for (CCreature* t : tents) {
+        auto* tent = dynamic_cast<CSingleAnim*>(t);
+        ASSERT_NE(tent, nullptr);
+        EXPECT_EQ(tent->Kind(), 128);
+        EXPECT_EQ(tent->alpha, 255);
+        looks.insert(tent->GetAnimSet()->parameter);
+    }
+    EXPECT_EQ(looks.size(), std::min<size_t>(tents.size(), 4));
+    const std::vector<std::array<int32_t, 2>> sites = scene.CampPositions();
+    // Struck: the camp forgets them, they fade out within about a second and leave the view,
+    // and their cells stay off the army's way.
+    std::vector<uint32_t> handles;
+    for (CCreature* t : tents)
+        handles.push_back(HandleOf(t));
+    notices.SiegeCampStruck(0);
+    EXPECT_TRUE(scene.Tents().empty());
+    for (uint32_t h : handles)
+        EXPECT_NE(FigureOfHandle(view->Creatures(), h), nullptr) << "not gone at once";
+    for (const auto& p : sites)
+        EXPECT_GE(s.GetDistance(static_cast<uint16_t>(p[0]), static_cast<uint16_t>(p[1])), 0x7FFFu);
+    Frames(40);
+    for (uint32_t h : handles)
+        EXPECT_EQ(FigureOfHandle(view->Creatures(), h), nullptr) << "faded out";
+    // Pitched while the army is still on its way in (the march not yet 64 ticks past its mark),
+    // they rise from nothing.
+    s.marchDuration = 2000, s.marchMark = 1500, s.marchTimer = 1460;
+    notices.SiegeCampShown(0, true);
+    tents = scene.Tents();
+    ASSERT_FALSE(tents.empty());
+    auto* rising = dynamic_cast<CSingleAnim*>(tents.front());
+    EXPECT_LT(rising->alpha, 16);
+    Frames(40);
+    EXPECT_EQ(rising->alpha, 255);
 }
 
 } // namespace

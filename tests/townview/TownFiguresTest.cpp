@@ -314,6 +314,26 @@ TEST_F(TownFiguresTest, ShipNamesAndMarkersShowWhoseTheShipIsAndWhatItDoes) {
         const int32_t h = CIsoShip::s_markers[2].frames[0].h;
         EXPECT_GT(lit(marked, y0 + h, y0 + 2 * h), lit(unmarked, y0 + h, y0 + 2 * h));
     }
+    // The hub clears the fleet's marks after every frame: a name changed in this one marks the
+    // ship, and so does one of its convoy's leader.
+    auto markedWhileSet = [&](uint16_t& marks) {
+        marks = 1;
+        s->Update();
+        EXPECT_EQ(s->stateMarker, 1);
+        marks = 0;
+        s->Update();
+        EXPECT_EQ(s->stateMarker, 0);
+    };
+    markedWhileSet(record->changeMarks);
+    uint16_t leaderIndex = 0, convoys = 0xFFFF;
+    CShip* leader = g_FleetManager.CreateShip(leaderIndex, 0, 2);
+    ASSERT_NE(leader, nullptr);
+    CConvoy* convoy = g_FleetManager.CreateConvoy(convoys, leaderIndex);
+    ASSERT_NE(convoy, nullptr);
+    convoy->leader = leaderIndex;
+    record->convoy = convoys;
+    markedWhileSet(leader->changeMarks);
+    record->convoy = 0xFFFF;
     view->OnCreatureFinished(s);
     g_pSideMenuShip = nullptr;
     g_FleetManager.Reset(0, 0);
@@ -333,6 +353,8 @@ TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked)
     record->maxCondition = 1000;
     record->condition = 1000;
     record->state = 0;
+    // The marks of the new record are cleared after the hub's frame, as every frame's are.
+    record->changeMarks = 0;
     int32_t x, y;
     view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
     // A cog (kind 2), intact, full sail.

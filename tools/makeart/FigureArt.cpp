@@ -1129,19 +1129,23 @@ bool MakeFog(const fs::path& out, ContactSheet& sheet, std::vector<std::string>&
 bool MakeSiegeFigures(const fs::path& out, ContactSheet& sheet, std::vector<std::string>& list) {
     bool ok = true;
     const Rgb red{0.72, 0.10, 0.08}, yellow{0.92, 0.76, 0.18}, wood{0.45, 0.30, 0.16};
-    for (int v = 0; v < 2; ++v) {
+    // Four looks, each a lasting effect (kind 128) the camp picks by its class parameter 1..4.
+    for (int v = 0; v < 4; ++v) {
         FigureFile f;
         f.name = "tent" + std::to_string(v);
-        f.type = 38;
+        f.type = 18;
+        f.parameter = v + 1;
+        f.classBlock = {128};
         f.dirs = 1;
         f.fps = 4;
-        f.sequences = {{5, 2}};
+        f.sequences = {{2, 2}};
         f.cellW = 44;
         f.cellH = 44;
         f.anchorX = 22;
         f.anchorY = 36;
-        f.draw = [v, red, yellow, wood](cairo_t* cr, const Pose& p) {
-            const double w = 17, h = 24, base = 0;
+        const Rgb pennant = v < 2 ? yellow : Rgb{0.94, 0.92, 0.86};
+        f.draw = [v, red, pennant, wood](cairo_t* cr, const Pose& p) {
+            const double w = v < 2 ? 17 : 15, h = v < 2 ? 24 : 21, base = 0;
             // Stripes of the cloth, the side towards the light lighter.
             for (int k = 0; k < 6; ++k) {
                 const double a0 = -w + k * (2 * w / 6), a1 = a0 + 2 * w / 6;
@@ -1167,7 +1171,7 @@ bool MakeSiegeFigures(const fs::path& out, ContactSheet& sheet, std::vector<std:
             cairo_line_to(cr, 7, -h - 5 + flutter);
             cairo_line_to(cr, 0, -h - 3);
             cairo_close_path(cr);
-            SetColour(cr, yellow);
+            SetColour(cr, pennant);
             cairo_fill(cr);
         };
         f.shadow = [](cairo_t* cr, const Pose&) {

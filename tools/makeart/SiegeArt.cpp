@@ -545,25 +545,32 @@ bool MakeSiegeArt(const fs::path& out, ContactSheet& sheet) {
         Disc(cr, x1 * 0.3, y1 * 0.3, len * 0.25, len * 0.2, Rgb{1.0, 0.95, 0.6});
         Beam(cr, 0, 0, x1, y1, Rgb{1.0, 0.85, 0.3}, 1.5);
     });
+    // The pitch: poured (played once, the stream reaching the ladder at phase 20), running
+    // while a climber is on the ladder, then running dry.
     for (int v = 0; v < 3; ++v) {
         const double fallH = 30 + 12 * v;
-        effect("pitch" + std::to_string(v), uint32_t(40 + v), 6, 1, 32, int(fallH) + 24, 16, int(fallH) + 14,
-               [fallH](cairo_t* cr, const Frame& f) {
-                   // A pot tipped over the parapet and the black stream below it.
-                   const double tip = std::min(1.0, f.k / 2.0);
-                   cairo_save(cr);
-                   cairo_translate(cr, 0, -fallH);
-                   cairo_rotate(cr, tip * 1.1);
-                   cairo_rectangle(cr, -4, -5, 8, 7);
-                   FillLit(cr, Darker(kIron, 0.2), 0.2);
-                   Outline(cr, kIron);
-                   cairo_restore(cr);
-                   if (f.k >= 2) {
-                       const double len = fallH * std::min(1.0, (f.k - 1) / 3.0);
-                       Beam(cr, 3, -fallH + 2, 3, -fallH + 2 + len, kPitch, 2.2);
-                       if (f.k >= 4) Disc(cr, 3, 0, 5, 2, kPitch, 0.9);
-                   }
-               });
+        Sprite s;
+        s.name = "pitch" + std::to_string(v);
+        s.classBlock = {uint32_t(40 + v)};
+        s.seqs = {{12, 22}, {15, 4}, {2, 4}};
+        s.w = 32, s.h = int(fallH) + 24, s.ax = 16, s.ay = int(fallH) + 14;
+        s.draw = [fallH](cairo_t* cr, const Frame& f) {
+            // A pot tipped over the parapet and the black stream below it.
+            const double tip = f.seq == 12 ? std::min(1.0, f.k / 6.0) : 1.0;
+            cairo_save(cr);
+            cairo_translate(cr, 0, -fallH);
+            cairo_rotate(cr, tip * 1.1);
+            cairo_rectangle(cr, -4, -5, 8, 7);
+            FillLit(cr, Darker(kIron, 0.2), 0.2);
+            Outline(cr, kIron);
+            cairo_restore(cr);
+            double top = 0, len = fallH;
+            if (f.seq == 12) len = fallH * std::clamp((f.k - 6) / 14.0, 0.0, 1.0);
+            if (f.seq == 2) top = fallH * (f.k + 1) / 5.0, len = fallH - top;
+            if (len > 0) Beam(cr, 3, -fallH + 2 + top, 3, -fallH + 2 + top + len, kPitch, 2.2);
+            if (f.seq != 12 || f.k >= 20) Disc(cr, 3, 0, 5 + (f.seq == 15 ? f.k % 2 : 0), 2, kPitch, 0.9);
+        };
+        ok = Write(out, sheet, s, list) && ok;
     }
     auto ladder = [](cairo_t* cr, double x0, double y0, double x1, double y1) {
         const double dx = x1 - x0, dy = y1 - y0, len = std::max(std::hypot(dx, dy), 1.0);
