@@ -54,6 +54,13 @@ protected:
         WriteFile("scripts/missions_eng.ini", text);
         g_IniCache.Clear();
     }
+    // The mission screen on the tutorial's section, over the load screen that starts its games.
+    static void OpenMissionScreen(CLoadSaveScreen& loadSave, CMissionScreen& screen) {
+        loadSave.Load("./scripts/options.ini", 0);
+        g_pLoadSaveScreen = &loadSave;
+        screen.Load("./scripts/options.ini", 0);
+        screen.Prepare(0);
+    }
     // A press on a list row, as the screen receives it, then the frame's step.
     static int32_t PressRow(CQuestChoiceScreen& s, int32_t row) {
         const int32_t y = CQuestChoiceScreen::kListTop + row * s.GetRowHeight() + 1;
@@ -152,11 +159,8 @@ TEST_F(ChoiceScreenTest,
     WriteFile("scripts/tutorial_eng.ini", "[GameTutorialBase]\nTutorialCount=3\n[GameTutorialBase1]\n"
                                           "SaveGame=Missing1\nWindowCnt=1\nWindowText0=Hello\n");
     CLoadSaveScreen loadSave;
-    loadSave.Load("./scripts/options.ini", 0);
-    g_pLoadSaveScreen = &loadSave;
     CMissionScreen screen;
-    screen.Load("./scripts/options.ini", 0);
-    screen.Prepare(0);
+    OpenMissionScreen(loadSave, screen);
     ASSERT_EQ(screen.GetQuestCount(), 3);
     EXPECT_EQ(screen.GetSectionTitle(), "Tutorial");
     EXPECT_EQ(screen.GetEntry(1).text, "a\nb");
@@ -265,11 +269,8 @@ TEST_F(ChoiceScreenTest, AChapterStartsWithTheChartCentredOnTheHomeTownsEventSym
     CGameScreen hub;
     g_pGameScreen = &hub;
     CLoadSaveScreen loadSave;
-    loadSave.Load("./scripts/options.ini", 0);
-    g_pLoadSaveScreen = &loadSave;
     CMissionScreen screen;
-    screen.Load("./scripts/options.ini", 0);
-    screen.Prepare(0);
+    OpenMissionScreen(loadSave, screen);
     ASSERT_GT(screen.GetQuestCount(), 0);
 
     PressRow(screen, 0);
