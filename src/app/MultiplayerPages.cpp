@@ -27,7 +27,6 @@
 #include "commands/handlers/SetupCommands.h"
 #include "commands/Session.h"
 #include "fleet/SeaNavigation.h"
-#include "seabattle/BattleTable.h"
 #include "seabattle/HarbourScene.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
