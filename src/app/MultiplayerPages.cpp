@@ -20,6 +20,7 @@
 #include "app/MultiplayerScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/NewGameSettings.h"
+#include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
 #include "commands/MapDefinition.h"
 #include "commands/NewGameSetup.h"
@@ -27,6 +28,7 @@
 #include "commands/Session.h"
 #include "fleet/SeaNavigation.h"
 #include "seabattle/HarbourScene.h"
+#include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -86,6 +88,20 @@ void Text(int32_t dest, int32_t x, int32_t y, const char* text, int32_t font, in
     const uint32_t previous = ryn_SetConstantColor(colour);
     f->DrawText(dest, x, y, text, mode);
     ryn_SetConstantColor(previous);
+}
+
+// The lobby's music fades out and the loading picture stands while the game is made.
+void ShowGameLoading() {
+    if (g_pSoundSystem) g_pSoundSystem->FadeOutMusic();
+    if (g_pLoadSaveScreen) g_pLoadSaveScreen->ShowLoadingPicture(0);
+}
+
+// The game opens in the local merchant's home town, where the town view exists already (else
+// the session loop enters it once the in-game objects are made).
+void EnterLocalHomeTown() {
+    const CMerchant* merchant = g_World.GetMerchant(g_Session.localMerchantIndex);
+    if (g_pLightningView && merchant && merchant->homeTown < g_World.townCount)
+        g_pLightningView->EnterTown(merchant->homeTown, false, false, true, true);
 }
 
 void Band(int32_t dest, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
@@ -1192,6 +1208,7 @@ void CMultiplayerScreen::StartHotseatGame() {
         StartLoadedHotseatGame(gameName);
         return;
     }
+    ShowGameLoading();
     g_Session.Host(seats, false, gameName, true);
     const CMapDefinition* map = g_pNewGameScreen ? g_pNewGameScreen->GetMapDefinition() : nullptr;
     g_HarbourScene.Reset();
@@ -1227,7 +1244,16 @@ void CMultiplayerScreen::StartHotseatGame() {
     Step();
     g_Session.SendCommand(MakeTimeFlowMessage(125, 25, 0, 0xFFFFFFFFu));
     Step();
+    BeginHotseatPlay();
+}
+
+void CMultiplayerScreen::BeginHotseatPlay() {
+    // The harbour of the town shown before belongs to no seat's game.
+    g_HarbourScene.SetTown(HARBOUR_NO_TOWN, 0);
+    EnterLocalHomeTown();
     m_gameStarted = true;
+    // The next visit of the lobby starts clean.
+    ReturnToChoicePage();
 }
 
 void CMultiplayerScreen::StartLoadedHotseatGame(const char* gameName) {
@@ -1245,6 +1271,7 @@ void CMultiplayerScreen::StartLoadedHotseatGame(const char* gameName) {
         ++seats;
     }
     if (first == SESSION_MERCHANT_NONE) return;
+    ShowGameLoading();
     g_Session.localMerchantIndex = first;
     g_Session.Host(seats, false, gameName, true);
     g_Session.localMerchantIndex = first;
@@ -1252,10 +1279,11 @@ void CMultiplayerScreen::StartLoadedHotseatGame(const char* gameName) {
     Step();
     g_Session.SendCommand(MakeTimeFlowMessage(125, 25, 0, 0xFFFFFFFFu));
     Step();
-    m_gameStarted = true;
+    BeginHotseatPlay();
 }
 
 void CMultiplayerScreen::StartGame() {
+    ShowGameLoading();
     g_GameSettings.gameKind = static_cast<uint8_t>(std::clamp(m_connectionKind, 1, 2));
     // A new world: the harbour forgets the berths of the last game (a loaded one did on loading).
     if (!IsLoadedGame()) g_HarbourScene.Reset();
@@ -1332,16 +1360,38 @@ void CMultiplayerScreen::OnMouseEvent(POINT pt, int32_t code) {
 
 // ---- drawing ----
 
+void CMultiplayerScreen::DrawPageTitle(int32_t dest, int32_t ox, int32_t oy) {
+    const CRynFont* font = GetFont(kTitleFont);
+    const char* title = "Multiplayer mode";
+    DrawShadowedText(dest, kTitleFont, ox + 576 - (font ? font->GetTextWidth(title) / 2 : 0), oy + 11, title);
+}
+
 void CMultiplayerScreen::DrawChoicePage(int32_t dest, int32_t ox, int32_t oy) {
-    DrawShadowedText(
-        dest, kTitleFont,
-        ox + 400 - (GetFont(kTitleFont) ? GetFont(kTitleFont)->GetTextWidth("Multiplayer mode") / 2 : 0),
-        oy + 40, "Multiplayer mode");
+    DrawPageTitle(dest, ox, oy);
     const int32_t cx = m_connection[0].GetX() + m_connection[0].GetWidth() / 2;
     Text(dest, ox + cx, oy + m_connection[0].GetY() - 26, "Choose connection", kHeadingFont, RYN_TEXT_CENTRE,
          kInk);
     if (m_connectionKind < 0)
         Text(dest, ox + 470, oy + 300, "Choose a connection first.", kPanelFont, RYN_TEXT_CENTRE, kInk);
+}
+
+std::vector<GameDescriptionLine> DescribeGame(const GameSettings& s) {
+    const char* goal = s.goalKind == GOAL_KIND_UNLIMITED ? "Hanse population"
+                       : s.goalKind < kObjectiveCount    ? g_ObjectiveNames[s.goalKind]
+                                                         : "";
+    std::vector<GameDescriptionLine> lines = {
+        {"Starting year", std::to_string(s.startYear)},
+        {"Level of difficulty", s.difficulty < kDifficultyCount ? g_DifficultyNames[s.difficulty] : ""},
+        {"Objective conditions", goal},
+        {"", GoalValueText(s)},
+        // The settings hold 1 for the towns' own production, 0 for a random one.
+        {"Town production", s.production != 0 ? "realistic" : "random"},
+        {"Game speed", s.gameSpeed < kGameSpeedCount ? g_GameSpeedNames[s.gameSpeed] : ""},
+        {"Starting capital", kCapitalNames[std::min<uint32_t>(s.detail7, 2)]},
+        {"Needs of the citizens", kNeedsNames[std::min<uint32_t>(s.detail3, 2)]},
+    };
+    std::erase_if(lines, [](const GameDescriptionLine& l) { return l.label.empty() && l.value.empty(); });
+    return lines;
 }
 
 void CMultiplayerScreen::DrawDescription(int32_t dest, int32_t ox, int32_t oy, const uint8_t* settingsBytes) {
@@ -1351,39 +1401,16 @@ void CMultiplayerScreen::DrawDescription(int32_t dest, int32_t ox, int32_t oy, c
     int32_t y = oy + 110;
     Text(dest, ox + 180, y, "Game description", kHeadingFont, RYN_TEXT_CENTRE, kWhite);
     y += FontHeight(kHeadingFont) + 6;
-    char year[16];
-    std::snprintf(year, sizeof year, "%u", s.startYear);
-    const std::string goalValue = GoalValueText(s);
-    const char* goal = s.goalKind == GOAL_KIND_UNLIMITED ? "Hanse population"
-                       : s.goalKind < kObjectiveCount    ? g_ObjectiveNames[s.goalKind]
-                                                         : "";
-    const struct {
-        const char* label;
-        const char* value;
-    } lines[] = {
-        {"Starting year", year},
-        {"Level of difficulty", s.difficulty < kDifficultyCount ? g_DifficultyNames[s.difficulty] : ""},
-        {"Objective conditions", goal},
-        {"", goalValue.c_str()},
-        {"Game speed", s.gameSpeed < kGameSpeedCount ? g_GameSpeedNames[s.gameSpeed] : ""},
-        {"Starting capital", kCapitalNames[std::min<uint32_t>(s.detail7, 2)]},
-        {"Needs of the citizens", kNeedsNames[std::min<uint32_t>(s.detail3, 2)]},
-    };
-    for (const auto& line : lines) {
-        // The goal's value has a line of its own only when a goal is set.
-        if (!*line.label && !*line.value) continue;
-        Text(dest, ox + 175, y, line.label, kPanelFont, RYN_TEXT_RIGHT, kWhite);
-        Text(dest, ox + 185, y, line.value, kPanelFont, RYN_TEXT_LEFT, kOrange);
+    for (const GameDescriptionLine& line : DescribeGame(s)) {
+        Text(dest, ox + 175, y, line.label.c_str(), kPanelFont, RYN_TEXT_RIGHT, kWhite);
+        Text(dest, ox + 185, y, line.value.c_str(), kPanelFont, RYN_TEXT_LEFT, kOrange);
         y += lh;
     }
 }
 
 void CMultiplayerScreen::DrawSearchPage(int32_t dest, int32_t ox, int32_t oy) {
     const int32_t rowHeight = FontHeight(kListFont);
-    DrawShadowedText(
-        dest, kTitleFont,
-        ox + 400 - (GetFont(kTitleFont) ? GetFont(kTitleFont)->GetTextWidth("Multiplayer mode") / 2 : 0),
-        oy + 40, "Multiplayer mode");
+    DrawPageTitle(dest, ox, oy);
     Band(dest, ox + 20, oy + 100, ox + 350, oy + 300, kPanelBand);
     if (m_selectedGame >= 0 && m_selectedGame < static_cast<int32_t>(m_found.size()))
         DrawDescription(dest, ox, oy, m_found[static_cast<size_t>(m_selectedGame)].settings);

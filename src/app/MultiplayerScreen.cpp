@@ -388,7 +388,7 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     ryn_SetConstantColor(kTextColour);
     if (const CRynFont* title = GetFont(kTitleFont)) {
         const char* name = ConnectionKindName(m_connectionKind);
-        DrawShadowedText(dest, kTitleFont, ox + 572 - title->GetTextWidth(name) / 2, oy + 40, name);
+        DrawShadowedText(dest, kTitleFont, ox + 572 - title->GetTextWidth(name) / 2, oy + 11, name);
     }
     ryn_SetRenderDest(previousDest);
 }

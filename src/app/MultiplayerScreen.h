@@ -75,6 +75,8 @@ public:
     void StartHotseatGame();
     // The players at this machine go on with a saved game, each with his seat's merchant.
     void StartLoadedHotseatGame(const char* gameName);
+    // The seats' game begins in the first player's home town; the lobby goes back to its start.
+    void BeginHotseatPlay();
     // "Use": stores the slot's details from the panel; false without both names and a town.
     bool ApplyPlayerDetails(uint32_t slot);
     void StoreSlotDetails(uint32_t slot);
@@ -178,6 +180,7 @@ public:
 
 private:
     void DrawLobby(int32_t dest, int32_t ox, int32_t oy);
+    void DrawPageTitle(int32_t dest, int32_t ox, int32_t oy);
     void DrawChoicePage(int32_t dest, int32_t ox, int32_t oy);
     void DrawSearchPage(int32_t dest, int32_t ox, int32_t oy);
     void DrawPlayerPanel(int32_t dest, int32_t ox, int32_t oy);
@@ -269,3 +272,11 @@ extern CMultiplayerScreen* g_pMultiplayerScreen;
 struct GameSettings;
 // The goal's value in words ("2 years", "70,000 inhabitants", "200 load"); empty for none.
 std::string GoalValueText(const GameSettings& settings);
+
+// The lines of a game's description in the lobbies and on the search page: label and value;
+// the goal's value has a line without a label of its own, only when a goal is set.
+struct GameDescriptionLine {
+    std::string label;
+    std::string value;
+};
+std::vector<GameDescriptionLine> DescribeGame(const GameSettings& settings);

@@ -23,6 +23,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/PriceTable.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -474,6 +475,8 @@ bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, Clo
     // Players' merchants of a saved game that nobody takes over are run by the computer.
     for (uint32_t m = kFirstAiMerchant; m < g_World.merchantCount; ++m)
         if (g_World.merchants[m].aiKind == 0) g_World.merchants[m].aiKind = kAiKindTakenOver;
+    // The chart's kontor marks were the game's before; the merchant taken over marks his own.
+    ViewNotify().KontorTownsCleared();
     g_StatHistory = std::move(history);
     speeds = newSpeeds;
     if (keepImages) *keepImages = std::move(images);

@@ -251,6 +251,10 @@ void CWindowNotices::KontorTownsChanged() {
     if (g_pNavMap) g_pNavMap->InitKontorTowns();
 }
 
+void CWindowNotices::KontorTownsCleared() {
+    if (g_pNavMap) g_pNavMap->ClearKontorTowns();
+}
+
 void CWindowNotices::ShowSeaPosition(int32_t x, int32_t y) {
     if (g_pLightningView) {
         g_pLightningView->SetVisible(false);

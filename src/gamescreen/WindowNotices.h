@@ -92,6 +92,7 @@ public:
     bool NavMapShown() const override;
     void RemoveNewestNews(uint32_t count) override;
     void KontorTownsChanged() override;
+    void KontorTownsCleared() override;
     void ShowSeaPosition(int32_t x, int32_t y) override;
     void ShowTownPlace(uint8_t town, bool newPlayer) override;
     void ShowPlayerText(const char* text) override;

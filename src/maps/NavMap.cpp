@@ -209,10 +209,14 @@ void CNavMap::ResizeShipRouteCache(uint32_t count) {
     if (count > m_routeCache.size()) m_routeCache.resize(count);
 }
 
+void CNavMap::ClearKontorTowns() {
+    std::fill(std::begin(m_townHasKontor), std::end(m_townHasKontor), uint8_t{0});
+}
+
 void CNavMap::InitKontorTowns() {
     m_townSingleShips.assign(kNavMapTowns, 0);
     m_townConvoyShips.assign(kNavMapTowns, 0);
-    std::fill(std::begin(m_townHasKontor), std::end(m_townHasKontor), 0);
+    ClearKontorTowns();
     if (!IsLocalMerchantValid()) return;
     g_Session.MarkKontorTowns(m_townHasKontor, kNavMapTowns);
 }

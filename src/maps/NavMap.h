@@ -100,6 +100,7 @@ public:
     void DropShipRoute(uint16_t ship);
     void ResizeShipRouteCache(uint32_t count);
     void InitKontorTowns();
+    void ClearKontorTowns();
     void GrowTownTables();
     const uint8_t* GetKontorTowns() const { return m_townHasKontor; }
     void InvalidateView();

@@ -250,6 +250,8 @@ public:
     virtual void RemoveNewestNews(uint32_t count) { (void)count; }
     // The machine's merchant changed: the navigation map marks his kontor towns anew.
     virtual void KontorTownsChanged() {}
+    // A game was loaded: the navigation map's kontor marks belong to the game before.
+    virtual void KontorTownsCleared() {}
     // The navigation map is shown centred on the sea position, the town view hidden.
     virtual void ShowSeaPosition(int32_t x, int32_t y) { (void)x, (void)y; }
     // The town view shows the town, the navigation map hidden. A turn change (`newPlayer`)

@@ -20,6 +20,11 @@
 #include "commands/Session.h"
 #include "support/LayoutCheck.h"
 #include "gamescreen/GameScreen.h"
+#include "maps/NavMap.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/TownMapInfo.h"
+#include "world/World.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +53,13 @@ protected:
     static void WriteMissions(const std::string& text) {
         WriteFile("scripts/missions_eng.ini", text);
         g_IniCache.Clear();
+    }
+    // The mission screen on the tutorial's section, over the load screen that starts its games.
+    static void OpenMissionScreen(CLoadSaveScreen& loadSave, CMissionScreen& screen) {
+        loadSave.Load("./scripts/options.ini", 0);
+        g_pLoadSaveScreen = &loadSave;
+        screen.Load("./scripts/options.ini", 0);
+        screen.Prepare(0);
     }
     // A press on a list row, as the screen receives it, then the frame's step.
     static int32_t PressRow(CQuestChoiceScreen& s, int32_t row) {
@@ -147,11 +159,8 @@ TEST_F(ChoiceScreenTest,
     WriteFile("scripts/tutorial_eng.ini", "[GameTutorialBase]\nTutorialCount=3\n[GameTutorialBase1]\n"
                                           "SaveGame=Missing1\nWindowCnt=1\nWindowText0=Hello\n");
     CLoadSaveScreen loadSave;
-    loadSave.Load("./scripts/options.ini", 0);
-    g_pLoadSaveScreen = &loadSave;
     CMissionScreen screen;
-    screen.Load("./scripts/options.ini", 0);
-    screen.Prepare(0);
+    OpenMissionScreen(loadSave, screen);
     ASSERT_EQ(screen.GetQuestCount(), 3);
     EXPECT_EQ(screen.GetSectionTitle(), "Tutorial");
     EXPECT_EQ(screen.GetEntry(1).text, "a\nb");
@@ -240,6 +249,50 @@ TEST_F(ChoiceScreenTest, TheDeliveredCampaignsMatchTheirCatalogueSectionsAndSave
         const std::string section = "GameTutorialBase" + std::to_string(c);
         EXPECT_GT(g_IniCache.GetInt(section.c_str(), "WindowCnt", 0, kTutorialIni), 0) << c;
     }
+}
+
+// A tutorial chapter opens with the chart centred on the player's home town's event symbol,
+// where the chapter's happenings are marked, not on the town's own symbol.
+TEST_F(ChoiceScreenTest, AChapterStartsWithTheChartCentredOnTheHomeTownsEventSymbol) {
+    const fs::path data = KORVADINE_DATA_DIR;
+    for (const char* file : {"missions_eng.ini", "tutorial_eng.ini", "StadtDaten.ini"})
+        fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
+    g_IniCache.Clear();
+    const std::string chapter = CTutorialWindow::GetSaveGame(kTutorialIni, 0);
+    const fs::path saves = fs::path(KORVADINE_GAME_DIR) / ".." / "missiondata" / "MISSAV";
+    fs::create_directories("MISSAV");
+    for (const char* extension : {".kvd", ".kvs"})
+        fs::copy_file(saves / (chapter + extension), fs::path("MISSAV") / (chapter + extension));
+    WriteFile("scripts/screengame.ini", "[Gamescreen0]\nMoneyUpdateMS=50\nTopFontID=0\n"
+                                        "TownMapSize=120 90\n[SCREEN0]\nSize=800 600\n");
+    LoadTownMapInfoTable();
+    CGameScreen hub;
+    g_pGameScreen = &hub;
+    CLoadSaveScreen loadSave;
+    CMissionScreen screen;
+    OpenMissionScreen(loadSave, screen);
+    ASSERT_GT(screen.GetQuestCount(), 0);
+
+    PressRow(screen, 0);
+    g_FrameClock.frameTime += 100;
+    const int32_t result = PressRow(screen, 0);
+    EXPECT_EQ(result, -3) << "the chapter did not start";
+    ASSERT_NE(g_pNavMap, nullptr);
+    const CMerchant* player = g_World.GetMerchant(g_Session.localMerchantIndex);
+    ASSERT_NE(player, nullptr);
+    ASSERT_LT(player->homeTown, TOWN_SLOTS);
+    const TownMapInfo& home = townMapInfoTable[player->homeTown];
+    ASSERT_TRUE(home.eventSymbolX != home.symbolX || home.eventSymbolY != home.symbolY);
+    EXPECT_EQ(g_pNavMap->GetCentreX(), home.eventSymbolX);
+    EXPECT_EQ(g_pNavMap->GetCentreY(), home.eventSymbolY);
+
+    hub.DestroyObjects();
+    g_pGameScreen = nullptr;
+    g_pLoadSaveScreen = nullptr;
+    screen.Free();
+    g_World.Reset(0);
+    g_NameLists.Reset();
+    ResetTownMapInfoTable();
 }
 
 // ---- the tutorial strip ----

@@ -13,11 +13,13 @@
 #include "app/MainMenuScreen.h"
 #include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
+#include "app/SoundSystem.h"
 #include "commands/LobbyRoster.h"
 #include "commands/MapDefinition.h"
 #include "commands/SessionTestSupport.h"
 #include "commands/TransportTestSupport.h"
 #include "gamescreen/WindowNotices.h"
+#include "seabattle/HarbourScene.h"
 #include "support/LayoutCheck.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -430,6 +432,36 @@ TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
     EXPECT_EQ(humans, 2u);
 }
 
+// The players' start fades the lobby's music out and shows the loading picture while their
+// world is made; the screen is back on its first page for the next visit.
+TEST_F(MultiplayerPagesTest, TheHotseatStartFadesTheMusicAndShowsTheLoadingPicture) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::filesystem::create_directories("musik");
+    std::filesystem::copy_file(std::filesystem::path(KORVADINE_GAME_DIR) / "musik" / "Streams" / "stadt3.wav",
+                               "musik/lobby.wav");
+    CSoundSystem sound;
+    sound.Startup();
+    ASSERT_NE(sound.GetDriver(), nullptr);
+    sound.PlayMusic("musik/lobby.wav", 100, true, true, true);
+    ASSERT_TRUE(sound.IsMusicPlaying());
+    g_pSoundSystem = &sound;
+    CLoadSaveScreen loadSave;
+    ASSERT_TRUE(PrepareLoadingPicture(loadSave));
+    ASSERT_NO_FATAL_FAILURE(OpenHotseatLobby("Hinrik", "Vos"));
+    screen.GetModalResult();
+    screen.Update();
+    ASSERT_TRUE(screen.GetStartButton().IsEnabled());
+    Click(screen.GetStartButton());
+    EXPECT_EQ(screen.GetModalResult(), -3);
+    g_pSoundSystem = nullptr;
+    g_pLoadSaveScreen = nullptr;
+    EXPECT_TRUE(sound.IsFadeWorkerRunning() || !sound.IsMusicPlaying()) << "the lobby's music plays on";
+    EXPECT_GT(LoadingPictureCover(loadSave), 0) << "no loading picture was shown";
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CHOICE);
+    EXPECT_NE(g_Session.flags & SESSION_HOTSEAT, 0u);
+    sound.Shutdown();
+}
+
 // A player who types the next player's details and only then chooses the free seat keeps
 // what he typed for that seat; the first seat keeps its own player.
 TEST_F(MultiplayerPagesTest, DetailsTypedBeforeASeatIsChosenGoToThatSeat) {
@@ -592,8 +624,12 @@ TEST_F(MultiplayerPagesTest, ALoadedHotseatGameSeatsTheSavesPlayers) {
     EXPECT_EQ(screen.GetSlot(3).filled, 0);
 
     screen.Update();
+    // The harbour of a town shown before the game.
+    g_HarbourScene.town = 3;
     Click(screen.GetStartButton());
     EXPECT_EQ(screen.GetModalResult(), -3);
+    EXPECT_EQ(g_HarbourScene.town, HARBOUR_NO_TOWN) << "the harbour still shows the town of before";
+    EXPECT_EQ(screen.GetPage(), LOBBY_PAGE_CHOICE);
     EXPECT_NE(g_Session.flags & SESSION_HOTSEAT, 0u);
     EXPECT_EQ(g_Session.hotseatClock, 1u);
     EXPECT_EQ(g_World.merchants[22].aiKind, 0);

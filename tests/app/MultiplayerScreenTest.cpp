@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "2DLib/WidgetTestSupport.h"
 #include "app/MessageBoxScreen.h"
 #include "app/MultiplayerScreen.h"
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "gamescreen/WindowNotices.h"
 
@@ -72,7 +74,8 @@ TEST_F(MultiplayerScreenTest, ChatPrefixDropsTheInitial) {
     const Case cases[] = {
         {"A. Berg", "<Berg>   "},
         {"Bergmann", "<Bergmann>   "}, // no first name: the family name stays whole
-        {"???", "<???" ">   "},
+        {"???", "<???"
+                ">   "},
         {"", "<>   "},
     };
     for (const Case& c : cases) {
@@ -270,6 +273,41 @@ TEST_F(MultiplayerScreenDrawTest, OwnChatLinesStandOutInBlue) {
     EXPECT_GT(CountPixels(371, 334, 748, 334 + rowHeight, 0x0CA0FF), 0);
     EXPECT_EQ(CountPixels(371, 334 + rowHeight, 748, 334 + 2 * rowHeight, 0x0CA0FF), 0);
     EXPECT_GT(CountPixels(371, 334 + rowHeight, 748, 334 + 2 * rowHeight, 0xFFFFFF), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The description a lobby shows of its game: the town production follows the objective, and
+// the goal's value has its own line only when a goal is set.
+TEST(GameDescriptionTest, TheTownProductionIsNamedAfterTheObjective) {
+    struct Case {
+        uint8_t goalKind, production;
+        std::vector<std::string> labels;
+        const char* productionText;
+    };
+    const std::vector<std::string> plain = {
+        "Starting year", "Level of difficulty", "Objective conditions", "Town production",
+        "Game speed",    "Starting capital",    "Needs of the citizens"};
+    std::vector<std::string> withGoal = plain;
+    withGoal.insert(withGoal.begin() + 3, "");
+    const Case cases[] = {{0, 1, plain, "realistic"}, {0, 0, plain, "random"}, {1, 1, withGoal, "realistic"}};
+    for (const Case& c : cases) {
+        GameSettings s;
+        s.goalKind = c.goalKind;
+        s.goalValue = 1;
+        s.production = c.production;
+        std::vector<std::string> labels;
+        std::string production;
+        for (const GameDescriptionLine& line : DescribeGame(s)) {
+            labels.push_back(line.label);
+            if (line.label == "Town production") production = line.value;
+            if (line.label.empty()) EXPECT_FALSE(line.value.empty());
+        }
+        EXPECT_EQ(labels, c.labels) << int{c.goalKind};
+        EXPECT_EQ(production, c.productionText) << int{c.production};
+    }
 }
 
 } // namespace

@@ -441,32 +441,17 @@ TEST_F(NewGameStartTest, TheNewGameSavesItselfAutomaticallyAnIntervalAfterItsSta
 }
 
 TEST_F(NewGameStartTest, StartShowsTheLoadingPictureFirst) {
-    namespace fs = std::filesystem;
-    for (const char* file : {"parchment.ini", "loadsave.ini"})
-        fs::create_symlink(fs::path(KORVADINE_DATA_DIR) / "scripts" / file, fs::path("scripts") / file);
     CLoadSaveScreen loadSave;
-    ASSERT_TRUE(loadSave.Load("./scripts/options.ini", 0));
-    g_pLoadSaveScreen = &loadSave;
-    constexpr uint32_t kClear = 0xff123456;
-    ryn_Set2dClippingMode(RYN_CLIP_NONE);
-    for (int32_t buffer : {RYN_BACK_BUFFER, RYN_FRONT_BUFFER}) {
-        ryn_SetRenderDest(buffer);
-        ryn_ClearBuffer(RYN_CLEAR_COLOUR, kClear, 1.0f);
-    }
+    ASSERT_TRUE(PrepareLoadingPicture(loadSave));
     newGame->Setup(3);
     newGame->SetNames("Hinrik", "Castorp");
     newGame->Update();
     Click(newGame->GetOkButton());
     EXPECT_EQ(newGame->GetModalResult(), -3);
     g_pLoadSaveScreen = nullptr;
-    // The shown frame holds the loading text and picture (as far as its textures are there)
-    // where they stand, not only the cleared colour.
-    const CDrawable& picture = loadSave.GetLoadingPicture();
-    ASSERT_GT(picture.GetWidth(), 0);
-    ASSERT_GT(picture.GetHeight(), 0);
-    int32_t covered = 0, points = 0;
-    for (int32_t y = picture.GetY() + 2; y < picture.GetY() + picture.GetHeight(); y += 8)
-        for (int32_t x = picture.GetX() + 2; x < picture.GetX() + picture.GetWidth(); x += 8, ++points)
-            covered += (Pixel(RYN_FRONT_BUFFER, x, y) | 0xff000000u) != kClear ? 1 : 0;
-    EXPECT_GT(covered, 0) << covered << " of " << points;
+    // The shown frame holds the loading text and picture where they stand, not only the
+    // cleared colour.
+    ASSERT_GT(loadSave.GetLoadingPicture().GetWidth(), 0);
+    ASSERT_GT(loadSave.GetLoadingPicture().GetHeight(), 0);
+    EXPECT_GT(LoadingPictureCover(loadSave), 0);
 }

@@ -136,12 +136,8 @@ protected:
         return ProgramTest::ClickUntil(x, y, after, changed);
     }
     template <typename Done> bool WaitUntil(ProgramSeat& m, Picture& now, Done done, int32_t seconds) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end && !m.program.Poll()) {
-            if (Shot(m, now) && done(now)) return true;
-            Pause(1000);
-        }
-        return false;
+        seat = &m;
+        return WaitForScreen(now, done, seconds);
     }
     // The world a machine saved, record by record, read in its own folder.
     static bool ReadWorld(const fs::path& folder, const std::string& name, GameParts& parts, uint8_t& kind) {

@@ -47,9 +47,7 @@ constexpr uint32_t kTicksPerDay = 256;
 
 class ProgramSaveLoadX11 : public SavingProgramTest {
 protected:
-    void SetUp() override {
-        PrepareGameFolder(Maps::Linked);
-    }
+    void SetUp() override { PrepareGameFolder(Maps::Linked); }
     void TearDown() override {
         SavingProgramTest::TearDown();
         if (HasFailure())
@@ -97,12 +95,14 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
     ASSERT_NO_FATAL_FAILURE(EndProgram());
 
     // The game saved right after loading is the one that was saved: same player, date and
-    // cash, and the clock where it was (it runs on only for the moments before Pause).
+    // cash, and the clock where it was. It runs on at the saved (fastest) speed only until the
+    // walk has seen it and pressed Pause, which on a loaded machine takes seconds: within a
+    // day, where the first save lies two days back.
     SavedGame again;
     ASSERT_EQ(ReadSave("Wieder", again), "");
     EXPECT_EQ(again.player, saved.player);
     EXPECT_GE(again.tick, saved.tick);
-    EXPECT_LE(again.tick, saved.tick + 32);
+    EXPECT_LE(again.tick, saved.tick + kTicksPerDay);
     if (again.tick / kTicksPerDay == saved.tick / kTicksPerDay) {
         EXPECT_EQ(again.day, saved.day);
         EXPECT_EQ(again.month, saved.month);

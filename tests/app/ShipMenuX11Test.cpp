@@ -70,18 +70,29 @@ TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
     ASSERT_NO_FATAL_FAILURE(StartNewGame(hub, "shipmenu.log"));
     Pause(2000);
     auto openTrade = [&](Picture& shown) {
-        Picture before;
+        Picture before, selected;
         ASSERT_TRUE(Grab(before));
-        Key("F6");
-        Pause(1500);
-        ASSERT_TRUE(Grab(list));
-        ASSERT_GT(list.PercentDifferentIn(before, 0, 40, 540, 600), 10) << "the ship list did not open";
-        ClickAt(kFirstShipRowX, kFirstShipRowY);
-        Pause(2500);
-        // The first press shows the goods page, the next opens the trade window over the view.
-        ASSERT_TRUE(ClickUntil(kGoodsTabX, kGoodsTabY, shown, [&](const Picture& p) {
-            return p.PercentDifferentIn(list, 0, 40, 540, 600) > 50;
-        })) << "the ship's trade window did not open";
+        // F6 opens the list; a press the game missed is repeated.
+        bool opened = false;
+        for (int32_t press = 0; press < 2 && !opened; ++press) {
+            Key("F6");
+            opened = WaitForScreen(
+                list, [&](const Picture& p) { return p.PercentDifferentIn(before, 0, 40, 540, 600) > 10; },
+                30);
+        }
+        ASSERT_TRUE(opened) << "the ship list did not open: " << program.Describe();
+        // The row's button selects the ship and closes the list: the side menu rolls down.
+        ASSERT_TRUE(
+            ClickUntil(kFirstShipRowX, kFirstShipRowY, selected,
+                       [&](const Picture& p) { return p.PercentDifferentIn(list, 544, 260, 800, 600) > 20; }))
+            << "the list's row chose no ship: " << program.Describe();
+        // The goods tab opens the trade window over the view (a press that only shows the goods
+        // page is followed by another); the list covered the view, so the view with the side
+        // menu is what the window must change.
+        ASSERT_TRUE(ClickUntil(
+            kGoodsTabX, kGoodsTabY, shown,
+            [&](const Picture& p) { return p.PercentDifferentIn(selected, 0, 40, 540, 600) > 50; }))
+            << "the ship's trade window did not open: " << program.Describe();
         Pause(1000);
         ASSERT_TRUE(Grab(shown));
     };

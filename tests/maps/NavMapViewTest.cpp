@@ -7,6 +7,10 @@
 #include <filesystem>
 
 #include "Rand.h"
+#include "commands/CommandExecutor.h"
+#include "commands/LobbyRoster.h"
+#include "commands/SaveGame.h"
+#include "gamescreen/WindowNotices.h"
 #include "maps/NavMapScreenFixture.h"
 #include "support/SimulationBytes.h"
 
@@ -378,4 +382,38 @@ TEST_F(NavMapViewTest, TheAttackTownIsDrawnInBlack) {
     g_World.GetMerchant(g_Session.localMerchantIndex)->knownNestByte = 3;
     map->Update();
     EXPECT_GT(dark(), plain + 20);
+}
+
+// A game loaded over another keeps no kontor marks of the game before on the chart; the
+// merchant this machine takes over then marks his own.
+TEST_F(NavMapViewTest, ALoadedGameMarksOnlyTheKontorsOfTheMerchantTakenOver) {
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    g_LobbyRoster.Reset();
+    const uint8_t* marks = map->GetKontorTowns();
+    const auto marked = [&] {
+        std::vector<uint32_t> towns;
+        for (uint32_t t = 0; t < kNavMapTowns; ++t)
+            if (marks[t]) towns.push_back(t);
+        return towns;
+    };
+    bool built = true;
+    const std::pair<uint16_t, uint32_t> kontors[] = {{world->me, 2}, {world->me, 5}, {world->rival, 7}};
+    for (const auto& [merchant, town] : kontors)
+        built = built && g_World.GetOrCreateKontor(merchant, town, true) != nullptr;
+    const ClockSpeeds speeds;
+    const bool saved = built && WriteSaveGame("Marks", speeds);
+    // The game played before showed the rival's kontor.
+    g_Session.localMerchantIndex = world->rival;
+    map->InitKontorTowns();
+    EXPECT_EQ(marked(), std::vector<uint32_t>{7});
+    ClockSpeeds loaded;
+    const bool load = saved && LoadSaveGame("Marks", 0, g_GameSettings.gameKind, loaded);
+    EXPECT_EQ(marked(), std::vector<uint32_t>{}) << "marks of the game before stayed";
+    GameCommand take = MakeTakeOverMerchantCommand(static_cast<uint32_t>(g_Session.localPlayerId), world->me);
+    GetCommandHandler(CMD_TAKE_OVER_MERCHANT)(take);
+    EXPECT_EQ(marked(), (std::vector<uint32_t>{2, 5}));
+    SetViewNotify(nullptr);
+    g_LobbyRoster.Reset();
+    EXPECT_TRUE(built && saved && load);
 }

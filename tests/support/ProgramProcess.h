@@ -379,29 +379,62 @@ protected:
 
     // Escape opens the options, "Save game" the save screen with its name field in focus;
     // Enter saves under the typed name. The save is a game command: its file appears once the
-    // game runs again. Tried again after closing what is open while no file appears and the
-    // program runs; true once the file is there.
+    // game runs again. Each step waits for the screen to show that it was taken (a loaded
+    // machine can take long), and the whole is tried again, after closing what is open, while
+    // no file appears and the program runs; true once the file is there.
     bool SaveThroughOptions(const std::string& name, std::filesystem::path& found) {
         const auto [kSaveX, kSaveY] = InGameFrontEnd(256, 546);
         for (int32_t attempt = 0; attempt < 3 && !FindSave(name, found); ++attempt) {
             if (seat->program.Poll()) break;
-            Key("Escape");
-            Pause(2500);
-            ClickAt(kSaveX, kSaveY);
-            Pause(2500);
+            Picture game, options, saving;
+            if (!Grab(game)) break;
+            // A window open over the game takes an Escape itself: the options come with the
+            // next one.
+            bool opened = false;
+            for (int32_t press = 0; press < 3 && !opened && !seat->program.Poll(); ++press) {
+                Key("Escape");
+                opened = WaitForScreen(
+                    options, [&](const Picture& p) { return p.PercentDifferent(game) > kFrontEndChange; },
+                    40);
+                if (!opened && !Grab(game)) break;
+            }
+            if (!opened) continue;
+            if (!ClickUntil(kSaveX, kSaveY, saving, [&](const Picture& p) {
+                    return p.PercentDifferent(options) > kSaveScreenChange;
+                })) {
+                Key("Escape");
+                WaitForScreen(
+                    game, [&](const Picture& p) { return p.PercentDifferent(options) > kFrontEndChange; },
+                    40);
+                continue;
+            }
             // The field offers the newest save's name: clear it first.
             for (int32_t i = 0; i < 14; ++i)
                 Xdo("key BackSpace");
             Xdo("type --delay 120 " + name);
             Pause(300);
             Key("Return");
-            if (WaitForSave(name, found, 20)) return true;
-            Key("Escape");
-            Pause(1500);
-            Key("Escape");
-            Pause(1500);
+            if (WaitForSave(name, found, 90)) return true;
+            // Back to the game: whatever is still open closes.
+            for (int32_t press = 0; press < 2; ++press) {
+                Key("Escape");
+                Pause(1500);
+            }
         }
         return FindSave(name, found);
+    }
+    // How much of the screen changes when a front-end screen opens over the game, and when the
+    // save screen replaces the options, in percent of the sampled pixels.
+    static constexpr int32_t kFrontEndChange = 40;
+    static constexpr int32_t kSaveScreenChange = 10;
+    // Takes pictures while the program runs, at most `seconds`, until one is as `done` wants.
+    template <typename Done> bool WaitForScreen(Picture& now, Done done, int32_t seconds) {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end && !seat->program.Poll()) {
+            if (Grab(now) && done(now)) return true;
+            Pause(500);
+        }
+        return false;
     }
     // Waits while the program runs, at most `seconds`, for the save to appear.
     bool WaitForSave(const std::string& name, std::filesystem::path& found, int32_t seconds) {

@@ -547,8 +547,11 @@ void ExecuteTakeOverMerchant(GameCommand& command) {
     CMerchant& m = g_World.merchants[merchant];
     m.aiKind = 0;
     g_Session.SetPlayerMerchant(slot, static_cast<int32_t>(merchant));
-    if (g_Session.localPlayerId >= 0 && static_cast<uint32_t>(g_Session.localPlayerId) == slot)
+    if (g_Session.localPlayerId >= 0 && static_cast<uint32_t>(g_Session.localPlayerId) == slot) {
         g_Session.localMerchantIndex = static_cast<uint16_t>(merchant);
+        // The chart marks the towns of this machine's merchant's kontors.
+        ViewNotify().KontorTownsChanged();
+    }
 
     // The lobby row shows the merchant the slot plays.
     LobbySlot& entry = g_LobbyRoster.GetSlot(slot);
