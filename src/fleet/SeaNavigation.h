@@ -148,6 +148,9 @@ private:
     std::vector<NavCell> CruiseSamples() const;
     void BuildCruisingPoints(uint8_t town, const std::vector<NavCell>& samples);
     std::vector<NavCell> CruisingPointsAt(RoutePoint anchor, const std::vector<NavCell>& samples);
+    // A town-pair route and a town's cruising points as the route file holds them.
+    SeaRoute* FileRoute(uint8_t fromLetter, uint8_t toLetter) const;
+    void FileCruisingPoints(uint8_t town);
 };
 
 extern CSeaNavigation* g_SeaNavigation;

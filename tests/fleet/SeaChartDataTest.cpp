@@ -133,8 +133,9 @@ TEST_F(SeaChartDataTest, TheTownTableEqualsOneFoundPairByPair) {
     }
 }
 
-// The data set carries the routes found when it was made: a start takes them instead of
-// finding them again, and gets exactly what it would have found, for towns in any order.
+// The data set carries the routes found when it was made: a start, a load and a town founded
+// later take them instead of finding them again, and get exactly what they would have found,
+// for towns in any order.
 TEST_F(SeaChartDataTest, TheRouteFileGivesTheRoutesFoundOnTheChart) {
     ASSERT_FALSE(nav->UsesTownRouteFile()) << "the data folder holds no route file";
     std::vector<uint8_t> file;
@@ -145,8 +146,12 @@ TEST_F(SeaChartDataTest, TheRouteFileGivesTheRoutesFoundOnTheChart) {
     for (const auto& order : orders) {
         g_World.townCount = 4;
         std::copy(std::begin(order), std::end(order), g_World.townLetters);
-        auto take = [&] {
+        // All towns at once, or the last one founded after the others.
+        auto take = [&](bool founded) {
+            g_World.townCount = founded ? 3 : 4;
             nav->BuildTownRoutes();
+            g_World.townCount = 4;
+            if (founded) nav->AddTownRoutes(order[3]);
             std::vector<std::vector<RoutePoint>> routes;
             for (uint32_t i = 0; i < 16; ++i) {
                 const SeaRoute* r = nav->GetTownRoute(i / 4, i % 4);
@@ -154,14 +159,16 @@ TEST_F(SeaChartDataTest, TheRouteFileGivesTheRoutesFoundOnTheChart) {
             }
             return std::make_pair(routes, nav->cruisePoints);
         };
-        const auto fromFile = take();
+        const auto fromFile = take(false), foundedFromFile = take(true);
         const uint64_t digest = nav->prebuiltDigest;
         nav->prebuiltDigest = 0;
-        const auto found = take();
+        const auto found = take(false);
         nav->prebuiltDigest = digest;
         EXPECT_TRUE(fromFile.first == found.first) << int(order[0]);
         EXPECT_TRUE(fromFile.second == found.second) << int(order[0]);
-        EXPECT_EQ(nav->cruiseCounts[2], found.second[2].size());
+        EXPECT_TRUE(foundedFromFile.first == found.first) << int(order[0]);
+        EXPECT_TRUE(foundedFromFile.second == found.second) << int(order[0]);
+        EXPECT_EQ(nav->cruiseCounts[3], found.second[3].size());
     }
     g_World.townCount = TOWN_SLOTS;
     for (uint32_t t = 0; t < TOWN_SLOTS; ++t)
