@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/CurrentArchive.h"
+#include "Archiver.h"
 #include "commands/ByteStream.h"
 #include "commands/Compressor.h"
 #include "commands/SaveGame.h"
@@ -261,8 +263,20 @@ const TenYearSave& TenYearGame() {
 }
 
 // The kept save read and the standard game's data loaded; otherwise the benchmark is skipped.
+// The sea chart read again as the program reads it, from the data set the build lays out: so
+// with the town-pair routes found when the data set was made.
+bool ChartFromTheDataSet() {
+    const uint32_t archive = cpr_OpenArchiveRO(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+    if (!archive) return false;
+    SetCurrentArchiveHandle(archive);
+    const bool ok = g_SeaNavigation && g_SeaNavigation->Load();
+    SetCurrentArchiveHandle(0);
+    arc_ReleaseContainer(archive);
+    return ok;
+}
+
 bool TenYearDataLoaded(benchmark::State& state, const TenYearSave& save, CMapDefinition& map) {
-    if (save.ok && LoadStandardGameData(map)) return true;
+    if (save.ok && LoadStandardGameData(map) && ChartFromTheDataSet()) return true;
     state.SkipWithError("the ten-year game's data did not load");
     ReleaseStandardGame();
     return false;

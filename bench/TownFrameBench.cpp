@@ -42,6 +42,32 @@ BENCHMARK(BM_TownViewFrame)
     ->Args({800, 600, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Frames while the player scrolls: each frame one step of the keys' scrolling, eight tiles
+// to the right and back, then two rows down and back, so that the view keeps scrolling
+// inside the town.
+void BM_TownViewScrollFrame(benchmark::State& state) {
+    const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+    TownScene scene(width, height, state.range(2) == 1);
+    if (!scene.Open(Game::TenYears)) {
+        state.SkipWithError("the town view did not open");
+        return;
+    }
+    static const uint32_t kSteps[] = {64,  64,  64,  64,  64,  64,  64,  64,  192, 192,
+                                      192, 192, 192, 192, 192, 192, 128, 128, 0,   0};
+    size_t k = 0;
+    for (auto _ : state) {
+        g_pLightningView->ScrollStep(kSteps[k]);
+        k = (k + 1) % std::size(kSteps);
+        scene.Frame();
+    }
+    scene.Count(state);
+}
+BENCHMARK(BM_TownViewScrollFrame)
+    ->ArgNames({"w", "h", "0draw1shown"})
+    ->Args({1920, 1200, 0})
+    ->Args({800, 600, 0})
+    ->Unit(benchmark::kMillisecond);
+
 // The present alone in a window: the whole back buffer changed by a pixel, copied to the
 // front and shown, as after a frame that changed everywhere.
 void BM_TownViewPresent(benchmark::State& state) {

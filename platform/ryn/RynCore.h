@@ -76,6 +76,10 @@ struct Surface {
     bool isBuffer = false;
     bool kindKnown = false;
     AlphaKind kind = AlphaKind::Blended;
+    // Since `kind` was last found, only these rectangles changed (unless `kindFromAll`): the
+    // kind is then found again from them alone.
+    std::vector<RynRect> kindFrom;
+    bool kindFromAll = true;
 
     bool Allocate(int32_t w, int32_t h, uint32_t fill);
     uint32_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
@@ -87,6 +91,8 @@ struct Surface {
     // only that; a change of unknown extent counts as the whole buffer.
     void Touch() {
         kindKnown = false;
+        kindFrom.clear();
+        kindFromAll = true;
         changedAll = isBuffer;
         encoded.reset();
     }
@@ -117,6 +123,8 @@ struct Region {
 
 bool IsEmpty(const RynRect& r);
 RynRect Intersect(const RynRect& a, const RynRect& b);
+// The smallest rectangle holding both (an empty one holds nothing).
+RynRect Bounds(const RynRect& a, const RynRect& b);
 
 struct Glyph {
     int32_t x = 0; // in the font image

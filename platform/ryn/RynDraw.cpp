@@ -150,15 +150,17 @@ RYN_API int32_t ryn_FillSolidRect(int32_t x, int32_t y, int32_t width, int32_t h
     const RynRect area{x, y, static_cast<int32_t>(std::min<int64_t>(int64_t(x) + width, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(int64_t(y) + height, INT32_MAX))};
     const uint32_t blend = EffectiveBlend(nullptr);
+    RynRect drawn{};
     for (const RynRect& clip : ClipRects(lib.dest, *dst)) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
+        drawn = Bounds(drawn, c);
         ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {
             for (int32_t row = top; row < bottom; ++row)
                 SpanFill(dst->Row(row) + c.left, c.right - c.left, blend, lib.constantColour);
         });
     }
-    dst->Touch();
+    dst->Touch(drawn);
     return 1;
 }
 

@@ -162,6 +162,7 @@ void FinishPicture(Surface& s) {
     if (job->ok && job->out.width == s.width && job->out.height == s.height) {
         s.pixels = std::move(job->out.pixels);
         s.kindKnown = false;
+        s.kindFromAll = true;
         return;
     }
     // The file's body is damaged although its header was sound: the picture shows nothing.

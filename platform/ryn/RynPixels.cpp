@@ -66,11 +66,26 @@ bool Surface::Allocate(int32_t w, int32_t h, uint32_t fill) {
     width = w;
     height = h;
     kindKnown = false;
+    kindFromAll = true;
+    kindFrom.clear();
     return true;
 }
 
 void Surface::Touch(const RynRect& r) {
-    kindKnown = false;
+    if (kindKnown) {
+        kindKnown = false;
+        kindFromAll = false;
+        kindFrom.clear();
+    }
+    if (!kindFromAll && !IsEmpty(r)) {
+        if (kindFrom.size() >= 64) {
+            kindFromAll = true;
+            kindFrom.clear();
+        } else {
+            kindFrom.push_back(r);
+        }
+    }
+    encoded.reset();
     if (!isBuffer || changedAll || IsEmpty(r)) return;
     // Past a few dozen pieces the whole buffer is sent more cheaply than the list is kept.
     if (changed.size() >= 64) {
@@ -87,13 +102,31 @@ AlphaKind Surface::Kind() {
     if (kindKnown) return kind;
     bool allOpaque = true;
     bool binary = true;
-    for (uint32_t p : pixels) {
-        const uint32_t a = p >> 24;
-        allOpaque &= a == 255;
-        binary &= a == 255 || a == 0;
+    auto scan = [&](const uint32_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t a = p[i] >> 24;
+            allOpaque &= a == 255;
+            binary &= a == 255 || a == 0;
+        }
+    };
+    if (kindFromAll) {
+        scan(pixels.data(), pixels.size());
+    } else {
+        // The rest is as the kind found before says: the changed parts can only add to it. A
+        // kind found too general this way draws the same pixels, only by a slower path.
+        allOpaque = kind == AlphaKind::Opaque;
+        binary = kind != AlphaKind::Blended;
+        for (const RynRect& r : kindFrom) {
+            const RynRect c = Intersect(r, RynRect{0, 0, width, height});
+            if (!binary) break;
+            for (int32_t y = c.top; y < c.bottom; ++y)
+                scan(Row(y) + c.left, static_cast<size_t>(c.right - c.left));
+        }
     }
     kind = allOpaque ? AlphaKind::Opaque : binary ? AlphaKind::Binary : AlphaKind::Blended;
     kindKnown = true;
+    kindFromAll = false;
+    kindFrom.clear();
     return kind;
 }
 
@@ -109,6 +142,13 @@ bool IsEmpty(const RynRect& r) {
 RynRect Intersect(const RynRect& a, const RynRect& b) {
     return RynRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                    std::min(a.bottom, b.bottom)};
+}
+
+RynRect Bounds(const RynRect& a, const RynRect& b) {
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    return RynRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
 }
 
 namespace {
@@ -530,9 +570,11 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
                        static_cast<int32_t>(std::max<int64_t>(dy, INT32_MIN)),
                        static_cast<int32_t>(std::min<int64_t>(dx + w, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(dy + h, INT32_MAX))};
+    RynRect drawn{};
     for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
+        drawn = Bounds(drawn, c);
         const int32_t n = c.right - c.left;
         ForRows(c.top, c.bottom, n, [&](int32_t top, int32_t bottom) {
             for (int32_t y = top; y < bottom; ++y) {
@@ -547,7 +589,7 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
             }
         });
     }
-    dst->Touch();
+    dst->Touch(drawn);
     return true;
 }
 

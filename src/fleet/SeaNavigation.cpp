@@ -168,7 +168,35 @@ bool CSeaNavigation::Load() {
         if (names[i][0] == '\0') return false;
         if (!ReadDataFile(names[i], files[i])) return false;
     }
-    return LoadFromBytes(files[0], files[1], files[2]);
+    if (!LoadFromBytes(files[0], files[1], files[2])) return false;
+    // The routes found when the data set was made; without them they are found at each start.
+    g_IniCache.GetString(kNavSection, "Townroutes", "", names[0], kNameBuffer, kScrollMapsFile);
+    std::vector<uint8_t> routes;
+    if (names[0][0] == '\0' || !ReadDataFile(names[0], routes) || !ReadTownRouteFile(routes)) {
+        prebuiltRoutes.clear();
+        prebuiltCruise.clear();
+        prebuiltDigest = 0;
+    }
+    return true;
+}
+
+uint64_t CSeaNavigation::ChartDigest() const {
+    uint64_t h = filesDigest;
+    auto mix = [&h](int64_t v) {
+        for (int k = 0; k < 8; ++k, v >>= 8)
+            h = (h ^ uint8_t(v)) * 1099511628211ull;
+    };
+    for (const TownMapInfo& info : townMapInfoTable) {
+        mix(info.symbolX);
+        mix(info.symbolY);
+        mix(info.approachX);
+        mix(info.approachY);
+    }
+    for (const NavWall& wall : g_NavVerticalWalls)
+        mix(int64_t(wall.at) << 32 | int64_t(wall.from) << 16 | wall.to);
+    for (const NavWall& wall : g_NavHorizontalWalls)
+        mix(int64_t(wall.at) << 32 | int64_t(wall.from) << 16 | wall.to);
+    return h ? h : 1;
 }
 
 bool CSeaNavigation::LoadFromBytes(const std::vector<uint8_t>& gridFile,
@@ -184,6 +212,13 @@ bool CSeaNavigation::LoadFromBytes(const std::vector<uint8_t>& gridFile,
     if (count > 0x7FFF) return false;
     if (pointFile.size() - 4 < size_t(count) * 4) return false;
     if (pairFile.size() < size_t(count) * count * kPairRecordBytes) return false;
+
+    uint64_t digest = 1469598103934665603ull;
+    for (const std::vector<uint8_t>* file : {&gridFile, &pointFile, &pairFile}) {
+        for (uint8_t b : *file)
+            digest = (digest ^ b) * 1099511628211ull;
+        digest = (digest ^ 0xFF) * 1099511628211ull; // where one file ends
+    }
 
     std::vector<uint8_t> newGrid(gridFile.begin() + 4, gridFile.begin() + 4 + cells);
     std::vector<NavCell> newPoints(count);
@@ -203,6 +238,7 @@ bool CSeaNavigation::LoadFromBytes(const std::vector<uint8_t>& gridFile,
     gridWidth = static_cast<int16_t>(width);
     gridHeight = static_cast<int16_t>(height);
     navCount = static_cast<int16_t>(count);
+    filesDigest = digest;
     loaded = 1;
     return true;
 }
@@ -216,6 +252,10 @@ void CSeaNavigation::Clear() {
     ClearTownRoutes();
     navCount = 0;
     loaded = 0;
+    filesDigest = 0;
+    prebuiltRoutes.clear();
+    prebuiltCruise.clear();
+    prebuiltDigest = 0;
 }
 
 void CSeaNavigation::ClearTownRoutes() {

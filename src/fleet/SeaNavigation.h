@@ -94,8 +94,17 @@ public:
     // the caller owns it (and deletes it), 0 when it is a shared town-pair route or none.
     uint8_t FindRoute(const RoutePoint* in, int32_t count, SeaRoute*& route);
     uint8_t ComputeRoute(const RoutePoint* in, int32_t count, SeaRoute*& route);
-    // The town-pair routes and cruising points of the world's towns.
+    // The town-pair routes and cruising points of the world's towns: taken from the route file
+    // of the data set when it was made for this chart, else found here.
     void BuildTownRoutes();
+    // The route file: the routes between every two town slots and each slot's cruising
+    // points, found on this chart, with the chart's digest. Reading takes a file only when
+    // it is whole and sound; false leaves no file in use.
+    void MakeTownRouteFile(std::vector<uint8_t>& out);
+    bool ReadTownRouteFile(const std::vector<uint8_t>& bytes);
+    // What the routes depend on: the three navigation files and the towns' harbours.
+    uint64_t ChartDigest() const;
+    bool UsesTownRouteFile() const { return prebuiltDigest != 0 && prebuiltDigest == ChartDigest(); }
     void AddTownRoutes(uint8_t letter);
     void BuildCruisingPoints(uint8_t town);
     bool DetourAroundPoint(SeaRoute*& route, RoutePoint centre, RoutePoint ship, uint16_t exitIndex,
@@ -123,6 +132,12 @@ public:
     std::vector<uint32_t> cruiseCounts;             // per town
     std::vector<std::vector<NavCell>> cruisePoints; // per town, grid cells
     uint8_t loaded = 0;
+    uint64_t filesDigest = 0; // of the navigation files' bytes
+    // The route file's routes ([from slot * TOWN_SLOTS + to slot]) and cruising points (per
+    // slot), and the digest of the chart it was made for; 0 when there is none.
+    std::vector<std::vector<RoutePoint>> prebuiltRoutes;
+    std::vector<std::vector<NavCell>> prebuiltCruise;
+    uint64_t prebuiltDigest = 0;
 
 private:
     uint8_t BuildRoute(const RoutePoint* in, int32_t count, SeaRoute*& route);
@@ -132,6 +147,10 @@ private:
     // The cells the cruising points are chosen from, and the search over them.
     std::vector<NavCell> CruiseSamples() const;
     void BuildCruisingPoints(uint8_t town, const std::vector<NavCell>& samples);
+    std::vector<NavCell> CruisingPointsAt(RoutePoint anchor, const std::vector<NavCell>& samples);
+    // A town-pair route and a town's cruising points as the route file holds them.
+    SeaRoute* FileRoute(uint8_t fromLetter, uint8_t toLetter) const;
+    void FileCruisingPoints(uint8_t town);
 };
 
 extern CSeaNavigation* g_SeaNavigation;

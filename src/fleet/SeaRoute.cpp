@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "commands/ByteStream.h"
 #include "fleet/SeaNavigation.h"
 #include "world/TownMapInfo.h"
 #include "world/World.h"
@@ -318,16 +320,98 @@ void CSeaNavigation::BuildTownRoutes() {
     ClearTownRoutes();
     const uint32_t n = std::min<uint32_t>(g_World.townCount, MAX_TOWNS);
     townRoutes.resize(size_t(n) * n);
+    townRouteCount = int16_t(n);
+    cruiseCounts.assign(n, 0);
+    cruisePoints.assign(n, {});
+    if (UsesTownRouteFile()) {
+        // Found when the data set was made, on this very chart.
+        for (uint32_t i = 0; i < n * n; ++i)
+            townRoutes[i].reset(FileRoute(WorldTownLetter(i / n), WorldTownLetter(i % n)));
+        for (uint32_t t = 0; t < n; ++t)
+            FileCruisingPoints(uint8_t(t));
+        return;
+    }
     // Each route and each town's cruising points depend on the chart and the towns alone; a
     // load waits for the whole table, so they are found side by side.
     RunIndependent(n * n, [&](uint32_t i) {
         townRoutes[i].reset(ComputeTownRoute(WorldTownLetter(i / n), WorldTownLetter(i % n)));
     });
-    townRouteCount = int16_t(n);
-    cruiseCounts.assign(n, 0);
-    cruisePoints.assign(n, {});
     const std::vector<NavCell> samples = CruiseSamples();
     RunIndependent(n, [&](uint32_t t) { BuildCruisingPoints(uint8_t(t), samples); });
+}
+
+namespace {
+constexpr uint32_t kRouteFileMagic = 0x4652544Bu; // "KTRF"
+constexpr uint16_t kRouteFileVersion = 1;
+// Far beyond any route or cruising list the chart gives; a larger count is a damaged file.
+constexpr uint16_t kMaxFilePoints = 16384;
+
+// A list of points (map points or grid cells): its count, then x and y of each.
+template <class Point> void PutPoints(ByteWriter& w, const std::vector<Point>& points) {
+    const size_t count = std::min<size_t>(points.size(), kMaxFilePoints);
+    w.Put(uint16_t(count));
+    for (size_t k = 0; k < count; ++k) {
+        w.Put(points[k].x);
+        w.Put(points[k].y);
+    }
+}
+
+template <class Point> bool GetPoints(ByteReader& r, std::vector<Point>& points) {
+    const uint16_t count = r.Read<uint16_t>();
+    if (count > kMaxFilePoints || r.Remaining() < size_t(count) * 4) return false;
+    points.resize(count);
+    for (Point& p : points) {
+        p.x = r.Read<int16_t>();
+        p.y = r.Read<int16_t>();
+    }
+    return r.Ok();
+}
+} // namespace
+
+void CSeaNavigation::MakeTownRouteFile(std::vector<uint8_t>& out) {
+    constexpr uint32_t n = TOWN_SLOTS;
+    std::vector<std::unique_ptr<SeaRoute>> routes(size_t(n) * n);
+    RunIndependent(n * n,
+                   [&](uint32_t i) { routes[i].reset(ComputeTownRoute(uint8_t(i / n), uint8_t(i % n))); });
+    std::vector<std::vector<NavCell>> cruise(n);
+    const std::vector<NavCell> samples = CruiseSamples();
+    if (!grid.empty())
+        RunIndependent(n, [&](uint32_t t) { cruise[t] = CruisingPointsAt(TownAnchor(uint8_t(t)), samples); });
+    ByteWriter w;
+    w.Put(kRouteFileMagic);
+    w.Put(kRouteFileVersion);
+    w.Put(ChartDigest());
+    w.Put(uint16_t(n));
+    for (const std::unique_ptr<SeaRoute>& r : routes)
+        PutPoints(w, r ? r->points : std::vector<RoutePoint>{});
+    for (const std::vector<NavCell>& cells : cruise)
+        PutPoints(w, cells);
+    out = std::move(w.Data());
+}
+
+bool CSeaNavigation::ReadTownRouteFile(const std::vector<uint8_t>& bytes) {
+    prebuiltRoutes.clear();
+    prebuiltCruise.clear();
+    prebuiltDigest = 0;
+    ByteReader r(bytes.data(), bytes.size());
+    if (r.Read<uint32_t>() != kRouteFileMagic || r.Read<uint16_t>() != kRouteFileVersion) return false;
+    const uint64_t digest = r.Read<uint64_t>();
+    if (r.Read<uint16_t>() != TOWN_SLOTS || digest == 0) return false;
+    std::vector<std::vector<RoutePoint>> routes(size_t(TOWN_SLOTS) * TOWN_SLOTS);
+    for (std::vector<RoutePoint>& points : routes)
+        if (!GetPoints(r, points)) return false;
+    std::vector<std::vector<NavCell>> cruise(TOWN_SLOTS);
+    for (std::vector<NavCell>& cells : cruise) {
+        if (!GetPoints(r, cells)) return false;
+        // A cruising point is a grid cell ships are sent to.
+        for (const NavCell& c : cells)
+            if (c.x < 0 || c.y < 0 || c.x >= gridWidth || c.y >= gridHeight) return false;
+    }
+    if (!r.Ok() || r.Remaining() != 0) return false;
+    prebuiltRoutes = std::move(routes);
+    prebuiltCruise = std::move(cruise);
+    prebuiltDigest = digest;
+    return true;
 }
 
 void CSeaNavigation::AddTownRoutes(uint8_t letter) {
@@ -339,17 +423,38 @@ void CSeaNavigation::AddTownRoutes(uint8_t letter) {
         for (uint32_t b = 0; b < old; ++b)
             table[size_t(a) * n + b] = std::move(townRoutes[size_t(a) * old + b]);
     auto letterOf = [&](uint32_t town) { return town == n - 1 ? letter : WorldTownLetter(town); };
+    const bool file = UsesTownRouteFile();
+    auto route = [&](uint8_t from, uint8_t to) {
+        return file ? FileRoute(from, to) : ComputeTownRoute(from, to);
+    };
     for (uint32_t a = 0; a + 1 < n; ++a)
-        table[size_t(a) * n + n - 1].reset(ComputeTownRoute(letterOf(a), letter));
+        table[size_t(a) * n + n - 1].reset(route(letterOf(a), letter));
     for (uint32_t b = 0; b < n; ++b)
-        table[size_t(n - 1) * n + b].reset(ComputeTownRoute(letter, letterOf(b)));
+        table[size_t(n - 1) * n + b].reset(route(letter, letterOf(b)));
     townRoutes.swap(table);
     townRouteCount = int16_t(n);
     cruiseCounts.resize(n, 0);
     cruisePoints.resize(n);
+    if (file) {
+        FileCruisingPoints(uint8_t(n - 1));
+        return;
+    }
     const std::vector<NavCell> samples = CruiseSamples();
     for (uint32_t t = old; t < n; ++t)
         BuildCruisingPoints(uint8_t(t), samples);
+}
+
+SeaRoute* CSeaNavigation::FileRoute(uint8_t fromLetter, uint8_t toLetter) const {
+    if (fromLetter >= TOWN_SLOTS || toLetter >= TOWN_SLOTS) return nullptr;
+    const std::vector<RoutePoint>& points = prebuiltRoutes[size_t(fromLetter) * TOWN_SLOTS + toLetter];
+    return points.empty() ? nullptr : new (std::nothrow) SeaRoute{points};
+}
+
+void CSeaNavigation::FileCruisingPoints(uint8_t town) {
+    const uint8_t letter = WorldTownLetter(town);
+    if (town >= cruisePoints.size() || town >= cruiseCounts.size() || letter >= TOWN_SLOTS) return;
+    cruisePoints[town] = prebuiltCruise[letter];
+    cruiseCounts[town] = uint32_t(cruisePoints[town].size());
 }
 
 std::vector<NavCell> CSeaNavigation::CruiseSamples() const {
@@ -372,7 +477,12 @@ void CSeaNavigation::BuildCruisingPoints(uint8_t town, const std::vector<NavCell
     cruiseCounts[town] = 0;
     cruisePoints[town].clear();
     if (grid.empty()) return;
-    const RoutePoint anchor = TownAnchor(WorldTownLetter(town));
+    cruisePoints[town] = CruisingPointsAt(TownAnchor(WorldTownLetter(town)), samples);
+    cruiseCounts[town] = uint32_t(cruisePoints[town].size());
+}
+
+std::vector<NavCell> CSeaNavigation::CruisingPointsAt(RoutePoint anchor,
+                                                      const std::vector<NavCell>& samples) {
 
     struct Rejected {
         NavCell cell;
@@ -431,8 +541,7 @@ void CSeaNavigation::BuildCruisingPoints(uint8_t town, const std::vector<NavCell
         outer += 25;
         limit += 750;
     }
-    cruisePoints[town] = std::move(accepted);
-    cruiseCounts[town] = uint32_t(cruisePoints[town].size());
+    return accepted;
 }
 
 bool CSeaNavigation::DetourAroundPoint(SeaRoute*& route, RoutePoint centre, RoutePoint ship,

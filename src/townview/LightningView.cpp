@@ -436,8 +436,7 @@ void CLightningView::Update() {
     }
     CMauer::StepPulse(moveX, moveY, now);
     if (m_scrollCol != m_prevCol || m_scrollRow != m_prevRow) {
-        if (m_background)
-            m_background->Scroll((m_scrollCol - m_prevCol) * m_tileW, (m_scrollRow - m_prevRow) * m_downY);
+        ScrollGroundLayer();
         m_ripples.Scroll((m_scrollCol - m_prevCol) * m_tileW,
                          ((m_scrollRow / 2) - (m_prevRow / 2)) * (m_tileH + 1));
         m_prevCol = m_scrollCol;

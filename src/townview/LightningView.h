@@ -327,6 +327,7 @@ public:
     // As InvalidateSceneRect, and the ground layer draws that part again: for ground parts
     // whose look changes.
     bool InvalidateBackgroundRect(const RECT& screenRect);
+    const CSceneBackground* GetBackground() const { return m_background; }
     void Redraw(bool full);
     void SetWinterStage(int32_t stage);
     int32_t GetWinterStage() const { return m_winterStage; }
@@ -469,10 +470,13 @@ private:
     // is to be drawn straight (no layer, a building being placed dims it, or it holds parts
     // that change by themselves).
     bool RenderGroundLayer();
-    // A digest of everything the visible ground's look depends on beyond the layer's own dirty
-    // marks; 0 when it holds parts that change by themselves. The walls' strips are registered
-    // for their pulse on the way, as drawing them does.
-    uint64_t GroundLook();
+    // A digest of everything the ground seen from scroll (column, row) looks like beyond the
+    // layer's own dirty marks; 0 when it holds parts that change by themselves. With `mark` the
+    // walls' strips are registered for their pulse on the way, as drawing them does.
+    uint64_t GroundLook(int32_t column, int32_t row, bool mark);
+    // Moves the kept ground with the scroll: what stays in view is kept and only the strips
+    // that came into view are drawn again, unless the ground changed meanwhile.
+    void ScrollGroundLayer();
     void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer);
     void EdgeScroll(uint32_t now);
     void AnimateVisibleObjects();
@@ -597,7 +601,8 @@ private:
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;
-    uint64_t m_groundLook = 0; // what the ground layer was drawn for
+    uint64_t m_groundLook = 0;              // what the ground layer was drawn for
+    int32_t m_layerCol = 0, m_layerRow = 0; // the scroll the ground layer shows
     uint32_t m_placeTint = kPlaceAllowed;
     int32_t m_placeCol = -1, m_placeRow = -1;
     std::vector<uint8_t> m_siteMask;

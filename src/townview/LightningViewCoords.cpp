@@ -170,7 +170,8 @@ bool CLightningView::ScrollTo(int32_t a, int32_t b) {
     m_scrollCol = a;
     m_scrollRow = b;
     UpdateSceneOrigin();
-    Redraw(true);
+    // The previous scroll stays: the next frame moves what is kept by the difference.
+    if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
     return true;
 }
 
@@ -199,7 +200,7 @@ bool CLightningView::ScrollStep(uint32_t direction) {
     }
     if (moved) {
         UpdateSceneOrigin();
-        Redraw(true);
+        if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
     }
     return moved;
 }

@@ -53,6 +53,28 @@ void CLightningView::Redraw(bool full) {
     if (!full) return;
     if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
     if (m_background) m_background->InvalidateAll();
+    m_layerCol = m_scrollCol;
+    m_layerRow = m_scrollRow;
+}
+
+void CLightningView::ScrollGroundLayer() {
+    if (m_layerCol == m_scrollCol && m_layerRow == m_scrollRow) return;
+    const int32_t oldCol = m_layerCol, oldRow = m_layerRow;
+    m_layerCol = m_scrollCol;
+    m_layerRow = m_scrollRow;
+    if (!m_background || !m_background->KeepsPicture()) return;
+    // The part kept is right only while the ground it shows is as it was drawn.
+    if (m_groundLook == 0 || m_placeLet || GroundLook(oldCol, oldRow, false) != m_groundLook) {
+        m_background->InvalidateAll();
+        m_groundLook = 0;
+        return;
+    }
+    // How far a fixed cell moved on the screen.
+    int32_t oldX, oldY, newX, newY;
+    GetTileViewPos(-oldCol, -oldRow, oldX, oldY);
+    GetTileViewPos(-m_scrollCol, -m_scrollRow, newX, newY);
+    m_background->Scroll(oldX - newX, oldY - newY);
+    m_groundLook = GroundLook(m_scrollCol, m_scrollRow, false);
 }
 
 void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t sx, int32_t sy,
@@ -94,11 +116,9 @@ void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
     }
 }
 
-uint64_t CLightningView::GroundLook() {
+uint64_t CLightningView::GroundLook(int32_t column, int32_t row, bool mark) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(static_cast<uint32_t>(m_scrollCol));
-    mix(static_cast<uint32_t>(m_scrollRow));
     mix(static_cast<uint32_t>(m_winterStage));
     mix(m_backgroundTexture);
     mix(static_cast<uint32_t>(GetWidth()) << 16 ^ static_cast<uint32_t>(GetHeight()));
@@ -106,7 +126,7 @@ uint64_t CLightningView::GroundLook() {
     // The cells DrawLayer(0) visits, in its order.
     for (int32_t j = -1; j < vr + 2; ++j)
         for (int32_t i = -1; i <= vc; ++i) {
-            const IsoCell* cell = Cell(0, m_scrollCol + i, m_scrollRow + j);
+            const IsoCell* cell = Cell(0, column + i, row + j);
             if (!cell || cell->let == 0 || cell->part == 255) {
                 mix(0);
                 continue;
@@ -122,9 +142,11 @@ uint64_t CLightningView::GroundLook() {
                 look = static_cast<const CWaterSurface*>(o)->Phase() + 1u;
             } else if (kind == typeid(CMauer)) {
                 // The pulse's sweep marks each strip it changes in the layer too.
-                int32_t x, y;
-                GetTileViewPos(i, j, x, y);
-                o->Update(x, y, cell->part);
+                if (mark) {
+                    int32_t x, y;
+                    GetTileViewPos(i, j, x, y);
+                    o->Update(x, y, cell->part);
+                }
                 look = static_cast<const CMauer*>(o)->CurrentOverlay();
             } else if (kind != typeid(CIsoScenery) && kind != typeid(CShoreTile) &&
                        kind != typeid(CDenkmal)) {
@@ -139,7 +161,8 @@ uint64_t CLightningView::GroundLook() {
 
 bool CLightningView::RenderGroundLayer() {
     if (!m_background || !m_background->KeepsPicture()) return false;
-    const uint64_t look = m_placeLet ? 0 : GroundLook();
+    ScrollGroundLayer();
+    const uint64_t look = m_placeLet ? 0 : GroundLook(m_scrollCol, m_scrollRow, true);
     if (look == 0 || look != m_groundLook) m_background->InvalidateAll();
     m_groundLook = look;
     if (look == 0) return false;

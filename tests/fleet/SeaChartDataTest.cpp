@@ -1,9 +1,14 @@
 // The project's own sea chart and town data, read from the data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
+#include "2DLib/CurrentArchive.h"
 #include "2DLib/IniCache.h"
+#include "Archiver.h"
 #include "fleet/NavTestSupport.h"
 #include "fleet/SeaNavigation.h"
 #include "world/TownMapInfo.h"
@@ -126,6 +131,118 @@ TEST_F(SeaChartDataTest, TheTownTableEqualsOneFoundPairByPair) {
         EXPECT_TRUE(nav->cruisePoints[t] == built[t]) << t;
         EXPECT_EQ(nav->cruiseCounts[t], built[t].size()) << t;
     }
+}
+
+// The data set carries the routes found when it was made: a start, a load and a town founded
+// later take them instead of finding them again, and get exactly what they would have found,
+// for towns in any order.
+TEST_F(SeaChartDataTest, TheRouteFileGivesTheRoutesFoundOnTheChart) {
+    ASSERT_FALSE(nav->UsesTownRouteFile()) << "the data folder holds no route file";
+    std::vector<uint8_t> file;
+    nav->MakeTownRouteFile(file);
+    ASSERT_TRUE(nav->ReadTownRouteFile(file));
+    ASSERT_TRUE(nav->UsesTownRouteFile());
+    const uint8_t orders[2][4] = {{0, 1, 2, 3}, {39, 7, 0, 22}};
+    for (const auto& order : orders) {
+        g_World.townCount = 4;
+        std::copy(std::begin(order), std::end(order), g_World.townLetters);
+        // All towns at once, or the last one founded after the others.
+        auto take = [&](bool founded) {
+            g_World.townCount = founded ? 3 : 4;
+            nav->BuildTownRoutes();
+            g_World.townCount = 4;
+            if (founded) nav->AddTownRoutes(order[3]);
+            std::vector<std::vector<RoutePoint>> routes;
+            for (uint32_t i = 0; i < 16; ++i) {
+                const SeaRoute* r = nav->GetTownRoute(i / 4, i % 4);
+                routes.push_back(r ? r->points : std::vector<RoutePoint>{});
+            }
+            return std::make_pair(routes, nav->cruisePoints);
+        };
+        const auto fromFile = take(false), foundedFromFile = take(true);
+        const uint64_t digest = nav->prebuiltDigest;
+        nav->prebuiltDigest = 0;
+        const auto found = take(false);
+        nav->prebuiltDigest = digest;
+        EXPECT_TRUE(fromFile.first == found.first) << int(order[0]);
+        EXPECT_TRUE(fromFile.second == found.second) << int(order[0]);
+        EXPECT_TRUE(foundedFromFile.first == found.first) << int(order[0]);
+        EXPECT_TRUE(foundedFromFile.second == found.second) << int(order[0]);
+        EXPECT_EQ(nav->cruiseCounts[3], found.second[3].size());
+    }
+    g_World.townCount = TOWN_SLOTS;
+    for (uint32_t t = 0; t < TOWN_SLOTS; ++t)
+        g_World.townLetters[t] = uint8_t(t);
+    nav->prebuiltDigest = 0;
+    nav->BuildTownRoutes();
+}
+
+// A route file made for another chart, or for other harbours, is not used; a damaged one is
+// not taken at all.
+TEST_F(SeaChartDataTest, ARouteFileOfAnotherChartOrDamagedIsNotUsed) {
+    std::vector<uint8_t> file;
+    nav->MakeTownRouteFile(file);
+    ASSERT_GT(file.size(), 20u);
+    // Another chart: its digest differs; a moved harbour changes the chart's.
+    std::vector<uint8_t> other = file;
+    other[8] ^= 1;
+    ASSERT_TRUE(nav->ReadTownRouteFile(other));
+    EXPECT_FALSE(nav->UsesTownRouteFile());
+    ASSERT_TRUE(nav->ReadTownRouteFile(file));
+    townMapInfoTable[5].approachX += 1;
+    EXPECT_FALSE(nav->UsesTownRouteFile());
+    townMapInfoTable[5].approachX -= 1;
+    EXPECT_TRUE(nav->UsesTownRouteFile());
+
+    const size_t firstCount = 4 + 2 + 8 + 2;
+    auto with = [&](auto change) {
+        std::vector<uint8_t> bytes = file;
+        change(bytes);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } damaged[] = {
+        {"empty", {}},
+        {"cut in its header", std::vector<uint8_t>(file.begin(), file.begin() + 10)},
+        {"cut in a route", std::vector<uint8_t>(file.begin(), file.begin() + firstCount + 5)},
+        {"cut at the end", std::vector<uint8_t>(file.begin(), file.end() - 1)},
+        {"one byte more", with([](std::vector<uint8_t>& b) { b.push_back(0); })},
+        {"another version", with([](std::vector<uint8_t>& b) { b[4] = 9; })},
+        {"other town slots", with([](std::vector<uint8_t>& b) { b[14] = 41; })},
+        {"a count past the file", with([&](std::vector<uint8_t>& b) { b[firstCount + 1] = 0x3F; })},
+        {"a cruising point off the chart", with([](std::vector<uint8_t>& b) {
+             b[b.size() - 4] = 0xFF;
+             b[b.size() - 3] = 0x7F;
+         })},
+    };
+    for (const auto& d : damaged) {
+        ASSERT_TRUE(nav->ReadTownRouteFile(file));
+        EXPECT_FALSE(nav->ReadTownRouteFile(d.bytes)) << d.what;
+        EXPECT_FALSE(nav->UsesTownRouteFile()) << d.what;
+        EXPECT_TRUE(nav->prebuiltRoutes.empty()) << d.what;
+    }
+    nav->ReadTownRouteFile({});
+}
+
+// The data set the build lays out carries the route file, made for the chart it carries.
+TEST_F(SeaChartDataTest, TheBuiltDataSetCarriesTheRoutesOfItsChart) {
+    const uint32_t archive = cpr_OpenArchiveRO(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+    ASSERT_NE(archive, 0u);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(KORVADINE_GAME_DIR);
+    SetCurrentArchiveHandle(archive);
+    g_IniCache.Clear();
+    CSeaNavigation shipped;
+    const bool loaded = shipped.Load();
+    SetCurrentArchiveHandle(0);
+    arc_ReleaseContainer(archive);
+    g_IniCache.Clear();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(shipped.UsesTownRouteFile());
+    EXPECT_EQ(shipped.ChartDigest(), nav->ChartDigest()) << "the same chart as the data folder's";
 }
 
 } // namespace

@@ -610,6 +610,44 @@ TEST_F(RynTest, StretchScalesBySampling) {
     EXPECT_EQ(Back(14, 14), 0u);
 }
 
+// A texture kept from frame to frame and drawn again in parts (the town view's ground layer)
+// finds the kind of its alpha from the changed parts only; drawing from it must still give
+// the pixels a look at the whole texture gives, whether it was empty (soft pixels appear)
+// or opaque, after one change or after more than the parts it keeps track of.
+TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
+    const struct {
+        uint32_t start;
+        int32_t changes;
+    } cases[] = {{0x00000000u, 1}, {0x00000000u, 70}, {0xFF00A040u, 1}, {0xFF00A040u, 70}};
+    constexpr int32_t w = 16, h = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.start << std::dec << " " << c.changes);
+        const uint32_t texture = MakeTexture(w, h, std::vector<uint32_t>(size_t(w * h), c.start));
+        ASSERT_NE(texture, 0u);
+        auto drawAt = [&](int32_t y) {
+            ryn_SetRenderDest(RYN_BACK_BUFFER);
+            ryn_SetConstantColor(0xFF2040C0);
+            ryn_FillSolidRect(0, y, w, h);
+            ryn_SetConstantColor(0xFFFFFFFF);
+            ryn_SetRenderSource(static_cast<int32_t>(texture));
+            ryn_DrawBitmapRect(0, 0, 0, y, w, h);
+        };
+        drawAt(0); // the kind is known from here on
+        ryn_SetRenderDest(static_cast<int32_t>(texture));
+        ryn_SetConstantColor(0x80FF0000u);
+        for (int32_t k = 0; k < c.changes; ++k)
+            ryn_FillSolidRect(4 + k % 8, 1 + k % 2, 2, 1);
+        drawAt(0);
+        (void)Pixel(static_cast<int32_t>(texture), 0, 0); // locked: looked at whole next time
+        drawAt(h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(Back(x, y), Back(x, y + h)) << x << "," << y;
+        EXPECT_NE(Back(4, 1), c.start & 0xFFFFFFu) << "the change shows";
+        ryn_FreeMemoryTexture(texture);
+    }
+}
+
 TEST_F(RynTest, DrawingIntoATextureStaysInsideIt) {
     const uint32_t target = ryn_CreateMemoryTexture(8, 8, 3);
     ASSERT_NE(target, 0u);

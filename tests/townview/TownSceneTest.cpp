@@ -33,6 +33,7 @@
 #include "support/ShownTown.h"
 #include "townview/TownPopulation.h"
 #include "townview/Mauer.h"
+#include "townview/SceneBackground.h"
 #include "townview/WaterSurface.h"
 #include "commands/ByteStream.h"
 #include "2DLib/FrameClock.h"
@@ -759,6 +760,82 @@ TEST_F(TownSceneTest, TheKeptGroundLooksAsTheGroundDrawnStraight) {
     EXPECT_GT(Differing(before, Grab(view)), 1000u) << "placing dims the scene";
     view->SetPlacementObject(0);
     EXPECT_EQ(Differing(before, Grab(view)), 0u);
+}
+
+// Scrolled a tile or a row at a time, the layer keeps what stays in view (its wrap point
+// moving round the texture) and draws only the strip that came into view; what it shows is
+// still exactly the ground drawn straight there, also after the wrap point went once round,
+// and when the ground changed just before or just after a scroll.
+TEST_F(TownSceneTest, AScrolledKeptGroundLooksAsTheGroundDrawnStraight) {
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+    auto layer = [&] { return dynamic_cast<const CScrollingSceneBackground*>(view->GetBackground()); };
+    // Without the walls' pulse and the water's waves only the scrolls mark the layer.
+    details[3] = details[6] = 0;
+    view->ApplyOptions(details);
+    view->ScrollTo(view->GetCols() / 3, view->GetRows() / 3);
+    view->Update(); // the first frame in the town settles it (its winter look, its shore)
+    Grab(view);
+    ASSERT_NE(layer(), nullptr);
+    ASSERT_TRUE(layer()->IsClean());
+    const int32_t W = view->GetWidth(), H = view->GetHeight(), tileW = view->GetTileW();
+    const struct {
+        uint32_t direction;
+        int64_t area;
+    } strips[] = {{64, int64_t{tileW} * H},
+                  {192, int64_t{tileW} * H},
+                  {128, int64_t{W} * (view->GetTileH() + 1)},
+                  {0, int64_t{W} * (view->GetTileH() + 1)}};
+    struct Seen {
+        int32_t col, row;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Seen> seen;
+    auto step = [&](uint32_t direction) {
+        ASSERT_TRUE(view->ScrollStep(direction));
+        view->Update();
+    };
+    for (const auto& s : strips) {
+        ASSERT_NO_FATAL_FAILURE(step(s.direction));
+        int64_t area = 0;
+        for (const LayerRect& r : layer()->DirtyRects())
+            area += int64_t{r.w} * r.h;
+        EXPECT_EQ(area, s.area) << "direction " << s.direction;
+        seen.push_back({view->GetScrollCol(), view->GetScrollRow(), Grab(view)});
+    }
+    bool wrapped = false;
+    const uint32_t path[] = {64, 128, 192};
+    for (uint32_t direction : path)
+        for (int32_t k = 0; k < (direction == 128 ? 3 : W / tileW + 2); ++k) {
+            const int32_t before = layer()->OffsetX();
+            ASSERT_NO_FATAL_FAILURE(step(direction));
+            wrapped |= direction == 64 && layer()->OffsetX() < before;
+            seen.push_back({view->GetScrollCol(), view->GetScrollRow(), Grab(view)});
+        }
+    EXPECT_TRUE(wrapped);
+    details[2] = 0;
+    view->ApplyOptions(details);
+    for (const Seen& s : seen) {
+        view->ScrollTo(s.col, s.row);
+        EXPECT_EQ(Differing(s.pixels, Grab(view)), 0u) << "at " << s.col << "," << s.row;
+    }
+
+    // The ground moves by itself: the water's waves change in the frame of the scroll or
+    // before it.
+    std::fill(std::begin(details), std::end(details), uint8_t{1});
+    view->ApplyOptions(details);
+    for (int32_t k = 0; k < 6; ++k) {
+        Grab(view);
+        g_FrameClock.frameTotal += 200;
+        if (k % 2) view->Update();
+        ASSERT_TRUE(view->ScrollStep(k < 3 ? 64 : 128));
+        if (k % 2 == 0) view->Update();
+        const std::vector<uint32_t> kept = Grab(view);
+        details[2] = 0;
+        view->ApplyOptions(details);
+        EXPECT_EQ(Differing(kept, Grab(view)), 0u) << "step " << k;
+        details[2] = 1;
+        view->ApplyOptions(details);
+    }
 }
 
 TEST_F(TownSceneTest, AHouseRisesFromItsSiteAndBurnsWithMovingFlames) {

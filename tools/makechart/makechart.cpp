@@ -593,6 +593,7 @@ int main(int argc, char** argv) {
     scroll << "; The navigation data files of the sea chart (tools/makechart).\r\n[Navmap0]\r\n"
               "Navigationsmatrix=navigation\\seegrid.dat\r\nNavigationsvektor=navigation\\navpoints.dat\r\n"
               "Navpointmatrix=navigation\\navpairs.dat\r\n"
+              "; Found by tools/makemissions at build time\r\nTownroutes=navigation\\townroutes.dat\r\n"
            << kept;
     ok = ok && bool(scroll);
     if (!ok) {

@@ -1,7 +1,8 @@
 // Writes the prepared games of the campaigns, tutorial chapters and single-player missions
 // ("MISSAV\<name>.kvd/.kvs"): a new game on the standard map, set up by the game's own set-up
-// commands and run to the day the player takes over, saved by the game's save writer. The same
-// input gives the same files.
+// commands and run to the day the player takes over, saved by the game's save writer; and the
+// sea chart's town-pair routes ("navigation\townroutes.dat"). The same input gives the same
+// files.
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -123,6 +124,19 @@ int main(int argc, char** argv) {
     if (!CreateSeaNavigation()->Load() || !LoadTownMapInfoTable() || !map.Load("Standard24")) {
         std::fprintf(stderr, "makemissions: the standard game's data are missing\n");
         return 1;
+    }
+    // The town-pair routes depend on the chart alone: found once here, each start takes them.
+    {
+        std::vector<uint8_t> routes;
+        g_SeaNavigation->MakeTownRouteFile(routes);
+        fs::create_directories(out / "navigation", ec);
+        FILE* f = std::fopen((out / "navigation" / "townroutes.dat").c_str(), "wb");
+        const bool written = f && std::fwrite(routes.data(), 1, routes.size(), f) == routes.size();
+        if (f) std::fclose(f);
+        if (!written) {
+            std::fprintf(stderr, "makemissions: the town routes could not be written\n");
+            return 1;
+        }
     }
     for (const PreparedGame& game : kGames) {
         fs::current_path(argv[1]);
