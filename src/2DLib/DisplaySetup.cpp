@@ -146,10 +146,15 @@ uint32_t RestoreArchive() {
     return g_PreviousArchive;
 }
 
-uint32_t LoadArchiveTexture(const char* file, uint32_t flags) {
+uint32_t TryLoadArchiveTexture(const char* file, uint32_t flags) {
     const uint32_t previous = SetLibraryArchive(GetCurrentArchive());
     const uint32_t texture = ryn_LoadMemoryTexture(file, flags);
     SetLibraryArchive(previous);
+    return texture;
+}
+
+uint32_t LoadArchiveTexture(const char* file, uint32_t flags) {
+    const uint32_t texture = TryLoadArchiveTexture(file, flags);
     if (!texture && file && *file) NoteFaultyDataFile(file);
     return texture;
 }

@@ -67,6 +67,8 @@ uint32_t RestoreArchive();
 // the library's archive for the call and the previous archive restored afterwards. Returns
 // the texture handle, 0 when the file cannot be loaded or no library is bound.
 uint32_t LoadArchiveTexture(const char* file, uint32_t flags);
+// The same for a file that may be missing by design (a fallback follows): a miss is not noted.
+uint32_t TryLoadArchiveTexture(const char* file, uint32_t flags);
 
 // ---- Settings, start and stop of the graphics library -------------------------------------
 

@@ -47,8 +47,11 @@ void CLightningView::LoadBackgroundTexture() {
         std::snprintf(name, sizeof name, "%s%u.%s", path, map, format);
         names.push_back(name);
     }
+    // Only the last name of the fallback chain must exist.
     for (const std::string& n : names)
-        if ((m_backgroundTexture = LoadArchiveTexture(n.c_str(), kBackgroundFlags)) != 0) {
+        if ((m_backgroundTexture = &n == &names.back()
+                                       ? LoadArchiveTexture(n.c_str(), kBackgroundFlags)
+                                       : TryLoadArchiveTexture(n.c_str(), kBackgroundFlags)) != 0) {
             m_backgroundName = n;
             break;
         }

@@ -769,11 +769,13 @@ TEST_F(TownSceneTest, TheKeptGroundLooksAsTheGroundDrawnStraight) {
 TEST_F(TownSceneTest, AScrolledKeptGroundLooksAsTheGroundDrawnStraight) {
     uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
     auto layer = [&] { return dynamic_cast<const CScrollingSceneBackground*>(view->GetBackground()); };
-    // Without the walls' pulse and the water's waves only the scrolls mark the layer.
+    // Without the walls' pulse and the water's waves only the scrolls mark the layer; the
+    // ground is compared bare, without the layer's picture.
     details[3] = details[6] = 0;
     view->ApplyOptions(details);
     view->ScrollTo(view->GetCols() / 3, view->GetRows() / 3);
     view->Update(); // the first frame in the town settles it (its winter look, its shore)
+    view->ReleaseBackgroundTexture();
     Grab(view);
     ASSERT_NE(layer(), nullptr);
     ASSERT_TRUE(layer()->IsClean());
@@ -823,6 +825,7 @@ TEST_F(TownSceneTest, AScrolledKeptGroundLooksAsTheGroundDrawnStraight) {
     // before it.
     std::fill(std::begin(details), std::end(details), uint8_t{1});
     view->ApplyOptions(details);
+    view->ReleaseBackgroundTexture();
     for (int32_t k = 0; k < 6; ++k) {
         Grab(view);
         g_FrameClock.frameTotal += 200;
@@ -835,6 +838,19 @@ TEST_F(TownSceneTest, AScrolledKeptGroundLooksAsTheGroundDrawnStraight) {
         EXPECT_EQ(Differing(kept, Grab(view)), 0u) << "step " << k;
         details[2] = 1;
         view->ApplyOptions(details);
+        view->ReleaseBackgroundTexture();
+    }
+
+    // The layer's picture of the town moves with the ground it lies on.
+    view->LoadBackgroundTexture();
+    ASSERT_NE(view->GetBackgroundTexture(), 0u);
+    Grab(view);
+    for (uint32_t direction : {64u, 128u, 192u, 0u}) {
+        ASSERT_TRUE(view->ScrollStep(direction));
+        view->Update();
+        const std::vector<uint32_t> kept = Grab(view);
+        view->Redraw(true);
+        EXPECT_EQ(Differing(kept, Grab(view)), 0u) << "with the picture, direction " << direction;
     }
 }
 
