@@ -80,6 +80,8 @@ void CSession::HandleSessionMessage(GameCommand& command) {
         EndJoiningPhase();
         if (IsNetworked()) ViewNotify().NetworkGameStarted();
         MarkRunning(m_now);
+        // A loaded game may hold a battle the player was steering: it comes back on screen.
+        g_BattleTable.ShowPlayerBattle(static_cast<uint8_t>(localMerchantIndex));
         break;
     case MSG_PLAYER_LEAVES:
         if (a < SESSION_PLACES && b < g_World.merchantCount) AnnouncePlayerLeft(a, static_cast<uint16_t>(b));

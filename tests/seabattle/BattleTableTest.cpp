@@ -328,3 +328,30 @@ TEST_F(BattleTableTest, AnAttackedPlayerIsAskedUnlessAnotherBattleHoldsTheScreen
         SetUpBattleWorld();
     }
 }
+
+// A game started (or loaded) with a battle its player steers shows that battle at once; one
+// the computer fights for him stays off the screen.
+TEST_F(BattleTableTest, TheStartOfTheGameShowsTheBattleThePlayerSteers) {
+    for (const bool steered : {true, false}) {
+        SCOPED_TRACE(steered ? "steered" : "left to the computer");
+        g_BattleTable.Reset();
+        g_Session.outgoing.count = 0;
+        const uint16_t pirate = MakeBattleShip(255, 2, 500, 500);
+        const uint16_t own = MakeBattleShip(0, 1, 520, 500);
+        MakePortConvoy({own}, 0);
+        CSeaBattle* battle = StartLoneBattle(pirate, own);
+        ASSERT_NE(battle, nullptr);
+        for (uint8_t side = 0; side < 2; ++side)
+            if (!steered) battle->computerControlled[side] = 1;
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_Session.localMerchantIndex = 0;
+        g_Session.SendCommand(MakeStartRunningMessage());
+        g_Session.RunLockstep(1000);
+        EXPECT_EQ(g_BattleTable.shownBattle, steered ? battle->slot : BATTLE_NONE);
+        g_BattleTable.LeaveShownBattle();
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        g_BattleTable.Reset();
+        g_FleetManager.Reset(0, 0);
+        SetUpBattleWorld();
+    }
+}
