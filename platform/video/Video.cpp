@@ -16,6 +16,9 @@ constexpr char kMagic[4] = {'K', 'V', 'F', '1'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderBytes = 4 + 7 * 4;
 constexpr uint32_t kHeaderPackets = 3;
+// The decoder allocates its planes for the stream's frame, which may exceed the picture by
+// its offsets (at most 255) and the rounding to whole blocks; a larger frame is a damaged file.
+constexpr uint32_t kMaxFrameSide = MAVQ_MAX_SIDE + 256 + 16;
 // A film of the game is a few hundred kilobytes; anything past this is no film of ours.
 constexpr std::streamoff kMaxFileBytes = 64 * 1024 * 1024;
 
@@ -115,7 +118,8 @@ struct MAVQ_Video {
         ok = ok && static_cast<int32_t>(theora.pic_width) == info.width &&
              static_cast<int32_t>(theora.pic_height) == info.height && theora.pixel_fmt == TH_PF_420 &&
              theora.pic_x + theora.pic_width <= theora.frame_width &&
-             theora.pic_y + theora.pic_height <= theora.frame_height;
+             theora.pic_y + theora.pic_height <= theora.frame_height && theora.frame_width <= kMaxFrameSide &&
+             theora.frame_height <= kMaxFrameSide;
         if (ok) decoder = th_decode_alloc(&theora, setup);
         th_setup_free(setup);
         return ok && decoder;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,14 @@ TEST(VideoFilmTest, DamagedFilesAreRefusedOrEndCleanly) {
     b = good;
     b[40] ^= 0xFF;
     cases.push_back({"header packet damaged", b, false});
+    // The stream's frame far taller than its picture (a 19 KB file that took 10 s and 780 MB).
+    b = good;
+    const uint8_t kIdent[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+    const auto ident = std::search(b.begin(), b.end(), kIdent, kIdent + 7);
+    ASSERT_NE(ident, b.end());
+    ident[12] = 0x1a;
+    ident[13] = 0x10;
+    cases.push_back({"frame far larger than the picture", b, false});
     b = good;
     for (size_t i = good.size() / 3; i < good.size() / 3 + 400; ++i)
         b[i] = static_cast<uint8_t>(i * 37);
