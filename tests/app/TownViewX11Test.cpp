@@ -25,9 +25,7 @@ namespace fs = std::filesystem;
 
 class TownViewX11 : public SavingProgramTest {
 protected:
-    void SetUp() override {
-        PrepareGameFolder(Maps::OwnFolder);
-    }
+    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
         SavingProgramTest::TearDown();
         ShowLogIfFailed("townview.log");
@@ -102,10 +100,50 @@ TEST_F(TownViewX11, AClickOnTheMarketHallOpensItsSideMenu) {
     ASSERT_TRUE(Grab(town));
     ASSERT_TRUE(ClickUntil(x, y, open,
                            [&](const Picture& p) {
-                               return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 20;
+                               return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight,
+                                                           kMenuBottom) > 20;
                            }))
         << "no side menu opened on a click on the market hall at " << x << "," << y;
     KeepGrabs("TOWNVIEW_GRABS");
+}
+
+// The options of a running game: the details turned off and confirmed with OK change the town
+// view at once (its picture of the season and its water's movement go), not only after the
+// next town is entered.
+TEST_F(TownViewX11, DetailsTurnedOffInTheOptionsChangeTheShownTownAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    Picture town, later, options, back;
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(town, "townview.log"));
+    Pause(2000);
+    ASSERT_TRUE(Grab(town));
+    Pause(1000);
+    ASSERT_TRUE(Grab(later));
+    // What the living town changes by itself in a second.
+    const int32_t itself = later.PercentDifferentIn(town, kViewLeft, kViewTop, kViewRight, kViewBottom);
+
+    bool opened = false;
+    for (int32_t press = 0; press < 3 && !opened; ++press) {
+        Key("Escape");
+        opened = WaitForScreen(
+            options, [&](const Picture& p) { return p.PercentDifferent(later) > kFrontEndChange; }, 40);
+    }
+    ASSERT_TRUE(opened) << "the options did not open: " << program.Describe();
+    // The details row's left arrow, three times: from any level down to "off".
+    const auto [leftX, leftY] = InGameFrontEnd(522, 178);
+    for (int32_t i = 0; i < 3; ++i) {
+        ClickAt(leftX, leftY);
+        Pause(600);
+    }
+    const auto [okX, okY] = InGameFrontEnd(544, 546);
+    ASSERT_TRUE(ClickUntil(okX, okY, back, [&](const Picture& p) {
+        return p.PercentDifferent(options) > kFrontEndChange;
+    })) << "OK did not close the options";
+    Pause(1500);
+    ASSERT_TRUE(Grab(back));
+    EXPECT_GT(back.PercentDifferentIn(later, kViewLeft, kViewTop, kViewRight, kViewBottom), itself + 20)
+        << "the town view looks as before the details were turned off";
 }
 
 } // namespace
