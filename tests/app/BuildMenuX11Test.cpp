@@ -53,25 +53,21 @@ TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
     Pause(1000);
     ASSERT_TRUE(Grab(town));
 
-    ASSERT_TRUE(ClickUntil(kBuildX, kBuildY, open,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 10;
-                           }))
-        << "the build menu did not open";
+    ASSERT_TRUE(ClickUntil(kBuildX, kBuildY, open, [&](const Picture& p) {
+        return p.PercentDifferentIn(town, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 10;
+    })) << "the build menu did not open";
     Pause(1000);
     ASSERT_TRUE(Grab(open));
-    ASSERT_TRUE(ClickUntil(kRawTabX, kRawTabY, raw,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(open, kMenuLeft, kMenuTop + 40, kMenuRight, kMenuBottom) > 1;
-                           }))
-        << "the raw-material tab did not switch the list";
-    ASSERT_TRUE(ClickUntil(kFirstEntryX, kFirstEntryY, plan,
-                           [&](const Picture& p) {
-                               return p.PercentDifferentIn(raw, kMenuLeft, kMenuTop + 40, kMenuRight, kMenuBottom) > 2;
-                           }))
-        << "the grain farm's plan did not open";
-    // The preview dims the town under it.
-    EXPECT_GT(plan.PercentDifferentIn(raw, 0, 40, 520, 600), 30);
+    ASSERT_TRUE(ClickUntil(kRawTabX, kRawTabY, raw, [&](const Picture& p) {
+        return p.PercentDifferentIn(open, kMenuLeft, kMenuTop + 40, kMenuRight, kMenuBottom) > 1;
+    })) << "the raw-material tab did not switch the list";
+    ASSERT_TRUE(ClickUntil(kFirstEntryX, kFirstEntryY, plan, [&](const Picture& p) {
+        return p.PercentDifferentIn(raw, kMenuLeft, kMenuTop + 40, kMenuRight, kMenuBottom) > 2;
+    })) << "the grain farm's plan did not open";
+    // The preview dims the town under it (in a frame or two after the plan shows).
+    EXPECT_TRUE(WaitForScreen(
+        plan, [&](const Picture& p) { return p.PercentDifferentIn(raw, 0, 40, 520, 600) > 30; }, 20))
+        << "the plan's preview did not dim the town";
 
     // The farm is dropped on the cells in turn until one takes it: only a cell the menu allows
     // posts the order, and the purse shows what it cost.
@@ -89,25 +85,11 @@ TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
     }
     ASSERT_TRUE(paid) << "no cell took the farm";
 
-    // Saved through the options and the save screen, then read through the core library.
-    for (int32_t attempt = 0; attempt < 3 && !FindFile("Bau.kvd"); ++attempt) {
-        Key("Escape");
-        Pause(2500);
-        ClickAt(kOptionsSaveX, kOptionsSaveY);
-        Pause(2500);
-        for (int32_t i = 0; i < 14; ++i)
-            Xdo("key BackSpace");
-        Xdo("type --delay 120 Bau");
-        Pause(300);
-        Key("Return");
-        // The save is a command: it runs once the clock does.
-        Key("Pause");
-        for (int32_t i = 0; i < 40 && !FindFile("Bau.kvd"); ++i)
-            Pause(500);
-        Pause(500);
-        Key("Pause");
-    }
-    ASSERT_TRUE(FindFile("Bau.kvd")) << program.Describe();
+    // Saved through the options and the save screen (the save is a command: the clock runs
+    // again for it), then read through the core library.
+    Key("Pause");
+    std::filesystem::path saved;
+    ASSERT_TRUE(SaveThroughOptions("Bau", saved)) << program.Describe();
     program.Kill();
 
     g_World.Reset(0);
@@ -118,8 +100,8 @@ TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
     bool farm = false;
     for (uint32_t t = 0; t < g_World.townCount && !farm; ++t) {
         const CTown& town = g_World.towns[t];
-        for (uint32_t e = town.constructionQueueHead, steps = 0; e < town.buildingCount && steps < town.buildingCount;
-             e = town.buildings[e].next, ++steps) {
+        for (uint32_t e = town.constructionQueueHead, steps = 0;
+             e < town.buildingCount && steps < town.buildingCount; e = town.buildings[e].next, ++steps) {
             const BuildingEntry& b = town.buildings[e];
             const uint16_t kind = b.owner < g_World.merchantCount ? g_World.merchants[b.owner].aiKind : 0;
             if (b.type == kGrainFarm && kind != 0 && (kind & 0x8000) != 0) farm = true;
