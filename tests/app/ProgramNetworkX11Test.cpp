@@ -39,8 +39,9 @@ constexpr int32_t kFamilyNameX = 220, kFamilyNameY = 431;
 constexpr int32_t kUseX = 190, kUseY = 560;
 constexpr int32_t kStartX = 646, kStartY = 560;
 constexpr int32_t kHomeTownX = 184, kHomeTownY = 507;
-// The close arrow of slot i stands at (381, 112 + 28 i).
+// The close arrow of slot i stands at (381, 112 + 28 i), its row's band from y 99 + 28 i.
 constexpr int32_t kCloseSlotX = 381, kCloseSlotY = 112, kSlotStep = 28;
+constexpr int32_t kSlotRowLeft = 367, kSlotRowTop = 99, kSlotRowRight = 772;
 // A Hanseatic town's marker on the chart of home towns of the standard map.
 constexpr int32_t kGuestTownX = 484, kGuestTownY = 255; // Visby
 // The main menu's "Multiplayer", and on the multiplayer screen "Hotseat" and "Create game".
@@ -224,6 +225,21 @@ protected:
             << "no home town was chosen: " << m.program.Describe();
     }
 
+    // The host closes the lobby's slots from `first` on, each until its row says so.
+    void CloseSlotsFrom(int32_t first) {
+        for (int32_t i = first; i < 8; ++i) {
+            Picture before, closed;
+            ASSERT_TRUE(Shot(host, before));
+            const int32_t top = kSlotRowTop + kSlotStep * i;
+            ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep * i, closed,
+                                   [&](const Picture& p) {
+                                       return p.PercentDifferentIn(before, kSlotRowLeft, top, kSlotRowRight,
+                                                                   top + kSlotStep) > 1;
+                                   }))
+                << "slot " << i << " did not close: " << host.program.Describe();
+        }
+    }
+
     bool SaveOnHost(const std::string& name, fs::path& found) {
         seat = &host;
         return SaveThroughOptions(name, found);
@@ -346,10 +362,7 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     Click(host, kUseX, kUseY);
     Pause(1500);
     // Two players: the host closes the slots from the third on.
-    for (int32_t i = 2; i < 8; ++i) {
-        Click(host, kCloseSlotX, kCloseSlotY + kSlotStep * i);
-        Pause(700);
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseSlotsFrom(2));
 
     // The guest joins by address and lands in his lobby once the host's world has arrived.
     ASSERT_NO_FATAL_FAILURE(Start(guest, {"/ip:127.0.0.1"}, kGuestLeft));
@@ -564,10 +577,7 @@ TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnother
         << "the host's merchant choice did not close: " << host.program.Describe();
     Pause(1500);
     // Two players: the host closes the slots from the third on.
-    for (int32_t i = 2; i < 8; ++i) {
-        Click(host, kCloseSlotX, kCloseSlotY + kSlotStep * i);
-        Pause(700);
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseSlotsFrom(2));
 
     // The guest joins by address; once the saved game has arrived he is offered its merchants.
     ASSERT_NO_FATAL_FAILURE(Start(guest, {"/ip:127.0.0.1"}, kGuestLeft));
@@ -583,20 +593,32 @@ TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnother
     // row is a computer trader's.
     ASSERT_TRUE(ClickUntil(guest, kUseX, kUseY, traders, ChoiceOpen))
         << "\"Trader list\" opened no merchant choice: " << guest.program.Describe();
-    Click(guest, kFirstRowX, kFirstRowY);
-    Pause(1000);
+    Picture picked;
+    ASSERT_TRUE(ClickUntil(guest, kFirstRowX, kFirstRowY, picked,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(traders, kChoiceLeft, kFirstRowY - 6, kChoiceRight,
+                                                           kFirstRowY + 6) > 1;
+                           }))
+        << "the first trader was not chosen: " << guest.program.Describe();
     ASSERT_TRUE(
         ClickUntil(guest, kChoiceOkX, kChoiceOkY, chosen, [](const Picture& p) { return !ChoiceOpen(p); }))
         << "the guest's second choice did not close: " << guest.program.Describe();
     Pause(1500);
     ASSERT_TRUE(Shot(guest, chosen));
     // The guest's row (slot 1) names the trader now.
-    EXPECT_GT(chosen.PercentDifferentIn(guestLobby, 395, 127, 770, 153), 1)
+    const int32_t guestRow = kSlotRowTop + kSlotStep;
+    EXPECT_GT(chosen.PercentDifferentIn(guestLobby, 395, guestRow, kSlotRowRight, guestRow + kSlotStep), 1)
         << "the guest's row kept its merchant";
 
-    // Ready, and the host starts: both machines leave their lobbies for the game.
-    Click(guest, kStartX, kStartY);
-    Pause(3000);
+    // Ready ("ready" at the end of his row), and the host starts: both machines leave their
+    // lobbies for the game.
+    Picture ready;
+    ASSERT_TRUE(ClickUntil(guest, kStartX, kStartY, ready,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(chosen, 700, guestRow, kSlotRowRight,
+                                                           guestRow + kSlotStep) > 1;
+                           }))
+        << "the guest was not ready: " << guest.program.Describe();
     Picture hostReady, hostGame, guestGame;
     ASSERT_TRUE(Shot(host, hostReady));
     const auto inGame = [](const Picture& lobbyShown) {
@@ -605,7 +627,7 @@ TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnother
     };
     ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, inGame(hostReady)))
         << "the host's game did not start: " << host.program.Describe();
-    ASSERT_TRUE(WaitUntil(guest, guestGame, inGame(chosen), 60))
+    ASSERT_TRUE(WaitUntil(guest, guestGame, inGame(ready), 60))
         << "the guest's game did not start: " << guest.program.Describe();
     Pause(5000);
     fs::path save;
