@@ -57,13 +57,7 @@ std::vector<uint8_t> Borrowers(uint32_t lender) {
 
 class BankX11 : public BuildingWalkTest {
 protected:
-    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
-    void TearDown() override {
-        BuildingWalkTest::TearDown();
-        ResetCore();
-        ShowLogIfFailed("bank.log");
-        KeepGrabs("BANK_GRABS");
-    }
+    BankX11() : BuildingWalkTest("bank.log", "BANK_GRABS") {}
 
     // A new game at the hand-over: the player lives in his home town with a trading office and
     // money enough, has granted three loans there through the loan command, as the bank does,
@@ -109,16 +103,9 @@ TEST_F(BankX11, AFourthGrantedLoanStandsInTheBanksScrolledList) {
     std::vector<std::pair<int32_t, int32_t>> at;
     ASSERT_EQ(FindBuildings(static_cast<uint16_t>(p), {kBankType}, at), "");
 
-    Picture loaded;
-    ASSERT_NO_FATAL_FAILURE(LoadFirstSave("bank.log", loaded));
     // The world stands still: the citizens keep their requests while the player chooses.
-    Pause(2000);
-    Key("Pause");
-    Pause(1000);
-    ASSERT_NO_FATAL_FAILURE(OpenMenu(at[0], "bank"));
-    Picture menu;
-    ASSERT_TRUE(Grab(menu));
-    const std::vector<int32_t> rows = MenuRows(menu, kMenuTop + 20);
+    std::vector<int32_t> rows;
+    ASSERT_NO_FATAL_FAILURE(LoadPausedIntoMenu(at[0], "bank", rows));
     ASSERT_EQ(rows.size(), kBankRows) << "the bank's menu has not its six rows";
     ASSERT_NO_FATAL_FAILURE(Press(kBankRowX, rows[kGrantRow], "\"Grant loan\"", kScreenLeft, kScreenTop,
                                   kScreenRight, kScreenBottom));

@@ -80,13 +80,7 @@ std::vector<Burglary> Burglaries() {
 
 class TavernX11 : public BuildingWalkTest {
 protected:
-    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
-    void TearDown() override {
-        BuildingWalkTest::TearDown();
-        ResetCore();
-        ShowLogIfFailed("tavern.log");
-        KeepGrabs("TAVERN_GRABS");
-    }
+    TavernX11() : BuildingWalkTest("tavern.log", "TAVERN_GRABS") {}
 
     // A new game at the hand-over: computer traders open trading offices in the player's home
     // town until eight compete with him there, the tavern's burglar is bound to him, and he
@@ -133,16 +127,9 @@ TEST_F(TavernX11, TheBurglarIsSentToTheLastCompetitorOfTheScrolledList) {
     std::vector<std::pair<int32_t, int32_t>> at;
     ASSERT_EQ(FindBuildings(static_cast<uint16_t>(p), {kTavernType}, at), "");
 
-    Picture loaded;
-    ASSERT_NO_FATAL_FAILURE(LoadFirstSave("tavern.log", loaded));
     // The world stands still while the player talks: nobody comes or goes in the tavern.
-    Pause(2000);
-    Key("Pause");
-    Pause(1000);
-    ASSERT_NO_FATAL_FAILURE(OpenMenu(at[0], "tavern"));
-    Picture menu;
-    ASSERT_TRUE(Grab(menu));
-    const std::vector<int32_t> rows = MenuRows(menu, kMenuTop + 20);
+    std::vector<int32_t> rows;
+    ASSERT_NO_FATAL_FAILURE(LoadPausedIntoMenu(at[0], "tavern", rows));
     const size_t after = pirate ? 2 : 1;
     ASSERT_GE(rows.size(), after) << "no rows in the tavern's menu";
     const int32_t burglarRow = rows[rows.size() - after];

@@ -93,20 +93,14 @@ constexpr int32_t kJoinX = 260, kJoinY = 534;
 
 class TownServicesX11 : public BuildingWalkTest {
 protected:
-    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
-    void TearDown() override {
-        BuildingWalkTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat services.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SERVICES_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
-    }
+    TownServicesX11() : BuildingWalkTest("services.log", "SERVICES_GRABS") {}
 };
 
 TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromTheTownView) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave("services.log", "Anfang"));
+    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave(Log(), "Anfang"));
     Dealings start;
     ASSERT_EQ(ReadDealings("Anfang", start), "");
     std::vector<std::pair<int32_t, int32_t>> at;

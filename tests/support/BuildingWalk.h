@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/PreparedWorld.h"
 #include "support/ProgramSaves.h"
 
 namespace program_test {
@@ -60,6 +61,19 @@ inline int32_t FontLineHeight(int32_t font) {
 
 class BuildingWalkTest : public SavingProgramTest {
 protected:
+    // `log` is the program's log, shown when the test fails; the screen pictures are kept in the
+    // folder the environment variable `grabs` names, when it is set.
+    BuildingWalkTest(const char* log, const char* grabs) : m_log(log), m_grabs(grabs) {}
+
+    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
+    void TearDown() override {
+        SavingProgramTest::TearDown();
+        ResetCore();
+        ShowLogIfFailed(m_log);
+        KeepGrabs(m_grabs);
+    }
+    const char* Log() const { return m_log; }
+
     // Presses a button and waits for the screen to answer within the rectangle (all of it unless
     // given).
     void Press(int32_t x, int32_t y, const char* what, int32_t x0 = 0, int32_t y0 = 0, int32_t x1 = kWidth,
@@ -83,6 +97,21 @@ protected:
             << "no side menu opened on a click on the " << what << " at " << at.first << "," << at.second;
     }
 
+    // Loads the newest save from the main menu, stops the game's clock, so that nobody comes or
+    // goes while the walk looks, and opens the side menu of the building at `at`; `rows` are the
+    // middles of the menu's rows.
+    void LoadPausedIntoMenu(const std::pair<int32_t, int32_t>& at, const char* what,
+                            std::vector<int32_t>& rows) {
+        Picture loaded, menu;
+        ASSERT_NO_FATAL_FAILURE(LoadFirstSave(m_log, loaded));
+        Pause(1000);
+        Key("Pause");
+        Pause(1000);
+        ASSERT_NO_FATAL_FAILURE(OpenMenu(at, what));
+        ASSERT_TRUE(Grab(menu));
+        rows = MenuRows(menu, kMenuTop + 20);
+    }
+
     // Turns the mouse wheel `notches` times towards the end over the point, until the screen
     // changes within the rectangle; false when it never does.
     bool WheelDownUntilChanged(int32_t x, int32_t y, int32_t notches, int32_t x0, int32_t y0, int32_t x1,
@@ -104,6 +133,10 @@ protected:
         }
         return false;
     }
+
+private:
+    const char* m_log;
+    const char* m_grabs;
 };
 
 } // namespace program_test
