@@ -139,6 +139,11 @@ template <size_t N> const char* Pick(const char* const (&table)[N], uint32_t ind
 }
 } // namespace
 
+const char* TownProductionText(uint8_t production) {
+    if (production == 1) return "realistic";
+    return production == 0 || production == 2 ? "random" : "";
+}
+
 CLoadSaveScreen::CLoadSaveScreen() {
     m_description.Reset();
 }
@@ -697,7 +702,7 @@ void CLoadSaveScreen::DrawDescription(int32_t dest, int32_t ox, int32_t oy) {
     row("Level of difficulty", Pick(kDifficultyTexts, d.difficulty));
     row("Objective conditions", Pick(kObjectiveTexts, d.goalKind));
     if (d.goalKind != 0) row(nullptr, GetDurationText(d.goalValue));
-    row("Town production", d.production == 1 ? "realistic" : d.production == 2 ? "random" : "");
+    row("Town production", TownProductionText(d.production));
     row("Game speed", Pick(kSpeedTexts, d.gameSpeed));
     row("Starting capital", Pick(kCapitalTexts, d.detail7));
     row("Needs of the citizens", Pick(kNeedsTexts, d.detail3));

@@ -23,6 +23,11 @@ inline constexpr uint32_t kLoadSaveNameMax = 12;
 // The own layout pieces that the shared layout files do not hold.
 inline constexpr const char* kLoadSaveLayoutFile = "./scripts/loadsave.ini";
 
+// The town production of a game's settings in words: the settings hold 1 for the towns' own
+// production and 0 for a random one; 2, which older descriptions used for random, reads the
+// same. Empty for anything else.
+const char* TownProductionText(uint8_t production);
+
 class CLoadSaveScreen : public CScreen {
 public:
     CLoadSaveScreen();

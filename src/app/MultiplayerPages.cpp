@@ -1384,8 +1384,7 @@ std::vector<GameDescriptionLine> DescribeGame(const GameSettings& s) {
         {"Level of difficulty", s.difficulty < kDifficultyCount ? g_DifficultyNames[s.difficulty] : ""},
         {"Objective conditions", goal},
         {"", GoalValueText(s)},
-        // The settings hold 1 for the towns' own production, 0 for a random one.
-        {"Town production", s.production != 0 ? "realistic" : "random"},
+        {"Town production", TownProductionText(s.production)},
         {"Game speed", s.gameSpeed < kGameSpeedCount ? g_GameSpeedNames[s.gameSpeed] : ""},
         {"Starting capital", kCapitalNames[std::min<uint32_t>(s.detail7, 2)]},
         {"Needs of the citizens", kNeedsNames[std::min<uint32_t>(s.detail3, 2)]},

@@ -290,6 +290,33 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     EXPECT_FALSE(screen->GetDeleteButton().IsVisible());
 }
 
+// A save's town production is named from what its settings hold: a random production is saved
+// as 0, the towns' own as 1.
+TEST_F(LoadSaveScreenTest, TheDescriptionNamesTheTownProductionOfEverySave) {
+    BuildGame(1);
+    const ClockSpeeds speeds;
+    g_GameSettings.production = 0;
+    ASSERT_TRUE(WriteSaveGame("Zufall", speeds));
+    g_GameSettings.production = 1;
+    ASSERT_TRUE(WriteSaveGame("Eigen", speeds));
+    g_GameSettings.Reset();
+    screen->Prepare(false, false, 0);
+    ASSERT_EQ(screen->GetRowCount(), 2);
+    std::vector<std::string> words;
+    for (int32_t row = 0; row < 2; ++row) {
+        g_FrameClock.frameTime = 10000 + static_cast<uint32_t>(row) * 2000;
+        ClickRow(row);
+        ASSERT_EQ(screen->GetSelectedRow(), row);
+        words.push_back(screen->GetSaveName(row) + " " +
+                        TownProductionText(screen->GetDescription().production));
+    }
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"Eigen realistic", "Zufall random"}));
+    // The older code for random reads the same; nothing else is named.
+    EXPECT_STREQ(TownProductionText(2), "random");
+    EXPECT_STREQ(TownProductionText(3), "");
+}
+
 TEST_F(LoadSaveScreenTest, LoadsASaveAndHandsTheGameToItsPlayer) {
     BuildGame(1);
     const ClockSpeeds speeds;

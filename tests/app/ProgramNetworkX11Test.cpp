@@ -3,24 +3,28 @@
 // their slots in the lobby, the guest declares ready and the host starts. A save the host asks
 // for is written by both machines, and their worlds, read back through the core library, are
 // the same. A guest killed in the middle leaves the host playing. Two players at one machine
-// start a hotseat game from the main menu's "Multiplayer".
+// start a hotseat game from the main menu's "Multiplayer". Saved games of both kinds go on from
+// their lobbies, each seat choosing its merchant.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands/GameSettings.h"
 #include "commands/SaveCompare.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
 #include "commands/TransportTestSupport.h"
+#include "support/PreparedWorld.h"
 #include "support/ProgramProcess.h"
 #include "world/World.h"
 
@@ -35,20 +39,65 @@ constexpr int32_t kFamilyNameX = 220, kFamilyNameY = 431;
 constexpr int32_t kUseX = 190, kUseY = 560;
 constexpr int32_t kStartX = 646, kStartY = 560;
 constexpr int32_t kHomeTownX = 184, kHomeTownY = 507;
-// The close arrow of slot i stands at (381, 112 + 28 i).
+// The close arrow of slot i stands at (381, 112 + 28 i), its row's band from y 99 + 28 i.
 constexpr int32_t kCloseSlotX = 381, kCloseSlotY = 112, kSlotStep = 28;
+constexpr int32_t kSlotRowLeft = 367, kSlotRowTop = 99, kSlotRowRight = 772;
 // A Hanseatic town's marker on the chart of home towns of the standard map.
 constexpr int32_t kGuestTownX = 484, kGuestTownY = 255; // Visby
 // The main menu's "Multiplayer", and on the multiplayer screen "Hotseat" and "Create game".
 constexpr int32_t kMenuMultiplayerX = 200, kMenuMultiplayerY = 278;
 constexpr int32_t kHotseatX = 146, kHotseatY = 330;
+// "Network" stands below "Hotseat": the buttons are 32 pixels high and 6 apart.
+constexpr int32_t kNetworkX = kHotseatX, kNetworkY = kHotseatY + 38;
 constexpr int32_t kCreateX = 470, kCreateY = 129;
 // The new-game screen's Start, which the host passes before his lobby.
 constexpr int32_t kNewGameStartX = 634, kNewGameStartY = 556;
+// The multiplayer screen's "Load game"; the load screen's newest save and its load button.
+constexpr int32_t kLoadX = 470, kLoadY = 205;
+constexpr int32_t kFirstSaveX = 520, kFirstSaveY = 144, kLoadButtonX = 660, kLoadButtonY = 541;
+// The merchant choice screen: its first row and its OK button.
+constexpr int32_t kFirstRowX = 300, kFirstRowY = 186, kChoiceOkX = 686, kChoiceOkY = 566;
 // The mark of a player's merchant in a loaded game that nobody has taken over yet.
 constexpr uint16_t kAiKindTakenOver = 0x8001;
 // The guest's window stands beside the host's.
 constexpr int32_t kGuestLeft = 1000;
+
+// The merchant choice screen's list, and the colour of its chosen row: a choice is open while
+// some of its letters show in that colour.
+constexpr int32_t kChoiceLeft = 145, kChoiceTop = 180, kChoiceRight = 635, kChoiceBottom = 430;
+constexpr uint32_t kChosenRowColour = 0xD34000;
+
+int32_t PixelsNear(const Picture& p, uint32_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    auto near = [](uint32_t a, uint32_t b, int32_t shift) {
+        const int32_t d = static_cast<int32_t>(a >> shift & 0xFF) - static_cast<int32_t>(b >> shift & 0xFF);
+        return d > -24 && d < 24;
+    };
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1 && y < p.height; ++y)
+        for (int32_t x = x0; x < x1 && x < p.width; ++x) {
+            const uint32_t c = p.At(x, y);
+            n += near(c, colour, 16) && near(c, colour, 8) && near(c, colour, 0) ? 1 : 0;
+        }
+    return n;
+}
+bool ChoiceOpen(const Picture& p) {
+    return PixelsNear(p, kChosenRowColour, kChoiceLeft, kChoiceTop, kChoiceRight, kChoiceBottom) > 20;
+}
+
+// The test's working folder for a while.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : m_back(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() {
+        std::error_code ec;
+        fs::current_path(m_back, ec);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path m_back;
+};
 
 class ProgramNetworkX11 : public ProgramTest {
 protected:
@@ -176,6 +225,21 @@ protected:
             << "no home town was chosen: " << m.program.Describe();
     }
 
+    // The host closes the lobby's slots from `first` on, each until its row says so.
+    void CloseSlotsFrom(int32_t first) {
+        for (int32_t i = first; i < 8; ++i) {
+            Picture before, closed;
+            ASSERT_TRUE(Shot(host, before));
+            const int32_t top = kSlotRowTop + kSlotStep * i;
+            ASSERT_TRUE(ClickUntil(host, kCloseSlotX, kCloseSlotY + kSlotStep * i, closed,
+                                   [&](const Picture& p) {
+                                       return p.PercentDifferentIn(before, kSlotRowLeft, top, kSlotRowRight,
+                                                                   top + kSlotStep) > 1;
+                                   }))
+                << "slot " << i << " did not close: " << host.program.Describe();
+        }
+    }
+
     bool SaveOnHost(const std::string& name, fs::path& found) {
         seat = &host;
         return SaveThroughOptions(name, found);
@@ -221,8 +285,9 @@ protected:
                           [&](const Picture& p) { return p.PercentDifferent(before) > 5; });
     }
 
-    // From the main menu to the multiplayer screen with "Hotseat" chosen (`hotseat`).
-    void ChooseHotseat(Picture& hotseat) {
+    // From the main menu to the multiplayer screen with the connection button at (x, y) chosen
+    // (`chosen`): its games are offered.
+    void ChooseConnection(int32_t x, int32_t y, Picture& chosen) {
         ASSERT_NO_FATAL_FAILURE(Start(host, {}, 0));
         Picture menu, lobbyChoice;
         ASSERT_TRUE(Shot(host, menu)) << "no picture";
@@ -230,9 +295,24 @@ protected:
                                [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
             << "the multiplayer screen did not open: " << host.program.Describe();
         ASSERT_TRUE(ClickUntil(
-            host, kHotseatX, kHotseatY, hotseat,
+            host, x, y, chosen,
             [&](const Picture& p) { return p.PercentDifferentIn(lobbyChoice, 406, 113, 534, 145) > 10; }))
-            << "\"Hotseat\" did not offer its games: " << host.program.Describe();
+            << "the connection at " << x << "," << y
+            << " did not offer its games: " << host.program.Describe();
+    }
+    void ChooseHotseat(Picture& hotseat) { ChooseConnection(kHotseatX, kHotseatY, hotseat); }
+
+    // "Load game" on the choice page shown as `chosen`, then the newest save of the multiplayer
+    // folder: `next` is the screen that follows the load screen.
+    void LoadNewestMultiplayerSave(const Picture& chosen, Picture& next) {
+        Picture saves;
+        // The list of saves stands where the choice page has its action buttons and empty parchment.
+        ASSERT_TRUE(ClickUntil(
+            host, kLoadX, kLoadY, saves,
+            [&](const Picture& p) { return p.PercentDifferentIn(chosen, 420, 130, 728, 510) > 5; }))
+            << "\"Load game\" showed no saves: " << host.program.Describe();
+        ASSERT_TRUE(TakeRow(kFirstSaveX, kFirstSaveY, kLoadButtonX, kLoadButtonY, saves, next))
+            << "the saved game did not load: " << host.program.Describe();
     }
 
     void StartHotseatGame(Picture& game) {
@@ -282,10 +362,7 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     Click(host, kUseX, kUseY);
     Pause(1500);
     // Two players: the host closes the slots from the third on.
-    for (int32_t i = 2; i < 8; ++i) {
-        Click(host, kCloseSlotX, kCloseSlotY + kSlotStep * i);
-        Pause(700);
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseSlotsFrom(2));
 
     // The guest joins by address and lands in his lobby once the host's world has arrived.
     ASSERT_NO_FATAL_FAILURE(Start(guest, {"/ip:127.0.0.1"}, kGuestLeft));
@@ -390,17 +467,9 @@ TEST_F(ProgramNetworkX11, ALoadedHotseatGameLetsASeatChooseItsMerchant) {
     ASSERT_NE(before, kAiKindTakenOver) << "the first merchant to choose was a player's already";
 
     // Started again: Multiplayer, Hotseat, Load game, the save, and the lobby with its seats.
-    constexpr int32_t kLoadX = 470, kLoadY = 205;
-    constexpr int32_t kFirstSaveX = 520, kFirstSaveY = 144, kLoadButtonX = 660, kLoadButtonY = 541;
-    Picture hotseat, saves, lobby, merchants, chosen, resumed;
+    Picture hotseat, lobby, merchants, chosen, resumed;
     ASSERT_NO_FATAL_FAILURE(ChooseHotseat(hotseat));
-    // The list of saves stands where the choice page has its action buttons and empty parchment.
-    ASSERT_TRUE(
-        ClickUntil(host, kLoadX, kLoadY, saves,
-                   [&](const Picture& p) { return p.PercentDifferentIn(hotseat, 420, 130, 728, 510) > 5; }))
-        << "\"Load game\" showed no saves: " << host.program.Describe();
-    ASSERT_TRUE(TakeRow(kFirstSaveX, kFirstSaveY, kLoadButtonX, kLoadButtonY, saves, lobby))
-        << "the saved game's lobby did not open: " << host.program.Describe();
+    ASSERT_NO_FATAL_FAILURE(LoadNewestMultiplayerSave(hotseat, lobby));
     Pause(1500);
     ASSERT_TRUE(Shot(host, lobby));
 
@@ -408,7 +477,6 @@ TEST_F(ProgramNetworkX11, ALoadedHotseatGameLetsASeatChooseItsMerchant) {
     ASSERT_TRUE(ClickUntil(host, kUseX, kUseY, merchants,
                            [&](const Picture& p) { return p.PercentDifferent(lobby) > 5; }))
         << "\"Trader list\" opened no merchant choice: " << host.program.Describe();
-    constexpr int32_t kFirstRowX = 300, kFirstRowY = 186, kChoiceOkX = 686, kChoiceOkY = 566;
     ASSERT_TRUE(TakeRow(kFirstRowX, kFirstRowY, kChoiceOkX, kChoiceOkY, merchants, chosen))
         << "the merchant choice did not close: " << host.program.Describe();
     Pause(1000);
@@ -474,6 +542,108 @@ TEST_F(ProgramNetworkX11, EachHotseatTurnShowsItsOwnPlayersTown) {
     const std::string town2(two.homeTownName, strnlen(two.homeTownName, sizeof two.homeTownName));
     EXPECT_NE(town1, town2) << "both turns were played as the merchant of " << town1;
     EXPECT_TRUE(town1 == "Visby" || town2 == "Visby") << town1 << " / " << town2;
+}
+
+// A network game of two seats, prepared through the core library and saved in the multiplayer
+// folder, goes on from the multiplayer screen's "Network" and "Load game": the host takes the
+// merchant the choice offers him and waits in his lobby; a guest who joins by address chooses
+// one of the saved world's merchants, and the "Trader list" of his lobby opens the choice again
+// on the saved merchants, where he takes a computer trader instead. The game then runs with the
+// guest as that trader: the host's save marks him as a player's merchant.
+TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnotherMerchant) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    {
+        InFolder in(host.folder);
+        PreparedWorld world;
+        ASSERT_NO_FATAL_FAILURE(world.Start(1, 2));
+        ASSERT_NO_FATAL_FAILURE(world.Save("Zweier", GAMEKIND_NETWORK_A));
+    }
+    // Who played whom in the save: the players' merchants read as left by their players.
+    ASSERT_TRUE(LoadHotseatSave("Zweier"));
+    std::vector<uint16_t> before(g_World.merchantCount);
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        before[m] = g_World.merchants[m].aiKind;
+    ASSERT_EQ(std::count(before.begin(), before.end(), kAiKindTakenOver), 2) << "the save has not two seats";
+
+    // The host: Network, Load game, the save; the merchant choice offers him his own.
+    Picture network, hostChoice, hostLobby;
+    ASSERT_NO_FATAL_FAILURE(ChooseConnection(kNetworkX, kNetworkY, network));
+    ASSERT_NO_FATAL_FAILURE(LoadNewestMultiplayerSave(network, hostChoice));
+    ASSERT_TRUE(WaitUntil(host, hostChoice, ChoiceOpen, 30)) << "the host was offered no merchant";
+    ASSERT_TRUE(
+        ClickUntil(host, kChoiceOkX, kChoiceOkY, hostLobby, [](const Picture& p) { return !ChoiceOpen(p); }))
+        << "the host's merchant choice did not close: " << host.program.Describe();
+    Pause(1500);
+    // Two players: the host closes the slots from the third on.
+    ASSERT_NO_FATAL_FAILURE(CloseSlotsFrom(2));
+
+    // The guest joins by address; once the saved game has arrived he is offered its merchants.
+    ASSERT_NO_FATAL_FAILURE(Start(guest, {"/ip:127.0.0.1"}, kGuestLeft));
+    Picture guestChoice, guestLobby, traders, chosen;
+    ASSERT_TRUE(WaitUntil(guest, guestChoice, ChoiceOpen, 90))
+        << "the guest was offered no merchant: " << guest.program.Describe();
+    ASSERT_TRUE(ClickUntil(guest, kChoiceOkX, kChoiceOkY, guestLobby,
+                           [](const Picture& p) { return !ChoiceOpen(p); }))
+        << "the guest's merchant choice did not close: " << guest.program.Describe();
+    Pause(1500);
+    ASSERT_TRUE(Shot(guest, guestLobby));
+    // "Trader list" (where "Use" stands in a new game's lobby) opens the choice again; its first
+    // row is a computer trader's.
+    ASSERT_TRUE(ClickUntil(guest, kUseX, kUseY, traders, ChoiceOpen))
+        << "\"Trader list\" opened no merchant choice: " << guest.program.Describe();
+    Picture picked;
+    ASSERT_TRUE(ClickUntil(guest, kFirstRowX, kFirstRowY, picked,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(traders, kChoiceLeft, kFirstRowY - 6, kChoiceRight,
+                                                           kFirstRowY + 6) > 1;
+                           }))
+        << "the first trader was not chosen: " << guest.program.Describe();
+    ASSERT_TRUE(
+        ClickUntil(guest, kChoiceOkX, kChoiceOkY, chosen, [](const Picture& p) { return !ChoiceOpen(p); }))
+        << "the guest's second choice did not close: " << guest.program.Describe();
+    Pause(1500);
+    ASSERT_TRUE(Shot(guest, chosen));
+    // The guest's row (slot 1) names the trader now.
+    const int32_t guestRow = kSlotRowTop + kSlotStep;
+    EXPECT_GT(chosen.PercentDifferentIn(guestLobby, 395, guestRow, kSlotRowRight, guestRow + kSlotStep), 1)
+        << "the guest's row kept its merchant";
+
+    // Ready ("ready" at the end of his row), and the host starts: both machines leave their
+    // lobbies for the game.
+    Picture ready;
+    ASSERT_TRUE(ClickUntil(guest, kStartX, kStartY, ready,
+                           [&](const Picture& p) {
+                               return p.PercentDifferentIn(chosen, 700, guestRow, kSlotRowRight,
+                                                           guestRow + kSlotStep) > 1;
+                           }))
+        << "the guest was not ready: " << guest.program.Describe();
+    Picture hostReady, hostGame, guestGame;
+    ASSERT_TRUE(Shot(host, hostReady));
+    const auto inGame = [](const Picture& lobbyShown) {
+        return
+            [&lobbyShown](const Picture& p) { return p.PercentDifferentIn(lobbyShown, 0, 0, 130, 30) > 50; };
+    };
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, inGame(hostReady)))
+        << "the host's game did not start: " << host.program.Describe();
+    ASSERT_TRUE(WaitUntil(guest, guestGame, inGame(ready), 60))
+        << "the guest's game did not start: " << guest.program.Describe();
+    Pause(5000);
+    fs::path save;
+    ASSERT_TRUE(SaveOnHost("Weiter", save)) << "the host wrote no save";
+    host.program.Signal(SIGTERM);
+    host.program.WaitExit(60000);
+    guest.program.Kill();
+
+    // Exactly one computer trader of the save is a player's now: the guest's choice.
+    ASSERT_TRUE(LoadHotseatSave("Weiter")) << save;
+    ASSERT_EQ(g_World.merchantCount, before.size());
+    std::vector<uint32_t> takenOver;
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        if (before[m] != kAiKindTakenOver && g_World.merchants[m].aiKind == kAiKindTakenOver)
+            takenOver.push_back(m);
+    EXPECT_EQ(takenOver.size(), 1u) << "the guest does not play the trader of his second choice";
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "commands/handlers/LoanCommands.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
-#include "support/ProgramSaves.h"
+#include "support/BuildingWalk.h"
 #include "support/TownViewBuildings.h"
 #include "events/ScheduledEvent.h"
 #include "world/Tavern.h"
@@ -25,9 +25,6 @@
 namespace {
 
 using namespace program_test;
-
-// The side menus' area below the hub's town map, and the view a building's screen covers.
-constexpr int32_t kMenuLeft = 544, kMenuTop = 260, kMenuRight = 800, kMenuBottom = 600;
 
 // What the save holds of the player's crews, money, loans and membership of his home town's
 // guild, of that town's poor fund, and what the guild asks of him now.
@@ -75,20 +72,14 @@ std::string ReadDealings(const char* name, Dealings& out) {
 }
 
 // The tavern's side menu rows are clicked at this x, left of their captions (the rows stand
-// where the people present put them); the cross that closes a building's screen over the view.
+// where the people present put them).
 constexpr int32_t kFirstMenuRowX = 672;
-constexpr int32_t kTavernRowX = 656, kRowEdgeX = 600;
-constexpr int32_t kCloseX = 457, kCloseY = 557;
+constexpr int32_t kTavernRowX = 656;
 // The tavern's hiring pages: one sailor more, and the page's hiring button.
 // What a tavern page says of the people and the chosen ship.
 constexpr int32_t kPageLeft = 100, kPageTop = 285, kPageRight = 470, kPageBottom = 480;
 constexpr int32_t kOneMoreSailorX = 297, kOneMoreSailorY = 364, kTavernHireX = 259, kTavernHireY = 515;
 constexpr int32_t kHireCountLeft = 335, kHireCountTop = 352, kHireCountRight = 380, kHireCountBottom = 374;
-// A building's screen over the 800 x 600 view.
-constexpr int32_t kScreenLeft = 47, kScreenTop = 63, kScreenRight = 472, kScreenBottom = 573;
-// The screens' confirm button ("Take out", "Deliver donation").
-constexpr int32_t kConfirmX = 260, kConfirmY = 545;
-constexpr int32_t kConfirmLeft = 175, kConfirmTop = 533, kConfirmRight = 343, kConfirmBottom = 557;
 // The bank's side menu and the first loan offered.
 constexpr int32_t kTakeLoanX = 672, kTakeLoanY = 306;
 constexpr int32_t kFirstOfferX = 250, kFirstOfferY = 320;
@@ -100,63 +91,16 @@ constexpr int32_t kAmountLeft = 220, kAmountTop = 400, kAmountRight = 300, kAmou
 constexpr int32_t kJoinRowX = 672, kJoinRowY = 306;
 constexpr int32_t kJoinX = 260, kJoinY = 534;
 
-// The middles of the side menu's row buttons, top to bottom: runs darker than the parchment
-// along a line through their left ends.
-std::vector<int32_t> MenuRows(const Picture& p) {
-    std::vector<int32_t> rows;
-    auto dark = [&](int32_t y) {
-        const uint32_t c = p.At(kRowEdgeX, y);
-        return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 190;
-    };
-    for (int32_t y = kMenuTop + 60, start = -1; y < kMenuBottom - 4; ++y) {
-        if (dark(y) && start < 0) start = y;
-        if (!dark(y) && start >= 0) {
-            if (y - start >= 12) rows.push_back((start + y) / 2);
-            start = -1;
-        }
-    }
-    return rows;
-}
-
-class TownServicesX11 : public SavingProgramTest {
+class TownServicesX11 : public BuildingWalkTest {
 protected:
-    // Presses a button and waits for the screen to answer within the rectangle (all of it unless
-    // given).
-    void Press(int32_t x, int32_t y, const char* what, int32_t x0 = 0, int32_t y0 = 0, int32_t x1 = kWidth,
-               int32_t y1 = kHeight) {
-        Picture before, after;
-        ASSERT_TRUE(Grab(before));
-        ASSERT_TRUE(ClickUntil(x, y, after,
-                               [&](const Picture& p) { return p.PercentDifferentIn(before, x0, y0, x1, y1) > 1; }))
-            << "nothing answered a click on " << what << " at " << x << "," << y;
-    }
-
-    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
-    void TearDown() override {
-        SavingProgramTest::TearDown();
-        if (HasFailure()) std::fprintf(stderr, "%s\n", Capture("cat services.log 2>/dev/null").c_str());
-        if (const char* keep = std::getenv("SERVICES_GRABS"))
-            (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
-    }
-
-    // Clicks the building and waits for its side menu to replace what the column showed.
-    void OpenMenu(const std::pair<int32_t, int32_t>& at, const char* what) {
-        Picture before, open;
-        ASSERT_TRUE(Grab(before));
-        ASSERT_TRUE(ClickUntil(at.first, at.second, open,
-                               [&](const Picture& p) {
-                                   return p.PercentDifferentIn(before, kMenuLeft, kMenuTop, kMenuRight,
-                                                               kMenuBottom) > 20;
-                               }))
-            << "no side menu opened on a click on the " << what << " at " << at.first << "," << at.second;
-    }
+    TownServicesX11() : BuildingWalkTest("services.log", "SERVICES_GRABS") {}
 };
 
 TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromTheTownView) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave("services.log", "Anfang"));
+    ASSERT_NO_FATAL_FAILURE(StartPausedAndSave(Log(), "Anfang"));
     Dealings start;
     ASSERT_EQ(ReadDealings("Anfang", start), "");
     std::vector<std::pair<int32_t, int32_t>> at;
@@ -176,11 +120,11 @@ TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromT
     ASSERT_NO_FATAL_FAILURE(Press(kOneMoreSailorX, kOneMoreSailorY, "one sailor more", kHireCountLeft,
                                   kHireCountTop, kHireCountRight, kHireCountBottom));
     // Hired, the count goes back to 0.
-    ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire sailors\"", kHireCountLeft, kHireCountTop,
-                                  kHireCountRight, kHireCountBottom));
+    ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire sailors\"", kHireCountLeft,
+                                  kHireCountTop, kHireCountRight, kHireCountBottom));
     ASSERT_NO_FATAL_FAILURE(Press(kTavernRowX, rows[sailors + 1], "the captain"));
-    ASSERT_NO_FATAL_FAILURE(Press(kTavernHireX, kTavernHireY, "\"Hire captain\"", kPageLeft, kPageTop, kPageRight,
-                                  kPageBottom));
+    ASSERT_NO_FATAL_FAILURE(
+        Press(kTavernHireX, kTavernHireY, "\"Hire captain\"", kPageLeft, kPageTop, kPageRight, kPageBottom));
     ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
     ASSERT_NO_FATAL_FAILURE(SaveAs("Mitte"));
     Dealings hired;
@@ -195,16 +139,16 @@ TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromT
     ASSERT_NO_FATAL_FAILURE(Press(kTakeLoanX, kTakeLoanY, "\"Take out loan\""));
     ASSERT_NO_FATAL_FAILURE(Press(kFirstOfferX, kFirstOfferY, "the first offer", kConfirmLeft, kConfirmTop,
                                   kConfirmRight, kConfirmBottom));
-    ASSERT_NO_FATAL_FAILURE(Press(kConfirmX, kConfirmY, "\"Take out\"", kScreenLeft, kScreenTop, kScreenRight,
-                                  kScreenBottom));
+    ASSERT_NO_FATAL_FAILURE(
+        Press(kConfirmX, kConfirmY, "\"Take out\"", kScreenLeft, kScreenTop, kScreenRight, kScreenBottom));
     ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
 
     // The church: twice 500 for its jewellery.
     ASSERT_NO_FATAL_FAILURE(OpenMenu(at[2], "church"));
     ASSERT_NO_FATAL_FAILURE(Press(kDonationX, kDonationY, "\"Donation\""));
     for (int32_t i = 0; i < 2; ++i)
-        ASSERT_NO_FATAL_FAILURE(Press(kMorePlusX, kMorePlusY, "\"+\"", kAmountLeft, kAmountTop, kAmountRight,
-                                      kAmountBottom));
+        ASSERT_NO_FATAL_FAILURE(
+            Press(kMorePlusX, kMorePlusY, "\"+\"", kAmountLeft, kAmountTop, kAmountRight, kAmountBottom));
     ASSERT_NO_FATAL_FAILURE(Press(kConfirmX, kConfirmY, "\"Deliver donation\"", kScreenLeft, kScreenTop,
                                   kScreenRight, kScreenBottom));
     ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
@@ -212,8 +156,8 @@ TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromT
     // The guild: he pays the fee; the guild takes him in once the command has run.
     ASSERT_NO_FATAL_FAILURE(OpenMenu(at[3], "guild"));
     ASSERT_NO_FATAL_FAILURE(Press(kJoinRowX, kJoinRowY, "\"Join\""));
-    ASSERT_NO_FATAL_FAILURE(Press(kJoinX, kJoinY, "\"join\"", kScreenLeft, kScreenTop, kScreenRight,
-                                  kScreenBottom));
+    ASSERT_NO_FATAL_FAILURE(
+        Press(kJoinX, kJoinY, "\"join\"", kScreenLeft, kScreenTop, kScreenRight, kScreenBottom));
     Pause(1000);
     ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
 
@@ -231,7 +175,8 @@ TEST_F(TownServicesX11, ThePlayerHiresCrewTakesALoanDonatesAndJoinsTheGuildFromT
     EXPECT_EQ(paid, 1000 + after.fee) << "fee " << after.fee;
     const int32_t lent = after.cash - hired.cash + paid;
     EXPECT_GT(lent, 0) << "cash " << hired.cash << " -> " << after.cash << ", paid " << paid;
-    EXPECT_LT(static_cast<uint32_t>(lent), after.loanSums[0]) << "cash " << hired.cash << " -> " << after.cash;
+    EXPECT_LT(static_cast<uint32_t>(lent), after.loanSums[0])
+        << "cash " << hired.cash << " -> " << after.cash;
 }
 
 } // namespace

@@ -71,8 +71,10 @@ public:
 
     // The new game, its player's merchant made with `ships` ships in his home town (the
     // number the set-up's ship choice gives), run to the hand-over; `player` is his merchant.
-    // Call under ASSERT_NO_FATAL_FAILURE.
-    void Start(uint8_t ships = 1) {
+    // With `seats` above 1 each further player's merchant is made the same way in a home town
+    // of his own, for a game saved as a multiplayer game; `players` lists them all, the first
+    // player's first. Call under ASSERT_NO_FATAL_FAILURE.
+    void Start(uint8_t ships = 1, uint8_t seats = 1) {
         ResetCore();
         back = std::filesystem::current_path();
         away = true;
@@ -90,22 +92,34 @@ public:
         BuildSetUpCommands(map, settings, false, setUp);
         for (GameCommand& c : setUp)
             if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-        MakeCreatePlayerMerchantCommand(0, 1, 0, 0, ships, 1, 100, 777, 0).Execute();
+        for (uint8_t seat = 0; seat < seats; ++seat)
+            MakeCreatePlayerMerchantCommand(seat, 1, seat, 0, ships, 1, static_cast<uint16_t>(100 + seat),
+                                            777, 0)
+                .Execute();
         while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
             RunTicks(TICKS_PER_DAY);
         player = PlayerMerchant();
         ASSERT_LT(player, g_World.merchantCount);
+        players.clear();
+        for (uint32_t m = player; m < g_World.merchantCount; ++m) {
+            const uint16_t kind = g_World.merchants[m].aiKind;
+            if (kind == 0 || (kind & 0x8000) != 0) players.push_back(m);
+        }
+        ASSERT_EQ(players.size(), size_t{seats}) << "not every seat has its merchant";
     }
 
-    // Back in the game folder, the world saved as `name` and the core reset.
-    void Save(const char* name) {
+    // Back in the game folder, the world saved as `name` in the folder of the game kind and
+    // the core reset.
+    void Save(const char* name, uint8_t gameKind = GAMEKIND_SINGLE) {
         Return();
+        g_GameSettings.gameKind = gameKind;
         const ClockSpeeds speeds{};
         ASSERT_TRUE(WriteSaveGame(name, speeds));
         ResetCore();
     }
 
     uint32_t player = 0;
+    std::vector<uint32_t> players;
 
 private:
     void Return() {
