@@ -708,7 +708,7 @@ void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
     if (first != m_firstRouteRow) {
         m_firstRouteRow = first;
         LayoutRouteRows();
-        Invalidate();
+        InvalidateList();
     }
 }
 
@@ -941,8 +941,44 @@ void CSideMenu_Ship::Update() {
         break;
     }
     if (m_page == SHIPPAGE_ROUTE) UpdateRouteEditor();
+    UpdateGoodsCache();
     UpdateLists();
     UpdateTabs();
+}
+
+void CSideMenu_Ship::UpdateGoodsCache() {
+    if (m_page != SHIPPAGE_GOODS || (m_view != SHIPVIEW_OWN_SHIP && m_view != SHIPVIEW_OWN_CONVOY)) {
+        m_goodsCache.clear();
+        return;
+    }
+    // A convoy's hold is the sum of its ships': a trade with any of them changes the list.
+    std::vector<GoodsRow> goods = ShownGoods();
+    if (goods == m_goodsCache) return;
+    m_goodsCache = std::move(goods);
+    InvalidateList();
+}
+
+RECT CSideMenu_Ship::GetListArea() const {
+    int32_t top = m_listTop;
+    if (m_page == SHIPPAGE_LIST) top = ShipRowsTop();
+    if (m_page == SHIPPAGE_ROUTE) top = m_routeTop;
+    if (m_page == SHIPPAGE_CREW) top = m_crewTop;
+    return RECT{m_pos.x, top, m_pos.x + m_size.x, m_pos.y + m_size.y};
+}
+
+void CSideMenu_Ship::InvalidateList() {
+    if (m_menuState == kMenuClosed) return;
+    g_ScreenList.InvalidateRect(GetListArea());
+}
+
+void CSideMenu_Ship::InvalidateIconArea() {
+    if (m_menuState == kMenuClosed || m_page != SHIPPAGE_DECK) return;
+    g_ScreenList.InvalidateRect(GetIconArea());
+}
+
+void CSideMenu_Ship::ShowSails(uint8_t sails) {
+    m_shownSails = sails;
+    InvalidateIconArea();
 }
 
 void CSideMenu_Ship::StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight) {
@@ -1028,7 +1064,7 @@ void CSideMenu_Ship::UpdateLists() {
                              static_cast<int32_t>(m_ships.size()), sp, shipList);
     if (first != m_firstShipRow) {
         m_firstShipRow = first;
-        Invalidate();
+        InvalidateList();
     }
     const bool goods =
         m_page == SHIPPAGE_GOODS && (m_view == SHIPVIEW_OWN_SHIP || m_view == SHIPVIEW_OWN_CONVOY);
@@ -1040,7 +1076,7 @@ void CSideMenu_Ship::UpdateLists() {
                      goods ? static_cast<int32_t>(ShownGoods().size()) : 0, gp, goods);
     if (first != m_firstGoodsRow) {
         m_firstGoodsRow = first;
-        Invalidate();
+        InvalidateList();
     }
     const auto barWidth = [](CScrollList& list) {
         return list.GetScrollbar().IsVisible() ? std::max(list.GetScrollbar().GetThumbSize(), 12) + 2 : 0;
@@ -1163,13 +1199,20 @@ void CSideMenu_Ship::UpdateDeckPage() {
     const CShip* s = ShipAt(ship);
     const CShipActor* a = deck && s ? ShownBattleActorOf(ship) : nullptr;
     ShowButton(m_fire, deck && a);
+    // In a battle the page shows the sail icons where it shows the armed sailors otherwise.
+    const CSeaBattle* battle = a ? ShownBattle() : nullptr;
+    const int32_t actor = battle ? static_cast<int32_t>(battle->slot) << 16 | a->actorNo : -1;
+    if (actor != m_deckActor) {
+        m_deckActor = actor;
+        Invalidate();
+    }
     EnableButton(m_fire, a && !(a->reload[0] && a->reload[1]) && s->weaponStrength != 0);
     // The sails shown: the actor's order in a battle, else still or under way.
     const uint8_t sails = a ? a->wantedSails : s && s->currentSpeed < 16 ? 0 : 4;
     if (sails != m_shownSails) {
         m_shownSails = sails;
         if (m_chosenSail == sails) m_chosenSail = 255;
-        Invalidate();
+        InvalidateIconArea();
     }
     int32_t reload[2] = {};
     if (a)
@@ -1178,7 +1221,7 @@ void CSideMenu_Ship::UpdateDeckPage() {
     if (reload[0] != m_reload[0] || reload[1] != m_reload[1]) {
         m_reload[0] = reload[0];
         m_reload[1] = reload[1];
-        Invalidate();
+        InvalidateDeckArea();
     }
     if (!a) {
         m_chosenSail = 255;
@@ -1195,7 +1238,7 @@ void CSideMenu_Ship::UpdateDeckPage() {
 int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
     if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !ShownBattleActorOf(GetChosenShip()))
         return -1;
-    const int32_t cell = 24;
+    const int32_t cell = SailCell();
     if (pt.y < m_sailIconsY || pt.y >= m_sailIconsY + cell || pt.x < m_sailIconsX ||
         pt.x >= m_sailIconsX + kSailIcons * cell)
         return -1;
@@ -1211,7 +1254,7 @@ void CSideMenu_Ship::PressSailIcon(int32_t icon) {
                                                  m.block, m.high, m.low));
     m_chosenSail = static_cast<uint8_t>(icon);
     m_hoverSail = 255;
-    Invalidate();
+    InvalidateIconArea();
 }
 
 void CSideMenu_Ship::UpdateCrewPage() {
@@ -1471,7 +1514,7 @@ void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {
         const uint8_t hover = icon < 0 ? 255 : static_cast<uint8_t>(icon);
         if (hover != m_hoverSail) {
             m_hoverSail = hover;
-            Invalidate();
+            InvalidateIconArea();
         }
         if (code == kMouseLeftDown && icon >= 0) PressSailIcon(icon);
         return;
@@ -1574,7 +1617,7 @@ void CSideMenu_Ship::ApplyChosenTown(int32_t row, uint8_t town) {
     } else if (row >= 0) {
         g_Session.SendCommand(MakeRouteStopEditCommand(stops[static_cast<size_t>(row)], false, town, ship));
     }
-    Invalidate();
+    InvalidateList();
 }
 
 void CSideMenu_Ship::CycleDockingMode(int32_t row) {
@@ -1590,7 +1633,7 @@ void CSideMenu_Ship::CycleDockingMode(int32_t row) {
     else
         next = (f & 0xF7) | ROUTESTOP_REPAIR; // dock -> repair
     g_Session.SendCommand(MakeRouteStopFlagsCommand(stop, next));
-    Invalidate();
+    InvalidateList();
 }
 
 void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
@@ -1603,7 +1646,7 @@ void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
     const uint16_t after = front ? stops.back() : stops[static_cast<size_t>(dropRow)];
     g_Session.SendCommand(
         MakeRouteMoveStopCommand(EditedShip(), stops[static_cast<size_t>(row)], after, front));
-    Invalidate();
+    InvalidateList();
 }
 
 bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
@@ -1624,7 +1667,7 @@ bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
     LayoutRouteRows();
     b.Invalidate();
     if (drop != r) DropRouteStop(r, drop);
-    Invalidate();
+    InvalidateList();
     return true;
 }
 
@@ -1632,7 +1675,7 @@ void CSideMenu_Ship::StartStopRoute() {
     const uint16_t first = GetChosenShip();
     const CShip* s = ShipAt(first);
     if (!s) return;
-    Invalidate();
+    InvalidateList();
     if (RunsAutoRoute(first)) {
         g_Session.SendCommand(MakeRouteStartStopCommand(first, false));
         return;
@@ -1674,7 +1717,7 @@ bool CSideMenu_Ship::LoadRoute(const char* name) {
     if (!stops || count == 0 || ship == SHIP_NONE) return false;
     // Every machine builds the same route from the pending edit at the end of the step.
     g_Session.pendingRouteEdit.Set(stops.get(), count, ship);
-    Invalidate();
+    InvalidateList();
     return true;
 }
 
@@ -1693,7 +1736,7 @@ void CSideMenu_Ship::UpdateChoice() {
         ApplyChosenTown(row, m_choiceTown);
     }
     m_routeStopCount = -1;
-    Invalidate();
+    InvalidateList();
 }
 
 void CSideMenu_Ship::UpdateRouteEditor() {
@@ -1706,7 +1749,7 @@ void CSideMenu_Ship::UpdateRouteEditor() {
     if (n != m_routeStopCount || current != m_routeShownStop) {
         m_routeStopCount = n;
         m_routeShownStop = current;
-        Invalidate();
+        InvalidateList();
     }
     const int32_t rows = n < kRouteRows ? n + 1 : n;
     LayoutRouteScroll(rows);

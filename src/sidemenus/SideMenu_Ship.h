@@ -252,6 +252,7 @@ public:
     struct GoodsRow {
         int32_t good;
         int32_t amount;
+        friend bool operator==(const GoodsRow&, const GoodsRow&) = default;
     };
     // The goods the chosen ship (or the player's part of the convoy) carries, in display order,
     // then its travellers and packets when there are any.
@@ -271,6 +272,14 @@ public:
     int32_t SailIconAt(POINT pt) const;
     void PressSailIcon(int32_t icon);
     uint8_t GetShownSails() const { return m_shownSails; }
+    // The battle ordered the player's ships these sails: the deck page shows them at once.
+    void ShowSails(uint8_t sails);
+    // Draws again what stands below the header (the lists, the route's rows, the page shown),
+    // the whole menu's width down to its bottom; and the deck page's sail icons alone.
+    void InvalidateList();
+    void InvalidateIconArea();
+    RECT GetListArea() const;
+    RECT GetIconArea() const;
     // The battle actor's two reload counters scaled to 0..20, 0 outside a shown battle.
     int32_t GetShownReload(int32_t side) const { return m_reload[side & 1]; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
@@ -304,7 +313,10 @@ private:
     bool GroupIsOneConvoy() const;
     void UpdateDeparture();
     void RefreshConvoyMembers(bool force);
-    void RefreshGoods();
+    // The goods shown are kept; a change draws the list again.
+    void UpdateGoodsCache();
+    // The deck picture with the reload bars above and below it.
+    void InvalidateDeckArea();
     void LayoutRouteRows();
     void LayoutRouteScroll(int32_t rows);
     // Lays a list's bar over `area` when its row count changed, shows it while the rows do not
@@ -370,6 +382,7 @@ private:
     CScrollList m_goodsList;
     int32_t m_shipListRows = -1;
     int32_t m_goodsListRows = -1;
+    std::vector<GoodsRow> m_goodsCache;
     int32_t m_firstShipRow = 0;
     int32_t m_firstGoodsRow = 0;
     // The width each list's rows leave its bar while it shows.
@@ -379,6 +392,10 @@ private:
     int32_t m_sailIconsX = 0;
     int32_t m_sailIconsY = 0;
     uint8_t m_shownSails = 0;
+    // The shown battle's slot and the ship's actor in it (slot << 16 | actor), -1 none.
+    int32_t m_deckActor = -1;
+    // One sail icon's width in the deck picture's row of four.
+    int32_t SailCell() const;
     int32_t m_reload[2] = {};
     Wobble m_wobble;
     uint32_t m_nextWobble = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2DLib/GraphicsBinding.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
 #include "app/Application.h"
 #include "commands/Session.h"
@@ -210,6 +211,28 @@ int32_t DrawWeaponSlots(int32_t x, int32_t y, const CShip& ship, int32_t topLine
         if (bottom >= 0) DrawPiece(SHIPTEX_DECK, bottom, cx, y + bottomLine);
     }
     return column + 2;
+}
+
+int32_t CSideMenu_Ship::SailCell() const {
+    const int32_t w = PieceWidth(SHIPTEX_DECK, 1) / kSailIcons;
+    return w > 0 ? w : 24;
+}
+
+RECT CSideMenu_Ship::GetIconArea() const {
+    // The row of icons with the frames over the ordered and the hovered one.
+    const int32_t w = std::max({PieceWidth(SHIPTEX_DECK, 1), kSailIcons * SailCell(),
+                                (kSailIcons - 1) * SailCell() + PieceWidth(SHIPTEX_DECK, 3)});
+    const int32_t h = std::max({PieceHeight(SHIPTEX_DECK, 1), PieceHeight(SHIPTEX_DECK, 3), SailCell()});
+    return RECT{m_sailIconsX, m_sailIconsY, m_sailIconsX + w, m_sailIconsY + h};
+}
+
+void CSideMenu_Ship::InvalidateDeckArea() {
+    if (m_menuState == kMenuClosed || m_page != SHIPPAGE_DECK) return;
+    // The deck picture where DrawDeckPage puts it, with room for the reload bars.
+    const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
+    const int32_t x = m_pos.x + std::max((m_size.x - deckWidth) / 2, 0);
+    g_ScreenList.InvalidateRect(
+        RECT{x, m_listTop - 16, x + deckWidth, m_listTop + PieceHeight(SHIPTEX_DECK, 5) + 16});
 }
 
 POINT CSideMenu_Ship::WobbleBox() const {
@@ -464,7 +487,7 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     const int32_t ix = m_sailIconsX - m_pos.x + x, iy = m_sailIconsY - m_listTop + listTop;
     DrawPiece(SHIPTEX_DECK, 1, ix, iy);
     for (uint8_t i = 0; i < kSailIcons; ++i)
-        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * 24, iy);
+        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * SailCell(), iy);
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {

@@ -11,6 +11,7 @@
 #include "buildings/TownInfoDialog.h"
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/RouteCommands.h"
 #include "fleet/AutoRoute.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
@@ -19,12 +20,14 @@
 #include "gamescreen/FleetParchmentSupport.h"
 #include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
+#include "gamescreen/WindowNotices.h"
 #include "support/LayoutCheck.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "world/Goods.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -1062,4 +1065,128 @@ TEST_F(SideMenuShipTest, ForeignShipsAreSeenInTheirConvoyOrTheBattleOnScreen) {
         ASSERT_EQ(MakeShip(0, 1, "Mine"), mine);
         ASSERT_EQ(MakeShip(1, 1, "Theirs"), theirs);
     }
+}
+
+namespace {
+
+// Whether the bounds of the redraw region cover the whole rectangle.
+bool Covers(const RynRect& b, const RECT& r) {
+    return b.left <= r.left && b.top <= r.top && b.right >= r.right && b.bottom >= r.bottom;
+}
+
+} // namespace
+
+// A route command that reorders the ring leaves the stop count and the ship's stop as they
+// were; the executor's notice still draws the rows again, numbers and all, the whole menu wide.
+TEST_F(SideMenuShipTest, AnExecutedRouteEditDrawsTheRowsAgain) {
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    const std::vector<uint16_t> stops = MakeRoute(s, {0, 1, 0, 1});
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    for (int32_t i = 0; i < 3; ++i)
+        menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    const RECT list = menu.GetListArea();
+    EXPECT_EQ(list.left, menu.GetX());
+    EXPECT_EQ(list.right, menu.GetX() + menu.GetWidth());
+    EXPECT_EQ(list.bottom, menu.GetY() + menu.GetHeight());
+    EXPECT_LE(list.top, menu.GetStartStop().GetY()) << "the heading and start/stop belong to it";
+    struct Case {
+        const char* what;
+        GameCommand command;
+    };
+    for (Case c :
+         {Case{"the ship's stop moves to the end", MakeRouteMoveStopCommand(s, stops[1], stops[3], false)},
+          Case{"a stop's docking mode", MakeRouteStopFlagsCommand(stops[2], ROUTESTOP_SKIP)}}) {
+        SCOPED_TRACE(c.what);
+        menu.Update();
+        Ship(s).changeMarks = 0;
+        TakeRegionBounds();
+        c.command.Execute();
+        menu.Update();
+        EXPECT_TRUE(Covers(TakeRegionBounds(), list));
+    }
+    // Nothing changed: nothing is drawn again.
+    menu.Update();
+    Ship(s).changeMarks = 0;
+    TakeRegionBounds();
+    menu.Update();
+    EXPECT_FALSE(Covers(TakeRegionBounds(), list));
+    SetViewNotify(nullptr);
+}
+
+// A trade into one ship of a convoy changes the convoy's hold: the goods rows are drawn again
+// and show the new sum.
+TEST_F(SideMenuShipTest, AConvoysGoodsRowsFollowTheCargoOfItsShips) {
+    const uint16_t lead = MakeShip(0, 1, "Lead"), mate = MakeShip(0, 1, "Mate");
+    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
+    ASSERT_NE(c, nullptr);
+    c->leader = lead;
+    g_FleetManager.AddShipToConvoyOf(lead, mate);
+    Ship(lead).cargo[0] = 400;
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    Show({lead}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    menu.Update();
+    TakeRegionBounds();
+    Ship(mate).cargo[0] += 2 * ShipGoodUnit(0);
+    menu.Update();
+    EXPECT_TRUE(Covers(TakeRegionBounds(), menu.GetListArea()));
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    const std::string shown = std::to_string((400 + 2 * ShipGoodUnit(0)) / ShipGoodUnit(0));
+    bool drawn = false;
+    for (const DrawnText& t : recorder.Texts())
+        drawn = drawn || (t.text == shown && t.box.top >= menu.GetListTop());
+    EXPECT_TRUE(drawn) << shown;
+}
+
+// In a shown battle the pointer over the sail icons and the battle's own sail order draw the
+// icons alone again, not the menu; the order shows at once.
+TEST_F(SideMenuShipTest, TheSailIconsAloneAreDrawnAgain) {
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).weaponStrength = 80;
+    CSeaBattle* b = ShowBattleWith(s, 3);
+    ASSERT_NE(b, nullptr);
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    Show({s}, kSelectBattleSingle);
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_DECK);
+    menu.Update();
+    const RECT icons = menu.GetIconArea();
+    EXPECT_EQ(icons.right - icons.left, 4 * 24);
+    const RECT whole{menu.GetX(), menu.GetY(), menu.GetX() + menu.GetWidth(), menu.GetY() + menu.GetHeight()};
+    TakeRegionBounds();
+    menu.OnMouseEvent(POINT{icons.left + 2 * 24 + 4, icons.top + 4}, kMouseMove);
+    EXPECT_TRUE(Covers(TakeRegionBounds(), icons));
+    menu.OnMouseEvent(POINT{icons.left + 2 * 24 + 4, icons.top + 4}, kMouseMove);
+    menu.OnMouseEvent(POINT{icons.left + 3 * 24 + 4, icons.top + 4}, kMouseMove);
+    const RynRect hovered = TakeRegionBounds();
+    EXPECT_EQ(hovered.top, icons.top);
+    EXPECT_LE(hovered.bottom, icons.bottom);
+    EXPECT_GE(hovered.left, icons.left);
+    EXPECT_LE(hovered.right, icons.right);
+    EXPECT_FALSE(hovered.left <= whole.left && hovered.bottom >= whole.bottom) << "not the menu";
+
+    b->selection.push_back(b->actors[0].get());
+    b->OrderOwnShipsSails(3);
+    EXPECT_EQ(menu.GetShownSails(), 3);
+    EXPECT_TRUE(Covers(TakeRegionBounds(), icons));
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
+    SetViewNotify(nullptr);
 }
