@@ -194,9 +194,11 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_goodsColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsColor", 0, file));
     m_shipChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "ChartID", 0, file)));
     m_goodsChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsChartID", 0, file)));
+    m_routeChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "AutoTradeChartID", 0, file)));
     // A chart's x counts from the menu's left edge; its y follows the page.
     m_shipChartX = m_shipChart.GetPosition().x;
     m_goodsChartX = m_goodsChart.GetPosition().x;
+    m_routeChartX = m_routeChart.GetPosition().x;
     const char* const checks[TRANSFER_COUNT] = {"Town <-> Office", "Town <-> Ship", "Ship <-> Office",
                                                 "Weapons"};
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
@@ -666,7 +668,7 @@ void CSideMenu_Ship::Relayout() {
                                 m_routeTop + (m_file.GetHeight() - animSize.y) / 2, kButtonDepth);
     m_routeRowsTop = m_routeTop + 2 * kTabHeight + 2;
     // Six rows where the menu is tall enough, fewer on a short display.
-    m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / kRoutePitch, 1, kRouteVisibleRows);
+    m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / RoutePitch(), 1, kRouteVisibleRows);
     m_routeListRows = m_shipListRows = m_goodsListRows = -1;
     LayoutRouteRows();
 }
@@ -682,7 +684,12 @@ int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t
 }
 
 int32_t CSideMenu_Ship::RouteRowTop(int32_t row) const {
-    return m_routeRowsTop + (row - m_firstRouteRow) * kRoutePitch;
+    return m_routeRowsTop + (row - m_firstRouteRow) * RoutePitch();
+}
+
+int32_t CSideMenu_Ship::RoutePitch() const {
+    const int32_t pitch = m_routeChart.GetRowHeight() + m_routeChart.GetRowSpacing();
+    return pitch > 0 ? pitch : kRoutePitch;
 }
 
 int32_t CSideMenu_Ship::StepList(CScrollList& list, int32_t& knownRows, const RECT& area, int32_t rows,
@@ -702,9 +709,9 @@ int32_t CSideMenu_Ship::StepList(CScrollList& list, int32_t& knownRows, const RE
 
 void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
     const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
-                 m_routeRowsTop + m_routeVisibleRows * kRoutePitch};
+                 m_routeRowsTop + m_routeVisibleRows * RoutePitch()};
     const int32_t first =
-        StepList(m_routeList, m_routeListRows, r, rows, kRoutePitch, m_page == SHIPPAGE_ROUTE);
+        StepList(m_routeList, m_routeListRows, r, rows, RoutePitch(), m_page == SHIPPAGE_ROUTE);
     if (first != m_firstRouteRow) {
         m_firstRouteRow = first;
         LayoutRouteRows();
@@ -714,28 +721,30 @@ void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
 
 void CSideMenu_Ship::LayoutRouteRows() {
     const int32_t x = m_pos.x;
-    // The scroll bar, when there is one, takes the menu's right edge.
-    const int32_t W = m_size.x - (m_routeList.GetScrollbar().IsVisible()
-                                      ? std::max(m_routeList.GetScrollbar().GetThumbSize(), 12) + 2
-                                      : 0);
-    const int32_t pitch = kRoutePitch;
-    const int32_t townW = std::max(m_routeTown[0].GetWidth(), 120);
-    const int32_t goodsW = std::max(m_routeGoods[0].GetWidth(), 56);
-    const int32_t dockW = std::max(m_routeDock[0].GetWidth(), 40);
-    // The margins and gaps of a roomy menu; where the scroll bar leaves too little room for
-    // them the rows close up to the widest number they show, never under each other.
-    int32_t margin = kMargin, numbers = 18, gap = 2;
-    if (2 * kMargin + numbers + townW + goodsW + dockW + 2 * gap > W) {
-        margin = 2;
-        numbers = ParchmentTextWidth(kParchmentBodyFont, "20");
-        gap = std::clamp((W - 2 * margin - numbers - townW - goodsW - dockW) / 2, 0, 2);
+    const int32_t pitch = RoutePitch();
+    // The route chart's columns: the stop's number, the town (the row's handle), "Goods" and
+    // the docking mode; they leave the scroll bar its room at the right. A layout without the
+    // chart packs the buttons side by side from the menu's left edge.
+    m_routeChart.SetPosition(x + m_routeChartX, m_routeRowsTop);
+    const auto column = [&](uint32_t c, int32_t packed) {
+        Point3 origin{};
+        return m_routeChart.GetColumnCount() >= 4 && m_routeChart.GetColumnOrigin(c, origin) ? origin.x
+                                                                                             : x + packed;
+    };
+    // The widest of the numbers as DrawRoutePage writes them.
+    int32_t numbers = 0;
+    for (int32_t n = 1; n <= kRouteRows; ++n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%i ", static_cast<int>(n));
+        numbers = std::max(numbers, ParchmentTextWidth(kParchmentBodyFont, text));
     }
-    m_routeNumberX = margin;
-    const int32_t townX = x + margin + numbers;
+    const int32_t townW = m_routeTown[0].GetWidth(), goodsW = m_routeGoods[0].GetWidth();
+    m_routeNumberX = column(0, 2) - x;
+    const int32_t townX = column(1, 2 + numbers);
+    const int32_t goodsX = column(2, 2 + numbers + townW + 2);
+    const int32_t dockX = column(3, 2 + numbers + townW + 2 + goodsW + 2);
     for (int32_t r = 0; r < kRouteRows; ++r) {
         const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
-        const int32_t dockX = x + W - margin - dockW;
-        const int32_t goodsX = dockX - gap - goodsW;
         // The dragged button follows the mouse until it is let go.
         if (!m_routeTown[r].IsCaptured()) {
             // The track runs over the visible rows, from half a row above the first to the
@@ -1663,7 +1672,7 @@ bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
     // Let go: a drag, not a click on the town.
     b.WasClicked();
     const int32_t drop =
-        r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kRoutePitch) : r;
+        r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, RoutePitch()) : r;
     LayoutRouteRows();
     b.Invalidate();
     if (drop != r) DropRouteStop(r, drop);

@@ -237,6 +237,9 @@ public:
     // The table layouts of the ship list (with its "Ship" and "Type" heads) and of the hold.
     const CChart& GetShipChart() const { return m_shipChart; }
     const CChart& GetGoodsChart() const { return m_goodsChart; }
+    // The route page's rows: the stop's number, its town, "Goods" and the docking mode.
+    const CChart& GetRouteChart() const { return m_routeChart; }
+    int32_t RoutePitch() const;
     // The distance from one list row to the next.
     int32_t ShipPitch() const;
     int32_t GoodsPitch() const;
@@ -359,6 +362,8 @@ private:
     int32_t m_rowHeight = 16;
     CChart m_shipChart;
     CChart m_goodsChart;
+    CChart m_routeChart;
+    int32_t m_routeChartX = 0;
     int32_t m_shipChartX = 0;
     int32_t m_goodsChartX = 0;
     // The header's layout keys.

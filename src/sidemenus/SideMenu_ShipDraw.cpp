@@ -536,10 +536,13 @@ void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     const uint16_t here = s ? RouteStopOf(chosen) : ROUTE_STOP_NONE;
     for (int32_t r = m_firstRouteRow;
          r < m_firstRouteRow + m_routeVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
-        const int32_t ry = RouteRowTop(r) - m_listTop + y + 5;
+        // In the chart's font, on the middle of the row's buttons.
+        const int32_t font = m_routeChart.GetColumnCount() >= 4 ? m_routeChart.GetFont() : kFont;
+        const int32_t ry =
+            RouteRowTop(r) - m_listTop + y + (m_routeTown[r].GetHeight() - ParchmentFontHeight(font)) / 2;
         char text[16];
         std::snprintf(text, sizeof text, "%i ", r + 1);
-        Text(0, x + m_routeNumberX, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);
+        Text(0, x + m_routeNumberX, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk, font);
     }
 }
 

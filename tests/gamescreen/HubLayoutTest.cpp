@@ -514,8 +514,10 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
     for (const auto& [w, h] : kLayoutSizes) {
         SetAppliedModeSize(w, h);
         hub->ArrangeForResolution();
-        for (const int32_t stops : {3, kRouteRows}) {
-            SCOPED_TRACE(std::to_string(stops) + " stops at " + std::to_string(w) + "x" + std::to_string(h));
+        // A short route, a full one, and the full one scrolled to its last stop.
+        for (const auto& [stops, scrolled] : {std::pair{3, false}, {kRouteRows, false}, {kRouteRows, true}}) {
+            SCOPED_TRACE(std::to_string(stops) + " stops at " + std::to_string(w) + "x" + std::to_string(h) +
+                         (scrolled ? ", scrolled" : ""));
             route(stops);
             menu.ClearSelection();
             menu.SetSelection(ShipSelection{1, &ship, 0});
@@ -529,6 +531,11 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
             for (int32_t i = 0; i < 3; ++i)
                 menu.Update();
             ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+            if (scrolled) {
+                menu.GetRouteList().GetScrollbar().SetPosition(100000);
+                menu.Update();
+                ASSERT_EQ(menu.GetFirstRouteRow() + menu.GetRouteVisibleRows(), kRouteRows);
+            }
             const RynRect area = LayoutRectOf(menu);
             EXPECT_LE(area.right, w);
             EXPECT_LE(area.bottom, h);
@@ -552,6 +559,27 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
             }
             // Every stop and the row that adds one, as far as the rows shown reach.
             EXPECT_EQ(shownRows, std::min(stops < kRouteRows ? stops + 1 : stops, rows));
+            // The rows stand in the route chart's columns, one chart pitch apart; each stop's
+            // number keeps inside its own column.
+            const CChart& chart = menu.GetRouteChart();
+            ASSERT_EQ(chart.GetColumnCount(), 4);
+            Point3 column[4];
+            for (uint32_t c = 0; c < 4; ++c)
+                ASSERT_TRUE(chart.GetColumnOrigin(c, column[c]));
+            EXPECT_EQ(menu.RoutePitch(), chart.GetRowHeight() + chart.GetRowSpacing());
+            const int32_t first = menu.GetFirstRouteRow();
+            for (int32_t r = first; r < first + rows && r < stops; ++r) {
+                const std::string row = "row " + std::to_string(r);
+                EXPECT_EQ(menu.GetRouteTownButton(r).GetX(), column[1].x) << row;
+                EXPECT_EQ(menu.GetRouteGoodsButton(r).GetX(), column[2].x) << row;
+                EXPECT_EQ(menu.GetRouteDockButton(r).GetX(), column[3].x) << row;
+                EXPECT_EQ(menu.GetRouteTownButton(r).GetY(),
+                          menu.RouteRowTop(first) + (r - first) * menu.RoutePitch());
+                const int32_t top = menu.RouteRowTop(r);
+                boxes.push_back(
+                    {row + " number", RynRect{column[0].x, top, column[0].x + chart.GetColumnWidth(0),
+                                              top + chart.GetRowHeight()}});
+            }
             EXPECT_GE(rows, 4) << "a route reads at least four stops at once";
             const CQ9Scrollbar& bar = menu.GetRouteList().GetScrollbar();
             EXPECT_EQ(bar.IsVisible(), stops + (stops < kRouteRows ? 1 : 0) > rows);
