@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "Rand.h"
 #include "2DLib/FormatPositional.h"
@@ -187,6 +188,14 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
         "KonvoiDissolveBtnID", "KonvoiShowBtnID", "AutoTradeBtnID"};
     for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
         loadButton(m_tabs[t], kTabKeys[t], 2, kTabCaptions[t]);
+    // The tabs follow Relayout's arrangement; these places are the pages' own.
+    static const char* const kPlaceKeys[PLACE_COUNT] = {"Moral2DPos", "Heuer2DPos", "MatrosenEntlassen2DPos",
+                                                        "Deck2DPos", "Knoten2DPos"};
+    for (int32_t i = 0; i < PLACE_COUNT; ++i) {
+        int32_t px = 0, py = 0, pz = 0;
+        m_places[i] = MenuPlace{};
+        if (ReadIniTriple(px, py, pz, section, kPlaceKeys[i], file)) m_places[i] = MenuPlace{true, px, py};
+    }
     m_textX = g_IniCache.GetInt(section, "TextXOffset", 0, file);
     m_headFont = g_IniCache.GetInt(section, "ShipInfoHeadFontID", 0, file);
     m_symbolGap = g_IniCache.GetInt(section, "ShipInfoSymbolSpacing", 0, file);
@@ -637,12 +646,25 @@ void CSideMenu_Ship::Relayout() {
     const int32_t crewHeight = 5 * m_rowHeight + 44 + 6 + std::max(m_dismissCaptain.GetHeight(), 24) + 4;
     m_crewPicture = top + crewHeight <= y + m_size.y;
     m_crewTop = m_crewPicture ? top : top - m_pictureHeight - 4;
-    const int32_t crewRow = m_crewTop + 2 * m_rowHeight + 6;
-    Place(m_minus, x + kMargin, crewRow);
-    Place(m_plus, x + kMargin + 72, crewRow);
+    m_moraleX = x + kMargin;
+    const MenuPlace& morale = m_places[PLACE_MORALE];
+    if (morale.set) {
+        m_moraleX = x + morale.x;
+        m_crewTop = y + morale.y;
+        // The picture stays where the header that holds it ends above the morale line.
+        m_crewPicture = m_crewTop >= top;
+    }
+    const MenuPlace& pay = m_places[PLACE_PAY];
+    m_payX = pay.set ? x + pay.x : m_moraleX;
+    m_payY = pay.set ? y + pay.y : m_crewTop + m_rowHeight + 2;
+    const MenuPlace& sailors = m_places[PLACE_SAILORS];
+    const int32_t sailorsX = sailors.set ? x + sailors.x : x + kMargin;
+    const int32_t crewRow = sailors.set ? y + sailors.y : m_crewTop + 2 * m_rowHeight + 6;
+    Place(m_minus, sailorsX, crewRow);
+    Place(m_plus, sailorsX + 72, crewRow);
     // The box between "-" and "+", on the buttons' middle.
-    const int32_t boxLeft = x + kMargin + m_minus.GetWidth() + 2;
-    m_dismissBox.SetSize(std::max(kMargin + 72 - 2 - (boxLeft - x), 8), m_dismissBox.GetHeight(), 0);
+    const int32_t boxLeft = sailorsX + m_minus.GetWidth() + 2;
+    m_dismissBox.SetSize(std::max(sailorsX + 72 - 2 - boxLeft, 8), m_dismissBox.GetHeight(), 0);
     m_dismissBox.SetPosition(boxLeft, crewRow + (m_minus.GetHeight() - m_dismissBox.GetHeight()) / 2,
                              kButtonDepth);
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
@@ -651,8 +673,12 @@ void CSideMenu_Ship::Relayout() {
     // Deck page: the deck picture, the strength line, then in a battle the sail icons with the
     // fire button beside them where the armed sailors' line stands otherwise; the reload bar
     // under the deck takes six pixels.
-    m_sailIconsX = x + kMargin;
-    m_sailIconsY = top + 64 + 6 + 6 + m_rowHeight + 4;
+    const MenuPlace& deck = m_places[PLACE_DECK];
+    m_deckX = deck.set ? x + deck.x : -1;
+    m_deckY = deck.set ? y + deck.y : top;
+    const MenuPlace& icons = m_places[PLACE_SAIL_ICONS];
+    m_sailIconsX = icons.set ? x + icons.x : x + kMargin;
+    m_sailIconsY = icons.set ? y + icons.y : m_deckY + 64 + 6 + 6 + m_rowHeight + 4;
     Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.

@@ -247,6 +247,9 @@ public:
     // Where the pages below the tabs and the lists below the header start.
     int32_t GetContentTop() const { return m_contentTop; }
     int32_t GetListTop() const { return m_listTop; }
+    // The crew page's morale line and the deck page's picture, on the display.
+    POINT GetMoraleLine() const { return POINT{m_moraleX, m_crewTop}; }
+    int32_t GetDeckTop() const { return m_deckY; }
     int32_t GetFirstGoodsRow() const { return m_firstGoodsRow; }
     // One row of the hold: a good and the amount shown of it, or after the goods the travellers
     // and the packets aboard.
@@ -373,6 +376,18 @@ private:
     uint32_t m_equipmentColour = 0;
     uint32_t m_goodsColour = 0;
     int32_t m_pictureHeight = 96;
+    // Places the layout names from the menu's top-left corner (the menu keeps its size at every
+    // display size); a place the layout leaves out follows the pages' own arrangement.
+    struct MenuPlace {
+        bool set = false;
+        int32_t x = 0, y = 0;
+    };
+    enum { PLACE_MORALE, PLACE_PAY, PLACE_SAILORS, PLACE_DECK, PLACE_SAIL_ICONS, PLACE_COUNT };
+    MenuPlace m_places[PLACE_COUNT];
+    // Where the page draws the pay line and the deck picture (the display's pixels; the deck's
+    // x is -1 where it stands in the middle of the menu).
+    int32_t m_moraleX = 0, m_payX = 0, m_payY = 0;
+    int32_t m_deckX = -1, m_deckY = 0;
     // The crew page's top; it shows the ship's picture only where the menu is tall enough.
     int32_t m_crewTop = 0;
     bool m_crewPicture = true;

@@ -230,9 +230,9 @@ void CSideMenu_Ship::InvalidateDeckArea() {
     if (m_menuState == kMenuClosed || m_page != SHIPPAGE_DECK) return;
     // The deck picture where DrawDeckPage puts it, with room for the reload bars.
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
-    const int32_t x = m_pos.x + std::max((m_size.x - deckWidth) / 2, 0);
+    const int32_t x = m_deckX >= 0 ? m_deckX : m_pos.x + std::max((m_size.x - deckWidth) / 2, 0);
     g_ScreenList.InvalidateRect(
-        RECT{x, m_listTop - 16, x + deckWidth, m_listTop + PieceHeight(SHIPTEX_DECK, 5) + 16});
+        RECT{x, m_deckY - 16, x + deckWidth, m_deckY + PieceHeight(SHIPTEX_DECK, 5) + 16});
 }
 
 POINT CSideMenu_Ship::WobbleBox() const {
@@ -415,19 +415,22 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
     const int32_t rh = m_rowHeight;
     char text[128];
     const int32_t morale = std::clamp<int32_t>(s->morale, 0, 4);
-    int32_t cx = x + kMargin;
+    // `y` is the morale line's; the other lines stand where Relayout put them.
+    const int32_t ox = x - m_pos.x, oy = y - m_crewTop;
+    int32_t cx = m_moraleX + ox;
     cx += DrawPiece(SHIPTEX_MORALE_PAY, morale, cx, y) + 4;
     std::snprintf(text, sizeof text, "%u (%u - %u)", static_cast<uint32_t>(s->crew),
                   static_cast<uint32_t>(g_ShipMinCrew[s->type & 3]), static_cast<uint32_t>(s->MaxCrew()));
     Text(0, cx, y + 1, text);
-    y += rh + 2;
-    cx = x + kMargin;
+    y = m_payY + oy;
+    cx = m_payX + ox;
     cx += DrawPiece(SHIPTEX_MORALE_PAY, 5, cx, y) + 4;
     std::snprintf(text, sizeof text, "%u (%s)", static_cast<uint32_t>(7 * std::max(s->DailyWageBill(), 0)),
                   "Week");
     Text(0, cx, y + 1, text);
-    // The sailors to dismiss stand in their box between "-" and "+", a child of the screen.
-    y += rh + 6 + std::max(m_minus.GetHeight(), 24) + 6;
+    // The sailors to dismiss stand in their box between "-" and "+", a child of the screen;
+    // the hand weapons 33 pixels below the top of "dismiss sailors".
+    y = m_dismissSailors.GetY() + oy + 33;
     cx = x + (width - PieceWidth(SHIPTEX_HAND_WEAPONS) - 30) / 2;
     cx += DrawPiece(SHIPTEX_HAND_WEAPONS, 0, cx, y) + 4;
     Text(0, cx, y + 1, Format("%u", s->armedSailors).c_str());
@@ -461,7 +464,8 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
-    const int32_t deckX = x + std::max((width - deckWidth) / 2, 0);
+    const int32_t deckX = m_deckX >= 0 ? m_deckX - m_pos.x + x : x + std::max((width - deckWidth) / 2, 0);
+    y = m_deckY - m_listTop + listTop;
     DrawWeaponSlots(deckX, y, *s, m_deckTopLine, m_deckBottomLine);
     const int32_t deckHeight = PieceHeight(SHIPTEX_DECK, 5);
     // The guns reloading on each side: a bar over the top row, one under the bottom row, that

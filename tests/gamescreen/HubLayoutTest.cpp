@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Bank.h"
@@ -591,6 +594,84 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
         }
     }
     g_RouteStore.Free();
+}
+
+// The ship menu's goods, crew and deck pages (the deck in a shown battle, with its sail icons)
+// at every display size: the controls stand inside the menu, none under another, and the
+// pages' texts read.
+TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
+    CSideMenu_Ship& menu = *g_pSideMenuShip;
+    uint16_t ship = MakePortShip(static_cast<uint8_t>(merchant), 0);
+    CShip& s = g_FleetManager.ships[ship];
+    std::strncpy(s.name, "Seagull", SHIP_NAME_SIZE - 1);
+    s.crew = 40;
+    s.weaponStrength = 80;
+    for (int32_t g = 0; g < 5; ++g)
+        s.cargo[g] = 2000;
+    const uint8_t battle = g_BattleTable.CreateBattle();
+    CSeaBattle* b = g_BattleTable.GetBattle(battle);
+    ASSERT_NE(b, nullptr);
+    b->AllocateSlots(8);
+    b->actors[0] = std::make_unique<CShipActor>(ship, b, b, 0, 0);
+    b->actorCount = 1;
+    const auto press = [&](CQuorlenButton& tab) {
+        tab.MouseEnter(0);
+        tab.ButtonDown(1);
+        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
+        tab.ButtonUp(-2);
+        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
+        for (int32_t i = 0; i < 3; ++i)
+            menu.Update();
+    };
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        for (const int32_t page : {SHIPPAGE_GOODS, SHIPPAGE_CREW, SHIPPAGE_DECK}) {
+            SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            g_BattleTable.shownBattle = page == SHIPPAGE_DECK ? battle : BATTLE_NONE;
+            menu.ClearSelection();
+            menu.SetSelection(ShipSelection{1, &ship, 0});
+            ASSERT_NO_FATAL_FAILURE(RollIn(menu));
+            press(menu.GetTab(page == SHIPPAGE_CREW   ? SHIPTAB_CREW
+                              : page == SHIPPAGE_DECK ? SHIPTAB_DECK
+                                                      : SHIPTAB_GOODS));
+            ASSERT_EQ(menu.GetPage(), page);
+            const RynRect area = LayoutRectOf(menu);
+            EXPECT_LE(area.right, w);
+            EXPECT_LE(area.bottom, h);
+            std::vector<LayoutBox> boxes{{"the menu", area}};
+            const auto shown = [&](const CDrawable& d, const std::string& name) {
+                if (!d.IsVisible()) return;
+                const RynRect r = LayoutRectOf(d);
+                EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
+                boxes.push_back({name, r});
+            };
+            for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
+                shown(menu.GetTab(t), "tab " + std::to_string(t));
+            shown(menu.GetMinus(), "-");
+            shown(menu.GetPlus(), "+");
+            shown(menu.GetDismissBox(), "the sailors' box");
+            shown(menu.GetDismissSailors(), "dismiss sailors");
+            shown(menu.GetDismissCaptain(), "dismiss captain");
+            shown(menu.GetPirate(), "Pirate");
+            shown(menu.GetFireButton(), "Fire");
+            if (page == SHIPPAGE_DECK) {
+                ASSERT_TRUE(menu.GetFireButton().IsVisible());
+                const RECT icons = menu.GetIconArea();
+                const RynRect r{icons.left, icons.top, icons.right, icons.bottom};
+                EXPECT_TRUE(LayoutContains(area, r)) << "the sail icons at " << LayoutRect(r);
+                boxes.push_back({"the sail icons", r});
+            }
+            TextRecorder recorder;
+            menu.Draw(RYN_BACK_BUFFER);
+            const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
+            EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+        }
+    }
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
 }
 
 // The build menu's plan page at every display size: the tabs, the headline of the building

@@ -355,7 +355,9 @@ TEST_F(SideMenuShipTest, CrewPageFitsTheMenuAtEverySize) {
     Click(menu.GetTab(SHIPTAB_CREW));
     menu.Update();
     ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
-    for (const Case c : {Case{262, 338, false}, Case{262, 938, true}}) {
+    // The layout places the crew page's lines from the menu's corner, below the header and its
+    // picture, at every height.
+    for (const Case c : {Case{262, 338, false}, Case{262, 938, false}}) {
         SCOPED_TRACE(c.height);
         menu.CDrawable::SetPosition(Point3{544, c.y, 0});
         menu.SetSize(256, c.height, 0);
@@ -1189,4 +1191,45 @@ TEST_F(SideMenuShipTest, TheSailIconsAloneAreDrawnAgain) {
     g_BattleTable.shownBattle = BATTLE_NONE;
     g_BattleTable.Reset();
     SetViewNotify(nullptr);
+}
+
+// The layout's places of the crew page's morale line, pay line and sailors row and of the deck
+// page's picture and sail icons count from the menu's top-left corner.
+TEST_F(SideMenuShipTest, TheLayoutPlacesTheCrewAndDeckLines) {
+    {
+        std::ofstream ini("scripts/shipplaces.ini");
+        ini << "[SideMenuShip4]\nMoral2DPos=10 150 0\nHeuer2DPos=12 172 0\nMatrosenEntlassen2DPos=14 196 0\n"
+               "Deck2DPos=6 200 0\nKnoten2DPos=20 300 0\n";
+    }
+    menu.Load("./scripts/shipplaces.ini", 4);
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    Show({s}, 0);
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    EXPECT_EQ(menu.GetMoraleLine().x, 554);
+    EXPECT_EQ(menu.GetMoraleLine().y, 412);
+    EXPECT_EQ(menu.GetMinus().GetX(), 558);
+    EXPECT_EQ(menu.GetMinus().GetY(), 458);
+    EXPECT_EQ(menu.GetPlus().GetX(), 558 + 72);
+    EXPECT_EQ(menu.GetDeckTop(), 462);
+    EXPECT_EQ(menu.GetIconArea().left, 564);
+    EXPECT_EQ(menu.GetIconArea().top, 562);
+    Click(menu.GetTab(SHIPTAB_CREW));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    int32_t morale = -1, pay = -1, weapons = -1;
+    const std::string crew = std::to_string(Ship(s).crew) + " (";
+    for (const DrawnText& t : recorder.Texts()) {
+        if (t.text.rfind(crew, 0) == 0) morale = t.box.top;
+        if (t.text.find("(Week)") != std::string::npos) pay = t.box.top;
+        if (weapons < 0 && t.text == std::to_string(Ship(s).armedSailors) && t.box.top > 458)
+            weapons = t.box.top;
+    }
+    EXPECT_NEAR(morale, 412, 6);
+    EXPECT_NEAR(pay, 434, 6);
+    EXPECT_NEAR(weapons, menu.GetDismissSailors().GetY() + 33, 6) << "below the top of dismiss sailors";
 }
