@@ -497,6 +497,7 @@ void CSideMenu_Ship::Open() {
     m_wobble = Wobble{};
     m_nextWobble = 0;
     const bool convoy = m_view == SHIPVIEW_OWN_CONVOY;
+    m_totals = convoy || m_view == SHIPVIEW_FOREIGN_CONVOY ? ConvoyTotals() : Totals{};
     m_checks[TRANSFER_TOWN_SHIP].SetText(convoy ? "Town <-> Convoy" : "Town <-> Ship");
     m_checks[TRANSFER_SHIP_OFFICE].SetText(convoy ? "Convoy <-> Office" : "Ship <-> Office");
     for (CQuorlenButton& c : m_checks)
@@ -969,6 +970,10 @@ void CSideMenu_Ship::Update() {
         }
         RefreshConvoyMembers(false);
         if (m_ships.empty() || m_menuState != kMenuOpen) return;
+        if (const Totals t = ConvoyTotals(); !(t == m_totals)) {
+            m_totals = t;
+            Invalidate();
+        }
         if (m_page == SHIPPAGE_LIST) PruneGroup();
         break;
     }
@@ -979,6 +984,35 @@ void CSideMenu_Ship::Update() {
     UpdateGoodsCache();
     UpdateLists();
     UpdateTabs();
+}
+
+CSideMenu_Ship::Totals CSideMenu_Ship::ConvoyTotals() const {
+    Totals t;
+    const uint16_t chosen = GetChosenShip();
+    const CShip* c = ShipAt(chosen);
+    if (!c) return t;
+    const bool own = m_view == SHIPVIEW_OWN_CONVOY;
+    const uint16_t owner = own ? Local() : c->owner;
+    for (uint16_t id : m_ships) {
+        const CShip* s = ShipAt(id);
+        if (!s) continue;
+        ++t.ships;
+        if (s->owner != owner) continue;
+        t.crew += s->crew;
+        t.strength += s->weaponStrength;
+        t.equipment += (s->fixedLoad + 199) / 200 * 200;
+        t.load += std::max(s->load - s->fixedLoad, 0);
+        t.capacity += std::max(s->capacity, 0);
+    }
+    if (own) return t;
+    // Another's convoy is seen as roughly as his ships: by the chosen ship's index, the goods
+    // by the convoy's.
+    t.crew = std::max(t.crew - ShownDelta(t.crew, 40, chosen), 1);
+    t.strength = std::max(t.strength - ShownDelta(t.strength, 20, chosen), 0);
+    const int64_t load =
+        static_cast<int64_t>(t.load) - 200 * static_cast<int64_t>(ShownDelta(t.load / 200, 70, c->convoy));
+    t.load = static_cast<int32_t>(std::clamp<int64_t>(load, 0, t.capacity));
+    return t;
 }
 
 void CSideMenu_Ship::UpdateGoodsCache() {

@@ -263,6 +263,15 @@ public:
     // The goods the chosen ship (or the player's part of the convoy) carries, in display order,
     // then its travellers and packets when there are any.
     std::vector<GoodsRow> ShownGoods() const;
+    // A shown convoy's header values: the sums over the members of one owner (the player's in
+    // his own convoy, the chosen ship's in another's), distorted for another's as one ship's
+    // are; `ships` counts the whole convoy.
+    struct Totals {
+        int32_t crew = 0, strength = 0, equipment = 0, load = 0, capacity = 0, ships = 0;
+        friend bool operator==(const Totals&, const Totals&) = default;
+    };
+    Totals ConvoyTotals() const;
+    const Totals& GetShownTotals() const { return m_totals; }
     int32_t GetFirstRouteRow() const { return m_firstRouteRow; }
     int32_t GetRouteVisibleRows() const { return m_routeVisibleRows; }
     // The top of route row `row` on the display while it is in place.
@@ -403,6 +412,7 @@ private:
     int32_t m_shipListRows = -1;
     int32_t m_goodsListRows = -1;
     std::vector<GoodsRow> m_goodsCache;
+    Totals m_totals;
     int32_t m_firstShipRow = 0;
     int32_t m_firstGoodsRow = 0;
     // The width each list's rows leave its bar while it shows.

@@ -328,18 +328,19 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
                condition <= 39 ? kRed : kInk) +
           m_symbolGap;
     cx += DrawPiece(SHIPTEX_CREW, 0, cx, y) + 2;
-    cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipCrew(*s))).c_str()) + 2;
+    const int32_t crew = convoy ? m_totals.crew : GetShownShipCrew(*s);
+    cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(crew)).c_str()) + 2;
     if (g_FleetManager.GetPerson(s->captain)) cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 2;
     cx += m_symbolGap - 2;
     cx += DrawPiece(SHIPTEX_WEAPONS, 0, cx, y) + 2;
-    DrawRatingIcons(cx, y + 2, GetShownShipStrength(*s), false, true);
+    DrawRatingIcons(cx, y + 2, convoy ? m_totals.strength : GetShownShipStrength(*s), false, true);
     y += rh + 2;
     // Load line.
     cx = x + m_textX;
     if (own) {
-        const int32_t capacity = std::max(s->capacity, 1);
-        const int32_t equipment = (s->fixedLoad + 199) / 200 * 200;
-        const int32_t load = std::max(s->load - s->fixedLoad, 0);
+        const int32_t capacity = std::max(convoy ? m_totals.capacity : s->capacity, 1);
+        const int32_t equipment = convoy ? m_totals.equipment : (s->fixedLoad + 199) / 200 * 200;
+        const int32_t load = convoy ? m_totals.load : std::max(s->load - s->fixedLoad, 0);
         cx += DrawPiece(SHIPTEX_LOAD, 0, cx, y) + 4;
         const int32_t A = std::max(PieceWidth(SHIPTEX_LOAD_BAR), 60);
         const int32_t barY = y + 3;
@@ -360,8 +361,12 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         Text(0, cx, y + 1, text);
     } else {
         cx += DrawPiece(SHIPTEX_STORE, 0, cx, y) + 2;
-        cx +=
-            Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipLoad(*s) / 200)).c_str()) + 10;
+        const int32_t load = convoy ? m_totals.load : GetShownShipLoad(*s);
+        cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(load / 200)).c_str()) + 10;
+        if (convoy) {
+            cx += DrawPiece(SHIPTEX_SAILING, 0, cx, y) + 2;
+            cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(m_totals.ships)).c_str()) + 10;
+        }
         Text(0, cx, y + 1, ForeignOwnerLine(GetChosenShip()).c_str());
     }
     return y + rh + 4;

@@ -1233,3 +1233,69 @@ TEST_F(SideMenuShipTest, TheLayoutPlacesTheCrewAndDeckLines) {
     EXPECT_NEAR(pay, 434, 6);
     EXPECT_NEAR(weapons, menu.GetDismissSailors().GetY() + 33, 6) << "below the top of dismiss sailors";
 }
+
+// A convoy's header sums its ships of one owner: the player's own convoy exactly, another's
+// distorted by the chosen ship's index, with the number of its ships.
+TEST_F(SideMenuShipTest, AConvoysHeaderSumsItsShips) {
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    const auto convoy = [&](uint16_t owner, const char* a, const char* b, const char* c) {
+        std::vector<uint16_t> ships{MakeShip(owner, 1, a), MakeShip(owner, 1, b), MakeShip(owner, 1, c)};
+        CConvoy* k = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, ships[0]);
+        EXPECT_NE(k, nullptr);
+        if (!k) return ships;
+        k->leader = ships[0];
+        for (size_t i = 0; i < ships.size(); ++i) {
+            if (i) g_FleetManager.AddShipToConvoyOf(ships[0], ships[i]);
+            Ship(ships[i]).crew = static_cast<int32_t>(10 * (i + 1));
+            Ship(ships[i]).weaponStrength = static_cast<int32_t>(20 * (i + 1));
+            Ship(ships[i]).fixedLoad = 150;
+            Ship(ships[i]).load = 150 + 400 * static_cast<int32_t>(i);
+        }
+        return ships;
+    };
+    const std::vector<uint16_t> own = convoy(0, "Anna", "Berta", "Clara");
+    Show({own[0]}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    int32_t capacity = 0;
+    for (uint16_t s : own)
+        capacity += Ship(s).capacity;
+    const CSideMenu_Ship::Totals& t = menu.GetShownTotals();
+    EXPECT_EQ(t.crew, 60);
+    EXPECT_EQ(t.strength, 120);
+    EXPECT_EQ(t.equipment, 600) << "each ship's 150 rounded up to 200";
+    EXPECT_EQ(t.load, 1200);
+    EXPECT_EQ(t.capacity, capacity);
+    EXPECT_EQ(t.ships, 3);
+    {
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        bool crew = false, load = false;
+        for (const DrawnText& d : recorder.Texts()) {
+            crew = crew || d.text == "60";
+            load = load || d.text == "6  3";
+            EXPECT_LE(d.box.right, menu.GetX() + menu.GetWidth()) << d.text;
+        }
+        EXPECT_TRUE(crew) << "the convoy's crew";
+        EXPECT_TRUE(load) << "its load and equipment in barrels";
+    }
+    // Another merchant's convoy, with one of the player's ships in it so that he sees it.
+    const std::vector<uint16_t> rival = convoy(1, "Dora", "Emma", "Frieda");
+    const uint16_t mine = MakeShip(0, 1, "Greta");
+    g_FleetManager.AddShipToConvoyOf(rival[0], mine);
+    Show({rival[0]}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_FOREIGN_CONVOY);
+    menu.Update();
+    const uint16_t chosen = menu.GetChosenShip();
+    const CSideMenu_Ship::Totals& f = menu.GetShownTotals();
+    EXPECT_EQ(f.ships, 4);
+    EXPECT_EQ(f.crew, 60 - ShownDelta(60, 40, chosen));
+    EXPECT_EQ(f.strength, 120 - ShownDelta(120, 20, chosen));
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    for (const DrawnText& d : recorder.Texts())
+        EXPECT_LE(d.box.right, menu.GetX() + menu.GetWidth()) << d.text;
+}
