@@ -515,6 +515,8 @@ void CSideMenu_Ship::OnOpened() {
 }
 
 void CSideMenu_Ship::Close() {
+    // The ships shown come back when the menu that takes the area closes with none asked for.
+    if (g_pGameScreen) g_pGameScreen->SelectShipsOfMenu(kFallbackShipGroup);
     if (m_menuState == kMenuOpen || m_menuState == kMenuScrollingIn) {
         if (m_view == SHIPVIEW_GROUP)
             m_lastShown = -1;
