@@ -110,6 +110,29 @@ protected:
             ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
         ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
     }
+    // Presses a tab of the ship menu as the pointer does and lets the menu take it.
+    static void Press(CMenuBase& menu, CQuorlenButton& tab) {
+        tab.MouseEnter(0);
+        tab.ButtonDown(1);
+        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
+        tab.ButtonUp(-2);
+        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
+        for (int32_t i = 0; i < 3; ++i)
+            menu.Update();
+    }
+    // The boxes of a menu's layout check: the menu, then each control shown, which must stand
+    // inside it.
+    struct MenuBoxes {
+        explicit MenuBoxes(const CDrawable& menu) : area(LayoutRectOf(menu)), boxes{{"the menu", area}} {}
+        void Add(const CDrawable& d, const std::string& name) {
+            if (!d.IsVisible()) return;
+            const RynRect r = LayoutRectOf(d);
+            EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
+            boxes.push_back({name, r});
+        }
+        RynRect area;
+        std::vector<LayoutBox> boxes;
+    };
     // Rolls the side menus on until `menu` stands open.
     static void RollIn(CMenuBase& menu) {
         for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
@@ -525,30 +548,19 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
             menu.ClearSelection();
             menu.SetSelection(ShipSelection{1, &ship, 0});
             ASSERT_NO_FATAL_FAILURE(RollIn(menu));
-            CQuorlenButton& tab = menu.GetTab(SHIPTAB_AUTO_TRADE);
-            tab.MouseEnter(0);
-            tab.ButtonDown(1);
-            tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
-            tab.ButtonUp(-2);
-            tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
-            for (int32_t i = 0; i < 3; ++i)
-                menu.Update();
+            Press(menu, menu.GetTab(SHIPTAB_AUTO_TRADE));
             ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
             if (scrolled) {
                 menu.GetRouteList().GetScrollbar().SetPosition(100000);
                 menu.Update();
                 ASSERT_EQ(menu.GetFirstRouteRow() + menu.GetRouteVisibleRows(), kRouteRows);
             }
-            const RynRect area = LayoutRectOf(menu);
+            MenuBoxes check(menu);
+            const RynRect& area = check.area;
+            std::vector<LayoutBox>& boxes = check.boxes;
             EXPECT_LE(area.right, w);
             EXPECT_LE(area.bottom, h);
-            std::vector<LayoutBox> boxes{{"the menu", area}};
-            const auto shown = [&](const CDrawable& d, const std::string& name) {
-                if (!d.IsVisible()) return;
-                const RynRect r = LayoutRectOf(d);
-                EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
-                boxes.push_back({name, r});
-            };
+            const auto shown = [&](const CDrawable& d, const std::string& name) { check.Add(d, name); };
             shown(menu.GetStartStop(), "start/stop");
             shown(menu.GetFileButton(), "File");
             const int32_t rows = menu.GetRouteVisibleRows();
@@ -615,15 +627,6 @@ TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
     b->AllocateSlots(8);
     b->actors[0] = std::make_unique<CShipActor>(ship, b, b, 0, 0);
     b->actorCount = 1;
-    const auto press = [&](CQuorlenButton& tab) {
-        tab.MouseEnter(0);
-        tab.ButtonDown(1);
-        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
-        tab.ButtonUp(-2);
-        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
-        for (int32_t i = 0; i < 3; ++i)
-            menu.Update();
-    };
     for (const auto& [w, h] : kLayoutSizes) {
         SetAppliedModeSize(w, h);
         hub->ArrangeForResolution();
@@ -634,20 +637,16 @@ TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
             menu.ClearSelection();
             menu.SetSelection(ShipSelection{1, &ship, 0});
             ASSERT_NO_FATAL_FAILURE(RollIn(menu));
-            press(menu.GetTab(page == SHIPPAGE_CREW   ? SHIPTAB_CREW
-                              : page == SHIPPAGE_DECK ? SHIPTAB_DECK
-                                                      : SHIPTAB_GOODS));
+            Press(menu, menu.GetTab(page == SHIPPAGE_CREW   ? SHIPTAB_CREW
+                                    : page == SHIPPAGE_DECK ? SHIPTAB_DECK
+                                                            : SHIPTAB_GOODS));
             ASSERT_EQ(menu.GetPage(), page);
-            const RynRect area = LayoutRectOf(menu);
+            MenuBoxes check(menu);
+            const RynRect& area = check.area;
+            std::vector<LayoutBox>& boxes = check.boxes;
             EXPECT_LE(area.right, w);
             EXPECT_LE(area.bottom, h);
-            std::vector<LayoutBox> boxes{{"the menu", area}};
-            const auto shown = [&](const CDrawable& d, const std::string& name) {
-                if (!d.IsVisible()) return;
-                const RynRect r = LayoutRectOf(d);
-                EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
-                boxes.push_back({name, r});
-            };
+            const auto shown = [&](const CDrawable& d, const std::string& name) { check.Add(d, name); };
             for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
                 shown(menu.GetTab(t), "tab " + std::to_string(t));
             shown(menu.GetMinus(), "-");

@@ -86,6 +86,15 @@ protected:
         return stops;
     }
 
+    // A convoy of the ships given, led by the first.
+    static void MakeConvoy(const std::vector<uint16_t>& ships) {
+        CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, ships[0]);
+        ASSERT_NE(c, nullptr);
+        c->leader = ships[0];
+        for (size_t i = 1; i < ships.size(); ++i)
+            g_FleetManager.AddShipToConvoyOf(ships[0], ships[i]);
+    }
+
     // A sea battle on screen with the ship as its only actor, numbered `actor`.
     static CSeaBattle* ShowBattleWith(uint16_t ship, uint16_t actor) {
         const uint8_t slot = g_BattleTable.CreateBattle();
@@ -381,10 +390,7 @@ TEST_F(SideMenuShipTest, CrewPageFitsTheMenuAtEverySize) {
 
 TEST_F(SideMenuShipTest, DisbandForTheLeaderLeaveForAMemberWithTheNameEscaped) {
     const uint16_t lead = MakeShip(0, 1, "Lead\\er"), member = MakeShip(0, 1, "Member");
-    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
-    ASSERT_NE(c, nullptr);
-    c->leader = lead;
-    g_FleetManager.AddShipToConvoyOf(lead, member);
+    ASSERT_NO_FATAL_FAILURE(MakeConvoy({lead, member}));
     const uint16_t convoy = Ship(lead).convoy;
     ASSERT_EQ(Ship(member).convoy, convoy);
 
@@ -1127,10 +1133,7 @@ TEST_F(SideMenuShipTest, AnExecutedRouteEditDrawsTheRowsAgain) {
 // and show the new sum.
 TEST_F(SideMenuShipTest, AConvoysGoodsRowsFollowTheCargoOfItsShips) {
     const uint16_t lead = MakeShip(0, 1, "Lead"), mate = MakeShip(0, 1, "Mate");
-    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
-    ASSERT_NE(c, nullptr);
-    c->leader = lead;
-    g_FleetManager.AddShipToConvoyOf(lead, mate);
+    ASSERT_NO_FATAL_FAILURE(MakeConvoy({lead, mate}));
     Ship(lead).cargo[0] = 400;
     menu.CDrawable::SetPosition(Point3{544, 264, 0});
     menu.SetSize(256, 336, 0);
@@ -1242,12 +1245,8 @@ TEST_F(SideMenuShipTest, AConvoysHeaderSumsItsShips) {
     menu.Relayout();
     const auto convoy = [&](uint16_t owner, const char* a, const char* b, const char* c) {
         std::vector<uint16_t> ships{MakeShip(owner, 1, a), MakeShip(owner, 1, b), MakeShip(owner, 1, c)};
-        CConvoy* k = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, ships[0]);
-        EXPECT_NE(k, nullptr);
-        if (!k) return ships;
-        k->leader = ships[0];
+        MakeConvoy(ships);
         for (size_t i = 0; i < ships.size(); ++i) {
-            if (i) g_FleetManager.AddShipToConvoyOf(ships[0], ships[i]);
             Ship(ships[i]).crew = static_cast<int32_t>(10 * (i + 1));
             Ship(ships[i]).weaponStrength = static_cast<int32_t>(20 * (i + 1));
             Ship(ships[i]).fixedLoad = 150;
