@@ -698,6 +698,7 @@ void CSideMenu_Ship::Relayout() {
     m_routeRowsTop = m_routeTop + 2 * kTabHeight + 2;
     // Six rows where the menu is tall enough, fewer on a short display.
     m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / RoutePitch(), 1, kRouteVisibleRows);
+    m_routeChart.SetRowCount(m_routeVisibleRows);
     m_routeListRows = m_shipListRows = m_goodsListRows = -1;
     LayoutRouteRows();
 }

@@ -123,7 +123,12 @@ protected:
     // The boxes of a menu's layout check: the menu, then each control shown, which must stand
     // inside it.
     struct MenuBoxes {
-        explicit MenuBoxes(const CDrawable& menu) : area(LayoutRectOf(menu)), boxes{{"the menu", area}} {}
+        // The menu itself stands on the w x h display.
+        MenuBoxes(const CDrawable& menu, int32_t w, int32_t h)
+            : area(LayoutRectOf(menu)), boxes{{"the menu", area}} {
+            EXPECT_LE(area.right, w);
+            EXPECT_LE(area.bottom, h);
+        }
         void Add(const CDrawable& d, const std::string& name) {
             if (!d.IsVisible()) return;
             const RynRect r = LayoutRectOf(d);
@@ -555,21 +560,17 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
                 menu.Update();
                 ASSERT_EQ(menu.GetFirstRouteRow() + menu.GetRouteVisibleRows(), kRouteRows);
             }
-            MenuBoxes check(menu);
-            const RynRect& area = check.area;
+            MenuBoxes check(menu, w, h);
             std::vector<LayoutBox>& boxes = check.boxes;
-            EXPECT_LE(area.right, w);
-            EXPECT_LE(area.bottom, h);
-            const auto shown = [&](const CDrawable& d, const std::string& name) { check.Add(d, name); };
-            shown(menu.GetStartStop(), "start/stop");
-            shown(menu.GetFileButton(), "File");
+            check.Add(menu.GetStartStop(), "start/stop");
+            check.Add(menu.GetFileButton(), "File");
             const int32_t rows = menu.GetRouteVisibleRows();
             int32_t shownRows = 0;
             for (int32_t r = 0; r < kRouteRows; ++r) {
                 const std::string row = "row " + std::to_string(r);
-                shown(menu.GetRouteTownButton(r), row + " town");
-                shown(menu.GetRouteGoodsButton(r), row + " goods");
-                shown(menu.GetRouteDockButton(r), row + " docking");
+                check.Add(menu.GetRouteTownButton(r), row + " town");
+                check.Add(menu.GetRouteGoodsButton(r), row + " goods");
+                check.Add(menu.GetRouteDockButton(r), row + " docking");
                 shownRows += menu.GetRouteTownButton(r).IsVisible() ? 1 : 0;
             }
             // Every stop and the row that adds one, as far as the rows shown reach.
@@ -598,7 +599,7 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
             EXPECT_GE(rows, 4) << "a route reads at least four stops at once";
             const CQ9Scrollbar& bar = menu.GetRouteList().GetScrollbar();
             EXPECT_EQ(bar.IsVisible(), stops + (stops < kRouteRows ? 1 : 0) > rows);
-            if (bar.IsVisible()) shown(bar, "the scroll bar");
+            if (bar.IsVisible()) check.Add(bar, "the scroll bar");
             TextRecorder recorder;
             menu.Draw(RYN_BACK_BUFFER);
             const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
@@ -641,21 +642,18 @@ TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
                                     : page == SHIPPAGE_DECK ? SHIPTAB_DECK
                                                             : SHIPTAB_GOODS));
             ASSERT_EQ(menu.GetPage(), page);
-            MenuBoxes check(menu);
+            MenuBoxes check(menu, w, h);
             const RynRect& area = check.area;
             std::vector<LayoutBox>& boxes = check.boxes;
-            EXPECT_LE(area.right, w);
-            EXPECT_LE(area.bottom, h);
-            const auto shown = [&](const CDrawable& d, const std::string& name) { check.Add(d, name); };
             for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
-                shown(menu.GetTab(t), "tab " + std::to_string(t));
-            shown(menu.GetMinus(), "-");
-            shown(menu.GetPlus(), "+");
-            shown(menu.GetDismissBox(), "the sailors' box");
-            shown(menu.GetDismissSailors(), "dismiss sailors");
-            shown(menu.GetDismissCaptain(), "dismiss captain");
-            shown(menu.GetPirate(), "Pirate");
-            shown(menu.GetFireButton(), "Fire");
+                check.Add(menu.GetTab(t), "tab " + std::to_string(t));
+            check.Add(menu.GetMinus(), "-");
+            check.Add(menu.GetPlus(), "+");
+            check.Add(menu.GetDismissBox(), "the sailors' box");
+            check.Add(menu.GetDismissSailors(), "dismiss sailors");
+            check.Add(menu.GetDismissCaptain(), "dismiss captain");
+            check.Add(menu.GetPirate(), "Pirate");
+            check.Add(menu.GetFireButton(), "Fire");
             if (page == SHIPPAGE_DECK) {
                 ASSERT_TRUE(menu.GetFireButton().IsVisible());
                 const RECT icons = menu.GetIconArea();
