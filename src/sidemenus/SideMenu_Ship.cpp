@@ -738,7 +738,9 @@ int32_t CSideMenu_Ship::StepList(CScrollList& list, int32_t& knownRows, const RE
 }
 
 void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
-    const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
+    // From the route chart's left; the bar keeps two pixels off the menu's edge so that the
+    // chart's four columns fit beside it.
+    const RECT r{m_pos.x + m_routeChartX, m_routeRowsTop, m_pos.x + m_size.x - 2,
                  m_routeRowsTop + m_routeVisibleRows * RoutePitch()};
     const int32_t first =
         StepList(m_routeList, m_routeListRows, r, rows, RoutePitch(), m_page == SHIPPAGE_ROUTE);
