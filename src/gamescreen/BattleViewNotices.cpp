@@ -229,6 +229,6 @@ uint32_t CWindowNotices::ShipMenuSelection(std::vector<uint16_t>& ships) {
     return g_pSideMenuShip->GetChangeCount() + 1;
 }
 
-void CWindowNotices::ShowMenuSails(uint8_t) {
-    if (g_pSideMenuShip) g_pSideMenuShip->Invalidate();
+void CWindowNotices::ShowMenuSails(uint8_t sails) {
+    if (g_pSideMenuShip) g_pSideMenuShip->ShowSails(sails);
 }

@@ -177,17 +177,19 @@ void CGameScreen::OnRButtonUp(UINT flags, int32_t x, int32_t y) {
 
 void CGameScreen::SelectShipsOfMenu(uint32_t group) {
     CMerchant* m = GetLocalMerchant();
-    if (!g_pSideMenuShip || !m || group >= 10) return;
+    if (!g_pSideMenuShip || !m || group > kFallbackShipGroup) return;
     const uint16_t* ships = nullptr;
     uint8_t flags = 0;
     const uint16_t count = g_pSideMenuShip->GetSelection(&ships, &flags, true);
     if (count == 0) return;
-    m->SetShipGroupList(group, count, ships, (flags & kSelectConvoy) != 0, IsSharedGame());
+    // The menus' own group (the ships to come back to) stays on this machine.
+    m->SetShipGroupList(group, count, ships, (flags & kSelectConvoy) != 0,
+                        IsSharedGame() && group < kFallbackShipGroup);
 }
 
 void CGameScreen::SelectShipGroup(uint32_t group) {
     CMerchant* m = GetLocalMerchant();
-    if (!g_pSideMenuShip || !m || group >= 10) return;
+    if (!g_pSideMenuShip || !m || group > kFallbackShipGroup) return;
     const uint16_t* entries = nullptr;
     bool convoy = false;
     const uint16_t count = m->GetShipGroupList(group, &entries, &convoy);

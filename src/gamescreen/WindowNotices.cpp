@@ -106,6 +106,10 @@ void CWindowNotices::ShipMenuSelectionChanged() {
     if (g_pSideMenuShip) g_pSideMenuShip->RefreshSelection();
 }
 
+void CWindowNotices::ShipRouteEdited() {
+    if (g_pSideMenuShip) g_pSideMenuShip->InvalidateList();
+}
+
 void CWindowNotices::ConvoyRemoved(uint16_t convoy) {
     if (g_pSideMenuShip) g_pSideMenuShip->OnConvoyRemoved(convoy);
 }

@@ -65,6 +65,7 @@ public:
     bool TakeBattleKey(uint32_t key) override;
     uint32_t ShipMenuSelection(std::vector<uint16_t>& ships) override;
     void ShowMenuSails(uint8_t sails) override;
+    void ShipRouteEdited() override;
     void ShipMenuSelectionChanged() override;
     void ExplorationChanged(uint32_t merchant) override;
 

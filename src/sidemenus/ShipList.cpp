@@ -218,7 +218,7 @@ bool CShipList::Load(const char* file, int32_t number) {
     m_ownList.GetScrollbar().Load(file, scrollbar);
     m_otherList.GetScrollbar().Load(file, scrollbar);
     g_DialogButtons[kCloseButtonTemplate].CopyTo(m_close);
-    g_DialogButtons[2].CopyTo(m_sortButton);
+    g_DialogButtons[4].CopyTo(m_sortButton);
     // The row and view buttons come from the layout's own button sections; a section that
     // gives no picture falls back to the standard buttons.
     const auto button = [&](CQuorlenButton& b, const char* key, int32_t fallback) {

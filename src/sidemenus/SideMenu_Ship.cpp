@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "Rand.h"
 #include "2DLib/FormatPositional.h"
@@ -187,6 +188,14 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
         "KonvoiDissolveBtnID", "KonvoiShowBtnID", "AutoTradeBtnID"};
     for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
         loadButton(m_tabs[t], kTabKeys[t], 2, kTabCaptions[t]);
+    // The tabs follow Relayout's arrangement; these places are the pages' own.
+    static const char* const kPlaceKeys[PLACE_COUNT] = {"Moral2DPos", "Heuer2DPos", "MatrosenEntlassen2DPos",
+                                                        "Deck2DPos", "Knoten2DPos"};
+    for (int32_t i = 0; i < PLACE_COUNT; ++i) {
+        int32_t px = 0, py = 0, pz = 0;
+        m_places[i] = MenuPlace{};
+        if (ReadIniTriple(px, py, pz, section, kPlaceKeys[i], file)) m_places[i] = MenuPlace{true, px, py};
+    }
     m_textX = g_IniCache.GetInt(section, "TextXOffset", 0, file);
     m_headFont = g_IniCache.GetInt(section, "ShipInfoHeadFontID", 0, file);
     m_symbolGap = g_IniCache.GetInt(section, "ShipInfoSymbolSpacing", 0, file);
@@ -194,9 +203,11 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     m_goodsColour = static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsColor", 0, file));
     m_shipChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "ChartID", 0, file)));
     m_goodsChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "GoodsChartID", 0, file)));
+    m_routeChart.Load(file, static_cast<uint32_t>(g_IniCache.GetInt(section, "AutoTradeChartID", 0, file)));
     // A chart's x counts from the menu's left edge; its y follows the page.
     m_shipChartX = m_shipChart.GetPosition().x;
     m_goodsChartX = m_goodsChart.GetPosition().x;
+    m_routeChartX = m_routeChart.GetPosition().x;
     const char* const checks[TRANSFER_COUNT] = {"Town <-> Office", "Town <-> Ship", "Ship <-> Office",
                                                 "Weapons"};
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
@@ -486,6 +497,7 @@ void CSideMenu_Ship::Open() {
     m_wobble = Wobble{};
     m_nextWobble = 0;
     const bool convoy = m_view == SHIPVIEW_OWN_CONVOY;
+    m_totals = convoy || m_view == SHIPVIEW_FOREIGN_CONVOY ? ConvoyTotals() : Totals{};
     m_checks[TRANSFER_TOWN_SHIP].SetText(convoy ? "Town <-> Convoy" : "Town <-> Ship");
     m_checks[TRANSFER_SHIP_OFFICE].SetText(convoy ? "Convoy <-> Office" : "Ship <-> Office");
     for (CQuorlenButton& c : m_checks)
@@ -503,6 +515,8 @@ void CSideMenu_Ship::OnOpened() {
 }
 
 void CSideMenu_Ship::Close() {
+    // The ships shown come back when the menu that takes the area closes with none asked for.
+    if (g_pGameScreen) g_pGameScreen->SelectShipsOfMenu(kFallbackShipGroup);
     if (m_menuState == kMenuOpen || m_menuState == kMenuScrollingIn) {
         if (m_view == SHIPVIEW_GROUP)
             m_lastShown = -1;
@@ -635,12 +649,25 @@ void CSideMenu_Ship::Relayout() {
     const int32_t crewHeight = 5 * m_rowHeight + 44 + 6 + std::max(m_dismissCaptain.GetHeight(), 24) + 4;
     m_crewPicture = top + crewHeight <= y + m_size.y;
     m_crewTop = m_crewPicture ? top : top - m_pictureHeight - 4;
-    const int32_t crewRow = m_crewTop + 2 * m_rowHeight + 6;
-    Place(m_minus, x + kMargin, crewRow);
-    Place(m_plus, x + kMargin + 72, crewRow);
+    m_moraleX = x + kMargin;
+    const MenuPlace& morale = m_places[PLACE_MORALE];
+    if (morale.set) {
+        m_moraleX = x + morale.x;
+        m_crewTop = y + morale.y;
+        // The picture stays where the header that holds it ends above the morale line.
+        m_crewPicture = m_crewTop >= top;
+    }
+    const MenuPlace& pay = m_places[PLACE_PAY];
+    m_payX = pay.set ? x + pay.x : m_moraleX;
+    m_payY = pay.set ? y + pay.y : m_crewTop + m_rowHeight + 2;
+    const MenuPlace& sailors = m_places[PLACE_SAILORS];
+    const int32_t sailorsX = sailors.set ? x + sailors.x : x + kMargin;
+    const int32_t crewRow = sailors.set ? y + sailors.y : m_crewTop + 2 * m_rowHeight + 6;
+    Place(m_minus, sailorsX, crewRow);
+    Place(m_plus, sailorsX + 72, crewRow);
     // The box between "-" and "+", on the buttons' middle.
-    const int32_t boxLeft = x + kMargin + m_minus.GetWidth() + 2;
-    m_dismissBox.SetSize(std::max(kMargin + 72 - 2 - (boxLeft - x), 8), m_dismissBox.GetHeight(), 0);
+    const int32_t boxLeft = sailorsX + m_minus.GetWidth() + 2;
+    m_dismissBox.SetSize(std::max(sailorsX + 72 - 2 - boxLeft, 8), m_dismissBox.GetHeight(), 0);
     m_dismissBox.SetPosition(boxLeft, crewRow + (m_minus.GetHeight() - m_dismissBox.GetHeight()) / 2,
                              kButtonDepth);
     Place(m_dismissSailors, x + W - kMargin - m_dismissSailors.GetWidth(), crewRow);
@@ -649,8 +676,12 @@ void CSideMenu_Ship::Relayout() {
     // Deck page: the deck picture, the strength line, then in a battle the sail icons with the
     // fire button beside them where the armed sailors' line stands otherwise; the reload bar
     // under the deck takes six pixels.
-    m_sailIconsX = x + kMargin;
-    m_sailIconsY = top + 64 + 6 + 6 + m_rowHeight + 4;
+    const MenuPlace& deck = m_places[PLACE_DECK];
+    m_deckX = deck.set ? x + deck.x : -1;
+    m_deckY = deck.set ? y + deck.y : top;
+    const MenuPlace& icons = m_places[PLACE_SAIL_ICONS];
+    m_sailIconsX = icons.set ? x + icons.x : x + kMargin;
+    m_sailIconsY = icons.set ? y + icons.y : m_deckY + 64 + 6 + 6 + m_rowHeight + 4;
     Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.
@@ -666,7 +697,8 @@ void CSideMenu_Ship::Relayout() {
                                 m_routeTop + (m_file.GetHeight() - animSize.y) / 2, kButtonDepth);
     m_routeRowsTop = m_routeTop + 2 * kTabHeight + 2;
     // Six rows where the menu is tall enough, fewer on a short display.
-    m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / kRoutePitch, 1, kRouteVisibleRows);
+    m_routeVisibleRows = std::clamp((y + m_size.y - 2 - m_routeRowsTop) / RoutePitch(), 1, kRouteVisibleRows);
+    m_routeChart.SetRowCount(m_routeVisibleRows);
     m_routeListRows = m_shipListRows = m_goodsListRows = -1;
     LayoutRouteRows();
 }
@@ -682,7 +714,12 @@ int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t
 }
 
 int32_t CSideMenu_Ship::RouteRowTop(int32_t row) const {
-    return m_routeRowsTop + (row - m_firstRouteRow) * kRoutePitch;
+    return m_routeRowsTop + (row - m_firstRouteRow) * RoutePitch();
+}
+
+int32_t CSideMenu_Ship::RoutePitch() const {
+    const int32_t pitch = m_routeChart.GetRowHeight() + m_routeChart.GetRowSpacing();
+    return pitch > 0 ? pitch : kRoutePitch;
 }
 
 int32_t CSideMenu_Ship::StepList(CScrollList& list, int32_t& knownRows, const RECT& area, int32_t rows,
@@ -701,41 +738,45 @@ int32_t CSideMenu_Ship::StepList(CScrollList& list, int32_t& knownRows, const RE
 }
 
 void CSideMenu_Ship::LayoutRouteScroll(int32_t rows) {
-    const RECT r{m_pos.x + kMargin, m_routeRowsTop, m_pos.x + m_size.x - 2,
-                 m_routeRowsTop + m_routeVisibleRows * kRoutePitch};
+    // From the route chart's left; the bar keeps two pixels off the menu's edge so that the
+    // chart's four columns fit beside it.
+    const RECT r{m_pos.x + m_routeChartX, m_routeRowsTop, m_pos.x + m_size.x - 2,
+                 m_routeRowsTop + m_routeVisibleRows * RoutePitch()};
     const int32_t first =
-        StepList(m_routeList, m_routeListRows, r, rows, kRoutePitch, m_page == SHIPPAGE_ROUTE);
+        StepList(m_routeList, m_routeListRows, r, rows, RoutePitch(), m_page == SHIPPAGE_ROUTE);
     if (first != m_firstRouteRow) {
         m_firstRouteRow = first;
         LayoutRouteRows();
-        Invalidate();
+        InvalidateList();
     }
 }
 
 void CSideMenu_Ship::LayoutRouteRows() {
     const int32_t x = m_pos.x;
-    // The scroll bar, when there is one, takes the menu's right edge.
-    const int32_t W = m_size.x - (m_routeList.GetScrollbar().IsVisible()
-                                      ? std::max(m_routeList.GetScrollbar().GetThumbSize(), 12) + 2
-                                      : 0);
-    const int32_t pitch = kRoutePitch;
-    const int32_t townW = std::max(m_routeTown[0].GetWidth(), 120);
-    const int32_t goodsW = std::max(m_routeGoods[0].GetWidth(), 56);
-    const int32_t dockW = std::max(m_routeDock[0].GetWidth(), 40);
-    // The margins and gaps of a roomy menu; where the scroll bar leaves too little room for
-    // them the rows close up to the widest number they show, never under each other.
-    int32_t margin = kMargin, numbers = 18, gap = 2;
-    if (2 * kMargin + numbers + townW + goodsW + dockW + 2 * gap > W) {
-        margin = 2;
-        numbers = ParchmentTextWidth(kParchmentBodyFont, "20");
-        gap = std::clamp((W - 2 * margin - numbers - townW - goodsW - dockW) / 2, 0, 2);
+    const int32_t pitch = RoutePitch();
+    // The route chart's columns: the stop's number, the town (the row's handle), "Goods" and
+    // the docking mode; they leave the scroll bar its room at the right. A layout without the
+    // chart packs the buttons side by side from the menu's left edge.
+    m_routeChart.SetPosition(x + m_routeChartX, m_routeRowsTop);
+    const auto column = [&](uint32_t c, int32_t packed) {
+        Point3 origin{};
+        return m_routeChart.GetColumnCount() >= 4 && m_routeChart.GetColumnOrigin(c, origin) ? origin.x
+                                                                                             : x + packed;
+    };
+    // The widest of the numbers as DrawRoutePage writes them.
+    int32_t numbers = 0;
+    for (int32_t n = 1; n <= kRouteRows; ++n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%i ", static_cast<int>(n));
+        numbers = std::max(numbers, ParchmentTextWidth(kParchmentBodyFont, text));
     }
-    m_routeNumberX = margin;
-    const int32_t townX = x + margin + numbers;
+    const int32_t townW = m_routeTown[0].GetWidth(), goodsW = m_routeGoods[0].GetWidth();
+    m_routeNumberX = column(0, 2) - x;
+    const int32_t townX = column(1, 2 + numbers);
+    const int32_t goodsX = column(2, 2 + numbers + townW + 2);
+    const int32_t dockX = column(3, 2 + numbers + townW + 2 + goodsW + 2);
     for (int32_t r = 0; r < kRouteRows; ++r) {
         const int32_t y = m_routeRowsTop + (r - m_firstRouteRow) * pitch;
-        const int32_t dockX = x + W - margin - dockW;
-        const int32_t goodsX = dockX - gap - goodsW;
         // The dragged button follows the mouse until it is let go.
         if (!m_routeTown[r].IsCaptured()) {
             // The track runs over the visible rows, from half a row above the first to the
@@ -934,6 +975,10 @@ void CSideMenu_Ship::Update() {
         }
         RefreshConvoyMembers(false);
         if (m_ships.empty() || m_menuState != kMenuOpen) return;
+        if (const Totals t = ConvoyTotals(); !(t == m_totals)) {
+            m_totals = t;
+            Invalidate();
+        }
         if (m_page == SHIPPAGE_LIST) PruneGroup();
         break;
     }
@@ -941,8 +986,73 @@ void CSideMenu_Ship::Update() {
         break;
     }
     if (m_page == SHIPPAGE_ROUTE) UpdateRouteEditor();
+    UpdateGoodsCache();
     UpdateLists();
     UpdateTabs();
+}
+
+CSideMenu_Ship::Totals CSideMenu_Ship::ConvoyTotals() const {
+    Totals t;
+    const uint16_t chosen = GetChosenShip();
+    const CShip* c = ShipAt(chosen);
+    if (!c) return t;
+    const bool own = m_view == SHIPVIEW_OWN_CONVOY;
+    const uint16_t owner = own ? Local() : c->owner;
+    for (uint16_t id : m_ships) {
+        const CShip* s = ShipAt(id);
+        if (!s) continue;
+        ++t.ships;
+        if (s->owner != owner) continue;
+        t.crew += s->crew;
+        t.strength += s->weaponStrength;
+        t.equipment += (s->fixedLoad + 199) / 200 * 200;
+        t.load += std::max(s->load - s->fixedLoad, 0);
+        t.capacity += std::max(s->capacity, 0);
+    }
+    if (own) return t;
+    // Another's convoy is seen as roughly as his ships: by the chosen ship's index, the goods
+    // by the convoy's.
+    t.crew = std::max(t.crew - ShownDelta(t.crew, 40, chosen), 1);
+    t.strength = std::max(t.strength - ShownDelta(t.strength, 20, chosen), 0);
+    const int64_t load =
+        static_cast<int64_t>(t.load) - 200 * static_cast<int64_t>(ShownDelta(t.load / 200, 70, c->convoy));
+    t.load = static_cast<int32_t>(std::clamp<int64_t>(load, 0, t.capacity));
+    return t;
+}
+
+void CSideMenu_Ship::UpdateGoodsCache() {
+    if (m_page != SHIPPAGE_GOODS || (m_view != SHIPVIEW_OWN_SHIP && m_view != SHIPVIEW_OWN_CONVOY)) {
+        m_goodsCache.clear();
+        return;
+    }
+    // A convoy's hold is the sum of its ships': a trade with any of them changes the list.
+    std::vector<GoodsRow> goods = ShownGoods();
+    if (goods == m_goodsCache) return;
+    m_goodsCache = std::move(goods);
+    InvalidateList();
+}
+
+RECT CSideMenu_Ship::GetListArea() const {
+    int32_t top = m_listTop;
+    if (m_page == SHIPPAGE_LIST) top = ShipRowsTop();
+    if (m_page == SHIPPAGE_ROUTE) top = m_routeTop;
+    if (m_page == SHIPPAGE_CREW) top = m_crewTop;
+    return RECT{m_pos.x, top, m_pos.x + m_size.x, m_pos.y + m_size.y};
+}
+
+void CSideMenu_Ship::InvalidateList() {
+    if (m_menuState == kMenuClosed) return;
+    g_ScreenList.InvalidateRect(GetListArea());
+}
+
+void CSideMenu_Ship::InvalidateIconArea() {
+    if (m_menuState == kMenuClosed || m_page != SHIPPAGE_DECK) return;
+    g_ScreenList.InvalidateRect(GetIconArea());
+}
+
+void CSideMenu_Ship::ShowSails(uint8_t sails) {
+    m_shownSails = sails;
+    InvalidateIconArea();
 }
 
 void CSideMenu_Ship::StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight) {
@@ -1028,7 +1138,7 @@ void CSideMenu_Ship::UpdateLists() {
                              static_cast<int32_t>(m_ships.size()), sp, shipList);
     if (first != m_firstShipRow) {
         m_firstShipRow = first;
-        Invalidate();
+        InvalidateList();
     }
     const bool goods =
         m_page == SHIPPAGE_GOODS && (m_view == SHIPVIEW_OWN_SHIP || m_view == SHIPVIEW_OWN_CONVOY);
@@ -1040,7 +1150,7 @@ void CSideMenu_Ship::UpdateLists() {
                      goods ? static_cast<int32_t>(ShownGoods().size()) : 0, gp, goods);
     if (first != m_firstGoodsRow) {
         m_firstGoodsRow = first;
-        Invalidate();
+        InvalidateList();
     }
     const auto barWidth = [](CScrollList& list) {
         return list.GetScrollbar().IsVisible() ? std::max(list.GetScrollbar().GetThumbSize(), 12) + 2 : 0;
@@ -1163,13 +1273,20 @@ void CSideMenu_Ship::UpdateDeckPage() {
     const CShip* s = ShipAt(ship);
     const CShipActor* a = deck && s ? ShownBattleActorOf(ship) : nullptr;
     ShowButton(m_fire, deck && a);
+    // In a battle the page shows the sail icons where it shows the armed sailors otherwise.
+    const CSeaBattle* battle = a ? ShownBattle() : nullptr;
+    const int32_t actor = battle ? static_cast<int32_t>(battle->slot) << 16 | a->actorNo : -1;
+    if (actor != m_deckActor) {
+        m_deckActor = actor;
+        Invalidate();
+    }
     EnableButton(m_fire, a && !(a->reload[0] && a->reload[1]) && s->weaponStrength != 0);
     // The sails shown: the actor's order in a battle, else still or under way.
     const uint8_t sails = a ? a->wantedSails : s && s->currentSpeed < 16 ? 0 : 4;
     if (sails != m_shownSails) {
         m_shownSails = sails;
         if (m_chosenSail == sails) m_chosenSail = 255;
-        Invalidate();
+        InvalidateIconArea();
     }
     int32_t reload[2] = {};
     if (a)
@@ -1178,7 +1295,7 @@ void CSideMenu_Ship::UpdateDeckPage() {
     if (reload[0] != m_reload[0] || reload[1] != m_reload[1]) {
         m_reload[0] = reload[0];
         m_reload[1] = reload[1];
-        Invalidate();
+        InvalidateDeckArea();
     }
     if (!a) {
         m_chosenSail = 255;
@@ -1195,7 +1312,7 @@ void CSideMenu_Ship::UpdateDeckPage() {
 int32_t CSideMenu_Ship::SailIconAt(POINT pt) const {
     if (m_view != SHIPVIEW_OWN_SHIP || m_page != SHIPPAGE_DECK || !ShownBattleActorOf(GetChosenShip()))
         return -1;
-    const int32_t cell = 24;
+    const int32_t cell = SailCell();
     if (pt.y < m_sailIconsY || pt.y >= m_sailIconsY + cell || pt.x < m_sailIconsX ||
         pt.x >= m_sailIconsX + kSailIcons * cell)
         return -1;
@@ -1211,7 +1328,7 @@ void CSideMenu_Ship::PressSailIcon(int32_t icon) {
                                                  m.block, m.high, m.low));
     m_chosenSail = static_cast<uint8_t>(icon);
     m_hoverSail = 255;
-    Invalidate();
+    InvalidateIconArea();
 }
 
 void CSideMenu_Ship::UpdateCrewPage() {
@@ -1471,7 +1588,7 @@ void CSideMenu_Ship::OnMouseEvent(POINT pt, int32_t code) {
         const uint8_t hover = icon < 0 ? 255 : static_cast<uint8_t>(icon);
         if (hover != m_hoverSail) {
             m_hoverSail = hover;
-            Invalidate();
+            InvalidateIconArea();
         }
         if (code == kMouseLeftDown && icon >= 0) PressSailIcon(icon);
         return;
@@ -1574,7 +1691,7 @@ void CSideMenu_Ship::ApplyChosenTown(int32_t row, uint8_t town) {
     } else if (row >= 0) {
         g_Session.SendCommand(MakeRouteStopEditCommand(stops[static_cast<size_t>(row)], false, town, ship));
     }
-    Invalidate();
+    InvalidateList();
 }
 
 void CSideMenu_Ship::CycleDockingMode(int32_t row) {
@@ -1590,7 +1707,7 @@ void CSideMenu_Ship::CycleDockingMode(int32_t row) {
     else
         next = (f & 0xF7) | ROUTESTOP_REPAIR; // dock -> repair
     g_Session.SendCommand(MakeRouteStopFlagsCommand(stop, next));
-    Invalidate();
+    InvalidateList();
 }
 
 void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
@@ -1603,7 +1720,7 @@ void CSideMenu_Ship::DropRouteStop(int32_t row, int32_t dropRow) {
     const uint16_t after = front ? stops.back() : stops[static_cast<size_t>(dropRow)];
     g_Session.SendCommand(
         MakeRouteMoveStopCommand(EditedShip(), stops[static_cast<size_t>(row)], after, front));
-    Invalidate();
+    InvalidateList();
 }
 
 bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
@@ -1620,11 +1737,11 @@ bool CSideMenu_Ship::DropDraggedRow(const std::vector<uint16_t>& stops) {
     // Let go: a drag, not a click on the town.
     b.WasClicked();
     const int32_t drop =
-        r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, kRoutePitch) : r;
+        r < n ? RouteDropRow(r, b.GetY(), n, m_routeRowsTop, m_firstRouteRow, RoutePitch()) : r;
     LayoutRouteRows();
     b.Invalidate();
     if (drop != r) DropRouteStop(r, drop);
-    Invalidate();
+    InvalidateList();
     return true;
 }
 
@@ -1632,7 +1749,7 @@ void CSideMenu_Ship::StartStopRoute() {
     const uint16_t first = GetChosenShip();
     const CShip* s = ShipAt(first);
     if (!s) return;
-    Invalidate();
+    InvalidateList();
     if (RunsAutoRoute(first)) {
         g_Session.SendCommand(MakeRouteStartStopCommand(first, false));
         return;
@@ -1674,7 +1791,7 @@ bool CSideMenu_Ship::LoadRoute(const char* name) {
     if (!stops || count == 0 || ship == SHIP_NONE) return false;
     // Every machine builds the same route from the pending edit at the end of the step.
     g_Session.pendingRouteEdit.Set(stops.get(), count, ship);
-    Invalidate();
+    InvalidateList();
     return true;
 }
 
@@ -1693,7 +1810,7 @@ void CSideMenu_Ship::UpdateChoice() {
         ApplyChosenTown(row, m_choiceTown);
     }
     m_routeStopCount = -1;
-    Invalidate();
+    InvalidateList();
 }
 
 void CSideMenu_Ship::UpdateRouteEditor() {
@@ -1706,7 +1823,7 @@ void CSideMenu_Ship::UpdateRouteEditor() {
     if (n != m_routeStopCount || current != m_routeShownStop) {
         m_routeStopCount = n;
         m_routeShownStop = current;
-        Invalidate();
+        InvalidateList();
     }
     const int32_t rows = n < kRouteRows ? n + 1 : n;
     LayoutRouteScroll(rows);

@@ -237,6 +237,9 @@ public:
     // The table layouts of the ship list (with its "Ship" and "Type" heads) and of the hold.
     const CChart& GetShipChart() const { return m_shipChart; }
     const CChart& GetGoodsChart() const { return m_goodsChart; }
+    // The route page's rows: the stop's number, its town, "Goods" and the docking mode.
+    const CChart& GetRouteChart() const { return m_routeChart; }
+    int32_t RoutePitch() const;
     // The distance from one list row to the next.
     int32_t ShipPitch() const;
     int32_t GoodsPitch() const;
@@ -244,6 +247,9 @@ public:
     // Where the pages below the tabs and the lists below the header start.
     int32_t GetContentTop() const { return m_contentTop; }
     int32_t GetListTop() const { return m_listTop; }
+    // The crew page's morale line and the deck page's picture, on the display.
+    POINT GetMoraleLine() const { return POINT{m_moraleX, m_crewTop}; }
+    int32_t GetDeckTop() const { return m_deckY; }
     int32_t GetFirstGoodsRow() const { return m_firstGoodsRow; }
     // One row of the hold: a good and the amount shown of it, or after the goods the travellers
     // and the packets aboard.
@@ -252,10 +258,20 @@ public:
     struct GoodsRow {
         int32_t good;
         int32_t amount;
+        friend bool operator==(const GoodsRow&, const GoodsRow&) = default;
     };
     // The goods the chosen ship (or the player's part of the convoy) carries, in display order,
     // then its travellers and packets when there are any.
     std::vector<GoodsRow> ShownGoods() const;
+    // A shown convoy's header values: the sums over the members of one owner (the player's in
+    // his own convoy, the chosen ship's in another's), distorted for another's as one ship's
+    // are; `ships` counts the whole convoy.
+    struct Totals {
+        int32_t crew = 0, strength = 0, equipment = 0, load = 0, capacity = 0, ships = 0;
+        friend bool operator==(const Totals&, const Totals&) = default;
+    };
+    Totals ConvoyTotals() const;
+    const Totals& GetShownTotals() const { return m_totals; }
     int32_t GetFirstRouteRow() const { return m_firstRouteRow; }
     int32_t GetRouteVisibleRows() const { return m_routeVisibleRows; }
     // The top of route row `row` on the display while it is in place.
@@ -271,6 +287,14 @@ public:
     int32_t SailIconAt(POINT pt) const;
     void PressSailIcon(int32_t icon);
     uint8_t GetShownSails() const { return m_shownSails; }
+    // The battle ordered the player's ships these sails: the deck page shows them at once.
+    void ShowSails(uint8_t sails);
+    // Draws again what stands below the header (the lists, the route's rows, the page shown),
+    // the whole menu's width down to its bottom; and the deck page's sail icons alone.
+    void InvalidateList();
+    void InvalidateIconArea();
+    RECT GetListArea() const;
+    RECT GetIconArea() const;
     // The battle actor's two reload counters scaled to 0..20, 0 outside a shown battle.
     int32_t GetShownReload(int32_t side) const { return m_reload[side & 1]; }
     CChoiceListParchment& GetChoiceList() { return m_choice; }
@@ -304,7 +328,10 @@ private:
     bool GroupIsOneConvoy() const;
     void UpdateDeparture();
     void RefreshConvoyMembers(bool force);
-    void RefreshGoods();
+    // The goods shown are kept; a change draws the list again.
+    void UpdateGoodsCache();
+    // The deck picture with the reload bars above and below it.
+    void InvalidateDeckArea();
     void LayoutRouteRows();
     void LayoutRouteScroll(int32_t rows);
     // Lays a list's bar over `area` when its row count changed, shows it while the rows do not
@@ -347,6 +374,8 @@ private:
     int32_t m_rowHeight = 16;
     CChart m_shipChart;
     CChart m_goodsChart;
+    CChart m_routeChart;
+    int32_t m_routeChartX = 0;
     int32_t m_shipChartX = 0;
     int32_t m_goodsChartX = 0;
     // The header's layout keys.
@@ -356,6 +385,18 @@ private:
     uint32_t m_equipmentColour = 0;
     uint32_t m_goodsColour = 0;
     int32_t m_pictureHeight = 96;
+    // Places the layout names from the menu's top-left corner (the menu keeps its size at every
+    // display size); a place the layout leaves out follows the pages' own arrangement.
+    struct MenuPlace {
+        bool set = false;
+        int32_t x = 0, y = 0;
+    };
+    enum { PLACE_MORALE, PLACE_PAY, PLACE_SAILORS, PLACE_DECK, PLACE_SAIL_ICONS, PLACE_COUNT };
+    MenuPlace m_places[PLACE_COUNT];
+    // Where the page draws the pay line and the deck picture (the display's pixels; the deck's
+    // x is -1 where it stands in the middle of the menu).
+    int32_t m_moraleX = 0, m_payX = 0, m_payY = 0;
+    int32_t m_deckX = -1, m_deckY = 0;
     // The crew page's top; it shows the ship's picture only where the menu is tall enough.
     int32_t m_crewTop = 0;
     bool m_crewPicture = true;
@@ -370,6 +411,8 @@ private:
     CScrollList m_goodsList;
     int32_t m_shipListRows = -1;
     int32_t m_goodsListRows = -1;
+    std::vector<GoodsRow> m_goodsCache;
+    Totals m_totals;
     int32_t m_firstShipRow = 0;
     int32_t m_firstGoodsRow = 0;
     // The width each list's rows leave its bar while it shows.
@@ -379,6 +422,10 @@ private:
     int32_t m_sailIconsX = 0;
     int32_t m_sailIconsY = 0;
     uint8_t m_shownSails = 0;
+    // The shown battle's slot and the ship's actor in it (slot << 16 | actor), -1 none.
+    int32_t m_deckActor = -1;
+    // One sail icon's width in the deck picture's row of four.
+    int32_t SailCell() const;
     int32_t m_reload[2] = {};
     Wobble m_wobble;
     uint32_t m_nextWobble = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2DLib/GraphicsBinding.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/TextureList.h"
 #include "app/Application.h"
 #include "commands/Session.h"
@@ -212,6 +213,28 @@ int32_t DrawWeaponSlots(int32_t x, int32_t y, const CShip& ship, int32_t topLine
     return column + 2;
 }
 
+int32_t CSideMenu_Ship::SailCell() const {
+    const int32_t w = PieceWidth(SHIPTEX_DECK, 1) / kSailIcons;
+    return w > 0 ? w : 24;
+}
+
+RECT CSideMenu_Ship::GetIconArea() const {
+    // The row of icons with the frames over the ordered and the hovered one.
+    const int32_t w = std::max({PieceWidth(SHIPTEX_DECK, 1), kSailIcons * SailCell(),
+                                (kSailIcons - 1) * SailCell() + PieceWidth(SHIPTEX_DECK, 3)});
+    const int32_t h = std::max({PieceHeight(SHIPTEX_DECK, 1), PieceHeight(SHIPTEX_DECK, 3), SailCell()});
+    return RECT{m_sailIconsX, m_sailIconsY, m_sailIconsX + w, m_sailIconsY + h};
+}
+
+void CSideMenu_Ship::InvalidateDeckArea() {
+    if (m_menuState == kMenuClosed || m_page != SHIPPAGE_DECK) return;
+    // The deck picture where DrawDeckPage puts it, with room for the reload bars.
+    const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
+    const int32_t x = m_deckX >= 0 ? m_deckX : m_pos.x + std::max((m_size.x - deckWidth) / 2, 0);
+    g_ScreenList.InvalidateRect(
+        RECT{x, m_deckY - 16, x + deckWidth, m_deckY + PieceHeight(SHIPTEX_DECK, 5) + 16});
+}
+
 POINT CSideMenu_Ship::WobbleBox() const {
     const CShip* s = ShipAt(GetChosenShip());
     uint32_t texture = 0;
@@ -305,18 +328,19 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
                condition <= 39 ? kRed : kInk) +
           m_symbolGap;
     cx += DrawPiece(SHIPTEX_CREW, 0, cx, y) + 2;
-    cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipCrew(*s))).c_str()) + 2;
+    const int32_t crew = convoy ? m_totals.crew : GetShownShipCrew(*s);
+    cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(crew)).c_str()) + 2;
     if (g_FleetManager.GetPerson(s->captain)) cx += DrawPiece(SHIPTEX_CAPTAIN, 0, cx, y) + 2;
     cx += m_symbolGap - 2;
     cx += DrawPiece(SHIPTEX_WEAPONS, 0, cx, y) + 2;
-    DrawRatingIcons(cx, y + 2, GetShownShipStrength(*s), false, true);
+    DrawRatingIcons(cx, y + 2, convoy ? m_totals.strength : GetShownShipStrength(*s), false, true);
     y += rh + 2;
     // Load line.
     cx = x + m_textX;
     if (own) {
-        const int32_t capacity = std::max(s->capacity, 1);
-        const int32_t equipment = (s->fixedLoad + 199) / 200 * 200;
-        const int32_t load = std::max(s->load - s->fixedLoad, 0);
+        const int32_t capacity = std::max(convoy ? m_totals.capacity : s->capacity, 1);
+        const int32_t equipment = convoy ? m_totals.equipment : (s->fixedLoad + 199) / 200 * 200;
+        const int32_t load = convoy ? m_totals.load : std::max(s->load - s->fixedLoad, 0);
         cx += DrawPiece(SHIPTEX_LOAD, 0, cx, y) + 4;
         const int32_t A = std::max(PieceWidth(SHIPTEX_LOAD_BAR), 60);
         const int32_t barY = y + 3;
@@ -337,8 +361,12 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         Text(0, cx, y + 1, text);
     } else {
         cx += DrawPiece(SHIPTEX_STORE, 0, cx, y) + 2;
-        cx +=
-            Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(GetShownShipLoad(*s) / 200)).c_str()) + 10;
+        const int32_t load = convoy ? m_totals.load : GetShownShipLoad(*s);
+        cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(load / 200)).c_str()) + 10;
+        if (convoy) {
+            cx += DrawPiece(SHIPTEX_SAILING, 0, cx, y) + 2;
+            cx += Text(0, cx, y + 1, Format("%u", static_cast<uint32_t>(m_totals.ships)).c_str()) + 10;
+        }
         Text(0, cx, y + 1, ForeignOwnerLine(GetChosenShip()).c_str());
     }
     return y + rh + 4;
@@ -392,19 +420,22 @@ void CSideMenu_Ship::DrawCrewPage(int32_t x, int32_t y, int32_t width) const {
     const int32_t rh = m_rowHeight;
     char text[128];
     const int32_t morale = std::clamp<int32_t>(s->morale, 0, 4);
-    int32_t cx = x + kMargin;
+    // `y` is the morale line's; the other lines stand where Relayout put them.
+    const int32_t ox = x - m_pos.x, oy = y - m_crewTop;
+    int32_t cx = m_moraleX + ox;
     cx += DrawPiece(SHIPTEX_MORALE_PAY, morale, cx, y) + 4;
     std::snprintf(text, sizeof text, "%u (%u - %u)", static_cast<uint32_t>(s->crew),
                   static_cast<uint32_t>(g_ShipMinCrew[s->type & 3]), static_cast<uint32_t>(s->MaxCrew()));
     Text(0, cx, y + 1, text);
-    y += rh + 2;
-    cx = x + kMargin;
+    y = m_payY + oy;
+    cx = m_payX + ox;
     cx += DrawPiece(SHIPTEX_MORALE_PAY, 5, cx, y) + 4;
     std::snprintf(text, sizeof text, "%u (%s)", static_cast<uint32_t>(7 * std::max(s->DailyWageBill(), 0)),
                   "Week");
     Text(0, cx, y + 1, text);
-    // The sailors to dismiss stand in their box between "-" and "+", a child of the screen.
-    y += rh + 6 + std::max(m_minus.GetHeight(), 24) + 6;
+    // The sailors to dismiss stand in their box between "-" and "+", a child of the screen;
+    // the hand weapons 33 pixels below the top of "dismiss sailors".
+    y = m_dismissSailors.GetY() + oy + 33;
     cx = x + (width - PieceWidth(SHIPTEX_HAND_WEAPONS) - 30) / 2;
     cx += DrawPiece(SHIPTEX_HAND_WEAPONS, 0, cx, y) + 4;
     Text(0, cx, y + 1, Format("%u", s->armedSailors).c_str());
@@ -438,7 +469,8 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     const CShip* s = ShipAt(GetChosenShip());
     if (!s) return;
     const int32_t deckWidth = PieceWidth(SHIPTEX_DECK, 5);
-    const int32_t deckX = x + std::max((width - deckWidth) / 2, 0);
+    const int32_t deckX = m_deckX >= 0 ? m_deckX - m_pos.x + x : x + std::max((width - deckWidth) / 2, 0);
+    y = m_deckY - m_listTop + listTop;
     DrawWeaponSlots(deckX, y, *s, m_deckTopLine, m_deckBottomLine);
     const int32_t deckHeight = PieceHeight(SHIPTEX_DECK, 5);
     // The guns reloading on each side: a bar over the top row, one under the bottom row, that
@@ -464,7 +496,7 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
     const int32_t ix = m_sailIconsX - m_pos.x + x, iy = m_sailIconsY - m_listTop + listTop;
     DrawPiece(SHIPTEX_DECK, 1, ix, iy);
     for (uint8_t i = 0; i < kSailIcons; ++i)
-        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * 24, iy);
+        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * SailCell(), iy);
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {
@@ -513,10 +545,13 @@ void CSideMenu_Ship::DrawRoutePage(int32_t x, int32_t y, int32_t width) const {
     const uint16_t here = s ? RouteStopOf(chosen) : ROUTE_STOP_NONE;
     for (int32_t r = m_firstRouteRow;
          r < m_firstRouteRow + m_routeVisibleRows && r < static_cast<int32_t>(stops.size()); ++r) {
-        const int32_t ry = RouteRowTop(r) - m_listTop + y + 5;
+        // In the chart's font, on the middle of the row's buttons.
+        const int32_t font = m_routeChart.GetColumnCount() >= 4 ? m_routeChart.GetFont() : kFont;
+        const int32_t ry =
+            RouteRowTop(r) - m_listTop + y + (m_routeTown[r].GetHeight() - ParchmentFontHeight(font)) / 2;
         char text[16];
         std::snprintf(text, sizeof text, "%i ", r + 1);
-        Text(0, x + m_routeNumberX, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk);
+        Text(0, x + m_routeNumberX, ry, text, stops[static_cast<size_t>(r)] == here ? kRed : kInk, font);
     }
 }
 

@@ -191,6 +191,8 @@ public:
     virtual void ShipMenuSelectionChanged() {}
     // The ship side menu shows this sail setting.
     virtual void ShowMenuSails(uint8_t sails) { (void)sails; }
+    // A route command changed a ring of stops: the ship side menu draws its rows again.
+    virtual void ShipRouteEdited() {}
 
     // ---- Events of the world ----
     // An event video for this machine's player: its kind and two values (a town, a merchant, a

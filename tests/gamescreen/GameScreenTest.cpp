@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,45 @@ TEST_F(GameScreenHubTest, ShipGroupsStoreSelectAndShow) {
     g_TextInputActive = true;
     hub->OnKey('4', 0, 0);
     EXPECT_EQ(g_pSideMenuShip->GetSelection(&shown, nullptr, true), 1);
+}
+
+// A building's menu that takes the area from the ship menu and then closes with no menu asked
+// for brings back the ships shown before; the ship menu closing on its own forgets them.
+TEST_F(GameScreenHubTest, AClosedBuildingMenuBringsBackTheShipsShownBefore) {
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    const auto roll = [](CMenuBase& menu, int32_t state) {
+        for (int32_t i = 0; i < 400 && menu.GetMenuState() != state; ++i) {
+            g_FrameClock.frameTime += 20;
+            if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
+        }
+        return menu.GetMenuState() == state;
+    };
+    const uint16_t a = MakeOwnShip(0), b = MakeOwnShip(0);
+    const uint16_t shown[] = {a, b};
+    g_pSideMenuShip->SetSelection(ShipSelection{2, shown, kSelectGroup});
+    ASSERT_TRUE(roll(*g_pSideMenuShip, kMenuOpen));
+    CSideMenu_Kontor& kontor = *g_pSideMenu_Kontor;
+    CMenuBase::Request(&kontor, 0);
+    ASSERT_TRUE(roll(kontor, kMenuOpen));
+    CMenuBase::Request(nullptr, 0);
+    ASSERT_TRUE(roll(*g_pSideMenuShip, kMenuOpen)) << "the ship menu comes back";
+    const uint16_t* ids = nullptr;
+    ASSERT_EQ(g_pSideMenuShip->GetSelection(&ids, nullptr, true), 2);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + 2), (std::vector<uint16_t>{std::min(a, b), std::max(a, b)}));
+    EXPECT_EQ(g_pSideMenuShip->GetShownView(), SHIPVIEW_GROUP);
+
+    // Closed by itself, the ship menu stays away after the next building's menu.
+    g_pSideMenuShip->ClearSelection();
+    ASSERT_TRUE(roll(*g_pSideMenuShip, kMenuClosed));
+    CMenuBase::Request(&kontor, 0);
+    ASSERT_TRUE(roll(kontor, kMenuOpen));
+    CMenuBase::Request(nullptr, 0);
+    ASSERT_TRUE(roll(kontor, kMenuClosed));
+    for (int32_t i = 0; i < 50; ++i) {
+        g_FrameClock.frameTime += 20;
+        if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
+    }
+    EXPECT_EQ(g_pSideMenuShip->GetSelection(&ids, nullptr, true), 0);
 }
 
 // The own ships and convoys cycled in the merchant's ship order, from the one the ship side

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
 #include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
+#include "seabattle/ShipActor.h"
 #include "sidemenus/BuildingSideMenu.h"
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Bank.h"
@@ -107,6 +110,34 @@ protected:
             ASSERT_TRUE(g_Fonts[i].Load("./scripts/fonts.ini", i)) << i;
         ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
     }
+    // Presses a tab of the ship menu as the pointer does and lets the menu take it.
+    static void Press(CMenuBase& menu, CQuorlenButton& tab) {
+        tab.MouseEnter(0);
+        tab.ButtonDown(1);
+        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
+        tab.ButtonUp(-2);
+        tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
+        for (int32_t i = 0; i < 3; ++i)
+            menu.Update();
+    }
+    // The boxes of a menu's layout check: the menu, then each control shown, which must stand
+    // inside it.
+    struct MenuBoxes {
+        // The menu itself stands on the w x h display.
+        MenuBoxes(const CDrawable& menu, int32_t w, int32_t h)
+            : area(LayoutRectOf(menu)), boxes{{"the menu", area}} {
+            EXPECT_LE(area.right, w);
+            EXPECT_LE(area.bottom, h);
+        }
+        void Add(const CDrawable& d, const std::string& name) {
+            if (!d.IsVisible()) return;
+            const RynRect r = LayoutRectOf(d);
+            EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
+            boxes.push_back({name, r});
+        }
+        RynRect area;
+        std::vector<LayoutBox> boxes;
+    };
     // Rolls the side menus on until `menu` stands open.
     static void RollIn(CMenuBase& menu) {
         for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
@@ -514,48 +545,61 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
     for (const auto& [w, h] : kLayoutSizes) {
         SetAppliedModeSize(w, h);
         hub->ArrangeForResolution();
-        for (const int32_t stops : {3, kRouteRows}) {
-            SCOPED_TRACE(std::to_string(stops) + " stops at " + std::to_string(w) + "x" + std::to_string(h));
+        // A short route, a full one, and the full one scrolled to its last stop.
+        for (const auto& [stops, scrolled] : {std::pair{3, false}, {kRouteRows, false}, {kRouteRows, true}}) {
+            SCOPED_TRACE(std::to_string(stops) + " stops at " + std::to_string(w) + "x" + std::to_string(h) +
+                         (scrolled ? ", scrolled" : ""));
             route(stops);
             menu.ClearSelection();
             menu.SetSelection(ShipSelection{1, &ship, 0});
             ASSERT_NO_FATAL_FAILURE(RollIn(menu));
-            CQuorlenButton& tab = menu.GetTab(SHIPTAB_AUTO_TRADE);
-            tab.MouseEnter(0);
-            tab.ButtonDown(1);
-            tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftDown);
-            tab.ButtonUp(-2);
-            tab.OnMouseEvent(POINT{tab.GetX() + 3, tab.GetY() + 3}, kMouseLeftUp);
-            for (int32_t i = 0; i < 3; ++i)
-                menu.Update();
+            Press(menu, menu.GetTab(SHIPTAB_AUTO_TRADE));
             ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
-            const RynRect area = LayoutRectOf(menu);
-            EXPECT_LE(area.right, w);
-            EXPECT_LE(area.bottom, h);
-            std::vector<LayoutBox> boxes{{"the menu", area}};
-            const auto shown = [&](const CDrawable& d, const std::string& name) {
-                if (!d.IsVisible()) return;
-                const RynRect r = LayoutRectOf(d);
-                EXPECT_TRUE(LayoutContains(area, r)) << name << " at " << LayoutRect(r);
-                boxes.push_back({name, r});
-            };
-            shown(menu.GetStartStop(), "start/stop");
-            shown(menu.GetFileButton(), "File");
+            if (scrolled) {
+                menu.GetRouteList().GetScrollbar().SetPosition(100000);
+                menu.Update();
+                ASSERT_EQ(menu.GetFirstRouteRow() + menu.GetRouteVisibleRows(), kRouteRows);
+            }
+            MenuBoxes check(menu, w, h);
+            std::vector<LayoutBox>& boxes = check.boxes;
+            check.Add(menu.GetStartStop(), "start/stop");
+            check.Add(menu.GetFileButton(), "File");
             const int32_t rows = menu.GetRouteVisibleRows();
             int32_t shownRows = 0;
             for (int32_t r = 0; r < kRouteRows; ++r) {
                 const std::string row = "row " + std::to_string(r);
-                shown(menu.GetRouteTownButton(r), row + " town");
-                shown(menu.GetRouteGoodsButton(r), row + " goods");
-                shown(menu.GetRouteDockButton(r), row + " docking");
+                check.Add(menu.GetRouteTownButton(r), row + " town");
+                check.Add(menu.GetRouteGoodsButton(r), row + " goods");
+                check.Add(menu.GetRouteDockButton(r), row + " docking");
                 shownRows += menu.GetRouteTownButton(r).IsVisible() ? 1 : 0;
             }
             // Every stop and the row that adds one, as far as the rows shown reach.
             EXPECT_EQ(shownRows, std::min(stops < kRouteRows ? stops + 1 : stops, rows));
+            // The rows stand in the route chart's columns, one chart pitch apart; each stop's
+            // number keeps inside its own column.
+            const CChart& chart = menu.GetRouteChart();
+            ASSERT_EQ(chart.GetColumnCount(), 4);
+            Point3 column[4];
+            for (uint32_t c = 0; c < 4; ++c)
+                ASSERT_TRUE(chart.GetColumnOrigin(c, column[c]));
+            EXPECT_EQ(menu.RoutePitch(), chart.GetRowHeight() + chart.GetRowSpacing());
+            const int32_t first = menu.GetFirstRouteRow();
+            for (int32_t r = first; r < first + rows && r < stops; ++r) {
+                const std::string row = "row " + std::to_string(r);
+                EXPECT_EQ(menu.GetRouteTownButton(r).GetX(), column[1].x) << row;
+                EXPECT_EQ(menu.GetRouteGoodsButton(r).GetX(), column[2].x) << row;
+                EXPECT_EQ(menu.GetRouteDockButton(r).GetX(), column[3].x) << row;
+                EXPECT_EQ(menu.GetRouteTownButton(r).GetY(),
+                          menu.RouteRowTop(first) + (r - first) * menu.RoutePitch());
+                const int32_t top = menu.RouteRowTop(r);
+                boxes.push_back(
+                    {row + " number", RynRect{column[0].x, top, column[0].x + chart.GetColumnWidth(0),
+                                              top + chart.GetRowHeight()}});
+            }
             EXPECT_GE(rows, 4) << "a route reads at least four stops at once";
             const CQ9Scrollbar& bar = menu.GetRouteList().GetScrollbar();
             EXPECT_EQ(bar.IsVisible(), stops + (stops < kRouteRows ? 1 : 0) > rows);
-            if (bar.IsVisible()) shown(bar, "the scroll bar");
+            if (bar.IsVisible()) check.Add(bar, "the scroll bar");
             TextRecorder recorder;
             menu.Draw(RYN_BACK_BUFFER);
             const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
@@ -563,6 +607,68 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
         }
     }
     g_RouteStore.Free();
+}
+
+// The ship menu's goods, crew and deck pages (the deck in a shown battle, with its sail icons)
+// at every display size: the controls stand inside the menu, none under another, and the
+// pages' texts read.
+TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
+    ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
+    CSideMenu_Ship& menu = *g_pSideMenuShip;
+    uint16_t ship = MakePortShip(static_cast<uint8_t>(merchant), 0);
+    CShip& s = g_FleetManager.ships[ship];
+    std::strncpy(s.name, "Seagull", SHIP_NAME_SIZE - 1);
+    s.crew = 40;
+    s.weaponStrength = 80;
+    for (int32_t g = 0; g < 5; ++g)
+        s.cargo[g] = 2000;
+    const uint8_t battle = g_BattleTable.CreateBattle();
+    CSeaBattle* b = g_BattleTable.GetBattle(battle);
+    ASSERT_NE(b, nullptr);
+    b->AllocateSlots(8);
+    b->actors[0] = std::make_unique<CShipActor>(ship, b, b, 0, 0);
+    b->actorCount = 1;
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        for (const int32_t page : {SHIPPAGE_GOODS, SHIPPAGE_CREW, SHIPPAGE_DECK}) {
+            SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            g_BattleTable.shownBattle = page == SHIPPAGE_DECK ? battle : BATTLE_NONE;
+            menu.ClearSelection();
+            menu.SetSelection(ShipSelection{1, &ship, 0});
+            ASSERT_NO_FATAL_FAILURE(RollIn(menu));
+            Press(menu, menu.GetTab(page == SHIPPAGE_CREW   ? SHIPTAB_CREW
+                                    : page == SHIPPAGE_DECK ? SHIPTAB_DECK
+                                                            : SHIPTAB_GOODS));
+            ASSERT_EQ(menu.GetPage(), page);
+            MenuBoxes check(menu, w, h);
+            const RynRect& area = check.area;
+            std::vector<LayoutBox>& boxes = check.boxes;
+            for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
+                check.Add(menu.GetTab(t), "tab " + std::to_string(t));
+            check.Add(menu.GetMinus(), "-");
+            check.Add(menu.GetPlus(), "+");
+            check.Add(menu.GetDismissBox(), "the sailors' box");
+            check.Add(menu.GetDismissSailors(), "dismiss sailors");
+            check.Add(menu.GetDismissCaptain(), "dismiss captain");
+            check.Add(menu.GetPirate(), "Pirate");
+            check.Add(menu.GetFireButton(), "Fire");
+            if (page == SHIPPAGE_DECK) {
+                ASSERT_TRUE(menu.GetFireButton().IsVisible());
+                const RECT icons = menu.GetIconArea();
+                const RynRect r{icons.left, icons.top, icons.right, icons.bottom};
+                EXPECT_TRUE(LayoutContains(area, r)) << "the sail icons at " << LayoutRect(r);
+                boxes.push_back({"the sail icons", r});
+            }
+            TextRecorder recorder;
+            menu.Draw(RYN_BACK_BUFFER);
+            const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
+            EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+        }
+    }
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
 }
 
 // The build menu's plan page at every display size: the tabs, the headline of the building

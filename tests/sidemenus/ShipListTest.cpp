@@ -309,6 +309,8 @@ TEST_F(ShipListTest, TheLayoutSectionPlacesTablesAndButtonsAtEverySize) {
         EXPECT_EQ(close.GetY(), bottom + l.close.y);
         EXPECT_EQ(change.GetX(), right + l.change.x);
         EXPECT_LE(change.GetX() + change.GetWidth(), close.GetX());
+        EXPECT_EQ(sort.GetWidth(), g_DialogButtons[4].GetWidth()) << "the widest text button";
+        EXPECT_GT(sort.GetWidth(), g_DialogButtons[2].GetWidth());
         EXPECT_LE(sort.GetX() + sort.GetWidth(), change.GetX());
         EXPECT_GE(sort.GetX(), list.GetX());
         EXPECT_LE(close.GetX() + close.GetWidth(), right);

@@ -11,6 +11,7 @@
 #include "buildings/TownInfoDialog.h"
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/RouteCommands.h"
 #include "fleet/AutoRoute.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
@@ -19,12 +20,14 @@
 #include "gamescreen/FleetParchmentSupport.h"
 #include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
+#include "gamescreen/WindowNotices.h"
 #include "support/LayoutCheck.h"
 #include "sidemenus/ShipDisplay.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "world/Goods.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 namespace {
@@ -81,6 +84,15 @@ protected:
         g_RouteStore.GetStop(stops[0])->flags = ROUTESTOP_FIRST;
         Ship(ship).routeStop = stops[1 % stops.size()];
         return stops;
+    }
+
+    // A convoy of the ships given, led by the first.
+    static void MakeConvoy(const std::vector<uint16_t>& ships) {
+        CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, ships[0]);
+        ASSERT_NE(c, nullptr);
+        c->leader = ships[0];
+        for (size_t i = 1; i < ships.size(); ++i)
+            g_FleetManager.AddShipToConvoyOf(ships[0], ships[i]);
     }
 
     // A sea battle on screen with the ship as its only actor, numbered `actor`.
@@ -352,7 +364,9 @@ TEST_F(SideMenuShipTest, CrewPageFitsTheMenuAtEverySize) {
     Click(menu.GetTab(SHIPTAB_CREW));
     menu.Update();
     ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
-    for (const Case c : {Case{262, 338, false}, Case{262, 938, true}}) {
+    // The layout places the crew page's lines from the menu's corner, below the header and its
+    // picture, at every height.
+    for (const Case c : {Case{262, 338, false}, Case{262, 938, false}}) {
         SCOPED_TRACE(c.height);
         menu.CDrawable::SetPosition(Point3{544, c.y, 0});
         menu.SetSize(256, c.height, 0);
@@ -376,10 +390,7 @@ TEST_F(SideMenuShipTest, CrewPageFitsTheMenuAtEverySize) {
 
 TEST_F(SideMenuShipTest, DisbandForTheLeaderLeaveForAMemberWithTheNameEscaped) {
     const uint16_t lead = MakeShip(0, 1, "Lead\\er"), member = MakeShip(0, 1, "Member");
-    CConvoy* c = g_FleetManager.CreateConvoy(g_FleetManager.activeConvoysHead, lead);
-    ASSERT_NE(c, nullptr);
-    c->leader = lead;
-    g_FleetManager.AddShipToConvoyOf(lead, member);
+    ASSERT_NO_FATAL_FAILURE(MakeConvoy({lead, member}));
     const uint16_t convoy = Ship(lead).convoy;
     ASSERT_EQ(Ship(member).convoy, convoy);
 
@@ -1062,4 +1073,228 @@ TEST_F(SideMenuShipTest, ForeignShipsAreSeenInTheirConvoyOrTheBattleOnScreen) {
         ASSERT_EQ(MakeShip(0, 1, "Mine"), mine);
         ASSERT_EQ(MakeShip(1, 1, "Theirs"), theirs);
     }
+}
+
+namespace {
+
+// Whether the bounds of the redraw region cover the whole rectangle.
+bool Covers(const RynRect& b, const RECT& r) {
+    return b.left <= r.left && b.top <= r.top && b.right >= r.right && b.bottom >= r.bottom;
+}
+
+} // namespace
+
+// A route command that reorders the ring leaves the stop count and the ship's stop as they
+// were; the executor's notice still draws the rows again, numbers and all, the whole menu wide.
+TEST_F(SideMenuShipTest, AnExecutedRouteEditDrawsTheRowsAgain) {
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    const std::vector<uint16_t> stops = MakeRoute(s, {0, 1, 0, 1});
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    Show({s}, 0);
+    Click(menu.GetTab(SHIPTAB_AUTO_TRADE));
+    for (int32_t i = 0; i < 3; ++i)
+        menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_ROUTE);
+    const RECT list = menu.GetListArea();
+    EXPECT_EQ(list.left, menu.GetX());
+    EXPECT_EQ(list.right, menu.GetX() + menu.GetWidth());
+    EXPECT_EQ(list.bottom, menu.GetY() + menu.GetHeight());
+    EXPECT_LE(list.top, menu.GetStartStop().GetY()) << "the heading and start/stop belong to it";
+    struct Case {
+        const char* what;
+        GameCommand command;
+    };
+    for (Case c :
+         {Case{"the ship's stop moves to the end", MakeRouteMoveStopCommand(s, stops[1], stops[3], false)},
+          Case{"a stop's docking mode", MakeRouteStopFlagsCommand(stops[2], ROUTESTOP_SKIP)}}) {
+        SCOPED_TRACE(c.what);
+        menu.Update();
+        Ship(s).changeMarks = 0;
+        TakeRegionBounds();
+        c.command.Execute();
+        menu.Update();
+        EXPECT_TRUE(Covers(TakeRegionBounds(), list));
+    }
+    // Nothing changed: nothing is drawn again.
+    menu.Update();
+    Ship(s).changeMarks = 0;
+    TakeRegionBounds();
+    menu.Update();
+    EXPECT_FALSE(Covers(TakeRegionBounds(), list));
+    SetViewNotify(nullptr);
+}
+
+// A trade into one ship of a convoy changes the convoy's hold: the goods rows are drawn again
+// and show the new sum.
+TEST_F(SideMenuShipTest, AConvoysGoodsRowsFollowTheCargoOfItsShips) {
+    const uint16_t lead = MakeShip(0, 1, "Lead"), mate = MakeShip(0, 1, "Mate");
+    ASSERT_NO_FATAL_FAILURE(MakeConvoy({lead, mate}));
+    Ship(lead).cargo[0] = 400;
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    Show({lead}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    menu.Update();
+    TakeRegionBounds();
+    Ship(mate).cargo[0] += 2 * ShipGoodUnit(0);
+    menu.Update();
+    EXPECT_TRUE(Covers(TakeRegionBounds(), menu.GetListArea()));
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    const std::string shown = std::to_string((400 + 2 * ShipGoodUnit(0)) / ShipGoodUnit(0));
+    bool drawn = false;
+    for (const DrawnText& t : recorder.Texts())
+        drawn = drawn || (t.text == shown && t.box.top >= menu.GetListTop());
+    EXPECT_TRUE(drawn) << shown;
+}
+
+// In a shown battle the pointer over the sail icons and the battle's own sail order draw the
+// icons alone again, not the menu; the order shows at once.
+TEST_F(SideMenuShipTest, TheSailIconsAloneAreDrawnAgain) {
+    CWindowNotices notices;
+    SetViewNotify(&notices);
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).weaponStrength = 80;
+    CSeaBattle* b = ShowBattleWith(s, 3);
+    ASSERT_NE(b, nullptr);
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    Show({s}, kSelectBattleSingle);
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_DECK);
+    menu.Update();
+    const RECT icons = menu.GetIconArea();
+    EXPECT_EQ(icons.right - icons.left, 4 * 24);
+    const RECT whole{menu.GetX(), menu.GetY(), menu.GetX() + menu.GetWidth(), menu.GetY() + menu.GetHeight()};
+    TakeRegionBounds();
+    menu.OnMouseEvent(POINT{icons.left + 2 * 24 + 4, icons.top + 4}, kMouseMove);
+    EXPECT_TRUE(Covers(TakeRegionBounds(), icons));
+    menu.OnMouseEvent(POINT{icons.left + 2 * 24 + 4, icons.top + 4}, kMouseMove);
+    menu.OnMouseEvent(POINT{icons.left + 3 * 24 + 4, icons.top + 4}, kMouseMove);
+    const RynRect hovered = TakeRegionBounds();
+    EXPECT_EQ(hovered.top, icons.top);
+    EXPECT_LE(hovered.bottom, icons.bottom);
+    EXPECT_GE(hovered.left, icons.left);
+    EXPECT_LE(hovered.right, icons.right);
+    EXPECT_FALSE(hovered.left <= whole.left && hovered.bottom >= whole.bottom) << "not the menu";
+
+    b->selection.push_back(b->actors[0].get());
+    b->OrderOwnShipsSails(3);
+    EXPECT_EQ(menu.GetShownSails(), 3);
+    EXPECT_TRUE(Covers(TakeRegionBounds(), icons));
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
+    SetViewNotify(nullptr);
+}
+
+// The layout's places of the crew page's morale line, pay line and sailors row and of the deck
+// page's picture and sail icons count from the menu's top-left corner.
+TEST_F(SideMenuShipTest, TheLayoutPlacesTheCrewAndDeckLines) {
+    {
+        std::ofstream ini("scripts/shipplaces.ini");
+        ini << "[SideMenuShip4]\nMoral2DPos=10 150 0\nHeuer2DPos=12 172 0\nMatrosenEntlassen2DPos=14 196 0\n"
+               "Deck2DPos=6 200 0\nKnoten2DPos=20 300 0\n";
+    }
+    menu.Load("./scripts/shipplaces.ini", 4);
+    const uint16_t s = MakeShip(0, 1, "S");
+    GiveCaptain(s);
+    Show({s}, 0);
+    menu.CDrawable::SetPosition(Point3{544, 262, 0});
+    menu.SetSize(256, 338, 0);
+    menu.Relayout();
+    EXPECT_EQ(menu.GetMoraleLine().x, 554);
+    EXPECT_EQ(menu.GetMoraleLine().y, 412);
+    EXPECT_EQ(menu.GetMinus().GetX(), 558);
+    EXPECT_EQ(menu.GetMinus().GetY(), 458);
+    EXPECT_EQ(menu.GetPlus().GetX(), 558 + 72);
+    EXPECT_EQ(menu.GetDeckTop(), 462);
+    EXPECT_EQ(menu.GetIconArea().left, 564);
+    EXPECT_EQ(menu.GetIconArea().top, 562);
+    Click(menu.GetTab(SHIPTAB_CREW));
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_CREW);
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    int32_t morale = -1, pay = -1, weapons = -1;
+    const std::string crew = std::to_string(Ship(s).crew) + " (";
+    for (const DrawnText& t : recorder.Texts()) {
+        if (t.text.rfind(crew, 0) == 0) morale = t.box.top;
+        if (t.text.find("(Week)") != std::string::npos) pay = t.box.top;
+        if (weapons < 0 && t.text == std::to_string(Ship(s).armedSailors) && t.box.top > 458)
+            weapons = t.box.top;
+    }
+    EXPECT_NEAR(morale, 412, 6);
+    EXPECT_NEAR(pay, 434, 6);
+    EXPECT_NEAR(weapons, menu.GetDismissSailors().GetY() + 33, 6) << "below the top of dismiss sailors";
+}
+
+// A convoy's header sums its ships of one owner: the player's own convoy exactly, another's
+// distorted by the chosen ship's index, with the number of its ships.
+TEST_F(SideMenuShipTest, AConvoysHeaderSumsItsShips) {
+    menu.CDrawable::SetPosition(Point3{544, 264, 0});
+    menu.SetSize(256, 336, 0);
+    menu.Relayout();
+    const auto convoy = [&](uint16_t owner, const char* a, const char* b, const char* c) {
+        std::vector<uint16_t> ships{MakeShip(owner, 1, a), MakeShip(owner, 1, b), MakeShip(owner, 1, c)};
+        MakeConvoy(ships);
+        for (size_t i = 0; i < ships.size(); ++i) {
+            Ship(ships[i]).crew = static_cast<int32_t>(10 * (i + 1));
+            Ship(ships[i]).weaponStrength = static_cast<int32_t>(20 * (i + 1));
+            Ship(ships[i]).fixedLoad = 150;
+            Ship(ships[i]).load = 150 + 400 * static_cast<int32_t>(i);
+        }
+        return ships;
+    };
+    const std::vector<uint16_t> own = convoy(0, "Anna", "Berta", "Clara");
+    Show({own[0]}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    int32_t capacity = 0;
+    for (uint16_t s : own)
+        capacity += Ship(s).capacity;
+    const CSideMenu_Ship::Totals& t = menu.GetShownTotals();
+    EXPECT_EQ(t.crew, 60);
+    EXPECT_EQ(t.strength, 120);
+    EXPECT_EQ(t.equipment, 600) << "each ship's 150 rounded up to 200";
+    EXPECT_EQ(t.load, 1200);
+    EXPECT_EQ(t.capacity, capacity);
+    EXPECT_EQ(t.ships, 3);
+    {
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        bool crew = false, load = false;
+        for (const DrawnText& d : recorder.Texts()) {
+            crew = crew || d.text == "60";
+            load = load || d.text == "6  3";
+            EXPECT_LE(d.box.right, menu.GetX() + menu.GetWidth()) << d.text;
+        }
+        EXPECT_TRUE(crew) << "the convoy's crew";
+        EXPECT_TRUE(load) << "its load and equipment in barrels";
+    }
+    // Another merchant's convoy, with one of the player's ships in it so that he sees it.
+    const std::vector<uint16_t> rival = convoy(1, "Dora", "Emma", "Frieda");
+    const uint16_t mine = MakeShip(0, 1, "Greta");
+    g_FleetManager.AddShipToConvoyOf(rival[0], mine);
+    Show({rival[0]}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_FOREIGN_CONVOY);
+    menu.Update();
+    const uint16_t chosen = menu.GetChosenShip();
+    const CSideMenu_Ship::Totals& f = menu.GetShownTotals();
+    EXPECT_EQ(f.ships, 4);
+    EXPECT_EQ(f.crew, 60 - ShownDelta(60, 40, chosen));
+    EXPECT_EQ(f.strength, 120 - ShownDelta(120, 20, chosen));
+    TextRecorder recorder;
+    menu.Draw(RYN_BACK_BUFFER);
+    for (const DrawnText& d : recorder.Texts())
+        EXPECT_LE(d.box.right, menu.GetX() + menu.GetWidth()) << d.text;
 }

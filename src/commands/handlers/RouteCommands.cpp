@@ -10,6 +10,7 @@
 #include "fleet/FleetManager.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/ViewNotify.h"
 #include "world/World.h"
 
 using handlers::Fleet;
@@ -246,6 +247,7 @@ void ExecuteRouteStopEdit(GameCommand& command) {
         store.stops[added].flags = 0;
         store.stops[added].next = store.stops[stop].next;
         store.stops[stop].next = added;
+        ViewNotify().ShipRouteEdited();
         return;
     }
     if (!IsTown(town)) {
@@ -255,6 +257,7 @@ void ExecuteRouteStopEdit(GameCommand& command) {
             store.stops[successor].flags |= ROUTESTOP_FIRST;
         Fleet().RelinkRouteStop(stop, hasOther ? successor : ROUTE_STOP_NONE);
         store.RemoveStop(stop);
+        ViewNotify().ShipRouteEdited();
         return;
     }
     AutoRouteStop& s = store.stops[stop];
@@ -271,6 +274,7 @@ void ExecuteRouteStopEdit(GameCommand& command) {
     const bool keepOrders = onStop && onStop->owner < g_World.merchantCount &&
                             g_World.GetOrCreateKontor(onStop->owner, town, false) != nullptr;
     if (!keepOrders) std::fill(std::begin(s.price), std::end(s.price), 0);
+    ViewNotify().ShipRouteEdited();
 }
 
 void ExecuteRouteMoveStop(GameCommand& command) {
@@ -284,6 +288,7 @@ void ExecuteRouteMoveStop(GameCommand& command) {
     g_RouteStore.MoveStop(head, static_cast<uint16_t>(a), static_cast<uint16_t>(b), command.params[3] != 0);
     s.routeStop = head;
     if (!IsLiveStop(s.routeStop)) StopAutomation(s);
+    ViewNotify().ShipRouteEdited();
 }
 
 void ExecuteRouteCreate(GameCommand& command) {
@@ -313,6 +318,7 @@ void ExecuteRouteCreate(GameCommand& command) {
     }
     store.stops[last].next = first;
     Fleet().ships[ship].routeStop = first;
+    ViewNotify().ShipRouteEdited();
 }
 
 void ExecuteRouteStopFlags(GameCommand& command) {
@@ -328,6 +334,7 @@ void ExecuteRouteStopFlags(GameCommand& command) {
         }
     }
     s.flags = flags;
+    ViewNotify().ShipRouteEdited();
 }
 
 GameCommand MakeRouteStartStopCommand(uint32_t ship, bool start) {
