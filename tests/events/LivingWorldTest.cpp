@@ -243,12 +243,15 @@ void PostPlayerTrust(uint32_t player, uint16_t& hunter) {
     w.AssignAldermanTask(); // as the town hall does when it opens
     const CShip* s = g_FleetManager.GetShip(hunter);
     if (s && s->owner == player && s->condition > 0) return;
-    // A crayer, armed as well as its hull allows, and manned in full.
+    // A crayer, armed as well as its hull allows, manned in full and every sailor with a hand
+    // weapon: a pirate beaten at the guns runs for the edge of the sea once his hull is down to a
+    // quarter, and only a crew strong enough to board him closes in and takes him.
     uint16_t type = 1;
     hunter =
         g_FleetManager.SpawnShip(type, 1000, static_cast<uint8_t>(me.homeTown), static_cast<uint8_t>(player));
     if (CShip* ship = g_FleetManager.GetShip(hunter)) {
         ship->crew = static_cast<uint16_t>(ship->MaxCrew());
+        ship->armedSailors = ship->crew;
         ship->RecalcLoad();
     }
 }
@@ -622,9 +625,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     EXPECT_GT(first.letters.count(BRIEFSINN_MEISTERWAHL_CHRONIK), 0u);
     EXPECT_GT(Count(first.commands, CMD_PLACE_WEATHER), 0u);
     // Loans fall due, merchants marry, and what the player set going ran its course. (Fires
-    // and plagues are a matter of chance: printed, not required. So are the pirate hunts won,
-    // the war-fleet reports naming ships and the attack towers burnt: they need a merchant fit for
-    // the Alderman's tasks, a diet that sends a war fleet and a battle at a nest.)
+    // and plagues are a matter of chance: printed, not required. So are the war-fleet reports
+    // naming ships and the attack towers burnt: no diet of the computer Alderman ever names a war
+    // fleet, and a nest of pirate level 0 has no towers.)
     for (uint32_t type : {EREIGNIS_KREDITE, EREIGNIS_SPIELERHEIRAT, EREIGNIS_STADTFEST, EREIGNIS_REISENDER,
                           EREIGNIS_LIEFERUNG, EREIGNIS_GEBURTSTAG, EREIGNIS_EINBRECHER})
         EXPECT_GT(Count(first.ended, type), 0u) << "event type " << type;
@@ -636,6 +639,8 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     // The player took on the Alderman's tasks against the pirates.
     EXPECT_GT(Count(first.commands, CMD_ALDERMAN_TASK), 0u);
     EXPECT_GT(Count(first.commands, CMD_ATTACK_SHIP), 0u);
+    // His boarders take the hunted pirate, which fulfils the task.
+    EXPECT_GT(first.huntsWon, 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
     EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
     EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));
