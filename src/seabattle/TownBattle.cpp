@@ -228,6 +228,9 @@ void CShownSeaBattle::SetUp(uint16_t leaderShip, uint8_t loc) {
         NestTowers(nestSlot);
         if (record) {
             convoy[1] = record->convoy;
+            // The nest's fleet fights here now, off the list the fleet tick sails: left on it, the
+            // worn ships would turn home to their moorings while the battle still holds them.
+            fm.RemoveConvoyFromChain(fm.activeConvoysHead, record->convoy);
             if (const CConvoy* cv = fm.GetConvoy(record->convoy)) side1First = cv->firstShip;
             record->GetPirateCaptainNames(pirateFirstName, pirateFamilyName);
         }

@@ -3,7 +3,8 @@
 // step as the lockstep would, its sea battles advancing on the game's time, for a number of years
 // (LIVING_WORLD_YEARS; ten by default, three under the address sanitizer). A scripted player holds
 // a feast, sends a traveller, accepts a delivery order, sends a wagon and hires a burglar once a
-// year, and takes on the Alderman's tasks against the pirates. Prints what the world did.
+// year, and takes on the Alderman's tasks against the pirates (a war ship for the hunts, a
+// squadron for the nests). Prints what the world did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "commands/handlers/ConvoyCommands.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "commands/handlers/SetupCommands.h"
 #include "commands/handlers/ShipCommands.h"
@@ -230,6 +232,21 @@ void PostPlayerBurglar(uint32_t player) {
         }
 }
 
+// A crayer, armed as well as its hull allows, manned in full and every sailor with a hand
+// weapon: a pirate beaten at the guns runs for the edge of the sea once his hull is down to a
+// quarter, and only a crew strong enough to board him closes in and takes him.
+uint16_t SpawnWarCrayer(uint32_t player) {
+    uint16_t type = 1;
+    const uint16_t index = g_FleetManager.SpawnShip(
+        type, 1000, static_cast<uint8_t>(g_World.merchants[player].homeTown), static_cast<uint8_t>(player));
+    if (CShip* ship = g_FleetManager.GetShip(index)) {
+        ship->crew = static_cast<uint16_t>(ship->MaxCrew());
+        ship->armedSailors = ship->crew;
+        ship->RecalcLoad();
+    }
+    return index;
+}
+
 // The Alderman's tasks against the pirates, as a player takes them on. A merchant earns the
 // Alderman's trust as a Lord Mayor of good repute, which these years do not bring the player: the
 // script grants it, and his yearly visit to the town hall brings the League's task offers up to
@@ -243,20 +260,66 @@ void PostPlayerTrust(uint32_t player, uint16_t& hunter) {
     w.AssignAldermanTask(); // as the town hall does when it opens
     const CShip* s = g_FleetManager.GetShip(hunter);
     if (s && s->owner == player && s->condition > 0) return;
-    // A crayer, armed as well as its hull allows, and manned in full.
-    uint16_t type = 1;
-    hunter =
-        g_FleetManager.SpawnShip(type, 1000, static_cast<uint8_t>(me.homeTown), static_cast<uint8_t>(player));
-    if (CShip* ship = g_FleetManager.GetShip(hunter)) {
-        ship->crew = static_cast<uint16_t>(ship->MaxCrew());
-        ship->RecalcLoad();
+    hunter = SpawnWarCrayer(player);
+}
+
+// The player's squadron against a nest: a nest's tower takes more shot than a crayer's hull, and
+// its guns drive off any force that fires less than the tower and the nest's ships together. So
+// he fits out a score of war crayers and a leader with a captain, who may lead a convoy.
+constexpr uint32_t kSquadronEscorts = 20;
+
+struct Squadron {
+    uint16_t leader = SHIP_NONE;
+    std::vector<uint16_t> escorts;
+};
+
+void PostPlayerSquadron(uint32_t player, Squadron& q) {
+    CWorld& w = g_World;
+    if (player >= w.merchantCount) return;
+    const CShip* lead = g_FleetManager.GetShip(q.leader);
+    if (lead && lead->owner == player && lead->condition > 0) return;
+    const uint8_t home = static_cast<uint8_t>(w.merchants[player].homeTown);
+    q.leader = SpawnWarCrayer(player);
+    q.escorts.clear();
+    for (uint32_t k = 0; k < kSquadronEscorts; ++k)
+        q.escorts.push_back(SpawnWarCrayer(player));
+    // A captain from the home town's tavern, as its screen hires one.
+    g_Session.SendCommand(MakeHireCaptainCommand(w.towns[home].AddNewCaptain(1), q.leader, home));
+}
+
+// The squadron's way to the nest: the leader forms a convoy where he lies, the escorts lying
+// there join it, and it sails for the nest's anchorage once every escort still afloat is in.
+void PostSquadronToNest(uint32_t player, const Squadron& q, int32_t x, int32_t y) {
+    CFleetManager& fm = g_FleetManager;
+    const CShip* lead = fm.GetShip(q.leader);
+    if (!lead || lead->owner != player || lead->condition <= 0) return;
+    const CConvoy* c = fm.GetConvoy(lead->convoy);
+    if (!c) {
+        if (lead->state == SHIP_IDLE && lead->currentTown < g_World.townCount)
+            g_Session.SendCommand(MakeFormConvoyCommand(q.leader, true, 0, lead->currentTown));
+        return;
     }
+    if (lead->state < SHIP_TO_SHIPYARD) {
+        uint32_t outside = 0;
+        for (uint16_t e : q.escorts) {
+            const CShip* x = fm.GetShip(e);
+            if (!x || x->owner != player || x->condition <= 0 || x->convoy == lead->convoy) continue;
+            if (x->currentTown == lead->currentTown && x->state == SHIP_IDLE)
+                g_Session.SendCommand(MakeJoinConvoyCommand(e, q.leader));
+            ++outside;
+        }
+        if (outside == 0) g_Session.SendCommand(MakeSailConvoyCommand(lead->convoy, 0, TOWN_NONE, x, y));
+        return;
+    }
+    const bool atSea = lead->state == SHIP_AT_SEA || lead->state == SHIP_AT_SEA_B;
+    if (atSea && !lead->HasRoute() && !(lead->MapX() == x && lead->MapY() == y))
+        g_Session.SendCommand(MakeSailConvoyCommand(lead->convoy, 0, TOWN_NONE, x, y));
 }
 
 // A step of the player's hunt: he takes an open task against the pirates when he holds none (a
 // nest to destroy before a pirate to hunt), and sends his war ship to the nest's anchorage or after
 // the hunted pirate, attacking that one once it is in reach.
-void PostPlayerHunt(uint32_t player, uint16_t hunter) {
+void PostPlayerHunt(uint32_t player, uint16_t hunter, const Squadron& squadron) {
     CWorld& w = g_World;
     if (player >= w.merchantCount || !w.merchants[player].aldermanEligible) return;
     const uint16_t held = FindAldermanTaskOfMerchant(g_EventQueue, player);
@@ -275,15 +338,14 @@ void PostPlayerHunt(uint32_t player, uint16_t hunter) {
         return;
     }
     const ScheduledEvent* task = g_EventQueue.GetEvent(held);
+    if (task && task->U8(TASK_KIND) == 3) {
+        const TownMapInfo& site = townMapInfoTable[task->U8(TASK_DATA + 1) % TOWN_SLOTS];
+        PostSquadronToNest(player, squadron, site.approachX, site.approachY);
+        return;
+    }
     const CShip* ship = g_FleetManager.GetShip(hunter);
     if (!task || !ship || ship->owner != player || ship->condition <= 0) return;
     const bool sailing = ship->state == SHIP_AT_SEA || ship->state == SHIP_AT_SEA_B;
-    if (task->U8(TASK_KIND) == 3) {
-        const TownMapInfo& site = townMapInfoTable[task->U8(TASK_DATA + 1) % TOWN_SLOTS];
-        if (!(sailing && ship->MapX() == site.approachX && ship->MapY() == site.approachY))
-            g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, site.approachX, site.approachY));
-        return;
-    }
     if (task->U8(TASK_KIND) != 2) return;
     const CShip* pirate = g_FleetManager.GetShip(task->U16(TASK_DATA));
     if (!pirate || pirate->state != SHIP_PIRATE) return;
@@ -456,6 +518,8 @@ protected:
         GameSettings settings;
         settings.startYear = 1300;
         settings.priceLevel = 1;
+        // Pirates of the first level: their nests stand with a tower (none at level 0).
+        settings.pirateLevel = 1;
         // The score decides after the run's years.
         settings.goalKind = 4;
         settings.goalValue = static_cast<uint8_t>(std::min<uint32_t>(years, 10) - 1);
@@ -471,6 +535,7 @@ protected:
         const uint32_t me = PlayerMerchant();
         std::set<std::pair<uint32_t, uint32_t>> fleetReports;
         uint16_t hunter = SHIP_NONE;
+        Squadron squadron;
         const uint32_t startYear = g_World.year;
         // On past the last year to the deadline, a few days after the game's start day, for
         // the verdict.
@@ -484,10 +549,11 @@ protected:
                     PostPlayerYear(me);
                     PostPlayerBurglar(me);
                     PostPlayerTrust(me, hunter);
+                    PostPlayerSquadron(me, squadron);
                     RunPosted(r);
                     playerDone = true;
                 }
-                PostPlayerHunt(me, hunter);
+                PostPlayerHunt(me, hunter, squadron);
                 RunPosted(r);
                 const std::map<uint16_t, EventState> before = ActiveEvents();
                 const std::map<uint16_t, std::pair<uint8_t, uint8_t>> meetingsBefore = CouncilMeetings();
@@ -622,9 +688,8 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     EXPECT_GT(first.letters.count(BRIEFSINN_MEISTERWAHL_CHRONIK), 0u);
     EXPECT_GT(Count(first.commands, CMD_PLACE_WEATHER), 0u);
     // Loans fall due, merchants marry, and what the player set going ran its course. (Fires
-    // and plagues are a matter of chance: printed, not required. So are the pirate hunts won,
-    // the war-fleet reports naming ships and the attack towers burnt: they need a merchant fit for
-    // the Alderman's tasks, a diet that sends a war fleet and a battle at a nest.)
+    // and plagues are a matter of chance: printed, not required. So are the war-fleet reports
+    // naming ships: the computer Alderman's diets never name a war fleet.)
     for (uint32_t type : {EREIGNIS_KREDITE, EREIGNIS_SPIELERHEIRAT, EREIGNIS_STADTFEST, EREIGNIS_REISENDER,
                           EREIGNIS_LIEFERUNG, EREIGNIS_GEBURTSTAG, EREIGNIS_EINBRECHER})
         EXPECT_GT(Count(first.ended, type), 0u) << "event type " << type;
@@ -636,6 +701,10 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     // The player took on the Alderman's tasks against the pirates.
     EXPECT_GT(Count(first.commands, CMD_ALDERMAN_TASK), 0u);
     EXPECT_GT(Count(first.commands, CMD_ATTACK_SHIP), 0u);
+    // His boarders take the hunted pirate, which fulfils the task; in the ten years his squadron
+    // also shoots a nest's tower down, and it burns.
+    EXPECT_GT(first.huntsWon, 0u);
+    if (years >= 10) EXPECT_GT(first.attackTowersBurnt, 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
     EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
     EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));

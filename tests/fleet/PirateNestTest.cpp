@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/GameSettings.h"
@@ -10,6 +11,9 @@
 #include "fleet/Encounters.h"
 #include "fleet/FleetTestSupport.h"
 #include "fleet/PirateNest.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/BattleTestSupport.h"
+#include "seabattle/TownBattle.h"
 #include "seabattle/SeaBattle.h"
 #include "world/WorldTestSupport.h"
 
@@ -609,6 +613,40 @@ TEST_F(PirateNestLifeTest, ANestWithoutShipsOrTowersEndsAndAnotherIsOrdered) {
     // The daily update winds it up.
     n.DailyUpdate(1);
     EXPECT_EQ(fm.townAttacks[1], nullptr);
+}
+
+// The fleet that meets the attackers at the nest fights them there until the battle is settled:
+// the fleet tick does not sail it home to its moorings meanwhile, which left its ships in the
+// battle and on the moored chain at once, and let a later fight moor the attackers' own ships.
+TEST_F(PirateNestLifeTest, TheNestsFleetStaysInTheBattleAtTheNestUntilItIsSettled) {
+    g_BattleTable.Reset();
+    CPirateNest& n = NewNest(1, 3, 1, 0);
+    const uint16_t attacker = MakeBattleShip(1, 1, 0, 0);
+    TakeIntoBattle(attacker);
+    n.Start();
+    ASSERT_TRUE(n.HasFleetOut());
+    const uint16_t nestConvoy = n.convoy;
+    const std::vector<uint16_t> fleet = Chain(fm.GetConvoy(nestConvoy)->firstShip, false);
+    ASSERT_FALSE(fleet.empty());
+    const uint8_t slot = g_BattleTable.CreateShownBattle();
+    auto* battle = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(slot));
+    ASSERT_NE(battle, nullptr);
+    battle->SetUp(attacker, 254 - 1);
+    // Its ships are worn (the nest's first ships lie damaged), so at sea they would turn home at
+    // once, and they lie at home already.
+    for (uint32_t k = 0; k < 64; ++k)
+        fm.Tick(++g_World.tick);
+    EXPECT_EQ(n.convoy, nestConvoy);
+    EXPECT_EQ(n.firstMoored, SHIP_NONE);
+    EXPECT_EQ(Chain(fm.GetConvoy(nestConvoy)->firstShip, false), fleet);
+    // Fought out and settled, the nest's survivors, and only they, lie at home again.
+    for (uint32_t k = 0; k < 5000 && g_BattleTable.GetBattle(slot); ++k)
+        g_BattleTable.RunSteps(160);
+    ASSERT_EQ(g_BattleTable.GetBattle(slot), nullptr);
+    EXPECT_EQ(fm.GetConvoy(n.convoy), nullptr);
+    for (uint16_t i : Chain(n.firstMoored, false))
+        EXPECT_NE(std::find(fleet.begin(), fleet.end(), i), fleet.end()) << i;
+    g_BattleTable.Reset();
 }
 
 TEST_F(PirateNestLifeTest, ReinforcementForATaskFillsTheFleetToThePirateLevel) {
