@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kTitleShade = 0xFFEFD7C0u;
-constexpr uint32_t kHighlight = 0xFFF16800u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr int32_t kHeadingFont = 3;
 
@@ -107,9 +106,11 @@ void CTradeParchment::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t) {
     const int32_t rows =
         m_kind == kTradeShipArmament ? std::min(m_rowButtonCount, kTradeArmamentRows) : m_rowButtonCount;
     char text[32];
+    // The rows take the "1" button's caption colours, as the hovered row's buttons do.
+    const uint32_t normal = m_quantity[0].GetTextColor(), highlight = m_quantity[0].GetHighlightColor();
     for (int32_t r = 0; r < rows; ++r) {
         Point3 o{};
-        const uint32_t colour = r == m_hoverRow ? kHighlight : kBlack;
+        const uint32_t colour = r == m_hoverRow ? highlight : normal;
         const auto cell = [&](int32_t c) {
             m_chart.GetCellOrigin(static_cast<uint32_t>(c), static_cast<uint32_t>(r), o);
             return Point3{o.x + dx, o.y + dy, 0};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "2DLib/FilledRect.h"
+#include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
 
 namespace {
@@ -96,13 +97,25 @@ TEST(TextureNumbersTest, NoListOrTextureNumberIsDefinedTwice) {
     }
 }
 
+// A key's value as the game's own reader gives it, which cuts an overlong line.
+std::string ReadAsTheGame(const IniFile& f, const std::string& section, const char* key) {
+    const std::string path =
+        std::string(KORVADINE_DATA_DIR) + "/scripts/" + std::filesystem::path(f.name).filename().string();
+    char buffer[4096];
+    g_IniCache.GetString(section.c_str(), key, "", buffer, sizeof buffer, path.c_str());
+    return buffer;
+}
+
 TEST(TextureNumbersTest, EveryListNamesTexturesOfTheFilesItNames) {
     const std::vector<IniFile> files = ScriptFiles();
+    g_IniCache.Clear();
+    g_IniCache.SetEnabled(true);
     for (const IniFile& f : files)
         for (int list : Numbered(f, "TEXLIST")) {
-            const auto& keys = f.sections.at("TEXLIST" + std::to_string(list));
-            const std::vector<std::string> names = Tokens(keys.count("Files") ? keys.at("Files") : "");
-            const std::vector<std::string> ids = Tokens(keys.count("IDs") ? keys.at("IDs") : "");
+            const std::string section = "TEXLIST" + std::to_string(list);
+            const auto& keys = f.sections.at(section);
+            const std::vector<std::string> names = Tokens(ReadAsTheGame(f, section, "Files"));
+            const std::vector<std::string> ids = Tokens(ReadAsTheGame(f, section, "IDs"));
             const int count = keys.count("Count") ? std::stoi(keys.at("Count")) : 0;
             if (count <= 0) continue;
             ASSERT_EQ(static_cast<int>(ids.size()), count) << f.name << " list " << list;
@@ -115,6 +128,7 @@ TEST(TextureNumbersTest, EveryListNamesTexturesOfTheFilesItNames) {
                     << f.name << " list " << list << ": texture " << ids[i] << " is not in " << current;
             }
         }
+    g_IniCache.Clear();
 }
 
 TEST(TextureNumbersTest, TheCodesOwnNumbersStandApart) {

@@ -1,6 +1,6 @@
-// The real program in a real window: in a new game the hub's build button opens the build menu
-// over the home town, the raw-material tab lists the farms, a grain farm chosen goes under the
-// mouse and is dropped where it may stand; the player pays for it, and the saved game, read
+// The real program in a real window: in a prepared game the hub's build button opens the build
+// menu over the home town, the raw-material tab lists the farms, a grain farm chosen goes under
+// the mouse and is dropped where it may stand; the player pays for it, and the saved game, read
 // through the core library, holds the farm being built.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@
 #include "commands/GameSettings.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
+#include "support/PreparedWorld.h"
 #include "support/ProgramSaves.h"
+#include "world/BuildingTypes.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -38,14 +41,31 @@ protected:
         SavingProgramTest::TearDown();
         ShowLogIfFailed("buildmenu.log");
     }
+
+    // A new game run to the hand-over, the grain farm's materials in the player's office in his
+    // home town: the farm can be ordered at once whatever the town's market holds (a game
+    // started from the menu takes its generator's seed from the clock, and in some the town
+    // lacks a material, so the plan opens without a preview). Saved as "Bauplatz".
+    static void MakeBuildingSave() {
+        PreparedWorld world;
+        ASSERT_NO_FATAL_FAILURE(world.Start());
+        const uint8_t home = g_World.merchants[world.player].homeTown;
+        CKontor* office = g_World.GetOrCreateKontor(world.player, home, false);
+        ASSERT_NE(office, nullptr);
+        for (uint32_t m = 0; m < kConstructionMaterials; ++m)
+            office->goods.stock[kMaterialGoods[m]] +=
+                kBuildingTypes[kGrainFarm].material[m] * kMaterialUnits[m];
+        ASSERT_NO_FATAL_FAILURE(world.Save("Bauplatz"));
+    }
 };
 
 TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
+    ASSERT_NO_FATAL_FAILURE(MakeBuildingSave());
     Picture town, open, raw, plan;
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(town, "buildmenu.log"));
+    ASSERT_NO_FATAL_FAILURE(LoadFirstSave("buildmenu.log", town));
     Pause(2000);
     ASSERT_TRUE(Grab(town));
     // Stop the clock: the purse then changes only by what the player pays.
@@ -92,9 +112,7 @@ TEST_F(BuildMenuX11, AFarmChosenInTheBuildMenuIsPlacedPaidAndSaved) {
     ASSERT_TRUE(SaveThroughOptions("Bau", saved)) << program.Describe();
     program.Kill();
 
-    g_World.Reset(0);
-    g_StatHistory.Clear();
-    g_GameSettings.Reset();
+    ResetCore();
     ClockSpeeds speeds;
     ASSERT_TRUE(LoadSaveGame("Bau", 0, GAMEKIND_SINGLE, speeds));
     bool farm = false;

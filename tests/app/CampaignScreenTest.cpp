@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "2DLib/IniCache.h"
+#include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/WidgetTestSupport.h"
 #include "app/CampaignScreen.h"
@@ -18,6 +19,7 @@
 #include "app/TutorialWindow.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "support/CaptionContrast.h"
 #include "support/LayoutCheck.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
@@ -413,6 +415,20 @@ TEST_F(TutorialWindowTest, ButtonsFollowThePageAndAChapterThatCannotLoadKeepsThe
     // A chapter without windows does not load.
     EXPECT_FALSE(t.LoadChapter(kTutorialIni, 7));
     EXPECT_EQ(t.GetWindowCount(), 3);
+}
+
+// "Next" and "Previous" read on their faces in every state, with the data set's tutorial and
+// its buttons.
+TEST_F(TutorialWindowTest, TheButtonsCaptionsReadOnTheirFacesInEveryState) {
+    fs::remove("scripts/tutorial_eng.ini");
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "tutorial_eng.ini", "scripts/tutorial_eng.ini");
+    g_IniCache.Clear();
+    ASSERT_TRUE(CParchmentBase::LoadTextures());
+    g_pTutorialWindow = new CTutorialWindow();
+    CTutorialWindow& t = *g_pTutorialWindow;
+    ASSERT_TRUE(t.Load(kTutorialIni, 0));
+    ExpectCaptionReadsInEveryState(t.GetNextButton());
+    ExpectCaptionReadsInEveryState(t.GetPreviousButton());
 }
 
 // The chapters' saves carry their own game speed; when the tutorial ends the player's own

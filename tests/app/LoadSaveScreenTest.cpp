@@ -19,6 +19,7 @@
 #include "world/MissionCatalogue.h"
 #include "world/NameLists.h"
 #include "world/TownMapInfo.h"
+#include "support/CaptionContrast.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -133,6 +134,16 @@ TEST_F(LoadSaveScreenTest, ListsNewestFirstWithShortTitlesAndTheirDates) {
     // Saving for the single-player folder starts with the newest save's name.
     screen->Prepare(true, false, 0);
     EXPECT_EQ(std::string(screen->GetNameField().GetText().GetString()), "Newest");
+}
+
+// The game kinds' captions read on their tabs in every state: the current kind keeps the
+// pressed look, the other lights up under the mouse.
+TEST_F(LoadSaveScreenTest, TheGameKindsReadOnTheirTabsInEveryState) {
+    // The start-up's list holds the interface sheet of the tabs' faces.
+    ASSERT_TRUE(g_TextureList.Load("./scripts/default.ini", 15000));
+    screen->Prepare(false, false, 0);
+    for (const int32_t tab : {0, 2})
+        ExpectCaptionReadsInEveryState(screen->GetTabButton(tab));
 }
 
 TEST_F(LoadSaveScreenTest, EmptyFoldersSayWhyAndOfferNothing) {

@@ -17,6 +17,7 @@
 #include "fleet/FleetManager.h"
 #include "sidemenus/SideMenu_Church.h"
 #include "sound/SoundTestSupport.h"
+#include "support/CaptionContrast.h"
 #include "support/TempDir.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
@@ -335,6 +336,17 @@ TEST_F(ChurchMenuTest, PagesStandOnParchmentAndThePrayerShowsThePictureWhole) {
     Choose(3);
     EXPECT_EQ(popup->GetTextAreaTop(), 225);
     EXPECT_EQ(popup->GetPictureOnly(), 0);
+}
+
+// "Pray" and the other pages' captions read on their buttons in every state: a chosen page
+// keeps the pressed face.
+TEST_F(ChurchMenuTest, TheCaptionsReadOnTheirButtonsInEveryState) {
+    menu->InvalidateLayout();
+    menu->Show(0);
+    Frames(5);
+    ASSERT_EQ(menu->GetMenuState(), kMenuOpen);
+    for (int32_t i = 0; i < menu->GetButtonCount(); ++i)
+        ExpectCaptionReadsInEveryState(menu->GetButton(i));
 }
 
 TEST_F(ChurchMenuTest, AMoneyGiftReturnsToTheWholePicture) {

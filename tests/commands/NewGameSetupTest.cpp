@@ -23,6 +23,8 @@
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
 #include "seabattle/BattleTable.h"
+#include "world/BuildRules.h"
+#include "world/PlotMap.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
@@ -366,6 +368,53 @@ TEST_F(NewGameSetupTest, ANewGamePlaysItsLeadDaysBeforeThePlayerTakesOver) {
     const uint16_t player = g_Session.localMerchantIndex;
     ASSERT_LT(player, g_World.merchantCount);
     EXPECT_EQ(g_World.merchants[player].aiKind, 0);
+}
+
+// The houses a new town builds leave room inside its first wall: in a new game the player may
+// order a house of each class there in every town, Lübeck (the usual home town) among them.
+TEST_F(NewGameSetupTest, EveryNewTownHasRoomForAPlayersHouseInsideItsFirstWall) {
+    ASSERT_TRUE(dataLoaded);
+    // The towns read their square plans from the data folder.
+    struct InData {
+        std::filesystem::path previous = std::filesystem::current_path();
+        InData() { std::filesystem::current_path(KORVADINE_DATA_DIR); }
+        ~InData() { std::filesystem::current_path(previous); }
+    } inData;
+    const GameSettings settings = Settings(1300, 0);
+    g_GameSettings = settings;
+    ASSERT_TRUE(StartLocalGame(&map, settings, 777, 0, [] {
+        g_Session.SendCommand(MakeCreatePlayerMerchantCommand(0, 1, 0, 0, 1, 1, 100, 777, 0));
+    }));
+    for (uint32_t t = 0; t < g_World.townCount; ++t) {
+        const CTown& town = g_World.towns[t];
+        SCOPED_TRACE(g_NameLists.townNameOf[t] ? g_NameLists.townNameOf[t] : "?");
+        // Only the first wall stands: whatever is inside lies inside it.
+        ASSERT_NE(town.buildingFlags & TB_WALL_STAGE_DONE, 0u);
+        for (const int32_t type : {21, 24, 27}) {
+            int32_t plots = 0;
+            for (int32_t x = 0; x < town.plotMap.width; ++x)
+                for (int32_t y = 0; y < town.plotMap.height; ++y) {
+                    const bool inside = town.plotMap.IsInGrid(x, y) &&
+                                        (town.plotMap.cells[town.plotMap.CellIndex(x, y)] & 0x80) != 0;
+                    plots += inside && buildrules::TestPlacement(town, type, x, y).allowed;
+                }
+            EXPECT_GT(plots, 0) << "house type " << type;
+        }
+        // Room for a few, built one after another, whichever way each one stands.
+        CPlotMap ground = town.plotMap;
+        int32_t houses = 0;
+        for (bool placed = true; placed && houses < 100;) {
+            placed = false;
+            for (const uint8_t orientation : {uint8_t{0}, kHouseTurned}) {
+                uint32_t x = 0, y = 0;
+                if (placed || !ground.FindPlot(x, y, 24, orientation, 1)) continue;
+                ground.OccupyPlot(x, y, false, 24, orientation);
+                placed = true;
+                ++houses;
+            }
+        }
+        EXPECT_GE(houses, 3);
+    }
 }
 
 TEST_F(NewGameSetupTest, NetworkSetUpPostsEverythingAndChangesNothingYet) {

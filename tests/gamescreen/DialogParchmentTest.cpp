@@ -5,6 +5,7 @@
 
 #include "ParchmentTestSupport.h"
 #include "gamescreen/DialogParchment.h"
+#include "support/CaptionContrast.h"
 
 namespace {
 
@@ -169,6 +170,19 @@ TEST_F(DialogParchmentTest, ButtonsReportTheirIndexAndCloseReportsZero) {
         parchment->Finish(0);
         EXPECT_EQ(g_calls.size(), 1u);
     }
+}
+
+// A question's answers read on their buttons in every state, whichever template their width
+// chose.
+TEST_F(DialogParchmentTest, TheAnswersReadOnTheirButtonsInEveryState) {
+    const char* captions[] = {"Yes", "No", "Ok", "Another answer", "A much longer caption here"};
+    ParchmentTextRequest r;
+    r.text = "Do you agree?";
+    r.buttonCount = 5;
+    r.captions = captions;
+    ASSERT_TRUE(parchment->ShowText(r));
+    for (int32_t i = 0; i < parchment->GetButtonCount(); ++i)
+        ExpectCaptionReadsInEveryState(*parchment->GetButton(i));
 }
 
 TEST_F(DialogParchmentTest, ButtonsTakeTheNarrowestTemplateForTheirCaption) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "world/Kontor.h"
 #include "world/PriceTable.h"
 #include "2DLib/RenderWindow.h"
+#include "support/CaptionContrast.h"
 #include "support/X11Driver.h"
 
 namespace {
@@ -507,6 +509,59 @@ TEST_F(TradeParchmentTest, TheWindowAndItsButtonsLieInsideTheViewAtEverySize) {
         parchment->Draw(0);
         parchment->Close();
     }
+}
+
+// The hovered row is written in a colour that reads on the parchment, as the other rows' black
+// does, and its buy and sell buttons take that colour on every face.
+TEST_F(TradeParchmentTest, TheHoveredRowReadsOnTheParchmentAndOnItsButtons) {
+    const uint16_t ship = Ship(kMe, 20 * 200);
+    parchment->Open(kTradeMarketShip, ship, kTown);
+    parchment->Update();
+    const CChart& chart = parchment->GetChart();
+    RECT cell{};
+    ASSERT_TRUE(chart.GetCellRect(2, GOOD_BEER, cell));
+    g_MousePos = POINT{cell.left + 2, cell.top + 2};
+    parchment->Update();
+    ASSERT_EQ(parchment->GetHoverRow(), GOOD_BEER);
+
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetClipRect(0, 0, 4000, 4000);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    parchment->Draw(RYN_BACK_BUFFER);
+    // The empty ship's amount cell of a row is bare parchment.
+    const auto face = [&](int32_t row) {
+        RECT r{};
+        EXPECT_TRUE(chart.GetCellRect(4, static_cast<uint32_t>(row), r));
+        return MeanBackBufferColour(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    // How many pixels of the row's name cell are written in the colour (the glyphs' edges blend
+    // into the parchment: near the colour counts).
+    const auto written = [&](int32_t row, uint32_t colour) {
+        RECT r{};
+        EXPECT_TRUE(chart.GetCellRect(0, static_cast<uint32_t>(row), r));
+        RynLockInfo info{};
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return 0;
+        int32_t n = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + size_t(x)];
+                int32_t far = 0;
+                for (int32_t shift : {0, 8, 16})
+                    far = std::max(far, std::abs(int32_t(p >> shift & 255) - int32_t(colour >> shift & 255)));
+                n += far <= 24;
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return n;
+    };
+    const uint32_t normal = parchment->GetQuantityButton(0).GetTextColor();
+    const uint32_t highlight = parchment->GetQuantityButton(0).GetHighlightColor();
+    ASSERT_NE(normal, highlight);
+    EXPECT_GT(written(GOOD_BEER, highlight), 0);
+    EXPECT_GT(written(GOOD_GRAIN, normal), 0);
+    EXPECT_GE(Contrast(highlight, face(GOOD_BEER)), kReadableContrast);
+    EXPECT_GE(Contrast(normal, face(GOOD_GRAIN)), kReadableContrast);
+    for (int32_t c = 2; c <= 3; ++c)
+        ExpectCaptionReadsInEveryState(*parchment->GetRowButton(c, GOOD_BEER));
 }
 
 TEST_F(TradeParchmentTest, PreviewShowsWhatFitsAndMarksWhatDoesNot) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <string>
@@ -17,6 +16,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "support/CaptionContrast.h"
 
 namespace {
 
@@ -335,48 +335,11 @@ TEST_F(SideMenuBuildTest, DrawsListAndPlanPage) {
     }
 }
 
-// The relative luminance of a colour (0xAARRGGBB) as readers' contrast is measured.
-double Luminance(uint32_t colour) {
-    auto channel = [](uint32_t v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour >> 16 & 255) + 0.7152 * channel(colour >> 8 & 255) +
-           0.0722 * channel(colour & 255);
-}
-double Contrast(uint32_t a, uint32_t b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // Every tab's caption reads on its face in each state: black on the plain face, its highlight
 // on the pressed (darker) and the hovered (lighter) face.
 TEST_F(SideMenuBuildTest, TabCaptionsReadOnTheirFacesInEveryState) {
-    const std::string path = std::string(KORVADINE_DATA_DIR) + "/gfx/parchment_buttons.png";
-    int w = 0, h = 0, n = 0;
-    unsigned char* faces = stbi_load(path.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(faces, nullptr);
-    ASSERT_GE(h, 72);
-    // The mean colour of the first face's inside in picture row `state` (normal, pressed, hover).
-    auto face = [&](int32_t state) {
-        uint64_t sum[3] = {};
-        uint32_t count = 0;
-        for (int32_t y = state * 24 + 4; y < state * 24 + 20; ++y)
-            for (int32_t x = 4; x < 36; ++x, ++count)
-                for (int32_t k = 0; k < 3; ++k)
-                    sum[k] += faces[(static_cast<size_t>(y) * w + x) * 4 + k];
-        return 0xFF000000u | static_cast<uint32_t>(sum[0] / count) << 16 |
-               static_cast<uint32_t>(sum[1] / count) << 8 | static_cast<uint32_t>(sum[2] / count);
-    };
-    const uint32_t normal = face(0), pressed = face(1), hover = face(2);
-    stbi_image_free(faces);
-    for (int32_t i = 0; i < kBuildTabs; ++i) {
-        const CQuorlenButton& tab = menu->GetTab(i);
-        SCOPED_TRACE(tab.GetTextPtr().GetString());
-        EXPECT_GE(Contrast(tab.GetTextColor(), normal), 3.0);
-        EXPECT_GE(Contrast(tab.GetHighlightColor(), pressed), 3.0);
-        EXPECT_GE(Contrast(tab.GetHighlightColor(), hover), 3.0);
-    }
+    for (int32_t i = 0; i < kBuildTabs; ++i)
+        ExpectCaptionReadsInEveryState(menu->GetTab(i));
 }
 
 } // namespace

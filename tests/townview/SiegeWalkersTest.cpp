@@ -143,8 +143,12 @@ TEST_F(SiegeWalkersTest, UnderSiegeWalkersPaceTwiceAsFastAndTheTownsSwordsmenAre
 
     // The tile test: a town swordsman on the tile ahead is waited for only in peace; a crier
     // never (his own way test decides).
-    int32_t c, r, x, y;
-    ASSERT_TRUE(TownStreet(c, r, x, y));
+    // A street tile no townsman stands on.
+    int32_t c = 0, r = 0, x = 0, y = 0;
+    bool street = false;
+    for (int32_t skip = 0; !street && TownStreet(c, r, x, y, skip); ++skip)
+        street = w->FigureOnTile(c, r) == nullptr;
+    ASSERT_TRUE(street);
     auto* guard = dynamic_cast<CSoldierCreature*>(view->SpawnCreature(x << 16, y << 16, 8, 0x10000, 96));
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(w->FigureOnTile(c, r), nullptr) << "under siege";

@@ -169,7 +169,7 @@ TEST(TownWallPlansTest, ShippedPlansTraceEveryStageFromWaterToWater) {
         const struct {
             uint32_t stage;
             uint32_t pieces;
-        } stages[] = {{0, 40}, {1, 52}, {2, 68}};
+        } stages[] = {{0, 42}, {1, 52}, {2, 68}};
         for (const auto& s : stages) {
             WallPieceList list;
             map.TraceWallStage(s.stage, list);

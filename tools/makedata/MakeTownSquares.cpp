@@ -21,6 +21,9 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 128;
 constexpr int kHalf = 31; // u and v run over -31..31
+// The first wall's sides at u = -13 and 13, its landward line at v = -11.
+constexpr int kFirstWallHalf = 13;
+constexpr int kFirstWallDepth = 11;
 
 // Ground codes of the plan.
 enum : uint8_t {
@@ -144,34 +147,35 @@ void ComputeFitBits(std::vector<uint8_t>& cells) {
         }
 }
 
-// One wall path: up the left line from the water, along the landward line, down the right line
-// to the water again, with a gate site where the main road passes.
-void WallPath(Plan& plan, int half, bool closedGate) {
-    for (int v = -half; v <= 19; ++v) {
+// One wall path: up the left line (u = -half) from the water, along the landward line
+// (v = -depth), down the right line to the water again, with a gate site where the main road
+// passes.
+void WallPath(Plan& plan, int half, int depth, bool closedGate) {
+    for (int v = -depth; v <= 19; ++v) {
         plan.Set(-half, v, kWallPath);
         plan.Set(half, v, kWallPath);
     }
     for (int u = -half; u <= half; ++u)
-        plan.Set(u, -half, kWallPath);
+        plan.Set(u, -depth, kWallPath);
     // Gate site: six cells along the line from u = -3; the road crosses at u = -1 and 0.
-    plan.Set(-3, -half, kGateUpRight);
+    plan.Set(-3, -depth, kGateUpRight);
     for (int u = -2; u <= 2; ++u)
-        plan.Set(u, -half, (u == -1 || u == 0) && !closedGate ? kGateRoad : kWallStop);
+        plan.Set(u, -depth, (u == -1 || u == 0) && !closedGate ? kGateRoad : kWallStop);
 }
 
-void Margins(Plan& plan, int half) {
+void Margins(Plan& plan, int half, int depth) {
     auto margin = [&](int u, int v) {
         if (plan.Get(u, v) == kFree) plan.Set(u, v, kMargin);
     };
-    for (int v = -half; v <= 19; ++v) {
+    for (int v = -depth; v <= 19; ++v) {
         margin(-half + 1, v);
         margin(half - 1, v);
         margin(-half - 1, v);
         margin(half + 1, v);
     }
     for (int u = -half - 1; u <= half + 1; ++u) {
-        margin(u, -half + 1);
-        margin(u, -half - 1);
+        margin(u, -depth + 1);
+        margin(u, -depth - 1);
     }
 }
 
@@ -185,10 +189,12 @@ std::vector<uint8_t> MakePlan(unsigned number) {
     plan.Fill(-kHalf, 20, 2 * kHalf + 1, kHalf - 19, kWater);
     plan.Fill(-10, 16, 21, 4, kSquare);
 
-    // Walls: stage 0 closes the town now; stages 1 and 2 are the expansions.
-    WallPath(plan, 11, true);
-    WallPath(plan, 17, false);
-    WallPath(plan, 25, false);
+    // Walls: stage 0 closes the town now; stages 1 and 2 are the expansions. The first wall's
+    // sides stand wide enough for the houses a new town builds and room for more: the band
+    // outside them is too narrow for a farm anyway.
+    WallPath(plan, kFirstWallHalf, kFirstWallDepth, true);
+    WallPath(plan, 17, 17, false);
+    WallPath(plan, 25, 25, false);
 
     // Roads: the main road from the land through both gates to the quay, a cross road inside.
     for (int v = -kHalf; v <= 15; ++v)
@@ -222,17 +228,17 @@ std::vector<uint8_t> MakePlan(unsigned number) {
     plan.Fill(repairU, 16, 6, 4, kBuilt);
 
     // Port bombards, fishermen and mines outside the town.
-    plan.Site(-15, 18, 2, 2, kBombard, kSiteMargin);
-    plan.Site(13, 18, 2, 2, kBombard, kSiteMargin);
-    plan.Site(-15, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(-16, 18, 2, 2, kBombard, kSiteMargin);
+    plan.Site(14, 18, 2, 2, kBombard, kSiteMargin);
+    plan.Site(27, 16, 2, 3, kFisher, kSiteMargin);
     plan.Site(-22, 16, 2, 3, kFisher, kSiteMargin);
     plan.Site(20, 16, 2, 3, kFisher, kSiteMargin);
     plan.Site(mirrored ? 19 : -21, -21, 2, 2, kMine, kSiteMargin);
     plan.Site(mirrored ? -21 : 19, -19, 2, 2, kMine, kSiteMargin);
 
-    Margins(plan, 11);
-    Margins(plan, 17);
-    Margins(plan, 25);
+    Margins(plan, kFirstWallHalf, kFirstWallDepth);
+    Margins(plan, 17, 17);
+    Margins(plan, 25, 25);
     // Free ground beside the water is the beach the town view draws there: kept clear, so
     // that no farm or house is offered on the sand.
     std::vector<std::pair<int, int>> beach;
@@ -266,7 +272,7 @@ std::vector<uint8_t> MakePlan(unsigned number) {
     put32(kWidth);
     put32(kHeight);
     // Wall stage starts: every path begins at the water on the left.
-    pair(-11, 19);
+    pair(-kFirstWallHalf, 19);
     pair(-17, 19);
     pair(-25, 19);
     none(1);
@@ -280,7 +286,7 @@ std::vector<uint8_t> MakePlan(unsigned number) {
         pair(s[0], s[1]);
     // Decor: trees along the roads outside the wall.
     const int decor[16][2] = {{-3, -13}, {2, -13}, {-3, -20}, {2, -20}, {-8, -14}, {7, -14},
-                              {-14, -8}, {13, -8}, {-14, 0},  {13, 0},  {-14, 8},  {13, 8},
+                              {-15, -8}, {15, -8}, {-15, 0},  {15, 0},  {-15, 8},  {15, 8},
                               {-20, -8}, {19, -8}, {-20, 4},  {19, 4}};
     for (const auto& d : decor)
         pair(d[0], d[1]);
