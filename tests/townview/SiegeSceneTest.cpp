@@ -26,6 +26,7 @@
 #include "townview/SiegeEngine.h"
 #include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
+#include "support/CellChains.h"
 #include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
@@ -348,6 +349,60 @@ TEST_F(SiegeSceneTest, WallLinesRenumberBehindAGuard) {
     EXPECT_EQ(a->nextInLine, HandleOf(c));
     view->Creatures().Remove(static_cast<uint16_t>(a->index));
     EXPECT_EQ(scene.lineHead[0], HandleOf(c));
+}
+
+// The cell each link of a figure is chained in must lie under the bottom of its strip with the
+// anchor moved down by `anchorDy`; its drawing-order key likewise.
+void ExpectLinkedBelowAnchor(CLightningView& view, CSoldierCreature& s, int32_t anchorDy, const char* who) {
+    CCreatureVars* set = s.GetAnimSet();
+    ASSERT_NE(set, nullptr) << who;
+    std::vector<CreatureFrame> strips;
+    if (const CreaturePartList* parts = CurrentParts(set, s))
+        strips = parts->parts;
+    else if (const CreatureFrame* f = CurrentFrame(set, s))
+        strips.push_back(*f);
+    ASSERT_FALSE(strips.empty()) << who;
+    ASSERT_GE(s.chainedIn.size(), strips.size()) << who;
+    for (size_t k = 0; k < strips.size(); ++k) {
+        const CreatureFrame& p = strips[k];
+        int32_t c, r;
+        view.ScreenToTile(s.IntX() + p.dx + p.w / 2, s.IntY() + anchorDy + p.dy + p.h, c, r);
+        EXPECT_EQ(s.chainedIn[k], r * view.GetCols() + c) << who << " link " << k;
+    }
+    EXPECT_EQ(s.GetDepthKey(), GetDepthKeyOf(set, s) + static_cast<uint32_t>(anchorDy)) << who;
+}
+
+TEST_F(SiegeSceneTest, AWallGuardIsSortedBelowItsAnchorWhileDrawnHighOnTheWallAndTheLadderBelowItsLadder) {
+    PrepareSiege(1);
+    int32_t x, y;
+    StreetPixel(x, y);
+    // A guard of the wall line, another in the street and a ladder soldier.
+    CSoldierCreature* wall = Spawn(kSiegeArcherType, 0x10080u, x, y, 32);
+    CSoldierCreature* street = Spawn(kSiegeArcherType, 0x10000u, x + 68, y);
+    CSoldierCreature* ladder = Spawn(kSiegeLadderType, 0u, x - 68, y);
+    ASSERT_TRUE(wall && street && ladder);
+    ASSERT_TRUE(wall->onWall);
+    ASSERT_EQ(ladder->GetUnitKind(), UNIT_LADDER);
+    ExpectLinkedBelowAnchor(*view, *wall, 13, "wall guard");
+    ExpectLinkedBelowAnchor(*view, *ladder, 11, "ladder soldier");
+    // The street guard is drawn with its jitter but chained where it stands.
+    ExpectLinkedBelowAnchor(*view, *street, 0, "street guard");
+    // The wall guard's frame is invalidated where it is drawn, 57 pixels up.
+    CCreatureVars* set = wall->GetAnimSet();
+    const CreatureFrame* f = CurrentFrame(set, *wall);
+    ASSERT_NE(f, nullptr);
+    RECT frame, overlay;
+    GetCreatureRects(&frame, &overlay, set, *wall, wall->LinkOffsets());
+    RECT plain;
+    GetCreatureRects(&plain, nullptr, set, *wall);
+    EXPECT_EQ(frame.top, plain.top - 57);
+    EXPECT_EQ(frame.left, plain.left);
+    // After moves and a removal every chain is still whole.
+    const uint32_t handle = HandleOf(wall);
+    Frames(200);
+    EXPECT_EQ(BrokenCellChain(*view), "");
+    if (CSoldierCreature* w = SoldierOf(handle)) view->Creatures().Remove(static_cast<uint16_t>(w->index));
+    EXPECT_EQ(BrokenCellChain(*view), "");
 }
 
 TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
