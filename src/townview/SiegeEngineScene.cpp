@@ -164,6 +164,7 @@ void CSiegeEngineScene::SpawnEngines() {
         const uint32_t parameter = m_town | uint32_t(ramTrack) << 8;
         m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, parameter, 0));
         if (!m_ram) m_ramDone = 1;
+        if (m_ram) m_ram->catchUp = m_view.Siege().FigureMarchTime();
     }
     // While the ram is there the trebuchets follow it down the army's road, the next once the
     // one before has rolled clear of the camp's end of the road.
@@ -172,8 +173,10 @@ void CSiegeEngineScene::SpawnEngines() {
     const size_t want = std::min<size_t>(units > lost ? units - lost : 0, kMaxTrebuchets);
     const uint32_t road = m_view.Siege().PathIndex();
     if (m_ram && m_trebuchets.size() < want && road < tracks && StartOfRoadClear())
-        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | road << 8, 0))
+        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | road << 8, 0)) {
+            static_cast<CSiegeEngine*>(f)->catchUp = m_view.Siege().FigureMarchTime();
             m_trebuchets.push_back(f);
+        }
 }
 
 bool CSiegeEngineScene::StartOfRoadClear() const {
