@@ -171,6 +171,9 @@ public:
     // A missile landed: the first living figure within reach falls, while its side shows more
     // figures than its units and its fallen; whether one fell.
     bool ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y);
+    // A guard's blow on a trebuchet: it breaks when the army has lost an engine the view still
+    // shows. Whether it broke.
+    bool StrikeEngine(CCreature* engine);
     // The ram's cell; false while none is shown.
     bool RamCell(int32_t& col, int32_t& row) const;
 
@@ -179,6 +182,10 @@ private:
     void SpawnEngines();
     // No figure stands on the camp's end of the army's road, where the next trebuchet starts.
     bool StartOfRoadClear() const;
+    // Trebuchets shown and not broken; whether the army counts fewer engines than stand, went
+    // home and broke.
+    size_t Standing() const;
+    bool EngineLostByArmy(size_t standing) const;
 
     CLightningView& m_view;
     CFuerst* m_army = nullptr;

@@ -987,6 +987,64 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     aimed->x = ex, aimed->y = ey;
 }
 
+TEST_F(SiegeSceneTest, AGuardsSwordsmanWithNoSoldierLeftStrikesTheEnginesWhichBreakOnlyAsTheArmyLosesThem) {
+    CFuerst& s = PrepareSiege(1);
+    s.attackers[SIEGE_ENGINES] = UnitValue(2);
+    s.ramHealth = s.gateHealth = 65536;
+    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    CSiegeScene& scene = view->Siege();
+    scene.Leave(true);
+    notices.SiegeEntersView(0);
+    const auto& engines = scene.Engines().Trebuchets();
+    for (int i = 0; i < 2000 && engines.empty(); ++i)
+        Frames(1, 50);
+    ASSERT_FALSE(engines.empty()) << "the town map has roads for the engines";
+    Frames(1);
+    CSiegeEngine* aimed = scene.CurrentEngine();
+    ASSERT_NE(aimed, nullptr);
+    CRammbock* ram = scene.Engines().Ram();
+    // The gate is taken and the army's soldiers all fall: a guard's swordsman beside the
+    // engine strikes it.
+    for (uint8_t k = 0; k < 4; ++k)
+        for (CSoldierCreature* a : scene.ArmyList(k))
+            a->dying = 1;
+    s.gateOpen = 1;
+    auto* guard = dynamic_cast<CSchwertkaempfer*>(
+        Spawn(kSiegeSwordsmanType, 0x10000, aimed->IntX(), aimed->IntY() + 15));
+    ASSERT_NE(guard, nullptr);
+    ASSERT_TRUE(guard->IsGuard());
+    EXPECT_EQ(guard->ChooseTarget(true), 1);
+    EXPECT_EQ(guard->targetKind, 4);
+    EXPECT_EQ(guard->target, HandleOf(aimed));
+    // While the army still has every engine shown the blow breaks nothing; once it lost one, it
+    // breaks the engine struck.
+    const uint32_t shown = static_cast<uint32_t>(engines.size());
+    s.attackers[SIEGE_ENGINES] = UnitValue(shown);
+    guard->LandBlow();
+    EXPECT_FALSE(aimed->destroyed);
+    s.attackers[SIEGE_ENGINES] = UnitValue(shown - 1);
+    guard->LandBlow();
+    EXPECT_TRUE(aimed->destroyed);
+
+    // No trebuchet left standing: the ram, which breaks only once worn to its last.
+    ASSERT_NE(ram, nullptr);
+    ASSERT_EQ(scene.Engines().Ram(), ram) << "the ram is still on its way home";
+    for (CCreature* f : engines)
+        static_cast<CSiegeEngine*>(f)->destroyed = 1;
+    auto* second =
+        dynamic_cast<CSchwertkaempfer*>(Spawn(kSiegeSwordsmanType, 0x10000, ram->IntX(), ram->IntY() + 15));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ChooseTarget(true), 1);
+    EXPECT_EQ(second->targetKind, 5);
+    s.ramHealth = 2;
+    second->LandBlow();
+    EXPECT_FALSE(ram->destroyed);
+    s.ramHealth = 1;
+    second->LandBlow();
+    EXPECT_TRUE(ram->destroyed);
+    EXPECT_EQ(s.ramHealth, 1u) << "the ram's wear is the game's, not the view's";
+}
+
 TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASecond) {
     CFuerst& s = PrepareSiege(6, 2);
     CSiegeScene& scene = view->Siege();
