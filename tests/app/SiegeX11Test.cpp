@@ -179,13 +179,19 @@ protected:
         ASSERT_TRUE(ReadScreenFile("screen", first)) << "the X server kept no screen";
     }
 
-    // Reads the display's screen file every `everyMs` for `ms`; `look` sees each picture.
-    void Watch(int32_t ms, int32_t everyMs, const std::function<void(const Picture&)>& look) {
+    // Loads the save, brings the place into the view and reads the display's screen file every
+    // `everyMs` for `ms`: `look` is told how many points of the box of `half` pixels round the
+    // place show the colour that did not at first.
+    void WatchPlace(const char* save, Looked what, uint32_t gunEntry, int32_t ms, int32_t everyMs,
+                    int32_t half, const ColourTest& colour, const std::function<void(int32_t)>& look) {
+        SiegePlace at;
+        Picture first;
+        ASSERT_NO_FATAL_FAILURE(LoadAndLookAt(save, what, gunEntry, at, first));
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < end) {
             ASSERT_FALSE(program.Poll()) << "the program ended: " << program.Describe();
             Picture p;
-            if (ReadScreenFile("screen", p)) look(p);
+            if (ReadScreenFile("screen", p)) look(NewlyShown(first, p, left, top, at.x, at.y, half, colour));
             Pause(everyMs);
         }
     }
@@ -246,18 +252,15 @@ TEST_F(SiegeX11, InTheFinalBattleTheArmyStreamsInAtTheRallyPoint) {
         s.attackers[SIEGE_SWORDSMEN] = UnitValue(10);
         s.attackers[SIEGE_ARCHERS] = UnitValue(4);
     }));
-    SiegePlace at;
-    Picture first;
-    ASSERT_NO_FATAL_FAILURE(LoadAndLookAt("Endkampf", Looked::RallyPoint, UINT32_MAX, at, first));
     // The soldiers come in one after another: the box round the rally point shows their red
     // again and again.
     int32_t seen = 0, most = 0, looks = 0;
-    ASSERT_NO_FATAL_FAILURE(Watch(12000, 200, [&](const Picture& p) {
-        const int32_t red = NewlyShown(first, p, left, top, at.x, at.y, 40, ArmyRed);
-        seen += red >= 6;
-        most = std::max(most, red);
-        ++looks;
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        WatchPlace("Endkampf", Looked::RallyPoint, UINT32_MAX, 12000, 200, 40, ArmyRed, [&](int32_t red) {
+            seen += red >= 6;
+            most = std::max(most, red);
+            ++looks;
+        }));
     EXPECT_GE(seen, looks / 4) << "the army's red was seen at the rally point in " << seen << " of " << looks
                                << " looks, at most " << most << " points";
 }
@@ -298,18 +301,15 @@ TEST_F(SiegeX11, TheGunBesideTheAttackedGateFiresAtTheArmysEngines) {
         s.targetDefence = 0;
         ASSERT_EQ(s.GateDefences().size(), 1u);
     }));
-    SiegePlace at;
-    Picture first;
-    ASSERT_NO_FATAL_FAILURE(LoadAndLookAt("Geschuetz", Looked::Gun, gun, at, first));
     // A shot every five seconds: the muzzle flashes beside the gun.
     int32_t flashes = 0, flashing = 0, most = 0;
-    ASSERT_NO_FATAL_FAILURE(Watch(16000, 40, [&](const Picture& p) {
-        const int32_t n = NewlyShown(first, p, left, top, at.x, at.y, 60, FlashYellow);
-        most = std::max(most, n);
-        const bool now = n >= 3;
-        flashes += now && !flashing;
-        flashing = now;
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        WatchPlace("Geschuetz", Looked::Gun, gun, 16000, 40, 60, FlashYellow, [&](int32_t n) {
+            most = std::max(most, n);
+            const bool now = n >= 3;
+            flashes += now && !flashing;
+            flashing = now;
+        }));
     EXPECT_GE(flashes, 2) << "the gun's muzzle flashed " << flashes << " times, at most " << most
                           << " points";
 }

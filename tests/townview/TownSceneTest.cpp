@@ -2044,13 +2044,8 @@ TEST_F(TownSceneTest, TheTownMapShowsTheShipsAsSquaresRedrawnWhereTheyMoveChange
     map->Rebuild();
     map->SetVisible(true);
     uint16_t index = 0;
-    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    CShip* record = ShipForTheHarbour(index);
     ASSERT_NE(record, nullptr);
-    record->maxCondition = record->condition = 1000;
-    record->state = 2;
-    record->owner = 0;
-    record->convoy = 0xFFFF;
-    record->changeMarks = 0;
     const uint16_t keep = g_Session.localMerchantIndex;
     g_Session.localMerchantIndex = 0;
     int32_t x, y;
