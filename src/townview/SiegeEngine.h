@@ -174,6 +174,8 @@ public:
     // A guard's blow on a trebuchet: it breaks when the army has lost an engine the view still
     // shows. Whether it broke.
     bool StrikeEngine(CCreature* engine);
+    // Trebuchets shown and not broken.
+    size_t Standing() const;
     // The ram's cell; false while none is shown.
     bool RamCell(int32_t& col, int32_t& row) const;
 
@@ -182,9 +184,7 @@ private:
     void SpawnEngines();
     // No figure stands on the camp's end of the army's road, where the next trebuchet starts.
     bool StartOfRoadClear() const;
-    // Trebuchets shown and not broken; whether the army counts fewer engines than stand, went
-    // home and broke.
-    size_t Standing() const;
+    // Whether the army counts fewer engines than stand, went home and broke.
     bool EngineLostByArmy(size_t standing) const;
 
     CLightningView& m_view;

@@ -1087,9 +1087,7 @@ void CSiegeScene::DefencesOpenFire() {
     const CTown& t = g_World.towns[m_town];
     const uint32_t now = g_FrameClock.frameTime;
     m_defenceShotMs.resize(list.size(), now + 2000);
-    size_t standing = 0;
-    for (CCreature* f : m_engines.Trebuchets())
-        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
+    const size_t standing = m_engines.Standing();
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].entry >= t.buildingCount || t.buildings[list[i].entry].work != 0) continue;
         if (static_cast<int32_t>(now - m_defenceShotMs[i]) < 0) continue;
