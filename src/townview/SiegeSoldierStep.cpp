@@ -32,8 +32,9 @@ bool NearFortification(uint8_t townIndex, int32_t col, int32_t r) {
     uint32_t i = t.defencesHead;
     for (uint32_t steps = 0; i < t.buildingCount && steps <= t.buildingCount; ++steps) {
         const BuildingEntry& b = t.buildings[i];
-        if (b.type != 48 && b.type != 49 && b.owner == marker && std::abs(b.x + ox - col) <= 2 &&
-            std::abs(b.y + oy - r) <= 2)
+        // Finished pieces of the outermost stage only.
+        if (b.work == 0 && b.type != 48 && b.type != 49 && b.owner == marker &&
+            std::abs(b.x + ox - col) <= 2 && std::abs(b.y + oy - r) <= 2)
             return true;
         i = b.next;
     }

@@ -1108,6 +1108,34 @@ uint32_t FirstWallPiece(const CTown& t) {
     return UINT32_MAX;
 }
 
+TEST_F(SiegeSceneTest, AGuardOnTheWallStaysOnlyBesideAFinishedPieceOfIt) {
+    PrepareSiege(1);
+    CTown& t = g_World.towns[0];
+    const uint32_t piece = FirstWallPiece(t);
+    if (piece == UINT32_MAX) GTEST_SKIP() << "the fixture town has no wall piece";
+    const BuildingEntry b = t.buildings[piece];
+    int32_t x, y;
+    view->TileToScreen(b.x + view->GetOriginCol(), b.y + view->GetOriginRow(), x, y);
+    // Every piece near it is finished, then still being built.
+    std::vector<uint32_t> near;
+    for (uint32_t i = 0; i < t.buildingCount; ++i)
+        if (std::abs(t.buildings[i].x - b.x) <= 3 && std::abs(t.buildings[i].y - b.y) <= 3) near.push_back(i);
+    for (uint8_t work : {0, 5}) {
+        for (uint32_t i : near)
+            t.buildings[i].work = work;
+        CSoldierCreature* g = Spawn(kSiegeArcherType, 0x10080u, x, y, 32);
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->onWall);
+        const uint32_t h = HandleOf(g);
+        Frames(5);
+        EXPECT_EQ(SoldierOf(h) != nullptr, work == 0) << "work " << int(work);
+        if (CSoldierCreature* left = SoldierOf(h))
+            view->Creatures().Remove(static_cast<uint16_t>(left->index));
+    }
+    for (uint32_t i : near)
+        t.buildings[i].work = 0;
+}
+
 TEST_F(SiegeSceneTest, ThePitchReachingTheLadderKnocksItOverAndItsEndFreesTheGuard) {
     CFuerst& s = PrepareSiege(3);
     CSiegeScene& scene = view->Siege();
