@@ -77,6 +77,8 @@ void CFuerst::AttachMap(const CSiegeMapSource* source) {
 
 void CFuerst::DetachMap() {
     FreeViewState();
+    // No map, no source on it.
+    sourceCol = sourceRow = SIEGE_NO_CELL;
     occupancy.clear();
     occupancy.shrink_to_fit();
     map = nullptr;

@@ -403,11 +403,15 @@ void CFuerst::Tick() {
         }
         return;
     }
-    if (mapValid && retreatTimer != 0 && sourceCol == campCol && sourceRow == campRow) {
+    // The map's source is a cell of the shown map, the camp a plot cell of the town.
+    if (mapValid && map && retreatTimer != 0 && campCol != SIEGE_NO_CELL &&
+        sourceCol == campCol + map->OriginCol() && sourceRow == campRow + map->OriginRow()) {
         bool allDying = true;
         for (int k = 0; k < 5; ++k)
             allDying = allDying && figuresShown[k] <= figuresDying[k];
-        if (allDying) {
+        // The camp is struck only once the ram too is gone from the view (or broken).
+        uint16_t ramCol, ramRow;
+        if (allDying && !map->RamCell(ramCol, ramRow)) {
             RebuildMapAt(rallyCol, rallyRow, false);
             ShowCampObjects(false);
         }

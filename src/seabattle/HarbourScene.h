@@ -82,12 +82,13 @@ public:
     uint8_t windStrength = 4;
     // The configuration's "ORLOGONLY": of a private convoy only the leader is shown.
     uint8_t orlogOnly = 0;
+    // Milliseconds of a game tick at the running speed.
+    uint32_t MillisPerTick() const;
 
 private:
     void CopyRoute(uint16_t slot);
     bool ExcludedByOrlog(uint16_t ship) const;
     void ForgetSlots();
-    uint32_t MillisPerTick() const;
 
     std::vector<CHarbourView::Route> m_routes;
     CHarbourView m_silent;

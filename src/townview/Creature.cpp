@@ -105,27 +105,35 @@ const CreaturePartList* CurrentParts(const CCreatureVars* set, const CCreaturePl
 }
 
 bool GetCreatureRects(RECT* frameRect, RECT* overlayRect, const CCreatureVars* set,
-                      const CCreaturePlacement& pl) {
+                      const CCreaturePlacement& pl, const CreatureOffsets& offsets) {
     const int32_t ox = g_pLightningView ? g_pLightningView->FigureOffsetX() : 0;
     const int32_t oy = g_pLightningView ? g_pLightningView->FigureOffsetY() : 0;
     if (frameRect) {
         const CreatureFrame* f = CurrentFrame(set, pl);
-        *frameRect = f ? FrameRect(*f, pl, ox, oy) : RECT{0, 0, 0, 0};
+        *frameRect = f ? FrameRect(*f, pl, ox + offsets.frameDx, oy + offsets.frameDy) : RECT{0, 0, 0, 0};
     }
     if (!set || set->overlay.empty()) return overlayRect == nullptr;
     if (overlayRect) {
         const CreatureFrame* o = CurrentOverlay(set, pl);
-        *overlayRect = o ? FrameRect(*o, pl, ox, oy) : RECT{0, 0, 0, 0};
+        *overlayRect =
+            o ? FrameRect(*o, pl, ox + offsets.overlayDx, oy + offsets.overlayDy) : RECT{0, 0, 0, 0};
     }
     return true;
 }
 
-void GetCreatureBounds(RECT& out, const CCreatureVars* set, const CCreaturePlacement& pl) {
+namespace {
+void BoundsWith(RECT& out, const CCreatureVars* set, const CCreaturePlacement& pl,
+                const CreatureOffsets& offsets) {
     RECT f{0, 0, 0, 0}, o{0, 0, 0, 0};
-    if (GetCreatureRects(&f, &o, set, pl))
+    if (GetCreatureRects(&f, &o, set, pl, offsets))
         out = UnionRect(f, o);
     else
         out = f;
+}
+} // namespace
+
+void GetCreatureBounds(RECT& out, const CCreatureVars* set, const CCreaturePlacement& pl) {
+    BoundsWith(out, set, pl, {});
 }
 
 void InvalidateCreature(const RECT* extra, const CCreatureVars* set, const CCreaturePlacement& pl) {
@@ -199,14 +207,16 @@ int32_t GetHeightOf(const CCreatureVars* set) {
 namespace {
 
 // The cell under the bottom centre of each part (one part: the frame itself).
-template <class Fn> void ForEachPartCell(const CCreatureVars* set, const CCreaturePlacement& pl, Fn fn) {
+template <class Fn>
+void ForEachPartCell(const CCreatureVars* set, const CCreaturePlacement& pl, int32_t ax, int32_t ay, Fn fn) {
     if (!g_pLightningView) return;
+    const int32_t x = pl.IntX() + ax, y = pl.IntY() + ay;
     const CreaturePartList* list = CurrentParts(set, pl);
     if (list) {
         for (size_t k = list->parts.size(); k-- > 0;) {
             const CreatureFrame& p = list->parts[k];
             int32_t c, r;
-            g_pLightningView->ScreenToTile(pl.IntX() + p.dx + p.w / 2, pl.IntY() + p.dy + p.h, c, r);
+            g_pLightningView->ScreenToTile(x + p.dx + p.w / 2, y + p.dy + p.h, c, r);
             fn(c, r, static_cast<uint8_t>(k));
         }
         return;
@@ -214,40 +224,44 @@ template <class Fn> void ForEachPartCell(const CCreatureVars* set, const CCreatu
     const CreatureFrame* f = CurrentFrame(set, pl);
     if (!f) return;
     int32_t c, r;
-    g_pLightningView->ScreenToTile(pl.IntX() + f->dx + f->w / 2, pl.IntY() + f->dy + f->h, c, r);
+    g_pLightningView->ScreenToTile(x + f->dx + f->w / 2, y + f->dy + f->h, c, r);
     fn(c, r, 0);
 }
 
 } // namespace
 
-void LinkCreatureParts(const CCreatureVars* set, CMultiCreature& c) {
+void LinkCreatureParts(const CCreatureVars* set, CMultiCreature& c, int32_t ax, int32_t ay) {
     if (c.links.empty()) c.AllocLinksForSet(set);
-    ForEachPartCell(set, c, [&](int32_t col, int32_t row, uint8_t slot) {
+    ForEachPartCell(set, c, ax, ay, [&](int32_t col, int32_t row, uint8_t slot) {
         if (slot < c.links.size())
             g_pLightningView->AddCreatureToCell(col, row, static_cast<uint16_t>(c.index), slot);
     });
 }
 
-void UnlinkCreatureParts(const CCreatureVars* set, CMultiCreature& c) {
-    ForEachPartCell(set, c, [&](int32_t col, int32_t row, uint8_t slot) {
+void UnlinkCreatureParts(const CCreatureVars* set, CMultiCreature& c, int32_t ax, int32_t ay) {
+    ForEachPartCell(set, c, ax, ay, [&](int32_t col, int32_t row, uint8_t slot) {
         if (slot < c.links.size())
             g_pLightningView->RemoveCreatureFromCell(col, row, static_cast<uint16_t>(c.index), slot);
     });
 }
 
-void BeginCreatureMove(const CCreatureVars* set, CMultiCreature& c, RECT* rect) {
+void BeginCreatureMove(const CCreatureVars* set, CMultiCreature& c, RECT* rect, const CreatureOffsets& o) {
     RECT r;
-    GetCreatureBounds(r, set, c);
+    BoundsWith(r, set, c, o);
     if (rect)
         *rect = r;
     else if (g_pLightningView && !IsRectEmpty(r))
         g_pLightningView->InvalidateSceneRect(r);
-    UnlinkCreatureParts(set, c);
+    UnlinkCreatureParts(set, c, o.anchorDx, o.anchorDy);
 }
 
-void EndCreatureMove(const CCreatureVars* set, CMultiCreature& c, const RECT* rect) {
-    LinkCreatureParts(set, c);
-    InvalidateCreature(rect, set, c);
+void EndCreatureMove(const CCreatureVars* set, CMultiCreature& c, const RECT* rect,
+                     const CreatureOffsets& o) {
+    LinkCreatureParts(set, c, o.anchorDx, o.anchorDy);
+    RECT r;
+    BoundsWith(r, set, c, o);
+    if (rect) r = UnionRect(r, *rect);
+    if (g_pLightningView && !IsRectEmpty(r)) g_pLightningView->InvalidateSceneRect(r);
 }
 
 CMultiCreature* CreatureAt(uint16_t index) {

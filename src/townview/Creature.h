@@ -173,8 +173,16 @@ const CreatureFrame* CurrentFrame(const CCreatureVars* set, const CCreaturePlace
 const CreatureFrame* CurrentOverlay(const CCreatureVars* set, const CCreaturePlacement& pl);
 const CreaturePartList* CurrentParts(const CCreatureVars* set, const CCreaturePlacement& pl);
 
+// Where a figure drawn away from its anchor is linked and invalidated: its frame and overlay
+// rectangles shifted to where they are drawn, its cells (and depth key) taken from the anchor
+// shifted by the anchor offset. All offsets in whole pixels from the placement's anchor.
+struct CreatureOffsets {
+    int32_t frameDx = 0, frameDy = 0;
+    int32_t overlayDx = 0, overlayDy = 0;
+    int32_t anchorDx = 0, anchorDy = 0;
+};
 bool GetCreatureRects(RECT* frameRect, RECT* overlayRect, const CCreatureVars* set,
-                      const CCreaturePlacement& pl);
+                      const CCreaturePlacement& pl, const CreatureOffsets& offsets = {});
 void GetCreatureBounds(RECT& out, const CCreatureVars* set, const CCreaturePlacement& pl);
 void InvalidateCreature(const RECT* extra, const CCreatureVars* set, const CCreaturePlacement& pl);
 bool IsCreatureOnScreen(const CCreatureVars* set, const CCreaturePlacement& pl);
@@ -182,10 +190,14 @@ void DrawCreatureFrame(const CCreatureVars* set, const CCreaturePlacement& pl);
 void DrawCreatureOverlay(const CCreatureVars* set, CCreaturePlacement& pl);
 // Draws part strip `part` of the current frame (multi-part classes).
 void DrawCreaturePart(const CCreatureVars* set, const CCreaturePlacement& pl, uint32_t part);
-void BeginCreatureMove(const CCreatureVars* set, CMultiCreature& c, RECT* rect);
-void EndCreatureMove(const CCreatureVars* set, CMultiCreature& c, const RECT* rect);
-void UnlinkCreatureParts(const CCreatureVars* set, CMultiCreature& c);
-void LinkCreatureParts(const CCreatureVars* set, CMultiCreature& c);
+void BeginCreatureMove(const CCreatureVars* set, CMultiCreature& c, RECT* rect,
+                       const CreatureOffsets& o = {});
+void EndCreatureMove(const CCreatureVars* set, CMultiCreature& c, const RECT* rect,
+                     const CreatureOffsets& o = {});
+void UnlinkCreatureParts(const CCreatureVars* set, CMultiCreature& c, int32_t anchorDx = 0,
+                         int32_t anchorDy = 0);
+void LinkCreatureParts(const CCreatureVars* set, CMultiCreature& c, int32_t anchorDx = 0,
+                       int32_t anchorDy = 0);
 uint32_t GetDepthKeyOf(const CCreatureVars* set, const CCreaturePlacement& pl);
 int32_t GetHeightOf(const CCreatureVars* set);
 

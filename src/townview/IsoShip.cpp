@@ -22,6 +22,7 @@
 #include "townview/Fahne.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 
 CCreatureVars CIsoShip::s_sets[80];
 int32_t CIsoShip::s_labelHeight[4] = {};
@@ -462,9 +463,20 @@ RECT CIsoShip::SelectionMarkerRect() const {
     return RECT{left, top, left + f.w, top + f.h};
 }
 
+RECT CIsoShip::TownMapMarker() const {
+    RECT r{0, 0, 0, 0};
+    if (g_pTownMap && g_pTownMap->IsVisible()) g_pTownMap->GetMarkerRect(*this, r);
+    return r;
+}
+
+void CIsoShip::InvalidateTownMapMarker(const RECT& old) const {
+    if (g_pTownMap) g_pTownMap->InvalidateMarker(UnionRect(old, TownMapMarker()));
+}
+
 void CIsoShip::MoveTo(int32_t nx, int32_t ny, uint8_t d, uint8_t stage) {
     stage = std::min<uint8_t>(stage, 4);
     if (nx == IntX() && ny == IntY() && d == direction && stage == setIndex % 5) return;
+    const RECT mapMarker = TownMapMarker();
     const RECT marker = MarkerRects();
     if (bobX || bobY) {
         Invalidate();
@@ -479,6 +491,7 @@ void CIsoShip::MoveTo(int32_t nx, int32_t ny, uint8_t d, uint8_t stage) {
     EndCreatureMove(GetAnimSet(), *this, &old);
     if (g_pLightningView) g_pLightningView->InvalidateSceneRect(UnionRect(marker, MarkerRects()));
     MoveFlag();
+    InvalidateTownMapMarker(mapMarker);
 }
 
 void CIsoShip::Select() {
@@ -525,6 +538,8 @@ bool CIsoShip::Update() {
     }
     if (s && (s->changeMarks & 0x400)) {
         ComputeNameColour();
+        // Its square on the town map takes the new colour.
+        InvalidateTownMapMarker(RECT{0, 0, 0, 0});
         // The ship changed hands: no course arrow, markers afresh.
         if (g_pLightningView) {
             if (arrowOpacity)
@@ -586,6 +601,7 @@ void CIsoShip::DropWake() {
 
 void CIsoShip::RemoveFromScene() {
     if (g_pLightningView) g_pLightningView->InvalidateSceneRect(MarkerRects());
+    InvalidateTownMapMarker(RECT{0, 0, 0, 0});
     battleActor = nullptr;
     DropFlag();
     if (arrowOpacity && g_pLightningView)
@@ -779,6 +795,7 @@ void CIsoShip::SyncSelection() {
         const bool selected = ships && std::find(ships, ships + count, s->ship) != ships + count;
         if ((s->selection == 0) == !selected) continue;
         if (g_pLightningView) g_pLightningView->InvalidateSceneRect(s->SelectionMarkerRect());
+        s->InvalidateTownMapMarker(RECT{0, 0, 0, 0});
         s->selection = selected ? 1 : 0;
         if (selected) s->ComputeNameColour();
         s->markerAlpha = 255;

@@ -60,6 +60,10 @@ public:
     static void AnimateSelectionMarkers();
     static void SyncSelection();
     static CIsoShip* Head() { return s_head; }
+    // The ship's square on the town map (window pixels) while the map is shown; empty otherwise.
+    RECT TownMapMarker() const;
+    // Redraws the square where it was (`old`) and where it is now.
+    void InvalidateTownMapMarker(const RECT& old) const;
 
     // The tint of the hull at a condition level (0..4).
     static uint32_t GreyOf(uint8_t level);

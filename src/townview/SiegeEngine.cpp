@@ -374,6 +374,39 @@ void CSiegeEngine::Moved(int32_t nx, int32_t ny, uint8_t nphase, uint8_t ndirect
     EndCreatureMove(GetAnimSet(), *this, &old);
 }
 
+template <class Fn>
+bool CSiegeEngine::RunPasses(uint8_t newPhase, int32_t budget, bool turnWhileThrowing, Fn pass) {
+    // The passes change the figure in place; it is moved through the move protocol once after.
+    const int32_t ox = x, oy = y;
+    const uint8_t op = phase, od = direction;
+    phase = newPhase;
+    const bool caughtUp = catchUp <= 0;
+    // An engine making up for the time before the view came is moved a step of it a pass.
+    const int32_t passes = caughtUp ? 1 : 255;
+    bool alive = true, stop = false;
+    for (int32_t i = 0; i < passes && alive && !stop; ++i) {
+        const bool catching = catchUp > 0;
+        if (i > 0 && !catching) break;
+        int32_t b = i == 0 ? budget : 0;
+        if (catching) {
+            const int32_t spend = std::min<int32_t>(catchUp, std::max<int32_t>(stepDuration, 1));
+            catchUp -= spend;
+            b += spend;
+        }
+        alive = pass(b, catching, passes, stop);
+    }
+    uint8_t nd = direction;
+    if (!caughtUp)
+        nd = heading;
+    else if (phase != op || (turnWhileThrowing && Playing() == kThrow))
+        nd = TurnTowards(direction, heading, 32);
+    const int32_t nx = x, ny = y;
+    const uint8_t nphase = phase;
+    x = ox, y = oy, phase = op, direction = od;
+    Moved(nx, ny, nphase, nd);
+    return alive;
+}
+
 // ---- trebuchet ----
 
 bool CBlide::Load(const char* fileName) {
@@ -572,19 +605,32 @@ bool CBlide::Update() {
         Moved(x, y, np, direction);
         return true;
     }
-    if (Withdraws(*army) && state <= 2) {
+    const bool alive = RunPasses(np, budget, true, [&](int32_t b, bool catching, int32_t passes, bool& stop) {
+        return Pass(*army, set, b, catching, passes, stop);
+    });
+    if (!alive) return false;
+    health = static_cast<uint16_t>(std::min<uint32_t>(army->attackers[SIEGE_ENGINES] & 0xFFFF, 65535));
+    SmokeAndFire();
+    return true;
+}
+
+bool CBlide::Pass(CFuerst& army, const CCreatureVars* set, int32_t budget, bool catching, int32_t passes,
+                  bool& stop) {
+    if (Withdraws(army) && state <= 2 && !catching) {
         if (Playing() != kRoll) {
             const uint8_t p = StartSequence(set, kRoll);
-            if (p != 255) np = p;
+            if (p != 255) phase = p;
         }
         QueueSequence(kRoll);
         TurnHome(state == 0 ? 3 : 4);
     }
     int32_t nx = x, ny = y;
+    bool stands = false;
     const bool throwing = Playing() == kThrow;
     if (!throwing && state == 0 && AtWall()) {
         // A trebuchet on a road through the wall throws from before the gate.
         if (target == nullptr || Aimable()) ChooseTarget();
+        stands = true;
     } else if (!throwing && state != 2 && !WaypointPassed(x, y)) {
         stepElapsed = static_cast<uint16_t>(std::min<int32_t>(stepElapsed + budget, 0xFFFF));
         while (stepElapsed >= stepDuration) {
@@ -593,7 +639,7 @@ bool CBlide::Update() {
             if (state != 0 || !CellOf(IntX(), IntY(), c, r)) continue;
             const bool near =
                 DistanceToTargets(IntX(), IntY()) <= 420 ||
-                (army->assaultCol != SIEGE_NO_CELL && army->DistanceTo(int16_t(c), int16_t(r)) < 20);
+                (army.assaultCol != SIEGE_NO_CELL && army.DistanceTo(int16_t(c), int16_t(r)) < 20);
             if (!near) continue;
             int32_t fc, fr;
             if (CanDeploy(c, r, uint8_t(heading + 64), fc, fr) ||
@@ -617,14 +663,15 @@ bool CBlide::Update() {
         case 0:
             if (trackPoint + 1u < points.size()) {
                 ++trackPoint;
-                const int32_t ox = x, oy = y;
+                const int32_t px = x, py = y;
                 x = nx, y = ny;
                 SetWaypoint(points[trackPoint].x, points[trackPoint].y);
-                x = ox, y = oy;
-            } else if (target == nullptr) {
+                x = px, y = py;
+            } else {
                 // The end of the track: it throws from there.
                 x = nx, y = ny;
-                ChooseTarget();
+                if (target == nullptr) ChooseTarget();
+                stands = true;
             }
             break;
         case 1:
@@ -640,6 +687,7 @@ bool CBlide::Update() {
             break;
         case 3:
             if (trackPoint == 0) {
+                x = nx, y = ny;
                 MarkBlock(blockCol, blockRow, false);
                 blockCol = -1;
                 RemoveFire();
@@ -657,16 +705,23 @@ bool CBlide::Update() {
         ChooseTarget();
     }
     // The block follows the engine's cell while it rolls.
-    if (!MoveBlock(nx, ny) && Aimable() && catchUp == 0 && Playing() != kThrow) {
+    if (!MoveBlock(nx, ny)) {
         // Held up on its way: it throws from where it stands when the target is in reach.
-        const int32_t d = DistanceToTargets(IntX(), IntY());
-        if (d > 0 && d <= 840) ChooseTarget();
+        if (Aimable() && !catching && Playing() != kThrow) {
+            const int32_t d = DistanceToTargets(IntX(), IntY());
+            if (d > 0 && d <= 840) ChooseTarget();
+        }
+        // Behind a ram still on its way it waits unseen; else it shows itself where it is held.
+        const CRammbock* ram = g_pLightningView ? g_pLightningView->Siege().Engines().Ram() : nullptr;
+        if (!ram || ram->catchUp <= 0) catchUp = std::min<int32_t>(catchUp, int32_t(stepDuration) * passes);
+        stop = true;
     }
-    uint8_t nd = direction;
-    if (np != phase || Playing() == kThrow) nd = TurnTowards(direction, heading, 32);
-    Moved(nx, ny, np, nd);
-    health = static_cast<uint16_t>(std::min<uint32_t>(army->attackers[SIEGE_ENGINES] & 0xFFFF, 65535));
-    SmokeAndFire();
+    x = nx, y = ny;
+    // Set up (or throwing) where its way brought it: nothing is left to make up.
+    if (catching && (stands || state == 2 || Playing() == kThrow)) {
+        catchUp = 0;
+        stop = true;
+    }
     return true;
 }
 
@@ -739,6 +794,76 @@ uint8_t CRammbock::ChooseNextSequence(const CCreatureVars*) {
     return queuedCode;
 }
 
+bool CRammbock::Pass(CFuerst& army, const CCreatureVars* set, int32_t budget, bool catching, bool& stop) {
+    if (!returning && (Retreats(army) || army.gateOpen) && !catching && Playing() != kThrow) {
+        returning = 1;
+        TurnHome(3);
+    }
+    int32_t nx = x, ny = y;
+    bool go = Playing() != kThrow;
+    if (go && !returning) {
+        if (GateAhead()) {
+            go = false;
+            if (!Retreats(army) && !army.gateOpen) {
+                const uint8_t s = StartSequence(set, kThrow);
+                if (s != 255) phase = s;
+            }
+        } else if (army.marchDuration != 0 && army.campCol != SIEGE_NO_CELL) {
+            // It keeps pace with the army's march.
+            const int32_t ox = g_pLightningView->GetOriginCol(), oy = g_pLightningView->GetOriginRow();
+            const int32_t camp = army.DistanceTo(static_cast<int16_t>(army.campCol + ox),
+                                                 static_cast<int16_t>(army.campRow + oy));
+            const int32_t c = Col(), r = Row();
+            if (c >= 0 && army.DistanceTo(static_cast<int16_t>(c), static_cast<int16_t>(r)) <
+                              camp * army.marchTimer / army.marchDuration)
+                go = false;
+        }
+    }
+    if (go && !WaypointPassed(x, y)) {
+        nx += budget * stepX;
+        ny += budget * stepY;
+    }
+    if (go && WaypointPassed(nx, ny)) {
+        nx = wayX << 16, ny = wayY << 16;
+        const int32_t px = x, py = y;
+        x = nx, y = ny;
+        if (!returning) {
+            if (trackPoint + 1u < points.size()) {
+                ++trackPoint;
+                SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+            } else if (!Retreats(army) && !army.gateOpen) {
+                // Its way ends before the gate.
+                const uint8_t s = StartSequence(set, kThrow);
+                if (s != 255) phase = s;
+                go = false;
+            }
+        } else {
+            if (trackPoint == 0) {
+                MarkBlock(blockCol, blockRow, false);
+                blockCol = -1;
+                RemoveFire();
+                g_pLightningView->Siege().Engines().EngineHome(this);
+                return false;
+            }
+            --trackPoint;
+            SetWaypoint(points[trackPoint].x, points[trackPoint].y);
+        }
+        x = px, y = py;
+    }
+    if (!MoveBlock(nx, ny)) {
+        // Held up while making up its way: it shows itself where it is held.
+        if (catching) catchUp = 0;
+        stop = true;
+    }
+    x = nx, y = ny;
+    // Standing where the army's march has brought it, or at the gate: nothing is left to make up.
+    if (catching && !go) {
+        catchUp = 0;
+        stop = true;
+    }
+    return true;
+}
+
 bool CRammbock::Update() {
     CFuerst* army = ArmyOf(town);
     CCreatureVars* set = GetAnimSet();
@@ -763,65 +888,10 @@ bool CRammbock::Update() {
         RemoveFire();
         return false;
     }
-    uint8_t np = p;
-    if (!returning && (Retreats(*army) || army->gateOpen) && catchUp == 0 && Playing() != kThrow) {
-        returning = 1;
-        TurnHome(3);
-    }
-    int32_t nx = x, ny = y;
-    bool go = Playing() != kThrow;
-    if (go && !returning) {
-        if (GateAhead()) {
-            go = false;
-            if (!Retreats(*army) && !army->gateOpen) {
-                const uint8_t s = StartSequence(set, kThrow);
-                if (s != 255) np = s;
-            }
-        } else if (army->marchDuration != 0 && army->campCol != SIEGE_NO_CELL) {
-            // It keeps pace with the army's march.
-            const int32_t ox = g_pLightningView->GetOriginCol(), oy = g_pLightningView->GetOriginRow();
-            const int32_t camp = army->DistanceTo(static_cast<int16_t>(army->campCol + ox),
-                                                  static_cast<int16_t>(army->campRow + oy));
-            const int32_t c = Col(), r = Row();
-            if (c >= 0 && army->DistanceTo(static_cast<int16_t>(c), static_cast<int16_t>(r)) <
-                              camp * army->marchTimer / army->marchDuration)
-                go = false;
-        }
-    }
-    if (go && !WaypointPassed(x, y)) {
-        nx += budget * stepX;
-        ny += budget * stepY;
-    }
-    if (go && WaypointPassed(nx, ny)) {
-        nx = wayX << 16, ny = wayY << 16;
-        const int32_t ox = x, oy = y;
-        x = nx, y = ny;
-        if (!returning) {
-            if (trackPoint + 1u < points.size()) {
-                ++trackPoint;
-                SetWaypoint(points[trackPoint].x, points[trackPoint].y);
-            } else if (!Retreats(*army) && !army->gateOpen) {
-                // Its way ends before the gate.
-                const uint8_t s = StartSequence(set, kThrow);
-                if (s != 255) np = s;
-            }
-        } else {
-            if (trackPoint == 0) {
-                MarkBlock(blockCol, blockRow, false);
-                blockCol = -1;
-                RemoveFire();
-                g_pLightningView->Siege().Engines().EngineHome(this);
-                return false;
-            }
-            --trackPoint;
-            SetWaypoint(points[trackPoint].x, points[trackPoint].y);
-        }
-        x = ox, y = oy;
-    }
-    MoveBlock(nx, ny);
-    uint8_t nd = direction;
-    if (np != phase) nd = TurnTowards(direction, heading, 32);
-    Moved(nx, ny, np, nd);
+    const bool alive = RunPasses(p, budget, false, [&](int32_t b, bool catching, int32_t, bool& stop) {
+        return Pass(*army, set, b, catching, stop);
+    });
+    if (!alive) return false;
     health = static_cast<uint16_t>(std::min<uint32_t>(army->ramHealth, 65535));
     SmokeAndFire();
     return true;

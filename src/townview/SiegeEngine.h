@@ -85,6 +85,9 @@ protected:
     void Burst();
     void Wreck(uint8_t kind);
     void Moved(int32_t nx, int32_t ny, uint8_t nphase, uint8_t ndirection);
+    // The frame's passes of `pass` (budget, catching, passes, stop) -> alive: one, or while
+    // catch-up time remains up to 255, each spending a step of it; the figure then moved once.
+    template <class Fn> bool RunPasses(uint8_t newPhase, int32_t budget, bool turnWhileThrowing, Fn pass);
 };
 
 class CBlide : public CSiegeEngine {
@@ -117,6 +120,9 @@ protected:
     uint8_t BlockBit() const override { return 8; }
 
 private:
+    // One pass of the frame's step: false when the engine is finished; `stop` ends the passes.
+    bool Pass(CFuerst& army, const CCreatureVars* set, int32_t budget, bool catching, int32_t passes,
+              bool& stop);
     bool Aimable() const;
     // The target cell of the throw (view cells) and whether it is a gate.
     bool TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& ty, bool& gate) const;
@@ -140,6 +146,9 @@ public:
 
 protected:
     uint8_t BlockBit() const override { return 16; }
+
+private:
+    bool Pass(CFuerst& army, const CCreatureVars* set, int32_t budget, bool catching, bool& stop);
 };
 
 // The engines and gates of the shown siege: brought in while the army lies before the town,
@@ -162,6 +171,11 @@ public:
     // A missile landed: the first living figure within reach falls, while its side shows more
     // figures than its units and its fallen; whether one fell.
     bool ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y);
+    // A guard's blow on a trebuchet: it breaks when the army has lost an engine the view still
+    // shows. Whether it broke.
+    bool StrikeEngine(CCreature* engine);
+    // Trebuchets shown and not broken.
+    size_t Standing() const;
     // The ram's cell; false while none is shown.
     bool RamCell(int32_t& col, int32_t& row) const;
 
@@ -170,6 +184,8 @@ private:
     void SpawnEngines();
     // No figure stands on the camp's end of the army's road, where the next trebuchet starts.
     bool StartOfRoadClear() const;
+    // Whether the army counts fewer engines than stand, went home and broke.
+    bool EngineLostByArmy(size_t standing) const;
 
     CLightningView& m_view;
     CFuerst* m_army = nullptr;

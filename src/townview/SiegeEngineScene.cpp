@@ -164,6 +164,7 @@ void CSiegeEngineScene::SpawnEngines() {
         const uint32_t parameter = m_town | uint32_t(ramTrack) << 8;
         m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, parameter, 0));
         if (!m_ram) m_ramDone = 1;
+        if (m_ram) m_ram->catchUp = m_view.Siege().FigureMarchTime();
     }
     // While the ram is there the trebuchets follow it down the army's road, the next once the
     // one before has rolled clear of the camp's end of the road.
@@ -172,8 +173,10 @@ void CSiegeEngineScene::SpawnEngines() {
     const size_t want = std::min<size_t>(units > lost ? units - lost : 0, kMaxTrebuchets);
     const uint32_t road = m_view.Siege().PathIndex();
     if (m_ram && m_trebuchets.size() < want && road < tracks && StartOfRoadClear())
-        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | road << 8, 0))
+        if (CCreature* f = m_view.SpawnCreature(0, 0, kTrebuchetType, m_town | road << 8, 0)) {
+            static_cast<CSiegeEngine*>(f)->catchUp = m_view.Siege().FigureMarchTime();
             m_trebuchets.push_back(f);
+        }
 }
 
 bool CSiegeEngineScene::StartOfRoadClear() const {
@@ -198,11 +201,8 @@ void CSiegeEngineScene::Step() {
     CFuerst* a = m_army;
     if (!a) return;
     // The army's lost engines break before the player's eyes.
-    const uint32_t units = Units(a->attackers[SIEGE_ENGINES]);
-    size_t standing = 0;
-    for (CCreature* f : m_trebuchets)
-        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
-    while (standing > 0 && standing + m_gone + m_destroyed > units) {
+    size_t standing = Standing();
+    while (standing > 0 && EngineLostByArmy(standing)) {
         for (CCreature* f : m_trebuchets) {
             auto* e = static_cast<CSiegeEngine*>(f);
             if (e->destroyed) continue;
@@ -228,17 +228,33 @@ void CSiegeEngineScene::Step() {
     SpawnEngines();
 }
 
+bool CSiegeEngineScene::EngineLostByArmy(size_t standing) const {
+    return m_army && standing + m_gone + m_destroyed > Units(m_army->attackers[SIEGE_ENGINES]);
+}
+
+size_t CSiegeEngineScene::Standing() const {
+    size_t standing = 0;
+    for (CCreature* f : m_trebuchets)
+        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
+    return standing;
+}
+
+bool CSiegeEngineScene::StrikeEngine(CCreature* engine) {
+    if (std::find(m_trebuchets.begin(), m_trebuchets.end(), engine) == m_trebuchets.end()) return false;
+    auto* e = static_cast<CSiegeEngine*>(engine);
+    if (e->destroyed || !EngineLostByArmy(Standing())) return false;
+    e->destroyed = 1;
+    e->lostByArmy = 1;
+    return true;
+}
+
 bool CSiegeEngineScene::ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y) {
     CSiegeScene& scene = m_view.Siege();
     if (!scene.Army() || town != scene.Town()) return false;
     if (scene.ClaimNearbyFigure(x, y)) return true;
     // An engine the army has lost breaks where a shot lands on it.
     CFuerst* a = m_army;
-    if (!a || !a->mapValid) return false;
-    size_t standing = 0;
-    for (CCreature* f : m_trebuchets)
-        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
-    if (standing + m_gone + m_destroyed <= Units(a->attackers[SIEGE_ENGINES])) return false;
+    if (!a || !a->mapValid || !EngineLostByArmy(Standing())) return false;
     for (CCreature* f : m_trebuchets) {
         auto* e = static_cast<CSiegeEngine*>(f);
         if (e->destroyed || std::abs(e->IntX() - x) + std::abs(e->IntY() - y) * 34 / 22 > 34) continue;

@@ -6,6 +6,7 @@
 #include "fleet/PrinceRelations.h"
 #include "fleet/Siege.h"
 #include "townview/CreatureAnimation.h"
+#include "townview/CreatureArray.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "townview/SiegeScene.h"
@@ -273,7 +274,29 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
                     }
                 return f;
             }();
-        if (!t) return 0;
+        if (!t) {
+            // No soldier of the army left to fight: its trebuchet, else its ram.
+            CCreature* engine = sc->CurrentEngine();
+            kind = 4;
+            if (!engine) {
+                CRammbock* ram = sc->Engines().Ram();
+                engine = ram && !ram->destroyed ? ram : nullptr;
+                kind = 5;
+            }
+            if (!engine) return 0;
+            int32_t dx = engine->IntX() - IntX(), dy = engine->IntY() - IntY();
+            if (kind == 4) {
+                // Aimed at the engine's middle.
+                if (std::abs(dy) < std::abs(dx)) {
+                    dy -= 17;
+                    dx += dx > 0 ? -std::min(17, dx) : std::min(17, -dx);
+                } else if (dy > 11) {
+                    dy -= 22;
+                }
+            }
+            tx = IntX() + dx, ty = IntY() + dy, handle = FigureHandle(*engine);
+            best = SoldierDist(dx, dy);
+        }
     } else if (!breach) {
         for (uint8_t k = 0; k < 4 && !t; ++k)
             for (CSoldierCreature* s : sc->GuardList(k))
@@ -385,7 +408,18 @@ void CSchwertkaempfer::LandBlow() {
             ++dead;
         }
     }
-    // Blows on the engines are the engines' own business: they are marked by their figures.
+    // A guard's blow on the army's engines: the trebuchet breaks while the army has lost one the
+    // view still shows, the ram once it is worn down to its last.
+    if (!besieger && (k == 4 || k == 5)) {
+        CCreature* f = g_pLightningView ? FigureOfHandle(g_pLightningView->Creatures(), target,
+                                                         k == 4 ? kTrebuchetType : kRamType)
+                                        : nullptr;
+        if (k == 4 && f)
+            sc->Engines().StrikeEngine(f);
+        else if (k == 5 && f && f == sc->Engines().Ram() && !sc->Engines().Ram()->destroyed &&
+                 a->ramHealth == 1)
+            sc->Engines().Ram()->destroyed = 1;
+    }
 }
 
 uint8_t CSchwertkaempfer::ChooseNextSequence(const CCreatureVars* set) {
@@ -399,10 +433,7 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
     CLightningView* v = g_pLightningView;
     if (!v) return false;
     RECT old;
-    {
-        Shown sh(*this);
-        BeginCreatureMove(set, *this, &old);
-    }
+    BeginCreatureMove(set, *this, &old, LinkOffsets());
     bool alive = true;
     const uint8_t slot = wallSlot & 3;
     const uint8_t slotDir = sc ? sc->slotDirection[(slot / 2) & 1] : moveDirection;
@@ -442,8 +473,7 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
         }
     }
     if (direction != moveDirection && currentCode != Stand) TurnToward(direction, moveDirection, 8);
-    Shown sh(*this);
-    EndCreatureMove(set, *this, &old);
+    EndCreatureMove(set, *this, &old, LinkOffsets());
     return alive;
 }
 

@@ -453,7 +453,14 @@ void CSiegeScene::PlaceByPhase() {
     int32_t placeC = campC, placeR = campR;
     int32_t defendC = assaultC, defendR = assaultR;
     bool showCamp = true, withSoldiers = true, defenders = false;
+    // How long the engines have been on their way: they are brought to where that leaves them.
+    const int64_t perTick = g_HarbourScene.MillisPerTick();
+    auto marchTime = [&](int64_t ticks) {
+        m_figureMarchTime = static_cast<int32_t>(std::clamp<int64_t>(ticks * perTick, 0, INT32_MAX));
+    };
+    m_figureMarchTime = 0;
     if (a.marchTimer != 0) {
+        marchTime(int64_t(a.marchDuration) - a.marchTimer);
         if (a.marchMark < a.marchTimer) {
             int64_t g =
                 (int64_t(a.marchMark) - a.marchTimer) * 131072 / std::max(1, a.marchDuration - a.marchMark) +
@@ -486,6 +493,7 @@ void CSiegeScene::PlaceByPhase() {
         }
         defenders = assault;
     } else if (a.attackTimer != 0) {
+        marchTime(a.attackTimer);
         const int32_t h = std::max(1, a.attackDuration / 2);
         if (a.attackTimer < h) {
             build(campC, campR, false);
@@ -517,6 +525,7 @@ void CSiegeScene::PlaceByPhase() {
             defendC = Lerp(bc, campC, gc), defendR = Lerp(br, campR, gc);
         }
     } else {
+        marchTime(int64_t(a.marchDuration) * 2);
         if (a.gateOpen)
             build(assaultC, assaultR, false);
         else
@@ -1078,9 +1087,7 @@ void CSiegeScene::DefencesOpenFire() {
     const CTown& t = g_World.towns[m_town];
     const uint32_t now = g_FrameClock.frameTime;
     m_defenceShotMs.resize(list.size(), now + 2000);
-    size_t standing = 0;
-    for (CCreature* f : m_engines.Trebuchets())
-        standing += static_cast<CSiegeEngine*>(f)->destroyed ? 0 : 1;
+    const size_t standing = m_engines.Standing();
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].entry >= t.buildingCount || t.buildings[list[i].entry].work != 0) continue;
         if (static_cast<int32_t>(now - m_defenceShotMs[i]) < 0) continue;

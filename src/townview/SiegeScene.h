@@ -87,6 +87,9 @@ public:
     }
     // The army's engines and the gates' wings.
     CSiegeEngineScene& Engines() { return m_engines; }
+    // The time (ms) the engines brought into the scene make up at once: how long they would
+    // have been on their way when the view came to the siege.
+    int32_t FigureMarchTime() const { return m_figureMarchTime; }
 
     // ---- The figures' bookkeeping ----
     std::vector<CSoldierCreature*>& ArmyList(uint8_t kind) { return m_armyUnits[kind & 3]; }
@@ -189,6 +192,7 @@ private:
     std::array<std::array<int32_t, 2>, 2> m_sidePos{};
     bool m_sideShown[2] = {};
     uint32_t m_enteredTick = 0;
+    int32_t m_figureMarchTime = 0;
     std::vector<uint32_t> m_tents; // handles
     std::array<std::vector<CSoldierCreature*>, 4> m_armyUnits;
     std::array<std::vector<CSoldierCreature*>, 4> m_guardUnits;

@@ -133,6 +133,24 @@ int32_t CSoldierCreature::ShownDy() const {
     return GetUnitKind() == UNIT_LADDER ? 0 : jitterY;
 }
 
+int32_t CSoldierCreature::AnchorDy() const {
+    if (onWall) return 13;
+    return GetUnitKind() == UNIT_LADDER ? 11 : 0;
+}
+
+CreatureOffsets CSoldierCreature::LinkOffsets() const {
+    CreatureOffsets o;
+    o.frameDx = ShownDx(), o.frameDy = ShownDy();
+    // The wall guard's overlay is drawn where it stands, not raised onto the wall.
+    if (!onWall) o.overlayDx = o.frameDx, o.overlayDy = o.frameDy;
+    o.anchorDy = AnchorDy();
+    return o;
+}
+
+uint32_t CSoldierCreature::GetDepthKey() {
+    return GetDepthKeyOf(GetAnimSet(), *this) + static_cast<uint32_t>(AnchorDy());
+}
+
 // ---- placement and moves ----
 
 void CSoldierCreature::PlaceSoldier(int32_t px, int32_t py, uint8_t dir, CCreatureVars* set, int16_t slot,
@@ -191,10 +209,7 @@ void CSoldierCreature::PlaceSoldier(int32_t px, int32_t py, uint8_t dir, CCreatu
     effect = 0;
     spawnFlag = spawn ? 1 : 0;
     AllocLinksForSet(set);
-    {
-        Shown sh(*this);
-        EndCreatureMove(set, *this, nullptr);
-    }
+    EndCreatureMove(set, *this, nullptr, LinkOffsets());
     if (CSiegeScene* sc = Scene()) sc->Register(this);
 }
 
@@ -230,14 +245,10 @@ uint8_t CSoldierCreature::Play(const CCreatureVars* set, uint8_t code) {
 void CSoldierCreature::SetSequenceFromOutside(uint8_t code, int32_t dir) {
     CCreatureVars* set = GetAnimSet();
     RECT old;
-    {
-        Shown sh(*this);
-        BeginCreatureMove(set, *this, &old);
-    }
+    BeginCreatureMove(set, *this, &old, LinkOffsets());
     Play(set, code);
     if (dir >= 0) direction = moveDirection = static_cast<uint8_t>(dir);
-    Shown sh(*this);
-    EndCreatureMove(set, *this, &old);
+    EndCreatureMove(set, *this, &old, LinkOffsets());
 }
 
 // ---- target choice ----
@@ -509,8 +520,7 @@ void CSoldierCreature::RemoveFromScene() {
         if (effect) g_pLightningView->Creatures().Remove(effect & 0xFFFF);
     }
     effect = 0;
-    Shown sh(*this);
-    BeginCreatureMove(GetAnimSet(), *this, nullptr);
+    BeginCreatureMove(GetAnimSet(), *this, nullptr, LinkOffsets());
 }
 
 uint8_t CSoldierCreature::ChooseNextSequence(const CCreatureVars*) {

@@ -57,7 +57,7 @@ void PlaySoldierSound(int32_t group, int32_t x, int32_t y);
 
 class CSoldierCreature : public CWalker {
 public:
-    // Moves the figure to where it is shown for the span of a link, unlink or draw.
+    // Moves the figure to where it is drawn for the span of a draw.
     struct Shown {
         explicit Shown(CSoldierCreature& s) : s(s), dx(s.ShownDx() * 65536), dy(s.ShownDy() * 65536) {
             s.x += dx, s.y += dy;
@@ -118,6 +118,13 @@ public:
     void Cell(int32_t& col, int32_t& row) const;
     int32_t ShownDx() const;
     int32_t ShownDy() const;
+    // Where the figure is linked and sorted: a wall guard is drawn 57 pixels up on the wall (its
+    // frame 70 up from an anchor 13 down) and sorted before the wall piece it stands on; a ladder
+    // soldier is sorted 11 pixels lower, before its ladder; everyone else is shifted by the
+    // jitter it is drawn with.
+    int32_t AnchorDy() const;
+    CreatureOffsets LinkOffsets() const;
+    uint32_t GetDepthKey() override;
 
     // Soldier state.
     uint8_t dying = 0;

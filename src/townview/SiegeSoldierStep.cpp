@@ -32,8 +32,9 @@ bool NearFortification(uint8_t townIndex, int32_t col, int32_t r) {
     uint32_t i = t.defencesHead;
     for (uint32_t steps = 0; i < t.buildingCount && steps <= t.buildingCount; ++steps) {
         const BuildingEntry& b = t.buildings[i];
-        if (b.type != 48 && b.type != 49 && b.owner == marker && std::abs(b.x + ox - col) <= 2 &&
-            std::abs(b.y + oy - r) <= 2)
+        // Finished pieces of the outermost stage only.
+        if (b.work == 0 && b.type != 48 && b.type != 49 && b.owner == marker &&
+            std::abs(b.x + ox - col) <= 2 && std::abs(b.y + oy - r) <= 2)
             return true;
         i = b.next;
     }
@@ -48,17 +49,13 @@ bool CSoldierCreature::StepSoldier(CCreatureVars* set, uint8_t bits, uint16_t wa
     // A guard walking the town after the siege is a walker of the town like the citizens.
     if (walkingFree) return WalkHome(set);
     RECT old;
-    {
-        Shown sh(*this);
-        BeginCreatureMove(set, *this, &old);
-    }
+    BeginCreatureMove(set, *this, &old, LinkOffsets());
     const bool alive = StepInner(set, bits, wantedDist, distStep, hold, arriveBits);
     if (walkingFree && alive) {
         // From here on the walker's own moves link it, without the drawing offsets.
         jitterX = jitterY = 0;
     }
-    Shown sh(*this);
-    EndCreatureMove(set, *this, &old);
+    EndCreatureMove(set, *this, &old, LinkOffsets());
     return alive;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
 #include "commands/Session.h"
 #include "townview/IsoObject.h"
+#include "townview/IsoShip.h"
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -37,6 +39,27 @@ void CTownMap::Release() {
     m_mapW = m_mapH = m_cols = m_rows = 0;
     m_pressed = false;
     m_loaded = false;
+    m_nextBlink = 0;
+    m_blinkGrey = 0;
+    m_blinkStep = 30;
+}
+
+void CTownMap::GetMarkerRect(const CCreature& figure, RECT& out) const {
+    out = RECT{0, 0, 0, 0};
+    if (!g_pLightningView || m_mapW <= 0 || m_mapH <= 0) return;
+    int32_t c, r, x, y;
+    g_pLightningView->ScreenToTile(figure.IntX(), figure.IntY(), c, r);
+    MapPixel(c, r, x, y);
+    out = RECT{x - 1, y - 1, x + 2, y + 2};
+}
+
+void CTownMap::InvalidateMarker(const RECT& rect) {
+    if (!IsVisible() || IsRectEmpty(rect)) return;
+    // The dirty rectangle is the map's own, from its top left corner.
+    const RECT local{rect.left - GetX(), rect.top - GetY(), rect.right - GetX(), rect.bottom - GetY()};
+    RECT dirty;
+    GetDirtyRect(dirty);
+    SetDirtyRect(UnionRect(dirty, local));
 }
 
 uint32_t CTownMap::CellColor(uint32_t type, uint8_t owner, bool townShown, bool& keep) {
@@ -161,7 +184,8 @@ void CTownMap::SetSiteOverlay(const std::vector<uint8_t>& mask, int32_t width, i
     const int32_t height = static_cast<int32_t>(mask.size()) / width;
     for (int32_t py = 0; py < height; ++py)
         for (int32_t px = 0; px < width; ++px) {
-            if (!mask[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)]) continue;
+            if (!mask[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)])
+                continue;
             const int32_t c = px + originCol, r = py + originRow;
             if (c < 0 || r < 0 || c >= m_cols || r >= m_rows) continue;
             const int32_t x = 2 * c + (r & 1);
@@ -215,6 +239,19 @@ void CTownMap::UpdateFrame() {
 
 void CTownMap::Update() {
     UpdateFrame();
+    // The selected ships' marks blink.
+    const uint32_t now = g_FrameClock.frameTime;
+    if (static_cast<int32_t>(now - m_nextBlink) < 0) return;
+    m_nextBlink = std::max(m_nextBlink + 35, now);
+    const int32_t grey = m_blinkGrey + m_blinkStep;
+    if (grey >= 256 || grey < 0) m_blinkStep = -m_blinkStep;
+    m_blinkGrey = static_cast<uint8_t>(std::clamp(grey, 0, 255));
+    for (const CIsoShip* s = CIsoShip::Head(); s; s = s->next)
+        if (s->selection) {
+            RECT r;
+            GetMarkerRect(*s, r);
+            InvalidateMarker(r);
+        }
 }
 
 void CTownMap::OnMouseEvent(POINT pt, int32_t code) {
@@ -256,6 +293,18 @@ void CTownMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         ryn_FillSolidRect(l, t, 1, h);
         ryn_FillSolidRect(l + w, t, 1, h);
         ryn_SetBlendMode(blend);
+    }
+    // The ships of the shown place as small squares in their colour; the selected ones blink.
+    for (const CIsoShip* s = CIsoShip::Head(); s; s = s->next) {
+        RECT r;
+        GetMarkerRect(*s, r);
+        if (IsRectEmpty(r)) continue;
+        ryn_SetConstantColor(s->nameColour);
+        ryn_FillSolidRect(x + r.left, y + r.top, r.right - r.left, r.bottom - r.top);
+        if (s->selection) {
+            ryn_SetConstantColor(0x80000000u | uint32_t(m_blinkGrey) * 0x010101u);
+            ryn_FillSolidRect(x + r.left, y + r.top, r.right - r.left, r.bottom - r.top);
+        }
     }
     ryn_SetConstantColor(previousColour);
     ryn_SetRenderSource(previousSource);

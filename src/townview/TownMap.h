@@ -6,6 +6,8 @@
 
 #include "2DLib/Drawable.h"
 
+class CCreature;
+
 class CTownMap : public CDrawable {
 public:
     ~CTownMap() override;
@@ -42,6 +44,12 @@ public:
     void MapPixel(int32_t column, int32_t row, int32_t& x, int32_t& y) const;
     // The view frame (left, top, right, bottom) in window pixels.
     const RECT& Frame() const { return m_frame; }
+    // The 3 x 3 window rectangle of a figure's mark on the map.
+    void GetMarkerRect(const CCreature& figure, RECT& out) const;
+    // Adds a window rectangle (a mark) to what is redrawn; nothing while the map is hidden.
+    void InvalidateMarker(const RECT& rect);
+    // The grey the selected ships' marks blink in, 0..255.
+    uint8_t BlinkGrey() const { return m_blinkGrey; }
     bool IsPressed() const { return m_pressed; }
 
 private:
@@ -59,6 +67,9 @@ private:
     int32_t m_mapW = 0, m_mapH = 0, m_cols = 0, m_rows = 0;
     int32_t m_originX = 0, m_originY = 0;
     RECT m_frame{0, 0, 0, 0};
+    uint32_t m_nextBlink = 0;
+    uint8_t m_blinkGrey = 0;
+    int32_t m_blinkStep = 30;
 };
 
 extern CTownMap* g_pTownMap;

@@ -34,14 +34,7 @@ protected:
     }
 
     // The window's place and size on the display.
-    bool Geometry(int32_t& width, int32_t& height) {
-        FindWindow();
-        const std::string g = Capture("xdotool getwindowgeometry " + window);
-        const size_t p = g.find("Position: "), s = g.find("Geometry: ");
-        return p != std::string::npos && s != std::string::npos &&
-               std::sscanf(g.c_str() + p, "Position: %d,%d", &left, &top) == 2 &&
-               std::sscanf(g.c_str() + s, "Geometry: %dx%d", &width, &height) == 2;
-    }
+    bool Geometry(int32_t& width, int32_t& height) { return WindowGeometry(left, top, width, height); }
     // The display's picture as the X server holds it, a moment after the last action.
     void Screen(Picture& p) {
         Pause(1500);

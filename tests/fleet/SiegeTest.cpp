@@ -38,12 +38,19 @@ public:
     uint8_t ObjectKind(uint16_t col, uint16_t row) const override {
         return objects[size_t(row) * width + col];
     }
-    bool RamCell(uint16_t&, uint16_t&) const override { return false; }
+    uint16_t OriginCol() const override { return originCol; }
+    uint16_t OriginRow() const override { return originRow; }
+    bool RamCell(uint16_t& col, uint16_t& row) const override {
+        col = row = 1;
+        return ramShown;
+    }
     void Set(uint16_t col, uint16_t row, uint8_t object) { objects[size_t(row) * width + col] = object; }
 
     uint16_t width, height;
     std::vector<uint8_t> objects;
     std::vector<uint8_t> grounds;
+    uint16_t originCol = 0, originRow = 0;
+    bool ramShown = false;
 };
 
 // Building entries of the walled test town, in chain order.
@@ -794,6 +801,34 @@ TEST_F(SiegeTest, LoadingDuringTheBattleReopensTheGate) {
 }
 
 // A whole siege from the command to its end runs the same every time.
+TEST_F(SiegeTest, InTheRetreatTheCampIsStruckOnceEveryFigureHasFallenAndTheRamIsGone) {
+    Start(0, 200, false);
+    ASSERT_TRUE(Prince().IsUnderSiege());
+    CFuerst& s = Siege();
+    // The view's map lies off the town's plot by its origin; the army flees to its camp.
+    TestMap map(128, 226, 0);
+    map.originCol = 7, map.originRow = 9;
+    s.AttachMap(&map);
+    s.campCol = 20, s.campRow = 30;
+    s.rallyCol = 24, s.rallyRow = 40;
+    s.retreatDuration = 50;
+    s.retreatTimer = 100;
+    s.marchTimer = 0;
+    const auto struck = [&] { return s.sourceCol == 24 + 7 && s.sourceRow == 40 + 9; };
+    // The ram is still shown: the camp stands.
+    map.ramShown = true;
+    s.BuildDistanceMap(s.campCol + 7, s.campRow + 9, false);
+    ASSERT_EQ(s.mapValid, 1);
+    Ticks(1);
+    EXPECT_FALSE(struck());
+    // No figure of the army left and no ram: the army's way leads to the rally point, the camp
+    // is struck.
+    map.ramShown = false;
+    Ticks(1);
+    EXPECT_TRUE(struck());
+    s.DetachMap();
+}
+
 TEST_F(SiegeTest, ASiegeRunsToItsEndIdenticallyTwiceAndWithTheViewShowingIt) {
     std::vector<uint8_t> results[3];
     TestMap map(128, 226, 0);

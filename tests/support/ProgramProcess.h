@@ -293,6 +293,16 @@ protected:
                                     last + 1 - (start == std::string::npos ? 0 : start + 1));
     }
 
+    // The window's place and size on the display.
+    bool WindowGeometry(int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+        FindWindow();
+        const std::string g = Capture("xdotool getwindowgeometry " + seat->window);
+        const size_t p = g.find("Position: "), s = g.find("Geometry: ");
+        return p != std::string::npos && s != std::string::npos &&
+               std::sscanf(g.c_str() + p, "Position: %d,%d", &left, &top) == 2 &&
+               std::sscanf(g.c_str() + s, "Geometry: %dx%d", &width, &height) == 2;
+    }
+
     void Xdo(const std::string& commands) const {
         (void)std::system(("xdotool " + commands + " >/dev/null 2>&1").c_str());
     }

@@ -10,6 +10,7 @@
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenTestSupport.h"
+#include "fleet/FleetManager.h"
 #include "gamescreen/WindowNotices.h"
 #include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
@@ -17,6 +18,19 @@
 #include "world/MerchantWorldSupport.h"
 #include "world/Town.h"
 #include "world/ViewNotify.h"
+
+// A cog of merchant 0 lying whole in the first town, in no convoy and with no change marks: the
+// record a ship figure of the harbour shows. None when the fleet has no room.
+inline CShip* ShipForTheHarbour(uint16_t& index) {
+    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    if (!record) return nullptr;
+    record->maxCondition = record->condition = 1000;
+    record->state = 2;
+    record->owner = 0;
+    record->convoy = 0xFFFF;
+    record->changeMarks = 0;
+    return record;
+}
 
 class ShownTownTest : public ScreenSystemTest {
 protected:

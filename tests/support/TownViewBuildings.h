@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,16 +30,13 @@ inline constexpr int32_t kHubViewLeft = 0, kHubViewTop = 36, kHubViewRight = 520
 // The town view's building type codes the tests click.
 inline constexpr uint8_t kMarketHallType = 0, kTavernType = 2, kChurchType = 4, kBankType = 5, kGuildType = 7;
 
-// The town of the loaded save is entered by a view of our own, laid out where the 800 x 600 hub
-// puts its view, and picked pixel by pixel. The building's pixel nearest the middle of all its
-// pixels, so that a passer-by's figure is unlikely to stand in front of it; what went wrong, or
-// empty. `types` lists the buildings wanted; `points` gets one point each.
-inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& types,
-                                 std::vector<std::pair<int32_t, int32_t>>& points,
-                                 int32_t screenWidth = kWidth, int32_t screenHeight = kHeight) {
+// The town of the loaded save entered by a view of our own, laid out where the hub of a
+// `screenWidth` x `screenHeight` screen puts its view, with every detail: `look` is called with
+// it and may note what went wrong in `why`. What went wrong, or empty.
+inline std::string WithEnteredTownView(uint16_t player, int32_t screenWidth, int32_t screenHeight,
+                                       const std::function<void(CLightningView&, std::string&)>& look) {
     // The hub's view: left of its 280-pixel column, below the top bar.
     const int32_t viewRight = screenWidth - (kWidth - kHubViewRight), viewBottom = screenHeight;
-    points.assign(types.size(), {0, 0});
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "no dummy video";
     std::string why;
@@ -64,6 +62,33 @@ inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& ty
             if (!view.LoadScene()) why = "the scene did not load";
             view.ApplyOptions(details);
             view.EnterTown(g_World.merchants[player].homeTown, true, false, true, true);
+            if (why.empty()) look(view, why);
+            view.Siege().Leave(true);
+            g_pLightningView = nullptr;
+        }
+        ReleaseIsoTextures();
+        ClearClassLooks();
+        SetViewNotify(nullptr);
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+    }
+    ResetScreenSystem();
+    ResetDisplaySize();
+    UnloadGraphicsLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return why;
+}
+
+// The building's pixel nearest the middle of all its pixels in the view at entry, so that a
+// passer-by's figure is unlikely to stand in front of it; what went wrong, or empty. `types`
+// lists the buildings wanted; `points` gets one point each.
+inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& types,
+                                 std::vector<std::pair<int32_t, int32_t>>& points,
+                                 int32_t screenWidth = kWidth, int32_t screenHeight = kHeight) {
+    const int32_t viewRight = screenWidth - (kWidth - kHubViewRight), viewBottom = screenHeight;
+    points.assign(types.size(), {0, 0});
+    return WithEnteredTownView(
+        player, screenWidth, screenHeight, [&](CLightningView& view, std::string& why) {
             std::vector<std::vector<std::pair<int32_t, int32_t>>> found(types.size());
             for (int32_t py = kHubViewTop; py < viewBottom; ++py)
                 for (int32_t px = kHubViewLeft; px < viewRight; ++px) {
@@ -92,19 +117,7 @@ inline std::string FindBuildings(uint16_t player, const std::vector<uint8_t>& ty
                     if (best < 0 || d < best) best = d, points[i] = {px, py};
                 }
             }
-            g_pLightningView = nullptr;
-        }
-        ReleaseIsoTextures();
-        ClearClassLooks();
-        SetViewNotify(nullptr);
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-    }
-    ResetScreenSystem();
-    ResetDisplaySize();
-    UnloadGraphicsLibrary();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return why;
+        });
 }
 
 } // namespace program_test

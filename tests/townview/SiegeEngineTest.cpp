@@ -22,6 +22,8 @@
 #include "townview/SiegeScene.h"
 #include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
+#include "seabattle/HarbourScene.h"
+#include "support/CellChains.h"
 #include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
@@ -403,6 +405,64 @@ TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     Frames(200, 50);
     if (engines.Ram()) {
         EXPECT_EQ(engines.Ram()->returning, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWithinAFewFrames) {
+    ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
+    CFuerst& s = MakeArmy(1, 1, false);
+    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    // The march is over: the engines would long have been before the gate.
+    s.marchDuration = 3000;
+    s.marchTimer = 0;
+    notices.SiegeEntersView(0);
+    CSiegeEngineScene& engines = view->Siege().Engines();
+    CRammbock* ram = engines.Ram();
+    ASSERT_NE(ram, nullptr);
+    EXPECT_EQ(view->Siege().FigureMarchTime(), int32_t(3000 * 2 * g_HarbourScene.MillisPerTick()));
+    EXPECT_EQ(ram->catchUp, view->Siege().FigureMarchTime());
+    // Unseen while it makes up its way.
+    EXPECT_FALSE(ram->IsOnScreen() && ram->catchUp <= 0);
+    const int32_t startX = ram->IntX(), startY = ram->IntY();
+    ASSERT_GE(ram->points.size(), 2u);
+    for (int i = 0; i < 5 && ram->catchUp > 0; ++i)
+        Frames(1);
+    EXPECT_LE(ram->catchUp, 0) << "made up within a few frames";
+    // It stands where its way ends, at the gate, ramming or about to.
+    const TrackPoint end = ram->points.back();
+    EXPECT_NE(ram->IntX() * 65536 + ram->IntY(), startX * 65536 + startY);
+    EXPECT_LE(std::abs(ram->IntX() - end.x) + std::abs(ram->IntY() - end.y), 40)
+        << "the ram at " << ram->IntX() << "," << ram->IntY() << ", its way ends at " << end.x << ","
+        << end.y;
+    EXPECT_EQ(BrokenCellChain(*view), "");
+
+    // The trebuchet that follows once the road's end is clear makes up its march as well: it
+    // stands at its firing place (or throws from where its road reached the wall) at once.
+    for (int i = 0; i < 50 && engines.Trebuchets().empty(); ++i)
+        Frames(1);
+    ASSERT_EQ(engines.Trebuchets().size(), 1u);
+    auto* treb = static_cast<CBlide*>(engines.Trebuchets().front());
+    for (int i = 0; i < 5 && treb->catchUp > 0; ++i)
+        Frames(1);
+    EXPECT_LE(treb->catchUp, 0);
+    ASSERT_GE(treb->points.size(), 2u);
+    EXPECT_TRUE(treb->state == 2 || treb->state == 1 || treb->Playing() == 15 || treb->trackPoint > 1)
+        << "state " << int(treb->state) << " at track point " << int(treb->trackPoint);
+    EXPECT_EQ(BrokenCellChain(*view), "");
+
+    // A view that comes to the siege on the first tick of its march brings the ram with nothing
+    // to make up.
+    view->Siege().Leave(true);
+    s.marchTimer = s.marchDuration;
+    s.marchMark = 1000;
+    notices.SiegeEntersView(0);
+    EXPECT_EQ(view->Siege().FigureMarchTime(), 0);
+    if (engines.Ram()) {
+        EXPECT_EQ(engines.Ram()->catchUp, 0);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "townview/SiegeEngine.h"
 #include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
+#include "support/CellChains.h"
 #include "support/SiegeTestSupport.h"
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
@@ -348,6 +349,60 @@ TEST_F(SiegeSceneTest, WallLinesRenumberBehindAGuard) {
     EXPECT_EQ(a->nextInLine, HandleOf(c));
     view->Creatures().Remove(static_cast<uint16_t>(a->index));
     EXPECT_EQ(scene.lineHead[0], HandleOf(c));
+}
+
+// The cell each link of a figure is chained in must lie under the bottom of its strip with the
+// anchor moved down by `anchorDy`; its drawing-order key likewise.
+void ExpectLinkedBelowAnchor(CLightningView& view, CSoldierCreature& s, int32_t anchorDy, const char* who) {
+    CCreatureVars* set = s.GetAnimSet();
+    ASSERT_NE(set, nullptr) << who;
+    std::vector<CreatureFrame> strips;
+    if (const CreaturePartList* parts = CurrentParts(set, s))
+        strips = parts->parts;
+    else if (const CreatureFrame* f = CurrentFrame(set, s))
+        strips.push_back(*f);
+    ASSERT_FALSE(strips.empty()) << who;
+    ASSERT_GE(s.chainedIn.size(), strips.size()) << who;
+    for (size_t k = 0; k < strips.size(); ++k) {
+        const CreatureFrame& p = strips[k];
+        int32_t c, r;
+        view.ScreenToTile(s.IntX() + p.dx + p.w / 2, s.IntY() + anchorDy + p.dy + p.h, c, r);
+        EXPECT_EQ(s.chainedIn[k], r * view.GetCols() + c) << who << " link " << k;
+    }
+    EXPECT_EQ(s.GetDepthKey(), GetDepthKeyOf(set, s) + static_cast<uint32_t>(anchorDy)) << who;
+}
+
+TEST_F(SiegeSceneTest, AWallGuardIsSortedBelowItsAnchorWhileDrawnHighOnTheWallAndTheLadderBelowItsLadder) {
+    PrepareSiege(1);
+    int32_t x, y;
+    StreetPixel(x, y);
+    // A guard of the wall line, another in the street and a ladder soldier.
+    CSoldierCreature* wall = Spawn(kSiegeArcherType, 0x10080u, x, y, 32);
+    CSoldierCreature* street = Spawn(kSiegeArcherType, 0x10000u, x + 68, y);
+    CSoldierCreature* ladder = Spawn(kSiegeLadderType, 0u, x - 68, y);
+    ASSERT_TRUE(wall && street && ladder);
+    ASSERT_TRUE(wall->onWall);
+    ASSERT_EQ(ladder->GetUnitKind(), UNIT_LADDER);
+    ExpectLinkedBelowAnchor(*view, *wall, 13, "wall guard");
+    ExpectLinkedBelowAnchor(*view, *ladder, 11, "ladder soldier");
+    // The street guard is drawn with its jitter but chained where it stands.
+    ExpectLinkedBelowAnchor(*view, *street, 0, "street guard");
+    // The wall guard's frame is invalidated where it is drawn, 57 pixels up.
+    CCreatureVars* set = wall->GetAnimSet();
+    const CreatureFrame* f = CurrentFrame(set, *wall);
+    ASSERT_NE(f, nullptr);
+    RECT frame, overlay;
+    GetCreatureRects(&frame, &overlay, set, *wall, wall->LinkOffsets());
+    RECT plain;
+    GetCreatureRects(&plain, nullptr, set, *wall);
+    EXPECT_EQ(frame.top, plain.top - 57);
+    EXPECT_EQ(frame.left, plain.left);
+    // After moves and a removal every chain is still whole.
+    const uint32_t handle = HandleOf(wall);
+    Frames(200);
+    EXPECT_EQ(BrokenCellChain(*view), "");
+    if (CSoldierCreature* w = SoldierOf(handle)) view->Creatures().Remove(static_cast<uint16_t>(w->index));
+    EXPECT_EQ(BrokenCellChain(*view), "");
 }
 
 TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
@@ -932,6 +987,64 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     aimed->x = ex, aimed->y = ey;
 }
 
+TEST_F(SiegeSceneTest, AGuardsSwordsmanWithNoSoldierLeftStrikesTheEnginesWhichBreakOnlyAsTheArmyLosesThem) {
+    CFuerst& s = PrepareSiege(1);
+    s.attackers[SIEGE_ENGINES] = UnitValue(2);
+    s.ramHealth = s.gateHealth = 65536;
+    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    CSiegeScene& scene = view->Siege();
+    scene.Leave(true);
+    notices.SiegeEntersView(0);
+    const auto& engines = scene.Engines().Trebuchets();
+    for (int i = 0; i < 2000 && engines.empty(); ++i)
+        Frames(1, 50);
+    ASSERT_FALSE(engines.empty()) << "the town map has roads for the engines";
+    Frames(1);
+    CSiegeEngine* aimed = scene.CurrentEngine();
+    ASSERT_NE(aimed, nullptr);
+    CRammbock* ram = scene.Engines().Ram();
+    // The gate is taken and the army's soldiers all fall: a guard's swordsman beside the
+    // engine strikes it.
+    for (uint8_t k = 0; k < 4; ++k)
+        for (CSoldierCreature* a : scene.ArmyList(k))
+            a->dying = 1;
+    s.gateOpen = 1;
+    auto* guard = dynamic_cast<CSchwertkaempfer*>(
+        Spawn(kSiegeSwordsmanType, 0x10000, aimed->IntX(), aimed->IntY() + 15));
+    ASSERT_NE(guard, nullptr);
+    ASSERT_TRUE(guard->IsGuard());
+    EXPECT_EQ(guard->ChooseTarget(true), 1);
+    EXPECT_EQ(guard->targetKind, 4);
+    EXPECT_EQ(guard->target, HandleOf(aimed));
+    // While the army still has every engine shown the blow breaks nothing; once it lost one, it
+    // breaks the engine struck.
+    const uint32_t shown = static_cast<uint32_t>(engines.size());
+    s.attackers[SIEGE_ENGINES] = UnitValue(shown);
+    guard->LandBlow();
+    EXPECT_FALSE(aimed->destroyed);
+    s.attackers[SIEGE_ENGINES] = UnitValue(shown - 1);
+    guard->LandBlow();
+    EXPECT_TRUE(aimed->destroyed);
+
+    // No trebuchet left standing: the ram, which breaks only once worn to its last.
+    ASSERT_NE(ram, nullptr);
+    ASSERT_EQ(scene.Engines().Ram(), ram) << "the ram is still on its way home";
+    for (CCreature* f : engines)
+        static_cast<CSiegeEngine*>(f)->destroyed = 1;
+    auto* second =
+        dynamic_cast<CSchwertkaempfer*>(Spawn(kSiegeSwordsmanType, 0x10000, ram->IntX(), ram->IntY() + 15));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ChooseTarget(true), 1);
+    EXPECT_EQ(second->targetKind, 5);
+    s.ramHealth = 2;
+    second->LandBlow();
+    EXPECT_FALSE(ram->destroyed);
+    s.ramHealth = 1;
+    second->LandBlow();
+    EXPECT_TRUE(ram->destroyed);
+    EXPECT_EQ(s.ramHealth, 1u) << "the ram's wear is the game's, not the view's";
+}
+
 TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASecond) {
     CFuerst& s = PrepareSiege(6, 2);
     CSiegeScene& scene = view->Siege();
@@ -993,6 +1106,34 @@ uint32_t FirstWallPiece(const CTown& t) {
     for (uint32_t i = 0; i < t.buildingCount; ++i)
         if (t.buildings[i].type == 54) return i;
     return UINT32_MAX;
+}
+
+TEST_F(SiegeSceneTest, AGuardOnTheWallStaysOnlyBesideAFinishedPieceOfIt) {
+    PrepareSiege(1);
+    CTown& t = g_World.towns[0];
+    const uint32_t piece = FirstWallPiece(t);
+    if (piece == UINT32_MAX) GTEST_SKIP() << "the fixture town has no wall piece";
+    const BuildingEntry b = t.buildings[piece];
+    int32_t x, y;
+    view->TileToScreen(b.x + view->GetOriginCol(), b.y + view->GetOriginRow(), x, y);
+    // Every piece near it is finished, then still being built.
+    std::vector<uint32_t> near;
+    for (uint32_t i = 0; i < t.buildingCount; ++i)
+        if (std::abs(t.buildings[i].x - b.x) <= 3 && std::abs(t.buildings[i].y - b.y) <= 3) near.push_back(i);
+    for (uint8_t work : {0, 5}) {
+        for (uint32_t i : near)
+            t.buildings[i].work = work;
+        CSoldierCreature* g = Spawn(kSiegeArcherType, 0x10080u, x, y, 32);
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->onWall);
+        const uint32_t h = HandleOf(g);
+        Frames(5);
+        EXPECT_EQ(SoldierOf(h) != nullptr, work == 0) << "work " << int(work);
+        if (CSoldierCreature* left = SoldierOf(h))
+            view->Creatures().Remove(static_cast<uint16_t>(left->index));
+    }
+    for (uint32_t i : near)
+        t.buildings[i].work = 0;
 }
 
 TEST_F(SiegeSceneTest, ThePitchReachingTheLadderKnocksItOverAndItsEndFreesTheGuard) {

@@ -225,13 +225,8 @@ TEST_F(TownFiguresTest, ShipNamesAndMarkersShowWhoseTheShipIsAndWhatItDoes) {
     g_World.merchants[1].aiKind = 0;
     g_World.merchants[2].aiKind = 3;
     uint16_t index = 0;
-    CShip* record = g_FleetManager.CreateShip(index, 0, 2);
+    CShip* record = ShipForTheHarbour(index);
     ASSERT_NE(record, nullptr);
-    record->maxCondition = record->condition = 1000;
-    record->state = 2;
-    record->owner = 0;
-    record->convoy = 0xFFFF;
-    record->changeMarks = 0;
     std::snprintf(record->name, sizeof record->name, "Seeadler");
     // Chosen in the side menu before its figure comes into the scene.
     CSideMenu_Ship menu;

@@ -2029,3 +2029,79 @@ TEST_F(TownSceneTest, TheCellsABuildingMayTakeLieOnTheTownsGround) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether the map's dirty rectangle (its own) covers a window rectangle.
+bool DirtyCovers(const CTownMap& map, const RECT& r) {
+    RECT d;
+    map.GetDirtyRect(d);
+    return !IsRectEmpty(r) && d.left <= r.left - map.GetX() && d.top <= r.top - map.GetY() &&
+           d.right >= r.right - map.GetX() && d.bottom >= r.bottom - map.GetY();
+}
+
+TEST_F(TownSceneTest, TheTownMapShowsTheShipsAsSquaresRedrawnWhereTheyMoveChangeHandsAndBlink) {
+    map->Rebuild();
+    map->SetVisible(true);
+    uint16_t index = 0;
+    CShip* record = ShipForTheHarbour(index);
+    ASSERT_NE(record, nullptr);
+    const uint16_t keep = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = 0;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    auto* s = dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16, 96));
+    ASSERT_NE(s, nullptr);
+    RECT mark;
+    map->GetMarkerRect(*s, mark);
+    ASSERT_EQ(mark.right - mark.left, 3);
+    ASSERT_EQ(mark.bottom - mark.top, 3);
+
+    // Drawn in the ship's colour at its map pixel.
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetClipRect(0, 0, 800, 600);
+    ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+    map->Draw(RYN_BACK_BUFFER);
+    RynLockInfo info{};
+    ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info) && info.pixels);
+    const uint32_t centre = info.pixels[size_t(mark.top + 1) * (info.pitch / 4) + size_t(mark.left + 1)];
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    EXPECT_EQ(centre & 0xFFFFFF, s->nameColour & 0xFFFFFF);
+
+    // The ship changes hands: its square is redrawn in the new colour.
+    map->ClearDirty();
+    record->owner = 1;
+    record->changeMarks |= 0x400;
+    s->Update();
+    record->changeMarks = 0;
+    EXPECT_TRUE(DirtyCovers(*map, mark));
+    // It sails on: the square where it was and where it is now.
+    map->ClearDirty();
+    int32_t fx, fy;
+    view->TileToScreen(view->GetScrollCol() + 16, view->GetScrollRow() + 20, fx, fy);
+    s->MoveTo(fx, fy, 96, 0);
+    RECT moved;
+    map->GetMarkerRect(*s, moved);
+    EXPECT_NE(moved.left * 1000 + moved.top, mark.left * 1000 + mark.top);
+    EXPECT_TRUE(DirtyCovers(*map, mark));
+    EXPECT_TRUE(DirtyCovers(*map, moved));
+    // A selected ship's square blinks: redrawn as the grey steps on.
+    s->selection = 1;
+    map->ClearDirty();
+    const uint8_t grey = map->BlinkGrey();
+    g_FrameClock.frameTime += 1000;
+    map->Update();
+    EXPECT_NE(map->BlinkGrey(), grey);
+    EXPECT_TRUE(DirtyCovers(*map, moved));
+    // Hidden, the map takes no marks.
+    map->SetVisible(false);
+    map->ClearDirty();
+    s->MoveTo(x, y, 96, 0);
+    RECT d;
+    map->GetDirtyRect(d);
+    EXPECT_TRUE(IsRectEmpty(d));
+    view->Creatures().Remove(static_cast<uint16_t>(s->index));
+    g_Session.localMerchantIndex = keep;
+}
+
+} // namespace
