@@ -177,7 +177,7 @@ void Draw3DScene() {
 
 } // namespace ryn
 
-RYN_API int32_t ryn_SetZoomFactor(float x, float y, float z) {
+int32_t ryn_SetZoomFactor_impl(float x, float y, float z) {
     Library& lib = Lib();
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
     lib.zoom[0] = x;
@@ -187,49 +187,49 @@ RYN_API int32_t ryn_SetZoomFactor(float x, float y, float z) {
     return 1;
 }
 
-RYN_API int32_t ryn_Begin3D(void) {
+int32_t ryn_Begin3D_impl(void) {
     Library& lib = Lib();
     UpdateProjection();
     lib.in3D = true;
     return 1;
 }
 
-RYN_API int32_t ryn_Finish3D(void) {
+int32_t ryn_Finish3D_impl(void) {
     Library& lib = Lib();
     const bool was = lib.in3D;
     lib.in3D = false;
     return was ? 1 : 0;
 }
 
-RYN_API int32_t ryn_DrawScene(int32_t /*flags*/) {
+int32_t ryn_DrawScene_impl(int32_t /*flags*/) {
     if (!Lib().in3D) return 0;
     Draw3DScene();
     return 1;
 }
 
-RYN_API int32_t ryn_DrawSingleObject(RynObject* object) {
+int32_t ryn_DrawSingleObject_impl(RynObject* object) {
     if (!Lib().in3D || !Known(object)) return 0;
     UpdateProjection();
     DrawObject(*object);
     return 1;
 }
 
-RYN_API const float* ryn_GetProjectionData(void) {
+const float* ryn_GetProjectionData_impl(void) {
     UpdateProjection();
     return Lib().projection;
 }
 
-RYN_API RynObject* ryn_LoadObject(const char* file, uint32_t flags) {
+RynObject* ryn_LoadObject_impl(const char* file, uint32_t flags) {
     return LoadObjectFile(file, flags);
 }
-RYN_API RynObject* ryn_LoadZObject(const char* file, uint32_t flags) {
+RynObject* ryn_LoadZObject_impl(const char* file, uint32_t flags) {
     return LoadObjectFile(file, flags);
 }
-RYN_API RynObject* ryn_AddNullObject(void) {
+RynObject* ryn_AddNullObject_impl(void) {
     return NewObject();
 }
 
-RYN_API RynObject* ryn_CloneObject(RynObject* object) {
+RynObject* ryn_CloneObject_impl(RynObject* object) {
     if (!Known(object)) return nullptr;
     RynObject copy = *object;
     RynObject* clone = NewObject();
@@ -240,18 +240,18 @@ RYN_API RynObject* ryn_CloneObject(RynObject* object) {
     return clone;
 }
 
-RYN_API int32_t ryn_FreeObject(RynObject* object) {
+int32_t ryn_FreeObject_impl(RynObject* object) {
     std::unique_ptr<RynObject> owned = Detach(object);
     if (!owned) return 0;
     Release(std::move(owned));
     return 1;
 }
 
-RYN_API int32_t ryn_FreeZObject(RynObject* zObject) {
+int32_t ryn_FreeZObject_impl(RynObject* zObject) {
     return ryn_FreeObject(zObject);
 }
 
-RYN_API int32_t ryn_FreeAllObjects(void) {
+int32_t ryn_FreeAllObjects_impl(void) {
     for (auto& [handle, world] : g_worlds) {
         for (auto& o : world.objects)
             Release(std::move(o));
@@ -260,7 +260,7 @@ RYN_API int32_t ryn_FreeAllObjects(void) {
     return 1;
 }
 
-RYN_API int32_t ryn_AddChildObject(RynObject* parent, RynObject* child) {
+int32_t ryn_AddChildObject_impl(RynObject* parent, RynObject* child) {
     if (!Known(parent) || !Known(child) || parent == child) return 0;
     for (const RynObject* up = parent; up; up = up->parent)
         if (up == child) return 0; // no cycles
@@ -268,41 +268,41 @@ RYN_API int32_t ryn_AddChildObject(RynObject* parent, RynObject* child) {
     return 1;
 }
 
-RYN_API int32_t ryn_RemoveChildObject(RynObject* parent, RynObject* child) {
+int32_t ryn_RemoveChildObject_impl(RynObject* parent, RynObject* child) {
     if (!Known(child) || child->parent != parent) return 0;
     child->parent = nullptr;
     return 1;
 }
 
-RYN_API int32_t ryn_AddZObjectToObject(RynObject* object, RynObject* zObject) {
+int32_t ryn_AddZObjectToObject_impl(RynObject* object, RynObject* zObject) {
     return ryn_AddChildObject(object, zObject);
 }
 
-RYN_API int32_t ryn_RemoveZObject(RynObject* zObject) {
+int32_t ryn_RemoveZObject_impl(RynObject* zObject) {
     if (!Known(zObject)) return 0;
     zObject->parent = nullptr;
     return 1;
 }
 
-RYN_API int32_t ryn_RecalcHirarchy(RynObject* object) {
+int32_t ryn_RecalcHirarchy_impl(RynObject* object) {
     if (!Known(object)) return 0;
     Place(*object);
     return 1;
 }
 
-RYN_API uint32_t ryn_CreateWorld(void) {
+uint32_t ryn_CreateWorld_impl(void) {
     const uint32_t handle = g_nextWorld++;
     g_worlds[handle];
     return handle;
 }
 
-RYN_API uint32_t ryn_SetActiveWorld(uint32_t world) {
+uint32_t ryn_SetActiveWorld_impl(uint32_t world) {
     const uint32_t previous = g_activeWorld;
     g_activeWorld = g_worlds.count(world) ? world : 0;
     return previous;
 }
 
-RYN_API int32_t ryn_FreeWorld(uint32_t world) {
+int32_t ryn_FreeWorld_impl(uint32_t world) {
     auto it = world ? g_worlds.find(world) : g_worlds.end();
     if (it == g_worlds.end()) return 0;
     for (auto& o : it->second.objects)
@@ -313,150 +313,150 @@ RYN_API int32_t ryn_FreeWorld(uint32_t world) {
 }
 
 // Entry points this renderer does not support: they change nothing and report failure.
-RYN_API int32_t ryn_DrawKvarnMesh(uint32_t) {
+int32_t ryn_DrawKvarnMesh_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_FreeKvarnMesh(uint32_t) {
+int32_t ryn_FreeKvarnMesh_impl(uint32_t) {
     return 0;
 }
-RYN_API uint32_t ryn_LoadKvarnMesh(const char*, uint32_t) {
+uint32_t ryn_LoadKvarnMesh_impl(const char*, uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_DrawMesh(uint32_t) {
+int32_t ryn_DrawMesh_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_DrawIndexedTriangleListVB(int32_t, int32_t) {
+int32_t ryn_DrawIndexedTriangleListVB_impl(int32_t, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_DrawTriangleListVB(int32_t, int32_t) {
+int32_t ryn_DrawTriangleListVB_impl(int32_t, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetVertexBuffer_COLUV(const void*, int32_t) {
+int32_t ryn_SetVertexBuffer_COLUV_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetIndexedVertexBuffer(const void*, int32_t, const uint16_t*, int32_t) {
+int32_t ryn_SetIndexedVertexBuffer_impl(const void*, int32_t, const uint16_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_IsBBoxVisible(const float*) {
+int32_t ryn_IsBBoxVisible_impl(const float*) {
     return 0;
 }
-RYN_API int32_t ryn_3dLine(const float*, const float*) {
+int32_t ryn_3dLine_impl(const float*, const float*) {
     return 0;
 }
-RYN_API int32_t ryn_3dLine_COL(const float*, const float*, uint32_t) {
+int32_t ryn_3dLine_COL_impl(const float*, const float*, uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly(const void*, int32_t) {
+int32_t ryn_3dPoly_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_COL(const void*, int32_t) {
+int32_t ryn_3dPoly_COL_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_COLUV(const void*, int32_t) {
+int32_t ryn_3dPoly_COLUV_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_UV(const void*, int32_t) {
+int32_t ryn_3dPoly_UV_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_3dPoly_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_COL_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_3dPoly_COL_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_COLUV_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_3dPoly_COLUV_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dPoly_UV_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_3dPoly_UV_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_3dTrans_FromObject(RynObject*) {
+int32_t ryn_3dTrans_FromObject_impl(RynObject*) {
     return 0;
 }
-RYN_API int32_t ryn_3dTrans_LoadIdentityMatrix(void) {
+int32_t ryn_3dTrans_LoadIdentityMatrix_impl(void) {
     return 0;
 }
-RYN_API int32_t ryn_3dTrans_LoadMatrix(const float*) {
+int32_t ryn_3dTrans_LoadMatrix_impl(const float*) {
     return 0;
 }
-RYN_API int32_t ryn_3dTrans_SetPivotPoint(float, float, float) {
+int32_t ryn_3dTrans_SetPivotPoint_impl(float, float, float) {
     return 0;
 }
-RYN_API int32_t ryn_3dTrans_SetTranslation(float, float, float) {
+int32_t ryn_3dTrans_SetTranslation_impl(float, float, float) {
     return 0;
 }
-RYN_API int32_t ryn_3dTrans_SetLightMatrix(const float*) {
+int32_t ryn_3dTrans_SetLightMatrix_impl(const float*) {
     return 0;
 }
-RYN_API uint32_t ryn_AddDirectionalLight(float, float, float, uint32_t) {
+uint32_t ryn_AddDirectionalLight_impl(float, float, float, uint32_t) {
     return 0;
 }
-RYN_API uint32_t ryn_AddPointLight(float, float, float, float, uint32_t) {
+uint32_t ryn_AddPointLight_impl(float, float, float, float, uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_CleanupSorttable(void) {
+int32_t ryn_CleanupSorttable_impl(void) {
     return 0;
 }
-RYN_API int32_t ryn_DisableSortFlags(uint32_t) {
+int32_t ryn_DisableSortFlags_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_EnableFog(int32_t) {
+int32_t ryn_EnableFog_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_EnableSortFlags(uint32_t) {
+int32_t ryn_EnableSortFlags_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_EnableBackfaceCulling(int32_t) {
+int32_t ryn_EnableBackfaceCulling_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_InitSorttable(int32_t) {
+int32_t ryn_InitSorttable_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_RemoveLight(uint32_t) {
+int32_t ryn_RemoveLight_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_RotatePointBuffer(const float*, float*, int32_t) {
+int32_t ryn_RotatePointBuffer_impl(const float*, float*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetConstantZVal(float) {
+int32_t ryn_SetConstantZVal_impl(float) {
     return 0;
 }
-RYN_API int32_t ryn_SetFogColor(uint32_t) {
+int32_t ryn_SetFogColor_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetFogExp(float) {
+int32_t ryn_SetFogExp_impl(float) {
     return 0;
 }
-RYN_API int32_t ryn_SetFogExp2(float) {
+int32_t ryn_SetFogExp2_impl(float) {
     return 0;
 }
-RYN_API int32_t ryn_SetFogLinear(float, float) {
+int32_t ryn_SetFogLinear_impl(float, float) {
     return 0;
 }
-RYN_API int32_t ryn_SetLightColor(uint32_t, uint32_t) {
+int32_t ryn_SetLightColor_impl(uint32_t, uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetLightColorAmbient(uint32_t) {
+int32_t ryn_SetLightColorAmbient_impl(uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetLightDirection(uint32_t, float, float, float) {
+int32_t ryn_SetLightDirection_impl(uint32_t, float, float, float) {
     return 0;
 }
-RYN_API int32_t ryn_SetLightPosition(uint32_t, float, float, float) {
+int32_t ryn_SetLightPosition_impl(uint32_t, float, float, float) {
     return 0;
 }
-RYN_API int32_t ryn_Set3DOrigin(float, float) {
+int32_t ryn_Set3DOrigin_impl(float, float) {
     return 0;
 }
-RYN_API int32_t ryn_SetSortScaleValue(float) {
+int32_t ryn_SetSortScaleValue_impl(float) {
     return 0;
 }
-RYN_API int32_t ryn_SetYAxis(int32_t) {
+int32_t ryn_SetYAxis_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetZBufferMode(int32_t) {
+int32_t ryn_SetZBufferMode_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetZWrite(int32_t) {
+int32_t ryn_SetZWrite_impl(int32_t) {
     return 0;
 }

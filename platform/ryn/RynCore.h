@@ -15,8 +15,12 @@
 #define RYN_API extern "C" __attribute__((visibility("default")))
 
 // Every entry point is declared with C linkage from its function type, so a definition whose
-// arguments drift from Ryn.h does not compile.
-#define RYN_DECLARE_EXPORT(result, name, params, args) RYN_API name##_t name;
+// arguments drift from Ryn.h does not compile. The exported entry point (RynEntry.cpp) draws
+// the queued sprite draws first, unless it only sets or reads drawing state, and then runs its
+// work, name##_impl.
+#define RYN_DECLARE_EXPORT(result, name, params, args)                                                       \
+    RYN_API name##_t name;                                                                                   \
+    name##_t name##_impl;
 RYN_ENTRY_POINTS(RYN_DECLARE_EXPORT)
 #undef RYN_DECLARE_EXPORT
 
@@ -256,9 +260,15 @@ void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
              const std::function<void(int32_t, int32_t)>& fn);
 
 // Draws a source rectangle to (dstX, dstY) of the current destination, clipped, with the
-// blend mode and the constant colour of the library (or the ones given).
+// blend mode and the constant colour of the library (or the ones given). With `mayQueue` a draw
+// of a picture into the back buffer is only queued (its clipping taken as it is now).
 bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
-              int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip = nullptr);
+              int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip = nullptr,
+              bool mayQueue = false);
+// Draws what is queued, in the order it was queued, the rows spread over the workers: many
+// small sprites together are worth spreading where one alone is not. Every entry point that
+// reads or changes pixels, pictures or buffers calls it first.
+void DrawQueued();
 // The blend mode a draw from `src` uses.
 uint32_t EffectiveBlend(const Surface* src);
 

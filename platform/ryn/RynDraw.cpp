@@ -52,25 +52,26 @@ int32_t FreeClipper(uint32_t clipper) {
 
 } // namespace
 
-RYN_API int32_t ryn_DrawBackdrop(uint32_t texture) {
+int32_t ryn_DrawBackdrop_impl(uint32_t texture) {
     Surface* src = Texture(texture);
     if (!src) return 0;
     return DrawRect(*src, 0, 0, 0, 0, src->width, src->height, EffectiveBlend(src), Lib().constantColour) ? 1
                                                                                                           : 0;
 }
 
-RYN_API int32_t ryn_DrawBitmapRect(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
-                                   int32_t height) {
+int32_t ryn_DrawBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
+                                int32_t height) {
     Surface* src = Source();
     if (!src) return 0;
-    return DrawRect(*src, srcX, srcY, dstX, dstY, width, height, EffectiveBlend(src), Lib().constantColour)
+    return DrawRect(*src, srcX, srcY, dstX, dstY, width, height, EffectiveBlend(src), Lib().constantColour,
+                    nullptr, true)
                ? 1
                : 0;
 }
 
-RYN_API int32_t ryn_DrawBitmapRectWithAlphaMask(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY,
-                                                int32_t width, int32_t height, uint32_t mask, int32_t maskX,
-                                                int32_t maskY) {
+int32_t ryn_DrawBitmapRectWithAlphaMask_impl(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY,
+                                             int32_t width, int32_t height, uint32_t mask, int32_t maskX,
+                                             int32_t maskY) {
     Library& lib = Lib();
     Surface* src = Source();
     Surface* m = Texture(mask);
@@ -101,8 +102,8 @@ RYN_API int32_t ryn_DrawBitmapRectWithAlphaMask(int32_t srcX, int32_t srcY, int3
     return 1;
 }
 
-RYN_API int32_t ryn_StretchBitmapRect(int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-                                      int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight) {
+int32_t ryn_StretchBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+                                   int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight) {
     Library& lib = Lib();
     Surface* src = Source();
     Surface* dst = Target(lib.dest);
@@ -143,7 +144,7 @@ RYN_API int32_t ryn_StretchBitmapRect(int32_t srcX, int32_t srcY, int32_t srcWid
     return 1;
 }
 
-RYN_API int32_t ryn_FillSolidRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+int32_t ryn_FillSolidRect_impl(int32_t x, int32_t y, int32_t width, int32_t height) {
     Library& lib = Lib();
     Surface* dst = Target(lib.dest);
     if (!dst || width <= 0 || height <= 0) return 0;
@@ -164,7 +165,7 @@ RYN_API int32_t ryn_FillSolidRect(int32_t x, int32_t y, int32_t width, int32_t h
     return 1;
 }
 
-RYN_API int32_t ryn_DrawLine(float x1, float y1, float x2, float y2) {
+int32_t ryn_DrawLine_impl(float x1, float y1, float x2, float y2) {
     Library& lib = Lib();
     Surface* dst = Target(lib.dest);
     if (!dst || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
@@ -217,18 +218,18 @@ RYN_API int32_t ryn_DrawLine(float x1, float y1, float x2, float y2) {
     return 1;
 }
 
-RYN_API uint32_t ryn_SetConstantColor(uint32_t colour) {
+uint32_t ryn_SetConstantColor_impl(uint32_t colour) {
     Library& lib = Lib();
     const uint32_t previous = lib.constantColour;
     lib.constantColour = colour;
     return previous;
 }
 
-RYN_API uint32_t ryn_GetConstantColor(void) {
+uint32_t ryn_GetConstantColor_impl(void) {
     return Lib().constantColour;
 }
 
-RYN_API uint32_t ryn_SetBlendMode(uint32_t mode) {
+uint32_t ryn_SetBlendMode_impl(uint32_t mode) {
     Library& lib = Lib();
     const uint32_t previous = lib.blendMode;
     // The texture flags' form (mode << 24) is accepted as well.
@@ -237,56 +238,56 @@ RYN_API uint32_t ryn_SetBlendMode(uint32_t mode) {
     return previous;
 }
 
-RYN_API uint32_t ryn_SetColorKey(uint32_t colour) {
+uint32_t ryn_SetColorKey_impl(uint32_t colour) {
     Library& lib = Lib();
     const uint32_t previous = lib.colourKey;
     lib.colourKey = colour;
     return previous;
 }
 
-RYN_API uint32_t ryn_GetColorKey(void) {
+uint32_t ryn_GetColorKey_impl(void) {
     return Lib().colourKey;
 }
 
 // Polygons are not drawn by this renderer.
-RYN_API int32_t ryn_SetPolygonDrawMode(int32_t) {
+int32_t ryn_SetPolygonDrawMode_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly(const void*, int32_t) {
+int32_t ryn_2dPoly_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_COL(const void*, int32_t) {
+int32_t ryn_2dPoly_COL_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_COLUV(const void*, int32_t) {
+int32_t ryn_2dPoly_COLUV_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_UV(const void*, int32_t) {
+int32_t ryn_2dPoly_UV_impl(const void*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_2dPoly_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_UV_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_2dPoly_UV_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_COL_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_2dPoly_COL_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_2dPoly_COLUV_indexed_dw(const void*, int32_t, const uint32_t*, int32_t) {
+int32_t ryn_2dPoly_COLUV_indexed_dw_impl(const void*, int32_t, const uint32_t*, int32_t) {
     return 0;
 }
 
 // Clipping.
 
-RYN_API uint32_t ryn_CreateClipper(void) {
+uint32_t ryn_CreateClipper_impl(void) {
     return NewClipper();
 }
-RYN_API uint32_t ryn_GetRectClipper(void) {
+uint32_t ryn_GetRectClipper_impl(void) {
     return NewClipper();
 }
 
-RYN_API int32_t ryn_CopyClipper(uint32_t dest, uint32_t source) {
+int32_t ryn_CopyClipper_impl(uint32_t dest, uint32_t source) {
     Library& lib = Lib();
     auto d = lib.clippers.find(dest);
     auto s = lib.clippers.find(source);
@@ -295,21 +296,21 @@ RYN_API int32_t ryn_CopyClipper(uint32_t dest, uint32_t source) {
     return 1;
 }
 
-RYN_API int32_t ryn_FreeClipper(uint32_t clipper) {
+int32_t ryn_FreeClipper_impl(uint32_t clipper) {
     return FreeClipper(clipper);
 }
-RYN_API int32_t ryn_FreeRectClipper(uint32_t clipper) {
+int32_t ryn_FreeRectClipper_impl(uint32_t clipper) {
     return FreeClipper(clipper);
 }
 
-RYN_API uint32_t ryn_SetActiveClipper(uint32_t clipper) {
+uint32_t ryn_SetActiveClipper_impl(uint32_t clipper) {
     Library& lib = Lib();
     const uint32_t previous = lib.activeClipper;
     lib.activeClipper = lib.clippers.count(clipper) ? clipper : 0;
     return previous;
 }
 
-RYN_API int32_t ryn_GetActiveClipperInfo(RynRect* bounds) {
+int32_t ryn_GetActiveClipperInfo_impl(RynRect* bounds) {
     const Region* region = ActiveRegion();
     if (!region) return 0;
     if (bounds) {
@@ -326,49 +327,49 @@ RYN_API int32_t ryn_GetActiveClipperInfo(RynRect* bounds) {
     return static_cast<int32_t>(region->rects.size());
 }
 
-RYN_API int32_t ryn_ResetClipper(void) {
+int32_t ryn_ResetClipper_impl(void) {
     Region* region = ActiveRegion();
     if (!region) return 0;
     region->Clear();
     return 1;
 }
 
-RYN_API int32_t ryn_AddClipRect_4i(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+int32_t ryn_AddClipRect_4i_impl(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Region* region = ActiveRegion();
     if (!region) return 0;
     region->Add({left, top, right, bottom});
     return 1;
 }
 
-RYN_API int32_t ryn_AddClipRect_r(const RynRect* rect) {
+int32_t ryn_AddClipRect_r_impl(const RynRect* rect) {
     return rect ? ryn_AddClipRect_4i(rect->left, rect->top, rect->right, rect->bottom) : 0;
 }
 
-RYN_API int32_t ryn_SubClipRect_4i(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+int32_t ryn_SubClipRect_4i_impl(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Region* region = ActiveRegion();
     if (!region) return 0;
     region->Subtract({left, top, right, bottom});
     return 1;
 }
 
-RYN_API int32_t ryn_SubClipRect_r(const RynRect* rect) {
+int32_t ryn_SubClipRect_r_impl(const RynRect* rect) {
     return rect ? ryn_SubClipRect_4i(rect->left, rect->top, rect->right, rect->bottom) : 0;
 }
 
-RYN_API int32_t ryn_SetClipRect_4i(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+int32_t ryn_SetClipRect_4i_impl(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Lib().clipRect = RynRect{left, top, right, bottom};
     return 1;
 }
 
-RYN_API int32_t ryn_SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+int32_t ryn_SetClipRect_impl(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return ryn_SetClipRect_4i(left, top, right, bottom);
 }
 
-RYN_API int32_t ryn_SetClipRect_r(const RynRect* rect) {
+int32_t ryn_SetClipRect_r_impl(const RynRect* rect) {
     return rect ? ryn_SetClipRect_4i(rect->left, rect->top, rect->right, rect->bottom) : 0;
 }
 
-RYN_API int32_t ryn_GetClipRect_4i(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+int32_t ryn_GetClipRect_4i_impl(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
     const RynRect& r = Lib().clipRect;
     if (left) *left = r.left;
     if (top) *top = r.top;
@@ -377,29 +378,29 @@ RYN_API int32_t ryn_GetClipRect_4i(int32_t* left, int32_t* top, int32_t* right, 
     return 1;
 }
 
-RYN_API int32_t ryn_GetClipRect_r(RynRect* rect) {
+int32_t ryn_GetClipRect_r_impl(RynRect* rect) {
     if (!rect) return 0;
     *rect = Lib().clipRect;
     return 1;
 }
 
-RYN_API int32_t ryn_IsRectInClippingRegion(const RynRect* rect) {
+int32_t ryn_IsRectInClippingRegion_impl(const RynRect* rect) {
     return rect ? RectVisible(*rect) : 0;
 }
-RYN_API int32_t ryn_IsRectInClippingRegion_r(const RynRect* rect) {
+int32_t ryn_IsRectInClippingRegion_r_impl(const RynRect* rect) {
     return rect ? RectVisible(*rect) : 0;
 }
-RYN_API int32_t ryn_IsRectInClippingRegion_4i(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+int32_t ryn_IsRectInClippingRegion_4i_impl(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return RectVisible({left, top, right, bottom});
 }
 
-RYN_API int32_t ryn_Set2dClippingMode(int32_t mode) {
+int32_t ryn_Set2dClippingMode_impl(int32_t mode) {
     Library& lib = Lib();
     const int32_t previous = lib.clipMode;
     if (mode >= RYN_CLIP_NONE && mode <= RYN_CLIP_LAYER) lib.clipMode = mode;
     return previous;
 }
 
-RYN_API int32_t ryn_Get2dClippingMode(void) {
+int32_t ryn_Get2dClippingMode_impl(void) {
     return Lib().clipMode;
 }

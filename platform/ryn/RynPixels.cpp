@@ -532,10 +532,59 @@ void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
     Pool().Run(top, bottom, fn);
 }
 
+namespace {
+
+// A sprite draw waiting in the queue: one clip rectangle of it. Source row y + dy, column
+// x + dx is drawn onto destination row y, column x.
+struct QueuedDraw {
+    Surface* dst;
+    const Surface* src;
+    RynRect area;
+    int32_t dx, dy;
+    uint32_t blend, colour;
+    AlphaKind kind;
+};
+
+std::vector<QueuedDraw>& Queue() {
+    static std::vector<QueuedDraw> queue;
+    return queue;
+}
+
+} // namespace
+
+void DrawQueued() {
+    std::vector<QueuedDraw>& queue = Queue();
+    if (queue.empty()) return;
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    int64_t pixels = 0;
+    for (const QueuedDraw& q : queue) {
+        top = std::min(top, q.area.top);
+        bottom = std::max(bottom, q.area.bottom);
+        pixels += int64_t(q.area.right - q.area.left) * (q.area.bottom - q.area.top);
+    }
+    // Each band of rows runs through the whole queue in order: every pixel sees its draws in
+    // the order they were asked for, whichever thread draws it.
+    const std::function<void(int32_t, int32_t)> band = [&queue](int32_t from, int32_t to) {
+        for (const QueuedDraw& q : queue) {
+            const int32_t a = std::max(q.area.top, from), b = std::min(q.area.bottom, to);
+            const int32_t n = q.area.right - q.area.left;
+            for (int32_t y = a; y < b; ++y)
+                SpanDraw(q.dst->Row(y) + q.area.left, q.src->Row(y + q.dy) + q.area.left + q.dx, n, q.blend,
+                         q.colour, q.kind);
+        }
+    };
+    const int64_t rows = int64_t(bottom) - top;
+    ForRows(top, bottom, rows > 0 ? pixels / rows : 0, band);
+    queue.clear();
+}
+
 bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
-              int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip) {
+              int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip, bool mayQueue) {
     Library& lib = Lib();
     Surface* dst = Target(lib.dest);
+    // Only pictures drawn into the back buffer wait; anything else reads or writes pixels now.
+    const bool queued = mayQueue && dst && dst == &lib.back && !src.isBuffer;
+    if (mayQueue && !queued) DrawQueued();
     if (!dst || width <= 0 || height <= 0) return false;
     // Keep the source rectangle inside the source, moving the destination along.
     int64_t sx = srcX, sy = srcY, dx = dstX, dy = dstY, w = width, h = height;
@@ -571,6 +620,17 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
                        static_cast<int32_t>(std::min<int64_t>(dx + w, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(dy + h, INT32_MAX))};
     RynRect drawn{};
+    if (queued) {
+        for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
+            const RynRect c = Intersect(clip, area);
+            if (IsEmpty(c)) continue;
+            drawn = Bounds(drawn, c);
+            Queue().push_back(QueuedDraw{dst, from, c, static_cast<int32_t>(sx - dx),
+                                         static_cast<int32_t>(sy - dy), blend, colour, kind});
+        }
+        dst->Touch(drawn);
+        return true;
+    }
     for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;

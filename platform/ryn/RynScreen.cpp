@@ -330,19 +330,19 @@ bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {
 
 using namespace ryn;
 
-RYN_API int32_t ryn_InitHardware(void) {
+int32_t ryn_InitHardware_impl(void) {
     Library& lib = Lib();
     lib.hardware = true;
     InitBuiltInFont();
     return 1;
 }
 
-RYN_API int32_t ryn_InitHardware_vid(void) {
+int32_t ryn_InitHardware_vid_impl(void) {
     return 0;
 }
 
-RYN_API uint32_t ryn_InitScreen(void* window, int32_t /*fullScreen*/, const char* /*adapter*/,
-                                const RynDisplayMode* mode) {
+uint32_t ryn_InitScreen_impl(void* window, int32_t /*fullScreen*/, const char* /*adapter*/,
+                             const RynDisplayMode* mode) {
     Library& lib = Lib();
     if (!ValidMode(mode) || !MakeBuffers(mode->width, mode->height)) return 0;
     lib.window = static_cast<SDL_Window*>(window);
@@ -352,7 +352,7 @@ RYN_API uint32_t ryn_InitScreen(void* window, int32_t /*fullScreen*/, const char
     return lib.screen;
 }
 
-RYN_API int32_t ryn_DestroyActiveScreen(void) {
+int32_t ryn_DestroyActiveScreen_impl(void) {
     Library& lib = Lib();
     if (!lib.screen) return 0;
     lib.presenter.Release();
@@ -362,7 +362,7 @@ RYN_API int32_t ryn_DestroyActiveScreen(void) {
     return 1;
 }
 
-RYN_API int32_t ryn_SwitchScreenMode(const RynDisplayMode* mode) {
+int32_t ryn_SwitchScreenMode_impl(const RynDisplayMode* mode) {
     Library& lib = Lib();
     if (!lib.screen || !ValidMode(mode) || !MakeBuffers(mode->width, mode->height)) return 0;
     if (!lib.presenter.Resize(mode->width, mode->height))
@@ -370,12 +370,12 @@ RYN_API int32_t ryn_SwitchScreenMode(const RynDisplayMode* mode) {
     return 1;
 }
 
-RYN_API int32_t ryn_SwitchActiveScreen(uint32_t screen) {
+int32_t ryn_SwitchActiveScreen_impl(uint32_t screen) {
     return screen != 0 && screen == Lib().screen ? 1 : 0;
 }
 
-RYN_API int32_t ryn_SetScreenDimensions(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
-                                        float farZ) {
+int32_t ryn_SetScreenDimensions_impl(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
+                                     float farZ) {
     Library& lib = Lib();
     if (width <= 0 || height <= 0) return 0;
     lib.view = RynRect{x, y, x + width, y + height};
@@ -384,49 +384,49 @@ RYN_API int32_t ryn_SetScreenDimensions(int32_t x, int32_t y, int32_t width, int
     return 1;
 }
 
-RYN_API int32_t ryn_CheckWindowSize(void) {
+int32_t ryn_CheckWindowSize_impl(void) {
     return 0;
 }
-RYN_API int32_t ryn_GetAdapterInfos(void*, int32_t) {
+int32_t ryn_GetAdapterInfos_impl(void*, int32_t) {
     return 0;
 }
-RYN_API const char* ryn_GetDllInfo(void) {
+const char* ryn_GetDllInfo_impl(void) {
     return "rynblit software renderer";
 }
 
-RYN_API int32_t ryn_GetState(void) {
+int32_t ryn_GetState_impl(void) {
     const Library& lib = Lib();
     return lib.screen ? 2 : lib.hardware ? 1 : 0;
 }
 
-RYN_API void ryn_CleanUp(void) {
+void ryn_CleanUp_impl(void) {
     // Back to the state of a freshly loaded library; the library may be started again.
     ResetLibrary();
 }
 
-RYN_API void ryn_ShotDown(void) {
+void ryn_ShotDown_impl(void) {
     ResetLibrary();
 }
 
-RYN_API void ryn_Wait(int32_t milliseconds) {
+void ryn_Wait_impl(int32_t milliseconds) {
     if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(std::min<int32_t>(milliseconds, 10000)));
 }
 
-RYN_API int32_t ryn_MessageBox(const char* text) {
+int32_t ryn_MessageBox_impl(const char* text) {
     const char* shown = text ? text : "";
     std::fprintf(stderr, "%s\n", shown);
     if (Lib().presenter.IsOpen()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "", shown, Lib().window);
     return 1;
 }
 
-RYN_API uint32_t ryn_SetArchive(uint32_t container) {
+uint32_t ryn_SetArchive_impl(uint32_t container) {
     Library& lib = Lib();
     const uint32_t previous = lib.archive;
     lib.archive = container;
     return previous;
 }
 
-RYN_API int32_t ryn_GrabScreen(int32_t /*format*/, int32_t /*flags*/) {
+int32_t ryn_GrabScreen_impl(int32_t /*format*/, int32_t /*flags*/) {
     Library& lib = Lib();
     if (lib.front.pixels.empty()) return 0;
     ::mkdir("grabs", 0755);
@@ -440,24 +440,24 @@ RYN_API int32_t ryn_GrabScreen(int32_t /*format*/, int32_t /*flags*/) {
     return 0;
 }
 
-RYN_API int32_t ryn_GetCursorData(void*, int32_t) {
+int32_t ryn_GetCursorData_impl(void*, int32_t) {
     return 0;
 }
 
-RYN_API int32_t ryn_Flip(int32_t /*flags*/) {
+int32_t ryn_Flip_impl(int32_t /*flags*/) {
     if (!Lib().screen) return 0;
     Present();
     return 1;
 }
 
-RYN_API int32_t ryn_SwapBuffer(int32_t /*flags*/) {
+int32_t ryn_SwapBuffer_impl(int32_t /*flags*/) {
     // The front buffer is what shows; the program copies the back buffer into it itself.
     if (!Lib().screen) return 0;
     Present();
     return 1;
 }
 
-RYN_API int32_t ryn_ClearBuffer(int32_t buffers, uint32_t colour, float /*depth*/) {
+int32_t ryn_ClearBuffer_impl(int32_t buffers, uint32_t colour, float /*depth*/) {
     Library& lib = Lib();
     // There is no depth buffer to clear: the 3D pass sorts by depth.
     if (!(buffers & RYN_CLEAR_COLOUR)) return 1;
@@ -473,7 +473,7 @@ RYN_API int32_t ryn_ClearBuffer(int32_t buffers, uint32_t colour, float /*depth*
     return 1;
 }
 
-RYN_API int32_t ryn_OffscreenToFront(void) {
+int32_t ryn_OffscreenToFront_impl(void) {
     Library& lib = Lib();
     if (!lib.screen) return 0;
     CopyArea(lib.front, lib.back, {0, 0, lib.back.width, lib.back.height});
@@ -481,7 +481,7 @@ RYN_API int32_t ryn_OffscreenToFront(void) {
     return 1;
 }
 
-RYN_API int32_t ryn_OffscreenToFront_RC(const RynRect* rect) {
+int32_t ryn_OffscreenToFront_RC_impl(const RynRect* rect) {
     Library& lib = Lib();
     if (!lib.screen || !rect) return 0;
     CopyArea(lib.front, lib.back, *rect);
@@ -489,7 +489,7 @@ RYN_API int32_t ryn_OffscreenToFront_RC(const RynRect* rect) {
     return 1;
 }
 
-RYN_API int32_t ryn_Blt(int32_t /*flags*/) {
+int32_t ryn_Blt_impl(int32_t /*flags*/) {
     Library& lib = Lib();
     Surface* src = Target(lib.source);
     Surface* dst = Target(lib.dest);
@@ -498,7 +498,7 @@ RYN_API int32_t ryn_Blt(int32_t /*flags*/) {
     return 1;
 }
 
-RYN_API int32_t ryn_Blt_RC(int32_t /*flags*/) {
+int32_t ryn_Blt_RC_impl(int32_t /*flags*/) {
     Library& lib = Lib();
     Surface* src = Target(lib.source);
     Surface* dst = Target(lib.dest);
@@ -510,14 +510,14 @@ RYN_API int32_t ryn_Blt_RC(int32_t /*flags*/) {
     return 1;
 }
 
-RYN_API int32_t ryn_SetRenderDest(int32_t target) {
+int32_t ryn_SetRenderDest_impl(int32_t target) {
     Library& lib = Lib();
     const int32_t previous = lib.dest;
     lib.dest = target;
     return previous;
 }
 
-RYN_API int32_t ryn_SetRenderSource(int32_t target) {
+int32_t ryn_SetRenderSource_impl(int32_t target) {
     Library& lib = Lib();
     const int32_t previous = lib.source;
     lib.source = target;

@@ -235,37 +235,37 @@ const Font* CurrentFont() {
 
 } // namespace ryn
 
-RYN_API uint32_t ryn_SetFont(uint32_t font) {
+uint32_t ryn_SetFont_impl(uint32_t font) {
     Library& lib = Lib();
     const uint32_t previous = lib.currentFont;
     lib.currentFont = font;
     return previous;
 }
 
-RYN_API int32_t ryn_FreeFont(uint32_t font) {
+int32_t ryn_FreeFont_impl(uint32_t font) {
     Library& lib = Lib();
     if (!lib.fonts.erase(font)) return 0;
     if (lib.currentFont == font) lib.currentFont = 0;
     return 1;
 }
 
-RYN_API int32_t ryn_SetTextMode(int32_t mode) {
+int32_t ryn_SetTextMode_impl(int32_t mode) {
     Library& lib = Lib();
     const int32_t previous = lib.textMode;
     lib.textMode = mode;
     return previous;
 }
 
-RYN_API int32_t ryn_DrawText(int32_t x, int32_t y, const char* text) {
+int32_t ryn_DrawText_impl(int32_t x, int32_t y, const char* text) {
     return DrawLines(x, y, text, nullptr);
 }
 
-RYN_API int32_t ryn_DrawText_Rect(int32_t x, int32_t y, const RynRect* clip, const char* text) {
+int32_t ryn_DrawText_Rect_impl(int32_t x, int32_t y, const RynRect* clip, const char* text) {
     if (!clip) return 0;
     return DrawLines(x, y, text, clip);
 }
 
-RYN_API int32_t ryn_StrLen(const char* text) {
+int32_t ryn_StrLen_impl(const char* text) {
     const Font* font = CurrentFont();
     if (!text || !font) return 0;
     int32_t widest = 0;
@@ -278,7 +278,7 @@ RYN_API int32_t ryn_StrLen(const char* text) {
     }
 }
 
-RYN_API int32_t ryn_GetCharInfo(int32_t character, RynCharInfo* info) {
+int32_t ryn_GetCharInfo_impl(int32_t character, RynCharInfo* info) {
     const Font* font = CurrentFont();
     if (!font || !info || character < 0 || character > 255) return 0;
     const Glyph& g = font->glyphs[character];
@@ -287,7 +287,7 @@ RYN_API int32_t ryn_GetCharInfo(int32_t character, RynCharInfo* info) {
     return 1;
 }
 
-RYN_API int32_t ryn_SetCharInfo(int32_t character, const RynCharInfo* info) {
+int32_t ryn_SetCharInfo_impl(int32_t character, const RynCharInfo* info) {
     Library& lib = Lib();
     auto it = lib.fonts.find(lib.currentFont);
     if (it == lib.fonts.end() || !info || character < 0 || character > 255) return 0;
@@ -305,29 +305,28 @@ RYN_API int32_t ryn_SetCharInfo(int32_t character, const RynCharInfo* info) {
     return 1;
 }
 
-RYN_API int32_t ryn_DrawHardwareText(float, float, const char*) {
+int32_t ryn_DrawHardwareText_impl(float, float, const char*) {
     return 0;
 }
-RYN_API int32_t ryn_SetHardwareTextScale(float) {
+int32_t ryn_SetHardwareTextScale_impl(float) {
     return 0;
 }
 
-RYN_API uint32_t ryn_MemoryFont_CreateFixed(const char* glyphOrder, uint32_t texture, int32_t cellWidth,
-                                            int32_t cellHeight, int32_t advance) {
+uint32_t ryn_MemoryFont_CreateFixed_impl(const char* glyphOrder, uint32_t texture, int32_t cellWidth,
+                                         int32_t cellHeight, int32_t advance) {
     return CreateFont(glyphOrder, texture, cellWidth, cellHeight, 0, 0, FontType::Fixed,
                       std::clamp(advance, 0, 1024));
 }
 
-RYN_API uint32_t ryn_MemoryFont_CreateKerning(const char* glyphOrder, uint32_t texture, int32_t cellWidth,
-                                              int32_t cellHeight, int32_t spacing, int32_t spaceWidth) {
+uint32_t ryn_MemoryFont_CreateKerning_impl(const char* glyphOrder, uint32_t texture, int32_t cellWidth,
+                                           int32_t cellHeight, int32_t spacing, int32_t spaceWidth) {
     // Our font images carry no kerning pairs: kerning fonts are spaced like proportional ones.
     return CreateFont(glyphOrder, texture, cellWidth, cellHeight, spacing, spaceWidth, FontType::Proportional,
                       0);
 }
 
-RYN_API uint32_t ryn_MemoryFont_CreateProportional(const char* glyphOrder, uint32_t texture,
-                                                   int32_t cellWidth, int32_t cellHeight, int32_t spacing,
-                                                   int32_t spaceWidth) {
+uint32_t ryn_MemoryFont_CreateProportional_impl(const char* glyphOrder, uint32_t texture, int32_t cellWidth,
+                                                int32_t cellHeight, int32_t spacing, int32_t spaceWidth) {
     return CreateFont(glyphOrder, texture, cellWidth, cellHeight, spacing, spaceWidth, FontType::Proportional,
                       0);
 }

@@ -58,17 +58,17 @@ int32_t Free(uint32_t texture) {
 
 } // namespace
 
-RYN_API uint32_t ryn_LoadTexture(const char* file, uint32_t flags) {
+uint32_t ryn_LoadTexture_impl(const char* file, uint32_t flags) {
     return Load(file, flags);
 }
-RYN_API int32_t ryn_ReLoadTexture(uint32_t texture, const char* file, uint32_t flags) {
+int32_t ryn_ReLoadTexture_impl(uint32_t texture, const char* file, uint32_t flags) {
     return Reload(texture, file, flags);
 }
-RYN_API int32_t ryn_FreeTexture(uint32_t texture) {
+int32_t ryn_FreeTexture_impl(uint32_t texture) {
     return Free(texture);
 }
 
-RYN_API int32_t ryn_FreeAllTextures(void) {
+int32_t ryn_FreeAllTextures_impl(void) {
     Library& lib = Lib();
     lib.textures.clear();
     if (lib.dest > 0) lib.dest = RYN_BACK_BUFFER;
@@ -76,64 +76,64 @@ RYN_API int32_t ryn_FreeAllTextures(void) {
     return 1;
 }
 
-RYN_API uint32_t ryn_LoadMemoryTexture(const char* file, uint32_t flags) {
+uint32_t ryn_LoadMemoryTexture_impl(const char* file, uint32_t flags) {
     return Load(file, flags);
 }
-RYN_API int32_t ryn_ReLoadMemoryTexture(uint32_t texture, const char* file, uint32_t flags) {
+int32_t ryn_ReLoadMemoryTexture_impl(uint32_t texture, const char* file, uint32_t flags) {
     return Reload(texture, file, flags);
 }
-RYN_API uint32_t ryn_CreateMemoryTexture(int32_t width, int32_t height, uint32_t flags) {
+uint32_t ryn_CreateMemoryTexture_impl(int32_t width, int32_t height, uint32_t flags) {
     return Create(width, height, flags);
 }
-RYN_API int32_t ryn_FreeMemoryTexture(uint32_t texture) {
+int32_t ryn_FreeMemoryTexture_impl(uint32_t texture) {
     return Free(texture);
 }
 
 // Every texture of a software renderer lives in memory; these are the same textures.
-RYN_API uint32_t ryn_CreateHardwareTexture(int32_t width, int32_t height, uint32_t flags) {
+uint32_t ryn_CreateHardwareTexture_impl(int32_t width, int32_t height, uint32_t flags) {
     return Create(width, height, flags);
 }
-RYN_API int32_t ryn_FreeHardwareTexture(uint32_t texture) {
+int32_t ryn_FreeHardwareTexture_impl(uint32_t texture) {
     return Free(texture);
 }
-RYN_API uint32_t ryn_CreateTexture(int32_t width, int32_t height, uint32_t flags) {
+uint32_t ryn_CreateTexture_impl(int32_t width, int32_t height, uint32_t flags) {
     return Create(width, height, flags);
 }
 
-RYN_API uint32_t ryn_CreateTextureStart(int32_t, int32_t, uint32_t) {
+uint32_t ryn_CreateTextureStart_impl(int32_t, int32_t, uint32_t) {
     return 0;
 }
-RYN_API int32_t ryn_CreateTextureFinish(uint32_t) {
+int32_t ryn_CreateTextureFinish_impl(uint32_t) {
     return 0;
 }
 
-RYN_API uint32_t ryn_LoadTextureFromMem(const void* data, uint32_t size, uint32_t flags) {
+uint32_t ryn_LoadTextureFromMem_impl(const void* data, uint32_t size, uint32_t flags) {
     Surface s;
     if (!DecodeImage(static_cast<const uint8_t*>(data), size, flags, s)) return 0;
     return AddTexture(std::move(s));
 }
 
-RYN_API uint32_t ryn_LoadTextureImage(const char* file, uint32_t flags) {
+uint32_t ryn_LoadTextureImage_impl(const char* file, uint32_t flags) {
     return Load(file, flags);
 }
-RYN_API int32_t ryn_FreeTextureImage(uint32_t image) {
+int32_t ryn_FreeTextureImage_impl(uint32_t image) {
     return Free(image);
 }
 
-RYN_API uint32_t ryn_GetTexture(const char* file) {
+uint32_t ryn_GetTexture_impl(const char* file) {
     if (!file) return 0;
     for (const auto& [handle, surface] : Lib().textures)
         if (!surface->file.empty() && plat::SameArchiveName(surface->file, file)) return handle;
     return 0;
 }
 
-RYN_API int32_t ryn_SaveTexture(uint32_t texture, const char* file) {
+int32_t ryn_SaveTexture_impl(uint32_t texture, const char* file) {
     Surface* s = Texture(texture);
     if (!s || !file || !*file) return 0;
     return WritePng(*s, plat::NativePath(file)) ? 1 : 0;
 }
 
-RYN_API int32_t ryn_GetTextureInfo(uint32_t texture, RynTextureInfo* info) {
+int32_t ryn_GetTextureInfo_impl(uint32_t texture, RynTextureInfo* info) {
     // Buffers answer too: -1 and -3 arrive here as large unsigned values.
     // The size of a picture not decoded yet is known without decoding it.
     const int32_t target = static_cast<int32_t>(texture);
@@ -143,7 +143,7 @@ RYN_API int32_t ryn_GetTextureInfo(uint32_t texture, RynTextureInfo* info) {
     return 1;
 }
 
-RYN_API int32_t ryn_LockTexture(int32_t target, RynLockInfo* info) {
+int32_t ryn_LockTexture_impl(int32_t target, RynLockInfo* info) {
     Surface* s = Target(target);
     if (!s || !info) return 0;
     *info = RynLockInfo{s->pixels.data(), s->width, s->height, s->width * 4};
@@ -151,24 +151,24 @@ RYN_API int32_t ryn_LockTexture(int32_t target, RynLockInfo* info) {
     return 1;
 }
 
-RYN_API int32_t ryn_UnlockTexture(int32_t target) {
+int32_t ryn_UnlockTexture_impl(int32_t target) {
     Surface* s = Target(target);
     if (!s) return 0;
     s->Touch();
     return 1;
 }
 
-RYN_API int32_t ryn_PrefetchTexture(uint32_t texture) {
+int32_t ryn_PrefetchTexture_impl(uint32_t texture) {
     Surface* s = TextureEntry(texture);
     if (!s) return 0;
     PrefetchPicture(*s);
     return 1;
 }
-RYN_API int32_t ryn_ChangePalette(uint32_t, const uint32_t*) {
+int32_t ryn_ChangePalette_impl(uint32_t, const uint32_t*) {
     return 0;
 }
 
-RYN_API uint32_t ryn_ChangeTextureFlags(uint32_t texture, uint32_t flags) {
+uint32_t ryn_ChangeTextureFlags_impl(uint32_t texture, uint32_t flags) {
     Surface* s = Texture(texture);
     if (!s) return 0;
     // Only the blend mode can change after loading; the pixels keep their alpha.
@@ -177,14 +177,14 @@ RYN_API uint32_t ryn_ChangeTextureFlags(uint32_t texture, uint32_t flags) {
     return previous;
 }
 
-RYN_API int32_t ryn_SetTextureDetail(int32_t) {
+int32_t ryn_SetTextureDetail_impl(int32_t) {
     return 0;
 }
-RYN_API int32_t ryn_SetMaxMipMapCount(int32_t) {
+int32_t ryn_SetMaxMipMapCount_impl(int32_t) {
     return 0;
 }
 
-RYN_API int32_t ryn_ReportUnfreedTextures(void) {
+int32_t ryn_ReportUnfreedTextures_impl(void) {
     const auto& textures = Lib().textures;
     for (const auto& [handle, surface] : textures)
         std::fprintf(stderr, "rynblit: texture %u (%dx%d) %s not freed\n", handle, surface->width,
@@ -192,7 +192,7 @@ RYN_API int32_t ryn_ReportUnfreedTextures(void) {
     return static_cast<int32_t>(textures.size());
 }
 
-RYN_API int32_t ryn_GetLocalTextureList(uint32_t* textures, int32_t maxCount) {
+int32_t ryn_GetLocalTextureList_impl(uint32_t* textures, int32_t maxCount) {
     int32_t n = 0;
     for (const auto& entry : Lib().textures) {
         if (textures && n < maxCount) textures[n] = entry.first;

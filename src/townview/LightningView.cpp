@@ -500,14 +500,21 @@ void CLightningView::StepWater(uint32_t now) {
     if (!IsWaterEffectOn() || m_ripples.Width() <= 0) return;
     if (static_cast<int32_t>(now - m_nextWaterStep) > static_cast<int32_t>(5 * kStep)) m_nextWaterStep = now;
     const int32_t view[4] = {GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+    const auto invalidate = [this](int32_t l, int32_t t, int32_t r, int32_t b) {
+        InvalidateSceneRect(RECT{l, t, r, b});
+    };
+    bool stepped = false;
     for (int32_t k = 0; k < 5 && static_cast<int32_t>(now - m_nextWaterStep) >= 0; ++k) {
         m_nextWaterStep += kStep;
         DropWakes();
         m_ripples.Step();
-        m_ripples.AddDirtyRects(-GetX(), -GetY(), view, [this](int32_t l, int32_t t, int32_t r, int32_t b) {
-            InvalidateSceneRect(RECT{l, t, r, b});
-        });
+        m_ripples.AddDirtyRects(-GetX(), -GetY(), view, invalidate);
+        stepped = true;
     }
+    // The rings bend the picture as it is drawn: where they stand it must be drawn again in a
+    // frame without a step too, or what was bent already would be bent twice.
+    if (!stepped && !m_ripples.ActiveBlocks().empty())
+        m_ripples.AddDirtyRects(-GetX(), -GetY(), view, invalidate);
 }
 
 void CLightningView::EdgeScroll(uint32_t now) {

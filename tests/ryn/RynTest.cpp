@@ -378,6 +378,131 @@ TEST_F(RynTest, LargeDrawsGiveTheSamePixelsAsRowByRowDraws) {
     EXPECT_EQ(differences, 0);
 }
 
+TEST_F(RynTest, ManySmallSpritesGiveThePixelsOfOneByOneDraws) {
+    // Sprites drawn into the back buffer wait and are drawn together in bands on several
+    // threads; the same draws into the front buffer are made one by one as they come. Among
+    // them: every blend mode and colour, a clip region, fills, and changes to the sprites'
+    // own pictures (drawn into, filled) between their draws.
+    const int32_t w = 1024, h = 600;
+    const RynDisplayMode mode{w, h, 32};
+    ASSERT_EQ(ryn_SwitchScreenMode(&mode), 1);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<uint32_t> textures;
+    for (int32_t t = 0; t < 6; ++t) {
+        const int32_t tw = 8 + 11 * t, th = 12 + 9 * t;
+        std::vector<uint32_t> pixels(size_t(tw) * th);
+        for (int32_t y = 0; y < th; ++y)
+            for (int32_t x = 0; x < tw; ++x) {
+                // Runs of opaque, empty and half-seen pixels, as the town's pictures have.
+                const uint32_t a = (x / 5 + y / 3 + t) % 3 == 0   ? 0xFF
+                                   : (x / 5 + y / 3 + t) % 3 == 1 ? 0
+                                                                  : next() & 0xFF;
+                pixels[size_t(y * tw + x)] = a << 24 | (next() & 0xFFFFFF);
+            }
+        textures.push_back(MakeTexture(tw, th, pixels));
+        ASSERT_NE(textures.back(), 0u);
+    }
+    struct Op {
+        int32_t kind; // 0 sprite, 1 fill, 2 a fill into a sprite's picture, 3 a sprite into another
+        uint32_t texture, colour, blend;
+        int32_t x, y, sx, sy, sw, sh;
+        bool region;
+    };
+    std::vector<Op> ops;
+    for (int32_t k = 0; k < 6000; ++k) {
+        Op o{};
+        const uint32_t r = next() % 1000;
+        o.kind = r < 990 ? 0 : r < 994 ? 1 : r < 997 ? 2 : 3;
+        o.texture = textures[next() % textures.size()];
+        o.colour = (next() % 4 == 0 ? 0xFFFFFFFFu : (next() | 0x40000000u));
+        o.blend = next() % 5;
+        o.x = int32_t(next() % (w + 80)) - 40;
+        o.y = int32_t(next() % (h + 80)) - 40;
+        o.sx = int32_t(next() % 6);
+        o.sy = int32_t(next() % 6);
+        o.sw = 4 + int32_t(next() % 70);
+        o.sh = 4 + int32_t(next() % 70);
+        o.region = next() % 3 == 0;
+        ops.push_back(o);
+    }
+    const uint32_t clipper = ryn_CreateClipper();
+    ASSERT_NE(clipper, 0u);
+    ryn_SetActiveClipper(clipper);
+    ryn_AddClipRect_4i(30, 20, 500, 300);
+    ryn_AddClipRect_4i(400, 250, 1000, 590);
+    ryn_SubClipRect_4i(100, 100, 160, 400);
+    std::vector<std::vector<uint32_t>> originals;
+    for (uint32_t t : textures) {
+        RynTextureInfo info{};
+        ASSERT_EQ(ryn_GetTextureInfo(t, &info), 1);
+        std::vector<uint32_t> p;
+        for (int32_t y = 0; y < info.height; ++y)
+            for (int32_t x = 0; x < info.width; ++x)
+                p.push_back(Pixel(static_cast<int32_t>(t), x, y));
+        originals.push_back(p);
+    }
+    for (int32_t target : {RYN_BACK_BUFFER, RYN_FRONT_BUFFER}) {
+        // The pictures as they were at the start.
+        for (size_t t = 0; t < textures.size(); ++t) {
+            RynLockInfo info{};
+            ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(textures[t]), &info), 1);
+            for (int32_t y = 0; y < info.height; ++y)
+                for (int32_t x = 0; x < info.width; ++x)
+                    info.pixels[y * (info.pitch / 4) + x] = originals[t][size_t(y * info.width + x)];
+            ryn_UnlockTexture(static_cast<int32_t>(textures[t]));
+        }
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, w, h);
+        ryn_SetBlendMode(RYN_BLEND_TEXTURE);
+        ryn_SetRenderDest(target);
+        ryn_SetConstantColor(0xFF304050);
+        ryn_FillSolidRect(0, 0, w, h);
+        for (const Op& o : ops) {
+            ryn_Set2dClippingMode(o.region ? RYN_CLIP_REGION : RYN_CLIP_RECT);
+            ryn_SetBlendMode(o.blend);
+            ryn_SetConstantColor(o.colour);
+            switch (o.kind) {
+            case 0:
+                ryn_SetRenderDest(target);
+                ryn_SetRenderSource(static_cast<int32_t>(o.texture));
+                ryn_DrawBitmapRect(o.sx, o.sy, o.x, o.y, o.sw, o.sh);
+                break;
+            case 1:
+                ryn_SetRenderDest(target);
+                ryn_FillSolidRect(o.x, o.y, o.sw, o.sh);
+                break;
+            case 2:
+                ryn_SetRenderDest(static_cast<int32_t>(o.texture));
+                ryn_FillSolidRect(o.sx, o.sy, 5, 5);
+                break;
+            default:
+                ryn_SetRenderDest(static_cast<int32_t>(o.texture));
+                ryn_SetRenderSource(static_cast<int32_t>(textures[(o.sx + 1) % textures.size()]));
+                ryn_DrawBitmapRect(0, 0, o.sy, o.sx, 9, 9);
+                break;
+            }
+        }
+    }
+    ryn_SetBlendMode(RYN_BLEND_TEXTURE);
+    RynLockInfo back{}, front{};
+    ASSERT_EQ(ryn_LockTexture(RYN_BACK_BUFFER, &back), 1);
+    ASSERT_EQ(ryn_LockTexture(RYN_FRONT_BUFFER, &front), 1);
+    int32_t differences = 0, background = 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        differences += back.pixels[i] != front.pixels[i];
+        background += (back.pixels[i] & 0xFFFFFF) == 0x304050;
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_LT(background, w * h / 4) << "the sprites cover the screen";
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    ryn_UnlockTexture(RYN_FRONT_BUFFER);
+    ryn_FreeClipper(clipper);
+}
+
 TEST_F(RynTest, OpaqueAndEmptyRunsOfASpriteGiveThePixelsOfTheBlend) {
     // A sprite of opaque, empty and soft runs of every length, drawn whole (runs of four
     // pixels are copied or skipped) and one pixel at a time (every pixel blended), plain and

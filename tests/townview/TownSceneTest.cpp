@@ -1627,6 +1627,93 @@ static void EnterWithAShipSailingIn(CLightningView& view, uint16_t& index) {
     view.EnterTown(0, true, false, true, false);
 }
 
+// The whole display after a frame of the screen list, and after everything drawn afresh over
+// black in the same state (the tooltip and the cursor last, as the frame draws them).
+std::vector<uint32_t> DisplayPixels() {
+    RynLockInfo info{};
+    std::vector<uint32_t> out;
+    if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return out;
+    for (int32_t y = 0; y < info.height; ++y)
+        for (int32_t x = 0; x < info.width; ++x)
+            out.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u);
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    return out;
+}
+
+// The view on a screen of the screen list with a picture over it and a pointer, each frame a
+// frame of the list.
+struct ViewOnScreen {
+    explicit ViewOnScreen(CLightningView* view) {
+        hub.SetSize(800, 600, 0);
+        hub.AddChild(view);
+        hub.AddChild(&over);
+        g_ScreenList.SetCursor(0, &cursor);
+        g_ScreenList.SetCursor(1, &cursor);
+        g_ScreenList.PushScreen(&hub);
+    }
+    ~ViewOnScreen() { g_ScreenList.Reset(); }
+    void Frame(int32_t ms) {
+        g_FrameClock.SetManualTime(g_FrameClock.Now() + ms);
+        g_ScreenList.Frame();
+    }
+    std::vector<uint32_t> DrawnAfresh() {
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, 800, 600);
+        const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
+        ryn_FillSolidRect(0, 0, 800, 600);
+        ryn_SetConstantColor(colour);
+        hub.Draw(RYN_BACK_BUFFER);
+        hub.DrawTooltip(RYN_BACK_BUFFER);
+        cursor.Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+        return DisplayPixels();
+    }
+    TestScreen hub;
+    TestDrawable over{420, 300, 90, 70, 0xFF8040C0u}, cursor{0, 0, 14, 20, 0xFFF0F0F0u};
+};
+
+// A frame draws again only what changed, and scrolled frames what came into view: with
+// townsfolk walking, a ship sailing in, rings spreading on the water (they bend the picture
+// as it is drawn, also in frames without a water step), a picture over the view and the
+// pointer moving, each frame shows exactly what drawing everything afresh shows.
+TEST_F(TownSceneTest, AScrolledFrameShowsWhatAFreshDrawShows) {
+    uint16_t ship = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, ship));
+    // Open water in the middle of the view.
+    int32_t wc = -1, wr = -1;
+    for (int32_t r = view->GetRows() / 3; r < view->GetRows() && wc < 0; ++r)
+        for (int32_t c = view->GetCols() / 4; c < view->GetCols() && wc < 0; ++c)
+            if (view->GroundKind(c, r) == 14) wc = c, wr = r;
+    ASSERT_GE(wc, 0);
+    view->CenterOnTile(wc, wr);
+    ViewOnScreen screen(view);
+    g_MousePos = POINT{300, 200};
+    for (int32_t k = 0; k < 10; ++k)
+        screen.Frame(40);
+    const struct {
+        uint32_t direction;
+        int32_t steps, pointerX;
+    } path[] = {{64, 1, 300}, {64, 1, 300}, {128, 1, 310}, {0, 0, 310},   {192, 2, 360},
+                {0, 1, 360},  {64, 3, 40},  {128, 1, 40},  {192, 1, 580}, {0, 1, 580},
+                {64, 1, 250}, {0, 0, 250},  {128, 2, 250}, {192, 1, 470}, {64, 1, 470}};
+    int32_t moved = 0;
+    size_t rings = 0;
+    for (size_t k = 0; k < 3 * std::size(path); ++k) {
+        const auto& p = path[k % std::size(path)];
+        for (int32_t s = 0; s < p.steps; ++s)
+            moved += view->ScrollStep(p.direction) ? 1 : 0;
+        g_MousePos = POINT{p.pointerX, 200 + static_cast<int32_t>(k % 7) * 40};
+        // A drop on the water where the view's middle is.
+        if (k % 4 == 0) view->DisturbWater(view->GetSceneOriginX() + 300, view->GetSceneOriginY() + 280, 200);
+        screen.Frame(k % 3 == 0 ? 16 : 40);
+        rings = std::max(rings, view->GetRipples().ActiveBlocks().size());
+        const std::vector<uint32_t> shown = DisplayPixels();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(Differing(shown, screen.DrawnAfresh()), 0u) << "frame " << k;
+    }
+    EXPECT_GT(moved, 30);
+    EXPECT_GT(rings, 0u) << "the water moved";
+}
+
 TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
     uint16_t index = 0;
     ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, index));
