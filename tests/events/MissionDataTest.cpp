@@ -179,6 +179,16 @@ public:
 
     // ---- Playing by commands, as the screens send them ----
 
+    // The game runs, a little at a time, until the first order's letter has come: a player
+    // sells the cargo as soon as he reads it, before the market can move against him.
+    void RunUntilTheFirstOrder() {
+        const uint32_t before = Letters();
+        for (uint32_t ticks = 0; ticks < TICKS_PER_DAY && Letters() == before; ticks += 32) {
+            g_World.AdvanceToTick(g_World.tick + 32, 0);
+            ExecutePostedCommands();
+        }
+    }
+
     // Days run until the mission shows the video or the days pass; true when it showed.
     bool RunUntilVideo(uint32_t kind, int32_t days) {
         for (int32_t d = 0; d < days && !Saw(kind); ++d)
@@ -269,7 +279,7 @@ TEST_F(CampaignMissionTest, TheFirstOrderIsWonBySellingTheCargoAndLostAfterItsDe
     ASSERT_TRUE(StartCampaign());
     EXPECT_EQ(g_MissionCatalogue.GetCount(), 3);
     const uint32_t before = Letters();
-    RunStandardDay();
+    RunUntilTheFirstOrder();
     // The order's letter has arrived with the cargo to sell; nothing is decided yet.
     EXPECT_GT(Letters(), before);
     EXPECT_TRUE(videos.kinds.empty());
@@ -304,7 +314,7 @@ TEST_F(CampaignMissionTest, TheFirstOrderIsWonBySellingTheCargoAndLostAfterItsDe
 TEST_F(CampaignMissionTest, TheSecondShipOrderFollowsTheFirstAndIsLostWithoutASecondShip) {
     ASSERT_TRUE(dataLoaded);
     ASSERT_TRUE(StartCampaign());
-    RunStandardDay();
+    RunUntilTheFirstOrder();
     SellAll(GOOD_WINE);
     ASSERT_TRUE(RunUntilVideo(25, 4));
     videos.kinds.clear();
@@ -320,7 +330,7 @@ TEST_F(CampaignMissionTest, TheSecondShipOrderFollowsTheFirstAndIsLostWithoutASe
 TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTrading) {
     ASSERT_TRUE(dataLoaded);
     ASSERT_TRUE(StartCampaign());
-    RunStandardDay();
+    RunUntilTheFirstOrder();
     SellAll(GOOD_WINE);
     ASSERT_TRUE(RunUntilVideo(25, 4));
     videos.kinds.clear();

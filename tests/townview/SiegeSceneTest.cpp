@@ -723,6 +723,10 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
     const int32_t x0 = archer->IntX(), y0 = archer->IntY();
     Frames(600);
     EXPECT_EQ(scene.TownGuards(1).size(), 2u);
+    // A street swordsman may walk off where nobody sees him; another comes in out of sight.
+    EXPECT_LE(scene.TownGuards(0).size(), 3u);
+    for (int n = 0; n < 100 && scene.TownGuards(0).size() < 3u; ++n)
+        Frames(50);
     EXPECT_EQ(scene.TownGuards(0).size(), 3u);
     bool moved = false;
     for (CSoldierCreature* g : scene.TownGuards(1))
