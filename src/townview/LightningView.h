@@ -115,6 +115,8 @@ public:
     int32_t GetScrollDelay() const { return m_scrollDelay; }
     const std::string& GetTilePath() const { return m_tilePath; }
     void Reset();
+    // Before the place changes and when the view is hidden: the place's sounds, menus, bubbles
+    // and shown battle end.
     void LeaveLocation();
     int32_t ClearScene();
 
@@ -554,6 +556,8 @@ private:
 
     // Speech bubbles.
     TownRemarks::CBubbles m_bubbles;
+    void CloseBubbles();
+    bool m_leaving = false;
 
     // Weather and light.
     uint8_t m_weather = 0;
