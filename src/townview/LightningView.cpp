@@ -275,6 +275,7 @@ void CLightningView::LeaveLocation() {
     // What sounded here stays here.
     if (g_pSoundSystem) g_pSoundSystem->StopAllSamples();
     m_dragState = 0;
+    m_rightHeld = false;
     ShowCrisisIcons(false, 0);
     // The building menus belong to the town; the ship and information menus stay.
     if (CMenuBase* current = CMenuBase::GetCurrent())
@@ -387,9 +388,11 @@ bool CLightningView::SetVisible(bool visible) {
         CParchmentBase::CloseAll(false);
     } else if (!visible && IsVisible()) {
         if (g_pTownMap) g_pTownMap->SetVisible(false);
+        // What was asked over this place is not asked over the next. A view whose place is
+        // already gone (a battle that ended and left it) keeps the battle's report open.
+        const bool placeShown = m_location >= 0;
         LeaveLocation();
-        // What was asked over this place is not asked over the next.
-        CParchmentBase::CloseAll(false);
+        if (placeShown) CParchmentBase::CloseAll(false);
     }
     return CDrawable::SetVisible(visible);
 }
@@ -452,7 +455,8 @@ void CLightningView::Update() {
         if (g_pTownMap) g_pTownMap->Rebuild();
         m_layoutChanged = false;
     }
-    if (!CParchmentBase::IsAnyOpen()) EdgeScroll(now);
+    // A drag on the town map scrolls the view itself.
+    if (!CParchmentBase::IsAnyOpen() && !(g_pTownMap && g_pTownMap->IsPressed())) EdgeScroll(now);
     m_scrolled = m_scrollCol != m_prevCol || m_scrollRow != m_prevRow;
     int32_t moveX = 0, moveY = 0;
     if (m_scrolled) {
@@ -472,6 +476,13 @@ void CLightningView::Update() {
         m_prevRow = m_scrollRow;
         // The preview now stands over another cell.
         if (m_placeLet) TestPlacementCell();
+    }
+    // The ships follow the held right button; a parchment coming up lets go of them.
+    if (m_rightHeld) {
+        if (!IsSeaBattleShown() || CParchmentBase::IsAnyOpen())
+            m_rightHeld = false;
+        else
+            SteerBattleShips(g_MousePos, true);
     }
     UpdateOwnerTint();
     AnimateVisibleObjects();

@@ -155,6 +155,10 @@ public:
     void CycleShipSelection(bool backwards);
     // A click (or a finished drag) on the shown battle's sea; scene position (sx, sy).
     void OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code, bool dragged);
+    // The right button steers the selected ships of the shown battle: pressed and held they
+    // make for the pointer (screen point `p`), released their course lines end there.
+    void SteerBattleShips(POINT p, bool held);
+    bool IsSteeringBattle() const { return m_rightHeld; }
 
     // ---- Objects (cells in plot coordinates, as the world speaks) ----
     bool PlaceBuilding(uint32_t column, uint32_t row, uint32_t type, int32_t variant, uint32_t owner);
@@ -622,6 +626,7 @@ private:
     void ClearSiteMarkers();
     void DrawSiteMarkers(int32_t x, int32_t y);
     int32_t m_dragState = 0;
+    bool m_rightHeld = false;
     bool m_pointerSeen = false;
     // Which presses are the view's own (bit 0 left, bit 1 right): a release whose press went to
     // another screen, and the second press of a double click whose first brought the view its

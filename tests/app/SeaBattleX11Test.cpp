@@ -144,9 +144,9 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
         return p.PercentDifferentIn(sea, kBattleButtonsX0, kBattleButtonsY0, kBattleButtonsX1,
                                     kBattleButtonsY1) > 10;
     })) << "select all did not take the ships";
-    // A click on the water sends them there and keeps them in the fight (a ship left on its
-    // heading would sail out of the battle); then space fires.
-    ClickAt(kWaterX, kWaterY);
+    // A right click on the water sends them there and keeps them in the fight (a ship left on
+    // its heading would sail out of the battle); then space fires.
+    ClickAt(kWaterX, kWaterY, 250, 3);
     Pause(1000);
     Key("space");
     // The battered pirate runs; once it is away the battle is over and its result shows.

@@ -105,6 +105,11 @@ TEST_F(LeavingThePlaceTest, HidingTheViewSilencesThePlaceAndClosesWhatWasOpenOve
     parchment.Open();
     view->SetVisible(true);
     EXPECT_TRUE(parchment.IsOpen());
+    // A view whose place is already gone (an ended battle cleared it before the chart came)
+    // leaves the battle's report open.
+    view->ClearScene();
+    view->SetVisible(false);
+    EXPECT_TRUE(parchment.IsOpen());
 }
 
 TEST_F(LeavingThePlaceTest, EnteringThePlaceAnewSilencesItAndTakesTheBubblesAway) {

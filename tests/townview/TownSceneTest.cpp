@@ -167,6 +167,20 @@ TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
     view->Update();
     EXPECT_EQ(view->GetScrollRow(), row);
     g_KeyTable[VK_UP] = g_KeyTable[VK_DOWN] = 0;
+    // While the town map is dragged it alone scrolls the view.
+    map->OnMouseEvent(POINT{map->OriginX() + map->MapWidth() / 2, map->OriginY() + map->MapHeight() / 2}, 1);
+    ASSERT_TRUE(map->IsPressed());
+    const int32_t dragged = view->GetScrollCol();
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    EXPECT_EQ(view->GetScrollCol(), dragged);
+    map->OnMouseEvent(POINT{0, 0}, -2);
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    g_KeyTable[VK_RIGHT] = 0;
+    EXPECT_GT(view->GetScrollCol(), dragged);
 }
 
 TEST_F(TownSceneTest, WinterSwitchesTheLooksAndTheMapShowsWaterAndBuildings) {
@@ -473,6 +487,10 @@ TEST_F(TownSceneTest, APressOnTheTownMapScrollsTheViewThere) {
     EXPECT_EQ(view->GetScrollCol(), view->GetCols() - view->VisibleCols());
     EXPECT_EQ(view->GetScrollRow(), view->GetRows() - view->VisibleRows());
     map->OnMouseEvent(POINT{0, 0}, -2);
+    EXPECT_FALSE(map->IsPressed());
+    // A press whose release went to another window ends when the map loses the focus.
+    map->OnMouseEvent(POINT{map->OriginX(), map->OriginY()}, 1);
+    map->KillFocus();
     EXPECT_FALSE(map->IsPressed());
 }
 
