@@ -29,26 +29,16 @@ public:
 class LeavingThePlaceTest : public ShownTownTest {
 protected:
     void SetUp() override {
-        SetUpShownWorld();
-        ViewRandom().Seed(7);
-        g_FrameClock.frameTime = 100000;
-        g_FrameClock.frameTotal = 100000;
-        g_pSoundSystem = new CSoundSystem();
-        g_pSoundSystem->Startup();
+        ASSERT_NO_FATAL_FAILURE(ShowFirstTown(true));
         AddCrisisIcons(screen);
-        ASSERT_NO_FATAL_FAILURE(OpenView(600));
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
         g_BattleTable.Reset();
         g_Session.outgoing.count = 0;
     }
     void TearDown() override {
         g_BattleTable.Reset();
-        CloseView();
         RemoveCrisisIcons(screen);
         ResetParchments();
-        ResetSoundSystem();
-        TearDownShownWorld();
+        ShownTownTest::TearDown();
     }
 
     // A sample, a bubble over a townsman, the crisis icons of a besieged town and a parchment.
