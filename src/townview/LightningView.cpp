@@ -512,6 +512,7 @@ void CLightningView::Update() {
         g_HarbourScene.UpdateFrame();
         SetFigureWind(windDirection, windStrength);
         SpawnWaves(now);
+        SpawnFish();
         PlaceIceFloes();
         // The shown battle moves its figures before they step.
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();

@@ -245,6 +245,10 @@ public:
     // A frozen harbour: ice floes on open water, placed once a freeze and fading in; they
     // melt away by themselves at the thaw.
     void PlaceIceFloes();
+    // Fish in the water, one cell tried a frame while fewer swim than the place feeds: at sea
+    // 40, in a town 5, 10 or 15 by its size. With the ambient life only.
+    void SpawnFish();
+    int32_t FishLimit() const;
     bool IceFloesPlaced() const { return m_floesPlaced; }
     void DrawWaterSparkles(int32_t ox, int32_t oy) const;
     const std::array<Sparkle, 20>& GetSparkles() const { return m_sparkles; }
