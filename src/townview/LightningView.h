@@ -159,6 +159,8 @@ public:
     // make for the pointer (screen point `p`), released their course lines end there.
     void SteerBattleShips(POINT p, bool held);
     bool IsSteeringBattle() const { return m_rightHeld; }
+    // A shown battle in which the local player has one ship: it is chosen at once.
+    void OfferBattleShips();
 
     // ---- Objects (cells in plot coordinates, as the world speaks) ----
     bool PlaceBuilding(uint32_t column, uint32_t row, uint32_t type, int32_t variant, uint32_t owner);

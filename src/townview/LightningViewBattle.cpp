@@ -123,7 +123,20 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     if (g_pTownMap) g_pTownMap->Rebuild();
     LoadBackgroundTexture();
     UpdateAtmosphere(true);
+    OfferBattleShips();
     Redraw(true);
+}
+
+void CLightningView::OfferBattleShips() {
+    const CSeaBattle* b = ShownBattle();
+    if (!b || !g_pSideMenuShip) return;
+    std::vector<uint16_t> ships;
+    for (uint16_t n = 0; n < b->actorCount; ++n) {
+        const CShipActor* a = b->GetActor(n);
+        if (a && b->IsLocalActor(*a) && !a->IsOut()) ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+    }
+    // A lone ship is the player's to steer from the start.
+    if (ships.size() == 1) g_pSideMenuShip->SetSelection(ShipSelection{1, ships.data(), kSelectBattleSingle});
 }
 
 void CLightningView::EnterTownSeaBattle(uint8_t location) {
@@ -177,6 +190,7 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
     g_HarbourScene.SetTown(static_cast<uint16_t>(m_location & 0xFF), 0);
     LoadBackgroundTexture();
     UpdateAtmosphere(true);
+    OfferBattleShips();
     Redraw(true);
 }
 

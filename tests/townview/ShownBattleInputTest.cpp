@@ -11,6 +11,7 @@
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "seabattle/BattleTestSupport.h"
+#include "sidemenus/SideMenu_Ship.h"
 #include "support/ShownTown.h"
 
 namespace {
@@ -70,6 +71,22 @@ protected:
 
     CSeaBattle* battle = nullptr;
 };
+
+TEST_F(ShownBattleInputTest, ALoneOwnShipIsChosenWhenTheBattleComesIntoView) {
+    CSideMenu_Ship menu;
+    g_pSideMenuShip = &menu;
+    struct Unset {
+        ~Unset() { g_pSideMenuShip = nullptr; }
+    } unset;
+    // Entered afresh (from the chart: no place shown before).
+    view->ClearScene();
+    view->EnterOpenSeaBattle(battle->areaWidth, battle->areaHeight);
+    const uint16_t* shown = nullptr;
+    uint8_t kind = 0;
+    ASSERT_EQ(menu.GetSelection(&shown, &kind, false), 1);
+    EXPECT_EQ(shown[0], battle->GetActor(battle->SideHead(0))->motion.shipIndex);
+    EXPECT_EQ(kind, kSelectBattleSingle);
+}
 
 TEST_F(ShownBattleInputTest, TheRightButtonSteersTheShipsAndTheLeftOneOnWaterSendsNobody) {
     // Pressed: the ships make for the pointer at once.
