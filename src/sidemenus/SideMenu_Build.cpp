@@ -515,10 +515,8 @@ void CSideMenu_Build::Update() {
         } else {
             const bool plotChanged = town && town->plotMap.changed != 0;
             if (g_World.tick != m_texts.tick || plotChanged) {
-                if (plotChanged) {
-                    town->plotMap.changed = 0;
-                    if (m_previewShown || m_markersShown) PushSiteMask();
-                }
+                // The town view shows the new sites itself.
+                if (plotChanged) town->plotMap.changed = 0;
                 changed = RefreshPlan();
             }
         }

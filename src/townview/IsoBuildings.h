@@ -319,8 +319,9 @@ private:
     static uint32_t s_tint;
 };
 
-// The repair dock: a hull lies in it while the town repairs a ship, its carpenters work on it,
-// and the more hands the dock has the more scaffolding stands.
+// The repair dock: a hull lies in it while the yard builds or repairs a ship or holds a convoy
+// for repair, its carpenters work on it, and the more hands the dock has the more scaffolding
+// stands.
 class CRepairDock : public CIsoBuilding {
 public:
     static constexpr uint32_t kType = 27;

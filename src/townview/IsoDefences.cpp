@@ -212,8 +212,11 @@ void CRepairDock::Update(int32_t x, int32_t y, int32_t strip) {
         clip->FrameRect(left, y, s, frame, r);
         if (r[2] > r[0]) g_pLightningView->InvalidateSceneRect(RECT{r[0], r[1], r[2], r[3]});
     };
-    // A ship in the town's repair chain lies in the dock.
-    const bool busy = t.repairChain < g_FleetManager.GetShipCount();
+    // The dock works while the yard holds a ship it builds or repairs, or a convoy parked for
+    // repair.
+    const bool busy = t.constructionChain < g_FleetManager.GetShipCount() ||
+                      t.repairChain < g_FleetManager.GetShipCount() ||
+                      t.parkedConvoys < g_FleetManager.convoyCapacity;
     if (busy != m_busy) {
         invalidate(firstClip(0), 0);
         m_busy = busy;

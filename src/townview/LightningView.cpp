@@ -22,6 +22,8 @@
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/MusicChoice.h"
 #include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Build.h"
+#include "sidemenus/TownCrisisIcon.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/HarbourScene.h"
 #include "seabattle/SeaBattle.h"
@@ -267,13 +269,30 @@ void CLightningView::Reset() {
 }
 
 void CLightningView::LeaveLocation() {
-    if (m_location < 0) return;
+    // Leaving a shown battle hides the view, which leaves the place again from inside.
+    if (m_location < 0 || m_leaving) return;
+    m_leaving = true;
+    // What sounded here stays here.
+    if (g_pSoundSystem) g_pSoundSystem->StopAllSamples();
     m_dragState = 0;
+    m_rightHeld = false;
+    ShowCrisisIcons(false, 0);
     // The building menus belong to the town; the ship and information menus stay.
     if (CMenuBase* current = CMenuBase::GetCurrent())
         if (current->GetClassName() != CString("CSideMenu_Ship") &&
             current->GetClassName() != CString("CSideMenu_Infos"))
             CMenuBase::Request(nullptr, 0);
+    // Only the battle this view shows is handed back: a battle being entered into an unseen
+    // view (the chart in front) is not.
+    if ((m_location & 0xFFFF) > 40 && IsVisible()) g_BattleTable.LeaveShownBattle();
+    CloseBubbles();
+    m_leaving = false;
+}
+
+void CLightningView::CloseBubbles() {
+    for (TownRemarks::Bubble& b : m_bubbles.All())
+        if (b.figure) InvalidateSceneRect(BubbleScreenRect(b));
+    m_bubbles.Clear();
 }
 
 int32_t CLightningView::ClearScene() {
@@ -366,9 +385,14 @@ bool CLightningView::SetVisible(bool visible) {
         if (g_pTownMap) g_pTownMap->SetVisible(true);
         if (g_pGameScreen && IsTownShown())
             g_pGameScreen->ShowTown(static_cast<uint16_t>(m_location & 0xFFFF));
+        CParchmentBase::CloseAll(false);
     } else if (!visible && IsVisible()) {
         if (g_pTownMap) g_pTownMap->SetVisible(false);
+        // What was asked over this place is not asked over the next. A view whose place is
+        // already gone (a battle that ended and left it) keeps the battle's report open.
+        const bool placeShown = m_location >= 0;
         LeaveLocation();
+        if (placeShown) CParchmentBase::CloseAll(false);
     }
     return CDrawable::SetVisible(visible);
 }
@@ -419,11 +443,20 @@ void CLightningView::Update() {
         std::tm local{};
         if (localtime_r(&wall, &local)) RingChurchBells(local.tm_hour, local.tm_min);
     }
+    // A building placed or gone changes where the chosen one may stand; the build menu clears
+    // the town's mark when it has refreshed its plan.
+    if (!m_siteMask.empty() && IsTownShown() && g_pSideMenu_Build) {
+        CTown& town = g_World.towns[m_location & 0x7F];
+        if (town.plotMap.changed)
+            SetSiteMask(g_pSideMenu_Build->BuildSiteMask(static_cast<uint32_t>(m_location & 0x7F)),
+                        town.plotMap.width);
+    }
     if (m_layoutChanged) {
         if (g_pTownMap) g_pTownMap->Rebuild();
         m_layoutChanged = false;
     }
-    if (!CParchmentBase::IsAnyOpen()) EdgeScroll(now);
+    // A drag on the town map scrolls the view itself.
+    if (!CParchmentBase::IsAnyOpen() && !(g_pTownMap && g_pTownMap->IsPressed())) EdgeScroll(now);
     m_scrolled = m_scrollCol != m_prevCol || m_scrollRow != m_prevRow;
     int32_t moveX = 0, moveY = 0;
     if (m_scrolled) {
@@ -443,6 +476,13 @@ void CLightningView::Update() {
         m_prevRow = m_scrollRow;
         // The preview now stands over another cell.
         if (m_placeLet) TestPlacementCell();
+    }
+    // The ships follow the held right button; a parchment coming up lets go of them.
+    if (m_rightHeld) {
+        if (!IsSeaBattleShown() || CParchmentBase::IsAnyOpen())
+            m_rightHeld = false;
+        else
+            SteerBattleShips(g_MousePos, true);
     }
     UpdateOwnerTint();
     AnimateVisibleObjects();
@@ -472,6 +512,7 @@ void CLightningView::Update() {
         g_HarbourScene.UpdateFrame();
         SetFigureWind(windDirection, windStrength);
         SpawnWaves(now);
+        SpawnFish();
         PlaceIceFloes();
         // The shown battle moves its figures before they step.
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();

@@ -115,6 +115,8 @@ public:
     int32_t GetScrollDelay() const { return m_scrollDelay; }
     const std::string& GetTilePath() const { return m_tilePath; }
     void Reset();
+    // Before the place changes and when the view is hidden: the place's sounds, menus, bubbles
+    // and shown battle end.
     void LeaveLocation();
     int32_t ClearScene();
 
@@ -153,6 +155,12 @@ public:
     void CycleShipSelection(bool backwards);
     // A click (or a finished drag) on the shown battle's sea; scene position (sx, sy).
     void OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code, bool dragged);
+    // The right button steers the selected ships of the shown battle: pressed and held they
+    // make for the pointer (screen point `p`), released their course lines end there.
+    void SteerBattleShips(POINT p, bool held);
+    bool IsSteeringBattle() const { return m_rightHeld; }
+    // A shown battle in which the local player has one ship: it is chosen at once.
+    void OfferBattleShips();
 
     // ---- Objects (cells in plot coordinates, as the world speaks) ----
     bool PlaceBuilding(uint32_t column, uint32_t row, uint32_t type, int32_t variant, uint32_t owner);
@@ -239,6 +247,10 @@ public:
     // A frozen harbour: ice floes on open water, placed once a freeze and fading in; they
     // melt away by themselves at the thaw.
     void PlaceIceFloes();
+    // Fish in the water, one cell tried a frame while fewer swim than the place feeds: at sea
+    // 40, in a town 5, 10 or 15 by its size. With the ambient life only.
+    void SpawnFish();
+    int32_t FishLimit() const;
     bool IceFloesPlaced() const { return m_floesPlaced; }
     void DrawWaterSparkles(int32_t ox, int32_t oy) const;
     const std::array<Sparkle, 20>& GetSparkles() const { return m_sparkles; }
@@ -554,6 +566,8 @@ private:
 
     // Speech bubbles.
     TownRemarks::CBubbles m_bubbles;
+    void CloseBubbles();
+    bool m_leaving = false;
 
     // Weather and light.
     uint8_t m_weather = 0;
@@ -618,6 +632,7 @@ private:
     void ClearSiteMarkers();
     void DrawSiteMarkers(int32_t x, int32_t y);
     int32_t m_dragState = 0;
+    bool m_rightHeld = false;
     bool m_pointerSeen = false;
     // Which presses are the view's own (bit 0 left, bit 1 right): a release whose press went to
     // another screen, and the second press of a double click whose first brought the view its

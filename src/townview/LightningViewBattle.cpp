@@ -123,7 +123,20 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     if (g_pTownMap) g_pTownMap->Rebuild();
     LoadBackgroundTexture();
     UpdateAtmosphere(true);
+    OfferBattleShips();
     Redraw(true);
+}
+
+void CLightningView::OfferBattleShips() {
+    const CSeaBattle* b = ShownBattle();
+    if (!b || !g_pSideMenuShip) return;
+    std::vector<uint16_t> ships;
+    for (uint16_t n = 0; n < b->actorCount; ++n) {
+        const CShipActor* a = b->GetActor(n);
+        if (a && b->IsLocalActor(*a) && !a->IsOut()) ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+    }
+    // A lone ship is the player's to steer from the start.
+    if (ships.size() == 1) g_pSideMenuShip->SetSelection(ShipSelection{1, ships.data(), kSelectBattleSingle});
 }
 
 void CLightningView::EnterTownSeaBattle(uint8_t location) {
@@ -177,6 +190,7 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
     g_HarbourScene.SetTown(static_cast<uint16_t>(m_location & 0xFF), 0);
     LoadBackgroundTexture();
     UpdateAtmosphere(true);
+    OfferBattleShips();
     Redraw(true);
 }
 
@@ -224,45 +238,41 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
         SelectShips(ships);
         return;
     }
-    if (code == -3) {
-        SelectShips({});
-        return;
-    }
-    if (CCreature* f = PickCreature(p.x, p.y)) {
-        if (f->GetType() == 13) {
-            const uint32_t handle = static_cast<uint32_t>(f->index) | 13u << 24;
-            if (const CShipActor* a = b->FindActorOfCreature(handle)) {
-                if (b->IsLocalActor(*a)) {
-                    std::vector<uint16_t> ships{static_cast<uint16_t>(a->motion.shipIndex)};
-                    SelectShips(ships);
-                } else {
-                    b->AttackShipOfCreature(handle);
-                }
-                return;
-            }
-        }
-    }
+    // A ship of the battle: chosen with the left button, attacked with the right.
+    if (CCreature* f = PickCreature(p.x, p.y))
+        if (f->GetType() == 13 && b->FindActorOfCreature(static_cast<uint32_t>(f->index) | 13u << 24) &&
+            OnShipFigureClick(f, code))
+            return;
+    int32_t c = 0, r = 0;
+    const int32_t layer = m_cols > 0 ? PickBuilding(p.x, p.y, c, r) : -1;
     // A tower of a battle at a town or nest becomes the selected ships' target.
-    if (b->IsTownBattle() && code == -2 && m_cols > 0) {
-        int32_t c, r;
-        const int32_t layer = PickBuilding(p.x, p.y, c, r);
-        const IsoCell* cell = layer >= 0 ? Cell(layer, c, r) : nullptr;
+    if (b->IsTownBattle() && code == -3 && layer >= 0) {
+        const IsoCell* cell = Cell(layer, c, r);
         if (cell && GetObject(cell->let)) {
-            GetBuildingAnchor(c, r, layer);
+            int32_t ac = c, ar = r;
+            GetBuildingAnchor(ac, ar, layer);
             auto* town = static_cast<CShownSeaBattle*>(b);
             // The battle counts a nest's cells from the map's corner, a town's from its origin.
-            const int32_t pc = town->IsNest() ? c - m_originCol : c - town->originCol;
-            const int32_t pr = town->IsNest() ? r - m_originRow : r - town->originRow;
+            const int32_t pc = town->IsNest() ? ac - m_originCol : ac - town->originCol;
+            const int32_t pr = town->IsNest() ? ar - m_originRow : ar - town->originRow;
             for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
                 if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr)
                     continue;
-                town->ClickTowerCell(town->IsNest() ? pc : c, town->IsNest() ? pr : r);
-                if (auto* gun = dynamic_cast<CDefenceGun*>(GetObject(cell->let)))
-                    gun->ShowTargetMarker(sx, sy);
+                town->ClickTowerCell(town->IsNest() ? pc : ac, town->IsNest() ? pr : ar);
+                if (auto* gun = dynamic_cast<CDefenceGun*>(GetObject(cell->let))) gun->ShowTargetMarker(sx, sy);
                 return;
             }
         }
     }
-    // Open water: the selected ships sail there.
-    b->SendShipsTo(sx, sy * 34 / 22, true);
+    // Elsewhere a left click lets the selection go.
+    OnBuildingClick(c, r, layer, code);
+}
+
+void CLightningView::SteerBattleShips(POINT p, bool held) {
+    CSeaBattle* b = ShownBattle();
+    if (!b) return;
+    // Battle units: the view's rows are 22 pixels for 34 of the battle's.
+    const int32_t x = m_sceneX + std::min(p.x - GetX(), GetWidth() - 1);
+    const int32_t y = (m_sceneY + std::max(p.y, GetY()) - GetY()) * m_tileW / std::max(m_tileH + 1, 1);
+    b->SendShipsTo(x, y, held);
 }

@@ -27,6 +27,8 @@
 #include "gamescreen/DialogParchment.h"
 #include "gamescreen/GameScreenObjects.h"
 #include "maps/NavMap.h"
+#include "seabattle/BattleTable.h"
+#include "seabattle/SeaBattle.h"
 #include "townview/IsoShip.h"
 #include "world/TownMapInfo.h"
 #include "gamescreen/TradeParchment.h"
@@ -290,8 +292,17 @@ void CLightningView::OnMouseEvent(POINT p, int32_t code) {
         }
         return;
     }
+    if (code == kMouseRightDown && IsSeaBattleShown() && inside) {
+        m_rightHeld = true;
+        SteerBattleShips(p, true);
+        return;
+    }
     if (code != -2 && code != -3) return;
     const bool dragged = m_dragState == 2;
+    if (IsSeaBattleShown() && m_rightHeld) {
+        m_rightHeld = false;
+        SteerBattleShips(p, false);
+    }
     if (IsSeaBattleShown() && (dragged || inside)) {
         m_dragState = 0;
         OnBattleClick(sx, sy, p, code, dragged);
@@ -616,6 +627,14 @@ bool CLightningView::OnShipFigureClick(CCreature* figure, int32_t code) {
     if (!s) return false;
     const uint16_t* chosen = nullptr;
     const uint16_t n = g_pSideMenuShip ? g_pSideMenuShip->GetSelection(&chosen, nullptr, false) : 0;
+    if (code == -3 && IsSeaBattleShown()) {
+        // The selected ships go for the clicked one.
+        if (CSeaBattle* b = g_BattleTable.GetBattle(g_BattleTable.shownBattle))
+            b->AttackShipOfCreature(static_cast<uint32_t>(figure->index) | 13u << 24);
+        f->Select();
+        PlayShipSelected(m_sound.shipSelSound);
+        return true;
+    }
     if (code == -3) {
         // One ship chosen, another clicked: their crews and captains can be exchanged.
         if (n == 1 && chosen[0] != f->ship && g_pCrewTransferParchment)

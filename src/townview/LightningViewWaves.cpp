@@ -1,8 +1,9 @@
-// The open water's own life: waves that rise and break in the wind, and the ice floes of a
-// frozen harbour. Both are single-shot figures of the water layer.
+// The open water's own life: waves that rise and break in the wind, the ice floes of a frozen
+// harbour (both single-shot figures of the water layer) and the fish.
 #include <algorithm>
 
 #include "2DLib/FrameClock.h"
+#include "townview/Creature.h"
 #include "townview/Fahne.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
@@ -17,6 +18,7 @@ constexpr int kEffectType = 18;
 constexpr uint32_t kWaveKind = 80;
 constexpr uint32_t kFloeKind = 199;
 constexpr uint8_t kOpenWaterType = 14;
+constexpr int kFishType = 27;
 
 int32_t Rand(int32_t n) {
     return ViewRandom().Next() % n;
@@ -100,4 +102,25 @@ void CLightningView::PlaceIceFloes() {
             // Neighbours rock out of step.
             floe->nextStep = g_FrameClock.frameTime + static_cast<uint32_t>(x + y) % 3000;
         }
+}
+
+int32_t CLightningView::FishLimit() const {
+    if (!IsTownShown()) return 40;
+    // The larger the town, the more fish its harbour feeds.
+    const int32_t figure = std::min(g_World.towns[m_location & 0x7F].population, 0xFFFF);
+    return figure <= 500 ? 5 : figure <= 1000 ? 10 : 15;
+}
+
+void CLightningView::SpawnFish() {
+    if (!m_options[5] || m_cols <= 0) return;
+    int32_t fish = 0;
+    for (CCreature* f : m_animatedObjects)
+        fish += f->GetType() == kFishType;
+    if (fish >= FishLimit()) return;
+    // One cell a frame; cells off the map are passed over.
+    const int32_t column = 4 + Rand(117), row = 6 + Rand(208);
+    if (column >= m_cols || row >= m_rows || GroundKind(column, row) != kOpenWaterType) return;
+    int32_t x, y;
+    TileToScreen(column, row, x, y);
+    SpawnCreature(x << 16, y << 16, kFishType, 0, 32 + Rand(4) * 64);
 }

@@ -1,5 +1,5 @@
 // The streets' crowd beside the town's own population: townsfolk spread over the streets inside
-// the walls, performers, animals and fish, counting what is there already; called on entry and
+// the walls, performers and animals, counting what is there already; called on entry and
 // now and then after, it tops the crowd up while the town's roads bring too few walkers.
 #include <algorithm>
 #include <vector>
@@ -57,18 +57,6 @@ void CLightningView::SpawnInitialTownsfolk() {
             TileToScreen(c, r, x, y);
             if (SpawnCreature(x << 16, y << 16, 16, 0, (rnd.Next() & 7) * 32)) ++k;
         }
-    }
-    // Fish in the water by the town.
-    int32_t fish = 0;
-    for (CCreature* f : m_animatedObjects)
-        fish += f->GetType() == 27;
-    for (int32_t tries = 0; fish < 6 && tries < 300; ++tries) {
-        const int32_t c = m_scrollCol + rnd.Next() % std::max(VisibleCols() + 20, 1) - 10;
-        const int32_t r = m_scrollRow + rnd.Next() % std::max(VisibleRows() + 30, 1) - 15;
-        if (GroundKind(c, r) != 14) continue;
-        int32_t x, y;
-        TileToScreen(c, r, x, y);
-        if (SpawnCreature(x << 16, y << 16, 27, 0, (rnd.Next() & 7) * 32)) ++fish;
     }
     for (size_t k = have; k < count; ++k) {
         const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];

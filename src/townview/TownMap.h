@@ -21,6 +21,11 @@ public:
     bool SetPosition(int32_t x, int32_t y, int32_t z) override;
     using CDrawable::SetPosition;
     bool SetVisible(bool visible) override;
+    // A press whose release went elsewhere is over too.
+    bool KillFocus() override {
+        m_pressed = false;
+        return CDrawable::KillFocus();
+    }
 
     void Release();
     bool IsLoaded() const { return m_loaded; }

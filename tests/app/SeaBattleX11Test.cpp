@@ -31,8 +31,6 @@ constexpr int32_t kResultCloseX = 383, kResultCloseY = 373; // the result box's 
 constexpr int32_t kWaterX = 300, kWaterY = 420;             // open water in the battle view
 // The hub's battle row: "Select all" first, then board, plunder, flee and strike sails.
 constexpr int32_t kSelectAllX = 567, kSelectAllY = 227;
-constexpr int32_t kBattleButtonsX0 = 590, kBattleButtonsY0 = 212, kBattleButtonsX1 = 750,
-                  kBattleButtonsY1 = 244;
 
 // The share of the rectangle's sampled pixels whose colour `is` accepts, in percent.
 template <typename Colour>
@@ -138,15 +136,12 @@ TEST_F(SeaBattleX11, ThePlayerSteersAShownBattleToItsEnd) {
     ASSERT_TRUE(onSea) << "the battle's sea was not shown";
     Pause(2000);
 
-    // "Select all" takes the player's ships: the battle buttons wake up. Space fires.
-    Picture selected;
-    ASSERT_TRUE(ClickUntil(kSelectAllX, kSelectAllY, selected, [&](const Picture& p) {
-        return p.PercentDifferentIn(sea, kBattleButtonsX0, kBattleButtonsY0, kBattleButtonsX1,
-                                    kBattleButtonsY1) > 10;
-    })) << "select all did not take the ships";
-    // A click on the water sends them there and keeps them in the fight (a ship left on its
-    // heading would sail out of the battle); then space fires.
-    ClickAt(kWaterX, kWaterY);
+    // The player's lone ship is chosen as the battle comes into view; "Select all" keeps it.
+    ClickAt(kSelectAllX, kSelectAllY);
+    Pause(1000);
+    // A right click on the water sends them there and keeps them in the fight (a ship left on
+    // its heading would sail out of the battle); then space fires.
+    ClickAt(kWaterX, kWaterY, 250, 3);
     Pause(1000);
     Key("space");
     // The battered pirate runs; once it is away the battle is over and its result shows.

@@ -377,7 +377,10 @@ TEST_F(TownHallTest, TheTownInfoDialogOpensOnceCentredWithItsCloseButtonInTheCor
     view.SetVisible(true);
     dialog.Update();
     EXPECT_EQ(dialog.GetWatched(), 12345);
+    // Hiding the view closes what was open over it; opened over the chart the figure is rounded.
     view.SetVisible(false);
+    EXPECT_FALSE(dialog.IsOpen());
+    dialog.OpenTown(kTown, false);
     dialog.Update();
     EXPECT_EQ(dialog.GetWatched(), 12300);
     dialog.Draw(0);

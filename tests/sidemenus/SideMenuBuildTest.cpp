@@ -212,6 +212,36 @@ TEST_F(SideMenuBuildTest, PlanTextsAndStatusPrecedence) {
     EXPECT_EQ(menu->GetStatusText(), "Not enough materials!");
 }
 
+TEST_F(SideMenuBuildTest, TheViewShowsTheSitesAnewWhenABuildingChangesThePlots) {
+    struct Unset {
+        ~Unset() { g_pSideMenu_Build = nullptr; }
+    } unset;
+    g_pSideMenu_Build = menu.get();
+    CTown& t = T();
+    GiveMaterials(g_World.GetOrCreateKontor(0, kTown, false)->goods, 30);
+    OpenMenu();
+    menu->ChooseEntry(IndexOf(30));
+    ASSERT_TRUE(menu->IsPreviewShown());
+    const std::vector<uint8_t> before = view.GetSiteMask();
+    ASSERT_FALSE(before.empty());
+    // Buildings go up on a corner of free ground: the view takes the new sites on its own
+    // frame (making the mask takes the plot map's mark).
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            t.plotMap.cells[static_cast<size_t>(y * kSize + x)] = 0;
+    t.plotMap.changed = 1;
+    view.Update();
+    EXPECT_EQ(t.plotMap.changed, 0);
+    const std::vector<uint8_t> shown = view.GetSiteMask();
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, menu->BuildSiteMask(kTown));
+    // Without the mark the sites stay as they were given.
+    for (int32_t x = 10; x < 20; ++x)
+        t.plotMap.cells[static_cast<size_t>(x)] = 0;
+    view.Update();
+    EXPECT_EQ(view.GetSiteMask(), shown);
+}
+
 TEST_F(SideMenuBuildTest, ARefusedPlanReturnsToTheList) {
     CTown& t = T();
     t.lordMayor = 0;

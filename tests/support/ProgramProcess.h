@@ -310,14 +310,16 @@ protected:
         Xdo("mousemove --window " + seat->window + " " + std::to_string(x) + " " + std::to_string(y));
     }
     // `hold` grows with retries: under load a frame can outlast a short press and release.
-    void ClickAt(int32_t x, int32_t y, int32_t holdMs = 250) const {
+    // Button 1 is the left, 3 the right.
+    void ClickAt(int32_t x, int32_t y, int32_t holdMs = 250, int32_t button = 1) const {
         // Two moves, so that the screen sees the pointer arrive over the spot.
         MoveTo(x - 3, y);
         Pause(150);
         MoveTo(x, y);
         Pause(300);
         // Held for a while: a slow frame would otherwise see neither the press nor the release.
-        Xdo("mousedown 1 sleep " + std::to_string(holdMs / 1000.0) + " mouseup 1");
+        const std::string b = std::to_string(button);
+        Xdo("mousedown " + b + " sleep " + std::to_string(holdMs / 1000.0) + " mouseup " + b);
     }
     // A key held for a while, with the window focused and the pointer in a quiet corner.
     void Key(const std::string& key) const {

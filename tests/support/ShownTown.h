@@ -10,6 +10,7 @@
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenTestSupport.h"
+#include "app/SoundSystem.h"
 #include "fleet/FleetManager.h"
 #include "gamescreen/WindowNotices.h"
 #include "townview/IsoBuildings.h"
@@ -36,6 +37,7 @@ class ShownTownTest : public ScreenSystemTest {
 protected:
     void TearDown() override {
         CloseView();
+        ResetSoundSystem();
         TearDownShownWorld();
     }
 
@@ -72,11 +74,18 @@ protected:
     }
 
     // The world, the view 600 pixels wide and the first town entered with its townsfolk, on a
-    // fixed generator and frame clock.
-    void ShowFirstTown() {
+    // fixed generator and frame clock; `heard`: with a sound system (silent on the dummy
+    // driver), into which the view loads its sound lists.
+    void ShowFirstTown(bool heard = false) {
         SetUpShownWorld();
         ViewRandom().Seed(7);
         g_FrameClock.frameTime = 100000;
+        if (heard) {
+            // The sound slots end by the total clock.
+            g_FrameClock.frameTotal = 100000;
+            g_pSoundSystem = new CSoundSystem();
+            g_pSoundSystem->Startup();
+        }
         ASSERT_NO_FATAL_FAILURE(OpenView(600));
         view->CDrawable::SetVisible(true);
         view->EnterTown(0, true, false, true, false);

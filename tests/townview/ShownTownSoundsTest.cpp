@@ -12,23 +12,7 @@ namespace {
 
 class ShownTownSoundsTest : public ShownTownTest {
 protected:
-    void SetUp() override {
-        SetUpShownWorld();
-        ViewRandom().Seed(7);
-        g_FrameClock.frameTime = 100000;
-        g_FrameClock.frameTotal = 100000;
-        // The view loads its sound lists into the sound system.
-        g_pSoundSystem = new CSoundSystem();
-        g_pSoundSystem->Startup();
-        ASSERT_NO_FATAL_FAILURE(OpenView(600));
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
-    }
-    void TearDown() override {
-        CloseView();
-        ResetSoundSystem();
-        TearDownShownWorld();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ShowFirstTown(true)); }
 };
 
 TEST_F(ShownTownSoundsTest, TheMarketHallMovesButIsNeverHeard) {

@@ -167,6 +167,20 @@ TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
     view->Update();
     EXPECT_EQ(view->GetScrollRow(), row);
     g_KeyTable[VK_UP] = g_KeyTable[VK_DOWN] = 0;
+    // While the town map is dragged it alone scrolls the view.
+    map->OnMouseEvent(POINT{map->OriginX() + map->MapWidth() / 2, map->OriginY() + map->MapHeight() / 2}, 1);
+    ASSERT_TRUE(map->IsPressed());
+    const int32_t dragged = view->GetScrollCol();
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    EXPECT_EQ(view->GetScrollCol(), dragged);
+    map->OnMouseEvent(POINT{0, 0}, -2);
+    g_KeyTable[VK_RIGHT] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    g_KeyTable[VK_RIGHT] = 0;
+    EXPECT_GT(view->GetScrollCol(), dragged);
 }
 
 TEST_F(TownSceneTest, WinterSwitchesTheLooksAndTheMapShowsWaterAndBuildings) {
@@ -473,6 +487,10 @@ TEST_F(TownSceneTest, APressOnTheTownMapScrollsTheViewThere) {
     EXPECT_EQ(view->GetScrollCol(), view->GetCols() - view->VisibleCols());
     EXPECT_EQ(view->GetScrollRow(), view->GetRows() - view->VisibleRows());
     map->OnMouseEvent(POINT{0, 0}, -2);
+    EXPECT_FALSE(map->IsPressed());
+    // A press whose release went to another window ends when the map loses the focus.
+    map->OnMouseEvent(POINT{map->OriginX(), map->OriginY()}, 1);
+    map->KillFocus();
     EXPECT_FALSE(map->IsPressed());
 }
 
@@ -1317,16 +1335,26 @@ TEST_F(TownSceneTest, TheRepairDockShowsAHullWhileTheTownRepairsAndScaffoldingBy
     g_FleetManager.Reset(0, 0);
     uint16_t ship = 0;
     ASSERT_TRUE(g_FleetManager.CreateShip(ship, 0, SHIPKIND_IN_PORT));
-    town.repairChain = 0xFFFF;
+    // The new convoy's index comes back as the head of its chain.
+    uint16_t convoy = 0xFFFF;
+    ASSERT_TRUE(g_FleetManager.CreateConvoy(convoy, ship));
+    auto yardHolds = [&](uint16_t building, uint16_t repairing, uint16_t convoys) {
+        town.constructionChain = building;
+        town.repairChain = repairing;
+        town.parkedConvoys = convoys;
+        view->Update();
+        return dock->IsBusy();
+    };
     town.slots[BUSINESS_REPAIR_DOCK].workers = 15;
-    view->Update();
-    EXPECT_FALSE(dock->IsBusy());
+    EXPECT_FALSE(yardHolds(0xFFFF, 0xFFFF, 0xFFFF));
     EXPECT_EQ(dock->ActivityFrame(), 0) << "15 hands put up no scaffolding";
     const std::vector<uint32_t> idle = Grab(view);
-    town.repairChain = ship;
+    // A ship on the slip, a ship under repair and a convoy parked for repair each keep it busy.
+    EXPECT_TRUE(yardHolds(ship, 0xFFFF, 0xFFFF));
+    EXPECT_TRUE(yardHolds(0xFFFF, 0xFFFF, convoy));
+    EXPECT_FALSE(yardHolds(0xFFFF, 0xFFFF, 0xFFFF));
     town.slots[BUSINESS_REPAIR_DOCK].workers = 40;
-    view->Update();
-    EXPECT_TRUE(dock->IsBusy());
+    EXPECT_TRUE(yardHolds(0xFFFF, ship, 0xFFFF));
     EXPECT_EQ(dock->ActivityFrame(), 5) << "(40 - 10) / 6";
     EXPECT_GT(Differing(idle, Grab(view)), 100u) << "the hull and the scaffolding are drawn";
 }

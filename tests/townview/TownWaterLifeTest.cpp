@@ -7,6 +7,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "support/ShownTown.h"
+#include "townview/Creature.h"
 #include "townview/CreatureArray.h"
 #include "townview/Fahne.h"
 #include "townview/LightningView.h"
@@ -98,6 +99,43 @@ TEST_F(TownWaterLifeTest, AFrozenHarbourGetsItsFloesOnceAFreezeAndTheyMeltAtTheT
     view->PlaceIceFloes();
     EXPECT_GT(Effects(199).size(), floes.size());
     town.flags &= ~kCrisisFrozen;
+}
+
+TEST_F(TownWaterLifeTest, AsManyFishSwimAsThePlaceFeedsHeadingDiagonally) {
+    auto fish = [&] {
+        std::vector<CCreature*> out;
+        CCreatureArray& a = view->Creatures();
+        for (uint32_t i = 1; i <= a.used; ++i)
+            if (CCreature* f = a.Get(static_cast<uint16_t>(i)); f && f->GetType() == 27) out.push_back(f);
+        return out;
+    };
+    // Tried one cell at a time until no more are fed, with none there at the start.
+    auto fed = [&] {
+        for (CCreature* f : fish())
+            view->Creatures().Remove(static_cast<uint32_t>(f->index));
+        for (int32_t i = 0; i < 4000; ++i)
+            view->SpawnFish();
+        return fish().size();
+    };
+    CTown& town = g_World.towns[0];
+    const struct {
+        int32_t population;
+        size_t limit;
+    } towns[] = {{400, 5}, {500, 5}, {800, 10}, {1000, 10}, {1001, 15}, {90000, 15}};
+    for (const auto& t : towns) {
+        town.population = t.population;
+        EXPECT_EQ(fed(), t.limit) << t.population;
+    }
+    for (const CCreature* f : fish())
+        EXPECT_EQ(f->direction % 64, 32) << int(f->direction);
+    // Without the ambient life none come; at sea forty swim.
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 0, 1};
+    view->ApplyOptions(details);
+    EXPECT_EQ(fed(), 0u);
+    details[5] = 1;
+    view->ApplyOptions(details);
+    view->EnterOpenSeaBattle(1600, 1200);
+    EXPECT_EQ(fed(), 40u);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// The mouse over a sea battle shown in the town view: the right button steers the selected ships
+// (the course is posted on the press and while it is held, the release only ends the order
+// lines), a left click on open water lets the selection go and sends nobody, and leaving the
+// place lets go of a held button. Dummy video driver.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "2DLib/DoubleClick.h"
+#include "2DLib/RenderWindow.h"
+#include "commands/GameCommand.h"
+#include "commands/Session.h"
+#include "seabattle/BattleTestSupport.h"
+#include "sidemenus/SideMenu_Ship.h"
+#include "support/ShownTown.h"
+
+namespace {
+
+class ShownBattleInputTest : public ShownTownTest {
+protected:
+    void SetUp() override {
+        SetUpShownWorld();
+        g_FrameClock.frameTime = g_FrameClock.frameTotal = 100000;
+        ASSERT_NO_FATAL_FAILURE(OpenView(600));
+        view->CDrawable::SetVisible(true);
+        g_BattleTable.Reset();
+        g_FleetManager.Reset(0, 0);
+        g_Session.localMerchantIndex = 0;
+        const uint16_t own = MakeBattleShip(0, 1, 500, 500), enemy = MakeBattleShip(1, 2, 520, 500);
+        battle = StartLoneBattle(own, enemy);
+        ASSERT_NE(battle, nullptr);
+        battle->SetPlayerControl(0, 0);
+        ASSERT_EQ(g_BattleTable.shownBattle, battle->slot);
+        view->EnterOpenSeaBattle(battle->areaWidth, battle->areaHeight);
+        ASSERT_TRUE(view->IsSeaBattleShown());
+        // The own ship chosen, as the ship menu would have it.
+        battle->selection.assign(1, battle->GetActor(battle->SideHead(0)));
+        battle->selectionCount = 1;
+        g_Session.outgoing.count = 0;
+    }
+    void TearDown() override {
+        g_BattleTable.Reset();
+        g_FleetManager.Reset(0, 0);
+        g_Session.outgoing.count = 0;
+        ShownTownTest::TearDown();
+    }
+
+    // The courses posted since the last look, as battle points.
+    std::vector<POINT> Courses() {
+        std::vector<POINT> out;
+        for (uint32_t i = 0; i < g_Session.outgoing.count; ++i) {
+            const GameCommand& c = g_Session.outgoing.commands[i];
+            if (c.type == CMD_BATTLE_COURSE)
+                out.push_back(POINT{static_cast<int32_t>(c.GetByte(6) | c.GetByte(7) << 8),
+                                    static_cast<int32_t>(c.GetByte(8) | c.GetByte(9) << 8)});
+        }
+        g_Session.outgoing.count = 0;
+        return out;
+    }
+    // A screen point of the view and the battle point it names.
+    POINT At(int32_t x, int32_t y) const { return POINT{view->GetX() + x, view->GetY() + y}; }
+    POINT BattlePoint(POINT p) const {
+        return POINT{view->GetSceneOriginX() + p.x - view->GetX(),
+                     (view->GetSceneOriginY() + p.y - view->GetY()) * 34 / 22};
+    }
+    void Press(POINT p, int32_t code) {
+        g_MousePos = g_LastPressPos = p;
+        if (code == kMouseLeftDown) NoteButtonPress(g_FrameClock.frameTime += 1000);
+        view->OnMouseEvent(p, code);
+    }
+
+    CSeaBattle* battle = nullptr;
+};
+
+TEST_F(ShownBattleInputTest, ALoneOwnShipIsChosenWhenTheBattleComesIntoView) {
+    CSideMenu_Ship menu;
+    g_pSideMenuShip = &menu;
+    struct Unset {
+        ~Unset() { g_pSideMenuShip = nullptr; }
+    } unset;
+    // Entered afresh (from the chart: no place shown before).
+    view->ClearScene();
+    view->EnterOpenSeaBattle(battle->areaWidth, battle->areaHeight);
+    const uint16_t* shown = nullptr;
+    uint8_t kind = 0;
+    ASSERT_EQ(menu.GetSelection(&shown, &kind, false), 1);
+    EXPECT_EQ(shown[0], battle->GetActor(battle->SideHead(0))->motion.shipIndex);
+    EXPECT_EQ(kind, kSelectBattleSingle);
+}
+
+TEST_F(ShownBattleInputTest, TheRightButtonSteersTheShipsAndTheLeftOneOnWaterSendsNobody) {
+    // Pressed: the ships make for the pointer at once.
+    const POINT a = At(100, 200);
+    Press(a, kMouseRightDown);
+    EXPECT_TRUE(view->IsSteeringBattle());
+    std::vector<POINT> sent = Courses();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].x, BattlePoint(a).x);
+    EXPECT_EQ(sent[0].y, BattlePoint(a).y);
+    EXPECT_EQ(battle->resendSailOrder, 1);
+    // Held: each frame sends them to where the pointer is now.
+    g_MousePos = At(300, 150);
+    view->Update();
+    sent = Courses();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].x, BattlePoint(At(300, 150)).x);
+    // Released: the order lines end there, nothing more is posted and the order is not repeated.
+    battle->selection.assign(1, battle->GetActor(battle->SideHead(0)));
+    view->OnMouseEvent(At(310, 160), kMouseRightUp);
+    EXPECT_FALSE(view->IsSteeringBattle());
+    EXPECT_TRUE(Courses().empty());
+    EXPECT_EQ(battle->resendSailOrder, 0);
+    EXPECT_EQ(battle->targetPoint[255].x, BattlePoint(At(310, 160)).x);
+    // A left click on open water sends nobody.
+    Press(At(200, 300), kMouseLeftDown);
+    view->OnMouseEvent(At(200, 300), kMouseLeftUp);
+    EXPECT_TRUE(Courses().empty());
+    // A held button is let go when the place is left.
+    Press(a, kMouseRightDown);
+    ASSERT_TRUE(view->IsSteeringBattle());
+    view->LeaveLocation();
+    EXPECT_FALSE(view->IsSteeringBattle());
+}
+
+} // namespace
