@@ -373,6 +373,8 @@ void CTavernParchment::ToResult(int32_t page) {
         m_sell[i].SetVisible(false);
         m_quantity[i].SetVisible(false);
     }
+    // A result page has no list: the burglar's competitors are gone with his page.
+    m_competitorList.GetScrollbar().SetVisible(false);
     if (g_pSideMenu_Tavern) g_pSideMenu_Tavern->ReleaseButtons();
 }
 

@@ -401,6 +401,9 @@ TEST_F(TavernTest, TheBurglarsListScrollsToTheLastOfManyCompetitors) {
         ASSERT_EQ(posted.size(), 1u) << where;
         EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_HIRE_BURGLAR));
         EXPECT_EQ(posted[0].GetU16(14), 8) << where; // Hahn
+        // The result page shows no list, and no bar of it.
+        EXPECT_EQ(screen->GetPage(), 13) << where;
+        EXPECT_FALSE(list.GetScrollbar().IsVisible()) << where;
         ClearOutgoing();
         screen->Close();
     }
