@@ -57,6 +57,10 @@ int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t le
     return y;
 }
 
+int32_t ScreenLinePieces(int32_t font, const char* line, int32_t left, int32_t right) {
+    return static_cast<int32_t>(Wrapped(GetFont(font), line, right - left - 2 * kTextBorder).size());
+}
+
 int32_t ScreenTextWidth(int32_t font, const char* text) {
     return LineWidth(GetFont(font), text ? text : "");
 }
