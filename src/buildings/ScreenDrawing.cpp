@@ -13,9 +13,6 @@
 
 namespace {
 
-// The frame's border on either side of a page's text.
-constexpr int32_t kTextBorder = 20;
-
 int32_t LineWidth(const CRynFont* f, const std::string& text) {
     return f ? f->GetTextWidth(text.c_str()) : 0;
 }

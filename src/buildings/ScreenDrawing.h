@@ -11,6 +11,8 @@
 inline constexpr uint32_t kScreenInk = 0xFF000000u;
 inline constexpr uint32_t kScreenRed = 0xFF960000u;
 inline constexpr int32_t kRowHeight = 20;
+// The frame's border on either side of a page's text.
+inline constexpr int32_t kTextBorder = 20;
 
 // The symbol of a good's counting unit: barrel or load.
 int32_t UnitSymbol(uint32_t good);
