@@ -487,7 +487,7 @@ void CMultiplayerScreen::OpenLoadedHotseatLobby() {
     Step();
     GetSlot(0).state |= LOBBY_MARKED;
     SetLocalId(0);
-    ShowSeatDetails(0);
+    TakeSlotDetails(0);
     InvalidateAll();
 }
 
@@ -534,20 +534,18 @@ int32_t CMultiplayerScreen::ChooseMerchant(int32_t selection) {
 }
 
 void CMultiplayerScreen::FillSlotFromMerchant(uint32_t slot, int32_t merchant) {
-    const CMerchant* m = merchant >= 0 ? g_World.GetMerchant(static_cast<uint32_t>(merchant)) : nullptr;
-    if (!m || slot >= LOBBY_SLOTS) return;
-    LobbySlot& s = GetSlot(slot);
-    s.firstName = g_NameLists.GetFirstName(m->firstName);
-    s.familyName = g_NameLists.GetFamilyName(m->familyName);
-    s.displayName = s.firstName.empty() ? s.familyName : std::string(1, s.firstName[0]) + ". " + s.familyName;
-    s.homeTown = m->homeTown;
-    s.gender = m->male ? 1 : 0;
-    s.filled = 1;
-    m_firstName.SetText(s.firstName.c_str());
-    m_familyName.SetText(s.familyName.c_str());
-    m_gender = s.gender;
-    m_homeTown = s.homeTown;
+    if (merchant < 0 || !g_World.GetMerchant(static_cast<uint32_t>(merchant)) || slot >= LOBBY_SLOTS) return;
+    g_LobbyRoster.FillSlotFromMerchant(slot, merchant);
+    TakeSlotDetails(slot);
     InvalidateSlotRow(slot);
+}
+
+void CMultiplayerScreen::OnMerchantTaken(uint32_t slot) {
+    // Another machine's player keeps his details to himself: this panel is for the slot
+    // edited here.
+    if (slot >= LOBBY_SLOTS || !g_LobbyRoster.IsLocalSlot(slot) || !GetSlot(slot).filled) return;
+    TakeSlotDetails(slot);
+    RedrawGenderButtons();
 }
 
 int32_t CMultiplayerScreen::LoadGame() {
@@ -1051,7 +1049,7 @@ void CMultiplayerScreen::MoveEditedSeat(uint32_t from, uint32_t to) {
     InvalidateSlotRow(to);
 }
 
-void CMultiplayerScreen::ShowSeatDetails(uint32_t slot) {
+void CMultiplayerScreen::TakeSlotDetails(uint32_t slot) {
     if (slot >= LOBBY_SLOTS) return;
     const LobbySlot& s = GetSlot(slot);
     m_firstName.SetText(s.firstName.c_str());
@@ -1090,7 +1088,7 @@ void CMultiplayerScreen::StepHotseatSeats() {
             s.state = LOBBY_TAKEN | LOBBY_MARKED;
         }
         if (s.filled) {
-            ShowSeatDetails(k);
+            TakeSlotDetails(k);
         } else if (!typed) {
             m_firstName.SetText("");
             m_familyName.SetText("");
@@ -1119,7 +1117,7 @@ void CMultiplayerScreen::DeleteEditedSeat() {
     for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
         if (!(GetSlot(i).state & LOBBY_TAKEN)) continue;
         MoveEditedSeat(edited, i);
-        ShowSeatDetails(i);
+        TakeSlotDetails(i);
         break;
     }
     m_delete.Enable(CountTakenSeats() > 1);

@@ -247,6 +247,11 @@ void CMultiplayerScreen::InvalidatePlayerPanel() {
     g_ScreenList.InvalidateRect(MakeRect(0, 300, 350, 599));
 }
 
+void CMultiplayerScreen::RedrawGenderButtons() {
+    g_ScreenList.InvalidateRect(MakeRect(m_male.GetX(), m_male.GetY(), m_female.GetX() + m_female.GetWidth(),
+                                         m_female.GetY() + m_female.GetHeight()));
+}
+
 int32_t CMultiplayerScreen::ChatVisibleRows() const {
     const CRynFont* font = GetFont(kChatFont);
     const int32_t height = font ? font->GetHeight() : 0;

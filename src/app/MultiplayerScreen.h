@@ -92,14 +92,22 @@ public:
     // Runs the merchant choice on an entry of the free-merchant list (-1 none); the chosen
     // merchant, -1 when cancelled.
     int32_t ChooseMerchant(int32_t selection = -1);
-    // Fills a slot from a merchant of the loaded world (names, town, gender).
+    // Fills a slot from a merchant of the loaded world (names, town, gender) and shows them in
+    // the player panel.
     void FillSlotFromMerchant(uint32_t slot, int32_t merchant);
+    // A slot plays a merchant now (a lobby command): when it is the slot edited here, the panel
+    // shows his details.
+    void OnMerchantTaken(uint32_t slot);
+    // The panel shows a slot's names, gender and home town.
+    void TakeSlotDetails(uint32_t slot);
+    void RedrawGenderButtons();
     CImageButton& GetConnectionButton(int32_t kind) { return m_connection[kind]; }
     CImageButton& GetActionButton(int32_t action) { return m_action[action]; }
     CImageButton& GetSearchButton() { return m_search; }
     CImageButton& GetUseButton() { return m_use; }
     CImageButton& GetTraderListButton() { return m_traderList; }
     CImageButton& GetDeleteButton() { return m_delete; }
+    CImageButton& GetHomeTownButton() { return m_homeTownButton; }
     // The hotseat seat whose details the panel shows (bit 7 of its state).
     uint32_t GetEditedSeat() const;
     CImageButton& GetCloseSlotButton(uint32_t slot) { return m_closeSlot[slot]; }
@@ -203,8 +211,6 @@ private:
     int32_t CreateGame();
     // The edited seat moves to another slot (buttons follow in the next update).
     void MoveEditedSeat(uint32_t from, uint32_t to);
-    // The panel shows a filled slot's names, gender and town.
-    void ShowSeatDetails(uint32_t slot);
     uint32_t CountTakenSeats() const;
     void StepHotseatSeats();
     void DeleteEditedSeat();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RynFont.h"
@@ -110,7 +111,7 @@ int32_t HeadingTop(int32_t wanted, int32_t listTop, int32_t pageWidth,
                    std::initializer_list<const char*> lines) {
     int32_t count = 0;
     for (const char* line : lines)
-        count += ScreenTextWidth(0, line) > pageWidth - 40 ? 2 : 1;
+        count += ScreenLinePieces(0, line, 0, pageWidth);
     return std::min(wanted, listTop - 4 - 20 * count);
 }
 
@@ -567,6 +568,26 @@ void CBankParchment::DrawPage(int32_t dest, int32_t x, int32_t y) {
     }
 }
 
+void CBankParchment::DrawHeading(int32_t left, int32_t top, const char* first, const char* second) const {
+    const int32_t pageLeft = m_pos.x, pageRight = m_pos.x + m_size.x;
+    // Two lines that each fit the page stand as they are. When one is too wide, breaking it
+    // alone would leave a stub of a line between the two: the sentence they make together is
+    // broken anew to the page's width, and so keeps to two lines above the list.
+    if (ScreenLinePieces(0, first, pageLeft, pageRight) == 1 &&
+        ScreenLinePieces(0, second, pageLeft, pageRight) == 1) {
+        ScreenLines(m_dest, 0, left, HeadingTop(top, ListTop(), m_size.x, {first, second}), pageLeft,
+                    pageRight, {first, second}, 20);
+        return;
+    }
+    std::string sentence(first);
+    while (!sentence.empty() && sentence.back() == ' ')
+        sentence.pop_back();
+    sentence += ' ';
+    sentence += second;
+    ScreenLines(m_dest, 0, left, HeadingTop(top, ListTop(), m_size.x, {sentence.c_str()}), pageLeft,
+                pageRight, {sentence.c_str()}, 20);
+}
+
 void CBankParchment::DrawOffers(int32_t left, int32_t top, int32_t width) {
     const int32_t dest = m_dest;
     if (m_loanCount >= kMaxBankLoans) {
@@ -649,12 +670,7 @@ void CBankParchment::DrawRequests(int32_t left, int32_t top, int32_t) {
                    kScreenInk, RYN_TEXT_CENTRE);
         return;
     }
-    // Like the share pages' headings: moved left, or broken, rather than past the right edge.
-    const int32_t headTop =
-        HeadingTop(top, ListTop(), m_size.x,
-                   {"I can arrange for the following parties to be interested", "in a loan for you"});
-    ScreenLines(dest, 0, left, headTop, m_pos.x, m_pos.x + m_size.x,
-                {"I can arrange for the following parties to be interested", "in a loan for you"}, 20);
+    DrawHeading(left, top, "I can arrange for the following parties to be interested", "in a loan for you");
     char text[256];
     for (int32_t i = 0; i < m_offerCount && i < 3; ++i) {
         const LoanRecord& r = m_offers[i];
@@ -819,8 +835,7 @@ void CBankParchment::DrawShares(int32_t left, int32_t top, int32_t) {
     const char* const headFirst = m_page == 3 ? "Shares of the following companies are currently "
                                               : "I would be interested in the following shares";
     const char* const headSecond = m_page == 3 ? "being offered for sale" : "in your possession";
-    ScreenLines(dest, 0, left, HeadingTop(top, ListTop(), m_size.x, {headFirst, headSecond}), m_pos.x,
-                m_pos.x + m_size.x, {headFirst, headSecond}, 20);
+    DrawHeading(left, top, headFirst, headSecond);
     const int32_t step = kShareEntryRows * LineHeight(1), barY = ListTop();
     const int32_t bottom = barY + kShareListRows * LineHeight(1);
     const ClipTo clip(m_pos.x + 50, barY, m_pos.x + m_size.x - 23, bottom);

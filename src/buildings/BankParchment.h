@@ -69,6 +69,8 @@ private:
     void HandleGranted();
     void DrawOffers(int32_t left, int32_t top, int32_t width);
     void DrawDebts(int32_t left, int32_t top, int32_t bottom);
+    // A list's heading of two lines in font 0 from (left, top), ending above the list.
+    void DrawHeading(int32_t left, int32_t top, const char* first, const char* second) const;
     void DrawRequests(int32_t left, int32_t top, int32_t width);
     void DrawTerms(const LoanRecord& r, int32_t left, int32_t top);
     void DrawGranted(int32_t left, int32_t top, int32_t width, int32_t bottom);

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The frame's border on either side of a page's text.
-constexpr int32_t kTextBorder = 20;
-
 int32_t LineWidth(const CRynFont* f, const std::string& text) {
     return f ? f->GetTextWidth(text.c_str()) : 0;
 }
@@ -55,6 +52,10 @@ int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t le
             y += step;
         }
     return y;
+}
+
+int32_t ScreenLinePieces(int32_t font, const char* line, int32_t left, int32_t right) {
+    return static_cast<int32_t>(Wrapped(GetFont(font), line, right - left - 2 * kTextBorder).size());
 }
 
 int32_t ScreenTextWidth(int32_t font, const char* text) {

@@ -11,6 +11,8 @@
 inline constexpr uint32_t kScreenInk = 0xFF000000u;
 inline constexpr uint32_t kScreenRed = 0xFF960000u;
 inline constexpr int32_t kRowHeight = 20;
+// The frame's border on either side of a page's text.
+inline constexpr int32_t kTextBorder = 20;
 
 // The symbol of a good's counting unit: barrel or load.
 int32_t UnitSymbol(uint32_t good);
@@ -38,6 +40,9 @@ int32_t ScreenBlock(const char* text, int32_t x, int32_t y, int32_t width, uint3
 // broken at blanks. Answers the y below the last line.
 int32_t ScreenLines(int32_t dest, int32_t font, int32_t x, int32_t y, int32_t left, int32_t right,
                     std::initializer_list<const char*> lines, int32_t step, bool centred = false);
+// The number of lines ScreenLines breaks a line wider than the page between `left` and `right`
+// into (1 for a line that fits).
+int32_t ScreenLinePieces(int32_t font, const char* line, int32_t left, int32_t right);
 // Texts and amount symbols one after another on a line from x: each symbol 2 pixels after the
 // text before it, the next text 2 pixels after the symbol. Answers the x after the last piece.
 struct ScreenPiece {

@@ -418,21 +418,24 @@ void CTavernParchment::DrawBurglar(int32_t x, int32_t y, bool result) {
         x + 70, at, 285);
     const int32_t listTop = y + m_size.y / 2 + 60;
     {
-        const int32_t scrollBar = m_competitorList.GetScrollbar().IsVisible() ? 20 : 0;
-        const ClipTo clip(x + m_listLeft, listTop, x + m_size.x - 13 - scrollBar, listTop + 6 * m_rowHeight);
+        const int32_t scrollBar = m_competitorList.GetScrollbar().IsVisible() ? kCompetitorBarRoom : 0;
+        const int32_t listBottom = listTop + kCompetitorListRows * m_rowHeight;
+        const ClipTo clip(x + m_listLeft, listTop, x + m_size.x - 13 - scrollBar, listBottom);
+        const int32_t entry = m_rowHeight * m_competitorRows;
         const size_t first = static_cast<size_t>(std::max(m_competitorList.GetFirstRow(), 0));
-        for (size_t i = first; i < m_competitorTexts.size() && static_cast<int32_t>(i - first) * m_rowHeight -
-                                                                       m_competitorList.GetRemainder() <
-                                                                   6 * m_rowHeight;
-             ++i) {
+        for (size_t i = first; i < m_competitorTexts.size(); ++i) {
+            const int32_t top =
+                listTop + static_cast<int32_t>(i - first) * entry - m_competitorList.GetRemainder();
+            if (top >= listBottom) break;
             const int32_t row = static_cast<int32_t>(i);
             uint32_t colour = kScreenInk;
             if (row == m_hoverRow) colour = 0xFF0020CCu;
             if (row == m_selectedRow) colour = 0xFF003C8Cu;
-            ScreenText(s_dest, kTextFont, x + m_listLeft,
-                       listTop + static_cast<int32_t>(i - first) * m_rowHeight -
-                           m_competitorList.GetRemainder(),
-                       m_competitorTexts[i].c_str(), colour, kLeft);
+            int32_t lineY = top;
+            for (const std::string& line : m_competitorTexts[i]) {
+                ScreenText(s_dest, kTextFont, x + m_listLeft, lineY, line.c_str(), colour, kLeft);
+                lineY += m_rowHeight;
+            }
         }
     }
     if (m_selectedRow >= 0 && static_cast<size_t>(m_selectedRow) < m_burglaryPrices.size())

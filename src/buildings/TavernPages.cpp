@@ -174,7 +174,8 @@ void CTavernParchment::ShowPage(int32_t page) {
         m_confirm.SetVisible(true);
         SetUpCompetitorScroll();
         m_competitorList.SetRowCount(static_cast<int32_t>(m_competitors.size()));
-        m_competitorList.GetScrollbar().SetVisible(m_competitors.size() > 6);
+        m_competitorList.GetScrollbar().SetVisible(static_cast<int32_t>(m_competitors.size()) >
+                                                   CompetitorsShown());
         break;
     case 8:
         m_ships = ListShips(kPirateShips);
@@ -762,10 +763,11 @@ void CTavernParchment::OnMouseEvent(POINT point, int32_t event) {
     if (m_page != 7 || m_competitors.empty()) return;
     const int32_t left = m_pos.x + m_listLeft, right = left + m_size.x - 30;
     const int32_t top = m_pos.y + m_size.y / 2 + 60;
-    const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_competitors.size()), 6);
-    const int32_t bottom = top + m_rowHeight * rows;
+    const int32_t entry = std::max(m_rowHeight * m_competitorRows, 1);
+    const int32_t shown = std::min<int32_t>(static_cast<int32_t>(m_competitors.size()), CompetitorsShown());
+    const int32_t bottom = top + entry * shown;
     if (point.x > left && point.x < right && point.y > top && point.y < bottom) {
-        m_hoverRow = (point.y - top + m_competitorList.GetRemainder()) / std::max(m_rowHeight, 1) +
+        m_hoverRow = (point.y - top + m_competitorList.GetRemainder()) / entry +
                      std::max(m_competitorList.GetFirstRow(), 0);
         if (m_hoverRow >= static_cast<int32_t>(m_competitors.size())) m_hoverRow = -1;
         RedrawRect(left, top, right, bottom);

@@ -373,6 +373,8 @@ void CTavernParchment::ToResult(int32_t page) {
         m_sell[i].SetVisible(false);
         m_quantity[i].SetVisible(false);
     }
+    // A result page has no list: the burglar's competitors are gone with his page.
+    m_competitorList.GetScrollbar().SetVisible(false);
     if (g_pSideMenu_Tavern) g_pSideMenu_Tavern->ReleaseButtons();
 }
 
@@ -446,28 +448,41 @@ void CTavernParchment::BuildCompetitors() {
         if (c != 0) return c < 0;
         return std::strcmp(text(ma.firstNameText).c_str(), text(mb.firstNameText).c_str()) < 0;
     });
-    int32_t widest = 0;
-    const CRynFont* font = GetFont(1);
+    // A text wider than the list between the frame's border and the scroll bar is written in
+    // two lines, the person and then his name: every competitor then takes two rows.
+    const int32_t room = m_size.x - 13 - kCompetitorBarRoom - kTextBorder;
+    m_competitorRows = 1;
     for (uint8_t c : m_competitors) {
         const CMerchant& m = g_World.merchants[c];
         m_burglaryPrices.push_back(BurglaryPrice(m.companyValue));
         const char* home = m.homeTown < g_World.townCount ? g_NameLists.townNameOf[m.homeTown] : "";
-        char line[256];
-        std::snprintf(line, sizeof line, "%s %s %s %s %s from %s.", "The", m.GetRankAdjective(),
-                      m.GetCareerTitle(), text(m.firstNameText).c_str(), text(m.familyNameText).c_str(),
-                      home ? home : "");
-        m_competitorTexts.emplace_back(line);
-        if (font) widest = std::max(widest, font->GetTextWidth(line));
+        char person[128], name[160];
+        std::snprintf(person, sizeof person, "%s %s %s", "The", m.GetRankAdjective(), m.GetCareerTitle());
+        std::snprintf(name, sizeof name, "%s %s from %s.", text(m.firstNameText).c_str(),
+                      text(m.familyNameText).c_str(), home ? home : "");
+        const std::string whole = std::string(person) + " " + name;
+        if (ScreenTextWidth(1, whole.c_str()) <= room) {
+            m_competitorTexts.push_back({whole});
+        } else {
+            m_competitorTexts.push_back({person, name});
+            m_competitorRows = 2;
+        }
     }
-    const int32_t scroll = m_competitors.size() > 6 ? 30 : 0;
-    m_listLeft = std::max((m_size.x - (widest + scroll)) / 2, 0);
+    int32_t widest = 0;
+    for (const std::vector<std::string>& lines : m_competitorTexts)
+        for (const std::string& line : lines)
+            widest = std::max(widest, ScreenTextWidth(1, line.c_str()));
+    const int32_t scroll = static_cast<int32_t>(m_competitors.size()) > CompetitorsShown() ? 30 : 0;
+    // Centred, but never over the frame's border.
+    m_listLeft = std::max((m_size.x - (widest + scroll)) / 2, kTextBorder);
 }
 
 void CTavernParchment::SetUpCompetitorScroll() {
     const int32_t x = m_pos.x, top = m_pos.y + m_size.y / 2 + 60, row = std::max(m_rowHeight, 1);
+    const int32_t entry = row * std::max(m_competitorRows, 1);
     CQ9Scrollbar& bar = m_competitorList.GetScrollbar();
-    bar.Setup(RECT{x + m_listLeft, top, x + m_size.x - 13, top + 6 * row},
-              static_cast<int32_t>(m_competitors.size()) * row, row, g_ScreenList.GetActiveScreen());
+    bar.Setup(RECT{x + m_listLeft, top, x + m_size.x - 13, top + kCompetitorListRows * row},
+              static_cast<int32_t>(m_competitors.size()) * entry, entry, g_ScreenList.GetActiveScreen());
     bar.SetVisible(false);
     bar.SetPosition(0);
     m_competitorList.Reset();

@@ -3,6 +3,7 @@
 // the informer, a traveller, the weapons dealer, the burglar, a pirate or the author of a
 // mission letter). The side menu shows one button per person present; button n shows page n,
 // and an action hands over to the person's result page (10 to 17).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@
 #include "world/TavernRumours.h"
 
 inline constexpr int32_t kTavernPageCount = 18;
+// The burglar's competitor list: six rows of the text font, and the room its scroll bar takes
+// at their right end.
+inline constexpr int32_t kCompetitorListRows = 6;
+inline constexpr int32_t kCompetitorBarRoom = 20;
 inline constexpr uint16_t kNoDeliveryEvent = 0xFFFF;
 
 // What each page shows of its person.
@@ -109,6 +114,10 @@ public:
     // The competitors on page 7, the bought information on page 12.
     CScrollList& GetCompetitorList() { return m_competitorList; }
     int32_t GetListLeft() const { return m_listLeft; }
+    // The rows each competitor takes: 1, or 2 when a text is too wide for the list.
+    int32_t GetCompetitorRows() const { return m_competitorRows; }
+    // The competitors the list shows at once.
+    int32_t CompetitorsShown() const { return kCompetitorListRows / std::max(m_competitorRows, 1); }
     const std::vector<uint16_t>& GetBurglaryPrices() const { return m_burglaryPrices; }
     int32_t GetSelectedRow() const { return m_selectedRow; }
     void SelectRow(int32_t row) { m_selectedRow = row; }
@@ -220,7 +229,9 @@ private:
     std::vector<uint16_t> m_ships;
     std::vector<uint8_t> m_competitors;
     std::vector<uint16_t> m_burglaryPrices;
-    std::vector<std::string> m_competitorTexts;
+    // Each competitor's text in the lines it is written in.
+    std::vector<std::vector<std::string>> m_competitorTexts;
+    int32_t m_competitorRows = 1;
     CScrollList m_competitorList;
     uint16_t m_chosenShip = 0;
     uint16_t m_captain = 0xFFFF;

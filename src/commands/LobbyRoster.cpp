@@ -2,10 +2,25 @@
 
 #include <algorithm>
 
+#include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/ViewNotify.h"
+#include "world/World.h"
 
 void CLobbyRoster::Reset() {
     *this = CLobbyRoster();
+}
+
+void CLobbyRoster::FillSlotFromMerchant(uint32_t slot, int32_t merchant) {
+    const CMerchant* m = merchant >= 0 ? g_World.GetMerchant(static_cast<uint32_t>(merchant)) : nullptr;
+    if (!m || slot >= LOBBY_SLOTS) return;
+    LobbySlot& s = m_slots[slot];
+    s.firstName = g_NameLists.GetFirstName(m->firstName);
+    s.familyName = g_NameLists.GetFamilyName(m->familyName);
+    s.displayName = s.firstName.empty() ? s.familyName : std::string(1, s.firstName[0]) + ". " + s.familyName;
+    s.homeTown = m->homeTown;
+    s.gender = m->male ? 1 : 0;
+    s.filled = 1;
 }
 
 void CLobbyRoster::ClearSlots(int32_t maxPlayers) {

@@ -76,6 +76,10 @@ public:
         return m_localId >= 0 && static_cast<uint32_t>(m_localId) == slot;
     }
 
+    // A loaded game's slot shows the merchant it plays: his names ("F. Family"), home town and
+    // gender; the slot is filled. Does nothing for a merchant that is not there.
+    void FillSlotFromMerchant(uint32_t slot, int32_t merchant);
+
     // The merchants of a loaded game that players may take over.
     bool IsMerchantFree(int32_t merchant) const;
     int32_t FindFreeMerchant(int32_t merchant) const;

@@ -211,6 +211,10 @@ void CWindowNotices::LobbyPlayerPanelChanged() {
     if (g_pMultiplayerScreen) g_pMultiplayerScreen->InvalidatePlayerPanel();
 }
 
+void CWindowNotices::LobbyMerchantTaken(uint32_t slot) {
+    if (g_pMultiplayerScreen) g_pMultiplayerScreen->OnMerchantTaken(slot);
+}
+
 void CWindowNotices::LobbyRosterChanged() {
     if (g_pMultiplayerScreen) g_pMultiplayerScreen->UpdateStartButton();
 }

@@ -83,6 +83,7 @@ public:
 
     void LobbySlotChanged(uint32_t slot) override;
     void LobbyPlayerPanelChanged() override;
+    void LobbyMerchantTaken(uint32_t slot) override;
     void LobbyRosterChanged() override;
     void LobbyChatLineAdded(bool droppedOldest) override;
     void LobbyLeft(int32_t errorCode) override;

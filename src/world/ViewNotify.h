@@ -229,6 +229,9 @@ public:
     virtual void LobbySlotChanged(uint32_t slot) { (void)slot; }
     // The local player's own slot took its first data.
     virtual void LobbyPlayerPanelChanged() {}
+    // A slot plays a merchant of the loaded game now: the slot edited on this machine shows his
+    // names, gender and home town in the player panel.
+    virtual void LobbyMerchantTaken(uint32_t slot) { (void)slot; }
     // Readiness or open places changed: the host's start may change.
     virtual void LobbyRosterChanged() {}
     // A chat line was added; `droppedOldest` when the oldest line went to make room.

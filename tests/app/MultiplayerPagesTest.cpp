@@ -402,6 +402,46 @@ TEST_F(MultiplayerPagesTest, TakingOverAMerchantFillsTheSlotOnceOnly) {
     EXPECT_EQ(g_World.merchants[21].aiKind, 0x8001);
 }
 
+// A trader chosen from the "Trader list" of a loaded game: the lobby command that hands him to a
+// slot shows his names, gender and home town in the panel of the machine whose slot it is; a
+// command for another machine's slot leaves this panel as it was.
+TEST_F(MultiplayerPagesTest, ATakenOverMerchantsDetailsFillTheOwnPanelOnly) {
+    BuildSessionWorld(25);
+    LoadNames();
+    screen.SetLoadedGame(true);
+    screen.BuildFreeMerchants();
+    screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+    screen.ShowLobbyPage();
+    screen.SetLocalId(1);
+    screen.SetCurrentHomeTown(0);
+    CMerchant& own = g_World.merchants[21];
+    own.homeTown = 2;
+    own.male = false;
+    g_World.merchants[23].homeTown = 1;
+    const std::string first = g_NameLists.GetFirstName(own.firstName);
+    const std::string family = g_NameLists.GetFamilyName(own.familyName);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(family.empty());
+
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(2, 23));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(screen.GetSlot(2).merchant, 23);
+    EXPECT_EQ(screen.GetFirstNameBox().GetText(), "") << "another player's trader came into this panel";
+    EXPECT_EQ(screen.GetCurrentHomeTown(), 0);
+
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(1, 21));
+    g_Session.RunLockstep(0);
+    EXPECT_EQ(screen.GetSlot(1).homeTown, 2);
+    EXPECT_EQ(screen.GetFirstNameBox().GetText(), first.c_str());
+    EXPECT_EQ(screen.GetFamilyNameBox().GetText(), family.c_str());
+    EXPECT_EQ(screen.GetCurrentHomeTown(), 2);
+    EXPECT_EQ(screen.GetGender(), 0);
+    // The home-town button names his town.
+    ASSERT_NE(screen.GetTownName(2), screen.GetTownName(0));
+    screen.Update();
+    EXPECT_EQ(screen.GetHomeTownButton().GetTextPtr().GetString(), screen.GetTownName(2));
+}
+
 TEST_F(MultiplayerPagesTest, PlayersAtOneMachineStartAHotseatGame) {
     ASSERT_NO_FATAL_FAILURE(OpenHotseatLobby("Hinrik", "Vos"));
     screen.Update();

@@ -609,6 +609,9 @@ TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnother
     const int32_t guestRow = kSlotRowTop + kSlotStep;
     EXPECT_GT(chosen.PercentDifferentIn(guestLobby, 395, guestRow, kSlotRowRight, guestRow + kSlotStep), 1)
         << "the guest's row kept its merchant";
+    // So do his own details: the first name box shows the trader's name.
+    EXPECT_GT(chosen.PercentDifferentIn(guestLobby, 120, 397, 220, 418), 1)
+        << "the guest's panel kept the details of his first merchant";
 
     // Ready ("ready" at the end of his row), and the host starts: both machines leave their
     // lobbies for the game.

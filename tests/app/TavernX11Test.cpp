@@ -40,6 +40,8 @@ constexpr int32_t kTavernRowX = 656;
 constexpr int32_t kListTop = kScreenTop + (kScreenBottom - kScreenTop) / 2 + 60;
 constexpr int32_t kListX = (kScreenLeft + kScreenRight) / 2;
 constexpr int32_t kConfirmX = 259, kConfirmY = 515;
+// The list's scroll bar, at the screen's right edge less 13 pixels.
+constexpr int32_t kBarRight = kScreenRight - 13, kBarLeft = kBarRight - 14;
 
 // The other merchants with a trading office in the town, as the burglar names them: by family
 // name, then by first name.
@@ -147,9 +149,15 @@ TEST_F(TavernX11, TheBurglarIsSentToTheLastCompetitorOfTheScrolledList) {
     // Chosen, he is named with the price below the list.
     ASSERT_NO_FATAL_FAILURE(Press(kListX, listBottom - row / 2, "the last competitor", kScreenLeft,
                                   listBottom, kScreenRight, kScreenBottom));
+    Picture listed, result;
+    ASSERT_TRUE(Grab(listed));
     ASSERT_NO_FATAL_FAILURE(Press(kConfirmX, kConfirmY, "\"Distribute order\"", kScreenLeft, kScreenTop,
                                   kScreenRight, kScreenBottom));
     Pause(1000);
+    // The result page has no list: the bar beside it is gone with it.
+    ASSERT_TRUE(Grab(result));
+    EXPECT_GT(result.PercentDifferentIn(listed, kBarLeft, kListTop, kBarRight, listBottom), 20)
+        << "the competitor list's scroll bar stays on the result page";
     ASSERT_NO_FATAL_FAILURE(Press(kCloseX, kCloseY, "the close cross"));
     ASSERT_NO_FATAL_FAILURE(SaveAs("Einbruch"));
     program.Kill();

@@ -434,6 +434,30 @@ TEST_F(BankScreenTest, LendingNeedsAKontorAndCashAndStepsTheInterest) {
 // Longer lists than their areas hold: the debts (nine rows), the shares (three entries) and the
 // granted loans (three entries) each get their bar, scroll to the last entry, which can then be
 // chosen where there is a choice, and read at every display size, as the lending page does.
+// The heading of a list page as it is written: the lines above the list from the page's text
+// top on (half the page's height less 50), joined with blanks, and whether each lies in that box.
+struct Heading {
+    std::string sentence;
+    int32_t lines = 0;
+    bool inBox = true;
+};
+Heading ReadHeading(CBankParchment& bank) {
+    const int32_t boxTop = bank.GetY() + kBuildingScreenHeight / 2 - 50;
+    const int32_t listTop = bank.GetY() + kBuildingScreenHeight / 2;
+    TextRecorder recorder;
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    bank.Draw(RYN_BACK_BUFFER);
+    Heading h;
+    for (const DrawnText& t : recorder.Texts()) {
+        // The caption stands far above; the list from its top on.
+        if (t.box.bottom <= boxTop - 30 || t.box.top >= listTop) continue;
+        h.sentence += (h.sentence.empty() ? "" : " ") + t.text;
+        ++h.lines;
+        h.inBox = h.inBox && t.box.top >= boxTop && t.box.bottom <= listTop;
+    }
+    return h;
+}
+
 TEST_F(BankScreenTest, EveryListScrollsToItsLastEntryAndReadsAtEverySize) {
     for (uint8_t m = 2; m < 5; ++m)
         g_World.AddMerchant(m, 0, 0, 0);
@@ -508,6 +532,15 @@ TEST_F(BankScreenTest, EveryListScrollsToItsLastEntryAndReadsAtEverySize) {
             EXPECT_FALSE(AnyTextHas(texts, firstSum)) << where;
             const std::vector<std::string> faults = ShownScreenFaults(bank, hub, before, w, h);
             EXPECT_TRUE(faults.empty()) << where << LayoutReport(faults);
+            if (c.page == 3) {
+                // Too wide for one line, the heading is one sentence broken in two, in its box.
+                const Heading head = ReadHeading(bank);
+                EXPECT_EQ(head.sentence,
+                          "Shares of the following companies are currently being offered for sale")
+                    << where;
+                EXPECT_EQ(head.lines, 2) << where;
+                EXPECT_TRUE(head.inBox) << where;
+            }
         }
         // The lending page's two heading lines with a citizen's request under them.
         bank.ShowPage(2);
@@ -515,6 +548,11 @@ TEST_F(BankScreenTest, EveryListScrollsToItsLastEntryAndReadsAtEverySize) {
         ASSERT_GE(bank.GetOfferCount(), 1);
         const std::vector<std::string> texts = DrawnTexts(bank);
         EXPECT_TRUE(AnyTextHas(texts, "I can arrange for the following"));
+        const Heading head = ReadHeading(bank);
+        EXPECT_EQ(head.sentence, "I can arrange for the following parties to be interested in a loan for you")
+            << w << "x" << h;
+        EXPECT_EQ(head.lines, 2) << w << "x" << h;
+        EXPECT_TRUE(head.inBox) << w << "x" << h;
         const std::vector<std::string> faults = ShownScreenFaults(bank, hub, before, w, h);
         EXPECT_TRUE(faults.empty()) << "grant loan at " << w << "x" << h << LayoutReport(faults);
         bank.Close();

@@ -15,6 +15,7 @@
 #include "app/AnimationPopup.h"
 #include "app/InteriorAnimation.h"
 #include "commands/GameSettings.h"
+#include "buildings/ScreenDrawing.h"
 #include "buildings/TavernParchment.h"
 #include "commands/SessionTestSupport.h"
 #include "sidemenus/BuildingSideMenu.h"
@@ -354,55 +355,95 @@ TEST_F(TavernTest, CompetitorsAreSortedAndPricedAndTheBurglarRefusesTooLittleCas
     screen->Close();
 }
 
-// Eight competitors: the list shows six with its bar, scrolls to the last, who is then chosen
-// and burgled, and the page reads at every display size.
+// Eight competitors: the list shows as many as fit with its bar, scrolls to the last, who is
+// then chosen and burgled, and the page reads at every display size. Short texts take a row
+// each and six are shown; a text too wide for the list (a long title and names, as the game
+// gives them) is written in two lines, the person and then his name, and three are shown.
+// Either way every row begins inside the frame's border and ends before the bar.
 TEST_F(TavernTest, TheBurglarsListScrollsToTheLastOfManyCompetitors) {
     static const char* const kFamilies[8] = {"Alt", "Berg", "Claus", "Dorn", "Eck", "Falk", "Grube", "Hahn"};
-    for (uint8_t r = 1; r <= 8; ++r) {
-        if (r > 2) g_World.AddMerchant(r, 0, 0, 0);
-        CMerchant& m = g_World.merchants[r];
-        m.familyNameText = kFamilies[r - 1];
-        m.firstNameText = "Jan";
-        m.companyValue = 10000 * r;
-        CKontor* k = g_World.GetOrCreateKontor(r, kTown, true);
-        ASSERT_NE(k, nullptr);
-        k->constructionDaysLeft = 0;
-    }
-    g_World.towns[kTown].burglar = TAVERN_FREE;
-    for (const auto& [w, h] : kLayoutSizes) {
-        const std::string where = std::to_string(w) + "x" + std::to_string(h);
-        view.SetSize(w - 10, h - 20, 0);
-        const int32_t before = hub.GetChildCount();
-        screen->Open();
-        ASSERT_EQ(screen->GetCompetitors().size(), 8u) << where;
-        screen->ShowPage(7);
-        screen->Update();
-        CScrollList& list = screen->GetCompetitorList();
-        ASSERT_TRUE(list.GetScrollbar().IsVisible()) << where;
-        EXPECT_FALSE(AnyTextHas(DrawnTexts(*screen), "Hahn")) << where;
-        ScrollToEnd(list, [&] { screen->Update(); });
-        EXPECT_EQ(list.GetFirstRow(), 2) << where;
-        const std::vector<std::string> texts = DrawnTexts(*screen);
-        EXPECT_TRUE(AnyTextHas(texts, "Hahn")) << where;
-        EXPECT_FALSE(AnyTextHas(texts, "Alt from")) << where;
-        const int32_t row = std::max(FontHeight(1), 12);
-        const POINT last{screen->GetX() + screen->GetListLeft() + 10,
-                         screen->GetY() + kBuildingScreenHeight / 2 + 60 + 5 * row + row / 2};
-        screen->OnMouseEvent(last, kMouseMove);
-        screen->OnMouseEvent(last, kMouseLeftUp);
-        EXPECT_EQ(screen->GetSelectedRow(), 7) << where;
-        const std::vector<std::string> faults = ShownScreenFaults(*screen, hub, before, w, h);
-        EXPECT_TRUE(faults.empty()) << where << LayoutReport(faults);
-        screen->Update();
-        ASSERT_TRUE(screen->GetConfirmButton().IsEnabled()) << where;
-        Click(screen->GetConfirmButton());
-        screen->Update();
-        const std::vector<GameCommand> posted = Outgoing();
-        ASSERT_EQ(posted.size(), 1u) << where;
-        EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_HIRE_BURGLAR));
-        EXPECT_EQ(posted[0].GetU16(14), 8) << where; // Hahn
-        ClearOutgoing();
-        screen->Close();
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* familySuffix;
+        uint8_t careerStage;
+        int32_t rows, shown;
+    };
+    for (uint8_t r = 3; r <= 8; ++r)
+        g_World.AddMerchant(r, 0, 0, 0);
+    for (const Case& c :
+         {Case{"short", "Jan", "", 0, 1, 6}, Case{"long", "Bartholomaeus", "enhusen", 3, 2, 3}}) {
+        std::vector<std::string> families;
+        families.reserve(8);
+        for (uint8_t r = 1; r <= 8; ++r) {
+            CMerchant& m = g_World.merchants[r];
+            families.push_back(std::string(kFamilies[r - 1]) + c.familySuffix);
+            m.familyNameText = families.back().c_str();
+            m.firstNameText = c.first;
+            m.companyValue = 10000 * r;
+            m.careerStage[m.homeTown] = c.careerStage;
+            CKontor* k = g_World.GetOrCreateKontor(r, kTown, true);
+            ASSERT_NE(k, nullptr);
+            k->constructionDaysLeft = 0;
+        }
+        g_World.towns[kTown].burglar = TAVERN_FREE;
+        const std::string lastName = families.back(), firstName = families.front();
+        for (const auto& [w, h] : kLayoutSizes) {
+            const std::string where =
+                std::string(c.what) + " at " + std::to_string(w) + "x" + std::to_string(h);
+            view.SetSize(w - 10, h - 20, 0);
+            const int32_t before = hub.GetChildCount();
+            screen->Open();
+            ASSERT_EQ(screen->GetCompetitors().size(), 8u) << where;
+            EXPECT_EQ(screen->GetCompetitorRows(), c.rows) << where;
+            EXPECT_EQ(screen->CompetitorsShown(), c.shown) << where;
+            screen->ShowPage(7);
+            screen->Update();
+            CScrollList& list = screen->GetCompetitorList();
+            ASSERT_TRUE(list.GetScrollbar().IsVisible()) << where;
+            EXPECT_FALSE(AnyTextHas(DrawnTexts(*screen), lastName)) << where;
+            ScrollToEnd(list, [&] { screen->Update(); });
+            EXPECT_EQ(list.GetFirstRow(), 8 - c.shown) << where;
+            const std::vector<std::string> texts = DrawnTexts(*screen);
+            EXPECT_TRUE(AnyTextHas(texts, lastName)) << where;
+            EXPECT_FALSE(AnyTextHas(texts, firstName + " from")) << where;
+            // The rows of the list lie between the frame's border and the bar.
+            const int32_t row = std::max(FontHeight(1), 12);
+            const int32_t listTop = screen->GetY() + kBuildingScreenHeight / 2 + 60;
+            {
+                TextRecorder recorder;
+                ryn_SetRenderDest(RYN_BACK_BUFFER);
+                screen->Draw(RYN_BACK_BUFFER);
+                int32_t rows = 0;
+                for (const DrawnText& t : recorder.Texts()) {
+                    if (t.box.top < listTop || t.box.top >= listTop + 6 * row) continue;
+                    ++rows;
+                    EXPECT_GE(t.box.left, screen->GetX() + kTextBorder) << where << ": " << t.text;
+                    EXPECT_LE(t.box.right, list.GetScrollbar().GetX()) << where << ": " << t.text;
+                    EXPECT_FALSE(t.clipped) << where << ": " << t.text;
+                }
+                EXPECT_EQ(rows, 6) << where;
+            }
+            const POINT last{screen->GetX() + screen->GetListLeft() + 10, listTop + 5 * row + row / 2};
+            screen->OnMouseEvent(last, kMouseMove);
+            screen->OnMouseEvent(last, kMouseLeftUp);
+            EXPECT_EQ(screen->GetSelectedRow(), 7) << where;
+            const std::vector<std::string> faults = ShownScreenFaults(*screen, hub, before, w, h);
+            EXPECT_TRUE(faults.empty()) << where << LayoutReport(faults);
+            screen->Update();
+            ASSERT_TRUE(screen->GetConfirmButton().IsEnabled()) << where;
+            Click(screen->GetConfirmButton());
+            screen->Update();
+            const std::vector<GameCommand> posted = Outgoing();
+            ASSERT_EQ(posted.size(), 1u) << where;
+            EXPECT_EQ(posted[0].type, static_cast<uint32_t>(CMD_HIRE_BURGLAR));
+            EXPECT_EQ(posted[0].GetU16(14), 8) << where; // the last family name
+            // The result page shows no list, and no bar of it.
+            EXPECT_EQ(screen->GetPage(), 13) << where;
+            EXPECT_FALSE(list.GetScrollbar().IsVisible()) << where;
+            ClearOutgoing();
+            screen->Close();
+        }
     }
 }
 

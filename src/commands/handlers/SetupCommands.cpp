@@ -553,18 +553,12 @@ void ExecuteTakeOverMerchant(GameCommand& command) {
         ViewNotify().KontorTownsChanged();
     }
 
-    // The lobby row shows the merchant the slot plays.
-    LobbySlot& entry = g_LobbyRoster.GetSlot(slot);
-    entry.merchant = static_cast<int32_t>(merchant);
-    entry.firstName = g_NameLists.GetFirstName(m.firstName);
-    entry.familyName = g_NameLists.GetFamilyName(m.familyName);
-    entry.displayName = entry.firstName.empty()
-                            ? entry.familyName
-                            : std::string(1, entry.firstName[0]) + ". " + entry.familyName;
-    entry.homeTown = m.homeTown;
-    entry.gender = m.male ? 1 : 0;
-    entry.filled = 1;
+    // The lobby row shows the merchant the slot plays, and the player who chose him sees his
+    // details in his own panel.
+    g_LobbyRoster.GetSlot(slot).merchant = static_cast<int32_t>(merchant);
+    g_LobbyRoster.FillSlotFromMerchant(slot, static_cast<int32_t>(merchant));
     ViewNotify().LobbySlotChanged(slot);
+    ViewNotify().LobbyMerchantTaken(slot);
     ViewNotify().LobbyRosterChanged();
 }
 
