@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "2DLib/ClipTo.h"
 #include "2DLib/FormatPositional.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/GraphicsBinding.h"
@@ -51,6 +52,8 @@ constexpr uint32_t kGrey = 0xFF404040u;
 constexpr uint32_t kHover = 0xFF0020CCu;
 constexpr uint32_t kSelected = 0xFF003C8Cu;
 constexpr uint32_t kRowBackground = 0x64FFE6CAu;
+// The parchment's plain inside tile, which the masking strips copy.
+constexpr size_t kStripFrame = 30;
 // Room behind the last column for the markers.
 constexpr int32_t kMarkerRoom = 40;
 constexpr const char* const kShipListTextureKeys[SHIPLISTTEX_COUNT] = {
@@ -191,6 +194,21 @@ void SortShipIds(std::vector<uint16_t>::iterator first, std::vector<uint16_t>::i
         NameWithinRuns(first, last, ConvoyOf);
         break;
     }
+}
+
+void CShipListButton::Draw(int32_t dest, int32_t x, int32_t y, int32_t /*z*/) {
+    if (!IsVisible() || !m_source) return;
+    Point3 pos;
+    GetPosition(pos);
+    const RynRect screen{x + pos.x, y + pos.y, x + pos.x + GetWidth(), y + pos.y + GetHeight()};
+    if (!ryn_IsRectInClippingRegion(&screen)) return;
+    const int32_t previousDest = ryn_SetRenderDest(dest);
+    const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFFu);
+    const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(m_source));
+    ryn_DrawBitmapRect(m_sourceX, m_sourceY, screen.left, screen.top, GetWidth(), GetHeight());
+    ryn_SetRenderSource(previousSource);
+    ryn_SetConstantColor(previousColour);
+    ryn_SetRenderDest(previousDest);
 }
 
 CShipList::CShipList() : CDialogBG("CShipList") {
@@ -509,6 +527,7 @@ void CShipList::Layout() {
     ShowViewButtons();
     MakeRowButtons();
     PlaceRowButtons();
+    PlaceStrips();
     if (m_hovered >= static_cast<int32_t>(m_ids.size())) m_hovered = -1;
     Invalidate();
 }
@@ -530,17 +549,21 @@ void CShipList::MakeRowButtons() {
     }
 }
 
+int32_t CShipList::EndRow(bool own) const {
+    const CScrollList& list = own ? m_ownList : m_otherList;
+    const int32_t end = list.GetFirstRow() + (own ? m_ownRows : m_otherRows) + (list.GetRemainder() ? 1 : 0);
+    return std::min(end, own ? m_own : m_other);
+}
+
 void CShipList::PlaceRowButtons() {
     const int32_t first = m_ownList.GetFirstRow();
+    const int32_t end = EndRow(true);
     const int32_t x = m_tableLeft - m_layout.buttonsXOffset - m_deleteTemplate.GetWidth();
-    for (int32_t i = 0; i < static_cast<int32_t>(m_rowButtons.size()); ++i) {
+    int32_t y = m_ownTop + m_headHeight - first * m_rowHeight - m_ownList.GetRemainder();
+    for (int32_t i = 0; i < static_cast<int32_t>(m_rowButtons.size()); ++i, y += m_rowHeight) {
         CQuorlenButton& b = *m_rowButtons[static_cast<size_t>(i)];
-        const bool shown = i >= first && i < first + m_ownRows;
-        if (shown) {
-            const int32_t y =
-                m_ownTop + m_headHeight + (i - first) * m_rowHeight + (m_rowHeight - b.GetHeight()) / 2;
-            b.CDrawable::SetPosition(Point3{x, y, kDepth});
-        }
+        const bool shown = i >= first && i < end;
+        if (shown) b.CDrawable::SetPosition(Point3{x, y + (m_rowHeight - b.GetHeight()) / 2, kDepth});
         if (b.IsVisible() != shown) {
             b.SetVisible(shown);
             b.Invalidate();
@@ -548,21 +571,52 @@ void CShipList::PlaceRowButtons() {
     }
 }
 
+void CShipList::PlaceStrips() {
+    // A sheet without the inside tile lends its last piece.
+    uint32_t surface = 0;
+    TextureRect piece{0, 0, 0, 0};
+    if (const CPackedTexture* bg = g_DialogStyle.background; bg && !bg->rects.empty()) {
+        surface = bg->texture;
+        piece = bg->rects[std::min(kStripFrame, bg->rects.size() - 1)];
+    }
+    const int32_t width = m_deleteTemplate.GetWidth() + m_layout.buttonsXOffset;
+    const int32_t above = m_ownTop + m_headHeight - m_rowHeight;
+    const int32_t ys[2] = {above, above + m_rowHeight + m_ownRows * m_rowHeight};
+    for (int32_t i = 0; i < 2; ++i) {
+        CShipListButton& strip = m_strips[i];
+        strip.SetSource(surface, piece.x, piece.y);
+        strip.CDrawable::SetPosition(Point3{m_tableLeft - width, ys[i], kDepth});
+        strip.CDrawable::SetSize(width, m_rowHeight, 0);
+        strip.Enable(false);
+        strip.SetVisible(IsVisible());
+        // Added after the row buttons, so drawn over them.
+        if (m_hub) {
+            m_hub->RemoveChild(&strip);
+            m_hub->AddChild(&strip);
+        }
+    }
+}
+
 int32_t CShipList::RowTop(int32_t index) const {
     if (index < 0 || index >= static_cast<int32_t>(m_ids.size())) return -1;
-    if (index < m_own) {
-        const int32_t r = index - m_ownList.GetFirstRow();
-        return r >= 0 && r < m_ownRows ? m_ownTop + m_headHeight + r * m_rowHeight : -1;
-    }
-    const int32_t r = index - m_own - m_otherList.GetFirstRow();
-    return r >= 0 && r < m_otherRows ? m_otherTop + m_headHeight + r * m_rowHeight : -1;
+    const bool own = index < m_own;
+    const CScrollList& list = own ? m_ownList : m_otherList;
+    const int32_t row = own ? index : index - m_own;
+    if (row < list.GetFirstRow() || row >= EndRow(own)) return -1;
+    return (own ? m_ownTop : m_otherTop) + m_headHeight + (row - list.GetFirstRow()) * m_rowHeight -
+           list.GetRemainder();
 }
 
 int32_t CShipList::IndexAt(POINT pt) const {
     if (!IsVisible() || pt.x < m_tableLeft || pt.x >= m_pos.x + m_size.x - kMargin / 2) return -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(m_ids.size()); ++i) {
-        const int32_t y = RowTop(i);
-        if (y >= 0 && pt.y >= y && pt.y < y + m_rowHeight) return i;
+    for (const bool own : {true, false}) {
+        const int32_t count = own ? m_own : m_other;
+        const int32_t top = (own ? m_ownTop : m_otherTop) + m_headHeight;
+        if (count == 0 || pt.y < top || pt.y >= top + (own ? m_ownRows : m_otherRows) * m_rowHeight) continue;
+        // The rows lie shifted up by the part of a row scrolled out.
+        const CScrollList& list = own ? m_ownList : m_otherList;
+        const int32_t row = list.GetFirstRow() + (pt.y - top + list.GetRemainder()) / m_rowHeight;
+        if (row < count) return (own ? 0 : m_own) + row;
     }
     return -1;
 }
@@ -595,6 +649,7 @@ void CShipList::Update() {
         Sort();
         MakeRowButtons();
         PlaceRowButtons();
+        PlaceStrips();
         Invalidate();
     }
     if (m_viewButton.WasClicked() || m_viewButton2.WasClicked()) {
@@ -714,6 +769,8 @@ void CShipList::RemoveControls() {
         if (!screen) continue;
         for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2})
             screen->RemoveChild(b);
+        for (CShipListButton& strip : m_strips)
+            screen->RemoveChild(&strip);
         for (const auto& b : m_rowButtons)
             screen->RemoveChild(b.get());
         screen->RemoveChild(this);
@@ -731,7 +788,8 @@ void CShipList::Close() {
     }
     RemoveControls();
     m_rowButtons.clear();
-    for (CQuorlenButton* b : {&m_close, &m_sortButton, &m_viewButton, &m_viewButton2})
+    for (CQuorlenButton* b : std::initializer_list<CQuorlenButton*>{
+             &m_close, &m_sortButton, &m_viewButton, &m_viewButton2, &m_strips[0], &m_strips[1]})
         b->SetVisible(false);
     m_ids.clear();
     m_own = m_other = 0;
@@ -916,17 +974,23 @@ void CShipList::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t /*z*/) {
             x += w + m_layout.gaps[c];
         }
     };
+    // A row scrolled partly out is cut at the table's edge.
+    const auto rows = [&](bool own) {
+        const int32_t top = (own ? m_ownTop : m_otherTop) + m_headHeight;
+        const ClipTo clip(m_tableLeft, top, m_tableLeft + m_size.x,
+                          top + (own ? m_ownRows : m_otherRows) * m_rowHeight);
+        const CScrollList& list = own ? m_ownList : m_otherList;
+        for (int32_t r = list.GetFirstRow(), y = top - list.GetRemainder(); r < EndRow(own);
+             ++r, y += m_rowHeight)
+            DrawRow((own ? 0 : m_own) + r, y, own);
+    };
     if (m_own) {
         heads(m_ownTop, true);
-        const int32_t first = m_ownList.GetFirstRow();
-        for (int32_t r = 0; r < m_ownRows && first + r < m_own; ++r)
-            DrawRow(first + r, m_ownTop + m_headHeight + r * m_rowHeight, true);
+        rows(true);
     }
     if (m_other) {
         heads(m_otherTop, false);
-        const int32_t first = m_otherList.GetFirstRow();
-        for (int32_t r = 0; r < m_otherRows && first + r < m_other; ++r)
-            DrawRow(m_own + first + r, m_otherTop + m_headHeight + r * m_rowHeight, false);
+        rows(false);
     }
 }
 

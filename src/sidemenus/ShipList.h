@@ -74,6 +74,26 @@ void RationShipListRows(int32_t own, int32_t other, int32_t room, int32_t& ownRo
 // Orders one part of a ship list by the sort choice (every order ascending, ties by name).
 void SortShipIds(std::vector<uint16_t>::iterator first, std::vector<uint16_t>::iterator last, uint8_t choice);
 
+// A piece of parchment laid over the row buttons' column just above and just below the visible
+// rows, so a button scrolled partly out of the table does not show beside it. Never clicked.
+class CShipListButton : public CQuorlenButton {
+public:
+    void SetSource(uint32_t surface, int32_t x, int32_t y) {
+        m_source = surface;
+        m_sourceX = x;
+        m_sourceY = y;
+    }
+    uint32_t GetSource() const { return m_source; }
+    int32_t GetSourceX() const { return m_sourceX; }
+    int32_t GetSourceY() const { return m_sourceY; }
+    void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+
+private:
+    uint32_t m_source = 0;
+    int32_t m_sourceX = 0;
+    int32_t m_sourceY = 0;
+};
+
 class CShipList : public CDialogBG {
 public:
     CShipList();
@@ -122,9 +142,14 @@ public:
                    ? m_rowButtons[static_cast<size_t>(ownIndex)].get()
                    : nullptr;
     }
+    CScrollList& GetOwnScrollList() { return m_ownList; }
+    CScrollList& GetOtherScrollList() { return m_otherList; }
+    // 0 the strip above the own rows, 1 the one below them.
+    CShipListButton& GetStrip(int32_t which) { return m_strips[which != 0 ? 1 : 0]; }
     // The list index of the row under a display point, -1.
     int32_t IndexAt(POINT pt) const;
-    // The top of a list index's row on the display, or -1 when it is not shown.
+    // The top of a list index's row on the display (above the table's top for a row scrolled
+    // partly out), or -1 when no part of it is shown.
     int32_t RowTop(int32_t index) const;
     // A column's width in the shown tables (0 name, 1 type, 2 status or trader, ...).
     int32_t ShownColumnWidth(int32_t column) const;
@@ -132,6 +157,9 @@ public:
 private:
     void MakeRowButtons();
     void PlaceRowButtons();
+    void PlaceStrips();
+    // One past the last own or other row that shows at least in part.
+    int32_t EndRow(bool own) const;
     void RemoveControls();
     std::string Title() const;
     void DrawRow(int32_t index, int32_t y, bool own) const;
@@ -173,6 +201,7 @@ private:
     CQuorlenButton m_gotoTemplate;
     ShipListLayout m_layout;
     std::vector<std::unique_ptr<CQuorlenButton>> m_rowButtons;
+    CShipListButton m_strips[2];
     CScreen* m_hub = nullptr;
     int32_t m_dest = 0;
 };

@@ -253,6 +253,99 @@ TEST_F(ShipListTest, RowButtonsSurviveFramesAndTheirClickShowsTheShip) {
     EXPECT_EQ(Selected(), (std::vector<uint16_t>{a}));
 }
 
+// Dragging the bar part of a row shifts the rows and their buttons up by that part; the strips
+// of parchment above and below the rows cover the buttons that stick out of the table, and
+// letting go snaps to the nearer row.
+TEST_F(ShipListTest, ScrollingPartOfARowShiftsTheButtonsUnderTheStrips) {
+    for (int32_t i = 0; i < 30; ++i)
+        Make(0, 1, ("S" + std::to_string(i)).c_str());
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    const int32_t rows = list.GetOwnRows();
+    ASSERT_LT(rows + 4, list.GetOwnCount());
+    CScrollList& scroll = list.GetOwnScrollList();
+    ASSERT_TRUE(scroll.IsShown());
+    const int32_t top = list.RowTop(0), pitch = list.RowTop(1) - top;
+    const int32_t buttonTop = list.GetRowButton(0)->GetY();
+    const int32_t bottom = top + rows * pitch;
+    ASSERT_GT(pitch, 4);
+    const CShipListButton& above = list.GetStrip(0);
+    const CShipListButton& below = list.GetStrip(1);
+    const RynRect aboveRect = LayoutRectOf(above), belowRect = LayoutRectOf(below);
+    // One row high, ending where the rows start and starting where they end.
+    EXPECT_EQ(aboveRect.bottom, top);
+    EXPECT_EQ(belowRect.top, bottom);
+    EXPECT_EQ(above.GetHeight(), pitch);
+    EXPECT_EQ(aboveRect.right, list.GetTableLeft());
+    EXPECT_EQ(above.GetClassName(), CString("CQuorlenButton"));
+    EXPECT_TRUE(hub.FindChild(&above) > hub.FindChild(list.GetRowButton(list.GetOwnCount() - 1)))
+        << "the strips lie over the row buttons";
+
+    const int32_t offset = pitch - 3;
+    scroll.GetScrollbar().SetPosition(2 * pitch + offset);
+    list.Update();
+    ASSERT_EQ(scroll.GetFirstRow(), 2);
+    ASSERT_EQ(scroll.GetRemainder(), offset);
+    EXPECT_EQ(list.RowTop(2), top - offset);
+    EXPECT_EQ(list.RowTop(1), -1);
+    const CQuorlenButton* first = list.GetRowButton(2);
+    const CQuorlenButton* last = list.GetRowButton(2 + rows);
+    ASSERT_TRUE(first->IsVisible());
+    ASSERT_TRUE(last->IsVisible()) << "the row coming in shows in part";
+    EXPECT_FALSE(list.GetRowButton(1)->IsVisible());
+    EXPECT_FALSE(list.GetRowButton(3 + rows)->IsVisible());
+    EXPECT_EQ(first->GetY(), buttonTop - offset);
+    EXPECT_EQ(last->GetY(), buttonTop + rows * pitch - offset);
+    // What sticks out of the table lies under a strip.
+    const RynRect firstRect = LayoutRectOf(*first), lastRect = LayoutRectOf(*last);
+    ASSERT_LT(firstRect.top, top);
+    ASSERT_GT(lastRect.bottom, bottom);
+    EXPECT_TRUE(LayoutContains(aboveRect, RynRect{firstRect.left, firstRect.top, firstRect.right, top}));
+    EXPECT_TRUE(LayoutContains(belowRect, RynRect{lastRect.left, bottom, lastRect.right, lastRect.bottom}));
+    // The pointer finds the rows where they are drawn.
+    const int32_t x = list.GetTableLeft() + 4;
+    EXPECT_EQ(list.IndexAt(POINT{x, top}), 2);
+    EXPECT_EQ(list.IndexAt(POINT{x, top + pitch - offset}), 3);
+    EXPECT_EQ(list.IndexAt(POINT{x, bottom - 1}), 2 + rows);
+    EXPECT_EQ(list.IndexAt(POINT{x, bottom}), -1);
+
+    // On the screen the strip shows the parchment's inside tile where the button would be.
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, 800, 600);
+    const int32_t px = (firstRect.left + firstRect.right) / 2, py = top - 1;
+    const auto drawn = [&] {
+        hub.Draw(RYN_BACK_BUFFER);
+        return Pixel(RYN_BACK_BUFFER, px, py) & 0xFFFFFFu;
+    };
+    const uint32_t masked = drawn();
+    const CPackedTexture* sheet = g_DialogStyle.background;
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_GT(sheet->rects.size(), 30u);
+    const TextureRect& tile = sheet->rects[30];
+    EXPECT_EQ(above.GetSource(), sheet->texture);
+    EXPECT_EQ(above.GetSourceX(), tile.x);
+    EXPECT_EQ(above.GetSourceY(), tile.y);
+    EXPECT_EQ(masked, Pixel(static_cast<int32_t>(sheet->texture), tile.x + px - aboveRect.left,
+                            tile.y + py - aboveRect.top) &
+                          0xFFFFFFu);
+    list.GetStrip(0).SetVisible(false);
+    EXPECT_NE(drawn(), masked) << "without the strip the button shows";
+    list.GetStrip(0).SetVisible(true);
+
+    // Letting go more than half a row down snaps to the next row.
+    list.Update();
+    EXPECT_EQ(scroll.GetRemainder(), 0);
+    EXPECT_EQ(scroll.GetFirstRow(), 3);
+    EXPECT_EQ(list.RowTop(3), top);
+    EXPECT_EQ(list.GetRowButton(3)->GetY(), buttonTop);
+    EXPECT_FALSE(list.GetRowButton(2)->IsVisible());
+    EXPECT_FALSE(list.GetRowButton(3 + rows)->IsVisible());
+
+    list.Close();
+    EXPECT_LT(hub.FindChild(&above), 0);
+    EXPECT_LT(hub.FindChild(&below), 0);
+}
+
 TEST_F(ShipListTest, AnEmptyRequestStillOpensAndEveryDisplaySizeFits) {
     list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
     EXPECT_TRUE(list.IsVisible());
@@ -324,6 +417,15 @@ TEST_F(ShipListTest, TheLayoutSectionPlacesTablesAndButtonsAtEverySize) {
         EXPECT_GE(first->GetX(), list.GetX());
         const int32_t last = list.RowTop(list.GetOwnRows() - 1);
         EXPECT_LE(last + 16, close.GetY());
+        // The strips over the row buttons' column stay inside the window, left of the table and
+        // its "Sort by:" line, and cover none of the window's buttons.
+        for (int32_t i = 0; i < 2; ++i) {
+            const RynRect strip = LayoutRectOf(list.GetStrip(i));
+            EXPECT_TRUE(LayoutContains(LayoutRectOf(list), strip)) << i;
+            EXPECT_LE(strip.right, list.GetTableLeft()) << i;
+            for (const CQuorlenButton* b : {&close, &change, &sort})
+                EXPECT_FALSE(LayoutOverlaps(strip, LayoutRectOf(*b))) << i;
+        }
         list.Close();
     }
     SetDisplaySize(800, 600);
