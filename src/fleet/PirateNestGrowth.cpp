@@ -11,6 +11,7 @@
 #include "events/EventQueue.h"
 #include "fleet/FleetManager.h"
 #include "fleet/PirateNest.h"
+#include "world/BuildingTypes.h"
 #include "world/LeagueAffairs.h"
 #include "world/Merchant.h"
 #include "world/Random.h"
@@ -34,11 +35,8 @@ constexpr uint32_t kStrongTowerValue = 490000;
 constexpr uint32_t kHutPlot = 27;
 constexpr uint32_t kTreasurePlot = 36;
 constexpr uint32_t kTowerPlot = 48;
-// View objects of the nest's buildings.
-constexpr uint32_t kHutView = 42;
-constexpr uint32_t kTreasureView = 36;
-constexpr uint32_t kTowerView = 48;
-constexpr uint32_t kStrongTowerView = 49;
+// A strengthened tower looks as a town's harbour cannon: the building type's second look.
+constexpr uint32_t kStrongTowerPlot = 49;
 constexpr uint8_t kTaskDone = 2;
 constexpr uint8_t kNoName = '-';
 
@@ -117,11 +115,15 @@ void CPirateNest::PlaceInView(uint8_t& region) const {
     for (uint16_t i : UsedChain(units)) {
         const NestUnit& u = units[i];
         if (u.damage >= kIntactBelow || u.x == 255) continue;
-        const uint32_t view = u.kind == NEST_UNIT_HUT            ? kHutView
-                              : u.kind == NEST_UNIT_TREASURE     ? kTreasureView
-                              : u.kind == NEST_UNIT_STRONG_TOWER ? kStrongTowerView
-                                                                 : kTowerView;
-        ViewNotify().ShownBuildingPlaced(u.x, u.y, view, u.orientation, MERCHANT_NONE);
+        // Each stands as the view object of the building type the plan placed it as, turned by
+        // its orientation (above the value's low byte, which picks the look as in a town).
+        const uint32_t plot = u.kind == NEST_UNIT_HUT            ? kHutPlot
+                              : u.kind == NEST_UNIT_TREASURE     ? kTreasurePlot
+                              : u.kind == NEST_UNIT_STRONG_TOWER ? kStrongTowerPlot
+                                                                 : kTowerPlot;
+        const int32_t value =
+            static_cast<int32_t>(uint32_t{u.orientation} << 16 | (plot == kStrongTowerPlot ? 1u : 0u));
+        ViewNotify().ShownBuildingPlaced(u.x, u.y, kBuildingTypes[plot].sceneKind, value, MERCHANT_NONE);
     }
 }
 

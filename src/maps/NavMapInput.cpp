@@ -229,18 +229,21 @@ bool CNavMap::ClickShip(POINT p, int32_t code, bool townHit) {
         std::vector<uint16_t> list;
         for (uint16_t i = 0; i < count; ++i)
             if (IsOwn(Ship(sel[i]))) list.push_back(sel[i]);
-        bool hit = false;
+        // Every ship under the pointer flips once: a convoy's members all stand for its leader,
+        // which would otherwise flip back and forth with them.
+        std::vector<uint16_t> flipped;
         for (uint16_t own : OwnShips()) {
             const uint16_t rep = Representative(own);
+            if (std::find(flipped.begin(), flipped.end(), rep) != flipped.end()) continue;
             if (!AtSea(Ship(rep)) || !IsOpaqueShipPixel(rep, m.x, m.y)) continue;
-            hit = true;
+            flipped.push_back(rep);
             auto at = std::find(list.begin(), list.end(), rep);
             if (at != list.end())
                 list.erase(at);
             else
                 list.push_back(rep);
-            break;
         }
+        const bool hit = !flipped.empty();
         if (!list.empty()) {
             Select(list, kSelectGroup);
         } else {

@@ -136,6 +136,18 @@ TEST_F(NavMapInputTest, CtrlClicksAddAndRemoveShipsOneByOne) {
     Click(map->ToWindow(other.x, other.y), kMouseLeftDown, kMouseLeftUp);
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(map->GetBobOffset(), 10);
+    // A third ship lying on the second: both under the pointer flip together.
+    const uint16_t c = ShipAtSea(world->me, other);
+    Click(map->ToWindow(other.x, other.y), kMouseLeftDown, kMouseLeftUp);
+    EXPECT_EQ(Selected(), (std::vector<uint16_t>{b, c}));
+    Click(map->ToWindow(other.x, other.y), kMouseLeftDown, kMouseLeftUp);
+    EXPECT_TRUE(Selected().empty());
+    // A convoy of two flips once: its leader is in, not in and out again.
+    const uint16_t convoy = MakePortConvoy({b, c}, 0, CONVOY_KIND_PRIVATE);
+    g_FleetManager.convoys[convoy].state = SHIP_AT_SEA;
+    const uint16_t leader = g_FleetManager.convoys[convoy].leader;
+    Click(map->ToWindow(other.x, other.y), kMouseLeftDown, kMouseLeftUp);
+    EXPECT_EQ(Selected(), std::vector<uint16_t>{leader});
 }
 
 TEST_F(NavMapInputTest, ARightClickOnALinkedPirateAimsAtIt) {

@@ -17,6 +17,7 @@
 #include "gamescreen/WindowNotices.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
+#include "fleet/PirateNest.h"
 #include "seabattle/HarbourScene.h"
 #include "seabattle/ShipActor.h"
 #include "seabattle/TownBattle.h"
@@ -1640,6 +1641,49 @@ TEST_F(TownSceneTest, TheBattleBeforeTheTownShowsItsBuildingsOnTheShoreOfTheOpen
     view->EnterTown(0, true, false, true, false);
     EXPECT_EQ(view->GetLocation(), 0);
     EXPECT_GE(view->NodeList(0).size(), 4u);
+}
+
+// A battle before a pirates' nest shows the nest's buildings on its plan as the view objects of
+// the building types the plan placed them as: the towers as a town's harbour guns (a
+// strengthened one with the cannon's look), the treasure house, and the huts turned as laid out.
+TEST_F(TownSceneTest, TheBattleBeforeANestShowsItsTowersTreasureHouseAndHuts) {
+    CFleetManager& fm = g_FleetManager;
+    struct Forget {
+        ~Forget() { g_FleetManager.townAttacks[1].reset(); }
+    } forget;
+    fm.townAttacks[1] = std::make_unique<CPirateNest>();
+    CPirateNest& nest = *fm.townAttacks[1];
+    nest.Setup(7, 2, 0);
+    nest.Start();
+    ASSERT_NE(nest.plotMap, nullptr);
+    nest.units[2].kind = NEST_UNIT_STRONG_TOWER;
+    view->EnterTownSeaBattle(253);
+    const int32_t oc = view->GetOriginCol(), orow = view->GetOriginRow();
+    int32_t towers = 0, huts = 0, treasures = 0;
+    for (uint16_t i = 0, guard = 0; i < nest.units.size() && guard++ <= nest.units.size();
+         i = nest.units[i].next) {
+        const NestUnit& u = nest.units[i];
+        if (u.x == 255) continue;
+        SCOPED_TRACE(testing::Message() << "unit " << i << " kind " << int(u.kind));
+        const IsoCell* cell = view->Cell(1, u.x + oc, u.y + orow);
+        const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+        ASSERT_NE(o, nullptr) << "not shown";
+        if (u.kind == NEST_UNIT_TOWER || u.kind == NEST_UNIT_STRONG_TOWER) {
+            EXPECT_EQ(o->GetTypeCode(), 41);
+            EXPECT_EQ(GetLookIndex(o) >= 5, u.kind == NEST_UNIT_STRONG_TOWER);
+            ++towers;
+        } else if (u.kind == NEST_UNIT_HUT) {
+            EXPECT_EQ(o->GetTypeCode(), 42);
+            EXPECT_EQ(GetHouseDirection(o), u.orientation == 224 ? 224 : 32);
+            ++huts;
+        } else {
+            EXPECT_EQ(o->GetTypeCode(), 2);
+            ++treasures;
+        }
+    }
+    EXPECT_EQ(towers, 2);
+    EXPECT_EQ(treasures, 1);
+    EXPECT_GE(huts, 2);
 }
 
 // A new fleet with one ship of the local player sailing into town 0, which the view enters.
