@@ -85,21 +85,21 @@ inline CaptionOnFace CaptionContrasts(CQuorlenButton& button) {
             Contrast(button.GetHighlightColor(), BareFaceColour(button, kStateHover)),
             Contrast(button.GetDisabledColor(), BareFaceColour(button, kStateDisabled))};
 }
-// Every state's caption reaches the readable contrast on its face.
-inline void ExpectCaptionReadsInEveryState(CQuorlenButton& button) {
+// Each state's caption reaches `minimum` on its face; the disabled state only when asked.
+inline void ExpectCaptionReachesOnItsFaces(CQuorlenButton& button, double minimum, bool disabledToo) {
     SCOPED_TRACE(button.GetTextPtr().GetString());
     const CaptionOnFace c = CaptionContrasts(button);
-    EXPECT_GE(c.normal, kReadableContrast) << "normal";
-    EXPECT_GE(c.pressed, kReadableContrast) << "pressed";
-    EXPECT_GE(c.hover, kReadableContrast) << "hovered";
+    EXPECT_GE(c.normal, minimum) << "normal";
+    EXPECT_GE(c.pressed, minimum) << "pressed";
+    EXPECT_GE(c.hover, minimum) << "hovered";
+    if (disabledToo) EXPECT_GE(c.disabled, minimum) << "disabled";
+}
+// Every state's caption reaches the readable contrast on its face.
+inline void ExpectCaptionReadsInEveryState(CQuorlenButton& button) {
+    ExpectCaptionReachesOnItsFaces(button, kReadableContrast, false);
 }
 // A command button's caption reaches the strong contrast on its face in every state, disabled
 // too: these buttons are greyed out while their command cannot run.
 inline void ExpectCommandCaptionReadsInEveryState(CQuorlenButton& button) {
-    SCOPED_TRACE(button.GetTextPtr().GetString());
-    const CaptionOnFace c = CaptionContrasts(button);
-    EXPECT_GE(c.normal, kStrongContrast) << "normal";
-    EXPECT_GE(c.pressed, kStrongContrast) << "pressed";
-    EXPECT_GE(c.hover, kStrongContrast) << "hovered";
-    EXPECT_GE(c.disabled, kStrongContrast) << "disabled";
+    ExpectCaptionReachesOnItsFaces(button, kStrongContrast, true);
 }
