@@ -22,7 +22,9 @@
 
 namespace {
 constexpr int32_t kPictureSection = 48;
-constexpr int32_t kOkSection = 3;
+// The command button with the dark faces: its white caption does not read on the wide
+// button's tan ones.
+constexpr int32_t kOkSection = 4;
 constexpr int32_t kRowTop = 182;
 constexpr int32_t kRowStep = 46;
 constexpr int32_t kRowsBottom = 550;
@@ -149,7 +151,7 @@ bool CGameEndScreen::Load(const char* file, int32_t number) {
     m_picture.SetPosition(0, 0, 0);
     m_ok.Load(m_iniFile, kOkSection);
     m_ok.SetText("OK");
-    m_ok.SetTextColors(0xFFFFFFFFu, kButtonTextHover, kButtonTextDisabled);
+    m_ok.SetTextColors(kButtonTextNormal, kButtonTextHover, kButtonTextDisabled);
     m_ok.SetPosition(300, 540, 0);
     AddChild(&m_picture);
     AddChild(&m_ok);

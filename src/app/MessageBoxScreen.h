@@ -13,8 +13,9 @@
 inline constexpr int32_t kMessageBoxOk = 1;
 inline constexpr int32_t kMessageBoxYesNo = 2;
 
-// The program's standard caption colours of buttons: normal, hover, disabled.
-inline constexpr uint32_t kButtonTextNormal = 0xFF000000u;
+// The program's standard caption colours of buttons: normal, hover, disabled; they read on the
+// dark command faces of the layouts' button 4.
+inline constexpr uint32_t kButtonTextNormal = 0xFFFFFFFFu;
 inline constexpr uint32_t kButtonTextHover = 0xFFF16800u;
 inline constexpr uint32_t kButtonTextDisabled = 0xFF404040u;
 

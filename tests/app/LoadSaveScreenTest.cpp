@@ -146,6 +146,22 @@ TEST_F(LoadSaveScreenTest, TheGameKindsReadOnTheirTabsInEveryState) {
         ExpectCaptionReadsInEveryState(screen->GetTabButton(tab));
 }
 
+// Load, Back and Delete keep their white and orange captions on the dark command faces, which
+// read in every state, saving as well as loading.
+TEST_F(LoadSaveScreenTest, TheCommandCaptionsReadOnTheirFacesInEveryState) {
+    ASSERT_TRUE(g_TextureList.Load("./scripts/default.ini", 15000));
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "saving" : "loading");
+        screen->Prepare(saving, false, 0);
+        for (CImageButton* b :
+             {&screen->GetActionButton(), &screen->GetBackButton(), &screen->GetDeleteButton()}) {
+            EXPECT_EQ(b->GetTextColor(), 0xFFFFFFFFu);
+            EXPECT_EQ(b->GetHighlightColor(), 0xFFF16800u);
+            ExpectCommandCaptionReadsInEveryState(*b);
+        }
+    }
+}
+
 TEST_F(LoadSaveScreenTest, EmptyFoldersSayWhyAndOfferNothing) {
     struct Case {
         bool saving, multiplayer;

@@ -17,6 +17,7 @@
 #include "app/MissionScreen.h"
 #include "app/MultiplayerScreen.h"
 #include "app/OptionsScreen.h"
+#include "support/CaptionContrast.h"
 
 namespace fs = std::filesystem;
 
@@ -170,6 +171,30 @@ TEST_F(MainMenuScreenTest, DrawLightsTheEntryUnderTheMouseAndFadesTheLeftOne) {
     EXPECT_LT(half, full * 65 / 100);
     g_FrameClock.frameTime += kMainMenuFadeMs / 2;
     EXPECT_EQ(drawnChannel(), 0);
+}
+
+// The command buttons of the screens the menu loads (the game end's "OK", the options' five, the
+// campaign and mission choices' Start, Back and Details) show white and orange captions that
+// read on their dark faces in every state.
+TEST_F(MainMenuScreenTest, TheCommandCaptionsReadOnTheirFacesInEveryState) {
+    CMainMenuScreen menu;
+    ASSERT_TRUE(menu.Load(kLayout, 0));
+    ASSERT_TRUE(g_TextureList.Load("./scripts/default.ini", 15000));
+    ASSERT_NE(g_pGameEndScreen, nullptr);
+    std::vector<CImageButton*> buttons = {
+        &g_pGameEndScreen->GetOkButton(),     &g_pOptionsScreen->GetOkButton(),
+        &g_pOptionsScreen->GetCancelButton(), &g_pOptionsScreen->GetLoadButton(),
+        &g_pOptionsScreen->GetSaveButton(),   &g_pOptionsScreen->GetQuitButton()};
+    for (CQuestChoiceScreen* choice : {static_cast<CQuestChoiceScreen*>(g_pCampaignScreen),
+                                       static_cast<CQuestChoiceScreen*>(g_pMissionScreen)})
+        for (CImageButton* b :
+             {&choice->GetStartButton(), &choice->GetBackButton(), &choice->GetDetailsButton()})
+            buttons.push_back(b);
+    for (CImageButton* b : buttons) {
+        EXPECT_EQ(b->GetTextColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(b->GetHighlightColor(), 0xFFF16800u);
+        ExpectCommandCaptionReadsInEveryState(*b);
+    }
 }
 
 TEST_F(MainMenuScreenTest, LoadBuildsEveryFrontEndScreenFromTheLayout) {

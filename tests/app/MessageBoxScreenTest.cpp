@@ -8,6 +8,7 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "app/MessageBoxScreen.h"
+#include "support/CaptionContrast.h"
 
 namespace {
 
@@ -55,6 +56,20 @@ protected:
 
     CMessageBoxScreen box;
 };
+
+// "Yes" and "No" (and "OK") take the standard white and orange captions, which read on the dark
+// command faces in every state.
+TEST_F(MessageBoxScreenTest, TheAnswersReadOnTheirFacesInEveryState) {
+    ASSERT_TRUE(g_TextureList.Load("./scripts/default.ini", 15000));
+    for (const int32_t kind : {kMessageBoxYesNo, kMessageBoxOk}) {
+        box.SetMessage("Quit the game?", "", kind);
+        for (CImageButton* b : {&box.GetFirstButton(), &box.GetSecondButton()}) {
+            EXPECT_EQ(b->GetTextColor(), 0xFFFFFFFFu);
+            EXPECT_EQ(b->GetHighlightColor(), 0xFFF16800u);
+            ExpectCommandCaptionReadsInEveryState(*b);
+        }
+    }
+}
 
 TEST_F(MessageBoxScreenTest, LaidOutInTheMiddleOf800x600) {
     C2DAnimation& bg = box.GetBackground();

@@ -17,6 +17,7 @@
 #include "app/LoadSaveScreen.h"
 #include "commands/MapDefinition.h"
 #include "commands/StatHistory.h"
+#include "support/CaptionContrast.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
@@ -116,6 +117,21 @@ TEST_F(NewGameScreenTest, OkCaptionAndLobbyKindsReturnWithoutCreatingAGame) {
     EXPECT_EQ(g_Session.flags, 0u);
     EXPECT_TRUE(Outgoing().empty());
     EXPECT_EQ(g_GameSettings.gameKind, 1);
+}
+
+// Start and Back keep their white and orange captions on the dark command faces; the wide
+// buttons keep their dark captions on the tan ones. Each reads in every state.
+TEST_F(NewGameScreenTest, TheCaptionsReadOnTheirFacesInEveryState) {
+    ASSERT_TRUE(g_TextureList.Load("./scripts/default.ini", 15000));
+    newGame->Setup(3);
+    for (CImageButton* b : {&newGame->GetOkButton(), &newGame->GetBackButton()}) {
+        EXPECT_EQ(b->GetTextColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(b->GetHighlightColor(), 0xFFF16800u);
+        ExpectCommandCaptionReadsInEveryState(*b);
+    }
+    for (CImageButton* b :
+         {&newGame->GetWorldMapButton(), &newGame->GetHomeTownButton(), &newGame->GetDetailsButton()})
+        ExpectCaptionReadsInEveryState(*b);
 }
 
 TEST_F(NewGameScreenTest, OkIsEnabledOnlyWhileBothNamesHoldText) {

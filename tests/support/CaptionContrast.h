@@ -28,6 +28,8 @@ inline double Contrast(uint32_t a, uint32_t b) {
 }
 // Captions must reach this contrast on their faces (the readers' rule for large text).
 inline constexpr double kReadableContrast = 3.0;
+// The readers' rule for body text, which the command buttons' white and orange captions meet.
+inline constexpr double kStrongContrast = 4.5;
 
 // The mean colour of the back buffer's pixels in the rectangle (clipped to the buffer); 0 when
 // the buffer cannot be read.
@@ -49,9 +51,10 @@ inline uint32_t MeanBackBufferColour(int32_t x, int32_t y, int32_t w, int32_t h)
            uint32_t(sum[2] / count);
 }
 
-// The mean colour of a button's face in a state (kStateNormal, kStatePressed, kStateHover), as
-// a copy of the button draws it without its caption, at the top left of a magenta back buffer;
-// the rim of 4 pixels is left out. 0 (black, which no caption reads on) when nothing was drawn.
+// The mean colour of a button's face in a state (kStateNormal, kStatePressed, kStateHover,
+// kStateDisabled), as a copy of the button draws it without its caption, at the top left of a
+// magenta back buffer; the rim of 4 pixels is left out. 0 (black, which no caption reads on)
+// when nothing was drawn.
 inline uint32_t BareFaceColour(CQuorlenButton& button, int32_t state) {
     CQuorlenButton bare;
     button.CopyTo(bare);
@@ -74,18 +77,29 @@ inline uint32_t BareFaceColour(CQuorlenButton& button, int32_t state) {
 
 // The caption's colour in each state against the face of that state.
 struct CaptionOnFace {
-    double normal, pressed, hover;
+    double normal, pressed, hover, disabled;
 };
 inline CaptionOnFace CaptionContrasts(CQuorlenButton& button) {
     return {Contrast(button.GetTextColor(), BareFaceColour(button, kStateNormal)),
             Contrast(button.GetHighlightColor(), BareFaceColour(button, kStatePressed)),
-            Contrast(button.GetHighlightColor(), BareFaceColour(button, kStateHover))};
+            Contrast(button.GetHighlightColor(), BareFaceColour(button, kStateHover)),
+            Contrast(button.GetDisabledColor(), BareFaceColour(button, kStateDisabled))};
+}
+// Each state's caption reaches `minimum` on its face; the disabled state only when asked.
+inline void ExpectCaptionReachesOnItsFaces(CQuorlenButton& button, double minimum, bool disabledToo) {
+    SCOPED_TRACE(button.GetTextPtr().GetString());
+    const CaptionOnFace c = CaptionContrasts(button);
+    EXPECT_GE(c.normal, minimum) << "normal";
+    EXPECT_GE(c.pressed, minimum) << "pressed";
+    EXPECT_GE(c.hover, minimum) << "hovered";
+    if (disabledToo) EXPECT_GE(c.disabled, minimum) << "disabled";
 }
 // Every state's caption reaches the readable contrast on its face.
 inline void ExpectCaptionReadsInEveryState(CQuorlenButton& button) {
-    SCOPED_TRACE(button.GetTextPtr().GetString());
-    const CaptionOnFace c = CaptionContrasts(button);
-    EXPECT_GE(c.normal, kReadableContrast) << "normal";
-    EXPECT_GE(c.pressed, kReadableContrast) << "pressed";
-    EXPECT_GE(c.hover, kReadableContrast) << "hovered";
+    ExpectCaptionReachesOnItsFaces(button, kReadableContrast, false);
+}
+// A command button's caption reaches the strong contrast on its face in every state, disabled
+// too: these buttons are greyed out while their command cannot run.
+inline void ExpectCommandCaptionReadsInEveryState(CQuorlenButton& button) {
+    ExpectCaptionReachesOnItsFaces(button, kStrongContrast, true);
 }

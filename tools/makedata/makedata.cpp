@@ -215,27 +215,39 @@ bool MakeCursors(const fs::path& data) {
 }
 
 // Interface pieces: four button states 128 x 32 (normal, pressed, hover, disabled), below
-// them a check box empty and checked and a slider thumb, 16 x 16 each.
+// them a check box empty and checked and a slider thumb, 16 x 16 each, and below those the
+// four states of the dark command face, on which white and orange captions read.
 bool MakeInterface(const fs::path& data) {
-    Image image(128, 4 * 32 + 16);
-    const uint32_t faces[4][2] = {{0xFFC9A86A, 0xFF9C7A40},
-                                  {0xFF8E6C34, 0xFFB08C50},
-                                  {0xFFE0C283, 0xFFB39050},
-                                  {0xFFB8B0A0, 0xFF948C7C}};
-    for (int s = 0; s < 4; ++s) {
-        const int oy = s * 32;
-        for (int y = 0; y < 32; ++y) {
-            const float t = y / 31.0f;
-            auto mix = [&](int shift) {
-                const float a = float((faces[s][0] >> shift) & 0xFF),
-                            b = float((faces[s][1] >> shift) & 0xFF);
-                return uint32_t(std::lround(a + (b - a) * t)) << shift;
-            };
-            image.Fill(0, oy + y, 128, 1, 0xFF000000 | mix(16) | mix(8) | mix(0));
+    Image image(128, 4 * 32 + 16 + 4 * 32);
+    // Top and bottom colour of each state's gradient.
+    const uint32_t tanFaces[4][2] = {{0xFFC9A86A, 0xFF9C7A40},
+                                     {0xFF8E6C34, 0xFFB08C50},
+                                     {0xFFE0C283, 0xFFB39050},
+                                     {0xFFB8B0A0, 0xFF948C7C}};
+    // The dark faces: hovered and pressed darker than normal so the orange caption stands out,
+    // disabled pale so the grey caption does.
+    const uint32_t darkFaces[4][2] = {{0xFF6A4626, 0xFF4A2E16},
+                                      {0xFF1E1008, 0xFF36200F},
+                                      {0xFF3E2412, 0xFF24140A},
+                                      {0xFFCCC4B4, 0xFFB4AC9C}};
+    auto drawFaces = [&](const uint32_t(&faces)[4][2], int top) {
+        for (int s = 0; s < 4; ++s) {
+            const int oy = top + s * 32;
+            for (int y = 0; y < 32; ++y) {
+                const float t = y / 31.0f;
+                auto mix = [&](int shift) {
+                    const float a = float((faces[s][0] >> shift) & 0xFF),
+                                b = float((faces[s][1] >> shift) & 0xFF);
+                    return uint32_t(std::lround(a + (b - a) * t)) << shift;
+                };
+                image.Fill(0, oy + y, 128, 1, 0xFF000000 | mix(16) | mix(8) | mix(0));
+            }
+            image.Frame(0, oy, 128, 32, 0xFF3A2410);
+            image.Frame(1, oy + 1, 126, 30, s == 1 ? 0x80000000 : 0x80FFFFFF);
         }
-        image.Frame(0, oy, 128, 32, 0xFF3A2410);
-        image.Frame(1, oy + 1, 126, 30, s == 1 ? 0x80000000 : 0x80FFFFFF);
-    }
+    };
+    drawFaces(tanFaces, 0);
+    drawFaces(darkFaces, 4 * 32 + 16);
     const int y = 128;
     image.Fill(0, y, 16, 16, 0xFFF4ECD8);
     image.Frame(0, y, 16, 16, 0xFF3A2410);
