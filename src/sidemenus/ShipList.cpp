@@ -652,6 +652,15 @@ void CShipList::Update() {
         PlaceStrips();
         Invalidate();
     }
+    // A ship just sunk or offered changes its row's button (delete or disabled goto).
+    for (int32_t i = 0; i < m_own && i < static_cast<int32_t>(m_ids.size()); ++i)
+        if (const CShip* s = ShipAt(m_ids[static_cast<size_t>(i)]);
+            s && s->changeMarks == 0x20 && (s->state == SHIP_LOST || s->state == SHIP_OFFERED)) {
+            MakeRowButtons();
+            PlaceRowButtons();
+            PlaceStrips();
+            break;
+        }
     if (m_viewButton.WasClicked() || m_viewButton2.WasClicked()) {
         m_crewView = !m_crewView;
         ShowViewButtons();
@@ -673,6 +682,14 @@ void CShipList::Update() {
         const uint16_t n = g_pSideMenuShip->GetSelection(&sel, nullptr, true);
         m_mirrored.assign(sel, sel + (sel ? n : 0));
         Invalidate();
+    }
+    // The hover follows the pointer also when the rows move under a still pointer.
+    if (CScreen* screen = g_ScreenList.GetActiveScreen()) {
+        const int32_t index = IndexAt(screen->GetMousePos());
+        if (index != m_hovered) {
+            m_hovered = index;
+            Invalidate();
+        }
     }
     if (m_close.WasClicked()) {
         Close();

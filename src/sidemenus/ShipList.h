@@ -151,6 +151,7 @@ public:
     // The top of a list index's row on the display (above the table's top for a row scrolled
     // partly out), or -1 when no part of it is shown.
     int32_t RowTop(int32_t index) const;
+    int32_t GetHovered() const { return m_hovered; }
     // A column's width in the shown tables (0 name, 1 type, 2 status or trader, ...).
     int32_t ShownColumnWidth(int32_t column) const;
 

@@ -253,6 +253,30 @@ TEST_F(ShipListTest, RowButtonsSurviveFramesAndTheirClickShowsTheShip) {
     EXPECT_EQ(Selected(), (std::vector<uint16_t>{a}));
 }
 
+// A ship that sinks while the list is open gets its delete button at once, and the hovered row
+// follows a still pointer when the rows scroll under it.
+TEST_F(ShipListTest, ASunkShipsButtonAndTheHoverFollowTheFleetWithoutAMouseMove) {
+    for (int32_t i = 0; i < 30; ++i)
+        Make(0, 1, ("S" + std::to_string(10 + i)).c_str());
+    list.ShowShips(ShipListSelection{0, 0, 0, 0, {}});
+    ASSERT_EQ(list.GetRowButton(1)->GetTextPtr().GetString() == std::string("X"), false);
+    CShip& sinking = Ship(list.GetIds()[1]);
+    sinking.state = SHIP_LOST;
+    sinking.changeMarks = 0x20;
+    list.Update();
+    EXPECT_EQ(list.GetRowButton(1)->GetTextPtr().GetString(), std::string("X"));
+    sinking.changeMarks = 0;
+
+    const int32_t top = list.RowTop(0), pitch = list.RowTop(1) - top;
+    hub.SetMousePos(POINT{list.GetTableLeft() + 10, top + pitch / 2});
+    list.Update();
+    EXPECT_EQ(list.GetHovered(), 0);
+    list.GetOwnScrollList().GetScrollbar().SetPosition(3 * pitch);
+    list.Update();
+    list.Update();
+    EXPECT_EQ(list.GetHovered(), 3) << "the row now under the pointer";
+}
+
 // Dragging the bar part of a row shifts the rows and their buttons up by that part; the strips
 // of parchment above and below the rows cover the buttons that stick out of the table, and
 // letting go snaps to the nearer row.
