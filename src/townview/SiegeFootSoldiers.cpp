@@ -399,10 +399,7 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
     CLightningView* v = g_pLightningView;
     if (!v) return false;
     RECT old;
-    {
-        Shown sh(*this);
-        BeginCreatureMove(set, *this, &old);
-    }
+    BeginShownMove(set, old);
     bool alive = true;
     const uint8_t slot = wallSlot & 3;
     const uint8_t slotDir = sc ? sc->slotDirection[(slot / 2) & 1] : moveDirection;
@@ -442,8 +439,7 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
         }
     }
     if (direction != moveDirection && currentCode != Stand) TurnToward(direction, moveDirection, 8);
-    Shown sh(*this);
-    EndCreatureMove(set, *this, &old);
+    EndShownMove(set, &old);
     return alive;
 }
 

@@ -169,14 +169,10 @@ void CLeiterSoldat::Place(int32_t px, int32_t py, uint8_t dir, int16_t slot, uin
         CFuerst* a = Army();
         CCreatureVars* set = GetAnimSet();
         RECT old;
-        {
-            Shown sh(*this);
-            BeginCreatureMove(set, *this, &old);
-        }
+        BeginShownMove(set, old);
         if (a) direction = moveDirection = a->gateDirection;
         Play(set, Hold);
-        Shown sh(*this);
-        EndCreatureMove(set, *this, &old);
+        EndShownMove(set, &old);
         FindClimber();
     }
 }

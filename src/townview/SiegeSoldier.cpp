@@ -133,6 +133,30 @@ int32_t CSoldierCreature::ShownDy() const {
     return GetUnitKind() == UNIT_LADDER ? 0 : jitterY;
 }
 
+RECT CSoldierCreature::OverlayDrawnRect(const CCreatureVars* set) {
+    const int32_t dx = onWall ? 0 : ShownDx() * 65536, dy = onWall ? 0 : ShownDy() * 65536;
+    x += dx, y += dy;
+    RECT o{0, 0, 0, 0};
+    GetCreatureRects(nullptr, &o, set, *this);
+    x -= dx, y -= dy;
+    return o;
+}
+
+void CSoldierCreature::BeginShownMove(CCreatureVars* set, RECT& old) {
+    {
+        Shown sh(*this);
+        BeginCreatureMove(set, *this, &old);
+    }
+    old = UnionRect(old, OverlayDrawnRect(set));
+}
+
+void CSoldierCreature::EndShownMove(CCreatureVars* set, const RECT* old) {
+    RECT r = OverlayDrawnRect(set);
+    if (old) r = UnionRect(r, *old);
+    Shown sh(*this);
+    EndCreatureMove(set, *this, &r);
+}
+
 // ---- placement and moves ----
 
 void CSoldierCreature::PlaceSoldier(int32_t px, int32_t py, uint8_t dir, CCreatureVars* set, int16_t slot,
@@ -191,10 +215,7 @@ void CSoldierCreature::PlaceSoldier(int32_t px, int32_t py, uint8_t dir, CCreatu
     effect = 0;
     spawnFlag = spawn ? 1 : 0;
     AllocLinksForSet(set);
-    {
-        Shown sh(*this);
-        EndCreatureMove(set, *this, nullptr);
-    }
+    EndShownMove(set, nullptr);
     if (CSiegeScene* sc = Scene()) sc->Register(this);
 }
 
@@ -230,14 +251,10 @@ uint8_t CSoldierCreature::Play(const CCreatureVars* set, uint8_t code) {
 void CSoldierCreature::SetSequenceFromOutside(uint8_t code, int32_t dir) {
     CCreatureVars* set = GetAnimSet();
     RECT old;
-    {
-        Shown sh(*this);
-        BeginCreatureMove(set, *this, &old);
-    }
+    BeginShownMove(set, old);
     Play(set, code);
     if (dir >= 0) direction = moveDirection = static_cast<uint8_t>(dir);
-    Shown sh(*this);
-    EndCreatureMove(set, *this, &old);
+    EndShownMove(set, &old);
 }
 
 // ---- target choice ----
@@ -481,7 +498,7 @@ void CSoldierCreature::DrawSoldier(uint8_t linkSlot, CCreatureVars* set) {
 
 void CSoldierCreature::DrawSoldierOverlay(uint8_t linkSlot, CCreatureVars* set) {
     if (IsVisibleInView(false) && !effect) {
-        const int32_t dx = onWall ? 0 : ShownDx() << 16, dy = onWall ? 0 : ShownDy() << 16;
+        const int32_t dx = onWall ? 0 : ShownDx() * 65536, dy = onWall ? 0 : ShownDy() * 65536;
         x += dx, y += dy;
         DrawCreatureOverlay(set, *this);
         x -= dx, y -= dy;
@@ -509,8 +526,9 @@ void CSoldierCreature::RemoveFromScene() {
         if (effect) g_pLightningView->Creatures().Remove(effect & 0xFFFF);
     }
     effect = 0;
-    Shown sh(*this);
-    BeginCreatureMove(GetAnimSet(), *this, nullptr);
+    RECT old;
+    BeginShownMove(GetAnimSet(), old);
+    if (g_pLightningView && !IsRectEmpty(old)) g_pLightningView->InvalidateSceneRect(old);
 }
 
 uint8_t CSoldierCreature::ChooseNextSequence(const CCreatureVars*) {

@@ -67,6 +67,13 @@ public:
         int32_t dx, dy;
     };
 
+    // A move of the figure: the rectangle it covered before (BeginShownMove), then the old and
+    // the new marked for drawing again (EndShownMove, `old` null for a figure just placed). Both
+    // hold the picture where it is shown and the overlay where it is drawn: on a wall the figure
+    // is shown raised, its overlay stays at its foot.
+    void BeginShownMove(CCreatureVars* set, RECT& old);
+    void EndShownMove(CCreatureVars* set, const RECT* old);
+
     void DrawInCell(uint8_t linkSlot) override { DrawSoldier(linkSlot, GetAnimSet()); }
     void DrawOverlayInCell(uint8_t linkSlot) override { DrawSoldierOverlay(linkSlot, GetAnimSet()); }
     void SetPosition(int32_t, int32_t, uint8_t) override {}
@@ -118,6 +125,8 @@ public:
     void Cell(int32_t& col, int32_t& row) const;
     int32_t ShownDx() const;
     int32_t ShownDy() const;
+    // Where the overlay is drawn, in view coordinates.
+    RECT OverlayDrawnRect(const CCreatureVars* set);
 
     // Soldier state.
     uint8_t dying = 0;

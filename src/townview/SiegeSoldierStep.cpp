@@ -48,17 +48,13 @@ bool CSoldierCreature::StepSoldier(CCreatureVars* set, uint8_t bits, uint16_t wa
     // A guard walking the town after the siege is a walker of the town like the citizens.
     if (walkingFree) return WalkHome(set);
     RECT old;
-    {
-        Shown sh(*this);
-        BeginCreatureMove(set, *this, &old);
-    }
+    BeginShownMove(set, old);
     const bool alive = StepInner(set, bits, wantedDist, distStep, hold, arriveBits);
     if (walkingFree && alive) {
         // From here on the walker's own moves link it, without the drawing offsets.
         jitterX = jitterY = 0;
     }
-    Shown sh(*this);
-    EndCreatureMove(set, *this, &old);
+    EndShownMove(set, &old);
     return alive;
 }
 
