@@ -485,10 +485,11 @@ void CLightningView::Update() {
             SteerBattleShips(g_MousePos, true);
     }
     UpdateOwnerTint();
+    // A surface that steps its phase has its shown strips marked by the pass over the objects.
+    AdvanceWaterSurfaces(now);
     AnimateVisibleObjects();
     for (CDefenceGun* gun : CDefenceGun::All())
         gun->StepTargetMarker();
-    AdvanceWaterSurfaces(now);
     StepWater(now);
     // The world decides the shown town's weather: fog, storm (shown as rain), harbour ice (snow).
     if (IsTownShown())

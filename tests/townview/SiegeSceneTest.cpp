@@ -405,6 +405,39 @@ TEST_F(SiegeSceneTest, AWallGuardIsSortedBelowItsAnchorWhileDrawnHighOnTheWallAn
     EXPECT_EQ(BrokenCellChain(*view), "");
 }
 
+// A guard on the wall is shown raised while its overlay stays at its foot: a change of its
+// picture marks the overlay where it is drawn, before and after, for the frame to draw again.
+TEST_F(SiegeSceneTest, AGuardOnTheWallMarksItsOverlayWhereItIsDrawn) {
+    int32_t x, y;
+    StreetPixel(x, y);
+    int32_t c, r;
+    ASSERT_TRUE(view->ScreenToTile(x, y, c, r));
+    view->CenterOnTile(c, r);
+    CSoldierCreature* guard = Spawn(kSiegeArcherType, 0x10000, x, y);
+    ASSERT_NE(guard, nullptr);
+    guard->onWall = 1;
+    CCreatureVars* set = guard->GetAnimSet();
+    auto overlay = [&] {
+        RECT o{0, 0, 0, 0};
+        GetCreatureRects(nullptr, &o, set, *guard);
+        return o;
+    };
+    const RECT before = overlay();
+    ASSERT_FALSE(IsRectEmpty(before)) << "the archer has an overlay";
+    view->ClearDirty();
+    guard->SetSequenceFromOutside(guard->currentCode, static_cast<uint8_t>(guard->direction + 64));
+    const RECT after = overlay();
+    ASSERT_TRUE(view->IsDirty());
+    RECT d;
+    view->GetDirtyRect(d);
+    for (const RECT& o : {before, after}) {
+        EXPECT_LE(d.left + view->GetX(), o.left);
+        EXPECT_LE(d.top + view->GetY(), o.top);
+        EXPECT_GE(d.right + view->GetX(), o.right);
+        EXPECT_GE(d.bottom + view->GetY(), o.bottom);
+    }
+}
+
 TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
     CFuerst& s = PrepareSiege(1);
     CSiegeScene& scene = view->Siege();
