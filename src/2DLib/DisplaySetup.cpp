@@ -153,6 +153,13 @@ uint32_t TryLoadArchiveTexture(const char* file, uint32_t flags) {
     return texture;
 }
 
+bool ReloadArchiveTexture(uint32_t texture, const char* file, uint32_t flags) {
+    const uint32_t previous = SetLibraryArchive(GetCurrentArchive());
+    const bool ok = ryn_ReLoadMemoryTexture(texture, file, flags) != 0;
+    SetLibraryArchive(previous);
+    return ok;
+}
+
 uint32_t LoadArchiveTexture(const char* file, uint32_t flags) {
     const uint32_t texture = TryLoadArchiveTexture(file, flags);
     if (!texture && file && *file) NoteFaultyDataFile(file);

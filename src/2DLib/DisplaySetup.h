@@ -69,6 +69,8 @@ uint32_t RestoreArchive();
 uint32_t LoadArchiveTexture(const char* file, uint32_t flags);
 // The same for a file that may be missing by design (a fallback follows): a miss is not noted.
 uint32_t TryLoadArchiveTexture(const char* file, uint32_t flags);
+// Loads `file` again into `texture` from the current archive; false leaves it as it was.
+bool ReloadArchiveTexture(uint32_t texture, const char* file, uint32_t flags);
 
 // ---- Settings, start and stop of the graphics library -------------------------------------
 

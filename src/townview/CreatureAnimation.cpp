@@ -17,6 +17,10 @@ namespace {
 struct CachedCreatureTexture {
     uint32_t handle = 0;
     std::string name;
+    uint32_t colourKey = 0, flags = 0;
+    // The creature type whose file named it first.
+    int32_t kind = -1;
+    bool released = false;
 };
 std::vector<CachedCreatureTexture> g_CreatureTextures;
 
@@ -173,8 +177,8 @@ bool LoadCreatureAnimationBytes(CCreatureLoader& loader, const uint8_t* data, si
     // The whole file was sound: the set takes it, then its textures.
     out.Release();
     out = std::move(set);
-    if (hasOverlay) GetCreatureTexture(overlayName.c_str(), out.overlayTexture, key, 0);
-    return GetCreatureTexture(spriteName.c_str(), out.texture, key, extra);
+    if (hasOverlay) GetCreatureTexture(overlayName.c_str(), out.overlayTexture, key, 0, out.type);
+    return GetCreatureTexture(spriteName.c_str(), out.texture, key, extra, out.type);
 }
 
 bool LoadCreatureAnimation(CCreatureLoader& loader, const char* name, CCreatureVars& set, uint32_t extra) {
@@ -183,7 +187,7 @@ bool LoadCreatureAnimation(CCreatureLoader& loader, const char* name, CCreatureV
     return LoadCreatureAnimationBytes(loader, bytes.data(), bytes.size(), set, extra);
 }
 
-bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra) {
+bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra, int32_t kind) {
     out = 0;
     if (!name || !*name) return false;
     for (const CachedCreatureTexture& t : g_CreatureTextures)
@@ -191,11 +195,12 @@ bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uin
             out = t.handle;
             return t.handle != 0;
         }
+    const uint32_t flags = extra | (colourKey ? 7u : 3u);
     const uint32_t previousKey = ryn_SetColorKey(colourKey);
-    const uint32_t handle = LoadArchiveTexture(name, extra | (colourKey ? 7u : 3u));
+    const uint32_t handle = LoadArchiveTexture(name, flags);
     ryn_SetColorKey(previousKey);
     if (!handle) return false;
-    g_CreatureTextures.push_back(CachedCreatureTexture{handle, name});
+    g_CreatureTextures.push_back(CachedCreatureTexture{handle, name, colourKey, flags, kind, false});
     out = handle;
     return true;
 }
@@ -208,6 +213,31 @@ void ClearCreatureTextures() {
 
 size_t CreatureTextureCount() {
     return g_CreatureTextures.size();
+}
+
+void ReleaseAnimSurfacesByKind(bool (*kindReleased)(int32_t kind)) {
+    for (CachedCreatureTexture& t : g_CreatureTextures) {
+        if (!t.handle || t.released || !kindReleased(t.kind)) continue;
+        // Loading the file again into the same handle drops the decoded pixels and keeps the
+        // handle the animation sets hold; the picture decodes again when it is next needed.
+        const uint32_t previousKey = ryn_SetColorKey(t.colourKey);
+        t.released = ReloadArchiveTexture(t.handle, t.name.c_str(), t.flags);
+        ryn_SetColorKey(previousKey);
+    }
+}
+
+void RestoreAnimSurfaces() {
+    for (CachedCreatureTexture& t : g_CreatureTextures) {
+        if (!t.released) continue;
+        ryn_PrefetchTexture(t.handle);
+        t.released = false;
+    }
+}
+
+bool IsCreatureTextureReleased(uint32_t handle) {
+    for (const CachedCreatureTexture& t : g_CreatureTextures)
+        if (t.handle == handle) return t.released;
+    return false;
 }
 
 std::vector<std::string> CreatureFileNames(const std::string& folder, const std::string& extension) {

@@ -22,6 +22,13 @@ int32_t ReadLcrType(const uint8_t* data, size_t size);
 // The animation files of a creature folder: those its "files.lst" names, in its order, or
 // without a list every file of the folder with the extension.
 std::vector<std::string> CreatureFileNames(const std::string& folder, const std::string& extension);
-bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra);
+// `kind` is the creature type of the file that names the texture (-1: none).
+bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra,
+                        int32_t kind = -1);
 void ClearCreatureTextures();
 size_t CreatureTextureCount();
+// Drops the decoded pictures of the creature types `kindReleased` picks; their handles stay.
+void ReleaseAnimSurfacesByKind(bool (*kindReleased)(int32_t kind));
+// Has the released pictures decode again ahead of their first draw.
+void RestoreAnimSurfaces();
+bool IsCreatureTextureReleased(uint32_t handle);

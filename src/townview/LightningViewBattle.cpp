@@ -16,7 +16,9 @@
 #include "seabattle/TownBattle.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/Creature.h"
+#include "townview/CreatureAnimation.h"
 #include "townview/CreatureArray.h"
+#include "townview/Kutsche.h"
 #include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
 #include "townview/HarbourView.h"
@@ -117,8 +119,6 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     ScreenToTile(startX, startY, c, r);
     ScrollTo(c - VisibleCols() / 2, r - VisibleRows() / 2);
     UpdateSceneOrigin();
-    m_prevCol = m_scrollCol;
-    m_prevRow = m_scrollRow;
     m_layoutChanged = true;
     if (g_pTownMap) g_pTownMap->Rebuild();
     LoadBackgroundTexture();
@@ -127,16 +127,38 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     Redraw(true);
 }
 
+namespace {
+
+// The figures of the streets: citizens and their trades (0-7), the town's soldiers (8-11),
+// animals and rats ashore (16, 17, 26), a siege's army (21, 22, 32, 35, 36), the fisherman, the
+// gate and the coach. Ships, shots, splinters, birds, fish and the weather stay.
+constexpr uint64_t kTownOnlyKinds = 0xFFFull | 1ull << 16 | 1ull << 17 | 1ull << 26 | 1ull << 21 |
+                                    1ull << 22 | 1ull << 32 | 1ull << 35 | 1ull << 36 | 1ull << 24 |
+                                    1ull << 25 | 1ull << CKutsche::kType;
+
+bool IsTownOnlyCreatureKind(int32_t kind) {
+    return kind >= 0 && kind < 64 && (kTownOnlyKinds >> kind & 1) != 0;
+}
+
+} // namespace
+
 void CLightningView::OfferBattleShips() {
-    const CSeaBattle* b = ShownBattle();
-    if (!b || !g_pSideMenuShip) return;
-    std::vector<uint16_t> ships;
-    for (uint16_t n = 0; n < b->actorCount; ++n) {
-        const CShipActor* a = b->GetActor(n);
-        if (a && b->IsLocalActor(*a) && !a->IsOut()) ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+    if (const CSeaBattle* b = ShownBattle(); b && g_pSideMenuShip) {
+        std::vector<uint16_t> ships;
+        for (uint16_t n = 0; n < b->actorCount; ++n) {
+            const CShipActor* a = b->GetActor(n);
+            if (a && b->IsLocalActor(*a) && !a->IsOut())
+                ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
+        }
+        // A lone ship is the player's to steer from the start.
+        if (ships.size() == 1)
+            g_pSideMenuShip->SetSelection(ShipSelection{1, ships.data(), kSelectBattleSingle});
     }
-    // A lone ship is the player's to steer from the start.
-    if (ships.size() == 1) g_pSideMenuShip->SetSelection(ShipSelection{1, ships.data(), kSelectBattleSingle});
+    ResetAtmosphere();
+    m_prevCol = m_scrollCol;
+    m_prevRow = m_scrollRow;
+    // No one walks the streets during a battle: their pictures need not stay decoded.
+    ReleaseAnimSurfacesByKind(IsTownOnlyCreatureKind);
 }
 
 void CLightningView::EnterTownSeaBattle(uint8_t location) {
@@ -183,8 +205,6 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
         }
     }
     UpdateSceneOrigin();
-    m_prevCol = m_scrollCol;
-    m_prevRow = m_scrollRow;
     m_layoutChanged = true;
     // A battle location has no harbour traffic.
     g_HarbourScene.SetTown(static_cast<uint16_t>(m_location & 0xFF), 0);
@@ -259,7 +279,8 @@ void CLightningView::OnBattleClick(int32_t sx, int32_t sy, POINT p, int32_t code
                 if (town->towerHitPoints[t] == 0 || town->towerCol[t] != pc || town->towerRow[t] != pr)
                     continue;
                 town->ClickTowerCell(town->IsNest() ? pc : ac, town->IsNest() ? pr : ar);
-                if (auto* gun = dynamic_cast<CDefenceGun*>(GetObject(cell->let))) gun->ShowTargetMarker(sx, sy);
+                if (auto* gun = dynamic_cast<CDefenceGun*>(GetObject(cell->let)))
+                    gun->ShowTargetMarker(sx, sy);
                 return;
             }
         }

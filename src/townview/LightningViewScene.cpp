@@ -11,6 +11,7 @@
 #include "seabattle/TownBattle.h"
 #include "townview/IsoBuildings.h"
 #include "app/SoundSystem.h"
+#include "townview/CreatureAnimation.h"
 #include "townview/LightningView.h"
 #include "townview/HarbourView.h"
 #include "townview/TownMap.h"
@@ -252,6 +253,8 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     m_prevCol = m_scrollCol;
     m_prevRow = m_scrollRow;
     if (town) {
+        // The townsfolk's pictures, let go during a battle, decode again before they walk.
+        RestoreAnimSurfaces();
         PopulateTown();
         PlaceTownFixtures();
         SpawnInitialTownsfolk();

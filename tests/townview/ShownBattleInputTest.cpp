@@ -1,18 +1,23 @@
 // The mouse over a sea battle shown in the town view: the right button steers the selected ships
 // (the course is posted on the press and while it is held, the release only ends the order
 // lines), a left click on open water lets the selection go and sends nobody, and leaving the
-// place lets go of a held button. Dummy video driver.
+// place lets go of a held button. A battle also lets the pictures of the streets' figures go
+// and the town brings them back. Dummy video driver.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "2DLib/DoubleClick.h"
+#include "2DLib/GraphicsBinding.h"
 #include "2DLib/RenderWindow.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "seabattle/BattleTestSupport.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "support/ShownTown.h"
+#include "townview/Creature.h"
+#include "townview/CreatureAnimation.h"
+#include "townview/CreatureArray.h"
 
 namespace {
 
@@ -123,3 +128,57 @@ TEST_F(ShownBattleInputTest, TheRightButtonSteersTheShipsAndTheLeftOneOnWaterSen
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of a texture as it draws them now (decoding it when it is not).
+std::vector<uint32_t> TexturePixels(uint32_t texture) {
+    RynLockInfo info{};
+    if (!ryn_LockTexture(static_cast<int32_t>(texture), &info)) return {};
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < info.height; ++y)
+        out.insert(out.end(), info.pixels + y * (info.pitch / 4),
+                   info.pixels + y * (info.pitch / 4) + info.width);
+    ryn_UnlockTexture(static_cast<int32_t>(texture));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ShownBattleInputTest, ABattleLetsTheStreetsPicturesGoAndTheTownBringsThemBackAsTheyWere) {
+    view->EnterTown(0, true, false, true, false);
+    ASSERT_TRUE(view->IsTownShown());
+    // A citizen's set and a ship's, with their pictures as the town draws them.
+    uint32_t citizen = 0, ship = 0;
+    for (CMultiCreature* t : view->Creatures().templates) {
+        if (t->GetType() == 0 && !citizen) citizen = t->GetTexture();
+        if (t->GetType() == 13 && !ship) ship = t->GetTexture();
+    }
+    ASSERT_NE(citizen, 0u);
+    ASSERT_NE(ship, 0u);
+    const std::vector<uint32_t> looks = TexturePixels(citizen);
+    ASSERT_FALSE(looks.empty());
+
+    for (bool openSea : {true, false}) {
+        SCOPED_TRACE(openSea ? "open sea" : "before the town");
+        // Leaving the battle for the town stopped showing it.
+        g_BattleTable.shownBattle = battle->slot;
+        if (openSea)
+            view->EnterOpenSeaBattle(battle->areaWidth, battle->areaHeight);
+        else
+            view->EnterTownSeaBattle(0);
+        ASSERT_TRUE(view->IsSeaBattleShown());
+        EXPECT_TRUE(IsCreatureTextureReleased(citizen));
+        EXPECT_FALSE(IsCreatureTextureReleased(ship));
+
+        view->EnterTown(0, true, false, true, false);
+        EXPECT_FALSE(IsCreatureTextureReleased(citizen));
+        // The sets kept their handle: the figures draw the same picture again.
+        for (CMultiCreature* t : view->Creatures().templates)
+            if (t->GetType() == 0) {
+                EXPECT_EQ(t->GetTexture(), citizen);
+                break;
+            }
+        EXPECT_EQ(TexturePixels(citizen), looks);
+    }
+}
