@@ -143,18 +143,22 @@ protected:
         g_LobbyRoster.Reset();
     }
 
+    // Joins the host at `port`, trying again while it is not listening yet.
+    static bool Join(uint32_t port) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (g_Session.StartClient() == 1 && g_Session.Join(Loopback(), port) == 0 &&
+                g_Session.IsNetworked())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     // A client: joins, runs the lockstep until the world has passed the target and the stream
     // has been quiet a while, then reports its game state and its failures through the pipe.
     [[noreturn]] void RunClient(uint32_t port, uint32_t target, int out) {
         uint64_t report[2] = {0, 0};
-        bool joined = false;
-        for (int attempt = 0; attempt < 50 && !joined; ++attempt) {
-            if (g_Session.StartClient() == 1 && g_Session.Join(Loopback(), port) == 0 &&
-                g_Session.IsNetworked())
-                joined = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const bool joined = Join(port);
         if (joined) {
             uint32_t now = 0, quiet = 0;
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_limitSeconds);
@@ -295,14 +299,7 @@ protected:
         g_SharedExploration.Clear();
         ResetSeaNavigation();
         uint64_t report[2] = {0, 0};
-        bool joined = false;
-        for (int attempt = 0; attempt < 50 && !joined; ++attempt) {
-            if (g_Session.StartClient() == 1 && g_Session.Join(Loopback(), port) == 0 &&
-                g_Session.IsNetworked())
-                joined = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const bool joined = Join(port);
         if (joined) {
             uint32_t now = 0, quiet = 0;
             bool chosen = false;
