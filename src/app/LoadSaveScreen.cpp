@@ -599,8 +599,7 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
     if (g_Session.localMerchantIndex >= g_World.merchantCount && m_source >= 3 && g_pSoundSystem)
         g_pSoundSystem->FadeOutMusic();
 
-    CSeaNavigation* navigation = g_SeaNavigation ? g_SeaNavigation : CreateSeaNavigation();
-    if (navigation && !navigation->loaded) navigation->Load();
+    LoadSeaNavigation();
     // The towns' names and places on the chart (approach points, where a nest lies) come from
     // the game's files: a program that loads a save before it ever set up a game has not read
     // them yet.

@@ -50,9 +50,6 @@ constexpr uint32_t kPageText = 0xFF000000u;
 constexpr uint32_t kDisabledText = 0xFF404040u;
 constexpr uint32_t kShadow = 0x90000000u;
 constexpr int32_t kHomeTownNameMax = 19;
-constexpr int32_t kNamePieceChars = 12;
-// A name longer than this is cut before it is sent: positions travel in 16 bits.
-constexpr size_t kMaxSentName = 255;
 
 int32_t FontWidth(int32_t font, const std::string& text) {
     const CRynFont* f = GetFont(font);
@@ -81,22 +78,6 @@ std::string GetMapTownName(const CMapDefinition& map, uint32_t slot, const CTown
 uint32_t GetMsPerTickOfSpeed(int32_t speed) {
     if (speed < 0 || speed >= kGameSpeedCount) speed = 0;
     return static_cast<uint32_t>(g_GameSpeedDaySeconds[speed]) * 1000u / 256u;
-}
-
-void BuildNamePieces(uint32_t type, uint16_t merchant, const char* name, std::vector<GameCommand>& out) {
-    const size_t length = name ? strnlen(name, kMaxSentName) : 0;
-    char piece[kNamePieceChars] = {};
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i) {
-        piece[i - start] = name[i];
-        if (i != 0 && i % 11 == 0) {
-            out.push_back(MakeNamePieceCommand(type, merchant, static_cast<uint16_t>(start), piece));
-            std::memset(piece, 0, sizeof piece);
-            start = i + 1;
-        }
-    }
-    // The piece is zeroed past its characters, so the zero byte is already there.
-    out.push_back(MakeNamePieceCommand(type, merchant, static_cast<uint16_t>(start), piece));
 }
 
 void DrawTextLine(int32_t dest, int32_t x, int32_t y, const char* text, int32_t font, int32_t mode,

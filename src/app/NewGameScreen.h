@@ -19,6 +19,7 @@
 #include "app/TownNameFile.h"
 #include "commands/GameCommand.h"
 #include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
 
 struct GameSettings;
 
@@ -155,9 +156,6 @@ std::string GetMapTownName(const CMapDefinition& map, uint32_t slot, const CTown
 
 // The milliseconds of one game tick at a game speed: the day length x 1000 / 256.
 uint32_t GetMsPerTickOfSpeed(int32_t speed);
-// The name commands of one name (type 170 first name, 171 surname): 12 characters in the first
-// piece, 11 in each later one, a zero byte after the last character.
-void BuildNamePieces(uint32_t type, uint16_t merchant, const char* name, std::vector<GameCommand>& out);
 
 // A title in white over its black shadow, in a font and text mode.
 void DrawTitleWithShadow(int32_t dest, int32_t x, int32_t y, const char* text, int32_t font, int32_t mode);

@@ -2,6 +2,7 @@
 #include "commands/NewGameSetup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -225,13 +226,34 @@ bool StartNetworkGame(const CMapDefinition* map, const GameSettings& settings, u
 
 bool StartLocalGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs, uint32_t nowMs,
                     const std::function<void()>& postPlayer) {
-    CSeaNavigation* navigation = g_SeaNavigation ? g_SeaNavigation : CreateSeaNavigation();
-    if (navigation && !navigation->loaded) navigation->Load();
+    LoadSeaNavigation();
     g_Session.Host(1, false, "ZOLVAR", false);
     if (!StartNetworkGame(map, settings, seedMs)) return false;
     if (postPlayer) postPlayer();
     g_Session.RunLockstep(nowMs);
     return true;
+}
+
+namespace {
+constexpr size_t kNamePieceChars = 12;
+// A name longer than this is cut before it is sent: positions travel in 16 bits.
+constexpr size_t kMaxSentName = 255;
+} // namespace
+
+void BuildNamePieces(uint32_t type, uint16_t merchant, const char* name, std::vector<GameCommand>& out) {
+    const size_t length = name ? strnlen(name, kMaxSentName) : 0;
+    char piece[kNamePieceChars] = {};
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        piece[i - start] = name[i];
+        if (i != 0 && i % 11 == 0) {
+            out.push_back(MakeNamePieceCommand(type, merchant, static_cast<uint16_t>(start), piece));
+            std::memset(piece, 0, sizeof piece);
+            start = i + 1;
+        }
+    }
+    // The piece is zeroed past its characters, so the zero byte is already there.
+    out.push_back(MakeNamePieceCommand(type, merchant, static_cast<uint16_t>(start), piece));
 }
 
 void StartHotseatEvents() {

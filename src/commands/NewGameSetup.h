@@ -50,6 +50,10 @@ bool StartNetworkGame(const CMapDefinition* map, const GameSettings& settings, u
 bool StartLocalGame(const CMapDefinition* map, const GameSettings& settings, uint32_t seedMs, uint32_t nowMs,
                     const std::function<void()>& postPlayer);
 
+// The name commands of one name (type 170 first name, 171 surname): 12 characters in the first
+// piece, 11 in each later one, a zero byte after the last character.
+void BuildNamePieces(uint32_t type, uint16_t merchant, const char* name, std::vector<GameCommand>& out);
+
 // Session message 193: one hotseat-player event for every human merchant.
 void StartHotseatEvents();
 

@@ -11,8 +11,10 @@
 #include "commands/GameSettings.h"
 #include "commands/LobbyRoster.h"
 #include "commands/MapDefinition.h"
+#include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/StatHistory.h"
+#include "fleet/SeaNavigation.h"
 #include "world/Merchant.h"
 #include "world/ViewNotify.h"
 #include "world/World.h"
@@ -1022,9 +1024,16 @@ bool CTransport::TakeReceivedData() {
     if (hasState) {
         std::vector<uint8_t> image;
         ClockSpeeds speeds;
+        // The chart's routes come from the game's files, not from the save: a machine that
+        // joins before it ever set up or loaded a game reads them as the loading host did, or
+        // its ships would sail other ways than the host's.
+        LoadSeaNavigation();
         if (UnpackImage(state, image) && ReadGameState(image.data(), image.size(), false, speeds)) {
             for (uint32_t m = kFirstAiMerchant; m < g_World.merchantCount; ++m)
                 if (g_World.merchants[m].aiKind == 0) g_World.merchants[m].aiKind = kAiKindTakenOver;
+            // What the host's load makes of the save (the shared exploration, the missions'
+            // scripts) this machine makes alike.
+            AfterGameLoaded();
             loaded = true;
         } else {
             // A game this machine cannot read would run out of step at once.

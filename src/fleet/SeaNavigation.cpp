@@ -340,6 +340,12 @@ CSeaNavigation* CreateSeaNavigation() {
     return g_SeaNavigation;
 }
 
+CSeaNavigation* LoadSeaNavigation() {
+    CSeaNavigation* navigation = CreateSeaNavigation();
+    if (navigation && !navigation->loaded) navigation->Load();
+    return navigation;
+}
+
 void ResetSeaNavigation() {
     delete g_SeaNavigation;
     g_SeaNavigation = nullptr;

@@ -156,4 +156,6 @@ private:
 extern CSeaNavigation* g_SeaNavigation;
 // Creates the object when there is none yet; returns it.
 CSeaNavigation* CreateSeaNavigation();
+// The object with the chart's files read (they are read once); null when it cannot be made.
+CSeaNavigation* LoadSeaNavigation();
 void ResetSeaNavigation();

@@ -26,6 +26,7 @@
 #include "commands/TransportTestSupport.h"
 #include "support/PreparedWorld.h"
 #include "support/ProgramProcess.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 namespace {
@@ -566,6 +567,13 @@ TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnother
     for (uint32_t m = 0; m < g_World.merchantCount; ++m)
         before[m] = g_World.merchants[m].aiKind;
     ASSERT_EQ(std::count(before.begin(), before.end(), kAiKindTakenOver), 2) << "the save has not two seats";
+    // The players' merchants keep the names their players gave them: the lobby shows these.
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        if (before[m] == kAiKindTakenOver) {
+            const char* first = g_NameLists.GetFirstName(g_World.merchants[m].firstName);
+            const char* family = g_NameLists.GetFamilyName(g_World.merchants[m].familyName);
+            EXPECT_TRUE(first && *first && family && *family) << "merchant " << m << " has no name";
+        }
 
     // The host: Network, Load game, the save; the merchant choice offers him his own.
     Picture network, hostChoice, hostLobby;

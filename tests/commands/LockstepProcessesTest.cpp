@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,17 +26,23 @@
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
+#include "commands/SaveCompare.h"
 #include "commands/TransportTestSupport.h"
+#include "commands/handlers/SetupCommands.h"
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "fleet/SeaNavigation.h"
+#include "world/ExplorationMask.h"
 #include "world/Merchant.h"
+#include "world/MissionCatalogue.h"
 #include "world/NameLists.h"
 #include "world/TownMapInfo.h"
 #include "world/ViewNotify.h"
 #include "world/World.h"
+#include "support/PreparedWorld.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -136,18 +143,22 @@ protected:
         g_LobbyRoster.Reset();
     }
 
+    // Joins the host at `port`, trying again while it is not listening yet.
+    static bool Join(uint32_t port) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (g_Session.StartClient() == 1 && g_Session.Join(Loopback(), port) == 0 &&
+                g_Session.IsNetworked())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     // A client: joins, runs the lockstep until the world has passed the target and the stream
     // has been quiet a while, then reports its game state and its failures through the pipe.
     [[noreturn]] void RunClient(uint32_t port, uint32_t target, int out) {
         uint64_t report[2] = {0, 0};
-        bool joined = false;
-        for (int attempt = 0; attempt < 50 && !joined; ++attempt) {
-            if (g_Session.StartClient() == 1 && g_Session.Join(Loopback(), port) == 0 &&
-                g_Session.IsNetworked())
-                joined = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const bool joined = Join(port);
         if (joined) {
             uint32_t now = 0, quiet = 0;
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_limitSeconds);
@@ -276,6 +287,49 @@ protected:
         }
     }
 
+    // A client of a loaded game: joins, and once the saved world has arrived takes the save's
+    // second player's merchant for his slot, then the computer's `trader` instead, as the
+    // lobby's trader list lets him; then runs the lockstep as RunClient does.
+    // Its game state also goes to the file `image`, for the host to name where they part.
+    [[noreturn]] void RunLoadedClient(uint32_t port, uint32_t first, uint32_t trader, uint32_t target,
+                                      int out, const std::string& image) {
+        std::filesystem::current_path(KORVADINE_DATA_DIR);
+        // A program that has only just started: it has built no game of its own.
+        g_MissionCatalogue.Clear();
+        g_SharedExploration.Clear();
+        ResetSeaNavigation();
+        uint64_t report[2] = {0, 0};
+        const bool joined = Join(port);
+        if (joined) {
+            uint32_t now = 0, quiet = 0;
+            bool chosen = false;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_limitSeconds);
+            while (g_Session.IsNetworked() && std::chrono::steady_clock::now() < end && quiet < kDrainSteps) {
+                now += kStepMs;
+                g_Session.RunLockstep(now);
+                if (!chosen && g_LobbyRoster.IsGameDataComplete() && g_World.merchantCount > trader) {
+                    const uint32_t own = static_cast<uint32_t>(g_Session.localPlayerId);
+                    // As his lobby does: the others announce what they chose before he came.
+                    g_Session.SendCommand(MakeAnnounceMessage(TRANSPORT_VERSION));
+                    g_Session.SendCommand(MakeTakeOverMerchantCommand(own, first));
+                    g_Session.SendCommand(MakeTakeOverMerchantCommand(own, trader));
+                    chosen = true;
+                }
+                if (g_World.tick >= target) ++quiet;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            report[0] = GameStateHash();
+            report[1] = static_cast<uint64_t>(counter.count) | (uint64_t{g_World.tick} << 32);
+            const std::vector<uint8_t> bytes = Image();
+            if (FILE* f = std::fopen(image.c_str(), "wb")) {
+                (void)!std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        }
+        (void)!write(out, report, sizeof report);
+        _exit(0);
+    }
+
     OutOfStepCounter counter;
     uint32_t m_limitSeconds = 240;
     uint32_t m_checkDays = 30;
@@ -316,6 +370,121 @@ TEST_F(LockstepProcessesTest, ASetUpLongerThanABlockRunsOnEveryMachine) {
     for (uint32_t t = 0; t < renamed.count; ++t)
         EXPECT_EQ(std::string(g_NameLists.townNames[t] ? g_NameLists.townNames[t] : ""), renamed.names[t])
             << t;
+}
+
+// A network game of two seats goes on from its save: the host loads it and takes his own
+// merchant; the guest, who receives the saved world on joining, takes the other player's
+// merchant and then a computer trader instead. Both machines play on in step.
+TEST_F(LockstepProcessesTest, ALoadedGameWhoseGuestTookAComputerTraderStaysInStep) {
+    ASSERT_TRUE(dataLoaded);
+    TempDir folder;
+    std::vector<uint32_t> players;
+    // The save's first computer trader (the merchants from the twentieth on trade).
+    uint32_t trader = 20, savedTick = 0;
+    {
+        program_test::PreparedWorld world;
+        ASSERT_NO_FATAL_FAILURE(world.Start(1, 2));
+        players = world.players;
+        while (trader < g_World.merchantCount && (g_World.merchants[trader].aiKind == 0 ||
+                                                  IsSavedPlayersMerchant(g_World.merchants[trader].aiKind)))
+            ++trader;
+        ASSERT_LT(trader, g_World.merchantCount);
+        savedTick = g_World.tick;
+        ASSERT_NO_FATAL_FAILURE(world.Save("Zweier", GAMEKIND_NETWORK_A));
+    }
+    g_LobbyRoster.Reset();
+    const uint32_t days = 60;
+    const uint32_t port = FreeUdpPort();
+    const uint32_t target = savedTick + days * TICKS_PER_DAY;
+    const std::string guestImage = folder.Path() + "/guest.image";
+    // The guest starts from an empty world, as a program that has only just joined.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        RunLoadedClient(port, players[1], trader, target, fds[1], guestImage);
+    }
+    close(fds[1]);
+    children.push_back(pid);
+    pipes.push_back(fds[0]);
+
+    // The host loads the save as its load screen does, keeping the images for the guest.
+    ClockSpeeds speeds{};
+    SaveImages images;
+    ASSERT_TRUE(LoadSaveGame("Zweier", 0, GAMEKIND_NETWORK_A, speeds, &images));
+    std::filesystem::current_path(KORVADINE_DATA_DIR);
+    AfterGameLoaded();
+    g_GameSettings.gameKind = GAMEKIND_NETWORK_A;
+    g_Session.gameStateImage = std::move(images.gameState);
+    g_Session.statisticsImage = std::move(images.statistics);
+    // The host's lobby: his own slot is the first.
+    g_LobbyRoster.SetLoadedGame(true);
+    g_LobbyRoster.SetLocalId(0);
+    g_Session.gamePort = port;
+    g_Session.searchPort = 0;
+    ASSERT_EQ(g_Session.Host(2, true, "Zweier", false), 1u);
+    ASSERT_EQ(g_World.tick, savedTick);
+    // The host takes his merchant before anybody has joined.
+    g_Session.SendCommand(MakeTakeOverMerchantCommand(0, players[0]));
+    uint32_t now = 0;
+    const auto step = [&] {
+        now += kStepMs;
+        g_Session.RunLockstep(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            step();
+        return done();
+    };
+    ASSERT_TRUE(stepUntil([] { return g_Session.GetPlaceState(1) == PLACE_IN_GAME; }));
+    ASSERT_TRUE(stepUntil([&] { return g_LobbyRoster.GetSlot(1).merchant == static_cast<int32_t>(trader); }))
+        << "the guest's choice did not arrive";
+    g_Session.SendCommand(MakeStartRunningMessage());
+    g_Session.SendCommand(MakeTimeFlowMessage(25, 25, 1, 0));
+    uint32_t quiet = 0, lastDay = g_World.tick / TICKS_PER_DAY, askedAt = g_World.tick;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_limitSeconds);
+    while (quiet < kDrainSteps && std::chrono::steady_clock::now() < end) {
+        step();
+        if (g_Session.GetTimeMode() == TIME_FLOW_NORMAL && g_World.tick != askedAt && g_World.tick < target) {
+            g_Session.SendCommand(MakeTimeFlowMessage(TIME_FLOW_KEEP, TIME_FLOW_KEEP, TIME_FLOW_FAST, 0));
+            askedAt = g_World.tick;
+        }
+        const uint32_t day = g_World.tick / TICKS_PER_DAY;
+        if (day != lastDay) g_Session.SendCommand(command_detail::Make(CMD_STATE_CHECK));
+        lastDay = day;
+        if (g_World.tick >= target) {
+            g_Session.clockRunning = 0;
+            ++quiet;
+        }
+    }
+    ASSERT_GE(g_World.tick, target);
+    ClearHostBookkeeping();
+    EXPECT_EQ(counter.count, 0) << "the host saw a synchronisation failure";
+    EXPECT_EQ(g_World.merchants[trader].aiKind, 0) << "the guest does not play the trader";
+    uint64_t report[2];
+    ASSERT_TRUE(ReadReport(pipes[0], report)) << "the guest reported nothing";
+    kill(children[0], SIGKILL);
+    waitpid(children[0], nullptr, 0);
+    children[0] = -1;
+    EXPECT_EQ(report[1] >> 32, g_World.tick);
+    EXPECT_EQ(report[1] & 0xFFFFFFFFu, 0u) << "the guest saw a synchronisation failure";
+    // The games' sections (the header keeps each machine's own merchant's town for the load
+    // screen), and where they part when they do.
+    const GameParts hostParts = Parts();
+    std::vector<uint8_t> bytes(std::filesystem::file_size(guestImage));
+    if (FILE* f = std::fopen(guestImage.c_str(), "rb")) {
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    ASSERT_TRUE(Reload(bytes)) << "the guest's image does not load";
+    ClearHostBookkeeping();
+    const GameParts guestParts = Parts();
+    EXPECT_TRUE(hostParts.sections == guestParts.sections)
+        << "the guest ended with another game state: " << DescribeDifference(hostParts, guestParts);
 }
 
 } // namespace

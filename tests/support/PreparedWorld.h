@@ -27,6 +27,11 @@
 
 namespace program_test {
 
+// The names the players of a prepared game entered, seat by seat.
+constexpr size_t kSeatNames = 4;
+constexpr const char* kSeatFirstNames[kSeatNames] = {"Hinrik", "Arend", "Tideke", "Gerd"};
+constexpr const char* kSeatFamilyNames[kSeatNames] = {"Vorrath", "Kestner", "Brunsow", "Holtappel"};
+
 // The core library's singletons as a fresh start finds them.
 inline void ResetCore() {
     g_Session.outgoing.FreeChain();
@@ -92,10 +97,20 @@ public:
         BuildSetUpCommands(map, settings, false, setUp);
         for (GameCommand& c : setUp)
             if (c.type <= CMD_LAST_GAME_COMMAND) c.Execute();
-        for (uint8_t seat = 0; seat < seats; ++seat)
+        for (uint8_t seat = 0; seat < seats; ++seat) {
+            const uint32_t made = g_World.merchantCount;
             MakeCreatePlayerMerchantCommand(seat, 1, seat, 0, ships, 1, static_cast<uint16_t>(100 + seat),
                                             777, 0)
                 .Execute();
+            ASSERT_GT(g_World.merchantCount, made) << "seat " << int{seat} << " has no merchant";
+            // The names the player entered follow his merchant, as the program sends them.
+            std::vector<GameCommand> names;
+            const uint16_t merchant = static_cast<uint16_t>(made);
+            BuildNamePieces(CMD_FIRST_NAME_PIECE, merchant, kSeatFirstNames[seat % kSeatNames], names);
+            BuildNamePieces(CMD_FAMILY_NAME_PIECE, merchant, kSeatFamilyNames[seat % kSeatNames], names);
+            for (GameCommand& c : names)
+                c.Execute();
+        }
         while (g_World.tick < GetSetUpHandOverTick(settings.startYear))
             RunTicks(TICKS_PER_DAY);
         player = PlayerMerchant();

@@ -313,11 +313,7 @@ void ExecutePopulateMerchants(GameCommand& command) {
     for (uint32_t t = 0; t < g_World.townCount; ++t)
         CreateComputerMerchant(t, w, s1, s2, cash, large);
 
-    CSeaNavigation* nav = g_SeaNavigation ? g_SeaNavigation : CreateSeaNavigation();
-    if (nav) {
-        if (!nav->loaded) nav->Load();
-        if (nav->loaded) nav->BuildTownRoutes();
-    }
+    if (CSeaNavigation* nav = LoadSeaNavigation(); nav && nav->loaded) nav->BuildTownRoutes();
     g_World.RebuildDistances();
     g_World.FindOverlandRouteTowns();
 }
