@@ -226,21 +226,25 @@ protected:
         ASSERT_GE(g_World.tick, target);
     }
 
+    // Starts a client process that runs `run` with the write end of its own report pipe.
+    template <typename Run> void StartClient(Run run) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            run(fds[1]);
+        }
+        close(fds[1]);
+        children.push_back(pid);
+        pipes.push_back(fds[0]);
+    }
+
     // Starts `n` client processes, each reporting through its own pipe.
     void StartClients(uint32_t n, uint32_t port, uint32_t target) {
-        for (uint32_t i = 0; i < n; ++i) {
-            int fds[2];
-            ASSERT_EQ(pipe(fds), 0);
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                close(fds[0]);
-                RunClient(port, target, fds[1]);
-            }
-            close(fds[1]);
-            children.push_back(pid);
-            pipes.push_back(fds[0]);
-        }
+        for (uint32_t i = 0; i < n; ++i)
+            StartClient([&](int fd) { RunClient(port, target, fd); });
     }
 
     static bool ReadReport(int fd, uint64_t report[2]) {
@@ -398,17 +402,7 @@ TEST_F(LockstepProcessesTest, ALoadedGameWhoseGuestTookAComputerTraderStaysInSte
     const uint32_t target = savedTick + days * TICKS_PER_DAY;
     const std::string guestImage = folder.Path() + "/guest.image";
     // The guest starts from an empty world, as a program that has only just joined.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        RunLoadedClient(port, players[1], trader, target, fds[1], guestImage);
-    }
-    close(fds[1]);
-    children.push_back(pid);
-    pipes.push_back(fds[0]);
+    StartClient([&](int fd) { RunLoadedClient(port, players[1], trader, target, fd, guestImage); });
 
     // The host loads the save as its load screen does, keeping the images for the guest.
     ClockSpeeds speeds{};
