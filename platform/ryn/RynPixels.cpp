@@ -132,7 +132,7 @@ AlphaKind Surface::Kind() {
 
 uint32_t Surface::OwnBlend() const {
     const uint32_t mode = (flags >> 24) & 7;
-    return mode >= RYN_BLEND_NORMAL && mode <= RYN_BLEND_PSX ? mode : RYN_BLEND_NORMAL;
+    return mode >= RYN_BLEND_NORMAL && mode <= RYN_BLEND_LAST ? mode : RYN_BLEND_NORMAL;
 }
 
 bool IsEmpty(const RynRect& r) {
@@ -259,6 +259,8 @@ inline uint32_t PerChannel(uint32_t d, uint32_t s, uint32_t blend) {
             r = (x * Weight(y)) >> 8;
         else if (blend == RYN_BLEND_ADD)
             r = std::min<uint32_t>(255, x + y);
+        else if (blend == RYN_BLEND_MODULATE2X)
+            r = std::min<uint32_t>(255, (x * y) >> 7);
         else
             r = (x + y) >> 1;
         out |= r << shift;
@@ -425,7 +427,7 @@ void SpanFill(uint32_t* dst, int32_t n, uint32_t blend, uint32_t colour) {
 
 uint32_t EffectiveBlend(const Surface* src) {
     const Library& lib = Lib();
-    if (lib.blendMode >= RYN_BLEND_NORMAL && lib.blendMode <= RYN_BLEND_PSX) return lib.blendMode;
+    if (lib.blendMode >= RYN_BLEND_NORMAL && lib.blendMode <= RYN_BLEND_LAST) return lib.blendMode;
     return src && !src->isBuffer ? src->OwnBlend() : RYN_BLEND_NORMAL;
 }
 
