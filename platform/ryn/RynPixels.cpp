@@ -377,6 +377,17 @@ void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t blend, uin
         return;
     }
     const bool white = colour == 0xFFFFFFFFu;
+    if (white && blend == RYN_BLEND_MODULATE2X && kind == AlphaKind::Opaque) {
+        // A picture of light laid over a whole scene: each channel on its own, as BlendPixel.
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t d = dst[i], s = src[i];
+            const uint32_t r = std::min<uint32_t>(255, (((d >> 16) & 0xFF) * ((s >> 16) & 0xFF)) >> 7);
+            const uint32_t g = std::min<uint32_t>(255, (((d >> 8) & 0xFF) * ((s >> 8) & 0xFF)) >> 7);
+            const uint32_t b = std::min<uint32_t>(255, ((d & 0xFF) * (s & 0xFF)) >> 7);
+            dst[i] = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+        }
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t s = white ? src[i] : Modulate(src[i], colour);
         dst[i] = BlendPixel(dst[i], s, blend);
