@@ -54,14 +54,14 @@ inline uint16_t MakeBattleShip(uint8_t owner, uint8_t type, int16_t x, int16_t y
     return index;
 }
 
-// The ships (the first leading) sailing as convoy `slot`; the convoy table grows to eight
+// The ships (the first leading) sailing as convoy `slot` (below 16); the convoy table gets 16
 // slots when it has none.
 inline uint16_t MakeBattleConvoy(const std::vector<uint16_t>& ships, uint16_t slot) {
     CFleetManager& fm = g_FleetManager;
     if (fm.convoyCapacity == 0) {
-        fm.convoys = std::make_unique<CConvoy[]>(8);
-        fm.convoyCapacity = 8;
-        for (uint16_t i = 0; i < 8; ++i)
+        fm.convoys = std::make_unique<CConvoy[]>(16);
+        fm.convoyCapacity = 16;
+        for (uint16_t i = 0; i < 16; ++i)
             fm.convoys[i] = CConvoy{};
     }
     CConvoy& cv = fm.convoys[slot];
