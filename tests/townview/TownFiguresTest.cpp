@@ -528,7 +528,19 @@ TEST_F(TownFiguresTest, RainStreaksFadeWithTheirLengthAndShortOnesEndAtOnce) {
 }
 
 TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
-    view->SetWinterStage(4);
+    // The town's weather decides between flakes and drops, whatever the season shows.
+    const struct {
+        uint8_t weather;
+        int32_t stage;
+        int32_t type;
+    } falls[] = {{kWeatherRain, 4, 33}, {kWeatherSnow, 0, 29}, {kWeatherRain | kWeatherSnow, 4, 29}};
+    for (const auto& f : falls) {
+        view->SetWinterStage(f.stage);
+        view->ShowWeather(f.weather, 0);
+        view->SetWeatherParticles(50, 0);
+        ASSERT_FALSE(view->WeatherParticles().empty()) << int(f.weather);
+        EXPECT_EQ(view->WeatherParticles()[0]->GetType(), f.type) << int(f.weather) << " " << f.stage;
+    }
     view->SetWeatherParticles(80, 0);
     const auto& pool = view->WeatherParticles();
     ASSERT_EQ(pool.size(), 50u) << "at most fifty";
