@@ -772,8 +772,7 @@ TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
     EXPECT_EQ(at(39, 19), 0xFFFFFFu);
     EXPECT_EQ(at(7, 4), 0x204060u);
     EXPECT_EQ(at(40, 19), 0x204060u);
-    // Across the top row the red rises step by step, never falling, through every level
-    // between; halfway down the middle is the mean of the four.
+    // Across the top row the red rises step by step, never falling, through many levels.
     uint32_t red = 0;
     int32_t levels = 0;
     for (int32_t x = 8; x < 40; ++x) {
