@@ -17,7 +17,8 @@
 // is plain files):
 // - Images are PNG (anything stb_image decodes). Texture flags word: bit 0 always, 0x2 use
 //   the image's alpha, 0x4 colour key (pixels of the current colour key's RGB become
-//   transparent), 0x10 filtering, 0x8000 one-bit alpha (alpha below 128 becomes 0, the rest
+//   transparent), 0x10 filtering (an enlarging stretch interpolates between the four
+//   nearest pixels), 0x8000 one-bit alpha (alpha below 128 becomes 0, the rest
 //   255), bits 24-26 the texture's blend mode (RYN_BLEND_*  << 24).
 // - Fonts are glyph images: one row of cells of cell width x cell height in glyph order,
 //   white (or coloured) glyphs on a transparent ground. Text is drawn in the constant colour
@@ -74,6 +75,10 @@ inline constexpr uint32_t RYN_BLEND_NORMAL = 1;   // alpha blending
 inline constexpr uint32_t RYN_BLEND_MULTIPLY = 2; // destination times source
 inline constexpr uint32_t RYN_BLEND_ADD = 3;      // destination plus source, saturated
 inline constexpr uint32_t RYN_BLEND_PSX = 4;      // the mean of destination and source
+// Destination times twice the source, saturated: mid grey keeps the destination, lighter
+// sources light it, darker ones shade it (a picture of light and shade laid over a scene).
+inline constexpr uint32_t RYN_BLEND_MODULATE2X = 5;
+inline constexpr uint32_t RYN_BLEND_LAST = RYN_BLEND_MODULATE2X;
 
 // Texture flags (see above).
 inline constexpr uint32_t RYN_TEX_ALPHA = 0x2;

@@ -50,6 +50,69 @@ int32_t FreeClipper(uint32_t clipper) {
     return 1;
 }
 
+// Two pixels mixed, `w` (0..256) of the second.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Where a destination pixel's centre falls in the source rectangle from sStart, sSize wide:
+// the source pixel at or before it, the next one and the next one's weight (0..256), both
+// kept inside [sLow, sHigh).
+struct Tap {
+    int32_t i0, i1;
+    uint32_t w;
+};
+
+Tap FilterTap(int32_t d, int32_t dStart, int32_t dSize, int32_t sStart, int32_t sSize, int32_t sLow,
+              int32_t sHigh) {
+    const int64_t u = sStart * int64_t{256} + (int64_t(d - dStart) * 2 + 1) * sSize * 128 / dSize - 128;
+    const int64_t lo = sLow * int64_t{256}, hi = (sHigh - 1) * int64_t{256};
+    const int64_t c = std::clamp(u, lo, hi);
+    const int32_t i0 = static_cast<int32_t>(c >> 8);
+    const uint32_t frac = static_cast<uint32_t>(c & 0xFF);
+    return Tap{i0, std::min(i0 + 1, sHigh - 1), frac + (frac >> 7)};
+}
+
+// An enlarging stretch of a filtered texture: each pixel mixes the four source pixels
+// around its centre, so a small picture lies smooth over a large area. The mix depends
+// only on the pixel's place in the whole destination rectangle, so drawing it in pieces
+// gives the same pixels as drawing it whole.
+void StretchFiltered(const Surface& src, const RynRect& from, Surface& dst, const RynRect& area,
+                     int32_t dstWidth, int32_t dstHeight, uint32_t blend, AlphaKind kind) {
+    Library& lib = Lib();
+    const RynRect inside = Intersect(from, RynRect{0, 0, src.width, src.height});
+    if (IsEmpty(inside)) return;
+    const uint32_t colour = lib.constantColour;
+    const std::vector<RynRect> clips = ClipRects(lib.dest, dst);
+    for (const RynRect& clip : clips) {
+        const RynRect c = Intersect(clip, area);
+        if (IsEmpty(c)) continue;
+        const int32_t n = c.right - c.left;
+        std::vector<Tap> xs(static_cast<size_t>(n));
+        for (int32_t x = c.left; x < c.right; ++x)
+            xs[static_cast<size_t>(x - c.left)] = FilterTap(
+                x, area.left, dstWidth, from.left, from.right - from.left, inside.left, inside.right);
+        ForRows(c.top, c.bottom, n, [&](int32_t top, int32_t bottom) {
+            std::vector<uint32_t> row(static_cast<size_t>(n));
+            for (int32_t y = top; y < bottom; ++y) {
+                const Tap ty = FilterTap(y, area.top, dstHeight, from.top, from.bottom - from.top, inside.top,
+                                         inside.bottom);
+                const uint32_t* r0 = src.Row(ty.i0);
+                const uint32_t* r1 = src.Row(ty.i1);
+                for (int32_t i = 0; i < n; ++i) {
+                    const Tap& tx = xs[static_cast<size_t>(i)];
+                    row[static_cast<size_t>(i)] =
+                        Mix(Mix(r0[tx.i0], r0[tx.i1], tx.w), Mix(r1[tx.i0], r1[tx.i1], tx.w), ty.w);
+                }
+                SpanDraw(dst.Row(y) + c.left, row.data(), n, blend, colour, kind);
+            }
+        });
+    }
+}
+
 } // namespace
 
 int32_t ryn_DrawBackdrop_impl(uint32_t texture) {
@@ -117,6 +180,12 @@ int32_t ryn_StretchBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t srcWidth,
     const RynRect area{dstX, dstY,
                        static_cast<int32_t>(std::min<int64_t>(int64_t(dstX) + dstWidth, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(int64_t(dstY) + dstHeight, INT32_MAX))};
+    if ((src->flags & RYN_TEX_FILTER) && !same && (srcWidth < dstWidth || srcHeight < dstHeight)) {
+        StretchFiltered(*src, RynRect{srcX, srcY, srcX + srcWidth, srcY + srcHeight}, *dst, area, dstWidth,
+                        dstHeight, blend, kind == AlphaKind::Opaque ? kind : AlphaKind::Blended);
+        dst->Touch();
+        return 1;
+    }
     std::vector<uint32_t> row;
     // Nearest sample at each destination pixel's centre, kept inside the source.
     auto sample = [](int32_t d, int32_t dStart, int32_t dSize, int32_t sStart, int32_t sSize, int32_t limit) {
@@ -233,8 +302,8 @@ uint32_t ryn_SetBlendMode_impl(uint32_t mode) {
     Library& lib = Lib();
     const uint32_t previous = lib.blendMode;
     // The texture flags' form (mode << 24) is accepted as well.
-    if (mode > RYN_BLEND_PSX) mode = (mode >> 24) & 7;
-    lib.blendMode = mode <= RYN_BLEND_PSX ? mode : RYN_BLEND_TEXTURE;
+    if (mode > RYN_BLEND_LAST) mode = (mode >> 24) & 7;
+    lib.blendMode = mode <= RYN_BLEND_LAST ? mode : RYN_BLEND_TEXTURE;
     return previous;
 }
 

@@ -132,7 +132,7 @@ AlphaKind Surface::Kind() {
 
 uint32_t Surface::OwnBlend() const {
     const uint32_t mode = (flags >> 24) & 7;
-    return mode >= RYN_BLEND_NORMAL && mode <= RYN_BLEND_PSX ? mode : RYN_BLEND_NORMAL;
+    return mode >= RYN_BLEND_NORMAL && mode <= RYN_BLEND_LAST ? mode : RYN_BLEND_NORMAL;
 }
 
 bool IsEmpty(const RynRect& r) {
@@ -259,6 +259,8 @@ inline uint32_t PerChannel(uint32_t d, uint32_t s, uint32_t blend) {
             r = (x * Weight(y)) >> 8;
         else if (blend == RYN_BLEND_ADD)
             r = std::min<uint32_t>(255, x + y);
+        else if (blend == RYN_BLEND_MODULATE2X)
+            r = std::min<uint32_t>(255, (x * y) >> 7);
         else
             r = (x + y) >> 1;
         out |= r << shift;
@@ -375,6 +377,17 @@ void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t blend, uin
         return;
     }
     const bool white = colour == 0xFFFFFFFFu;
+    if (white && blend == RYN_BLEND_MODULATE2X && kind == AlphaKind::Opaque) {
+        // A picture of light laid over a whole scene: each channel on its own, as BlendPixel.
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t d = dst[i], s = src[i];
+            const uint32_t r = std::min<uint32_t>(255, (((d >> 16) & 0xFF) * ((s >> 16) & 0xFF)) >> 7);
+            const uint32_t g = std::min<uint32_t>(255, (((d >> 8) & 0xFF) * ((s >> 8) & 0xFF)) >> 7);
+            const uint32_t b = std::min<uint32_t>(255, ((d & 0xFF) * (s & 0xFF)) >> 7);
+            dst[i] = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+        }
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t s = white ? src[i] : Modulate(src[i], colour);
         dst[i] = BlendPixel(dst[i], s, blend);
@@ -425,7 +438,7 @@ void SpanFill(uint32_t* dst, int32_t n, uint32_t blend, uint32_t colour) {
 
 uint32_t EffectiveBlend(const Surface* src) {
     const Library& lib = Lib();
-    if (lib.blendMode >= RYN_BLEND_NORMAL && lib.blendMode <= RYN_BLEND_PSX) return lib.blendMode;
+    if (lib.blendMode >= RYN_BLEND_NORMAL && lib.blendMode <= RYN_BLEND_LAST) return lib.blendMode;
     return src && !src->isBuffer ? src->OwnBlend() : RYN_BLEND_NORMAL;
 }
 

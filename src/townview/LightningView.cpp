@@ -13,6 +13,7 @@
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
+#include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/StringTable.h"
 #include "app/OptionsScreen.h"
@@ -456,7 +457,9 @@ void CLightningView::Update() {
         m_layoutChanged = false;
     }
     // A drag on the town map scrolls the view itself.
-    if (!CParchmentBase::IsAnyOpen() && !(g_pTownMap && g_pTownMap->IsPressed())) EdgeScroll(now);
+    // While the player types into an edit box the keys are his text's.
+    if (!CParchmentBase::IsAnyOpen() && !g_TextInputActive && !(g_pTownMap && g_pTownMap->IsPressed()))
+        EdgeScroll(now);
     m_scrolled = m_scrollCol != m_prevCol || m_scrollRow != m_prevRow;
     int32_t moveX = 0, moveY = 0;
     if (m_scrolled) {
@@ -528,7 +531,8 @@ void CLightningView::Update() {
             SpawnInitialTownsfolk();
         }
     }
-    if (IsTownShown() && !CParchmentBase::IsAnyOpen() && ConsumeKeyPress(VK_SPACE)) OpenTrade();
+    if (IsTownShown() && !CParchmentBase::IsAnyOpen() && !g_TextInputActive && ConsumeKeyPress(VK_SPACE))
+        OpenTrade();
 }
 
 void CLightningView::DisturbWater(int32_t x, int32_t y, uint8_t value) {

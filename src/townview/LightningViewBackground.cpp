@@ -1,6 +1,6 @@
-// The animated layer's background texture: a soft picture of the whole scene (lighter
-// shallows, deeper water, the land's light and shade, snow in winter) stretched over the
-// ground as it is drawn into the kept layer.
+// The animated layer's background texture: a soft picture of light and shade over the whole
+// scene (lighter shallows, deeper water, the land's light and shade, snow in winter)
+// stretched over the ground as it is drawn into the kept layer.
 #include <cstdio>
 
 #include "2DLib/DisplaySetup.h"
@@ -10,9 +10,9 @@
 
 namespace {
 
-// Filtered, with the picture's own alpha: the texture lies over the tiles, it does not hide
-// them.
-constexpr uint32_t kBackgroundFlags = 1 | RYN_TEX_ALPHA | RYN_TEX_FILTER | RYN_BLEND_NORMAL << 24;
+// Filtered and opaque, drawn as light: mid grey keeps the tiles, lighter parts light them,
+// darker ones shade them.
+constexpr uint32_t kBackgroundFlags = RYN_TEX_FILTER | RYN_BLEND_MODULATE2X << 24;
 // The open sea's pictures are numbered from here.
 constexpr uint32_t kFirstSeaPicture = 201;
 
@@ -64,7 +64,9 @@ void CLightningView::DrawBackgroundTexture(int32_t left, int32_t top) const {
         return;
     // The whole scene, its top left where the scene's origin lies on the screen.
     const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(m_backgroundTexture));
+    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_TEXTURE);
     ryn_StretchBitmapRect(0, 0, info.width, info.height, left - m_sceneX, top - m_sceneY,
                           m_downX + SceneWidth(), m_downY + SceneHeight());
+    ryn_SetBlendMode(blend);
     ryn_SetRenderSource(previous);
 }

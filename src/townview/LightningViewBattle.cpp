@@ -120,8 +120,8 @@ void CLightningView::EnterOpenSeaBattle(int32_t width, int32_t height) {
     ScrollTo(c - VisibleCols() / 2, r - VisibleRows() / 2);
     UpdateSceneOrigin();
     m_layoutChanged = true;
-    if (g_pTownMap) g_pTownMap->Rebuild();
     LoadBackgroundTexture();
+    if (g_pTownMap) g_pTownMap->Rebuild();
     UpdateAtmosphere(true);
     OfferBattleShips();
     Redraw(true);
@@ -150,9 +150,13 @@ void CLightningView::OfferBattleShips() {
             if (a && b->IsLocalActor(*a) && !a->IsOut())
                 ships.push_back(static_cast<uint16_t>(a->motion.shipIndex));
         }
-        // A lone ship is the player's to steer from the start.
+        // A lone ship is the player's to steer from the start; several are listed together
+        // for him to choose from.
         if (ships.size() == 1)
             g_pSideMenuShip->SetSelection(ShipSelection{1, ships.data(), kSelectBattleSingle});
+        else if (!ships.empty())
+            g_pSideMenuShip->SetSelection(
+                ShipSelection{static_cast<uint16_t>(ships.size()), ships.data(), kSelectGroup});
     }
     ResetAtmosphere();
     m_prevCol = m_scrollCol;
@@ -189,6 +193,7 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
             m_style = static_cast<uint8_t>(region % 5);
         }
     }
+    LoadBackgroundTexture();
     if (g_pTownMap) {
         g_pTownMap->Rebuild();
         g_pTownMap->SetVisible(IsVisible());
@@ -208,7 +213,6 @@ void CLightningView::EnterTownSeaBattle(uint8_t location) {
     m_layoutChanged = true;
     // A battle location has no harbour traffic.
     g_HarbourScene.SetTown(static_cast<uint16_t>(m_location & 0xFF), 0);
-    LoadBackgroundTexture();
     UpdateAtmosphere(true);
     OfferBattleShips();
     Redraw(true);

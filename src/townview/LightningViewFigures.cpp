@@ -433,7 +433,8 @@ void CLightningView::SetWeatherParticles(int32_t count, int32_t trim) {
     // The pool holds at most 50; trimming drops the ones beyond the count.
     count = std::clamp(count, 0, 50);
     m_particleCount = count;
-    const bool snow = m_winterStage >= 2 && m_winterStage <= 5;
+    // The town's weather says which falls, as it says which tint lies over the scene.
+    const bool snow = (m_weather & kWeatherSnow) != 0;
     if (trim || count == 0 || (!m_weatherPool.empty() && (m_weatherPool[0]->GetType() == 29) != snow)) {
         while (static_cast<int32_t>(m_weatherPool.size()) > (trim ? count : 0)) {
             CCreature* f = m_weatherPool.back();

@@ -53,6 +53,7 @@
 #include "townview/Creature.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeSoldier.h"
 #include "sidemenus/SideMenu_Build.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -686,7 +687,10 @@ bool CLightningView::OnTownsfolkClick(CCreature* f) {
     case 9:
     case 10:
     case 11:
-        SoldierRemark(figure);
+        // Only a guard of the town's own who is not fighting or falling has time to talk.
+        if (const auto* s = dynamic_cast<const CSoldierCreature*>(f);
+            s && s->IsGuard() && !s->dying && !s->target)
+            SoldierRemark(figure);
         return true;
     default:
         return false;

@@ -245,6 +245,8 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         m_style = static_cast<uint8_t>(t.region % 5);
         t.PlaceSceneObjects(local);
     }
+    // The town map lays the picture of the place under its buildings.
+    LoadBackgroundTexture();
     if (g_pTownMap) {
         g_pTownMap->Rebuild();
         g_pTownMap->SetVisible(IsVisible());
@@ -263,7 +265,6 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         m_siege.Enter(static_cast<uint8_t>(location & 0x7F));
     }
     if (m_options[5]) SpawnAmbientBirds();
-    LoadBackgroundTexture();
     UpdateAtmosphere(true);
     g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
     if (music && town && g_pGameScreen) g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(location));

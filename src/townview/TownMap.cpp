@@ -1,6 +1,7 @@
 #include "townview/TownMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "2DLib/FrameClock.h"
@@ -117,7 +118,10 @@ void CTownMap::Rebuild() {
     const int32_t w = 2 * m_cols + 1, h = m_rows;
     std::vector<uint32_t> map(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000);
     const bool townShown = view->IsTownShown();
-    for (int32_t layer = 0; layer < 2; ++layer)
+    for (int32_t layer = 0; layer < 2; ++layer) {
+        // The ground's picture lies toned over the ground, under the buildings.
+        if (layer == 1 && view->GetBackgroundTexture())
+            LayTonedGround(view->GetBackgroundTexture(), map, w, h);
         for (int32_t r = 0; r < m_rows; ++r)
             for (int32_t c = 0; c < m_cols; ++c) {
                 const IsoCell* cell = view->Cell(layer, c, r);
@@ -134,6 +138,7 @@ void CTownMap::Rebuild() {
                 if ((r & 1) && c == 0) row[0] = colour;
                 if (!(r & 1) && c == m_cols - 1) row[w - 1] = colour;
             }
+    }
     // A map larger than the window is shrunk to the window.
     m_mapW = w;
     m_mapH = h;
@@ -146,6 +151,77 @@ void CTownMap::Rebuild() {
     PlaceOrigin();
     UpdateFrame();
     Invalidate();
+}
+
+namespace {
+
+// Lifts dark values to about 90, keeps the middle and pulls bright ones down to about 168:
+// the ground's picture in muted tones.
+constexpr std::array<uint8_t, 256> kToneRamp = [] {
+    std::array<uint8_t, 256> ramp{};
+    for (int32_t i = 0; i < 256; ++i)
+        ramp[static_cast<size_t>(i)] = static_cast<uint8_t>(i < 93    ? 93 - i / 13
+                                                            : i < 153 ? i
+                                                                      : i / 13 + 153);
+    return ramp;
+}();
+
+bool CopyPixels(uint32_t texture, std::vector<uint32_t>& pixels, int32_t w, int32_t h, bool into) {
+    RynLockInfo info{};
+    if (!texture || !ryn_LockTexture(static_cast<int32_t>(texture), &info) || !info.pixels) return false;
+    const int32_t n = std::min(w, info.width);
+    for (int32_t y = 0; y < h && y < info.height; ++y) {
+        uint32_t* texels = info.pixels + static_cast<size_t>(y) * static_cast<size_t>(info.pitch / 4);
+        uint32_t* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        if (into)
+            std::copy_n(row, n, texels);
+        else
+            std::copy_n(texels, n, row);
+    }
+    ryn_UnlockTexture(static_cast<int32_t>(texture));
+    return true;
+}
+
+} // namespace
+
+void CTownMap::LayTonedGround(uint32_t ground, std::vector<uint32_t>& map, int32_t w, int32_t h) {
+    RynTextureInfo info{};
+    if (!ryn_GetTextureInfo(ground, &info) || info.width <= 0 || info.height <= 0) return;
+    const uint32_t toned = ryn_CreateMemoryTexture(w, h, 1 | RYN_TEX_ALPHA);
+    const uint32_t base = ryn_CreateMemoryTexture(w, h, 1 | RYN_TEX_ALPHA);
+    if (toned && base && CopyPixels(base, map, w, h, true)) {
+        const int32_t previousDest = ryn_SetRenderDest(static_cast<int32_t>(toned));
+        const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(ground));
+        const uint32_t previousBlend = ryn_SetBlendMode(RYN_BLEND_NORMAL);
+        const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFF);
+        const int32_t previousClip = ryn_Set2dClippingMode(RYN_CLIP_NONE);
+        ryn_StretchBitmapRect(0, 0, info.width, info.height, 0, 0, w, h);
+        // Every byte of the picture, its alpha too, through the ramp.
+        RynLockInfo lock{};
+        if (ryn_LockTexture(static_cast<int32_t>(toned), &lock) && lock.pixels) {
+            for (int32_t y = 0; y < lock.height; ++y) {
+                uint32_t* row = lock.pixels + static_cast<size_t>(y) * static_cast<size_t>(lock.pitch / 4);
+                for (int32_t x = 0; x < lock.width; ++x) {
+                    const uint32_t p = row[x];
+                    row[x] = uint32_t(kToneRamp[p >> 24]) << 24 |
+                             uint32_t(kToneRamp[(p >> 16) & 0xFF]) << 16 |
+                             uint32_t(kToneRamp[(p >> 8) & 0xFF]) << 8 | kToneRamp[p & 0xFF];
+                }
+            }
+            ryn_UnlockTexture(static_cast<int32_t>(toned));
+            ryn_SetRenderDest(static_cast<int32_t>(base));
+            ryn_SetRenderSource(static_cast<int32_t>(toned));
+            ryn_DrawBitmapRect(0, 0, 0, 0, w, h);
+            CopyPixels(base, map, w, h, false);
+        }
+        ryn_Set2dClippingMode(previousClip);
+        ryn_SetConstantColor(previousColour);
+        ryn_SetBlendMode(previousBlend);
+        ryn_SetRenderSource(previousSource);
+        ryn_SetRenderDest(previousDest);
+    }
+    if (toned) ryn_FreeMemoryTexture(toned);
+    if (base) ryn_FreeMemoryTexture(base);
 }
 
 uint32_t CTownMap::MakeTexture(std::vector<uint32_t>& map, int32_t w, int32_t h) const {

@@ -63,6 +63,9 @@ private:
     // A picture of one pixel pair per view cell, shrunk to the map size, as a texture.
     uint32_t MakeTexture(std::vector<uint32_t>& pixels, int32_t w, int32_t h) const;
     void FreeOverlay();
+    // Stretches the ground's picture over the map (w x h pixels), tones it down and lays it
+    // over what the map holds.
+    static void LayTonedGround(uint32_t ground, std::vector<uint32_t>& map, int32_t w, int32_t h);
     bool m_loaded = false;
     bool m_pressed = false;
     uint32_t m_texture = 0;

@@ -7,6 +7,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -297,6 +298,11 @@ TEST_F(RynTest, BlendModesMixSourceAndDestination) {
         {"add", RYN_BLEND_ADD, 0, 0x80F010, 0xFF80F010, 0xFFFFFFFF, 0xFFFF20},
         {"half add", RYN_BLEND_ADD, 0, 0x101010, 0x80FFFFFF, 0xFFFFFFFF, 0x909090},
         {"psx", RYN_BLEND_PSX, 0, 0x000000, 0xFFFFFFFF, 0xFFFFFFFF, 0x7F7F7F},
+        {"mid grey keeps", RYN_BLEND_MODULATE2X, 0, 0x4080C0, 0xFF808080, 0xFFFFFFFF, 0x4080C0},
+        {"lighter lights", RYN_BLEND_MODULATE2X, 0, 0x406080, 0xFFC0A0FF, 0xFFFFFFFF, 0x6078FF},
+        {"darker shades", 0, RYN_BLEND_MODULATE2X, 0x406080, 0xFF400000, 0xFFFFFFFF, 0x200000},
+        {"half light", RYN_BLEND_MODULATE2X, 0, 0x406080, 0x80FFFFFF, 0xFFFFFFFF, 0x6090C0},
+        {"flags form", RYN_BLEND_MODULATE2X << 24, 0, 0x406080, 0xFF404040, 0xFFFFFFFF, 0x203040},
         {"normal overrides texture", RYN_BLEND_NORMAL, RYN_BLEND_ADD, 0x808080, 0xFF101010, 0xFFFFFFFF,
          0x101010},
     };
@@ -733,6 +739,75 @@ TEST_F(RynTest, StretchScalesBySampling) {
     EXPECT_EQ(Back(10, 13), 0x0000FFu);
     EXPECT_EQ(Back(13, 13), 0xFFFFFFu);
     EXPECT_EQ(Back(14, 14), 0u);
+}
+
+// A filtered texture stretched larger mixes its neighbouring pixels smoothly; the mix depends
+// on the place in the whole stretch only, so a stretch drawn in clipped pieces (a layer
+// drawn again in strips) gives the pixels of the whole one.
+TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
+    const std::vector<uint32_t> pixels{0xFF000000, 0xFFFF8000, 0xFF0000FF, 0xFFFFFFFF};
+    const uint32_t filtered = MakeTexture(2, 2, pixels, 1 | RYN_TEX_FILTER);
+    const uint32_t plain = MakeTexture(2, 2, pixels, 1);
+    ASSERT_NE(filtered, 0u);
+    auto stretch = [](uint32_t texture, const RynRect& clip) {
+        Clear(0xFF204060);
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        ryn_SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
+        const int32_t mode = ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        EXPECT_EQ(ryn_StretchBitmapRect(0, 0, 2, 2, 8, 4, 32, 16), 1);
+        ryn_Set2dClippingMode(mode);
+        ryn_SetClipRect(0, 0, kWidth, kHeight);
+        std::vector<uint32_t> out;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                out.push_back(Back(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> whole = stretch(filtered, RynRect{0, 0, kWidth, kHeight});
+    auto at = [&](int32_t x, int32_t y) { return whole[size_t(y * kWidth + x)]; };
+    // The corners keep their pixels, the ground around is untouched.
+    EXPECT_EQ(at(8, 4), 0x000000u);
+    EXPECT_EQ(at(39, 4), 0xFF8000u);
+    EXPECT_EQ(at(8, 19), 0x0000FFu);
+    EXPECT_EQ(at(39, 19), 0xFFFFFFu);
+    EXPECT_EQ(at(7, 4), 0x204060u);
+    EXPECT_EQ(at(40, 19), 0x204060u);
+    // Across the top row the red rises step by step, never falling, through many levels.
+    uint32_t red = 0;
+    int32_t levels = 0;
+    for (int32_t x = 8; x < 40; ++x) {
+        const uint32_t r = at(x, 4) >> 16;
+        EXPECT_GE(r, red) << x;
+        levels += r != red;
+        red = r;
+    }
+    EXPECT_GE(levels, 12);
+    // Inside, each pixel is the four corners mixed by where its centre falls.
+    for (const auto& [x, y] : {std::pair{24, 12}, {13, 17}, {35, 6}, {20, 9}}) {
+        const double fx = std::clamp((x - 8 + 0.5) * 2 / 32 - 0.5, 0.0, 1.0);
+        const double fy = std::clamp((y - 4 + 0.5) * 2 / 16 - 0.5, 0.0, 1.0);
+        uint32_t expected = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            auto c = [&](size_t i) { return double((pixels[i] >> shift) & 0xFF); };
+            const double top = c(0) + (c(1) - c(0)) * fx, bottom = c(2) + (c(3) - c(2)) * fx;
+            expected |= uint32_t(std::lround(top + (bottom - top) * fy)) << shift;
+        }
+        EXPECT_TRUE(Near(at(x, y), expected, 3)) << x << "," << y;
+    }
+    // Unfiltered, the same stretch shows four flat blocks.
+    EXPECT_EQ(stretch(plain, RynRect{0, 0, kWidth, kHeight})[size_t(4 * kWidth + 22)], 0x000000u);
+    // Drawn in two overlapping strips and a corner, the filtered stretch gives the same pixels.
+    const RynRect pieces[] = {{0, 0, 21, kHeight}, {17, 0, kWidth, 11}, {17, 11, kWidth, kHeight}};
+    std::vector<uint32_t> pieced(whole.size(), 0);
+    for (const RynRect& p : pieces) {
+        const std::vector<uint32_t> part = stretch(filtered, p);
+        for (int32_t y = p.top; y < p.bottom; ++y)
+            for (int32_t x = p.left; x < p.right; ++x)
+                pieced[size_t(y * kWidth + x)] = part[size_t(y * kWidth + x)];
+    }
+    EXPECT_EQ(pieced, whole);
+    ryn_FreeMemoryTexture(filtered);
+    ryn_FreeMemoryTexture(plain);
 }
 
 // A texture kept from frame to frame and drawn again in parts (the town view's ground layer)

@@ -85,26 +85,7 @@ protected:
         g_FrameClock.ResetAll();
     }
 
-    uint16_t MakeConvoy(const std::vector<uint16_t>& ships) {
-        CFleetManager& fm = g_FleetManager;
-        if (fm.convoyCapacity == 0) {
-            fm.convoys = std::make_unique<CConvoy[]>(8);
-            fm.convoyCapacity = 8;
-            for (uint16_t i = 0; i < 8; ++i)
-                fm.convoys[i] = CConvoy{};
-        }
-        const uint16_t c = nextConvoy++;
-        CConvoy& cv = fm.convoys[c];
-        cv.owner = fm.ships[ships[0]].owner;
-        cv.firstShip = ships[0];
-        cv.leader = ships[0];
-        cv.state = 15;
-        for (size_t i = 0; i < ships.size(); ++i) {
-            fm.ships[ships[i]].convoy = c;
-            fm.ships[ships[i]].next = i + 1 < ships.size() ? ships[i + 1] : 0xFFFF;
-        }
-        return c;
-    }
+    uint16_t MakeConvoy(const std::vector<uint16_t>& ships) { return MakeBattleConvoy(ships, nextConvoy++); }
 
     // The local player's `own` ships against one ship of merchant 1 (pirates with 255), the
     // player in command.

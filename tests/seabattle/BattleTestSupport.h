@@ -2,6 +2,7 @@
 // A small world for the battle tests: the fleet test world with computer merchants 1 and 2 and
 // ships made to order, and an empty battle table.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "commands/ByteStream.h"
@@ -51,6 +52,28 @@ inline uint16_t MakeBattleShip(uint8_t owner, uint8_t type, int16_t x, int16_t y
     if (guns && s->weaponStrength == 0) s->weaponStrength = static_cast<int32_t>(20 * guns);
     if (!guns) s->weaponStrength = 0;
     return index;
+}
+
+// The ships (the first leading) sailing as convoy `slot` (below 16); the convoy table gets 16
+// slots when it has none.
+inline uint16_t MakeBattleConvoy(const std::vector<uint16_t>& ships, uint16_t slot) {
+    CFleetManager& fm = g_FleetManager;
+    if (fm.convoyCapacity == 0) {
+        fm.convoys = std::make_unique<CConvoy[]>(16);
+        fm.convoyCapacity = 16;
+        for (uint16_t i = 0; i < 16; ++i)
+            fm.convoys[i] = CConvoy{};
+    }
+    CConvoy& cv = fm.convoys[slot];
+    cv.owner = fm.ships[ships[0]].owner;
+    cv.firstShip = ships[0];
+    cv.leader = ships[0];
+    cv.state = 15;
+    for (size_t i = 0; i < ships.size(); ++i) {
+        fm.ships[ships[i]].convoy = slot;
+        fm.ships[ships[i]].next = i + 1 < ships.size() ? ships[i + 1] : 0xFFFF;
+    }
+    return slot;
 }
 
 inline std::vector<uint8_t> SaveBattleTable() {

@@ -57,26 +57,7 @@ protected:
     }
     void TearDown() override { TearDownBattleWorld(); }
 
-    uint16_t MakeConvoy(const std::vector<uint16_t>& ships) {
-        CFleetManager& fm = g_FleetManager;
-        if (fm.convoyCapacity == 0) {
-            fm.convoys = std::make_unique<CConvoy[]>(16);
-            fm.convoyCapacity = 16;
-            for (uint16_t i = 0; i < 16; ++i)
-                fm.convoys[i] = CConvoy{};
-        }
-        const uint16_t c = nextConvoy++;
-        CConvoy& cv = fm.convoys[c];
-        cv.owner = fm.ships[ships[0]].owner;
-        cv.firstShip = ships[0];
-        cv.leader = ships[0];
-        cv.state = 15;
-        for (size_t i = 0; i < ships.size(); ++i) {
-            fm.ships[ships[i]].convoy = c;
-            fm.ships[ships[i]].next = i + 1 < ships.size() ? ships[i + 1] : 0xFFFF;
-        }
-        return c;
-    }
+    uint16_t MakeConvoy(const std::vector<uint16_t>& ships) { return MakeBattleConvoy(ships, nextConvoy++); }
     // A finished tower of kind '0' or '1' at the head of the town's defences.
     static uint16_t Tower(uint8_t town, uint8_t kind, uint8_t x, uint8_t y, uint8_t work = 0) {
         CTown& t = g_World.towns[town];

@@ -5,6 +5,7 @@
 // and the town brings them back. Dummy video driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "2DLib/DoubleClick.h"
@@ -77,20 +78,45 @@ protected:
     CSeaBattle* battle = nullptr;
 };
 
-TEST_F(ShownBattleInputTest, ALoneOwnShipIsChosenWhenTheBattleComesIntoView) {
+// A lone own ship is chosen at once, on its deck page; several are listed together for the
+// player to choose from.
+TEST_F(ShownBattleInputTest, TheOwnShipsAreOfferedWhenTheBattleComesIntoView) {
     CSideMenu_Ship menu;
     g_pSideMenuShip = &menu;
     struct Unset {
         ~Unset() { g_pSideMenuShip = nullptr; }
     } unset;
-    // Entered afresh (from the chart: no place shown before).
-    view->ClearScene();
-    view->EnterOpenSeaBattle(battle->areaWidth, battle->areaHeight);
-    const uint16_t* shown = nullptr;
-    uint8_t kind = 0;
-    ASSERT_EQ(menu.GetSelection(&shown, &kind, false), 1);
-    EXPECT_EQ(shown[0], battle->GetActor(battle->SideHead(0))->motion.shipIndex);
-    EXPECT_EQ(kind, kSelectBattleSingle);
+    const struct {
+        uint32_t own;
+        uint8_t kind;
+    } cases[] = {{1, kSelectBattleSingle}, {3, kSelectGroup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        menu.SetSelection(ShipSelection{});
+        g_BattleTable.Reset();
+        g_FleetManager.Reset(0, 0);
+        std::vector<uint16_t> ships;
+        for (uint32_t i = 0; i < c.own; ++i)
+            ships.push_back(MakeBattleShip(0, 1, static_cast<int16_t>(500 + 10 * i), 500));
+        if (c.own > 1) MakeBattleConvoy(ships, 0);
+        const uint16_t enemy = MakeBattleShip(1, 2, 560, 500);
+        battle = StartLoneBattle(ships[0], enemy);
+        ASSERT_NE(battle, nullptr);
+        battle->SetPlayerControl(0, 0);
+        // Entered afresh (from the chart: no place shown before).
+        view->ClearScene();
+        view->EnterOpenSeaBattle(battle->areaWidth, battle->areaHeight);
+        const uint16_t* shown = nullptr;
+        uint8_t kind = 0;
+        ASSERT_EQ(menu.GetSelection(&shown, &kind, false), static_cast<int32_t>(c.own));
+        EXPECT_EQ(kind, c.kind);
+        std::vector<uint16_t> offered(shown, shown + c.own), expected;
+        for (uint16_t n = battle->SideHead(0); n != SCENE_NONE; n = battle->nextSlot[n])
+            expected.push_back(static_cast<uint16_t>(battle->GetActor(n)->motion.shipIndex));
+        std::sort(offered.begin(), offered.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(offered, expected);
+    }
 }
 
 TEST_F(ShownBattleInputTest, TheRightButtonSteersTheShipsAndTheLeftOneOnWaterSendsNobody) {

@@ -41,6 +41,8 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoBuildings.h"
 #include "townview/LightningView.h"
+#include "townview/CreatureArray.h"
+#include "townview/SiegeSoldier.h"
 #include "townview/TownMap.h"
 #include "townview/TownPopulation.h"
 #include "townview/TownAtmosphere.h"
@@ -526,7 +528,19 @@ TEST_F(TownFiguresTest, RainStreaksFadeWithTheirLengthAndShortOnesEndAtOnce) {
 }
 
 TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
-    view->SetWinterStage(4);
+    // The town's weather decides between flakes and drops, whatever the season shows.
+    const struct {
+        uint8_t weather;
+        int32_t stage;
+        int32_t type;
+    } falls[] = {{kWeatherRain, 4, 33}, {kWeatherSnow, 0, 29}, {kWeatherRain | kWeatherSnow, 4, 29}};
+    for (const auto& f : falls) {
+        view->SetWinterStage(f.stage);
+        view->ShowWeather(f.weather, 0);
+        view->SetWeatherParticles(50, 0);
+        ASSERT_FALSE(view->WeatherParticles().empty()) << int(f.weather);
+        EXPECT_EQ(view->WeatherParticles()[0]->GetType(), f.type) << int(f.weather) << " " << f.stage;
+    }
     view->SetWeatherParticles(80, 0);
     const auto& pool = view->WeatherParticles();
     ASSERT_EQ(pool.size(), 50u) << "at most fifty";
@@ -789,7 +803,8 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     CCreature* citizen = view->SpawnCreature(300 << 16, 300 << 16, 1, 0, 96);
     CCreature* crier = view->SpawnCreature(340 << 16, 300 << 16, 5, 0, 96);
     CCreature* dog = view->SpawnCreature(380 << 16, 300 << 16, 17, 0, 96);
-    CCreature* guard = view->SpawnCreature(420 << 16, 300 << 16, 9, 0, 96);
+    // The variant key's bit 0 makes a soldier one of the town's guard.
+    CCreature* guard = view->SpawnCreature(420 << 16, 300 << 16, 9, 1 << 16, 96);
     ASSERT_NE(guard, nullptr);
     ASSERT_NE(citizen, nullptr);
     ASSERT_NE(crier, nullptr);
@@ -810,6 +825,23 @@ TEST_F(TownFiguresTest, ClickedTownsfolkAnswerWhereTheMarketIsOpenAndAnimalsSayN
     EXPECT_TRUE(speaking(crier));
     EXPECT_TRUE(view->OnTownsfolkClick(guard));
     EXPECT_TRUE(speaking(guard)) << "a guard speaks of the defences";
+    // A besieger, a guard who fights and one who falls say nothing.
+    struct Case {
+        const char* what;
+        uint32_t key;
+        bool fighting, falling;
+    } quiet[] = {
+        {"besieger", 2, false, false}, {"fighting guard", 1, true, false}, {"falling guard", 1, false, true}};
+    for (const Case& c : quiet) {
+        auto* s =
+            dynamic_cast<CSoldierCreature*>(view->SpawnCreature(460 << 16, 300 << 16, 8, c.key << 16, 96));
+        ASSERT_NE(s, nullptr) << c.what;
+        ASSERT_EQ(s->IsGuard(), c.key & 1) << c.what;
+        if (c.fighting) s->target = FigureHandle(*citizen);
+        s->dying = c.falling;
+        EXPECT_TRUE(view->OnTownsfolkClick(s)) << c.what;
+        EXPECT_FALSE(speaking(s)) << c.what;
+    }
     EXPECT_FALSE(view->OnTownsfolkClick(dog)) << "the click goes on to what stands beneath";
     EXPECT_FALSE(speaking(dog));
 }

@@ -13,6 +13,7 @@
 
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/DoubleClick.h"
+#include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScreenTestSupport.h"
 #include "gamescreen/WindowNotices.h"
 #include "commands/Session.h"
@@ -168,6 +169,15 @@ TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
     view->Update();
     EXPECT_EQ(view->GetScrollRow(), row);
     g_KeyTable[VK_UP] = g_KeyTable[VK_DOWN] = 0;
+    // While an edit box holds the keys they are the text's: neither the arrows nor the pointer
+    // at the edge scroll.
+    g_TextInputActive = true;
+    g_KeyTable[VK_DOWN] = 3;
+    g_FrameClock.frameTotal += 1000;
+    view->Update();
+    EXPECT_EQ(view->GetScrollRow(), row);
+    g_TextInputActive = false;
+    g_KeyTable[VK_DOWN] = 0;
     // While the town map is dragged it alone scrolls the view.
     map->OnMouseEvent(POINT{map->OriginX() + map->MapWidth() / 2, map->OriginY() + map->MapHeight() / 2}, 1);
     ASSERT_TRUE(map->IsPressed());
@@ -199,6 +209,9 @@ TEST_F(TownSceneTest, WinterSwitchesTheLooksAndTheMapShowsWaterAndBuildings) {
     view->SetWinterStage(0);
     EXPECT_EQ(hall->GetTexture(), summer);
 
+    // The cells' own colours, without the ground's picture over them.
+    view->ReleaseBackgroundTexture();
+    map->Rebuild();
     ASSERT_GT(map->MapWidth(), 0);
     int32_t water = 0, owned = 0;
     for (uint32_t p : map->Pixels()) {
@@ -493,6 +506,65 @@ TEST_F(TownSceneTest, APressOnTheTownMapScrollsTheViewThere) {
     map->OnMouseEvent(POINT{map->OriginX(), map->OriginY()}, 1);
     map->KillFocus();
     EXPECT_FALSE(map->IsPressed());
+}
+
+// The map lays the view's picture of the ground, toned into the middle tones, over the
+// ground's colours and under the buildings' colours: from the town's entry on.
+TEST_F(TownSceneTest, TheTownMapShowsTheGroundsPictureTonedUnderTheBuildings) {
+    ASSERT_NE(view->GetBackgroundTexture(), 0u);
+    const std::vector<uint32_t> entered = map->Pixels();
+    map->Rebuild();
+    EXPECT_EQ(entered, map->Pixels()) << "the picture was there when the town was entered";
+    // Large enough to hold the map unshrunk: a pixel pair a cell.
+    map->SetSize(1200, 1200, 0);
+    map->Rebuild();
+    const std::vector<uint32_t> toned = map->Pixels();
+    view->ReleaseBackgroundTexture();
+    map->Rebuild();
+    const std::vector<uint32_t> bare = map->Pixels();
+    const int32_t w = map->MapWidth(), h = map->MapHeight();
+    ASSERT_EQ(w, 2 * view->GetCols() + 1);
+    ASSERT_EQ(toned.size(), bare.size());
+    ASSERT_EQ(bare.size(), size_t(w) * size_t(h));
+    // Which pixels a building (or another object of the upper layer) paints.
+    std::vector<bool> upper(bare.size(), false);
+    for (int32_t r = 0; r < view->GetRows(); ++r)
+        for (int32_t c = 0; c < view->GetCols(); ++c) {
+            const IsoCell* cell = view->Cell(1, c, r);
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            bool keep = false;
+            if (!o || o->GetTypeCode() == 20) continue;
+            CTownMap::CellColor(o->GetTypeCode(), view->OwnerAt(c, r), true, keep);
+            if (keep) continue;
+            const size_t x = size_t(2 * c + (r & 1)), at = size_t(r) * size_t(w);
+            upper[at + x] = upper[at + x + 1] = true;
+            if ((r & 1) && c == 0) upper[at] = true;
+            if (!(r & 1) && c == view->GetCols() - 1) upper[at + size_t(w) - 1] = true;
+        }
+    // The toned picture is opaque once: 172 of 255 over the ground, its channels 86..172.
+    const double a = 173.0 / 256;
+    int32_t buildings = 0, buildingsChanged = 0, outOfBand = 0, changed = 0, outside = 0;
+    for (size_t i = 0; i < bare.size(); ++i) {
+        if (upper[i]) {
+            ++buildings;
+            buildingsChanged += toned[i] != bare[i];
+            continue;
+        }
+        bool far = false, out = false;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double b = (bare[i] >> shift) & 0xFF, t = (toned[i] >> shift) & 0xFF;
+            out |= t < b * (1 - a) + 86 * a - 2 || t > b * (1 - a) + 172 * a + 2;
+            far |= b < 80 || b > 180;
+        }
+        outOfBand += out;
+        outside += far;
+        changed += far && toned[i] != bare[i];
+    }
+    EXPECT_GT(buildings, 10);
+    EXPECT_EQ(buildingsChanged, 0) << "the buildings keep their colours";
+    EXPECT_EQ(outOfBand, 0) << "the ground lies between its own colour and the middle tones";
+    EXPECT_GT(outside, 100);
+    EXPECT_EQ(changed, outside) << "every ground pixel outside the middle tones is toned";
 }
 
 TEST(TownMapColourTest, KindsAndOwnersHaveTheirColours) {

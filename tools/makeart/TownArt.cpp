@@ -2407,30 +2407,40 @@ constexpr int kBattleCols = 128;
 constexpr int kBattleRows = 228;
 
 // ---- The animated layer's background pictures ----
-// One soft picture of a whole scene per map and season, a sixteenth of its size (the view
-// stretches it over the scene with filtering) and mostly clear: lighter shallows along the
-// shore, darker deep water, the land's broad light and shade; the winter pictures add frost
-// (stage 1) or deep snow and shore ice (stage 3), the stages between falling back to them.
+// One soft picture of light and shade per map and season, a sixteenth of the scene's size
+// (the view stretches it over the scene, filtered) and opaque: the view lays it over the
+// ground so that mid grey keeps a tile as drawn, lighter parts light it and darker ones shade
+// it; the town map shows the same picture toned down as its ground. Each part carries a
+// little of its ground's own hue: lighter shallows along the shore, darker deep water, the
+// land's broad light and shade; the winter pictures add frost (stage 1) or deep snow and
+// shore ice (stage 3), the stages between falling back to them.
 constexpr int kShadeScale = 16;
 
-// A straight colour laid over another (both with their alpha).
-struct Shade {
-    double r = 0, g = 0, b = 0, a = 0;
-    void Over(const Rgb& c, double alpha) {
-        alpha = std::clamp(alpha, 0.0, 1.0);
-        const double na = alpha + a * (1 - alpha);
-        if (na <= 0) return;
-        r = (c.r * alpha + r * a * (1 - alpha)) / na;
-        g = (c.g * alpha + g * a * (1 - alpha)) / na;
-        b = (c.b * alpha + b * a * (1 - alpha)) / na;
-        a = na;
+// How much a part of the scene lights each colour channel (1 keeps it).
+struct Light {
+    double r = 1, g = 1, b = 1;
+    Light& operator*=(double k) {
+        r *= k, g *= k, b *= k;
+        return *this;
+    }
+    // Moves toward `to` by `t` (0..1).
+    void Toward(const Light& to, double t) {
+        t = std::clamp(t, 0.0, 1.0);
+        r += (to.r - r) * t, g += (to.g - g) * t, b += (to.b - b) * t;
     }
 };
 
-// Writes the picture of a scene `width` x `height` pixels whose shade at a scene point
-// `shade` gives (straight colour with alpha).
+// A light of `strength` times a colour's own hue (its channels over their mean).
+Light Tint(const Rgb& c, double strength, double brightness = 1) {
+    const double mean = (c.r + c.g + c.b) / 3;
+    auto channel = [&](double v) { return brightness * (1 + strength * (v / mean - 1)); };
+    return Light{channel(c.r), channel(c.g), channel(c.b)};
+}
+
+// Writes the picture of a scene `width` x `height` pixels whose light at a scene point
+// `light` gives: each channel half the light, so that mid grey lights nothing.
 bool WriteShading(Maker& m, const std::string& name, int width, int height,
-                  const std::function<Shade(double, double)>& shade, bool onSheet) {
+                  const std::function<Light(double, double)>& light, bool onSheet) {
     const int tw = (width + kShadeScale - 1) / kShadeScale, th = (height + kShadeScale - 1) / kShadeScale;
     Picture pic(tw, th);
     cairo_surface_t* surface = pic.surface();
@@ -2439,11 +2449,9 @@ bool WriteShading(Maker& m, const std::string& name, int width, int height,
     const int stride = cairo_image_surface_get_stride(surface);
     for (int v = 0; v < th; ++v)
         for (int u = 0; u < tw; ++u) {
-            const Shade s = shade((u + 0.5) * width / tw, (v + 0.5) * height / th);
-            const double a = std::clamp(s.a, 0.0, 1.0);
-            auto channel = [a](double c) { return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
-            const uint32_t px =
-                uint32_t(std::lround(a * 255)) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
+            const Light l = light((u + 0.5) * width / tw, (v + 0.5) * height / th);
+            auto channel = [](double c) { return uint32_t(std::lround(std::clamp(c / 2, 0.0, 1.0) * 255)); };
+            const uint32_t px = 0xFF000000u | channel(l.r) << 16 | channel(l.g) << 8 | channel(l.b);
             std::memcpy(data + size_t(v) * size_t(stride) + size_t(u) * 4, &px, 4);
         }
     cairo_surface_mark_dirty(surface);
@@ -2522,28 +2530,22 @@ void MakeSceneShading(Maker& m, const std::vector<uint8_t>& map, const GroundSet
             const double n = ValueNoise(seed, x / 170, y / 130), n2 = ValueNoise(seed + 7, x / 90, y / 70);
             const double shallow = std::clamp(1 - (d - 1) / 3, 0.0, 1.0);
             const double deep = std::clamp((d - 3) / 4, 0.0, 1.0);
-            Shade sea;
-            sea.Over(Darker(Palette::Sea, 0.55), 0.22 * deep * (0.6 + 0.8 * n));
-            sea.Over(Palette::Shallows, 0.30 * shallow * (0.7 + 0.6 * n2));
-            Shade land;
-            if (n > 0.5)
-                land.Over(Lit(Mix(Palette::Meadow, Palette::Sand, 0.5), 0.5), 0.20 * (n - 0.5));
-            else
-                land.Over(Darker(Palette::Meadow, 0.5), 0.26 * (0.5 - n));
+            Light sea = Tint(Palette::Sea, 0.30);
+            sea *= 1 - 0.20 * deep * (0.6 + 0.8 * n);
+            sea.Toward(Tint(Palette::Shallows, 0.30, 1.18), 0.6 * shallow * (0.7 + 0.6 * n2));
+            Light land = Tint(Palette::Meadow, 0.25);
+            land *= n > 0.5 ? 1 + 0.24 * (n - 0.5) : 1 - 0.30 * (0.5 - n);
+            const Light frost = Tint(Palette::Snow, 0.5, 1.30), snow = Tint(Palette::Snow, 0.5, 1.42);
             if (stage == 1) {
-                land.Over(Palette::Snow, 0.22 * std::clamp((n2 - 0.3) * 2, 0.0, 1.0));
-                sea.Over(Palette::Snow, 0.14 * shallow);
+                land.Toward(frost, 0.35 * std::clamp((n2 - 0.3) * 2, 0.0, 1.0));
+                sea.Toward(frost, 0.20 * shallow);
             } else if (stage == 3) {
-                land.Over(Palette::Snow, 0.30 + 0.20 * n2);
-                sea.Over(Mix(Palette::Snow, Palette::Shallows, 0.2),
-                         0.40 * std::clamp(1 - (d - 1) / 2, 0.0, 1.0));
+                land.Toward(snow, 0.45 + 0.25 * n2);
+                sea.Toward(Tint(Mix(Palette::Snow, Palette::Shallows, 0.2), 0.5, 1.40),
+                           0.50 * std::clamp(1 - (d - 1) / 2, 0.0, 1.0));
             }
-            Shade out;
-            out.r = sea.r * water + land.r * (1 - water);
-            out.g = sea.g * water + land.g * (1 - water);
-            out.b = sea.b * water + land.b * (1 - water);
-            out.a = sea.a * water + land.a * (1 - water);
-            return out;
+            return Light{sea.r * water + land.r * (1 - water), sea.g * water + land.g * (1 - water),
+                         sea.b * water + land.b * (1 - water)};
         };
         const std::string name = "iso/towns/" + std::to_string(number) +
                                  (stage ? "_Winter_" + std::to_string(stage) : std::string()) + ".png";
@@ -2560,11 +2562,11 @@ void MakeSeaShading(Maker& m, int number) {
             // Long swells running from the north-west.
             const double n = ValueNoise(seed, (x + y * 1.5) / 260, (y - x * 0.4) / 90);
             const double fine = ValueNoise(seed + 3, x / 60, y / 40);
-            Shade s;
+            Light s = Tint(Palette::Sea, 0.30);
             if (n > 0.5)
-                s.Over(Palette::Shallows, 0.26 * (n - 0.5) * (0.7 + 0.6 * fine));
+                s.Toward(Tint(Palette::Shallows, 0.30, 1.20), 1.1 * (n - 0.5) * (0.7 + 0.6 * fine));
             else
-                s.Over(Darker(Palette::Sea, 0.55), 0.30 * (0.5 - n) * (0.7 + 0.6 * fine));
+                s *= 1 - 0.30 * (0.5 - n) * (0.7 + 0.6 * fine);
             return s;
         },
         true);
