@@ -123,7 +123,7 @@ void Complete(const ScheduledEvent& e, uint32_t merchant) {
     if (merchant == LocalMerchant()) {
         ViewNotify().EventVideo(kDoneVideo + kind, kind,
                                 static_cast<uint32_t>(letter.U8(14) * 256 + letter.U8(15)));
-        ViewNotify().LeagueTaskCompleted();
+        ViewNotify().LeagueTasksChanged();
     }
 }
 
@@ -353,7 +353,10 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
         e->due += 768 + g_World.dayOfYear;
         return 1;
     }
-    if (kind == kFinished) return 0;
+    if (kind == kFinished) {
+        ViewNotify().LeagueTasksChanged();
+        return 0;
+    }
     if (!e->U8(15)) {
         const bool dispatching = queue.IsDispatching();
         queue.SetDispatching(false);
