@@ -51,6 +51,17 @@ public:
         }
         return 0;
     }
+    // A war fleet of the Alderman's town run until it has sailed on its hunt (state 9).
+    uint16_t WarFleetOnTheHunt() {
+        const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
+        for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE && Ev(s).U8(kMeasureState) != 9;
+             ++n) {
+            g_World.tick = std::max(g_World.tick, Ev(s).due);
+            g_World.UpdateDate();
+            g_EventQueue.Dispatch(g_World.tick);
+        }
+        return s;
+    }
     TempDir dir;
 };
 
@@ -129,13 +140,7 @@ TEST_F(LeagueFleetEventsTest, AWarFleetGathersHuntsUntilItsTimeAndComesHome) {
 
 // The fleet's list of lent ships starts with its first loss, so the report can name it.
 TEST_F(LeagueFleetEventsTest, AWarFleetRecordsTheShipsItLosesWhileOut) {
-    const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
-    for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE && Ev(s).U8(kMeasureState) != 9;
-         ++n) {
-        g_World.tick = std::max(g_World.tick, Ev(s).due);
-        g_World.UpdateDate();
-        g_EventQueue.Dispatch(g_World.tick);
-    }
+    const uint16_t s = WarFleetOnTheHunt();
     ASSERT_EQ(Ev(s).U8(kMeasureState), 9);
     EXPECT_EQ(g_EventQueue.GetWarFleet(s), nullptr) << "no list before a loss";
     const uint16_t convoy = Ev(s).U16(kMeasureConvoy);
@@ -176,13 +181,7 @@ TEST_F(LeagueFleetEventsTest, TheHuntSailsForThePiratesRoutePoint) {
     sea->gridWidth = 300;
     sea->gridHeight = 200;
     sea->grid.assign(300 * 200, 0);
-    const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
-    for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE && Ev(s).U8(kMeasureState) != 9;
-         ++n) {
-        g_World.tick = std::max(g_World.tick, Ev(s).due);
-        g_World.UpdateDate();
-        g_EventQueue.Dispatch(g_World.tick);
-    }
+    const uint16_t s = WarFleetOnTheHunt();
     ASSERT_EQ(Ev(s).U8(kMeasureState), 9);
     CConvoy* fleet = g_FleetManager.GetConvoy(Ev(s).U16(kMeasureConvoy));
     ASSERT_NE(fleet, nullptr);
