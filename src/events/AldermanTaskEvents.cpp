@@ -39,18 +39,15 @@ constexpr uint32_t kRoadOfficeFlag = 0x8000;
 constexpr uint32_t kGrownFlag = 0x100;
 constexpr uint8_t kSegmentNeeds[4] = {3, 4, 1, 2};
 
-struct RoadRow {
-    uint8_t a, b, segments;
-};
-constexpr RoadRow kRoads[] = {{3, 4, 80},    {9, 10, 130}, {11, 13, 30}, {12, 14, 40},
-                              {28, 31, 120}, {36, 37, 60}, {38, 39, 90}};
-
-const RoadRow* FindRoad(uint32_t townA, uint32_t townB, bool eitherOrder) {
+// The overland road between the two towns: the row of their letters in this order, or with
+// `eitherOrder` in the other one too.
+const OverlandPair* FindRoad(uint32_t townA, uint32_t townB, bool eitherOrder) {
     const CTown* a = TownAt(townA);
     const CTown* b = TownAt(townB);
     if (!a || !b) return nullptr;
-    for (const RoadRow& r : kRoads)
-        if ((r.a == a->letter && r.b == b->letter) || (eitherOrder && r.b == a->letter && r.a == b->letter))
+    for (const OverlandPair& r : g_OverlandPairs)
+        if ((r.letterA == a->letter && r.letterB == b->letter) ||
+            (eitherOrder && r.letterB == a->letter && r.letterA == b->letter))
             return &r;
     return nullptr;
 }
@@ -126,7 +123,7 @@ void Complete(const ScheduledEvent& e, uint32_t merchant) {
     if (merchant == LocalMerchant()) {
         ViewNotify().EventVideo(kDoneVideo + kind, kind,
                                 static_cast<uint32_t>(letter.U8(14) * 256 + letter.U8(15)));
-        ViewNotify().LeagueTaskCompleted();
+        ViewNotify().LeagueTasksChanged();
     }
 }
 
@@ -249,9 +246,9 @@ void BeginAldermanTask(uint16_t slot) {
         CTown* b = TownAt(e->U8(17));
         if (a) a->buildingFlags |= kRoadOfficeFlag;
         if (b) b->buildingFlags |= kRoadOfficeFlag;
-        const RoadRow* road = FindRoad(e->U8(16), e->U8(17), true);
+        const OverlandPair* road = FindRoad(e->U8(16), e->U8(17), true);
         const uint32_t deadline =
-            road ? now + (road->segments / 2u + road->segments + 20u) * 256u : now + 158720;
+            road ? now + (road->duration / 2u + road->duration + 20u) * 256u : now + 158720;
         e->SetU32(8, deadline);
         if (m) {
             PlayerMessage letter = Letter(BRIEFSINN_LANDHANDEL, g_World.aldermanSeatTown);
@@ -356,7 +353,10 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
         e->due += 768 + g_World.dayOfYear;
         return 1;
     }
-    if (kind == kFinished) return 0;
+    if (kind == kFinished) {
+        ViewNotify().LeagueTasksChanged();
+        return 0;
+    }
     if (!e->U8(15)) {
         const bool dispatching = queue.IsDispatching();
         queue.SetDispatching(false);
@@ -528,14 +528,17 @@ uint32_t HandleAldermanTaskEvent(CEventQueue& queue, uint16_t slot) {
 AldermanTaskNeeds GetAldermanTaskNeeds(const CEventQueue& queue, uint16_t slot) {
     AldermanTaskNeeds n;
     const ScheduledEvent* e = queue.GetEvent(slot);
-    if (!e || e->type != EREIGNIS_ELDERMANNAUFGABE || e->U8(TASK_KIND) != TASK_OVERLAND_ROUTE) return n;
-    const RoadRow* road = FindRoad(e->U8(16), e->U8(17), true);
+    if (!e || e->type != EREIGNIS_ELDERMANNAUFGABE || e->U8(TASK_KIND) != TASK_OVERLAND_ROUTE ||
+        e->U8(13) != LocalMerchant())
+        return n;
+    // The town gate counts what this machine's merchant delivers, on the road as the table runs.
+    const OverlandPair* road = FindRoad(e->U8(16), e->U8(17), false);
     if (!road) return n;
     // Stretches left to build; never more than the route has.
-    const uint32_t left = std::min<uint32_t>(e->U8(18), road->segments);
+    const uint32_t left = std::min<uint32_t>(e->U8(18), road->duration);
     for (uint32_t i = 0; i < kRouteMaterials; ++i) {
-        n.total[i] = kSegmentNeeds[i] * road->segments;
-        n.built[i] = kSegmentNeeds[i] * (road->segments - left);
+        n.total[i] = kSegmentNeeds[i] * road->duration;
+        n.built[i] = kSegmentNeeds[i] * (road->duration - left);
         n.delivered[i] = Delivered(*e, i);
     }
     return n;

@@ -12,6 +12,7 @@
 #include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/PirateNest.h"
+#include "fleet/SeaRoute.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/TownMapInfo.h"
@@ -245,6 +246,14 @@ uint32_t SetSail(ScheduledEvent& e, uint16_t slot) {
     return 1;
 }
 
+// Where the hunting fleet sails for the quarry: the point it is making for, so the fleet cuts it
+// off, except on every eighth tick (or when it has no route) its position, so it is not lost.
+RoutePoint HuntPoint(const CShip& target) {
+    const SeaRoute* r = target.GetRoute();
+    if ((g_World.tick & 7) != 0 && r && target.routeIndex < r->Count()) return r->points[target.routeIndex];
+    return RoutePoint{static_cast<int16_t>(target.MapX()), static_cast<int16_t>(target.MapY())};
+}
+
 uint32_t Hunt(ScheduledEvent& e, uint16_t slot) {
     CFleetManager& fm = g_FleetManager;
     CConvoy* c = FleetConvoy(e, slot);
@@ -265,7 +274,8 @@ uint32_t Hunt(ScheduledEvent& e, uint16_t slot) {
         return 1;
     }
     const CShip& target = fm.ships[quarry];
-    leader.PlanRoute(255, target.MapX(), target.MapY(), c->leader);
+    const RoutePoint aim = HuntPoint(target);
+    leader.PlanRoute(255, aim.x, aim.y, c->leader);
     const int32_t dx = target.MapX() - leader.MapX();
     e.due += dx < -70 ? 70u : static_cast<uint32_t>(std::clamp(std::abs(dx) + 1, 1, 107));
     return 1;

@@ -68,7 +68,10 @@ uint32_t HandlePepperShipment(CEventQueue& queue, uint16_t slot) {
     ScheduledEvent* e = queue.GetEvent(slot);
     const uint8_t town = e->U8(16);
     if (town < w.townCount) {
-        int32_t& stock = w.towns[town].goods.stock[kSpices];
+        CTown& t = w.towns[town];
+        // The shipment's arrival counts with the ships' in the town's daily record.
+        t.arrivals = static_cast<uint16_t>(t.arrivals + 1);
+        int32_t& stock = t.goods.stock[kSpices];
         stock = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(stock) + e->U32(12), INT32_MAX));
     }
     // The host sends the next shipment; the others hear of it through its command.

@@ -373,14 +373,15 @@ void MissionRun::PostMissionLetter() {
         g_MessageQueue.Post(recipient, letter, &blocks);
     }
     if (!notify) return;
-    if (recipient >= 0)
-        g_Session.RequestInterruption(static_cast<uint16_t>(recipient), 0, 0, static_cast<uint16_t>(subject),
+    // The recipient register now names the first merchant a copy went to (or still everyone).
+    const int32_t named = recipientReg < count ? *RegByIndex(recipientReg) : recipient;
+    if (named >= 0)
+        g_Session.RequestInterruption(static_cast<uint16_t>(named), 0, 0, static_cast<uint16_t>(subject),
                                       kLetterInterruption, 0);
     // The player at this machine is shown the letter at once, unless a sea battle is on screen.
     const uint32_t local = LocalMerchant();
-    bool forThisMachine =
-        recipient >= 0 ? static_cast<uint32_t>(recipient) == local : recipient == MESSAGE_TO_ALL;
-    if (recipient == MESSAGE_TO_KONTOR_OWNERS && subject >= 0 && local < g_World.merchantCount)
+    bool forThisMachine = named >= 0 ? static_cast<uint32_t>(named) == local : named == MESSAGE_TO_ALL;
+    if (named == MESSAGE_TO_KONTOR_OWNERS && subject >= 0 && local < g_World.merchantCount)
         forThisMachine = g_World.GetOrCreateKontor(static_cast<uint16_t>(local),
                                                    static_cast<uint32_t>(subject), false) != nullptr;
     if (forThisMachine && !ViewNotify().SeaBattleShown()) ViewNotify().OpenLettersAtUnread();

@@ -357,7 +357,7 @@ void CWindowNotices::TradingCentreDiscovered() {
     if (g_pGuildParchment) g_pGuildParchment->centresChanged = true;
 }
 
-void CWindowNotices::LeagueTaskCompleted() {
+void CWindowNotices::LeagueTasksChanged() {
     if (g_pTownHallParchment) g_pTownHallParchment->InvalidateIfShown();
 }
 

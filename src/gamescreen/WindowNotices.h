@@ -114,6 +114,6 @@ public:
     void TradingContractsChanged() override;
     void TradingCentreDiscovered() override;
 
-    void LeagueTaskCompleted() override;
+    void LeagueTasksChanged() override;
     void GameOutOfStep() override;
 };

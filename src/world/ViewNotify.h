@@ -300,8 +300,9 @@ public:
     virtual void TradingCentreDiscovered() {}
 
     // ---- The League ----
-    // The local player completed a League task and has been told: the Alderman's office shows it.
-    virtual void LeagueTaskCompleted() {}
+    // The League's tasks changed (the local player completed one and has been told, or a
+    // finished one left the list): the Alderman's office shows it.
+    virtual void LeagueTasksChanged() {}
 
     // ---- The game ----
     // The machines' game states differ: the open parchments close.

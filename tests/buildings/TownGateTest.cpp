@@ -412,6 +412,17 @@ TEST_F(TownGateTest, MaterialsForTheRouteGoByStepUpToTheNeed) {
     EXPECT_EQ(screen.GetRowGood(0), 0);
     EXPECT_EQ(screen.GetRowStock(0), 4u);
     EXPECT_FALSE(screen.GetArrowButton(0).IsEnabled());
+    // Only the road as the table runs, and only for this machine's merchant.
+    e = g_EventQueue.GetEvent(slot);
+    e->SetU8(16, 5);
+    e->SetU8(17, kTown);
+    EXPECT_EQ(GetAldermanTaskNeeds(g_EventQueue, slot).total[0], 0u) << "towns the other way round";
+    e->SetU8(16, kTown);
+    e->SetU8(17, 5);
+    e->SetU8(TASK_HOLDER, 1);
+    EXPECT_EQ(GetAldermanTaskNeeds(g_EventQueue, slot).total[0], 0u) << "another merchant's task";
+    e->SetU8(TASK_HOLDER, 0);
+    EXPECT_EQ(GetAldermanTaskNeeds(g_EventQueue, slot).total[0], 90u);
     // Towns forming no route need nothing.
     g_World.towns[5].letter = 20;
     needs = GetAldermanTaskNeeds(g_EventQueue, slot);

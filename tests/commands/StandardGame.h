@@ -89,13 +89,14 @@ inline void RunStandardDay() {
     RunStandardDay([](uint32_t end) { g_World.AdvanceToTick(end, 0); });
 }
 
-// A new game of 1300 on the standard map with the player's merchant, handed over to him: begun
-// as the new-game screen begins it, and what the world posted meanwhile executed as the
-// lockstep's next steps would.
-inline bool StartStandardGame(const CMapDefinition& map, uint32_t seed) {
+// A new game of 1300 on the standard map with the player's merchant, handed over to him, with
+// pirates of the given level: begun as the new-game screen begins it, and what the world posted
+// meanwhile executed as the lockstep's next steps would.
+inline bool StartStandardGame(const CMapDefinition& map, uint32_t seed, uint8_t pirateLevel = 0) {
     GameSettings settings;
     settings.startYear = 1300;
     settings.priceLevel = 1;
+    settings.pirateLevel = pirateLevel;
     // The save's header is the game's settings record: the loaded game takes its price level.
     g_GameSettings = settings;
     const bool started = StartLocalGame(&map, settings, seed, 0, [] {

@@ -10,6 +10,7 @@
 #include "events/WorldEvents.h"
 #include "fleet/FleetTestSupport.h"
 #include "support/TempDir.h"
+#include "events/WorldEventNotices.h"
 
 namespace {
 
@@ -130,6 +131,14 @@ TEST_F(AldermanTaskEventsTest, AnExpiredRoadIsOfferedAgainWithEverythingDelivere
         }
     }
     EXPECT_TRUE(reposted);
+    // Kept 28 days as finished, then gone from the town hall's list, which is told.
+    EXPECT_EQ(g_EventQueue.GetEvent(slot)->due, g_World.tick + 7168);
+    RecordingWorldNotices notices;
+    SetViewNotify(&notices);
+    Step(slot);
+    SetViewNotify(nullptr);
+    EXPECT_FALSE(Live(slot));
+    EXPECT_NE(std::find(notices.seen.begin(), notices.seen.end(), "tasks"), notices.seen.end());
 }
 
 } // namespace

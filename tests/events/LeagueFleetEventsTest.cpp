@@ -9,6 +9,8 @@
 #include "events/PlayerMessage.h"
 #include "fleet/Convoy.h"
 #include "fleet/FleetTestSupport.h"
+#include "fleet/PirateNest.h"
+#include "fleet/SeaRoute.h"
 #include "support/CommandFixture.h"
 #include "support/TempDir.h"
 #include "world/NameLists.h"
@@ -48,6 +50,17 @@ public:
             if (Ev(s).type == EVENT_FREE) return n;
         }
         return 0;
+    }
+    // A war fleet of the Alderman's town run until it has sailed on its hunt (state 9).
+    uint16_t WarFleetOnTheHunt() {
+        const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
+        for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE && Ev(s).U8(kMeasureState) != 9;
+             ++n) {
+            g_World.tick = std::max(g_World.tick, Ev(s).due);
+            g_World.UpdateDate();
+            g_EventQueue.Dispatch(g_World.tick);
+        }
+        return s;
     }
     TempDir dir;
 };
@@ -127,13 +140,7 @@ TEST_F(LeagueFleetEventsTest, AWarFleetGathersHuntsUntilItsTimeAndComesHome) {
 
 // The fleet's list of lent ships starts with its first loss, so the report can name it.
 TEST_F(LeagueFleetEventsTest, AWarFleetRecordsTheShipsItLosesWhileOut) {
-    const uint16_t s = Measure(EREIGNIS_KRIEGSFLOTTE, 1);
-    for (uint32_t n = 0; n < 3000 && Ev(s).type == EREIGNIS_KRIEGSFLOTTE && Ev(s).U8(kMeasureState) != 9;
-         ++n) {
-        g_World.tick = std::max(g_World.tick, Ev(s).due);
-        g_World.UpdateDate();
-        g_EventQueue.Dispatch(g_World.tick);
-    }
+    const uint16_t s = WarFleetOnTheHunt();
     ASSERT_EQ(Ev(s).U8(kMeasureState), 9);
     EXPECT_EQ(g_EventQueue.GetWarFleet(s), nullptr) << "no list before a loss";
     const uint16_t convoy = Ev(s).U16(kMeasureConvoy);
@@ -164,6 +171,68 @@ TEST_F(LeagueFleetEventsTest, AWarFleetRecordsTheShipsItLosesWhileOut) {
               std::string::npos);
     ASSERT_GT(RunUntilFreed(s), 0u);
     EXPECT_EQ(g_EventQueue.CountOwnedBlocks(), 0u);
+}
+
+// The hunting fleet makes for the point the pirate is sailing to, and on every eighth tick (or
+// when the pirate has no route ahead) for the pirate itself.
+TEST_F(LeagueFleetEventsTest, TheHuntSailsForThePiratesRoutePoint) {
+    // An open sea: routes run straight.
+    CSeaNavigation* sea = CreateSeaNavigation();
+    sea->gridWidth = 300;
+    sea->gridHeight = 200;
+    sea->grid.assign(300 * 200, 0);
+    const uint16_t s = WarFleetOnTheHunt();
+    ASSERT_EQ(Ev(s).U8(kMeasureState), 9);
+    CConvoy* fleet = g_FleetManager.GetConvoy(Ev(s).U16(kMeasureConvoy));
+    ASSERT_NE(fleet, nullptr);
+    CShip& leader = g_FleetManager.ships[fleet->leader];
+
+    // A raiding pirate of a town attack, leading its convoy.
+    uint16_t pirate = SHIP_NONE;
+    ASSERT_NE(g_FleetManager.CreateShip(pirate, 2, SHIPKIND_OWNERLESS), nullptr);
+    CShip& p = g_FleetManager.ships[pirate];
+    p.state = SHIP_PIRATE;
+    p.posX = 500 << 16;
+    p.posY = 320 << 16;
+    uint16_t raids = 0xFFFF;
+    CConvoy* raid = g_FleetManager.CreateConvoy(raids, pirate);
+    ASSERT_NE(raid, nullptr);
+    g_FleetManager.townAttacks[0] = std::make_unique<CPirateNest>();
+    g_FleetManager.townAttacks[0]->convoy = p.convoy;
+
+    struct Case {
+        uint32_t tickBits;
+        bool route;
+        uint16_t routeIndex;
+        RoutePoint aim;
+    };
+    const Case cases[] = {
+        {3, true, 1, {560, 340}},  // the point it is making for
+        {5, true, 2, {620, 360}},  // ... which follows its route
+        {0, true, 1, {500, 320}},  // every eighth tick: the pirate itself
+        {3, false, 0, {500, 320}}, // no route
+        {3, true, 3, {500, 320}},  // its route sailed to the end
+    };
+    for (const Case& c : cases) {
+        if (c.route)
+            GiveRoute(p, {{500, 320}, {560, 340}, {620, 360}});
+        else
+            p.FreeRouteQuietly();
+        p.routeIndex = c.routeIndex;
+        uint32_t t = std::max(g_World.tick + 1, Ev(s).due);
+        while ((t & 7) != c.tickBits)
+            ++t;
+        g_World.tick = t;
+        g_World.UpdateDate();
+        g_EventQueue.Dispatch(g_World.tick);
+        ASSERT_EQ(Ev(s).U8(kMeasureState), 9) << c.tickBits;
+        const SeaRoute* r = leader.GetRoute();
+        ASSERT_NE(r, nullptr);
+        ASSERT_FALSE(r->Empty());
+        EXPECT_EQ(r->points.back(), c.aim) << "tick bits " << c.tickBits << ", index " << c.routeIndex;
+    }
+    g_FleetManager.townAttacks[0].reset();
+    ResetSeaNavigation();
 }
 
 TEST_F(LeagueFleetEventsTest, ABoycottFleetIsDissolvedAtTheEnd) {

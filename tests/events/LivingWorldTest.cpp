@@ -33,6 +33,7 @@
 #include "commands/handlers/TavernCommands.h"
 #include "commands/handlers/TradeCommands.h"
 #include "support/BattleClock.h"
+#include "support/PirateHunter.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
@@ -89,30 +90,9 @@ struct RunResult {
     bool roundTrips = true;
     // Pirate hunts the Alderman set that were won, war-fleet reports that name a ship of the
     // reader's, and towers of a town attack that burnt down.
-    uint32_t huntsWon = 0;
+    PirateWarTally pirateWar;
     uint32_t fleetReportsNamingShips = 0;
-    uint32_t attackTowersBurnt = 0;
 };
-
-// What identifies an event's state: its due tick, type and parameters.
-struct EventState {
-    uint32_t due = 0;
-    uint16_t type = 0;
-    std::vector<uint8_t> params;
-    bool operator==(const EventState&) const = default;
-};
-
-// Every active event by slot.
-std::map<uint16_t, EventState> ActiveEvents() {
-    std::map<uint16_t, EventState> out;
-    const CEventQueue& q = g_EventQueue;
-    for (uint16_t s = q.GetHead(); s < q.GetCapacity() && out.size() < q.GetCapacity();
-         s = q.GetEvent(s)->next) {
-        const ScheduledEvent& e = *q.GetEvent(s);
-        out[s] = {e.due, e.type, std::vector<uint8_t>(std::begin(e.params), std::end(e.params))};
-    }
-    return out;
-}
 
 // The war-fleet reports in the human merchants' letters that name one of the reader's ships,
 // each once (by letter slot and date).
@@ -232,21 +212,6 @@ void PostPlayerBurglar(uint32_t player) {
         }
 }
 
-// A crayer, armed as well as its hull allows, manned in full and every sailor with a hand
-// weapon: a pirate beaten at the guns runs for the edge of the sea once his hull is down to a
-// quarter, and only a crew strong enough to board him closes in and takes him.
-uint16_t SpawnWarCrayer(uint32_t player) {
-    uint16_t type = 1;
-    const uint16_t index = g_FleetManager.SpawnShip(
-        type, 1000, static_cast<uint8_t>(g_World.merchants[player].homeTown), static_cast<uint8_t>(player));
-    if (CShip* ship = g_FleetManager.GetShip(index)) {
-        ship->crew = static_cast<uint16_t>(ship->MaxCrew());
-        ship->armedSailors = ship->crew;
-        ship->RecalcLoad();
-    }
-    return index;
-}
-
 // The Alderman's tasks against the pirates, as a player takes them on. A merchant earns the
 // Alderman's trust as a Lord Mayor of good repute, which these years do not bring the player: the
 // script grants it, and his yearly visit to the town hall brings the League's task offers up to
@@ -258,103 +223,7 @@ void PostPlayerTrust(uint32_t player, uint16_t& hunter) {
     CMerchant& me = w.merchants[player];
     if (!me.aldermanEligible) me.aldermanEligible = 1;
     w.AssignAldermanTask(); // as the town hall does when it opens
-    const CShip* s = g_FleetManager.GetShip(hunter);
-    if (s && s->owner == player && s->condition > 0) return;
-    hunter = SpawnWarCrayer(player);
-}
-
-// The player's squadron against a nest: a nest's tower takes more shot than a crayer's hull, and
-// its guns drive off any force that fires less than the tower and the nest's ships together. So
-// he fits out a score of war crayers and a leader with a captain, who may lead a convoy.
-constexpr uint32_t kSquadronEscorts = 20;
-
-struct Squadron {
-    uint16_t leader = SHIP_NONE;
-    std::vector<uint16_t> escorts;
-};
-
-void PostPlayerSquadron(uint32_t player, Squadron& q) {
-    CWorld& w = g_World;
-    if (player >= w.merchantCount) return;
-    const CShip* lead = g_FleetManager.GetShip(q.leader);
-    if (lead && lead->owner == player && lead->condition > 0) return;
-    const uint8_t home = static_cast<uint8_t>(w.merchants[player].homeTown);
-    q.leader = SpawnWarCrayer(player);
-    q.escorts.clear();
-    for (uint32_t k = 0; k < kSquadronEscorts; ++k)
-        q.escorts.push_back(SpawnWarCrayer(player));
-    // A captain from the home town's tavern, as its screen hires one.
-    g_Session.SendCommand(MakeHireCaptainCommand(w.towns[home].AddNewCaptain(1), q.leader, home));
-}
-
-// The squadron's way to the nest: the leader forms a convoy where he lies, the escorts lying
-// there join it, and it sails for the nest's anchorage once every escort still afloat is in.
-void PostSquadronToNest(uint32_t player, const Squadron& q, int32_t x, int32_t y) {
-    CFleetManager& fm = g_FleetManager;
-    const CShip* lead = fm.GetShip(q.leader);
-    if (!lead || lead->owner != player || lead->condition <= 0) return;
-    const CConvoy* c = fm.GetConvoy(lead->convoy);
-    if (!c) {
-        if (lead->state == SHIP_IDLE && lead->currentTown < g_World.townCount)
-            g_Session.SendCommand(MakeFormConvoyCommand(q.leader, true, 0, lead->currentTown));
-        return;
-    }
-    if (lead->state < SHIP_TO_SHIPYARD) {
-        uint32_t outside = 0;
-        for (uint16_t e : q.escorts) {
-            const CShip* x = fm.GetShip(e);
-            if (!x || x->owner != player || x->condition <= 0 || x->convoy == lead->convoy) continue;
-            if (x->currentTown == lead->currentTown && x->state == SHIP_IDLE)
-                g_Session.SendCommand(MakeJoinConvoyCommand(e, q.leader));
-            ++outside;
-        }
-        if (outside == 0) g_Session.SendCommand(MakeSailConvoyCommand(lead->convoy, 0, TOWN_NONE, x, y));
-        return;
-    }
-    const bool atSea = lead->state == SHIP_AT_SEA || lead->state == SHIP_AT_SEA_B;
-    if (atSea && !lead->HasRoute() && !(lead->MapX() == x && lead->MapY() == y))
-        g_Session.SendCommand(MakeSailConvoyCommand(lead->convoy, 0, TOWN_NONE, x, y));
-}
-
-// A step of the player's hunt: he takes an open task against the pirates when he holds none (a
-// nest to destroy before a pirate to hunt), and sends his war ship to the nest's anchorage or after
-// the hunted pirate, attacking that one once it is in reach.
-void PostPlayerHunt(uint32_t player, uint16_t hunter, const Squadron& squadron) {
-    CWorld& w = g_World;
-    if (player >= w.merchantCount || !w.merchants[player].aldermanEligible) return;
-    const uint16_t held = FindAldermanTaskOfMerchant(g_EventQueue, player);
-    if (held == EVENT_NONE) {
-        const CEventQueue& q = g_EventQueue;
-        uint16_t hunt = EVENT_NONE, nest = EVENT_NONE;
-        for (uint16_t e = q.GetHead(), steps = 0; e < q.GetCapacity() && steps++ < q.GetCapacity();
-             e = q.GetEvent(e)->next) {
-            const ScheduledEvent& task = *q.GetEvent(e);
-            if (task.type != EREIGNIS_ELDERMANNAUFGABE || task.U8(TASK_HOLDER) < w.merchantCount) continue;
-            if (task.U8(TASK_KIND) == 2 && hunt == EVENT_NONE) hunt = e;
-            if (task.U8(TASK_KIND) == 3 && nest == EVENT_NONE) nest = e;
-        }
-        if (nest != EVENT_NONE || hunt != EVENT_NONE)
-            g_Session.SendCommand(MakeTakeAldermanTaskCommand(player, nest != EVENT_NONE ? nest : hunt));
-        return;
-    }
-    const ScheduledEvent* task = g_EventQueue.GetEvent(held);
-    if (task && task->U8(TASK_KIND) == 3) {
-        const TownMapInfo& site = townMapInfoTable[task->U8(TASK_DATA + 1) % TOWN_SLOTS];
-        PostSquadronToNest(player, squadron, site.approachX, site.approachY);
-        return;
-    }
-    const CShip* ship = g_FleetManager.GetShip(hunter);
-    if (!task || !ship || ship->owner != player || ship->condition <= 0) return;
-    const bool sailing = ship->state == SHIP_AT_SEA || ship->state == SHIP_AT_SEA_B;
-    if (task->U8(TASK_KIND) != 2) return;
-    const CShip* pirate = g_FleetManager.GetShip(task->U16(TASK_DATA));
-    if (!pirate || pirate->state != SHIP_PIRATE) return;
-    const int64_t dx = ship->MapX() - pirate->MapX(), dy = ship->MapY() - pirate->MapY();
-    if (sailing && dx * dx + dy * dy <= g_FleetManager.huntRangeSq)
-        g_Session.SendCommand(MakeAttackShipCommand(hunter, task->U16(TASK_DATA)));
-    else
-        g_Session.SendCommand(MakeSailShipCommand(hunter, TOWN_NONE, static_cast<int32_t>(pirate->MapX()),
-                                                  static_cast<int32_t>(pirate->MapY())));
+    FitOutHunter(player, hunter);
 }
 
 // Dwelling places of the finished houses of a chain, by class, and the number of such houses.
@@ -549,7 +418,7 @@ protected:
                     PostPlayerYear(me);
                     PostPlayerBurglar(me);
                     PostPlayerTrust(me, hunter);
-                    PostPlayerSquadron(me, squadron);
+                    FitOutSquadron(me, squadron);
                     RunPosted(r);
                     playerDone = true;
                 }
@@ -579,14 +448,7 @@ protected:
                     if (it == after.end() || it->second.type != event.type) {
                         ++r.events[event.type];
                         ++r.ended[event.type];
-                        // A fire at a town attack's tower (its town byte 250..254) that ended:
-                        // the tower fell, or the attack that held it is gone.
-                        if (event.type == EREIGNIS_TURMFEUER && event.params[16 - 8] >= 250)
-                            ++r.attackTowersBurnt;
-                        // A pirate hunt (task kind 2) that ended with its outcome won.
-                        if (event.type == EREIGNIS_ELDERMANNAUFGABE && event.params[12 - 8] == 2 &&
-                            event.params[22 - 8] == 1)
-                            ++r.huntsWon;
+                        r.pirateWar.NoteEnded(event);
                     } else if (it->second != event) {
                         ++r.events[event.type];
                     } else if (event.due < g_World.tick) {
@@ -663,9 +525,9 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
         {"wagon trips", Count(first.ended, EREIGNIS_GEBURTSTAG)},
         {"burglaries", Count(first.ended, EREIGNIS_EINBRECHER)},
         {"Alderman tasks taken", Count(first.commands, CMD_ALDERMAN_TASK)},
-        {"pirate hunts won", first.huntsWon},
+        {"pirate hunts won", first.pirateWar.huntsWon},
         {"war-fleet reports naming ships", first.fleetReportsNamingShips},
-        {"attack towers burnt", first.attackTowersBurnt},
+        {"attack towers burnt", first.pirateWar.attackTowersBurnt},
     };
     std::printf("  the world in %u years\n", years);
     for (const Line& l : lines)
@@ -703,8 +565,8 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     EXPECT_GT(Count(first.commands, CMD_ATTACK_SHIP), 0u);
     // His boarders take the hunted pirate, which fulfils the task; in the ten years his squadron
     // also shoots a nest's tower down, and it burns.
-    EXPECT_GT(first.huntsWon, 0u);
-    if (years >= 10) EXPECT_GT(first.attackTowersBurnt, 0u);
+    EXPECT_GT(first.pirateWar.huntsWon, 0u);
+    if (years >= 10) EXPECT_GT(first.pirateWar.attackTowersBurnt, 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
     EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
     EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));

@@ -50,8 +50,10 @@ TEST_F(LoanEventsTest, PepperRaisesTheSpicesAndSizesTheNextShipment) {
     Ev(s).SetU32(12, 5000);
     Ev(s).SetU8(16, 2);
     const uint32_t due = Ev(s).due;
+    const uint16_t arrivals = g_World.towns[2].arrivals;
     g_EventQueue.Dispatch(g_World.tick);
     EXPECT_EQ(g_World.towns[2].goods.stock[6], 6000);
+    EXPECT_EQ(g_World.towns[2].arrivals, arrivals + 1) << "the shipment counts as an arrival";
     ASSERT_EQ(Ev(s).type, EREIGNIS_PFEFFER);
     EXPECT_GE(Ev(s).due, due + 2560);
     EXPECT_LT(Ev(s).due, due + 2560 + 1024);

@@ -265,6 +265,43 @@ TEST_F(MissionInterpreterTest, ALetterWithAnswersGoesToEveryHumanWithItsOwnAnswe
         << "escapes expand; an unknown one gives nothing";
 }
 
+// A letter that asks for attention stops the clock for its reader: after the copies to every
+// human went out, for the first of them, whose merchant the recipient register then names.
+TEST_F(MissionInterpreterTest, ANotifyingLetterInterruptsForTheMerchantItNames) {
+    struct Case {
+        uint32_t recipient;
+        uint8_t answers;
+        uint16_t interrupted;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, 2, 0}, // every human, with answers: the first copy's reader
+        {1, 0, 1},           // one merchant
+    };
+    for (const Case& c : cases) {
+        g_Session.Reset();
+        g_Session.hotseatClock = 1;
+        Assembler s(24);
+        s.Op(Assembler::U32(10, 0, 1))                            // 0: r0 subject, town 1
+            .Op(Assembler::U32(10, 2, c.recipient))               // 1: r2 the recipients
+            .Op(Assembler::U32(10, 21, g_World.tick + 5000))      // 2: r21 validity
+            .Op({247, 2, 0, 12, 21, 2, c.answers, 1, 0, 0, 0, 0}) // 3: kind 2, notify
+            .Op({255});                                           // 4
+        s.AddText(std::string("Title") + '\0' + "Body" + '\0' + "Yes" + '\0' + "No" + '\0');
+        std::vector<uint32_t> offsets;
+        std::vector<uint8_t> script = s.Build(&offsets);
+        const uint32_t at = script[4 + 12] | script[4 + 13] << 8;
+        for (int b = 0; b < 4; ++b)
+            script[at + 8 + b] = uint8_t(offsets[0] >> (8 * b));
+        Start(script, 24);
+        Run();
+        const InterruptionSlot& slot = g_Session.interruptions[0];
+        EXPECT_EQ(slot.merchant, c.interrupted) << "recipient " << static_cast<int32_t>(c.recipient);
+        EXPECT_EQ(slot.kind, 18);
+        EXPECT_EQ(slot.placeY, 1) << "the subject town";
+    }
+    g_Session.Reset();
+}
+
 TEST_F(MissionInterpreterTest, OperationsOnTownsShipsAndTheCooldownTable) {
     g_World.towns[1].goods.stock[0] = 3000; // one and a half loads
     const uint16_t ship = MakeScriptShip();

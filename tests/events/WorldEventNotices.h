@@ -26,6 +26,7 @@ public:
     }
     void WagonShown(uint16_t trip) override { seen.push_back("wagon" + std::to_string(trip)); }
     void WagonReleased(uint16_t trip) override { seen.push_back("release" + std::to_string(trip)); }
+    void LeagueTasksChanged() override { seen.push_back("tasks"); }
 
     uint8_t shownTown = kNoShownTown;
     std::vector<std::string> news;

@@ -1,8 +1,9 @@
 // Ten years of the standard game, its sea battles advancing on the game's time, on two machines
-// in separate processes: the host plays a scripted merchant (buying, sailing, selling, building)
-// and feeds each day's commands to the other machine, as the lockstep would; both compare their
-// games at every month end. A third process loads the host's saves at several month ends, each
-// into a fresh world, and plays on with the same commands.
+// in separate processes: the host plays a scripted merchant (buying, sailing, selling, building,
+// and taking on the Alderman's tasks against the pirates with a war ship and a squadron) and
+// feeds each quarter day's commands to the other machine, as the lockstep would; both compare
+// their games at every month end. A third process loads the host's saves at several month ends,
+// each into a fresh world, and plays on with the same commands.
 // The years come from KORVADINE_SOAK_YEARS (default ten).
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "commands/handlers/ShipCommands.h"
 #include "commands/handlers/TradeCommands.h"
 #include "support/BattleClock.h"
+#include "support/PirateHunter.h"
 #include "world/BuildingTypes.h"
 #include "world/Goods.h"
 #include "world/PriceTable.h"
@@ -39,6 +42,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kSeed = 4711;
+// Pirates of the first level: their nests stand with a tower (none at level 0).
+constexpr uint8_t kPirateLevel = 1;
+// The machines exchange a block of commands every quarter day: the hunter closes in on a pirate
+// and attacks him within the day.
+constexpr uint32_t kBlocksPerDay = 4;
+constexpr uint32_t kBlockTicks = TICKS_PER_DAY / kBlocksPerDay;
 // The month ends (counted from the hand-over) at which the host keeps a save for the resumed
 // machine, and how long that machine plays on from each.
 constexpr uint32_t kResumeMonths[] = {2, 37, 98};
@@ -65,6 +74,8 @@ std::string MonthLine(uint32_t day) {
 class ScriptedMerchant {
 public:
     size_t buys = 0, sells = 0, builds = 0;
+    // His trading ship: the first he had (the war ships come later).
+    uint16_t trader = SHIP_NONE;
 
     void Decide(uint32_t day, std::vector<GameCommand>& out) {
         const uint16_t me = g_Session.localMerchantIndex;
@@ -75,8 +86,8 @@ public:
         // Until his first business stands he looks every fortnight: the town may lack a
         // material for a while.
         if (day % (builds ? 90 : 15) == 0) OrderBusiness(me, home, out);
-        const uint16_t s = merchant.firstShip;
-        if (s >= g_FleetManager.shipCapacity) return;
+        const uint16_t s = trader;
+        if (s >= g_FleetManager.shipCapacity || g_FleetManager.ships[s].owner != me) return;
         const CShip& ship = g_FleetManager.ships[s];
         if (ship.state != SHIP_IDLE || ship.currentTown >= g_World.townCount) return;
         const uint8_t at = ship.currentTown;
@@ -191,39 +202,100 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 
 // ---- The machines: one process each, started by the test below ----
 
-int PlayHost(const fs::path& dir, uint32_t days) {
+// The player's war ships, granted on every machine alike.
+struct WarShips {
+    uint16_t hunter = SHIP_NONE;
+    Squadron squadron;
+};
+
+// What the script grants the player every year, on every machine at the same point of the day
+// (only the commands the host posts reach the game): a player's fortune would pay his war
+// ships' crews, and he fits out a new war ship or squadron for one lost.
+void GrantYear(WarShips& war) {
+    if (g_World.dayOfYear != 100) return;
+    const uint16_t me = g_Session.localMerchantIndex;
+    CMerchant& merchant = g_World.merchants[me];
+    merchant.cash = std::max<int32_t>(merchant.cash, 500000);
+    FitOutHunter(me, war.hunter);
+    FitOutSquadron(me, war.squadron);
+}
+
+// The war ships beside a save, for the machine that resumes from it.
+void WriteWarShips(const fs::path& path, const WarShips& war) {
+    std::ofstream out(path);
+    out << war.hunter << ' ' << war.squadron.leader << ' ' << war.squadron.escorts.size();
+    for (uint16_t e : war.squadron.escorts)
+        out << ' ' << e;
+    out << '\n';
+}
+
+bool ReadWarShips(const fs::path& path, WarShips& war) {
+    std::ifstream in(path);
+    size_t n = 0;
+    if (!(in >> war.hunter >> war.squadron.leader >> n) || n > kSquadronEscorts) return false;
+    war.squadron.escorts.assign(n, SHIP_NONE);
+    for (uint16_t& e : war.squadron.escorts)
+        if (!(in >> e)) return false;
+    return true;
+}
+
+int PlayHost(const fs::path& dir, uint32_t days, uint16_t trader, WarShips war) {
     signal(SIGPIPE, SIG_IGN);
     std::ofstream wire(dir / "wire", std::ios::binary);
     std::ofstream log(dir / "blocks", std::ios::binary);
     std::ofstream months(dir / "host.months");
     ScriptedMerchant player;
+    player.trader = trader;
+    PirateWarTally tally;
+    const uint16_t me = g_Session.localMerchantIndex;
     uint32_t month = 0;
     for (uint32_t day = 0; day < days; ++day) {
-        AdvanceWithBattleClock(g_World.tick + TICKS_PER_DAY);
-        std::vector<GameCommand> block = TakePosted();
-        player.Decide(day, block);
-        if (!WriteBlock(wire, block) || !WriteBlock(log, block)) return 2;
-        RunBlock(block);
+        for (uint32_t quarter = 0; quarter < kBlocksPerDay; ++quarter) {
+            const std::map<uint16_t, EventState> before = ActiveEvents();
+            AdvanceWithBattleClock(g_World.tick + kBlockTicks);
+            tally.NoteRun(before, ActiveEvents(), g_World.tick);
+            if (quarter == 0) GrantYear(war);
+            // His yearly visit to the town hall brings the League's task offers up to date.
+            if (quarter == 0 && g_World.dayOfYear == 100) g_World.AssignAldermanTask();
+            PostPlayerHunt(me, war.hunter, war.squadron);
+            std::vector<GameCommand> block = TakePosted();
+            if (quarter + 1 == kBlocksPerDay) player.Decide(day, block);
+            if (!WriteBlock(wire, block) || !WriteBlock(log, block)) return 2;
+            RunBlock(block);
+        }
         if (!MonthEnded()) continue;
         ++month;
         months << MonthLine(day) << '\n';
         for (uint32_t m : kResumeMonths)
-            if (m == month) WriteFile(dir / ("save-" + std::to_string(day)), Image());
+            if (m == month) {
+                WriteFile(dir / ("save-" + std::to_string(day)), Image());
+                WriteWarShips(dir / ("war-" + std::to_string(day)), war);
+            }
     }
-    std::ofstream(dir / "script") << player.buys << ' ' << player.sells << ' ' << player.builds << '\n';
+    std::ofstream(dir / "script") << player.buys << ' ' << player.sells << ' ' << player.builds << ' '
+                                  << tally.huntsWon << ' ' << tally.attackTowersBurnt << '\n';
     return months ? 0 : 2;
 }
 
-int PlayFollower(const fs::path& dir, uint32_t days) {
-    std::ifstream wire(dir / "wire", std::ios::binary);
-    std::ofstream months(dir / "follower.months");
+// A day of the other machines: the host's blocks, one every quarter day.
+bool FollowDay(std::ifstream& blocks, WarShips& war) {
     std::vector<GameCommand> block;
-    for (uint32_t day = 0; day < days; ++day) {
-        AdvanceWithBattleClock(g_World.tick + TICKS_PER_DAY);
+    for (uint32_t quarter = 0; quarter < kBlocksPerDay; ++quarter) {
+        AdvanceWithBattleClock(g_World.tick + kBlockTicks);
+        if (quarter == 0) GrantYear(war);
         // This machine's computer merchants are the host's: only the host's block runs here.
         TakePosted();
-        if (!ReadBlock(wire, block)) return 2;
+        if (!ReadBlock(blocks, block)) return false;
         RunBlock(block);
+    }
+    return true;
+}
+
+int PlayFollower(const fs::path& dir, uint32_t days, WarShips war) {
+    std::ifstream wire(dir / "wire", std::ios::binary);
+    std::ofstream months(dir / "follower.months");
+    for (uint32_t day = 0; day < days; ++day) {
+        if (!FollowDay(wire, war)) return 2;
         if (MonthEnded()) months << MonthLine(day) << '\n';
     }
     return months ? 0 : 2;
@@ -234,18 +306,18 @@ int PlayResumed(const fs::path& dir, uint32_t days) {
         const std::string name = e.path().filename().string();
         if (name.rfind("save-", 0) != 0) continue;
         const uint32_t from = static_cast<uint32_t>(std::stoul(name.substr(5)));
-        if (!ReloadIntoFreshWorld(ReadFile(e.path()))) return 3;
+        WarShips war;
+        if (!ReloadIntoFreshWorld(ReadFile(e.path())) ||
+            !ReadWarShips(dir / ("war-" + std::to_string(from)), war))
+            return 3;
         std::ifstream log(dir / "blocks", std::ios::binary);
         std::ofstream months(dir / ("resumed-" + std::to_string(from) + ".months"));
         std::vector<GameCommand> block;
-        for (uint32_t day = 0; day <= from; ++day)
+        for (uint32_t n = 0; n < (from + 1) * kBlocksPerDay; ++n)
             if (!ReadBlock(log, block)) return 2;
         uint32_t played = 0;
         for (uint32_t day = from + 1; day < days && played < kResumeSpan; ++day) {
-            AdvanceWithBattleClock(g_World.tick + TICKS_PER_DAY);
-            TakePosted();
-            if (!ReadBlock(log, block)) return 2;
-            RunBlock(block);
+            if (!FollowDay(log, war)) return 2;
             if (!MonthEnded()) continue;
             ++played;
             months << MonthLine(day) << '\n';
@@ -312,11 +384,22 @@ TEST(SoakMachine, DISABLED_Play) {
     ASSERT_TRUE(folder.ok);
     CMapDefinition map;
     ASSERT_TRUE(LoadStandardGameData(map));
-    ASSERT_TRUE(StartStandardGame(map, kSeed));
+    ASSERT_TRUE(StartStandardGame(map, kSeed, kPirateLevel));
+    // The player earns the Alderman's trust as a Lord Mayor of good repute, which these years do
+    // not bring him, and fits out his war ships as the shipyard and the weapons dealer would: the
+    // script grants both on every machine alike before the first day.
+    const uint16_t me = g_Session.localMerchantIndex;
+    ASSERT_LT(me, g_World.merchantCount);
+    const uint16_t trader = g_World.merchants[me].firstShip;
+    g_World.merchants[me].aldermanEligible = 1;
+    WarShips war;
+    FitOutHunter(me, war.hunter);
+    FitOutSquadron(me, war.squadron);
+    ExecutePostedCommands();
     const uint32_t days = Years() * DAYS_PER_YEAR;
     int result = 1;
-    if (std::string(role) == "host") result = PlayHost(dir, days);
-    if (std::string(role) == "follower") result = PlayFollower(dir, days);
+    if (std::string(role) == "host") result = PlayHost(dir, days, trader, war);
+    if (std::string(role) == "follower") result = PlayFollower(dir, days, war);
     if (std::string(role) == "resumed") result = PlayResumed(dir, days);
     ReleaseStandardGame();
     EXPECT_EQ(result, 0) << role;
@@ -363,11 +446,19 @@ TEST(Soak, TwoMachinesAndResumedGamesPlayTheYearsAlike) {
     // What the scripted merchant posted, so that a soak that traded nothing cannot pass unseen: a
     // sale abroad needs a purchase at home and a voyage that arrived.
     std::ifstream counts(dir / "script");
-    size_t buys = 0, sells = 0, builds = 0;
-    counts >> buys >> sells >> builds;
+    size_t buys = 0, sells = 0, builds = 0, huntsWon = 0, towersBurnt = 0;
+    counts >> buys >> sells >> builds >> huntsWon >> towersBurnt;
+    std::printf("buys %zu, sells %zu, builds %zu, pirate hunts won %zu, attack towers burnt %zu\n", buys,
+                sells, builds, huntsWon, towersBurnt);
     EXPECT_GT(buys, 10u);
     EXPECT_GT(sells, 10u);
     EXPECT_GT(builds, 0u);
+    // His boarders take a hunted pirate, which fulfils the task, and his squadron shoots a nest's
+    // tower down, which burns: both alike on every machine.
+    if (Years() >= 10) {
+        EXPECT_GT(huntsWon, 0u);
+        EXPECT_GT(towersBurnt, 0u);
+    }
     fs::remove_all(dir);
 }
 
