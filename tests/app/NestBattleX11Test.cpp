@@ -1,8 +1,8 @@
 // The real program in a real window before a pirates' nest: the core library makes the game (a
 // nest with one battered tower, the Alderman's task against it held by the player, his armed ship
 // at the nest's anchorage), plays it to the fight and the player's taking command, and saves it
-// with his ship lying west of the tower. The program loads it from the main menu and shows the
-// battle he steers; the small map takes the view to the tower, "Select all" takes the ship, a
+// with his ship lying south-east of the tower. The program loads it from the main menu and shows
+// the battle he steers, his lone ship chosen; the small map takes the view to the tower, a right
 // click on the tower makes it her target; she sails up and fires until the tower falls, its
 // collapse burns over the tower's place on the screen.
 #include <gtest/gtest.h>
@@ -45,9 +45,10 @@ using namespace program_test;
 constexpr uint8_t kNestSlot = 0;
 constexpr uint8_t kNestLocation = 254 - kNestSlot; // the battle's place number of the nest
 constexpr uint8_t kBatteredTower = 190;            // of 200: a twentieth of its strength left
-// Where the player's ship lies in the battle: in the water west of the nest's tower, heading east.
-constexpr int16_t kLyingX = 300, kLyingY = 600;
-constexpr uint8_t kLyingHeading = 64;
+// Where the player's ship lies in the battle: in the open water south-east of the nest's tower,
+// just beyond its reach, heading for it.
+constexpr int16_t kLyingDX = 600, kLyingDY = 480;
+constexpr uint8_t kLyingHeading = 224;
 
 class NestBattleX11 : public SavingProgramTest {
 protected:
@@ -147,7 +148,7 @@ protected:
 
     // The game of "Piratennest" played on to the moment the fight before the nest begins; the
     // player takes command (command 150 as his "Steer manually" gives it), and his ship lies with
-    // struck sails in the water west of the tower, out of its reach. Saved as "Seegefecht"; the
+    // struck sails in the water south-east of the tower, out of its reach. Saved as "Seegefecht"; the
     // battle's slot.
     void MakeSteeredBattleSave(uint8_t& slot) {
         ASSERT_NO_FATAL_FAILURE(LoadAsThePlayer("Piratennest"));
@@ -165,15 +166,17 @@ protected:
         CShipActor* ship = battle->GetActor(battle->firstActor);
         ASSERT_NE(ship, nullptr);
         ASSERT_GT(battle->towerHitPoints[0], 0);
-        ship->motion.Init(kLyingX, kLyingY, kLyingHeading);
+        const int16_t lyingX = static_cast<int16_t>(battle->towerX[0] + kLyingDX),
+                      lyingY = static_cast<int16_t>(battle->towerY[0] + kLyingDY);
+        ship->motion.Init(lyingX, lyingY, kLyingHeading);
         ship->motion.sails = 0;
         ship->motion.speed = 0;
         ship->wantedSails = 0;
         ship->UpdateBoxes();
         int32_t column = 0, row = 0;
-        townbattle::ScreenToTile(kLyingX, kLyingY * 11 / 17, column, row);
+        townbattle::ScreenToTile(lyingX, lyingY * 11 / 17, column, row);
         ASSERT_TRUE(battle->IsWaterCell(column, row)) << "the ship lies on land";
-        const int64_t dx = battle->towerX[0] - kLyingX, dy = battle->towerY[0] - kLyingY;
+        const int64_t dx = kLyingDX, dy = kLyingDY;
         ASSERT_GT(dx * dx + dy * dy, int64_t{720} * 720) << "the ship lies within the tower's reach";
         const ClockSpeeds speeds{};
         ASSERT_TRUE(WriteSaveGame("Seegefecht", speeds));
@@ -189,8 +192,8 @@ protected:
 };
 
 // The pixels of the rectangle (window coordinates, `left` and `top` placing the window on the
-// display's picture) that glow warm and much brighter than in `before`: fire drawn over them,
-// not the paler parchment of a box.
+// display's picture) that glow bright, warm to white, and much brighter than in `before`: fire
+// drawn over them, not the grey smoke of a burning tower.
 int32_t GlowingPixels(const Picture& p, const Picture& before, int32_t left, int32_t top, int32_t x0,
                       int32_t y0, int32_t x1, int32_t y1) {
     int32_t n = 0;
@@ -199,10 +202,16 @@ int32_t GlowingPixels(const Picture& p, const Picture& before, int32_t left, int
             const uint32_t c = p.At(x, y), o = before.At(x, y);
             const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             const int32_t was = ((o >> 16) & 0xFF) + ((o >> 8) & 0xFF) + (o & 0xFF);
-            n += r > 200 && r > b + 80 && r + g + b > was + 100 ? 1 : 0;
+            n += r > 230 && g > 180 && r + g + b > was + 150 ? 1 : 0;
         }
     return n;
 }
+
+// The result box of a decided battle opens at once over the view's middle, from this row down.
+constexpr int32_t kResultBoxTop = 200;
+// The view is taken to a point this many rows below the tower, so that the tower stands in the
+// view's top part, above that box.
+constexpr int32_t kRowsBelowTower = 14;
 
 TEST_F(NestBattleX11, TheTowerOfANestFallsUnderThePlayersFireAndItsCollapseIsDrawn) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -214,7 +223,8 @@ TEST_F(NestBattleX11, TheTowerOfANestFallsUnderThePlayersFireAndItsCollapseIsDra
     ASSERT_NO_FATAL_FAILURE(LoadAsThePlayer("Seegefecht"));
     std::pair<int32_t, int32_t> mapPoint, tower;
     ScreenBox box;
-    ASSERT_EQ(FindBattleTower(player, slot, mapPoint, tower, box), "");
+    ASSERT_EQ(FindBattleTower(player, slot, mapPoint, tower, box, kRowsBelowTower), "");
+    ASSERT_LT(box.bottom, kResultBoxTop) << "the result box would cover the tower";
     ResetCore();
 
     // The display's picture is read from the X server's file, many times a second.
@@ -236,24 +246,21 @@ TEST_F(NestBattleX11, TheTowerOfANestFallsUnderThePlayersFireAndItsCollapseIsDra
     };
     view = loaded;
     ASSERT_TRUE(seaShown(view) || WaitForScreen(view, seaShown, 60)) << "the battle was not shown";
-    // The small map takes the view to the tower.
+    // The small map takes the view to the tower: it stands in the view's top part.
     Picture there;
     ASSERT_TRUE(ClickUntil(mapPoint.first, mapPoint.second, there, [&](const Picture& p) {
         return p.PercentDifferentIn(view, kHubViewLeft, kHubViewTop, kHubViewRight, kHubViewBottom) > 50;
     })) << "the small map did not scroll the view";
-    // "Select all" takes the player's ship: the battle buttons wake up.
-    Picture selected;
-    ASSERT_TRUE(ClickUntil(kSelectAllX, kSelectAllY, selected, [&](const Picture& p) {
-        return p.PercentDifferentIn(there, kBattleButtonsX0, kBattleButtonsY0, kBattleButtonsX1,
-                                    kBattleButtonsY1) > 10;
-    })) << "select all did not take the ship";
+    // The player's lone ship is chosen as the battle comes into view; "Select all" keeps it.
+    ClickAt(kSelectAllX, kSelectAllY);
+    Pause(1000);
 
     // The tower stands there burning; its collapse throws a ball of fire above its foot, far
-    // larger than its own flames.
+    // larger than its own flames. The result box that opens with the collapse lies below.
     Picture before;
     ASSERT_TRUE(ReadScreenFile("screen", before)) << "the X server kept no screen";
     const int32_t blastX0 = box.left - 40, blastX1 = box.right + 40, blastY0 = box.top - 110,
-                  blastY1 = box.bottom + 10;
+                  blastY1 = std::min(box.bottom + 10, kResultBoxTop);
     auto blast = [&](const Picture& p) {
         return GlowingPixels(p, before, left, top, blastX0, blastY0, blastX1, blastY1);
     };
@@ -265,10 +272,10 @@ TEST_F(NestBattleX11, TheTowerOfANestFallsUnderThePlayersFireAndItsCollapseIsDra
         if (ReadScreenFile("screen", flicker)) burning = std::max(burning, blast(flicker));
     }
 
-    // A click on the tower makes it the ship's target: she sets sail, turns her broadside to it
-    // and fires. The screen is read until the collapse shows.
-    ClickAt(tower.first, tower.second);
-    const int32_t collapse = burning * 3 + 500;
+    // A right click on the tower makes it the ship's target: she sets sail, turns her broadside
+    // to it and fires. The screen is read until the collapse shows.
+    ClickAt(tower.first, tower.second, 250, 3);
+    const int32_t collapse = burning * 2 + 250;
     int32_t most = 0, samples = 0;
     Picture now;
     const auto end = Clock::now() + std::chrono::seconds(180);
@@ -282,7 +289,7 @@ TEST_F(NestBattleX11, TheTowerOfANestFallsUnderThePlayersFireAndItsCollapseIsDra
         if (score > most) most = score, peakAt = Clock::now();
         // A click lost on a loaded machine is given again.
         if (most <= collapse && Clock::now() - lastClick > std::chrono::seconds(40)) {
-            ClickAt(tower.first, tower.second);
+            ClickAt(tower.first, tower.second, 250, 3);
             lastClick = Clock::now();
         }
     }

@@ -67,11 +67,13 @@ inline constexpr int32_t kHubMapLeft = 552, kHubMapTop = 44, kHubMapWidth = 240,
 // Where the player finds the first standing tower of the town battle in `slot` on the 800 x 600
 // screen of a loaded game whose battle he steers: the battle is shown in a view of our own with
 // the hub's small map beside it, as the program's load shows them (the core library holds the
-// game as the program loads it). `mapPoint` is the tower's pixel on the small map, which scrolls the view
-// there; `point` is then the tower's pixel nearest the middle of its picture, `box` all of its picture. What
-// went wrong, or empty. The battle is left shown in no view.
+// game as the program loads it). `mapPoint` is the small map's pixel `rowsBelow` view rows below
+// the tower, which scrolls the view there; `point` is then the tower's pixel nearest the middle
+// of its picture, `box` all of its picture. What went wrong, or empty. The battle is left shown
+// in no view.
 inline std::string FindBattleTower(uint16_t player, uint8_t slot, std::pair<int32_t, int32_t>& mapPoint,
-                                   std::pair<int32_t, int32_t>& point, ScreenBox& box) {
+                                   std::pair<int32_t, int32_t>& point, ScreenBox& box,
+                                   int32_t rowsBelow = 0) {
     return WithHeadlessView(
         player, kWidth, kHeight,
         [&](CLightningView& view, int32_t viewRight, int32_t viewBottom) -> std::string {
@@ -94,7 +96,7 @@ inline std::string FindBattleTower(uint16_t player, uint8_t slot, std::pair<int3
                     battle->towerCol[tower] + (battle->IsNest() ? view.GetOriginCol() : battle->originCol);
                 const int32_t r =
                     battle->towerRow[tower] + (battle->IsNest() ? view.GetOriginRow() : battle->originRow);
-                map.MapPixel(c, r, mapPoint.first, mapPoint.second);
+                map.MapPixel(c, r + rowsBelow, mapPoint.first, mapPoint.second);
                 map.OnMouseEvent(POINT{mapPoint.first, mapPoint.second}, 1);
                 map.OnMouseEvent(POINT{mapPoint.first, mapPoint.second}, -2);
                 std::vector<std::pair<int32_t, int32_t>> points;
