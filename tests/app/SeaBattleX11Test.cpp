@@ -48,12 +48,7 @@ protected:
         const uint16_t ship = g_World.merchants[world.player].firstShip;
         CShip* s = g_FleetManager.GetShip(ship);
         ASSERT_NE(s, nullptr);
-        for (uint32_t i = 0; i < SHIP_WEAPON_SLOTS; ++i)
-            s->weaponSlots[i] = 2;
-        s->crew = std::max<uint16_t>(s->crew, 40);
-        s->armedSailors = 40;
-        s->RecalcLoad();
-        s->weaponStrength = std::max(s->weaponStrength, 480);
+        ArmForBattle(*s);
         const uint8_t home = s->currentTown, goal = home == 1 ? 2 : 1;
         MakeSailShipCommand(ship, goal).Execute();
         for (int32_t i = 0;

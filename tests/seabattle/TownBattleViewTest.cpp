@@ -3,6 +3,8 @@
 // and none of it changes what the battle decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "events/WorldEvents.h"
+#include "fleet/PirateNest.h"
 #include "seabattle/TownBattle.h"
 #include "support/TempDir.h"
 #include "world/Merchant.h"
@@ -364,4 +367,70 @@ TEST_F(TownBattleViewTest, AShipStoppingAtTheNestOfTheTaskAttacksIt) {
     EXPECT_EQ(e->U16(20), ship);
     EXPECT_EQ(e->due, g_World.tick + 64);
     EXPECT_NE(nest.plotMap, nullptr);
+}
+
+TEST_F(TownBattleViewTest, AShipOrderedAgainstANestsTowerSailsIntoRangeAndFires) {
+    // The shipped plans, every nest kind's own.
+    std::filesystem::create_directory_symlink(std::string(KORVADINE_DATA_DIR) + "/iso", "iso");
+    CFleetManager& fm = g_FleetManager;
+    for (uint8_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(testing::Message() << "nest kind " << int(kind));
+        g_BattleTable.Reset();
+        g_Session.outgoing.count = 0;
+        fm.townAttacks[0] = std::make_unique<CPirateNest>();
+        CPirateNest& nest = *fm.townAttacks[0];
+        nest.Setup(4711, 1, 0);
+        nest.kind = kind;
+        // No ships at home: only the nest's tower defends it.
+        auto sinkMoored = [&] {
+            for (uint16_t i = nest.firstMoored, guard = 0; i < fm.GetShipCount() && guard++ < 64;) {
+                const uint16_t next = fm.ships[i].next;
+                fm.ships[i].next = SHIP_NONE;
+                fm.DeleteShip(i);
+                i = next;
+            }
+            nest.firstMoored = SHIP_NONE;
+        };
+        sinkMoored();
+        nest.Start();
+        sinkMoored();
+        ASSERT_NE(nest.plotMap, nullptr);
+        const uint16_t ship = MakeBattleShip(0, 2, 600, 400, 12, 4, 60);
+        // Sturdy enough to outlast the tower's fire on the way in.
+        fm.ships[ship].maxCondition = fm.ships[ship].condition = 4000000;
+        const uint8_t slot = g_BattleTable.CreateShownBattle();
+        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(slot));
+        ASSERT_NE(b, nullptr);
+        b->SetUp(ship, 254);
+        b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(slot));
+        ASSERT_NE(b, nullptr);
+        ASSERT_GT(b->towerHitPoints[0], 0);
+        ASSERT_EQ(b->shipCount[1], 0);
+        // "Steer manually": the fleets take their places; the ship is selected and a click on the
+        // tower makes it her target.
+        Steer(*b, 0, 0);
+        CShipActor* own = b->GetActor(b->firstActor);
+        ASSERT_NE(own, nullptr);
+        TownViewRecorder view;
+        SetViewNotify(&view);
+        view.menu = {static_cast<uint16_t>(own->motion.shipIndex)};
+        b->UpdateShownFrame();
+        TakeSent();
+        b->ClickTowerCell(b->towerCol[0], b->towerRow[0]);
+        std::vector<GameCommand> sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        ExecuteBattleAttackTarget(sent[0]);
+        ASSERT_EQ(own->target, TowerTarget(0));
+        SetViewNotify(nullptr);
+        const int32_t hp = b->towerHitPoints[0];
+        int64_t nearest = INT64_MAX;
+        for (int32_t i = 0; i < 6000 && b->towerHitPoints[0] == hp && !own->IsOut(); ++i) {
+            b->RunSteps(1);
+            const int64_t dx = b->towerX[0] - own->motion.IntX(), dy = b->towerY[0] - own->motion.IntY();
+            nearest = std::min(nearest, dx * dx + dy * dy);
+        }
+        EXPECT_LE(nearest, int64_t{480} * 480) << "the ship never came within her firing range";
+        EXPECT_LT(b->towerHitPoints[0], hp) << "the ship never hit the tower";
+        g_BattleTable.Reset();
+    }
 }

@@ -2994,11 +2994,17 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         const std::vector<uint8_t> battle = BattleMapBytes(plan, g, kOriginCol, kOriginRow, 5000 + n);
         m.ok = WriteBytes(m.out / file, battle) && m.ok;
         MakeSceneShading(m, battle, g, n | 0x80, true);
-        // A pirates' nest lies on the first plan, at its own origin (maps 251 to 254).
+        // A pirates' nest lies on its own plan, at its own origin (maps 251 to 254).
         if (n == 0)
             for (int nest = 251; nest <= 254; ++nest) {
+                std::snprintf(name, sizeof name, "stadtplatz%d.tow", nest);
+                Plan nestPlan;
+                if (!ReadPlan(plans / name, nestPlan)) {
+                    std::fprintf(stderr, "makeart: cannot read the plan %s\n", name);
+                    return false;
+                }
                 std::snprintf(file, sizeof file, "iso/towns/%d.twn", nest);
-                const std::vector<uint8_t> nestMap = BattleMapBytes(plan, g, 0, 0, 5000 + nest);
+                const std::vector<uint8_t> nestMap = BattleMapBytes(nestPlan, g, 0, 0, 5000 + nest);
                 m.ok = WriteBytes(m.out / file, nestMap) && m.ok;
                 MakeSceneShading(m, nestMap, g, nest, false);
             }

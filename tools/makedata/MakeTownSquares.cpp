@@ -7,6 +7,10 @@
 // The plan is laid out in the grid's two diagonal axes: u counts up-right steps and v up-left
 // steps from the grid's centre, so footprints and wall lines are plain rectangles and lines in
 // (u, v). The water lies beyond v = 19.
+//
+// A pirates' nest has plans of its own, stadtplatz251..254.tow: the first plan turned half round.
+// A nest's plan lies at the top-left corner of its battle area, and the ships come from the
+// middle of the area, away from the land: turned, its quay and the two tower sites face them.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -66,18 +70,26 @@ Cell ToCell(int u, int v) {
 
 class Plan {
 public:
-    Plan() : m_cells(kWidth * kHeight, kWater) {
+    explicit Plan(bool turned = false) : m_cells(kWidth * kHeight, kWater), m_turned(turned) {
         for (int u = -kHalf; u <= kHalf; ++u)
             for (int v = -kHalf; v <= kHalf; ++v)
                 Set(u, v, kFree);
     }
 
+    // The cell of (u, v); a turned plan takes the cell opposite the centre.
+    Cell At(int u, int v) const { return m_turned ? ToCell(-u, -v) : ToCell(u, v); }
+    // The anchor of the block of `cols` up-right by `rows` up-left cells from (u, v): its lowest
+    // cell on the grid, which the game's footprints start from.
+    Cell Anchor(int u, int v, int cols, int rows) const {
+        return m_turned ? At(u + cols - 1, v + rows - 1) : At(u, v);
+    }
+
     void Set(int u, int v, uint8_t code) {
-        const Cell c = ToCell(u, v);
+        const Cell c = At(u, v);
         if (c.x >= 0 && c.y >= 0 && c.x < kWidth && c.y < kHeight) m_cells[c.x * kHeight + c.y] = code;
     }
     uint8_t Get(int u, int v) const {
-        const Cell c = ToCell(u, v);
+        const Cell c = At(u, v);
         if (c.x < 0 || c.y < 0 || c.x >= kWidth || c.y >= kHeight) return kWater;
         return m_cells[c.x * kHeight + c.y];
     }
@@ -90,10 +102,12 @@ public:
     // A unique building's site: its code on the anchor, the rest of its footprint reserved.
     void Site(int u, int v, int rows, int cols, uint8_t code, uint8_t rest = kBuilt) {
         Fill(u, v, cols, rows, rest);
-        Set(u, v, code);
+        const Cell a = Anchor(u, v, cols, rows);
+        m_cells[a.x * kHeight + a.y] = code;
     }
 
     std::vector<uint8_t> m_cells;
+    bool m_turned;
 };
 
 // The staggered-grid step also used by the game: right up-right and left up-left steps.
@@ -179,8 +193,8 @@ void Margins(Plan& plan, int half, int depth) {
     }
 }
 
-std::vector<uint8_t> MakePlan(unsigned number) {
-    Plan plan;
+std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
+    Plan plan(turned);
     const bool mirrored = number & 1;
     // Mirrors a block of `cols` columns across the main road for every other plan.
     auto mu = [&](int u, int cols) { return mirrored ? -1 - (u + cols - 1) : u; };
@@ -251,7 +265,7 @@ std::vector<uint8_t> MakePlan(unsigned number) {
         plan.Set(u, v, kMargin);
 
     std::vector<uint8_t> cells = plan.m_cells;
-    const Cell market = ToCell(-1, 6);
+    const Cell market = plan.At(-1, 6);
     MarkInside(cells, market);
     ComputeFitBits(cells);
 
@@ -260,22 +274,26 @@ std::vector<uint8_t> MakePlan(unsigned number) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<uint8_t>(value >> (8 * i)));
     };
-    auto pair = [&](int u, int v) {
-        const Cell c = ToCell(u, v);
+    auto cell = [&](Cell c) {
         out.push_back(static_cast<uint8_t>(c.x));
         out.push_back(static_cast<uint8_t>(c.y));
     };
+    auto pair = [&](int u, int v) { cell(plan.At(u, v)); };
     auto none = [&](int n) {
         for (int i = 0; i < 2 * n; ++i)
             out.push_back(255);
     };
     put32(kWidth);
     put32(kHeight);
-    // Wall stage starts: every path begins at the water on the left.
-    pair(-kFirstWallHalf, 19);
-    pair(-17, 19);
-    pair(-25, 19);
-    none(1);
+    // Wall stage starts: every path begins at the water on the left. A nest builds no wall.
+    if (turned) {
+        none(4);
+    } else {
+        pair(-kFirstWallHalf, 19);
+        pair(-17, 19);
+        pair(-25, 19);
+        none(1);
+    }
     // Site markers on the quay.
     pair(-3, 18);
     pair(2, 18);
@@ -292,12 +310,12 @@ std::vector<uint8_t> MakePlan(unsigned number) {
         pair(d[0], d[1]);
     for (int i = 0; i < 16; ++i)
         out.push_back(static_cast<uint8_t>((i + number) % 3));
-    pair(-1, 6);            // market square
-    pair(kontorU, -5);      // the viewer's kontor
-    pair(otherKontorU, -5); // other kontors
-    pair(mu(4, 1), -6);     // bath search start
-    pair(shipyardU, 16);    // shipyard
-    pair(repairU, 16);      // repair dock
+    pair(-1, 6);                               // market square
+    cell(plan.Anchor(kontorU, -5, 3, 4));      // the viewer's kontor
+    cell(plan.Anchor(otherKontorU, -5, 3, 4)); // other kontors
+    pair(mu(4, 1), -6);                        // bath search start
+    cell(plan.Anchor(shipyardU, 16, 6, 4));    // shipyard
+    cell(plan.Anchor(repairU, 16, 6, 4));      // repair dock
     out.insert(out.end(), cells.begin(), cells.end());
     return out;
 }
@@ -308,17 +326,21 @@ bool MakeTownSquares(const fs::path& data) {
     const fs::path folder = data / "iso" / "towns";
     std::error_code ec;
     fs::create_directories(folder, ec);
-    // Plan 00 is the fallback of every town; the standard maps use plans 0..19.
-    for (unsigned n = 0; n < 20; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "stadtplatz%.2u.tow", n);
-        const std::vector<uint8_t> bytes = MakePlan(n);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
         std::ofstream out(folder / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "makedata: cannot write %s\n", (folder / name).c_str());
-            return false;
-        }
+        if (!out) std::fprintf(stderr, "makedata: cannot write %s\n", (folder / name).c_str());
+        return static_cast<bool>(out);
+    };
+    // Plan 00 is the fallback of every town; the standard maps use plans 0..19.
+    char name[32];
+    for (unsigned n = 0; n < 20; ++n) {
+        std::snprintf(name, sizeof name, "stadtplatz%.2u.tow", n);
+        if (!write(name, MakePlan(n))) return false;
+    }
+    for (unsigned n = 251; n <= 254; ++n) {
+        std::snprintf(name, sizeof name, "stadtplatz%u.tow", n);
+        if (!write(name, MakePlan(0, true))) return false;
     }
     return true;
 }
