@@ -1405,4 +1405,48 @@ TEST_F(SiegeSceneTest, TheCampsTentsRiseWithTheArrivingArmyAndComeDownSlowlyWhen
     EXPECT_EQ(rising->alpha, 255);
 }
 
+// Every generated town map: the storm gathers on land just inside the wall on the side the
+// army comes from, on a cell soldiers can step onto and off again.
+TEST_F(SiegeSceneTest, InEveryTownTheStormGathersOnLandInsideTheWallOnTheArmysSide) {
+    for (uint32_t n = 0; n < 20; ++n) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        CloseView();
+        g_World.princeRelations[0].siege.reset();
+        CTown& t = g_World.towns[0];
+        t.region = n;
+        t.SetUpBuildings(n);
+        t.SetUpInitialBuildings();
+        ASSERT_NO_FATAL_FAILURE(OpenView(800));
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
+        CFuerst& s = PrepareSiege(6);
+        ASSERT_TRUE(view->Siege().IsShown());
+        ASSERT_NE(s.rallyCol, SIEGE_NO_CELL);
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+        EXPECT_TRUE(t.plotMap.IsInsideWall(s.rallyCol, s.rallyRow)) << rc << "," << rr;
+        // The soldiers spread round it: no water within two steps.
+        for (int32_t dr = -2; dr <= 2; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc)
+                EXPECT_NE(view->GroundKind(rc + dc, rr + dr), 14) << "water beside " << rc << "," << rr;
+        // Both the army's way and the figures' steps take the cell.
+        EXPECT_TRUE(s.IsCellPassable(uint16_t(rc), uint16_t(rr), false));
+        EXPECT_TRUE(view->CanEnterTile(rc, rr, 0)) << rc << "," << rr;
+        int32_t ways = 0;
+        for (uint8_t d : {32, 96, 160, 224}) {
+            int32_t c = rc, r = rr;
+            view->StepTile(c, r, d);
+            ways += s.IsCellPassable(uint16_t(c), uint16_t(r), false) && view->CanEnterTile(c, r, 0);
+        }
+        EXPECT_GE(ways, 2) << "a way on and a way off";
+        // On the army's side: nearer the camp than the middle of the town is.
+        const int32_t cc = s.campCol + ox, cr = s.campRow + oy;
+        const int32_t mc = ox + t.plotMap.width / 2, mr = oy + t.plotMap.height / 2;
+        const auto iso = [](int32_t c1, int32_t r1, int32_t c2, int32_t r2) {
+            return (r1 - r2) * (r1 - r2) + 4 * (c1 - c2) * (c1 - c2);
+        };
+        EXPECT_LT(iso(rc, rr, cc, cr), iso(mc, mr, cc, cr)) << rc << "," << rr;
+    }
+}
+
 } // namespace

@@ -2725,11 +2725,58 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                         campSites.push_back({c, r});
                 }
         }
+        // The marker line starts on open ground a few steps before the wall and points north-west
+        // across it onto open ground inside, the one nearest the first road's start.
+        auto planByte = [&](int c, int r) {
+            const int px = c - kOriginCol, py = r - kOriginRow;
+            if (px < 0 || py < 0 || px >= plan.width || py >= plan.height) return -1;
+            return int(plan.cells[size_t(px) * plan.height + py]);
+        };
+        // Inside the wall where no house can stand: streets and the plan's free ground.
+        auto insideStreet = [&](int c, int r) {
+            const int v = planByte(c, r);
+            return v >= 0 && (v & 0x80) && ((v & 0x20) || ground[size_t(r) * kMapCols + c] == Cobbles);
+        };
+        auto openOutside = [&](int c, int r) {
+            const int v = planByte(c, r), code = v & 0x3F;
+            return v >= 0 && !(v & 0x80) && ground[size_t(r) * kMapCols + c] != Water &&
+                   ((v & 0x20) || code == 0 || code == 1 || code == 3);
+        };
         int markerA[2] = {roadStarts[0][0], roadStarts[0][1]};
-        for (int s = 0; s < 2; ++s)
-            Step(markerA[0], markerA[1], roadDirs[0]);
-        for (int s = 0; s < 3; ++s)
-            Step(markerA[0], markerA[1], (roadDirs[0] + 192) & 255);
+        long bestMarker = -1;
+        for (int r = 0; r < kMapRows; ++r)
+            for (int c = 0; c < kMapCols; ++c) {
+                if (!insideStreet(c, r)) continue;
+                int on = c, onr = r;
+                if (!Step(on, onr, 224) || !insideStreet(on, onr)) continue;
+                // Open on both sides too: no house beside it hangs over the cell.
+                int lc = c, lr = r, rc = c, rr = r;
+                if (!Step(lc, lr, 32) || !insideStreet(lc, lr) || !Step(rc, rr, 160) || !insideStreet(rc, rr))
+                    continue;
+                // Outwards: the wall (a few cells that are neither), then open ground outside.
+                int oc = c, orow = r, band = 0;
+                bool ok = false;
+                for (int s = 0; s < 5 && Step(oc, orow, 96); ++s) {
+                    if (ground[size_t(orow) * kMapCols + oc] == Water || insideStreet(oc, orow)) break;
+                    if (openOutside(oc, orow)) {
+                        ok = band > 0;
+                        break;
+                    }
+                    ++band;
+                }
+                if (!ok) continue;
+                const long dc = 2L * (c - roadStarts[0][0]), dr = r - roadStarts[0][1];
+                if (bestMarker < 0 || dc * dc + dr * dr < bestMarker) {
+                    bestMarker = dc * dc + dr * dr;
+                    markerA[0] = oc, markerA[1] = orow;
+                }
+            }
+        if (bestMarker < 0) {
+            for (int s = 0; s < 2; ++s)
+                Step(markerA[0], markerA[1], roadDirs[0]);
+            for (int s = 0; s < 3; ++s)
+                Step(markerA[0], markerA[1], (roadDirs[0] + 192) & 255);
+        }
         int markerB[2] = {markerA[0], markerA[1]};
         Step(markerB[0], markerB[1], (roadDirs[0] + 128) & 255);
         // Ground cells: LET index, part 0, no overhang.
