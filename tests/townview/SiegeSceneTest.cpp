@@ -61,6 +61,19 @@ protected:
         return s;
     }
 
+    // The fixture town laid out on the plan and map of town `n`, shown with no army before it.
+    void ShowTownOfMap(uint32_t n) {
+        CloseView();
+        g_World.princeRelations[0].siege.reset();
+        CTown& t = g_World.towns[0];
+        t.region = n;
+        t.SetUpBuildings(n);
+        t.SetUpInitialBuildings();
+        ASSERT_NO_FATAL_FAILURE(OpenView(800));
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
+    }
+
     // A bombard on a wall piece beside one of the town's gates, the army's gate and its only gate
     // defence; its building entry, or UINT32_MAX when the town has no wall piece beside a gate.
     uint32_t GunBesideGate(CFuerst& s) {
@@ -755,6 +768,11 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
     CSoldierCreature* archer = scene.TownGuards(1).front();
     const int32_t x0 = archer->IntX(), y0 = archer->IntY();
     Frames(600);
+    // One who paces out of every piece's reach (the middle of a gate) leaves; the town sends
+    // another to a post out of sight.
+    EXPECT_LE(scene.TownGuards(1).size(), 2u);
+    for (int n = 0; n < 100 && scene.TownGuards(1).size() < 2u; ++n)
+        Frames(50);
     EXPECT_EQ(scene.TownGuards(1).size(), 2u);
     // A street swordsman may walk off where nobody sees him; another comes in out of sight.
     EXPECT_LE(scene.TownGuards(0).size(), 3u);
@@ -1410,15 +1428,8 @@ TEST_F(SiegeSceneTest, TheCampsTentsRiseWithTheArrivingArmyAndComeDownSlowlyWhen
 TEST_F(SiegeSceneTest, InEveryTownTheStormGathersOnLandInsideTheWallOnTheArmysSide) {
     for (uint32_t n = 0; n < 20; ++n) {
         SCOPED_TRACE("town map " + std::to_string(n));
-        CloseView();
-        g_World.princeRelations[0].siege.reset();
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
         CTown& t = g_World.towns[0];
-        t.region = n;
-        t.SetUpBuildings(n);
-        t.SetUpInitialBuildings();
-        ASSERT_NO_FATAL_FAILURE(OpenView(800));
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
         CFuerst& s = PrepareSiege(6);
         ASSERT_TRUE(view->Siege().IsShown());
         ASSERT_NE(s.rallyCol, SIEGE_NO_CELL);
@@ -1446,6 +1457,102 @@ TEST_F(SiegeSceneTest, InEveryTownTheStormGathersOnLandInsideTheWallOnTheArmysSi
             return (r1 - r2) * (r1 - r2) + 4 * (c1 - c2) * (c1 - c2);
         };
         EXPECT_LT(iso(rc, rr, cc, cr), iso(mc, mr, cc, cr)) << rc << "," << rr;
+    }
+}
+
+// Every generated town map: from its camp the army finds its way into the town through the
+// gate it attacks while that gate stands open, and finds none while it is shut.
+TEST_F(SiegeSceneTest, InEveryTownTheArmyComesInThroughItsGateOnlyWhileTheGateStandsOpen) {
+    for (uint32_t n = 0; n < 20; ++n) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CTown& t = g_World.towns[0];
+        CFuerst& s = PlaceArmy();
+        ASSERT_TRUE(AttackFirstGate(s, t));
+        s.attackers[SIEGE_SWORDSMEN] = UnitValue(1);
+        s.campCount = 3;
+        notices.SiegeEntersView(0);
+        ASSERT_TRUE(view->Siege().IsShown());
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+        for (uint8_t open : {1, 0}) {
+            s.gateOpen = open;
+            s.BuildDistanceMap(uint16_t(s.campCol + ox), uint16_t(s.campRow + oy), false);
+            if (!open) {
+                EXPECT_GE(s.GetDistance(rc, rr), 0x7FFF) << "a way in past the shut gate";
+                continue;
+            }
+            ASSERT_LT(s.GetDistance(rc, rr), 0x7FFF) << "no way in through the open gate";
+            // Down the map from the rally point to the camp, the way crosses the gate.
+            bool throughGate = false;
+            int32_t c = rc, r = rr;
+            for (int step = 0; step < 400; ++step) {
+                int32_t bc = c, br = r;
+                for (uint8_t d : {0, 32, 64, 96, 128, 160, 192, 224}) {
+                    int32_t nc = c, nr = r;
+                    view->StepTile(nc, nr, d);
+                    if (s.GetDistance(nc, nr) < s.GetDistance(bc, br)) bc = nc, br = nr;
+                }
+                if (bc == c && br == r) break;
+                c = bc, r = br;
+                throughGate = throughGate || view->UpperKind(c, r) == 47;
+            }
+            EXPECT_TRUE(throughGate);
+            EXPECT_EQ(s.GetDistance(c, r), 1) << "the way ends at the camp, not at " << c << "," << r;
+        }
+    }
+}
+
+// In the second half of the final battle the soldiers who plundered the town come out at the
+// rally point one a second, every unit the army has, and go back through the open gate to the
+// camp: the point clears for the next, and the way leads out of the town.
+TEST_F(SiegeSceneTest, InTheFinalBattleEveryUnitLeavesTheRallyPointThroughTheGateForTheCamp) {
+    for (uint32_t n : {0u, 1u}) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CTown& t = g_World.towns[0];
+        CFuerst& s = PlaceArmy();
+        s.attackers[SIEGE_SWORDSMEN] = UnitValue(6);
+        s.attackers[SIEGE_ARCHERS] = UnitValue(2);
+        ASSERT_TRUE(AttackFirstGate(s, t));
+        s.campCount = 3;
+        s.marchTimer = 0;
+        s.gateHealth = 0;
+        s.gateOpen = 1;
+        s.decided = 1;
+        s.attackDuration = 800;
+        s.attackTimer = 399;
+        notices.SiegeEntersView(0);
+        CSiegeScene& scene = view->Siege();
+        ASSERT_TRUE(scene.IsShown());
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        // Halfway through the battle the army's goal is its camp again.
+        s.BuildDistanceMap(uint16_t(s.campCol + ox), uint16_t(s.campRow + oy), false);
+        const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+        const uint16_t rally = s.GetDistance(rc, rr);
+        ASSERT_LT(rally, 0x7FFF) << "the camp is reached from the rally point";
+        std::set<CSoldierCreature*> seen, outside;
+        for (int frame = 0; frame < 40 * 25; ++frame) {
+            Frames(1);
+            for (uint8_t k = 0; k < 2; ++k)
+                for (CSoldierCreature* f : scene.ArmyList(k)) {
+                    seen.insert(f);
+                    int32_t c, r;
+                    view->ScreenToTile(f->IntX(), f->IntY(), c, r);
+                    if (!t.plotMap.IsInsideWall(c - ox, r - oy)) outside.insert(f);
+                }
+        }
+        EXPECT_EQ(scene.ArmyList(0).size(), 6u);
+        EXPECT_EQ(scene.ArmyList(1).size(), 2u);
+        EXPECT_EQ(seen.size(), 8u) << "every unit came out, and none was put back";
+        EXPECT_GE(outside.size(), 6u) << "out of the town through the gate";
+        for (uint8_t k = 0; k < 2; ++k)
+            for (CSoldierCreature* f : scene.ArmyList(k)) {
+                int32_t c, r;
+                view->ScreenToTile(f->IntX(), f->IntY(), c, r);
+                EXPECT_LT(s.GetDistance(c, r), rally)
+                    << "nearer the camp than the rally point: " << c << "," << r;
+            }
     }
 }
 

@@ -2651,7 +2651,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             std::fprintf(stderr, "makeart: cannot read the plan %s\n", name);
             return false;
         }
-        enum Ground { Meadow, Dirt, Road, Cobbles, Water };
+        enum Ground { Meadow, Dirt, Road, Cobbles, Water, GateGround };
         std::vector<uint8_t> ground(size_t(kMapCols) * kMapRows, Meadow);
         std::vector<uint16_t> build(size_t(kMapCols) * kMapRows, 0);
         // Centre of the plan in half-columns, to continue its diagonal layout outside it.
@@ -2683,6 +2683,27 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 const int v = (pcx - column - (py - pcy)) / 2 + 0;
                 (void)u;
                 gcell = v > 19 ? Water : Meadow;
+            }
+        // A gate's passage, from its site's row up four rows (between the two cells before it),
+        // is paved road, so that walkers and soldiers pass once the gate opens; its far end stands
+        // on the wall's ground like the pieces beside it. The footprint: two rows of six cells
+        // up-right from a site of the one kind, six rows of two from the other's.
+        for (int py = 0; py < plan.height; ++py)
+            for (int px = 0; px < plan.width; ++px) {
+                const uint8_t v = plan.cells[size_t(px) * plan.height + py];
+                const int code = v & 0x3F;
+                if ((v & 0x20) || (code != 7 && code != 8)) continue;
+                const int rows = code == 7 ? 2 : 6, cols = code == 7 ? 6 : 2;
+                const int siteRow = kOriginRow + py;
+                int rc = kOriginCol + px, rr = siteRow;
+                for (int i = 0; i < rows; ++i) {
+                    int c = rc, r = rr;
+                    for (int j = 0; j < cols && r >= siteRow - 4; ++j) {
+                        ground[size_t(r) * kMapCols + c] = GateGround;
+                        if (!Step(c, r, 32)) break;
+                    }
+                    if (!Step(rc, rr, 224)) break;
+                }
             }
         // Three country roads from the plan's edge outwards (south-east, east and south).
         const int roadStarts[3][2] = {{kOriginCol + plan.width / 2, kOriginRow + plan.height},
@@ -2798,6 +2819,9 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     break;
                 case Cobbles:
                     let[i] = g.cobbles;
+                    break;
+                case GateGround:
+                    let[i] = g.wallBase;
                     break;
                 default:
                     let[i] = g.meadow[rnd.Next() % 2];
