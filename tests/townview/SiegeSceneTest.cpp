@@ -1556,4 +1556,45 @@ TEST_F(SiegeSceneTest, InTheFinalBattleEveryUnitLeavesTheRallyPointThroughTheGat
     }
 }
 
+// The army before the real gate it has broken open: the town's swordsmen sally through it one
+// after another as the gate's cell clears, as many as the town has, and go on towards the army.
+TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyThroughTheBrokenGateAsManyAsTheTownHas) {
+    for (uint32_t n : {0u, 1u}) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CTown& t = g_World.towns[0];
+        t.guardUnits[0] = 4;
+        t.guardUnits[1] = t.guardUnits[2] = t.guardUnits[3] = 0;
+        CFuerst& s = PlaceArmy();
+        s.attackers[SIEGE_SWORDSMEN] = UnitValue(6);
+        ASSERT_TRUE(AttackFirstGate(s, t));
+        s.campCount = 3;
+        s.marchTimer = 0;
+        s.gateOpen = 1;
+        s.gateHealth = 1000;
+        notices.SiegeEntersView(0);
+        CSiegeScene& scene = view->Siege();
+        EXPECT_EQ(scene.ArmyList(0).size(), 6u) << "the army stands before the gate";
+        while (!scene.GuardList(0).empty())
+            view->Creatures().Remove(static_cast<uint16_t>(scene.GuardList(0).back()->index));
+        const int32_t ac = s.assaultCol + view->GetOriginCol(), ar = s.assaultRow + view->GetOriginRow();
+        std::set<CSoldierCreature*> seen;
+        size_t offTheGate = 0;
+        for (int frame = 0; frame < 400; ++frame) {
+            Frames(1);
+            for (CSoldierCreature* g : scene.GuardList(0)) {
+                EXPECT_TRUE(g->IsGuard());
+                seen.insert(g);
+            }
+        }
+        for (CSoldierCreature* g : scene.GuardList(0)) {
+            int32_t c, r;
+            g->Cell(c, r);
+            offTheGate += c != ac || r != ar;
+        }
+        EXPECT_EQ(seen.size(), 4u) << "every swordsman of the town, and no more";
+        EXPECT_GE(offTheGate, 3u) << "they go on towards the army";
+    }
+}
+
 } // namespace
