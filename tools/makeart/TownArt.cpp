@@ -2684,22 +2684,24 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 (void)u;
                 gcell = v > 19 ? Water : Meadow;
             }
-        // A gate's passage, from its site's row up four rows (between the two cells before it),
-        // is paved road, so that walkers and soldiers pass once the gate opens; its far end stands
-        // on the wall's ground like the pieces beside it. The footprint: two rows of six cells
-        // up-right from a site of the one kind, six rows of two from the other's.
+        // The road crosses a gate between its towers, the third and fourth of its six cells along
+        // the wall: that passage is paved, so that walkers and soldiers pass once the gate opens,
+        // and the towers stand on the wall's ground like the pieces beside them. The footprint:
+        // two rows of six cells up-right from a site of the one kind, six rows of two from the
+        // other's.
         for (int py = 0; py < plan.height; ++py)
             for (int px = 0; px < plan.width; ++px) {
                 const uint8_t v = plan.cells[size_t(px) * plan.height + py];
                 const int code = v & 0x3F;
                 if ((v & 0x20) || (code != 7 && code != 8)) continue;
-                const int rows = code == 7 ? 2 : 6, cols = code == 7 ? 6 : 2;
-                const int siteRow = kOriginRow + py;
-                int rc = kOriginCol + px, rr = siteRow;
+                const bool alongCols = code == 7;
+                const int rows = alongCols ? 2 : 6, cols = alongCols ? 6 : 2;
+                int rc = kOriginCol + px, rr = kOriginRow + py;
                 for (int i = 0; i < rows; ++i) {
                     int c = rc, r = rr;
-                    for (int j = 0; j < cols && r >= siteRow - 4; ++j) {
-                        ground[size_t(r) * kMapCols + c] = GateGround;
+                    for (int j = 0; j < cols; ++j) {
+                        const int along = alongCols ? j : i;
+                        if (along == 2 || along == 3) ground[size_t(r) * kMapCols + c] = GateGround;
                         if (!Step(c, r, 32)) break;
                     }
                     if (!Step(rc, rr, 224)) break;
