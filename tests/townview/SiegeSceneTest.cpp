@@ -620,6 +620,35 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
             << "other frames pass";
     }
     set->classBlock[3] = keep;
+
+    // A musketeer's shot leaves its smoke 34 pixels ahead across and 22 along its facing, by the
+    // sine and cosine of the facing.
+    for (uint8_t facing : {0, 32, 96, 160, 224}) {
+        auto* musket = dynamic_cast<CShooter*>(Spawn(11, 0, x, y, facing));
+        ASSERT_NE(musket, nullptr);
+        musket->direction = facing;
+        // It fires at a place: the gate.
+        musket->target = HandleOf(musket);
+        musket->targetKind = 4 + 128;
+        musket->targetX = static_cast<int16_t>(x + 60), musket->targetY = static_cast<int16_t>(y);
+        CCreatureVars* ms = musket->GetAnimSet();
+        const uint32_t at = ms->classBlock[1], held = ms->classBlock[3];
+        ms->classBlock[3] = 1;
+        musket->countdown = 0;
+        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
+        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
+        ms->classBlock[3] = held;
+        CSingleAnim* smoke = nullptr;
+        CCreatureArray& all = view->Creatures();
+        for (uint32_t i = 1; i <= all.used; ++i)
+            if (auto* e = dynamic_cast<CSingleAnim*>(all.Get(static_cast<uint16_t>(i))); e && e->Kind() == 34)
+                smoke = e;
+        ASSERT_NE(smoke, nullptr) << "facing " << int(facing);
+        EXPECT_EQ(smoke->x, musket->x + SiegeSin(facing) * 34) << "facing " << int(facing);
+        EXPECT_EQ(smoke->y, musket->y - SiegeCos(facing) * 22) << "facing " << int(facing);
+        view->Creatures().Remove(static_cast<uint16_t>(smoke->index));
+        view->Creatures().Remove(static_cast<uint16_t>(musket->index));
+    }
 }
 
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
