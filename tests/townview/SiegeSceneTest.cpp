@@ -74,6 +74,19 @@ protected:
         view->EnterTown(0, true, false, true, false);
     }
 
+    // An army of the given swordsmen and archers before the town's first real gate, the march
+    // over and the gate open; the siege enters the view once the test has set the rest.
+    CFuerst& ArmyAtTheOpenGate(uint32_t swordsmen, uint32_t archers = 0) {
+        CFuerst& s = PlaceArmy();
+        s.attackers[SIEGE_SWORDSMEN] = UnitValue(swordsmen);
+        s.attackers[SIEGE_ARCHERS] = UnitValue(archers);
+        EXPECT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+        s.campCount = 3;
+        s.marchTimer = 0;
+        s.gateOpen = 1;
+        return s;
+    }
+
     // A bombard on a wall piece beside one of the town's gates, the army's gate and its only gate
     // defence; its building entry, or UINT32_MAX when the town has no wall piece beside a gate.
     uint32_t GunBesideGate(CFuerst& s) {
@@ -1495,11 +1508,7 @@ TEST_F(SiegeSceneTest, InEveryTownTheArmyComesInThroughItsGateOnlyWhileTheGateSt
     for (uint32_t n = 0; n < 20; ++n) {
         SCOPED_TRACE("town map " + std::to_string(n));
         ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
-        CTown& t = g_World.towns[0];
-        CFuerst& s = PlaceArmy();
-        ASSERT_TRUE(AttackFirstGate(s, t));
-        s.attackers[SIEGE_SWORDSMEN] = UnitValue(1);
-        s.campCount = 3;
+        CFuerst& s = ArmyAtTheOpenGate(1);
         notices.SiegeEntersView(0);
         ASSERT_TRUE(view->Siege().IsShown());
         const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
@@ -1540,14 +1549,8 @@ TEST_F(SiegeSceneTest, InTheFinalBattleEveryUnitLeavesTheRallyPointThroughTheGat
         SCOPED_TRACE("town map " + std::to_string(n));
         ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
         CTown& t = g_World.towns[0];
-        CFuerst& s = PlaceArmy();
-        s.attackers[SIEGE_SWORDSMEN] = UnitValue(6);
-        s.attackers[SIEGE_ARCHERS] = UnitValue(2);
-        ASSERT_TRUE(AttackFirstGate(s, t));
-        s.campCount = 3;
-        s.marchTimer = 0;
+        CFuerst& s = ArmyAtTheOpenGate(6, 2);
         s.gateHealth = 0;
-        s.gateOpen = 1;
         s.decided = 1;
         s.attackDuration = 800;
         s.attackTimer = 399;
@@ -1594,12 +1597,7 @@ TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyThroughTheBrokenGateAsManyAsTheTown
         CTown& t = g_World.towns[0];
         t.guardUnits[0] = 4;
         t.guardUnits[1] = t.guardUnits[2] = t.guardUnits[3] = 0;
-        CFuerst& s = PlaceArmy();
-        s.attackers[SIEGE_SWORDSMEN] = UnitValue(6);
-        ASSERT_TRUE(AttackFirstGate(s, t));
-        s.campCount = 3;
-        s.marchTimer = 0;
-        s.gateOpen = 1;
+        CFuerst& s = ArmyAtTheOpenGate(6);
         s.gateHealth = 1000;
         notices.SiegeEntersView(0);
         CSiegeScene& scene = view->Siege();
