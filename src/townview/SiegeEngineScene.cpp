@@ -109,10 +109,10 @@ void CSiegeEngineScene::SpawnGates() {
         const bool inside = m_view.IsWalkableMark(col, row);
         const uint8_t other = inside ? (IsTypeA(b.type) ? 224 : 32) : (IsTypeA(b.type) ? 96 : 160);
         const uint8_t dir = g == m_army->chosenGate && m_army->gateDirection ? m_army->gateDirection : other;
-        const bool broken = g == m_army->chosenGate && m_army->gateHealth < 65536;
-        // The gates are shut in the army's last stretch of the march; earlier they close.
+        // The gates are shut in the army's last stretch of the march; earlier they close. The
+        // attacked one shows the army's blows as its strength wanes.
         const uint32_t parameter =
-            m_town | (broken ? 0x100u : 0u) | (m_army->marchTimer <= 511 ? 0xFF0000u : 0u);
+            m_town | (g == m_army->chosenGate ? 0xFF00u : 0u) | (m_army->marchTimer <= 511 ? 0xFF0000u : 0u);
         if (m_army->gateOpen && g == m_army->chosenGate) continue;
         if (CCreature* f = m_view.SpawnCreature(px << 16, py << 16, kGateFigureType, parameter, dir))
             m_gates.push_back(f);
@@ -210,19 +210,6 @@ void CSiegeEngineScene::Step() {
             e->lostByArmy = 1;
             --standing;
             break;
-        }
-    }
-    // The attacked gate gives way under the ram.
-    if (const CTown* t = g_World.GetTown(m_town)) {
-        for (CCreature* f : m_gates) {
-            auto* g = static_cast<CStadttorCr*>(f);
-            const uint32_t e = a->gates[a->chosenGate % 3];
-            if (e < t->buildingCount) {
-                int32_t px, py;
-                const BuildingEntry& b = t->buildings[e];
-                ArchPixel(m_view, b, px, py);
-                if (g->IntX() == px && g->IntY() == py && a->gateHealth < 65536) g->broken = 1;
-            }
         }
     }
     SpawnEngines();

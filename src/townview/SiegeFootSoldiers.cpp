@@ -10,6 +10,7 @@
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "townview/SiegeScene.h"
+#include "townview/SiegeShot.h"
 #include "townview/SiegeSoldier.h"
 #include "townview/SingleAnim.h"
 #include "world/Town.h"
@@ -88,9 +89,6 @@ uint16_t AdvanceWanted(const CFuerst& a, uint16_t d) {
     return span > 0 ? static_cast<uint16_t>(static_cast<int64_t>(a.marchTimer - b - m) * d / span) : 0;
 }
 
-const int8_t kAheadX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-const int8_t kAheadY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-
 } // namespace
 
 // ---- archer, crossbowman, musketeer ----
@@ -167,10 +165,9 @@ void CShooter::ReleaseShot() {
     v->SpawnCreature(x, y, kSiegeShotType, parameter, shotKind);
     PlaySoldierSound(AttackSound(), IntX(), IntY());
     if (GetUnitKind() == UNIT_MUSKETEER) {
-        const uint32_t d = (direction >> 5) & 7;
-        const int32_t sx = kAheadX[d] * 34 * (d & 1 ? 707 : 1000) / 1000;
-        const int32_t sy = kAheadY[d] * 22 * (d & 1 ? 707 : 1000) / 1000;
-        SpawnEffect(x + (sx << 16), y + (sy << 16), 0x80022u + (from << 16), direction);
+        // The smoke hangs ahead of the muzzle: 34 pixels across and 22 along the facing.
+        SpawnEffect(x + SiegeSin(direction) * 34, y - SiegeCos(direction) * 22, 0x80022u + (from << 16),
+                    direction);
     }
 }
 

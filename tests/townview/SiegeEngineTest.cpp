@@ -373,6 +373,9 @@ TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Gates().size(), 1u);
     EXPECT_EQ(engines.Gates().front()->GetType(), kGateFigureType);
+    // Whole still, the attacked gate is placed to show the army's blows as they come.
+    EXPECT_EQ(s.gateHealth, 65536u);
+    EXPECT_EQ(static_cast<CStadttorCr*>(engines.Gates().front())->broken, 1);
     CRammbock* ram = engines.Ram();
     ASSERT_NE(ram, nullptr) << "the ram has a way to the gate";
     int32_t gx, gy;

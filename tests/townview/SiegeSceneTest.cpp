@@ -61,6 +61,32 @@ protected:
         return s;
     }
 
+    // The fixture town laid out on the plan and map of town `n`, shown with no army before it.
+    void ShowTownOfMap(uint32_t n) {
+        CloseView();
+        g_World.princeRelations[0].siege.reset();
+        CTown& t = g_World.towns[0];
+        t.region = n;
+        t.SetUpBuildings(n);
+        t.SetUpInitialBuildings();
+        ASSERT_NO_FATAL_FAILURE(OpenView(800));
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
+    }
+
+    // An army of the given swordsmen and archers before the town's first real gate, the march
+    // over and the gate open; the siege enters the view once the test has set the rest.
+    CFuerst& ArmyAtTheOpenGate(uint32_t swordsmen, uint32_t archers = 0) {
+        CFuerst& s = PlaceArmy();
+        s.attackers[SIEGE_SWORDSMEN] = UnitValue(swordsmen);
+        s.attackers[SIEGE_ARCHERS] = UnitValue(archers);
+        EXPECT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+        s.campCount = 3;
+        s.marchTimer = 0;
+        s.gateOpen = 1;
+        return s;
+    }
+
     // A bombard on a wall piece beside one of the town's gates, the army's gate and its only gate
     // defence; its building entry, or UINT32_MAX when the town has no wall piece beside a gate.
     uint32_t GunBesideGate(CFuerst& s) {
@@ -607,6 +633,35 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
             << "other frames pass";
     }
     set->classBlock[3] = keep;
+
+    // A musketeer's shot leaves its smoke 34 pixels ahead across and 22 along its facing, by the
+    // sine and cosine of the facing.
+    for (uint8_t facing : {0, 32, 96, 160, 224}) {
+        auto* musket = dynamic_cast<CShooter*>(Spawn(11, 0, x, y, facing));
+        ASSERT_NE(musket, nullptr);
+        musket->direction = facing;
+        // It fires at a place: the gate.
+        musket->target = HandleOf(musket);
+        musket->targetKind = 4 + 128;
+        musket->targetX = static_cast<int16_t>(x + 60), musket->targetY = static_cast<int16_t>(y);
+        CCreatureVars* ms = musket->GetAnimSet();
+        const uint32_t at = ms->classBlock[1], held = ms->classBlock[3];
+        ms->classBlock[3] = 1;
+        musket->countdown = 0;
+        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
+        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
+        ms->classBlock[3] = held;
+        CSingleAnim* smoke = nullptr;
+        CCreatureArray& all = view->Creatures();
+        for (uint32_t i = 1; i <= all.used; ++i)
+            if (auto* e = dynamic_cast<CSingleAnim*>(all.Get(static_cast<uint16_t>(i))); e && e->Kind() == 34)
+                smoke = e;
+        ASSERT_NE(smoke, nullptr) << "facing " << int(facing);
+        EXPECT_EQ(smoke->x, musket->x + SiegeSin(facing) * 34) << "facing " << int(facing);
+        EXPECT_EQ(smoke->y, musket->y - SiegeCos(facing) * 22) << "facing " << int(facing);
+        view->Creatures().Remove(static_cast<uint16_t>(smoke->index));
+        view->Creatures().Remove(static_cast<uint16_t>(musket->index));
+    }
 }
 
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
@@ -755,6 +810,11 @@ TEST_F(SiegeSceneTest, BetweenSiegesTheGuardsWalkTheStreetsAndStandAtTheWallsPos
     CSoldierCreature* archer = scene.TownGuards(1).front();
     const int32_t x0 = archer->IntX(), y0 = archer->IntY();
     Frames(600);
+    // One who paces out of every piece's reach (the middle of a gate) leaves; the town sends
+    // another to a post out of sight.
+    EXPECT_LE(scene.TownGuards(1).size(), 2u);
+    for (int n = 0; n < 100 && scene.TownGuards(1).size() < 2u; ++n)
+        Frames(50);
     EXPECT_EQ(scene.TownGuards(1).size(), 2u);
     // A street swordsman may walk off where nobody sees him; another comes in out of sight.
     EXPECT_LE(scene.TownGuards(0).size(), 3u);
@@ -1403,6 +1463,165 @@ TEST_F(SiegeSceneTest, TheCampsTentsRiseWithTheArrivingArmyAndComeDownSlowlyWhen
     EXPECT_LT(rising->alpha, 16);
     Frames(40);
     EXPECT_EQ(rising->alpha, 255);
+}
+
+// Every generated town map: the storm gathers on land just inside the wall on the side the
+// army comes from, on a cell soldiers can step onto and off again.
+TEST_F(SiegeSceneTest, InEveryTownTheStormGathersOnLandInsideTheWallOnTheArmysSide) {
+    for (uint32_t n = 0; n < 20; ++n) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CTown& t = g_World.towns[0];
+        CFuerst& s = PrepareSiege(6);
+        ASSERT_TRUE(view->Siege().IsShown());
+        ASSERT_NE(s.rallyCol, SIEGE_NO_CELL);
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+        EXPECT_TRUE(t.plotMap.IsInsideWall(s.rallyCol, s.rallyRow)) << rc << "," << rr;
+        // The soldiers spread round it: no water within two steps.
+        for (int32_t dr = -2; dr <= 2; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc)
+                EXPECT_NE(view->GroundKind(rc + dc, rr + dr), 14) << "water beside " << rc << "," << rr;
+        // Both the army's way and the figures' steps take the cell.
+        EXPECT_TRUE(s.IsCellPassable(uint16_t(rc), uint16_t(rr), false));
+        EXPECT_TRUE(view->CanEnterTile(rc, rr, 0)) << rc << "," << rr;
+        int32_t ways = 0;
+        for (uint8_t d : {32, 96, 160, 224}) {
+            int32_t c = rc, r = rr;
+            view->StepTile(c, r, d);
+            ways += s.IsCellPassable(uint16_t(c), uint16_t(r), false) && view->CanEnterTile(c, r, 0);
+        }
+        EXPECT_GE(ways, 2) << "a way on and a way off";
+        // On the army's side: nearer the camp than the middle of the town is.
+        const int32_t cc = s.campCol + ox, cr = s.campRow + oy;
+        const int32_t mc = ox + t.plotMap.width / 2, mr = oy + t.plotMap.height / 2;
+        const auto iso = [](int32_t c1, int32_t r1, int32_t c2, int32_t r2) {
+            return (r1 - r2) * (r1 - r2) + 4 * (c1 - c2) * (c1 - c2);
+        };
+        EXPECT_LT(iso(rc, rr, cc, cr), iso(mc, mr, cc, cr)) << rc << "," << rr;
+    }
+}
+
+// Every generated town map: from its camp the army finds its way into the town through the
+// gate it attacks while that gate stands open, and finds none while it is shut.
+TEST_F(SiegeSceneTest, InEveryTownTheArmyComesInThroughItsGateOnlyWhileTheGateStandsOpen) {
+    for (uint32_t n = 0; n < 20; ++n) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CFuerst& s = ArmyAtTheOpenGate(1);
+        notices.SiegeEntersView(0);
+        ASSERT_TRUE(view->Siege().IsShown());
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+        for (uint8_t open : {1, 0}) {
+            s.gateOpen = open;
+            s.BuildDistanceMap(uint16_t(s.campCol + ox), uint16_t(s.campRow + oy), false);
+            if (!open) {
+                EXPECT_GE(s.GetDistance(rc, rr), 0x7FFF) << "a way in past the shut gate";
+                continue;
+            }
+            ASSERT_LT(s.GetDistance(rc, rr), 0x7FFF) << "no way in through the open gate";
+            // Down the map from the rally point to the camp, the way crosses the gate.
+            bool throughGate = false;
+            int32_t c = rc, r = rr;
+            for (int step = 0; step < 400; ++step) {
+                int32_t bc = c, br = r;
+                for (uint8_t d : {0, 32, 64, 96, 128, 160, 192, 224}) {
+                    int32_t nc = c, nr = r;
+                    view->StepTile(nc, nr, d);
+                    if (s.GetDistance(nc, nr) < s.GetDistance(bc, br)) bc = nc, br = nr;
+                }
+                if (bc == c && br == r) break;
+                c = bc, r = br;
+                throughGate = throughGate || view->UpperKind(c, r) == 47;
+            }
+            EXPECT_TRUE(throughGate);
+            EXPECT_EQ(s.GetDistance(c, r), 1) << "the way ends at the camp, not at " << c << "," << r;
+        }
+    }
+}
+
+// In the second half of the final battle the soldiers who plundered the town come out at the
+// rally point one a second, every unit the army has, and go back through the open gate to the
+// camp: the point clears for the next, and the way leads out of the town.
+TEST_F(SiegeSceneTest, InTheFinalBattleEveryUnitLeavesTheRallyPointThroughTheGateForTheCamp) {
+    for (uint32_t n : {0u, 1u}) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CTown& t = g_World.towns[0];
+        CFuerst& s = ArmyAtTheOpenGate(6, 2);
+        s.gateHealth = 0;
+        s.decided = 1;
+        s.attackDuration = 800;
+        s.attackTimer = 399;
+        notices.SiegeEntersView(0);
+        CSiegeScene& scene = view->Siege();
+        ASSERT_TRUE(scene.IsShown());
+        const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        // Halfway through the battle the army's goal is its camp again.
+        s.BuildDistanceMap(uint16_t(s.campCol + ox), uint16_t(s.campRow + oy), false);
+        const int32_t rc = s.rallyCol + ox, rr = s.rallyRow + oy;
+        const uint16_t rally = s.GetDistance(rc, rr);
+        ASSERT_LT(rally, 0x7FFF) << "the camp is reached from the rally point";
+        std::set<CSoldierCreature*> seen, outside;
+        for (int frame = 0; frame < 40 * 25; ++frame) {
+            Frames(1);
+            for (uint8_t k = 0; k < 2; ++k)
+                for (CSoldierCreature* f : scene.ArmyList(k)) {
+                    seen.insert(f);
+                    int32_t c, r;
+                    view->ScreenToTile(f->IntX(), f->IntY(), c, r);
+                    if (!t.plotMap.IsInsideWall(c - ox, r - oy)) outside.insert(f);
+                }
+        }
+        EXPECT_EQ(scene.ArmyList(0).size(), 6u);
+        EXPECT_EQ(scene.ArmyList(1).size(), 2u);
+        EXPECT_EQ(seen.size(), 8u) << "every unit came out, and none was put back";
+        EXPECT_GE(outside.size(), 6u) << "out of the town through the gate";
+        for (uint8_t k = 0; k < 2; ++k)
+            for (CSoldierCreature* f : scene.ArmyList(k)) {
+                int32_t c, r;
+                view->ScreenToTile(f->IntX(), f->IntY(), c, r);
+                EXPECT_LT(s.GetDistance(c, r), rally)
+                    << "nearer the camp than the rally point: " << c << "," << r;
+            }
+    }
+}
+
+// The army before the real gate it has broken open: the town's swordsmen sally through it one
+// after another as the gate's cell clears, as many as the town has, and go on towards the army.
+TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyThroughTheBrokenGateAsManyAsTheTownHas) {
+    for (uint32_t n : {0u, 1u}) {
+        SCOPED_TRACE("town map " + std::to_string(n));
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        CTown& t = g_World.towns[0];
+        t.guardUnits[0] = 4;
+        t.guardUnits[1] = t.guardUnits[2] = t.guardUnits[3] = 0;
+        CFuerst& s = ArmyAtTheOpenGate(6);
+        s.gateHealth = 1000;
+        notices.SiegeEntersView(0);
+        CSiegeScene& scene = view->Siege();
+        EXPECT_EQ(scene.ArmyList(0).size(), 6u) << "the army stands before the gate";
+        while (!scene.GuardList(0).empty())
+            view->Creatures().Remove(static_cast<uint16_t>(scene.GuardList(0).back()->index));
+        const int32_t ac = s.assaultCol + view->GetOriginCol(), ar = s.assaultRow + view->GetOriginRow();
+        std::set<CSoldierCreature*> seen;
+        size_t offTheGate = 0;
+        for (int frame = 0; frame < 400; ++frame) {
+            Frames(1);
+            for (CSoldierCreature* g : scene.GuardList(0)) {
+                EXPECT_TRUE(g->IsGuard());
+                seen.insert(g);
+            }
+        }
+        for (CSoldierCreature* g : scene.GuardList(0)) {
+            int32_t c, r;
+            g->Cell(c, r);
+            offTheGate += c != ac || r != ar;
+        }
+        EXPECT_EQ(seen.size(), 4u) << "every swordsman of the town, and no more";
+        EXPECT_GE(offTheGate, 3u) << "they go on towards the army";
+    }
 }
 
 } // namespace

@@ -2653,7 +2653,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             std::fprintf(stderr, "makeart: cannot read the plan %s\n", name);
             return false;
         }
-        enum Ground { Meadow, Dirt, Road, Cobbles, Water };
+        enum Ground { Meadow, Dirt, Road, Cobbles, Water, GateGround };
         std::vector<uint8_t> ground(size_t(kMapCols) * kMapRows, Meadow);
         std::vector<uint16_t> build(size_t(kMapCols) * kMapRows, 0);
         // Centre of the plan in half-columns, to continue its diagonal layout outside it.
@@ -2685,6 +2685,29 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 const int v = (pcx - column - (py - pcy)) / 2 + 0;
                 (void)u;
                 gcell = v > 19 ? Water : Meadow;
+            }
+        // The road crosses a gate between its towers, the third and fourth of its six cells along
+        // the wall: that passage is paved, so that walkers and soldiers pass once the gate opens,
+        // and the towers stand on the wall's ground like the pieces beside them. The footprint:
+        // two rows of six cells up-right from a site of the one kind, six rows of two from the
+        // other's.
+        for (int py = 0; py < plan.height; ++py)
+            for (int px = 0; px < plan.width; ++px) {
+                const uint8_t v = plan.cells[size_t(px) * plan.height + py];
+                const int code = v & 0x3F;
+                if ((v & 0x20) || (code != 7 && code != 8)) continue;
+                const bool alongCols = code == 7;
+                const int rows = alongCols ? 2 : 6, cols = alongCols ? 6 : 2;
+                int rc = kOriginCol + px, rr = kOriginRow + py;
+                for (int i = 0; i < rows; ++i) {
+                    int c = rc, r = rr;
+                    for (int j = 0; j < cols; ++j) {
+                        const int along = alongCols ? j : i;
+                        if (along == 2 || along == 3) ground[size_t(r) * kMapCols + c] = GateGround;
+                        if (!Step(c, r, 32)) break;
+                    }
+                    if (!Step(rc, rr, 224)) break;
+                }
             }
         // Three country roads from the plan's edge outwards (south-east, east and south).
         const int roadStarts[3][2] = {{kOriginCol + plan.width / 2, kOriginRow + plan.height},
@@ -2727,11 +2750,58 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                         campSites.push_back({c, r});
                 }
         }
+        // The marker line starts on open ground a few steps before the wall and points north-west
+        // across it onto open ground inside, the one nearest the first road's start.
+        auto planByte = [&](int c, int r) {
+            const int px = c - kOriginCol, py = r - kOriginRow;
+            if (px < 0 || py < 0 || px >= plan.width || py >= plan.height) return -1;
+            return int(plan.cells[size_t(px) * plan.height + py]);
+        };
+        // Inside the wall where no house can stand: streets and the plan's free ground.
+        auto insideStreet = [&](int c, int r) {
+            const int v = planByte(c, r);
+            return v >= 0 && (v & 0x80) && ((v & 0x20) || ground[size_t(r) * kMapCols + c] == Cobbles);
+        };
+        auto openOutside = [&](int c, int r) {
+            const int v = planByte(c, r), code = v & 0x3F;
+            return v >= 0 && !(v & 0x80) && ground[size_t(r) * kMapCols + c] != Water &&
+                   ((v & 0x20) || code == 0 || code == 1 || code == 3);
+        };
         int markerA[2] = {roadStarts[0][0], roadStarts[0][1]};
-        for (int s = 0; s < 2; ++s)
-            Step(markerA[0], markerA[1], roadDirs[0]);
-        for (int s = 0; s < 3; ++s)
-            Step(markerA[0], markerA[1], (roadDirs[0] + 192) & 255);
+        long bestMarker = -1;
+        for (int r = 0; r < kMapRows; ++r)
+            for (int c = 0; c < kMapCols; ++c) {
+                if (!insideStreet(c, r)) continue;
+                int on = c, onr = r;
+                if (!Step(on, onr, 224) || !insideStreet(on, onr)) continue;
+                // Open on both sides too: no house beside it hangs over the cell.
+                int lc = c, lr = r, rc = c, rr = r;
+                if (!Step(lc, lr, 32) || !insideStreet(lc, lr) || !Step(rc, rr, 160) || !insideStreet(rc, rr))
+                    continue;
+                // Outwards: the wall (a few cells that are neither), then open ground outside.
+                int oc = c, orow = r, band = 0;
+                bool ok = false;
+                for (int s = 0; s < 5 && Step(oc, orow, 96); ++s) {
+                    if (ground[size_t(orow) * kMapCols + oc] == Water || insideStreet(oc, orow)) break;
+                    if (openOutside(oc, orow)) {
+                        ok = band > 0;
+                        break;
+                    }
+                    ++band;
+                }
+                if (!ok) continue;
+                const long dc = 2L * (c - roadStarts[0][0]), dr = r - roadStarts[0][1];
+                if (bestMarker < 0 || dc * dc + dr * dr < bestMarker) {
+                    bestMarker = dc * dc + dr * dr;
+                    markerA[0] = oc, markerA[1] = orow;
+                }
+            }
+        if (bestMarker < 0) {
+            for (int s = 0; s < 2; ++s)
+                Step(markerA[0], markerA[1], roadDirs[0]);
+            for (int s = 0; s < 3; ++s)
+                Step(markerA[0], markerA[1], (roadDirs[0] + 192) & 255);
+        }
         int markerB[2] = {markerA[0], markerA[1]};
         Step(markerB[0], markerB[1], (roadDirs[0] + 128) & 255);
         // Ground cells: LET index, part 0, no overhang.
@@ -2753,6 +2823,9 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     break;
                 case Cobbles:
                     let[i] = g.cobbles;
+                    break;
+                case GateGround:
+                    let[i] = g.wallBase;
                     break;
                 default:
                     let[i] = g.meadow[rnd.Next() % 2];
