@@ -65,6 +65,7 @@ constexpr uint32_t kWobbleMs = 150;
 constexpr uint32_t kPublicConvoyDays = 5;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kTabHeight = 26;
+constexpr int32_t kFireFromRight = 84;
 // Route rows: a button's height and a pixel between them.
 constexpr int32_t kRoutePitch = 25;
 constexpr int32_t kButtonDepth = 60;
@@ -682,7 +683,9 @@ void CSideMenu_Ship::Relayout() {
     const MenuPlace& icons = m_places[PLACE_SAIL_ICONS];
     m_sailIconsX = icons.set ? x + icons.x : x + kMargin;
     m_sailIconsY = icons.set ? y + icons.y : m_deckY + 64 + 6 + 6 + m_rowHeight + 4;
-    Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
+    // The fire button stands under the tabs' header, 84 pixels in from the menu's right edge,
+    // at the right of the header's name line.
+    Place(m_fire, x + W - kFireFromRight, y + HeaderHeight());
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.
     m_routeTop = m_listTop - m_pictureHeight - 4;

@@ -246,6 +246,8 @@ public:
     int32_t GetFirstShipRow() const { return m_firstShipRow; }
     // Where the pages below the tabs and the lists below the header start.
     int32_t GetContentTop() const { return m_contentTop; }
+    // The height of the menu's header: the tabs' rows above the pages.
+    int32_t HeaderHeight() const { return m_contentTop - m_pos.y; }
     int32_t GetListTop() const { return m_listTop; }
     // The crew page's morale line and the deck page's picture, on the display.
     POINT GetMoraleLine() const { return POINT{m_moraleX, m_crewTop}; }

@@ -855,7 +855,7 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     EXPECT_TRUE(menu.GetFireButton().IsEnabled());
     EXPECT_LE(menu.GetFireButton().GetY() + menu.GetFireButton().GetHeight(), 264 + 336);
     EXPECT_LE(menu.GetFireButton().GetX() + menu.GetFireButton().GetWidth(), 544 + 256);
-    const POINT onIcon{menu.GetX() + 8 + 24 + 5, menu.GetFireButton().GetY() + 5};
+    const POINT onIcon{menu.GetX() + 8 + 24 + 5, menu.GetIconArea().top + 5};
     EXPECT_EQ(menu.SailIconAt(onIcon), 1) << "the second of the icons at the menu's left";
     ClearOutgoing();
     Click(menu.GetFireButton());
