@@ -214,6 +214,8 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
         MakeButton(m_checks[c], 4, checks[c]);
         m_checks[c].SetType(kButtonCheck);
+        m_checkStates[c].Clear();
+        m_checks[c].SetUserData(&m_checkStates[c]);
     }
     MakeButton(m_plus, 0, "+");
     MakeButton(m_minus, 0, "-");
@@ -803,12 +805,8 @@ void CSideMenu_Ship::SetPage(int32_t page) {
 void CSideMenu_Ship::ShowPageControls() {
     if (m_menuState != kMenuOpen) return;
     const bool own = m_view == SHIPVIEW_OWN_SHIP;
-    for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
-        bool show = m_page == SHIPPAGE_TRANSFER;
-        if (m_view == SHIPVIEW_OWN_CONVOY && (c == TRANSFER_WEAPONS || c == TRANSFER_TOWN_OFFICE))
-            show = false;
-        ShowButton(m_checks[c], show);
-    }
+    for (CQuorlenButton& c : m_checks)
+        ShowButton(c, m_page == SHIPPAGE_TRANSFER);
     const bool crew = own && m_page == SHIPPAGE_CREW;
     for (CQuorlenButton* b : {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate})
         ShowButton(*b, crew);
@@ -966,7 +964,7 @@ void CSideMenu_Ship::Update() {
                 CParchmentBase::CloseAll(false);
                 SetPage(SHIPPAGE_ROUTE);
             }
-            for (int32_t c : {TRANSFER_TOWN_SHIP, TRANSFER_SHIP_OFFICE})
+            for (int32_t c : {TRANSFER_TOWN_OFFICE, TRANSFER_TOWN_SHIP, TRANSFER_SHIP_OFFICE})
                 if (m_checks[c].IsChecked() && (!g_pTradeParchment || !g_pTradeParchment->IsShowing() ||
                                                 g_pTradeParchment->GetKind() != TransferMode(c)))
                     OpenTransfer(c);
@@ -1440,13 +1438,14 @@ bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
     const CShip* s = ShipAt(m_ships[0]);
     if (!s || s->currentTown != town || s->state >= SHIP_TO_SHIPYARD) return false;
     CParchmentBase::CloseAll(false);
+    // A convoy's armament is its ships' own: it has no weapons trade.
+    EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
     const CTown* t = g_World.GetTown(town);
     if (t && (t->buildingFlags & TB_MARKET_OPEN)) {
         if (view == SHIPVIEW_OWN_CONVOY)
             g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
         else
             g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
-        EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
     } else if (g_pTownInfoDialog) {
         // A town without a market to trade with: what there is to know of it.
         g_pTownInfoDialog->OpenTown(town, false);

@@ -12,6 +12,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScrollButton.h"
+#include "2DLib/TextEntry.h"
 #include "gamescreen/Chart.h"
 #include "gamescreen/ChoiceListParchment.h"
 #include "gamescreen/ScrolledList.h"
@@ -456,6 +457,8 @@ private:
 
     CQuorlenButton m_tabs[SHIPTAB_COUNT];
     CQuorlenButton m_checks[TRANSFER_COUNT];
+    // A check button keeps whether it is checked in the entry it carries.
+    CTextEntry m_checkStates[TRANSFER_COUNT];
     CQuorlenButton m_plus;
     // The number of sailors to dismiss, typed or stepped with "-" and "+".
     CNumericEditBox m_dismissBox;
