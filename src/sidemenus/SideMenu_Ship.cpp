@@ -65,6 +65,7 @@ constexpr uint32_t kWobbleMs = 150;
 constexpr uint32_t kPublicConvoyDays = 5;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kTabHeight = 26;
+constexpr int32_t kFireFromRight = 84;
 // Route rows: a button's height and a pixel between them.
 constexpr int32_t kRoutePitch = 25;
 constexpr int32_t kButtonDepth = 60;
@@ -213,6 +214,8 @@ bool CSideMenu_Ship::Load(const char* file, int32_t number) {
     for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
         MakeButton(m_checks[c], 4, checks[c]);
         m_checks[c].SetType(kButtonCheck);
+        m_checkStates[c].Clear();
+        m_checks[c].SetUserData(&m_checkStates[c]);
     }
     MakeButton(m_plus, 0, "+");
     MakeButton(m_minus, 0, "-");
@@ -682,7 +685,9 @@ void CSideMenu_Ship::Relayout() {
     const MenuPlace& icons = m_places[PLACE_SAIL_ICONS];
     m_sailIconsX = icons.set ? x + icons.x : x + kMargin;
     m_sailIconsY = icons.set ? y + icons.y : m_deckY + 64 + 6 + 6 + m_rowHeight + 4;
-    Place(m_fire, x + W - kMargin - std::max(m_fire.GetWidth(), 40), m_sailIconsY);
+    // The fire button stands under the tabs' header, 84 pixels in from the menu's right edge,
+    // at the right of the header's name line.
+    Place(m_fire, x + W - kFireFromRight, y + HeaderHeight());
     // Route editor: the page leaves out the ship's picture to make room for its rows; the
     // heading with "File" at the right, start/stop under it, then the rows.
     m_routeTop = m_listTop - m_pictureHeight - 4;
@@ -800,12 +805,8 @@ void CSideMenu_Ship::SetPage(int32_t page) {
 void CSideMenu_Ship::ShowPageControls() {
     if (m_menuState != kMenuOpen) return;
     const bool own = m_view == SHIPVIEW_OWN_SHIP;
-    for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
-        bool show = m_page == SHIPPAGE_TRANSFER;
-        if (m_view == SHIPVIEW_OWN_CONVOY && (c == TRANSFER_WEAPONS || c == TRANSFER_TOWN_OFFICE))
-            show = false;
-        ShowButton(m_checks[c], show);
-    }
+    for (CQuorlenButton& c : m_checks)
+        ShowButton(c, m_page == SHIPPAGE_TRANSFER);
     const bool crew = own && m_page == SHIPPAGE_CREW;
     for (CQuorlenButton* b : {&m_plus, &m_minus, &m_dismissSailors, &m_dismissCaptain, &m_pirate})
         ShowButton(*b, crew);
@@ -963,7 +964,7 @@ void CSideMenu_Ship::Update() {
                 CParchmentBase::CloseAll(false);
                 SetPage(SHIPPAGE_ROUTE);
             }
-            for (int32_t c : {TRANSFER_TOWN_SHIP, TRANSFER_SHIP_OFFICE})
+            for (int32_t c : {TRANSFER_TOWN_OFFICE, TRANSFER_TOWN_SHIP, TRANSFER_SHIP_OFFICE})
                 if (m_checks[c].IsChecked() && (!g_pTradeParchment || !g_pTradeParchment->IsShowing() ||
                                                 g_pTradeParchment->GetKind() != TransferMode(c)))
                     OpenTransfer(c);
@@ -1437,13 +1438,14 @@ bool CSideMenu_Ship::OpenTradeInTown(uint8_t town) {
     const CShip* s = ShipAt(m_ships[0]);
     if (!s || s->currentTown != town || s->state >= SHIP_TO_SHIPYARD) return false;
     CParchmentBase::CloseAll(false);
+    // A convoy's armament is its ships' own: it has no weapons trade.
+    EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
     const CTown* t = g_World.GetTown(town);
     if (t && (t->buildingFlags & TB_MARKET_OPEN)) {
         if (view == SHIPVIEW_OWN_CONVOY)
             g_pTradeParchment->Open(kTradeMarketConvoy, s->convoy, town);
         else
             g_pTradeParchment->Open(kTradeMarketShip, m_ships[0], town);
-        EnableButton(m_checks[TRANSFER_WEAPONS], view == SHIPVIEW_OWN_SHIP);
     } else if (g_pTownInfoDialog) {
         // A town without a market to trade with: what there is to know of it.
         g_pTownInfoDialog->OpenTown(town, false);

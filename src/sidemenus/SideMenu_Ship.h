@@ -12,6 +12,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/QuorlenEditBox.h"
 #include "2DLib/ScrollButton.h"
+#include "2DLib/TextEntry.h"
 #include "gamescreen/Chart.h"
 #include "gamescreen/ChoiceListParchment.h"
 #include "gamescreen/ScrolledList.h"
@@ -246,6 +247,8 @@ public:
     int32_t GetFirstShipRow() const { return m_firstShipRow; }
     // Where the pages below the tabs and the lists below the header start.
     int32_t GetContentTop() const { return m_contentTop; }
+    // The height of the menu's header: the tabs' rows above the pages.
+    int32_t HeaderHeight() const { return m_contentTop - m_pos.y; }
     int32_t GetListTop() const { return m_listTop; }
     // The crew page's morale line and the deck page's picture, on the display.
     POINT GetMoraleLine() const { return POINT{m_moraleX, m_crewTop}; }
@@ -454,6 +457,8 @@ private:
 
     CQuorlenButton m_tabs[SHIPTAB_COUNT];
     CQuorlenButton m_checks[TRANSFER_COUNT];
+    // A check button keeps whether it is checked in the entry it carries.
+    CTextEntry m_checkStates[TRANSFER_COUNT];
     CQuorlenButton m_plus;
     // The number of sailors to dismiss, typed or stepped with "-" and "+".
     CNumericEditBox m_dismissBox;

@@ -296,10 +296,19 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
         const bool league = c && (c->kind & CONVOY_KIND_MISSION) && c->owner >= g_World.merchantCount;
         title = std::string("Convoy ") + (league ? "Hanseatic League Fleet" : leader ? NameOf(*leader) : "");
     }
+    // In a battle the fire button takes the line's right end: the name gives way to it, then
+    // the type and the markers.
+    const int32_t right = m_fire.IsVisible() ? m_fire.GetX() - (m_pos.x - x) - 4 : x + width;
+    while (!title.empty() && cx + ParchmentTextWidth(m_headFont, title.c_str()) > right)
+        title.pop_back();
     cx += Text(0, cx, y, title.c_str(), kInk, m_headFont) + 8;
-    if (!convoy && s->type < SHIP_TYPE_COUNT)
-        cx += Text(0, cx, y + 2, g_ShipTypeNames[s->type], 0xFF5A4632u, kHeadFont) + 6;
-    DrawShipMarkers(cx, y + 1, id);
+    const char* type = !convoy && s->type < SHIP_TYPE_COUNT ? g_ShipTypeNames[s->type] : nullptr;
+    if (type && cx + ParchmentTextWidth(kHeadFont, type) <= right)
+        cx += Text(0, cx, y + 2, type, 0xFF5A4632u, kHeadFont) + 6;
+    int32_t markers = 0;
+    for (const ShipMarker& m : GetShipMarkers(id))
+        markers += PieceWidth(MarkerTexture(m.kind)) + 2;
+    if (cx + markers <= right) DrawShipMarkers(cx, y + 1, id);
     y += std::max({ParchmentFontHeight(kHeadFont), ParchmentFontHeight(m_headFont), rh}) + 2;
     // The route page, and the crew page on a short menu, need the picture's room.
     if (ShowsPicture()) {

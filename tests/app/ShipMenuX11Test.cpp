@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
@@ -21,6 +22,8 @@ using namespace program_test;
 // Where the screens have what the tests press (800 x 600).
 constexpr int32_t kFirstShipRowX = 43, kFirstShipRowY = 146; // the ship list's first row button
 constexpr int32_t kGoodsTabX = 590, kGoodsTabY = 280;        // the ship menu's Goods tab
+// Where the ship list lies over the view.
+constexpr int32_t kListLeft = 20, kListTop = 60, kListRight = 500, kListBottom = 230;
 // The trade window's Buy and Sell buttons of the grain row (its first). After the new game's
 // lead days the home town may have sold all its beer; grain it always holds.
 constexpr int32_t kBuyX = 280, kSellX = 344, kGrainRowY = 111;
@@ -81,18 +84,34 @@ TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
                 30);
         }
         ASSERT_TRUE(opened) << "the ship list did not open: " << program.Describe();
-        // The row's button selects the ship and closes the list: the side menu rolls down.
-        ASSERT_TRUE(
-            ClickUntil(kFirstShipRowX, kFirstShipRowY, selected,
-                       [&](const Picture& p) { return p.PercentDifferentIn(list, 544, 260, 800, 600) > 20; }))
+        // The row's button selects the ship and closes the list: the side menu rolls down and
+        // the view shows where the list lay.
+        ASSERT_TRUE(ClickUntil(kFirstShipRowX, kFirstShipRowY, selected,
+                               [&](const Picture& p) {
+                                   return p.PercentDifferentIn(list, 544, 260, 800, 600) > 20 &&
+                                          p.PercentDifferentIn(list, kListLeft, kListTop, kListRight,
+                                                               kListBottom) > 30;
+                               }))
             << "the list's row chose no ship: " << program.Describe();
-        // The goods tab opens the trade window over the view (a press that only shows the goods
-        // page is followed by another); the list covered the view, so the view with the side
-        // menu is what the window must change.
-        ASSERT_TRUE(ClickUntil(
-            kGoodsTabX, kGoodsTabY, shown,
-            [&](const Picture& p) { return p.PercentDifferentIn(selected, 0, 40, 540, 600) > 50; }))
-            << "the ship's trade window did not open: " << program.Describe();
+        // The menu stands still once it has rolled down: its tabs take presses from then on.
+        Picture still = selected;
+        ASSERT_TRUE(WaitForScreen(
+            selected,
+            [&](const Picture& p) {
+                return p.PercentDifferentIn(std::exchange(still, p), 544, 260, 800, 600) < 1;
+            },
+            30))
+            << "the ship's menu did not come to rest: " << program.Describe();
+        // The goods tab opens the trade window over the view. A press on the transfer page
+        // closes the window again, so each press is given time to show it before the next.
+        bool traded = false;
+        for (int32_t press = 0; press < 3 && !traded; ++press) {
+            ClickAt(kGoodsTabX, kGoodsTabY, 250 * (press + 1));
+            traded = WaitForScreen(
+                shown, [&](const Picture& p) { return p.PercentDifferentIn(selected, 0, 40, 540, 600) > 50; },
+                30);
+        }
+        ASSERT_TRUE(traded) << "the ship's trade window did not open: " << program.Describe();
         Pause(1000);
         ASSERT_TRUE(Grab(shown));
     };

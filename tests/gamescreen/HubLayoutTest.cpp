@@ -609,15 +609,16 @@ TEST_F(HubLayoutTest, TheRouteEditorFitsTheSideMenuAreaAtEverySize) {
     g_RouteStore.Free();
 }
 
-// The ship menu's goods, crew and deck pages (the deck in a shown battle, with its sail icons)
-// at every display size: the controls stand inside the menu, none under another, and the
-// pages' texts read.
+// The ship menu's goods, crew and deck pages (the deck in a shown battle, with its sail icons
+// and the fire button under the tabs at the right of the name line) at every display size: the
+// controls stand inside the menu, none under another, and the pages' texts read, the longest
+// ship name's too.
 TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
     ASSERT_NO_FATAL_FAILURE(CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini"}));
     CSideMenu_Ship& menu = *g_pSideMenuShip;
     uint16_t ship = MakePortShip(static_cast<uint8_t>(merchant), 0);
     CShip& s = g_FleetManager.ships[ship];
-    std::strncpy(s.name, "Seagull", SHIP_NAME_SIZE - 1);
+    std::strncpy(s.name, "Saint Bartholomaeus", SHIP_NAME_SIZE - 1);
     s.crew = 40;
     s.weaponStrength = 80;
     for (int32_t g = 0; g < 5; ++g)
@@ -656,6 +657,12 @@ TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
             check.Add(menu.GetFireButton(), "Fire");
             if (page == SHIPPAGE_DECK) {
                 ASSERT_TRUE(menu.GetFireButton().IsVisible());
+                // 84 pixels in from the menu's right edge, one header (the tabs) below its top.
+                EXPECT_EQ(menu.GetFireButton().GetX(), area.right - 84);
+                EXPECT_EQ(menu.GetFireButton().GetY(), area.top + menu.HeaderHeight());
+                for (int32_t t = 0; t < SHIPTAB_COUNT; ++t)
+                    EXPECT_LE(menu.GetTab(t).GetY() + menu.GetTab(t).GetHeight(), menu.GetFireButton().GetY())
+                        << "tab " << t;
                 const RECT icons = menu.GetIconArea();
                 const RynRect r{icons.left, icons.top, icons.right, icons.bottom};
                 EXPECT_TRUE(LayoutContains(area, r)) << "the sail icons at " << LayoutRect(r);

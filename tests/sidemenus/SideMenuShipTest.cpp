@@ -783,6 +783,47 @@ TEST_F(SideMenuShipTest, TradeInTownOpensTheMarketOrTheTownsInformation) {
     ASSERT_NE(g_World.GetOrCreateKontor(0, 1, true), nullptr);
     EXPECT_TRUE(menu.OpenTradeInTown(1));
     EXPECT_EQ(menu.GetPage(), SHIPPAGE_TRANSFER);
+    for (int32_t c = 0; c < TRANSFER_COUNT; ++c) {
+        EXPECT_TRUE(menu.GetCheck(c).IsVisible()) << "ship, check " << c;
+        EXPECT_TRUE(menu.GetCheck(c).IsEnabled()) << "ship, check " << c;
+    }
+    EXPECT_TRUE(menu.GetCheck(TRANSFER_TOWN_SHIP).IsChecked());
+    // Each check button opens its trade, and only one stays checked.
+    const struct {
+        int32_t check, kind;
+    } transfers[] = {{TRANSFER_SHIP_OFFICE, kTradeShipKontor},
+                     {TRANSFER_WEAPONS, kTradeShipArmament},
+                     {TRANSFER_TOWN_OFFICE, kTradeMarketKontor},
+                     {TRANSFER_TOWN_SHIP, kTradeMarketShip}};
+    for (const auto& t : transfers) {
+        Click(menu.GetCheck(t.check));
+        menu.Update();
+        EXPECT_TRUE(trade.IsShowing()) << "check " << t.check;
+        EXPECT_EQ(trade.GetKind(), t.kind) << "check " << t.check;
+        EXPECT_EQ(menu.GetPage(), SHIPPAGE_TRANSFER) << "check " << t.check;
+        for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
+            EXPECT_EQ(menu.GetCheck(c).IsChecked(), c == t.check) << "check " << t.check << ", " << c;
+    }
+    trade.Close();
+    menu.Close();
+
+    // A convoy's transfer page: the town with the office and the convoy's own trades, no
+    // weapons; the town with the office opens the market with the player's office.
+    const uint16_t mate = MakeShip(0, 1, "T");
+    ASSERT_NO_FATAL_FAILURE(MakeConvoy({s, mate}));
+    Show({s}, kSelectConvoy);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_OWN_CONVOY);
+    EXPECT_TRUE(menu.OpenTradeInTown(1));
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_TRANSFER);
+    EXPECT_EQ(trade.GetKind(), kTradeMarketConvoy);
+    for (int32_t c = 0; c < TRANSFER_COUNT; ++c)
+        EXPECT_TRUE(menu.GetCheck(c).IsVisible()) << "convoy, check " << c;
+    EXPECT_FALSE(menu.GetCheck(TRANSFER_WEAPONS).IsEnabled());
+    Click(menu.GetCheck(TRANSFER_TOWN_OFFICE));
+    menu.Update();
+    EXPECT_TRUE(trade.IsShowing());
+    EXPECT_EQ(trade.GetKind(), kTradeMarketKontor);
+    EXPECT_FALSE(menu.GetCheck(TRANSFER_TOWN_SHIP).IsChecked());
     trade.Close();
     menu.Close();
     g_pTownInfoDialog = nullptr;
@@ -855,7 +896,7 @@ TEST_F(SideMenuShipTest, InAShownBattleTheDeckPageFiresAndSetsTheSails) {
     EXPECT_TRUE(menu.GetFireButton().IsEnabled());
     EXPECT_LE(menu.GetFireButton().GetY() + menu.GetFireButton().GetHeight(), 264 + 336);
     EXPECT_LE(menu.GetFireButton().GetX() + menu.GetFireButton().GetWidth(), 544 + 256);
-    const POINT onIcon{menu.GetX() + 8 + 24 + 5, menu.GetFireButton().GetY() + 5};
+    const POINT onIcon{menu.GetX() + 8 + 24 + 5, menu.GetIconArea().top + 5};
     EXPECT_EQ(menu.SailIconAt(onIcon), 1) << "the second of the icons at the menu's left";
     ClearOutgoing();
     Click(menu.GetFireButton());

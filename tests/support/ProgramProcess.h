@@ -329,15 +329,22 @@ protected:
         Pause(250);
     }
 
-    // Asks the program for a picture of its screen (Ctrl+S) until a new one is written.
+    // Asks the program for a picture of its screen (Ctrl+S) until a new one is written. A slow
+    // program may answer a request that was repeated twice: the pictures already written when
+    // the request goes out are older than it and are passed over, so that what a test sees
+    // never lags behind what it did.
     bool Grab(Picture& picture) {
         FindWindow();
+        const auto grabFile = [&](int32_t n) {
+            char file[48];
+            std::snprintf(file, sizeof file, "grabs/grab%04d.png", n);
+            return (seat->folder.empty() ? std::filesystem::path(file) : seat->folder / file).string();
+        };
         const auto end = Clock::now() + std::chrono::seconds(45);
         while (Clock::now() < end && !seat->program.Poll()) {
-            char file[48];
-            std::snprintf(file, sizeof file, "grabs/grab%04d.png", seat->grabs);
-            const std::string name =
-                (seat->folder.empty() ? std::filesystem::path(file) : seat->folder / file).string();
+            while (std::filesystem::exists(grabFile(seat->grabs)))
+                ++seat->grabs;
+            const std::string name = grabFile(seat->grabs);
             // The pointer over a quiet corner gives the window the keys.
             MoveTo(kWidth - 4, kHeight - 4);
             Xdo("windowfocus " + seat->window);
