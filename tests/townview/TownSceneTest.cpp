@@ -32,6 +32,7 @@
 #include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
 #include "support/ShownTown.h"
+#include "support/TenYearTown.h"
 #include "townview/TownPopulation.h"
 #include "townview/Mauer.h"
 #include "townview/SceneBackground.h"
@@ -1784,6 +1785,50 @@ TEST_F(TownSceneTest, AScrolledFrameShowsWhatAFreshDrawShows) {
     }
     EXPECT_GT(moved, 30);
     EXPECT_GT(rings, 0u) << "the water moved";
+}
+
+// The whole screen stack drawn afresh over black, as a frame draws it (the tooltip and the
+// cursor last), and what the display then shows.
+std::vector<uint32_t> StackDrawnAfresh(CScreen& top, int32_t width, int32_t height) {
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, width, height);
+    const int32_t dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
+    const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
+    ryn_FillSolidRect(0, 0, width, height);
+    ryn_SetConstantColor(colour);
+    top.Draw(RYN_BACK_BUFFER);
+    top.DrawTooltip(RYN_BACK_BUFFER);
+    if (CDrawable* cursor = g_ScreenList.GetCurrentCursor())
+        cursor->Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+    ryn_SetRenderDest(dest);
+    return DisplayPixels();
+}
+
+// The same in a large town after ten years of play, at the largest and the smallest screen:
+// hundreds of townsfolk, carts and ships, the water and the weather, the view scrolled about
+// and the pointer moving over it; every frame shows what a fresh draw shows, the view's bottom
+// edge and the water included.
+TEST(TenYearTownSceneTest, EveryFrameShowsWhatAFreshDrawShows) {
+    for (const auto& [width, height] : {std::pair{1920, 1200}, std::pair{800, 600}}) {
+        ten_year_town::TownScene scene(width, height, false);
+        ASSERT_TRUE(scene.Open(ten_year_town::Game::TenYears)) << width;
+        CLightningView& view = *g_pLightningView;
+        const struct {
+            uint32_t direction;
+            int32_t steps;
+        } path[] = {{0, 0}, {64, 1}, {0, 0}, {128, 1}, {0, 0}, {0, 0}, {192, 2}, {0, 1}, {0, 0}, {64, 3}};
+        for (size_t k = 0; k < 6 * std::size(path); ++k) {
+            for (int32_t s = 0; s < path[k % std::size(path)].steps; ++s)
+                view.ScrollStep(path[k % std::size(path)].direction);
+            g_MousePos = POINT{width / 4 + static_cast<int32_t>(k % 5) * width / 10,
+                               height / 3 + static_cast<int32_t>(k % 7) * height / 12};
+            scene.Frame();
+            const std::vector<uint32_t> shown = DisplayPixels();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(Differing(shown, StackDrawnAfresh(*scene.hub, width, height)), 0u)
+                << width << "x" << height << ", frame " << k;
+        }
+    }
 }
 
 TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
