@@ -96,6 +96,15 @@ void Surface::Touch(const RynRect& r) {
     changed.push_back(r);
 }
 
+void Surface::TouchDrawn(const RynRect& r) {
+    const bool opaque = kindKnown && kind == AlphaKind::Opaque;
+    Touch(r);
+    if (!opaque) return;
+    kindKnown = true;
+    kindFromAll = false;
+    kindFrom.clear();
+}
+
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;
@@ -214,8 +223,9 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
         return out;
     }
     for (const RynRect& r : clipper->second.rects) {
-        const RynRect c = Intersect(r, limit);
-        if (!IsEmpty(c)) out.push_back(c);
+        if (r.right <= limit.left || r.left >= limit.right || r.bottom <= limit.top || r.top >= limit.bottom)
+            continue;
+        out.push_back(Intersect(r, limit));
     }
     return out;
 }
@@ -620,18 +630,24 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
                        static_cast<int32_t>(std::min<int64_t>(dx + w, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(dy + h, INT32_MAX))};
     RynRect drawn{};
+    // Only the pieces of the clipping that the picture covers: a region of many rectangles
+    // leaves few for each small picture.
+    const RynRect within = extraClip ? Intersect(*extraClip, area) : area;
     if (queued) {
-        for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
+        for (const RynRect& clip : ClipRects(lib.dest, *dst, &within)) {
             const RynRect c = Intersect(clip, area);
             if (IsEmpty(c)) continue;
             drawn = Bounds(drawn, c);
             Queue().push_back(QueuedDraw{dst, from, c, static_cast<int32_t>(sx - dx),
                                          static_cast<int32_t>(sy - dy), blend, colour, kind});
         }
-        dst->Touch(drawn);
+        if (src.isBuffer)
+            dst->Touch(drawn);
+        else
+            dst->TouchDrawn(drawn);
         return true;
     }
-    for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
+    for (const RynRect& clip : ClipRects(lib.dest, *dst, &within)) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
         drawn = Bounds(drawn, c);
@@ -649,7 +665,10 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
             }
         });
     }
-    dst->Touch(drawn);
+    if (src.isBuffer)
+        dst->Touch(drawn);
+    else
+        dst->TouchDrawn(drawn);
     return true;
 }
 

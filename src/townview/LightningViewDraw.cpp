@@ -23,17 +23,53 @@ bool CLightningView::InvalidateSceneRect(const RECT& r) {
     const int32_t right = std::min<int32_t>(r.right, GetX() + GetWidth());
     const int32_t bottom = std::min<int32_t>(r.bottom, GetY() + GetHeight());
     if (left >= right || top >= bottom) return false;
-    // The view's own dirty rectangle (relative to the view) grows to hold it; the
-    // screen adds it to the redraw region wherever the screen itself stands.
+    // The tiles under it are marked, and the view's dirty rectangle (relative to the view)
+    // grows to hold it; the screen adds the marked tiles to the redraw region wherever the
+    // screen itself stands.
     RECT r2{left - GetX(), top - GetY(), right - GetX(), bottom - GetY()};
+    MarkDirtyTiles(r2);
     if (IsDirty()) {
         RECT d;
         GetDirtyRect(d);
         r2 = RECT{std::min(r2.left, d.left), std::min(r2.top, d.top), std::max(r2.right, d.right),
                   std::max(r2.bottom, d.bottom)};
     }
-    SetDirtyRect(r2);
+    CDrawable::SetDirtyRect(r2);
     return true;
+}
+
+void CLightningView::MarkDirtyTiles(const RECT& r) {
+    m_dirtyTiles.SetSize(GetWidth(), GetHeight());
+    // The redraw region takes a dirty rectangle with a pixel more to the right and below.
+    m_dirtyTiles.Mark(RECT{r.left, r.top, r.right + 1, r.bottom + 1});
+}
+
+void CLightningView::SetDirtyRect(const RECT& rect) {
+    CDrawable::SetDirtyRect(rect);
+    if (!IsRectEmpty(rect)) MarkDirtyTiles(rect);
+}
+
+void CLightningView::ClearDirty() {
+    CDrawable::ClearDirty();
+    m_dirtyTiles.Clear();
+}
+
+void CLightningView::AddToRedrawRegion(const Point3& origin) {
+    if (GetFullRedrawCount() < kRedrawRegionCount || !IsDirty()) {
+        CDrawable::AddToRedrawRegion(origin);
+        return;
+    }
+    RECT d;
+    GetDirtyRect(d);
+    const int32_t left = origin.x + GetX(), top = origin.y + GetY();
+    std::vector<RECT>& rects = m_redrawRects;
+    m_dirtyTiles.Rects(rects);
+    for (const RECT& t : rects) {
+        const RynRect r{left + std::max<int32_t>(t.left, d.left), top + std::max<int32_t>(t.top, d.top),
+                        left + std::min<int32_t>(t.right, d.right + 1),
+                        top + std::min<int32_t>(t.bottom, d.bottom + 1)};
+        if (r.left < r.right && r.top < r.bottom) ryn_AddClipRect_r(&r);
+    }
 }
 
 bool CLightningView::InvalidateBackgroundRect(const RECT& r) {

@@ -1787,6 +1787,45 @@ TEST_F(TownSceneTest, AScrolledFrameShowsWhatAFreshDrawShows) {
     EXPECT_GT(rings, 0u) << "the water moved";
 }
 
+// Two figures moving at opposite corners of the view have only the tiles under them drawn
+// again, not the rectangle that holds both; a whole-view change still takes all of it.
+TEST_F(TownSceneTest, ChangesFarApartRedrawOnlyTheTilesUnderThem) {
+    const int32_t T = CDirtyTiles::kTile;
+    const uint32_t clipper = ryn_CreateClipper();
+    auto region = [&](const std::function<void()>& change) {
+        view->ClearDirty();
+        change();
+        ryn_SetActiveClipper(clipper);
+        // Past the frames in which a drawable is drawn whole.
+        while (view->GetFullRedrawCount() < kRedrawRegionCount)
+            view->AddToRedrawRegion(Point3{});
+        ryn_ResetClipper();
+        view->AddToRedrawRegion(Point3{});
+        ryn_Set2dClippingMode(RYN_CLIP_REGION);
+        ryn_SetClipRect(0, 0, 800, 600);
+    };
+    const int32_t x = view->GetX(), y = view->GetY(), w = view->GetWidth(), h = view->GetHeight();
+    auto shown = [](int32_t px, int32_t py) {
+        return ryn_IsRectInClippingRegion_4i(px, py, px + 1, py + 1) != 0;
+    };
+    region([&] {
+        view->InvalidateSceneRect(RECT{x + 5, y + 5, x + 25, y + 45});
+        view->InvalidateSceneRect(RECT{x + w - 30, y + h - 20, x + w - 2, y + h - 2});
+    });
+    EXPECT_TRUE(shown(x + 5, y + 5));
+    EXPECT_TRUE(shown(x + w - 3, y + h - 3));
+    EXPECT_TRUE(shown(x + T - 1, y + T - 1)) << "the whole tile";
+    EXPECT_FALSE(shown(x + w / 2, y + h / 2)) << "between them";
+    EXPECT_FALSE(shown(x + T + 1, y + 5));
+    EXPECT_FALSE(shown(x + 5, y + h - 3));
+    region([&] { view->Redraw(true); });
+    for (const auto& [px, py] :
+         {std::pair{x, y}, std::pair{x + w / 2, y + h / 2}, std::pair{x + w - 1, y + h - 1}})
+        EXPECT_TRUE(shown(px, py)) << px << "," << py;
+    ryn_SetActiveClipper(0);
+    ryn_FreeClipper(clipper);
+}
+
 // The whole screen stack drawn afresh over black, as a frame draws it (the tooltip and the
 // cursor last), and what the display then shows.
 std::vector<uint32_t> StackDrawnAfresh(CScreen& top, int32_t width, int32_t height) {
