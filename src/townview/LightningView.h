@@ -496,6 +496,9 @@ private:
     // Moves the kept ground with the scroll: what stays in view is kept and only the strips
     // that came into view are drawn again, unless the ground changed meanwhile.
     void ScrollGroundLayer();
+    // Before a frame is drawn after a scroll: moves the picture the screen still shows by the
+    // scroll, so that only what came into view and what changed is drawn again.
+    void MoveShownPicture(const Point3& origin);
     void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer);
     void EdgeScroll(uint32_t now);
     void AnimateVisibleObjects();
@@ -625,8 +628,9 @@ private:
     CDirtyTiles m_dirtyTiles;
     std::vector<RECT> m_redrawRects; // the marked tiles as rectangles, kept between frames
     void MarkDirtyTiles(const RECT& viewRect);
-    uint64_t m_groundLook = 0;              // what the ground layer was drawn for
-    int32_t m_layerCol = 0, m_layerRow = 0; // the scroll the ground layer shows
+    uint64_t m_groundLook = 0;                // what the ground layer was drawn for
+    int32_t m_layerCol = 0, m_layerRow = 0;   // the scroll the ground layer shows
+    int32_t m_shownCol = -1, m_shownRow = -1; // the scroll of the picture on the screen
     uint32_t m_placeTint = kPlaceAllowed;
     int32_t m_placeCol = -1, m_placeRow = -1;
     std::vector<uint8_t> m_siteMask;

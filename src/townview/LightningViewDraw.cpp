@@ -55,6 +55,7 @@ void CLightningView::ClearDirty() {
 }
 
 void CLightningView::AddToRedrawRegion(const Point3& origin) {
+    if (m_shownCol != m_scrollCol || m_shownRow != m_scrollRow) MoveShownPicture(origin);
     if (GetFullRedrawCount() < kRedrawRegionCount || !IsDirty()) {
         CDrawable::AddToRedrawRegion(origin);
         return;
@@ -111,6 +112,48 @@ void CLightningView::ScrollGroundLayer() {
     GetTileViewPos(-m_scrollCol, -m_scrollRow, newX, newY);
     m_background->Scroll(oldX - newX, oldY - newY);
     m_groundLook = GroundLook(m_scrollCol, m_scrollRow, false);
+}
+
+void CLightningView::MoveShownPicture(const Point3& origin) {
+    const int32_t col = m_shownCol, row = m_shownRow;
+    m_shownCol = m_scrollCol;
+    m_shownRow = m_scrollRow;
+    const int32_t w = GetWidth(), h = GetHeight();
+    // How far a fixed cell moved on the screen.
+    int32_t oldX, oldY, newX, newY;
+    GetTileViewPos(-col, -row, oldX, oldY);
+    GetTileViewPos(-m_scrollCol, -m_scrollRow, newX, newY);
+    const int32_t dx = newX - oldX, dy = newY - oldY;
+    // What was marked before the scroll left its old pixels moved along: both are drawn again.
+    RECT d{0, 0, 0, 0};
+    if (IsDirty()) {
+        GetDirtyRect(d);
+        d = RECT{std::max<int32_t>(std::min<int32_t>(d.left, d.left + dx), 0),
+                 std::max<int32_t>(std::min<int32_t>(d.top, d.top + dy), 0),
+                 std::min<int32_t>(std::max<int32_t>(d.right, d.right + dx), w),
+                 std::min<int32_t>(std::max<int32_t>(d.bottom, d.bottom + dy), h)};
+        m_dirtyTiles.SetSize(w, h);
+        m_dirtyTiles.Spread(dx, dy);
+    }
+    int64_t marked = 0;
+    if (IsDirty()) {
+        m_dirtyTiles.Rects(m_redrawRects);
+        for (const RECT& t : m_redrawRects)
+            marked += int64_t{t.right - t.left} * (t.bottom - t.top);
+    }
+    // Nothing worth moving when that and the strips that came into view are about all of it.
+    const int64_t area = int64_t{w} * h;
+    const int64_t kept = int64_t{std::max(w - std::abs(dx), 0)} * std::max(h - std::abs(dy), 0) - marked;
+    // The building being placed and the drag outline stand still over the moving scene, and
+    // open parchments are cut out of it.
+    const bool movable = col >= 0 && row >= 0 && m_cols > 0 && kept * 10 > area && !m_placeLet &&
+                         m_dragState == 0 && !CParchmentBase::IsAnyOpen();
+    const int32_t left = origin.x + GetX(), top = origin.y + GetY();
+    if (!movable || !g_ScreenList.MoveDrawnArea(this, RECT{left, top, left + w, top + h}, dx, dy)) {
+        Invalidate();
+        return;
+    }
+    if (IsDirty()) CDrawable::SetDirtyRect(d);
 }
 
 void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t sx, int32_t sy,
@@ -222,6 +265,8 @@ bool CLightningView::RenderGroundLayer() {
 void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CDrawable::Draw(dest, x, y, z);
     if (!IsVisible() || GetWidth() <= 0 || GetHeight() <= 0) return;
+    m_shownCol = m_scrollCol;
+    m_shownRow = m_scrollRow;
     const RynRect rect{x + GetX(), y + GetY(), x + GetX() + GetWidth(), y + GetY() + GetHeight()};
     if (!ryn_IsRectInClippingRegion(&rect)) return;
     const CParchmentFreeClip underParchments(RECT{rect.left, rect.top, rect.right, rect.bottom});

@@ -1744,10 +1744,10 @@ struct ViewOnScreen {
     TestDrawable over{420, 300, 90, 70, 0xFF8040C0u}, cursor{0, 0, 14, 20, 0xFFF0F0F0u};
 };
 
-// A frame draws again only what changed, and scrolled frames what came into view: with
-// townsfolk walking, a ship sailing in, rings spreading on the water (they bend the picture
-// as it is drawn, also in frames without a water step), a picture over the view and the
-// pointer moving, each frame shows exactly what drawing everything afresh shows.
+// A scrolled frame keeps the picture on the screen, moved by the scroll, and draws again only
+// what came into view and what changed: with townsfolk walking, a ship sailing in, rings
+// spreading on the water, a picture over the view and the pointer moving, each frame shows
+// exactly what drawing everything afresh shows.
 TEST_F(TownSceneTest, AScrolledFrameShowsWhatAFreshDrawShows) {
     uint16_t ship = 0;
     ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, ship));
@@ -1793,12 +1793,13 @@ TEST_F(TownSceneTest, ChangesFarApartRedrawOnlyTheTilesUnderThem) {
     const int32_t T = CDirtyTiles::kTile;
     const uint32_t clipper = ryn_CreateClipper();
     auto region = [&](const std::function<void()>& change) {
+        ryn_SetActiveClipper(clipper);
+        // Past the frames in which a drawable is drawn whole, the view's picture standing.
+        do
+            view->AddToRedrawRegion(Point3{});
+        while (view->GetFullRedrawCount() < kRedrawRegionCount);
         view->ClearDirty();
         change();
-        ryn_SetActiveClipper(clipper);
-        // Past the frames in which a drawable is drawn whole.
-        while (view->GetFullRedrawCount() < kRedrawRegionCount)
-            view->AddToRedrawRegion(Point3{});
         ryn_ResetClipper();
         view->AddToRedrawRegion(Point3{});
         ryn_Set2dClippingMode(RYN_CLIP_REGION);
@@ -1868,6 +1869,44 @@ TEST(TenYearTownSceneTest, EveryFrameShowsWhatAFreshDrawShows) {
                 << width << "x" << height << ", frame " << k;
         }
     }
+}
+
+// With next to nothing moving, a scroll of one column draws again only the column that came into
+// view and the little that changed: most of what the screen showed stays, moved along.
+TEST_F(TownSceneTest, AStillViewScrolledByAColumnDrawsOnlyTheColumnThatCameIntoView) {
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+    details[3] = details[5] = details[6] = 0; // no waves, birds or pulse
+    view->ApplyOptions(details);
+    view->Creatures().RemoveAll(true);
+    view->ScrollTo(view->GetCols() / 3, view->GetRows() / 3);
+    ViewOnScreen screen(view);
+    screen.over.SetVisible(false);
+    screen.cursor.SetSize(0, 0, 0);
+    g_MousePos = POINT{790, 20};
+    for (int32_t k = 0; k < 4; ++k)
+        screen.Frame(0);
+    // A mark on every pixel of the view: what the frame does not draw keeps it.
+    constexpr uint32_t kMark = 0xFF123456u;
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, 800, 600);
+    const uint32_t colour = ryn_SetConstantColor(kMark);
+    ryn_FillSolidRect(0, 40, 600, 560);
+    ryn_SetConstantColor(colour);
+    ASSERT_TRUE(view->ScrollStep(64));
+    screen.Frame(0);
+    const std::vector<uint32_t> shown = DisplayPixels();
+    int64_t kept = 0;
+    for (int32_t y = 40; y < 600; ++y)
+        for (int32_t x = 0; x < 600; ++x)
+            kept += shown[static_cast<size_t>(y) * 800 + x] == kMark;
+    EXPECT_GT(kept, int64_t{600 - view->GetTileW()} * 560 * 3 / 4);
+    EXPECT_LE(kept, int64_t{600 - view->GetTileW()} * 560);
+    // Where the frame drew, it drew what a fresh draw shows.
+    const std::vector<uint32_t> fresh = screen.DrawnAfresh();
+    size_t wrong = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        wrong += shown[i] != kMark && shown[i] != fresh[i];
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
