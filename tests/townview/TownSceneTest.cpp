@@ -1713,6 +1713,23 @@ std::vector<uint32_t> DisplayPixels() {
     return out;
 }
 
+// The whole screen stack drawn afresh over black, as a frame draws it (the tooltip and the
+// cursor last), and what the display then shows.
+std::vector<uint32_t> StackDrawnAfresh(CScreen& top, int32_t width, int32_t height) {
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, width, height);
+    const int32_t dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
+    const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
+    ryn_FillSolidRect(0, 0, width, height);
+    ryn_SetConstantColor(colour);
+    top.Draw(RYN_BACK_BUFFER);
+    top.DrawTooltip(RYN_BACK_BUFFER);
+    if (CDrawable* cursor = g_ScreenList.GetCurrentCursor())
+        cursor->Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+    ryn_SetRenderDest(dest);
+    return DisplayPixels();
+}
+
 // The view on a screen of the screen list with a picture over it and a pointer, each frame a
 // frame of the list.
 struct ViewOnScreen {
@@ -1729,17 +1746,7 @@ struct ViewOnScreen {
         g_FrameClock.SetManualTime(g_FrameClock.Now() + ms);
         g_ScreenList.Frame();
     }
-    std::vector<uint32_t> DrawnAfresh() {
-        ryn_Set2dClippingMode(RYN_CLIP_RECT);
-        ryn_SetClipRect(0, 0, 800, 600);
-        const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
-        ryn_FillSolidRect(0, 0, 800, 600);
-        ryn_SetConstantColor(colour);
-        hub.Draw(RYN_BACK_BUFFER);
-        hub.DrawTooltip(RYN_BACK_BUFFER);
-        cursor.Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
-        return DisplayPixels();
-    }
+    std::vector<uint32_t> DrawnAfresh() { return StackDrawnAfresh(hub, 800, 600); }
     TestScreen hub;
     TestDrawable over{420, 300, 90, 70, 0xFF8040C0u}, cursor{0, 0, 14, 20, 0xFFF0F0F0u};
 };
@@ -1827,27 +1834,10 @@ TEST_F(TownSceneTest, ChangesFarApartRedrawOnlyTheTilesUnderThem) {
     ryn_FreeClipper(clipper);
 }
 
-// The whole screen stack drawn afresh over black, as a frame draws it (the tooltip and the
-// cursor last), and what the display then shows.
-std::vector<uint32_t> StackDrawnAfresh(CScreen& top, int32_t width, int32_t height) {
-    ryn_Set2dClippingMode(RYN_CLIP_RECT);
-    ryn_SetClipRect(0, 0, width, height);
-    const int32_t dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
-    const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
-    ryn_FillSolidRect(0, 0, width, height);
-    ryn_SetConstantColor(colour);
-    top.Draw(RYN_BACK_BUFFER);
-    top.DrawTooltip(RYN_BACK_BUFFER);
-    if (CDrawable* cursor = g_ScreenList.GetCurrentCursor())
-        cursor->Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
-    ryn_SetRenderDest(dest);
-    return DisplayPixels();
-}
-
-// The same in a large town after ten years of play, at the largest and the smallest screen:
-// hundreds of townsfolk, carts and ships, the water and the weather, the view scrolled about
-// and the pointer moving over it; every frame shows what a fresh draw shows, the view's bottom
-// edge and the water included.
+// In a large town after ten years of play, at the largest and the smallest screen: hundreds
+// of townsfolk, carts and ships, the water and the weather, the view scrolled about and the
+// pointer moving over it; every frame shows what a fresh draw shows, the view's bottom edge and
+// the water included.
 TEST(TenYearTownSceneTest, EveryFrameShowsWhatAFreshDrawShows) {
     for (const auto& [width, height] : {std::pair{1920, 1200}, std::pair{800, 600}}) {
         ten_year_town::TownScene scene(width, height, false);
