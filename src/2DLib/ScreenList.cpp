@@ -168,8 +168,10 @@ void MoveRows(RynLockInfo& info, const RECT& to, int32_t dx, int32_t dy) {
 
 bool CScreenList::MoveDrawnArea(const CDrawable* owner, const RECT& area, int32_t dx, int32_t dy) {
     const RECT a = Cut(area, RECT{0, 0, GetDisplayWidth(), GetDisplayHeight()});
-    if (ForceRedraw() || m_redrawAll || m_mode3D || m_screens.empty() || a.left >= a.right ||
-        a.top >= a.bottom || std::abs(dx) >= a.right - a.left || std::abs(dy) >= a.bottom - a.top)
+    // The frame's 3D pass draws nothing of its own (the screens' extra drawing is empty): what
+    // is drawn there is drawn by the screens' children, which are handled below.
+    if (ForceRedraw() || m_redrawAll || m_screens.empty() || a.left >= a.right || a.top >= a.bottom ||
+        std::abs(dx) >= a.right - a.left || std::abs(dy) >= a.bottom - a.top)
         return false;
     // Only a child of the top screen: a screen over it would have its pixels moved too.
     CScreen* screen = m_screens.back();

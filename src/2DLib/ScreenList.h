@@ -82,8 +82,8 @@ public:
     // by that much in both buffers and adds to the redraw region the strips that came into view
     // and whatever is drawn over the owner (the screen's later children and its own overlays,
     // the tooltip, the cursor), where it stands and where the move took its pixels. False, and
-    // nothing moved, when the picture is not to be kept (everything is redrawn this frame, 3D
-    // mode, the owner under another screen or moved by all of its size).
+    // nothing moved, when the picture is not to be kept (everything is redrawn this frame, the
+    // owner under another screen or moved by all of its size).
     bool MoveDrawnArea(const CDrawable* owner, const RECT& area, int32_t dx, int32_t dy);
 
     // One frame; -2 without a screen or once quitting, else the top screen's modal result.

@@ -120,7 +120,6 @@ struct TownScene {
         hub = new CGameScreen();
         g_pGameScreen = hub;
         if (!hub->CreateObjects("./scripts/screengame.ini", 0)) return false;
-        g_ScreenList.Set3DMode(false);
         g_ScreenList.PushScreen(hub);
         PrepareGame(*hub);
         if (!g_pLightningView) return false;
