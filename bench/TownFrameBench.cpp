@@ -32,7 +32,7 @@ void BM_TownViewFrame(benchmark::State& state) {
     }
     for (auto _ : state)
         scene.Frame();
-    scene.Count(state);
+    Count(state, scene);
 }
 BENCHMARK(BM_TownViewFrame)
     ->ArgNames({"w", "h", "0draw1shown"})
@@ -60,7 +60,7 @@ void BM_TownViewScrollFrame(benchmark::State& state) {
         k = (k + 1) % std::size(kSteps);
         scene.Frame();
     }
-    scene.Count(state);
+    Count(state, scene);
 }
 BENCHMARK(BM_TownViewScrollFrame)
     ->ArgNames({"w", "h", "0draw1shown"})

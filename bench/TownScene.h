@@ -1,152 +1,17 @@
 #pragma once
-// The scenes of the in-game benchmarks: the renderer at a frame's size with the data archive
-// open, then a game (the ten-year save kept in bench/saves, or a new standard game) in the hub
-// over its largest town with every detail of the view on.
+// The scenes of the in-game benchmarks: the ten-year town of the tests' support, and what a
+// benchmark reports of it.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "2DLib/DisplaySetup.h"
-#include "2DLib/FrameClock.h"
-#include "2DLib/GraphicsBinding.h"
-#include "2DLib/IniCache.h"
-#include "2DLib/RenderWindow.h"
-#include "2DLib/ScreenList.h"
-#include "2DLib/TextureList.h"
-#include "Library.h"
-#include "app/SessionLoop.h"
-#include "commands/ByteStream.h"
-#include "commands/SaveGame.h"
-#include "commands/StandardGame.h"
-#include "commands/StatHistory.h"
-#include "gamescreen/GameScreen.h"
-#include "townview/LightningView.h"
-#include "world/Town.h"
-#include "world/World.h"
+#include "support/TenYearTown.h"
 
 namespace bench_scene {
 
-inline const char* DataFolder() {
-    const char* dir = std::getenv("KORVADINE_DATA_DIR");
-    return dir ? dir : KORVADINE_DATA_DIR;
+using namespace ten_year_town;
+
+inline void Count(benchmark::State& state, const TownScene& scene) {
+    state.counters["town"] = scene.town;
+    state.counters["inhabitants"] = g_World.towns[scene.town].population;
 }
-
-// The ten-year game into a program that has read the standard game's data.
-inline bool LoadTenYearGame() {
-    const std::string folder = KORVADINE_BENCH_SAVES;
-    std::vector<uint8_t> game, stats;
-    if (!ReadPackedFile(folder + "/TenYears.kvd", kMaxGameStateImageSize, game, nullptr) ||
-        !ReadPackedFile(folder + "/TenYears.kvs", kMaxStatImageSize, stats, nullptr))
-        return false;
-    ClockSpeeds speeds;
-    if (!ReadGameState(game.data(), game.size(), false, speeds)) return false;
-    ByteReader in(stats.data(), stats.size());
-    return g_StatHistory.Load(in);
-}
-
-// The town of the game with the most inhabitants.
-inline int32_t LargestTown() {
-    int32_t best = 0;
-    for (uint32_t t = 1; t < g_World.GetTownCount(); ++t)
-        if (g_World.towns[t].population > g_World.towns[best].population) best = int32_t(t);
-    return best;
-}
-
-// The renderer at the frame's size and the data archive open, as the program stands before a
-// game; then, by Open, a game in the hub over its largest town. `shown`: on a real window when
-// a display is there, else on the dummy driver.
-enum class Game { TenYears, New };
-struct TownScene {
-    ScopedWorkingFolder folder{DataFolder()};
-    CMapDefinition map;
-    SDL_Window* window = nullptr;
-    CGameScreen* hub = nullptr;
-    int32_t width, height;
-    int32_t town = -1;
-    bool up = false, ok = false;
-
-    TownScene(int32_t w, int32_t h, bool shown) : width(w), height(h) {
-        const bool onDisplay = shown && std::getenv("DISPLAY");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, onDisplay ? "x11" : "dummy");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        const std::string game = plat::ExecutableFolder() + "/game";
-        if (!folder.ok || !LoadGraphicsLibrary((game + "/rynblit.dll").c_str()) || !ryn_InitHardware())
-            return;
-        const RynDisplayMode mode{width, height, 32};
-        if (onDisplay)
-            window =
-                SDL_CreateWindow("town", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
-        if (!ryn_InitScreen(window, 0, "", &mode)) return;
-        ResetScreenSystem();
-        SetAppliedModeSize(width, height);
-        g_FrameState.redrawClippers[0] = ryn_GetRectClipper();
-        ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
-        g_FrameClock.SetManualTime(100000);
-        g_FrameClock.Reset();
-        g_IniCache.Clear();
-        g_IniCache.SetEnabled(true);
-        // The archive opens only while the graphics library counts as started.
-        g_DisplaySettings.started = 1;
-        OpenSingleArchive((game + "/q9arch0_eng.cpr").c_str());
-        up = LoadStandardGameData(map);
-    }
-    ~TownScene() {
-        if (hub) {
-            hub->DestroyObjects();
-            delete hub;
-        }
-        g_pGameScreen = nullptr;
-        g_TextureList.FreeAll();
-        ResetScreenSystem();
-        ResetDisplaySize();
-        g_FrameClock.ResetAll();
-        ReleaseStandardGame();
-        CloseArchives();
-        g_DisplaySettings.started = 0;
-        ryn_CleanUp();
-        UnloadGraphicsLibrary();
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
-    // The game loaded or started, the hub built over the largest town with every detail of
-    // the view on, and its first frame drawn.
-    bool Open(Game game) {
-        if (!up) return false;
-        if (game == Game::TenYears ? !LoadTenYearGame() : !StartStandardGame(map, 31)) return false;
-        hub = new CGameScreen();
-        g_pGameScreen = hub;
-        if (!hub->CreateObjects("./scripts/screengame.ini", 0)) return false;
-        g_ScreenList.Set3DMode(false);
-        g_ScreenList.PushScreen(hub);
-        PrepareGame(*hub);
-        if (!g_pLightningView) return false;
-        const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
-        g_pLightningView->ApplyOptions(details);
-        town = LargestTown();
-        g_pLightningView->EnterTown(town, true, false, true, true);
-        g_pLightningView->SetVisible(true);
-        g_pLightningView->Enable(true);
-        g_ScreenList.Frame();
-        ok = true;
-        return true;
-    }
-
-    // One frame as the session loop runs it: a frame's time passes (16 ms) and the screen
-    // stack draws what changed.
-    void Frame() {
-        g_FrameClock.SetManualTime(g_FrameClock.Now() + 16);
-        g_ScreenList.Frame();
-    }
-
-    void Count(benchmark::State& state) const {
-        state.counters["town"] = town;
-        state.counters["inhabitants"] = g_World.towns[town].population;
-    }
-};
 
 } // namespace bench_scene

@@ -101,6 +101,10 @@ struct Surface {
         encoded.reset();
     }
     void Touch(const RynRect& r);
+    // Pixels in r drawn over or filled: every blend keeps an opaque destination opaque, so a
+    // surface known to be opaque stays known so (drawn from a buffer, whose alpha is left
+    // over from blending, it is Touch).
+    void TouchDrawn(const RynRect& r);
     bool changedAll = false;
     std::vector<RynRect> changed;
 

@@ -193,9 +193,11 @@ int32_t ryn_StretchBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t srcWidth,
         return static_cast<int32_t>(std::clamp<int64_t>(s, 0, limit - 1));
     };
     const std::vector<RynRect> clips = ClipRects(lib.dest, *dst);
+    RynRect drawn{};
     for (const RynRect& clip : clips) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
+        drawn = Bounds(drawn, c);
         const int32_t n = c.right - c.left;
         std::vector<int32_t> xs(static_cast<size_t>(n));
         for (int32_t x = c.left; x < c.right; ++x)
@@ -209,7 +211,10 @@ int32_t ryn_StretchBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t srcWidth,
                      same ? AlphaKind::Blended : kind);
         }
     }
-    dst->Touch();
+    if (src->isBuffer)
+        dst->Touch();
+    else
+        dst->TouchDrawn(drawn);
     return 1;
 }
 
@@ -230,7 +235,7 @@ int32_t ryn_FillSolidRect_impl(int32_t x, int32_t y, int32_t width, int32_t heig
                 SpanFill(dst->Row(row) + c.left, c.right - c.left, blend, lib.constantColour);
         });
     }
-    dst->Touch(drawn);
+    dst->TouchDrawn(drawn);
     return 1;
 }
 

@@ -96,6 +96,15 @@ void Surface::Touch(const RynRect& r) {
     changed.push_back(r);
 }
 
+void Surface::TouchDrawn(const RynRect& r) {
+    const bool opaque = kindKnown && kind == AlphaKind::Opaque;
+    Touch(r);
+    if (!opaque) return;
+    kindKnown = true;
+    kindFromAll = false;
+    kindFrom.clear();
+}
+
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;
@@ -214,8 +223,9 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
         return out;
     }
     for (const RynRect& r : clipper->second.rects) {
-        const RynRect c = Intersect(r, limit);
-        if (!IsEmpty(c)) out.push_back(c);
+        if (r.right <= limit.left || r.left >= limit.right || r.bottom <= limit.top || r.top >= limit.bottom)
+            continue;
+        out.push_back(Intersect(r, limit));
     }
     return out;
 }
@@ -615,36 +625,45 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
     h = std::min<int64_t>(h, src.height - sy);
     if (w <= 0 || h <= 0) return true;
     if (dx > INT32_MAX || dy > INT32_MAX || dx + w < INT32_MIN || dy + h < INT32_MIN) return true;
-    const AlphaKind kind = src.Kind();
-    // Drawing a surface onto itself reads from a copy of the source rectangle, so that no row
-    // is read after it was drawn over.
-    Surface copy;
-    const Surface* from = &src;
-    if (&src == dst) {
-        if (!copy.Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), 0)) return false;
-        for (int64_t y = 0; y < h; ++y)
-            std::memcpy(copy.Row(static_cast<int32_t>(y)), src.Row(static_cast<int32_t>(sy + y)) + sx,
-                        static_cast<size_t>(w) * sizeof(uint32_t));
-        from = &copy;
-        sx = sy = 0;
-    }
     const RynRect area{static_cast<int32_t>(std::max<int64_t>(dx, INT32_MIN)),
                        static_cast<int32_t>(std::max<int64_t>(dy, INT32_MIN)),
                        static_cast<int32_t>(std::min<int64_t>(dx + w, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(dy + h, INT32_MAX))};
+    // Only the pieces of the clipping that the picture covers: a region of many rectangles
+    // leaves few for each small picture, and most pictures of a frame none at all.
+    const RynRect within = extraClip ? Intersect(*extraClip, area) : area;
+    const std::vector<RynRect>& clips = ClipRects(lib.dest, *dst, &within);
+    if (clips.empty()) return true;
+    const AlphaKind kind = src.Kind();
+    // Drawing a surface onto itself reads from a copy of the source rectangle, so that no row
+    // is read after it was drawn over.
+    std::unique_ptr<Surface> copy;
+    const Surface* from = &src;
+    if (&src == dst) {
+        copy = std::make_unique<Surface>();
+        if (!copy->Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), 0)) return false;
+        for (int64_t y = 0; y < h; ++y)
+            std::memcpy(copy->Row(static_cast<int32_t>(y)), src.Row(static_cast<int32_t>(sy + y)) + sx,
+                        static_cast<size_t>(w) * sizeof(uint32_t));
+        from = copy.get();
+        sx = sy = 0;
+    }
     RynRect drawn{};
     if (queued) {
-        for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
+        for (const RynRect& clip : clips) {
             const RynRect c = Intersect(clip, area);
             if (IsEmpty(c)) continue;
             drawn = Bounds(drawn, c);
             Queue().push_back(QueuedDraw{dst, from, c, static_cast<int32_t>(sx - dx),
                                          static_cast<int32_t>(sy - dy), blend, colour, kind});
         }
-        dst->Touch(drawn);
+        if (src.isBuffer)
+            dst->Touch(drawn);
+        else
+            dst->TouchDrawn(drawn);
         return true;
     }
-    for (const RynRect& clip : ClipRects(lib.dest, *dst, extraClip)) {
+    for (const RynRect& clip : clips) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
         drawn = Bounds(drawn, c);
@@ -662,7 +681,10 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
             }
         });
     }
-    dst->Touch(drawn);
+    if (src.isBuffer)
+        dst->Touch(drawn);
+    else
+        dst->TouchDrawn(drawn);
     return true;
 }
 

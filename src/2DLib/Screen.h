@@ -123,6 +123,10 @@ public:
     Point3 GetTooltipPos() const { return m_tooltipPos; }
     bool SetTooltipPos(const Point3& pos);
     bool SetTTPos(const Point3& pos);
+    // The area of a child in display coordinates.
+    void ChildArea(int32_t index, RECT& rect) const;
+    // Where the screen's own drawing lies over its children (display coordinates).
+    virtual void AreasDrawnOverChildren(std::vector<RECT>&) const {}
     Point3 GetTTPos() const { return m_ttPos; }
     void SetTTBgColour(uint32_t colour) { m_ttBgColour = colour; }
     void SetTTTextColour(uint32_t colour) { m_ttTextColour = colour; }
@@ -150,8 +154,6 @@ protected:
     void RestartTooltipDelay();
     void StopTooltipDelay();
     void RequestTooltipHide();
-    // The area of a child in display coordinates.
-    void ChildArea(int32_t index, RECT& rect) const;
     void InvalidateChildArea(int32_t index);
 
     std::vector<ScreenChild> m_children;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "DisplaySetup.h"
 #include "GraphicsBinding.h"
@@ -137,6 +139,100 @@ void CScreenList::AddToRedraw(const Point3& origin, CDrawable* drawable) {
     ryn_SetActiveClipper(g_FrameState.redrawClippers[g_FrameState.currentClipper]);
 }
 
+namespace {
+
+RECT Cut(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// Rows [top, bottom) of the back buffer's columns [left, right) copied dy rows down and dx
+// columns right (within the buffer), in an order that reads no row already written.
+void MoveRows(RynLockInfo& info, const RECT& to, int32_t dx, int32_t dy) {
+    const size_t stride = static_cast<size_t>(info.pitch) / 4;
+    const size_t bytes = static_cast<size_t>(to.right - to.left) * 4;
+    auto move = [&](int32_t y) {
+        uint32_t* row = info.pixels + static_cast<size_t>(y) * stride;
+        std::memmove(row + to.left, info.pixels + static_cast<size_t>(y - dy) * stride + (to.left - dx),
+                     bytes);
+    };
+    if (dy > 0)
+        for (int32_t y = to.bottom - 1; y >= to.top; --y)
+            move(y);
+    else
+        for (int32_t y = to.top; y < to.bottom; ++y)
+            move(y);
+}
+
+} // namespace
+
+bool CScreenList::MoveDrawnArea(const CDrawable* owner, const RECT& area, int32_t dx, int32_t dy) {
+    const RECT a = Cut(area, RECT{0, 0, GetDisplayWidth(), GetDisplayHeight()});
+    // The frame's 3D pass draws nothing of its own (the screens' extra drawing is empty): what
+    // is drawn there is drawn by the screens' children, which are handled below.
+    if (ForceRedraw() || m_redrawAll || m_screens.empty() || a.left >= a.right || a.top >= a.bottom ||
+        std::abs(dx) >= a.right - a.left || std::abs(dy) >= a.bottom - a.top)
+        return false;
+    // Only a child of the top screen: a screen over it would have its pixels moved too.
+    CScreen* screen = m_screens.back();
+    int32_t index = -1;
+    for (int32_t i = 0; i < screen->GetChildCount() && index < 0; ++i)
+        if (screen->GetChild(i) == owner) index = i;
+    if (index < 0 || !screen->IsVisible()) return false;
+    const RECT kept{a.left + std::max(dx, 0), a.top + std::max(dy, 0), a.right + std::min(dx, 0),
+                    a.bottom + std::min(dy, 0)};
+    RynLockInfo info{};
+    if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return false;
+    if (a.right > info.width || a.bottom > info.height) {
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return false;
+    }
+    MoveRows(info, kept, dx, dy);
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    // The front buffer gets the moved part now: the flip copies only the redraw region.
+    {
+        RynRect clip{};
+        ryn_GetClipRect_r(&clip);
+        const int32_t mode = ryn_Get2dClippingMode();
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(kept.left, kept.top, kept.right, kept.bottom);
+        const int32_t source = ryn_SetRenderSource(RYN_BACK_BUFFER);
+        const int32_t dest = ryn_SetRenderDest(RYN_FRONT_BUFFER);
+        ryn_Blt_RC(0);
+        ryn_SetRenderSource(source);
+        ryn_SetRenderDest(dest);
+        ryn_SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
+        ryn_Set2dClippingMode(mode);
+    }
+    // What came into view.
+    if (dx > 0) InvalidateRect(RECT{a.left, a.top, kept.left, a.bottom});
+    if (dx < 0) InvalidateRect(RECT{kept.right, a.top, a.right, a.bottom});
+    if (dy > 0) InvalidateRect(RECT{a.left, a.top, a.right, kept.top});
+    if (dy < 0) InvalidateRect(RECT{a.left, kept.bottom, a.right, a.bottom});
+    // What is drawn over the owner stays where it is: drawn again there and where the move
+    // took its old pixels.
+    auto overlay = [&](const RECT& r) {
+        const RECT here = Cut(r, a);
+        if (here.left < here.right && here.top < here.bottom) InvalidateRect(here);
+        const RECT moved = Cut(RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, a);
+        if (moved.left < moved.right && moved.top < moved.bottom) InvalidateRect(moved);
+    };
+    for (int32_t i = index + 1; i < screen->GetChildCount(); ++i) {
+        const CDrawable* child = screen->GetChild(i);
+        if (!child || !(child->IsVisible() || child->IsChanged())) continue;
+        RECT r;
+        screen->ChildArea(i, r);
+        overlay(r);
+    }
+    std::vector<RECT> over;
+    screen->AreasDrawnOverChildren(over);
+    for (const RECT& r : over)
+        overlay(r);
+    overlay(m_drawnTooltip);
+    overlay(m_drawnCursor);
+    return true;
+}
+
 void CScreenList::PrepareClipping() {
     if (!ForceRedraw()) {
         ryn_SetActiveClipper(g_FrameState.redrawClippers[g_FrameState.currentClipper]);
@@ -244,12 +340,22 @@ int32_t CScreenList::Frame() {
         if (m_mode3D) s->DrawExtra(RYN_BACK_BUFFER);
         s->ClearChanged();
     }
-    if (CScreen* top = GetActiveScreen()) top->DrawTooltip(RYN_BACK_BUFFER);
+    m_drawnTooltip = m_drawnCursor = RECT{0, 0, 0, 0};
+    if (CScreen* top = GetActiveScreen()) {
+        top->DrawTooltip(RYN_BACK_BUFFER);
+        if (top->IsTooltipShown()) top->GetTooltipRect(m_drawnTooltip);
+    }
     if (m_mode3D) End3DPass();
 
     if (cursor) {
-        cursor->Draw(RYN_BACK_BUFFER, mouse.x - hotspot.x, mouse.y - hotspot.y, 0);
+        const int32_t x = mouse.x - hotspot.x, y = mouse.y - hotspot.y;
+        cursor->Draw(RYN_BACK_BUFFER, x, y, 0);
         cursor->ClearDirty();
+        // The pixel of slack on each side that its redraw takes too.
+        if (cursor->IsVisible())
+            m_drawnCursor = RECT{x + cursor->GetX() - 1, y + cursor->GetY() - 1,
+                                 x + cursor->GetX() + cursor->GetWidth() + 1,
+                                 y + cursor->GetY() + cursor->GetHeight() + 1};
     }
     Flip();
     return result;
@@ -380,6 +486,7 @@ void CScreenList::Reset() {
     m_currentCursor = 0;
     m_hubScreen = nullptr;
     m_redrawAll = true;
+    m_drawnCursor = m_drawnTooltip = RECT{0, 0, 0, 0};
 }
 
 void ResetScreenSystem() {

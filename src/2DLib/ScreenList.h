@@ -77,6 +77,14 @@ public:
     void InvalidateRect(const RECT& rect);
     void ExcludeRect(const RECT& rect);
     void AddToRedraw(const Point3& origin, CDrawable* drawable);
+    // For a drawable whose picture scrolled by (dx, dy) display pixels within `area`, which it
+    // covers whole (`owner`, a child of the top screen): moves what the back buffer shows there
+    // by that much in both buffers and adds to the redraw region the strips that came into view
+    // and whatever is drawn over the owner (the screen's later children and its own overlays,
+    // the tooltip, the cursor), where it stands and where the move took its pixels. False, and
+    // nothing moved, when the picture is not to be kept (everything is redrawn this frame, the
+    // owner under another screen or moved by all of its size).
+    bool MoveDrawnArea(const CDrawable* owner, const RECT& area, int32_t dx, int32_t dy);
 
     // One frame; -2 without a screen or once quitting, else the top screen's modal result.
     int32_t Frame();
@@ -125,6 +133,8 @@ private:
     CDrawable* m_cursors[2] = {nullptr, nullptr};
     Point3 m_hotspots[2]{};
     Point3 m_lastCursorPos{-1, -1, -1};
+    // Where the last frame drew the cursor and the tooltip (empty: nowhere).
+    RECT m_drawnCursor{0, 0, 0, 0}, m_drawnTooltip{0, 0, 0, 0};
     int32_t m_currentCursor = 0;
     bool m_mode3D = true;
     bool m_inputLocked = false;

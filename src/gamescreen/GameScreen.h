@@ -193,6 +193,7 @@ public:
     CString GetClassName() const override { return "CGameScreen"; }
     void OnKey(UINT character, UINT repeat, UINT flags) override;
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    void AreasDrawnOverChildren(std::vector<RECT>& out) const override;
     void Update() override { GameTick(); }
     int32_t GetModalResult() override { return FrameStep(); }
     void OnLButtonDown(UINT flags, int32_t x, int32_t y) override;

@@ -55,6 +55,7 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr uint32_t kDayLengths[6] = {120, 90, 60, 30, 20, 900};
 constexpr int32_t kTooltipsOption = 6;
+constexpr int32_t kNewsLineHeight = 18; // the rows of the news lines under the bar
 
 int64_t MoneyStepSize(int64_t displayed, int64_t target) {
     const int64_t d = std::llabs((displayed - target) / 10);
@@ -687,6 +688,13 @@ void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     DrawTopBar(dest, Point3{x + GetX(), y + GetY(), z});
 }
 
+void CGameScreen::AreasDrawnOverChildren(std::vector<RECT>& out) const {
+    // The bar's texts and the news lines under the bar's frame, with a line's height to spare.
+    const int32_t lines = std::min(kNewsLines, std::max(m_eventNews.GetCount(), m_letterNews.GetCount()));
+    const int32_t bottom = m_frame[kObenLinks800].GetHeight() + (lines + 1) * kNewsLineHeight;
+    out.push_back(RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + bottom});
+}
+
 void CGameScreen::RefreshFleetCounts() {
     const int32_t counts[4] = {g_FleetManager.localShipsInPort, g_FleetManager.localShipsAtSea,
                                g_FleetManager.localConvoysInPort, g_FleetManager.localConvoysAtSea};
@@ -748,7 +756,7 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
     }
     const CRynFont* newsFont = GetFont(0);
     const int32_t top = m_frame[kObenLinks800].GetHeight();
-    const int32_t lineHeight = 18;
+    const int32_t lineHeight = kNewsLineHeight;
     const TextMeasure measure = [newsFont](const std::string& s) { return newsFont->GetTextWidth(s); };
     const int32_t view = ViewWidth();
     for (int32_t i = 0; newsFont && i < kNewsLines; ++i) {

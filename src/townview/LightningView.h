@@ -12,6 +12,7 @@
 
 #include "2DLib/Drawable.h"
 #include "townview/SiegeScene.h"
+#include "townview/DirtyTiles.h"
 #include "townview/TownAtmosphere.h"
 #include "townview/TownRemarks.h"
 #include "townview/WaterRipples.h"
@@ -101,6 +102,12 @@ public:
     bool SetSize(const Point3& size) override;
     using CDrawable::SetSize;
     void Draw(int32_t dest, int32_t x = 0, int32_t y = 0, int32_t z = 0) override;
+    // What changed is kept in tiles: the redraw region gets the changed tiles, not the
+    // rectangle bounding them all.
+    void SetDirtyRect(const RECT& rect) override;
+    void ClearDirty() override;
+    void AddToRedrawRegion(const Point3& origin) override;
+    const CDirtyTiles& GetDirtyTiles() const { return m_dirtyTiles; }
     bool SetVisible(bool visible) override;
     void Update() override;
     void GetTooltipText(CString& out, int32_t stateIndex) const override;
@@ -489,6 +496,9 @@ private:
     // Moves the kept ground with the scroll: what stays in view is kept and only the strips
     // that came into view are drawn again, unless the ground changed meanwhile.
     void ScrollGroundLayer();
+    // Before a frame is drawn after a scroll: moves the picture the screen still shows by the
+    // scroll, so that only what came into view and what changed is drawn again.
+    void MoveShownPicture(const Point3& origin);
     void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer);
     void EdgeScroll(uint32_t now);
     void AnimateVisibleObjects();
@@ -615,8 +625,12 @@ private:
 
     // Placement and mouse.
     uint16_t m_placeLet = 0;
-    uint64_t m_groundLook = 0;              // what the ground layer was drawn for
-    int32_t m_layerCol = 0, m_layerRow = 0; // the scroll the ground layer shows
+    CDirtyTiles m_dirtyTiles;
+    std::vector<RECT> m_redrawRects; // the marked tiles as rectangles, kept between frames
+    void MarkDirtyTiles(const RECT& viewRect);
+    uint64_t m_groundLook = 0;                // what the ground layer was drawn for
+    int32_t m_layerCol = 0, m_layerRow = 0;   // the scroll the ground layer shows
+    int32_t m_shownCol = -1, m_shownRow = -1; // the scroll of the picture on the screen
     uint32_t m_placeTint = kPlaceAllowed;
     int32_t m_placeCol = -1, m_placeRow = -1;
     std::vector<uint8_t> m_siteMask;

@@ -169,9 +169,9 @@ bool CLightningView::ScrollTo(int32_t a, int32_t b) {
     if (a == m_scrollCol && b == m_scrollRow) return false;
     m_scrollCol = a;
     m_scrollRow = b;
+    // The previous scroll stays: the next frame moves what is kept by the difference, and the
+    // picture on the screen with it.
     UpdateSceneOrigin();
-    // The previous scroll stays: the next frame moves what is kept by the difference.
-    if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
     return true;
 }
 
@@ -198,10 +198,7 @@ bool CLightningView::ScrollStep(uint32_t direction) {
     default:
         break;
     }
-    if (moved) {
-        UpdateSceneOrigin();
-        if (GetWidth() > 0 && GetHeight() > 0) Invalidate();
-    }
+    if (moved) UpdateSceneOrigin();
     return moved;
 }
 

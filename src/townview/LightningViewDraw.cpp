@@ -23,17 +23,54 @@ bool CLightningView::InvalidateSceneRect(const RECT& r) {
     const int32_t right = std::min<int32_t>(r.right, GetX() + GetWidth());
     const int32_t bottom = std::min<int32_t>(r.bottom, GetY() + GetHeight());
     if (left >= right || top >= bottom) return false;
-    // The view's own dirty rectangle (relative to the view) grows to hold it; the
-    // screen adds it to the redraw region wherever the screen itself stands.
+    // The tiles under it are marked, and the view's dirty rectangle (relative to the view)
+    // grows to hold it; the screen adds the marked tiles to the redraw region wherever the
+    // screen itself stands.
     RECT r2{left - GetX(), top - GetY(), right - GetX(), bottom - GetY()};
+    MarkDirtyTiles(r2);
     if (IsDirty()) {
         RECT d;
         GetDirtyRect(d);
         r2 = RECT{std::min(r2.left, d.left), std::min(r2.top, d.top), std::max(r2.right, d.right),
                   std::max(r2.bottom, d.bottom)};
     }
-    SetDirtyRect(r2);
+    CDrawable::SetDirtyRect(r2);
     return true;
+}
+
+void CLightningView::MarkDirtyTiles(const RECT& r) {
+    m_dirtyTiles.SetSize(GetWidth(), GetHeight());
+    // The redraw region takes a dirty rectangle with a pixel more to the right and below.
+    m_dirtyTiles.Mark(RECT{r.left, r.top, r.right + 1, r.bottom + 1});
+}
+
+void CLightningView::SetDirtyRect(const RECT& rect) {
+    CDrawable::SetDirtyRect(rect);
+    if (!IsRectEmpty(rect)) MarkDirtyTiles(rect);
+}
+
+void CLightningView::ClearDirty() {
+    CDrawable::ClearDirty();
+    m_dirtyTiles.Clear();
+}
+
+void CLightningView::AddToRedrawRegion(const Point3& origin) {
+    if (m_shownCol != m_scrollCol || m_shownRow != m_scrollRow) MoveShownPicture(origin);
+    if (GetFullRedrawCount() < kRedrawRegionCount || !IsDirty()) {
+        CDrawable::AddToRedrawRegion(origin);
+        return;
+    }
+    RECT d;
+    GetDirtyRect(d);
+    const int32_t left = origin.x + GetX(), top = origin.y + GetY();
+    std::vector<RECT>& rects = m_redrawRects;
+    m_dirtyTiles.Rects(rects);
+    for (const RECT& t : rects) {
+        const RynRect r{left + std::max<int32_t>(t.left, d.left), top + std::max<int32_t>(t.top, d.top),
+                        left + std::min<int32_t>(t.right, d.right + 1),
+                        top + std::min<int32_t>(t.bottom, d.bottom + 1)};
+        if (r.left < r.right && r.top < r.bottom) ryn_AddClipRect_r(&r);
+    }
 }
 
 bool CLightningView::InvalidateBackgroundRect(const RECT& r) {
@@ -75,6 +112,48 @@ void CLightningView::ScrollGroundLayer() {
     GetTileViewPos(-m_scrollCol, -m_scrollRow, newX, newY);
     m_background->Scroll(oldX - newX, oldY - newY);
     m_groundLook = GroundLook(m_scrollCol, m_scrollRow, false);
+}
+
+void CLightningView::MoveShownPicture(const Point3& origin) {
+    const int32_t col = m_shownCol, row = m_shownRow;
+    m_shownCol = m_scrollCol;
+    m_shownRow = m_scrollRow;
+    const int32_t w = GetWidth(), h = GetHeight();
+    // How far a fixed cell moved on the screen.
+    int32_t oldX, oldY, newX, newY;
+    GetTileViewPos(-col, -row, oldX, oldY);
+    GetTileViewPos(-m_scrollCol, -m_scrollRow, newX, newY);
+    const int32_t dx = newX - oldX, dy = newY - oldY;
+    // What was marked before the scroll left its old pixels moved along: both are drawn again.
+    RECT d{0, 0, 0, 0};
+    if (IsDirty()) {
+        GetDirtyRect(d);
+        d = RECT{std::max<int32_t>(std::min<int32_t>(d.left, d.left + dx), 0),
+                 std::max<int32_t>(std::min<int32_t>(d.top, d.top + dy), 0),
+                 std::min<int32_t>(std::max<int32_t>(d.right, d.right + dx), w),
+                 std::min<int32_t>(std::max<int32_t>(d.bottom, d.bottom + dy), h)};
+        m_dirtyTiles.SetSize(w, h);
+        m_dirtyTiles.Spread(dx, dy);
+    }
+    int64_t marked = 0;
+    if (IsDirty()) {
+        m_dirtyTiles.Rects(m_redrawRects);
+        for (const RECT& t : m_redrawRects)
+            marked += int64_t{t.right - t.left} * (t.bottom - t.top);
+    }
+    // Nothing worth moving when that and the strips that came into view are about all of it.
+    const int64_t area = int64_t{w} * h;
+    const int64_t kept = int64_t{std::max(w - std::abs(dx), 0)} * std::max(h - std::abs(dy), 0) - marked;
+    // The building being placed and the drag outline stand still over the moving scene, and
+    // open parchments are cut out of it.
+    const bool movable = col >= 0 && row >= 0 && m_cols > 0 && kept * 10 > area && !m_placeLet &&
+                         m_dragState == 0 && !CParchmentBase::IsAnyOpen();
+    const int32_t left = origin.x + GetX(), top = origin.y + GetY();
+    if (!movable || !g_ScreenList.MoveDrawnArea(this, RECT{left, top, left + w, top + h}, dx, dy)) {
+        Invalidate();
+        return;
+    }
+    if (IsDirty()) CDrawable::SetDirtyRect(d);
 }
 
 void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t sx, int32_t sy,
@@ -186,6 +265,8 @@ bool CLightningView::RenderGroundLayer() {
 void CLightningView::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     CDrawable::Draw(dest, x, y, z);
     if (!IsVisible() || GetWidth() <= 0 || GetHeight() <= 0) return;
+    m_shownCol = m_scrollCol;
+    m_shownRow = m_scrollRow;
     const RynRect rect{x + GetX(), y + GetY(), x + GetX() + GetWidth(), y + GetY() + GetHeight()};
     if (!ryn_IsRectInClippingRegion(&rect)) return;
     const CParchmentFreeClip underParchments(RECT{rect.left, rect.top, rect.right, rect.bottom});

@@ -814,14 +814,27 @@ TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
 // finds the kind of its alpha from the changed parts only; drawing from it must still give
 // the pixels a look at the whole texture gives, whether it was empty (soft pixels appear)
 // or opaque, after one change or after more than the parts it keeps track of.
+// However a texture's pixels change (filled over, drawn over from a picture, whole or
+// stretched, copied from the back buffer, whose alpha is what blending left there), it draws
+// as after a look at all of its pixels.
 TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
+    enum class How { Fill, Sprite, Stretched, FromTheBackBuffer };
     const struct {
         uint32_t start;
         int32_t changes;
-    } cases[] = {{0x00000000u, 1}, {0x00000000u, 70}, {0xFF00A040u, 1}, {0xFF00A040u, 70}};
+        How how;
+    } cases[] = {{0x00000000u, 1, How::Fill},      {0x00000000u, 70, How::Fill},
+                 {0xFF00A040u, 1, How::Fill},      {0xFF00A040u, 70, How::Fill},
+                 {0xFF00A040u, 3, How::Sprite},    {0xFF00A040u, 70, How::Sprite},
+                 {0xFF00A040u, 3, How::Stretched}, {0xFF00A040u, 1, How::FromTheBackBuffer},
+                 {0x00000000u, 3, How::Sprite}};
     constexpr int32_t w = 16, h = 4;
+    // Half see-through, half empty.
+    const uint32_t sprite = MakeTexture(2, 1, {0x80FF0000u, 0x00000000u});
+    ASSERT_NE(sprite, 0u);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.start << std::dec << " " << c.changes);
+        SCOPED_TRACE(testing::Message() << std::hex << c.start << std::dec << " " << c.changes << " "
+                                        << static_cast<int>(c.how));
         const uint32_t texture = MakeTexture(w, h, std::vector<uint32_t>(size_t(w * h), c.start));
         ASSERT_NE(texture, 0u);
         auto drawAt = [&](int32_t y) {
@@ -833,10 +846,35 @@ TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
             ryn_DrawBitmapRect(0, 0, 0, y, w, h);
         };
         drawAt(0); // the kind is known from here on
+        if (c.how == How::FromTheBackBuffer) {
+            RynLockInfo info{};
+            ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+            info.pixels[2 * h * (info.pitch / 4)] = 0x00FF0000u;
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        }
         ryn_SetRenderDest(static_cast<int32_t>(texture));
-        ryn_SetConstantColor(0x80FF0000u);
-        for (int32_t k = 0; k < c.changes; ++k)
-            ryn_FillSolidRect(4 + k % 8, 1 + k % 2, 2, 1);
+        ryn_SetConstantColor(c.how == How::Fill ? 0x80FF0000u : 0xFFFFFFFFu);
+        for (int32_t k = 0; k < c.changes; ++k) {
+            const int32_t x = 4 + k % 8, y = 1 + k % 2;
+            switch (c.how) {
+            case How::Fill:
+                ryn_FillSolidRect(x, y, 2, 1);
+                break;
+            case How::Sprite:
+                ryn_SetRenderSource(static_cast<int32_t>(sprite));
+                ryn_DrawBitmapRect(0, 0, x, y, 2, 1);
+                break;
+            case How::Stretched:
+                ryn_SetRenderSource(static_cast<int32_t>(sprite));
+                ryn_StretchBitmapRect(0, 0, 2, 1, x, y, 4, 2);
+                break;
+            case How::FromTheBackBuffer:
+                ryn_SetRenderSource(RYN_BACK_BUFFER);
+                ryn_DrawBitmapRect(0, 2 * h, x, y, 2, 1);
+                break;
+            }
+        }
+        ryn_SetConstantColor(0xFFFFFFFF);
         drawAt(0);
         (void)Pixel(static_cast<int32_t>(texture), 0, 0); // locked: looked at whole next time
         drawAt(h);
@@ -846,6 +884,7 @@ TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
         EXPECT_NE(Back(4, 1), c.start & 0xFFFFFFu) << "the change shows";
         ryn_FreeMemoryTexture(texture);
     }
+    ryn_FreeMemoryTexture(sprite);
 }
 
 TEST_F(RynTest, DrawingIntoATextureStaysInsideIt) {

@@ -33,6 +33,7 @@
 #include "townview/TownAtmosphere.h"
 #include "townview/TownMap.h"
 #include "support/ShownTown.h"
+#include "support/TenYearTown.h"
 #include "townview/TownPopulation.h"
 #include "townview/Mauer.h"
 #include "townview/SceneBackground.h"
@@ -1784,6 +1785,23 @@ std::vector<uint32_t> DisplayPixels() {
     return out;
 }
 
+// The whole screen stack drawn afresh over black, as a frame draws it (the tooltip and the
+// cursor last), and what the display then shows.
+std::vector<uint32_t> StackDrawnAfresh(CScreen& top, int32_t width, int32_t height) {
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, width, height);
+    const int32_t dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
+    const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
+    ryn_FillSolidRect(0, 0, width, height);
+    ryn_SetConstantColor(colour);
+    top.Draw(RYN_BACK_BUFFER);
+    top.DrawTooltip(RYN_BACK_BUFFER);
+    if (CDrawable* cursor = g_ScreenList.GetCurrentCursor())
+        cursor->Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+    ryn_SetRenderDest(dest);
+    return DisplayPixels();
+}
+
 // The view on a screen of the screen list with a picture over it and a pointer, each frame a
 // frame of the list.
 struct ViewOnScreen {
@@ -1800,25 +1818,15 @@ struct ViewOnScreen {
         g_FrameClock.SetManualTime(g_FrameClock.Now() + ms);
         g_ScreenList.Frame();
     }
-    std::vector<uint32_t> DrawnAfresh() {
-        ryn_Set2dClippingMode(RYN_CLIP_RECT);
-        ryn_SetClipRect(0, 0, 800, 600);
-        const uint32_t colour = ryn_SetConstantColor(0xFF000000u);
-        ryn_FillSolidRect(0, 0, 800, 600);
-        ryn_SetConstantColor(colour);
-        hub.Draw(RYN_BACK_BUFFER);
-        hub.DrawTooltip(RYN_BACK_BUFFER);
-        cursor.Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
-        return DisplayPixels();
-    }
+    std::vector<uint32_t> DrawnAfresh() { return StackDrawnAfresh(hub, 800, 600); }
     TestScreen hub;
     TestDrawable over{420, 300, 90, 70, 0xFF8040C0u}, cursor{0, 0, 14, 20, 0xFFF0F0F0u};
 };
 
-// A frame draws again only what changed, and scrolled frames what came into view: with
-// townsfolk walking, a ship sailing in, rings spreading on the water (they bend the picture
-// as it is drawn, also in frames without a water step), a picture over the view and the
-// pointer moving, each frame shows exactly what drawing everything afresh shows.
+// A scrolled frame keeps the picture on the screen, moved by the scroll, and draws again only
+// what came into view and what changed: with townsfolk walking, a ship sailing in, rings
+// spreading on the water, a picture over the view and the pointer moving, each frame shows
+// exactly what drawing everything afresh shows.
 TEST_F(TownSceneTest, AScrolledFrameShowsWhatAFreshDrawShows) {
     uint16_t ship = 0;
     ASSERT_NO_FATAL_FAILURE(EnterWithAShipSailingIn(*view, ship));
@@ -1856,6 +1864,111 @@ TEST_F(TownSceneTest, AScrolledFrameShowsWhatAFreshDrawShows) {
     }
     EXPECT_GT(moved, 30);
     EXPECT_GT(rings, 0u) << "the water moved";
+}
+
+// Two figures moving at opposite corners of the view have only the tiles under them drawn
+// again, not the rectangle that holds both; a whole-view change still takes all of it.
+TEST_F(TownSceneTest, ChangesFarApartRedrawOnlyTheTilesUnderThem) {
+    const int32_t T = CDirtyTiles::kTile;
+    const uint32_t clipper = ryn_CreateClipper();
+    auto region = [&](const std::function<void()>& change) {
+        ryn_SetActiveClipper(clipper);
+        // Past the frames in which a drawable is drawn whole, the view's picture standing.
+        do
+            view->AddToRedrawRegion(Point3{});
+        while (view->GetFullRedrawCount() < kRedrawRegionCount);
+        view->ClearDirty();
+        change();
+        ryn_ResetClipper();
+        view->AddToRedrawRegion(Point3{});
+        ryn_Set2dClippingMode(RYN_CLIP_REGION);
+        ryn_SetClipRect(0, 0, 800, 600);
+    };
+    const int32_t x = view->GetX(), y = view->GetY(), w = view->GetWidth(), h = view->GetHeight();
+    auto shown = [](int32_t px, int32_t py) {
+        return ryn_IsRectInClippingRegion_4i(px, py, px + 1, py + 1) != 0;
+    };
+    region([&] {
+        view->InvalidateSceneRect(RECT{x + 5, y + 5, x + 25, y + 45});
+        view->InvalidateSceneRect(RECT{x + w - 30, y + h - 20, x + w - 2, y + h - 2});
+    });
+    EXPECT_TRUE(shown(x + 5, y + 5));
+    EXPECT_TRUE(shown(x + w - 3, y + h - 3));
+    EXPECT_TRUE(shown(x + T - 1, y + T - 1)) << "the whole tile";
+    EXPECT_FALSE(shown(x + w / 2, y + h / 2)) << "between them";
+    EXPECT_FALSE(shown(x + T + 1, y + 5));
+    EXPECT_FALSE(shown(x + 5, y + h - 3));
+    region([&] { view->Redraw(true); });
+    for (const auto& [px, py] :
+         {std::pair{x, y}, std::pair{x + w / 2, y + h / 2}, std::pair{x + w - 1, y + h - 1}})
+        EXPECT_TRUE(shown(px, py)) << px << "," << py;
+    ryn_SetActiveClipper(0);
+    ryn_FreeClipper(clipper);
+}
+
+// In a large town after ten years of play, at the largest and the smallest screen: hundreds
+// of townsfolk, carts and ships, the water and the weather, the view scrolled about and the
+// pointer moving over it; every frame shows what a fresh draw shows, the view's bottom edge and
+// the water included.
+TEST(TenYearTownSceneTest, EveryFrameShowsWhatAFreshDrawShows) {
+    for (const auto& [width, height] : {std::pair{1920, 1200}, std::pair{800, 600}}) {
+        ten_year_town::TownScene scene(width, height, false);
+        ASSERT_TRUE(scene.Open(ten_year_town::Game::TenYears)) << width;
+        CLightningView& view = *g_pLightningView;
+        const struct {
+            uint32_t direction;
+            int32_t steps;
+        } path[] = {{0, 0}, {64, 1}, {0, 0}, {128, 1}, {0, 0}, {0, 0}, {192, 2}, {0, 1}, {0, 0}, {64, 3}};
+        for (size_t k = 0; k < 6 * std::size(path); ++k) {
+            for (int32_t s = 0; s < path[k % std::size(path)].steps; ++s)
+                view.ScrollStep(path[k % std::size(path)].direction);
+            g_MousePos = POINT{width / 4 + static_cast<int32_t>(k % 5) * width / 10,
+                               height / 3 + static_cast<int32_t>(k % 7) * height / 12};
+            scene.Frame();
+            const std::vector<uint32_t> shown = DisplayPixels();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(Differing(shown, StackDrawnAfresh(*scene.hub, width, height)), 0u)
+                << width << "x" << height << ", frame " << k;
+        }
+    }
+}
+
+// With next to nothing moving, a scroll of one column draws again only the column that came into
+// view and the little that changed: most of what the screen showed stays, moved along.
+TEST_F(TownSceneTest, AStillViewScrolledByAColumnDrawsOnlyTheColumnThatCameIntoView) {
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+    details[3] = details[5] = details[6] = 0; // no waves, birds or pulse
+    view->ApplyOptions(details);
+    view->Creatures().RemoveAll(true);
+    view->ScrollTo(view->GetCols() / 3, view->GetRows() / 3);
+    ViewOnScreen screen(view);
+    screen.over.SetVisible(false);
+    screen.cursor.SetSize(0, 0, 0);
+    g_MousePos = POINT{790, 20};
+    for (int32_t k = 0; k < 4; ++k)
+        screen.Frame(0);
+    // A mark on every pixel of the view: what the frame does not draw keeps it.
+    constexpr uint32_t kMark = 0xFF123456u;
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, 800, 600);
+    const uint32_t colour = ryn_SetConstantColor(kMark);
+    ryn_FillSolidRect(0, 40, 600, 560);
+    ryn_SetConstantColor(colour);
+    ASSERT_TRUE(view->ScrollStep(64));
+    screen.Frame(0);
+    const std::vector<uint32_t> shown = DisplayPixels();
+    int64_t kept = 0;
+    for (int32_t y = 40; y < 600; ++y)
+        for (int32_t x = 0; x < 600; ++x)
+            kept += shown[static_cast<size_t>(y) * 800 + x] == kMark;
+    EXPECT_GT(kept, int64_t{600 - view->GetTileW()} * 560 * 3 / 4);
+    EXPECT_LE(kept, int64_t{600 - view->GetTileW()} * 560);
+    // Where the frame drew, it drew what a fresh draw shows.
+    const std::vector<uint32_t> fresh = screen.DrawnAfresh();
+    size_t wrong = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        wrong += shown[i] != kMark && shown[i] != fresh[i];
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(TownSceneTest, EnteringTheTownShowsAShipSailingInAlongItsHarbourRoute) {
