@@ -121,7 +121,9 @@ BENCHMARK(BM_FrameCopyReference)
     ->Args({800, 600, 1})
     ->Unit(benchmark::kMillisecond);
 
-// What the program holds with the town view shown after 30 frames (run it alone, in its own
+// What the program holds with the town view of the ten-year game shown at 1920x1200, every
+// figure and the water on: after its first frame, and after two and a half seconds of frames,
+// when pictures decoded ahead that nothing drew have been let go (run it alone, in its own
 // process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds).
 void BM_TownViewMemory(benchmark::State& state) {
     for (auto _ : state) {
@@ -130,11 +132,13 @@ void BM_TownViewMemory(benchmark::State& state) {
             state.SkipWithError("the town view did not open");
             return;
         }
-        for (int i = 0; i < 30; ++i)
+        state.counters["first_frame_rss_MB"] = double(ReadProcessMemory().now) / 1024.0;
+        for (int i = 0; i < 150; ++i)
             scene.Frame();
         const ProcessMemory m = ReadProcessMemory();
         state.counters["town_view_rss_MB"] = double(m.now) / 1024.0;
         state.counters["peak_rss_MB"] = double(m.peak) / 1024.0;
+        scene.Count(state);
     }
 }
 BENCHMARK(BM_TownViewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

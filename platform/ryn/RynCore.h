@@ -112,6 +112,10 @@ struct Surface {
     std::shared_ptr<const std::vector<uint8_t>> encoded;
     uint32_t encodedFlags = 0, encodedKey = 0;
     uint64_t lastUse = 0;
+    // Decoded ahead of its first use (by a hint or beside another picture of its set) at this
+    // frame; a decode not taken up for a while is let go until the picture is needed.
+    bool ahead = false;
+    uint64_t aheadSince = 0;
     AlphaKind Kind();
     // The blend mode the texture was loaded with (RYN_BLEND_*), normal when none.
     uint32_t OwnBlend() const;
@@ -227,11 +231,13 @@ Surface* TextureEntry(uint32_t handle);
 
 // Pictures: a surface of the file's size whose pixels decode when first needed; false when the
 // bytes are no picture. Prefetch starts the decode on a worker thread; Finish completes it
-// (waiting for a worker that has it). DropUnused lets pictures unused since `before` go.
+// (waiting for a worker that has it). DropUnused lets pictures unused since `before` go;
+// DropUnclaimed the decodes made ahead before `before` that nothing has drawn since.
 bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, Surface& out);
 void PrefetchPicture(Surface& s);
 void FinishPicture(Surface& s);
 void DropUnusedPictures(uint64_t before);
+void DropUnclaimedPictures(uint64_t before);
 
 // The rectangles that drawing into `target` may touch: the clipping mode's region for the
 // two buffers, the surface's bounds for a texture. `extra` further limits them when given.

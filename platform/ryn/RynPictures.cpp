@@ -3,6 +3,8 @@
 // few worker threads decode others meanwhile.
 #include "RynCore.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -112,6 +114,7 @@ void Pend(Surface& s) {
     job->flags = s.encodedFlags;
     job->key = s.encodedKey;
     s.job = std::move(job);
+    s.ahead = false;
 }
 
 } // namespace
@@ -149,6 +152,9 @@ bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t fla
 
 void PrefetchPicture(Surface& s) {
     if (!s.job) return;
+    // Asked for again, the decode counts as wanted from now on.
+    s.ahead = true;
+    s.aheadSince = Lib().presents;
     std::unique_lock<std::mutex> lock(s.job->mutex);
     if (s.job->state != PictureJob::State::Waiting) return;
     lock.unlock();
@@ -158,6 +164,7 @@ void PrefetchPicture(Surface& s) {
 void FinishPicture(Surface& s) {
     if (!s.job) return;
     const std::shared_ptr<PictureJob> job = std::move(s.job);
+    s.ahead = false;
     if (!job->Run()) job->Wait();
     if (job->ok && job->out.width == s.width && job->out.height == s.height) {
         s.pixels = std::move(job->out.pixels);
@@ -171,13 +178,42 @@ void FinishPicture(Surface& s) {
     s.encoded.reset();
 }
 
+namespace {
+
+// Freed pixels sit in the allocator's arenas (the decoders' threads have their own): a drop
+// that freed much hands the pages back.
+void GiveBack(size_t bytes) {
+    if (bytes >= 1024 * 1024) malloc_trim(0);
+}
+
+} // namespace
+
+void DropUnclaimedPictures(uint64_t before) {
+    size_t freed = 0;
+    for (auto& [handle, surface] : Lib().textures) {
+        Surface& s = *surface;
+        if (!s.ahead || !s.job || s.aheadSince >= before) continue;
+        {
+            // One still waiting or being decoded is looked at again later.
+            std::lock_guard<std::mutex> lock(s.job->mutex);
+            if (s.job->state != PictureJob::State::Done) continue;
+            freed += s.job->out.pixels.size() * sizeof(uint32_t);
+        }
+        Pend(s);
+    }
+    GiveBack(freed);
+}
+
 void DropUnusedPictures(uint64_t before) {
+    size_t freed = 0;
     for (auto& [handle, surface] : Lib().textures) {
         Surface& s = *surface;
         if (s.job || !s.encoded || s.lastUse >= before || s.pixels.empty()) continue;
+        freed += s.pixels.size() * sizeof(uint32_t);
         s.pixels.Release();
         Pend(s);
     }
+    GiveBack(freed);
 }
 
 } // namespace ryn

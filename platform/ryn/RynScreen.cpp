@@ -309,6 +309,10 @@ void Present() {
     constexpr uint64_t kKeepFrames = 3600;
     if (++lib.presents % 256 == 0 && lib.presents > kKeepFrames)
         DropUnusedPictures(lib.presents - kKeepFrames);
+    // Pictures decoded ahead and not drawn within a second of frames were guessed wrong.
+    constexpr uint64_t kAheadFrames = 60;
+    if (lib.presents % 8 == 0 && lib.presents > kAheadFrames)
+        DropUnclaimedPictures(lib.presents - kAheadFrames);
 }
 
 bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {

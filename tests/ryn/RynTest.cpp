@@ -570,12 +570,16 @@ TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
 TEST_F(RynTest, PicturesKeepTheirPixelsAcrossLongUnusedStretches) {
     // A picture decodes when first drawn and may give its memory back when not drawn for
     // many frames: drawn again it shows the same pixels, its size is known all along, and a
-    // picture changed after its load keeps the change.
+    // picture changed after its load keeps the change. A picture decoded ahead on a hint and
+    // then not drawn for a while lets that decode go and decodes again when drawn.
     const uint32_t key = 0x00FF00;
     WritePng("pattern.png", 4, 1, {0xFF102030, 0xFF00FF00, 0x80405060, 0x00000000});
     const uint32_t previousKey = ryn_SetColorKey(key);
     const uint32_t picture = ryn_LoadMemoryTexture("pattern.png", 7);
+    const uint32_t ahead = ryn_LoadMemoryTexture("pattern.png", 7);
     ryn_SetColorKey(previousKey);
+    ASSERT_NE(ahead, 0u);
+    ASSERT_EQ(ryn_PrefetchTexture(ahead), 1);
     const uint32_t changed = ryn_LoadMemoryTexture("pattern.png", 3);
     ASSERT_NE(picture, 0u);
     ASSERT_NE(changed, 0u);
@@ -597,14 +601,23 @@ TEST_F(RynTest, PicturesKeepTheirPixelsAcrossLongUnusedStretches) {
     for (int32_t x = 0; x < 4; ++x)
         first.push_back(Back(x, 0));
     EXPECT_EQ(first[1], 0x0000FFu); // the colour key of the load, not of the draw
+    for (int32_t frame = 0; frame < 200; ++frame)
+        ryn_SwapBuffer(2);
+    draw(ahead, 3);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(Back(x, 3), first[size_t(x)]) << x;
+    ASSERT_EQ(ryn_PrefetchTexture(ahead), 1);
     for (int32_t frame = 0; frame < 8000; ++frame)
         ryn_SwapBuffer(2);
     ASSERT_EQ(ryn_GetTextureInfo(picture, &info), 1);
     EXPECT_EQ(info.width, 4);
     draw(picture, 1);
     draw(changed, 2);
-    for (int32_t x = 0; x < 4; ++x)
+    draw(ahead, 4);
+    for (int32_t x = 0; x < 4; ++x) {
         EXPECT_EQ(Back(x, 1), first[size_t(x)]) << x;
+        EXPECT_EQ(Back(x, 4), first[size_t(x)]) << x;
+    }
     EXPECT_EQ(Back(0, 2), 0xABCDEFu);
 }
 
