@@ -71,10 +71,26 @@ private:
 
 struct PictureJob;
 
+// A picture mostly empty keeps only its pixels that are not zero: for each row the runs of
+// them (a few zero pixels between two runs stay inside one), one after another in `pixels`.
+// Row y's runs are runs[rowRuns[y]] up to runs[rowRuns[y + 1]], left to right.
+struct PackedRun {
+    uint16_t x, n;
+    uint32_t at;
+};
+struct PackedPixels {
+    std::vector<uint32_t> rowRuns;
+    std::vector<PackedRun> runs;
+    std::vector<uint32_t> pixels;
+};
+
 struct Surface {
     int32_t width = 0;
     int32_t height = 0;
     PixelBuffer pixels;
+    // Instead of `pixels`, for a picture not changed since its decode: only the sprite draws
+    // read this form; any other use unpacks it into `pixels` first (Texture, Target).
+    std::unique_ptr<const PackedPixels> packed;
     uint32_t flags = 0;
     std::string file; // the file it was loaded from, empty for created ones
     bool isBuffer = false;
@@ -117,6 +133,7 @@ struct Surface {
     bool ahead = false;
     uint64_t aheadSince = 0;
     AlphaKind Kind();
+    bool Decoded() const { return !pixels.empty() || packed; }
     // The blend mode the texture was loaded with (RYN_BLEND_*), normal when none.
     uint32_t OwnBlend() const;
 };
@@ -226,6 +243,9 @@ void ResetLibrary();
 // The surface of a render target or texture handle, null when there is none.
 Surface* Target(int32_t target);
 Surface* Texture(uint32_t handle);
+// The same for a sprite draw, which reads packed pictures as they are.
+Surface* DrawSource(int32_t target);
+Surface* Picture(uint32_t handle);
 // The texture's surface with its size but perhaps not yet its pixels (for size queries).
 Surface* TextureEntry(uint32_t handle);
 
@@ -238,6 +258,10 @@ void PrefetchPicture(Surface& s);
 void FinishPicture(Surface& s);
 void DropUnusedPictures(uint64_t before);
 void DropUnclaimedPictures(uint64_t before);
+// Keeps a decoded picture packed when that takes much less memory; Unpack gives it its rows
+// back (drawing what is queued first, which may read the packed form).
+bool PackPixels(Surface& s);
+void Unpack(Surface& s);
 
 // The rectangles that drawing into `target` may touch: the clipping mode's region for the
 // two buffers, the surface's bounds for a texture. `extra` further limits them when given.
@@ -258,6 +282,10 @@ bool WritePng(const Surface& surface, const std::string& path);
 void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t blend, uint32_t colour,
               AlphaKind kind);
 void SpanFill(uint32_t* dst, int32_t count, uint32_t blend, uint32_t colour);
+// SpanDraw of `count` pixels from row y, column x of `src`, packed or not: pixels a packed
+// picture leaves out are zero, which leaves the destination as it is in every blend.
+void SpanDrawFrom(uint32_t* dst, const Surface& src, int32_t x, int32_t y, int32_t count, uint32_t blend,
+                  uint32_t colour, AlphaKind kind);
 uint32_t BlendPixel(uint32_t dst, uint32_t src, uint32_t blend);
 
 // Runs fn over the rows [top, bottom) in bands, on several threads when the area is large

@@ -32,6 +32,7 @@ struct PictureJob {
         }
         Surface s;
         const bool decoded = DecodeImage(bytes->data(), bytes->size(), flags, key, s);
+        if (decoded) PackPixels(s);
         {
             std::lock_guard<std::mutex> lock(mutex);
             out = std::move(s);
@@ -168,7 +169,10 @@ void FinishPicture(Surface& s) {
     if (!job->Run()) job->Wait();
     if (job->ok && job->out.width == s.width && job->out.height == s.height) {
         s.pixels = std::move(job->out.pixels);
-        s.kindKnown = false;
+        s.packed = std::move(job->out.packed);
+        s.kind = job->out.kind;
+        s.kindKnown = job->out.kindKnown;
+        s.kindFrom.clear();
         s.kindFromAll = true;
         return;
     }
@@ -208,9 +212,11 @@ void DropUnusedPictures(uint64_t before) {
     size_t freed = 0;
     for (auto& [handle, surface] : Lib().textures) {
         Surface& s = *surface;
-        if (s.job || !s.encoded || s.lastUse >= before || s.pixels.empty()) continue;
-        freed += s.pixels.size() * sizeof(uint32_t);
+        if (s.job || !s.encoded || s.lastUse >= before || !s.Decoded()) continue;
+        freed +=
+            s.pixels.size() * sizeof(uint32_t) + (s.packed ? s.packed->pixels.size() * sizeof(uint32_t) : 0);
         s.pixels.Release();
+        s.packed.reset();
         Pend(s);
     }
     GiveBack(freed);

@@ -99,7 +99,7 @@ void Surface::Touch(const RynRect& r) {
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;
-    if (kindKnown) return kind;
+    if (kindKnown || packed) return kind;
     bool allOpaque = true;
     bool binary = true;
     auto scan = [&](const uint32_t* p, size_t n) {
@@ -128,6 +128,71 @@ AlphaKind Surface::Kind() {
     kindFromAll = false;
     kindFrom.clear();
     return kind;
+}
+
+bool PackPixels(Surface& s) {
+    if (s.pixels.empty() || s.Kind() == AlphaKind::Opaque) return false;
+    // Empty stretches shorter than this cost less inside a run than as a run of their own.
+    constexpr int32_t kGap = 8;
+    auto p = std::make_unique<PackedPixels>();
+    p->rowRuns.reserve(static_cast<size_t>(s.height) + 1);
+    const int32_t w = s.width;
+    for (int32_t y = 0; y < s.height; ++y) {
+        p->rowRuns.push_back(static_cast<uint32_t>(p->runs.size()));
+        const uint32_t* row = s.Row(y);
+        int32_t x = 0;
+        while (x < w) {
+            while (x < w && row[x] == 0)
+                ++x;
+            if (x == w) break;
+            const int32_t start = x;
+            int32_t end = x;
+            while (x < w) {
+                if (row[x] != 0) {
+                    end = ++x;
+                    continue;
+                }
+                int32_t z = x;
+                while (z < w && row[z] == 0 && z - x < kGap)
+                    ++z;
+                if (z == w || z - x >= kGap) break;
+                x = z;
+            }
+            p->runs.push_back(PackedRun{static_cast<uint16_t>(start), static_cast<uint16_t>(end - start),
+                                        static_cast<uint32_t>(p->pixels.size())});
+            p->pixels.insert(p->pixels.end(), row + start, row + end);
+            x = end;
+        }
+    }
+    p->rowRuns.push_back(static_cast<uint32_t>(p->runs.size()));
+    const size_t packedBytes = p->pixels.size() * sizeof(uint32_t) + p->runs.size() * sizeof(PackedRun) +
+                               p->rowRuns.size() * sizeof(uint32_t);
+    // Packing pays only when it saves a good part; drawing from runs costs a little per row.
+    if (packedBytes * 4 > s.pixels.size() * sizeof(uint32_t) * 3) return false;
+    p->runs.shrink_to_fit();
+    p->pixels.shrink_to_fit();
+    s.packed = std::move(p);
+    s.pixels.Release();
+    return true;
+}
+
+void Unpack(Surface& s) {
+    if (!s.packed) return;
+    DrawQueued();
+    const std::unique_ptr<const PackedPixels> p = std::move(s.packed);
+    const AlphaKind kind = s.Kind();
+    if (!s.Allocate(s.width, s.height, 0)) {
+        s.width = s.height = 0;
+        s.encoded.reset();
+        return;
+    }
+    for (int32_t y = 0; y < s.height; ++y)
+        for (uint32_t r = p->rowRuns[size_t(y)]; r < p->rowRuns[size_t(y) + 1]; ++r) {
+            const PackedRun& run = p->runs[r];
+            std::memcpy(s.Row(y) + run.x, p->pixels.data() + run.at, size_t(run.n) * sizeof(uint32_t));
+        }
+    s.kind = kind;
+    s.kindKnown = true;
 }
 
 uint32_t Surface::OwnBlend() const {
@@ -381,6 +446,24 @@ void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t blend, uin
     }
 }
 
+void SpanDrawFrom(uint32_t* dst, const Surface& src, int32_t x, int32_t y, int32_t n, uint32_t blend,
+                  uint32_t colour, AlphaKind kind) {
+    if (!src.packed) {
+        SpanDraw(dst, src.Row(y) + x, n, blend, colour, kind);
+        return;
+    }
+    const PackedPixels& p = *src.packed;
+    const PackedRun* first = p.runs.data() + p.rowRuns[size_t(y)];
+    const PackedRun* last = p.runs.data() + p.rowRuns[size_t(y) + 1];
+    const PackedRun* r =
+        std::partition_point(first, last, [x](const PackedRun& run) { return run.x + run.n <= x; });
+    const int32_t end = x + n;
+    for (; r != last && r->x < end; ++r) {
+        const int32_t a = std::max<int32_t>(r->x, x), b = std::min<int32_t>(r->x + r->n, end);
+        SpanDraw(dst + (a - x), p.pixels.data() + r->at + (a - r->x), b - a, blend, colour, kind);
+    }
+}
+
 void SpanFill(uint32_t* dst, int32_t n, uint32_t blend, uint32_t colour) {
     if (n <= 0) return;
     const bool normal = blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE;
@@ -569,8 +652,8 @@ void DrawQueued() {
             const int32_t a = std::max(q.area.top, from), b = std::min(q.area.bottom, to);
             const int32_t n = q.area.right - q.area.left;
             for (int32_t y = a; y < b; ++y)
-                SpanDraw(q.dst->Row(y) + q.area.left, q.src->Row(y + q.dy) + q.area.left + q.dx, n, q.blend,
-                         q.colour, q.kind);
+                SpanDrawFrom(q.dst->Row(y) + q.area.left, *q.src, q.area.left + q.dx, y + q.dy, n, q.blend,
+                             q.colour, q.kind);
         }
     };
     const int64_t rows = int64_t(bottom) - top;
@@ -644,8 +727,8 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
                     __builtin_prefetch(ahead, 1);
                     __builtin_prefetch(ahead + n - 1, 1);
                 }
-                const uint32_t* s = from->Row(static_cast<int32_t>(sy + (y - dy))) + (sx + (c.left - dx));
-                SpanDraw(dst->Row(y) + c.left, s, n, blend, colour, kind);
+                SpanDrawFrom(dst->Row(y) + c.left, *from, static_cast<int32_t>(sx + (c.left - dx)),
+                             static_cast<int32_t>(sy + (y - dy)), n, blend, colour, kind);
             }
         });
     }

@@ -54,6 +54,12 @@ Surface* TextureEntry(uint32_t handle) {
 }
 
 Surface* Texture(uint32_t handle) {
+    Surface* s = Picture(handle);
+    if (s && s->packed) Unpack(*s);
+    return s;
+}
+
+Surface* Picture(uint32_t handle) {
     Surface* s = TextureEntry(handle);
     if (!s) return nullptr;
     if (s->job) {
@@ -74,6 +80,10 @@ Surface* Target(int32_t target) {
     if (target == RYN_FRONT_BUFFER) return lib.front.pixels.empty() ? nullptr : &lib.front;
     if (target > 0) return Texture(static_cast<uint32_t>(target));
     return nullptr;
+}
+
+Surface* DrawSource(int32_t target) {
+    return target > 0 ? Picture(static_cast<uint32_t>(target)) : Target(target);
 }
 
 bool ReadGameFile(const char* file, std::vector<uint8_t>& out) {

@@ -32,7 +32,8 @@ uint32_t Load(const char* file, uint32_t flags) {
 }
 
 int32_t Reload(uint32_t texture, const char* file, uint32_t flags) {
-    Surface* existing = Texture(texture);
+    // The old pixels are replaced unseen: no need to decode them first.
+    Surface* existing = TextureEntry(texture);
     if (!existing) return 0;
     Surface s;
     if (!LoadSurface(file, flags, s)) return 0;
@@ -169,7 +170,7 @@ int32_t ryn_ChangePalette_impl(uint32_t, const uint32_t*) {
 }
 
 uint32_t ryn_ChangeTextureFlags_impl(uint32_t texture, uint32_t flags) {
-    Surface* s = Texture(texture);
+    Surface* s = TextureEntry(texture);
     if (!s) return 0;
     // Only the blend mode can change after loading; the pixels keep their alpha.
     const uint32_t previous = s->flags;

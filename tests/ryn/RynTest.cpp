@@ -529,6 +529,85 @@ TEST_F(RynTest, OpaqueAndEmptyRunsOfASpriteGiveThePixelsOfTheBlend) {
     }
 }
 
+TEST_F(RynTest, AMostlyEmptyPictureDrawsThePixelsOfTheSamePictureMadeInMemory) {
+    // A picture loaded from a file may keep only its pixels that are not empty; drawn whole,
+    // in pieces that start and end inside its runs, clipped, in every blend, tinted, into the
+    // back buffer and into a texture, it must give the pixels of the same picture made in
+    // memory, and a lock must read its pixels as the file gives them.
+    constexpr int32_t w = 48, h = 12;
+    std::vector<uint32_t> sprite(size_t(w * h), 0);
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const uint32_t alphas[] = {0xFF, 0x80, 0x01, 0x00, 0xFE};
+    for (int32_t y = 0; y < h; ++y) {
+        if (y == 4) continue; // an empty row
+        for (int32_t x = int32_t(next(6)); x < w;) {
+            const int32_t solid = y == 9 ? w : 1 + int32_t(next(5));
+            for (int32_t k = 0; k < solid && x < w; ++k, ++x)
+                sprite[size_t(y * w + x)] = alphas[next(5)] << 24 | (0x10305070u + uint32_t(x * 0x010203));
+            x += 1 + int32_t(next(14)); // empty stretches short and long
+        }
+    }
+    WritePng("sparse.png", w, h, sprite);
+    const uint32_t loaded = ryn_LoadMemoryTexture("sparse.png", 3);
+    const uint32_t made = MakeTexture(w, h, sprite);
+    ASSERT_NE(loaded, 0u);
+    ASSERT_NE(made, 0u);
+    struct Piece {
+        int32_t x, y, w, h;
+    } pieces[] = {{0, 0, w, h}, {5, 1, 17, 9}, {13, 0, 1, h}, {0, 3, w, 1}, {31, 6, 17, 6}};
+    struct Blend {
+        uint32_t mode, tint;
+    } blends[] = {{RYN_BLEND_TEXTURE, 0xFFFFFFFF},
+                  {RYN_BLEND_NORMAL, 0x80FFC0A0},
+                  {RYN_BLEND_ADD, 0xFFFFFFFF},
+                  {RYN_BLEND_MULTIPLY, 0xFFA0A0A0},
+                  {RYN_BLEND_PSX, 0xFFFFFFFF}};
+    const uint32_t into[2] = {ryn_CreateMemoryTexture(w, h, 3), ryn_CreateMemoryTexture(w, h, 3)};
+    for (const Blend& b : blends)
+        for (const Piece& p : pieces)
+            for (bool clipped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "blend " << b.mode << " piece " << p.x << "," << p.y << " "
+                                                << p.w << "x" << p.h << (clipped ? " clipped" : ""));
+                Clear(0xFF406080);
+                const uint32_t previous = ryn_SetBlendMode(b.mode);
+                ryn_SetConstantColor(b.tint);
+                // Rows 0-11 from the file, rows 20-31 from memory; the clip cuts through runs.
+                ryn_SetClipRect(clipped ? 7 : 0, 0, clipped ? 29 : kWidth, kHeight);
+                for (int32_t k = 0; k < 2; ++k) {
+                    ryn_SetRenderSource(static_cast<int32_t>(k == 0 ? loaded : made));
+                    ryn_SetRenderDest(RYN_BACK_BUFFER);
+                    ryn_DrawBitmapRect(p.x, p.y, p.x + 3, p.y + 20 * k, p.w, p.h);
+                    ryn_SetRenderDest(static_cast<int32_t>(into[k]));
+                    ryn_SetConstantColor(0xFFFFFFFF);
+                    ryn_SetBlendMode(RYN_BLEND_NORMAL);
+                    ryn_SetConstantColor(0xFF300000);
+                    ryn_FillSolidRect(0, 0, w, h);
+                    ryn_SetBlendMode(b.mode);
+                    ryn_SetConstantColor(b.tint);
+                    ryn_DrawBitmapRect(p.x, p.y, p.x, p.y, p.w, p.h);
+                }
+                ryn_SetRenderDest(RYN_BACK_BUFFER);
+                ryn_SetClipRect(0, 0, kWidth, kHeight);
+                ryn_SetBlendMode(previous);
+                ryn_SetConstantColor(0xFFFFFFFF);
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < kWidth; ++x)
+                        ASSERT_EQ(Back(x, y), Back(x, y + 20)) << x << "," << y;
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x)
+                        ASSERT_EQ(Pixel(static_cast<int32_t>(into[0]), x, y),
+                                  Pixel(static_cast<int32_t>(into[1]), x, y))
+                            << x << "," << y;
+            }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(Pixel(static_cast<int32_t>(loaded), x, y), sprite[size_t(y * w + x)]) << x << "," << y;
+}
+
 TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
     const uint32_t key = 0xFF00FF;
     WritePng("keyed.png", 4, 1, {0xFF000000 | key, 0xFF112233, 0xFF000000 | key, 0x40445566});
