@@ -124,10 +124,12 @@ BENCHMARK(BM_FrameCopyReference)
 // What the program holds with the town view of the ten-year game shown at 1920x1200, every
 // figure and the water on: after its first frame, and after two and a half seconds of frames,
 // when pictures decoded ahead that nothing drew have been let go (run it alone, in its own
-// process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds).
+// process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds). 0: on the
+// dummy driver, as the main menu is measured; 1: shown in a window (when a display is there),
+// with what the window's renderer holds besides.
 void BM_TownViewMemory(benchmark::State& state) {
     for (auto _ : state) {
-        TownScene scene(1920, 1200, false);
+        TownScene scene(1920, 1200, state.range(0) == 1);
         if (!scene.Open(Game::TenYears)) {
             state.SkipWithError("the town view did not open");
             return;
@@ -141,7 +143,12 @@ void BM_TownViewMemory(benchmark::State& state) {
         scene.Count(state);
     }
 }
-BENCHMARK(BM_TownViewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TownViewMemory)
+    ->ArgName("0dummy1shown")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // "Start" of a new game (its lead days run) or the load of the ten-year save, to the first
 // frame of the town view, with the program at the new-game or load screen: graphics started,

@@ -71,6 +71,19 @@ private:
 
 struct PictureJob;
 
+// Where a picture's file comes from when it decodes: its bytes kept in memory, or read again
+// from the archive member it was loaded from (an open archive does not change under it, and
+// the file's own checksums tell whether the bytes read are the ones loaded).
+struct EncodedPicture {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    uint32_t archive = 0;
+    std::string member;
+    size_t size = 0;
+    uint64_t fingerprint = 0;
+    // The file's bytes, null when they are no longer to be had as they were loaded.
+    std::shared_ptr<const std::vector<uint8_t>> Bytes() const;
+};
+
 // A picture mostly empty keeps only its pixels that are not zero: for each row the runs of
 // them (a few zero pixels between two runs stay inside one), one after another in `pixels`.
 // Row y's runs are runs[rowRuns[y]] up to runs[rowRuns[y + 1]], left to right.
@@ -121,11 +134,11 @@ struct Surface {
     std::vector<RynRect> changed;
 
     // A picture loaded from a file decodes when it is first drawn or read: until then `job`
-    // holds the decode and the surface only its size. `encoded` keeps the file's bytes while
-    // the pixels are as the file gives them, so that a picture not used for a while can drop
-    // its pixels and decode again; any change to the pixels forgets them.
+    // holds the decode and the surface only its size. `encoded` keeps where the file's bytes
+    // are while the pixels are as the file gives them, so that a picture not used for a while
+    // can drop its pixels and decode again; any change to the pixels forgets it.
     std::shared_ptr<PictureJob> job;
-    std::shared_ptr<const std::vector<uint8_t>> encoded;
+    std::shared_ptr<const EncodedPicture> encoded;
     uint32_t encodedFlags = 0, encodedKey = 0;
     uint64_t lastUse = 0;
     // Decoded ahead of its first use (by a hint or beside another picture of its set) at this
@@ -253,7 +266,9 @@ Surface* TextureEntry(uint32_t handle);
 // bytes are no picture. Prefetch starts the decode on a worker thread; Finish completes it
 // (waiting for a worker that has it). DropUnused lets pictures unused since `before` go;
 // DropUnclaimed the decodes made ahead before `before` that nothing has drawn since.
-bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, Surface& out);
+// A picture read from an archive member (`archive` not 0) keeps no bytes: it reads them again.
+bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, uint32_t archive,
+                 const char* member, Surface& out);
 void PrefetchPicture(Surface& s);
 void FinishPicture(Surface& s);
 void DropUnusedPictures(uint64_t before);
@@ -269,6 +284,8 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
 
 // Whole-file reads through the current archive container (0: plain files).
 bool ReadGameFile(const char* file, std::vector<uint8_t>& out);
+// The same from the container given (any thread).
+bool ReadArchiveFile(uint32_t container, const char* file, std::vector<uint8_t>& out);
 // Decodes an image into a surface, applying the texture flags; false for a bad image.
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out);
 // The same with the colour key given (a picture decoded later uses the key of its load).

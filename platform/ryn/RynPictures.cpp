@@ -15,7 +15,7 @@ namespace ryn {
 
 // One decode: queued, taken by a worker or by the thread that needs the pixels, done.
 struct PictureJob {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const EncodedPicture> source;
     uint32_t flags = 0, key = 0;
     std::mutex mutex;
     std::condition_variable done;
@@ -31,7 +31,8 @@ struct PictureJob {
             state = State::Running;
         }
         Surface s;
-        const bool decoded = DecodeImage(bytes->data(), bytes->size(), flags, key, s);
+        const std::shared_ptr<const std::vector<uint8_t>> bytes = source->Bytes();
+        const bool decoded = bytes && DecodeImage(bytes->data(), bytes->size(), flags, key, s);
         if (decoded) PackPixels(s);
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -111,7 +112,7 @@ DecodePool& Pool() {
 
 void Pend(Surface& s) {
     auto job = std::make_shared<PictureJob>();
-    job->bytes = s.encoded;
+    job->source = s.encoded;
     job->flags = s.encodedFlags;
     job->key = s.encodedKey;
     s.job = std::move(job);
@@ -131,9 +132,30 @@ bool WholePng(const std::vector<uint8_t>& b) {
            std::memcmp(b.data() + b.size() - 12, kEnd, 12) == 0;
 }
 
+uint32_t BigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The checksums of the file's header chunk and of its last chunk before the end: the
+// compressed pixels of another picture give others.
+uint64_t Fingerprint(const std::vector<uint8_t>& b) {
+    if (b.size() < 33) return 0;
+    return uint64_t(BigEndian(b.data() + 29)) << 32 | BigEndian(b.data() + b.size() - 16);
+}
+
 } // namespace
 
-bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, Surface& out) {
+std::shared_ptr<const std::vector<uint8_t>> EncodedPicture::Bytes() const {
+    if (bytes) return bytes;
+    auto read = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadArchiveFile(archive, member.c_str(), *read) || read->size() != size || !WholePng(*read) ||
+        Fingerprint(*read) != fingerprint)
+        return nullptr;
+    return read;
+}
+
+bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, uint32_t archive,
+                 const char* member, Surface& out) {
     if (!bytes) return false;
     // Other kinds of image decode at once.
     if (!WholePng(*bytes)) return DecodeImage(bytes->data(), bytes->size(), flags, out);
@@ -143,7 +165,16 @@ bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t fla
     s.width = w;
     s.height = h;
     s.flags = flags;
-    s.encoded = std::move(bytes);
+    auto encoded = std::make_shared<EncodedPicture>();
+    if (archive && member && *member) {
+        encoded->archive = archive;
+        encoded->member = member;
+        encoded->size = bytes->size();
+        encoded->fingerprint = Fingerprint(*bytes);
+    } else {
+        encoded->bytes = std::move(bytes);
+    }
+    s.encoded = std::move(encoded);
     s.encodedFlags = flags;
     s.encodedKey = Lib().colourKey;
     Pend(s);

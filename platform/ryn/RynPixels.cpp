@@ -30,10 +30,12 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
 bool PixelBuffer::Assign(size_t count, uint32_t fill) {
     Release();
     if (count == 0) return true;
-    constexpr size_t kHugePage = 2u * 1024 * 1024;
+    constexpr size_t kHugePage = 2u * 1024 * 1024, kPage = 4096;
     const size_t bytes = count * sizeof(uint32_t);
     if (bytes >= kHugePage) {
-        const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        // Mapped to the small page: the whole huge pages inside take huge pages, and the tail
+        // costs only what it holds.
+        const size_t mapped = (bytes + kPage - 1) / kPage * kPage;
         void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
         ::madvise(p, mapped, MADV_HUGEPAGE);

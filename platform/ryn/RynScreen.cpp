@@ -87,10 +87,13 @@ Surface* DrawSource(int32_t target) {
 }
 
 bool ReadGameFile(const char* file, std::vector<uint8_t>& out) {
+    return ReadArchiveFile(Lib().archive, file, out);
+}
+
+bool ReadArchiveFile(uint32_t container, const char* file, std::vector<uint8_t>& out) {
     if (!file || !*file) return false;
     const void* data = nullptr;
     uint32_t size = 0;
-    const uint32_t container = Lib().archive;
     const uint32_t mapping = arc_CreateMemMapped(container, file, &data, &size);
     if (!mapping) return false;
     const bool ok = data && size > 0 && size <= kMaxFileBytes;

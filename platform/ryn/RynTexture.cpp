@@ -20,7 +20,7 @@ bool LoadSurface(const char* file, uint32_t flags, Surface& out) {
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     if (!ReadGameFile(file, *bytes)) return false;
     // Only the size is read now; the pixels decode when the picture is first needed.
-    if (!LoadPicture(std::move(bytes), flags, out)) return false;
+    if (!LoadPicture(std::move(bytes), flags, Lib().archive, file, out)) return false;
     out.file = file;
     return true;
 }

@@ -727,6 +727,16 @@ TEST_F(RynTest, TexturesLoadFromTheArchiveSetForTheLibrary) {
     // Container 0 is plain files, where there is no such file.
     EXPECT_EQ(ryn_SetArchive(0), container);
     EXPECT_EQ(ryn_LoadMemoryTexture("bilder/ball.png", 3), 0u);
+    // The picture reads its pixels from the archive it was loaded from, whichever is set when
+    // it is first drawn, and again after it gave its memory back for a long unused stretch.
+    Clear(0xFF0000FF);
+    ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 2, 2);
+    EXPECT_EQ(Back(1, 1), 0x00FF00u);
+    for (int32_t frame = 0; frame < 8000; ++frame)
+        ryn_SwapBuffer(2);
+    ryn_DrawBitmapRect(0, 0, 4, 0, 2, 2);
+    EXPECT_EQ(Back(5, 1), 0x00FF00u);
     arc_ReleaseContainer(container);
 }
 
