@@ -277,6 +277,23 @@ void DropUnclaimedPictures(uint64_t before);
 // back (drawing what is queued first, which may read the packed form).
 bool PackPixels(Surface& s);
 void Unpack(Surface& s);
+// Builds a decoded picture from its rows as they come, packed while packing pays, so that a
+// mostly empty picture never holds all its rows whole.
+class RowPacker {
+public:
+    RowPacker(Surface& out, int32_t width, int32_t height);
+    // The next row, in the library's pixels; false when memory ran out.
+    bool Add(const uint32_t* row);
+    // After the last row: `out` holds the picture, packed or whole, and its alpha kind.
+    bool Finish();
+
+private:
+    bool Spill();
+    Surface& out_;
+    int32_t w_, h_, y_ = 0;
+    PackedPixels p_;
+    bool whole_ = false, allOpaque_ = true, binary_ = true;
+};
 
 // The rectangles that drawing into `target` may touch: the clipping mode's region for the
 // two buffers, the surface's bounds for a texture. `extra` further limits them when given.
@@ -290,6 +307,8 @@ bool ReadArchiveFile(uint32_t container, const char* file, std::vector<uint8_t>&
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out);
 // The same with the colour key given (a picture decoded later uses the key of its load).
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t key, Surface& out);
+// The same for a picture that decodes when first needed: packed where that pays (PackPixels).
+bool DecodePicture(const uint8_t* data, size_t size, uint32_t flags, uint32_t key, Surface& out);
 // The size an image file declares, false when it is no image.
 bool ImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);
 // Writes a surface as PNG to a native path.

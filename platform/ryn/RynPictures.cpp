@@ -32,8 +32,7 @@ struct PictureJob {
         }
         Surface s;
         const std::shared_ptr<const std::vector<uint8_t>> bytes = source->Bytes();
-        const bool decoded = bytes && DecodeImage(bytes->data(), bytes->size(), flags, key, s);
-        if (decoded) PackPixels(s);
+        const bool decoded = bytes && DecodePicture(bytes->data(), bytes->size(), flags, key, s);
         {
             std::lock_guard<std::mutex> lock(mutex);
             out = std::move(s);

@@ -165,17 +165,15 @@ bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out)
     return DecodeImage(data, size, flags, Lib().colourKey, out);
 }
 
-bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
-    if (!data || size == 0 || size > kMaxFileBytes) return false;
-    Surface s;
-    if (!DecodeRgba(data, size, s)) return false;
+namespace {
+
+// RGBA bytes to the library's ARGB words in place, as the texture flags take the alpha: each
+// pixel is read before it is written.
+void ToLibraryPixels(uint32_t* pixels, size_t count, uint32_t flags, uint32_t colourKey) {
     const bool useAlpha = (flags & (RYN_TEX_ALPHA | RYN_TEX_COLORKEY | RYN_TEX_ALPHAMASK)) != 0;
     const bool keyed = (flags & RYN_TEX_COLORKEY) != 0;
     const bool mask = (flags & RYN_TEX_ALPHAMASK) != 0;
     const uint32_t key = colourKey & 0x00FFFFFFu;
-    // RGBA bytes to the library's ARGB words in place: each pixel is read before it is written.
-    uint32_t* pixels = s.pixels.data();
-    const size_t count = s.pixels.size();
     for (size_t i = 0; i < count; ++i) {
         uint8_t p[4];
         std::memcpy(p, pixels + i, 4);
@@ -185,6 +183,69 @@ bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colo
         if (mask) a = a >= 128 ? 255 : 0;
         pixels[i] = (a << 24) | rgb;
     }
+}
+
+#ifdef RYN_HAVE_SPNG
+// A PNG decoded row by row into a RowPacker, so that a mostly empty picture never holds all its
+// rows whole; false when the file wants the whole-picture path (or is damaged).
+bool DecodePngRows(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    if (!ctx) return false;
+    struct Guard {
+        spng_ctx* ctx;
+        ~Guard() { spng_ctx_free(ctx); }
+    } guard{ctx};
+    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
+    if (spng_set_png_buffer(ctx, data, size) != 0) return false;
+    spng_ihdr ihdr{};
+    if (spng_get_ihdr(ctx, &ihdr) != 0) return false;
+    // Interlaced rows come in passes: those take the whole-picture path.
+    if ((ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) || ihdr.interlace_method != 0)
+        return false;
+    if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
+        int64_t(ihdr.width) * ihdr.height > kMaxPixels)
+        return false;
+    size_t bytes = 0;
+    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 ||
+        bytes != size_t(ihdr.width) * ihdr.height * 4)
+        return false;
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+        return false;
+    const int32_t w = static_cast<int32_t>(ihdr.width), h = static_cast<int32_t>(ihdr.height);
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    Surface s;
+    RowPacker packer(s, w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        const int r = spng_decode_row(ctx, row.data(), row.size() * sizeof(uint32_t));
+        // The last row may say so.
+        if (r != 0 && !(r == SPNG_EOI && y == h - 1)) return false;
+        ToLibraryPixels(row.data(), row.size(), flags, colourKey);
+        if (!packer.Add(row.data())) return false;
+    }
+    if (!packer.Finish()) return false;
+    s.flags = flags;
+    out = std::move(s);
+    return true;
+}
+#endif
+
+} // namespace
+
+bool DecodePicture(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+#ifdef RYN_HAVE_SPNG
+    if (DecodePngRows(data, size, flags, colourKey, out)) return true;
+#endif
+    if (!DecodeImage(data, size, flags, colourKey, out)) return false;
+    PackPixels(out);
+    return true;
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+    Surface s;
+    if (!DecodeRgba(data, size, s)) return false;
+    ToLibraryPixels(s.pixels.data(), s.pixels.size(), flags, colourKey);
     s.flags = flags;
     out = std::move(s);
     return true;

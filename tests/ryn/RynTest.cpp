@@ -762,7 +762,9 @@ TEST_F(RynTest, BadImagesAreRefused) {
 }
 
 // The pictures the library decodes must be the pixels stb gives for the same file, whichever
-// decoder the library was built with: every picture of the game, and each kind stb writes.
+// decoder the library was built with: every picture of the game, and each kind stb writes,
+// decoded at once from memory and as the program loads its pictures (decoded when first
+// needed, row by row, perhaps packed).
 TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
     std::vector<std::pair<std::string, std::string>> files;
     const int32_t w = 37, h = 5; // odd sizes leave partial filter bytes at each row's end
@@ -775,8 +777,11 @@ TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
             static_cast<std::string*>(to)->append(static_cast<const char*>(data), size_t(size));
         };
         ASSERT_NE(stbi_write_png_to_func(append, &png, w, h, comp, samples.data(), w * comp), 0);
-        files.emplace_back("written with " + std::to_string(comp) + " channels", std::move(png));
+        const std::string file = "written" + std::to_string(comp) + ".png";
+        std::ofstream(file, std::ios::binary) << png;
+        files.emplace_back(file, std::move(png));
     }
+    const size_t written = files.size();
     int err = 0;
     zip_t* z = zip_open(KORVADINE_GAME_DIR "/q9arch0_eng.cpr", ZIP_RDONLY, &err);
     ASSERT_NE(z, nullptr) << "the game's archive is built with the program";
@@ -795,32 +800,49 @@ TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
     }
     zip_discard(z);
     ASSERT_GT(files.size(), 100u);
+    // The game's pictures load through the archive when the test program exports its archive
+    // layer (see TexturesLoadFromTheArchiveSetForTheLibrary), the written ones as plain files.
+    const bool throughArchive = dlsym(RTLD_DEFAULT, "_Z19arc_CreateMemMappedjPKcPPKvPj") != nullptr;
+    const uint32_t container = arc_CreateContainerEx("pictures", 1);
+    ASSERT_NE(arc_AppendArchive(container, KORVADINE_GAME_DIR "/q9arch0_eng.cpr"), 0);
 
-    for (const auto& [name, bytes] : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [name, bytes] = files[i];
         int sw = 0, sh = 0, comp = 0;
         stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &sw, &sh, &comp, 4);
         ASSERT_NE(rgba, nullptr) << name;
-        const uint32_t texture =
-            ryn_LoadTextureFromMem(bytes.data(), static_cast<uint32_t>(bytes.size()), 1 | RYN_TEX_ALPHA);
-        RynLockInfo info{};
-        ASSERT_NE(texture, 0u) << name;
-        ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(texture), &info)) << name;
-        ASSERT_EQ(info.width, sw) << name;
-        ASSERT_EQ(info.height, sh) << name;
-        size_t differing = 0;
-        for (int32_t y = 0; y < sh; ++y)
-            for (int32_t x = 0; x < sw; ++x) {
-                const stbi_uc* p = rgba + (size_t(y) * sw + x) * 4;
-                const uint32_t expected =
-                    (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-                differing += info.pixels[y * (info.pitch / 4) + x] != expected;
-            }
-        EXPECT_EQ(differing, 0u) << name;
-        ryn_UnlockTexture(static_cast<int32_t>(texture));
-        ryn_FreeTexture(texture);
+        uint32_t textures[2] = {
+            ryn_LoadTextureFromMem(bytes.data(), static_cast<uint32_t>(bytes.size()), 1 | RYN_TEX_ALPHA), 0};
+        if (i < written || throughArchive) {
+            ryn_SetArchive(i < written ? 0 : container);
+            textures[1] = ryn_LoadMemoryTexture(name.c_str(), 1 | RYN_TEX_ALPHA);
+            ryn_SetArchive(0);
+            ASSERT_NE(textures[1], 0u) << name;
+        }
+        for (int32_t k = 0; k < 2; ++k) {
+            if (k == 1 && !(i < written || throughArchive)) continue;
+            const uint32_t texture = textures[k];
+            RynLockInfo info{};
+            ASSERT_NE(texture, 0u) << name;
+            ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(texture), &info)) << name;
+            ASSERT_EQ(info.width, sw) << name;
+            ASSERT_EQ(info.height, sh) << name;
+            size_t differing = 0;
+            for (int32_t y = 0; y < sh; ++y)
+                for (int32_t x = 0; x < sw; ++x) {
+                    const stbi_uc* p = rgba + (size_t(y) * sw + x) * 4;
+                    const uint32_t expected =
+                        (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                    differing += info.pixels[y * (info.pitch / 4) + x] != expected;
+                }
+            EXPECT_EQ(differing, 0u) << name << (k == 1 ? " (loaded)" : " (from memory)");
+            ryn_UnlockTexture(static_cast<int32_t>(texture));
+            ryn_FreeTexture(texture);
+        }
         stbi_image_free(rgba);
     }
+    arc_ReleaseContainer(container);
 }
 
 TEST_F(RynTest, StretchScalesBySampling) {
