@@ -70,6 +70,7 @@ private:
 };
 
 struct PictureJob;
+struct PackedLock;
 
 // Where a picture's file comes from when it decodes: its bytes kept in memory, or read again
 // from the archive member it was loaded from (an open archive does not change under it, and
@@ -104,6 +105,8 @@ struct Surface {
     // Instead of `pixels`, for a picture not changed since its decode: only the sprite draws
     // read this form; any other use unpacks it into `pixels` first (Texture, Target).
     std::unique_ptr<const PackedPixels> packed;
+    // A packed picture laid out whole while it is locked (see LockPacked).
+    std::unique_ptr<PackedLock> lock;
     uint32_t flags = 0;
     std::string file; // the file it was loaded from, empty for created ones
     bool isBuffer = false;
@@ -277,6 +280,17 @@ void DropUnclaimedPictures(uint64_t before);
 // back (drawing what is queued first, which may read the packed form).
 bool PackPixels(Surface& s);
 void Unpack(Surface& s);
+// Locks of a packed picture mostly read it (the town view tests the pixel under the pointer):
+// LockPacked lays it out whole and keeps its packed form; UnlockPacked, at the last unlock,
+// packs it again as it was when no pixel changed (true), and otherwise lets the packed form go.
+struct PackedLock {
+    std::unique_ptr<const PackedPixels> packed;
+    std::shared_ptr<const EncodedPicture> encoded;
+    AlphaKind kind = AlphaKind::Blended;
+    int32_t count = 1;
+};
+void LockPacked(Surface& s);
+bool UnlockPacked(Surface& s);
 // Builds a decoded picture from its rows as they come, packed while packing pays, so that a
 // mostly empty picture never holds all its rows whole.
 class RowPacker {

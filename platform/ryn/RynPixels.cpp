@@ -271,6 +271,54 @@ void Unpack(Surface& s) {
     s.kindKnown = true;
 }
 
+void LockPacked(Surface& s) {
+    if (s.lock) {
+        ++s.lock->count;
+        return;
+    }
+    if (!s.packed) return;
+    DrawQueued();
+    auto lock = std::make_unique<PackedLock>();
+    lock->kind = s.Kind();
+    lock->encoded = s.encoded;
+    if (!s.Allocate(s.width, s.height, 0)) return; // Unpack then gives up the picture
+    lock->packed = std::move(s.packed);
+    UnpackRows(*lock->packed, s.height, s);
+    s.kind = lock->kind;
+    s.kindKnown = true;
+    s.lock = std::move(lock);
+}
+
+bool UnlockPacked(Surface& s) {
+    if (!s.lock || --s.lock->count > 0) return false;
+    const std::unique_ptr<PackedLock> lock = std::move(s.lock);
+    const PackedPixels& p = *lock->packed;
+    // Unchanged means every pixel of every run as it was and every other pixel still zero.
+    for (int32_t y = 0; y < s.height; ++y) {
+        const uint32_t* row = s.Row(y);
+        int32_t x = 0;
+        for (uint32_t r = p.rowRuns[size_t(y)]; r < p.rowRuns[size_t(y) + 1]; ++r) {
+            const PackedRun& run = p.runs[r];
+            for (; x < run.x; ++x)
+                if (row[x]) return false;
+            if (std::memcmp(row + run.x, p.pixels.data() + run.at, size_t(run.n) * sizeof(uint32_t)) != 0)
+                return false;
+            x = run.x + run.n;
+        }
+        for (; x < s.width; ++x)
+            if (row[x]) return false;
+    }
+    DrawQueued();
+    s.pixels.Release();
+    s.packed = std::move(lock->packed);
+    s.encoded = lock->encoded;
+    s.kind = lock->kind;
+    s.kindKnown = true;
+    s.kindFromAll = false;
+    s.kindFrom.clear();
+    return true;
+}
+
 uint32_t Surface::OwnBlend() const {
     const uint32_t mode = (flags >> 24) & 7;
     return mode >= RYN_BLEND_NORMAL && mode <= RYN_BLEND_PSX ? mode : RYN_BLEND_NORMAL;

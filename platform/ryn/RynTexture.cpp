@@ -145,17 +145,19 @@ int32_t ryn_GetTextureInfo_impl(uint32_t texture, RynTextureInfo* info) {
 }
 
 int32_t ryn_LockTexture_impl(int32_t target, RynLockInfo* info) {
-    Surface* s = Target(target);
+    Surface* s = target > 0 ? Picture(static_cast<uint32_t>(target)) : Target(target);
     if (!s || !info) return 0;
+    LockPacked(*s);
+    if (s->packed) Unpack(*s); // no memory for the whole rows and the packed form at once
     *info = RynLockInfo{s->pixels.data(), s->width, s->height, s->width * 4};
     s->Touch();
     return 1;
 }
 
 int32_t ryn_UnlockTexture_impl(int32_t target) {
-    Surface* s = Target(target);
+    Surface* s = target > 0 ? Picture(static_cast<uint32_t>(target)) : Target(target);
     if (!s) return 0;
-    s->Touch();
+    if (!UnlockPacked(*s)) s->Touch();
     return 1;
 }
 

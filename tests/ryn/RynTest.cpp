@@ -608,6 +608,70 @@ TEST_F(RynTest, AMostlyEmptyPictureDrawsThePixelsOfTheSamePictureMadeInMemory) {
             ASSERT_EQ(Pixel(static_cast<int32_t>(loaded), x, y), sprite[size_t(y * w + x)]) << x << "," << y;
 }
 
+TEST_F(RynTest, ALockedPictureDrawsWhatTheLockLeftInIt) {
+    // A mostly empty picture read through a lock draws as before; one written through a lock
+    // draws the change, while still locked, after the unlock, and after nested locks, and
+    // keeps it across a long unused stretch.
+    constexpr int32_t w = 40, h = 6;
+    std::vector<uint32_t> sprite(size_t(w * h), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 3 * y; x < 3 * y + 4; ++x)
+            sprite[size_t(y * w + x)] = 0xFF000000u | uint32_t(0x102030 * (x + 1));
+    WritePng("locked.png", w, h, sprite);
+    struct Case {
+        const char* name;
+        int32_t locks;   // nested locks
+        bool write;      // a pixel written through the lock
+        bool drawLocked; // drawn between the write and the unlock
+    } cases[] = {{"read", 1, false, false},
+                 {"read twice", 2, false, false},
+                 {"written", 1, true, false},
+                 {"written and drawn while locked", 1, true, true},
+                 {"written under two locks", 2, true, true}};
+    int32_t row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t texture = ryn_LoadMemoryTexture("locked.png", 3);
+        ASSERT_NE(texture, 0u);
+        std::vector<uint32_t> expected = sprite;
+        RynLockInfo info{};
+        for (int32_t k = 0; k < c.locks; ++k)
+            ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(texture), &info), 1);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(info.pixels[y * (info.pitch / 4) + x], sprite[size_t(y * w + x)]) << x << "," << y;
+        if (c.write) {
+            info.pixels[2 * (info.pitch / 4) + 30] = 0xFF00FF00u; // an empty stretch of a row
+            expected[size_t(2 * w + 30)] = 0xFF00FF00u;
+        }
+        Clear(0xFF0000FF);
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        if (c.drawLocked) {
+            ryn_DrawBitmapRect(0, 0, 0, row, w, h);
+            EXPECT_EQ(Back(30, row + 2), 0x00FF00u);
+        }
+        for (int32_t k = 0; k < c.locks; ++k)
+            ryn_UnlockTexture(static_cast<int32_t>(texture));
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            // Once right after the unlock, once after the picture could give its memory back.
+            if (pass == 1)
+                for (int32_t frame = 0; frame < 4000; ++frame)
+                    ryn_SwapBuffer(2);
+            Clear(0xFF0000FF);
+            ryn_SetRenderSource(static_cast<int32_t>(texture));
+            ryn_DrawBitmapRect(0, 0, 0, row, w, h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t e = expected[size_t(y * w + x)];
+                    ASSERT_EQ(Back(x, row + y), e ? e & 0x00FFFFFFu : 0x0000FFu)
+                        << x << "," << y << " pass " << pass;
+                }
+        }
+        ryn_FreeTexture(texture);
+        row += h;
+    }
+}
+
 TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
     const uint32_t key = 0xFF00FF;
     WritePng("keyed.png", 4, 1, {0xFF000000 | key, 0xFF112233, 0xFF000000 | key, 0x40445566});
