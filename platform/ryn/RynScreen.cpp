@@ -108,27 +108,35 @@ namespace {
 // 8-bit and palette PNGs decode with libspng, about twice as fast as stb; other depths and any
 // file libspng refuses go to stb, whose pixels these equal (no gamma applied, the tRNS chunk
 // taken as alpha, checksums not checked).
-bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+// A libspng reader over the file, its header read: only 8-bit and palette pictures within the
+// size limits, whose decoded size is as their header says.
+struct PngReader {
     spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return false;
-    struct Guard {
-        spng_ctx* ctx;
-        ~Guard() { spng_ctx_free(ctx); }
-    } guard{ctx};
-    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
-    if (spng_set_png_buffer(ctx, data, size) != 0) return false;
     spng_ihdr ihdr{};
-    if (spng_get_ihdr(ctx, &ihdr) != 0) return false;
-    if (ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) return false;
-    if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
-        int64_t(ihdr.width) * ihdr.height > kMaxPixels)
+    ~PngReader() {
+        if (ctx) spng_ctx_free(ctx);
+    }
+    bool Open(const uint8_t* data, size_t size) {
+        if (!ctx) return false;
+        spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
+        if (spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0) return false;
+        if (ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) return false;
+        if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
+            int64_t(ihdr.width) * ihdr.height > kMaxPixels)
+            return false;
+        size_t bytes = 0;
+        return spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0 &&
+               bytes == size_t(ihdr.width) * ihdr.height * 4;
+    }
+};
+
+bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+    PngReader png;
+    if (!png.Open(data, size)) return false;
+    if (!out.Allocate(static_cast<int32_t>(png.ihdr.width), static_cast<int32_t>(png.ihdr.height), 0))
         return false;
-    size_t bytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 ||
-        bytes != size_t(ihdr.width) * ihdr.height * 4)
-        return false;
-    if (!out.Allocate(static_cast<int32_t>(ihdr.width), static_cast<int32_t>(ihdr.height), 0)) return false;
-    return spng_decode_image(ctx, out.pixels.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    return spng_decode_image(png.ctx, out.pixels.data(), out.pixels.size() * 4, SPNG_FMT_RGBA8,
+                             SPNG_DECODE_TRNS) == 0;
 }
 #endif
 
@@ -189,26 +197,11 @@ void ToLibraryPixels(uint32_t* pixels, size_t count, uint32_t flags, uint32_t co
 // A PNG decoded row by row into a RowPacker, so that a mostly empty picture never holds all its
 // rows whole; false when the file wants the whole-picture path (or is damaged).
 bool DecodePngRows(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
-    spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return false;
-    struct Guard {
-        spng_ctx* ctx;
-        ~Guard() { spng_ctx_free(ctx); }
-    } guard{ctx};
-    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
-    if (spng_set_png_buffer(ctx, data, size) != 0) return false;
-    spng_ihdr ihdr{};
-    if (spng_get_ihdr(ctx, &ihdr) != 0) return false;
+    PngReader png;
     // Interlaced rows come in passes: those take the whole-picture path.
-    if ((ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) || ihdr.interlace_method != 0)
-        return false;
-    if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
-        int64_t(ihdr.width) * ihdr.height > kMaxPixels)
-        return false;
-    size_t bytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 ||
-        bytes != size_t(ihdr.width) * ihdr.height * 4)
-        return false;
+    if (!png.Open(data, size) || png.ihdr.interlace_method != 0) return false;
+    spng_ctx* ctx = png.ctx;
+    const spng_ihdr& ihdr = png.ihdr;
     if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return false;
     const int32_t w = static_cast<int32_t>(ihdr.width), h = static_cast<int32_t>(ihdr.height);
