@@ -121,23 +121,34 @@ BENCHMARK(BM_FrameCopyReference)
     ->Args({800, 600, 1})
     ->Unit(benchmark::kMillisecond);
 
-// What the program holds with the town view shown after 30 frames (run it alone, in its own
-// process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds).
+// What the program holds with the town view of the ten-year game shown at 1920x1200, every
+// figure and the water on: after its first frame, and after two and a half seconds of frames,
+// when pictures decoded ahead that nothing drew have been let go (run it alone, in its own
+// process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds). 0: on the
+// dummy driver, as the main menu is measured; 1: shown in a window (when a display is there),
+// with what the window's renderer holds besides.
 void BM_TownViewMemory(benchmark::State& state) {
     for (auto _ : state) {
-        TownScene scene(1920, 1200, false);
+        TownScene scene(1920, 1200, state.range(0) == 1);
         if (!scene.Open(Game::TenYears)) {
             state.SkipWithError("the town view did not open");
             return;
         }
-        for (int i = 0; i < 30; ++i)
+        state.counters["first_frame_rss_MB"] = double(ReadProcessMemory().now) / 1024.0;
+        for (int i = 0; i < 150; ++i)
             scene.Frame();
         const ProcessMemory m = ReadProcessMemory();
         state.counters["town_view_rss_MB"] = double(m.now) / 1024.0;
         state.counters["peak_rss_MB"] = double(m.peak) / 1024.0;
+        Count(state, scene);
     }
 }
-BENCHMARK(BM_TownViewMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TownViewMemory)
+    ->ArgName("0dummy1shown")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // "Start" of a new game (its lead days run) or the load of the ten-year save, to the first
 // frame of the town view, with the program at the new-game or load screen: graphics started,

@@ -70,11 +70,43 @@ private:
 };
 
 struct PictureJob;
+struct PackedLock;
+
+// Where a picture's file comes from when it decodes: its bytes kept in memory, or read again
+// from the archive member it was loaded from (an open archive does not change under it, and
+// the file's own checksums tell whether the bytes read are the ones loaded).
+struct EncodedPicture {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    uint32_t archive = 0;
+    std::string member;
+    size_t size = 0;
+    uint64_t fingerprint = 0;
+    // The file's bytes, null when they are no longer to be had as they were loaded.
+    std::shared_ptr<const std::vector<uint8_t>> Bytes() const;
+};
+
+// A picture mostly empty keeps only its pixels that are not zero: for each row the runs of
+// them (a few zero pixels between two runs stay inside one), one after another in `pixels`.
+// Row y's runs are runs[rowRuns[y]] up to runs[rowRuns[y + 1]], left to right.
+struct PackedRun {
+    uint16_t x, n;
+    uint32_t at;
+};
+struct PackedPixels {
+    std::vector<uint32_t> rowRuns;
+    std::vector<PackedRun> runs;
+    std::vector<uint32_t> pixels;
+};
 
 struct Surface {
     int32_t width = 0;
     int32_t height = 0;
     PixelBuffer pixels;
+    // Instead of `pixels`, for a picture not changed since its decode: only the sprite draws
+    // read this form; any other use unpacks it into `pixels` first (Texture, Target).
+    std::unique_ptr<const PackedPixels> packed;
+    // A packed picture laid out whole while it is locked (see LockPacked).
+    std::unique_ptr<PackedLock> lock;
     uint32_t flags = 0;
     std::string file; // the file it was loaded from, empty for created ones
     bool isBuffer = false;
@@ -109,14 +141,19 @@ struct Surface {
     std::vector<RynRect> changed;
 
     // A picture loaded from a file decodes when it is first drawn or read: until then `job`
-    // holds the decode and the surface only its size. `encoded` keeps the file's bytes while
-    // the pixels are as the file gives them, so that a picture not used for a while can drop
-    // its pixels and decode again; any change to the pixels forgets them.
+    // holds the decode and the surface only its size. `encoded` keeps where the file's bytes
+    // are while the pixels are as the file gives them, so that a picture not used for a while
+    // can drop its pixels and decode again; any change to the pixels forgets it.
     std::shared_ptr<PictureJob> job;
-    std::shared_ptr<const std::vector<uint8_t>> encoded;
+    std::shared_ptr<const EncodedPicture> encoded;
     uint32_t encodedFlags = 0, encodedKey = 0;
     uint64_t lastUse = 0;
+    // Decoded ahead of its first use (by a hint or beside another picture of its set) at this
+    // frame; a decode not taken up for a while is let go until the picture is needed.
+    bool ahead = false;
+    uint64_t aheadSince = 0;
     AlphaKind Kind();
+    bool Decoded() const { return !pixels.empty() || packed; }
     // The blend mode the texture was loaded with (RYN_BLEND_*), normal when none.
     uint32_t OwnBlend() const;
 };
@@ -226,16 +263,55 @@ void ResetLibrary();
 // The surface of a render target or texture handle, null when there is none.
 Surface* Target(int32_t target);
 Surface* Texture(uint32_t handle);
+// The same for a sprite draw, which reads packed pictures as they are.
+Surface* DrawSource(int32_t target);
+Surface* Picture(uint32_t handle);
 // The texture's surface with its size but perhaps not yet its pixels (for size queries).
 Surface* TextureEntry(uint32_t handle);
 
 // Pictures: a surface of the file's size whose pixels decode when first needed; false when the
 // bytes are no picture. Prefetch starts the decode on a worker thread; Finish completes it
-// (waiting for a worker that has it). DropUnused lets pictures unused since `before` go.
-bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, Surface& out);
+// (waiting for a worker that has it). DropUnused lets pictures unused since `before` go;
+// DropUnclaimed the decodes made ahead before `before` that nothing has drawn since.
+// A picture read from an archive member (`archive` not 0) keeps no bytes: it reads them again.
+bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, uint32_t archive,
+                 const char* member, Surface& out);
 void PrefetchPicture(Surface& s);
 void FinishPicture(Surface& s);
 void DropUnusedPictures(uint64_t before);
+void DropUnclaimedPictures(uint64_t before);
+// Keeps a decoded picture packed when that takes much less memory; Unpack gives it its rows
+// back (drawing what is queued first, which may read the packed form).
+bool PackPixels(Surface& s);
+void Unpack(Surface& s);
+// Locks of a packed picture mostly read it (the town view tests the pixel under the pointer):
+// LockPacked lays it out whole and keeps its packed form; UnlockPacked, at the last unlock,
+// packs it again as it was when no pixel changed (true), and otherwise lets the packed form go.
+struct PackedLock {
+    std::unique_ptr<const PackedPixels> packed;
+    std::shared_ptr<const EncodedPicture> encoded;
+    AlphaKind kind = AlphaKind::Blended;
+    int32_t count = 1;
+};
+void LockPacked(Surface& s);
+bool UnlockPacked(Surface& s);
+// Builds a decoded picture from its rows as they come, packed while packing pays, so that a
+// mostly empty picture never holds all its rows whole.
+class RowPacker {
+public:
+    RowPacker(Surface& out, int32_t width, int32_t height);
+    // The next row, in the library's pixels; false when memory ran out.
+    bool Add(const uint32_t* row);
+    // After the last row: `out` holds the picture, packed or whole, and its alpha kind.
+    bool Finish();
+
+private:
+    bool Spill();
+    Surface& out_;
+    int32_t w_, h_, y_ = 0;
+    PackedPixels p_;
+    bool whole_ = false, allOpaque_ = true, binary_ = true;
+};
 
 // The rectangles that drawing into `target` may touch: the clipping mode's region for the
 // two buffers, the surface's bounds for a texture. `extra` further limits them when given.
@@ -243,10 +319,14 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
 
 // Whole-file reads through the current archive container (0: plain files).
 bool ReadGameFile(const char* file, std::vector<uint8_t>& out);
+// The same from the container given (any thread).
+bool ReadArchiveFile(uint32_t container, const char* file, std::vector<uint8_t>& out);
 // Decodes an image into a surface, applying the texture flags; false for a bad image.
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out);
 // The same with the colour key given (a picture decoded later uses the key of its load).
 bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t key, Surface& out);
+// The same for a picture that decodes when first needed: packed where that pays (PackPixels).
+bool DecodePicture(const uint8_t* data, size_t size, uint32_t flags, uint32_t key, Surface& out);
 // The size an image file declares, false when it is no image.
 bool ImageSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);
 // Writes a surface as PNG to a native path.
@@ -256,6 +336,10 @@ bool WritePng(const Surface& surface, const std::string& path);
 void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t count, uint32_t blend, uint32_t colour,
               AlphaKind kind);
 void SpanFill(uint32_t* dst, int32_t count, uint32_t blend, uint32_t colour);
+// SpanDraw of `count` pixels from row y, column x of `src`, packed or not: pixels a packed
+// picture leaves out are zero, which leaves the destination as it is in every blend.
+void SpanDrawFrom(uint32_t* dst, const Surface& src, int32_t x, int32_t y, int32_t count, uint32_t blend,
+                  uint32_t colour, AlphaKind kind);
 uint32_t BlendPixel(uint32_t dst, uint32_t src, uint32_t blend);
 
 // Runs fn over the rows [top, bottom) in bands, on several threads when the area is large

@@ -12,6 +12,11 @@ Surface* Source() {
     return Target(Lib().source);
 }
 
+// Sprite draws read a packed picture as it is.
+Surface* SpriteSource() {
+    return DrawSource(Lib().source);
+}
+
 bool PointVisible(const std::vector<RynRect>& clips, int32_t x, int32_t y) {
     for (const RynRect& c : clips)
         if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
@@ -116,7 +121,7 @@ void StretchFiltered(const Surface& src, const RynRect& from, Surface& dst, cons
 } // namespace
 
 int32_t ryn_DrawBackdrop_impl(uint32_t texture) {
-    Surface* src = Texture(texture);
+    Surface* src = Picture(texture);
     if (!src) return 0;
     return DrawRect(*src, 0, 0, 0, 0, src->width, src->height, EffectiveBlend(src), Lib().constantColour) ? 1
                                                                                                           : 0;
@@ -124,7 +129,7 @@ int32_t ryn_DrawBackdrop_impl(uint32_t texture) {
 
 int32_t ryn_DrawBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
                                 int32_t height) {
-    Surface* src = Source();
+    Surface* src = SpriteSource();
     if (!src) return 0;
     return DrawRect(*src, srcX, srcY, dstX, dstY, width, height, EffectiveBlend(src), Lib().constantColour,
                     nullptr, true)

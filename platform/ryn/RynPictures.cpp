@@ -3,6 +3,8 @@
 // few worker threads decode others meanwhile.
 #include "RynCore.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -13,7 +15,7 @@ namespace ryn {
 
 // One decode: queued, taken by a worker or by the thread that needs the pixels, done.
 struct PictureJob {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const EncodedPicture> source;
     uint32_t flags = 0, key = 0;
     std::mutex mutex;
     std::condition_variable done;
@@ -29,7 +31,8 @@ struct PictureJob {
             state = State::Running;
         }
         Surface s;
-        const bool decoded = DecodeImage(bytes->data(), bytes->size(), flags, key, s);
+        const std::shared_ptr<const std::vector<uint8_t>> bytes = source->Bytes();
+        const bool decoded = bytes && DecodePicture(bytes->data(), bytes->size(), flags, key, s);
         {
             std::lock_guard<std::mutex> lock(mutex);
             out = std::move(s);
@@ -108,10 +111,11 @@ DecodePool& Pool() {
 
 void Pend(Surface& s) {
     auto job = std::make_shared<PictureJob>();
-    job->bytes = s.encoded;
+    job->source = s.encoded;
     job->flags = s.encodedFlags;
     job->key = s.encodedKey;
     s.job = std::move(job);
+    s.ahead = false;
 }
 
 } // namespace
@@ -127,9 +131,30 @@ bool WholePng(const std::vector<uint8_t>& b) {
            std::memcmp(b.data() + b.size() - 12, kEnd, 12) == 0;
 }
 
+uint32_t BigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The checksums of the file's header chunk and of its last chunk before the end: the
+// compressed pixels of another picture give others.
+uint64_t Fingerprint(const std::vector<uint8_t>& b) {
+    if (b.size() < 33) return 0;
+    return uint64_t(BigEndian(b.data() + 29)) << 32 | BigEndian(b.data() + b.size() - 16);
+}
+
 } // namespace
 
-bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, Surface& out) {
+std::shared_ptr<const std::vector<uint8_t>> EncodedPicture::Bytes() const {
+    if (bytes) return bytes;
+    auto read = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadArchiveFile(archive, member.c_str(), *read) || read->size() != size || !WholePng(*read) ||
+        Fingerprint(*read) != fingerprint)
+        return nullptr;
+    return read;
+}
+
+bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t flags, uint32_t archive,
+                 const char* member, Surface& out) {
     if (!bytes) return false;
     // Other kinds of image decode at once.
     if (!WholePng(*bytes)) return DecodeImage(bytes->data(), bytes->size(), flags, out);
@@ -139,7 +164,16 @@ bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t fla
     s.width = w;
     s.height = h;
     s.flags = flags;
-    s.encoded = std::move(bytes);
+    auto encoded = std::make_shared<EncodedPicture>();
+    if (archive && member && *member) {
+        encoded->archive = archive;
+        encoded->member = member;
+        encoded->size = bytes->size();
+        encoded->fingerprint = Fingerprint(*bytes);
+    } else {
+        encoded->bytes = std::move(bytes);
+    }
+    s.encoded = std::move(encoded);
     s.encodedFlags = flags;
     s.encodedKey = Lib().colourKey;
     Pend(s);
@@ -149,6 +183,9 @@ bool LoadPicture(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t fla
 
 void PrefetchPicture(Surface& s) {
     if (!s.job) return;
+    // Asked for again, the decode counts as wanted from now on.
+    s.ahead = true;
+    s.aheadSince = Lib().presents;
     std::unique_lock<std::mutex> lock(s.job->mutex);
     if (s.job->state != PictureJob::State::Waiting) return;
     lock.unlock();
@@ -158,10 +195,14 @@ void PrefetchPicture(Surface& s) {
 void FinishPicture(Surface& s) {
     if (!s.job) return;
     const std::shared_ptr<PictureJob> job = std::move(s.job);
+    s.ahead = false;
     if (!job->Run()) job->Wait();
     if (job->ok && job->out.width == s.width && job->out.height == s.height) {
         s.pixels = std::move(job->out.pixels);
-        s.kindKnown = false;
+        s.packed = std::move(job->out.packed);
+        s.kind = job->out.kind;
+        s.kindKnown = job->out.kindKnown;
+        s.kindFrom.clear();
         s.kindFromAll = true;
         return;
     }
@@ -171,13 +212,44 @@ void FinishPicture(Surface& s) {
     s.encoded.reset();
 }
 
-void DropUnusedPictures(uint64_t before) {
+namespace {
+
+// Freed pixels sit in the allocator's arenas (the decoders' threads have their own): a drop
+// that freed much hands the pages back.
+void GiveBack(size_t bytes) {
+    if (bytes >= 1024 * 1024) malloc_trim(0);
+}
+
+} // namespace
+
+void DropUnclaimedPictures(uint64_t before) {
+    size_t freed = 0;
     for (auto& [handle, surface] : Lib().textures) {
         Surface& s = *surface;
-        if (s.job || !s.encoded || s.lastUse >= before || s.pixels.empty()) continue;
-        s.pixels.Release();
+        if (!s.ahead || !s.job || s.aheadSince >= before) continue;
+        {
+            // One still waiting or being decoded is looked at again later.
+            std::lock_guard<std::mutex> lock(s.job->mutex);
+            if (s.job->state != PictureJob::State::Done) continue;
+            freed += s.job->out.pixels.size() * sizeof(uint32_t);
+        }
         Pend(s);
     }
+    GiveBack(freed);
+}
+
+void DropUnusedPictures(uint64_t before) {
+    size_t freed = 0;
+    for (auto& [handle, surface] : Lib().textures) {
+        Surface& s = *surface;
+        if (s.job || !s.encoded || s.lastUse >= before || !s.Decoded()) continue;
+        freed +=
+            s.pixels.size() * sizeof(uint32_t) + (s.packed ? s.packed->pixels.size() * sizeof(uint32_t) : 0);
+        s.pixels.Release();
+        s.packed.reset();
+        Pend(s);
+    }
+    GiveBack(freed);
 }
 
 } // namespace ryn

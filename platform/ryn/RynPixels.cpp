@@ -30,13 +30,17 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
 bool PixelBuffer::Assign(size_t count, uint32_t fill) {
     Release();
     if (count == 0) return true;
-    constexpr size_t kHugePage = 2u * 1024 * 1024;
+    // Pictures of some size are mapped on their own: freed, their memory goes back at once
+    // instead of staying in the allocator's arenas (the decoders' threads keep their own).
+    constexpr size_t kMapFrom = 64u * 1024, kHugePage = 2u * 1024 * 1024, kPage = 4096;
     const size_t bytes = count * sizeof(uint32_t);
-    if (bytes >= kHugePage) {
-        const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (bytes >= kMapFrom) {
+        // Mapped to the small page: the whole huge pages inside take huge pages, and the tail
+        // costs only what it holds.
+        const size_t mapped = (bytes + kPage - 1) / kPage * kPage;
         void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
-        ::madvise(p, mapped, MADV_HUGEPAGE);
+        if (mapped >= kHugePage) ::madvise(p, mapped, MADV_HUGEPAGE);
         data_ = static_cast<uint32_t*>(p);
         bytes_ = mapped;
     } else {
@@ -108,7 +112,7 @@ void Surface::TouchDrawn(const RynRect& r) {
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;
-    if (kindKnown) return kind;
+    if (kindKnown || packed) return kind;
     bool allOpaque = true;
     bool binary = true;
     auto scan = [&](const uint32_t* p, size_t n) {
@@ -137,6 +141,191 @@ AlphaKind Surface::Kind() {
     kindFromAll = false;
     kindFrom.clear();
     return kind;
+}
+
+namespace {
+
+// Empty stretches shorter than this cost less inside a run than as a run of their own.
+constexpr int32_t kGap = 8;
+
+// Appends one row's runs.
+void PackRow(const uint32_t* row, int32_t w, PackedPixels& p) {
+    p.rowRuns.push_back(static_cast<uint32_t>(p.runs.size()));
+    int32_t x = 0;
+    while (x < w) {
+        while (x < w && row[x] == 0)
+            ++x;
+        if (x == w) break;
+        const int32_t start = x;
+        int32_t end = x;
+        while (x < w) {
+            if (row[x] != 0) {
+                end = ++x;
+                continue;
+            }
+            int32_t z = x;
+            while (z < w && row[z] == 0 && z - x < kGap)
+                ++z;
+            if (z == w || z - x >= kGap) break;
+            x = z;
+        }
+        p.runs.push_back(PackedRun{static_cast<uint16_t>(start), static_cast<uint16_t>(end - start),
+                                   static_cast<uint32_t>(p.pixels.size())});
+        p.pixels.insert(p.pixels.end(), row + start, row + end);
+        x = end;
+    }
+}
+
+// Packing pays only when it saves a good part; drawing from runs costs a little per row.
+bool PackingPays(const PackedPixels& p, size_t pixels) {
+    const size_t bytes = p.pixels.size() * sizeof(uint32_t) + p.runs.size() * sizeof(PackedRun) +
+                         (p.rowRuns.size() + 1) * sizeof(uint32_t);
+    return bytes * 4 <= pixels * sizeof(uint32_t) * 3;
+}
+
+// The rows packed so far laid out whole into `out`, which has the picture's size.
+void UnpackRows(const PackedPixels& p, int32_t rows, Surface& out) {
+    for (int32_t y = 0; y < rows; ++y)
+        for (uint32_t r = p.rowRuns[size_t(y)]; r < p.rowRuns[size_t(y) + 1]; ++r) {
+            const PackedRun& run = p.runs[r];
+            std::memcpy(out.Row(y) + run.x, p.pixels.data() + run.at, size_t(run.n) * sizeof(uint32_t));
+        }
+}
+
+void Keep(PackedPixels&& p, Surface& s) {
+    p.runs.shrink_to_fit();
+    p.pixels.shrink_to_fit();
+    s.packed = std::make_unique<const PackedPixels>(std::move(p));
+}
+
+} // namespace
+
+bool PackPixels(Surface& s) {
+    if (s.pixels.empty() || s.Kind() == AlphaKind::Opaque) return false;
+    PackedPixels p;
+    p.rowRuns.reserve(static_cast<size_t>(s.height) + 1);
+    for (int32_t y = 0; y < s.height; ++y)
+        PackRow(s.Row(y), s.width, p);
+    if (!PackingPays(p, s.pixels.size())) return false;
+    p.rowRuns.push_back(static_cast<uint32_t>(p.runs.size()));
+    Keep(std::move(p), s);
+    s.pixels.Release();
+    return true;
+}
+
+RowPacker::RowPacker(Surface& out, int32_t width, int32_t height) : out_(out), w_(width), h_(height) {
+    p_.rowRuns.reserve(static_cast<size_t>(height) + 1);
+}
+
+bool RowPacker::Add(const uint32_t* row) {
+    if (y_ >= h_) return false;
+    for (int32_t x = 0; x < w_; ++x) {
+        const uint32_t a = row[x] >> 24;
+        allOpaque_ &= a == 255;
+        binary_ &= a == 255 || a == 0;
+    }
+    if (whole_) {
+        std::memcpy(out_.Row(y_++), row, size_t(w_) * sizeof(uint32_t));
+        return true;
+    }
+    PackRow(row, w_, p_);
+    ++y_;
+    // Once a good number of rows show that packing will not pay, the rest go in whole.
+    if (y_ >= 16 && !PackingPays(p_, size_t(w_) * size_t(y_))) return Spill();
+    return true;
+}
+
+bool RowPacker::Spill() {
+    p_.rowRuns.push_back(static_cast<uint32_t>(p_.runs.size()));
+    if (!out_.Allocate(w_, h_, 0)) return false;
+    UnpackRows(p_, y_, out_);
+    p_ = PackedPixels();
+    whole_ = true;
+    return true;
+}
+
+bool RowPacker::Finish() {
+    if (y_ != h_) return false;
+    const AlphaKind kind = allOpaque_ ? AlphaKind::Opaque : binary_ ? AlphaKind::Binary : AlphaKind::Blended;
+    if (!whole_) {
+        if (kind == AlphaKind::Opaque || !PackingPays(p_, size_t(w_) * size_t(h_))) {
+            if (!Spill()) return false;
+        } else {
+            p_.rowRuns.push_back(static_cast<uint32_t>(p_.runs.size()));
+            out_.pixels.Release();
+            out_.width = w_;
+            out_.height = h_;
+            Keep(std::move(p_), out_);
+        }
+    }
+    out_.kind = kind;
+    out_.kindKnown = true;
+    out_.kindFromAll = false;
+    out_.kindFrom.clear();
+    return true;
+}
+
+void Unpack(Surface& s) {
+    if (!s.packed) return;
+    DrawQueued();
+    const std::unique_ptr<const PackedPixels> p = std::move(s.packed);
+    const AlphaKind kind = s.Kind();
+    if (!s.Allocate(s.width, s.height, 0)) {
+        s.width = s.height = 0;
+        s.encoded.reset();
+        return;
+    }
+    UnpackRows(*p, s.height, s);
+    s.kind = kind;
+    s.kindKnown = true;
+}
+
+void LockPacked(Surface& s) {
+    if (s.lock) {
+        ++s.lock->count;
+        return;
+    }
+    if (!s.packed) return;
+    DrawQueued();
+    auto lock = std::make_unique<PackedLock>();
+    lock->kind = s.Kind();
+    lock->encoded = s.encoded;
+    if (!s.Allocate(s.width, s.height, 0)) return; // Unpack then gives up the picture
+    lock->packed = std::move(s.packed);
+    UnpackRows(*lock->packed, s.height, s);
+    s.kind = lock->kind;
+    s.kindKnown = true;
+    s.lock = std::move(lock);
+}
+
+bool UnlockPacked(Surface& s) {
+    if (!s.lock || --s.lock->count > 0) return false;
+    const std::unique_ptr<PackedLock> lock = std::move(s.lock);
+    const PackedPixels& p = *lock->packed;
+    // Unchanged means every pixel of every run as it was and every other pixel still zero.
+    for (int32_t y = 0; y < s.height; ++y) {
+        const uint32_t* row = s.Row(y);
+        int32_t x = 0;
+        for (uint32_t r = p.rowRuns[size_t(y)]; r < p.rowRuns[size_t(y) + 1]; ++r) {
+            const PackedRun& run = p.runs[r];
+            for (; x < run.x; ++x)
+                if (row[x]) return false;
+            if (std::memcmp(row + run.x, p.pixels.data() + run.at, size_t(run.n) * sizeof(uint32_t)) != 0)
+                return false;
+            x = run.x + run.n;
+        }
+        for (; x < s.width; ++x)
+            if (row[x]) return false;
+    }
+    DrawQueued();
+    s.pixels.Release();
+    s.packed = std::move(lock->packed);
+    s.encoded = lock->encoded;
+    s.kind = lock->kind;
+    s.kindKnown = true;
+    s.kindFromAll = false;
+    s.kindFrom.clear();
+    return true;
 }
 
 uint32_t Surface::OwnBlend() const {
@@ -404,6 +593,24 @@ void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t blend, uin
     }
 }
 
+void SpanDrawFrom(uint32_t* dst, const Surface& src, int32_t x, int32_t y, int32_t n, uint32_t blend,
+                  uint32_t colour, AlphaKind kind) {
+    if (!src.packed) {
+        SpanDraw(dst, src.Row(y) + x, n, blend, colour, kind);
+        return;
+    }
+    const PackedPixels& p = *src.packed;
+    const PackedRun* first = p.runs.data() + p.rowRuns[size_t(y)];
+    const PackedRun* last = p.runs.data() + p.rowRuns[size_t(y) + 1];
+    const PackedRun* r =
+        std::partition_point(first, last, [x](const PackedRun& run) { return run.x + run.n <= x; });
+    const int32_t end = x + n;
+    for (; r != last && r->x < end; ++r) {
+        const int32_t a = std::max<int32_t>(r->x, x), b = std::min<int32_t>(r->x + r->n, end);
+        SpanDraw(dst + (a - x), p.pixels.data() + r->at + (a - r->x), b - a, blend, colour, kind);
+    }
+}
+
 void SpanFill(uint32_t* dst, int32_t n, uint32_t blend, uint32_t colour) {
     if (n <= 0) return;
     const bool normal = blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE;
@@ -592,8 +799,8 @@ void DrawQueued() {
             const int32_t a = std::max(q.area.top, from), b = std::min(q.area.bottom, to);
             const int32_t n = q.area.right - q.area.left;
             for (int32_t y = a; y < b; ++y)
-                SpanDraw(q.dst->Row(y) + q.area.left, q.src->Row(y + q.dy) + q.area.left + q.dx, n, q.blend,
-                         q.colour, q.kind);
+                SpanDrawFrom(q.dst->Row(y) + q.area.left, *q.src, q.area.left + q.dx, y + q.dy, n, q.blend,
+                             q.colour, q.kind);
         }
     };
     const int64_t rows = int64_t(bottom) - top;
@@ -676,8 +883,8 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
                     __builtin_prefetch(ahead, 1);
                     __builtin_prefetch(ahead + n - 1, 1);
                 }
-                const uint32_t* s = from->Row(static_cast<int32_t>(sy + (y - dy))) + (sx + (c.left - dx));
-                SpanDraw(dst->Row(y) + c.left, s, n, blend, colour, kind);
+                SpanDrawFrom(dst->Row(y) + c.left, *from, static_cast<int32_t>(sx + (c.left - dx)),
+                             static_cast<int32_t>(sy + (y - dy)), n, blend, colour, kind);
             }
         });
     }

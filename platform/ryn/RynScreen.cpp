@@ -54,6 +54,12 @@ Surface* TextureEntry(uint32_t handle) {
 }
 
 Surface* Texture(uint32_t handle) {
+    Surface* s = Picture(handle);
+    if (s && s->packed) Unpack(*s);
+    return s;
+}
+
+Surface* Picture(uint32_t handle) {
     Surface* s = TextureEntry(handle);
     if (!s) return nullptr;
     if (s->job) {
@@ -76,11 +82,18 @@ Surface* Target(int32_t target) {
     return nullptr;
 }
 
+Surface* DrawSource(int32_t target) {
+    return target > 0 ? Picture(static_cast<uint32_t>(target)) : Target(target);
+}
+
 bool ReadGameFile(const char* file, std::vector<uint8_t>& out) {
+    return ReadArchiveFile(Lib().archive, file, out);
+}
+
+bool ReadArchiveFile(uint32_t container, const char* file, std::vector<uint8_t>& out) {
     if (!file || !*file) return false;
     const void* data = nullptr;
     uint32_t size = 0;
-    const uint32_t container = Lib().archive;
     const uint32_t mapping = arc_CreateMemMapped(container, file, &data, &size);
     if (!mapping) return false;
     const bool ok = data && size > 0 && size <= kMaxFileBytes;
@@ -95,27 +108,35 @@ namespace {
 // 8-bit and palette PNGs decode with libspng, about twice as fast as stb; other depths and any
 // file libspng refuses go to stb, whose pixels these equal (no gamma applied, the tRNS chunk
 // taken as alpha, checksums not checked).
-bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+// A libspng reader over the file, its header read: only 8-bit and palette pictures within the
+// size limits, whose decoded size is as their header says.
+struct PngReader {
     spng_ctx* ctx = spng_ctx_new(0);
-    if (!ctx) return false;
-    struct Guard {
-        spng_ctx* ctx;
-        ~Guard() { spng_ctx_free(ctx); }
-    } guard{ctx};
-    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
-    if (spng_set_png_buffer(ctx, data, size) != 0) return false;
     spng_ihdr ihdr{};
-    if (spng_get_ihdr(ctx, &ihdr) != 0) return false;
-    if (ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) return false;
-    if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
-        int64_t(ihdr.width) * ihdr.height > kMaxPixels)
+    ~PngReader() {
+        if (ctx) spng_ctx_free(ctx);
+    }
+    bool Open(const uint8_t* data, size_t size) {
+        if (!ctx) return false;
+        spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
+        if (spng_set_png_buffer(ctx, data, size) != 0 || spng_get_ihdr(ctx, &ihdr) != 0) return false;
+        if (ihdr.bit_depth != 8 && ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) return false;
+        if (ihdr.width > uint32_t(kMaxSide) || ihdr.height > uint32_t(kMaxSide) ||
+            int64_t(ihdr.width) * ihdr.height > kMaxPixels)
+            return false;
+        size_t bytes = 0;
+        return spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) == 0 &&
+               bytes == size_t(ihdr.width) * ihdr.height * 4;
+    }
+};
+
+bool DecodePng(const uint8_t* data, size_t size, Surface& out) {
+    PngReader png;
+    if (!png.Open(data, size)) return false;
+    if (!out.Allocate(static_cast<int32_t>(png.ihdr.width), static_cast<int32_t>(png.ihdr.height), 0))
         return false;
-    size_t bytes = 0;
-    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) != 0 ||
-        bytes != size_t(ihdr.width) * ihdr.height * 4)
-        return false;
-    if (!out.Allocate(static_cast<int32_t>(ihdr.width), static_cast<int32_t>(ihdr.height), 0)) return false;
-    return spng_decode_image(ctx, out.pixels.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    return spng_decode_image(png.ctx, out.pixels.data(), out.pixels.size() * 4, SPNG_FMT_RGBA8,
+                             SPNG_DECODE_TRNS) == 0;
 }
 #endif
 
@@ -152,17 +173,15 @@ bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, Surface& out)
     return DecodeImage(data, size, flags, Lib().colourKey, out);
 }
 
-bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
-    if (!data || size == 0 || size > kMaxFileBytes) return false;
-    Surface s;
-    if (!DecodeRgba(data, size, s)) return false;
+namespace {
+
+// RGBA bytes to the library's ARGB words in place, as the texture flags take the alpha: each
+// pixel is read before it is written.
+void ToLibraryPixels(uint32_t* pixels, size_t count, uint32_t flags, uint32_t colourKey) {
     const bool useAlpha = (flags & (RYN_TEX_ALPHA | RYN_TEX_COLORKEY | RYN_TEX_ALPHAMASK)) != 0;
     const bool keyed = (flags & RYN_TEX_COLORKEY) != 0;
     const bool mask = (flags & RYN_TEX_ALPHAMASK) != 0;
     const uint32_t key = colourKey & 0x00FFFFFFu;
-    // RGBA bytes to the library's ARGB words in place: each pixel is read before it is written.
-    uint32_t* pixels = s.pixels.data();
-    const size_t count = s.pixels.size();
     for (size_t i = 0; i < count; ++i) {
         uint8_t p[4];
         std::memcpy(p, pixels + i, 4);
@@ -172,6 +191,54 @@ bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colo
         if (mask) a = a >= 128 ? 255 : 0;
         pixels[i] = (a << 24) | rgb;
     }
+}
+
+#ifdef RYN_HAVE_SPNG
+// A PNG decoded row by row into a RowPacker, so that a mostly empty picture never holds all its
+// rows whole; false when the file wants the whole-picture path (or is damaged).
+bool DecodePngRows(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
+    PngReader png;
+    // Interlaced rows come in passes: those take the whole-picture path.
+    if (!png.Open(data, size) || png.ihdr.interlace_method != 0) return false;
+    spng_ctx* ctx = png.ctx;
+    const spng_ihdr& ihdr = png.ihdr;
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+        return false;
+    const int32_t w = static_cast<int32_t>(ihdr.width), h = static_cast<int32_t>(ihdr.height);
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    Surface s;
+    RowPacker packer(s, w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        const int r = spng_decode_row(ctx, row.data(), row.size() * sizeof(uint32_t));
+        // The last row may say so.
+        if (r != 0 && !(r == SPNG_EOI && y == h - 1)) return false;
+        ToLibraryPixels(row.data(), row.size(), flags, colourKey);
+        if (!packer.Add(row.data())) return false;
+    }
+    if (!packer.Finish()) return false;
+    s.flags = flags;
+    out = std::move(s);
+    return true;
+}
+#endif
+
+} // namespace
+
+bool DecodePicture(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+#ifdef RYN_HAVE_SPNG
+    if (DecodePngRows(data, size, flags, colourKey, out)) return true;
+#endif
+    if (!DecodeImage(data, size, flags, colourKey, out)) return false;
+    PackPixels(out);
+    return true;
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, uint32_t flags, uint32_t colourKey, Surface& out) {
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+    Surface s;
+    if (!DecodeRgba(data, size, s)) return false;
+    ToLibraryPixels(s.pixels.data(), s.pixels.size(), flags, colourKey);
     s.flags = flags;
     out = std::move(s);
     return true;
@@ -309,6 +376,10 @@ void Present() {
     constexpr uint64_t kKeepFrames = 3600;
     if (++lib.presents % 256 == 0 && lib.presents > kKeepFrames)
         DropUnusedPictures(lib.presents - kKeepFrames);
+    // Pictures decoded ahead and not drawn within a second of frames were guessed wrong.
+    constexpr uint64_t kAheadFrames = 60;
+    if (lib.presents % 8 == 0 && lib.presents > kAheadFrames)
+        DropUnclaimedPictures(lib.presents - kAheadFrames);
 }
 
 bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {

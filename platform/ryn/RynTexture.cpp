@@ -20,7 +20,7 @@ bool LoadSurface(const char* file, uint32_t flags, Surface& out) {
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     if (!ReadGameFile(file, *bytes)) return false;
     // Only the size is read now; the pixels decode when the picture is first needed.
-    if (!LoadPicture(std::move(bytes), flags, out)) return false;
+    if (!LoadPicture(std::move(bytes), flags, Lib().archive, file, out)) return false;
     out.file = file;
     return true;
 }
@@ -32,7 +32,8 @@ uint32_t Load(const char* file, uint32_t flags) {
 }
 
 int32_t Reload(uint32_t texture, const char* file, uint32_t flags) {
-    Surface* existing = Texture(texture);
+    // The old pixels are replaced unseen: no need to decode them first.
+    Surface* existing = TextureEntry(texture);
     if (!existing) return 0;
     Surface s;
     if (!LoadSurface(file, flags, s)) return 0;
@@ -144,17 +145,19 @@ int32_t ryn_GetTextureInfo_impl(uint32_t texture, RynTextureInfo* info) {
 }
 
 int32_t ryn_LockTexture_impl(int32_t target, RynLockInfo* info) {
-    Surface* s = Target(target);
+    Surface* s = target > 0 ? Picture(static_cast<uint32_t>(target)) : Target(target);
     if (!s || !info) return 0;
+    LockPacked(*s);
+    if (s->packed) Unpack(*s); // no memory for the whole rows and the packed form at once
     *info = RynLockInfo{s->pixels.data(), s->width, s->height, s->width * 4};
     s->Touch();
     return 1;
 }
 
 int32_t ryn_UnlockTexture_impl(int32_t target) {
-    Surface* s = Target(target);
+    Surface* s = target > 0 ? Picture(static_cast<uint32_t>(target)) : Target(target);
     if (!s) return 0;
-    s->Touch();
+    if (!UnlockPacked(*s)) s->Touch();
     return 1;
 }
 
@@ -169,7 +172,7 @@ int32_t ryn_ChangePalette_impl(uint32_t, const uint32_t*) {
 }
 
 uint32_t ryn_ChangeTextureFlags_impl(uint32_t texture, uint32_t flags) {
-    Surface* s = Texture(texture);
+    Surface* s = TextureEntry(texture);
     if (!s) return 0;
     // Only the blend mode can change after loading; the pixels keep their alpha.
     const uint32_t previous = s->flags;

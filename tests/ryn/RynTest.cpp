@@ -535,6 +535,149 @@ TEST_F(RynTest, OpaqueAndEmptyRunsOfASpriteGiveThePixelsOfTheBlend) {
     }
 }
 
+TEST_F(RynTest, AMostlyEmptyPictureDrawsThePixelsOfTheSamePictureMadeInMemory) {
+    // A picture loaded from a file may keep only its pixels that are not empty; drawn whole,
+    // in pieces that start and end inside its runs, clipped, in every blend, tinted, into the
+    // back buffer and into a texture, it must give the pixels of the same picture made in
+    // memory, and a lock must read its pixels as the file gives them.
+    constexpr int32_t w = 48, h = 12;
+    std::vector<uint32_t> sprite(size_t(w * h), 0);
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const uint32_t alphas[] = {0xFF, 0x80, 0x01, 0x00, 0xFE};
+    for (int32_t y = 0; y < h; ++y) {
+        if (y == 4) continue; // an empty row
+        for (int32_t x = int32_t(next(6)); x < w;) {
+            const int32_t solid = y == 9 ? w : 1 + int32_t(next(5));
+            for (int32_t k = 0; k < solid && x < w; ++k, ++x)
+                sprite[size_t(y * w + x)] = alphas[next(5)] << 24 | (0x10305070u + uint32_t(x * 0x010203));
+            x += 1 + int32_t(next(14)); // empty stretches short and long
+        }
+    }
+    WritePng("sparse.png", w, h, sprite);
+    const uint32_t loaded = ryn_LoadMemoryTexture("sparse.png", 3);
+    const uint32_t made = MakeTexture(w, h, sprite);
+    ASSERT_NE(loaded, 0u);
+    ASSERT_NE(made, 0u);
+    struct Piece {
+        int32_t x, y, w, h;
+    } pieces[] = {{0, 0, w, h}, {5, 1, 17, 9}, {13, 0, 1, h}, {0, 3, w, 1}, {31, 6, 17, 6}};
+    struct Blend {
+        uint32_t mode, tint;
+    } blends[] = {{RYN_BLEND_TEXTURE, 0xFFFFFFFF},
+                  {RYN_BLEND_NORMAL, 0x80FFC0A0},
+                  {RYN_BLEND_ADD, 0xFFFFFFFF},
+                  {RYN_BLEND_MULTIPLY, 0xFFA0A0A0},
+                  {RYN_BLEND_PSX, 0xFFFFFFFF}};
+    const uint32_t into[2] = {ryn_CreateMemoryTexture(w, h, 3), ryn_CreateMemoryTexture(w, h, 3)};
+    for (const Blend& b : blends)
+        for (const Piece& p : pieces)
+            for (bool clipped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "blend " << b.mode << " piece " << p.x << "," << p.y << " "
+                                                << p.w << "x" << p.h << (clipped ? " clipped" : ""));
+                Clear(0xFF406080);
+                const uint32_t previous = ryn_SetBlendMode(b.mode);
+                ryn_SetConstantColor(b.tint);
+                // Rows 0-11 from the file, rows 20-31 from memory; the clip cuts through runs.
+                ryn_SetClipRect(clipped ? 7 : 0, 0, clipped ? 29 : kWidth, kHeight);
+                for (int32_t k = 0; k < 2; ++k) {
+                    ryn_SetRenderSource(static_cast<int32_t>(k == 0 ? loaded : made));
+                    ryn_SetRenderDest(RYN_BACK_BUFFER);
+                    ryn_DrawBitmapRect(p.x, p.y, p.x + 3, p.y + 20 * k, p.w, p.h);
+                    ryn_SetRenderDest(static_cast<int32_t>(into[k]));
+                    ryn_SetConstantColor(0xFFFFFFFF);
+                    ryn_SetBlendMode(RYN_BLEND_NORMAL);
+                    ryn_SetConstantColor(0xFF300000);
+                    ryn_FillSolidRect(0, 0, w, h);
+                    ryn_SetBlendMode(b.mode);
+                    ryn_SetConstantColor(b.tint);
+                    ryn_DrawBitmapRect(p.x, p.y, p.x, p.y, p.w, p.h);
+                }
+                ryn_SetRenderDest(RYN_BACK_BUFFER);
+                ryn_SetClipRect(0, 0, kWidth, kHeight);
+                ryn_SetBlendMode(previous);
+                ryn_SetConstantColor(0xFFFFFFFF);
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < kWidth; ++x)
+                        ASSERT_EQ(Back(x, y), Back(x, y + 20)) << x << "," << y;
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x)
+                        ASSERT_EQ(Pixel(static_cast<int32_t>(into[0]), x, y),
+                                  Pixel(static_cast<int32_t>(into[1]), x, y))
+                            << x << "," << y;
+            }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(Pixel(static_cast<int32_t>(loaded), x, y), sprite[size_t(y * w + x)]) << x << "," << y;
+}
+
+TEST_F(RynTest, ALockedPictureDrawsWhatTheLockLeftInIt) {
+    // A mostly empty picture read through a lock draws as before; one written through a lock
+    // draws the change, while still locked, after the unlock, and after nested locks, and
+    // keeps it across a long unused stretch.
+    constexpr int32_t w = 40, h = 6;
+    std::vector<uint32_t> sprite(size_t(w * h), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 3 * y; x < 3 * y + 4; ++x)
+            sprite[size_t(y * w + x)] = 0xFF000000u | uint32_t(0x102030 * (x + 1));
+    WritePng("locked.png", w, h, sprite);
+    struct Case {
+        const char* name;
+        int32_t locks;   // nested locks
+        bool write;      // a pixel written through the lock
+        bool drawLocked; // drawn between the write and the unlock
+    } cases[] = {{"read", 1, false, false},
+                 {"read twice", 2, false, false},
+                 {"written", 1, true, false},
+                 {"written and drawn while locked", 1, true, true},
+                 {"written under two locks", 2, true, true}};
+    int32_t row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t texture = ryn_LoadMemoryTexture("locked.png", 3);
+        ASSERT_NE(texture, 0u);
+        std::vector<uint32_t> expected = sprite;
+        RynLockInfo info{};
+        for (int32_t k = 0; k < c.locks; ++k)
+            ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(texture), &info), 1);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(info.pixels[y * (info.pitch / 4) + x], sprite[size_t(y * w + x)]) << x << "," << y;
+        if (c.write) {
+            info.pixels[2 * (info.pitch / 4) + 30] = 0xFF00FF00u; // an empty stretch of a row
+            expected[size_t(2 * w + 30)] = 0xFF00FF00u;
+        }
+        Clear(0xFF0000FF);
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        if (c.drawLocked) {
+            ryn_DrawBitmapRect(0, 0, 0, row, w, h);
+            EXPECT_EQ(Back(30, row + 2), 0x00FF00u);
+        }
+        for (int32_t k = 0; k < c.locks; ++k)
+            ryn_UnlockTexture(static_cast<int32_t>(texture));
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            // Once right after the unlock, once after the picture could give its memory back.
+            if (pass == 1)
+                for (int32_t frame = 0; frame < 4000; ++frame)
+                    ryn_SwapBuffer(2);
+            Clear(0xFF0000FF);
+            ryn_SetRenderSource(static_cast<int32_t>(texture));
+            ryn_DrawBitmapRect(0, 0, 0, row, w, h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t e = expected[size_t(y * w + x)];
+                    ASSERT_EQ(Back(x, row + y), e ? e & 0x00FFFFFFu : 0x0000FFu)
+                        << x << "," << y << " pass " << pass;
+                }
+        }
+        ryn_FreeTexture(texture);
+        row += h;
+    }
+}
+
 TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
     const uint32_t key = 0xFF00FF;
     WritePng("keyed.png", 4, 1, {0xFF000000 | key, 0xFF112233, 0xFF000000 | key, 0x40445566});
@@ -576,12 +719,16 @@ TEST_F(RynTest, ColourKeyAndAlphaMaskMakePixelsTransparent) {
 TEST_F(RynTest, PicturesKeepTheirPixelsAcrossLongUnusedStretches) {
     // A picture decodes when first drawn and may give its memory back when not drawn for
     // many frames: drawn again it shows the same pixels, its size is known all along, and a
-    // picture changed after its load keeps the change.
+    // picture changed after its load keeps the change. A picture decoded ahead on a hint and
+    // then not drawn for a while lets that decode go and decodes again when drawn.
     const uint32_t key = 0x00FF00;
     WritePng("pattern.png", 4, 1, {0xFF102030, 0xFF00FF00, 0x80405060, 0x00000000});
     const uint32_t previousKey = ryn_SetColorKey(key);
     const uint32_t picture = ryn_LoadMemoryTexture("pattern.png", 7);
+    const uint32_t ahead = ryn_LoadMemoryTexture("pattern.png", 7);
     ryn_SetColorKey(previousKey);
+    ASSERT_NE(ahead, 0u);
+    ASSERT_EQ(ryn_PrefetchTexture(ahead), 1);
     const uint32_t changed = ryn_LoadMemoryTexture("pattern.png", 3);
     ASSERT_NE(picture, 0u);
     ASSERT_NE(changed, 0u);
@@ -603,14 +750,23 @@ TEST_F(RynTest, PicturesKeepTheirPixelsAcrossLongUnusedStretches) {
     for (int32_t x = 0; x < 4; ++x)
         first.push_back(Back(x, 0));
     EXPECT_EQ(first[1], 0x0000FFu); // the colour key of the load, not of the draw
+    for (int32_t frame = 0; frame < 200; ++frame)
+        ryn_SwapBuffer(2);
+    draw(ahead, 3);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(Back(x, 3), first[size_t(x)]) << x;
+    ASSERT_EQ(ryn_PrefetchTexture(ahead), 1);
     for (int32_t frame = 0; frame < 8000; ++frame)
         ryn_SwapBuffer(2);
     ASSERT_EQ(ryn_GetTextureInfo(picture, &info), 1);
     EXPECT_EQ(info.width, 4);
     draw(picture, 1);
     draw(changed, 2);
-    for (int32_t x = 0; x < 4; ++x)
+    draw(ahead, 4);
+    for (int32_t x = 0; x < 4; ++x) {
         EXPECT_EQ(Back(x, 1), first[size_t(x)]) << x;
+        EXPECT_EQ(Back(x, 4), first[size_t(x)]) << x;
+    }
     EXPECT_EQ(Back(0, 2), 0xABCDEFu);
 }
 
@@ -641,6 +797,16 @@ TEST_F(RynTest, TexturesLoadFromTheArchiveSetForTheLibrary) {
     // Container 0 is plain files, where there is no such file.
     EXPECT_EQ(ryn_SetArchive(0), container);
     EXPECT_EQ(ryn_LoadMemoryTexture("bilder/ball.png", 3), 0u);
+    // The picture reads its pixels from the archive it was loaded from, whichever is set when
+    // it is first drawn, and again after it gave its memory back for a long unused stretch.
+    Clear(0xFF0000FF);
+    ryn_SetRenderSource(static_cast<int32_t>(texture));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 2, 2);
+    EXPECT_EQ(Back(1, 1), 0x00FF00u);
+    for (int32_t frame = 0; frame < 8000; ++frame)
+        ryn_SwapBuffer(2);
+    ryn_DrawBitmapRect(0, 0, 4, 0, 2, 2);
+    EXPECT_EQ(Back(5, 1), 0x00FF00u);
     arc_ReleaseContainer(container);
 }
 
@@ -666,7 +832,9 @@ TEST_F(RynTest, BadImagesAreRefused) {
 }
 
 // The pictures the library decodes must be the pixels stb gives for the same file, whichever
-// decoder the library was built with: every picture of the game, and each kind stb writes.
+// decoder the library was built with: every picture of the game, and each kind stb writes,
+// decoded at once from memory and as the program loads its pictures (decoded when first
+// needed, row by row, perhaps packed).
 TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
     std::vector<std::pair<std::string, std::string>> files;
     const int32_t w = 37, h = 5; // odd sizes leave partial filter bytes at each row's end
@@ -679,8 +847,11 @@ TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
             static_cast<std::string*>(to)->append(static_cast<const char*>(data), size_t(size));
         };
         ASSERT_NE(stbi_write_png_to_func(append, &png, w, h, comp, samples.data(), w * comp), 0);
-        files.emplace_back("written with " + std::to_string(comp) + " channels", std::move(png));
+        const std::string file = "written" + std::to_string(comp) + ".png";
+        std::ofstream(file, std::ios::binary) << png;
+        files.emplace_back(file, std::move(png));
     }
+    const size_t written = files.size();
     int err = 0;
     zip_t* z = zip_open(KORVADINE_GAME_DIR "/q9arch0_eng.cpr", ZIP_RDONLY, &err);
     ASSERT_NE(z, nullptr) << "the game's archive is built with the program";
@@ -699,32 +870,49 @@ TEST_F(RynTest, PicturesDecodeToThePixelsOfTheReferenceDecoder) {
     }
     zip_discard(z);
     ASSERT_GT(files.size(), 100u);
+    // The game's pictures load through the archive when the test program exports its archive
+    // layer (see TexturesLoadFromTheArchiveSetForTheLibrary), the written ones as plain files.
+    const bool throughArchive = dlsym(RTLD_DEFAULT, "_Z19arc_CreateMemMappedjPKcPPKvPj") != nullptr;
+    const uint32_t container = arc_CreateContainerEx("pictures", 1);
+    ASSERT_NE(arc_AppendArchive(container, KORVADINE_GAME_DIR "/q9arch0_eng.cpr"), 0);
 
-    for (const auto& [name, bytes] : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [name, bytes] = files[i];
         int sw = 0, sh = 0, comp = 0;
         stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &sw, &sh, &comp, 4);
         ASSERT_NE(rgba, nullptr) << name;
-        const uint32_t texture =
-            ryn_LoadTextureFromMem(bytes.data(), static_cast<uint32_t>(bytes.size()), 1 | RYN_TEX_ALPHA);
-        RynLockInfo info{};
-        ASSERT_NE(texture, 0u) << name;
-        ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(texture), &info)) << name;
-        ASSERT_EQ(info.width, sw) << name;
-        ASSERT_EQ(info.height, sh) << name;
-        size_t differing = 0;
-        for (int32_t y = 0; y < sh; ++y)
-            for (int32_t x = 0; x < sw; ++x) {
-                const stbi_uc* p = rgba + (size_t(y) * sw + x) * 4;
-                const uint32_t expected =
-                    (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-                differing += info.pixels[y * (info.pitch / 4) + x] != expected;
-            }
-        EXPECT_EQ(differing, 0u) << name;
-        ryn_UnlockTexture(static_cast<int32_t>(texture));
-        ryn_FreeTexture(texture);
+        uint32_t textures[2] = {
+            ryn_LoadTextureFromMem(bytes.data(), static_cast<uint32_t>(bytes.size()), 1 | RYN_TEX_ALPHA), 0};
+        if (i < written || throughArchive) {
+            ryn_SetArchive(i < written ? 0 : container);
+            textures[1] = ryn_LoadMemoryTexture(name.c_str(), 1 | RYN_TEX_ALPHA);
+            ryn_SetArchive(0);
+            ASSERT_NE(textures[1], 0u) << name;
+        }
+        for (int32_t k = 0; k < 2; ++k) {
+            if (k == 1 && !(i < written || throughArchive)) continue;
+            const uint32_t texture = textures[k];
+            RynLockInfo info{};
+            ASSERT_NE(texture, 0u) << name;
+            ASSERT_TRUE(ryn_LockTexture(static_cast<int32_t>(texture), &info)) << name;
+            ASSERT_EQ(info.width, sw) << name;
+            ASSERT_EQ(info.height, sh) << name;
+            size_t differing = 0;
+            for (int32_t y = 0; y < sh; ++y)
+                for (int32_t x = 0; x < sw; ++x) {
+                    const stbi_uc* p = rgba + (size_t(y) * sw + x) * 4;
+                    const uint32_t expected =
+                        (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                    differing += info.pixels[y * (info.pitch / 4) + x] != expected;
+                }
+            EXPECT_EQ(differing, 0u) << name << (k == 1 ? " (loaded)" : " (from memory)");
+            ryn_UnlockTexture(static_cast<int32_t>(texture));
+            ryn_FreeTexture(texture);
+        }
         stbi_image_free(rgba);
     }
+    arc_ReleaseContainer(container);
 }
 
 TEST_F(RynTest, StretchScalesBySampling) {
