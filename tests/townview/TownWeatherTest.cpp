@@ -51,14 +51,6 @@ protected:
         auto* r = static_cast<CRegenTropfen*>(f);
         return {r->dy >> 8, r->dx >> 8};
     }
-
-    size_t InArray(uint8_t type) {
-        size_t n = 0;
-        CCreatureArray& a = view->Creatures();
-        for (uint32_t i = 1; i <= a.used; ++i)
-            if (CCreature* f = a.Get(static_cast<uint16_t>(i)); f && f->GetType() == type) ++n;
-        return n;
-    }
 };
 
 TEST_F(TownWeatherTest, SnowAndRainComeOnTheirScheduleWithinTheViewAtTheirSpeeds) {
@@ -210,7 +202,7 @@ TEST_F(TownWeatherTest, AFinishedParticleGoesBackToThePoolAndOneBeyondTheTargetI
     EXPECT_EQ(pool[39], gone) << "behind the placed ones";
     EXPECT_EQ(gone->index, 0);
     EXPECT_NE(view->Creatures().Get(static_cast<uint16_t>(slot)), gone);
-    EXPECT_EQ(InArray(33), 39u);
+    EXPECT_EQ(CountOfType(33), 39u);
     // A scroll brings what the target still wants, at least a fifth of what is placed.
     ASSERT_TRUE(view->ScrollTo(view->GetScrollCol() + 3, view->GetScrollRow()));
     StepBeforeSpawnTime();
@@ -235,13 +227,13 @@ TEST_F(TownWeatherTest, AFinishedParticleGoesBackToThePoolAndOneBeyondTheTargetI
     EXPECT_EQ(pool.size(), 10u);
     EXPECT_EQ(view->WeatherPlaced(), 10);
     EXPECT_EQ(view->WeatherTarget(), 10);
-    EXPECT_EQ(InArray(33), 10u);
+    EXPECT_EQ(CountOfType(33), 10u);
     // Clear weather takes none away at once and places no more.
     view->SetWeatherParticles(0, 0);
     EXPECT_EQ(view->WeatherInterval(), 0u);
     view->SpawnWeatherStep(view->NextWeatherSpawn());
     EXPECT_EQ(view->WeatherPlaced(), 10);
-    EXPECT_EQ(InArray(33), 10u);
+    EXPECT_EQ(CountOfType(33), 10u);
 }
 
 TEST_F(TownWeatherTest, TownAnimalsStayInsideTheWallsForestAnimalsOutsideAndTheyComeAndGoWithTheOption) {
@@ -279,10 +271,10 @@ TEST_F(TownWeatherTest, TownAnimalsStayInsideTheWallsForestAnimalsOutsideAndThey
     view->TileToScreen(lists[2][0][0], lists[2][0][1], jx, jy);
     for (int i = 0; i < 3; ++i)
         view->SpawnInitialTownsfolk();
-    EXPECT_EQ(InArray(17), 10u);
-    EXPECT_EQ(InArray(16), 20u);
-    EXPECT_EQ(InArray(5), 1u);
-    ASSERT_EQ(InArray(6), 1u);
+    EXPECT_EQ(CountOfType(17), 10u);
+    EXPECT_EQ(CountOfType(16), 20u);
+    EXPECT_EQ(CountOfType(5), 1u);
+    ASSERT_EQ(CountOfType(6), 1u);
     CCreatureArray& a = view->Creatures();
     for (uint32_t i = 1; i <= a.used; ++i)
         if (CCreature* f = a.Get(static_cast<uint16_t>(i)); f && f->GetType() == 6) {
@@ -304,7 +296,7 @@ TEST_F(TownWeatherTest, TownAnimalsStayInsideTheWallsForestAnimalsOutsideAndThey
     EXPECT_TRUE(town.empty());
     EXPECT_TRUE(forest.empty());
     EXPECT_TRUE(view->AmbientBirds().empty());
-    EXPECT_EQ(InArray(15) + InArray(16) + InArray(17), 0u);
+    EXPECT_EQ(CountOfType(15) + CountOfType(16) + CountOfType(17), 0u);
     details[5] = 1;
     view->ApplyOptions(details);
     EXPECT_EQ(town.size(), 10u);
@@ -317,7 +309,7 @@ TEST_F(TownWeatherTest, TownAnimalsStayInsideTheWallsForestAnimalsOutsideAndThey
     view->SpawnTownAnimals();
     EXPECT_TRUE(town.empty());
     EXPECT_TRUE(forest.empty());
-    EXPECT_EQ(InArray(16) + InArray(17), 0u);
+    EXPECT_EQ(CountOfType(16) + CountOfType(17), 0u);
 }
 
 } // namespace
