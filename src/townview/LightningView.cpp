@@ -239,7 +239,11 @@ void CLightningView::ApplyOptions(const uint8_t flags[kViewDetailFlags]) {
             w->CheckAnimation();
     // Without the animated layer there is no tint and no fog.
     if (!m_options[2]) ResetAtmosphere();
-    if (m_options[5] && !ambient && m_cols > 0) SpawnAmbientBirds();
+    if (m_options[5] && !ambient && m_cols > 0) {
+        SpawnAmbientBirds();
+        SpawnTownAnimals();
+    }
+    if (!m_options[5] && ambient) RemoveAmbientFigures();
     if ((m_options[2] != 0) != layered || !m_background) {
         delete m_background;
         m_background = m_options[2] ? new CScrollingSceneBackground() : new CSceneBackground();
@@ -306,9 +310,9 @@ int32_t CLightningView::ClearScene() {
     CMauer::ResetPulse();
     m_animatedObjects.clear();
     m_birds.clear();
-    for (CCreature* f : m_weatherPool)
-        delete f;
-    m_weatherPool.clear();
+    m_townAnimals.clear();
+    m_forestAnimals.clear();
+    SetWeatherParticles(0, 1);
     for (PathWalkerList& list : m_pathWalkers)
         list = PathWalkerList{};
     m_forwardPaths.clear();
@@ -522,6 +526,7 @@ void CLightningView::Update() {
         if (IsSeaBattleShown()) g_BattleTable.GetBattle(g_BattleTable.shownBattle)->UpdateShownFrame();
         m_siege.Step();
         m_figures.Update();
+        SpawnWeatherStep(now);
         CIsoShip::AnimateSelectionMarkers();
         CIsoShip::SyncSelection();
         UpdateWarningSigns();

@@ -422,9 +422,30 @@ public:
     CCreature* PickCreature(int32_t x, int32_t y);
     void AddAnimatedObject(CCreature* figure);
     void RemoveAnimatedObject(CCreature* figure);
+    // The particle count (at most 50) and the pause between spawns; `trim` also makes the count
+    // the target and deletes the particles beyond it.
     void SetWeatherParticles(int32_t count, int32_t trim);
+    // Each frame: particles into the strips a scroll uncovered, and now and then a new one.
+    void SpawnWeatherStep(uint32_t now);
+    // Up to `count` more particles at random points of a screen rectangle (while fewer than the
+    // particle count are placed).
+    void SpawnWeatherInRect(const RECT& rect, int32_t count);
+    int32_t WeatherPlaced() const { return m_weatherPlaced; }
+    int32_t WeatherTarget() const { return m_weatherTarget; }
+    uint32_t WeatherInterval() const { return m_weatherInterval; }
+    uint32_t NextWeatherSpawn() const { return m_nextWeatherSpawn; }
     void SpawnAmbientBirds();
     const std::vector<CCreature*>& AmbientBirds() const { return m_birds; }
+    // Ten town animals inside the walls and twenty forest animals outside, when the town's spawn
+    // lists have their points.
+    void SpawnTownAnimals();
+    const std::vector<CCreature*>& TownAnimals() const { return m_townAnimals; }
+    const std::vector<CCreature*>& ForestAnimals() const { return m_forestAnimals; }
+    // Birds and animals leave the array.
+    void RemoveAmbientFigures();
+    using SpawnLists = std::array<std::vector<std::array<int32_t, 2>>, 5>;
+    const SpawnLists& GetSpawnLists() const { return m_spawns; }
+    void SetSpawnLists(const SpawnLists& lists) { m_spawns = lists; }
     // Fog: a hundred clouds in twenty rows drift over the scene (with every weather shown);
     // false takes them away.
     void ShowFogClouds(bool shown);
@@ -595,6 +616,11 @@ private:
     bool IsOpenWaterAround(int32_t column, int32_t row, int32_t size, bool empty) const;
     bool m_atmoRain = false;
     int32_t m_particleCount = 0;
+    // The particles [0, placed) of the pool are in the array.
+    int32_t m_weatherPlaced = 0, m_weatherTarget = 0;
+    uint32_t m_weatherInterval = 0, m_nextWeatherSpawn = 0;
+    // The scene origin at the last spawn step: a scroll uncovers what it moved.
+    int32_t m_weatherSceneX = 0, m_weatherSceneY = 0;
     AtmosphereColours m_colours;
     uint32_t m_nextTintStep = 0;
     int32_t m_sweepDone = -1; // rows of the running sweep invalidated; -1 none
@@ -675,10 +701,13 @@ private:
     std::vector<uint8_t> m_fishingFree;
     std::array<PathWalkerList, 4> m_pathWalkers;
     std::vector<CCreature*> m_animatedObjects;
-    std::vector<CCreature*> m_birds;       // in the array; sorted by height
-    std::vector<CCreature*> m_fogClouds;   // in the array
-    std::vector<CCreature*> m_weatherPool; // snow flakes or rain drops, owned here
-    void PlaceWeatherParticle(CCreature* figure, bool anywhere);
+    std::vector<CCreature*> m_birds;                        // in the array; sorted by height
+    std::vector<CCreature*> m_fogClouds;                    // in the array
+    std::vector<CCreature*> m_townAnimals, m_forestAnimals; // in the array
+    std::vector<CCreature*> m_weatherPool;                  // snow flakes or rain drops, owned here
+    // The ambient animal of `type` (16 forest, 17 town) at a point of its spawn list; away from
+    // the view when asked and one is found there.
+    CCreature* SpawnAmbientAnimal(int type, bool away);
     // Takes a figure's link (all its links) out of the chain its record names.
     void UnchainLink(CCreature& figure, uint8_t slot);
     void UnchainCreature(CCreature& figure);

@@ -58,11 +58,38 @@ CCreature* CLightningView::SpawnCreature(int32_t x, int32_t y, int type, uint32_
 void CLightningView::OnCreatureFinished(CCreature* figure) {
     if (!figure) return;
     const uint8_t type = figure->GetType();
-    // Snow and rain come back at the top of the view.
-    if ((type == 29 || type == 33) &&
-        std::find(m_weatherPool.begin(), m_weatherPool.end(), figure) != m_weatherPool.end()) {
-        PlaceWeatherParticle(figure, false);
-        return;
+    // A particle that fell out of sight goes back behind the placed ones, for the spawn step to
+    // place again; one beyond what is to be shown is let go.
+    if (type == 29 || type == 33) {
+        const auto it = std::find(m_weatherPool.begin(), m_weatherPool.end(), figure);
+        if (it != m_weatherPool.end()) {
+            m_figures.Remove(static_cast<uint16_t>(figure->index));
+            const int32_t at = static_cast<int32_t>(it - m_weatherPool.begin());
+            if (at < m_weatherPlaced) {
+                const bool surplus = m_weatherPlaced > m_weatherTarget;
+                --m_weatherPlaced;
+                std::swap(m_weatherPool[static_cast<size_t>(at)],
+                          m_weatherPool[static_cast<size_t>(m_weatherPlaced)]);
+                if (surplus) {
+                    m_weatherPool.erase(m_weatherPool.begin() + m_weatherPlaced);
+                    delete figure;
+                }
+            }
+            return;
+        }
+    }
+    // A forest or town animal that left is replaced by one of its kind, out of sight if it can.
+    if ((type == 16 || type == 17) && m_options[5]) {
+        std::vector<CCreature*>& kind = type == 16 ? m_forestAnimals : m_townAnimals;
+        const auto it = std::find(kind.begin(), kind.end(), figure);
+        if (it != kind.end()) {
+            const size_t at = static_cast<size_t>(it - kind.begin());
+            m_figures.Remove(static_cast<uint16_t>(figure->index));
+            CCreature* fresh = SpawnAmbientAnimal(type, true);
+            if (!fresh) fresh = SpawnAmbientAnimal(type, false);
+            if (fresh) kind.insert(kind.begin() + static_cast<long>(std::min(at, kind.size())), fresh);
+            return;
+        }
     }
     // A bird that left is replaced by one out of sight, of its variant and height.
     auto bird = std::find(m_birds.begin(), m_birds.end(), figure);
@@ -99,6 +126,9 @@ void CLightningView::ForgetFigure(CCreature* figure) {
     RemoveAnimatedObject(figure);
     m_children.erase(std::remove(m_children.begin(), m_children.end(), figure), m_children.end());
     m_birds.erase(std::remove(m_birds.begin(), m_birds.end(), figure), m_birds.end());
+    m_townAnimals.erase(std::remove(m_townAnimals.begin(), m_townAnimals.end(), figure), m_townAnimals.end());
+    m_forestAnimals.erase(std::remove(m_forestAnimals.begin(), m_forestAnimals.end(), figure),
+                          m_forestAnimals.end());
     m_fogClouds.erase(std::remove(m_fogClouds.begin(), m_fogClouds.end(), figure), m_fogClouds.end());
     m_wakes.erase(
         std::remove_if(m_wakes.begin(), m_wakes.end(), [&](const auto& w) { return w.first == figure; }),
@@ -411,46 +441,6 @@ void CLightningView::RemoveAnimatedObject(CCreature* figure) {
                             m_animatedObjects.end());
 }
 
-void CLightningView::PlaceWeatherParticle(CCreature* figure, bool anywhere) {
-    CViewRandom& rnd = ViewRandom();
-    const RECT v = GetVisibleScreenRect();
-    const int32_t w = std::max<int32_t>(v.right - v.left, 1), h = std::max<int32_t>(v.bottom - v.top, 1);
-    const int32_t x = v.left - FigureOffsetX() + rnd.Next() % w;
-    const int32_t y = v.top - FigureOffsetY() + (anywhere ? rnd.Next() % h : -(rnd.Next() % 20));
-    uint32_t parameter;
-    if (figure->GetType() == 33) {
-        // A streak falling slightly with the wind.
-        const int32_t dx = -(1 + rnd.Next() % 2), dy = 8 + rnd.Next() % 7;
-        parameter = uint32_t(uint8_t(int8_t(dx))) << 16 | uint32_t(uint8_t(int8_t(dy))) << 24;
-    } else {
-        const int32_t vx = rnd.Next() % 5 - 2, vy = 6 + rnd.Next() % 8;
-        parameter = uint32_t(uint8_t(int8_t(vx))) << 16 | uint32_t(uint8_t(int8_t(vy))) << 24;
-    }
-    SpawnCreature(x, y, figure->GetType(), parameter, 0, figure->index ? figure->index : 0, figure);
-}
-
-void CLightningView::SetWeatherParticles(int32_t count, int32_t trim) {
-    // The pool holds at most 50; trimming drops the ones beyond the count.
-    count = std::clamp(count, 0, 50);
-    m_particleCount = count;
-    // The town's weather says which falls, as it says which tint lies over the scene.
-    const bool snow = (m_weather & kWeatherSnow) != 0;
-    if (trim || count == 0 || (!m_weatherPool.empty() && (m_weatherPool[0]->GetType() == 29) != snow)) {
-        while (static_cast<int32_t>(m_weatherPool.size()) > (trim ? count : 0)) {
-            CCreature* f = m_weatherPool.back();
-            m_weatherPool.pop_back();
-            if (f->index) m_figures.Remove(static_cast<uint16_t>(f->index));
-            delete f;
-        }
-    }
-    if (m_cols <= 0 || (snow && CSchneeFlocke::s_sets.Count() == 0)) return;
-    while (static_cast<int32_t>(m_weatherPool.size()) < count) {
-        CCreature* f = snow ? static_cast<CCreature*>(new CSchneeFlocke()) : new CRegenTropfen();
-        m_weatherPool.push_back(f);
-        PlaceWeatherParticle(f, true);
-    }
-}
-
 void CLightningView::SpawnAmbientBirds() {
     // Each removal takes its bird out of the list.
     const std::vector<CCreature*> old = m_birds;
@@ -471,6 +461,38 @@ void CLightningView::SpawnAmbientBirds() {
         for (size_t j = i + 1; j < m_birds.size(); ++j)
             if (static_cast<CBird*>(m_birds[j])->height < static_cast<CBird*>(m_birds[low])->height) low = j;
         std::swap(m_birds[i], m_birds[low]);
+    }
+}
+
+CCreature* CLightningView::SpawnAmbientAnimal(int type, bool away) {
+    int32_t c, r;
+    if (!FindSpawnPoint(c, r, type == 16 ? 0 : 1, away, false)) return nullptr;
+    int32_t x, y;
+    CellFigurePos(c, r, x, y);
+    return SpawnCreature(x, y, type, 0, (ViewRandom().Next() & 7) * 32);
+}
+
+void CLightningView::SpawnTownAnimals() {
+    for (std::vector<CCreature*>* kind : {&m_townAnimals, &m_forestAnimals}) {
+        const std::vector<CCreature*> old = *kind;
+        for (CCreature* f : old)
+            m_figures.Remove(static_cast<uint16_t>(f->index));
+        kind->clear();
+    }
+    if (m_spawns[0].empty() || m_spawns[1].empty() || m_spawns[2].empty()) return;
+    for (int32_t i = 0; i < 10; ++i)
+        if (CCreature* f = SpawnAmbientAnimal(17, false)) m_townAnimals.push_back(f);
+    for (int32_t i = 0; i < 20; ++i)
+        if (CCreature* f = SpawnAmbientAnimal(16, false)) m_forestAnimals.push_back(f);
+}
+
+void CLightningView::RemoveAmbientFigures() {
+    // Each removal takes its figure out of its list.
+    for (std::vector<CCreature*>* kind : {&m_birds, &m_forestAnimals, &m_townAnimals}) {
+        const std::vector<CCreature*> old = *kind;
+        for (CCreature* f : old)
+            m_figures.Remove(static_cast<uint16_t>(f->index));
+        kind->clear();
     }
 }
 

@@ -226,6 +226,10 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
             g_pGameScreen->ShowTown(static_cast<uint16_t>(m_location & 0xFFFF));
             g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(m_location));
         }
+        if (music) {
+            UpdateAtmosphere(true);
+            SpawnWeatherInRect(GetVisibleScreenRect(), m_particleCount);
+        }
         return;
     }
     Redraw(true);
@@ -264,8 +268,15 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
         SpawnWagonsInTown(static_cast<uint32_t>(location & 0x7F));
         m_siege.Enter(static_cast<uint8_t>(location & 0x7F));
     }
-    if (m_options[5]) SpawnAmbientBirds();
+    if (m_options[5]) {
+        SpawnAmbientBirds();
+        SpawnTownAnimals();
+    }
     UpdateAtmosphere(true);
+    // The sky is full at once; the spawn step keeps it so.
+    SpawnWeatherInRect(GetVisibleScreenRect(), m_particleCount);
+    m_weatherSceneX = m_sceneX;
+    m_weatherSceneY = m_sceneY;
     g_HarbourScene.SetTown(static_cast<uint16_t>(location & 0xFF), 0);
     if (music && town && g_pGameScreen) g_pGameScreen->PlayRegionMusic(static_cast<uint32_t>(location));
     PrefetchShownPictures();

@@ -10,6 +10,7 @@
 #include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/SchneeFlocke.h"
 #include "world/World.h"
 
 namespace {
@@ -84,6 +85,117 @@ void CLightningView::StepAtmosphere(uint32_t now) {
     TownAtmosphere::StepColours(m_colours);
     m_sweepDone = 0;
     m_sweepStart = now;
+}
+
+void CLightningView::SetWeatherParticles(int32_t count, int32_t trim) {
+    const int32_t n = std::clamp(count, 0, 50);
+    m_particleCount = n;
+    if (trim) m_weatherTarget = n;
+    // The town's weather says which falls, as it says which tint lies over the scene.
+    const bool snow = (m_weather & kWeatherSnow) != 0;
+    if (n > 0) {
+        // Snow drifts down slowly and needs fewer new flakes than rain needs drops.
+        m_weatherInterval = static_cast<uint32_t>((snow ? 9000 : 2500) / n);
+        while (static_cast<int32_t>(m_weatherPool.size()) < n)
+            m_weatherPool.push_back(snow ? static_cast<CCreature*>(new CSchneeFlocke())
+                                         : new CRegenTropfen());
+    } else {
+        m_weatherInterval = 0;
+    }
+    if (!trim) return;
+    while (static_cast<int32_t>(m_weatherPool.size()) > n) {
+        CCreature* f = m_weatherPool.back();
+        m_weatherPool.pop_back();
+        if (f->index) m_figures.Remove(static_cast<uint16_t>(f->index));
+        delete f;
+    }
+    m_weatherPlaced = std::min(m_weatherPlaced, n);
+}
+
+void CLightningView::SpawnWeatherInRect(const RECT& rect, int32_t count) {
+    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0) return;
+    const bool snow = (m_weather & kWeatherSnow) != 0;
+    const uint8_t type = snow ? 29 : 33;
+    CViewRandom& rnd = ViewRandom();
+    const RECT v = GetVisibleScreenRect();
+    for (int32_t k = 0; k < count && m_weatherPlaced < m_particleCount; ++k) {
+        const size_t at = static_cast<size_t>(m_weatherPlaced);
+        if (at >= m_weatherPool.size()) m_weatherPool.push_back(nullptr);
+        CCreature*& slot = m_weatherPool[at];
+        if (!slot || slot->GetType() != type) {
+            delete slot;
+            slot = snow ? static_cast<CCreature*>(new CSchneeFlocke()) : new CRegenTropfen();
+        }
+        const int32_t x = rect.left + rnd.Next() % w - FigureOffsetX();
+        const int32_t y = rect.top + rnd.Next() % h - FigureOffsetY();
+        // The fall speed in the high byte, the drift with the wind below it.
+        const int32_t speed = 41 + rnd.Next() % 20;
+        const int32_t drift = snow ? rnd.Next() % 60 - 30 : rnd.Next() % 10 - 15;
+        const uint32_t parameter = uint32_t(speed) << 24 | uint32_t(uint8_t(int8_t(drift))) << 16;
+        CCreature* f = SpawnCreature(x, y, type, parameter, 0, 0, slot);
+        if (!f) return;
+        // Wholly in sight on the side it came in from: one at an edge is pushed inwards.
+        POINT p;
+        f->GetPosition(p);
+        if (const CreatureFrame* fr = f->GetFrame(0)) {
+            const int32_t left = p.x + fr->dx + FigureOffsetX(), top = p.y + fr->dy + FigureOffsetY();
+            int32_t mx = 0, my = 0;
+            if (left < v.left)
+                mx = v.left - left;
+            else if (left + fr->w > v.right)
+                mx = std::max<int32_t>(v.right - (left + fr->w), v.left - left);
+            if (top < v.top)
+                my = v.top - top;
+            else if (top + fr->h > v.bottom)
+                my = std::max<int32_t>(v.bottom - (top + fr->h), v.top - top);
+            if (mx || my) f->SetPosition(p.x + mx, p.y + my, 0);
+        }
+        ++m_weatherPlaced;
+    }
+}
+
+void CLightningView::SpawnWeatherStep(uint32_t now) {
+    const int32_t moveX = m_sceneX - m_weatherSceneX, moveY = m_sceneY - m_weatherSceneY;
+    m_weatherSceneX = m_sceneX;
+    m_weatherSceneY = m_sceneY;
+    if (!m_weatherShown || m_weatherPlaced >= m_particleCount) return;
+    const RECT v = GetVisibleScreenRect();
+    const int32_t w = v.right - v.left, h = v.bottom - v.top;
+    const bool scrolled = moveX != 0 || moveY != 0;
+    if (scrolled) {
+        // What came into sight gets its share of particles at once, so that the sky does not
+        // open empty where the scroll showed new ground.
+        const int32_t d = std::min(std::max(m_weatherTarget - m_weatherPlaced, m_weatherPlaced / 5),
+                                   m_particleCount - m_weatherPlaced);
+        const int32_t ax = std::abs(moveX), ay = std::abs(moveY);
+        if (ax >= w || ay >= h) {
+            SpawnWeatherInRect(v, d);
+        } else {
+            const RECT across = moveY > 0 ? RECT{v.left, v.bottom - ay, v.right, v.bottom}
+                                          : RECT{v.left, v.top, v.right, v.top + ay};
+            const int32_t top = moveY > 0 ? v.top : v.top + ay, bottom = moveY > 0 ? v.bottom - ay : v.bottom;
+            const RECT side =
+                moveX > 0 ? RECT{v.right - ax, top, v.right, bottom} : RECT{v.left, top, v.left + ax, bottom};
+            const int64_t acrossArea = int64_t(w) * ay, sideArea = int64_t(ax) * (h - ay);
+            const int32_t inAcross = acrossArea + sideArea > 0
+                                         ? static_cast<int32_t>(d * acrossArea / (acrossArea + sideArea))
+                                         : 0;
+            SpawnWeatherInRect(across, inAcross);
+            SpawnWeatherInRect(side, d - inAcross);
+        }
+    }
+    if (static_cast<int32_t>(now - m_nextWeatherSpawn) >= 0 && m_weatherInterval > 0) {
+        m_nextWeatherSpawn = now + m_weatherInterval * 3 / 4 +
+                             static_cast<uint32_t>(ViewRandom().Next()) % m_weatherInterval / 2;
+        const RECT topLine{v.left, v.top, v.right, v.top + 1};
+        SpawnWeatherInRect(topLine, 1);
+        if (!(m_weather & kWeatherSnow)) {
+            SpawnWeatherInRect(v, 1);
+            SpawnWeatherInRect(RECT{v.left + w / 2, v.top + h / 2, v.right, v.bottom}, 1);
+        }
+    }
+    if (!scrolled) m_weatherTarget = m_weatherPlaced;
 }
 
 int32_t CLightningView::LightLayerAlpha() const {

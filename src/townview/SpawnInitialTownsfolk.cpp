@@ -1,5 +1,5 @@
 // The streets' crowd beside the town's own population: townsfolk spread over the streets inside
-// the walls, performers and animals, counting what is there already; called on entry and
+// the walls and performers, counting what is there already; called on entry and
 // now and then after, it tops the crowd up while the town's roads bring too few walkers.
 #include <algorithm>
 #include <vector>
@@ -12,17 +12,21 @@
 
 void CLightningView::SpawnInitialTownsfolk() {
     if (m_cols <= 0 || !IsTownShown()) return;
-    // A crier and a juggler on the market square, once.
-    bool performers = false;
-    for (uint32_t i = 1; i <= m_figures.used && !performers; ++i)
-        if (CCreature* f = m_figures.Get(i)) performers = f->GetType() == 5 || f->GetType() == 6;
-    if (!performers && g_World.towns) {
+    // A crier and a juggler on the market square, once each, where the town's spawn points
+    // placed none.
+    bool crier = false, juggler = false;
+    for (uint32_t i = 1; i <= m_figures.used; ++i)
+        if (CCreature* f = m_figures.Get(i)) {
+            crier = crier || f->GetType() == 5;
+            juggler = juggler || f->GetType() == 6;
+        }
+    if ((!crier || !juggler) && g_World.towns) {
         const PlotSite market = g_World.towns[m_location & 0x7F].plotMap.marketSquare;
         if (market.x != 255) {
             int32_t x, y;
             TileToScreen(market.x + m_originCol, market.y + m_originRow, x, y);
-            SpawnCreature((x - 20) << 16, (y + 16) << 16, 5, 0, 128);
-            SpawnCreature((x + 24) << 16, (y + 10) << 16, 6, 0, 96);
+            if (!crier) SpawnCreature((x - 20) << 16, (y + 16) << 16, 5, 0, 128);
+            if (!juggler) SpawnCreature((x + 24) << 16, (y + 10) << 16, 6, 0, 96);
         }
     }
     std::vector<std::pair<int32_t, int32_t>> streets;
@@ -38,26 +42,6 @@ void CLightningView::SpawnInitialTownsfolk() {
     size_t have = 0;
     for (uint32_t i = 1; i <= m_figures.used; ++i)
         if (CCreature* f = m_figures.Get(i); f && f->GetType() <= 4) ++have;
-    // A few town animals in the streets and forest animals in the meadows outside.
-    int32_t animals[2] = {0, 0};
-    for (uint32_t i = 1; i <= m_figures.used; ++i)
-        if (CCreature* f = m_figures.Get(i); f && (f->GetType() == 16 || f->GetType() == 17))
-            ++animals[f->GetType() - 16];
-    if (GetDetailFlag()) {
-        for (int32_t k = animals[1]; k < 6; ++k) {
-            const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
-            int32_t x, y;
-            TileToScreen(c, r, x, y);
-            SpawnCreature(x << 16, y << 16, 17, 0, (rnd.Next() & 7) * 32);
-        }
-        for (int32_t k = animals[0], tries = 0; k < 5 && tries < 200; ++tries) {
-            const int32_t c = rnd.Next() % m_cols, r = rnd.Next() % m_rows;
-            if (GroundKind(c, r) != 40 || IsWalkableMark(c, r) || UpperKind(c, r) != 0) continue;
-            int32_t x, y;
-            TileToScreen(c, r, x, y);
-            if (SpawnCreature(x << 16, y << 16, 16, 0, (rnd.Next() & 7) * 32)) ++k;
-        }
-    }
     for (size_t k = have; k < count; ++k) {
         const auto [c, r] = streets[static_cast<size_t>(rnd.Next()) % streets.size()];
         int32_t x, y;

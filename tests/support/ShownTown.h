@@ -13,6 +13,7 @@
 #include "app/SoundSystem.h"
 #include "fleet/FleetManager.h"
 #include "gamescreen/WindowNotices.h"
+#include "townview/CreatureArray.h"
 #include "townview/IsoBuildings.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
@@ -89,6 +90,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenView(600));
         view->CDrawable::SetVisible(true);
         view->EnterTown(0, true, false, true, false);
+    }
+
+    // How many figures of a creature type the view's array holds.
+    size_t CountOfType(uint8_t type) {
+        size_t n = 0;
+        CCreatureArray& a = view->Creatures();
+        for (uint32_t i = 1; i <= a.used; ++i)
+            if (CCreature* c = a.Get(static_cast<uint16_t>(i)); c && c->GetType() == type) ++n;
+        return n;
     }
 
     void CloseView() {

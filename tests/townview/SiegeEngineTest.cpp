@@ -116,14 +116,6 @@ protected:
         ryn_UnlockTexture(RYN_BACK_BUFFER);
         return out;
     }
-
-    size_t CountOfType(uint8_t type) {
-        size_t n = 0;
-        CCreatureArray& a = view->Creatures();
-        for (uint32_t i = 1; i <= a.used; ++i)
-            if (CCreature* c = a.Get(static_cast<uint16_t>(i)); c && c->GetType() == type) ++n;
-        return n;
-    }
 };
 
 TEST_F(SiegeEngineTest, EveryMissileEngineAndGateHasDrawnPictures) {

@@ -527,7 +527,7 @@ TEST_F(TownFiguresTest, RainStreaksFadeWithTheirLengthAndShortOnesEndAtOnce) {
     EXPECT_GT(longer.IntY(), y);
 }
 
-TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
+TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndGoesBackToItOutOfSight) {
     // The town's weather decides between flakes and drops, whatever the season shows.
     const struct {
         uint8_t weather;
@@ -536,6 +536,7 @@ TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
     } falls[] = {{kWeatherRain, 4, 33}, {kWeatherSnow, 0, 29}, {kWeatherRain | kWeatherSnow, 4, 29}};
     for (const auto& f : falls) {
         view->SetWinterStage(f.stage);
+        view->SetWeatherParticles(0, 1);
         view->ShowWeather(f.weather, 0);
         view->SetWeatherParticles(50, 0);
         ASSERT_FALSE(view->WeatherParticles().empty()) << int(f.weather);
@@ -548,23 +549,28 @@ TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndComesBackAtTheTop) {
         EXPECT_EQ(f->GetType(), 29);
         EXPECT_FALSE(f->IsOwnedByArray());
     }
+    view->SpawnWeatherInRect(view->GetVisibleScreenRect(), 40);
+    // A frame without a scroll: what is placed is what is to be shown.
+    view->SpawnWeatherStep(view->NextWeatherSpawn() - 1);
     auto* flake = static_cast<CSchneeFlocke*>(pool[0]);
-    const int16_t slot = flake->index;
-    // Out of sight below the view it is placed again in the view's top rows.
-    flake->y = (view->GetSceneOriginY() + 2000) << 16;
-    view->OnCreatureFinished(flake);
-    EXPECT_EQ(view->Creatures().Get(static_cast<uint32_t>(slot)), flake);
-    EXPECT_LT(flake->IntY(), view->GetSceneOriginY() + 10);
+    ASSERT_NE(flake->index, 0);
     const int32_t y0 = flake->IntY();
     for (int i = 0; i < 25; ++i) {
         g_FrameClock.frameTime += 40;
         view->Creatures().Update();
     }
-    EXPECT_GT(flake->IntY(), y0) << "it falls";
+    EXPECT_TRUE(flake->vx == -128 || flake->IntY() > y0) << "it falls, or melts";
+    // Out of sight it leaves the array and waits in the pool to be placed again.
+    const int16_t slot = flake->index;
+    const int32_t placed = view->WeatherPlaced();
+    view->OnCreatureFinished(flake);
+    EXPECT_NE(view->Creatures().Get(static_cast<uint32_t>(slot)), flake);
+    EXPECT_EQ(view->WeatherPlaced(), placed - 1);
+    EXPECT_NE(std::find(pool.begin(), pool.end(), flake), pool.end());
     // The fall step: |v| * S / 64, per 312 ms scaled.
     EXPECT_EQ(FallStep(8, 110, 40), static_cast<int32_t>(uint64_t(40) * (8 * 110 / 64) * 32 / 312 * 32));
     EXPECT_EQ(FallStep(-8, 110, 40), -FallStep(8, 110, 40));
-    view->SetWeatherParticles(0, 0);
+    view->SetWeatherParticles(0, 1);
     EXPECT_TRUE(view->WeatherParticles().empty());
 }
 

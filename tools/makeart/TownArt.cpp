@@ -2888,7 +2888,37 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         std::snprintf(file, sizeof file, "iso/towns/%d.twn", n);
         m.ok = WriteBytes(m.out / file, bytes) && m.ok;
         MakeSceneShading(m, bytes, g, n, true);
-        // Spawn points: forest animals among the trees, town animals on the market square.
+        // Spawn points: forest animals among the trees, town animals in the streets inside the
+        // walls, and the juggler's stand in the street nearest the market.
+        std::vector<std::array<int, 2>> streets;
+        for (int py = 0; py < plan.height; ++py)
+            for (int px = 0; px < plan.width; ++px) {
+                const uint8_t v = plan.cells[size_t(px) * plan.height + py];
+                const uint8_t code = v & 0x3F;
+                if (!(v & 0x80) || (v & 0x20) || (code != 0 && code != 1 && code != 3)) continue;
+                // Away from the wall, where the gates' towers stand over the street.
+                bool nearWall = false;
+                for (int dy = -6; dy <= 6 && !nearWall; ++dy)
+                    for (int dx = -3; dx <= 3 && !nearWall; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        nearWall = qx < 0 || qy < 0 || qx >= plan.width || qy >= plan.height ||
+                                   !(plan.cells[size_t(qx) * plan.height + qy] & 0x80);
+                    }
+                if (!nearWall) streets.push_back({kOriginCol + px, kOriginRow + py});
+            }
+        std::vector<std::array<int, 2>> townSpots;
+        const size_t every = std::max<size_t>(1, streets.size() / 16);
+        for (size_t i = 0; i < streets.size(); i += every)
+            townSpots.push_back(streets[i]);
+        if (townSpots.empty()) townSpots.push_back({kOriginCol + plan.marketX, kOriginRow + plan.marketY});
+        std::array<int, 2> stand = townSpots[0];
+        long nearest = -1;
+        for (const auto& cell : streets) {
+            // Rows are half a tile apart: a row counts half a column.
+            const long dc = cell[0] - (kOriginCol + plan.marketX), dr = cell[1] - (kOriginRow + plan.marketY);
+            const long d = 4 * dc * dc + dr * dr;
+            if (nearest < 0 || d < nearest) nearest = d, stand = cell;
+        }
         std::vector<uint8_t> spn;
         Put32(spn, 0);
         Put32(spn, 2);
@@ -2897,9 +2927,15 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         Put32(spn, kMapCols - 6);
         Put32(spn, kMapRows - 10);
         Put32(spn, 1);
+        Put32(spn, int32_t(townSpots.size()));
+        for (const auto& cell : townSpots) {
+            Put32(spn, cell[0]);
+            Put32(spn, cell[1]);
+        }
+        Put32(spn, 2);
         Put32(spn, 1);
-        Put32(spn, kOriginCol + plan.marketX);
-        Put32(spn, kOriginRow + plan.marketY);
+        Put32(spn, stand[0]);
+        Put32(spn, stand[1]);
         std::snprintf(file, sizeof file, "iso/towns/%d.spn", n);
         m.ok = WriteBytes(m.out / file, spn) && m.ok;
         // Node paths: the harbour routes (kind 0), then the roads, the officials' walk and
