@@ -309,6 +309,9 @@ public:
     };
     static void StepWobble(Wobble& w, int32_t halfWidth, int32_t halfHeight);
     const Wobble& GetWobble() const { return m_wobble; }
+    // Where a foreign ship's picture is fitted on the screen: it rocks there, and a pirate's
+    // flag flies faintly over its middle.
+    RECT GetShipPictureArea() const;
     // The list row of the group or convoy list under a point, -1.
     int32_t ListRowAt(POINT pt) const;
 
@@ -432,6 +435,8 @@ private:
     int32_t m_reload[2] = {};
     Wobble m_wobble;
     uint32_t m_nextWobble = 0;
+    // The height of the header's first line, the name's.
+    int32_t NameLineHeight() const;
     // The foreign picture's wobble box: half its free width and height in the picture area.
     POINT WobbleBox() const;
     void UpdateWobble();

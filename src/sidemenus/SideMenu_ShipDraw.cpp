@@ -33,6 +33,11 @@ constexpr int32_t kReloadSteps = 20;
 constexpr int32_t kReloadBarHeight = 4;
 constexpr int32_t kReloadBarGap = 2;
 constexpr uint32_t kReloadColour = 0xFFB03A2Eu;
+// The shot icon under the mouse shows at half strength, a pirate's flag faintly.
+constexpr uint32_t kHoveredIconColour = 0x80FFFFFFu;
+constexpr uint32_t kFlagColour = 0x64FFFFFFu;
+// The chosen shot kind, ordered and not yet taken up, is framed in the pressed colour.
+constexpr int32_t kChosenFrame = 2;
 constexpr int32_t kFont = kParchmentBodyFont;
 constexpr int32_t kHeadFont = 1;
 
@@ -53,15 +58,18 @@ int32_t PieceHeight(int32_t tex, int32_t frame = 0) {
     return Piece(tex, frame, t, r) ? r.height : 0;
 }
 
-// Draws a piece with its top-left at (x, y) tinted by `colour`; returns its width.
+// Draws a piece with its top-left at (x, y) tinted by `colour`; returns its width. `from` and
+// `width` draw a column range of it alone.
 int32_t DrawPiece(int32_t tex, int32_t frame, int32_t x, int32_t y, uint32_t colour = 0xFFFFFFFFu,
-                  int32_t width = -1) {
+                  int32_t width = -1, int32_t from = 0) {
     uint32_t texture = 0;
     TextureRect r{0, 0, 0, 0};
     if (!Piece(tex, frame, texture, r)) return 0;
+    from = std::clamp(from, 0, r.width);
+    const int32_t w = width >= 0 ? std::min(width, r.width - from) : r.width - from;
     const uint32_t previousColour = ryn_SetConstantColor(colour);
     const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(texture));
-    ryn_DrawBitmapRect(r.x, r.y, x, y, width >= 0 ? std::min(width, r.width) : r.width, r.height);
+    ryn_DrawBitmapRect(r.x + from, r.y, x, y, w, r.height);
     ryn_SetRenderSource(previousSource);
     ryn_SetConstantColor(previousColour);
     return r.width;
@@ -235,6 +243,16 @@ void CSideMenu_Ship::InvalidateDeckArea() {
         RECT{x, m_deckY - 16, x + deckWidth, m_deckY + PieceHeight(SHIPTEX_DECK, 5) + 16});
 }
 
+int32_t CSideMenu_Ship::NameLineHeight() const {
+    return std::max({ParchmentFontHeight(kHeadFont), ParchmentFontHeight(m_headFont), m_rowHeight}) + 2;
+}
+
+RECT CSideMenu_Ship::GetShipPictureArea() const {
+    // The header's picture under the name line, less the frame's rim DrawShipPicture leaves.
+    const int32_t left = m_pos.x + kMargin + 8, top = m_contentTop + NameLineHeight() + 4;
+    return RECT{left, top, left + m_size.x - 2 * kMargin - 16, top + m_pictureHeight - 8};
+}
+
 POINT CSideMenu_Ship::WobbleBox() const {
     const CShip* s = ShipAt(GetChosenShip());
     uint32_t texture = 0;
@@ -242,7 +260,8 @@ POINT CSideMenu_Ship::WobbleBox() const {
     const int32_t tex =
         s ? (IsValidMenuConvoy(s->convoy) ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + (s->type & 3) : -1;
     // The area DrawShipPicture gives the ship, and the picture fitted into it.
-    const int32_t W = m_size.x - 2 * kMargin - 16, H = m_pictureHeight - 8;
+    const RECT area = GetShipPictureArea();
+    const int32_t W = area.right - area.left, H = area.bottom - area.top;
     if (tex < 0 || !Piece(tex, 0, texture, r) || r.width <= 0 || r.height <= 0 || W <= 0 || H <= 0)
         return POINT{0, 0};
     int32_t w = W, h = r.height * W / r.width;
@@ -267,10 +286,10 @@ void CSideMenu_Ship::DrawShipPicture(int32_t x, int32_t y, int32_t width, int32_
         DrawPieceFitted(SHIPTEX_BACK0 + type, x, y, width, height);
         DrawPieceFitted((convoy ? SHIPTEX_SHIP_CONVOY0 : SHIPTEX_SHIP0) + type, x + 8, y + 4, width - 16,
                         height - 8, dx, dy);
-        // The flag shows faintly over the ship: its alpha is 0x64.
+        // A pirate's flag flies faintly over the middle of the ship and rocks with it.
         if (IsPirateShip(*s))
-            DrawPiece(SHIPTEX_PIRATE_FLAG, 0, x + width - PieceWidth(SHIPTEX_PIRATE_FLAG) - 4, y + 4,
-                      0x64FFFFFFu);
+            DrawPiece(SHIPTEX_PIRATE_FLAG, 0, x + 8 + (width - 16 - PieceWidth(SHIPTEX_PIRATE_FLAG)) / 2 + dx,
+                      y + 4 + (height - 8 - PieceHeight(SHIPTEX_PIRATE_FLAG)) / 2 + dy, kFlagColour);
     }
     DrawPieceFitted(SHIPTEX_MASK, x, y, width, height);
 }
@@ -309,7 +328,7 @@ int32_t CSideMenu_Ship::DrawHeader(int32_t x, int32_t y, int32_t width) const {
     for (const ShipMarker& m : GetShipMarkers(id))
         markers += PieceWidth(MarkerTexture(m.kind)) + 2;
     if (cx + markers <= right) DrawShipMarkers(cx, y + 1, id);
-    y += std::max({ParchmentFontHeight(kHeadFont), ParchmentFontHeight(m_headFont), rh}) + 2;
+    y += NameLineHeight();
     // The route page, and the crew page on a short menu, need the picture's room.
     if (ShowsPicture()) {
         DrawShipPicture(x + kMargin, y, width - 2 * kMargin, m_pictureHeight);
@@ -500,12 +519,23 @@ void CSideMenu_Ship::DrawDeckPage(int32_t x, int32_t y, int32_t width) const {
         Text(0, x + kMargin, y, text);
         return;
     }
-    // In a shown sea battle: the sail icons, the ordered one framed, the one under the mouse
-    // framed while it is not.
+    // In a shown sea battle: the icons one by one, the one under the mouse at half strength;
+    // the actor's current kind highlighted, the chosen one framed until the actor takes it up.
     const int32_t ix = m_sailIconsX - m_pos.x + x, iy = m_sailIconsY - m_listTop + listTop;
-    DrawPiece(SHIPTEX_DECK, 1, ix, iy);
+    const int32_t cell = SailCell(), rowHeight = PieceHeight(SHIPTEX_DECK, 1);
     for (uint8_t i = 0; i < kSailIcons; ++i)
-        if (i == m_shownSails || i == m_hoverSail) DrawPiece(SHIPTEX_DECK, 3, ix + i * SailCell(), iy);
+        DrawPiece(SHIPTEX_DECK, 1, ix + i * cell, iy, i == m_hoverSail ? kHoveredIconColour : 0xFFFFFFFFu,
+                  cell, i * cell);
+    if (m_shownSails < kSailIcons)
+        DrawPiece(SHIPTEX_DECK, 3, ix + m_shownSails * cell + (cell - PieceWidth(SHIPTEX_DECK, 3)) / 2,
+                  iy + (rowHeight - PieceHeight(SHIPTEX_DECK, 3)) / 2);
+    if (m_chosenSail < kSailIcons && rowHeight > 0) {
+        const int32_t cx = ix + m_chosenSail * cell;
+        Fill(cx, iy, cell, kChosenFrame, kPressed);
+        Fill(cx, iy + rowHeight - kChosenFrame, cell, kChosenFrame, kPressed);
+        Fill(cx, iy, kChosenFrame, rowHeight, kPressed);
+        Fill(cx + cell - kChosenFrame, iy, kChosenFrame, rowHeight, kPressed);
+    }
 }
 
 void CSideMenu_Ship::DrawShipListPage(int32_t x, int32_t y, int32_t width, int32_t bottom) const {

@@ -629,6 +629,9 @@ TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
     b->AllocateSlots(8);
     b->actors[0] = std::make_unique<CShipActor>(ship, b, b, 0, 0);
     b->actorCount = 1;
+    uint16_t pirate = MakePortShip(static_cast<uint8_t>(g_World.AddMerchant(1, 0, 0, 0)), 0);
+    std::strncpy(g_FleetManager.ships[pirate].name, "Black Gull", SHIP_NAME_SIZE - 1);
+    g_FleetManager.ships[pirate].privateer = 1;
     for (const auto& [w, h] : kLayoutSizes) {
         SetAppliedModeSize(w, h);
         hub->ArrangeForResolution();
@@ -673,6 +676,23 @@ TEST_F(HubLayoutTest, TheShipMenusPagesFitTheSideMenuAreaAtEverySize) {
             const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, w, h);
             EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
         }
+        // A foreign pirate: the framed picture the ship rocks in, the flag over its middle,
+        // stands inside the menu, clear of the header's lines.
+        SCOPED_TRACE("a foreign pirate at " + std::to_string(w) + "x" + std::to_string(h));
+        g_BattleTable.shownBattle = BATTLE_NONE;
+        menu.ClearSelection();
+        menu.SetSelection(ShipSelection{1, &pirate, 0});
+        ASSERT_NO_FATAL_FAILURE(RollIn(menu));
+        ASSERT_EQ(menu.GetShownView(), SHIPVIEW_FOREIGN_SHIP);
+        MenuBoxes check(menu, w, h);
+        const RECT p = menu.GetShipPictureArea();
+        const RynRect framed{p.left - 8, p.top - 4, p.right + 8, p.bottom + 4};
+        EXPECT_TRUE(LayoutContains(check.area, framed)) << "the picture at " << LayoutRect(framed);
+        check.boxes.push_back({"the picture", framed});
+        TextRecorder recorder;
+        menu.Draw(RYN_BACK_BUFFER);
+        const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), check.boxes, w, h);
+        EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
     }
     g_BattleTable.shownBattle = BATTLE_NONE;
     g_BattleTable.Reset();

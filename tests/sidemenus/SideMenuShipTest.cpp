@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/DisplaySetup.h"
+#include "2DLib/FrameClock.h"
+#include "2DLib/TextureList.h"
 #include "Rand.h"
 #include "buildings/TownInfoDialog.h"
 #include "commands/CommandExecutor.h"
@@ -1339,3 +1343,178 @@ TEST_F(SideMenuShipTest, AConvoysHeaderSumsItsShips) {
     for (const DrawnText& d : recorder.Texts())
         EXPECT_LE(d.box.right, menu.GetX() + menu.GetWidth()) << d.text;
 }
+
+namespace {
+
+// The menu with the data set's own pictures, from the built archive, drawn into the back buffer.
+class ShipMenuPictureTest : public SideMenuShipTest {
+protected:
+    void SetUp() override {
+        SideMenuShipTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The archive opens only while the graphics library counts as started.
+        g_DisplaySettings.started = 1;
+        OpenSingleArchive(KORVADINE_GAME_DIR "/q9arch0_eng.cpr");
+        while (g_TextureList.Unload("./scripts/sidemenu.ini", 20100)) {
+        }
+        menu.Load("./scripts/sidemenu.ini", 0);
+        ASSERT_TRUE(Piece(SHIPTEX_DECK, 1).width > 0) << "the deck picture from the archive";
+        // The hub's menu at 800 x 600: 256 x 336 at every display size.
+        CMenuBase::SetBasePosition(544, 264 - CMenuBase::GetStripHeight(), 256);
+        menu.CDrawable::SetPosition(Point3{544, 264, 0});
+        menu.SetSize(256, 336, 0);
+        menu.Relayout();
+    }
+    void TearDown() override {
+        CMenuBase::SetBasePosition(0, 0, 0);
+        CloseArchives();
+        g_DisplaySettings.started = 0;
+        SideMenuShipTest::TearDown();
+    }
+    struct PieceAt {
+        int32_t texture = 0, x = 0, y = 0, width = 0, height = 0;
+    };
+    static PieceAt Piece(int32_t tex, int32_t frame) {
+        uint32_t texture = 0;
+        TextureRect r{0, 0, 0, 0};
+        if (!g_TextureList.GetPiece(g_ShipMenuTextures[tex], frame, &texture, &r)) return PieceAt{};
+        return PieceAt{static_cast<int32_t>(texture), r.x, r.y, r.width, r.height};
+    }
+    // The menu drawn over a plain ground; the back buffer's pixels of `area` row by row.
+    std::vector<uint32_t> Drawn(const RECT& area) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, 800, 600);
+        const uint32_t previous = ryn_SetConstantColor(kGround);
+        ryn_FillSolidRect(0, 0, 800, 600);
+        ryn_SetConstantColor(previous);
+        menu.Draw(RYN_BACK_BUFFER);
+        std::vector<uint32_t> out;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x)
+                out.push_back(Pixel(RYN_BACK_BUFFER, x, y));
+        return out;
+    }
+    // A source pixel tinted by `colour` and laid over `under`, as the renderer blends.
+    static uint32_t Blended(uint32_t under, uint32_t source, uint32_t colour) {
+        const double alpha = ((source >> 24) & 0xFF) / 255.0 * ((colour >> 24) & 0xFF) / 255.0;
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double s = ((source >> shift) & 0xFF) * (((colour >> shift) & 0xFF) / 255.0);
+            const double d = (under >> shift) & 0xFF;
+            out |= static_cast<uint32_t>(d + (s - d) * alpha + 0.5) << shift;
+        }
+        return out;
+    }
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int32_t>((a >> shift) & 0xFF) -
+                         static_cast<int32_t>((b >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    }
+    static constexpr uint32_t kGround = 0xFF3070B0u;
+};
+
+// The shot icon under the mouse is drawn at half strength, the others whole; the chosen kind
+// is framed until the actor takes it up, and then the highlight moves to it.
+TEST_F(ShipMenuPictureTest, TheHoveredShotIconShowsAtHalfStrengthAndTheChosenOneIsFramed) {
+    const uint16_t s = MakeShip(0, 1, "S");
+    Ship(s).weaponStrength = 80;
+    CSeaBattle* b = ShowBattleWith(s, 3);
+    ASSERT_NE(b, nullptr);
+    b->actors[0]->wantedSails = 3;
+    Show({s}, kSelectBattleSingle);
+    menu.Update();
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_DECK);
+    ASSERT_EQ(menu.GetShownSails(), 3);
+    const PieceAt row = Piece(SHIPTEX_DECK, 1);
+    const int32_t cell = row.width / 4;
+    const RECT icons = menu.GetIconArea();
+    const auto cellArea = [&](int32_t i) {
+        return RECT{icons.left + i * cell, icons.top, icons.left + (i + 1) * cell, icons.top + row.height};
+    };
+    // What lies under the icons: the menu drawn without the deck's pictures.
+    const int32_t deck = g_ShipMenuTextures[SHIPTEX_DECK];
+    g_ShipMenuTextures[SHIPTEX_DECK] = 0;
+    const std::vector<uint32_t> under = Drawn(cellArea(1));
+    g_ShipMenuTextures[SHIPTEX_DECK] = deck;
+    const auto expect = [&](const std::vector<uint32_t>& got, uint32_t colour, const char* what) {
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < row.height; ++y)
+            for (int32_t x = 0; x < cell; ++x) {
+                const size_t i = static_cast<size_t>(y * cell + x);
+                const uint32_t icon = Pixel(row.texture, row.x + cell + x, row.y + y);
+                wrong += !Near(got[i], Blended(under[i], icon, colour));
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    };
+    menu.OnMouseEvent(POINT{cellArea(1).left + cell / 2, icons.top + row.height / 2}, kMouseMove);
+    expect(Drawn(cellArea(1)), 0x80FFFFFFu, "hovered");
+    menu.OnMouseEvent(POINT{menu.GetX() + 2, menu.GetY() + 2}, kMouseMove);
+    expect(Drawn(cellArea(1)), 0xFFFFFFFFu, "left");
+
+    // Chosen: a frame in the pressed colour round its cell, no other cell framed.
+    const std::vector<uint32_t> highlighted = Drawn(cellArea(3));
+    menu.PressSailIcon(2);
+    const std::vector<uint32_t> chosen = Drawn(cellArea(2));
+    EXPECT_EQ(chosen.front(), 0xFF003C8Cu);
+    EXPECT_EQ(chosen[static_cast<size_t>(row.height / 2 * cell)], 0xFF003C8Cu) << "the left edge";
+    EXPECT_NE(Drawn(cellArea(1)).front(), 0xFF003C8Cu);
+    EXPECT_EQ(Drawn(cellArea(3)), highlighted) << "the current kind keeps its highlight";
+    // The actor takes the order up: the highlight moves, the frame goes.
+    b->actors[0]->wantedSails = 2;
+    menu.Update();
+    const std::vector<uint32_t> taken = Drawn(cellArea(2));
+    EXPECT_NE(taken.front(), 0xFF003C8Cu);
+    EXPECT_NE(taken, chosen);
+    EXPECT_NE(Drawn(cellArea(3)), highlighted);
+    g_BattleTable.shownBattle = BATTLE_NONE;
+    g_BattleTable.Reset();
+}
+
+// A foreign pirate's flag flies faintly (alpha 0x64) over the middle of the ship's picture and
+// rocks with it; nothing else of the picture changes.
+TEST_F(ShipMenuPictureTest, APiratesFlagFliesFaintlyOverTheMiddleOfTheRockingShip) {
+    const uint16_t s = MakeShip(1, 1, "Black", 2);
+    Show({s}, 0);
+    ASSERT_EQ(menu.GetShownView(), SHIPVIEW_FOREIGN_SHIP);
+    crt::srand(3);
+    for (int32_t i = 0; i < 40; ++i) {
+        g_FrameClock.frameTime += 150;
+        menu.Update();
+    }
+    const CSideMenu_Ship::Wobble wobble = menu.GetWobble();
+    EXPECT_TRUE(wobble.x != 0 || wobble.y != 0) << "the ship has rocked off the middle";
+    const RECT area = menu.GetShipPictureArea();
+    const PieceAt flag = Piece(SHIPTEX_PIRATE_FLAG, 0);
+    ASSERT_GT(flag.width, 0);
+    const int32_t fx = area.left + (area.right - area.left - flag.width) / 2 + wobble.x;
+    const int32_t fy = area.top + (area.bottom - area.top - flag.height) / 2 + wobble.y;
+    // The whole picture with a margin round the flag, without and with the flag.
+    const RECT picture{area.left - 8, area.top - 4, area.right + 8, area.bottom + 4};
+    Ship(s).privateer = 0;
+    const std::vector<uint32_t> plain = Drawn(picture);
+    Ship(s).privateer = 1;
+    const std::vector<uint32_t> pirate = Drawn(picture);
+    ASSERT_EQ(plain.size(), pirate.size());
+    int32_t wrongInside = 0, changedOutside = 0, changedInside = 0;
+    const int32_t W = picture.right - picture.left;
+    for (int32_t y = picture.top; y < picture.bottom; ++y)
+        for (int32_t x = picture.left; x < picture.right; ++x) {
+            const size_t i = static_cast<size_t>((y - picture.top) * W + (x - picture.left));
+            const bool inside = x >= fx && x < fx + flag.width && y >= fy && y < fy + flag.height;
+            if (!inside) {
+                changedOutside += pirate[i] != plain[i];
+                continue;
+            }
+            const uint32_t source = Pixel(flag.texture, flag.x + x - fx, flag.y + y - fy);
+            wrongInside += !Near(pirate[i], Blended(plain[i], source, 0x64FFFFFFu));
+            changedInside += pirate[i] != plain[i];
+        }
+    EXPECT_EQ(wrongInside, 0);
+    EXPECT_EQ(changedOutside, 0);
+    EXPECT_GT(changedInside, flag.width * flag.height / 2);
+}
+
+} // namespace
