@@ -1416,6 +1416,27 @@ protected:
     static constexpr uint32_t kGround = 0xFF3070B0u;
 };
 
+// Each of the four shot kinds on the deck page shows its dark shape on the parchment cell (a
+// fill that kept its path once painted the next cell over the round and grape shot).
+TEST_F(ShipMenuPictureTest, EveryShotKindsIconShowsItsShape) {
+    const PieceAt row = Piece(SHIPTEX_DECK, 1);
+    ASSERT_GT(row.width, 0);
+    RynLockInfo info{};
+    ASSERT_TRUE(ryn_LockTexture(row.texture, &info) && info.pixels);
+    const int32_t cell = row.width / 4;
+    for (int32_t k = 0; k < 4; ++k) {
+        int32_t dark = 0;
+        for (int32_t y = row.y; y < row.y + row.height; ++y)
+            for (int32_t x = row.x + k * cell; x < row.x + (k + 1) * cell; ++x) {
+                const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + size_t(x)];
+                const uint32_t sum = (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+                if ((p >> 24) > 200 && sum < 3 * 128) ++dark;
+            }
+        EXPECT_GT(dark, 20) << "shot kind " << k;
+    }
+    ryn_UnlockTexture(row.texture);
+}
+
 // The shot icon under the mouse is drawn at half strength, the others whole; the chosen kind
 // is framed until the actor takes it up, and then the highlight moves to it.
 TEST_F(ShipMenuPictureTest, TheHoveredShotIconShowsAtHalfStrengthAndTheChosenOneIsFramed) {

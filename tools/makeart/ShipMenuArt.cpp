@@ -574,8 +574,10 @@ bool MakeDeck(const std::filesystem::path& dir, ContactSheet& sheet) {
     for (double y = 16; y < 52; y += 6)
         Line(cr, 10, y, 200, y, Darker(Palette::Wood, 0.15), 0.6);
     // Shot kinds: round shot, chain, grape, fire.
+    // FillLit keeps its path: each shape starts afresh, or the next cell's fill paints over it.
     for (int k = 0; k < 4; ++k) {
         const double cx = k * 24 + 12, cy = 64 + 12;
+        cairo_new_path(cr);
         cairo_rectangle(cr, k * 24 + 1, 65, 22, 22);
         SetColour(cr, Palette::Parchment);
         cairo_fill(cr);
@@ -591,16 +593,19 @@ bool MakeDeck(const std::filesystem::path& dir, ContactSheet& sheet) {
             for (int g = 0; g < 5; ++g) {
                 cairo_arc(cr, cx - 5 + (g % 3) * 5, cy - 3 + (g / 3) * 6, 2.2, 0, 2 * kPi);
                 FillLit(cr, {0.2, 0.2, 0.22}, 0.6);
+                cairo_new_path(cr);
             }
         } else {
             cairo_arc(cr, cx, cy + 2, 5, 0, 2 * kPi);
             FillLit(cr, {0.2, 0.2, 0.22}, 0.6);
+            cairo_new_path(cr);
             cairo_move_to(cr, cx, cy - 9);
             cairo_curve_to(cr, cx + 5, cy - 4, cx + 2, cy - 2, cx, cy - 2);
             cairo_curve_to(cr, cx - 2, cy - 2, cx - 5, cy - 4, cx, cy - 9);
             FillLit(cr, {0.95, 0.45, 0.10}, 0.6);
         }
     }
+    cairo_new_path(cr);
     cairo_rectangle(cr, 97, 65, 22, 22); // the highlight cell
     SetColour(cr, {1.0, 0.9, 0.4}, 0.55);
     cairo_fill(cr);
