@@ -189,7 +189,10 @@ struct Font {
 
 struct Object;
 
-// Presents the front buffer through an SDL renderer and a streaming texture.
+// Presents the front buffer in the window. Without a graphics card the window's own surface is
+// written, only where the frame changed (on X11 shared memory, no OpenGL); with one, or when the
+// window's size differs from the frame's (then the picture is scaled into it), through an SDL
+// renderer and a streaming texture.
 class Presenter {
 public:
     Presenter() = default;
@@ -203,13 +206,23 @@ public:
     // nothing at all when nothing changed and the window needs no repaint.
     void Present(Surface& front);
     void Release();
-    bool IsOpen() const { return renderer_ != nullptr; }
+    bool IsOpen() const { return window_ != nullptr; }
+    // Whether the last present wrote the window's surface (not a renderer).
+    bool OnSurface() const { return onSurface_; }
 
 private:
     bool Alive() const;
+    bool OpenRenderer();
+    void ReleaseRenderer();
+    bool PresentOnSurface(Surface& front, bool all);
+    void PresentWithRenderer(Surface& front, bool all);
 
     SDL_Window* window_ = nullptr;
     uint32_t windowId_ = 0;
+    int32_t width_ = 0, height_ = 0;
+    bool preferSurface_ = false;
+    bool onSurface_ = false;
+    const void* shownSurface_ = nullptr; // the window surface last written
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     // The window lost its picture (exposed, resized, shown again): the next present sends all.

@@ -260,6 +260,60 @@ bool WritePng(const Surface& surface, const std::string& path) {
            0;
 }
 
+namespace {
+
+bool SoftwareRasteriser(const char* name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+// A graphics card shows as a device of the kernel's; without one, OpenGL is not even loaded to
+// ask (its software rasteriser stays in memory once loaded).
+bool GraphicsDeviceThere() {
+    struct stat st;
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/nvidia0"})
+        if (::stat(device, &st) == 0) return true;
+    return false;
+}
+
+// Whether OpenGL draws on a graphics card here: asked once of a hidden window's context.
+bool OpenGlAccelerated() {
+    static const bool accelerated = [] {
+        if (!GraphicsDeviceThere()) return false;
+        SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!probe) return false;
+        bool yes = false;
+        if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+            using GetString = const unsigned char* (*)(unsigned);
+            constexpr unsigned kGlRenderer = 0x1F01;
+            const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+            const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+            yes = name && !SoftwareRasteriser(reinterpret_cast<const char*>(name));
+            SDL_GL_MakeCurrent(probe, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        SDL_DestroyWindow(probe);
+        return yes;
+    }();
+    return accelerated;
+}
+
+// The window's surface is written when SDL's renderer would draw without a graphics card: OpenGL
+// on a software rasteriser shows the same pixels slower and holds about a hundred megabytes
+// more. SDL's framebuffer-acceleration hint, when set, chooses.
+bool PreferWindowSurface() {
+    if (const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION); hint && *hint)
+        return *hint == '0' || SDL_strcasecmp(hint, "false") == 0;
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool surface = (driver && SDL_strcasecmp(driver, "software") == 0) || !OpenGlAccelerated();
+    // Else SDL backs the window's surface with an OpenGL texture itself.
+    if (surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return surface;
+}
+
+} // namespace
+
 bool Presenter::Open(SDL_Window* window, int32_t width, int32_t height) {
     Release();
     if (!window) return false;
@@ -268,32 +322,55 @@ bool Presenter::Open(SDL_Window* window, int32_t width, int32_t height) {
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
     window_ = window;
     windowId_ = SDL_GetWindowID(window);
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer_) {
-        Release();
-        return false;
-    }
+    preferSurface_ = PreferWindowSurface();
     SDL_AddEventWatch(&Presenter::WatchWindow, this);
     return Resize(width, height);
 }
 
 bool Presenter::Resize(int32_t width, int32_t height) {
-    if (!renderer_) return false;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture_) {
+    if (!window_) return false;
+    width_ = width;
+    height_ = height;
+    repaint_ = true;
+    // The renderer is made when a present needs it, its texture at the frame's size.
+    if (renderer_ && !OpenRenderer()) {
         Release();
         return false;
     }
-    SDL_RenderSetLogicalSize(renderer_, width, height);
-    repaint_ = true;
+    if (!preferSurface_ && !renderer_ && !OpenRenderer()) {
+        Release();
+        return false;
+    }
     return true;
 }
 
+bool Presenter::OpenRenderer() {
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    if (!texture_) {
+        ReleaseRenderer();
+        return false;
+    }
+    // The frame is opaque, whatever alpha its pixels were left with, as on the window's surface
+    // and in a picture of the screen.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    return true;
+}
+
+void Presenter::ReleaseRenderer() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+}
+
 bool Presenter::Alive() const {
-    return renderer_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetWindowFromID(windowId_) == window_ &&
-           SDL_GetRenderer(window_) == renderer_;
+    return window_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetWindowFromID(windowId_) == window_ &&
+           (!renderer_ || SDL_GetRenderer(window_) == renderer_);
 }
 
 int Presenter::WatchWindow(void* self, SDL_Event* event) {
@@ -315,10 +392,72 @@ int Presenter::WatchWindow(void* self, SDL_Event* event) {
     return 0;
 }
 
-void Presenter::Present(Surface& front) {
-    if (!texture_ || front.pixels.empty() || !Alive()) return;
-    const bool all = front.changedAll || repaint_;
-    if (!all && front.changed.empty()) return;
+bool Presenter::PresentOnSurface(Surface& front, bool all) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // A window of another size (full screen on a desktop of another mode) has the picture scaled
+    // and letterboxed by the renderer.
+    if (w != front.width || h != front.height) return false;
+    if (renderer_) {
+        ReleaseRenderer();
+        all = true;
+    }
+    // A resize gives the window a new surface, whose pixels are not yet the frame's.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen || screen->w != front.width || screen->h != front.height) return false;
+    if (screen != shownSurface_) all = true;
+    shownSurface_ = screen;
+    const SDL_PixelFormat* f = screen->format;
+    const bool sameLayout =
+        f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu;
+    const uint32_t opaque = f->Amask;
+    const RynRect whole{0, 0, front.width, front.height};
+    const std::vector<RynRect> one{whole};
+    const std::vector<RynRect>& rects = all ? one : front.changed;
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
+    auto* pixels = static_cast<uint8_t*>(screen->pixels);
+    for (const RynRect& r0 : rects) {
+        const RynRect r = Intersect(r0, whole);
+        if (IsEmpty(r)) continue;
+        const int32_t n = r.right - r.left;
+        if (sameLayout) {
+            ForRows(r.top, r.bottom, n, [&](int32_t top, int32_t bottom) {
+                for (int32_t y = top; y < bottom; ++y) {
+                    auto* dst = reinterpret_cast<uint32_t*>(pixels + size_t(y) * screen->pitch) + r.left;
+                    const uint32_t* src = front.Row(y) + r.left;
+                    if (opaque)
+                        for (int32_t x = 0; x < n; ++x)
+                            dst[x] = src[x] | opaque;
+                    else
+                        std::memcpy(dst, src, size_t(n) * 4);
+                }
+            });
+        } else {
+            SDL_ConvertPixels(n, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, front.Row(r.top) + r.left,
+                              front.width * 4, f->format,
+                              pixels + size_t(r.top) * screen->pitch + size_t(r.left) * f->BytesPerPixel,
+                              screen->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    std::vector<SDL_Rect> shown;
+    shown.reserve(rects.size());
+    for (const RynRect& r0 : rects) {
+        const RynRect r = Intersect(r0, whole);
+        if (!IsEmpty(r)) shown.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+    }
+    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size()));
+    onSurface_ = true;
+    return true;
+}
+
+void Presenter::PresentWithRenderer(Surface& front, bool all) {
+    if (!renderer_) {
+        if (!OpenRenderer()) return;
+        all = true;
+    }
+    // The window's surface is gone with the renderer's window.
+    shownSurface_ = nullptr;
     if (all) {
         SDL_UpdateTexture(texture_, nullptr, front.pixels.data(), front.width * 4);
     } else {
@@ -327,26 +466,35 @@ void Presenter::Present(Surface& front) {
             SDL_UpdateTexture(texture_, &rect, front.Row(r.top) + r.left, front.width * 4);
         }
     }
-    front.changedAll = false;
-    front.changed.clear();
-    repaint_ = false;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    onSurface_ = false;
+}
+
+void Presenter::Present(Surface& front) {
+    if (!window_ || front.pixels.empty() || !Alive()) return;
+    if (front.width != width_ || front.height != height_) return;
+    const bool all = front.changedAll || repaint_;
+    if (!all && front.changed.empty()) return;
+    if (!preferSurface_ || !PresentOnSurface(front, all)) PresentWithRenderer(front, all);
+    front.changedAll = false;
+    front.changed.clear();
+    repaint_ = false;
 }
 
 void Presenter::Release() {
     // The window (and with it the renderer) may be gone already, or SDL shut down: then the
     // handles are only forgotten.
-    if (renderer_ && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DelEventWatch(&Presenter::WatchWindow, this);
-    if (Alive()) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
-    }
+    if (window_ && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DelEventWatch(&Presenter::WatchWindow, this);
+    if (Alive()) ReleaseRenderer();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     windowId_ = 0;
+    shownSurface_ = nullptr;
+    onSurface_ = false;
+    preferSurface_ = false;
 }
 
 namespace {
