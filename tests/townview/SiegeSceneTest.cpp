@@ -1148,6 +1148,9 @@ TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASe
     ASSERT_TRUE(scene.IsShown());
     int32_t rc, rr;
     ASSERT_TRUE(scene.ViewCell(s.rallyCol, s.rallyRow, rc, rr)) << "a rally point in view";
+    // The town's animals wander the streets by chance and can hold a file up for a while: this
+    // counts the army's pace alone.
+    view->RemoveAmbientFigures();
     // The first half of the final battle brings nobody; the army's figures are fewer than it has.
     s.gateOpen = 1;
     s.attackDuration = 1000;
