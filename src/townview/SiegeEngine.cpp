@@ -87,8 +87,9 @@ std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track) {
     const auto& two = view.NodeList(2);
     if (track >= one.size()) return out;
     const auto& a = one[track];
+    // A road without its second edge line (or with one of another length) is driven along
+    // its first.
     const bool paired = track < two.size() && two[track].size() == a.size();
-    // Road points are scene pixels: the engines roll along the middle of the road's two edges.
     for (size_t i = 0; i < a.size(); ++i) {
         const int32_t x1 = a[i][0], y1 = a[i][1];
         int32_t x2 = x1, y2 = y1;
@@ -96,51 +97,8 @@ std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track) {
             const auto& b = two[track][a.size() - 1 - i];
             x2 = b[0], y2 = b[1];
         }
-        out.push_back(TrackPoint{(x1 + x2) / 2, (y1 + y2) / 2});
+        out.push_back(TrackPoint{(x1 + x2) / 2, (y1 + y2 + 22) / 2});
     }
-    // Engines come from outside: a road drawn from the town outwards is driven the other way.
-    int32_t fc = 0, fr = 0, bc = 0, br = 0;
-    if (a.size() >= 2 && view.ScreenToTile(a.front()[0], a.front()[1], fc, fr) &&
-        view.ScreenToTile(a.back()[0], a.back()[1], bc, br) && view.IsWalkableMark(fc, fr) &&
-        !view.IsWalkableMark(bc, br))
-        std::reverse(out.begin(), out.end());
-    return out;
-}
-
-std::vector<TrackPoint> GateApproach(const CLightningView& view, uint8_t town) {
-    std::vector<TrackPoint> out;
-    const CTown* t = g_World.GetTown(town);
-    const CFuerst* a = ArmyOf(town);
-    if (!t || !a || a->gates[a->chosenGate % 3] >= t->buildingCount) return out;
-    const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
-    // The arch stands a tower's width along the wall from the entry cell.
-    int32_t gc = g.x + view.GetOriginCol(), gr = g.y + view.GetOriginRow();
-    for (int i = 0; i < 3; ++i)
-        view.StepTile(gc, gr, (g.type == 52 || g.type == 55) ? 32 : 224);
-    // Straight out of the gate along the diagonal that leaves the town over open ground.
-    int32_t bestLen = 0, endC = gc, endR = gr, frontC = gc, frontR = gr;
-    for (uint32_t d = 32; d < 256; d += 64) {
-        int32_t c = gc, r = gr, len = 0, fc = gc, fr = gr;
-        for (int32_t k = 1; k <= 16; ++k) {
-            if (!view.StepTile(c, r, d) || c < 0 || r < 0 || c >= view.GetCols() || r >= view.GetRows())
-                break;
-            const uint8_t up = view.UpperKind(c, r);
-            if (k <= 2) {
-                if (view.IsWalkableMark(c, r) && up == 0) break; // that way lies the town
-                if (k == 2) fc = c, fr = r;
-                continue;
-            }
-            if (up != 0 && up != 48 && up != 49) break;
-            len = k;
-            if (len > bestLen) bestLen = len, endC = c, endR = r, frontC = fc, frontR = fr;
-        }
-    }
-    if (bestLen < 4) return out;
-    int32_t x0, y0, x1, y1;
-    view.TileToScreen(endC, endR, x0, y0);
-    view.TileToScreen(frontC, frontR, x1, y1);
-    out.push_back(TrackPoint{x0, y0});
-    out.push_back(TrackPoint{x1, y1});
     return out;
 }
 
@@ -186,9 +144,7 @@ void CSiegeEngine::RemoveFromScene() {
 void CSiegeEngine::PlaceOnTrack(uint32_t parameter, uint32_t speed) {
     town = static_cast<uint8_t>(parameter & 0xFF);
     track = static_cast<uint8_t>((parameter >> 8) & 0xFF);
-    if (g_pLightningView)
-        points = track == kGateApproach ? GateApproach(*g_pLightningView, town)
-                                        : BuildTrack(*g_pLightningView, track);
+    if (g_pLightningView) points = BuildTrack(*g_pLightningView, track);
     CCreatureVars* set = GetAnimSet();
     const uint8_t p = StartSequence(set, kRoll);
     phase = p == 255 ? 0 : p;
@@ -734,26 +690,6 @@ bool CRammbock::Load(const char* fileName) {
 void CRammbock::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
     PlaceEngine(s_sets.Count(), ownIndex, parameter);
     returning = 0;
-    // A road runs on past the gate into the town: the ram's way ends at the road's point
-    // nearest the gate's arch, where it rams.
-    const CTown* t = g_World.GetTown(town);
-    const CFuerst* a = ArmyOf(town);
-    if (track == kGateApproach || !g_pLightningView || !t || !a || points.size() < 3 ||
-        a->gates[a->chosenGate % 3] >= t->buildingCount)
-        return;
-    const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
-    int32_t gc = g.x + g_pLightningView->GetOriginCol(), gr = g.y + g_pLightningView->GetOriginRow();
-    for (int i = 0; i < 3; ++i)
-        g_pLightningView->StepTile(gc, gr, (g.type == 52 || g.type == 55) ? 32 : 224);
-    int32_t ax, ay;
-    g_pLightningView->TileToScreen(gc, gr, ax, ay);
-    size_t nearest = 1;
-    int64_t best = INT64_MAX;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const int64_t dx = points[i].x - ax, dy = points[i].y - ay, d = dx * dx + dy * dy;
-        if (d < best) best = d, nearest = i;
-    }
-    points.resize(nearest + 1);
 }
 
 int32_t CRammbock::Col() const {
@@ -831,11 +767,8 @@ bool CRammbock::Pass(CFuerst& army, const CCreatureVars* set, int32_t budget, bo
             if (trackPoint + 1u < points.size()) {
                 ++trackPoint;
                 SetWaypoint(points[trackPoint].x, points[trackPoint].y);
-            } else if (!Retreats(army) && !army.gateOpen) {
-                // Its way ends before the gate.
-                const uint8_t s = StartSequence(set, kThrow);
-                if (s != 255) phase = s;
-                go = false;
+            } else {
+                go = false; // its way is at an end
             }
         } else {
             if (trackPoint == 0) {

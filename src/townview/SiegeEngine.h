@@ -18,19 +18,15 @@ inline constexpr int kRamType = 22;
 inline constexpr int kShotType = 23;
 inline constexpr int kSplinterType = 19;
 inline constexpr int kGateFigureType = 25;
-// The track number of the ram's own way to the attacked gate where no road passes it.
-inline constexpr uint8_t kGateApproach = 255;
 
 // A point of an engine's track in scene pixels.
 struct TrackPoint {
     int32_t x = 0, y = 0;
 };
 
-// The engine's way: point i lies between point i of the first node path and the mirrored
-// point of the second, 11 pixels lower.
+// The engine's way in from the map's edge: point i lies between point i of the road's first
+// edge line and the mirrored point of its second, 11 pixels lower.
 std::vector<TrackPoint> BuildTrack(const CLightningView& view, uint32_t track);
-// Straight out from the army's gate over open ground: from the far end to the cell before it.
-std::vector<TrackPoint> GateApproach(const CLightningView& view, uint8_t town);
 // The heading (a diagonal) from a position to a waypoint.
 uint8_t HeadingTowards(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 // Smoke while health × 3 < 131072; fire level 1..3 while health × 3 < 65536, else 0.
@@ -156,7 +152,11 @@ private:
 class CSiegeEngineScene {
 public:
     explicit CSiegeEngineScene(CLightningView& view) : m_view(view) {}
+    // The army comes into the view: its ram (while it has one and does not retreat).
     void Enter(CFuerst* army, uint8_t town);
+    // Its figures placed: the ram makes up the army's march, the gates' wings and the first
+    // trebuchet come.
+    void Show();
     void Leave(bool removeFigures);
     void Step();
 
@@ -191,7 +191,6 @@ private:
     CFuerst* m_army = nullptr;
     uint8_t m_town = 255;
     CRammbock* m_ram = nullptr;
-    uint8_t m_ramDone = 0;
     std::vector<CCreature*> m_trebuchets;
     std::vector<CCreature*> m_gates;
     uint32_t m_gone = 0;

@@ -40,6 +40,17 @@ void CSiegeEngineScene::Enter(CFuerst* army, uint8_t town) {
     if (!army) return;
     m_army = army;
     m_town = town;
+    // The ram sets out from the map's edge on the road the army came by, before the army's
+    // figures take their cells.
+    const uint32_t road = m_view.Siege().PathIndex();
+    if (army->IsActive() && army->assaultCol != SIEGE_NO_CELL && army->retreatTimer == 0 &&
+        army->ramHealth != 0 && road < m_view.NodeList(1).size())
+        m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, m_town | road << 8, 0));
+}
+
+void CSiegeEngineScene::Show() {
+    if (!m_army) return;
+    if (m_ram) m_ram->catchUp = m_view.Siege().FigureMarchTime();
     SpawnGates();
     SpawnEngines();
 }
@@ -58,7 +69,6 @@ void CSiegeEngineScene::Leave(bool removeFigures) {
     m_town = 255;
     m_gone = 0;
     m_destroyed = 0;
-    m_ramDone = 0;
 }
 
 void CSiegeEngineScene::Forget(CCreature* figure) {
@@ -69,10 +79,7 @@ void CSiegeEngineScene::Forget(CCreature* figure) {
     }
     m_trebuchets.erase(std::remove(m_trebuchets.begin(), m_trebuchets.end(), figure), m_trebuchets.end());
     m_gates.erase(std::remove(m_gates.begin(), m_gates.end(), figure), m_gates.end());
-    if (figure == m_ram) {
-        m_ram = nullptr;
-        m_ramDone = 1;
-    }
+    if (figure == m_ram) m_ram = nullptr;
 }
 
 void CSiegeEngineScene::EngineHome(CCreature* engine) {
@@ -119,53 +126,10 @@ void CSiegeEngineScene::SpawnGates() {
     }
 }
 
-namespace {
-
-// The kind-1 road passing nearest the gate cell, or -1. Roads are stored by their corners:
-// the cells between are walked too.
-int32_t TrackThrough(const CLightningView& view, int32_t col, int32_t row) {
-    const auto& roads = view.NodeList(1);
-    int32_t best = -1, bestD = 26;
-    for (size_t i = 0; i < roads.size(); ++i) {
-        const auto& path = roads[i];
-        for (size_t k = 0; k < path.size(); ++k) {
-            // Road points are scene pixels.
-            std::array<int32_t, 2> a{}, b{};
-            view.ScreenToTile(path[k][0], path[k][1], a[0], a[1]);
-            const auto& next = path[k + 1 < path.size() ? k + 1 : k];
-            view.ScreenToTile(next[0], next[1], b[0], b[1]);
-            const int32_t steps = std::max({std::abs(b[0] - a[0]) * 2, std::abs(b[1] - a[1]), 1});
-            for (int32_t t = 0; t <= steps; ++t) {
-                const int32_t c = a[0] + (b[0] - a[0]) * t / steps, r = a[1] + (b[1] - a[1]) * t / steps;
-                const int32_t dr = r - row, dc = 2 * (c - col);
-                if (dr * dr + dc * dc < bestD) bestD = dr * dr + dc * dc, best = static_cast<int32_t>(i);
-            }
-        }
-    }
-    return best;
-}
-
-} // namespace
-
 void CSiegeEngineScene::SpawnEngines() {
     CFuerst* a = m_army;
     if (!a || !a->IsActive() || a->retreatTimer != 0 || a->attackTimer != 0) return;
     const uint32_t tracks = static_cast<uint32_t>(std::min(m_view.NodeList(1).size(), size_t(255)));
-    if (tracks == 0) return;
-    const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
-    int32_t ramTrack = -1;
-    const CTown* t = g_World.GetTown(m_town);
-    if (t && a->gates[a->chosenGate % 3] < t->buildingCount) {
-        const BuildingEntry& g = t->buildings[a->gates[a->chosenGate % 3]];
-        ramTrack = TrackThrough(m_view, g.x + ox, g.y + oy);
-    }
-    if (ramTrack < 0 && t && a->gates[a->chosenGate % 3] < t->buildingCount) ramTrack = kGateApproach;
-    if (!m_ram && !m_ramDone && ramTrack >= 0 && a->ramHealth != 0 && !a->gateOpen) {
-        const uint32_t parameter = m_town | uint32_t(ramTrack) << 8;
-        m_ram = dynamic_cast<CRammbock*>(m_view.SpawnCreature(0, 0, kRamType, parameter, 0));
-        if (!m_ram) m_ramDone = 1;
-        if (m_ram) m_ram->catchUp = m_view.Siege().FigureMarchTime();
-    }
     // While the ram is there the trebuchets follow it down the army's road, the next once the
     // one before has rolled clear of the camp's end of the road.
     const uint32_t units = Units(a->attackers[SIEGE_ENGINES]);

@@ -81,8 +81,9 @@ void CSiegeScene::Enter(uint8_t town) {
     ChooseCampPositions();
     ChooseSidePoints();
     FindRallyPoint();
-    PlaceByPhase();
     m_engines.Enter(m_army, m_town);
+    PlaceByPhase();
+    m_engines.Show();
     // The guards who filed out of the gate stand in the order of their way back to it.
     if (m_army && m_army->assaultCol != SIEGE_NO_CELL) RebuildTownFiles();
 }
@@ -202,37 +203,43 @@ bool CSiegeScene::TownHasPitch() const {
     return m_town < g_World.townCount && g_World.towns[m_town].goods.stock[kPitch] > 0;
 }
 
-// The army camps where the road nearest its assault point leaves the map; a town without
-// one camps on the first road.
+// The army camps at the map's edge where the first road passing its assault point comes in;
+// with none, where it camped before.
 void CSiegeScene::FindCampPoint() {
-    m_campCol = m_campRow = -1;
     const auto& roads = m_view.NodeList(1);
     const int32_t ox = m_view.GetOriginCol(), oy = m_view.GetOriginRow();
-    const bool assault = m_army->assaultCol != SIEGE_NO_CELL;
-    const int32_t ac = m_army->assaultCol + ox, ar = m_army->assaultRow + oy;
-    int32_t best = INT32_MAX;
-    for (size_t i = 0; i < roads.size(); ++i) {
-        const auto& path = roads[i];
-        if (path.empty()) continue;
-        int32_t nearest = 0;
-        if (assault) {
-            nearest = INT32_MAX;
-            for (const auto& p : path) {
+    bool found = false;
+    if (m_army->assaultCol != SIEGE_NO_CELL) {
+        const int32_t ac = m_army->assaultCol + ox, ar = m_army->assaultRow + oy;
+        for (size_t i = 0; i < 3 && i < roads.size() && !found; ++i)
+            for (const auto& p : roads[i]) {
                 // Road points are scene pixels.
                 int32_t pc, pr;
                 m_view.ScreenToTile(p[0], p[1], pc, pr);
-                nearest = std::min(nearest, IsoSquared(pc, pr, ac, ar));
+                if (IsoSquared(pc, pr, ac, ar) >= 16) continue;
+                m_view.ScreenToTile(roads[i].front()[0], roads[i].front()[1], m_campCol, m_campRow);
+                m_pathIndex = static_cast<uint8_t>(i);
+                found = true;
+                break;
+            }
+    }
+    if (!found && m_army->campCol != SIEGE_NO_CELL && m_army->campRow != SIEGE_NO_CELL) {
+        m_campCol = m_army->campCol + ox, m_campRow = m_army->campRow + oy;
+        // The road it came by then is the one that starts there (the scene may have shown
+        // another town since).
+        for (size_t i = 0; i < 3 && i < roads.size(); ++i) {
+            int32_t c = -1, r = -1;
+            if (!roads[i].empty()) m_view.ScreenToTile(roads[i].front()[0], roads[i].front()[1], c, r);
+            if (c == m_campCol && r == m_campRow) {
+                m_pathIndex = static_cast<uint8_t>(i);
+                break;
             }
         }
-        if (nearest < best) {
-            best = nearest;
-            // A road's first point lies at the map's edge: the army camps where it came in.
-            m_view.ScreenToTile(path.front()[0], path.front()[1], m_campCol, m_campRow);
-            m_pathIndex = static_cast<uint8_t>(i);
-        }
-        if (!assault) break;
-    }
-    if (m_campCol < 0) {
+    } else if (!found && !roads.empty() && !roads.front().empty()) {
+        // A town without a wall ring, seen for the first time: the army comes by the first road.
+        m_view.ScreenToTile(roads.front().front()[0], roads.front().front()[1], m_campCol, m_campRow);
+        m_pathIndex = 0;
+    } else if (!found) {
         // No roads in the map: the army comes from the map's lower edge.
         m_campCol = m_view.GetCols() / 2;
         m_campRow = std::max(m_view.GetRows() - 3, 0);
@@ -359,49 +366,43 @@ void CSiegeScene::FindRallyPoint() {
     }
 }
 
-// The road guards watch the other two roads: from each road's end a stretch inwards.
+// The road guards watch the other two roads: a pair at each road's two ends until the army is
+// near, then from the road's edge as far in along the paved ground as brings them no further
+// from the pair's tent.
 void CSiegeScene::ChooseSidePoints() {
     const auto& roads = m_view.NodeList(1);
+    auto inMap = [&](int32_t c, int32_t r) {
+        return c >= 0 && r >= 0 && c < m_view.GetCols() && r < m_view.GetRows();
+    };
     for (int i = 0; i < 2; ++i) {
-        const size_t p = roads.empty() ? 0 : (m_pathIndex + 1 + i) % roads.size();
-        if (roads.size() < 2 || roads[p].size() < 2) {
+        const size_t p = (m_pathIndex + 1u + i) % 3;
+        if (p >= roads.size() || roads[p].size() < 2) {
             slotStart[2 * i][0] = slotStart[2 * i + 1][0] = -1;
             continue;
         }
         // Road points are scene pixels, from the map's edge inwards.
-        const auto& a = roads[p][0];
-        const auto& b = roads[p][std::min<size_t>(roads[p].size() - 1, 3)];
-        const int32_t ax = a[0], ay = a[1], bx = b[0], by = b[1];
-        int32_t ac, ar;
-        m_view.ScreenToTile(ax, ay, ac, ar);
-        const uint8_t d = bx >= ax ? (by >= ay ? 96 : 32) : (by >= ay ? 160 : 224);
+        const auto& first = roads[p][0];
+        const auto& second = roads[p][1];
+        int32_t fc, fr;
+        m_view.ScreenToTile(first[0], first[1], fc, fr);
+        slotStart[2 * i][0] = fc, slotStart[2 * i][1] = fr;
+        m_view.ScreenToTile(roads[p].back()[0], roads[p].back()[1], slotStart[2 * i + 1][0],
+                            slotStart[2 * i + 1][1]);
+        const bool right = second[0] > first[0], below = second[1] > first[1];
+        const uint8_t d = right ? (below ? 96 : 32) : (below ? 160 : 224);
         slotDirection[i] = d;
-        for (int k = 0; k < 2; ++k) {
-            int32_t c = ac, r = ar;
-            if (k) m_view.StepTile(c, r, static_cast<uint8_t>(d - 64));
-            slotStart[2 * i + k][0] = c, slotStart[2 * i + k][1] = r;
-        }
-        // Once the army lies before the town the pair stands on its road as far in as the road
-        // goes towards the pair's tent (five steps without camp sites).
-        int32_t c = ac, r = ar;
-        auto inMap = [&](int32_t nc, int32_t nr) {
-            return nc >= 0 && nr >= 0 && nc < m_view.GetCols() && nr < m_view.GetRows();
-        };
+        int32_t c = fc, r = fr;
         if (m_sideShown[i]) {
             const int32_t tc = m_sidePos[i][0], tr = m_sidePos[i][1];
             auto dist = [&](int32_t x, int32_t y) { return (x - tc) * (x - tc) + (y - tr) * (y - tr); };
-            for (int s = 0; s < 400; ++s) {
-                int32_t nc = c, nr = r, ac2 = c, ar2 = r;
+            for (int s = 0; s < 400 && IsPlazaTwoStepsAway(c, r, d); ++s) {
+                int32_t nc = c, nr = r;
                 m_view.StepTile(nc, nr, d);
-                m_view.StepTile(ac2, ar2, d);
-                m_view.StepTile(ac2, ar2, d);
-                // Country roads are road ground; the paved ground by the wall is wall base.
-                const bool road = inMap(ac2, ar2) && m_view.GroundKind(ac2, ar2) == 16;
-                if (!inMap(nc, nr) || !(IsPlazaTwoStepsAway(c, r, d) || road) || dist(nc, nr) > dist(c, r))
-                    break;
+                if (dist(nc, nr) > dist(c, r)) break;
                 c = nc, r = nr;
             }
         } else {
+            // No camp sites in the map: the pair goes five steps in.
             for (int s = 0; s < 5; ++s) {
                 int32_t nc = c, nr = r;
                 m_view.StepTile(nc, nr, d);

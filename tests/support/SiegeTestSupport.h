@@ -3,9 +3,11 @@
 // before.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "2DLib/FrameClock.h"
 #include "fleet/PrinceRelations.h"
@@ -76,6 +78,63 @@ protected:
                 if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
             }
         return s;
+    }
+
+    using Cell = std::array<int32_t, 2>;
+
+    std::array<int32_t, 2> Pixel(Cell c) const {
+        std::array<int32_t, 2> p{};
+        view->TileToScreen(c[0], c[1], p[0], p[1]);
+        return p;
+    }
+    Cell Step(Cell c, uint8_t d, int n = 1) const {
+        for (int i = 0; i < n; ++i)
+            view->StepTile(c[0], c[1], d);
+        return c;
+    }
+    bool InMap(Cell c) const {
+        return c[0] >= 0 && c[1] >= 0 && c[0] < view->GetCols() && c[1] < view->GetRows();
+    }
+
+    // The view's roads replaced by hand-laid ones through the given cells, each drawn from the
+    // map's edge; the second edge line runs back along the first. Camp sites as given (the
+    // map's own when none).
+    void LayRoads(const std::vector<std::vector<Cell>>& roads, const std::vector<Cell>& sites = {}) {
+        std::array<std::vector<CLightningView::NodePath>, 6> nodes;
+        for (int k = 0; k < 6; ++k)
+            nodes[k] = view->NodeList(k);
+        nodes[1].clear();
+        nodes[2].clear();
+        for (const auto& road : roads) {
+            CLightningView::NodePath path;
+            for (const Cell& c : road)
+                path.push_back(Pixel(c));
+            nodes[1].push_back(path);
+            nodes[2].emplace_back(path.rbegin(), path.rend());
+        }
+        if (!sites.empty()) {
+            if (nodes[5].empty()) nodes[5].resize(1);
+            nodes[5][0].clear();
+            for (const Cell& c : sites)
+                nodes[5][0].push_back(Pixel(c));
+        }
+        view->SetNodePaths(nodes);
+    }
+
+    // A road straight in through the army's gate: from a step inside the map's edge on the outer
+    // side (an engine there stands wholly in the map) over the gate's arch (a tower's width along
+    // the wall from its entry cell) to four steps inside.
+    std::vector<Cell> RoadThroughGate(const CFuerst& s) const {
+        const BuildingEntry& g = g_World.towns[0].buildings[s.gates[s.chosenGate % 3]];
+        const bool typeA = g.type == 52 || g.type == 55;
+        const Cell arch = Step({g.x + view->GetOriginCol(), g.y + view->GetOriginRow()}, typeA ? 32 : 224, 3);
+        uint8_t out = typeA ? 96 : 160;
+        const Cell probe = Step(arch, out, 3);
+        if (view->IsWalkableMark(probe[0], probe[1])) out = static_cast<uint8_t>(out + 128);
+        Cell edge = arch;
+        while (InMap(Step(edge, out, 2)))
+            edge = Step(edge, out);
+        return {edge, arch, Step(arch, static_cast<uint8_t>(out + 128), 4)};
     }
 
     // `n` frames of `ms` each: the figures move, then the siege steps.

@@ -276,6 +276,7 @@ TEST_F(SiegeEngineTest, SiegeBringsRamAndTrebuchetsThatSmokeBreakAndLeave) {
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
     CFuerst& s = MakeArmy(1, 2, false);
     ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    LayRoads({RoadThroughGate(s)});
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Army(), &s);
@@ -360,6 +361,11 @@ TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     CFuerst& s = MakeArmy(1, 0, false);
     const CTown& t = g_World.towns[0];
     if (!AttackFirstGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
+    LayRoads({RoadThroughGate(s)});
+    // On the march's last tick, before the army's figures stand in its way before the gate.
+    s.marchDuration = 3000;
+    s.marchTimer = 1;
+    g_World.towns[0].guardUnits[0] = 0;
     const uint32_t gate = s.gates[0];
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
@@ -411,6 +417,7 @@ TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWit
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
     CFuerst& s = MakeArmy(1, 1, false);
     if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    LayRoads({RoadThroughGate(s)});
     // The march is over: the engines would long have been before the gate.
     s.marchDuration = 3000;
     s.marchTimer = 0;
@@ -427,12 +434,9 @@ TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWit
     for (int i = 0; i < 5 && ram->catchUp > 0; ++i)
         Frames(1);
     EXPECT_LE(ram->catchUp, 0) << "made up within a few frames";
-    // It stands where its way ends, at the gate, ramming or about to.
-    const TrackPoint end = ram->points.back();
+    // It stands where its way in has brought it, before the gate.
     EXPECT_NE(ram->IntX() * 65536 + ram->IntY(), startX * 65536 + startY);
-    EXPECT_LE(std::abs(ram->IntX() - end.x) + std::abs(ram->IntY() - end.y), 40)
-        << "the ram at " << ram->IntX() << "," << ram->IntY() << ", its way ends at " << end.x << ","
-        << end.y;
+    EXPECT_EQ(ram->trackPoint, 1) << "short of the road's point at the gate";
     EXPECT_EQ(BrokenCellChain(*view), "");
 
     // The trebuchet that follows once the road's end is clear makes up its march as well: it
