@@ -275,7 +275,7 @@ TEST_F(SiegeEngineTest, GateGivesWayWhenTheStrengthIsGone) {
 TEST_F(SiegeEngineTest, SiegeBringsRamAndTrebuchetsThatSmokeBreakAndLeave) {
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
     CFuerst& s = MakeArmy(1, 2, false);
-    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    ASSERT_TRUE(AttackMainGate(s, g_World.towns[0]));
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Army(), &s);
@@ -359,15 +359,20 @@ namespace {
 TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     CFuerst& s = MakeArmy(1, 0, false);
     const CTown& t = g_World.towns[0];
-    if (!AttackFirstGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
+    if (!AttackMainGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
     const uint32_t gate = s.gates[0];
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
-    ASSERT_EQ(engines.Gates().size(), 1u);
-    EXPECT_EQ(engines.Gates().front()->GetType(), kGateFigureType);
-    // Whole still, the attacked gate is placed to show the army's blows as they come.
+    // Each of the ring's three gates is shown; whole still, the attacked one alone is placed to
+    // show the army's blows as they come.
+    ASSERT_EQ(engines.Gates().size(), 3u);
     EXPECT_EQ(s.gateHealth, 65536u);
-    EXPECT_EQ(static_cast<CStadttorCr*>(engines.Gates().front())->broken, 1);
+    uint32_t attacked = 0;
+    for (CCreature* g : engines.Gates()) {
+        EXPECT_EQ(g->GetType(), kGateFigureType);
+        attacked += static_cast<CStadttorCr*>(g)->broken;
+    }
+    EXPECT_EQ(attacked, 1u);
     CRammbock* ram = engines.Ram();
     ASSERT_NE(ram, nullptr) << "the ram has a way to the gate";
     int32_t gx, gy;
@@ -410,7 +415,7 @@ namespace {
 TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWithinAFewFrames) {
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
     CFuerst& s = MakeArmy(1, 1, false);
-    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    if (!AttackMainGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
     // The march is over: the engines would long have been before the gate.
     s.marchDuration = 3000;
     s.marchTimer = 0;
@@ -427,10 +432,10 @@ TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWit
     for (int i = 0; i < 5 && ram->catchUp > 0; ++i)
         Frames(1);
     EXPECT_LE(ram->catchUp, 0) << "made up within a few frames";
-    // It stands where its way ends, at the gate, ramming or about to.
+    // It stands where its way ends, in the gate, or two steps before it, ramming or about to.
     const TrackPoint end = ram->points.back();
     EXPECT_NE(ram->IntX() * 65536 + ram->IntY(), startX * 65536 + startY);
-    EXPECT_LE(std::abs(ram->IntX() - end.x) + std::abs(ram->IntY() - end.y), 40)
+    EXPECT_LE(std::abs(ram->IntX() - end.x) + std::abs(ram->IntY() - end.y), 2 * (17 + 11))
         << "the ram at " << ram->IntX() << "," << ram->IntY() << ", its way ends at " << end.x << ","
         << end.y;
     EXPECT_EQ(BrokenCellChain(*view), "");
