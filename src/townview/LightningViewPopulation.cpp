@@ -122,9 +122,12 @@ bool CLightningView::FindSpawnPoint(int32_t& column, int32_t& row, int32_t list,
                             (town.plotMap.cells[static_cast<size_t>(town.plotMap.CellIndex(px, py))] & 0x80);
         if (inside != (list == 1)) return false;
         if (!CanEnterTile(c, r, walker ? 255 : 0)) return false;
+        // The last column's odd rows have their middle on the scene's right edge: a figure
+        // there would stand off the map.
+        int32_t x, y;
+        TileToScreen(c, r, x, y);
+        if (x >= SceneWidth()) return false;
         if (away) {
-            int32_t x, y;
-            TileToScreen(c, r, x, y);
             const bool outX = x < m_sceneX - 50 || x > m_sceneX + GetWidth() + 50;
             const bool outY = y < m_sceneY - 50 || y > m_sceneY + GetHeight() + 50;
             if (!outX && !outY) return false;

@@ -366,9 +366,9 @@ void CSiegeScene::FindRallyPoint() {
     }
 }
 
-// The road guards watch the other two roads: a pair at each road's two ends until the army is
-// near, then from the road's edge as far in along the paved ground as brings them no further
-// from the pair's tent.
+// The road guards watch the other two roads: a pair across each road where it comes in until
+// the army is near, then from the road's edge as far in along the paved ground as brings them
+// no further from the pair's tent.
 void CSiegeScene::ChooseSidePoints() {
     const auto& roads = m_view.NodeList(1);
     auto inMap = [&](int32_t c, int32_t r) {
@@ -386,8 +386,12 @@ void CSiegeScene::ChooseSidePoints() {
         int32_t fc, fr;
         m_view.ScreenToTile(first[0], first[1], fc, fr);
         slotStart[2 * i][0] = fc, slotStart[2 * i][1] = fr;
-        m_view.ScreenToTile(roads[p].back()[0], roads[p].back()[1], slotStart[2 * i + 1][0],
-                            slotStart[2 * i + 1][1]);
+        // Its mate stands across the road where the road's other edge line ends, at the map's
+        // edge (that line runs from the town outwards; every road's first line ends in the
+        // market, which is no place for the prince's men).
+        const auto& edges = m_view.NodeList(2);
+        const auto& across = p < edges.size() && !edges[p].empty() ? edges[p].back() : roads[p].back();
+        m_view.ScreenToTile(across[0], across[1], slotStart[2 * i + 1][0], slotStart[2 * i + 1][1]);
         const bool right = second[0] > first[0], below = second[1] > first[1];
         const uint8_t d = right ? (below ? 96 : 32) : (below ? 160 : 224);
         slotDirection[i] = d;

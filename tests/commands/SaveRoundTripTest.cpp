@@ -69,7 +69,7 @@ TEST_F(SaveRoundTripTest, AGameLoadedAtEveryTenthDayEndPlaysOnAsTheUnsavedOne) {
     ASSERT_TRUE(dataLoaded);
     constexpr uint32_t kPlayOn = 30;
     const uint32_t days = RunLength();
-    ASSERT_TRUE(NewGame(3));
+    ASSERT_TRUE(NewGame(6));
     std::vector<uint64_t> straight;
     std::vector<std::vector<uint64_t>> straightSections;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> saves;

@@ -3,6 +3,7 @@
 // before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -19,20 +20,43 @@
 #include "townview/SiegeScene.h"
 #include "world/Town.h"
 
-// The first of the town's gate entries (types 52, 53, 55, 56), or UINT32_MAX without one.
-inline uint32_t FirstGateEntry(const CTown& t) {
-    for (uint32_t i = 0; i < t.buildingCount; ++i)
-        if (t.buildings[i].type == 52 || t.buildings[i].type == 53 || t.buildings[i].type == 55 ||
-            t.buildings[i].type == 56)
-            return i;
-    return UINT32_MAX;
+// What the siege keeps to itself, for the tests: a way into the town laid down by hand, and the
+// gates of the outer wall the army may attack.
+class SiegeTestAccess {
+public:
+    static void SetWaypoint(CFuerst& s, uint8_t i, uint16_t mark, uint32_t entry) {
+        s.waypoints[i].mark = mark;
+        s.waypoints[i].entry = entry;
+        s.waypointCount = std::max<uint8_t>(s.waypointCount, static_cast<uint8_t>(i + 1));
+    }
+    static bool FindGates(CFuerst& s, const CTown& t) { return s.FindGates(t); }
+};
+
+// The town's gate on its main road, the one in the landward line (types 55 and 52), else its
+// first gate entry of any type (52, 53, 55, 56); UINT32_MAX without one.
+inline uint32_t MainGateEntry(const CTown& t) {
+    uint32_t any = UINT32_MAX;
+    for (uint32_t i = 0; i < t.buildingCount; ++i) {
+        const uint8_t type = t.buildings[i].type;
+        if (type == 55 || type == 52) return i;
+        if (any == UINT32_MAX && (type == 53 || type == 56)) any = i;
+    }
+    return any;
 }
 
-// The army attacks the town's first gate: false (nothing changed) when the town has none.
-inline bool AttackFirstGate(CFuerst& s, const CTown& t) {
-    const uint32_t gate = FirstGateEntry(t);
+// The army attacks the town's main gate and knows the other gates of its ring, as it does from
+// its start: false (nothing changed) when the town has no gate.
+inline bool AttackMainGate(CFuerst& s, const CTown& t) {
+    const uint32_t gate = MainGateEntry(t);
     if (gate == UINT32_MAX) return false;
     s.gates[0] = gate;
+    s.gates[1] = s.gates[2] = SIEGE_NO_GATE;
+    for (uint32_t i = 0, found = 1; i < t.buildingCount && found < 3; ++i) {
+        const uint8_t type = t.buildings[i].type;
+        if (i != gate && (type == 52 || type == 53 || type == 55 || type == 56) &&
+            t.buildings[i].owner == t.buildings[gate].owner)
+            s.gates[found++] = i;
+    }
     s.chosenGate = 0;
     s.ComputeGatePositions();
     return true;
@@ -59,9 +83,22 @@ protected:
         TearDownShownWorld();
     }
 
+    // The fixture town laid out on the plan and map of town `n`, shown with no army before it.
+    void ShowTownOfMap(uint32_t n) {
+        CloseView();
+        g_World.princeRelations[0].siege.reset();
+        CTown& t = g_World.towns[0];
+        t.region = n;
+        t.SetUpBuildings(n);
+        t.SetUpInitialBuildings();
+        ASSERT_NO_FATAL_FAILURE(OpenView(800));
+        view->CDrawable::SetVisible(true);
+        view->EnterTown(0, true, false, true, false);
+    }
+
     // A new army before the town, its assault point on a street cell outside the wall nearest
-    // the map's centre (the army's figures never stand inside the wall before the gate is
-    // taken). Its troops are the test's.
+    // the town's main gate, or the map's centre without one (the army's figures never stand
+    // inside the wall before the gate is taken). Its troops are the test's.
     CFuerst& PlaceArmy() {
         CPrinceRelations& pr = g_World.princeRelations[0];
         pr.town = 0;
@@ -69,12 +106,16 @@ protected:
         CFuerst& s = *pr.siege;
         s.town = 0;
         const int32_t ox = view->GetOriginCol(), oy = view->GetOriginRow();
+        int32_t nc = view->GetCols() / 2, nr = view->GetRows() / 2;
+        const CTown& t = g_World.towns[0];
+        if (const uint32_t gate = MainGateEntry(t); gate != UINT32_MAX)
+            nc = t.buildings[gate].x + ox, nr = t.buildings[gate].y + oy;
         int32_t best = INT32_MAX;
         for (int32_t r = oy; r < view->GetRows(); ++r)
             for (int32_t c = ox; c < view->GetCols(); ++c) {
                 if (view->GroundKind(c, r) != 16 || view->UpperKind(c, r) != 0 || view->IsWalkableMark(c, r))
                     continue;
-                const int32_t d = std::abs(c - view->GetCols() / 2) * 2 + std::abs(r - view->GetRows() / 2);
+                const int32_t d = std::abs(c - nc) * 2 + std::abs(r - nr);
                 if (d < best) best = d, s.assaultCol = uint16_t(c - ox), s.assaultRow = uint16_t(r - oy);
             }
         return s;
@@ -119,22 +160,6 @@ protected:
                 nodes[5][0].push_back(Pixel(c));
         }
         view->SetNodePaths(nodes);
-    }
-
-    // A road straight in through the army's gate: from a step inside the map's edge on the outer
-    // side (an engine there stands wholly in the map) over the gate's arch (a tower's width along
-    // the wall from its entry cell) to four steps inside.
-    std::vector<Cell> RoadThroughGate(const CFuerst& s) const {
-        const BuildingEntry& g = g_World.towns[0].buildings[s.gates[s.chosenGate % 3]];
-        const bool typeA = g.type == 52 || g.type == 55;
-        const Cell arch = Step({g.x + view->GetOriginCol(), g.y + view->GetOriginRow()}, typeA ? 32 : 224, 3);
-        uint8_t out = typeA ? 96 : 160;
-        const Cell probe = Step(arch, out, 3);
-        if (view->IsWalkableMark(probe[0], probe[1])) out = static_cast<uint8_t>(out + 128);
-        Cell edge = arch;
-        while (InMap(Step(edge, out, 2)))
-            edge = Step(edge, out);
-        return {edge, arch, Step(arch, static_cast<uint8_t>(out + 128), 4)};
     }
 
     // `n` frames of `ms` each: the figures move, then the siege steps.

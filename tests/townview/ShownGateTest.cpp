@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ShownGateTest, AGateOfTheTownPoursPitchOnlyWhileTheSiegeAttacksItAndThereIsPitch) {
     CTown& t = g_World.towns[0];
-    const uint32_t entry = FirstGateEntry(t);
+    const uint32_t entry = MainGateEntry(t);
     ASSERT_NE(entry, UINT32_MAX);
     // The town's gate with its pitch shoot: shown anew, its parts know their building.
     BuildingEntry& e = t.buildings[entry];
@@ -75,7 +75,7 @@ TEST_F(ShownGateTest, AGateOfTheTownPoursPitchOnlyWhileTheSiegeAttacksItAndThere
 
     CFuerst& s = PlaceArmy();
     s.attackers[SIEGE_SWORDSMEN] = UnitValue(5);
-    ASSERT_TRUE(AttackFirstGate(s, t));
+    ASSERT_TRUE(AttackMainGate(s, t));
     s.ramHealth = 100;
     s.gateOpen = 0;
     s.marchTimer = 0;

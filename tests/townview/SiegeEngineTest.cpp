@@ -275,8 +275,7 @@ TEST_F(SiegeEngineTest, GateGivesWayWhenTheStrengthIsGone) {
 TEST_F(SiegeEngineTest, SiegeBringsRamAndTrebuchetsThatSmokeBreakAndLeave) {
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
     CFuerst& s = MakeArmy(1, 2, false);
-    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
-    LayRoads({RoadThroughGate(s)});
+    ASSERT_TRUE(AttackMainGate(s, g_World.towns[0]));
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
     ASSERT_EQ(engines.Army(), &s);
@@ -360,20 +359,23 @@ namespace {
 TEST_F(SiegeEngineTest, RamRollsUpTheRoadToTheAttackedGateWhoseWingsAreShut) {
     CFuerst& s = MakeArmy(1, 0, false);
     const CTown& t = g_World.towns[0];
-    if (!AttackFirstGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
-    LayRoads({RoadThroughGate(s)});
+    if (!AttackMainGate(s, t)) GTEST_SKIP() << "the fixture town has no gate";
     // On the march's last tick, before the army's figures stand in its way before the gate.
     s.marchDuration = 3000;
     s.marchTimer = 1;
-    g_World.towns[0].guardUnits[0] = 0;
     const uint32_t gate = s.gates[0];
     notices.SiegeEntersView(0);
     CSiegeEngineScene& engines = view->Siege().Engines();
-    ASSERT_EQ(engines.Gates().size(), 1u);
-    EXPECT_EQ(engines.Gates().front()->GetType(), kGateFigureType);
-    // Whole still, the attacked gate is placed to show the army's blows as they come.
+    // Each of the ring's three gates is shown; whole still, the attacked one alone is placed to
+    // show the army's blows as they come.
+    ASSERT_EQ(engines.Gates().size(), 3u);
     EXPECT_EQ(s.gateHealth, 65536u);
-    EXPECT_EQ(static_cast<CStadttorCr*>(engines.Gates().front())->broken, 1);
+    uint32_t attacked = 0;
+    for (CCreature* g : engines.Gates()) {
+        EXPECT_EQ(g->GetType(), kGateFigureType);
+        attacked += static_cast<CStadttorCr*>(g)->broken;
+    }
+    EXPECT_EQ(attacked, 1u);
     CRammbock* ram = engines.Ram();
     ASSERT_NE(ram, nullptr) << "the ram has a way to the gate";
     int32_t gx, gy;
@@ -416,8 +418,7 @@ namespace {
 TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWithinAFewFrames) {
     ASSERT_FALSE(view->NodeList(1).empty()) << "the town map has roads for the engines";
     CFuerst& s = MakeArmy(1, 1, false);
-    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
-    LayRoads({RoadThroughGate(s)});
+    if (!AttackMainGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
     // The march is over: the engines would long have been before the gate.
     s.marchDuration = 3000;
     s.marchTimer = 0;
@@ -434,9 +435,11 @@ TEST_F(SiegeEngineTest, EnginesComingIntoASiegeUnderWayMakeUpTheirMarchUnseenWit
     for (int i = 0; i < 5 && ram->catchUp > 0; ++i)
         Frames(1);
     EXPECT_LE(ram->catchUp, 0) << "made up within a few frames";
-    // It stands where its way in has brought it, before the gate.
+    // It stands where its way in has brought it: before the gate, ramming, or held up by the
+    // army's own figures there (it waits for its way to clear).
     EXPECT_NE(ram->IntX() * 65536 + ram->IntY(), startX * 65536 + startY);
-    EXPECT_EQ(ram->trackPoint, 1) << "short of the road's point at the gate";
+    EXPECT_LT(s.DistanceTo(int16_t(ram->Col()), int16_t(ram->Row())), 12)
+        << "the ram at " << ram->Col() << "," << ram->Row();
     EXPECT_EQ(BrokenCellChain(*view), "");
 
     // The trebuchet that follows once the road's end is clear makes up its march as well: it

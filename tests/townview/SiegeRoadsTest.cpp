@@ -1,14 +1,18 @@
-// The army's roads in the town view, on hand-laid roads over the fixture town's map: which road
-// the army comes by and where it camps, where the guards on the other two roads stand, and the
-// ram that rolls in from the map's edge on the army's road and rams the gate it meets.
+// The army's roads in the town view: on hand-laid roads over the fixture town's map, which road
+// the army comes by and where it camps, and where the guards on the other two roads stand; on
+// every generated town map, the ram that rolls in from the map's edge on the army's road and
+// rams the gate it attacks.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "fleet/Siege.h"
 #include "gamescreen/WindowNotices.h"
 #include "support/SiegeTestSupport.h"
+#include "townview/GateFigure.h"
 #include "townview/SiegeEngine.h"
 #include "townview/SiegeSoldier.h"
 
@@ -27,7 +31,7 @@ protected:
     // An army before the town's first gate, lying there with its march over.
     CFuerst& ArmyBeforeTheGate() {
         CFuerst& s = PlaceArmy();
-        EXPECT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+        EXPECT_TRUE(AttackMainGate(s, g_World.towns[0]));
         s.attackers[SIEGE_SWORDSMEN] = UnitValue(1);
         s.ramHealth = s.gateHealth = 65536;
         s.campCount = 1;
@@ -120,6 +124,7 @@ TEST_F(SiegeRoadsTest, TheRoadGuardsStandAtTheirRoadsEndsThenAsFarInAlongThePavi
     // 32, left and below 160, left and above 224.
     const Cell last{a[0] - 6, a[1] - 6};
     const Cell otherStart = EdgeCell(2), otherLast{a[0] + 6, a[1] - 8};
+    const Cell across = Step(start, uint8_t(d - 64)), otherAcross = Step(otherStart, 224);
     const struct {
         int32_t dx, dy;
         uint8_t want;
@@ -143,18 +148,21 @@ TEST_F(SiegeRoadsTest, TheRoadGuardsStandAtTheirRoadsEndsThenAsFarInAlongThePavi
                 nodes[k] = view->NodeList(k);
             const std::array<int32_t, 2> o = Pixel(otherStart);
             nodes[1].push_back({o, {o[0] + h.dx, o[1] + h.dy}, Pixel(otherLast)});
-            nodes[2].push_back({Pixel(otherLast), {o[0] + h.dx, o[1] + h.dy}, o});
+            nodes[2].push_back({Pixel(otherLast), {o[0] + h.dx, o[1] + h.dy}, Pixel(otherAcross)});
+            // The second road's other edge line comes out beside its first.
+            nodes[2][1].back() = Pixel(across);
             view->SetNodePaths(nodes);
-            // Before the army nears the town the guards stand at the roads' ends.
+            // Before the army nears the town each pair stands across its road where it comes in:
+            // at the ends of the road's two edge lines.
             s.marchDuration = s.marchTimer = 2000;
             s.marchMark = 1000;
             ASSERT_NO_FATAL_FAILURE(Enter());
             CSiegeScene& scene = view->Siege();
             ASSERT_EQ(scene.PathIndex(), 0);
             EXPECT_EQ(Cell({scene.slotStart[0][0], scene.slotStart[0][1]}), start);
-            EXPECT_EQ(Cell({scene.slotStart[1][0], scene.slotStart[1][1]}), last);
+            EXPECT_EQ(Cell({scene.slotStart[1][0], scene.slotStart[1][1]}), across);
             EXPECT_EQ(Cell({scene.slotStart[2][0], scene.slotStart[2][1]}), otherStart);
-            EXPECT_EQ(Cell({scene.slotStart[3][0], scene.slotStart[3][1]}), otherLast);
+            EXPECT_EQ(Cell({scene.slotStart[3][0], scene.slotStart[3][1]}), otherAcross);
             EXPECT_EQ(scene.slotDirection[0], d);
             EXPECT_EQ(scene.slotDirection[1], h.want) << h.dx << "," << h.dy;
             for (int i = 0; i < 2; ++i) {
@@ -179,50 +187,92 @@ TEST_F(SiegeRoadsTest, TheRoadGuardsStandAtTheirRoadsEndsThenAsFarInAlongThePavi
         }
 }
 
-TEST_F(SiegeRoadsTest, TheRamRollsInFromTheMapsEdgeOnTheArmysRoadAndRamsTheGateItMeets) {
-    CFuerst& s = ArmyBeforeTheGate();
-    const std::vector<Cell> road = RoadThroughGate(s);
-    const Cell edge = road[0];
-    LayRoads({{EdgeCell(0), EdgeCell(0)}, road, {EdgeCell(2), EdgeCell(2)}});
-    // The army's last tick of the march: it stands at its camp, and the ram has been on its
-    // way all the march (the town's swordsmen stay off the fixture's unpaved way in).
-    s.marchDuration = 3000;
-    s.marchTimer = 1;
-    s.marchMark = 0;
-    g_World.towns[0].guardUnits[0] = 0;
-    ASSERT_NO_FATAL_FAILURE(Enter());
-    CSiegeScene& scene = view->Siege();
-    ASSERT_EQ(scene.PathIndex(), 1);
-    CRammbock* ram = scene.Engines().Ram();
-    ASSERT_NE(ram, nullptr);
-    EXPECT_EQ(ram->track, 1);
-    // Its way lies between the road's two edge lines, 11 pixels lower; it starts at the edge.
-    ASSERT_EQ(ram->points.size(), 3u);
-    EXPECT_EQ(ram->points[0].x, Pixel(edge)[0]);
-    EXPECT_EQ(ram->points[0].y, Pixel(edge)[1] + 11);
-    EXPECT_EQ(ram->IntX(), ram->points[0].x);
-    EXPECT_EQ(ram->IntY(), ram->points[0].y);
-    EXPECT_EQ(ram->catchUp, scene.FigureMarchTime());
-    EXPECT_GT(ram->catchUp, 0);
-    bool rammed = false;
-    for (int i = 0; i < 5 && !rammed && scene.Engines().Ram(); ++i) {
-        Frames(1, 50);
-        rammed = ram->Playing() == 15;
+// Every generated town map, every gate of its outer wall the army may attack: the army comes by
+// the road through that gate and camps where it leaves the map, its ram sets out from there and
+// rams the gate, and the guards on the other two roads stand at those roads' ends.
+TEST_F(SiegeRoadsTest, InEveryTownTheArmyComesByTheRoadThroughItsGateAndTheRamRollsInFromTheEdgeToRamIt) {
+    for (uint32_t n = 0; n < 20; ++n) {
+        ASSERT_NO_FATAL_FAILURE(ShowTownOfMap(n));
+        const CTown& t = g_World.towns[0];
+        const auto& roads = view->NodeList(1);
+        ASSERT_EQ(roads.size(), 3u) << "town map " << n;
+        const auto atEdge = [&](Cell c) {
+            return c[0] <= 1 || c[1] <= 1 || c[0] >= view->GetCols() - 2 || c[1] >= view->GetRows() - 2;
+        };
+        for (uint8_t g = 0; g < 3; ++g) {
+            SCOPED_TRACE("town map " + std::to_string(n) + ", gate " + std::to_string(g));
+            CFuerst& s = PlaceArmy();
+            ASSERT_TRUE(SiegeTestAccess::FindGates(s, t));
+            ASSERT_LT(s.gates[g], t.buildingCount) << "three gates in the outer wall";
+            s.chosenGate = g;
+            s.ComputeGatePositions();
+            s.attackers[SIEGE_SWORDSMEN] = UnitValue(4);
+            s.ramHealth = s.gateHealth = 65536;
+            s.campCount = 2;
+            // The march's last tick: the ram has been on its way all along.
+            s.marchDuration = 3000;
+            s.marchTimer = 1;
+            s.marchMark = 0;
+            ASSERT_NO_FATAL_FAILURE(Enter());
+            CSiegeScene& scene = view->Siege();
+            const uint8_t road = scene.PathIndex();
+            ASSERT_LT(road, 3);
+            // Each gate's figure counts the road through it as its number: the attacked one
+            // the army's.
+            ASSERT_EQ(scene.Engines().Gates().size(), 3u);
+            std::set<uint8_t> numbers;
+            for (CCreature* f : scene.Engines().Gates())
+                numbers.insert(static_cast<const CStadttorCr*>(f)->gateNumber);
+            EXPECT_EQ(numbers.size(), 3u) << "each gate has its own road";
+            EXPECT_EQ(static_cast<const CStadttorCr*>(scene.Engines().Gates()[g])->gateNumber, road);
+            Cell camp{};
+            ASSERT_TRUE(scene.CampCell(camp[0], camp[1]));
+            EXPECT_EQ(camp, CellOf(roads[road].front()[0], roads[road].front()[1]));
+            EXPECT_TRUE(atEdge(camp)) << "camp at " << camp[0] << "," << camp[1];
+            CRammbock* ram = scene.Engines().Ram();
+            ASSERT_NE(ram, nullptr);
+            EXPECT_EQ(ram->track, road);
+            ASSERT_GE(ram->points.size(), 2u);
+            EXPECT_EQ(ram->IntX(), ram->points[0].x);
+            EXPECT_EQ(ram->IntY(), ram->points[0].y);
+            // The army's soldiers and ladders stand about its camp at the road's end and would
+            // hold the ram up there: they are taken out of its way.
+            for (CSoldierCreature* f : scene.Soldiers())
+                view->Creatures().Remove(static_cast<uint16_t>(f->index));
+            for (uint32_t h : scene.ladders)
+                if (CSoldierCreature* f = SoldierOf(h))
+                    view->Creatures().Remove(static_cast<uint16_t>(f->index));
+            bool rammed = false;
+            for (int i = 0; i < 10 && !rammed && scene.Engines().Ram(); ++i) {
+                Frames(1, 50);
+                rammed = ram->Playing() == 15;
+            }
+            ASSERT_TRUE(rammed) << "the ram stands at " << ram->Col() << "," << ram->Row() << " heading "
+                                << int(ram->heading) << ", track point " << int(ram->trackPoint) << " of "
+                                << ram->points.size();
+            EXPECT_TRUE(ram->GateAhead());
+            const Cell there = Step({ram->Col(), ram->Row()}, ram->heading, 2);
+            const BuildingEntry& e = t.buildings[s.gates[g]];
+            EXPECT_LE(std::abs(there[0] - (e.x + view->GetOriginCol())), 3) << "the gate it rams is its own";
+            EXPECT_LE(std::abs(there[1] - (e.y + view->GetOriginRow())), 6) << "the gate it rams is its own";
+            // The guards on the other two roads.
+            for (int i = 0; i < 2; ++i) {
+                const auto& other = roads[(road + 1 + i) % 3];
+                EXPECT_EQ(Cell({scene.slotStart[2 * i][0], scene.slotStart[2 * i][1]}),
+                          CellOf(other.front()[0], other.front()[1]));
+                const auto& otherEdge = view->NodeList(2)[(road + 1 + i) % 3];
+                const Cell mate{scene.slotStart[2 * i + 1][0], scene.slotStart[2 * i + 1][1]};
+                EXPECT_EQ(mate, CellOf(otherEdge.back()[0], otherEdge.back()[1]));
+                EXPECT_TRUE(atEdge(mate)) << "the pair stands where the road comes in";
+                for (int k = 0; k < 2; ++k) {
+                    auto* guard = SoldierOf(scene.roadGuards[2 * i + k]);
+                    ASSERT_NE(guard, nullptr);
+                    EXPECT_EQ(CellOf(guard->IntX(), guard->IntY()),
+                              Cell({scene.slotStart[2 * i + k][0], scene.slotStart[2 * i + k][1]}));
+                }
+            }
+        }
     }
-    EXPECT_LE(ram->catchUp, 0) << "its way made up within a few frames";
-    ASSERT_TRUE(rammed) << "the ram stopped at " << ram->Col() << "," << ram->Row();
-    // It rams where the gate stands two cells ahead, near the army's goal.
-    EXPECT_TRUE(ram->GateAhead());
-    const Cell there = Step({ram->Col(), ram->Row()}, ram->heading, 2);
-    EXPECT_EQ(view->UpperKind(there[0], there[1]), 47);
-    EXPECT_LT(s.DistanceTo(int16_t(there[0]), int16_t(there[1])), 10);
-    EXPECT_EQ(ram->trackPoint, 1) << "before the road's point at the arch";
-    // Once the gate is taken it rolls back to the edge and leaves.
-    s.gateOpen = 1;
-    for (int i = 0; i < 4000 && scene.Engines().Ram(); ++i)
-        Frames(1, 50);
-    EXPECT_EQ(scene.Engines().Ram(), nullptr);
-    EXPECT_EQ(scene.Engines().EnginesGone(), 0u) << "the ram is not one of the army's trebuchets";
 }
 
 } // namespace

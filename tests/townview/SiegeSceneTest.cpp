@@ -31,16 +31,6 @@
 #include "townview/SingleAnim.h"
 #include "world/MerchantWorldSupport.h"
 
-// The army's burning way into the town is the siege's own business: a test lays one down.
-class SiegeTestAccess {
-public:
-    static void SetWaypoint(CFuerst& s, uint8_t i, uint16_t mark, uint32_t entry) {
-        s.waypoints[i].mark = mark;
-        s.waypoints[i].entry = entry;
-        s.waypointCount = std::max<uint8_t>(s.waypointCount, static_cast<uint8_t>(i + 1));
-    }
-};
-
 namespace {
 
 class SiegeSceneTest : public SiegedTownTest {
@@ -61,26 +51,13 @@ protected:
         return s;
     }
 
-    // The fixture town laid out on the plan and map of town `n`, shown with no army before it.
-    void ShowTownOfMap(uint32_t n) {
-        CloseView();
-        g_World.princeRelations[0].siege.reset();
-        CTown& t = g_World.towns[0];
-        t.region = n;
-        t.SetUpBuildings(n);
-        t.SetUpInitialBuildings();
-        ASSERT_NO_FATAL_FAILURE(OpenView(800));
-        view->CDrawable::SetVisible(true);
-        view->EnterTown(0, true, false, true, false);
-    }
-
     // An army of the given swordsmen and archers before the town's first real gate, the march
     // over and the gate open; the siege enters the view once the test has set the rest.
     CFuerst& ArmyAtTheOpenGate(uint32_t swordsmen, uint32_t archers = 0) {
         CFuerst& s = PlaceArmy();
         s.attackers[SIEGE_SWORDSMEN] = UnitValue(swordsmen);
         s.attackers[SIEGE_ARCHERS] = UnitValue(archers);
-        EXPECT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+        EXPECT_TRUE(AttackMainGate(s, g_World.towns[0]));
         s.campCount = 3;
         s.marchTimer = 0;
         s.gateOpen = 1;
@@ -953,7 +930,7 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
     g_World.towns[0].guardUnits[1] = 5;
     g_World.towns[0].guardUnits[2] = 3;
     CFuerst& s = PrepareSiege(4);
-    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    if (!AttackMainGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
     notices.SiegeEntersView(0);
     CSiegeScene& scene = view->Siege();
     ASSERT_TRUE(scene.IsShown());
@@ -1088,7 +1065,7 @@ TEST_F(SiegeSceneTest, AGuardsSwordsmanWithNoSoldierLeftStrikesTheEnginesWhichBr
     CFuerst& s = PrepareSiege(1);
     s.attackers[SIEGE_ENGINES] = UnitValue(2);
     s.ramHealth = s.gateHealth = 65536;
-    if (!AttackFirstGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    if (!AttackMainGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
     CSiegeScene& scene = view->Siege();
     scene.Leave(true);
     notices.SiegeEntersView(0);
@@ -1306,7 +1283,7 @@ TEST_F(SiegeSceneTest, AtABreachTheForcedBesiegerMakesForTheBrokenWallOverAnyGua
 
 TEST_F(SiegeSceneTest, TheLaddersLeadTheArmysMapToTheirCellsAndTheRaisedOneToTheOther) {
     CFuerst& s = PrepareSiege(2);
-    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    ASSERT_TRUE(AttackMainGate(s, g_World.towns[0]));
     s.gateHealth = s.ramHealth = 65536;
     CSiegeScene& scene = view->Siege();
     scene.Leave(true);
@@ -1354,7 +1331,7 @@ TEST_F(SiegeSceneTest, TheLaddersLeadTheArmysMapToTheirCellsAndTheRaisedOneToThe
 TEST_F(SiegeSceneTest, TheMarchPlacesTheArmyByItsPhaseAndTheRetreatBringsTheTownsSwordsmenOut) {
     g_World.towns[0].guardUnits[0] = 3;
     CFuerst& s = PrepareSiege(4);
-    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    ASSERT_TRUE(AttackMainGate(s, g_World.towns[0]));
     CSiegeScene& scene = view->Siege();
     auto enter = [&] {
         scene.Leave(true);
@@ -1401,7 +1378,7 @@ TEST_F(SiegeSceneTest, TheMarchPlacesTheArmyByItsPhaseAndTheRetreatBringsTheTown
 
 TEST_F(SiegeSceneTest, TheTrebuchetsComeDownTheArmysRoadOneAfterAnotherAsTheRoadClears) {
     CFuerst& s = PrepareSiege(1);
-    ASSERT_TRUE(AttackFirstGate(s, g_World.towns[0]));
+    ASSERT_TRUE(AttackMainGate(s, g_World.towns[0]));
     s.attackers[SIEGE_ENGINES] = UnitValue(4);
     s.ramHealth = s.gateHealth = 65536;
     CSiegeScene& scene = view->Siege();

@@ -1252,7 +1252,9 @@ TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishO
 }
 
 TEST_F(TownFiguresTest, ATravellerSetAheadStandsOnALaterPointOfHisRoadAndKeepsTheLastLegToWalk) {
-    // One going out of town walks the backward road; set ahead, he stands where he would be.
+    // One going out of town walks the backward road from its gate, which lies out of sight;
+    // set ahead, he stands where he would be.
+    view->CenterOnTile(2, 2);
     auto* w = dynamic_cast<CPathCreature*>(view->SpawnCreature(0, 0, 1, 0x20000u, 96));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->pathState, 2);
@@ -1329,6 +1331,14 @@ TEST_F(TownLifeTest, PlagueRatsStayOutOfSightWhileThePlagueLastsAndAnimalsPrintT
                 rc = c, rr = r;
             }
     ASSERT_GE(rx, 0);
+    // Nor hemmed in by townsfolk who happen to stand there.
+    for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+        if (CCreature* f = view->Creatures().Get(static_cast<uint16_t>(i))) {
+            int32_t c, r;
+            view->ScreenToTile(f->IntX(), f->IntY(), c, r);
+            if (std::abs(c - rc) <= 3 && std::abs(r - rr) <= 6)
+                view->Creatures().Remove(static_cast<uint16_t>(i));
+        }
     view->CenterOnTile(rc < view->GetCols() / 2 ? view->GetCols() - 1 : 0,
                        rr < view->GetRows() / 2 ? view->GetRows() - 1 : 0);
     const RECT vis = view->GetVisibleScreenRect();

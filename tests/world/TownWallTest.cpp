@@ -11,6 +11,7 @@
 #include "events/ScheduledEvent.h"
 #include "support/SimulationBytes.h"
 #include "world/ConstructionSupport.h"
+#include "world/PlotGeometry.h"
 #include "world/PriceTable.h"
 #include "world/WorldTestSupport.h"
 
@@ -169,19 +170,33 @@ TEST(TownWallPlansTest, ShippedPlansTraceEveryStageFromWaterToWater) {
         const struct {
             uint32_t stage;
             uint32_t pieces;
-        } stages[] = {{0, 42}, {1, 52}, {2, 68}};
+        } stages[] = {{0, 38}, {1, 48}, {2, 64}};
         for (const auto& s : stages) {
             WallPieceList list;
             map.TraceWallStage(s.stage, list);
             ASSERT_EQ(list.count, s.pieces) << "plan " << n << " stage " << s.stage;
-            EXPECT_EQ(list.gateCount, 1u);
+            EXPECT_EQ(list.gateCount, 3u);
             // The path leaves the water going down-right and comes back to it going up-left.
             EXPECT_EQ(list.pieces[0].variant, 225);
             EXPECT_EQ(list.pieces[list.count - 1].variant, 225);
+            // A gate on each road: down the left line (its site met walking down, four cells
+            // above the gate), across the landward line, up the right line.
+            const uint8_t gateSites[3] = {9, 7, 8};
+            const uint8_t gateKinds[3] = {56, 55, 56};
+            uint32_t gate = 0;
             for (uint32_t i = 0; i < list.count; ++i) {
                 const WallPiece& p = list.pieces[i];
-                const uint8_t cell = map.cells[static_cast<size_t>(map.CellIndex(p.x, p.y))];
-                EXPECT_EQ(cell, p.kind == 54 ? 10 : 7) << "plan " << n << " piece " << i;
+                if (p.kind == 54) {
+                    EXPECT_EQ(map.cells[static_cast<size_t>(map.CellIndex(p.x, p.y))], 10)
+                        << "plan " << n << " piece " << i;
+                    continue;
+                }
+                ASSERT_LT(gate, 3u);
+                EXPECT_EQ(p.kind, gateKinds[gate]) << "plan " << n << " gate " << gate;
+                const PlotCell site = gate == 0 ? PlotStep(p.x, p.y, 0, 4) : PlotCell{p.x, p.y};
+                EXPECT_EQ(map.cells[static_cast<size_t>(map.CellIndex(site.x, site.y))], gateSites[gate])
+                    << "plan " << n << " gate " << gate;
+                ++gate;
             }
         }
     }
@@ -197,7 +212,7 @@ TEST(TownWallPlansTest, EveryShippedPlanHasItsStagesAWellAMineAndHousePlots) {
             WallPieceList list;
             map.TraceWallStage(stage, list);
             EXPECT_GT(list.count, 0u) << stage;
-            EXPECT_EQ(list.gateCount, 1u) << stage;
+            EXPECT_EQ(list.gateCount, 3u) << stage;
         }
         EXPECT_FALSE(map.IsWallStageStartInside(3));
         uint32_t x = 0, y = 0, variant = 0;

@@ -2224,6 +2224,14 @@ constexpr int kMapCols = 80;
 constexpr int kMapRows = 200;
 constexpr int kOriginCol = 16;
 constexpr int kOriginRow = 52; // even, so plan rows keep their stagger
+// The plans' layout in their diagonal axes (u up-right, v up-left from the centre): water beyond
+// v = 19, the main road's lanes u = -1 and 0, the cross road's v = 1 and 2, and its left end
+// turning down to the grid's lower edge on u = -63 and -62.
+constexpr int kWaterV = 19;
+constexpr int kPlanHalf = 31; // the town's ground: |u|, |v| <= 31
+constexpr int kMainLaneU = -1;
+constexpr int kCrossLaneV = 1;
+constexpr int kLeftRoadU = -63;
 
 // The cell one diagonal step away (direction 32, 96, 160, 224), or false off a map of the size.
 bool StepIn(int& c, int& r, int dir, int cols, int rows) {
@@ -2582,6 +2590,11 @@ std::vector<uint8_t> BattleMapBytes(const Plan& plan, const GroundSet& g, int or
         for (int c = 0; c < cols; ++c) {
             const int px = c - originCol, py = r - originRow;
             if (px < 0 || py < 0 || px >= plan.width || py >= plan.height) continue;
+            // The town's ground alone, the diamond of the plan: the open sea all round it.
+            const int column = 2 * px + (py & 1);
+            const int u = (column - py) / 2 - (plan.width - plan.height / 2) / 2;
+            const int w = (plan.width + plan.height / 2 - column - py) / 2;
+            if (std::abs(u) > kPlanHalf || std::abs(w) > kPlanHalf) continue;
             const uint8_t v = plan.cells[size_t(px) * plan.height + py];
             const uint8_t code = v & 0x3F;
             const size_t i = size_t(r) * cols + c;
@@ -2656,8 +2669,21 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         enum Ground { Meadow, Dirt, Road, Cobbles, Water, GateGround };
         std::vector<uint8_t> ground(size_t(kMapCols) * kMapRows, Meadow);
         std::vector<uint16_t> build(size_t(kMapCols) * kMapRows, 0);
-        // Centre of the plan in half-columns, to continue its diagonal layout outside it.
+        // The plan's diagonal axes (u up-right, v up-left from its centre), continued outside it.
         const int pcx = plan.width, pcy = plan.height / 2;
+        auto uvOf = [&](int c, int r, int& u, int& v) {
+            const int px = c - kOriginCol, py = r - kOriginRow;
+            const int column = 2 * px + (py & 1);
+            u = (column - pcx + pcy - py) / 2;
+            v = (pcx + pcy - column - py) / 2;
+        };
+        auto cellOf = [&](int u, int v) {
+            const int column = pcx + u - v, row = pcy - u - v;
+            return std::array<int, 2>{kOriginCol + (column - (row & 1)) / 2, kOriginRow + row};
+        };
+        auto onMap = [](const std::array<int, 2>& c) {
+            return c[0] >= 0 && c[1] >= 0 && c[0] < kMapCols && c[1] < kMapRows;
+        };
         for (int r = 0; r < kMapRows; ++r)
             for (int c = 0; c < kMapCols; ++c) {
                 const int px = c - kOriginCol, py = r - kOriginRow;
@@ -2679,26 +2705,43 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     continue;
                 }
                 // Outside the plan: the sea beyond the plan's water side (north-west), land
-                // elsewhere.
-                const int column = 2 * px + (py & 1);
-                const int u = (column - pcx - (pcy - py)) / 2;
-                const int v = (pcx - column - (py - pcy)) / 2 + 0;
-                (void)u;
-                gcell = v > 19 ? Water : Meadow;
+                // elsewhere, with the cross road's left end going on down to the map's edge.
+                int u, v;
+                uvOf(c, r, u, v);
+                gcell = v > kWaterV ? Water : Meadow;
+                if ((u == kLeftRoadU || u == kLeftRoadU + 1) && v <= kCrossLaneV + 1) gcell = Road;
             }
         // The road crosses a gate between its towers, the third and fourth of its six cells along
         // the wall: that passage is paved, so that walkers and soldiers pass once the gate opens,
         // and the towers stand on the wall's ground like the pieces beside them. The footprint:
-        // two rows of six cells up-right from a site of the one kind, six rows of two from the
-        // other's.
+        // two rows of six cells up-right from a site of the one kind (7), six rows of two from
+        // the other's; a site the wall's trace meets walking down (9) lies four cells above that
+        // gate's lowest cell, its anchor. Each gate is kept with the road that passes it.
+        struct Gate {
+            int road;     // 0 the main road, 1 the cross road's left, 2 its right end
+            int u, v;     // the anchor, lowest cell of the footprint
+            int stageKey; // distance from the plan's centre: larger for the outer rings
+        };
+        std::vector<Gate> gates;
         for (int py = 0; py < plan.height; ++py)
             for (int px = 0; px < plan.width; ++px) {
                 const uint8_t v = plan.cells[size_t(px) * plan.height + py];
                 const int code = v & 0x3F;
-                if ((v & 0x20) || (code != 7 && code != 8)) continue;
+                if ((v & 0x20) || (code != 7 && code != 8 && code != 9)) continue;
                 const bool alongCols = code == 7;
                 const int rows = alongCols ? 2 : 6, cols = alongCols ? 6 : 2;
                 int rc = kOriginCol + px, rr = kOriginRow + py;
+                if (code == 9)
+                    for (int s = 0; s < 4; ++s)
+                        Step(rc, rr, 96);
+                {
+                    int gu, gv;
+                    uvOf(rc, rr, gu, gv);
+                    gates.push_back(Gate{code == 7   ? 0
+                                         : code == 9 ? 1
+                                                     : 2,
+                                         gu, gv, code == 7 ? -gv : std::abs(gu)});
+                }
                 for (int i = 0; i < rows; ++i) {
                     int c = rc, r = rr;
                     for (int j = 0; j < cols; ++j) {
@@ -2709,54 +2752,87 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     if (!Step(rc, rr, 224)) break;
                 }
             }
-        // Three country roads from the plan's edge outwards (south-east, east and south).
-        const int roadStarts[3][2] = {{kOriginCol + plan.width / 2, kOriginRow + plan.height},
-                                      {kOriginCol + plan.width, kOriginRow + plan.height * 3 / 4},
-                                      {kOriginCol + plan.width / 4, kOriginRow + plan.height}};
-        const int roadDirs[3] = {96, 96, 160};
-        for (int k = 0; k < 3; ++k) {
-            int c = roadStarts[k][0], r = roadStarts[k][1];
-            while (c >= 0 && r >= 0 && c < kMapCols && r < kMapRows) {
-                uint8_t& gc = ground[size_t(r) * kMapCols + c];
-                if (gc == Water) break;
-                gc = Road;
-                if (!Step(c, r, roadDirs[k])) break;
-            }
-        }
-        // Camp sites: where an army coming in on a road pitches its tents, on the meadow on
-        // both sides of the road's outer end; the marker line crosses the wall beside the first
-        // road's gate, from outside inwards, where a storming army gathers.
-        std::vector<std::array<int, 2>> campSites;
-        for (int k = 0; k < 3; ++k) {
-            int ec = roadStarts[k][0], er = roadStarts[k][1];
-            for (int c = ec, r = er; c >= 0 && r >= 0 && c < kMapCols && r < kMapRows &&
-                                     ground[size_t(r) * kMapCols + c] == Road;) {
-                ec = c, er = r;
-                if (!Step(c, r, roadDirs[k])) break;
-            }
-            const int back = (roadDirs[k] + 128) & 255;
-            for (int along : {2, 5, 8})
-                for (int side : {-64, 64}) {
-                    int c = ec, r = er;
-                    bool in = true;
-                    for (int s = 0; s < along && in; ++s)
-                        in = Step(c, r, back);
-                    for (int s = 0; s < 3 && in; ++s)
-                        in = Step(c, r, (roadDirs[k] + side) & 255);
-                    const int px = c - kOriginCol, py = r - kOriginRow;
-                    const bool nearPlan =
-                        px >= -2 && py >= -4 && px <= plan.width + 1 && py <= plan.height + 3;
-                    if (in && r >= 4 && !nearPlan && ground[size_t(r) * kMapCols + c] == Meadow)
-                        campSites.push_back({c, r});
+        // The three roads as the plans lay them out, each a list of stations from the map's edge
+        // into town; a station holds the road's two lanes side by side, the right one first as
+        // seen walking in. Stations stand at the edge, on both rows of each gate's passage from
+        // the outer ring in, where the road turns, and on the market square before its monument.
+        // Road 0 is the main road from the land, 1 and 2 the cross road's left and right ends.
+        using Lane = std::array<int, 2>; // (u, v)
+        using Station = std::array<Lane, 2>;
+        std::vector<Station> roads[3];
+        {
+            int mu, mv;
+            uvOf(kOriginCol + plan.marketX, kOriginRow + plan.marketY, mu, mv);
+            const int uR = kMainLaneU + 1, uL = kMainLaneU, v1 = kCrossLaneV, v2 = kCrossLaneV + 1;
+            auto roadAt = [&](const Lane& l) {
+                const auto c = cellOf(l[0], l[1]);
+                if (!onMap(c)) return false;
+                const uint8_t g = ground[size_t(c[1]) * kMapCols + c[0]];
+                return g == Road || g == Cobbles || g == GateGround;
+            };
+            // Outwards from a station while both lanes go on over road.
+            auto edge = [&](Station s, int du, int dv) {
+                for (;;) {
+                    const Station next{Lane{s[0][0] + du, s[0][1] + dv}, Lane{s[1][0] + du, s[1][1] + dv}};
+                    if (!roadAt(next[0]) || !roadAt(next[1])) return s;
+                    s = next;
                 }
+            };
+            std::vector<Gate> byRing = gates;
+            std::stable_sort(byRing.begin(), byRing.end(),
+                             [](const Gate& a, const Gate& b) { return a.stageKey > b.stageKey; });
+            roads[0].push_back(edge(Station{Lane{uR, 0}, Lane{uL, 0}}, 0, -1));
+            roads[1].push_back(edge(Station{Lane{kLeftRoadU + 1, v1}, Lane{kLeftRoadU, v1}}, 0, -1));
+            roads[1].push_back(Station{Lane{kLeftRoadU + 1, v1}, Lane{kLeftRoadU, v2}});
+            roads[2].push_back(edge(Station{Lane{0, v2}, Lane{0, v1}}, 1, 0));
+            for (const Gate& g : byRing) {
+                if (g.road == 0)
+                    for (int v : {g.v, g.v + 1})
+                        roads[0].push_back(Station{Lane{g.u + 3, v}, Lane{g.u + 2, v}});
+                else if (g.road == 1)
+                    for (int u : {g.u, g.u + 1})
+                        roads[1].push_back(Station{Lane{u, g.v + 2}, Lane{u, g.v + 3}});
+                else
+                    for (int u : {g.u + 1, g.u})
+                        roads[2].push_back(Station{Lane{u, g.v + 3}, Lane{u, g.v + 2}});
+            }
+            roads[1].push_back(Station{Lane{uR, v1}, Lane{uL, v2}});
+            roads[2].push_back(Station{Lane{uR, v2}, Lane{uL, v1}});
+            for (auto& road : roads)
+                road.push_back(Station{Lane{uR, mv - 1}, Lane{uL, mv - 1}});
         }
-        // The marker line starts on open ground a few steps before the wall and points north-west
-        // across it onto open ground inside, the one nearest the first road's start.
+        // Camp sites: where an army coming in on a road pitches its tents, on open land on both
+        // sides of the road's outer end, off the town's ground.
         auto planByte = [&](int c, int r) {
             const int px = c - kOriginCol, py = r - kOriginRow;
             if (px < 0 || py < 0 || px >= plan.width || py >= plan.height) return -1;
             return int(plan.cells[size_t(px) * plan.height + py]);
         };
+        std::vector<std::array<int, 2>> campSites;
+        for (int k = 0; k < 3; ++k) {
+            const Station& end = roads[k].front();
+            const Station& next = roads[k][1];
+            const int du = next[0][0] > end[0][0] ? 1 : next[0][0] < end[0][0] ? -1 : 0;
+            const int dv = next[0][1] > end[0][1] ? 1 : next[0][1] < end[0][1] ? -1 : 0;
+            // Across the road: from its left lane towards its right one.
+            const int au = end[0][0] - end[1][0], av = end[0][1] - end[1][1];
+            for (int along : {2, 5, 8})
+                for (int side : {0, 1}) {
+                    const Lane& lane = end[side];
+                    const int sign = side == 0 ? 1 : -1;
+                    const auto c =
+                        cellOf(lane[0] + along * du + 3 * sign * au, lane[1] + along * dv + 3 * sign * av);
+                    if (!onMap(c) || c[1] < 4 || ground[size_t(c[1]) * kMapCols + c[0]] != Meadow) continue;
+                    const int v = planByte(c[0], c[1]);
+                    if (v >= 0 && (v & 0xA0)) continue;
+                    campSites.push_back(c);
+                }
+        }
+        // The marker line starts on open ground a few steps before the wall and points north-west
+        // across it (never through a gate) onto open ground inside, the one nearest the middle of
+        // the plan's lower edge: beside the main road's gate, a few cells along the wall, where a
+        // storming army has room to gather.
+        const std::array<int, 2> lowerMiddle{kOriginCol + plan.width / 2, kOriginRow + plan.height};
         // Inside the wall where no house can stand: streets and the plan's free ground.
         auto insideStreet = [&](int c, int r) {
             const int v = planByte(c, r);
@@ -2767,7 +2843,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             return v >= 0 && !(v & 0x80) && ground[size_t(r) * kMapCols + c] != Water &&
                    ((v & 0x20) || code == 0 || code == 1 || code == 3);
         };
-        int markerA[2] = {roadStarts[0][0], roadStarts[0][1]};
+        int markerA[2] = {lowerMiddle[0], lowerMiddle[1]};
         long bestMarker = -1;
         for (int r = 0; r < kMapRows; ++r)
             for (int c = 0; c < kMapCols; ++c) {
@@ -2782,7 +2858,11 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 int oc = c, orow = r, band = 0;
                 bool ok = false;
                 for (int s = 0; s < 5 && Step(oc, orow, 96); ++s) {
-                    if (ground[size_t(orow) * kMapCols + oc] == Water || insideStreet(oc, orow)) break;
+                    const int pv = planByte(oc, orow), pcode = pv & 0x3F;
+                    const bool gateCell =
+                        pv >= 0 && !(pv & 0x20) && (pcode == 3 || (pcode >= 7 && pcode <= 9) || pcode == 12);
+                    if (ground[size_t(orow) * kMapCols + oc] == Water || gateCell || insideStreet(oc, orow))
+                        break;
                     if (openOutside(oc, orow)) {
                         ok = band > 0;
                         break;
@@ -2790,7 +2870,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     ++band;
                 }
                 if (!ok) continue;
-                const long dc = 2L * (c - roadStarts[0][0]), dr = r - roadStarts[0][1];
+                const long dc = 2L * (c - lowerMiddle[0]), dr = r - lowerMiddle[1];
                 if (bestMarker < 0 || dc * dc + dr * dr < bestMarker) {
                     bestMarker = dc * dc + dr * dr;
                     markerA[0] = oc, markerA[1] = orow;
@@ -2798,12 +2878,12 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             }
         if (bestMarker < 0) {
             for (int s = 0; s < 2; ++s)
-                Step(markerA[0], markerA[1], roadDirs[0]);
+                Step(markerA[0], markerA[1], 96);
             for (int s = 0; s < 3; ++s)
-                Step(markerA[0], markerA[1], (roadDirs[0] + 192) & 255);
+                Step(markerA[0], markerA[1], 32);
         }
         int markerB[2] = {markerA[0], markerA[1]};
-        Step(markerB[0], markerB[1], (roadDirs[0] + 128) & 255);
+        Step(markerB[0], markerB[1], 224);
         // Ground cells: LET index, part 0, no overhang.
         ArtRandom rnd(1000 + n);
         std::vector<uint16_t> let(size_t(kMapCols) * kMapRows);
@@ -2976,48 +3056,22 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         };
         using NodePath = std::vector<std::array<int, 2>>;
         std::vector<NodePath> kinds[6];
-        // Roads (kinds 1 and 2): the two edge lines of each country road, from the map's edge
-        // into town, the second stored backwards; their middle is where wagons and travellers go.
-        for (int k = 0; k < 3; ++k) {
-            std::vector<std::array<int, 2>> cells;
-            int c = roadStarts[k][0], r = roadStarts[k][1];
-            int ec = c, er = r;
-            while (c >= 0 && r >= 0 && c < kMapCols && r < kMapRows && groundAt(c, r) == Road) {
-                ec = c, er = r;
-                if (!Step(c, r, roadDirs[k])) break;
+        // Roads (kinds 1 and 2): the two edge lines of each road, the first through its right
+        // lane, the second through its left one stored backwards, from the map's edge through
+        // the gate of every ring to the market square. Each point lies 5 pixels above its lane's
+        // middle: the road's middle line (the lines' midpoint) then runs just inside the upper
+        // of the two lanes, and the engines' track 11 pixels below it just inside the lower.
+        for (const auto& road : roads) {
+            NodePath right, left;
+            for (const Station& st : road) {
+                const auto r = cellOf(st[0][0], st[0][1]), l = cellOf(st[1][0], st[1][1]);
+                auto pr = scene(r[0], r[1]), pl = scene(l[0], l[1]);
+                pr[1] -= 5, pl[1] -= 5;
+                right.push_back(pr);
+                left.insert(left.begin(), pl);
             }
-            // Into town along the same line while the street goes on.
-            const int back = (roadDirs[k] + 128) & 255;
-            int ic = roadStarts[k][0], ir = roadStarts[k][1];
-            for (int s = 0; s < 6; ++s) {
-                int nc = ic, nr = ir;
-                if (!Step(nc, nr, back) || !insideTown(nc, nr)) break;
-                ic = nc, ir = nr;
-            }
-            cells.push_back({ec, er});
-            if (ec != roadStarts[k][0] || er != roadStarts[k][1])
-                cells.push_back({roadStarts[k][0], roadStarts[k][1]});
-            if (ic != roadStarts[k][0] || ir != roadStarts[k][1]) cells.push_back({ic, ir});
-            // On to the market square: along one diagonal, then the other.
-            const auto from = scene(cells.back()[0], cells.back()[1]);
-            const auto to = scene(kOriginCol + plan.marketX, kOriginRow + plan.marketY);
-            const int dx = to[0] - from[0], dy = to[1] - from[1];
-            const int ne = (dx * 11 - dy * 17) / (2 * 17 * 11), se = (dx * 11 + dy * 17) / (2 * 17 * 11);
-            int cc = cells.back()[0], cr = cells.back()[1];
-            for (int s = 0; s < std::abs(ne); ++s)
-                Step(cc, cr, ne > 0 ? 32 : 160);
-            if (ne != 0 && se != 0) cells.push_back({cc, cr});
-            cells.push_back({kOriginCol + plan.marketX, kOriginRow + plan.marketY});
-            // Half the road's width across its direction.
-            const int ox = 8, oy = roadDirs[k] == 96 ? -5 : 5;
-            NodePath left, right;
-            for (const auto& cell : cells) {
-                const auto p = scene(cell[0], cell[1]);
-                left.push_back(std::array<int, 2>{p[0] + ox, p[1] + oy});
-                right.insert(right.begin(), std::array<int, 2>{p[0] - ox, p[1] - oy});
-            }
-            kinds[1].push_back(left);
-            kinds[2].push_back(right);
+            kinds[1].push_back(right);
+            kinds[2].push_back(left);
         }
         // The officials' path (kind 3): from the market square along its longest straight street.
         {

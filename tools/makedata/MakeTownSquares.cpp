@@ -6,11 +6,16 @@
 //
 // The plan is laid out in the grid's two diagonal axes: u counts up-right steps and v up-left
 // steps from the grid's centre, so footprints and wall lines are plain rectangles and lines in
-// (u, v). The water lies beyond v = 19.
+// (u, v). The water lies beyond v = 19. The town's ground is the diamond |u|, |v| <= 31; the
+// grid's corners beyond it are open land the town never builds on (water beyond v = 19), over
+// which the three roads run on to the grid's edge: the main road from the land, and the cross
+// road both ways, its left end turning down at the grid's lower left corner. Every wall ring has
+// a gate on each of them.
 //
 // A pirates' nest has plans of its own, stadtplatz251..254.tow: the first plan turned half round.
 // A nest's plan lies at the top-left corner of its battle area, and the ships come from the
 // middle of the area, away from the land: turned, its quay and the two tower sites face them.
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +33,10 @@ constexpr int kHalf = 31; // u and v run over -31..31
 // The first wall's sides at u = -13 and 13, its landward line at v = -11.
 constexpr int kFirstWallHalf = 13;
 constexpr int kFirstWallDepth = 11;
+// The cross road's lanes; its gates in the side lines span v = -1..4 with the passage on them.
+constexpr int kCrossRoadV = 1;
+// The lanes where the cross road's left end turns down to the grid's lower edge.
+constexpr int kLeftRoadU = -63;
 
 // Ground codes of the plan.
 enum : uint8_t {
@@ -36,6 +45,8 @@ enum : uint8_t {
     kSquare = 4,
     kWater = 6,
     kGateUpRight = 7,
+    kGateUpLeft = 8,
+    kGateDown = 9,
     kWallPath = 10,
     kBuilt = 11,
     kWallStop = 12,
@@ -70,7 +81,14 @@ Cell ToCell(int u, int v) {
 
 class Plan {
 public:
+    // A town's grid corners are open land on the landward side; a nest keeps the sea all round.
     explicit Plan(bool turned = false) : m_cells(kWidth * kHeight, kWater), m_turned(turned) {
+        if (!turned)
+            for (int x = 0; x < kWidth; ++x)
+                for (int y = 0; y < kHeight; ++y) {
+                    const int column = 2 * x + (y & 1);
+                    if ((kHeight - column - y) / 2 <= 19) m_cells[x * kHeight + y] = kMargin;
+                }
         for (int u = -kHalf; u <= kHalf; ++u)
             for (int v = -kHalf; v <= kHalf; ++v)
                 Set(u, v, kFree);
@@ -161,9 +179,11 @@ void ComputeFitBits(std::vector<uint8_t>& cells) {
         }
 }
 
-// One wall path: up the left line (u = -half) from the water, along the landward line
-// (v = -depth), down the right line to the water again, with a gate site where the main road
-// passes.
+// One wall path: down the left line (u = -half) from the water, along the landward line
+// (v = -depth), up the right line to the water again, with a gate site where each of the three
+// roads passes. A gate spans six cells along its line, the road crossing its third and fourth;
+// the trace meets a gate's site cell one double step ahead: the lowest cell on the landward and
+// the right line, the fifth from the lowest on the left line, which it walks downwards.
 void WallPath(Plan& plan, int half, int depth, bool closedGate) {
     for (int v = -depth; v <= 19; ++v) {
         plan.Set(-half, v, kWallPath);
@@ -171,10 +191,18 @@ void WallPath(Plan& plan, int half, int depth, bool closedGate) {
     }
     for (int u = -half; u <= half; ++u)
         plan.Set(u, -depth, kWallPath);
-    // Gate site: six cells along the line from u = -3; the road crosses at u = -1 and 0.
-    plan.Set(-3, -depth, kGateUpRight);
-    for (int u = -2; u <= 2; ++u)
-        plan.Set(u, -depth, (u == -1 || u == 0) && !closedGate ? kGateRoad : kWallStop);
+    auto passage = [&](int along) {
+        return (along == 2 || along == 3) && !closedGate ? kGateRoad : kWallStop;
+    };
+    // The main road's gate from u = -3; the road crosses at u = -1 and 0.
+    for (int along = 0; along < 6; ++along)
+        plan.Set(-3 + along, -depth, along == 0 ? kGateUpRight : passage(along));
+    // The cross road's gates from v = -1 on both side lines.
+    const int low = kCrossRoadV - 2;
+    for (int along = 0; along < 6; ++along) {
+        plan.Set(-half, low + along, along == 4 ? kGateDown : passage(along));
+        plan.Set(half, low + along, along == 0 ? kGateUpLeft : passage(along));
+    }
 }
 
 void Margins(Plan& plan, int half, int depth) {
@@ -210,13 +238,23 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
     WallPath(plan, 17, 17, false);
     WallPath(plan, 25, 25, false);
 
-    // Roads: the main road from the land through both gates to the quay, a cross road inside.
-    for (int v = -kHalf; v <= 15; ++v)
+    // Roads: the main road from the grid's edge through its gates to the quay, and the cross
+    // road, three lanes wide inside the first wall and two outside, from edge to edge through
+    // the gates of the side lines. Off the grid a cell reads as water, which ends them.
+    auto road = [&](int u, int v) {
+        const uint8_t c = plan.Get(u, v);
+        if (c == kFree || c == kMargin) plan.Set(u, v, kRoad);
+    };
+    for (int v = -2 * kHalf - 4; v <= 15; ++v)
         for (int u = -1; u <= 0; ++u)
-            if (plan.Get(u, v) == kFree) plan.Set(u, v, kRoad);
-    for (int u = -10; u <= 10; ++u)
-        for (int v = 2; v <= 3; ++v)
-            if (plan.Get(u, v) == kFree) plan.Set(u, v, kRoad);
+            road(u, v);
+    for (int u = kLeftRoadU; u <= 2 * kHalf + 4; ++u)
+        for (int v = kCrossRoadV; v <= kCrossRoadV + (std::abs(u) < kFirstWallHalf ? 2 : 1); ++v)
+            road(u, v);
+    // The cross road's left end leaves the grid at its lower corner: it turns down there.
+    for (int v = -2 * kHalf - 4; v <= kCrossRoadV + 1; ++v)
+        for (int u = kLeftRoadU; u <= kLeftRoadU + 1; ++u)
+            road(u, v);
 
     // The market square and its monument.
     plan.Fill(-5, 4, 10, 6, kSquare);
@@ -304,7 +342,7 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
         pair(s[0], s[1]);
     // Decor: trees along the roads outside the wall.
     const int decor[16][2] = {{-3, -13}, {2, -13}, {-3, -20}, {2, -20}, {-8, -14}, {7, -14},
-                              {-15, -8}, {15, -8}, {-15, 0},  {15, 0},  {-15, 8},  {15, 8},
+                              {-15, -8}, {15, -8}, {-15, -3}, {15, -3}, {-15, 8},  {15, 8},
                               {-20, -8}, {19, -8}, {-20, 4},  {19, 4}};
     for (const auto& d : decor)
         pair(d[0], d[1]);
