@@ -1137,8 +1137,12 @@ TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASe
             view->Creatures().Remove(static_cast<uint16_t>(scene.ArmyList(k).back()->index));
     Frames(30);
     EXPECT_TRUE(scene.ArmyList(0).empty());
-    // The second half: one a second, swordsmen first, then the archers.
+    // The second half: one a second, swordsmen first, then the archers. At its start the army's
+    // map grows from its camp again, where the plunderers go back to.
     s.attackTimer = 400;
+    s.BuildDistanceMap(uint16_t(s.campCol + view->GetOriginCol()), uint16_t(s.campRow + view->GetOriginRow()),
+                       false);
+    s.ShowCampObjects(true);
     std::vector<size_t> shown;
     for (int second = 0; second < 9; ++second) {
         Frames(25);
