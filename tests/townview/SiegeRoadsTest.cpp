@@ -265,6 +265,12 @@ TEST_F(SiegeRoadsTest, InEveryTownTheArmyComesByTheRoadThroughItsGateAndTheRamRo
                 EXPECT_EQ(mate, CellOf(otherEdge.back()[0], otherEdge.back()[1]));
                 EXPECT_TRUE(atEdge(mate)) << "the pair stands where the road comes in";
                 for (int k = 0; k < 2; ++k) {
+                    // Its walk in along the road ends where it is to stand from the mark on.
+                    const Cell end{scene.slotEnd[2 * i + k][0], scene.slotEnd[2 * i + k][1]};
+                    Cell at{scene.slotStart[2 * i + k][0], scene.slotStart[2 * i + k][1]};
+                    for (int step = 0; step < 60 && at != end; ++step)
+                        at = Step(at, scene.slotDirection[i]);
+                    EXPECT_EQ(at, end) << "road guard " << 2 * i + k;
                     auto* guard = SoldierOf(scene.roadGuards[2 * i + k]);
                     ASSERT_NE(guard, nullptr);
                     EXPECT_EQ(CellOf(guard->IntX(), guard->IntY()),
