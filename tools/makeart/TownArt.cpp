@@ -2822,7 +2822,10 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     const int sign = side == 0 ? 1 : -1;
                     const auto c =
                         cellOf(lane[0] + along * du + 3 * sign * au, lane[1] + along * dv + 3 * sign * av);
-                    if (!onMap(c) || c[1] < 4 || ground[size_t(c[1]) * kMapCols + c[0]] != Meadow) continue;
+                    // The last column's odd rows have their middle on the scene's right edge.
+                    if (!onMap(c) || c[1] < 4 || (c[0] == kMapCols - 1 && (c[1] & 1)) ||
+                        ground[size_t(c[1]) * kMapCols + c[0]] != Meadow)
+                        continue;
                     const int v = planByte(c[0], c[1]);
                     if (v >= 0 && (v & 0xA0)) continue;
                     campSites.push_back(c);
