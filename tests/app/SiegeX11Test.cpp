@@ -140,34 +140,24 @@ protected:
         town = g_World.merchants[world.player].homeTown;
         ASSERT_LT(town, g_World.townCount);
         ASSERT_TRUE(g_World.princeRelations);
-        // The prince besieges only a town of three gates at least: two more are cut into the
-        // home town's wall beside the one it has, and walled up again once the army has set out
-        // (they stand on the wall's ground, with no road through them): the army attacks the
-        // town's own gate.
+        // The town's wall has a gate on each of its three roads; the army attacks the one on
+        // the main road, whose rally point lies beside it.
         CTown& t = g_World.towns[town];
-        uint32_t gates = 0, pieces = 0, own = UINT32_MAX;
-        std::vector<uint32_t> cut;
+        uint32_t gates = 0;
         for (uint32_t i = t.defencesHead, n = 0; i < t.buildingCount && n < t.buildingCount;
-             i = t.buildings[i].next, ++n) {
-            BuildingEntry& b = t.buildings[i];
-            if (b.type == 55 || b.type == 56) {
-                ++gates;
-                if (own == UINT32_MAX) own = i;
-            }
-            if (b.type == 54 && ++pieces % 12 == 0 && gates < 3) b.type = 55, ++gates, cut.push_back(i);
-        }
-        ASSERT_GE(gates, 3u);
-        ASSERT_NE(own, UINT32_MAX);
+             i = t.buildings[i].next, ++n)
+            gates += t.buildings[i].type == 55 || t.buildings[i].type == 56;
+        ASSERT_EQ(gates, 3u);
         MakePrinceSiegeCommand(town, 0, 0, true).Execute();
         RunTicks(4);
         CFuerst* s = g_World.princeRelations[town].GetSiege();
         ASSERT_NE(s, nullptr) << "no army set out";
         ASSERT_TRUE(s->IsActive());
-        for (uint32_t i : cut)
-            t.buildings[i].type = 54;
-        s->gates[0] = own;
-        s->gates[1] = s->gates[2] = SIEGE_NO_GATE;
-        s->chosenGate = 0;
+        bool main = false;
+        for (uint8_t g = 0; g < 3 && !main; ++g)
+            if (s->gates[g] < t.buildingCount && t.buildings[s->gates[g]].type == 55)
+                s->chosenGate = g, main = true;
+        ASSERT_TRUE(main) << "the army knows the main road's gate";
         s->ComputeGatePositions();
         if (arrange) {
             ASSERT_NO_FATAL_FAILURE(arrange(*s, t));

@@ -2822,7 +2822,10 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     const int sign = side == 0 ? 1 : -1;
                     const auto c =
                         cellOf(lane[0] + along * du + 3 * sign * au, lane[1] + along * dv + 3 * sign * av);
-                    if (!onMap(c) || c[1] < 4 || ground[size_t(c[1]) * kMapCols + c[0]] != Meadow) continue;
+                    // The last column's odd rows have their middle on the scene's right edge.
+                    if (!onMap(c) || c[1] < 4 || (c[0] == kMapCols - 1 && (c[1] & 1)) ||
+                        ground[size_t(c[1]) * kMapCols + c[0]] != Meadow)
+                        continue;
                     const int v = planByte(c[0], c[1]);
                     if (v >= 0 && (v & 0xA0)) continue;
                     campSites.push_back(c);
@@ -2926,14 +2929,20 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                                   (plan.cells[size_t(px) * plan.height + py] & 0x80);
                 let[i] = town ? g.quay : g.shore[mask];
             }
-        // Trees in the countryside away from the town and its roads.
+        // Trees in the countryside away from the town's ground and its roads.
         std::vector<uint8_t> over(size_t(kMapCols) * kMapRows, 0);
         for (int r = 2; r < kMapRows; ++r)
             for (int c = 0; c < kMapCols; ++c) {
                 const size_t i = size_t(r) * kMapCols + c;
-                const int px = c - kOriginCol, py = r - kOriginRow;
-                const bool inPlan = px >= -1 && py >= -2 && px <= plan.width && py <= plan.height + 1;
-                if (inPlan || ground[i] != Meadow || (let[i] != g.meadow[0] && let[i] != g.meadow[1]))
+                int u, v;
+                uvOf(c, r, u, v);
+                const bool town = std::abs(u) <= kPlanHalf + 2 && std::abs(v) <= kPlanHalf + 2;
+                bool byRoad = false;
+                for (int d : {32, 96, 160, 224}) {
+                    int nc = c, nr = r;
+                    byRoad = byRoad || (Step(nc, nr, d) && ground[size_t(nr) * kMapCols + nc] == Road);
+                }
+                if (town || byRoad || ground[i] != Meadow || (let[i] != g.meadow[0] && let[i] != g.meadow[1]))
                     continue;
                 bool campGround = false;
                 for (const auto& site : campSites)
@@ -2999,13 +3008,36 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             const long d = 4 * dc * dc + dr * dr;
             if (nearest < 0 || d < nearest) nearest = d, stand = cell;
         }
+        // The forest animals' places: open meadow beside a tree, off the town's ground, spread
+        // over the countryside.
+        std::vector<std::array<int, 2>> woods;
+        for (int r = 2; r < kMapRows - 2; ++r)
+            for (int c = 1; c < kMapCols - 1; ++c) {
+                const size_t i = size_t(r) * kMapCols + c;
+                int u, v;
+                uvOf(c, r, u, v);
+                if (ground[i] != Meadow || build[i] ||
+                    (std::abs(u) <= kPlanHalf + 2 && std::abs(v) <= kPlanHalf + 2))
+                    continue;
+                bool tree = false;
+                for (int d : {32, 96, 160, 224}) {
+                    int nc = c, nr = r;
+                    tree = tree || (Step(nc, nr, d) && build[size_t(nr) * kMapCols + nc] != 0 &&
+                                    ground[size_t(nr) * kMapCols + nc] == Meadow);
+                }
+                if (tree) woods.push_back({c, r});
+            }
+        std::vector<std::array<int, 2>> forestSpots;
+        const size_t step = std::max<size_t>(1, woods.size() / 8);
+        for (size_t i = 0; i < woods.size(); i += step)
+            forestSpots.push_back(woods[i]);
         std::vector<uint8_t> spn;
         Put32(spn, 0);
-        Put32(spn, 2);
-        Put32(spn, 4);
-        Put32(spn, 8);
-        Put32(spn, kMapCols - 6);
-        Put32(spn, kMapRows - 10);
+        Put32(spn, int32_t(forestSpots.size()));
+        for (const auto& cell : forestSpots) {
+            Put32(spn, cell[0]);
+            Put32(spn, cell[1]);
+        }
         Put32(spn, 1);
         Put32(spn, int32_t(townSpots.size()));
         for (const auto& cell : townSpots) {
