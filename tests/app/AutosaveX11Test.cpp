@@ -18,10 +18,8 @@ protected:
     void SetUp() override {
         PrepareGameFolder(Maps::Linked);
         if (IsSkipped()) return;
-        // The player's options: autosave every three minutes, event videos off, the rest as it
-        // comes. A fire in any town shows its video, and one can break out in the game's first
-        // seconds: the walk, which closes no window, would wait for a clock that stands still.
-        std::ofstream("Q9.CFG") << "[OPTIONS]\nAUTOSAVE=1\nVIDEOS=0\n";
+        // Autosave every three minutes; the walk closes no window.
+        PlayWithoutEventVideos("AUTOSAVE=1\n");
     }
     void TearDown() override {
         SavingProgramTest::TearDown();

@@ -31,7 +31,10 @@ constexpr int32_t kLoads = 5;
 
 class ShipMenuX11 : public SavingProgramTest {
 protected:
-    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
+    void SetUp() override {
+        PrepareGameFolder(Maps::OwnFolder);
+        if (!IsSkipped()) PlayWithoutEventVideos();
+    }
     void TearDown() override {
         SavingProgramTest::TearDown();
         ShowLogIfFailed("shipmenu.log");
