@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         PrepareGameFolder(Maps::Linked);
         if (IsSkipped()) return;
-        // The player's options: everything as it comes, autosave every three minutes.
-        std::ofstream("Q9.CFG") << "[OPTIONS]\nAUTOSAVE=1\n";
+        // Autosave every three minutes; the walk closes no window.
+        PlayWithoutEventVideos("AUTOSAVE=1\n");
     }
     void TearDown() override {
         SavingProgramTest::TearDown();

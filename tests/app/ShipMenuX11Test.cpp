@@ -31,7 +31,10 @@ constexpr int32_t kLoads = 5;
 
 class ShipMenuX11 : public SavingProgramTest {
 protected:
-    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
+    void SetUp() override {
+        PrepareGameFolder(Maps::OwnFolder);
+        if (!IsSkipped()) PlayWithoutEventVideos();
+    }
     void TearDown() override {
         SavingProgramTest::TearDown();
         ShowLogIfFailed("shipmenu.log");
@@ -105,7 +108,7 @@ TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
         // The goods tab opens the trade window over the view. A press on the transfer page
         // closes the window again, so each press is given time to show it before the next.
         bool traded = false;
-        for (int32_t press = 0; press < 3 && !traded; ++press) {
+        for (int32_t press = 0; press < 4 && !traded; ++press) {
             ClickAt(kGoodsTabX, kGoodsTabY, 250 * (press + 1));
             traded = WaitForScreen(
                 shown, [&](const Picture& p) { return p.PercentDifferentIn(selected, 0, 40, 540, 600) > 50; },
@@ -129,8 +132,8 @@ TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
     MoveTo(270, 300);
     Xdo("mousedown 3 sleep 0.3 mouseup 3");
     Pause(1500);
-    Key("Pause");
-    Pause(1000);
+    // Saved with the clock running: a second press of Pause the program missed would keep the
+    // ship in port.
     ASSERT_NO_FATAL_FAILURE(SaveAs("Gekauft"));
     SavedGame loaded;
     ASSERT_EQ(ReadSave("Gekauft", loaded), "");
@@ -139,7 +142,6 @@ TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
         ASSERT_NE(ship, nullptr);
         EXPECT_EQ(ship->cargo[GOOD_GRAIN], kLoads * ShipGoodUnit(GOOD_GRAIN)) << "the grain is not aboard";
     }
-    Key("Pause");
 
     ASSERT_NO_FATAL_FAILURE(SendHomeShipToDanzig(chart));
     Pause(70000);

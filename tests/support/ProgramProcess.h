@@ -260,6 +260,13 @@ protected:
         }
     }
 
+    // The player's options for a walk that leaves the game running: event videos off, so that
+    // an event (a fire in any town can break out in the game's first seconds) is a news line,
+    // not a window that stops the clock until someone closes it. `more` adds option lines.
+    static void PlayWithoutEventVideos(const std::string& more = "") {
+        std::ofstream("Q9.CFG") << "[OPTIONS]\nVIDEOS=0\n" << more;
+    }
+
     // Starts the program (again), or another of its builds, and waits for its window.
     void Launch(const char* log = "program.log",
                 const std::vector<std::string>& args = {"/nointro", "/norescheck"},

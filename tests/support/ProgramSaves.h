@@ -158,19 +158,45 @@ protected:
 
     // A new crew must rest a day in port before it sails: two days at the fastest speed. Then F8
     // leaves the town for the chart (`chart` its picture), the harbour icon chooses the home
-    // town's ship and a right click on Danzig on the sea map sends it there.
+    // town's ship and a right click on Danzig on the sea map sends it there. Returns once the
+    // ship flies the player's blue flag at sea; a key or click the program missed is repeated.
     void SendHomeShipToDanzig(Picture& chart) {
         for (int32_t i = 0; i < 4; ++i)
             Key("KP_Add");
         Pause(50000);
-        Key("F8");
-        Pause(2000);
-        ASSERT_TRUE(Grab(chart));
-        ClickAt(kHarbourIconX, kHarbourIconY);
-        Pause(1000);
-        MoveTo(kSeaMapDanzigX, kSeaMapDanzigY);
-        Pause(300);
-        Xdo("mousedown 3 sleep 0.3 mouseup 3");
+        Picture town;
+        ASSERT_TRUE(Grab(town));
+        bool opened = false;
+        for (int32_t press = 0; press < 2 && !opened; ++press) {
+            Key("F8");
+            opened = WaitForScreen(
+                chart, [&](const Picture& p) { return p.PercentDifferentIn(town, 0, 40, 520, 600) > 30; },
+                30);
+        }
+        ASSERT_TRUE(opened) << "the chart did not open: " << program.Describe();
+        bool atSea = false;
+        for (int32_t attempt = 0; attempt < 3 && !atSea && !program.Poll(); ++attempt) {
+            ClickAt(kHarbourIconX, kHarbourIconY);
+            Pause(1000);
+            MoveTo(kSeaMapDanzigX, kSeaMapDanzigY);
+            Pause(300);
+            Xdo("mousedown 3 sleep 0.3 mouseup 3");
+            Picture sailing;
+            for (int32_t look = 0; look < 20 && !atSea; ++look) {
+                Pause(1000);
+                ASSERT_TRUE(Grab(sailing));
+                atSea = FliesTheBlueFlag(sailing);
+            }
+        }
+        ASSERT_TRUE(atSea) << "no ship with the player's flag was seen at sea: " << program.Describe();
+    }
+
+    // The player's blue flag somewhere on the chart.
+    static bool FliesTheBlueFlag(const Picture& chart) {
+        for (int32_t y = 40; y < 600; ++y)
+            for (int32_t x = 0; x < 520; ++x)
+                if (chart.At(x, y) == 0x0000FF) return true;
+        return false;
     }
 
     void EndProgram() {
