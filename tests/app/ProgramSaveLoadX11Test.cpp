@@ -266,7 +266,6 @@ TEST_F(ProgramSaveLoadX11, AShipSentFromTheChartArrives) {
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
     Picture hub, chart;
-    PlayWithoutEventVideos();
     ASSERT_NO_FATAL_FAILURE(StartNewGame(hub));
     Pause(2000);
     ASSERT_NO_FATAL_FAILURE(SendHomeShipToDanzig(chart));

@@ -31,10 +31,7 @@ constexpr int32_t kLoads = 5;
 
 class ShipMenuX11 : public SavingProgramTest {
 protected:
-    void SetUp() override {
-        PrepareGameFolder(Maps::OwnFolder);
-        if (!IsSkipped()) PlayWithoutEventVideos();
-    }
+    void SetUp() override { PrepareGameFolder(Maps::OwnFolder); }
     void TearDown() override {
         SavingProgramTest::TearDown();
         ShowLogIfFailed("shipmenu.log");

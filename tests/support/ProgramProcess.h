@@ -262,9 +262,16 @@ protected:
 
     // The player's options for a walk that leaves the game running: event videos off, so that
     // an event (a fire in any town can break out in the game's first seconds) is a news line,
-    // not a window that stops the clock until someone closes it. `more` adds option lines.
-    static void PlayWithoutEventVideos(const std::string& more = "") {
-        std::ofstream("Q9.CFG") << "[OPTIONS]\nVIDEOS=0\n" << more;
+    // not a window that stops the clock and covers the view until someone closes it. `more`
+    // adds option lines. Written into the seat's folder.
+    void PlayWithoutEventVideos(const std::string& more = "") const {
+        const std::filesystem::path file = seat->folder.empty() ? "Q9.CFG" : seat->folder / "Q9.CFG";
+        std::ofstream(file) << "[OPTIONS]\nVIDEOS=0\n" << more;
+    }
+    // The same, unless the seat's folder holds the player's options already.
+    void PlayWithoutEventVideosByDefault() const {
+        const std::filesystem::path file = seat->folder.empty() ? "Q9.CFG" : seat->folder / "Q9.CFG";
+        if (!std::filesystem::exists(file)) PlayWithoutEventVideos();
     }
 
     // Starts the program (again), or another of its builds, and waits for its window.

@@ -122,8 +122,9 @@ protected:
     }
 
     // Launches the program and starts a new game from the main menu; `hub` is the first
-    // picture of the running game.
+    // picture of the running game. Event videos are off unless the walk set its options.
     void StartNewGame(Picture& hub, const char* log = "program1.log") {
+        PlayWithoutEventVideosByDefault();
         ASSERT_NO_FATAL_FAILURE(Launch(log));
         ASSERT_NO_FATAL_FAILURE(NewGameFromMenu(hub));
     }
