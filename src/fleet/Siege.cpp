@@ -74,6 +74,7 @@ void CFuerst::Save(ByteWriter& out) const {
     out.Put(campCount);
     out.Put(princePresent);
     out.Put(pitchRemainder);
+    out.Put(static_cast<uint8_t>(gateDefenceArray ? 1 : 0));
     for (int i = 0; i < 5; ++i) {
         out.Put(attackers[i]);
         out.Put(defenders[i]);
@@ -120,6 +121,8 @@ bool CFuerst::Load(ByteReader& in, uint32_t version, CPrinceRelations& relations
     }
     pitchRemainder = 255;
     if (version >= 96) in.Get(pitchRemainder);
+    // Older saves: the list counts as made only when guns are left to collect on load.
+    if (version >= SAVE_VERSION_SIEGE_GUN_LIST) gateDefenceArray = in.Read<uint8_t>() != 0;
     for (int i = 0; i < 5; ++i) {
         in.Get(attackers[i]);
         in.Get(defenders[i]);
@@ -156,7 +159,8 @@ void CFuerst::RestoreAfterLoad(const CPrinceRelations& relations) {
         SelectTargetDefence();
     }
     if (attackTimer == 0 && retreatTimer == 0) {
-        gateOpen = 0;
+        // Before the final battle the gate keeps its saved state: broken by the ram or opened
+        // for a sally, it stays open.
         decided = 0;
     } else {
         gateOpen = 1;

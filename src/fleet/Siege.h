@@ -48,7 +48,11 @@ constexpr uint16_t SIEGE_NO_CELL = 0xFFFF;
 constexpr uint32_t SIEGE_NO_GATE = 0xFFFFFFFFu;
 constexpr uint8_t SIEGE_NO_WAYPOINT = 255;
 constexpr size_t SIEGE_MAX_WAYPOINTS = 100;
-constexpr uint32_t SIEGE_SAVE_BASE = 81;
+constexpr uint32_t SIEGE_SAVE_BASE = 82;
+// From this save version the block ends with whether the gate guns' list was made: once made,
+// the army's archers keep aiming at the guns after the last has fallen instead of at the gate,
+// and a loaded game must go on doing so.
+constexpr uint32_t SAVE_VERSION_SIEGE_GUN_LIST = 139;
 constexpr uint16_t SIEGE_NO_WALL_BATTLE = 0x1E00;
 
 class CFuerst {

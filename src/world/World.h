@@ -27,7 +27,8 @@ constexpr int32_t MERCHANT_CASH_CAP = 999999999;
 constexpr uint16_t INDEX_NONE = 0xFFFF;
 constexpr uint8_t BYTE_NONE = 255;
 // 138: sea battles keep their running state (SAVE_VERSION_RUNNING_BATTLES).
-constexpr uint32_t SAVE_VERSION = 138;
+// 139: a siege keeps whether its gate guns' list was made (SAVE_VERSION_SIEGE_GUN_LIST).
+constexpr uint32_t SAVE_VERSION = 139;
 // The feast rounds draw their town among this many first towns.
 constexpr uint8_t kFeastTownDraws = 20;
 constexpr uint32_t TRADING_CENTRES_USED = 15;

@@ -75,15 +75,9 @@ TEST_F(ShipMenuX11, GrainBoughtOnTheShipsPageIsSoldInTheTownItSailedTo) {
     auto openTrade = [&](Picture& shown) {
         Picture before, selected;
         ASSERT_TRUE(Grab(before));
-        // F6 opens the list; a press the game missed is repeated.
-        bool opened = false;
-        for (int32_t press = 0; press < 2 && !opened; ++press) {
-            Key("F6");
-            opened = WaitForScreen(
-                list, [&](const Picture& p) { return p.PercentDifferentIn(before, 0, 40, 540, 600) > 10; },
-                30);
-        }
-        ASSERT_TRUE(opened) << "the ship list did not open: " << program.Describe();
+        ASSERT_TRUE(KeyUntil("F6", list,
+                             [&](const Picture& p) { return p.PercentDifferentIn(before, 0, 40, 540, 600) > 10; }))
+            << "the ship list did not open: " << program.Describe();
         // The row's button selects the ship and closes the list: the side menu rolls down and
         // the view shows where the list lay.
         ASSERT_TRUE(ClickUntil(kFirstShipRowX, kFirstShipRowY, selected,

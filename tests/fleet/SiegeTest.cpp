@@ -171,6 +171,24 @@ protected:
         g_World.Save(out);
         return out.Data();
     }
+    // The test world takes its saved form once; from then on a save and load keep it.
+    static void TakeSavedForm() {
+        const std::vector<uint8_t> first = WorldBytes();
+        ByteReader in(first.data(), first.size());
+        ASSERT_TRUE(g_World.Load(in, SAVE_VERSION));
+    }
+    // The world saved now and loaded plays the next ticks as the world never saved.
+    static void ExpectLoadedSiegePlaysOnAlike(uint32_t ticks) {
+        const std::vector<uint8_t> saved = WorldBytes();
+        Ticks(ticks);
+        const std::vector<uint8_t> straight = WorldBytes();
+        const uint32_t gate = Siege().gateHealth;
+        ByteReader in(saved.data(), saved.size());
+        ASSERT_TRUE(g_World.Load(in, SAVE_VERSION));
+        Ticks(ticks);
+        EXPECT_EQ(Siege().gateHealth, gate);
+        EXPECT_TRUE(WorldBytes() == straight);
+    }
     // The army's march ends at once and the fight begins with the given sides.
     static void SetSides(std::initializer_list<uint32_t> attack, std::initializer_list<uint32_t> guards) {
         CFuerst& s = Siege();
@@ -452,7 +470,7 @@ TEST_F(SiegeTest, BuildingsOutsideTheWallBurnOnTheMarch) {
     }
     // The farthest kept one from the assault point burns first.
     EXPECT_EQ(s.WaypointAt(0).entry, uint32_t(entries[1]));
-    EXPECT_EQ(s.GetSaveSize(), 81u + 8 * 5);
+    EXPECT_EQ(s.GetSaveSize(), 82u + 8 * 5);
 
     const uint16_t march = s.marchTimer;
     Ticks(march);
@@ -464,7 +482,7 @@ TEST_F(SiegeTest, BuildingsOutsideTheWallBurnOnTheMarch) {
         EXPECT_EQ(e->U8(16), kTown);
         EXPECT_EQ(e->U8(17), 1);
     }
-    EXPECT_EQ(s.GetSaveSize(), 81u);
+    EXPECT_EQ(s.GetSaveSize(), 82u);
 }
 
 // ---- The fight ----
@@ -648,12 +666,7 @@ TEST_F(SiegeTest, PaidSiegeFreesTheGoodsLoans) {
 
 TEST_F(SiegeTest, SaveBlockSizesAndRoundTripInEveryPhase) {
     AddOutsideBusinesses({{55, 40}, {56, 60}, {57, 80}, {58, 70}, {59, 50}});
-    // The test world takes its saved form once; from then on it must stay the same.
-    {
-        const std::vector<uint8_t> first = WorldBytes();
-        ByteReader in(first.data(), first.size());
-        ASSERT_TRUE(g_World.Load(in, SAVE_VERSION));
-    }
+    TakeSavedForm();
     Start();
     struct Phase {
         const char* name;
@@ -687,6 +700,39 @@ TEST_F(SiegeTest, SaveBlockSizesAndRoundTripInEveryPhase) {
         EXPECT_FALSE(g_World.Load(in, SAVE_VERSION));
         EXPECT_EQ(WorldBytes(), saved);
     }
+}
+
+// Once the gate's guns have all fallen the army's archers still aim at them, not at the gate.
+TEST_F(SiegeTest, AfterTheLastGateGunFellALoadedSiegeBreaksTheGateAsTheSavedOne) {
+    Town().buildings[GATE_A].owner = 200;
+    Town().buildings[GATE_B].owner = 200;
+    TakeSavedForm();
+    Start();
+    CFuerst& s = Siege();
+    SetSides({40, 40, 0, 0, 2}, {5, 0, 0, 0});
+    ASSERT_EQ(s.GateDefences().size(), 2u);
+    uint32_t ticks = 0;
+    while (!s.GateDefences().empty() && ticks++ < 5000)
+        Ticks(1);
+    ASSERT_TRUE(s.GateDefences().empty());
+    ASSERT_EQ(s.gateOpen, 0);
+    const uint32_t gate = s.gateHealth;
+    ExpectLoadedSiegePlaysOnAlike(100);
+    // The ram and the trebuchets strike the gate, the archers' arrows do not.
+    EXPECT_EQ(Siege().gateHealth, gate - 100 * (23 + 4 * 2));
+}
+
+// A gate the ram broke stays open in a loaded game while the town's swordsmen hold it.
+TEST_F(SiegeTest, AGateBrokenBeforeTheFinalBattleStaysOpenInALoadedGame) {
+    TakeSavedForm();
+    Start();
+    SetSides({10, 0, 0, 0, 0}, {6, 0, 0, 0});
+    Ticks(2850);
+    ASSERT_EQ(Siege().gateOpen, 1);
+    ASSERT_EQ(Siege().attackTimer, 0);
+    ExpectLoadedSiegePlaysOnAlike(50);
+    EXPECT_EQ(Siege().gateOpen, 1);
+    EXPECT_EQ(Siege().attackTimer, 0);
 }
 
 // A block as older versions wrote it.
@@ -736,6 +782,7 @@ TEST_F(SiegeTest, OlderSaveBlocks) {
         {74, 2, 1, 255, 0x3FFF, 0x1234},
         {86, 3, 0, 255, 0x2222, 0x1234},
         {95, 3, 0, 255, 0x1000, 0},
+        {138, 3, 0, 17, 0x1000, 0},
     };
     for (const Row& r : rows) {
         std::vector<uint8_t> bytes;

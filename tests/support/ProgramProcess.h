@@ -492,6 +492,17 @@ protected:
             (void)std::system((std::string("cp grabs/*.png ") + keep + " 2>/dev/null").c_str());
     }
 
+    // Presses the key until the screen answers as `changed` within `seconds`: a press the game
+    // missed is repeated once.
+    template <typename Changed>
+    bool KeyUntil(const std::string& key, Picture& after, Changed changed, int32_t seconds = 30) {
+        for (int32_t press = 0; press < 2 && !seat->program.Poll(); ++press) {
+            Key(key);
+            if (WaitForScreen(after, changed, seconds)) return true;
+        }
+        return false;
+    }
+
     // Clicks at the point until the screen answers as `changed` says.
     template <typename Changed> bool ClickUntil(int32_t x, int32_t y, Picture& after, Changed changed) {
         for (int32_t attempt = 0; attempt < 8 && !seat->program.Poll(); ++attempt) {

@@ -167,14 +167,9 @@ protected:
         Pause(50000);
         Picture town;
         ASSERT_TRUE(Grab(town));
-        bool opened = false;
-        for (int32_t press = 0; press < 2 && !opened; ++press) {
-            Key("F8");
-            opened = WaitForScreen(
-                chart, [&](const Picture& p) { return p.PercentDifferentIn(town, 0, 40, 520, 600) > 30; },
-                30);
-        }
-        ASSERT_TRUE(opened) << "the chart did not open: " << program.Describe();
+        ASSERT_TRUE(KeyUntil("F8", chart,
+                             [&](const Picture& p) { return p.PercentDifferentIn(town, 0, 40, 520, 600) > 30; }))
+            << "the chart did not open: " << program.Describe();
         bool atSea = false;
         for (int32_t attempt = 0; attempt < 3 && !atSea && !program.Poll(); ++attempt) {
             ClickAt(kHarbourIconX, kHarbourIconY);
