@@ -199,12 +199,11 @@ bool IsWayFree(CMoveChecker& ch, const CCreaturePlacement& pl, uint8_t d, bool c
             v->StepTile(tc, tr, steps[0]);
             if (!ch.CanEnterCell(tc, tr, pl.index, strict, checkArmy)) return false;
         } else {
-            // The two tiles reached by the two diagonal steps in either order.
+            // Straight on lies two diagonal steps away: the tile of the first step, on the
+            // probe's own side, and the tile beyond it.
+            int32_t tc = c, tr = r;
             for (int32_t s = 0; s < 2; ++s) {
-                int32_t tc = c, tr = r;
                 v->StepTile(tc, tr, steps[s]);
-                if (!ch.CanEnterCell(tc, tr, pl.index, strict, checkArmy)) return false;
-                v->StepTile(tc, tr, steps[1 - s]);
                 if (!ch.CanEnterCell(tc, tr, pl.index, strict, checkArmy)) return false;
             }
         }
@@ -447,9 +446,8 @@ bool CWalker::WanderStep(CCreatureVars* set) {
         p = Advance(set, *this);
     }
     if (p != phase) LeaveFootprints(set, false, 0, 0);
-    // Turning, one eighth at a time on the animation's beat.
-    if (direction != wanted) {
-        if (p == phase) return true;
+    // Turning, one eighth at a time on the animation's beat; between beats the figure walks on.
+    if (direction != wanted && p != phase) {
         uint8_t d = direction;
         const bool clockwise = static_cast<uint8_t>(wanted - d) < static_cast<uint8_t>(d - wanted);
         d = static_cast<uint8_t>(d + (clockwise ? 32 : -32));

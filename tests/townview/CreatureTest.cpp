@@ -622,15 +622,18 @@ TEST_F(FigureMapTest, OverlaysDrawOncePerPassAndAreArmedAgainAfterIt) {
     EXPECT_EQ(a->overlayPending, 1);
 }
 
+// A walker with nothing of its own.
+class BareWalker : public CWalker {
+public:
+    bool Update() override { return true; }
+    void Place(int32_t, int32_t, uint8_t, int16_t, uint32_t) override {}
+    void SetPosition(int32_t, int32_t, uint8_t) override {}
+    CCreatureVars* GetAnimSet() override { return nullptr; }
+    uint8_t ChooseNextSequence(const CCreatureVars*) override { return 0; }
+};
+
 TEST_F(FigureMapTest, ASegmentOf34PixelsAtSpeed340TakesASecond) {
-    class W : public CWalker {
-    public:
-        bool Update() override { return true; }
-        void Place(int32_t, int32_t, uint8_t, int16_t, uint32_t) override {}
-        void SetPosition(int32_t, int32_t, uint8_t) override {}
-        CCreatureVars* GetAnimSet() override { return nullptr; }
-        uint8_t ChooseNextSequence(const CCreatureVars*) override { return 0; }
-    } w;
+    BareWalker w;
     CCreatureVars set;
     set.speed = 340;
     int32_t x, y;
@@ -643,6 +646,29 @@ TEST_F(FigureMapTest, ASegmentOf34PixelsAtSpeed340TakesASecond) {
     EXPECT_EQ(w.sideStep, 0);
     EXPECT_EQ(w.vx, 34 * 65536 / 1000);
     EXPECT_EQ(w.vy, 0);
+}
+
+// Toward its goal a walker zig-zags: the diagonal of the goal's quarter becomes its previous
+// direction and one of that diagonal's neighbours, by the goal's slope, the way to try.
+TEST(Walker, TheGoalsQuarterGivesTheDiagonalsToZigZagBy) {
+    struct Case {
+        int32_t dx, dy;
+        uint8_t previous, returned;
+    };
+    const Case cases[] = {
+        {100, 100, 96, 160}, {150, 100, 96, 160},   {200, 100, 96, 32},     {100, -100, 32, 224},
+        {200, -100, 32, 96}, {200, 0, 32, 96},      {-100, 100, 160, 96},   {-200, 100, 160, 224},
+        {0, 100, 160, 96},   {-100, -100, 224, 32}, {-200, -100, 224, 160}, {0, 0, 224, 32},
+    };
+    for (const Case& k : cases) {
+        BareWalker w;
+        w.x = 1000 << 16;
+        w.y = 1000 << 16;
+        w.goalX = static_cast<int16_t>(1000 + k.dx);
+        w.goalY = static_cast<int16_t>(1000 + k.dy);
+        EXPECT_EQ(w.GoalDirection(), k.returned) << k.dx << "," << k.dy;
+        EXPECT_EQ(w.previous, k.previous) << k.dx << "," << k.dy;
+    }
 }
 
 TEST_F(FigureMapTest, SpawningNeedsALoadedSetAndTakesTheFirstFreeSlot) {

@@ -1,6 +1,6 @@
-// The townsfolk while an army lies before the shown town, on the game's own drawn figures and
-// town map: they keep clear of the army's soldiers, pace faster, hurry back into town on their
-// roads, and the beggars and feast-goers choose their goals from the town's plan.
+// The townsfolk's way through the shown town, on the game's own drawn figures and town map, and
+// while an army lies before it: they keep clear of the army's soldiers, pace faster, hurry back
+// into town on their roads, and the beggars and feast-goers choose their goals from the plan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +111,77 @@ TEST_F(SiegeWalkersTest, TheArmysSoldiersBlockTheWayInTheirSectorWithin500Pixels
     EXPECT_TRUE(IsWayFree(*w, *w, 0, true, true)) << "no siege, no army in the way";
     soldier->x = sx, soldier->y = sy;
     w->x = wx, w->y = wy;
+}
+
+// Straight on along a row or a column lies two diagonal steps away: the way is the tile of the
+// first step on the probe's side and the tile beyond, not the tile of the other first step.
+TEST_F(SiegeWalkersTest, TheWayStraightOnIsTheTwoTilesOfTheStepsOnTheProbesSide) {
+    CMoveChecker checker;
+    checker.Init(0, false, false, true);
+    struct Case {
+        uint8_t direction;
+        uint8_t first, second; // the steps on the probe's side, in order
+        int32_t ox, oy;        // the probe off the tile's centre toward that side
+    };
+    const Case cases[] = {
+        {0, 224, 32, -2, 0}, {0, 32, 224, 2, 0}, {128, 96, 160, 2, 0},  {128, 160, 96, -2, 0},
+        {64, 32, 96, 0, -2}, {64, 96, 32, 0, 2}, {192, 160, 224, 0, 2}, {192, 224, 160, 0, -2},
+    };
+    auto enters = [&](int32_t c, int32_t r) { return checker.CanEnterCell(c, r, -1, true, false); };
+    for (const Case& k : cases) {
+        // A tile whose way on the probe's side is open while the other first step is shut.
+        bool found = false;
+        for (int32_t r = 2; r < view->GetRows() - 2 && !found; ++r)
+            for (int32_t c = 2; c < view->GetCols() - 2 && !found; ++c) {
+                int32_t ac = c, ar = r, bc, br, oc = c, orow = r;
+                view->StepTile(ac, ar, k.first);
+                bc = ac, br = ar;
+                view->StepTile(bc, br, k.second);
+                view->StepTile(oc, orow, k.second);
+                if (!enters(ac, ar) || !enters(bc, br) || enters(oc, orow)) continue;
+                found = true;
+                int32_t x, y;
+                view->TileToScreen(c, r, x, y);
+                CCreaturePlacement at;
+                at.index = -1;
+                at.x = (x + k.ox) << 16;
+                at.y = (y + k.oy) << 16;
+                EXPECT_TRUE(IsWayFree(checker, at, k.direction, false, true))
+                    << "heading " << int(k.direction) << " from " << c << "," << r;
+                // From the other side of the centre the shut tile is the first step.
+                at.x = (x - k.ox) << 16;
+                at.y = (y - k.oy) << 16;
+                EXPECT_FALSE(IsWayFree(checker, at, k.direction, false, true))
+                    << "heading " << int(k.direction) << " from " << c << "," << r;
+            }
+        EXPECT_TRUE(found) << "heading " << int(k.direction);
+    }
+}
+
+TEST_F(SiegeWalkersTest, BetweenTheBeatsOfATurnAWalkerWalksOnAndTurnsOnTheBeat) {
+    CPathCreature* w = FreeWalker();
+    ASSERT_NE(w, nullptr);
+    CCreatureVars* set = w->GetAnimSet();
+    ASSERT_NE(set, nullptr);
+    w->phase = w->StartSequence(set, 2);
+    const uint8_t facing = w->direction;
+    w->wanted = static_cast<uint8_t>(facing + 64);
+    w->SetHeading(w->wanted, set);
+    w->progress = 0;
+    w->segmentLength = 60000;
+    view->Creatures().elapsed = 40;
+    // No beat due: the phase stays, the figure walks its segment facing as it did.
+    w->nextStep = g_FrameClock.frameTime + 100000;
+    const int32_t x = w->x, y = w->y;
+    ASSERT_TRUE(w->WanderStep(set));
+    EXPECT_EQ(w->progress, 40u);
+    EXPECT_EQ(w->direction, facing);
+    EXPECT_TRUE(w->x != x || w->y != y);
+    // On the beat it turns an eighth toward the way it wants and does not walk.
+    w->nextStep = g_FrameClock.frameTime;
+    ASSERT_TRUE(w->WanderStep(set));
+    EXPECT_EQ(w->direction, static_cast<uint8_t>(facing + 32));
+    EXPECT_EQ(w->progress, 40u);
 }
 
 TEST_F(SiegeWalkersTest, UnderSiegeWalkersPaceTwiceAsFastAndTheTownsSwordsmenAreNotWaitedFor) {
