@@ -116,13 +116,14 @@ bool CPathCreature::EnterPath(CCreatureVars* set, uint32_t n, bool atStart) {
             v->ScreenToTile(path[i][0], path[i][1], c, r);
             if (v->IsWalkableMark(c, r)) continue;
             if (v->IsNearView(path[i][0], path[i][1])) return false;
+            // He comes out of town: he stands on the point facing the way he came, out of
+            // sight, and turns round on it for the road ahead.
             x = path[i][0] << 16;
             y = path[i][1] << 16;
-            const size_t to = i + 1 < path.size() ? i + 1 : i - 1;
-            direction = DirectionOf(path[to][0] - path[i][0], path[to][1] - path[i][1]);
+            direction = DirectionOf(path[i - 1][0] - path[i][0], path[i - 1][1] - path[i][1]);
             SetHeading(direction, set);
             pathNumber = static_cast<uint8_t>(n);
-            pointIndex = static_cast<uint8_t>(to);
+            pointIndex = static_cast<uint8_t>(i);
             pathState = 2;
             return enter();
         }

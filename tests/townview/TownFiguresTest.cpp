@@ -1252,9 +1252,41 @@ TEST_F(TownFiguresTest, ArrivingCitizensAreOnTheirRoadForTheGateUntilTheyFinishO
 }
 
 TEST_F(TownFiguresTest, ATravellerSetAheadStandsOnALaterPointOfHisRoadAndKeepsTheLastLegToWalk) {
-    // One going out of town walks the backward road from its gate, which lies out of sight;
-    // set ahead, he stands where he would be.
+    // One going out of town walks the backward road from its gate, which lies out of sight:
+    // he comes onto its first point past the town's mark facing the way he came, turns round
+    // there and walks on. Set ahead, he stands where he would be.
     view->CenterOnTile(2, 2);
+    auto outside = [&](const std::array<int32_t, 2>& p) {
+        int32_t c, r;
+        view->ScreenToTile(p[0], p[1], c, r);
+        return !view->IsWalkableMark(c, r);
+    };
+    auto* leaving = dynamic_cast<CPathCreature*>(view->SpawnCreature(0, 0, 1, 0x20000u, 96));
+    ASSERT_NE(leaving, nullptr);
+    ASSERT_EQ(leaving->pathState, 2);
+    {
+        const auto& path = view->BackwardPaths()[leaving->pathNumber];
+        const uint8_t at = leaving->pointIndex;
+        ASSERT_GE(at, 1);
+        ASSERT_LT(at + 1u, path.size());
+        EXPECT_TRUE(outside(path[at]));
+        for (uint8_t i = 1; i < at; ++i)
+            EXPECT_FALSE(outside(path[i])) << "point " << int(i) << " is the first outside";
+        EXPECT_EQ(leaving->IntX(), path[at][0]);
+        EXPECT_EQ(leaving->IntY(), path[at][1]);
+        const uint8_t back = DirectionOf(path[at - 1][0] - path[at][0], path[at - 1][1] - path[at][1]);
+        const uint8_t ahead = DirectionOf(path[at + 1][0] - path[at][0], path[at + 1][1] - path[at][1]);
+        EXPECT_EQ(leaving->direction, back);
+        bool onHisWay = false;
+        for (int k = 0; k < 400 && !onHisWay; ++k) {
+            g_FrameClock.frameTime += 40;
+            view->Creatures().elapsed = 40;
+            ASSERT_TRUE(leaving->Walk(leaving->GetAnimSet()));
+            onHisWay = leaving->pointIndex == at + 1 && leaving->direction == ahead;
+        }
+        EXPECT_TRUE(onHisWay) << "turned round for the road out";
+        view->OnCreatureFinished(leaving);
+    }
     auto* w = dynamic_cast<CPathCreature*>(view->SpawnCreature(0, 0, 1, 0x20000u, 96));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->pathState, 2);
