@@ -88,6 +88,20 @@ int32_t ReadLcrType(const uint8_t* data, size_t size) {
                                 uint32_t(data[7]) << 24);
 }
 
+bool ReadLcrClassBlock(const char* name, std::vector<uint32_t>& values) {
+    values.clear();
+    std::vector<uint8_t> bytes;
+    if (!name || !ReadIsoFile(name, bytes) || bytes.size() < 33) return false;
+    LcrCursor c{bytes.data() + 29, bytes.data() + bytes.size()};
+    uint32_t count = 0;
+    c.Read32(count);
+    if (count > c.Left() / 4) return false;
+    values.resize(count);
+    for (uint32_t& v : values)
+        c.Read32(v);
+    return true;
+}
+
 bool LoadCreatureAnimationBytes(CCreatureLoader& loader, const uint8_t* data, size_t size, CCreatureVars& out,
                                 uint32_t extra) {
     if (!data || size < 33 || data[0] != 0 || data[1] != 6) return false;

@@ -19,6 +19,9 @@ bool LoadCreatureAnimationBytes(CCreatureLoader& loader, const uint8_t* data, si
                                 uint32_t extra);
 // The creature type at offset 4; -1 when the image is too short.
 int32_t ReadLcrType(const uint8_t* data, size_t size);
+// The class block of the file `name` of the data archives: its dwords (none when the count is
+// 0). False when the file does not open or its block runs past its end.
+bool ReadLcrClassBlock(const char* name, std::vector<uint32_t>& values);
 // The animation files of a creature folder: those its "files.lst" names, in its order, or
 // without a list every file of the folder with the extension.
 std::vector<std::string> CreatureFileNames(const std::string& folder, const std::string& extension);

@@ -197,18 +197,16 @@ CIsoShip::~CIsoShip() {
 }
 
 bool CIsoShip::Load(const char* fileName) {
-    std::vector<uint8_t> bytes;
-    if (!ReadIsoFile(fileName, bytes) || bytes.size() < 33) return false;
-    LcrCursor c{bytes.data() + 29, bytes.data() + bytes.size()};
-    uint32_t count = 0, v[4] = {};
-    c.Read32(count);
-    for (uint32_t i = 0; i < std::min<uint32_t>(count, 4); ++i)
-        if (!c.Read32(v[i])) return false;
+    // Kind, stage, label height and look: which of the shared sets the file fills.
+    std::vector<uint32_t> block;
+    if (!ReadLcrClassBlock(fileName, block)) return false;
+    uint32_t v[4] = {};
+    std::copy_n(block.begin(), std::min<size_t>(block.size(), 4), v);
     const uint32_t kind = v[0] & 3, stage = std::min<uint32_t>(v[1], 4),
-                   look = count >= 4 ? std::min<uint32_t>(v[3], 3) : 0;
+                   look = block.size() >= 4 ? std::min<uint32_t>(v[3], 3) : 0;
     setIndex = static_cast<uint8_t>(kind * 20 + look * 5 + stage);
     s_labelHeight[kind] = static_cast<int32_t>(v[2]);
-    const bool ok = LoadCreatureAnimationBytes(*this, bytes.data(), bytes.size(), s_sets[setIndex], 0);
+    const bool ok = LoadCreatureAnimation(*this, fileName, s_sets[setIndex], 0);
     // Markers without a picture of their own draw from the ship's sheet; the mast points
     // become relative to the anchor by each direction's first frame.
     for (ShipMarkerSet& m : s_markers)
@@ -479,7 +477,8 @@ void CIsoShip::MoveTo(int32_t nx, int32_t ny, uint8_t d, uint8_t stage) {
     const RECT mapMarker = TownMapMarker();
     const RECT marker = MarkerRects();
     if (bobX || bobY) {
-        Invalidate();
+        // The frame as drawn, off its position by the bob.
+        InvalidateCreature(nullptr, GetAnimSet(), BobbedPlacement());
         bobX = bobY = 0;
     }
     RECT old;
@@ -555,14 +554,12 @@ bool CIsoShip::Update() {
     if (s && Bobs(s->state) && selection != 2 && selection != 3 &&
         static_cast<int32_t>(now - nextUpdate) >= 0) {
         RECT old;
-        GetCreatureBounds(old, GetAnimSet(), *this);
-        old.left += bobX, old.right += bobX, old.top += bobY, old.bottom += bobY;
+        GetCreatureBounds(old, GetAnimSet(), BobbedPlacement());
         const RECT oldMarkers = MarkerRects();
         bobX = std::clamp(bobX + Rand() % 3 - 1, -2, 2);
         bobY = std::clamp(bobY + Rand() % 3 - 1, -1, 1);
         RECT now2;
-        GetCreatureBounds(now2, GetAnimSet(), *this);
-        now2.left += bobX, now2.right += bobX, now2.top += bobY, now2.bottom += bobY;
+        GetCreatureBounds(now2, GetAnimSet(), BobbedPlacement());
         if (g_pLightningView) {
             g_pLightningView->InvalidateSceneRect(UnionRect(old, now2));
             g_pLightningView->InvalidateSceneRect(UnionRect(oldMarkers, MarkerRects()));
@@ -616,12 +613,17 @@ void CIsoShip::RemoveFromScene() {
     next = nullptr;
 }
 
-void CIsoShip::DrawInCell(uint8_t linkSlot) {
-    const CCreatureVars* set = GetAnimSet();
-    const uint32_t previous = ryn_SetConstantColor(GreyOf(conditionLevel));
+CCreaturePlacement CIsoShip::BobbedPlacement() const {
     CCreaturePlacement at = *this;
     at.x += bobX << 16;
     at.y += bobY << 16;
+    return at;
+}
+
+void CIsoShip::DrawInCell(uint8_t linkSlot) {
+    const CCreatureVars* set = GetAnimSet();
+    const uint32_t previous = ryn_SetConstantColor(GreyOf(conditionLevel));
+    const CCreaturePlacement at = BobbedPlacement();
     if (set->partsFlag)
         DrawCreaturePart(set, at, linkSlot);
     else
@@ -631,9 +633,7 @@ void CIsoShip::DrawInCell(uint8_t linkSlot) {
 }
 
 void CIsoShip::DrawOverlayInCell(uint8_t linkSlot) {
-    CCreaturePlacement at = *this;
-    at.x += bobX << 16;
-    at.y += bobY << 16;
+    CCreaturePlacement at = BobbedPlacement();
     DrawCreatureOverlay(GetAnimSet(), at);
     overlayPending = at.overlayPending;
     DrawNextOverlayInCell(linkSlot);

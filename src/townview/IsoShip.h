@@ -103,6 +103,8 @@ public:
 private:
     uint8_t Kind() const { return static_cast<uint8_t>(setIndex / 20); }
     uint8_t Look() const { return static_cast<uint8_t>(setIndex % 20 / 5); }
+    // Where the ship is drawn: its position moved by the bob.
+    CCreaturePlacement BobbedPlacement() const;
     void SpawnFlag();
     void DropFlag();
     void MoveFlag();

@@ -293,6 +293,34 @@ TEST(CreatureAnimationFile, TheFolderIsSearchedForItsExtensionWhenNoListNamesThe
     fs::remove_all(dir);
 }
 
+TEST(CreatureAnimationFile, TheClassBlockIsReadFromTheFileByName) {
+    namespace fs = std::filesystem;
+    const fs::path dir = "lcr_block_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return (dir / name).string();
+    };
+    std::vector<uint8_t> file = MakeLcr(LcrSpec{});
+    std::vector<uint32_t> values{7};
+    EXPECT_TRUE(ReadLcrClassBlock(put("two.lcr", file).c_str(), values));
+    EXPECT_EQ(values, (std::vector<uint32_t>{11, 22}));
+    // A count of nothing, a block running past the end, no file.
+    std::vector<uint8_t> none = file;
+    none[29] = 0;
+    EXPECT_TRUE(ReadLcrClassBlock(put("none.lcr", none).c_str(), values));
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(ReadLcrClassBlock(
+        put("short.lcr", std::vector<uint8_t>(file.begin(), file.begin() + 37)).c_str(), values));
+    std::vector<uint8_t> huge = file;
+    huge[32] = 0x40;
+    EXPECT_FALSE(ReadLcrClassBlock(put("huge.lcr", huge).c_str(), values));
+    EXPECT_FALSE(ReadLcrClassBlock("lcr_block_test/missing.lcr", values));
+    fs::remove_all(dir);
+}
+
 TEST(AnimSequencer, PlayModes) {
     struct Case {
         uint8_t code;

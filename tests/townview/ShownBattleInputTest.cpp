@@ -2,7 +2,7 @@
 // (the course is posted on the press and while it is held, the release only ends the order
 // lines), a left click on open water lets the selection go and sends nobody, and leaving the
 // place lets go of a held button. A battle also lets the pictures of the streets' figures go
-// and the town brings them back. Dummy video driver.
+// and the town brings them back, and its ships carry their info boxes. Dummy video driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "2DLib/DoubleClick.h"
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/RenderWindow.h"
+#include "2DLib/RynFont.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "seabattle/BattleTestSupport.h"
@@ -19,6 +20,8 @@
 #include "townview/Creature.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/CreatureArray.h"
+#include "townview/IsoShip.h"
+#include "townview/LightningView.h"
 
 namespace {
 
@@ -207,4 +210,58 @@ TEST_F(ShownBattleInputTest, ABattleLetsTheStreetsPicturesGoAndTheTownBringsThem
             }
         EXPECT_EQ(TexturePixels(citizen), looks);
     }
+}
+
+// A ship in the shown battle knows its actor and draws its box below the label line: crew and
+// condition on a light ground, the condition in red once it is below 40 percent.
+TEST_F(ShownBattleInputTest, TheBattlesShipsShowTheirInfoBoxesWithTheConditionRedWhenLow) {
+    CShipActor* a = battle->GetActor(battle->SideHead(0));
+    ASSERT_NE(a, nullptr);
+    a->UpdateFigure();
+    auto* figure = dynamic_cast<CIsoShip*>(FigureOfHandle(view->Creatures(), a->figure, 13));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_NE(figure->battleActor, nullptr);
+    int32_t c, r;
+    view->ScreenToTile(figure->IntX(), figure->IntY(), c, r);
+    view->CenterOnTile(c, r);
+    // The view's label font, as the game loads it.
+    ASSERT_TRUE(g_Fonts[1].Load("./scripts/fonts.ini", 1));
+    struct Seen {
+        int32_t red = 0, light = 0;
+    };
+    auto drawn = [&] {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, 800, 600);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+        // The box alone: no state or selection marker over it.
+        figure->stateMarker = 0;
+        figure->selection = 0;
+        figure->DrawMarkers();
+        Seen seen;
+        const int32_t x = figure->IntX() + view->FigureOffsetX();
+        const int32_t top =
+            figure->IntY() - CIsoShip::s_labelHeight[figure->setIndex / 20 % 4] + view->FigureOffsetY();
+        RynLockInfo info{};
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info) || !info.pixels) return seen;
+        for (int32_t row = std::max(top, 0); row < std::min(top + 40, 600); ++row)
+            for (int32_t col = std::max(x - 200, 0); col < std::min(x + 200, 800); ++col) {
+                const uint32_t p = info.pixels[size_t(row) * (info.pitch / 4) + size_t(col)];
+                const uint32_t red = p >> 16 & 0xFF, green = p >> 8 & 0xFF, blue = p & 0xFF;
+                if (red > green + 40 && red > blue + 40) ++seen.red;
+                if (red > 60 && green > 60 && blue > 60) ++seen.light;
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return seen;
+    };
+    CShip* ship = g_FleetManager.GetShip(figure->ship);
+    ASSERT_NE(ship, nullptr);
+    const Seen sound = drawn();
+    EXPECT_GT(sound.light, 200) << "a light box";
+    ship->condition = ship->maxCondition * 3 / 10;
+    const Seen low = drawn();
+    EXPECT_GT(low.red, sound.red + 10) << "the condition in red";
+    // Out of the battle it has no box.
+    figure->battleActor = nullptr;
+    EXPECT_LT(drawn().light, 10);
+    g_Fonts[1].Free();
 }

@@ -274,6 +274,11 @@ TEST_F(TownFiguresTest, ShipNamesAndMarkersShowWhoseTheShipIsAndWhatItDoes) {
     const auto label = drawn([&] { s->DrawNameLabel(); });
     ASSERT_FALSE(label.empty());
     EXPECT_GT(lit(label, y0 - 2, y0 + 16), 40);
+    // Under the water the whole hull lies where the ship does.
+    RECT hull;
+    s->GetSpriteRect(hull);
+    const auto under = drawn([&] { s->DrawHull(); });
+    EXPECT_GT(lit(under, hull.top + view->FigureOffsetY(), hull.bottom + view->FigureOffsetY()), 200);
     record->owner = 2;
     const auto none = drawn([&] { s->DrawNameLabel(); });
     EXPECT_EQ(lit(none, y0 - 2, y0 + 16), 0) << "no label over other merchants' ships";
@@ -388,6 +393,25 @@ TEST_F(TownFiguresTest, AShipShowsItsConditionCarriesAFlagAndFlashesWhenClicked)
     const int32_t was = s->x;
     s->MoveTo(s->IntX(), s->IntY(), s->direction, 4);
     EXPECT_EQ(s->x, was);
+    // Moving off a bob, the frame as it was drawn is drawn again: off its position by the bob.
+    {
+        s->bobX = 2;
+        s->bobY = 1;
+        CCreaturePlacement drawn = *s;
+        drawn.x += 2 << 16;
+        drawn.y += 1 << 16;
+        RECT bobbed;
+        GetCreatureBounds(bobbed, s->GetAnimSet(), drawn);
+        view->ClearDirty();
+        s->MoveTo(s->IntX() - 40, s->IntY() - 30, s->direction, 4);
+        ASSERT_TRUE(view->IsDirty());
+        RECT dirty;
+        view->GetDirtyRect(dirty);
+        EXPECT_GE(dirty.right, bobbed.right - view->GetX());
+        EXPECT_GE(dirty.bottom, bobbed.bottom - view->GetY());
+        EXPECT_EQ(s->bobX, 0);
+        s->MoveTo(s->IntX() + 40, s->IntY() + 30, s->direction, 4);
+    }
     s->MoveTo(s->IntX() + 5, s->IntY(), 104, 2);
     EXPECT_EQ(s->IntX(), x + 5);
     EXPECT_EQ(s->setIndex % 5, 2);
