@@ -477,15 +477,18 @@ TEST(Walker, TurnTowardTakesTheShorterWay) {
             << int(c.from) << " to " << int(c.to);
 }
 
+// A walker with nothing of its own.
+class BareWalker : public CWalker {
+public:
+    bool Update() override { return true; }
+    void Place(int32_t, int32_t, uint8_t, int16_t, uint32_t) override {}
+    void SetPosition(int32_t, int32_t, uint8_t) override {}
+    CCreatureVars* GetAnimSet() override { return nullptr; }
+    uint8_t ChooseNextSequence(const CCreatureVars*) override { return 0; }
+};
+
 TEST(Walker, HeadingSpeedsFollowTheViewsScale) {
-    class W : public CWalker {
-    public:
-        bool Update() override { return true; }
-        void Place(int32_t, int32_t, uint8_t, int16_t, uint32_t) override {}
-        void SetPosition(int32_t, int32_t, uint8_t) override {}
-        CCreatureVars* GetAnimSet() override { return nullptr; }
-        uint8_t ChooseNextSequence(const CCreatureVars*) override { return 0; }
-    } w;
+    BareWalker w;
     CCreatureVars set;
     set.speed = 200;
     w.SetHeading(64, &set);
@@ -649,16 +652,6 @@ TEST_F(FigureMapTest, OverlaysDrawOncePerPassAndAreArmedAgainAfterIt) {
     view->Creatures().MarkAllDirty();
     EXPECT_EQ(a->overlayPending, 1);
 }
-
-// A walker with nothing of its own.
-class BareWalker : public CWalker {
-public:
-    bool Update() override { return true; }
-    void Place(int32_t, int32_t, uint8_t, int16_t, uint32_t) override {}
-    void SetPosition(int32_t, int32_t, uint8_t) override {}
-    CCreatureVars* GetAnimSet() override { return nullptr; }
-    uint8_t ChooseNextSequence(const CCreatureVars*) override { return 0; }
-};
 
 TEST_F(FigureMapTest, ASegmentOf34PixelsAtSpeed340TakesASecond) {
     BareWalker w;
