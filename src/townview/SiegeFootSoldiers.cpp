@@ -161,8 +161,10 @@ void CShooter::ReleaseShot() {
                  (a->gateOpen && sc->GuardStrength(0)));
     }
     const uint8_t shotKind = first ? FirstShotKind() : SecondShotKind();
-    // The missile itself is a figure of its own; where it lands decides whether it kills.
-    v->SpawnCreature(x, y, kSiegeShotType, parameter, shotKind);
+    // The missile itself is a figure of its own; where it lands decides, for its town's siege,
+    // whether it kills.
+    if (auto* shot = dynamic_cast<CSchuss*>(v->SpawnCreature(x, y, kSiegeShotType, parameter, shotKind)))
+        shot->town = town;
     PlaySoldierSound(AttackSound(), IntX(), IntY());
     if (GetUnitKind() == UNIT_MUSKETEER) {
         // The smoke hangs ahead of the muzzle: 34 pixels across and 22 along the facing.
@@ -440,6 +442,7 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
         Play(set, Walk);
         moveElapsed = moveDuration = 0;
     }
+    const uint32_t stepDue = nextStep;
     phase = Advance(set, *this);
     if (moveElapsed < moveDuration && currentCode == Walk && direction == moveDirection) {
         const int32_t s =
@@ -469,7 +472,9 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
             }
         }
     }
-    if (direction != moveDirection && currentCode != Stand) TurnToward(direction, moveDirection, 8);
+    // It turns round on the wall an eighth at each step of its animation.
+    if (direction != moveDirection && currentCode != Stand && nextStep != stepDue)
+        TurnToward(direction, moveDirection, 8);
     EndCreatureMove(set, *this, &old, LinkOffsets());
     return alive;
 }

@@ -291,6 +291,36 @@ TEST_F(SiegeSceneTest, ARangedGuardTakesTargetsByTheirDistance) {
     guard->target = 0;
     guard->ChooseTarget(true);
     EXPECT_NE(guard->target, HandleOf(enemy));
+
+    // Of the other side's shooters the nearest is taken, whatever it carries; a swordsman only
+    // when no shooter is left. So for the guard and for a besieger.
+    CSiegeScene& scene = view->Siege();
+    for (uint8_t k = 0; k < 4; ++k) {
+        for (CSoldierCreature* f : scene.ArmyList(k))
+            f->dying = 1;
+        for (CSoldierCreature* f : scene.GuardList(k))
+            if (f != guard) f->dying = 1;
+    }
+    CSoldierCreature* besieger = Spawn(9, 0, x, y + 200);
+    ASSERT_NE(besieger, nullptr);
+    ASSERT_TRUE(besieger->IsBesieger());
+    struct Side {
+        CSoldierCreature* chooser;
+        uint32_t key;
+    };
+    for (const Side& side : {Side{guard, 0u}, Side{besieger, 0x10000u}}) {
+        const int32_t cx = side.chooser->IntX(), cy = side.chooser->IntY();
+        CSoldierCreature* far = Spawn(9, side.key, cx + 120, cy);
+        CSoldierCreature* near = Spawn(11, side.key, cx - 60, cy);
+        CSoldierCreature* swordsman = Spawn(8, side.key | 0x20000u, cx + 20, cy);
+        ASSERT_TRUE(far && near && swordsman);
+        side.chooser->target = 0;
+        EXPECT_NE(side.chooser->ChooseTarget(false), 0);
+        EXPECT_EQ(side.chooser->target, HandleOf(near)) << (side.key ? "besieger" : "guard");
+        EXPECT_EQ(side.chooser->targetKind & 127, UNIT_MUSKETEER);
+        for (CSoldierCreature* f : {far, near, swordsman})
+            view->Creatures().Remove(static_cast<uint16_t>(f->index));
+    }
 }
 
 TEST_F(SiegeSceneTest, MovesLastByTheirLengthAndTheDeadFadeAway) {
@@ -591,6 +621,21 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
     EXPECT_EQ(post->ClassValue(0), 0u);
     EXPECT_FALSE(post->IsGuard());
     EXPECT_EQ(std::count(scene.ArmyList(0).begin(), scene.ArmyList(0).end(), post), 0);
+    // Walking its post it turns round an eighth at each step of its animation, not each frame.
+    view->Creatures().elapsed = 20;
+    ASSERT_TRUE(post->Update());
+    ASSERT_EQ(post->currentCode, SoldierSeq::Walk);
+    const uint8_t along = post->moveDirection;
+    post->direction = static_cast<uint8_t>(along + 64);
+    post->nextStep = g_FrameClock.frameTime + 1000;
+    for (int i = 0; i < 3; ++i) {
+        g_FrameClock.frameTime += 20;
+        ASSERT_TRUE(post->Update());
+    }
+    EXPECT_EQ(post->direction, static_cast<uint8_t>(along + 64)) << "no step, no turn";
+    g_FrameClock.frameTime = post->nextStep;
+    ASSERT_TRUE(post->Update());
+    EXPECT_EQ(post->direction, static_cast<uint8_t>(along + 32));
 
     // A shooter holds his aim n times at a release frame and lets fly at the next arrival.
     auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0, x, y));
@@ -639,6 +684,47 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
         view->Creatures().Remove(static_cast<uint16_t>(smoke->index));
         view->Creatures().Remove(static_cast<uint16_t>(musket->index));
     }
+}
+
+TEST_F(SiegeSceneTest, AShootersShotFellsTheSoldierItLandsOnOnceHisSideLostAUnit) {
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    int32_t x, y;
+    StreetPixel(x, y);
+    // A besieger standing on the middle of his cell, one unit more shown than the army has.
+    CSoldierCreature* victim = Spawn(8, 0x20000, x, y);
+    ASSERT_NE(victim, nullptr);
+    ASSERT_EQ(scene.ArmyList(0).size(), 2u);
+    s.attackers[SIEGE_SWORDSMEN] = UnitValue(1);
+    for (CSoldierCreature* f : scene.ArmyList(0))
+        if (f != victim) f->dying = 1;
+    // A guard's archer lets fly at him.
+    auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0x10000, x - 90, y));
+    ASSERT_NE(archer, nullptr);
+    archer->target = HandleOf(victim);
+    archer->targetKind = UNIT_SWORDSMAN;
+    archer->targetX = static_cast<int16_t>(x), archer->targetY = static_cast<int16_t>(y);
+    CCreatureVars* set = archer->GetAnimSet();
+    const uint32_t release = set->classBlock[1], held = set->classBlock[3];
+    set->classBlock[3] = 1;
+    archer->countdown = 0;
+    archer->OnFrameEvent(static_cast<uint8_t>(release + 1));
+    archer->OnFrameEvent(static_cast<uint8_t>(release + 1));
+    set->classBlock[3] = held;
+    const std::vector<CSchuss*> shots = Shots();
+    ASSERT_EQ(shots.size(), 1u);
+    CSchuss* shot = shots[0];
+    EXPECT_EQ(shot->town, 0) << "the shot belongs to the town's siege";
+    bool flying = true;
+    for (int i = 0; i < 500 && flying; ++i) {
+        g_FrameClock.frameTime += 20;
+        view->Creatures().elapsed = 20;
+        flying = shot->Update();
+    }
+    ASSERT_FALSE(flying) << "the shot never landed";
+    EXPECT_TRUE(victim->dying);
+    EXPECT_EQ(s.figuresDying[0], 1u);
+    view->Creatures().Remove(static_cast<uint16_t>(shot->index));
 }
 
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
