@@ -104,7 +104,13 @@ template <class Fn> void CSingleAnim::Shifted(Fn fn, bool drawing) {
     }
     const CreatureFrame keep = *f;
     const uint8_t k = Kind();
-    f->dy = static_cast<int16_t>(f->dy - height - AnchorOffset(k));
+    const int32_t up = height + AnchorOffset(k);
+    f->dy = static_cast<int16_t>(f->dy - up);
+    // A wide effect's strips go up with it: each is linked and drawn where the frame is.
+    auto* parts = const_cast<CreaturePartList*>(CurrentParts(set, *this));
+    if (parts)
+        for (CreatureFrame& p : parts->parts)
+            p.dy = static_cast<int16_t>(p.dy - up);
     // A raised effect's shadow lies below it and aside: its cells and rectangle reach out to
     // the shadow, while the effect itself is drawn only raised.
     if (!drawing) {
@@ -119,6 +125,9 @@ template <class Fn> void CSingleAnim::Shifted(Fn fn, bool drawing) {
     }
     fn();
     *f = keep;
+    if (parts)
+        for (CreatureFrame& p : parts->parts)
+            p.dy = static_cast<int16_t>(p.dy + up);
 }
 
 void CSingleAnim::Invalidate() {

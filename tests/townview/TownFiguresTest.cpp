@@ -1503,6 +1503,35 @@ TEST_F(TownLifeTest, EffectsAreDrawnRaisedOverTheirShadowsKeepTheirAnchorAndStep
     EXPECT_TRUE(within(placed, RECT{gx, gy, gx + g.w, gy + g.h}))
         << placed.left << "," << placed.top << " - " << placed.right << "," << placed.bottom;
     view->Creatures().Remove(static_cast<uint16_t>(front->index));
+    // So too a tower blown up (kind 48), drawn and linked strip by strip.
+    auto* blast = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, (y + 40) << 16, 18, 48, 0));
+    ASSERT_NE(blast, nullptr);
+    ASSERT_EQ(blast->Kind(), 48);
+    const CreaturePartList* strips = CurrentParts(blast->GetAnimSet(), *blast);
+    // On to where the blast is widest.
+    for (int i = 0; i < 10 && strips && strips->parts.size() < 3; ++i) {
+        g_FrameClock.frameTime = blast->nextStep;
+        view->Creatures().elapsed = 1;
+        ASSERT_TRUE(blast->Update());
+        strips = CurrentParts(blast->GetAnimSet(), *blast);
+    }
+    ASSERT_TRUE(strips && strips->parts.size() > 1) << "a wide effect in strips";
+    const CreatureFrame b = *CurrentFrame(blast->GetAnimSet(), *blast);
+    const int32_t bx = x + view->FigureOffsetX() + b.dx, by = y + 40 + view->FigureOffsetY() + b.dy;
+    const RECT blown = drawn([&] {
+        for (size_t k = 0; k < strips->parts.size(); ++k)
+            blast->DrawInCell(static_cast<uint8_t>(k));
+    });
+    EXPECT_TRUE(within(blown, RECT{bx, by, bx + b.w, by + b.h}))
+        << blown.left << "," << blown.top << " - " << blown.right << "," << blown.bottom;
+    // Each strip stands in the cell under its own foot, where it is drawn.
+    for (size_t k = 0; k < strips->parts.size(); ++k) {
+        const CreatureFrame& p = strips->parts[k];
+        int32_t c, r;
+        view->ScreenToTile(x + p.dx + p.w / 2, y + 40 + p.dy + p.h, c, r);
+        EXPECT_EQ(blast->chainedIn[k], r * view->GetCols() + c) << "strip " << k;
+    }
+    view->Creatures().Remove(static_cast<uint16_t>(blast->index));
 
     // Waves roll the faster the stronger the wind: each step's wait shrinks by 9 / (wind + 8).
     const uint8_t windFrom = FigureWindDirection(), windStrength = FigureWindStrength();
