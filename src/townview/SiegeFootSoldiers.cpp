@@ -346,9 +346,10 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
         // Inside the taken town the guard backs away.
         for (int turn : {128, 96, -96}) {
             const uint8_t d = static_cast<uint8_t>(facing - turn) & 0xE0;
-            int32_t nc = c, nr = r;
+            int32_t nc = c, nr = r, px, py;
             v->StepTile(nc, nr, d);
-            if (IsWalkableForSoldier(IntX(), IntY()) && v->IsWalkableMark(nc, nr) &&
+            v->TileToScreen(nc, nr, px, py);
+            if (IsWalkableForSoldier(px, py) && v->IsWalkableMark(nc, nr) &&
                 !a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 2) &&
                 Dist(nc, nr) < 32767) {
                 a->SetCellBits(static_cast<int16_t>(nc), static_cast<int16_t>(nr), kCellSwordsman);

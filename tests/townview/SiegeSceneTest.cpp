@@ -596,6 +596,44 @@ TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside)
     }
 }
 
+TEST_F(SiegeSceneTest, AGuardsSwordsmanBackingAwayInsideATakenTownNeverStepsOntoTheGate) {
+    CFuerst& s = PrepareSiege(1);
+    s.gateOpen = 1;
+    s.decided = 1;
+    // A street cell inside the town right beside a gate cell that is inside too.
+    int32_t nc = -1, nr = -1, gc = -1, gr = -1;
+    uint8_t towards = 0;
+    for (int32_t r = 2; r < view->GetRows() - 2 && nc < 0; ++r)
+        for (int32_t c = 2; c < view->GetCols() - 2 && nc < 0; ++c) {
+            int32_t px, py;
+            view->TileToScreen(c, r, px, py);
+            if (view->UpperKind(c, r) != 47 || !view->IsWalkableMark(c, r) || IsWalkableForSoldier(px, py))
+                continue;
+            for (uint32_t d = 0; d < 256 && nc < 0; d += 64) {
+                int32_t sc = c, sr = r;
+                view->StepTile(sc, sr, static_cast<uint8_t>(d + 128));
+                if (view->GroundKind(sc, sr) == 16 && view->UpperKind(sc, sr) == 0 &&
+                    view->IsWalkableMark(sc, sr))
+                    nc = sc, nr = sr, gc = c, gr = r, towards = static_cast<uint8_t>(d);
+            }
+        }
+    if (nc < 0) GTEST_SKIP() << "no gate cell inside the town beside a street";
+    s.BuildDistanceMap(uint16_t(nc), uint16_t(nr), false);
+    ASSERT_LT(s.GetDistance(uint16_t(gc), uint16_t(gr)), 32767) << "the gate cell is on the army's map";
+    // The army stands beyond him on the side away from the gate: he backs away towards it.
+    int32_t x, y;
+    view->TileToScreen(nc, nr, x, y);
+    for (CSoldierCreature* f : view->Siege().ArmyList(0))
+        f->dying = 1;
+    const int32_t ex = x - SiegeSin(towards) * 60 / 65536, ey = y + SiegeCos(towards) * 40 / 65536;
+    CSoldierCreature* enemy = Spawn(8, 0x20000, ex, ey);
+    auto* guard = dynamic_cast<CSchwertkaempfer*>(Spawn(8, 0x10000, x, y, towards));
+    ASSERT_TRUE(enemy && guard);
+    ASSERT_EQ(static_cast<uint8_t>(FacingTowards(ex - x, ey - y, 414, 414, true) - 128), towards);
+    guard->ChooseTarget(false);
+    EXPECT_FALSE(guard->targetCol == gc && guard->targetRow == gr) << "onto the gate";
+}
+
 TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
     PrepareSiege(1);
     CSiegeScene& scene = view->Siege();
