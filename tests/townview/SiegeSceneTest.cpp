@@ -103,6 +103,20 @@ protected:
         return out;
     }
 
+    // A shooter aiming at a target lets fly at once: held once at its release frame, then off.
+    void Fire(CShooter& shooter, uint32_t target, uint8_t kind, int32_t tx, int32_t ty) {
+        shooter.target = target;
+        shooter.targetKind = kind;
+        shooter.targetX = static_cast<int16_t>(tx), shooter.targetY = static_cast<int16_t>(ty);
+        CCreatureVars* set = shooter.GetAnimSet();
+        const uint32_t release = set->classBlock[1], held = set->classBlock[3];
+        set->classBlock[3] = 1;
+        shooter.countdown = 0;
+        shooter.OnFrameEvent(static_cast<uint8_t>(release + 1));
+        shooter.OnFrameEvent(static_cast<uint8_t>(release + 1));
+        set->classBlock[3] = held;
+    }
+
     // A soldier spawned at a scene pixel.
     CSoldierCreature* Spawn(int type, uint32_t parameter, int32_t x, int32_t y, uint8_t dir = 96) {
         return dynamic_cast<CSoldierCreature*>(view->SpawnCreature(x << 16, y << 16, type, parameter, dir));
@@ -701,16 +715,7 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
         ASSERT_NE(musket, nullptr);
         musket->direction = facing;
         // It fires at a place: the gate.
-        musket->target = HandleOf(musket);
-        musket->targetKind = 4 + 128;
-        musket->targetX = static_cast<int16_t>(x + 60), musket->targetY = static_cast<int16_t>(y);
-        CCreatureVars* ms = musket->GetAnimSet();
-        const uint32_t at = ms->classBlock[1], held = ms->classBlock[3];
-        ms->classBlock[3] = 1;
-        musket->countdown = 0;
-        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
-        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
-        ms->classBlock[3] = held;
+        Fire(*musket, HandleOf(musket), 4 + 128, x + 60, y);
         CSingleAnim* smoke = nullptr;
         CCreatureArray& all = view->Creatures();
         for (uint32_t i = 1; i <= all.used; ++i)
@@ -739,16 +744,7 @@ TEST_F(SiegeSceneTest, AShootersShotFellsTheSoldierItLandsOnOnceHisSideLostAUnit
     // A guard's archer lets fly at him.
     auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0x10000, x - 90, y));
     ASSERT_NE(archer, nullptr);
-    archer->target = HandleOf(victim);
-    archer->targetKind = UNIT_SWORDSMAN;
-    archer->targetX = static_cast<int16_t>(x), archer->targetY = static_cast<int16_t>(y);
-    CCreatureVars* set = archer->GetAnimSet();
-    const uint32_t release = set->classBlock[1], held = set->classBlock[3];
-    set->classBlock[3] = 1;
-    archer->countdown = 0;
-    archer->OnFrameEvent(static_cast<uint8_t>(release + 1));
-    archer->OnFrameEvent(static_cast<uint8_t>(release + 1));
-    set->classBlock[3] = held;
+    Fire(*archer, HandleOf(victim), UNIT_SWORDSMAN, x, y);
     const std::vector<CSchuss*> shots = Shots();
     ASSERT_EQ(shots.size(), 1u);
     CSchuss* shot = shots[0];
@@ -1733,9 +1729,10 @@ TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyThroughTheBrokenGateAsManyAsTheTown
         // The army's swordsmen meet them in the gate: the file waits while one of the fight stands
         // on the gate's cell, and never brings more than the town has.
         EXPECT_LE(seen.size(), 4u) << "more swordsmen than the town has";
-        if (seen.size() < 4u)
+        if (seen.size() < 4u) {
             EXPECT_TRUE(s.CellAtLeast(static_cast<int16_t>(ac), static_cast<int16_t>(ar), 1))
                 << "the file waits with the gate's cell free";
+        }
     }
 }
 
