@@ -189,6 +189,7 @@ void CPestratte::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint
     PlaceRoamer(px, py, d, ownIndex, parameter);
     Init(1, false, false, false);
     EndCreatureMove(GetAnimSet(), *this, nullptr);
+    if (g_pLightningView) g_pLightningView->CountRatIn();
 }
 
 void CPestratte::SetPosition(int32_t px, int32_t py, uint8_t d) {

@@ -202,6 +202,8 @@ public:
     void RemoveQueuedPathWalkers();
     size_t CountChildren() const { return m_children.size(); }
     int32_t CountRats() const { return m_rats; }
+    // A plague rat placed in the scene counts itself; its removal counts it off.
+    void CountRatIn() { ++m_rats; }
 
     // ---- Remarks of clicked townsfolk ----
     // A citizen of remark class 0 poor, 1 wealthy, 2 rich; the crier; the juggler.
@@ -707,7 +709,8 @@ private:
     std::vector<CCreature*> m_weatherPool;                  // snow flakes or rain drops, owned here
     // The ambient animal of `type` (16 forest, 17 town) at a point of its spawn list; away from
     // the view when asked and one is found there.
-    CCreature* SpawnAmbientAnimal(int type, bool away);
+    // A town (17) or forest (16) animal at a spawn point; parameter 0 a random variant.
+    CCreature* SpawnAmbientAnimal(int type, bool away, uint32_t parameter = 0);
     // Takes a figure's link (all its links) out of the chain its record names.
     void UnchainLink(CCreature& figure, uint8_t slot);
     void UnchainCreature(CCreature& figure);

@@ -12,6 +12,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/Stadttier.h"
 #include "world/Kontor.h"
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
@@ -84,9 +85,12 @@ void CLightningView::OnCreatureFinished(CCreature* figure) {
         const auto it = std::find(kind.begin(), kind.end(), figure);
         if (it != kind.end()) {
             const size_t at = static_cast<size_t>(it - kind.begin());
+            // The herd outside keeps its kind of beast; the town's animals come as they may.
+            const auto* animal = dynamic_cast<const CAnimal*>(figure);
+            const uint32_t parameter = type == 16 && animal ? animal->variant + 1u : 0u;
             m_figures.Remove(static_cast<uint16_t>(figure->index));
-            CCreature* fresh = SpawnAmbientAnimal(type, true);
-            if (!fresh) fresh = SpawnAmbientAnimal(type, false);
+            CCreature* fresh = SpawnAmbientAnimal(type, true, parameter);
+            if (!fresh) fresh = SpawnAmbientAnimal(type, false, parameter);
             if (fresh) kind.insert(kind.begin() + static_cast<long>(std::min(at, kind.size())), fresh);
             return;
         }
@@ -464,12 +468,12 @@ void CLightningView::SpawnAmbientBirds() {
     }
 }
 
-CCreature* CLightningView::SpawnAmbientAnimal(int type, bool away) {
+CCreature* CLightningView::SpawnAmbientAnimal(int type, bool away, uint32_t parameter) {
     int32_t c, r;
     if (!FindSpawnPoint(c, r, type == 16 ? 0 : 1, away, false)) return nullptr;
     int32_t x, y;
     CellFigurePos(c, r, x, y);
-    return SpawnCreature(x, y, type, 0, (ViewRandom().Next() & 7) * 32);
+    return SpawnCreature(x, y, type, parameter, (ViewRandom().Next() & 7) * 32);
 }
 
 void CLightningView::SpawnTownAnimals() {

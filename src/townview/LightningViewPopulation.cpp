@@ -179,7 +179,7 @@ void CLightningView::PopulateTown() {
         if (CCreature* f = place(3, 0, RandomDiagonal(), false)) m_children.push_back(f);
     const int32_t rats = TownPopulation::RatTarget(town.population, town.flags);
     for (int32_t i = 0; i < rats; ++i)
-        if (place(26, 0, RandomDiagonal(), false)) ++m_rats;
+        place(26, 0, RandomDiagonal(), false);
     // The roads are filled as if the town had been shown for a while: the population steps
     // of that while are run now, and each traveller is put as far along as it would have walked.
     const uint32_t now = g_FrameClock.frameTotal;
@@ -375,7 +375,7 @@ void CLightningView::PopulationStep() {
         if (FindSpawnPoint(c, r, 1, true, false)) {
             int32_t x, y;
             CellFigurePos(c, r, x, y);
-            if (SpawnCreature(x, y, 26, 0, RandomDiagonal())) ++m_rats;
+            SpawnCreature(x, y, 26, 0, RandomDiagonal());
         }
     }
 }

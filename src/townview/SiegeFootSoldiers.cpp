@@ -161,8 +161,10 @@ void CShooter::ReleaseShot() {
                  (a->gateOpen && sc->GuardStrength(0)));
     }
     const uint8_t shotKind = first ? FirstShotKind() : SecondShotKind();
-    // The missile itself is a figure of its own; where it lands decides whether it kills.
-    v->SpawnCreature(x, y, kSiegeShotType, parameter, shotKind);
+    // The missile itself is a figure of its own; where it lands decides, for its town's siege,
+    // whether it kills.
+    if (auto* shot = dynamic_cast<CSchuss*>(v->SpawnCreature(x, y, kSiegeShotType, parameter, shotKind)))
+        shot->town = town;
     PlaySoldierSound(AttackSound(), IntX(), IntY());
     if (GetUnitKind() == UNIT_MUSKETEER) {
         // The smoke hangs ahead of the muzzle: 34 pixels across and 22 along the facing.
@@ -344,9 +346,10 @@ uint8_t CSchwertkaempfer::ChooseTarget(bool) {
         // Inside the taken town the guard backs away.
         for (int turn : {128, 96, -96}) {
             const uint8_t d = static_cast<uint8_t>(facing - turn) & 0xE0;
-            int32_t nc = c, nr = r;
+            int32_t nc = c, nr = r, px, py;
             v->StepTile(nc, nr, d);
-            if (IsWalkableForSoldier(IntX(), IntY()) && v->IsWalkableMark(nc, nr) &&
+            v->TileToScreen(nc, nr, px, py);
+            if (IsWalkableForSoldier(px, py) && v->IsWalkableMark(nc, nr) &&
                 !a->CellAtLeast(static_cast<int16_t>(nc), static_cast<int16_t>(nr), 2) &&
                 Dist(nc, nr) < 32767) {
                 a->SetCellBits(static_cast<int16_t>(nc), static_cast<int16_t>(nr), kCellSwordsman);
@@ -440,6 +443,7 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
         Play(set, Walk);
         moveElapsed = moveDuration = 0;
     }
+    const uint32_t stepDue = nextStep;
     phase = Advance(set, *this);
     if (moveElapsed < moveDuration && currentCode == Walk && direction == moveDirection) {
         const int32_t s =
@@ -469,7 +473,9 @@ bool CSchwertkaempfer::WallWalk(CCreatureVars* set) {
             }
         }
     }
-    if (direction != moveDirection && currentCode != Stand) TurnToward(direction, moveDirection, 8);
+    // It turns round on the wall an eighth at each step of its animation.
+    if (direction != moveDirection && currentCode != Stand && nextStep != stepDue)
+        TurnToward(direction, moveDirection, 8);
     EndCreatureMove(set, *this, &old, LinkOffsets());
     return alive;
 }

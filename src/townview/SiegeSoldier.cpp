@@ -288,8 +288,9 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
     int32_t best = INT32_MAX;
     CSoldierCreature* t = nullptr;
     if (IsGuard()) {
-        for (uint8_t k = 1; k <= 3 && !t; ++k)
-            t = Nearest(sc->ArmyList(k), IntX(), IntY(), best);
+        // The nearest of the army's shooters, whatever they carry; its swordsmen only when none.
+        for (uint8_t k = 1; k <= 3; ++k)
+            if (CSoldierCreature* n = Nearest(sc->ArmyList(k), IntX(), IntY(), best)) t = n;
         if (!t) t = Nearest(sc->ArmyList(0), IntX(), IntY(), best);
         if (t) return TakeTarget(t, FigureHandle(*t), t->IntX(), t->IntY(), t->GetUnitKind(), forced);
         // No soldier near: the army's engine, aimed at its middle.
@@ -308,8 +309,8 @@ uint8_t CSoldierCreature::ChooseTarget(bool forced) {
             return TakeTarget(this, FigureHandle(*this), px, py - 22, 4, forced);
         }
     }
-    for (uint8_t k = 1; k <= 3 && !t; ++k)
-        t = Nearest(sc->GuardList(k), IntX(), IntY(), best);
+    for (uint8_t k = 1; k <= 3; ++k)
+        if (CSoldierCreature* n = Nearest(sc->GuardList(k), IntX(), IntY(), best)) t = n;
     if (!t && a->gateOpen) t = Nearest(sc->GuardList(0), IntX(), IntY(), best);
     if (t) return TakeTarget(t, FigureHandle(*t), t->IntX(), t->IntY(), t->GetUnitKind(), forced);
     // A position: the gate, else the assault point; aimed at the middle of the building.

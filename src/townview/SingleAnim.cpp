@@ -95,7 +95,7 @@ void CSingleAnim::ReleaseAnimSet() {
     s_kinds.clear();
 }
 
-template <class Fn> void CSingleAnim::Shifted(Fn fn) {
+template <class Fn> void CSingleAnim::Shifted(Fn fn, bool drawing) {
     CCreatureVars* set = GetAnimSet();
     CreatureFrame* f = const_cast<CreatureFrame*>(CurrentFrame(set, *this));
     if (!f) {
@@ -104,21 +104,30 @@ template <class Fn> void CSingleAnim::Shifted(Fn fn) {
     }
     const CreatureFrame keep = *f;
     const uint8_t k = Kind();
-    if (height) {
-        f->dy = static_cast<int16_t>(f->dy - height);
-        // A raised effect's shadow lies below it: the rectangle reaches down to it.
-        if ((set && set->overlayTexture) || Shadowed(k)) {
+    const int32_t up = height + AnchorOffset(k);
+    f->dy = static_cast<int16_t>(f->dy - up);
+    // A wide effect's strips go up with it: each is linked and drawn where the frame is.
+    auto* parts = const_cast<CreaturePartList*>(CurrentParts(set, *this));
+    if (parts)
+        for (CreatureFrame& p : parts->parts)
+            p.dy = static_cast<int16_t>(p.dy - up);
+    // A raised effect's shadow lies below it and aside: its cells and rectangle reach out to
+    // the shadow, while the effect itself is drawn only raised.
+    if (!drawing) {
+        if (height && ((set && set->overlayTexture) || Shadowed(k))) {
             f->h = static_cast<uint16_t>(f->h + height);
             f->dx = static_cast<int16_t>(f->dx + height / 5);
         }
-    }
-    f->dy = static_cast<int16_t>(f->dy - AnchorOffset(k));
-    if (k == 36) {
-        f->h = static_cast<uint16_t>(f->h + 48);
-        f->dx = static_cast<int16_t>(f->dx + 2 * phase / 5);
+        if (k == 36) {
+            f->h = static_cast<uint16_t>(f->h + 48);
+            f->dx = static_cast<int16_t>(f->dx + 2 * phase / 5);
+        }
     }
     fn();
     *f = keep;
+    if (parts)
+        for (CreatureFrame& p : parts->parts)
+            p.dy = static_cast<int16_t>(p.dy + up);
 }
 
 void CSingleAnim::Invalidate() {
@@ -308,12 +317,14 @@ void CSingleAnim::DrawInCell(uint8_t linkSlot) {
                                             : 0xFFFFFFFFu;
         const uint32_t previous = ryn_SetConstantColor(colour);
         const uint32_t mode = (k & 16) ? ryn_SetBlendMode(RYN_BLEND_ADD) : 0;
-        Shifted([&] {
-            if (set && set->partsFlag && !(k & 64))
-                DrawCreaturePart(set, *this, linkSlot);
-            else
-                DrawCreatureFrame(set, *this);
-        });
+        Shifted(
+            [&] {
+                if (set && set->partsFlag && !(k & 64))
+                    DrawCreaturePart(set, *this, linkSlot);
+                else
+                    DrawCreatureFrame(set, *this);
+            },
+            true);
         if (k & 16) ryn_SetBlendMode(mode);
         ryn_SetConstantColor(previous);
     }

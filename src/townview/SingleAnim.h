@@ -47,8 +47,9 @@ public:
     static std::vector<uint8_t> s_kinds;
 
 private:
-    // Runs fn with the current frame shifted for the kind (height, anchor offsets).
-    template <class Fn> void Shifted(Fn fn);
+    // Runs fn with the current frame shifted for the kind (height, anchor offsets); for
+    // drawing only raised, for cells and rectangles also reaching out to the shadow.
+    template <class Fn> void Shifted(Fn fn, bool drawing = false);
     // The town guard pouring this pitch (kinds 40..42), or none.
     CSoldierCreature* PouringGuard();
     void Link(bool link);

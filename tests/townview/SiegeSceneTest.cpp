@@ -103,6 +103,20 @@ protected:
         return out;
     }
 
+    // A shooter aiming at a target lets fly at once: held once at its release frame, then off.
+    void Fire(CShooter& shooter, uint32_t target, uint8_t kind, int32_t tx, int32_t ty) {
+        shooter.target = target;
+        shooter.targetKind = kind;
+        shooter.targetX = static_cast<int16_t>(tx), shooter.targetY = static_cast<int16_t>(ty);
+        CCreatureVars* set = shooter.GetAnimSet();
+        const uint32_t release = set->classBlock[1], held = set->classBlock[3];
+        set->classBlock[3] = 1;
+        shooter.countdown = 0;
+        shooter.OnFrameEvent(static_cast<uint8_t>(release + 1));
+        shooter.OnFrameEvent(static_cast<uint8_t>(release + 1));
+        set->classBlock[3] = held;
+    }
+
     // A soldier spawned at a scene pixel.
     CSoldierCreature* Spawn(int type, uint32_t parameter, int32_t x, int32_t y, uint8_t dir = 96) {
         return dynamic_cast<CSoldierCreature*>(view->SpawnCreature(x << 16, y << 16, type, parameter, dir));
@@ -291,6 +305,36 @@ TEST_F(SiegeSceneTest, ARangedGuardTakesTargetsByTheirDistance) {
     guard->target = 0;
     guard->ChooseTarget(true);
     EXPECT_NE(guard->target, HandleOf(enemy));
+
+    // Of the other side's shooters the nearest is taken, whatever it carries; a swordsman only
+    // when no shooter is left. So for the guard and for a besieger.
+    CSiegeScene& scene = view->Siege();
+    for (uint8_t k = 0; k < 4; ++k) {
+        for (CSoldierCreature* f : scene.ArmyList(k))
+            f->dying = 1;
+        for (CSoldierCreature* f : scene.GuardList(k))
+            if (f != guard) f->dying = 1;
+    }
+    CSoldierCreature* besieger = Spawn(9, 0, x, y + 200);
+    ASSERT_NE(besieger, nullptr);
+    ASSERT_TRUE(besieger->IsBesieger());
+    struct Side {
+        CSoldierCreature* chooser;
+        uint32_t key;
+    };
+    for (const Side& side : {Side{guard, 0u}, Side{besieger, 0x10000u}}) {
+        const int32_t cx = side.chooser->IntX(), cy = side.chooser->IntY();
+        CSoldierCreature* far = Spawn(9, side.key, cx + 120, cy);
+        CSoldierCreature* near = Spawn(11, side.key, cx - 60, cy);
+        CSoldierCreature* swordsman = Spawn(8, side.key | 0x20000u, cx + 20, cy);
+        ASSERT_TRUE(far && near && swordsman);
+        side.chooser->target = 0;
+        EXPECT_NE(side.chooser->ChooseTarget(false), 0);
+        EXPECT_EQ(side.chooser->target, HandleOf(near)) << (side.key ? "besieger" : "guard");
+        EXPECT_EQ(side.chooser->targetKind & 127, UNIT_MUSKETEER);
+        for (CSoldierCreature* f : {far, near, swordsman})
+            view->Creatures().Remove(static_cast<uint16_t>(f->index));
+    }
 }
 
 TEST_F(SiegeSceneTest, MovesLastByTheirLengthAndTheDeadFadeAway) {
@@ -566,6 +610,44 @@ TEST_F(SiegeSceneTest, AGuardInsideATakenTownBacksAwayFromTheArmyAndStaysInside)
     }
 }
 
+TEST_F(SiegeSceneTest, AGuardsSwordsmanBackingAwayInsideATakenTownNeverStepsOntoTheGate) {
+    CFuerst& s = PrepareSiege(1);
+    s.gateOpen = 1;
+    s.decided = 1;
+    // A street cell inside the town right beside a gate cell that is inside too.
+    int32_t nc = -1, nr = -1, gc = -1, gr = -1;
+    uint8_t towards = 0;
+    for (int32_t r = 2; r < view->GetRows() - 2 && nc < 0; ++r)
+        for (int32_t c = 2; c < view->GetCols() - 2 && nc < 0; ++c) {
+            int32_t px, py;
+            view->TileToScreen(c, r, px, py);
+            if (view->UpperKind(c, r) != 47 || !view->IsWalkableMark(c, r) || IsWalkableForSoldier(px, py))
+                continue;
+            for (uint32_t d = 0; d < 256 && nc < 0; d += 64) {
+                int32_t sc = c, sr = r;
+                view->StepTile(sc, sr, static_cast<uint8_t>(d + 128));
+                if (view->GroundKind(sc, sr) == 16 && view->UpperKind(sc, sr) == 0 &&
+                    view->IsWalkableMark(sc, sr))
+                    nc = sc, nr = sr, gc = c, gr = r, towards = static_cast<uint8_t>(d);
+            }
+        }
+    if (nc < 0) GTEST_SKIP() << "no gate cell inside the town beside a street";
+    s.BuildDistanceMap(uint16_t(nc), uint16_t(nr), false);
+    ASSERT_LT(s.GetDistance(uint16_t(gc), uint16_t(gr)), 32767) << "the gate cell is on the army's map";
+    // The army stands beyond him on the side away from the gate: he backs away towards it.
+    int32_t x, y;
+    view->TileToScreen(nc, nr, x, y);
+    for (CSoldierCreature* f : view->Siege().ArmyList(0))
+        f->dying = 1;
+    const int32_t ex = x - SiegeSin(towards) * 60 / 65536, ey = y + SiegeCos(towards) * 40 / 65536;
+    CSoldierCreature* enemy = Spawn(8, 0x20000, ex, ey);
+    auto* guard = dynamic_cast<CSchwertkaempfer*>(Spawn(8, 0x10000, x, y, towards));
+    ASSERT_TRUE(enemy && guard);
+    ASSERT_EQ(static_cast<uint8_t>(FacingTowards(ex - x, ey - y, 414, 414, true) - 128), towards);
+    guard->ChooseTarget(false);
+    EXPECT_FALSE(guard->targetCol == gc && guard->targetRow == gr) << "onto the gate";
+}
+
 TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
     PrepareSiege(1);
     CSiegeScene& scene = view->Siege();
@@ -591,6 +673,21 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
     EXPECT_EQ(post->ClassValue(0), 0u);
     EXPECT_FALSE(post->IsGuard());
     EXPECT_EQ(std::count(scene.ArmyList(0).begin(), scene.ArmyList(0).end(), post), 0);
+    // Walking its post it turns round an eighth at each step of its animation, not each frame.
+    view->Creatures().elapsed = 20;
+    ASSERT_TRUE(post->Update());
+    ASSERT_EQ(post->currentCode, SoldierSeq::Walk);
+    const uint8_t along = post->moveDirection;
+    post->direction = static_cast<uint8_t>(along + 64);
+    post->nextStep = g_FrameClock.frameTime + 1000;
+    for (int i = 0; i < 3; ++i) {
+        g_FrameClock.frameTime += 20;
+        ASSERT_TRUE(post->Update());
+    }
+    EXPECT_EQ(post->direction, static_cast<uint8_t>(along + 64)) << "no step, no turn";
+    g_FrameClock.frameTime = post->nextStep;
+    ASSERT_TRUE(post->Update());
+    EXPECT_EQ(post->direction, static_cast<uint8_t>(along + 32));
 
     // A shooter holds his aim n times at a release frame and lets fly at the next arrival.
     auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0, x, y));
@@ -618,16 +715,7 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
         ASSERT_NE(musket, nullptr);
         musket->direction = facing;
         // It fires at a place: the gate.
-        musket->target = HandleOf(musket);
-        musket->targetKind = 4 + 128;
-        musket->targetX = static_cast<int16_t>(x + 60), musket->targetY = static_cast<int16_t>(y);
-        CCreatureVars* ms = musket->GetAnimSet();
-        const uint32_t at = ms->classBlock[1], held = ms->classBlock[3];
-        ms->classBlock[3] = 1;
-        musket->countdown = 0;
-        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
-        musket->OnFrameEvent(static_cast<uint8_t>(at + 1));
-        ms->classBlock[3] = held;
+        Fire(*musket, HandleOf(musket), 4 + 128, x + 60, y);
         CSingleAnim* smoke = nullptr;
         CCreatureArray& all = view->Creatures();
         for (uint32_t i = 1; i <= all.used; ++i)
@@ -639,6 +727,38 @@ TEST_F(SiegeSceneTest, VariantsByKeyWallPostsAndTheShootersHeldAim) {
         view->Creatures().Remove(static_cast<uint16_t>(smoke->index));
         view->Creatures().Remove(static_cast<uint16_t>(musket->index));
     }
+}
+
+TEST_F(SiegeSceneTest, AShootersShotFellsTheSoldierItLandsOnOnceHisSideLostAUnit) {
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    int32_t x, y;
+    StreetPixel(x, y);
+    // A besieger standing on the middle of his cell, one unit more shown than the army has.
+    CSoldierCreature* victim = Spawn(8, 0x20000, x, y);
+    ASSERT_NE(victim, nullptr);
+    ASSERT_EQ(scene.ArmyList(0).size(), 2u);
+    s.attackers[SIEGE_SWORDSMEN] = UnitValue(1);
+    for (CSoldierCreature* f : scene.ArmyList(0))
+        if (f != victim) f->dying = 1;
+    // A guard's archer lets fly at him.
+    auto* archer = dynamic_cast<CShooter*>(Spawn(9, 0x10000, x - 90, y));
+    ASSERT_NE(archer, nullptr);
+    Fire(*archer, HandleOf(victim), UNIT_SWORDSMAN, x, y);
+    const std::vector<CSchuss*> shots = Shots();
+    ASSERT_EQ(shots.size(), 1u);
+    CSchuss* shot = shots[0];
+    EXPECT_EQ(shot->town, 0) << "the shot belongs to the town's siege";
+    bool flying = true;
+    for (int i = 0; i < 500 && flying; ++i) {
+        g_FrameClock.frameTime += 20;
+        view->Creatures().elapsed = 20;
+        flying = shot->Update();
+    }
+    ASSERT_FALSE(flying) << "the shot never landed";
+    EXPECT_TRUE(victim->dying);
+    EXPECT_EQ(s.figuresDying[0], 1u);
+    view->Creatures().Remove(static_cast<uint16_t>(shot->index));
 }
 
 TEST_F(SiegeSceneTest, OnlyAsManyFiguresAreClaimedAsUnitsWereLost) {
@@ -1609,9 +1729,10 @@ TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyThroughTheBrokenGateAsManyAsTheTown
         // The army's swordsmen meet them in the gate: the file waits while one of the fight stands
         // on the gate's cell, and never brings more than the town has.
         EXPECT_LE(seen.size(), 4u) << "more swordsmen than the town has";
-        if (seen.size() < 4u)
+        if (seen.size() < 4u) {
             EXPECT_TRUE(s.CellAtLeast(static_cast<int16_t>(ac), static_cast<int16_t>(ar), 1))
                 << "the file waits with the gate's cell free";
+        }
     }
 }
 

@@ -1403,13 +1403,23 @@ TEST_F(TownLifeTest, PlagueRatsStayOutOfSightWhileThePlagueLastsAndAnimalsPrintT
     const uint32_t flags = town.flags;
     for (bool plague : {true, false}) {
         town.flags = plague ? (flags | kCrisisPlague) : (flags & ~kCrisisPlague);
+        const int32_t counted = view->CountRats();
         CCreature* rat = view->SpawnCreature(rx << 16, ry << 16, 26, 0, 96);
         ASSERT_NE(rat, nullptr);
+        EXPECT_EQ(view->CountRats(), counted + 1) << "a rat counts itself in";
         view->Creatures().elapsed = 1;
         EXPECT_EQ(rat->Update(), plague)
             << (plague ? "in the plague it stays" : "without it, gone out of sight");
         view->OnCreatureFinished(rat);
+        EXPECT_EQ(view->CountRats(), counted) << "and is counted off when gone";
     }
+    // While the plague lasts, the streets' upkeep brings a rat for one that left.
+    town.flags = flags | kCrisisPlague;
+    ASSERT_GT(TownPopulation::RatTarget(town.population, town.flags), view->CountRats());
+    const int32_t rats = view->CountRats();
+    g_FrameClock.frameTotal += kPopulationStepMs;
+    view->PopulationStep();
+    EXPECT_EQ(view->CountRats(), rats + 1);
     town.flags = flags;
 
     // A town animal walking through the snow in sight leaves prints at the phases of its record.
@@ -1485,6 +1495,115 @@ TEST_F(TownLifeTest, ASplashRingsTheWaterAndHarbourIceMeltsWithTheThaw) {
         EXPECT_EQ(ice->fadeDelay, 0u);
     }
     town.flags = flags;
+}
+
+TEST_F(TownLifeTest, EffectsAreDrawnRaisedOverTheirShadowsKeepTheirAnchorAndStepWithTheWind) {
+    const std::set<uint8_t> kinds(CSingleAnim::s_kinds.begin(), CSingleAnim::s_kinds.end());
+    ASSERT_TRUE(kinds.count(34)) << "the musket's smoke";
+    ASSERT_TRUE(kinds.count(80)) << "the waves";
+    ASSERT_TRUE(kinds.count(17));
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 14, x, y);
+    // The box of what a drawing changed on a plain background.
+    auto drawn = [&](auto draw) {
+        const uint32_t ground = 0xFF6080A0;
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, 800, 600);
+        ryn_ClearBuffer(RYN_CLEAR_COLOUR, ground, 1.0f);
+        draw();
+        RECT box{800, 600, 0, 0};
+        RynLockInfo info{};
+        if (ryn_LockTexture(RYN_BACK_BUFFER, &info) && info.pixels) {
+            for (int32_t r = 0; r < 600; ++r)
+                for (int32_t c = 0; c < 800; ++c)
+                    if ((info.pixels[size_t(r) * size_t(info.pitch / 4) + size_t(c)] & 0xFFFFFF) !=
+                        (ground & 0xFFFFFF))
+                        box = RECT{std::min<int32_t>(box.left, c), std::min<int32_t>(box.top, r),
+                                   std::max<int32_t>(box.right, c + 1), std::max<int32_t>(box.bottom, r + 1)};
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+        }
+        return box;
+    };
+    auto within = [](const RECT& inner, const RECT& outer) {
+        return inner.left < inner.right && inner.left >= outer.left && inner.right <= outer.right &&
+               inner.top >= outer.top && inner.bottom <= outer.bottom;
+    };
+
+    // Smoke 40 pixels up is drawn as its frame, only raised; its shadow lies on the ground under
+    // it, thrown aside by a fifth of the height.
+    auto* smoke = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 40u << 16 | 34u, 0));
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->Kind(), 34);
+    EXPECT_EQ(smoke->height, 40);
+    const CreatureFrame f = *CurrentFrame(smoke->GetAnimSet(), *smoke);
+    const int32_t fx = x + view->FigureOffsetX() + f.dx, fy = y + view->FigureOffsetY() + f.dy;
+    ASSERT_TRUE(fx > 20 && fx + f.w < 780 && fy > 60 && fy + f.h < 580);
+    const RECT raised = drawn([&] { smoke->DrawInCell(0); });
+    EXPECT_TRUE(within(raised, RECT{fx, fy - 40, fx + f.w, fy - 40 + f.h}))
+        << raised.left << "," << raised.top << " - " << raised.right << "," << raised.bottom;
+    smoke->overlayPending = 1;
+    const RECT shadow = drawn([&] { smoke->DrawOverlayInCell(0); });
+    EXPECT_TRUE(within(shadow, RECT{fx + 8, fy, fx + 8 + f.w, fy + f.h}))
+        << shadow.left << "," << shadow.top << " - " << shadow.right << "," << shadow.bottom;
+    view->Creatures().Remove(static_cast<uint16_t>(smoke->index));
+
+    // A kind-17 effect stands 48 pixels below the point it was given, so that it is sorted in
+    // front, and is drawn at that point.
+    auto* front = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 17, 0));
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->Kind(), 17);
+    EXPECT_EQ(front->IntY(), y + 48);
+    const CreatureFrame g = *CurrentFrame(front->GetAnimSet(), *front);
+    const int32_t gx = x + view->FigureOffsetX() + g.dx, gy = y + view->FigureOffsetY() + g.dy;
+    const RECT placed = drawn([&] { front->DrawInCell(0); });
+    EXPECT_TRUE(within(placed, RECT{gx, gy, gx + g.w, gy + g.h}))
+        << placed.left << "," << placed.top << " - " << placed.right << "," << placed.bottom;
+    view->Creatures().Remove(static_cast<uint16_t>(front->index));
+    // So too a tower blown up (kind 48), drawn and linked strip by strip.
+    auto* blast = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, (y + 40) << 16, 18, 48, 0));
+    ASSERT_NE(blast, nullptr);
+    ASSERT_EQ(blast->Kind(), 48);
+    const CreaturePartList* strips = CurrentParts(blast->GetAnimSet(), *blast);
+    // On to where the blast is widest.
+    for (int i = 0; i < 10 && strips && strips->parts.size() < 3; ++i) {
+        g_FrameClock.frameTime = blast->nextStep;
+        view->Creatures().elapsed = 1;
+        ASSERT_TRUE(blast->Update());
+        strips = CurrentParts(blast->GetAnimSet(), *blast);
+    }
+    ASSERT_TRUE(strips && strips->parts.size() > 1) << "a wide effect in strips";
+    const CreatureFrame b = *CurrentFrame(blast->GetAnimSet(), *blast);
+    const int32_t bx = x + view->FigureOffsetX() + b.dx, by = y + 40 + view->FigureOffsetY() + b.dy;
+    const RECT blown = drawn([&] {
+        for (size_t k = 0; k < strips->parts.size(); ++k)
+            blast->DrawInCell(static_cast<uint8_t>(k));
+    });
+    EXPECT_TRUE(within(blown, RECT{bx, by, bx + b.w, by + b.h}))
+        << blown.left << "," << blown.top << " - " << blown.right << "," << blown.bottom;
+    // Each strip stands in the cell under its own foot, where it is drawn.
+    for (size_t k = 0; k < strips->parts.size(); ++k) {
+        const CreatureFrame& p = strips->parts[k];
+        int32_t c, r;
+        view->ScreenToTile(x + p.dx + p.w / 2, y + 40 + p.dy + p.h, c, r);
+        EXPECT_EQ(blast->chainedIn[k], r * view->GetCols() + c) << "strip " << k;
+    }
+    view->Creatures().Remove(static_cast<uint16_t>(blast->index));
+
+    // Waves roll the faster the stronger the wind: each step's wait shrinks by 9 / (wind + 8).
+    const uint8_t windFrom = FigureWindDirection(), windStrength = FigureWindStrength();
+    for (uint8_t wind : {0, 10}) {
+        SetFigureWind(0, wind);
+        auto* wave = dynamic_cast<CSingleAnim*>(view->SpawnCreature(x << 16, y << 16, 18, 80, 32));
+        ASSERT_NE(wave, nullptr);
+        ASSERT_EQ(wave->Kind(), 80);
+        const uint32_t period = wave->GetAnimSet()->period;
+        g_FrameClock.frameTime = wave->nextStep;
+        view->Creatures().elapsed = 1;
+        ASSERT_TRUE(wave->Update());
+        EXPECT_EQ(wave->nextStep - g_FrameClock.frameTime, period * 9 / (wind + 8u)) << "wind " << int(wind);
+        view->Creatures().Remove(static_cast<uint16_t>(wave->index));
+    }
+    SetFigureWind(windFrom, windStrength);
 }
 
 } // namespace

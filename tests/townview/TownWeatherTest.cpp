@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
 #include "townview/SchneeFlocke.h"
+#include "townview/Stadttier.h"
 #include "townview/TownAtmosphere.h"
 
 namespace {
@@ -287,9 +289,17 @@ TEST_F(TownWeatherTest, TownAnimalsStayInsideTheWallsForestAnimalsOutsideAndThey
     ASSERT_EQ(town.size(), 10u);
     EXPECT_EQ(town[4]->GetType(), 17);
     EXPECT_TRUE(inside(town[4]));
-    view->OnCreatureFinished(forest[0]);
-    ASSERT_EQ(forest.size(), 20u);
-    EXPECT_FALSE(inside(forest[0]));
+    // A forest animal comes back as the same beast, whichever it was.
+    std::set<uint8_t> beasts;
+    for (size_t i = 0; i < forest.size(); ++i) {
+        const uint8_t variant = static_cast<CAnimal*>(forest[i])->variant;
+        beasts.insert(variant);
+        view->OnCreatureFinished(forest[i]);
+        ASSERT_EQ(forest.size(), 20u);
+        EXPECT_FALSE(inside(forest[i]));
+        EXPECT_EQ(static_cast<CAnimal*>(forest[i])->variant, variant) << i;
+    }
+    EXPECT_GT(beasts.size(), 1u) << "the forest has more than one kind of beast";
     // Switched off, birds and animals leave the scene; switched on they come back.
     uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 0, 1};
     view->ApplyOptions(details);
