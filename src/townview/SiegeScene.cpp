@@ -671,7 +671,7 @@ void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) 
     const bool assault = a.assaultCol != SIEGE_NO_CELL;
     const uint32_t swordParam = m_town | 0x20000u;
     int placedLadders = 0;
-    if (a.marchTimer == 0 && !a.gateOpen && assault && a.retreatTimer == 0 && a.attackTimer == 0) {
+    if (a.marchTimer == 0 && !a.gateOpen && assault) {
         int32_t c, r;
         if (ViewCell(a.gateCellACol, a.gateCellARow, c, r))
             if (CSoldierCreature* s = SpawnSoldier(c, r, kSiegeLadderType, m_town + 256u, a.gateDirection))
@@ -701,7 +701,7 @@ void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) 
                 tryPlace(kSoldierTypes[k], k == 0 ? swordParam : m_town + 0u, k == 0);
             }
         }
-        if (placedLadders < 2 && assault && a.retreatTimer == 0 && a.attackTimer == 0) {
+        if (placedLadders < 2 && assault) {
             if (CSoldierCreature* s = tryPlace(kSiegeLadderType, m_town + 128u * placedLadders, false)) {
                 ladders[placedLadders] = HandleOf(s);
                 ++placedLadders;
@@ -766,8 +766,9 @@ void CSiegeScene::SpawnGateGuards() {
                       file ? a.outsideGateBRow : a.outsideGateARow, col, row))
             continue;
         uint8_t heading = file == 0 ? (gate56 ? 224 : 32) : (gate56 ? 96 : 160);
-        int n = (c + file) / 2;
-        for (int step = 0; step < 3 + 2 * n && n > 0; ++step) {
+        // Three steps out of the gate, then one guard a step.
+        const int n = (c + file) / 2;
+        for (int step = 0, placed = 0; placed < n && step < 255; ++step) {
             if (!IsBuildingKindAhead(col, row, heading)) {
                 if (IsBuildingKindAhead(col, row, static_cast<uint8_t>(heading + 64)))
                     heading = static_cast<uint8_t>(heading + 64);
@@ -777,7 +778,8 @@ void CSiegeScene::SpawnGateGuards() {
                     break;
             }
             m_view.StepTile(col, row, heading);
-            if (step < 3 || (step - 3) % 2) continue;
+            if (step < 2) continue;
+            ++placed;
             int32_t left = missing[1] + missing[2] + missing[3];
             if (left <= 0) break;
             int32_t rnd = ViewRandom().Next() % left;
@@ -786,7 +788,7 @@ void CSiegeScene::SpawnGateGuards() {
                 rnd -= missing[1];
                 k = rnd < missing[2] ? 2 : 3;
             }
-            if (SpawnSoldier(col, row, kSoldierTypes[k], m_town | 0x10080u, heading)) --missing[k], --n;
+            if (SpawnSoldier(col, row, kSoldierTypes[k], m_town | 0x10080u, heading)) --missing[k];
         }
     }
 }

@@ -482,6 +482,56 @@ TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
     EXPECT_EQ(ladder->assigned, HandleOf(fresh));
 }
 
+// A raised ladder is held at once, looking for a climber then; a fight at the top goes on or
+// ends at once, by how the wall's head stands.
+TEST_F(SiegeSceneTest, TheLadderHoldsAsSoonAsItIsRaisedAndTheFightAtTheTopGoesOnOrEndsAtOnce) {
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* head = Spawn(9, 0x10000, x + 60, y);
+    ASSERT_NE(head, nullptr);
+    scene.lineHead[1] = HandleOf(head);
+    head->placeInLine = 0;
+    ASSERT_FALSE(scene.ArmyList(0).empty());
+    auto* sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 0, x, y));
+    ASSERT_TRUE(sword && ladder);
+    CTown& t = g_World.towns[0];
+    using namespace SoldierSeq;
+    struct Case {
+        const char* what;
+        uint8_t ended;
+        bool gateOpen, inside;
+        uint32_t guardArchers; // the town's archer units: none left lets the climber kill the head
+        uint8_t next;
+        bool headDies, climberFound;
+    };
+    const Case cases[] = {
+        {"raised: held, a climber found at once", Raise, false, false, 5, Hold, false, true},
+        {"raised as the gate fell, the army inside: given up", Raise, true, true, 5, GiveUp, false, false},
+        {"the head stands the blow: the fight goes on", Strike, false, false, 5, Strike, false, false},
+        {"the head falls: the climber waits", Strike, false, false, 0, WaitFight, true, false},
+        {"the gate fell meanwhile: the climber goes over the top", Strike, true, false, 5, LeaveTop, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.gateOpen = c.gateOpen;
+        s.decided = c.inside;
+        t.guardUnits[1] = static_cast<uint8_t>(c.guardArchers);
+        head->dying = 0;
+        scene.GuardDead(1) = 0;
+        ladder->assigned = 0;
+        sword->ladder = 0;
+        ladder->climber = c.ended == Strike ? HandleOf(sword) : 0;
+        ladder->currentCode = c.ended;
+        EXPECT_EQ(ladder->ChooseNextSequence(ladder->GetAnimSet()), c.next);
+        EXPECT_EQ(head->dying != 0, c.headDies);
+        EXPECT_EQ(ladder->assigned == HandleOf(sword), c.climberFound);
+    }
+}
+
 TEST_F(SiegeSceneTest, PitchPouredOnALadderKnocksItOverOnlyWhenTheArmyLostASwordsman) {
     CFuerst& s = PrepareSiege(3);
     CSiegeScene& scene = view->Siege();
@@ -956,6 +1006,14 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
     };
     const size_t filed = checkOrder("entered");
     EXPECT_GT(filed, 0u) << "guards filed out of the gate";
+    // Each file walks three steps out of the gate, then leaves a guard on every step: half of
+    // the eight the town has each.
+    const auto entered = files();
+    for (int l = 0; l < 2; ++l) {
+        EXPECT_EQ(entered[l].size(), 4u) << "file " << l;
+        for (size_t i = 1; i < entered[l].size(); ++i)
+            EXPECT_EQ(entered[l][i]->placeInLine, entered[l][i - 1]->placeInLine + 1) << "file " << l;
+    }
     // More come out as the first walk on, never two into the gate cell at once.
     Frames(400);
     const size_t later = checkOrder("after a while");
@@ -1061,6 +1119,31 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     aimed->x = ex, aimed->y = ey;
 }
 
+// An engine leaving the scene gives its place in the army's line to the last one, and the
+// guns' aim follows that engine there: the engine aimed at stays aimed at.
+TEST_F(SiegeSceneTest, TheGunsKeepTheirEngineWhenAnotherLeavesTheScene) {
+    CFuerst& s = PrepareSiege(1);
+    s.attackers[SIEGE_ENGINES] = UnitValue(3);
+    s.ramHealth = s.gateHealth = 65536;
+    CSiegeScene& scene = view->Siege();
+    scene.Leave(true);
+    notices.SiegeEntersView(0);
+    ASSERT_TRUE(scene.IsShown());
+    const auto& engines = scene.Engines().Trebuchets();
+    for (int i = 0; i < 6000 && engines.size() < 3; ++i)
+        Frames(1, 50);
+    ASSERT_EQ(engines.size(), 3u) << "the army's road brings its three engines";
+    s.nearestEngine = 2;
+    CSiegeEngine* aimed = scene.CurrentEngine();
+    ASSERT_EQ(aimed, engines[2]);
+    CCreature* other = engines[0];
+    view->Creatures().Remove(static_cast<uint16_t>(other->index));
+    EXPECT_EQ(engines[0], aimed) << "the last engine takes the free place";
+    EXPECT_EQ(scene.CurrentEngine(), aimed);
+    Frames(1);
+    EXPECT_EQ(scene.CurrentEngine(), aimed) << "kept while it stands";
+}
+
 TEST_F(SiegeSceneTest, AGuardsSwordsmanWithNoSoldierLeftStrikesTheEnginesWhichBreakOnlyAsTheArmyLosesThem) {
     CFuerst& s = PrepareSiege(1);
     s.attackers[SIEGE_ENGINES] = UnitValue(2);
@@ -1156,6 +1239,28 @@ TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASe
     EXPECT_EQ(scene.ArmyList(1).size(), 2u);
 }
 
+// A view coming to the final battle places the ladder soldiers among the army as in the siege:
+// they came with it, and the storm is theirs too.
+TEST_F(SiegeSceneTest, AViewComingToTheFinalBattleShowsTheLadderSoldiersAmongTheArmy) {
+    CFuerst& s = PrepareSiege(4);
+    CSiegeScene& scene = view->Siege();
+    s.gateOpen = 1;
+    s.attackDuration = 1000;
+    for (uint16_t timer : {900, 600}) {
+        SCOPED_TRACE(timer);
+        s.attackTimer = timer;
+        scene.Leave(true);
+        notices.SiegeEntersView(0);
+        ASSERT_TRUE(scene.IsShown());
+        for (uint32_t h : scene.ladders) {
+            CSoldierCreature* l = SoldierOf(h);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(l->GetUnitKind(), UNIT_LADDER);
+        }
+        EXPECT_NE(scene.ladders[0], scene.ladders[1]);
+    }
+}
+
 TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyAtTheAssaultPointWhileTheGateStandsOpen) {
     g_World.towns[0].guardUnits[0] = 4;
     CFuerst& s = PrepareSiege(1);
@@ -1215,6 +1320,49 @@ TEST_F(SiegeSceneTest, AGuardOnTheWallStaysOnlyBesideAFinishedPieceOfIt) {
     }
     for (uint32_t i : near)
         t.buildings[i].work = 0;
+}
+
+// A wall guard sent further back along its line waits for the guard behind: one whose row would
+// let them meet is moved back first, and one right behind blocks the way whatever its row.
+TEST_F(SiegeSceneTest, AWallGuardSentBackWaitsForTheGuardBehindIt) {
+    PrepareSiege(1);
+    // A cell of the wall with wall ahead of it.
+    int32_t wc = -1, wr = -1;
+    uint8_t along = 0;
+    for (int32_t r = 0; r < view->GetRows() && wc < 0; ++r)
+        for (int32_t c = 0; c < view->GetCols() && wc < 0; ++c)
+            for (uint32_t d = 0; d < 256 && wc < 0; d += 32)
+                if (IsBuildingKindAhead(c, r, static_cast<uint8_t>(d))) wc = c, wr = r, along = uint8_t(d);
+    if (wc < 0) GTEST_SKIP() << "the fixture town has no wall";
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* guard = Spawn(9, 0x10000, x, y);
+    CSoldierCreature* behind = Spawn(9, 0x10000, x + 34, y);
+    ASSERT_TRUE(guard && behind);
+    struct Case {
+        const char* what;
+        uint8_t behindPlace, behindRow;
+        bool steps;
+        uint8_t behindRowAfter;
+    };
+    const Case cases[] = {
+        {"right behind, bound further back still", 2, 4, false, 4},
+        {"right behind, its row too near", 2, 2, false, 3},
+        {"further back, its row too near", 3, 1, false, 3},
+        {"further back and bound further still", 3, 4, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        guard->onWall = behind->onWall = 1;
+        guard->targetCol = wc, guard->targetRow = wr;
+        guard->moveDirection = guard->lineDirection = along;
+        guard->placeInLine = 1, guard->row = 3;
+        guard->nextInLine = HandleOf(behind);
+        behind->nextInLine = 0;
+        behind->placeInLine = c.behindPlace, behind->row = c.behindRow;
+        EXPECT_EQ(guard->StepInLine(guard->GetAnimSet(), kCellWalker, 0), c.steps);
+        EXPECT_EQ(behind->row, c.behindRowAfter);
+    }
 }
 
 TEST_F(SiegeSceneTest, ThePitchReachingTheLadderKnocksItOverAndItsEndFreesTheGuard) {
