@@ -696,7 +696,7 @@ void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) 
             return s;
         };
         for (uint8_t k = 0; k < 4; ++k) {
-            const uint32_t want = std::min<uint32_t>(Units(a.attackers[k]), kSiegeMaxShown);
+            const uint32_t want = std::min<uint32_t>(Units(a.attackers[k]), kArmyFiguresAtMost[k]);
             if (withSoldiers && m_armyUnits[k].size() < want) {
                 tryPlace(kSoldierTypes[k], k == 0 ? swordParam : m_town + 0u, k == 0);
             }
@@ -733,7 +733,7 @@ void CSiegeScene::PlaceTownDefenders(int32_t col, int32_t row) {
     CFuerst& a = *m_army;
     if (a.attackTimer != 0) return;
     if (a.retreatTimer != 0 && g_World.tick < g_World.princeRelations[m_town].lastPlunderTick + 7040) return;
-    const uint32_t want = std::min<uint32_t>(GuardStrength(0), kSiegeMaxShown);
+    const uint32_t want = std::min<uint32_t>(GuardStrength(0), kGuardFiguresAtMost);
     int32_t c = col, r = row, size = 0, steps = 0;
     uint32_t dir = 0;
     for (int guard = 0; guard < 100000 && m_guardUnits[0].size() < want; ++guard) {
@@ -752,7 +752,7 @@ void CSiegeScene::SpawnGateGuards() {
     int32_t missing[4] = {};
     int32_t c = 0;
     for (uint8_t k = 1; k <= 3; ++k) {
-        missing[k] = std::max<int32_t>(0, std::min<int32_t>(GuardStrength(k), kSiegeMaxShown) -
+        missing[k] = std::max<int32_t>(0, std::min<int32_t>(GuardStrength(k), kGuardFiguresAtMost) -
                                               static_cast<int32_t>(m_guardUnits[k].size()));
         c += missing[k];
     }
@@ -962,7 +962,7 @@ void CSiegeScene::StepGateGuards() {
     CFuerst& a = *m_army;
     for (uint8_t k = 1; k <= 3; ++k)
         for (int file = 0; file < 2; ++file) {
-            if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kSiegeMaxShown)) break;
+            if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kGuardFiguresAtMost)) break;
             int32_t c, r;
             if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol,
                           file ? a.outsideGateBRow : a.outsideGateARow, c, r))
@@ -1143,7 +1143,7 @@ void CSiegeScene::SpawnReinforcements() {
     if (static_cast<int32_t>(now - a.nextSpawnMs) < 0) return;
     a.nextSpawnMs = now + 1000;
     for (uint8_t k = 0; k < 4; ++k)
-        if (m_armyUnits[k].size() < std::min<uint32_t>(ArmyStrength(k), kSiegeMaxShown)) {
+        if (m_armyUnits[k].size() < std::min<uint32_t>(ArmyStrength(k), kArmyFiguresAtMost[k])) {
             SpawnSoldier(c, r, kSoldierTypes[k], k == 0 ? (m_town | 0x20000u) : m_town,
                          static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
             return;
@@ -1158,7 +1158,7 @@ void CSiegeScene::SallyFromGate() {
     int32_t c, r;
     if (!ViewCell(a.assaultCol, a.assaultRow, c, r)) return;
     if (ArmyStrength(0) > 0 && a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) return;
-    if (m_guardUnits[0].size() >= std::min<uint32_t>(GuardStrength(0), kSiegeMaxShown)) return;
+    if (m_guardUnits[0].size() >= std::min<uint32_t>(GuardStrength(0), kGuardFiguresAtMost)) return;
     // One a frame: they file out of the gate.
     SpawnSoldier(c, r, kSiegeSwordsmanType, m_town | 0x10000u, a.gateDirection);
 }
@@ -1207,7 +1207,8 @@ void CSiegeScene::StepLosses() {
             auto& list = side ? m_guardUnits[k] : m_armyUnits[k];
             uint16_t& dead = side ? m_army->defendersDying[k] : m_army->figuresDying[k];
             const uint32_t units = side ? GuardStrength(k) : ArmyStrength(k);
-            const uint32_t shownUnits = std::min<uint32_t>(units, kSiegeMaxShown);
+            const uint32_t shownUnits =
+                std::min<uint32_t>(units, side ? kGuardFiguresAtMost : kArmyFiguresAtMost[k]);
             if (list.size() <= shownUnits + dead) {
                 excessSince[side][k] = 0;
                 continue;

@@ -1261,6 +1261,21 @@ TEST_F(SiegeSceneTest, AViewComingToTheFinalBattleShowsTheLadderSoldiersAmongThe
     }
 }
 
+// The army shows a figure for each unit as far as its lists reach (40 swordsmen, 22 archers,
+// 18 crossbowmen, 15 musketeers), the town one for each of its units.
+TEST_F(SiegeSceneTest, EachSideShowsAFigureForEveryUnitAsFarAsItsListsHold) {
+    g_World.towns[0].guardUnits[0] = 30;
+    CFuerst& s = PrepareSiege(45, 30, 10, 3);
+    (void)s;
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    EXPECT_EQ(scene.ArmyList(0).size(), 40u);
+    EXPECT_EQ(scene.ArmyList(1).size(), 22u);
+    EXPECT_EQ(scene.ArmyList(2).size(), 10u);
+    EXPECT_EQ(scene.ArmyList(3).size(), 3u);
+    EXPECT_EQ(scene.GuardList(0).size(), 30u);
+}
+
 TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyAtTheAssaultPointWhileTheGateStandsOpen) {
     g_World.towns[0].guardUnits[0] = 4;
     CFuerst& s = PrepareSiege(1);
