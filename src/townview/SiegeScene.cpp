@@ -905,7 +905,7 @@ void CSiegeScene::RemoveDefenceFire() {
 // The defence under the army's fire smokes once worn to two thirds and burns below a third,
 // the fiercer the less is left of it.
 void CSiegeScene::DefenceSmokeAndFire() {
-    const CFuerst& a = *m_army;
+    CFuerst& a = *m_army;
     const auto& list = a.GateDefences();
     const CTown& t = g_World.towns[m_town];
     if (a.targetDefence >= list.size() || list[a.targetDefence].entry >= t.buildingCount) {
@@ -919,8 +919,11 @@ void CSiegeScene::DefenceSmokeAndFire() {
     const uint32_t now = g_FrameClock.frameTime;
     if (h < 43691) {
         const uint32_t wait = (h * 1200 >> 16) + 200;
-        if (static_cast<int32_t>(now - m_nextDefenceSmoke) >= 0) {
-            m_nextDefenceSmoke = now + wait;
+        // The army's smoke clock starts afresh (at its far end) when a gun falls: the next one's
+        // smoke then waits its own time.
+        if (now >= a.nextSmokeMs) {
+            a.lastSmokeMs = a.nextSmokeMs;
+            a.nextSmokeMs = now + wait;
             // Up to 10 pixels sideways and 6.47 up or down (in 1/256 pixel).
             const int32_t ox = (static_cast<int32_t>(ViewRandom().Next() % 5120u) - 2560) * 256;
             const int32_t oy = (static_cast<int32_t>(ViewRandom().Next() % 3313u) - 1656) * 256;
@@ -932,8 +935,8 @@ void CSiegeScene::DefenceSmokeAndFire() {
                 smoke->vx = (SiegeSin(d) * strength + 500) / 1000;
                 smoke->vy = (500 - SiegeCos(d) * strength) / 1000;
             }
-        } else if (static_cast<int32_t>(now + wait - m_nextDefenceSmoke) < 0) {
-            m_nextDefenceSmoke = now + wait;
+        } else if (now + wait < a.nextSmokeMs) {
+            a.nextSmokeMs = now + wait;
         }
     }
     if (h >= 21846) {

@@ -204,8 +204,7 @@ private:
     CSiegeEngineScene m_engines{m_view};
     std::array<std::vector<CSoldierCreature*>, 4> m_townGuards;
     uint8_t m_guardTown = 255;
-    // The attacked defence's smoke clock and fire sprite (handle) with its stage.
-    uint32_t m_nextDefenceSmoke = 0;
+    // The attacked defence's fire sprite (handle) with its stage.
     uint32_t m_defenceFire = 0;
     uint8_t m_defenceFireStage = 0;
     uint32_t m_nextGuardStep = 0;

@@ -927,6 +927,17 @@ TEST_F(SiegeSceneTest, TheAttackedGunSmokesWhenWornAndBurnsFiercerTheLessIsLeft)
     s.defenders[SIEGE_ENGINES] = UnitValue(1, 40000);
     Frames(2);
     EXPECT_EQ(effectsNear(kFireKind), 0u);
+    // A gun fell: the army's smoke clock starts afresh, so the next gun's smoke waits its time
+    // ((strength x 1200 >> 16) + 200 ms) before it rises.
+    s.defenders[SIEGE_ENGINES] = UnitValue(1, 32768);
+    s.nextSmokeMs = 0xFFFFFFFFu;
+    s.lastSmokeMs = 0;
+    Frames(1);
+    const uint32_t due = g_FrameClock.frameTime + 800;
+    EXPECT_EQ(s.nextSmokeMs, due);
+    EXPECT_EQ(s.lastSmokeMs, 0u) << "no smoke yet";
+    Frames(20);
+    EXPECT_EQ(s.lastSmokeMs, due);
 }
 
 TEST_F(SiegeSceneTest, TheCampStandsOnTheMapsCampSitesAndTheStormGathersPastTheWall) {
