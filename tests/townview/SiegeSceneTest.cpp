@@ -108,6 +108,41 @@ protected:
         return dynamic_cast<CSoldierCreature*>(view->SpawnCreature(x << 16, y << 16, type, parameter, dir));
     }
 
+    // A ladder soldier (spawned with `parameter`) on a street, the head of the wall line it
+    // faces standing at place 0 beside it, and the army's first swordsman.
+    struct LadderAtTheWall {
+        CSoldierCreature* head = nullptr;
+        CSchwertkaempfer* sword = nullptr;
+        CLeiterSoldat* ladder = nullptr;
+        int32_t x = 0, y = 0;
+    };
+    LadderAtTheWall LadderFacingAWallHead(uint32_t parameter) {
+        CSiegeScene& scene = view->Siege();
+        LadderAtTheWall l;
+        StreetPixel(l.x, l.y);
+        // The head of the wall line the ladder of side 0 faces.
+        l.head = Spawn(9, 0x10000, l.x + 60, l.y);
+        if (l.head) scene.lineHead[1] = HandleOf(l.head), l.head->placeInLine = 0;
+        if (!scene.ArmyList(0).empty()) l.sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
+        l.ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, parameter, l.x, l.y));
+        return l;
+    }
+
+    // The siege shown again with an army of `units` engines, a whole gate and a whole ram, and
+    // run until `come` of the engines have come down the army's road.
+    const std::vector<CCreature*>& EnginesComeUp(CFuerst& s, uint32_t units, size_t come, int frames) {
+        s.attackers[SIEGE_ENGINES] = UnitValue(units);
+        s.ramHealth = s.gateHealth = 65536;
+        CSiegeScene& scene = view->Siege();
+        scene.Leave(true);
+        notices.SiegeEntersView(0);
+        EXPECT_TRUE(scene.IsShown());
+        const auto& engines = scene.Engines().Trebuchets();
+        for (int i = 0; i < frames && engines.size() < come; ++i)
+            Frames(1, 50);
+        return engines;
+    }
+
     // A scene pixel on a plain street cell near the map's middle.
     void StreetPixel(int32_t& x, int32_t& y) {
         for (int32_t r = view->GetRows() / 2; r < view->GetRows(); ++r)
@@ -443,20 +478,12 @@ TEST_F(SiegeSceneTest, AGuardOnTheWallMarksItsOverlayWhereItIsDrawn) {
 
 TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
     CFuerst& s = PrepareSiege(1);
-    CSiegeScene& scene = view->Siege();
-    int32_t x, y;
-    StreetPixel(x, y);
-    // The head of the wall line the ladder of side 0 faces.
-    CSoldierCreature* head = Spawn(9, 0x10000, x + 60, y);
-    ASSERT_NE(head, nullptr);
-    scene.lineHead[1] = HandleOf(head);
-    head->placeInLine = 0;
-    ASSERT_FALSE(scene.ArmyList(0).empty());
-    auto* sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
-    ASSERT_NE(sword, nullptr);
     s.gateDirection = 224;
-    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 256, x, y));
-    ASSERT_NE(ladder, nullptr);
+    const LadderAtTheWall l = LadderFacingAWallHead(256);
+    ASSERT_TRUE(l.head && l.sword && l.ladder);
+    CSchwertkaempfer* sword = l.sword;
+    CLeiterSoldat* ladder = l.ladder;
+    const int32_t x = l.x, y = l.y;
     EXPECT_EQ(ladder->currentCode, SoldierSeq::Hold) << "raised at once";
     EXPECT_EQ(ladder->direction, 224);
     EXPECT_EQ(ladder->assigned, HandleOf(sword));
@@ -487,16 +514,11 @@ TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
 TEST_F(SiegeSceneTest, TheLadderHoldsAsSoonAsItIsRaisedAndTheFightAtTheTopGoesOnOrEndsAtOnce) {
     CFuerst& s = PrepareSiege(1);
     CSiegeScene& scene = view->Siege();
-    int32_t x, y;
-    StreetPixel(x, y);
-    CSoldierCreature* head = Spawn(9, 0x10000, x + 60, y);
-    ASSERT_NE(head, nullptr);
-    scene.lineHead[1] = HandleOf(head);
-    head->placeInLine = 0;
-    ASSERT_FALSE(scene.ArmyList(0).empty());
-    auto* sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
-    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 0, x, y));
-    ASSERT_TRUE(sword && ladder);
+    const LadderAtTheWall l = LadderFacingAWallHead(0);
+    ASSERT_TRUE(l.head && l.sword && l.ladder);
+    CSoldierCreature* head = l.head;
+    CSchwertkaempfer* sword = l.sword;
+    CLeiterSoldat* ladder = l.ladder;
     CTown& t = g_World.towns[0];
     using namespace SoldierSeq;
     struct Case {
@@ -1054,15 +1076,8 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     CFuerst& s = PrepareSiege(1);
     const uint32_t gun = GunBesideGate(s);
     if (gun == UINT32_MAX) GTEST_SKIP() << "no wall piece beside a gate";
-    s.attackers[SIEGE_ENGINES] = UnitValue(2);
-    s.ramHealth = s.gateHealth = 65536;
     CSiegeScene& scene = view->Siege();
-    scene.Leave(true);
-    notices.SiegeEntersView(0);
-    ASSERT_TRUE(scene.IsShown());
-    const auto& engines = scene.Engines().Trebuchets();
-    for (int i = 0; i < 2000 && engines.empty(); ++i)
-        Frames(1, 50);
+    const auto& engines = EnginesComeUp(s, 2, 1, 2000);
     ASSERT_FALSE(engines.empty()) << "the town map has roads for the engines";
     Frames(1);
     // The engine aimed at is the one nearest the assault point (squared, rows by 17/11).
@@ -1134,15 +1149,8 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
 // guns' aim follows that engine there: the engine aimed at stays aimed at.
 TEST_F(SiegeSceneTest, TheGunsKeepTheirEngineWhenAnotherLeavesTheScene) {
     CFuerst& s = PrepareSiege(1);
-    s.attackers[SIEGE_ENGINES] = UnitValue(3);
-    s.ramHealth = s.gateHealth = 65536;
     CSiegeScene& scene = view->Siege();
-    scene.Leave(true);
-    notices.SiegeEntersView(0);
-    ASSERT_TRUE(scene.IsShown());
-    const auto& engines = scene.Engines().Trebuchets();
-    for (int i = 0; i < 6000 && engines.size() < 3; ++i)
-        Frames(1, 50);
+    const auto& engines = EnginesComeUp(s, 3, 3, 6000);
     ASSERT_EQ(engines.size(), 3u) << "the army's road brings its three engines";
     s.nearestEngine = 2;
     CSiegeEngine* aimed = scene.CurrentEngine();
