@@ -81,6 +81,7 @@ void CSiegeEngineScene::Forget(CCreature* figure) {
         *it = m_trebuchets.back();
         m_trebuchets.pop_back();
         if (m_army && m_army->nearestEngine == last) m_army->nearestEngine = static_cast<uint8_t>(place);
+        CountFigures();
     }
     m_gates.erase(std::remove(m_gates.begin(), m_gates.end(), figure), m_gates.end());
     if (figure == m_ram) m_ram = nullptr;
@@ -180,6 +181,13 @@ void CSiegeEngineScene::Step() {
         }
     }
     SpawnEngines();
+    CountFigures();
+}
+
+void CSiegeEngineScene::CountFigures() {
+    if (!m_army) return;
+    m_army->figuresShown[SIEGE_ENGINES] = static_cast<uint16_t>(m_trebuchets.size());
+    m_army->figuresDying[SIEGE_ENGINES] = static_cast<uint16_t>(m_trebuchets.size() - Standing());
 }
 
 bool CSiegeEngineScene::EngineLostByArmy(size_t standing) const {
@@ -199,6 +207,7 @@ bool CSiegeEngineScene::StrikeEngine(CCreature* engine) {
     if (e->destroyed || !EngineLostByArmy(Standing())) return false;
     e->destroyed = 1;
     e->lostByArmy = 1;
+    CountFigures();
     return true;
 }
 
@@ -214,6 +223,7 @@ bool CSiegeEngineScene::ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y) {
         if (e->destroyed || std::abs(e->IntX() - x) + std::abs(e->IntY() - y) * 34 / 22 > 34) continue;
         e->destroyed = 1;
         e->lostByArmy = 1;
+        CountFigures();
         return true;
     }
     return false;

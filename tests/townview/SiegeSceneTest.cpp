@@ -1163,6 +1163,28 @@ TEST_F(SiegeSceneTest, TheGunsKeepTheirEngineWhenAnotherLeavesTheScene) {
     EXPECT_EQ(scene.CurrentEngine(), aimed) << "kept while it stands";
 }
 
+// The army counts its engines in view and the broken ones among them, as it does its soldiers:
+// in the retreat its camp stands while an engine it still shows has not broken.
+TEST_F(SiegeSceneTest, TheArmyCountsItsEnginesInViewAndTheBrokenOnes) {
+    CFuerst& s = PrepareSiege(1);
+    const auto& engines = EnginesComeUp(s, 2, 2, 6000);
+    ASSERT_EQ(engines.size(), 2u);
+    Frames(1);
+    EXPECT_EQ(s.figuresShown[SIEGE_ENGINES], 2u);
+    EXPECT_EQ(s.figuresDying[SIEGE_ENGINES], 0u);
+    // The army loses one: it breaks before the player's eyes and counts as falling.
+    s.attackers[SIEGE_ENGINES] = UnitValue(1);
+    Frames(1);
+    EXPECT_EQ(s.figuresShown[SIEGE_ENGINES], 2u);
+    EXPECT_EQ(s.figuresDying[SIEGE_ENGINES], 1u);
+    // Gone from the view, it is counted no more.
+    for (CCreature* e : std::vector<CCreature*>(engines))
+        if (static_cast<CSiegeEngine*>(e)->destroyed)
+            view->Creatures().Remove(static_cast<uint16_t>(e->index));
+    EXPECT_EQ(s.figuresShown[SIEGE_ENGINES], 1u);
+    EXPECT_EQ(s.figuresDying[SIEGE_ENGINES], 0u);
+}
+
 TEST_F(SiegeSceneTest, AGuardsSwordsmanWithNoSoldierLeftStrikesTheEnginesWhichBreakOnlyAsTheArmyLosesThem) {
     CFuerst& s = PrepareSiege(1);
     s.attackers[SIEGE_ENGINES] = UnitValue(2);
