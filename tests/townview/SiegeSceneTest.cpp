@@ -345,6 +345,17 @@ TEST_F(SiegeSceneTest, MovesLastByTheirLengthAndTheDeadFadeAway) {
     EXPECT_EQ(s->moveDuration, int32_t(240416 / set->speed));
     EXPECT_EQ(s->moveDirection, 64);
 
+    // Standing, a soldier of speed factor 140 shows each phase for 140/128 of the set's period,
+    // four times over: about 4.4 periods.
+    // (in the middle of a move, so that it does not decide)
+    s->moveElapsed = 0, s->moveDuration = 100000;
+    s->StartSequence(set, SoldierSeq::Stand);
+    s->speedFactor = 140;
+    s->nextStep = g_FrameClock.frameTime;
+    s->Update();
+    EXPECT_EQ(s->currentCode, SoldierSeq::Stand);
+    EXPECT_EQ(s->nextStep - g_FrameClock.frameTime, (set->period * 140 + 64) / 128 * 4);
+
     // Dead: the body fades by 16 per millisecond of its own time and is gone when spent.
     s->dying = 1;
     s->StartSequence(set, SoldierSeq::Dead);
