@@ -186,6 +186,8 @@ private:
     bool StartOfRoadClear() const;
     // Whether the army counts fewer engines than stand, went home and broke.
     bool EngineLostByArmy(size_t standing) const;
+    // The army's count of its engines in view and of those broken among them.
+    void CountFigures();
 
     CLightningView& m_view;
     CFuerst* m_army = nullptr;

@@ -73,11 +73,16 @@ void CSiegeEngineScene::Leave(bool removeFigures) {
 
 void CSiegeEngineScene::Forget(CCreature* figure) {
     // An engine broken in the fight while the army still counts it is not brought again.
-    if (std::find(m_trebuchets.begin(), m_trebuchets.end(), figure) != m_trebuchets.end()) {
+    if (auto it = std::find(m_trebuchets.begin(), m_trebuchets.end(), figure); it != m_trebuchets.end()) {
         const auto* e = static_cast<CSiegeEngine*>(figure);
         if (e->destroyed && !e->lostByArmy) ++m_destroyed;
+        // The last engine takes the free place; the guns' aim goes with it.
+        const size_t place = static_cast<size_t>(it - m_trebuchets.begin()), last = m_trebuchets.size() - 1;
+        *it = m_trebuchets.back();
+        m_trebuchets.pop_back();
+        if (m_army && m_army->nearestEngine == last) m_army->nearestEngine = static_cast<uint8_t>(place);
+        CountFigures();
     }
-    m_trebuchets.erase(std::remove(m_trebuchets.begin(), m_trebuchets.end(), figure), m_trebuchets.end());
     m_gates.erase(std::remove(m_gates.begin(), m_gates.end(), figure), m_gates.end());
     if (figure == m_ram) m_ram = nullptr;
 }
@@ -114,8 +119,7 @@ void CSiegeEngineScene::SpawnGates() {
         const int32_t col = b.x + (IsTypeA(b.type) ? 1 : -1) + m_view.GetOriginCol(),
                       row = b.y + m_view.GetOriginRow();
         const bool inside = m_view.IsWalkableMark(col, row);
-        const uint8_t other = inside ? (IsTypeA(b.type) ? 224 : 32) : (IsTypeA(b.type) ? 96 : 160);
-        const uint8_t dir = g == m_army->chosenGate && m_army->gateDirection ? m_army->gateDirection : other;
+        const uint8_t dir = inside ? (IsTypeA(b.type) ? 224 : 32) : (IsTypeA(b.type) ? 96 : 160);
         // The gates are shut in the army's last stretch of the march; earlier they close. The
         // attacked one shows the army's blows as its strength wanes.
         const uint32_t parameter =
@@ -177,6 +181,13 @@ void CSiegeEngineScene::Step() {
         }
     }
     SpawnEngines();
+    CountFigures();
+}
+
+void CSiegeEngineScene::CountFigures() {
+    if (!m_army) return;
+    m_army->figuresShown[SIEGE_ENGINES] = static_cast<uint16_t>(m_trebuchets.size());
+    m_army->figuresDying[SIEGE_ENGINES] = static_cast<uint16_t>(m_trebuchets.size() - Standing());
 }
 
 bool CSiegeEngineScene::EngineLostByArmy(size_t standing) const {
@@ -196,6 +207,7 @@ bool CSiegeEngineScene::StrikeEngine(CCreature* engine) {
     if (e->destroyed || !EngineLostByArmy(Standing())) return false;
     e->destroyed = 1;
     e->lostByArmy = 1;
+    CountFigures();
     return true;
 }
 
@@ -211,6 +223,7 @@ bool CSiegeEngineScene::ClaimNearbyFigure(uint8_t town, int32_t x, int32_t y) {
         if (e->destroyed || std::abs(e->IntX() - x) + std::abs(e->IntY() - y) * 34 / 22 > 34) continue;
         e->destroyed = 1;
         e->lostByArmy = 1;
+        CountFigures();
         return true;
     }
     return false;

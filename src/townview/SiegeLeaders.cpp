@@ -296,6 +296,22 @@ uint8_t CLeiterSoldat::ChooseNextSequence(const CCreatureVars* set) {
     const bool siegeOn = a && !a->gateOpen;
     CSoldierCreature* head = FacingLineHead();
     CSoldierCreature* up = SoldierOf(climber);
+    auto holding = [&] {
+        if (!siegeOn) {
+            LeaveLadder();
+        } else {
+            if (!assigned) FindClimber();
+            QueueSequence(Hold);
+        }
+    };
+    auto waiting = [&] {
+        if (siegeOn && head && !head->dying && head->placeInLine == 0)
+            QueueSequence(Strike);
+        else if (siegeOn && head)
+            QueueSequence(WaitFight);
+        else
+            QueueSequence(LeaveTop);
+    };
     switch (currentCode) {
     case Stand: {
         int32_t c, r, lc = -1, lr = -1;
@@ -318,20 +334,18 @@ uint8_t CLeiterSoldat::ChooseNextSequence(const CCreatureVars* set) {
         break;
     }
     case Raise:
+        // Raised: the ladder is held from here on.
         if (a) {
             int32_t c, r;
             Cell(c, r);
             a->ClearCellBits(static_cast<int16_t>(c), static_cast<int16_t>(r), kCellWalker);
-        }
-        QueueSequence(Hold);
-        break;
-    case Hold:
-        if (!siegeOn) {
-            LeaveLadder();
+            holding();
         } else {
-            if (!assigned) FindClimber();
             QueueSequence(Hold);
         }
+        break;
+    case Hold:
+        holding();
         break;
     case Strike:
         if (head && !head->dying && head->placeInLine == 0 && sc) {
@@ -341,16 +355,12 @@ uint8_t CLeiterSoldat::ChooseNextSequence(const CCreatureVars* set) {
                 ++sc->GuardDead(k);
             }
         }
-        QueueSequence(WaitFight);
+        // The fight at the top goes on, or ends, at once.
+        waiting();
         break;
     case WaitFight:
     case Climb:
-        if (siegeOn && head && !head->dying && head->placeInLine == 0)
-            QueueSequence(Strike);
-        else if (siegeOn && head)
-            QueueSequence(WaitFight);
-        else
-            QueueSequence(LeaveTop);
+        waiting();
         break;
     case Die:
         if (up) {

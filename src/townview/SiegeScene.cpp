@@ -671,7 +671,7 @@ void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) 
     const bool assault = a.assaultCol != SIEGE_NO_CELL;
     const uint32_t swordParam = m_town | 0x20000u;
     int placedLadders = 0;
-    if (a.marchTimer == 0 && !a.gateOpen && assault && a.retreatTimer == 0 && a.attackTimer == 0) {
+    if (a.marchTimer == 0 && !a.gateOpen && assault) {
         int32_t c, r;
         if (ViewCell(a.gateCellACol, a.gateCellARow, c, r))
             if (CSoldierCreature* s = SpawnSoldier(c, r, kSiegeLadderType, m_town + 256u, a.gateDirection))
@@ -696,12 +696,12 @@ void CSiegeScene::PlaceArmyFigures(int32_t col, int32_t row, bool withSoldiers) 
             return s;
         };
         for (uint8_t k = 0; k < 4; ++k) {
-            const uint32_t want = std::min<uint32_t>(Units(a.attackers[k]), kSiegeMaxShown);
+            const uint32_t want = std::min<uint32_t>(Units(a.attackers[k]), kArmyFiguresAtMost[k]);
             if (withSoldiers && m_armyUnits[k].size() < want) {
                 tryPlace(kSoldierTypes[k], k == 0 ? swordParam : m_town + 0u, k == 0);
             }
         }
-        if (placedLadders < 2 && assault && a.retreatTimer == 0 && a.attackTimer == 0) {
+        if (placedLadders < 2 && assault) {
             if (CSoldierCreature* s = tryPlace(kSiegeLadderType, m_town + 128u * placedLadders, false)) {
                 ladders[placedLadders] = HandleOf(s);
                 ++placedLadders;
@@ -733,7 +733,7 @@ void CSiegeScene::PlaceTownDefenders(int32_t col, int32_t row) {
     CFuerst& a = *m_army;
     if (a.attackTimer != 0) return;
     if (a.retreatTimer != 0 && g_World.tick < g_World.princeRelations[m_town].lastPlunderTick + 7040) return;
-    const uint32_t want = std::min<uint32_t>(GuardStrength(0), kSiegeMaxShown);
+    const uint32_t want = std::min<uint32_t>(GuardStrength(0), kGuardFiguresAtMost);
     int32_t c = col, r = row, size = 0, steps = 0;
     uint32_t dir = 0;
     for (int guard = 0; guard < 100000 && m_guardUnits[0].size() < want; ++guard) {
@@ -752,7 +752,7 @@ void CSiegeScene::SpawnGateGuards() {
     int32_t missing[4] = {};
     int32_t c = 0;
     for (uint8_t k = 1; k <= 3; ++k) {
-        missing[k] = std::max<int32_t>(0, std::min<int32_t>(GuardStrength(k), kSiegeMaxShown) -
+        missing[k] = std::max<int32_t>(0, std::min<int32_t>(GuardStrength(k), kGuardFiguresAtMost) -
                                               static_cast<int32_t>(m_guardUnits[k].size()));
         c += missing[k];
     }
@@ -766,8 +766,9 @@ void CSiegeScene::SpawnGateGuards() {
                       file ? a.outsideGateBRow : a.outsideGateARow, col, row))
             continue;
         uint8_t heading = file == 0 ? (gate56 ? 224 : 32) : (gate56 ? 96 : 160);
-        int n = (c + file) / 2;
-        for (int step = 0; step < 3 + 2 * n && n > 0; ++step) {
+        // Three steps out of the gate, then one guard a step.
+        const int n = (c + file) / 2;
+        for (int step = 0, placed = 0; placed < n && step < 255; ++step) {
             if (!IsBuildingKindAhead(col, row, heading)) {
                 if (IsBuildingKindAhead(col, row, static_cast<uint8_t>(heading + 64)))
                     heading = static_cast<uint8_t>(heading + 64);
@@ -777,7 +778,8 @@ void CSiegeScene::SpawnGateGuards() {
                     break;
             }
             m_view.StepTile(col, row, heading);
-            if (step < 3 || (step - 3) % 2) continue;
+            if (step < 2) continue;
+            ++placed;
             int32_t left = missing[1] + missing[2] + missing[3];
             if (left <= 0) break;
             int32_t rnd = ViewRandom().Next() % left;
@@ -786,7 +788,7 @@ void CSiegeScene::SpawnGateGuards() {
                 rnd -= missing[1];
                 k = rnd < missing[2] ? 2 : 3;
             }
-            if (SpawnSoldier(col, row, kSoldierTypes[k], m_town | 0x10080u, heading)) --missing[k], --n;
+            if (SpawnSoldier(col, row, kSoldierTypes[k], m_town | 0x10080u, heading)) --missing[k];
         }
     }
 }
@@ -903,7 +905,7 @@ void CSiegeScene::RemoveDefenceFire() {
 // The defence under the army's fire smokes once worn to two thirds and burns below a third,
 // the fiercer the less is left of it.
 void CSiegeScene::DefenceSmokeAndFire() {
-    const CFuerst& a = *m_army;
+    CFuerst& a = *m_army;
     const auto& list = a.GateDefences();
     const CTown& t = g_World.towns[m_town];
     if (a.targetDefence >= list.size() || list[a.targetDefence].entry >= t.buildingCount) {
@@ -917,8 +919,11 @@ void CSiegeScene::DefenceSmokeAndFire() {
     const uint32_t now = g_FrameClock.frameTime;
     if (h < 43691) {
         const uint32_t wait = (h * 1200 >> 16) + 200;
-        if (static_cast<int32_t>(now - m_nextDefenceSmoke) >= 0) {
-            m_nextDefenceSmoke = now + wait;
+        // The army's smoke clock starts afresh (at its far end) when a gun falls: the next one's
+        // smoke then waits its own time.
+        if (now >= a.nextSmokeMs) {
+            a.lastSmokeMs = a.nextSmokeMs;
+            a.nextSmokeMs = now + wait;
             // Up to 10 pixels sideways and 6.47 up or down (in 1/256 pixel).
             const int32_t ox = (static_cast<int32_t>(ViewRandom().Next() % 5120u) - 2560) * 256;
             const int32_t oy = (static_cast<int32_t>(ViewRandom().Next() % 3313u) - 1656) * 256;
@@ -930,8 +935,8 @@ void CSiegeScene::DefenceSmokeAndFire() {
                 smoke->vx = (SiegeSin(d) * strength + 500) / 1000;
                 smoke->vy = (500 - SiegeCos(d) * strength) / 1000;
             }
-        } else if (static_cast<int32_t>(now + wait - m_nextDefenceSmoke) < 0) {
-            m_nextDefenceSmoke = now + wait;
+        } else if (now + wait < a.nextSmokeMs) {
+            a.nextSmokeMs = now + wait;
         }
     }
     if (h >= 21846) {
@@ -960,7 +965,7 @@ void CSiegeScene::StepGateGuards() {
     CFuerst& a = *m_army;
     for (uint8_t k = 1; k <= 3; ++k)
         for (int file = 0; file < 2; ++file) {
-            if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kSiegeMaxShown)) break;
+            if (m_guardUnits[k].size() >= std::min<uint32_t>(GuardStrength(k), kGuardFiguresAtMost)) break;
             int32_t c, r;
             if (!ViewCell(file ? a.outsideGateBCol : a.outsideGateACol,
                           file ? a.outsideGateBRow : a.outsideGateARow, c, r))
@@ -1141,7 +1146,7 @@ void CSiegeScene::SpawnReinforcements() {
     if (static_cast<int32_t>(now - a.nextSpawnMs) < 0) return;
     a.nextSpawnMs = now + 1000;
     for (uint8_t k = 0; k < 4; ++k)
-        if (m_armyUnits[k].size() < std::min<uint32_t>(ArmyStrength(k), kSiegeMaxShown)) {
+        if (m_armyUnits[k].size() < std::min<uint32_t>(ArmyStrength(k), kArmyFiguresAtMost[k])) {
             SpawnSoldier(c, r, kSoldierTypes[k], k == 0 ? (m_town | 0x20000u) : m_town,
                          static_cast<uint8_t>(ViewRandom().Next() & 0xE0));
             return;
@@ -1156,7 +1161,7 @@ void CSiegeScene::SallyFromGate() {
     int32_t c, r;
     if (!ViewCell(a.assaultCol, a.assaultRow, c, r)) return;
     if (ArmyStrength(0) > 0 && a.CellAtLeast(static_cast<int16_t>(c), static_cast<int16_t>(r), 1)) return;
-    if (m_guardUnits[0].size() >= std::min<uint32_t>(GuardStrength(0), kSiegeMaxShown)) return;
+    if (m_guardUnits[0].size() >= std::min<uint32_t>(GuardStrength(0), kGuardFiguresAtMost)) return;
     // One a frame: they file out of the gate.
     SpawnSoldier(c, r, kSiegeSwordsmanType, m_town | 0x10000u, a.gateDirection);
 }
@@ -1205,7 +1210,8 @@ void CSiegeScene::StepLosses() {
             auto& list = side ? m_guardUnits[k] : m_armyUnits[k];
             uint16_t& dead = side ? m_army->defendersDying[k] : m_army->figuresDying[k];
             const uint32_t units = side ? GuardStrength(k) : ArmyStrength(k);
-            const uint32_t shownUnits = std::min<uint32_t>(units, kSiegeMaxShown);
+            const uint32_t shownUnits =
+                std::min<uint32_t>(units, side ? kGuardFiguresAtMost : kArmyFiguresAtMost[k]);
             if (list.size() <= shownUnits + dead) {
                 excessSince[side][k] = 0;
                 continue;

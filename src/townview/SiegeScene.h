@@ -41,9 +41,13 @@ inline constexpr int kSiegeLadderType = 32;
 inline constexpr int kSiegePrinceType = 35;
 inline constexpr int kSiegeSquireType = 36;
 inline constexpr int kSingleAnimType = 18;
-// Figures shown at most per unit kind and side: the units stand for more men than the
-// streets hold.
+// Guards walking the town between sieges at most per unit kind: the units stand for more men
+// than the streets hold.
 inline constexpr uint16_t kSiegeMaxShown = 24;
+// Figures a siege shows at most per unit kind: the army's lists hold 40 swordsmen, 22 archers,
+// 18 crossbowmen and 15 musketeers, the town's 255 of each.
+inline constexpr uint16_t kArmyFiguresAtMost[4] = {40, 22, 18, 15};
+inline constexpr uint16_t kGuardFiguresAtMost = 255;
 // A group with more figures than units lets one fall after this long even when no shot hit.
 inline constexpr uint32_t kSiegeLossDelayMs = 3000;
 
@@ -200,8 +204,7 @@ private:
     CSiegeEngineScene m_engines{m_view};
     std::array<std::vector<CSoldierCreature*>, 4> m_townGuards;
     uint8_t m_guardTown = 255;
-    // The attacked defence's smoke clock and fire sprite (handle) with its stage.
-    uint32_t m_nextDefenceSmoke = 0;
+    // The attacked defence's fire sprite (handle) with its stage.
     uint32_t m_defenceFire = 0;
     uint8_t m_defenceFireStage = 0;
     uint32_t m_nextGuardStep = 0;

@@ -387,11 +387,12 @@ bool CSoldierCreature::StepInLine(CCreatureVars* set, uint8_t bits, uint8_t) {
         }
         if (row == placeInLine) return false;
         if (row > placeInLine) {
+            // The guard behind is moved back first, and one standing right behind blocks the way.
             if (behind && behind->row <= placeInLine + 1) {
-                if (behind->placeInLine != placeInLine + 1)
-                    RenumberWaitingLine(behind, static_cast<uint8_t>(placeInLine + 2));
+                RenumberWaitingLine(behind, static_cast<uint8_t>(placeInLine + 2));
                 return false;
             }
+            if (behind && behind->placeInLine == placeInLine + 1) return false;
             for (int turn : {0, 64, -64}) {
                 const uint8_t d = static_cast<uint8_t>(lineDirection + turn);
                 if (IsBuildingKindAhead(targetCol, targetRow, d)) {

@@ -225,6 +225,15 @@ TEST_F(SiegeRoadsTest, InEveryTownTheArmyComesByTheRoadThroughItsGateAndTheRamRo
                 numbers.insert(static_cast<const CStadttorCr*>(f)->gateNumber);
             EXPECT_EQ(numbers.size(), 3u) << "each gate has its own road";
             EXPECT_EQ(static_cast<const CStadttorCr*>(scene.Engines().Gates()[g])->gateNumber, road);
+            // Each wing faces into town when the cell beside its gate lies inside the wall, out of
+            // town otherwise, the attacked gate's as every other.
+            for (uint8_t k = 0; k < 3; ++k) {
+                const BuildingEntry& e = t.buildings[s.gates[k]];
+                const bool a = e.type == 55 || e.type == 52;
+                const bool inside = t.plotMap.IsInsideWall(a ? e.x + 1u : e.x - 1u, e.y);
+                const uint8_t want = inside ? (a ? 224 : 32) : (a ? 96 : 160);
+                EXPECT_EQ(scene.Engines().Gates()[k]->direction, want) << "gate " << int(k);
+            }
             Cell camp{};
             ASSERT_TRUE(scene.CampCell(camp[0], camp[1]));
             EXPECT_EQ(camp, CellOf(roads[road].front()[0], roads[road].front()[1]));

@@ -122,6 +122,41 @@ protected:
         return dynamic_cast<CSoldierCreature*>(view->SpawnCreature(x << 16, y << 16, type, parameter, dir));
     }
 
+    // A ladder soldier (spawned with `parameter`) on a street, the head of the wall line it
+    // faces standing at place 0 beside it, and the army's first swordsman.
+    struct LadderAtTheWall {
+        CSoldierCreature* head = nullptr;
+        CSchwertkaempfer* sword = nullptr;
+        CLeiterSoldat* ladder = nullptr;
+        int32_t x = 0, y = 0;
+    };
+    LadderAtTheWall LadderFacingAWallHead(uint32_t parameter) {
+        CSiegeScene& scene = view->Siege();
+        LadderAtTheWall l;
+        StreetPixel(l.x, l.y);
+        // The head of the wall line the ladder of side 0 faces.
+        l.head = Spawn(9, 0x10000, l.x + 60, l.y);
+        if (l.head) scene.lineHead[1] = HandleOf(l.head), l.head->placeInLine = 0;
+        if (!scene.ArmyList(0).empty()) l.sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
+        l.ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, parameter, l.x, l.y));
+        return l;
+    }
+
+    // The siege shown again with an army of `units` engines, a whole gate and a whole ram, and
+    // run until `come` of the engines have come down the army's road.
+    const std::vector<CCreature*>& EnginesComeUp(CFuerst& s, uint32_t units, size_t come, int frames) {
+        s.attackers[SIEGE_ENGINES] = UnitValue(units);
+        s.ramHealth = s.gateHealth = 65536;
+        CSiegeScene& scene = view->Siege();
+        scene.Leave(true);
+        notices.SiegeEntersView(0);
+        EXPECT_TRUE(scene.IsShown());
+        const auto& engines = scene.Engines().Trebuchets();
+        for (int i = 0; i < frames && engines.size() < come; ++i)
+            Frames(1, 50);
+        return engines;
+    }
+
     // A scene pixel on a plain street cell near the map's middle.
     void StreetPixel(int32_t& x, int32_t& y) {
         for (int32_t r = view->GetRows() / 2; r < view->GetRows(); ++r)
@@ -354,6 +389,17 @@ TEST_F(SiegeSceneTest, MovesLastByTheirLengthAndTheDeadFadeAway) {
     EXPECT_EQ(s->moveDuration, int32_t(240416 / set->speed));
     EXPECT_EQ(s->moveDirection, 64);
 
+    // Standing, a soldier of speed factor 140 shows each phase for 140/128 of the set's period,
+    // four times over: about 4.4 periods.
+    // (in the middle of a move, so that it does not decide)
+    s->moveElapsed = 0, s->moveDuration = 100000;
+    s->StartSequence(set, SoldierSeq::Stand);
+    s->speedFactor = 140;
+    s->nextStep = g_FrameClock.frameTime;
+    s->Update();
+    EXPECT_EQ(s->currentCode, SoldierSeq::Stand);
+    EXPECT_EQ(s->nextStep - g_FrameClock.frameTime, (set->period * 140 + 64) / 128 * 4);
+
     // Dead: the body fades by 16 per millisecond of its own time and is gone when spent.
     s->dying = 1;
     s->StartSequence(set, SoldierSeq::Dead);
@@ -487,20 +533,12 @@ TEST_F(SiegeSceneTest, AGuardOnTheWallMarksItsOverlayWhereItIsDrawn) {
 
 TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
     CFuerst& s = PrepareSiege(1);
-    CSiegeScene& scene = view->Siege();
-    int32_t x, y;
-    StreetPixel(x, y);
-    // The head of the wall line the ladder of side 0 faces.
-    CSoldierCreature* head = Spawn(9, 0x10000, x + 60, y);
-    ASSERT_NE(head, nullptr);
-    scene.lineHead[1] = HandleOf(head);
-    head->placeInLine = 0;
-    ASSERT_FALSE(scene.ArmyList(0).empty());
-    auto* sword = dynamic_cast<CSchwertkaempfer*>(scene.ArmyList(0).front());
-    ASSERT_NE(sword, nullptr);
     s.gateDirection = 224;
-    auto* ladder = dynamic_cast<CLeiterSoldat*>(Spawn(32, 256, x, y));
-    ASSERT_NE(ladder, nullptr);
+    const LadderAtTheWall l = LadderFacingAWallHead(256);
+    ASSERT_TRUE(l.head && l.sword && l.ladder);
+    CSchwertkaempfer* sword = l.sword;
+    CLeiterSoldat* ladder = l.ladder;
+    const int32_t x = l.x, y = l.y;
     EXPECT_EQ(ladder->currentCode, SoldierSeq::Hold) << "raised at once";
     EXPECT_EQ(ladder->direction, 224);
     EXPECT_EQ(ladder->assigned, HandleOf(sword));
@@ -524,6 +562,51 @@ TEST_F(SiegeSceneTest, TheLadderTakesAClimberAndLosesHimWhenPushedOver) {
     ladder->currentCode = SoldierSeq::Hold;
     ladder->ChooseNextSequence(ladder->GetAnimSet());
     EXPECT_EQ(ladder->assigned, HandleOf(fresh));
+}
+
+// A raised ladder is held at once, looking for a climber then; a fight at the top goes on or
+// ends at once, by how the wall's head stands.
+TEST_F(SiegeSceneTest, TheLadderHoldsAsSoonAsItIsRaisedAndTheFightAtTheTopGoesOnOrEndsAtOnce) {
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    const LadderAtTheWall l = LadderFacingAWallHead(0);
+    ASSERT_TRUE(l.head && l.sword && l.ladder);
+    CSoldierCreature* head = l.head;
+    CSchwertkaempfer* sword = l.sword;
+    CLeiterSoldat* ladder = l.ladder;
+    CTown& t = g_World.towns[0];
+    using namespace SoldierSeq;
+    struct Case {
+        const char* what;
+        uint8_t ended;
+        bool gateOpen, inside;
+        uint32_t guardArchers; // the town's archer units: none left lets the climber kill the head
+        uint8_t next;
+        bool headDies, climberFound;
+    };
+    const Case cases[] = {
+        {"raised: held, a climber found at once", Raise, false, false, 5, Hold, false, true},
+        {"raised as the gate fell, the army inside: given up", Raise, true, true, 5, GiveUp, false, false},
+        {"the head stands the blow: the fight goes on", Strike, false, false, 5, Strike, false, false},
+        {"the head falls: the climber waits", Strike, false, false, 0, WaitFight, true, false},
+        {"the gate fell meanwhile: the climber goes over the top", Strike, true, false, 5, LeaveTop, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.gateOpen = c.gateOpen;
+        s.decided = c.inside;
+        t.guardUnits[1] = static_cast<uint8_t>(c.guardArchers);
+        head->dying = 0;
+        scene.GuardDead(1) = 0;
+        ladder->assigned = 0;
+        sword->ladder = 0;
+        ladder->climber = c.ended == Strike ? HandleOf(sword) : 0;
+        ladder->currentCode = c.ended;
+        EXPECT_EQ(ladder->ChooseNextSequence(ladder->GetAnimSet()), c.next);
+        EXPECT_EQ(head->dying != 0, c.headDies);
+        EXPECT_EQ(ladder->assigned == HandleOf(sword), c.climberFound);
+    }
 }
 
 TEST_F(SiegeSceneTest, PitchPouredOnALadderKnocksItOverOnlyWhenTheArmyLostASwordsman) {
@@ -997,6 +1080,17 @@ TEST_F(SiegeSceneTest, TheAttackedGunSmokesWhenWornAndBurnsFiercerTheLessIsLeft)
     s.defenders[SIEGE_ENGINES] = UnitValue(1, 40000);
     Frames(2);
     EXPECT_EQ(effectsNear(kFireKind), 0u);
+    // A gun fell: the army's smoke clock starts afresh, so the next gun's smoke waits its time
+    // ((strength x 1200 >> 16) + 200 ms) before it rises.
+    s.defenders[SIEGE_ENGINES] = UnitValue(1, 32768);
+    s.nextSmokeMs = 0xFFFFFFFFu;
+    s.lastSmokeMs = 0;
+    Frames(1);
+    const uint32_t due = g_FrameClock.frameTime + 800;
+    EXPECT_EQ(s.nextSmokeMs, due);
+    EXPECT_EQ(s.lastSmokeMs, 0u) << "no smoke yet";
+    Frames(20);
+    EXPECT_EQ(s.lastSmokeMs, due);
 }
 
 TEST_F(SiegeSceneTest, TheCampStandsOnTheMapsCampSitesAndTheStormGathersPastTheWall) {
@@ -1076,6 +1170,14 @@ TEST_F(SiegeSceneTest, TheGuardsOnTheWallStandInTheOrderOfTheirWayToTheGate) {
     };
     const size_t filed = checkOrder("entered");
     EXPECT_GT(filed, 0u) << "guards filed out of the gate";
+    // Each file walks three steps out of the gate, then leaves a guard on every step: half of
+    // the eight the town has each.
+    const auto entered = files();
+    for (int l = 0; l < 2; ++l) {
+        EXPECT_EQ(entered[l].size(), 4u) << "file " << l;
+        for (size_t i = 1; i < entered[l].size(); ++i)
+            EXPECT_EQ(entered[l][i]->placeInLine, entered[l][i - 1]->placeInLine + 1) << "file " << l;
+    }
     // More come out as the first walk on, never two into the gate cell at once.
     Frames(400);
     const size_t later = checkOrder("after a while");
@@ -1105,15 +1207,8 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     CFuerst& s = PrepareSiege(1);
     const uint32_t gun = GunBesideGate(s);
     if (gun == UINT32_MAX) GTEST_SKIP() << "no wall piece beside a gate";
-    s.attackers[SIEGE_ENGINES] = UnitValue(2);
-    s.ramHealth = s.gateHealth = 65536;
     CSiegeScene& scene = view->Siege();
-    scene.Leave(true);
-    notices.SiegeEntersView(0);
-    ASSERT_TRUE(scene.IsShown());
-    const auto& engines = scene.Engines().Trebuchets();
-    for (int i = 0; i < 2000 && engines.empty(); ++i)
-        Frames(1, 50);
+    const auto& engines = EnginesComeUp(s, 2, 1, 2000);
     ASSERT_FALSE(engines.empty()) << "the town map has roads for the engines";
     Frames(1);
     // The engine aimed at is the one nearest the assault point (squared, rows by 17/11).
@@ -1179,6 +1274,46 @@ TEST_F(SiegeSceneTest, TheGateGunFiresAtTheArmysNearestEngineAndTheGuardsAimAtIt
     Frames(1);
     EXPECT_NE(scene.CurrentEngine(), aimed) << "the guns turn to another";
     aimed->x = ex, aimed->y = ey;
+}
+
+// An engine leaving the scene gives its place in the army's line to the last one, and the
+// guns' aim follows that engine there: the engine aimed at stays aimed at.
+TEST_F(SiegeSceneTest, TheGunsKeepTheirEngineWhenAnotherLeavesTheScene) {
+    CFuerst& s = PrepareSiege(1);
+    CSiegeScene& scene = view->Siege();
+    const auto& engines = EnginesComeUp(s, 3, 3, 6000);
+    ASSERT_EQ(engines.size(), 3u) << "the army's road brings its three engines";
+    s.nearestEngine = 2;
+    CSiegeEngine* aimed = scene.CurrentEngine();
+    ASSERT_EQ(aimed, engines[2]);
+    CCreature* other = engines[0];
+    view->Creatures().Remove(static_cast<uint16_t>(other->index));
+    EXPECT_EQ(engines[0], aimed) << "the last engine takes the free place";
+    EXPECT_EQ(scene.CurrentEngine(), aimed);
+    Frames(1);
+    EXPECT_EQ(scene.CurrentEngine(), aimed) << "kept while it stands";
+}
+
+// The army counts its engines in view and the broken ones among them, as it does its soldiers:
+// in the retreat its camp stands while an engine it still shows has not broken.
+TEST_F(SiegeSceneTest, TheArmyCountsItsEnginesInViewAndTheBrokenOnes) {
+    CFuerst& s = PrepareSiege(1);
+    const auto& engines = EnginesComeUp(s, 2, 2, 6000);
+    ASSERT_EQ(engines.size(), 2u);
+    Frames(1);
+    EXPECT_EQ(s.figuresShown[SIEGE_ENGINES], 2u);
+    EXPECT_EQ(s.figuresDying[SIEGE_ENGINES], 0u);
+    // The army loses one: it breaks before the player's eyes and counts as falling.
+    s.attackers[SIEGE_ENGINES] = UnitValue(1);
+    Frames(1);
+    EXPECT_EQ(s.figuresShown[SIEGE_ENGINES], 2u);
+    EXPECT_EQ(s.figuresDying[SIEGE_ENGINES], 1u);
+    // Gone from the view, it is counted no more.
+    for (CCreature* e : std::vector<CCreature*>(engines))
+        if (static_cast<CSiegeEngine*>(e)->destroyed)
+            view->Creatures().Remove(static_cast<uint16_t>(e->index));
+    EXPECT_EQ(s.figuresShown[SIEGE_ENGINES], 1u);
+    EXPECT_EQ(s.figuresDying[SIEGE_ENGINES], 0u);
 }
 
 TEST_F(SiegeSceneTest, AGuardsSwordsmanWithNoSoldierLeftStrikesTheEnginesWhichBreakOnlyAsTheArmyLosesThem) {
@@ -1276,6 +1411,43 @@ TEST_F(SiegeSceneTest, InTheFinalBattleTheArmyStreamsInAtTheRallyPointAFigureASe
     EXPECT_EQ(scene.ArmyList(1).size(), 2u);
 }
 
+// A view coming to the final battle places the ladder soldiers among the army as in the siege:
+// they came with it, and the storm is theirs too.
+TEST_F(SiegeSceneTest, AViewComingToTheFinalBattleShowsTheLadderSoldiersAmongTheArmy) {
+    CFuerst& s = PrepareSiege(4);
+    CSiegeScene& scene = view->Siege();
+    s.gateOpen = 1;
+    s.attackDuration = 1000;
+    for (uint16_t timer : {900, 600}) {
+        SCOPED_TRACE(timer);
+        s.attackTimer = timer;
+        scene.Leave(true);
+        notices.SiegeEntersView(0);
+        ASSERT_TRUE(scene.IsShown());
+        for (uint32_t h : scene.ladders) {
+            CSoldierCreature* l = SoldierOf(h);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(l->GetUnitKind(), UNIT_LADDER);
+        }
+        EXPECT_NE(scene.ladders[0], scene.ladders[1]);
+    }
+}
+
+// The army shows a figure for each unit as far as its lists reach (40 swordsmen, 22 archers,
+// 18 crossbowmen, 15 musketeers), the town one for each of its units.
+TEST_F(SiegeSceneTest, EachSideShowsAFigureForEveryUnitAsFarAsItsListsHold) {
+    g_World.towns[0].guardUnits[0] = 30;
+    CFuerst& s = PrepareSiege(45, 30, 10, 3);
+    (void)s;
+    CSiegeScene& scene = view->Siege();
+    ASSERT_TRUE(scene.IsShown());
+    EXPECT_EQ(scene.ArmyList(0).size(), 40u);
+    EXPECT_EQ(scene.ArmyList(1).size(), 22u);
+    EXPECT_EQ(scene.ArmyList(2).size(), 10u);
+    EXPECT_EQ(scene.ArmyList(3).size(), 3u);
+    EXPECT_EQ(scene.GuardList(0).size(), 30u);
+}
+
 TEST_F(SiegeSceneTest, TheTownsSwordsmenSallyAtTheAssaultPointWhileTheGateStandsOpen) {
     g_World.towns[0].guardUnits[0] = 4;
     CFuerst& s = PrepareSiege(1);
@@ -1335,6 +1507,49 @@ TEST_F(SiegeSceneTest, AGuardOnTheWallStaysOnlyBesideAFinishedPieceOfIt) {
     }
     for (uint32_t i : near)
         t.buildings[i].work = 0;
+}
+
+// A wall guard sent further back along its line waits for the guard behind: one whose row would
+// let them meet is moved back first, and one right behind blocks the way whatever its row.
+TEST_F(SiegeSceneTest, AWallGuardSentBackWaitsForTheGuardBehindIt) {
+    PrepareSiege(1);
+    // A cell of the wall with wall ahead of it.
+    int32_t wc = -1, wr = -1;
+    uint8_t along = 0;
+    for (int32_t r = 0; r < view->GetRows() && wc < 0; ++r)
+        for (int32_t c = 0; c < view->GetCols() && wc < 0; ++c)
+            for (uint32_t d = 0; d < 256 && wc < 0; d += 32)
+                if (IsBuildingKindAhead(c, r, static_cast<uint8_t>(d))) wc = c, wr = r, along = uint8_t(d);
+    if (wc < 0) GTEST_SKIP() << "the fixture town has no wall";
+    int32_t x, y;
+    StreetPixel(x, y);
+    CSoldierCreature* guard = Spawn(9, 0x10000, x, y);
+    CSoldierCreature* behind = Spawn(9, 0x10000, x + 34, y);
+    ASSERT_TRUE(guard && behind);
+    struct Case {
+        const char* what;
+        uint8_t behindPlace, behindRow;
+        bool steps;
+        uint8_t behindRowAfter;
+    };
+    const Case cases[] = {
+        {"right behind, bound further back still", 2, 4, false, 4},
+        {"right behind, its row too near", 2, 2, false, 3},
+        {"further back, its row too near", 3, 1, false, 3},
+        {"further back and bound further still", 3, 4, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        guard->onWall = behind->onWall = 1;
+        guard->targetCol = wc, guard->targetRow = wr;
+        guard->moveDirection = guard->lineDirection = along;
+        guard->placeInLine = 1, guard->row = 3;
+        guard->nextInLine = HandleOf(behind);
+        behind->nextInLine = 0;
+        behind->placeInLine = c.behindPlace, behind->row = c.behindRow;
+        EXPECT_EQ(guard->StepInLine(guard->GetAnimSet(), kCellWalker, 0), c.steps);
+        EXPECT_EQ(behind->row, c.behindRowAfter);
+    }
 }
 
 TEST_F(SiegeSceneTest, ThePitchReachingTheLadderKnocksItOverAndItsEndFreesTheGuard) {
