@@ -1,6 +1,8 @@
 // The rooms' drawn people: every animation the interior window's sets name is drawn as they
 // say; each room shows its people at work where it stood empty; a person's strip starts as
-// the painting shows him and moves; the church at prayer shows its congregation and pastor.
+// the painting shows him and moves; the church at prayer shows its congregation and pastor;
+// the main menu and the new-game page are paintings, the menu's plaques where its hit map
+// names them.
 #include <gtest/gtest.h>
 
 #include "ArtImage.h"
@@ -245,6 +247,83 @@ TEST(InteriorArtTest, ThePrayerShowsTheCongregationAndThePastorAtTheAltarWithCan
                 heads += congregation.Alpha(x, y) > 200 ? 1 : 0;
             EXPECT_GT(heads, 40) << "row " << row << " block " << block;
         }
+}
+
+TEST(InteriorArtTest, TheMainMenuIsAHarbourWithItsPlaquesWhereTheHitMapNamesThem) {
+    const ArtImage menu(kArtDir / "gfx" / "mainmenu.png");
+    const ArtImage hits(kArtDir / "gfx" / "mainmenu_hits.png");
+    ASSERT_NE(menu.data, nullptr);
+    ASSERT_NE(hits.data, nullptr);
+    ASSERT_EQ(menu.width, 800);
+    ASSERT_EQ(menu.height, 600);
+    // Water below the horizon on the right, sky above; a painted row has many colours where a
+    // gradient has one.
+    int sea = 0;
+    for (int y = 320; y < 600; y += 4)
+        for (int x = 440; x < 800; x += 4) {
+            const unsigned char* p = menu.At(x, y);
+            sea += p[2] > p[0] ? 1 : 0;
+        }
+    EXPECT_GT(sea, 90 * 70 / 2);
+    std::map<unsigned, int> colours;
+    for (int x = 300; x < 800; ++x) {
+        const unsigned char* p = menu.At(x, 250);
+        ++colours[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
+    }
+    EXPECT_GT(colours.size(), 20u);
+    // Each entry's plaque rim runs along the top of the area its hit map names.
+    const Sections ini = ReadIni(kScripts / "options.ini");
+    const std::vector<Rect> lit = Pieces(ini.at("TEX14"));
+    ASSERT_EQ(lit.size(), 8u);
+    for (int entry = 0; entry < 8; ++entry) {
+        int x0 = -1, y0 = -1;
+        for (int y = 0; y < 600 && y0 < 0; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (hits.At(x, y)[0] == entry) {
+                    x0 = x;
+                    y0 = y;
+                    break;
+                }
+        ASSERT_GE(y0, 0) << entry;
+        int rim = 0;
+        for (int x = x0 + 10; x < x0 + 170; ++x) {
+            const unsigned char* p = menu.At(x, y0 + 2);
+            rim += std::abs(p[0] - 0xB0) + std::abs(p[1] - 0x88) + std::abs(p[2] - 0x50) < 24 ? 1 : 0;
+        }
+        EXPECT_GT(rim, 150) << "entry " << entry;
+        // Its highlight has the area's height.
+        int h = 0;
+        while (y0 + h < 600 && hits.At(x0, y0 + h)[0] == entry)
+            ++h;
+        EXPECT_EQ(lit[entry].h, h) << entry;
+    }
+}
+
+TEST(InteriorArtTest, TheNewGamePageShowsTheHomeTownBesideItsRows) {
+    const ArtImage page(kArtDir / "gfx" / "newgame.png");
+    ASSERT_NE(page.data, nullptr);
+    auto parchment = [&](int x, int y) {
+        const unsigned char* p = page.At(x, y);
+        return p[0] > 205 && p[1] > 185 && p[2] > 135;
+    };
+    // The left half is painted: sky, houses and water.
+    int painted = 0, blue = 0;
+    for (int y = 80; y < 520; y += 2)
+        for (int x = 50; x < 300; x += 2) {
+            painted += parchment(x, y) ? 0 : 1;
+            const unsigned char* p = page.At(x, y);
+            blue += p[2] > p[0] + 20 ? 1 : 0;
+        }
+    EXPECT_GT(painted, 220 * 125 / 2);
+    EXPECT_GT(blue, 220 * 125 / 4);
+    // The labels and controls on the right stand on the parchment.
+    int plain = 0, all = 0;
+    for (int y = 30; y < 570; y += 3)
+        for (int x = 330; x < 770; x += 3) {
+            ++all;
+            plain += parchment(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(plain, all);
 }
 
 } // namespace
