@@ -199,7 +199,9 @@ void BM_StandardGameSaveZlibReference(benchmark::State& state) {
 BENCHMARK(BM_StandardGameSaveZlibReference)->Unit(benchmark::kMillisecond);
 
 // Loading the year-old game into a program that has its data but no game yet: unpacking both
-// images, reading the statistics and the game, and the work after the load (the town routes).
+// images, reading the statistics and the game, and the work after the load (the town routes,
+// taken from the route file the build makes, as the program's data set holds it; without that
+// file they are found anew, and the counter routes_from_file says so).
 void BM_StandardGameLoad(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
@@ -208,6 +210,14 @@ void BM_StandardGameLoad(benchmark::State& state) {
         state.SkipWithError("the standard game's data did not load");
         ReleaseStandardGame();
         return;
+    }
+    {
+        std::ifstream in(std::string(KORVADINE_MISSION_DIR) + "/navigation/townroutes.dat", std::ios::binary);
+        const std::vector<uint8_t> routes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+        const bool fromFile = g_SeaNavigation && g_SeaNavigation->ReadTownRouteFile(routes) &&
+                              g_SeaNavigation->UsesTownRouteFile();
+        state.counters["routes_from_file"] = fromFile ? 1 : 0;
     }
     const std::vector<uint8_t> packedGame = Pack(save.game), packedStats = Pack(save.stats);
     for (auto _ : state) {
