@@ -32,6 +32,7 @@ constexpr uint32_t kReadyColour = 0xFF44FF44u;
 constexpr uint32_t kOwnChatColour = 0xFF0CA0FF;
 constexpr int32_t kRowFont = 2;
 constexpr int32_t kChatFont = 1;
+constexpr int32_t kStartHintTop = 566;
 constexpr int32_t kTitleFont = 5;
 
 // The chat area under the rows.
@@ -342,6 +343,17 @@ void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     ClearDirty();
 }
 
+void CMultiplayerScreen::DrawStartHint(int32_t dest, int32_t ox, int32_t oy) {
+    const CRynFont* font = GetFont(kChatFont);
+    if (!font || m_start.IsEnabled()) return;
+    // Under the Start button, across the lobby's bands.
+    const std::string hint = g_LobbyRoster.StartHint();
+    const int32_t top = oy + kStartHintTop;
+    const RynRect clip{ox + kBandLeft, top, ox + kBandRight, top + font->GetHeight()};
+    ryn_SetConstantColor(kTextColour);
+    font->DrawTextRect(dest, ox + kBandRight, top, clip, hint.c_str(), RYN_TEXT_RIGHT);
+}
+
 void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     const CRynFont* font = GetFont(kRowFont);
     const int32_t previousDest = ryn_SetRenderDest(dest);
@@ -390,6 +402,7 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
             }
         }
     }
+    if (m_page == LOBBY_PAGE_HOST) DrawStartHint(dest, ox, oy);
     ryn_SetConstantColor(kTextColour);
     if (const CRynFont* title = GetFont(kTitleFont)) {
         const char* name = ConnectionKindName(m_connectionKind);
