@@ -52,6 +52,7 @@ constexpr int32_t kLoadingAnim = 52;
 constexpr int32_t kNameFrameAnim = 33;
 constexpr int32_t kCommandButton = 4;
 constexpr int32_t kTabButton = 3;
+constexpr int32_t kSmallCaptionFont = 2;
 constexpr int32_t kNameFieldBox = 0;
 constexpr int32_t kScrollbarId = 1;
 
@@ -199,6 +200,11 @@ bool CLoadSaveScreen::Load(const char* file, int32_t number) {
     m_tabs[2].SetPosition(kTabX, m_tabs[0].GetY() + m_tabs[0].GetHeight() + 7, 0);
     m_tabs[1].SetVisible(false);
     m_tabs[1].Enable(false);
+    // A caption wider than its tab's face takes the small print rather than spill over it.
+    for (CImageButton& tab : m_tabs) {
+        const CRynFont* font = GetFont(tab.GetFontId());
+        if (font && font->GetTextWidth(tab.GetTextPtr().GetString()) > tab.GetWidth() - 8) tab.SetFontId(kSmallCaptionFont);
+    }
     m_delete.SetPosition(kTabX + (m_tabs[0].GetWidth() - m_delete.GetWidth()) / 2, 385, 0);
     m_delete.SetVisible(false);
 

@@ -342,6 +342,15 @@ int32_t CMultiplayerScreen::RunInstead(CScreen& other) {
     return result;
 }
 
+int32_t CMultiplayerScreen::RunOver(CScreen& other) {
+    // This screen stays below the other, so that the box shows over it.
+    g_ScreenList.PushScreen(&other, other.GetID());
+    const int32_t result = other.RunModal();
+    g_ScreenList.RemoveScreen(&other);
+    InvalidateAll();
+    return result;
+}
+
 bool CMultiplayerScreen::Confirm(const char* line1, const char* line2) {
     if (!g_pMessageBoxScreen) return true;
     g_pMessageBoxScreen->SetMessage(line1, line2, kMessageBoxYesNo);
@@ -396,6 +405,7 @@ int32_t CMultiplayerScreen::StepChoicePage() {
     for (int32_t k = 0; k < 3; ++k) {
         if (!m_connection[k].WasClicked()) continue;
         m_connectionKind = k;
+        m_joinProblem.clear();
         for (int32_t i = 0; i < 3; ++i) {
             m_connection[i].SetChecked(i == k);
             m_action[i].Enable(true);
@@ -413,7 +423,7 @@ int32_t CMultiplayerScreen::StepChoicePage() {
             return -1;
         }
         m_ipScreen.SetTitle("Servers IP-address");
-        if (RunInstead(m_ipScreen) == -3) JoinHost(m_ipScreen.GetAddress(), g_Session.gamePort, false);
+        if (RunOver(m_ipScreen) == -3) JoinHost(m_ipScreen.GetAddress(), g_Session.gamePort, false);
         return -1;
     }
     return -1;
@@ -728,9 +738,13 @@ bool CMultiplayerScreen::JoinHost(uint32_t address, uint32_t port, bool clientSt
     }
     const uint32_t r = g_Session.Join(address, port);
     if (r != 0) {
-        FailToChoice(static_cast<int32_t>(20 + r));
+        const bool full = g_Session.joinHostAnswered;
         SendToMatcher(0xFFFF, false, "EXIT");
+        // The choice page comes back whole: every connection can be chosen again.
         m_matchmaking = false;
+        FailToChoice(static_cast<int32_t>(20 + r));
+        m_joinProblem = JoinProblemText(r, full, address);
+        InvalidateAll();
         return false;
     }
     if (!g_Session.IsNetworked()) {
@@ -749,8 +763,8 @@ bool CMultiplayerScreen::JoinHost(uint32_t address, uint32_t port, bool clientSt
 void CMultiplayerScreen::ShowClientLobby() {
     ClearRoster();
     m_homeTown = LOBBY_NO_TOWN;
-    m_firstName.SetText("");
-    m_familyName.SetText("");
+    m_firstName.SetText(m_givenFirstName.c_str());
+    m_familyName.SetText(m_givenFamilyName.c_str());
     m_gender = 1;
     for (int32_t i = 0; i < 3; ++i) {
         m_action[i].SetVisible(false);
@@ -1371,6 +1385,20 @@ void CMultiplayerScreen::DrawChoicePage(int32_t dest, int32_t ox, int32_t oy) {
          kInk);
     if (m_connectionKind < 0)
         Text(dest, ox + 470, oy + 300, "Choose a connection first.", kPanelFont, RYN_TEXT_CENTRE, kInk);
+    // Why the last join failed, until another connection is chosen.
+    if (!m_joinProblem.empty())
+        Text(dest, ox + 470, oy + 324, m_joinProblem.c_str(), kPanelFont, RYN_TEXT_CENTRE, kInk);
+}
+
+std::string JoinProblemText(uint32_t joinResult, bool gameAnswered, uint32_t address) {
+    if (joinResult != 4) return {};
+    char text[96];
+    const unsigned a = address & 0xFF, b = (address >> 8) & 0xFF, c = (address >> 16) & 0xFF, d = address >> 24;
+    if (gameAnswered)
+        std::snprintf(text, sizeof text, "The game at %u.%u.%u.%u has no place left.", a, b, c, d);
+    else
+        std::snprintf(text, sizeof text, "No game is hosted at %u.%u.%u.%u yet.", a, b, c, d);
+    return text;
 }
 
 std::vector<GameDescriptionLine> DescribeGame(const GameSettings& s) {

@@ -32,6 +32,8 @@ constexpr uint32_t kReadyColour = 0xFF44FF44u;
 constexpr uint32_t kOwnChatColour = 0xFF0CA0FF;
 constexpr int32_t kRowFont = 2;
 constexpr int32_t kChatFont = 1;
+constexpr int32_t kStartHintTop = 58;
+constexpr int32_t kStartHintFont = 2;
 constexpr int32_t kTitleFont = 5;
 
 // The chat area under the rows.
@@ -342,6 +344,24 @@ void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     ClearDirty();
 }
 
+void CMultiplayerScreen::DrawStartHint(int32_t dest, int32_t ox, int32_t oy) {
+    const CRynFont* font = GetFont(kStartHintFont);
+    if (!font || m_start.IsEnabled()) return;
+    // In dark ink on the page above the rows; its second part on a line of its own.
+    std::string first = g_LobbyRoster.StartHint(), second;
+    if (const size_t cut = first.find(", and "); cut != std::string::npos) {
+        second = first.substr(cut + 2);
+        first.resize(cut + 1);
+    }
+    ryn_SetConstantColor(0xFF000000u);
+    int32_t top = oy + kStartHintTop;
+    for (const std::string& line : {first, second}) {
+        const RynRect clip{ox + kBandLeft, top, ox + kBandRight, top + font->GetHeight()};
+        font->DrawTextRect(dest, ox + kBandLeft, top, clip, line.c_str(), RYN_TEXT_LEFT);
+        top += font->GetHeight() + 2;
+    }
+}
+
 void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     const CRynFont* font = GetFont(kRowFont);
     const int32_t previousDest = ryn_SetRenderDest(dest);
@@ -390,6 +410,7 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
             }
         }
     }
+    if (m_page == LOBBY_PAGE_HOST) DrawStartHint(dest, ox, oy);
     ryn_SetConstantColor(kTextColour);
     if (const CRynFont* title = GetFont(kTitleFont)) {
         const char* name = ConnectionKindName(m_connectionKind);

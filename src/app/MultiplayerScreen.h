@@ -113,6 +113,11 @@ public:
     CImageButton& GetCloseSlotButton(uint32_t slot) { return m_closeSlot[slot]; }
     CImageButton& GetOpenSlotButton(uint32_t slot) { return m_openSlot[slot]; }
     CQuorlenEditBox& GetFirstNameBox() { return m_firstName; }
+    // The name a client's lobby starts with (the command line's), empty for none.
+    void SetGivenName(const std::string& first, const std::string& family) {
+        m_givenFirstName = first;
+        m_givenFamilyName = family;
+    }
     CQuorlenEditBox& GetFamilyNameBox() { return m_familyName; }
     CQuorlenEditBox& GetChatInput() { return m_chatInput; }
     int32_t GetSelectedGame() const { return m_selectedGame; }
@@ -207,6 +212,10 @@ private:
     bool HasUntakenDetails(uint32_t slot) const;
     void TakeNewGameDetails();
     int32_t RunInstead(CScreen& other);
+    // Runs the other screen modally over this one (the address box).
+    int32_t RunOver(CScreen& other);
+    // The host's line on what keeps Start grey.
+    void DrawStartHint(int32_t dest, int32_t ox, int32_t oy);
     bool Confirm(const char* line1, const char* line2);
     int32_t CreateGame();
     // The edited seat moves to another slot (buttons follow in the next update).
@@ -235,6 +244,8 @@ private:
     CImageButton m_closeSlot[LOBBY_SLOTS];
     C2DAnimation m_nameFrame;
     C2DAnimation m_chatFrame;
+    std::string m_givenFirstName, m_givenFamilyName;
+    std::string m_joinProblem; // the choice page's line on the last failed join
     CQuorlenEditBox m_firstName;
     CQuorlenEditBox m_familyName;
     CQuorlenEditBox m_chatInput;
@@ -278,6 +289,10 @@ extern CMultiplayerScreen* g_pMultiplayerScreen;
 struct GameSettings;
 // The goal's value in words ("2 years", "70,000 inhabitants", "200 load"); empty for none.
 std::string GoalValueText(const GameSettings& settings);
+// The choice page's line after a join that nothing took (result 4 of the session's join): a
+// game at the address that answered a search has no place left; else none is hosted there
+// yet. Empty for other results.
+std::string JoinProblemText(uint32_t joinResult, bool gameAnswered, uint32_t address);
 
 // The lines of a game's description in the lobbies and on the search page: label and value;
 // the goal's value has a line without a label of its own, only when a goal is set.

@@ -72,6 +72,9 @@ public:
     uint8_t GetSlotMask() const;
     // True when every slot that is not closed is ready.
     bool AllReady() const;
+    // What keeps the host's Start grey, for a line under the lobby: the open rows no player
+    // took, which the host closes by hand, and the players not yet ready. Empty when all are.
+    std::string StartHint() const;
     bool IsLocalSlot(uint32_t slot) const {
         return m_localId >= 0 && static_cast<uint32_t>(m_localId) == slot;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "2DLib/IniCache.h"
@@ -270,6 +271,7 @@ uint32_t CTransport::Join(uint32_t address, uint32_t port) {
     joinAddress = address;
     joinPort = port;
     joinError = 0;
+    joinHostAnswered = false;
     localPlayerId = PLAYER_CONNECTING;
     while (localPlayerId == PLAYER_CONNECTING && HasWorker())
         SleepMs(kPollMs);
@@ -850,9 +852,29 @@ void CTransport::ClientConnect() {
         m_client.transferOffset = 0;
         localPlayerId = PLAYER_AWAITING_ID;
     } else {
+        joinHostAnswered = GameAnswersAt(joinAddress);
         joinError = JOIN_NOT_ACCEPTED;
         localPlayerId = PLAYER_NONE;
     }
+}
+
+bool CTransport::GameAnswersAt(uint32_t address) {
+    char target[16];
+    std::snprintf(target, sizeof target, "%u.%u.%u.%u", address & 0xFF, (address >> 8) & 0xFF,
+                  (address >> 16) & 0xFF, address >> 24);
+    // The search goes only where the join went, then to the configured addresses again.
+    Network_SetSearchTargets(m_net, target);
+    std::vector<uint8_t> buffer(SEARCH_BUFFER_SIZE, 0);
+    int32_t count = 0;
+    const uint32_t r = Network_SearchForLanGames(m_net, buffer.data(), SEARCH_BUFFER_SIZE, &count, searchPort);
+    Network_SetSearchTargets(m_net, searchTargets.c_str());
+    if (r != NET_OK) return false;
+    count = std::clamp<int32_t>(count, 0, SEARCH_BUFFER_SIZE / NET_INFO_BLOCK);
+    for (int32_t i = 0; i < count; ++i) {
+        NetGameInfo info;
+        if (ReadGameInfo(buffer.data() + static_cast<size_t>(i) * NET_INFO_BLOCK, info)) return true;
+    }
+    return false;
 }
 
 void CTransport::EndClient(uint32_t reason) {

@@ -176,6 +176,9 @@ public:
     std::atomic<int32_t> localPlayerId{PLAYER_NONE};
     uint32_t lastSearchTime = 0;
     std::atomic<uint32_t> joinError{0};
+    // After a join nothing took: whether a game at the address still answered a search, so it
+    // runs but has no room for another machine (else nothing there is hosting yet).
+    std::atomic<bool> joinHostAnswered{false};
     // The join password: a setting, never printed, logged or saved.
     std::string password;
     // Ports of this session (the defaults; tests use their own) and where searches go
@@ -223,6 +226,8 @@ protected:
     // Frees the places whose peer let its login or its merchant wait past the deadline.
     void DropLatePeers();
     void ClientConnect();
+    // Asks the address alone, on the search port, whether a game answers there.
+    bool GameAnswersAt(uint32_t address);
     void ClientSend();
     bool ClientReceive();
     bool TransferReceive(const uint8_t* packet, uint32_t length);

@@ -6,6 +6,7 @@
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
+#include "2DLib/RenderWindow.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextBlock.h"
@@ -396,7 +397,21 @@ void CSideMenu_Infos::Update() {
         rebuild = newest != LETTER_NONE;
     else
         rebuild = newest != m_rows[0].slot;
-    if (rebuild || m_rowsStale) ShowCategory(m_category, true);
+    // A letter that arrives while the pointer rests on the list waits until it leaves: the rows
+    // must not move under a click.
+    if (rebuild || m_rowsStale) {
+        if (PointerOverList())
+            m_rowsStale = 1;
+        else
+            ShowCategory(m_category, true);
+    }
+}
+
+bool CSideMenu_Infos::PointerOverList() const {
+    if (!IsMouseInWindow()) return false;
+    const int32_t y = g_MousePos.y - GetListTop();
+    return g_MousePos.x >= GetX() + m_listLeft && g_MousePos.x <= GetX() + m_scrollRight && y >= 0 &&
+           y < m_visibleRows * m_lineHeight;
 }
 
 void CSideMenu_Infos::RedrawRow(uint16_t row) {

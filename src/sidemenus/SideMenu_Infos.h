@@ -77,6 +77,8 @@ private:
     void SelectFirstUnread();
     void SetRows(std::vector<LetterRow> rows);
     void RedrawRow(uint16_t row);
+    // The pointer over the rows (or the scroll bar beside them).
+    bool PointerOverList() const;
     int32_t HeadingY() const;
 
     uint32_t m_lastExpiryTickByte = 0;

@@ -160,6 +160,30 @@ TEST_F(SessionPlayersTest, OtherGamesSlowFastTimeAndTellTheMachine) {
         EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
 }
 
+// A player who leaves is told by a news line that opens with his career title, which stands
+// small inside other sentences: the line starts with a capital all the same.
+TEST_F(SessionPlayersTest, ALeavingPlayersNewsLineStartsWithACapital) {
+    g_NameLists.townNameOf[0] = "Lubeck";
+    struct Case {
+        bool male;
+        uint8_t stage;
+        const char* opening;
+    };
+    const Case cases[] = {{true, 0, "Shopkeeper "}, {false, 1, "Trader "}, {true, 4, "Councillor "}};
+    for (const Case& c : cases) {
+        CMerchant& m = g_World.merchants[3];
+        m.homeTown = 0;
+        m.male = c.male;
+        m.careerStage[0] = c.stage;
+        g_Session.TakeNews();
+        g_Session.AnnouncePlayerLeft(1, 3);
+        const std::vector<std::string> news = g_Session.TakeNews();
+        ASSERT_EQ(news.size(), 1u) << int{c.stage};
+        EXPECT_EQ(news[0].rfind(c.opening, 0), 0u) << news[0];
+        EXPECT_NE(news[0].find("has left the game."), std::string::npos) << news[0];
+    }
+}
+
 TEST_F(SessionPlayersTest, InterruptionNewsTexts) {
     g_NameLists.townNameOf[0] = "Lubeck";
     g_NameLists.townNameOf[1] = "Visby";

@@ -661,3 +661,28 @@ TEST_F(TransportTest, AJoiningClientLoadsTheSavedGameBeforeTheCommandsBehindIt) 
 }
 
 } // namespace
+
+namespace {
+
+// A join that nothing takes is one error for the player, with two causes told apart: a game at
+// the address that still answers a search has no room for the machine; else nothing is hosted
+// there yet (a client started before its host).
+TEST_F(TransportTest, AJoinNothingTookTellsWhetherAGameAnswersThere) {
+    struct Case {
+        bool hosted;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        if (c.hosted) {
+            ASSERT_NO_FATAL_FAILURE(StartHost());
+        }
+        CSession& client = NewClient();
+        ASSERT_EQ(client.StartClient(), 1u);
+        // The game port the join goes to takes no connection either way.
+        EXPECT_EQ(client.Join(Loopback(), FreeUdpPort()), JOIN_NOT_ACCEPTED);
+        EXPECT_EQ(client.joinHostAnswered.load(), c.hosted) << c.hosted;
+        EXPECT_NE(client.localPlayerId, 1);
+        client.Shutdown();
+    }
+}
+
+} // namespace

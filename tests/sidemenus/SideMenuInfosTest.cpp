@@ -238,6 +238,34 @@ TEST_F(SideMenuInfosTest, NewLetterIsListedOnTopAndTheSelectionStays) {
     EXPECT_FALSE(menu->GetButton(4).IsEnabled());
 }
 
+// A letter that arrives while the pointer rests on the list (the game at its top speed) does not
+// push the rows down under it: a click then opens the letter it was aimed at. The new letter is
+// listed once the pointer leaves the rows.
+TEST_F(SideMenuInfosTest, TheRowsStayUnderThePointerWhileALetterArrives) {
+    const uint16_t first = Post(BRIEFSINN_NEUESSCHIFF, 1);
+    const uint16_t second = Post(BRIEFSINN_KIND);
+    OpenMenu();
+    ASSERT_EQ(Slots(), (std::vector<uint16_t>{second, first}));
+    const POINT overRow1{menu->GetX() + menu->GetListLeft() + 20,
+                         menu->GetListTop() + menu->GetLineHeight() + menu->GetLineHeight() / 2};
+    g_MousePos = overRow1;
+    menu->OnMouseEvent(overRow1, kMouseMove);
+    const uint16_t newer = Post(BRIEFSINN_KIND);
+    Frame();
+    EXPECT_EQ(Slots(), (std::vector<uint16_t>{second, first}));
+    ClearPosted();
+    ClickRow(1);
+    CParchmentBase::CloseTopmost();
+    Frame();
+    const std::vector<GameCommand> read = Posted(CMD_LETTER_READ);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].params[1], first);
+    // Away from the rows, the new letter takes its place on top.
+    g_MousePos = POINT{10, 10};
+    Frame();
+    EXPECT_EQ(Slots(), (std::vector<uint16_t>{newer, second, first}));
+}
+
 TEST_F(SideMenuInfosTest, ExpiryIsAskedOfTheLockstepOncePerTickAndExpiredLettersAreNotListed) {
     const uint16_t old = Post(BRIEFSINN_NEUESSCHIFF, 1);
     // A year later the launching letter has outlived any keep time but "for ever".
