@@ -468,13 +468,8 @@ void CSideMenu_Infos::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t oz) {
         }
         if (const CRynFont* f = Font(row.unread ? m_titleFont : m_dateFont)) {
             // A long title (a mission's own) is shortened with dots rather than run into the town.
-            std::string shown = title;
-            const int32_t room = titleRight - (x + m_titleX);
-            if (f->GetTextWidth(shown.c_str()) > room) {
-                while (!shown.empty() && f->GetTextWidth((shown + "...").c_str()) > room)
-                    shown.pop_back();
-                shown += "...";
-            }
+            const std::string shown = FitToWidth(title, titleRight - (x + m_titleX),
+                                                 [f](const char* t) { return f->GetTextWidth(t); });
             const RynRect titleClip{clip.left, clip.top, std::min(clip.right, titleRight), clip.bottom};
             f->DrawTextRect(dest, x + m_titleX, y, titleClip, shown.c_str(), RYN_TEXT_LEFT);
         }
@@ -482,6 +477,15 @@ void CSideMenu_Infos::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t oz) {
     }
     ryn_SetConstantColor(previous);
     ryn_SetRenderDest(previousDest);
+}
+
+std::string FitToWidth(const std::string& text, int32_t room,
+                       const std::function<int32_t(const char*)>& width) {
+    if (width(text.c_str()) <= room) return text;
+    std::string shown = text;
+    while (!shown.empty() && width((shown + "...").c_str()) > room)
+        shown.pop_back();
+    return shown + "...";
 }
 
 void CSideMenu_Infos::OnMouseEvent(POINT pt, int32_t code) {
