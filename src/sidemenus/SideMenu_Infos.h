@@ -5,6 +5,7 @@
 // shows the chronicle of public news. One object for the whole run; its layout is loaded per
 // game and released at the end of each game. Letters change only through game commands.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,3 +110,8 @@ private:
 
 // Built with the hub at start-up and kept until the hub goes.
 extern CSideMenu_Infos* g_pSideMenuInfos;
+
+// The text as it fits into `room` pixels by the given width measure: whole when it fits, else
+// cut and ended with "...".
+std::string FitToWidth(const std::string& text, int32_t room,
+                       const std::function<int32_t(const char*)>& width);

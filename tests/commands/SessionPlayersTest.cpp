@@ -88,6 +88,27 @@ TEST_F(SessionPlayersTest, TurnsAreServedInSlotOrderAfterTheClockCommand) {
         EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
 }
 
+// Two players at one machine, days on end with no other matter for them: each gets one turn a
+// day, always in the same order, so nobody plays twice in a row.
+TEST_F(SessionPlayersTest, HotseatPlayersTakeTurnsInTurn) {
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        g_World.merchants[m].aiKind = m == 2 || m == 3 ? 0 : 1;
+    StartHotseat();
+    std::vector<uint16_t> turns;
+    for (uint32_t day = 0; day < 40; ++day) {
+        const uint32_t tick = g_World.tick;
+        g_Session.SendCommand(MakeClockMessage(tick, tick + 256, 1));
+        g_Session.RunLockstep(0);
+        if (g_Session.clockRunning) continue; // no turn came up in this step
+        turns.push_back(g_Session.localMerchantIndex);
+        while (g_Session.ServeNextInterruption()) // the next-player button
+            turns.push_back(g_Session.localMerchantIndex);
+    }
+    ASSERT_GE(turns.size(), 20u);
+    for (size_t i = 1; i < turns.size(); ++i)
+        ASSERT_NE(turns[i], turns[i - 1]) << "turn " << i << " of " << turns.size();
+}
+
 TEST_F(SessionPlayersTest, ClockCommandWithoutTurnsKeepsTheMerchant) {
     StartHotseat();
     // Every player was active just now, so nobody's turn comes up within the day.

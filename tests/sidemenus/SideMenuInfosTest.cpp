@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -334,3 +335,25 @@ TEST_F(SideMenuInfosTest, OpensAfterAnotherMenuRollsUp) {
     hub.RemoveChild(&other);
 }
 } // namespace
+
+// A title too long for the room before its town name is cut and ended with dots, so that it
+// never runs into the town (seven pixels a character here).
+TEST(LetterListTitle, ALongTitleIsCutWithDotsToItsRoom) {
+    const auto width = [](const char* t) { return static_cast<int32_t>(7 * std::strlen(t)); };
+    struct Case {
+        const char* title;
+        int32_t room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Launching", 100, "Launching"},
+        {"The first order", 105, "The first order"},
+        {"The first order", 104, "The first o..."},
+        {"The first order", 20, "..."},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = FitToWidth(c.title, c.room, width);
+        EXPECT_EQ(shown, c.shown) << c.title << " in " << c.room;
+        EXPECT_TRUE(width(shown.c_str()) <= c.room || shown == "...") << c.title;
+    }
+}
