@@ -959,9 +959,8 @@ void CKontorParchment::DrawPersonal(int32_t dest, int32_t x, int32_t y) {
         const int32_t spouseAge =
             g_World.tick > born ? static_cast<int32_t>((g_World.tick - born) / 93440u) : 0;
         // The spouse's name is of the other sex's list.
-        const uint8_t name = m->male ? static_cast<uint8_t>(m->spouseFirstName | 0x80)
-                                     : static_cast<uint8_t>(m->spouseFirstName & 0x7F);
-        std::snprintf(text, sizeof text, "%s, %s %i", g_NameLists.GetFirstName(name), "Age", spouseAge);
+        std::snprintf(text, sizeof text, "%s, %s %i", g_NameLists.GetFirstName(m->GetSpouseFirstNameIndex()),
+                      "Age", spouseAge);
         ScreenText(dest, 1, left, row, text);
         row += kRowHeight;
         ScreenText(dest, 0, left, row, "Date of birth");

@@ -477,6 +477,34 @@ TEST_F(LoadSaveScreenTest, DamagedOrMissingSavesAreRefusedAndTheScreenStays) {
     EXPECT_EQ(g_World.merchantCount, 0);
 }
 
+// A save of which only the header survived is listed, marked as damaged, and not loaded: the
+// running game, its settings among it, stays as it was.
+TEST_F(LoadSaveScreenTest, TheListMarksSavesWhoseBodyIsCut) {
+    BuildGame(1);
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Good", speeds));
+    fs::copy_file("Save/Ein/Good.kvd", "Save/Ein/Cut.kvd");
+    fs::copy_file("Save/Ein/Good.kvs", "Save/Ein/Cut.kvs");
+    fs::resize_file("Save/Ein/Cut.kvd", 80);
+    g_GameSettings.Reset();
+    g_GameSettings.startYear = 1234;
+
+    screen->Prepare(false, false, 0);
+    const std::vector<std::string> names = Names();
+    const auto cut = std::find(names.begin(), names.end(), "Cut") - names.begin();
+    const auto good = std::find(names.begin(), names.end(), "Good") - names.begin();
+    ASSERT_LT(cut, static_cast<long>(names.size()));
+    ASSERT_LT(good, static_cast<long>(names.size()));
+    EXPECT_TRUE(screen->IsDamagedSave(static_cast<int32_t>(cut)));
+    EXPECT_FALSE(screen->IsDamagedSave(static_cast<int32_t>(good)));
+    EXPECT_FALSE(screen->LoadGame("Cut", GAMEKIND_SINGLE));
+    EXPECT_EQ(g_GameSettings.startYear, 1234u);
+    // The save list is not checked: a damaged save may be saved over.
+    screen->Prepare(true, false, 0);
+    for (int32_t row = 0; row < screen->GetRowCount(); ++row)
+        EXPECT_FALSE(screen->IsDamagedSave(row));
+}
+
 } // namespace
 
 // Shown through the screen list as the program shows it: the page, the dark panels behind the

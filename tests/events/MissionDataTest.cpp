@@ -380,7 +380,7 @@ TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTr
     ASSERT_TRUE(home.QuoteNewShip(quote, kType, player));
     const int32_t cash = Player().cash;
     trader = FirstShipIndex(); // the new hull heads the merchant's list
-    Run(MakeOrderShipCommand(kType, static_cast<uint8_t>(player), Home(), false));
+    Run(MakeOrderShipCommand(kType, static_cast<uint8_t>(player), Home()));
     EXPECT_EQ(Player().cash, cash - quote.price);
     ASSERT_TRUE(RunUntilVideo(25, quote.days + 10)) << "the ordered ship did not meet the second order";
     EXPECT_FALSE(Saw(26));
