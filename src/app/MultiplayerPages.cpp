@@ -653,9 +653,15 @@ bool CMultiplayerScreen::TakeMerchantAfterJoin() {
 // ---- search and joining ----
 
 void CMultiplayerScreen::ShowSearchPage() {
+    // The connection buttons stay as pictures that cannot be pressed, the chosen one checked
+    // with its caption lit, the others' in the grey of a button that is off.
     for (int32_t i = 0; i < 3; ++i) {
         m_action[i].SetVisible(false);
-        m_connection[i].SetVisible(false);
+        m_connection[i].SetVisible(true);
+        m_connection[i].SetChecked(i == m_connectionKind);
+        m_connection[i].Enable(false);
+        m_connection[i].SetTextColors(kButtonTextNormal, kButtonTextHover,
+                                      i == m_connectionKind ? kOrange : kButtonTextDisabled);
     }
     m_search.SetVisible(true);
     m_search.Enable(true);

@@ -215,6 +215,7 @@ void CMultiplayerScreen::ReturnToChoicePage() {
             m_connection[i].SetVisible(true);
             m_connection[i].Enable(!m_matchmaking || i == LOBBY_KIND_INTERNET);
             m_connection[i].SetChecked(false);
+            m_connection[i].SetTextColors(kButtonTextNormal, kButtonTextHover, kButtonTextDisabled);
             m_action[i].SetVisible(true);
             m_action[i].Enable(false);
         }

@@ -294,6 +294,50 @@ TEST(MatcherTextTest, TheLobbyShowsWhatTheWindowWouldTellThePlayer) {
         EXPECT_EQ(CMultiplayerScreen::MatcherNotice(c.text), c.shown) << c.text;
 }
 
+// On the search page the three connections stay as pictures at their places that cannot be
+// pressed, with their captions, the chosen one's lit. Back on the choice page they are buttons
+// again.
+TEST_F(MultiplayerPagesTest, TheSearchPageShowsTheConnectionsWithTheChosenOneLit) {
+    Click(screen.GetConnectionButton(LOBBY_KIND_NETWORK));
+    screen.GetModalResult();
+    Click(screen.GetActionButton(1));
+    screen.GetModalResult();
+    ASSERT_EQ(screen.GetPage(), LOBBY_PAGE_SEARCH);
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetClipRect(0, 0, 800, 600);
+    ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+    screen.Update();
+    screen.Draw(RYN_BACK_BUFFER);
+    // Pixels of the lit caption's orange (0xF16800, anti-aliased edges allowed).
+    const auto litPixels = [](const CImageButton& b) {
+        RynLockInfo info{};
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info) || !info.pixels) return -1;
+        int32_t lit = 0;
+        for (int32_t y = b.GetY(); y < b.GetY() + b.GetHeight() && y < info.height; ++y)
+            for (int32_t x = b.GetX(); x < b.GetX() + b.GetWidth() && x < info.width; ++x) {
+                const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + size_t(x)];
+                lit += (p >> 16 & 255) > 0xD8 && (p >> 8 & 255) > 0x50 && (p >> 8 & 255) < 0x80 &&
+                       (p & 255) < 0x30;
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return lit;
+    };
+    for (int32_t k = 0; k < 3; ++k) {
+        CImageButton& b = screen.GetConnectionButton(k);
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(b.IsVisible());
+        EXPECT_FALSE(b.IsEnabled());
+        EXPECT_EQ(litPixels(b) > 0, k == LOBBY_KIND_NETWORK);
+    }
+    Shot("search-connections");
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_TRUE(screen.GetConnectionButton(k).IsEnabled()) << k;
+        EXPECT_FALSE(screen.GetConnectionButton(k).GetTextPtr().IsEmpty()) << k;
+    }
+}
+
 // More games than the list's 13 rows: its bar scrolls down to the last ones, which can then be
 // pointed at and chosen.
 TEST_F(MultiplayerPagesTest, TheFoundGamesScrollAndTheLastCanBeChosen) {
