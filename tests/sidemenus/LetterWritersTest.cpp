@@ -318,6 +318,67 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"the 4000\\C.", "Yours\n\\r" + FirstName(13) + " " + FamilyName(14)},
          {}},
+        {"a holder's dividend",
+         kOther,
+         BRIEFSINN_DIVIDENDE,
+         [&] {
+             g_World.merchants[kMe].companyValue = 110000;
+             const uint32_t q = (1301 * DAYS_PER_YEAR + g_MonthStart[3]) * TICKS_PER_DAY;
+             ScheduledEvent* e = g_EventQueue.Schedule(q, EREIGNIS_ANTEILE);
+             e->SetU32(12, 100000);
+             e->SetU8(16, kMe);
+             e->SetU8(17, kOther);
+             e->SetU8(18, 25);
+             g_World.tick = q;
+             g_EventQueue.Dispatch(q);
+         },
+         {"company of " + FirstName(3) + " " + FamilyName(4) + " has increased by 10000\\C.",
+          "a dividend of 625\\C for your 25 shares"},
+         {}},
+        {"a company that cannot pay its dividend",
+         kMe,
+         BRIEFSINN_DIVIDENDENIX,
+         [&] {
+             g_World.merchants[kMe].companyValue = 110000;
+             g_World.merchants[kMe].cash = 100;
+             const uint32_t q = (1301 * DAYS_PER_YEAR + g_MonthStart[3]) * TICKS_PER_DAY;
+             ScheduledEvent* e = g_EventQueue.Schedule(q, EREIGNIS_ANTEILE);
+             e->SetU32(12, 100000);
+             e->SetU8(16, kMe);
+             e->SetU8(17, kOther);
+             e->SetU8(18, 25);
+             g_World.tick = q;
+             g_EventQueue.Dispatch(q);
+         },
+         {"could not pay out a dividend of 625\\C today. Repay the remaining debt of 525\\C"},
+         {}},
+        {"a charge of indecency",
+         kMe,
+         BRIEFSINN_ANKLAGE_TEXT,
+         [&] {
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_ANKLAGE);
+             e->SetU8(8, kMe);
+             e->SetU8(9, 3);
+             e->SetU8(10, kOther);
+             e->SetU8(11, 1);
+             e->SetU8(16, 5);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         {FirstName(3) + " " + FamilyName(4) + "\n\nToday, you have been charged",
+          "You have been seen behaving indecently."},
+         {}},
+        {"a kontor built",
+         kMe,
+         BRIEFSINN_KONTORBAU,
+         [&] {
+             g_World.GetOrCreateKontor(kMe, 5, true);
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             k->constructionDaysLeft = 1;
+             k->RunDaily();
+         },
+         {"your trading office in " + TownName(3) + " is now ready for use."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +393,54 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         EXPECT_EQ(out.captions, c.captions);
     }
     (void)travellerShip;
+}
+
+// The wedding date names the bride the matchmaker's second letter named, on the day the
+// wedding was fixed for, as the player's answers bring the letters about.
+TEST_F(LetterWritersTest, TheWeddingDateNamesTheBrideOfTheMatchmakersLetter) {
+    PlayerMessage offer;
+    offer.type = BRIEFSINN_WERBER_1STBRIEF;
+    offer.subject = 1;
+    offer.SetU16(8, 13);
+    offer.SetU16(10, 14);
+    offer.SetU16(12, 4000);
+    offer.SetU16(14, static_cast<uint16_t>(g_World.dayOfYear + 14));
+    g_MessageQueue.Post(kMe, offer);
+    Answer(Newest(kMe, BRIEFSINN_WERBER_1STBRIEF), 0);
+    uint16_t bride = EVENT_NONE;
+    for (uint16_t e = g_EventQueue.GetHead(); e < g_EventQueue.GetCapacity();
+         e = g_EventQueue.GetEvent(e)->next)
+        if (g_EventQueue.GetEvent(e)->type == EREIGNIS_NEUEBRAUT) bride = e;
+    ASSERT_NE(bride, EVENT_NONE);
+    g_World.tick = g_EventQueue.GetEvent(bride)->due;
+    g_EventQueue.Dispatch(g_World.tick);
+    const uint16_t second = Newest(kMe, BRIEFSINN_WERBER_2NDBRIEF);
+    ASSERT_NE(second, LETTER_NONE);
+    const std::string proposal = Compose(second).text;
+    const size_t from = proposal.find("the lovely ");
+    const size_t to = proposal.find(" from ", from);
+    ASSERT_NE(from, std::string::npos) << proposal;
+    ASSERT_NE(to, std::string::npos) << proposal;
+    const std::string name = proposal.substr(from + 11, to - from - 11);
+
+    Answer(second, 0);
+    uint16_t wedding = EVENT_NONE;
+    for (uint16_t e = g_EventQueue.GetHead(); e < g_EventQueue.GetCapacity();
+         e = g_EventQueue.GetEvent(e)->next)
+        if (g_EventQueue.GetEvent(e)->type == EREIGNIS_SPIELERHEIRAT) wedding = e;
+    ASSERT_NE(wedding, EVENT_NONE);
+    const GameDate date = GetDateFromTick(g_EventQueue.GetEvent(wedding)->U32(8));
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+    const uint16_t letter = Newest(kMe, BRIEFSINN_HEIRATDATUM);
+    ASSERT_NE(letter, LETTER_NONE);
+    const std::string text = Compose(letter).text;
+    const std::string when =
+        std::to_string(date.day) + ". " + kMonths[date.month - 1] + " " + std::to_string(date.year);
+    EXPECT_NE(text.find("Your wedding with " + name + " will take place on " + when), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("trading office in " + TownName(kHome)), std::string::npos) << text;
 }
 
 // The offer accepted by the player's answer is the loan agreed, delivered and repaid; the
