@@ -19,6 +19,7 @@
 #include "sidemenus/LetterComposer.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -366,6 +367,22 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {FirstName(3) + " " + FamilyName(4) + "\n\nToday, you have been charged",
           "You have been seen behaving indecently."},
+         {}},
+        {"a delivery order taken",
+         kMe,
+         BRIEFSINN_LIEFERUNG,
+         [&] {
+             GameCommand c = command_detail::Make(CMD_ACCEPT_DELIVERY_ORDER, 0, GetTickFromDate(20, 4, 1301));
+             c.SetByte(4, 2);
+             c.SetByte(5, GOOD_BEER);
+             c.SetByte(6, 15); // the client's family name
+             c.SetByte(7, 16); // and first name
+             c.SetU16(14, 12);
+             c.SetByte(18, kMe);
+             c.Execute();
+         },
+         {"Meet at the latest by 5-20-1301 with " + FirstName(16) + " " + FamilyName(15) + " in the",
+          " in " + TownName(2) + ". Deliver 12\\B "},
          {}},
         {"a kontor built",
          kMe,
