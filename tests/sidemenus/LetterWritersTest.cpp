@@ -384,6 +384,21 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          {"Meet at the latest by 5-20-1301 with " + FirstName(16) + " " + FamilyName(15) + " in the",
           " in " + TownName(2) + ". Deliver 12\\B "},
          {}},
+        {"a son is born",
+         kMe,
+         BRIEFSINN_KIND,
+         [&] {
+             CMerchant& m = g_World.merchants[kMe];
+             m.spouseTown = 1;
+             m.familyNotBefore = 0;
+             m.lastChildTick = -1;
+             GameCommand c = command_detail::Make(CMD_CHILD_BIRTH);
+             c.SetByte(4, kMe);
+             c.SetByte(5, 7);
+             c.Execute();
+         },
+         {"a baby boy was born", "worthy name of " + FirstName(7) + "!"},
+         {}},
         {"a kontor built",
          kMe,
          BRIEFSINN_KONTORBAU,
