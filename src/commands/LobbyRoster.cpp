@@ -1,6 +1,7 @@
 #include "commands/LobbyRoster.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -38,7 +39,15 @@ void CLobbyRoster::ClearChatLines() {
 
 void CLobbyRoster::AddChatLine(uint32_t slot) {
     if (slot >= LOBBY_SLOTS) return;
-    m_chatLines.push_back(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
+    KeepChatLine(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
+}
+
+void CLobbyRoster::AddSystemLine(const std::string& text) {
+    KeepChatLine(LobbyChatLine{text, LOBBY_SYSTEM_LINE});
+}
+
+void CLobbyRoster::KeepChatLine(LobbyChatLine line) {
+    m_chatLines.push_back(std::move(line));
     const bool dropped = m_chatLines.size() > LOBBY_CHAT_LINES_KEPT;
     if (dropped) m_chatLines.pop_front();
     ViewNotify().LobbyChatLineAdded(dropped);
