@@ -131,6 +131,9 @@ protected:
         }
         ASSERT_EQ(w, width);
         ASSERT_EQ(h, height);
+        // The options and the save screen are drawn scaled into the game's window.
+        gameWidth = width;
+        gameHeight = height;
         // The clock stops: the purse then changes only by what the player pays.
         Key("Pause");
         Pause(1000);
