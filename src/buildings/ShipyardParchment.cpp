@@ -539,9 +539,8 @@ void CShipyardParchment::HandleContract() {
         m_display.needed[i] = g_ShipBuildTable[m_selection & 3][std::min(m_level, 2)].materials[i];
     m_action.Enable(m_contractPossible);
     if (m_action.IsVisible() && m_action.WasClicked() && m_contractPossible) {
-        g_Session.SendCommand(MakeOrderShipCommand(static_cast<uint8_t>(m_selection),
-                                                   static_cast<uint8_t>(g_Session.localMerchantIndex), m_town,
-                                                   false));
+        g_Session.SendCommand(MakeOrderShipCommand(
+            static_cast<uint8_t>(m_selection), static_cast<uint8_t>(g_Session.localMerchantIndex), m_town));
         m_ordered = true;
         for (CQuorlenButton* b : {&m_action, &m_prev, &m_next})
             b->SetVisible(false);

@@ -434,6 +434,7 @@ void CNavMap::Update() {
         UpdateWaypointMode();
         if (IsVisible()) ScrollStep();
         UpdateTravelTimeTooltip(mouse);
+        UpdateShipTooltip(mouse);
     } else {
         for (int32_t vk : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN})
             ConsumeKeyPress(vk);

@@ -165,6 +165,8 @@ public:
     void SelectShipsInRubberBand();
     void UpdateRouteDrag();
     void UpdateTravelTimeTooltip(POINT p);
+    // Names the ship under the pointer and, for a pirate, how to attack it.
+    void UpdateShipTooltip(POINT p);
     void UpdateRouteHover(POINT p);
 
     // ---- Markers (NavMapMarkers.cpp) ----
@@ -328,6 +330,7 @@ private:
     std::vector<RECT> m_dirtyRects;
     std::string m_tooltipText;
     bool m_tooltipShown = false;
+    bool m_shipTooltip = false;
     int32_t m_lastToolGood = -1;
     int32_t m_travelDays = -1;
 

@@ -55,6 +55,11 @@ void CSideMenu_Church::Update() {
     if (m_menuState == kMenuOpen)
         for (size_t i = 0; i < m_buttons.size(); ++i)
             m_buttons[i].Enable(!praying && (i != 1 || FeedsPoor()));
+    // The prayer is seen as long as it is heard, and once through where nothing is heard.
+    if (!praying)
+        if (CAnimationPopup* p = g_pAnimationPopup)
+            for (int32_t a : {kCongregationAnim, kPastorAtAltarAnim})
+                p->HoldAnim(a);
     CBuildingSideMenu::Update();
     // Praying can be repeated: the button lets go at once.
     if (m_activeButton == 0) {
@@ -66,7 +71,11 @@ void CSideMenu_Church::Update() {
 void CSideMenu_Church::YieldPopupTo(int32_t button) {
     // The prayer keeps the whole picture; the pages need light parchment under their texts.
     if (button <= 0) return;
-    if (g_pAnimationPopup) g_pAnimationPopup->MarkClosed(kChurchPageClearHeight);
+    if (CAnimationPopup* p = g_pAnimationPopup) {
+        p->MarkClosed(kChurchPageClearHeight);
+        for (int32_t a : {kCongregationAnim, kPastorAtAltarAnim})
+            p->StopAnim(a);
+    }
     m_popupOwned = false;
 }
 
@@ -80,8 +89,13 @@ void CSideMenu_Church::ShowPageOf(int32_t button) {
     if (g_pSoundSystem && g_pSoundSystem->CountPlayingSamples() == 0)
         m_prayer = g_pSoundSystem->PlaySample(kPrayerSample, false, true, -1, 64, false, true);
     if (CBuildingScreen* s = Screen()) s->ShowPage(0);
-    // The picture is shown whole again, and the next page chosen veils it anew.
-    if (popup) popup->SelectSet(SetNumber());
+    // The picture is shown whole again, and the next page chosen veils it anew; the
+    // congregation kneels and the pastor prays at the altar.
+    if (popup) {
+        popup->SelectSet(SetNumber());
+        for (int32_t a : {kCongregationAnim, kPastorAtAltarAnim})
+            popup->StartAnim(a);
+    }
     m_popupOwned = true;
 }
 
@@ -89,6 +103,9 @@ void CSideMenu_Church::OnClosed() {
     // The prayer is not heard over the town.
     if (m_prayer && g_pSoundSystem) g_pSoundSystem->StopSample(m_prayer);
     m_prayer = nullptr;
+    if (CAnimationPopup* p = g_pAnimationPopup)
+        for (int32_t a : {kCongregationAnim, kPastorAtAltarAnim})
+            p->StopAnim(a);
     CBuildingSideMenu::OnClosed();
 }
 

@@ -5,6 +5,10 @@
 #include "sidemenus/BuildingSideMenu.h"
 
 inline constexpr int32_t kPrayerSample = 7100;
+// The church picture's prayer: the congregation kneeling in the pews, and the pastor at the
+// altar with the candles lit. They follow the poor the fund feeds (animations 0 to 4).
+inline constexpr int32_t kCongregationAnim = 5;
+inline constexpr int32_t kPastorAtAltarAnim = 6;
 
 class CSideMenu_Church : public CBuildingSideMenu {
 public:

@@ -35,8 +35,11 @@ public:
     // cached; likewise the family name's text.
     void UpdateFirstName();
     void UpdateFamilyName();
-    // The spouse's first name, of the other sex than the merchant's; "" without a spouse.
-    const char* GetFirstNameText();
+    // The spouse's first name, of the other sex than the merchant's; "" without a spouse. Screens
+    // call it while drawing, so it only reads.
+    const char* GetFirstNameText() const;
+    // The name-list index of that name: the stored one with bit 7 set for a woman's name.
+    uint8_t GetSpouseFirstNameIndex() const;
 
     uint8_t GetHomeTownRank() const;
     // A resident of the town: a member of its guild, with a say in its elections.

@@ -33,6 +33,9 @@ void CopyDataSet() {
         if (fs::exists(data / "scripts" / file))
             fs::copy_file(data / "scripts" / file, fs::path("scripts") / file);
     fs::copy(data / "gfx", "gfx", fs::copy_options::recursive);
+    // The pictures drawn at build time lie over the data set, as in the packed game.
+    const fs::path art = fs::path(KORVADINE_GAME_DIR).parent_path() / "art" / "gfx";
+    fs::copy(art, "gfx", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 class MainMenuScreenTest : public ScreenSystemTest {

@@ -338,6 +338,53 @@ TEST_F(ChurchMenuTest, PagesStandOnParchmentAndThePrayerShowsThePictureWhole) {
     EXPECT_EQ(popup->GetPictureOnly(), 0);
 }
 
+// The prayer is seen: the congregation kneels and the pastor prays at the altar as long as
+// the prayer is heard, and once through on a machine where nothing is heard; another page
+// ends the picture of the prayer.
+TEST_F(ChurchMenuTest, ThePrayerShowsTheCongregationAndThePastorAtTheAltar) {
+    const uint8_t details = g_GameSettings.options[kGameDetailsOption];
+    g_GameSettings.options[kGameDetailsOption] = 3;
+    menu->InvalidateLayout();
+    menu->Show(0);
+    Frames(5);
+    ASSERT_EQ(menu->GetMenuState(), kMenuOpen);
+    auto praying = [&] {
+        return popup->IsRunning(kCongregationAnim) && popup->IsRunning(kPastorAtAltarAnim);
+    };
+    EXPECT_FALSE(popup->IsRunning(kCongregationAnim));
+    EXPECT_FALSE(popup->IsRunning(kPastorAtAltarAnim));
+    Choose(0);
+    EXPECT_TRUE(praying());
+    // Twenty seconds on, the prayer of a minute is still heard and seen.
+    Frames(200);
+    ASSERT_TRUE(sound->IsSample7100Playing());
+    EXPECT_TRUE(praying());
+    // Once it is over the picture finishes its pass and the nave is empty again.
+    AIL_end_sample(menu->GetPrayerSample());
+    Frames(1);
+    EXPECT_TRUE(praying());
+    Frames(100);
+    EXPECT_FALSE(popup->IsRunning(kCongregationAnim));
+    EXPECT_FALSE(popup->IsRunning(kPastorAtAltarAnim));
+    // Where no sound is heard the prayer is seen once through.
+    g_pSoundSystem = nullptr;
+    Choose(0);
+    EXPECT_TRUE(praying());
+    Frames(40);
+    EXPECT_TRUE(praying());
+    Frames(60);
+    EXPECT_FALSE(popup->IsRunning(kCongregationAnim));
+    // A page chosen during the prayer veils the picture and ends it.
+    Choose(0);
+    ASSERT_TRUE(praying());
+    Choose(2);
+    EXPECT_EQ(church.GetPage(), 2);
+    EXPECT_FALSE(popup->IsRunning(kCongregationAnim));
+    EXPECT_FALSE(popup->IsRunning(kPastorAtAltarAnim));
+    g_pSoundSystem = sound.get();
+    g_GameSettings.options[kGameDetailsOption] = details;
+}
+
 // "Pray" and the other pages' captions read on their buttons in every state: a chosen page
 // keeps the pressed face.
 TEST_F(ChurchMenuTest, TheCaptionsReadOnTheirButtonsInEveryState) {

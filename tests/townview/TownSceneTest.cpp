@@ -150,6 +150,24 @@ TEST_F(TownSceneTest, PickingATallTowerHitsItsBaseAndTheTooltipNamesIt) {
     EXPECT_TRUE(view->PickBuilding(x, y - 2, c, r) == 0 || c != churchC || r != churchR);
 }
 
+// A town entered before the hub takes the game's size (a load, a campaign's start) opens
+// centred where it was entered, as a new game does, not pinned at its left edge.
+TEST_F(TownSceneTest, AResizedViewKeepsTheCellInItsMiddle) {
+    struct Case {
+        int32_t width, height;
+    };
+    const Case sizes[] = {{1240, 844}, {1080, 664}, {1186, 712}, {1760, 1024}, {600, 560}};
+    for (const Case& c : sizes) {
+        view->SetSize(600, 560, 0);
+        view->EnterTown(0, true, false, true, true);
+        const int32_t midCol = view->GetScrollCol() + view->VisibleCols() / 2;
+        const int32_t midRow = view->GetScrollRow() + view->VisibleRows() / 2;
+        view->SetSize(c.width, c.height, 0);
+        EXPECT_NEAR(view->GetScrollCol() + view->VisibleCols() / 2, midCol, 1) << c.width;
+        EXPECT_NEAR(view->GetScrollRow() + view->VisibleRows() / 2, midRow, 2) << c.height;
+    }
+}
+
 TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
     view->ScrollTo(10, 10);
     const int32_t col = view->GetScrollCol(), row = view->GetScrollRow();

@@ -2,6 +2,7 @@
 // the small animation strips inside them, the window's panel, chains and frame, the decoration
 // around the person films, the trading office's lock and row buttons, the demolish and auction
 // buttons of the building menus, and the faces of the merchants' families.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -294,7 +295,461 @@ void MarketHall(cairo_t* cr) {
     Figure(cr, 200, 400, Rgb{0.30, 0.20, 0.45});
 }
 
-void Kontor(cairo_t* cr) {
+// The people of the rooms, at the scale of the tavern's half figures and lit like the rooms.
+// A person is drawn about his waist's centre; `full` adds the robe down to the feet.
+enum Headwear { kBareHead, kCoif, kBeret, kFurHat, kHood, kFeltHat, kTonsure };
+struct Look {
+    Rgb coat;
+    Rgb hair{0.36, 0.24, 0.14};
+    Headwear head = kBareHead;
+    bool beard = false;
+    bool fur = false;   // the fur collar of the rich
+    bool apron = false; // the crafts' apron over the coat
+    Rgb apronColour{0.45, 0.32, 0.20};
+    bool chain = false; // a gold chain of office
+    bool bare = false;  // bathing: bare shoulders
+};
+enum Tool { kNoTool, kQuill, kCoin, kHammer, kMallet, kAdze, kCup, kBell, kBucket, kSaw, kTongs };
+// What a person does in one frame: his head's nod (pixels down), the mouth, and his hands,
+// the right one (on the viewer's right) holding `tool` tilted by `tilt`.
+struct Act {
+    double nod = 0;
+    bool speaks = false;
+    double rx = 24, ry = -10;
+    double lx = -24, ly = -10;
+    Tool tool = kNoTool;
+    Tool leftTool = kNoTool;
+    double tilt = 0;
+};
+enum Parts { kWhole, kBody, kHands };
+
+constexpr Rgb kFolkSkin{0.92, 0.74, 0.60};
+constexpr Rgb kFur{0.62, 0.50, 0.34};
+constexpr Rgb kGold{0.90, 0.74, 0.25};
+constexpr Rgb kIron{0.32, 0.32, 0.36};
+
+void Limb(cairo_t* cr, double sx, double sy, double hx, double hy, double out, const Rgb& sleeve) {
+    const double ex = (sx + hx) / 2 + out, ey = (sy + hy) / 2 + 6;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_move_to(cr, sx, sy);
+        cairo_line_to(cr, ex, ey);
+        cairo_line_to(cr, hx, hy);
+        SetColour(cr, pass ? Lit(sleeve, out < 0 ? 0.5 : 0.1) : Darker(sleeve, 0.45));
+        cairo_set_line_width(cr, pass ? 10 : 12.5);
+        cairo_stroke(cr);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void HeldTool(cairo_t* cr, Tool tool, double x, double y, double tilt) {
+    if (tool == kNoTool) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, tilt);
+    switch (tool) {
+    case kQuill:
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 2);
+        cairo_curve_to(cr, 6, -8, 14, -18, 20, -24);
+        cairo_curve_to(cr, 14, -14, 8, -6, 2, 4);
+        cairo_close_path(cr);
+        FillLit(cr, Palette::Snow, 0.8);
+        Outline(cr, Rgb{0.70, 0.70, 0.72});
+        break;
+    case kCoin:
+        cairo_new_path(cr);
+        Ellipse(cr, 0, -6, 5, 5);
+        FillLit(cr, kGold, 0.9);
+        Outline(cr, Rgb{0.60, 0.45, 0.10});
+        break;
+    case kHammer:
+    case kMallet:
+    case kAdze: {
+        const double len = tool == kAdze ? 34 : 28;
+        Rect(cr, -2, -len, 4, len + 6, Palette::Wood, 0.6);
+        if (tool == kHammer) Rect(cr, -8, -len - 6, 16, 8, kIron, 0.7);
+        if (tool == kMallet) Rect(cr, -10, -len - 10, 20, 12, Palette::Wood, 0.4);
+        if (tool == kAdze) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, -2, -len);
+            cairo_curve_to(cr, 6, -len - 2, 14, -len + 4, 16, -len + 12);
+            cairo_line_to(cr, 10, -len + 10);
+            cairo_curve_to(cr, 8, -len + 5, 4, -len + 3, -2, -len + 4);
+            cairo_close_path(cr);
+            FillLit(cr, Rgb{0.70, 0.72, 0.76}, 0.8);
+            Outline(cr, kIron);
+        }
+        break;
+    }
+    case kCup:
+        cairo_new_path(cr);
+        cairo_move_to(cr, -6, -20);
+        cairo_line_to(cr, 6, -20);
+        cairo_line_to(cr, 3, -10);
+        cairo_line_to(cr, 1, -4);
+        cairo_line_to(cr, 4, 0);
+        cairo_line_to(cr, -4, 0);
+        cairo_line_to(cr, -1, -4);
+        cairo_line_to(cr, -3, -10);
+        cairo_close_path(cr);
+        FillLit(cr, kGold, 0.8);
+        Outline(cr, Rgb{0.60, 0.45, 0.10});
+        break;
+    case kBell:
+        Rect(cr, -1.5, 0, 3, 6, Palette::Wood, 0.6);
+        cairo_new_path(cr);
+        cairo_move_to(cr, -4, 6);
+        cairo_curve_to(cr, -4, 12, -8, 18, -9, 20);
+        cairo_line_to(cr, 9, 20);
+        cairo_curve_to(cr, 8, 18, 4, 12, 4, 6);
+        cairo_close_path(cr);
+        FillLit(cr, kGold, 0.8);
+        Outline(cr, Rgb{0.60, 0.45, 0.10});
+        break;
+    case kBucket:
+        cairo_new_path(cr);
+        cairo_move_to(cr, -12, 4);
+        cairo_line_to(cr, 12, 4);
+        cairo_line_to(cr, 9, 26);
+        cairo_line_to(cr, -9, 26);
+        cairo_close_path(cr);
+        FillLit(cr, Palette::Wood, 0.5);
+        Outline(cr, Palette::Wood);
+        SetColour(cr, kIron);
+        cairo_set_line_width(cr, 1.5);
+        cairo_arc(cr, 0, 4, 11, kPi, 2 * kPi);
+        cairo_stroke(cr);
+        break;
+    case kSaw:
+        cairo_new_path(cr);
+        cairo_move_to(cr, -4, -2);
+        cairo_line_to(cr, -52, 10);
+        cairo_line_to(cr, -52, 16);
+        cairo_line_to(cr, -4, 8);
+        cairo_close_path(cr);
+        FillLit(cr, Rgb{0.72, 0.74, 0.78}, 0.8);
+        Outline(cr, kIron);
+        Rect(cr, -4, -4, 8, 14, Palette::Wood, 0.6);
+        break;
+    case kTongs:
+        SetColour(cr, kIron);
+        cairo_set_line_width(cr, 2.5);
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, 30, 12);
+        cairo_move_to(cr, 0, 3);
+        cairo_line_to(cr, 30, 15);
+        cairo_stroke(cr);
+        break;
+    default:
+        break;
+    }
+    cairo_restore(cr);
+    cairo_new_path(cr);
+}
+
+void Townsman(cairo_t* cr, double x, double y, double s, const Look& look, const Act& act, bool full = false,
+              Parts parts = kWhole) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, s, s);
+    const Rgb coat = look.bare ? kFolkSkin : look.coat;
+    if (parts != kHands) {
+        if (full) {
+            SoftShadow(cr, 6, 98, 40, 7);
+            cairo_new_path(cr);
+            cairo_move_to(cr, -34, -2);
+            cairo_line_to(cr, -40, 94);
+            cairo_line_to(cr, 40, 94);
+            cairo_line_to(cr, 34, -2);
+            cairo_close_path(cr);
+            FillLit(cr, Darker(coat, 0.1), 0.3);
+            Outline(cr, coat);
+            for (int side : {-1, 1}) {
+                cairo_new_path(cr);
+                Ellipse(cr, side * 15, 96, 11, 4.5);
+                FillLit(cr, Rgb{0.22, 0.15, 0.10}, 0.4);
+            }
+            if (look.apron) {
+                cairo_new_path(cr);
+                cairo_move_to(cr, -22, -2);
+                cairo_line_to(cr, -26, 84);
+                cairo_line_to(cr, 26, 84);
+                cairo_line_to(cr, 22, -2);
+                cairo_close_path(cr);
+                FillLit(cr, look.apronColour, 0.5);
+                Outline(cr, look.apronColour);
+            }
+        }
+        // Torso.
+        cairo_new_path(cr);
+        cairo_move_to(cr, -34, 0);
+        cairo_curve_to(cr, -36, -28, -32, -54, -16, -58);
+        cairo_line_to(cr, 16, -58);
+        cairo_curve_to(cr, 32, -54, 36, -28, 34, 0);
+        cairo_close_path(cr);
+        FillLit(cr, coat, 0.4);
+        Outline(cr, coat);
+        if (look.apron) {
+            cairo_new_path(cr);
+            cairo_rectangle(cr, -17, -40, 34, 41);
+            FillLit(cr, look.apronColour, 0.5);
+            Outline(cr, look.apronColour);
+        }
+        if (!look.bare && !look.apron) {
+            // The coat's opening and belt.
+            SetColour(cr, Darker(coat, 0.4));
+            cairo_set_line_width(cr, 1.2);
+            cairo_move_to(cr, 0, -54);
+            cairo_line_to(cr, 0, 0);
+            cairo_stroke(cr);
+            Rect(cr, -33, -12, 66, 5, Darker(coat, 0.5), 0.3);
+        }
+        if (look.fur) {
+            cairo_new_path(cr);
+            Ellipse(cr, 0, -56, 27, 8);
+            FillLit(cr, kFur, 0.6);
+            Outline(cr, kFur);
+        }
+        if (look.chain) {
+            SetColour(cr, kGold);
+            cairo_set_line_width(cr, 2.5);
+            cairo_move_to(cr, -20, -55);
+            cairo_curve_to(cr, -16, -36, 16, -36, 20, -55);
+            cairo_stroke(cr);
+            cairo_new_path(cr);
+            Ellipse(cr, 0, -38, 5, 5);
+            FillLit(cr, kGold, 0.9);
+            Outline(cr, Rgb{0.60, 0.45, 0.10});
+        }
+        // Arms.
+        Limb(cr, -26, -50, act.lx, act.ly, -9, coat);
+        Limb(cr, 26, -50, act.rx, act.ry, 9, coat);
+    }
+    if (parts != kBody) {
+        for (int side : {-1, 1}) {
+            const double hx = side < 0 ? act.lx : act.rx, hy = side < 0 ? act.ly : act.ry;
+            if (side > 0) HeldTool(cr, act.tool, hx, hy, act.tilt);
+            if (side < 0) HeldTool(cr, act.leftTool, hx, hy, 0);
+            cairo_new_path(cr);
+            Ellipse(cr, hx, hy, 6, 5.5);
+            FillLit(cr, kFolkSkin, 0.6);
+            Outline(cr, kFolkSkin);
+        }
+    }
+    if (parts == kHands) {
+        cairo_restore(cr);
+        return;
+    }
+    // Neck and head.
+    const double hy = -80 + act.nod;
+    if (look.head == kHood) {
+        cairo_new_path(cr);
+        Ellipse(cr, 0, hy + 2, 21, 23);
+        FillLit(cr, Darker(coat, 0.15), 0.4);
+        Outline(cr, coat);
+    }
+    if (look.head == kCoif) {
+        cairo_new_path(cr);
+        Ellipse(cr, 0, hy, 18, 22);
+        FillLit(cr, Palette::Sail, 0.7);
+        Outline(cr, Rgb{0.70, 0.68, 0.62});
+    }
+    Rect(cr, -5, -66, 10, 10, Darker(kFolkSkin, 0.1), 0.3);
+    cairo_new_path(cr);
+    Ellipse(cr, 0, hy, look.head == kCoif ? 12.5 : 14, look.head == kCoif ? 16 : 17);
+    FillLit(cr, kFolkSkin, 0.7);
+    Outline(cr, kFolkSkin);
+    if (look.beard) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, -13, hy + 2);
+        cairo_curve_to(cr, -12, hy + 20, 12, hy + 20, 13, hy + 2);
+        cairo_curve_to(cr, 8, hy + 10, -8, hy + 10, -13, hy + 2);
+        cairo_close_path(cr);
+        FillLit(cr, look.hair, 0.5);
+    }
+    SetColour(cr, Palette::Ink);
+    for (int side : {-1, 1}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, side * 5, hy - 2, 1.6, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+    if (act.speaks) {
+        cairo_new_path(cr);
+        Ellipse(cr, 0, hy + 8, 3.5, 2.8);
+        SetColour(cr, Rgb{0.35, 0.12, 0.10});
+        cairo_fill(cr);
+    } else {
+        SetColour(cr, Rgb{0.55, 0.25, 0.20});
+        cairo_set_line_width(cr, 1.3);
+        cairo_move_to(cr, -4, hy + 8);
+        cairo_line_to(cr, 4, hy + 8);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    switch (look.head) {
+    case kBareHead:
+        cairo_arc(cr, 0, hy - 4, 14.5, kPi, 2 * kPi);
+        FillLit(cr, look.hair, 0.5);
+        break;
+    case kBeret:
+        cairo_arc(cr, 0, hy - 4, 14.5, kPi, 2 * kPi);
+        FillLit(cr, look.hair, 0.5);
+        cairo_new_path(cr);
+        Ellipse(cr, 0, hy - 15, 18, 6.5);
+        FillLit(cr, Darker(coat, 0.45), 0.6);
+        Outline(cr, Darker(coat, 0.45));
+        break;
+    case kFurHat:
+        cairo_new_path(cr);
+        cairo_move_to(cr, -16, hy - 8);
+        cairo_line_to(cr, -15, hy - 28);
+        cairo_curve_to(cr, -8, hy - 32, 8, hy - 32, 15, hy - 28);
+        cairo_line_to(cr, 16, hy - 8);
+        cairo_close_path(cr);
+        FillLit(cr, kFur, 0.6);
+        Outline(cr, kFur);
+        break;
+    case kFeltHat:
+        Ellipse(cr, 0, hy - 12, 22, 5);
+        FillLit(cr, Rgb{0.30, 0.24, 0.16}, 0.6);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, hy - 13, 11, kPi, 2 * kPi);
+        FillLit(cr, Rgb{0.30, 0.24, 0.16}, 0.5);
+        Outline(cr, Rgb{0.30, 0.24, 0.16});
+        break;
+    case kHood:
+        cairo_arc(cr, 0, hy - 2, 17, kPi * 1.02, kPi * 1.98);
+        cairo_line_to(cr, 0, hy - 30);
+        cairo_close_path(cr);
+        FillLit(cr, Darker(coat, 0.15), 0.6);
+        Outline(cr, coat);
+        break;
+    case kTonsure:
+        cairo_arc(cr, 0, hy - 6, 14, kPi * 1.05, kPi * 1.95);
+        cairo_set_line_width(cr, 4);
+        SetColour(cr, look.hair);
+        cairo_stroke(cr);
+        break;
+    default:
+        break;
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+// One of the congregation, kneeling and seen from behind, the head bowed by `bow` (0 to 1).
+void Kneeler(cairo_t* cr, double x, double y, double s, const Rgb& coat, const Rgb& hair, Headwear head,
+             double bow) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, s, s);
+    cairo_new_path(cr);
+    cairo_move_to(cr, -28, 0);
+    cairo_curve_to(cr, -30, -22, -26, -40, -12, -44);
+    cairo_line_to(cr, 12, -44);
+    cairo_curve_to(cr, 26, -40, 30, -22, 28, 0);
+    cairo_close_path(cr);
+    FillLit(cr, coat, 0.4);
+    Outline(cr, coat);
+    const double hy = -56 + bow * 8;
+    cairo_new_path(cr);
+    if (head == kCoif) {
+        Ellipse(cr, 0, hy, 15, 17);
+        FillLit(cr, Palette::Sail, 0.7);
+        Outline(cr, Rgb{0.70, 0.68, 0.62});
+    } else if (head == kHood) {
+        Ellipse(cr, 0, hy, 16, 18);
+        FillLit(cr, Darker(coat, 0.15), 0.5);
+        Outline(cr, coat);
+    } else {
+        Rect(cr, -4, hy + 10, 8, 8, kFolkSkin, 0.3);
+        cairo_new_path(cr);
+        Ellipse(cr, 0, hy, 13, 15);
+        FillLit(cr, hair, 0.5);
+        Outline(cr, hair);
+        // The ears either side of the bowed head.
+        for (int side : {-1, 1}) {
+            cairo_new_path(cr);
+            Ellipse(cr, side * 13, hy + 2, 2.5, 4);
+            FillLit(cr, kFolkSkin, 0.5);
+        }
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+// Half of a wave that rises from 0 and falls back to 0 over a strip that plays once, so that
+// its first frame is the person at rest as the painting shows him.
+double Once(int frame, int frames) {
+    return std::sin(kPi * frame / frames);
+}
+double Cycle(int frame, int frames, double offset = 0) {
+    return std::sin(2 * kPi * frame / frames + offset);
+}
+
+// A bale of cloth in sackcloth, corded crosswise, with a merchant's mark.
+void Bale(cairo_t* cr, double x, double y, double w, double h) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + 4, y);
+    cairo_line_to(cr, x + w - 4, y);
+    cairo_curve_to(cr, x + w + 2, y + 2, x + w + 2, y + h - 2, x + w - 4, y + h);
+    cairo_line_to(cr, x + 4, y + h);
+    cairo_curve_to(cr, x - 2, y + h - 2, x - 2, y + 2, x + 4, y);
+    cairo_close_path(cr);
+    FillLit(cr, Rgb{0.72, 0.62, 0.44}, 0.5);
+    Outline(cr, Rgb{0.72, 0.62, 0.44});
+    SetColour(cr, Palette::Timber);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, x + w * 0.3, y);
+    cairo_line_to(cr, x + w * 0.3, y + h);
+    cairo_move_to(cr, x + w * 0.7, y);
+    cairo_line_to(cr, x + w * 0.7, y + h);
+    cairo_move_to(cr, x, y + h / 2);
+    cairo_line_to(cr, x + w, y + h / 2);
+    cairo_stroke(cr);
+    // The owner's mark in ink.
+    SetColour(cr, Palette::Ink);
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, x + w / 2, y + h * 0.15);
+    cairo_line_to(cr, x + w / 2, y + h * 0.42);
+    cairo_move_to(cr, x + w / 2 - 5, y + h * 0.22);
+    cairo_line_to(cr, x + w / 2 + 5, y + h * 0.22);
+    cairo_stroke(cr);
+}
+
+// A candle standing at (x, base) whose flame, `flame` pixels tall and more, flickers by frame;
+// an unlit one has its wick only.
+void Candle(cairo_t* cr, double x, double base, double flame, int frame, bool lit = true) {
+    Rect(cr, x - 3, base, 6, 20, Palette::Sail, 0.8);
+    cairo_new_path(cr);
+    if (!lit) {
+        SetColour(cr, Palette::Ink);
+        cairo_set_line_width(cr, 1.2);
+        cairo_move_to(cr, x, base);
+        cairo_line_to(cr, x, base - 4);
+        cairo_stroke(cr);
+        return;
+    }
+    const double h = flame + (frame % 3) * 2, lean = (frame % 2 ? 1.5 : -1.5);
+    cairo_move_to(cr, x, base);
+    cairo_curve_to(cr, x - 6, base - 4, x + lean, base - h, x + lean, base - h);
+    cairo_curve_to(cr, x + lean, base - h, x + 6, base - 4, x, base);
+    SetColour(cr, Rgb{1.0, 0.80, 0.25});
+    cairo_fill(cr);
+}
+
+// Which of a room's people moves in the frame being drawn: the animation's number in the
+// room's set and its frame; -1 paints the room at rest.
+struct Moving {
+    int anim = -1;
+    int frame = 0;
+    bool Is(int a) const { return anim == a; }
+};
+
+// The trading office: the clerk at his desk among the bales, writing by candlelight.
+void Kontor(cairo_t* cr, Moving m = {}) {
     Room(cr, Palette::Plaster, Palette::Wood, true, false);
     // Timber framing of the plastered wall.
     for (int i = 0; i < 6; ++i)
@@ -308,6 +763,36 @@ void Kontor(cairo_t* cr) {
             Rect(cr, 234 + b * 13, 70 + s * 55 - 34 - (b % 2) * 4, 11, 34 + (b % 2) * 4, bind, 0.4);
         }
     }
+    // Bales stacked against the wall and by the shelves.
+    Bale(cr, 48, 282, 74, 46);
+    Bale(cr, 58, 242, 60, 40);
+    Bale(cr, 330, 292, 62, 42);
+    // The clerk: he writes in the ledger; looking up, he lifts the quill to his chin.
+    const Look clerk{Rgb{0.16, 0.26, 0.24}, Rgb{0.40, 0.28, 0.16}, kBeret};
+    Act a;
+    a.nod = 3;
+    a.rx = 22;
+    a.ry = -14;
+    a.lx = -26;
+    a.ly = -12;
+    a.tool = kQuill;
+    a.tilt = 0.2;
+    int flicker = 0;
+    if (m.Is(0)) {
+        const double up = Once(m.frame, 6);
+        a.nod = 3 - 7 * up;
+        a.rx = 22 + 4 * up;
+        a.ry = -14 - 40 * up;
+        a.tilt = 0.2 - 0.6 * up;
+        flicker = m.frame;
+    } else if (m.Is(1)) {
+        a.rx = 22 + 5 * Cycle(m.frame, 4);
+        a.ry = -14 + 2 * Once(m.frame, 8);
+        a.tilt = 0.2 + (m.frame % 2) * 0.15;
+        a.nod = 3 + Once(m.frame, 8);
+        flicker = m.frame;
+    }
+    Townsman(cr, 202, 334, 0.72, clerk, a, false, kBody);
     // The merchant's desk with the open ledger, the scales and a chest of coin.
     Rect(cr, 110, 330, 210, 20, Palette::Wood, 0.8);
     Rect(cr, 120, 350, 190, 70, Palette::Wood, 0.2);
@@ -319,16 +804,85 @@ void Kontor(cairo_t* cr) {
     cairo_close_path(cr);
     FillLit(cr, Palette::Parchment, 0.9);
     Outline(cr, Palette::Ink);
+    Townsman(cr, 202, 334, 0.72, clerk, a, false, kHands);
     Rect(cr, 30, 420, 80, 50, Palette::Timber, 0.4);
     Rect(cr, 34, 410, 72, 12, Rgb{0.75, 0.60, 0.20}, 0.8);
     for (int i = 0; i < 3; ++i)
         Sack(cr, 320 + i * 28, 480 - i * 6);
     Barrel(cr, 390, 420, 1.0);
-    // The candle's holder on the desk.
+    // The candle on its holder at the desk's end.
     Rect(cr, 243, 306, 14, 14, Rgb{0.75, 0.60, 0.20}, 0.8);
+    Candle(cr, 250, 288, 9, flicker);
 }
 
-void BathHouse(cairo_t* cr) {
+// The lender at his counting table: stacks of coin, the ledger and the scales before him.
+void Bank(cairo_t* cr, Moving m = {}) {
+    Room(cr, Palette::Sandstone, Palette::Cobble, false, false);
+    for (int i = 0; i < 4; ++i)
+        Rect(cr, 60 + i * 95, 40, 26, 290, Palette::Sandstone, 0.7);
+    // An iron-bound chest behind him.
+    Rect(cr, 300, 262, 70, 44, Palette::Timber, 0.4);
+    Rect(cr, 300, 276, 70, 5, kIron, 0.6);
+    const Look lender{Rgb{0.42, 0.10, 0.12}, Rgb{0.62, 0.60, 0.58}, kFurHat, true, true};
+    Act a;
+    a.nod = 3;
+    a.rx = 30;
+    a.ry = -14;
+    a.lx = -28;
+    a.ly = -14;
+    a.tool = kCoin;
+    if (m.Is(0)) {
+        // He counts: the hand goes from the stack to the heap and back.
+        a.rx = 30 + 14 * Cycle(m.frame, 8);
+        a.ry = -14 - 6 * std::fabs(Cycle(m.frame, 8));
+        a.nod = 3 + Once(m.frame, 8);
+    } else if (m.Is(1)) {
+        // He looks up and names his terms, the left hand open.
+        const double up = Once(m.frame, 6);
+        a.nod = 3 - 6 * up;
+        a.speaks = m.frame % 2 == 1;
+        a.lx = -28 - 6 * up;
+        a.ly = -14 - 30 * up;
+    }
+    Townsman(cr, 212, 312, 0.8, lender, a, false, kBody);
+    Rect(cr, 90, 310, 250, 50, Palette::Wood, 0.4);
+    // The ledger open at his left, the stacks of coin at his right and before him.
+    cairo_new_path(cr);
+    cairo_move_to(cr, 110, 306);
+    cairo_line_to(cr, 150, 300);
+    cairo_line_to(cr, 190, 306);
+    cairo_line_to(cr, 150, 312);
+    cairo_close_path(cr);
+    FillLit(cr, Palette::Parchment, 0.9);
+    Outline(cr, Palette::Ink);
+    for (int st = 0; st < 4; ++st) {
+        const double sx = 240 + st * 22, n = 2 + (st * 3) % 4;
+        for (int c = 0; c < n; ++c) {
+            cairo_new_path(cr);
+            Ellipse(cr, sx, 306 - c * 3, 9, 3.5);
+            FillLit(cr, kGold, 0.8);
+            Outline(cr, Rgb{0.70, 0.55, 0.10});
+        }
+    }
+    // The scales at the table's end.
+    Rect(cr, 318, 270, 3, 36, Palette::Timber, 0.6);
+    SetColour(cr, Palette::Ink);
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, 304, 272);
+    cairo_line_to(cr, 336, 272);
+    cairo_stroke(cr);
+    for (int sgn : {-1, 1}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, 319 + sgn * 15, 284, 7, 0, kPi);
+        FillLit(cr, kGold, 0.7);
+        Outline(cr, Rgb{0.55, 0.40, 0.10});
+    }
+    Townsman(cr, 212, 312, 0.8, lender, a, false, kHands);
+}
+
+// The bath house: the attendant with her bucket between the tubs; the councillors who are
+// present bathe in the steam.
+void BathHouse(cairo_t* cr, Moving m = {}) {
     Room(cr, Rgb{0.78, 0.82, 0.80}, Rgb{0.70, 0.66, 0.60}, false, false);
     // Tiles of the bath's walls.
     SetColour(cr, Rgb{0.55, 0.65, 0.66}, 0.7);
@@ -349,8 +903,46 @@ void BathHouse(cairo_t* cr) {
     FillLit(cr, Palette::Copper, 0.6);
     Outline(cr, Palette::Copper, 2);
     Window(cr, kW / 2.0 - 25, 70, 50, 90, true);
-    Tub(cr, 120, 300);
-    Tub(cr, 300, 300);
+    const double tubX[2] = {120, 300};
+    for (int t = 0; t < 2; ++t) {
+        Tub(cr, tubX[t], 300);
+        // A bather: a councillor up to his shoulders in the water.
+        const bool in = m.Is(2) ? t == 0 : (m.Is(3) || m.Is(4)) && t == 1;
+        if (in) {
+            const Look bather{Rgb{},     t ? Rgb{0.58, 0.56, 0.54} : Rgb{0.40, 0.26, 0.14},
+                              kBareHead, t == 1,
+                              false,     false,
+                              Rgb{},     false,
+                              true};
+            Steam(cr, tubX[t], 290, m.frame / 6.0 + t * 0.5, 0.35);
+            Act a;
+            a.nod = 2 * Cycle(m.frame, 6);
+            a.lx = -44;
+            a.ly = -16;
+            a.rx = 44;
+            a.ry = -16;
+            if (m.Is(2)) a.speaks = m.frame % 2 == 1;
+            if (m.Is(4)) {
+                // He pours water over his head.
+                const double up = Once(m.frame, 6);
+                a.rx = 44 - 30 * up;
+                a.ry = -16 - 76 * up;
+            }
+            // Up to his chest in the water, his hands on the rim.
+            cairo_save(cr);
+            cairo_rectangle(cr, tubX[t] - 60, 200, 120, 102);
+            cairo_clip(cr);
+            Townsman(cr, tubX[t], 322, 0.7, bather, a, false, kBody);
+            cairo_restore(cr);
+            cairo_new_path(cr);
+            Ellipse(cr, tubX[t], 302, 42, 5);
+            SetColour(cr, Palette::Shallows, 0.75);
+            cairo_fill(cr);
+            Townsman(cr, tubX[t], 322, 0.7, bather, a, false, kHands);
+        } else {
+            Steam(cr, tubX[t], 290, t * 0.5, 0.35);
+        }
+    }
     // Towels on a line and the stove that heats the water.
     SetColour(cr, Palette::Timber);
     cairo_set_line_width(cr, 1.5);
@@ -364,11 +956,474 @@ void BathHouse(cairo_t* cr) {
     cairo_rectangle(cr, 355, 430, 30, 24);
     SetColour(cr, Rgb{0.95, 0.55, 0.10});
     cairo_fill(cr);
-    Steam(cr, 120, 290, 0.1, 0.35);
-    Steam(cr, 300, 290, 0.6, 0.35);
+    // The attendant: a woman in coif and apron; at work she lifts the bucket to pour.
+    const Look attendant{Rgb{0.30, 0.40, 0.55}, Rgb{}, kCoif, false, false, true, Palette::Sail};
+    Act a;
+    a.rx = 34;
+    a.ry = -6;
+    a.lx = -26;
+    a.ly = -20;
+    a.tool = kBucket;
+    if (m.Is(1)) {
+        const double up = std::fabs(Cycle(m.frame, 6));
+        a.rx = 34 + 6 * up;
+        a.ry = -6 - 34 * up;
+        a.tilt = -0.6 * up;
+        a.nod = 2 * up;
+    }
+    Townsman(cr, 212, 400, 0.62, attendant, a, true);
 }
 
-// The other buildings' interiors, each with its own cue, for the sets the later screens use.
+// The town hall: the mayor with his chain and four councillors at the long table under the
+// banners.
+constexpr double kCouncilX[5] = {86, 149, 212, 275, 338};
+
+void TownHall(cairo_t* cr, Moving m = {}) {
+    Room(cr, Palette::Brick, Palette::Cobble, false, true);
+    for (int i = 0; i < 4; ++i) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 70 + i * 85, 40);
+        cairo_line_to(cr, 110 + i * 85, 40);
+        cairo_line_to(cr, 110 + i * 85, 180);
+        cairo_line_to(cr, 90 + i * 85, 160);
+        cairo_line_to(cr, 70 + i * 85, 180);
+        cairo_close_path(cr);
+        FillLit(cr, i % 2 ? Palette::Town : Palette::Snow, 0.6);
+        Outline(cr, Palette::Town);
+    }
+    // The chairs' high backs behind the council.
+    for (int p = 0; p < 5; ++p)
+        Rect(cr, kCouncilX[p] - 20, 228 - (p == 2 ? 12 : 0), 40, 100, Palette::Timber, 0.4);
+    const Look looks[5] = {
+        {Rgb{0.45, 0.10, 0.12}, Rgb{0.40, 0.28, 0.16}, kBeret, false, true},
+        {Rgb{0.14, 0.14, 0.18}, Rgb{0.60, 0.58, 0.55}, kBareHead, true, true},
+        {Rgb{0.50, 0.08, 0.10}, Rgb{0.55, 0.52, 0.50}, kFurHat, true, true, false, Rgb{}, true},
+        {Rgb{0.14, 0.20, 0.32}, Rgb{0.30, 0.20, 0.12}, kBeret, false, true},
+        {Rgb{0.30, 0.12, 0.20}, Rgb{0.70, 0.60, 0.40}, kFeltHat, true, false},
+    };
+    // Animations 0, 1, 3 are the councillors at the sides, 2 the one who writes, 4 the mayor's
+    // bell.
+    const int animOf[5] = {0, 1, 4, 2, 3};
+    Act acts[5];
+    for (int p = 0; p < 5; ++p) {
+        Act& a = acts[p];
+        a.nod = 1;
+        a.rx = 22;
+        a.ry = -12;
+        a.lx = -22;
+        a.ly = -12;
+        if (p == 3) a.tool = kQuill;
+        if (p == 2) a.tool = kBell;
+        if (!m.Is(animOf[p])) continue;
+        const double up = Once(m.frame, 6);
+        switch (p) {
+        case 0: // he speaks and points
+            a.speaks = m.frame % 2 == 1;
+            a.rx = 22 + 8 * up;
+            a.ry = -12 - 44 * up;
+            break;
+        case 1: // he nods and answers with an open hand
+            a.nod = 1 + 5 * up;
+            a.speaks = m.frame == 3;
+            a.lx = -22 - 8 * up;
+            a.ly = -12 - 26 * up;
+            break;
+        case 2: // the mayor rings his bell
+            a.rx = 22 + 6 * up;
+            a.ry = -12 - 50 * up;
+            a.tilt = (m.frame % 2 ? 0.4 : -0.4) * up;
+            break;
+        case 3: // he writes
+            a.rx = 22 - 8 * std::fabs(Cycle(m.frame, 3));
+            a.nod = 1 + 2 * up;
+            break;
+        default: // he raises his hand for the vote
+            a.rx = 22 + 4 * up;
+            a.ry = -12 - 62 * up;
+            break;
+        }
+    }
+    for (int p = 0; p < 5; ++p)
+        Townsman(cr, kCouncilX[p], 322, 0.6, looks[p], acts[p], false, kBody);
+    // The long table under its red cloth, with papers and the inkwell.
+    Rect(cr, 50, 320, 325, 24, Palette::Wood, 0.7);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 50, 326, 325, 30);
+    FillLit(cr, Palette::Town, 0.4);
+    Outline(cr, Palette::Town);
+    for (int p : {0, 3, 4}) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, kCouncilX[p] - 16, 320);
+        cairo_line_to(cr, kCouncilX[p] + 12, 316);
+        cairo_line_to(cr, kCouncilX[p] + 18, 322);
+        cairo_line_to(cr, kCouncilX[p] - 10, 325);
+        cairo_close_path(cr);
+        FillLit(cr, Palette::Parchment, 0.9);
+        Outline(cr, Palette::Ink);
+    }
+    Rect(cr, 296, 312, 8, 8, Palette::Ink, 0.5);
+    for (int p = 0; p < 5; ++p)
+        Townsman(cr, kCouncilX[p], 322, 0.6, looks[p], acts[p], false, kHands);
+}
+
+// The guild's hall: the master under the coat of arms and four members at the long table.
+constexpr double kMemberX[4] = {80, 142, 282, 344};
+
+void Guild(cairo_t* cr, Moving m = {}) {
+    Room(cr, Palette::Brick, Palette::Wood, true, true);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 170, 60);
+    cairo_line_to(cr, 255, 60);
+    cairo_line_to(cr, 255, 150);
+    cairo_curve_to(cr, 255, 190, 212, 210, 212, 210);
+    cairo_curve_to(cr, 212, 210, 170, 190, 170, 150);
+    cairo_close_path(cr);
+    FillLit(cr, Palette::Town, 0.6);
+    Outline(cr, Rgb{0.85, 0.70, 0.25}, 3);
+    const Look master{Rgb{0.12, 0.16, 0.36}, Rgb{0.55, 0.52, 0.50}, kBeret, true, true, false, Rgb{}, true};
+    Act rest;
+    rest.rx = 24;
+    rest.ry = -12;
+    rest.lx = -24;
+    rest.ly = -12;
+    Townsman(cr, 212, 334, 0.66, master, rest, false, kBody);
+    const Rgb coats[4] = {Rgb{0.20, 0.14, 0.30}, Rgb{0.12, 0.22, 0.28}, Rgb{0.30, 0.12, 0.12},
+                          Rgb{0.16, 0.16, 0.18}};
+    const Headwear heads[4] = {kBeret, kBareHead, kFurHat, kBeret};
+    Act acts[4];
+    for (int k = 0; k < 4; ++k) {
+        Act& a = acts[k];
+        a = rest;
+        if (k >= 2) a.tool = kCup;
+        if (!m.Is(k + 1)) continue;
+        const double up = Once(m.frame, 6);
+        if (k < 2) {
+            // One speaks with a raised hand, the other answers.
+            a.speaks = m.frame % 2 == 1;
+            a.rx = 24 + 4 * up;
+            a.ry = -12 - (k ? 24 : 40) * up;
+            a.nod = k ? 4 * up : 0;
+        } else {
+            // A toast: the cup is raised.
+            a.rx = 24 + 2 * up;
+            a.ry = -12 - 52 * up;
+            a.nod = -2 * up;
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        Townsman(cr, kMemberX[k], 334, 0.6, Look{coats[k], Rgb{0.38, 0.26, 0.16}, heads[k], k == 1, true},
+                 acts[k], false, kBody);
+    Rect(cr, 60, 330, 305, 20, Palette::Wood, 0.7);
+    Townsman(cr, 212, 334, 0.66, master, rest, false, kHands);
+    for (int k = 0; k < 4; ++k)
+        Townsman(cr, kMemberX[k], 334, 0.6, Look{coats[k], Rgb{0.38, 0.26, 0.16}, heads[k], k == 1, true},
+                 acts[k], false, kHands);
+}
+
+// The shipyard: a hull on the stocks of the slip, half planked; one shipwright drives
+// trenails from the scaffold, one shapes a timber with the adze, one saws a plank, one caulks
+// the seams, and the tar kettle smokes.
+void Shipyard(cairo_t* cr, Moving m = {}) {
+    Room(cr, Palette::Wood, Palette::Sand, true, false);
+    // The open gable onto the harbour water behind the slip.
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 60, 60, 305, 200);
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 60, 0, 260);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.62, 0.78, 0.90);
+    cairo_pattern_add_color_stop_rgb(sky, 0.7, 0.86, 0.92, 0.95);
+    cairo_pattern_add_color_stop_rgb(sky, 0.71, Palette::Shallows.r, Palette::Shallows.g,
+                                     Palette::Shallows.b);
+    cairo_pattern_add_color_stop_rgb(sky, 1, Palette::Sea.r, Palette::Sea.g, Palette::Sea.b);
+    cairo_set_source(cr, sky);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sky);
+    Rect(cr, 54, 54, 317, 8, Palette::Timber, 0.6);
+    // The slipway's ways and the keel blocks.
+    Rect(cr, 30, 300, 365, 14, Palette::Timber, 0.5);
+    for (int b = 0; b < 7; ++b)
+        Rect(cr, 60 + b * 48, 290, 18, 12, Palette::Timber, 0.3);
+    // The hull: keel, stem and sternpost, the lower strakes planked, the ribs standing above.
+    for (int i = 0; i < 9; ++i) {
+        const double x = 88 + i * 31;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, 286);
+        cairo_curve_to(cr, x - 4, 250, x - 6, 210, x - 2, 170 + std::fabs(i - 4) * 6);
+        SetColour(cr, Darker(Palette::Wood, 0.2));
+        cairo_set_line_width(cr, 6);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, 58, 286);
+    cairo_curve_to(cr, 52, 260, 54, 236, 66, 220);
+    cairo_line_to(cr, 360, 220);
+    cairo_curve_to(cr, 376, 232, 380, 260, 370, 286);
+    cairo_close_path(cr);
+    FillLit(cr, Palette::Wood, 0.5);
+    Outline(cr, Palette::Timber);
+    SetColour(cr, Palette::Timber);
+    cairo_set_line_width(cr, 1.2);
+    for (int s = 1; s < 5; ++s) {
+        cairo_move_to(cr, 58, 220 + s * 13);
+        cairo_line_to(cr, 370, 220 + s * 13);
+    }
+    cairo_stroke(cr);
+    Rect(cr, 48, 282, 330, 8, Palette::Timber, 0.4);
+    Rect(cr, 366, 130, 10, 158, Palette::Timber, 0.5);
+    Rect(cr, 48, 150, 10, 138, Palette::Timber, 0.5);
+    // The scaffold along the hull.
+    Rect(cr, 84, 180, 5, 150, Palette::Timber, 0.6);
+    Rect(cr, 160, 180, 5, 150, Palette::Timber, 0.6);
+    Rect(cr, 78, 246, 94, 7, Palette::Wood, 0.7);
+    const Look wright[4] = {
+        {Rgb{0.48, 0.36, 0.22}, Rgb{0.40, 0.28, 0.16}, kFeltHat, true, false, true},
+        {Rgb{0.40, 0.30, 0.20}, Rgb{0.50, 0.36, 0.18}, kBareHead, false, false, true},
+        {Rgb{0.36, 0.40, 0.30}, Rgb{0.30, 0.22, 0.14}, kHood},
+        {Rgb{0.52, 0.42, 0.28}, Rgb{0.60, 0.50, 0.30}, kBeret, true},
+    };
+    Act a[4];
+    // On the scaffold, his mallet swung at the hull.
+    a[0].rx = 30;
+    a[0].ry = -44;
+    a[0].tool = kMallet;
+    a[0].tilt = 0.9;
+    a[0].lx = -10;
+    a[0].ly = -40;
+    // With the adze over the timber on the trestles.
+    a[1].rx = 20;
+    a[1].ry = -20;
+    a[1].lx = -4;
+    a[1].ly = -18;
+    a[1].tool = kAdze;
+    a[1].tilt = 2.4;
+    a[1].nod = 4;
+    // At the sawhorse, the saw in the plank.
+    a[2].rx = 30;
+    a[2].ry = -10;
+    a[2].lx = -30;
+    a[2].ly = -6;
+    a[2].tool = kSaw;
+    a[2].nod = 5;
+    // Caulking the seams: iron in the left hand, mallet in the right.
+    a[3].rx = 26;
+    a[3].ry = -40;
+    a[3].lx = -24;
+    a[3].ly = -46;
+    a[3].tool = kMallet;
+    a[3].tilt = -0.6;
+    const int frames = 6;
+    if (m.anim >= 0 && m.anim < 4) {
+        const double swing = std::fabs(Cycle(m.frame, frames));
+        Act& w = a[m.anim];
+        switch (m.anim) {
+        case 0:
+            w.tilt = 0.9 - 1.6 * swing;
+            w.ry = -44 - 16 * swing;
+            break;
+        case 1:
+            w.tilt = 2.4 - 1.4 * swing;
+            w.ry = -20 - 24 * swing;
+            w.nod = 4 - 2 * swing;
+            break;
+        case 2:
+            w.rx = 30 + 14 * Cycle(m.frame, frames);
+            break;
+        default:
+            w.tilt = -0.6 + 1.2 * swing;
+            w.ry = -40 - 12 * swing;
+            break;
+        }
+    }
+    Townsman(cr, 122, 200, 0.45, wright[0], a[0], true);
+    Townsman(cr, 330, 290, 0.5, wright[3], a[3], true);
+    // The caulking iron against the seam.
+    Rect(cr, 330 - 24 * 0.5 - 14, 290 - 46 * 0.5 - 2, 14, 3, kIron, 0.6);
+    // The tar kettle on its fire.
+    cairo_new_path(cr);
+    Ellipse(cr, 205, 392, 22, 6);
+    FillLit(cr, Rgb{0.95, 0.50, 0.10}, 0.8);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 188, 392);
+    cairo_curve_to(cr, 188, 372, 222, 372, 222, 392);
+    cairo_close_path(cr);
+    FillLit(cr, Rgb{0.15, 0.15, 0.16}, 0.5);
+    Outline(cr, Rgb{0.15, 0.15, 0.16});
+    // The timber on its trestles before the man with the adze.
+    Townsman(cr, 112, 392, 0.62, wright[1], a[1], true);
+    Rect(cr, 60, 440, 110, 14, Palette::Wood, 0.7);
+    Rect(cr, 66, 454, 6, 26, Palette::Timber);
+    Rect(cr, 158, 454, 6, 26, Palette::Timber);
+    // The sawyer's plank across his sawhorse.
+    Townsman(cr, 318, 410, 0.6, wright[2], a[2], true);
+    Rect(cr, 250, 440, 120, 9, Palette::Wood, 0.8);
+    Rect(cr, 262, 449, 6, 36, Palette::Timber);
+    Rect(cr, 352, 449, 6, 36, Palette::Timber);
+    // Planks and a coil of rope on the floor.
+    for (int p = 0; p < 3; ++p)
+        Rect(cr, 20 + p * 4, 490 - p * 7, 150, 6, Palette::Wood, 0.6);
+}
+
+// The weapons smithy: the smith at the anvil, his hammer raised, the forge glowing behind him
+// where the apprentice works the bellows.
+void Smithy(cairo_t* cr) {
+    Room(cr, Palette::Brick, Palette::Cobble, false, true);
+    // The forge: hearth, hood and chimney.
+    Rect(cr, 100, 30, 80, 150, Palette::Brick, 0.2);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 70, 230);
+    cairo_line_to(cr, 100, 176);
+    cairo_line_to(cr, 180, 176);
+    cairo_line_to(cr, 210, 230);
+    cairo_close_path(cr);
+    FillLit(cr, Palette::Brick, 0.4);
+    Outline(cr, Palette::Brick);
+    Rect(cr, 60, 260, 160, 72, Palette::Brick, 0.3);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(140, 262, 4, 140, 262, 90);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.85, 0.30, 0.95);
+    cairo_pattern_add_color_stop_rgba(glow, 0.35, 1.0, 0.50, 0.10, 0.6);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.40, 0.05, 0);
+    cairo_rectangle(cr, 40, 172, 220, 180);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    cairo_new_path(cr);
+    Ellipse(cr, 140, 262, 50, 8);
+    SetColour(cr, Rgb{1.0, 0.62, 0.12});
+    cairo_fill(cr);
+    // Weapons on the wall rack.
+    Rect(cr, 290, 90, 100, 6, Palette::Wood, 0.7);
+    for (int w = 0; w < 4; ++w) {
+        Rect(cr, 302 + w * 24, 96, 4, 110 - (w % 2) * 30, Rgb{0.72, 0.74, 0.78}, 0.8);
+        Rect(cr, 296 + w * 24, 110, 16, 4, kIron, 0.6);
+    }
+    // The apprentice at the bellows.
+    const Look apprentice{Rgb{0.40, 0.32, 0.22}, Rgb{0.55, 0.40, 0.20}, kBareHead, false, false, true};
+    Act pull;
+    pull.rx = -22;
+    pull.ry = -8;
+    pull.lx = -34;
+    pull.ly = -2;
+    Townsman(cr, 262, 300, 0.5, apprentice, pull, true);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 216, 306);
+    cairo_line_to(cr, 250, 292);
+    cairo_line_to(cr, 250, 318);
+    cairo_close_path(cr);
+    FillLit(cr, Palette::Wood, 0.5);
+    Outline(cr, Palette::Timber);
+    // The smith behind his anvil, the iron glowing in his tongs.
+    const Look smith{Rgb{0.30, 0.26, 0.24}, Rgb{0.25, 0.18, 0.12}, kBareHead, true, false, true,
+                     Rgb{0.38, 0.26, 0.16}};
+    Act strike;
+    strike.rx = 26;
+    strike.ry = -104;
+    strike.tool = kHammer;
+    strike.tilt = -0.3;
+    strike.lx = -30;
+    strike.ly = -12;
+    strike.leftTool = kTongs;
+    Townsman(cr, 270, 400, 0.72, smith, strike, true);
+    // The anvil on its block.
+    Rect(cr, 232, 420, 64, 60, Palette::Wood, 0.4);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 214, 392);
+    cairo_line_to(cr, 300, 392);
+    cairo_line_to(cr, 294, 404);
+    cairo_line_to(cr, 276, 406);
+    cairo_line_to(cr, 282, 420);
+    cairo_line_to(cr, 246, 420);
+    cairo_line_to(cr, 250, 406);
+    cairo_curve_to(cr, 232, 404, 220, 400, 214, 392);
+    cairo_close_path(cr);
+    FillLit(cr, Rgb{0.25, 0.25, 0.28}, 0.6);
+    Outline(cr, Rgb{0.25, 0.25, 0.28});
+    Rect(cr, 254, 386, 30, 5, Rgb{1.0, 0.55, 0.12}, 0.9);
+    // A tub of quenching water and a heap of charcoal.
+    Rect(cr, 330, 440, 60, 40, Palette::Wood, 0.4);
+    cairo_new_path(cr);
+    Ellipse(cr, 360, 440, 30, 6);
+    FillLit(cr, Palette::Sea, 0.6);
+    cairo_new_path(cr);
+    Ellipse(cr, 80, 470, 46, 18);
+    FillLit(cr, Rgb{0.12, 0.12, 0.13}, 0.4);
+}
+
+// The church: pews before the altar with its cross and candles. At prayer the congregation
+// kneels in the pews and the pastor stands at the altar, the candles lit.
+const double kPewY[2] = {318, 356};
+
+void PewRow(cairo_t* cr, int row) {
+    for (double x0 : {44.0, 232.0}) {
+        Rect(cr, x0, kPewY[row], 150, 9, Palette::Wood, 0.6);
+        Rect(cr, x0 + 4, kPewY[row] + 9, 5, 12, Palette::Timber);
+        Rect(cr, x0 + 141, kPewY[row] + 9, 5, 12, Palette::Timber);
+    }
+}
+
+void ChurchPews(cairo_t* cr) {
+    PewRow(cr, 0);
+    PewRow(cr, 1);
+}
+
+void Church(cairo_t* cr) {
+    Room(cr, Palette::Sandstone, Palette::Cobble, false, false);
+    for (int i = 0; i < 3; ++i)
+        Window(cr, 80 + i * 110, 50, 50, 200, true);
+    // The cross on the wall behind the altar.
+    Rect(cr, 207, 168, 11, 76, kGold, 0.8);
+    Rect(cr, 192, 186, 41, 10, kGold, 0.8);
+    Rect(cr, 160, 280, 105, 50, Palette::Sandstone, 0.8);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 156, 276, 113, 8);
+    FillLit(cr, Palette::Snow, 0.8);
+    Outline(cr, Rgb{0.75, 0.75, 0.78});
+    for (double x : {172.0, 253.0})
+        Candle(cr, x, 256, 9, 0, false);
+    ChurchPews(cr);
+}
+
+// The congregation at prayer, drawn over the empty pews.
+void Congregation(cairo_t* cr, int frame) {
+    const Rgb coats[6] = {Rgb{0.42, 0.34, 0.24}, Rgb{0.20, 0.24, 0.36}, Rgb{0.46, 0.16, 0.14},
+                          Rgb{0.30, 0.36, 0.26}, Rgb{0.36, 0.30, 0.36}, Rgb{0.24, 0.20, 0.16}};
+    const Rgb hair[3] = {Rgb{0.36, 0.24, 0.14}, Rgb{0.62, 0.50, 0.28}, Rgb{0.55, 0.54, 0.52}};
+    int k = 0;
+    for (int row = 0; row < 2; ++row) {
+        for (double x0 : {44.0, 232.0})
+            for (int p = 0; p < 4; ++p, ++k) {
+                const Headwear head = k % 3 == 1 ? kCoif : k % 5 == 3 ? kHood : kBareHead;
+                const double bow = 0.5 + 0.5 * Cycle(frame, 8, k * 0.9);
+                Kneeler(cr, x0 + 22 + p * 36 + (row ? 8 : 0), kPewY[row] + 6, 0.52 + row * 0.02, coats[k % 6],
+                        hair[k % 3], head, bow);
+            }
+        // Each row kneels behind its pew and before the pew of the row ahead.
+        PewRow(cr, row);
+    }
+}
+
+// The pastor at the altar, his hands raised and lowered in prayer; the candles burn.
+void PastorAtAltar(cairo_t* cr, int frame, int frames) {
+    const Look pastor{Rgb{0.08, 0.08, 0.09}, Rgb{0.30, 0.22, 0.14}, kTonsure};
+    Act a;
+    const double up = Once(frame, frames);
+    a.lx = -22 - 14 * up;
+    a.ly = -20 - 46 * up;
+    a.rx = 22 + 14 * up;
+    a.ry = -20 - 46 * up;
+    a.nod = 2 - 3 * up;
+    a.speaks = frame % 2 == 1;
+    // He stands behind the altar: only what rises above its cloth is seen.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, kW, 276);
+    cairo_clip(cr);
+    Townsman(cr, 212, 284, 0.6, pastor, a);
+    // His white collar band.
+    Rect(cr, 209, 249, 6, 6, Palette::Snow, 0.8);
+    cairo_restore(cr);
+    for (int c = 0; c < 2; ++c)
+        Candle(cr, c ? 253.0 : 172.0, 256, 9, frame + c);
+}
+
+// The tavern's, the town gate's and the barn's rooms.
 void OtherInterior(cairo_t* cr, int set) {
     switch (set) {
     case 0: // tavern: counter, mugs and a barrel on the wall
@@ -379,73 +1434,6 @@ void OtherInterior(cairo_t* cr, int set) {
             Rect(cr, 80 + i * 45, 284, 16, 18, Rgb{0.80, 0.70, 0.40}, 0.7);
         Barrel(cr, 330, 250, 1.4);
         Figure(cr, 210, 300, Palette::Timber);
-        break;
-    case 2: // shipyard: the ribs of a hull on the stocks
-        Room(cr, Palette::Wood, Palette::Sand, true, false);
-        for (int i = 0; i < 7; ++i) {
-            cairo_new_path(cr);
-            cairo_arc(cr, 80 + i * 44, 260, 60, 0, kPi);
-            SetColour(cr, Palette::Timber);
-            cairo_set_line_width(cr, 6);
-            cairo_stroke(cr);
-        }
-        Rect(cr, 20, 318, 385, 12, Palette::Timber, 0.6);
-        break;
-    case 3: // church: tall pointed windows and the altar
-        Room(cr, Palette::Sandstone, Palette::Cobble, false, false);
-        for (int i = 0; i < 3; ++i)
-            Window(cr, 80 + i * 110, 50, 50, 200, true);
-        Rect(cr, 160, 280, 105, 50, Palette::Sandstone, 0.8);
-        Rect(cr, 205, 230, 15, 50, Rgb{0.85, 0.70, 0.25}, 0.8);
-        break;
-    case 4: // lender: stone columns and a counter with coins
-        Room(cr, Palette::Sandstone, Palette::Cobble, false, false);
-        for (int i = 0; i < 4; ++i)
-            Rect(cr, 60 + i * 95, 40, 26, 290, Palette::Sandstone, 0.7);
-        Rect(cr, 90, 310, 250, 50, Palette::Wood, 0.4);
-        for (int i = 0; i < 5; ++i) {
-            cairo_new_path(cr);
-            Ellipse(cr, 140 + i * 35, 306, 12, 5);
-            FillLit(cr, Rgb{0.90, 0.75, 0.25}, 0.8);
-            Outline(cr, Rgb{0.70, 0.55, 0.10});
-        }
-        break;
-    case 6: // guild: the coat of arms over a long table
-        Room(cr, Palette::Brick, Palette::Wood, true, true);
-        cairo_new_path(cr);
-        cairo_move_to(cr, 170, 60);
-        cairo_line_to(cr, 255, 60);
-        cairo_line_to(cr, 255, 150);
-        cairo_curve_to(cr, 255, 190, 212, 210, 212, 210);
-        cairo_curve_to(cr, 212, 210, 170, 190, 170, 150);
-        cairo_close_path(cr);
-        FillLit(cr, Palette::Town, 0.6);
-        Outline(cr, Rgb{0.85, 0.70, 0.25}, 3);
-        Rect(cr, 60, 330, 305, 20, Palette::Wood, 0.7);
-        break;
-    case 7: // town hall: banners and the council's table
-        Room(cr, Palette::Brick, Palette::Cobble, false, true);
-        for (int i = 0; i < 4; ++i) {
-            cairo_new_path(cr);
-            cairo_move_to(cr, 70 + i * 85, 40);
-            cairo_line_to(cr, 110 + i * 85, 40);
-            cairo_line_to(cr, 110 + i * 85, 180);
-            cairo_line_to(cr, 90 + i * 85, 160);
-            cairo_line_to(cr, 70 + i * 85, 180);
-            cairo_close_path(cr);
-            FillLit(cr, i % 2 ? Palette::Town : Palette::Snow, 0.6);
-            Outline(cr, Palette::Town);
-        }
-        Rect(cr, 50, 320, 325, 24, Palette::Wood, 0.7);
-        break;
-    case 9: // smithy: forge with its glow
-        Room(cr, Palette::Brick, Palette::Cobble, false, true);
-        Rect(cr, 150, 160, 130, 170, Palette::Brick, 0.2);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 180, 250, 70, 50);
-        SetColour(cr, Rgb{1.0, 0.55, 0.10});
-        cairo_fill(cr);
-        Rect(cr, 300, 330, 60, 30, Rgb{0.25, 0.25, 0.28}, 0.6);
         break;
     case 10: // town gate: the arch of the passage
         Room(cr, Palette::Brick, Palette::Cobble, false, true);
@@ -472,12 +1460,20 @@ void OtherInterior(cairo_t* cr, int set) {
     }
 }
 
-// A strip of equally sized frames side by side.
+// Strips wider than this wrap onto further rows, so that every strip fits a texture.
+constexpr int kMaxStripWidth = 2048;
+
+int StripColumns(int frames, int w) {
+    return std::max(1, std::min(frames, kMaxStripWidth / w));
+}
+
+// A strip of equally sized frames side by side, row after row.
 Picture Strip(int frames, int w, int h, const std::function<void(cairo_t*, int)>& draw) {
-    Picture p(w * frames, h);
+    const int columns = StripColumns(frames, w), rows = (frames + columns - 1) / columns;
+    Picture p(w * columns, h * rows);
     for (int i = 0; i < frames; ++i) {
         cairo_save(p.cr());
-        cairo_translate(p.cr(), i * w, 0);
+        cairo_translate(p.cr(), (i % columns) * w, (i / columns) * h);
         cairo_rectangle(p.cr(), 0, 0, w, h);
         cairo_clip(p.cr());
         draw(p.cr(), i);
@@ -486,22 +1482,31 @@ Picture Strip(int frames, int w, int h, const std::function<void(cairo_t*, int)>
     return p;
 }
 
-// A candle standing at (x, base) whose flame, `flame` pixels tall and more, flickers by frame.
-void Candle(cairo_t* cr, double x, double base, double flame, int frame) {
-    Rect(cr, x - 3, base, 6, 20, Palette::Sail, 0.8);
-    cairo_new_path(cr);
-    const double h = flame + (frame % 3) * 2, lean = (frame % 2 ? 1.5 : -1.5);
-    cairo_move_to(cr, x, base);
-    cairo_curve_to(cr, x - 6, base - 4, x + lean, base - h, x + lean, base - h);
-    cairo_curve_to(cr, x + lean, base - h, x + 6, base - 4, x, base);
-    SetColour(cr, Rgb{1.0, 0.80, 0.25});
-    cairo_fill(cr);
-}
-
 struct AnimSpec {
     int set, x, y, w, h, frames;
     std::function<void(cairo_t*, int)> draw;
 };
+
+// A person of a room at work: each frame is the room's painting with him in that frame's
+// pose, cut to the animation's area, so that the strip starts where the painting stands and
+// nothing jumps when it starts or stops.
+AnimSpec Scene(int set, int anim, int x, int y, int w, int h, int frames, void (*paint)(cairo_t*, Moving)) {
+    return {set, x, y, w, h, frames, [=](cairo_t* cr, int i) {
+                cairo_translate(cr, -x, -y);
+                paint(cr, Moving{anim, i});
+            }};
+}
+
+// Grey smoke rising from the tar kettle.
+void Smoke(cairo_t* cr, double x, double y, double phase) {
+    for (int i = 0; i < 4; ++i) {
+        const double t = std::fmod(phase + i * 0.25, 1.0);
+        cairo_new_path(cr);
+        cairo_arc(cr, x + std::sin(t * 2 * kPi + i) * 6, y - t * 70, 6 + t * 10, 0, 2 * kPi);
+        SetColour(cr, Rgb{0.30, 0.28, 0.27}, 0.5 * (1 - t));
+        cairo_fill(cr);
+    }
+}
 
 std::vector<AnimSpec> Animations() {
     std::vector<AnimSpec> a;
@@ -550,43 +1555,19 @@ std::vector<AnimSpec> Animations() {
                      cairo_curve_to(cr, 32, 22, 34, 14 - i, 30 + i, 6);
                      cairo_stroke(cr);
                  }});
-    // Trading office: the candle flickers, the quill writes.
-    a.push_back({1, 240, 276, 20, 32, 6, [](cairo_t* cr, int i) { Candle(cr, 10, 12, 9, i); }});
-    a.push_back({1, 190, 290, 40, 30, 8, [](cairo_t* cr, int i) {
-                     const double x = 8 + (i % 4) * 5, y = 22 - (i / 4) * 2;
-                     SetColour(cr, Palette::Snow);
-                     cairo_set_line_width(cr, 2);
-                     cairo_move_to(cr, x, y);
-                     cairo_line_to(cr, x + 16, y - 18);
-                     cairo_stroke(cr);
-                     SetColour(cr, Palette::Ink);
-                     cairo_set_line_width(cr, 1);
-                     cairo_move_to(cr, 4, 26);
-                     cairo_line_to(cr, x, 26);
-                     cairo_stroke(cr);
+    // Trading office: the clerk looks up from the ledger, the clerk writes.
+    a.push_back(Scene(1, 0, 165, 248, 100, 90, 6, Kontor));
+    a.push_back(Scene(1, 1, 165, 248, 100, 90, 8, Kontor));
+    // Bath house: steam over both tubs, the attendant pouring, the councillors who bathe: one
+    // talks in the left tub, one leans back in the right and pours water over his head.
+    a.push_back({8, 60, 180, 300, 125, 8, [](cairo_t* cr, int i) {
+                     for (int t = 0; t < 2; ++t)
+                         Steam(cr, 60 + t * 180, 110, i / 8.0 + t * 0.5, 0.55);
                  }});
-    // Bath house: steam over both tubs, two bathers, the water's ripples.
-    for (int t = 0; t < 2; ++t)
-        a.push_back({8, 70 + t * 180, 200, 100, 100, 8,
-                     [](cairo_t* cr, int i) { Steam(cr, 50, 95, i / 8.0, 0.55); }});
-    for (int t = 0; t < 2; ++t)
-        a.push_back({8, 90 + t * 180, 250, 60, 50, 6, [t](cairo_t* cr, int i) {
-                         const double bob = std::sin(i * 2 * kPi / 6) * 3;
-                         cairo_new_path(cr);
-                         cairo_arc(cr, 30, 26 + bob, 11, 0, 2 * kPi);
-                         FillLit(cr, Rgb{0.92, 0.74, 0.60}, 0.7);
-                         Outline(cr, Rgb{0.92, 0.74, 0.60});
-                         Rect(cr, 19, 14 + bob, 22, 6, t ? Palette::Town : Palette::Timber);
-                     }});
-    a.push_back({8, 70, 290, 100, 24, 6, [](cairo_t* cr, int i) {
-                     SetColour(cr, Palette::Snow, 0.7);
-                     cairo_set_line_width(cr, 1.5);
-                     for (int r = 0; r < 3; ++r) {
-                         cairo_new_path(cr);
-                         Ellipse(cr, 50, 12, 10 + r * 12 + i * 2, 3 + r * 2 + i * 0.5);
-                         cairo_stroke(cr);
-                     }
-                 }});
+    a.push_back(Scene(8, 1, 160, 330, 105, 160, 6, BathHouse));
+    a.push_back(Scene(8, 2, 62, 218, 116, 100, 6, BathHouse));
+    a.push_back(Scene(8, 3, 242, 218, 116, 100, 6, BathHouse));
+    a.push_back(Scene(8, 4, 242, 218, 116, 100, 6, BathHouse));
     // Town gate: the torch beside the arch, the prince's banner over it, the guard in the
     // passage, and the besiegers before the walls, their camp burning beyond the arch.
     a.push_back({10, 96, 160, 24, 40, 6, [](cairo_t* cr, int i) {
@@ -719,25 +1700,22 @@ std::vector<AnimSpec> Animations() {
                          FillLit(cr, Palette::Wood, 0.6);
                          Outline(cr, Palette::Wood);
                      }});
-    // Guild: the candle on the long table, two pairs of masters at it (one speaks, the other
+    // Church at prayer: the congregation kneeling in the pews, the pastor at the altar with
+    // the candles lit.
+    a.push_back({3, 40, 280, 350, 90, 8, [](cairo_t* cr, int i) {
+                     cairo_translate(cr, -40, -280);
+                     Congregation(cr, i);
+                 }});
+    a.push_back({3, 150, 196, 125, 84, 16, [](cairo_t* cr, int i) {
+                     cairo_translate(cr, -150, -196);
+                     PastorAtAltar(cr, i, 16);
+                 }});
+    // Guild: the candle on the long table, two pairs of members at it (one speaks, the other
     // answers; one raises his cup, the other joins the toast), the lamp over the table and the
     // coat of arms' gilt catching the light.
     a.push_back({6, 200, 296, 24, 36, 6, [](cairo_t* cr, int i) { Candle(cr, 12, 16, 10, i); }});
-    const Rgb masters[4] = {Rgb{0.20, 0.14, 0.30}, Rgb{0.12, 0.22, 0.28}, Rgb{0.30, 0.12, 0.12},
-                            Rgb{0.16, 0.16, 0.18}};
-    const int masterX[4] = {70, 130, 250, 310};
-    for (int m = 0; m < 4; ++m)
-        a.push_back({6, masterX[m], 262, 50, 70, 6, [m, masters](cairo_t* cr, int i) {
-                         const double arm = 0.2 + std::sin(i * kPi / 5) * (m % 2 ? 0.9 : 1.2);
-                         Figure(cr, 25, 68, masters[m], arm);
-                         // A fur collar over the dark coat.
-                         Rect(cr, 15, 26, 20, 4, Rgb{0.62, 0.50, 0.34}, 0.6);
-                         if (m >= 2) {
-                             // The cup in the raised hand.
-                             const double hx = 25 + 8 + std::cos(arm) * 16, hy = 68 - 36 - std::sin(arm) * 16;
-                             Rect(cr, hx - 3, hy - 7, 6, 8, Rgb{0.85, 0.70, 0.25}, 0.8);
-                         }
-                     }});
+    for (int k = 0; k < 4; ++k)
+        a.push_back(Scene(6, k + 1, static_cast<int>(kMemberX[k]) - 31, 250, 62, 88, 6, Guild));
     a.push_back({6, 192, 8, 40, 50, 8, [](cairo_t* cr, int i) {
                      const double swing = std::sin(i * 2 * kPi / 8) * 0.15;
                      cairo_translate(cr, 20, 0);
@@ -768,6 +1746,21 @@ std::vector<AnimSpec> Animations() {
                      SetColour(cr, Rgb{1.0, 0.95, 0.70}, 0.7 * std::sin(t * kPi) + 0.1);
                      cairo_fill(cr);
                  }});
+    // Lender: he counts his coin; he looks up and names his terms.
+    a.push_back(Scene(4, 0, 150, 212, 125, 106, 8, Bank));
+    a.push_back(Scene(4, 1, 150, 212, 125, 106, 6, Bank));
+    // Town hall: a councillor speaks, his neighbour answers, one writes, one raises his hand,
+    // and the mayor rings his bell.
+    const int speakerOf[5] = {0, 1, 3, 4, 2};
+    for (int k = 0; k < 5; ++k)
+        a.push_back(Scene(7, k, static_cast<int>(kCouncilX[speakerOf[k]]) - 31, 240, 62, 96, 6, TownHall));
+    // Shipyard: the mallet on the scaffold, the adze, the saw, the caulker's mallet, and the
+    // tar kettle's smoke.
+    a.push_back(Scene(2, 0, 90, 140, 80, 110, 6, Shipyard));
+    a.push_back(Scene(2, 1, 50, 322, 125, 170, 6, Shipyard));
+    a.push_back(Scene(2, 2, 240, 342, 140, 152, 6, Shipyard));
+    a.push_back(Scene(2, 3, 296, 226, 84, 114, 6, Shipyard));
+    a.push_back({2, 178, 300, 54, 90, 6, [](cairo_t* cr, int i) { Smoke(cr, 27, 84, i / 6.0); }});
     return a;
 }
 
@@ -1186,24 +2179,49 @@ bool MakeInteriors(const std::filesystem::path& out, ContactSheet& sheet) {
     const std::filesystem::path dir = out / "gfx" / "interiors";
     for (int set = 0; set < 12; ++set) {
         Picture p(kW, kH);
-        if (set == 5)
-            MarketHall(p.cr());
-        else if (set == 1)
+        switch (set) {
+        case 1:
             Kontor(p.cr());
-        else if (set == 8)
+            break;
+        case 2:
+            Shipyard(p.cr());
+            break;
+        case 3:
+            Church(p.cr());
+            break;
+        case 4:
+            Bank(p.cr());
+            break;
+        case 5:
+            MarketHall(p.cr());
+            break;
+        case 6:
+            Guild(p.cr());
+            break;
+        case 7:
+            TownHall(p.cr());
+            break;
+        case 8:
             BathHouse(p.cr());
-        else
+            break;
+        case 9:
+            Smithy(p.cr());
+            break;
+        default:
             OtherInterior(p.cr(), set);
+            break;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "interior_%02d", set);
         if (!p.WritePng(dir / (std::string(name) + ".png"))) return false;
         sheet.Add(name, p);
     }
-    int index = 0;
+    // Named by the set and the animation's number in it.
+    int inSet[12] = {};
     for (const AnimSpec& a : Animations()) {
         const Picture strip = Strip(a.frames, a.w, a.h, a.draw);
         char name[32];
-        std::snprintf(name, sizeof name, "anim_%02d_%d", a.set, index++);
+        std::snprintf(name, sizeof name, "anim_%02d_%d", a.set, inSet[a.set]++);
         if (!strip.WritePng(dir / (std::string(name) + ".png"))) return false;
         sheet.Add(name, strip);
     }

@@ -348,7 +348,7 @@ bool MakeInitials(const fs::path& data, const fs::path& fontFolder) {
 
 // Pictures of single screens, each in its own file.
 bool MakeHometownPictures(const fs::path& data);
-bool MakeMenuPictures(const fs::path& data, const fs::path& fontFolder);
+bool MakeMenuPictures(const fs::path& data);
 bool MakeParchmentPictures(const fs::path& data);
 bool MakeTradePictures(const fs::path& data);
 bool MakeParchmentIcons(const fs::path& data);
@@ -362,10 +362,10 @@ int main(int argc, char** argv) {
     }
     const fs::path data = argv[1];
     const fs::path fonts = argc == 3 ? fs::path(argv[2]) : fs::path("/usr/share/fonts/truetype/dejavu");
-    const bool ok =
-        MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) && MakeParchment(data) &&
-        MakeFrame(data) && MakeSymbols(data) && MakeInitials(data, fonts) && MakeHometownPictures(data) &&
-        MakeMenuPictures(data, fonts) && MakeParchmentPictures(data) && MakeTradePictures(data) &&
-        MakeParchmentIcons(data) && MakeHubPictures(data) && MakeTownSquares(data) && MakeScrollTrack(data);
+    const bool ok = MakeFonts(data, fonts) && MakeCursors(data) && MakeInterface(data) &&
+                    MakeParchment(data) && MakeFrame(data) && MakeSymbols(data) &&
+                    MakeInitials(data, fonts) && MakeHometownPictures(data) && MakeMenuPictures(data) &&
+                    MakeParchmentPictures(data) && MakeTradePictures(data) && MakeParchmentIcons(data) &&
+                    MakeHubPictures(data) && MakeTownSquares(data) && MakeScrollTrack(data);
     return ok ? 0 : 1;
 }
