@@ -358,7 +358,7 @@ TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTr
     constexpr uint32_t kType = 0; // the smallest hull
     const CTown& home = g_World.towns[Home()];
     ShipQuote quote;
-    for (int32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
+    for (uint32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
          ++trip) {
         const ShipBuildRow& row = g_ShipBuildTable[kType][quote.level];
         uint32_t lacking = YARD_BUILD_MATERIALS;
