@@ -8,7 +8,7 @@
 #include "world/ExplorationMask.h"
 
 // 140: the plunder total has its own field; older saves kept it where the load sum belongs.
-constexpr uint32_t SAVE_VERSION_PLUNDER_TOTAL = 141;
+constexpr uint32_t SAVE_VERSION_PLUNDER_TOTAL = 140;
 
 class ByteWriter;
 class ByteReader;
