@@ -117,6 +117,21 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
     const std::string loanGoods = "60\\B beer, 40\\B iron goods, 20\\L timber, 50\\B pitch and 30\\L grain";
     uint16_t travellerShip = 0;
     uint16_t captainShip = 0;
+    // Another merchant's captain, named 11 12, on a ship in port that `prepare` may change; the
+    // player tries to hire him away for `offer`.
+    auto poach = [&captainShip](uint32_t offer, const std::function<void(CShip&)>& prepare) {
+        captainShip = MakePortShip(kOther, 2);
+        prepare(g_FleetManager.ships[captainShip]);
+        const uint16_t record = g_FleetManager.ships[captainShip].captain;
+        g_FleetManager.pirates[record].firstName = 11;
+        g_FleetManager.pirates[record].familyName = 12;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
+        e->SetU32(8, captainShip);
+        e->SetU32(12, record);
+        e->SetU32(16, offer);
+        e->SetU32(20, kMe);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
     // the share of its load the robbers take.
@@ -190,19 +205,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         {"a captain who is not for sale",
          kMe,
          BRIEFSINN_KAPITAEN_KEININERESSE,
-         [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].nameIndex = 4;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 100);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
-         },
+         [&] { poach(100, [](CShip& ship) { ship.nameIndex = 4; }); },
          {"Able business man " + FirstName(3) + " " + FamilyName(4),
           FirstName(11) + " " + FamilyName(12) + ",\nCaptain of the " +
               std::string(g_NameLists.GetShipName(4))},
@@ -211,37 +214,15 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          kMe,
          BRIEFSINN_KAPITAEN_ZUBILLIG,
          [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].level = 0;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
              g_World.merchants[kMe].cash = 1000;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 50000);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
+             poach(50000, [](CShip& ship) { ship.level = 0; });
          },
          {"Miser " + FirstName(3) + " " + FamilyName(4), FirstName(11) + " " + FamilyName(12)},
          {}},
         {"a captain who takes the offer",
          kMe,
          BRIEFSINN_KAPITAEN_BEWERBUNG,
-         [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].level = 0;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 50000);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
-         },
+         [&] { poach(50000, [](CShip& ship) { ship.level = 0; }); },
          {"Auspicious " + FirstName(3) + " " + FamilyName(4), "in " + TownName(2),
           FirstName(11) + " " + FamilyName(12)},
          {}},
@@ -249,18 +230,10 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          kOther,
          BRIEFSINN_KAPITAEN_KUENDIGUNG,
          [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].level = 0;
-             g_FleetManager.ships[captainShip].nameIndex = 5;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 50000);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
+             poach(50000, [](CShip& ship) {
+                 ship.level = 0;
+                 ship.nameIndex = 5;
+             });
          },
          {FirstName(5) + " " + FamilyName(6),
           "leaving your service on the " + std::string(g_NameLists.GetShipName(5)),
