@@ -7,6 +7,7 @@
 #include "commands/GameSettings.h"
 #include "commands/StatHistory.h"
 #include "events/EventQueue.h"
+#include "seabattle/BattleTable.h"
 #include "world/NameLists.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -19,6 +20,8 @@ inline void BuildSaveWorld(uint32_t towns = 4, uint32_t merchants = 3) {
     g_StatHistory.Clear();
     g_GameSettings.Reset();
     g_EventQueue.Clear();
+    // A battle left by an earlier game names ships this world does not have.
+    g_BattleTable.Reset();
     g_NameLists.Reset();
     if (!g_World.CreateTowns(towns)) return;
     for (uint32_t t = 0; t < towns; ++t) {
