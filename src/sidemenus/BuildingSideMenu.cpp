@@ -115,6 +115,16 @@ void CBuildingSideMenu::LayoutButtons(int32_t left, int32_t top, bool attach) {
     }
 }
 
+void CBuildingSideMenu::EnableWithReason(size_t i, bool enabled, int32_t reason) {
+    if (i >= m_buttons.size()) return;
+    CQuorlenButton& b = m_buttons[i];
+    if (b.IsEnabled() != enabled) b.Enable(enabled);
+    const int32_t tip = enabled ? -1 : reason;
+    if (b.GetTooltipId(0) == tip) return;
+    b.SetTooltipId(0, tip);
+    b.SetTooltipChanged(true);
+}
+
 void CBuildingSideMenu::Open() {
     m_activeButton = kNoActiveButton;
     if (!m_laidOut) {

@@ -62,6 +62,8 @@ public:
     int32_t GetRowStep() const { return RowStep(); }
 
 protected:
+    // Enables button i; a greyed one says why in its tooltip (a string-table id, -1 for none).
+    void EnableWithReason(size_t i, bool enabled, int32_t reason);
     // The menu's building screen; none for the menus that show their own information.
     virtual CBuildingScreen* Screen() const { return nullptr; }
     // The interior picture's set and the interior music's title; -1 for none.

@@ -366,11 +366,19 @@ bool CLightningView::IsTownShown() const {
 }
 
 bool CLightningView::SetSize(const Point3& size) {
+    // The cell in the middle of the view stays there when the window changes its size, as when
+    // a game that entered its town at the menu's size goes on at the player's.
+    const bool resized =
+        m_cols > 0 && GetWidth() > 0 && GetHeight() > 0 && (size.x != GetWidth() || size.y != GetHeight());
+    const int32_t middleCol = m_scrollCol + VisibleCols() / 2, middleRow = m_scrollRow + VisibleRows() / 2;
     const bool result = CDrawable::SetSize(size);
     m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     if (m_background) m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
     // The scroll stays inside the map for the new size.
-    if (m_cols > 0) ScrollTo(m_scrollCol, m_scrollRow);
+    if (resized)
+        CenterOnTile(middleCol, middleRow);
+    else if (m_cols > 0)
+        ScrollTo(m_scrollCol, m_scrollRow);
     UpdateSceneOrigin();
     return result;
 }

@@ -21,6 +21,7 @@
 
 struct AilSample;
 class CCreature;
+class CIsoShip;
 class CIsoObject;
 class CSceneBackground;
 
@@ -219,6 +220,12 @@ public:
     bool OnTownsfolkClick(CCreature* figure);
     // A ship of the harbour clicked: the selection or the crew transfer; false for other figures.
     bool OnShipFigureClick(CCreature* figure, int32_t code);
+    // The ship whose name label lies under the screen point, or none.
+    CIsoShip* ShipLabelledAt(int32_t x, int32_t y) const;
+    // The ship whose picture's rectangle holds the scene point, the front one first, or none.
+    CIsoShip* ShipDrawnAt(int32_t sx, int32_t sy) const;
+    // Whether the cell holds water or nothing at all.
+    bool IsWaterAt(int32_t c, int32_t r, int32_t layer) const;
     // The local player's ships whose pictures meet the rectangle (scene pixels) become the
     // selection, even none.
     void SelectShipsInRect(const RECT& rect);

@@ -3,6 +3,7 @@
 // exact, tooltips name buildings, the keys scroll by whole tiles, winter shows, and the
 // picture has the town in it. Dummy video driver, the real graphics module and data archive.
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -2449,6 +2450,41 @@ TEST_F(TownSceneTest, TheTownMapShowsTheShipsAsSquaresRedrawnWhereTheyMoveChange
     map->GetDirtyRect(d);
     EXPECT_TRUE(IsRectEmpty(d));
     view->Creatures().Remove(static_cast<uint16_t>(s->index));
+    g_Session.localMerchantIndex = keep;
+}
+
+} // namespace
+
+namespace {
+
+// A click on an own ship's name label finds that ship, and so does a click inside the picture
+// where it is drawn; beside them there is none.
+TEST_F(TownSceneTest, AShipIsFoundByItsNameLabelAndWhereItIsDrawn) {
+    uint16_t index = 0;
+    CShip* record = ShipForTheHarbour(index);
+    ASSERT_NE(record, nullptr);
+    std::memcpy(record->name, "Grey Star", 9);
+    const uint16_t keep = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = 0;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    auto* s = dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16, 96));
+    ASSERT_NE(s, nullptr);
+    const RECT label = s->NameLabelRect();
+    ASSERT_LT(label.left, label.right);
+    struct Case {
+        int32_t x, y;
+        bool found;
+    };
+    const Case cases[] = {{(label.left + label.right) / 2, (label.top + label.bottom) / 2, true},
+                          {label.left - 40, label.top - 40, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(view->ShipLabelledAt(c.x, c.y) == s, c.found) << c.x << "," << c.y;
+    RECT drawn;
+    s->GetSpriteRect(drawn);
+    ASSERT_LT(drawn.left, drawn.right);
+    EXPECT_EQ(view->ShipDrawnAt((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2), s);
+    EXPECT_EQ(view->ShipDrawnAt(drawn.right + 50, drawn.bottom + 50), nullptr);
     g_Session.localMerchantIndex = keep;
 }
 
