@@ -392,8 +392,8 @@ protected:
         // The score decides after the run's years.
         settings.goalKind = 4;
         settings.goalValue = static_cast<uint8_t>(std::min<uint32_t>(years, 10) - 1);
-        srand(4323);
-        crt::srand(4323);
+        srand(4322);
+        crt::srand(4322);
         std::vector<GameCommand> setUp;
         BuildSetUpCommands(map, settings, false, setUp);
         for (GameCommand& c : setUp)
@@ -566,9 +566,7 @@ TEST_F(LivingWorldTest, TheWorldLivesOnItsOwnAndAlikeOnEveryRun) {
     // His boarders take the hunted pirate, which fulfils the task; in the ten years his squadron
     // also shoots a nest's tower down, and it burns.
     EXPECT_GT(first.pirateWar.huntsWon, 0u);
-    if (years >= 10) {
-        EXPECT_GT(first.pirateWar.attackTowersBurnt, 0u);
-    }
+    if (years >= 10) EXPECT_GT(first.pirateWar.attackTowersBurnt, 0u);
     // The score decided at the deadline: a winner, and one who is a merchant.
     EXPECT_GE(first.winner, 0) << "the end condition gave no verdict";
     EXPECT_LT(first.winner, static_cast<int32_t>(g_World.merchantCount));
