@@ -1,10 +1,11 @@
 // The software renderer's cost of a full frame: a full-screen opaque blit, a full-screen
-// alpha blit and 2,000 small colour-keyed sprites at 1920 x 1200.
+// alpha blit and 2,000 small colour-keyed sprites at 1920 x 1200, beside one frame copied.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct Scene {
 
     Scene() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        // SDL's own handler would turn SIGTERM into a quit event nothing here reads: the
+        // benchmark ends of it as any program does.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         // The module lies in the working folder "game" beside the benchmark.
         const std::string library = plat::ExecutableFolder() + "/game/rynblit.dll";
@@ -127,8 +131,26 @@ void BM_RynFramePart(benchmark::State& state) {
             ryn_Blt_RC(0);
             break;
         }
+        // Draws of pictures only wait in a queue until something reads or changes pixels: an
+        // empty fill draws them, so that each round times its own draws (and the queue does
+        // not grow round after round, to be drawn all at once at the end).
+        ryn_FillSolidRect(0, 0, 0, 0);
     }
 }
-BENCHMARK(BM_RynFramePart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RynFramePart)
+    ->ArgName("0opaque1alpha2sprites3copy")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
+// The reference beside them: one frame of the size copied with memcpy on one thread.
+void BM_RynFrameCopyReference(benchmark::State& state) {
+    std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0xFF102030u), to(from.size(), 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RynFrameCopyReference)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,11 +4,13 @@
 // zlib's fastest level where zlib does the same work. Every benchmark sets up its own state.
 // Reads the data folder named by KORVADINE_DATA_DIR (the source tree's data folder by default).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +21,7 @@
 #include "commands/ByteStream.h"
 #include "commands/Compressor.h"
 #include "commands/SaveGame.h"
+#include "commands/Session.h"
 #include "commands/StandardGame.h"
 #include "commands/StatHistory.h"
 #include "seabattle/BattleTable.h"
@@ -163,6 +166,72 @@ void BM_StandardGameYear(benchmark::State& state) {
 }
 BENCHMARK(BM_StandardGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The same year as the program plays it at top speed: frame by frame, 20 ms of play each, the
+// session's lockstep driving the clock and running what is posted, the autosave off (0) or on
+// every fifteen minutes of play (1), written into a folder of the benchmark's own. The slowest
+// frame beside the median one; an autosave's frame is among them.
+void BM_StandardGameYearFrames(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const bool autosave = state.range(0) == 1;
+    // The data folder's entries linked into a folder of its own, where the saves go.
+    const fs::path play = fs::temp_directory_path() / ("korvadine_year_" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(play, ec);
+    fs::create_directories(play, ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(DataFolder(), ec))
+        fs::create_symlink(e.path(), play / e.path().filename(), ec);
+    ScopedWorkingFolder folder(play);
+    CMapDefinition map;
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kFrameMs = 20;
+    double worst = 0;
+    std::vector<double> frameTimes;
+    uint32_t saves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!folder.ok || !NewStandardGame(map)) {
+            state.SkipWithError("the standard game did not start");
+            break;
+        }
+        fs::remove_all(play / "Save", ec);
+        uint32_t now = 1000;
+        g_Session.SetAutosaveInterval(autosave ? 4 : 0);
+        g_Session.MarkRunning(now);
+        g_Session.lastClockTime = now;
+        g_Session.timeMode = TIME_FLOW_FAST;
+        g_Session.clockRunning = 1;
+        const uint32_t end = g_World.tick + kYearDays * TICKS_PER_DAY;
+        uint32_t nextSave = g_Session.nextAutosaveTime;
+        state.ResumeTiming();
+        while (g_World.tick < end) {
+            now += kFrameMs;
+            const Clock::time_point t0 = Clock::now();
+            g_Session.RunLockstep(now);
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            frameTimes.push_back(t);
+            worst = std::max(worst, t);
+            if (g_Session.nextAutosaveTime != nextSave) {
+                saves += nextSave < now;
+                nextSave = g_Session.nextAutosaveTime;
+            }
+        }
+        benchmark::DoNotOptimize(g_World.merchants[0].cash);
+    }
+    ReleaseStandardGame();
+    fs::remove_all(play, ec);
+    if (frameTimes.empty()) return;
+    std::nth_element(frameTimes.begin(), frameTimes.begin() + frameTimes.size() / 2, frameTimes.end());
+    state.counters["median_frame_us"] = frameTimes[frameTimes.size() / 2] * 1e6;
+    state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["autosaves"] = double(saves) / double(state.iterations());
+}
+BENCHMARK(BM_StandardGameYearFrames)
+    ->ArgName("0autosaveOff1on")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 // Saving the year-old game: both images written and packed as a save writes them.
 void BM_StandardGameSave(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
@@ -199,7 +268,9 @@ void BM_StandardGameSaveZlibReference(benchmark::State& state) {
 BENCHMARK(BM_StandardGameSaveZlibReference)->Unit(benchmark::kMillisecond);
 
 // Loading the year-old game into a program that has its data but no game yet: unpacking both
-// images, reading the statistics and the game, and the work after the load (the town routes).
+// images, reading the statistics and the game, and the work after the load (the town routes,
+// taken from the route file the build makes, as the program's data set holds it; without that
+// file they are found anew, and the counter routes_from_file says so).
 void BM_StandardGameLoad(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
@@ -208,6 +279,14 @@ void BM_StandardGameLoad(benchmark::State& state) {
         state.SkipWithError("the standard game's data did not load");
         ReleaseStandardGame();
         return;
+    }
+    {
+        std::ifstream in(std::string(KORVADINE_MISSION_DIR) + "/navigation/townroutes.dat", std::ios::binary);
+        const std::vector<uint8_t> routes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+        const bool fromFile = g_SeaNavigation && g_SeaNavigation->ReadTownRouteFile(routes) &&
+                              g_SeaNavigation->UsesTownRouteFile();
+        state.counters["routes_from_file"] = fromFile ? 1 : 0;
     }
     const std::vector<uint8_t> packedGame = Pack(save.game), packedStats = Pack(save.stats);
     for (auto _ : state) {

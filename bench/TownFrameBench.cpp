@@ -124,7 +124,7 @@ BENCHMARK(BM_FrameCopyReference)
 // What the program holds with the town view of the ten-year game shown at 1920x1200, every
 // figure and the water on: after its first frame, and after two and a half seconds of frames,
 // when pictures decoded ahead that nothing drew have been let go (run it alone, in its own
-// process; BM_StartUpToMainMenuFrame, alone too, gives what the main menu holds). 0: on the
+// process; BM_StartUpInProcessToMainMenuFrame, alone too, gives what the main menu holds). 0: on the
 // dummy driver, as the main menu is measured; 1: shown in a window (when a display is there),
 // with what the window's renderer holds besides.
 void BM_TownViewMemory(benchmark::State& state) {

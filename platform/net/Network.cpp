@@ -211,7 +211,9 @@ uint32_t Network_StartGame(NetworkHandle* handle, const uint8_t* info, uint32_t 
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = static_cast<uint16_t>(gamePort);
-    ENetHost* host = enet_host_create(&address, NET_MAX_PEERS, 1, 0, 0);
+    // More connections than places: a newcomer always reaches the host, which decides whether
+    // it gets a place, instead of finding every connection held by peers that never log in.
+    ENetHost* host = enet_host_create(&address, NET_MAX_PEERS * 2, 1, 0, 0);
     if (!host) return NET_INIT_FAILED;
     host->maximumPacketSize = NET_MAX_MESSAGE;
     handle->host = host;

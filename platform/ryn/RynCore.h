@@ -25,6 +25,7 @@ RYN_ENTRY_POINTS(RYN_DECLARE_EXPORT)
 #undef RYN_DECLARE_EXPORT
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 union SDL_Event;
@@ -204,7 +205,20 @@ public:
     bool Resize(int32_t width, int32_t height);
     // Shows what changed in the front buffer since the last present and marks it shown;
     // nothing at all when nothing changed and the window needs no repaint.
-    void Present(Surface& front);
+    void Present(Surface& front, const Surface& back);
+    // Shows `rects` of the back buffer, which the front buffer is to hold there, straight on
+    // the window's surface: the frame is copied once, not into the front buffer and then out
+    // of it. The front buffer's own pixels there are then behind (Restore brings them).
+    // False, with nothing shown, when the window cannot take it so.
+    bool PresentFromBack(const Surface& back, const std::vector<RynRect>& rects);
+    // Gives the front buffer the pixels shown straight from the back buffer, from the
+    // window's surface while it still holds them, else from the back buffer.
+    void RestoreFront(Surface& front, const Surface& back);
+    bool FrontBehind() const { return staleAll_ || !stale_.empty(); }
+    void ForgetBehind() {
+        stale_.clear();
+        staleAll_ = false;
+    }
     void Release();
     bool IsOpen() const { return window_ != nullptr; }
     // Whether the last present wrote the window's surface (not a renderer).
@@ -222,7 +236,12 @@ private:
     int32_t width_ = 0, height_ = 0;
     bool preferSurface_ = false;
     bool onSurface_ = false;
-    const void* shownSurface_ = nullptr; // the window surface last written
+    SDL_Surface* shownSurface_ = nullptr; // the window surface last written
+    // Where the front buffer is behind the window (everywhere with staleAll_).
+    std::vector<RynRect> stale_;
+    bool staleAll_ = false;
+    // The window was resized: its surface is to be made again, its pixels no longer to be had.
+    std::atomic<bool> surfaceLost_{false};
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     // The window lost its picture (exposed, resized, shown again): the next present sends all.
@@ -267,9 +286,20 @@ struct Library {
     bool in3D = false;
 
     std::vector<RynRect> scratchClips; // reused by every draw call
+
+    // The back buffer copied to the front one in these rectangles and not yet done: the
+    // present shows them from the back buffer (SettleFront copies them when anything else
+    // comes first). `frontFromBackOnly`: nothing else changed the front buffer since the
+    // last present.
+    std::vector<RynRect> frontFromBack;
+    bool frontFromBackOnly = true;
 };
 
 Library& Lib();
+// Makes the front buffer's pixels what they are to be before it is read or changed (and the
+// back buffer's copy into it before the back buffer changes): with `front` false only the
+// copy waiting for the back buffer.
+void SettleFront(bool front);
 // Back to the state after loading the library: no screen, no textures, fonts or clippers.
 void ResetLibrary();
 

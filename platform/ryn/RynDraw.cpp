@@ -84,17 +84,19 @@ Tap FilterTap(int32_t d, int32_t dStart, int32_t dSize, int32_t sStart, int32_t 
 // An enlarging stretch of a filtered texture: each pixel mixes the four source pixels
 // around its centre, so a small picture lies smooth over a large area. The mix depends
 // only on the pixel's place in the whole destination rectangle, so drawing it in pieces
-// gives the same pixels as drawing it whole.
-void StretchFiltered(const Surface& src, const RynRect& from, Surface& dst, const RynRect& area,
-                     int32_t dstWidth, int32_t dstHeight, uint32_t blend, AlphaKind kind) {
+// gives the same pixels as drawing it whole. Gives the bounds of what it drew.
+RynRect StretchFiltered(const Surface& src, const RynRect& from, Surface& dst, const RynRect& area,
+                        int32_t dstWidth, int32_t dstHeight, uint32_t blend, AlphaKind kind) {
     Library& lib = Lib();
+    RynRect drawn{};
     const RynRect inside = Intersect(from, RynRect{0, 0, src.width, src.height});
-    if (IsEmpty(inside)) return;
+    if (IsEmpty(inside)) return drawn;
     const uint32_t colour = lib.constantColour;
     const std::vector<RynRect> clips = ClipRects(lib.dest, dst);
     for (const RynRect& clip : clips) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
+        drawn = Bounds(drawn, c);
         const int32_t n = c.right - c.left;
         std::vector<Tap> xs(static_cast<size_t>(n));
         for (int32_t x = c.left; x < c.right; ++x)
@@ -116,6 +118,17 @@ void StretchFiltered(const Surface& src, const RynRect& from, Surface& dst, cons
             }
         });
     }
+    return drawn;
+}
+
+// Pixels drawn into `dst` from `src` within `drawn`: a picture's blend keeps an opaque
+// destination opaque, so its alpha kind stays known; a buffer's alpha is left over from
+// blending and may bring anything.
+void TouchDrawnFrom(Surface& dst, const Surface& src, const RynRect& drawn) {
+    if (src.isBuffer)
+        dst.Touch(drawn);
+    else
+        dst.TouchDrawn(drawn);
 }
 
 } // namespace
@@ -149,9 +162,11 @@ int32_t ryn_DrawBitmapRectWithAlphaMask_impl(int32_t srcX, int32_t srcY, int32_t
     const uint32_t blend = EffectiveBlend(src);
     const RynRect area{dstX, dstY, dstX + width, dstY + height};
     std::vector<uint32_t> row;
+    RynRect drawn{};
     for (const RynRect& clip : ClipRects(lib.dest, *dst)) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
+        drawn = Bounds(drawn, c);
         for (int32_t y = c.top; y < c.bottom; ++y) {
             row.assign(static_cast<size_t>(c.right - c.left), 0);
             for (int32_t x = c.left; x < c.right; ++x) {
@@ -166,7 +181,7 @@ int32_t ryn_DrawBitmapRectWithAlphaMask_impl(int32_t srcX, int32_t srcY, int32_t
                      AlphaKind::Blended);
         }
     }
-    dst->Touch();
+    TouchDrawnFrom(*dst, *src, drawn);
     return 1;
 }
 
@@ -186,9 +201,10 @@ int32_t ryn_StretchBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t srcWidth,
                        static_cast<int32_t>(std::min<int64_t>(int64_t(dstX) + dstWidth, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(int64_t(dstY) + dstHeight, INT32_MAX))};
     if ((src->flags & RYN_TEX_FILTER) && !same && (srcWidth < dstWidth || srcHeight < dstHeight)) {
-        StretchFiltered(*src, RynRect{srcX, srcY, srcX + srcWidth, srcY + srcHeight}, *dst, area, dstWidth,
-                        dstHeight, blend, kind == AlphaKind::Opaque ? kind : AlphaKind::Blended);
-        dst->Touch();
+        const RynRect drawn = StretchFiltered(*src, RynRect{srcX, srcY, srcX + srcWidth, srcY + srcHeight},
+                                              *dst, area, dstWidth, dstHeight, blend,
+                                              kind == AlphaKind::Opaque ? kind : AlphaKind::Blended);
+        TouchDrawnFrom(*dst, *src, drawn);
         return 1;
     }
     std::vector<uint32_t> row;
@@ -216,10 +232,7 @@ int32_t ryn_StretchBitmapRect_impl(int32_t srcX, int32_t srcY, int32_t srcWidth,
                      same ? AlphaKind::Blended : kind);
         }
     }
-    if (src->isBuffer)
-        dst->Touch();
-    else
-        dst->TouchDrawn(drawn);
+    TouchDrawnFrom(*dst, *src, drawn);
     return 1;
 }
 
@@ -282,6 +295,7 @@ int32_t ryn_DrawLine_impl(float x1, float y1, float x2, float y2) {
     const int64_t last =
         steps ? std::min<int64_t>(steps, static_cast<int64_t>(std::ceil(t1 * double(steps)))) : 0;
     const uint32_t blend = EffectiveBlend(nullptr);
+    RynRect drawn{};
     int32_t lastX = INT32_MIN, lastY = INT32_MIN;
     for (int64_t i = first; i <= last; ++i) {
         const double t = steps ? double(i) / double(steps) : 0.0;
@@ -292,8 +306,9 @@ int32_t ryn_DrawLine_impl(float x1, float y1, float x2, float y2) {
         lastY = y;
         if (!PointVisible(clips, x, y)) continue;
         SpanFill(dst->Row(y) + x, 1, blend, lib.constantColour);
+        drawn = Bounds(drawn, RynRect{x, y, x + 1, y + 1});
     }
-    dst->Touch();
+    dst->TouchDrawn(drawn);
     return 1;
 }
 

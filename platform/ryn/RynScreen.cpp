@@ -31,6 +31,8 @@ void ResetLibrary() {
     lib.fonts.clear();
     lib.back = Surface();
     lib.front = Surface();
+    lib.frontFromBack.clear();
+    lib.frontFromBackOnly = true;
     lib.hardware = false;
     lib.screen = 0;
     lib.window = nullptr;
@@ -76,8 +78,16 @@ Surface* Picture(uint32_t handle) {
 
 Surface* Target(int32_t target) {
     Library& lib = Lib();
-    if (target == RYN_BACK_BUFFER) return lib.back.pixels.empty() ? nullptr : &lib.back;
-    if (target == RYN_FRONT_BUFFER) return lib.front.pixels.empty() ? nullptr : &lib.front;
+    if (target == RYN_BACK_BUFFER) {
+        if (lib.back.pixels.empty()) return nullptr;
+        if (!lib.frontFromBack.empty()) SettleFront(false);
+        return &lib.back;
+    }
+    if (target == RYN_FRONT_BUFFER) {
+        if (lib.front.pixels.empty()) return nullptr;
+        SettleFront(true);
+        return &lib.front;
+    }
     if (target > 0) return Texture(static_cast<uint32_t>(target));
     return nullptr;
 }
@@ -377,10 +387,13 @@ int Presenter::WatchWindow(void* self, SDL_Event* event) {
     Presenter* p = static_cast<Presenter*>(self);
     if (event->type == SDL_WINDOWEVENT && event->window.windowID == p->windowId_) {
         switch (event->window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            p->surfaceLost_ = true;
+            p->repaint_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             p->repaint_ = true;
@@ -407,6 +420,7 @@ bool Presenter::PresentOnSurface(Surface& front, bool all) {
     if (!screen || screen->w != front.width || screen->h != front.height) return false;
     if (screen != shownSurface_) all = true;
     shownSurface_ = screen;
+    surfaceLost_ = false;
     const SDL_PixelFormat* f = screen->format;
     const bool sameLayout =
         f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu;
@@ -472,11 +486,86 @@ void Presenter::PresentWithRenderer(Surface& front, bool all) {
     onSurface_ = false;
 }
 
-void Presenter::Present(Surface& front) {
+bool Presenter::PresentFromBack(const Surface& back, const std::vector<RynRect>& rects) {
+    if (!window_ || !preferSurface_ || !onSurface_ || renderer_ || repaint_ || back.pixels.empty() ||
+        !Alive())
+        return false;
+    if (back.width != width_ || back.height != height_) return false;
+    // A surface made again (resize) holds none of the frame; asking for it would free the old one.
+    if (surfaceLost_ || SDL_GetRenderer(window_)) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != back.width || h != back.height) return false;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen != shownSurface_) {
+        // Made again unseen: the old one's pixels are gone.
+        surfaceLost_ = true;
+        return false;
+    }
+    const SDL_PixelFormat* f = screen->format;
+    if (f->BytesPerPixel != 4 || f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu ||
+        f->Amask || screen->w != back.width || screen->h != back.height || SDL_MUSTLOCK(screen))
+        return false;
+    const RynRect whole{0, 0, back.width, back.height};
+    std::vector<SDL_Rect> shown;
+    shown.reserve(rects.size());
+    auto* pixels = static_cast<uint8_t*>(screen->pixels);
+    for (const RynRect& r0 : rects) {
+        const RynRect r = Intersect(r0, whole);
+        if (IsEmpty(r)) continue;
+        const size_t n = size_t(r.right - r.left) * 4;
+        ForRows(r.top, r.bottom, r.right - r.left, [&](int32_t top, int32_t bottom) {
+            for (int32_t y = top; y < bottom; ++y)
+                std::memcpy(pixels + size_t(y) * screen->pitch + size_t(r.left) * 4, back.Row(y) + r.left, n);
+        });
+        shown.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        if (staleAll_) continue;
+        // Past a few dozen pieces the whole buffer is restored more cheaply than the list kept.
+        if (stale_.size() >= 64) {
+            staleAll_ = true;
+            stale_.clear();
+        } else {
+            stale_.push_back(r);
+        }
+    }
+    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size()));
+    return true;
+}
+
+void Presenter::RestoreFront(Surface& front, const Surface& back) {
+    if (!FrontBehind()) return;
+    const RynRect whole{0, 0, front.width, front.height};
+    const std::vector<RynRect> all{whole};
+    const std::vector<RynRect>& rects = staleAll_ ? all : stale_;
+    // The window's surface holds what was shown while it is the one written; else the back
+    // buffer holds it, unless drawn over since.
+    const SDL_Surface* screen = shownSurface_;
+    const bool fromWindow = screen && !surfaceLost_ && !renderer_ && Alive() && !SDL_GetRenderer(window_) &&
+                            screen->w == front.width && screen->h == front.height && screen->pixels &&
+                            screen->format->BytesPerPixel == 4;
+    const bool fromBack = back.width == front.width && back.height == front.height && !back.pixels.empty();
+    for (const RynRect& r0 : rects) {
+        const RynRect r = Intersect(r0, whole);
+        if (IsEmpty(r) || (!fromWindow && !fromBack)) continue;
+        const size_t n = size_t(r.right - r.left) * 4;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const void* from = fromWindow
+                                   ? static_cast<const void*>(static_cast<const uint8_t*>(screen->pixels) +
+                                                              size_t(y) * screen->pitch + size_t(r.left) * 4)
+                                   : static_cast<const void*>(back.Row(y) + r.left);
+            std::memcpy(front.Row(y) + r.left, from, n);
+        }
+    }
+    ForgetBehind();
+}
+
+void Presenter::Present(Surface& front, const Surface& back) {
     if (!window_ || front.pixels.empty() || !Alive()) return;
     if (front.width != width_ || front.height != height_) return;
     const bool all = front.changedAll || repaint_;
     if (!all && front.changed.empty()) return;
+    // Before the window's surface is asked for: a new one no longer holds the old pixels.
+    RestoreFront(front, back);
     if (!preferSurface_ || !PresentOnSurface(front, all)) PresentWithRenderer(front, all);
     front.changedAll = false;
     front.changed.clear();
@@ -493,6 +582,8 @@ void Presenter::Release() {
     window_ = nullptr;
     windowId_ = 0;
     shownSurface_ = nullptr;
+    surfaceLost_ = false;
+    ForgetBehind();
     onSurface_ = false;
     preferSurface_ = false;
 }
@@ -512,6 +603,9 @@ bool MakeBuffers(int32_t width, int32_t height) {
     back.isBuffer = front.isBuffer = true;
     lib.back = std::move(back);
     lib.front = std::move(front);
+    lib.frontFromBack.clear();
+    lib.frontFromBackOnly = true;
+    lib.presenter.ForgetBehind();
     lib.clipRect = RynRect{0, 0, width, height};
     lib.view = RynRect{0, 0, width, height};
     return true;
@@ -519,7 +613,17 @@ bool MakeBuffers(int32_t width, int32_t height) {
 
 void Present() {
     Library& lib = Lib();
-    lib.presenter.Present(lib.front);
+    if (!lib.frontFromBack.empty()) {
+        if (lib.frontFromBackOnly && lib.presenter.PresentFromBack(lib.back, lib.frontFromBack)) {
+            lib.frontFromBack.clear();
+            lib.front.changed.clear();
+            lib.front.changedAll = false;
+        } else {
+            SettleFront(false);
+        }
+    }
+    lib.presenter.Present(lib.front, lib.back);
+    lib.frontFromBackOnly = true;
     // Now and then, the pictures not drawn for a minute of frames give their memory back.
     constexpr uint64_t kKeepFrames = 3600;
     if (++lib.presents % 256 == 0 && lib.presents > kKeepFrames)
@@ -544,6 +648,23 @@ bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {
 }
 
 } // namespace
+
+void SettleFront(bool front) {
+    Library& lib = Lib();
+    if (front) lib.frontFromBackOnly = false;
+    if (!front && lib.frontFromBack.empty()) return;
+    // What was shown straight from the back buffer first, the copies waiting over it.
+    lib.presenter.RestoreFront(lib.front, lib.back);
+    const std::vector<RynRect> rects = std::move(lib.frontFromBack);
+    lib.frontFromBack.clear();
+    for (const RynRect& r : rects) {
+        const size_t n = size_t(r.right - r.left) * sizeof(uint32_t);
+        ForRows(r.top, r.bottom, r.right - r.left, [&](int32_t top, int32_t bottom) {
+            for (int32_t y = top; y < bottom; ++y)
+                std::memcpy(lib.front.Row(y) + r.left, lib.back.Row(y) + r.left, n);
+        });
+    }
+}
 
 } // namespace ryn
 
@@ -577,6 +698,7 @@ int32_t ryn_DestroyActiveScreen_impl(void) {
     lib.presenter.Release();
     lib.back = Surface();
     lib.front = Surface();
+    lib.frontFromBack.clear();
     lib.screen = 0;
     return 1;
 }
@@ -648,6 +770,7 @@ uint32_t ryn_SetArchive_impl(uint32_t container) {
 int32_t ryn_GrabScreen_impl(int32_t /*format*/, int32_t /*flags*/) {
     Library& lib = Lib();
     if (lib.front.pixels.empty()) return 0;
+    SettleFront(true);
     ::mkdir("grabs", 0755);
     for (int32_t i = 0; i < 10000; ++i) {
         char name[64];
@@ -695,6 +818,7 @@ int32_t ryn_ClearBuffer_impl(int32_t buffers, uint32_t colour, float /*depth*/) 
 int32_t ryn_OffscreenToFront_impl(void) {
     Library& lib = Lib();
     if (!lib.screen) return 0;
+    SettleFront(true);
     CopyArea(lib.front, lib.back, {0, 0, lib.back.width, lib.back.height});
     Present();
     return 1;
@@ -703,6 +827,7 @@ int32_t ryn_OffscreenToFront_impl(void) {
 int32_t ryn_OffscreenToFront_RC_impl(const RynRect* rect) {
     Library& lib = Lib();
     if (!lib.screen || !rect) return 0;
+    SettleFront(true);
     CopyArea(lib.front, lib.back, *rect);
     Present();
     return 1;
@@ -719,6 +844,20 @@ int32_t ryn_Blt_impl(int32_t /*flags*/) {
 
 int32_t ryn_Blt_RC_impl(int32_t /*flags*/) {
     Library& lib = Lib();
+    // The frame's copy to the front buffer, in a window written straight: the present takes
+    // it from the back buffer, so that the frame is copied once.
+    if (lib.source == RYN_BACK_BUFFER && lib.dest == RYN_FRONT_BUFFER && lib.presenter.OnSurface() &&
+        !lib.back.pixels.empty() && lib.front.width == lib.back.width &&
+        lib.front.height == lib.back.height) {
+        const RynRect whole{0, 0, lib.front.width, lib.front.height};
+        for (const RynRect& c : ClipRects(lib.dest, lib.front)) {
+            const RynRect r = Intersect(c, whole);
+            if (IsEmpty(r)) continue;
+            lib.frontFromBack.push_back(r);
+            lib.front.Touch(r);
+        }
+        return 1;
+    }
     Surface* src = Target(lib.source);
     Surface* dst = Target(lib.dest);
     if (!src || !dst) return 0;

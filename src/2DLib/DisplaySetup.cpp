@@ -385,6 +385,10 @@ void PlaceWindowed(CWnd* window, const DisplaySettings& settings) {
             SDL_SetWindowBordered(w, SDL_TRUE);
             SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
         } else {
+            // The window opened at the game's size: starting or loading a game leaves it be.
+            int shownWidth = 0, shownHeight = 0;
+            SDL_GetWindowSize(w, &shownWidth, &shownHeight);
+            if (shownWidth == width && shownHeight == height) return;
             // A mode switch (the options opening in a game) keeps the window where the player
             // put it, moved only as far as needed to keep it on its display.
             SDL_GetWindowPosition(w, &x, &y);

@@ -25,6 +25,7 @@
 #include "Rand.h"
 #include "Time.h"
 #include "app/ConfigFile.h"
+#include "app/SessionLoop.h"
 #include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
@@ -272,7 +273,9 @@ bool CGameWindow::StartUp(const std::string& commandLine) {
     if (!ReadDisplayConfig(".", g_DisplaySettings)) return Fail(kMsgDisplayConfig);
     m_stage = STAGE_DISPLAY_CONFIG;
 
-    // The front end starts at 800 x 600 x 16; full screen or a window is game.ini's choice.
+    // The front end draws at 800 x 600 x 16, scaled into a window that has the game's size
+    // from the first menu on, so that starting or loading a game never resizes it; full screen
+    // or a window is game.ini's choice.
     g_DisplaySettings.width = 800;
     g_DisplaySettings.height = 600;
     g_DisplaySettings.colourDepth = 16;
@@ -280,8 +283,8 @@ bool CGameWindow::StartUp(const std::string& commandLine) {
     m_stage = STAGE_GRAPHICS;
 
     const bool full = g_DisplaySettings.fullScreen != 0;
-    if (!CreateMainWindow(g_DisplaySettings, full ? 0 : g_DisplaySettings.width,
-                          full ? 0 : g_DisplaySettings.height, kProgramTitle))
+    const VariantSize window = GameWindowSize(ReadOptionsSection(defaults), GetDisplayModes(), m_mode1);
+    if (!CreateMainWindow(g_DisplaySettings, full ? 0 : window.width, full ? 0 : window.height, kProgramTitle))
         return Fail(kMsgMainWindow);
     m_stage = STAGE_MAIN_WINDOW;
 

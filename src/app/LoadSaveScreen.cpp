@@ -52,6 +52,7 @@ constexpr int32_t kLoadingAnim = 52;
 constexpr int32_t kNameFrameAnim = 33;
 constexpr int32_t kCommandButton = 4;
 constexpr int32_t kTabButton = 3;
+constexpr int32_t kSmallCaptionFont = 2;
 constexpr int32_t kNameFieldBox = 0;
 constexpr int32_t kScrollbarId = 1;
 
@@ -66,6 +67,9 @@ constexpr int32_t kTabX = 90;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kHoverColour = 0xFFF16800u;
 constexpr uint32_t kSelectedColour = 0xFFD34000u;
+// A damaged save's row says so in its date column, in grey.
+constexpr uint32_t kDamagedColour = 0xFF909090u;
+constexpr const char* kDamagedMark = "damaged";
 
 // Text modes of the graphics library.
 constexpr int32_t kLeft = 1;
@@ -199,6 +203,11 @@ bool CLoadSaveScreen::Load(const char* file, int32_t number) {
     m_tabs[2].SetPosition(kTabX, m_tabs[0].GetY() + m_tabs[0].GetHeight() + 7, 0);
     m_tabs[1].SetVisible(false);
     m_tabs[1].Enable(false);
+    // A caption wider than its tab's face takes the small print rather than spill over it.
+    for (CImageButton& tab : m_tabs) {
+        const CRynFont* font = GetFont(tab.GetFontId());
+        if (font && font->GetTextWidth(tab.GetTextPtr().GetString()) > tab.GetWidth() - 8) tab.SetFontId(kSmallCaptionFont);
+    }
     m_delete.SetPosition(kTabX + (m_tabs[0].GetWidth() - m_delete.GetWidth()) / 2, 385, 0);
     m_delete.SetVisible(false);
 
@@ -296,6 +305,7 @@ void CLoadSaveScreen::Refresh() {
 void CLoadSaveScreen::FreeLists() {
     m_names.clear();
     m_dates.clear();
+    m_damaged.clear();
     m_rowCount = 0;
     m_hoverRow = m_selectedRow = m_chosenRow = -1;
 }
@@ -307,6 +317,7 @@ void CLoadSaveScreen::ListSaves() {
     m_delete.SetVisible(false);
     m_names.assign(1, std::string());
     m_dates.assign(1, std::string());
+    m_damaged.assign(1, 0);
 
     const char* folder = GetSaveFolder(GetKind());
     if (!folder || GetKind() == GAMEKIND_MISSION) return;
@@ -334,9 +345,14 @@ void CLoadSaveScreen::ListSaves() {
     m_rowCount = static_cast<int32_t>(rows.size());
     m_names.resize(rows.size() + 1);
     m_dates.resize(rows.size() + 1);
+    m_damaged.assign(rows.size() + 1, 0);
     for (size_t i = 0; i < rows.size(); ++i) {
         m_names[i] = std::move(rows[i].name);
         m_dates[i] = std::move(rows[i].date);
+        // The load list checks the files' checksums (an older save is unpacked): a save of which
+        // only the header survived is not offered as loadable.
+        if (!m_saving && CheckSaveFiles(m_names[i].c_str(), GetKind()) == SaveFileState::Damaged)
+            m_damaged[i] = 1;
     }
 }
 
@@ -421,6 +437,7 @@ bool CLoadSaveScreen::DeleteSave(int32_t row) {
     if (!RemoveFile(GetSavePath(kind, name, ".kvd"))) return false;
     m_names.erase(m_names.begin() + row);
     m_dates.erase(m_dates.begin() + row);
+    if (static_cast<size_t>(row) < m_damaged.size()) m_damaged.erase(m_damaged.begin() + row);
     --m_rowCount;
     if (m_hoverRow >= m_rowCount) m_hoverRow = -1;
     return true;
@@ -592,6 +609,8 @@ void CLoadSaveScreen::ShowLoadingPicture(int32_t) {
 }
 
 bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
+    // A damaged save is refused before anything of the running game is touched.
+    if (CheckSaveFiles(name, gameKind) != SaveFileState::Sound) return false;
     const bool headerRead = ReadSaveGameHeader(name, g_GameSettings, gameKind);
     KeepDisplayOptions();
     if (!headerRead) return false;
@@ -740,8 +759,10 @@ void CLoadSaveScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         const int32_t ry = oy + m_listTop + i * m_rowHeight;
         DrawTextLine(dest, ox + kListLeft, ry, m_names[static_cast<size_t>(row)].c_str(), kListFont, kLeft,
                      colour);
-        DrawTextLine(dest, ox + kListLeft + kNameColumn, ry, m_dates[static_cast<size_t>(row)].c_str(),
-                     kListFont, kLeft, colour);
+        const bool damaged = IsDamagedSave(row);
+        DrawTextLine(dest, ox + kListLeft + kNameColumn, ry,
+                     damaged ? kDamagedMark : m_dates[static_cast<size_t>(row)].c_str(), kListFont, kLeft,
+                     damaged && colour == kWhite ? kDamagedColour : colour);
     }
     if (m_rowCount == 0)
         DrawTextLine(dest, ox + (kListLeft + kListRight) / 2, oy + m_listTop, GetEmptyListLine(), kListFont,

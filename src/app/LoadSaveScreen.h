@@ -70,6 +70,10 @@ public:
     int32_t GetRowCount() const { return m_rowCount; }
     const std::string& GetSaveName(int32_t row) const { return m_names[static_cast<size_t>(row)]; }
     const std::string& GetSaveDate(int32_t row) const { return m_dates[static_cast<size_t>(row)]; }
+    // A listed save whose files the list found damaged: it is shown, marked, and not loaded.
+    bool IsDamagedSave(int32_t row) const {
+        return row >= 0 && static_cast<size_t>(row) < m_damaged.size() && m_damaged[static_cast<size_t>(row)];
+    }
     int32_t GetSelectedRow() const { return m_selectedRow; }
     int32_t GetHoverRow() const { return m_hoverRow; }
     int32_t GetChosenRow() const { return m_chosenRow; }
@@ -129,6 +133,7 @@ private:
     int32_t m_rowCount = 0;
     std::vector<std::string> m_names;
     std::vector<std::string> m_dates;
+    std::vector<uint8_t> m_damaged;
     int32_t m_hoverRow = -1;
     int32_t m_selectedRow = -1;
     int32_t m_chosenRow = -1;

@@ -55,8 +55,12 @@ constexpr int32_t kSearchLeft = 405;
 constexpr int32_t kSearchRight = 705;
 constexpr int32_t kSearchTop = 260;
 constexpr int32_t kSearchRows = 13;
+// The found games' scroll bar stands right of the player counts, inside the list's band.
+constexpr int32_t kSearchBarRight = kSearchRight + 45;
+constexpr const char* kScrollbarFile = "./scripts/parchment.ini";
+constexpr int32_t kScrollbarSection = 1;
 constexpr uint32_t kStayMs = 300;
-constexpr uint32_t kFirstPlayersMerchant = 20;
+constexpr uint16_t kTownTraderKind = 4;
 const char* const kConnectionNames[3] = {"Hotseat", "Network", "Internet"};
 const char* const kActionNames[3] = {"Create game", "Join game", "Load game"};
 const char* const kCapitalNames[3] = {"high", "average", "low"};
@@ -135,6 +139,8 @@ bool CMultiplayerScreen::Load(const char* file, int32_t number) {
     m_merchantChoice.Load(file, number);
     m_nameFrame.Load(m_iniFile, kNameFrameAnim);
     m_chatFrame.Load(m_iniFile, kNameFrameAnim);
+    m_searchList.GetScrollbar().Load(kScrollbarFile, kScrollbarSection);
+    m_chatList.GetScrollbar().Load(kScrollbarFile, kScrollbarSection);
 
     CImageButton& model = m_back;
     for (int32_t i = 0; i < 3; ++i) {
@@ -279,6 +285,7 @@ void CMultiplayerScreen::UpdateSlotButtons() {
 
 int32_t CMultiplayerScreen::GetModalResult() {
     Step();
+    ShowMatcherTexts();
     int32_t result = -1;
     if (m_waiting) {
         StepWaiting();
@@ -303,6 +310,7 @@ int32_t CMultiplayerScreen::GetModalResult() {
             break;
         }
     }
+    FollowListBars();
     if (result == -2) return -2;
     return m_gameStarted ? -3 : -1;
 }
@@ -339,6 +347,15 @@ int32_t CMultiplayerScreen::RunInstead(CScreen& other) {
     const int32_t result = other.RunModal();
     g_ScreenList.PushScreen(this, GetID());
     g_ScreenList.RemoveScreen(&other);
+    return result;
+}
+
+int32_t CMultiplayerScreen::RunOver(CScreen& other) {
+    // This screen stays below the other, so that the box shows over it.
+    g_ScreenList.PushScreen(&other, other.GetID());
+    const int32_t result = other.RunModal();
+    g_ScreenList.RemoveScreen(&other);
+    InvalidateAll();
     return result;
 }
 
@@ -396,6 +413,7 @@ int32_t CMultiplayerScreen::StepChoicePage() {
     for (int32_t k = 0; k < 3; ++k) {
         if (!m_connection[k].WasClicked()) continue;
         m_connectionKind = k;
+        m_joinProblem.clear();
         for (int32_t i = 0; i < 3; ++i) {
             m_connection[i].SetChecked(i == k);
             m_action[i].Enable(true);
@@ -413,7 +431,7 @@ int32_t CMultiplayerScreen::StepChoicePage() {
             return -1;
         }
         m_ipScreen.SetTitle("Servers IP-address");
-        if (RunInstead(m_ipScreen) == -3) JoinHost(m_ipScreen.GetAddress(), g_Session.gamePort, false);
+        if (RunOver(m_ipScreen) == -3) JoinHost(m_ipScreen.GetAddress(), g_Session.gamePort, false);
         return -1;
     }
     return -1;
@@ -515,15 +533,18 @@ bool CMultiplayerScreen::HostNewGame() {
     SendToMatcher(0xFFFF, false, MakeInfoText(false, g_pNewGameScreen->GetMapName()).c_str());
     SendToMatcher(0xFFFF, false, "JOIN");
     SendToMatcher(1, false, "ACT");
+    m_reportedJoined = 1;
     return true;
 }
 
 // ---- saved games ----
 
 void CMultiplayerScreen::BuildFreeMerchants() {
+    // A player may take any merchant but the towns' own traders (AI kind bit 2).
     std::vector<uint16_t> merchants;
-    for (uint32_t m = kFirstPlayersMerchant; m < g_World.merchantCount && merchants.size() < 100; ++m)
-        merchants.push_back(static_cast<uint16_t>(m));
+    for (uint32_t m = 0; m < g_World.merchantCount && merchants.size() < 100; ++m)
+        if ((g_World.merchants[m].aiKind & kTownTraderKind) == 0)
+            merchants.push_back(static_cast<uint16_t>(m));
     SetFreeMerchants(merchants);
 }
 
@@ -591,6 +612,7 @@ int32_t CMultiplayerScreen::LoadGame() {
     SendToMatcher(0xFFFF, false, MakeInfoText(true, "").c_str());
     SendToMatcher(0xFFFF, false, "JOIN");
     SendToMatcher(1, false, "ACT");
+    m_reportedJoined = 1;
     return -1;
 }
 
@@ -641,9 +663,15 @@ bool CMultiplayerScreen::TakeMerchantAfterJoin() {
 // ---- search and joining ----
 
 void CMultiplayerScreen::ShowSearchPage() {
+    // The connection buttons stay as pictures that cannot be pressed, the chosen one checked
+    // with its caption lit, the others' in the grey of a button that is off.
     for (int32_t i = 0; i < 3; ++i) {
         m_action[i].SetVisible(false);
-        m_connection[i].SetVisible(false);
+        m_connection[i].SetVisible(true);
+        m_connection[i].SetChecked(i == m_connectionKind);
+        m_connection[i].Enable(false);
+        m_connection[i].SetTextColors(kButtonTextNormal, kButtonTextHover,
+                                      i == m_connectionKind ? kOrange : kButtonTextDisabled);
     }
     m_search.SetVisible(true);
     m_search.Enable(true);
@@ -660,7 +688,40 @@ void CMultiplayerScreen::ShowSearchPage() {
     m_homeTown = LOBBY_NO_TOWN;
     m_selectedGame = m_hoverGame = -1;
     m_selectedName.clear();
+    SetUpSearchList();
     InvalidateAll();
+}
+
+void CMultiplayerScreen::SetUpSearchList() {
+    const int32_t rowHeight = FontHeight(kListFont);
+    CQ9Scrollbar& bar = m_searchList.GetScrollbar();
+    m_searchList.Reset();
+    bar.Setup(RECT{kSearchLeft, kSearchTop, kSearchBarRight, kSearchTop + kSearchRows * rowHeight},
+              std::max<int32_t>(static_cast<int32_t>(m_found.size()), 1) * rowHeight, rowHeight, this);
+    bar.SetPosition(0);
+    bar.SetVisible(false);
+    m_searchList.SetRowCount(static_cast<int32_t>(m_found.size()));
+}
+
+void CMultiplayerScreen::FollowListBars() {
+    if (m_page == LOBBY_PAGE_SEARCH && m_searchList.Update()) InvalidateAll();
+    if ((m_page == LOBBY_PAGE_HOST || m_page == LOBBY_PAGE_CLIENT) && m_chatList.IsShown() &&
+        m_chatList.Update()) {
+        m_chatFirst = m_chatList.GetFirstRow();
+        InvalidateAll();
+    }
+}
+
+int32_t CMultiplayerScreen::SearchRowAt(int32_t x, int32_t y) const {
+    const int32_t rowHeight = FontHeight(kListFont);
+    const int32_t first = m_searchList.GetFirstRow();
+    const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_found.size()) - first, kSearchRows);
+    x -= m_pos.x;
+    y -= m_pos.y;
+    if (rowHeight <= 0 || x < kSearchLeft || x >= kSearchRight || y < kSearchTop ||
+        y >= kSearchTop + rows * rowHeight)
+        return -1;
+    return first + (y - kSearchTop) / rowHeight;
 }
 
 void CMultiplayerScreen::RefreshFoundGames() {
@@ -670,9 +731,14 @@ void CMultiplayerScreen::RefreshFoundGames() {
         NetGameInfo info;
         if (g_Session.GetSearchResult(i, info)) found.push_back(info);
     }
+    TakeFoundGames(std::move(found));
+}
+
+void CMultiplayerScreen::TakeFoundGames(std::vector<NetGameInfo> found) {
     const bool changed = found.size() != m_found.size();
     m_found = std::move(found);
     if (!changed) return;
+    m_searchList.SetRowCount(static_cast<int32_t>(m_found.size()));
     // The selected game is found again by its name, from the last entry down.
     m_selectedGame = -1;
     for (int32_t i = static_cast<int32_t>(m_found.size()); i-- > 0;) {
@@ -728,9 +794,13 @@ bool CMultiplayerScreen::JoinHost(uint32_t address, uint32_t port, bool clientSt
     }
     const uint32_t r = g_Session.Join(address, port);
     if (r != 0) {
-        FailToChoice(static_cast<int32_t>(20 + r));
+        const bool full = g_Session.joinHostAnswered;
         SendToMatcher(0xFFFF, false, "EXIT");
+        // The choice page comes back whole: every connection can be chosen again.
         m_matchmaking = false;
+        FailToChoice(static_cast<int32_t>(20 + r));
+        m_joinProblem = JoinProblemText(r, full, address);
+        InvalidateAll();
         return false;
     }
     if (!g_Session.IsNetworked()) {
@@ -747,10 +817,11 @@ bool CMultiplayerScreen::JoinHost(uint32_t address, uint32_t port, bool clientSt
 }
 
 void CMultiplayerScreen::ShowClientLobby() {
+    SetUpChatList();
     ClearRoster();
     m_homeTown = LOBBY_NO_TOWN;
-    m_firstName.SetText("");
-    m_familyName.SetText("");
+    m_firstName.SetText(m_givenFirstName.c_str());
+    m_familyName.SetText(m_givenFamilyName.c_str());
     m_gender = 1;
     for (int32_t i = 0; i < 3; ++i) {
         m_action[i].SetVisible(false);
@@ -801,6 +872,7 @@ void CMultiplayerScreen::StepWaiting() {
 // ---- lobbies ----
 
 void CMultiplayerScreen::ShowLobbyPage() {
+    SetUpChatList();
     SetLocalId(0);
     ClearRoster();
     LobbySlot& own = GetSlot(0);
@@ -896,6 +968,7 @@ void CMultiplayerScreen::SendChatInput() {
 }
 
 int32_t CMultiplayerScreen::StepHostLobby() {
+    ReportJoinedCount();
     if (++m_frameCount > 200) {
         m_frameCount = 0;
         g_Session.SendCommand(MakePasswordPieceMessage(0, "", true));
@@ -1338,12 +1411,7 @@ void CMultiplayerScreen::OnMouseEvent(POINT pt, int32_t code) {
     const uint32_t now = Now();
     m_doubleClick = false;
     if (m_page != LOBBY_PAGE_SEARCH) return;
-    const int32_t rowHeight = FontHeight(kListFont);
-    const int32_t rows = std::min<int32_t>(static_cast<int32_t>(m_found.size()), kSearchRows - 1);
-    const int32_t x = pt.x - m_pos.x, y = pt.y - m_pos.y;
-    int32_t row = -1;
-    if (x >= kSearchLeft && x < kSearchRight && y >= kSearchTop && y < kSearchTop + rows * rowHeight)
-        row = (y - kSearchTop) / rowHeight;
+    const int32_t row = SearchRowAt(pt.x, pt.y);
     // Both clicks of a double click must land on the same game.
     m_doubleClick = code == -2 && m_clicks.Press(row, now);
     if (row != m_hoverGame) {
@@ -1371,6 +1439,20 @@ void CMultiplayerScreen::DrawChoicePage(int32_t dest, int32_t ox, int32_t oy) {
          kInk);
     if (m_connectionKind < 0)
         Text(dest, ox + 470, oy + 300, "Choose a connection first.", kPanelFont, RYN_TEXT_CENTRE, kInk);
+    // Why the last join failed, until another connection is chosen.
+    if (!m_joinProblem.empty())
+        Text(dest, ox + 470, oy + 324, m_joinProblem.c_str(), kPanelFont, RYN_TEXT_CENTRE, kInk);
+}
+
+std::string JoinProblemText(uint32_t joinResult, bool gameAnswered, uint32_t address) {
+    if (joinResult != 4) return {};
+    char text[96];
+    const unsigned a = address & 0xFF, b = (address >> 8) & 0xFF, c = (address >> 16) & 0xFF, d = address >> 24;
+    if (gameAnswered)
+        std::snprintf(text, sizeof text, "The game at %u.%u.%u.%u has no place left.", a, b, c, d);
+    else
+        std::snprintf(text, sizeof text, "No game is hosted at %u.%u.%u.%u yet.", a, b, c, d);
+    return text;
 }
 
 std::vector<GameDescriptionLine> DescribeGame(const GameSettings& s) {
@@ -1414,13 +1496,14 @@ void CMultiplayerScreen::DrawSearchPage(int32_t dest, int32_t ox, int32_t oy) {
     else
         Text(dest, ox + 185, oy + 190, "Select a game from the list.", kPanelFont, RYN_TEXT_CENTRE, kWhite);
     Text(dest, ox + 555, oy + 205, "Games found", kHeadingFont, RYN_TEXT_CENTRE, kInk);
-    Band(dest, ox + kSearchLeft - 5, oy + kSearchTop - 3, ox + kSearchRight + 25,
+    Band(dest, ox + kSearchLeft - 5, oy + kSearchTop - 3, ox + kSearchBarRight + 2,
          oy + kSearchTop + kSearchRows * rowHeight + 3, 0xFF000000u);
     Text(dest, ox + 425, oy + 235, "Name", kPanelFont, RYN_TEXT_LEFT, kInk);
     Text(dest, ox + 725, oy + 235, "Player", kPanelFont, RYN_TEXT_RIGHT, kInk);
-    for (size_t i = 0; i < m_found.size() && static_cast<int32_t>(i) < kSearchRows; ++i) {
+    const size_t first = static_cast<size_t>(std::max(0, m_searchList.GetFirstRow()));
+    for (size_t i = first; i < m_found.size() && static_cast<int32_t>(i - first) < kSearchRows; ++i) {
         const NetGameInfo& g = m_found[i];
-        const int32_t y = oy + kSearchTop + static_cast<int32_t>(i) * rowHeight;
+        const int32_t y = oy + kSearchTop + static_cast<int32_t>(i - first) * rowHeight;
         const uint32_t colour = static_cast<int32_t>(i) == m_selectedGame ? kSelected
                                 : static_cast<int32_t>(i) == m_hoverGame  ? kOrange
                                                                           : kWhite;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "2DLib/GraphicsBinding.h"
+#include "Matcher.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
 #include "app/CreditsScreen.h"
@@ -30,8 +33,11 @@ constexpr uint32_t kBandColour = 0xB4000000u;
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr uint32_t kReadyColour = 0xFF44FF44u;
 constexpr uint32_t kOwnChatColour = 0xFF0CA0FF;
+constexpr uint32_t kSystemChatColour = 0xFFF16800;
 constexpr int32_t kRowFont = 2;
 constexpr int32_t kChatFont = 1;
+constexpr int32_t kStartHintTop = 58;
+constexpr int32_t kStartHintFont = 2;
 constexpr int32_t kTitleFont = 5;
 
 // The chat area under the rows.
@@ -154,11 +160,54 @@ std::string CMultiplayerScreen::MakeInfoText(bool loadedGame, const std::string&
 
 bool CMultiplayerScreen::SendToMatcher(int32_t number, bool, const char* text) {
     if (!m_matchmaking) return false;
-    // The message is what the matchmaking program would read; its window is never found on
-    // this system, so nothing goes out and the game carries on as without it.
-    const std::string message = MakeMatcherText(text, static_cast<uint32_t>(number));
-    (void)message;
-    return false;
+    // The platform layer stands in for the lobby service's window; the lobby shows what it got.
+    matcher::SendText(MakeMatcherText(text, static_cast<uint32_t>(number)));
+    return true;
+}
+
+std::string CMultiplayerScreen::MatcherNotice(const std::string& text) {
+    struct Word {
+        const char* word;
+        const char* plain;    // without a number
+        const char* numbered; // with one, "%u" for it
+    };
+    static const Word kWords[] = {
+        {"STRT", "The game has been created.", nullptr},
+        {"JOIN", "You are in the lobby.", nullptr},
+        {"ACT", nullptr, "Players in the game: %u"},
+        {"MAX", nullptr, "Places open: %u"},
+        {"EXIT", "You have left the lobby.", "You have left the game."},
+        {"QUIT", "The game has ended.", "The game has ended."},
+    };
+    for (const Word& w : kWords) {
+        const size_t n = std::strlen(w.word);
+        if (text.compare(0, n, w.word) != 0) continue;
+        const std::string rest = text.substr(n);
+        if (rest.empty()) return w.plain ? w.plain : "";
+        if (!w.numbered || rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 5)
+            return "";
+        char line[64];
+        std::snprintf(line, sizeof line, w.numbered, static_cast<unsigned>(std::stoul(rest)));
+        return line;
+    }
+    // The game description is for the matchmaking program; the page shows it already.
+    return "";
+}
+
+void CMultiplayerScreen::ShowMatcherTexts() {
+    for (const std::string& text : matcher::TakeTexts()) {
+        const std::string line = MatcherNotice(text);
+        if (!line.empty()) g_LobbyRoster.AddSystemLine(line);
+    }
+}
+
+void CMultiplayerScreen::ReportJoinedCount() {
+    uint32_t joined = 1;
+    for (uint32_t p = 1; p < SESSION_PLACES; ++p)
+        joined += g_Session.GetPlaceState(p) > PLACE_OPEN;
+    // Every client the transport accepts raises the count; a leaving one only lowers it.
+    if (joined > m_reportedJoined) SendToMatcher(static_cast<int32_t>(joined), false, "ACT");
+    m_reportedJoined = joined;
 }
 
 void CMultiplayerScreen::ReturnToChoicePage() {
@@ -168,6 +217,7 @@ void CMultiplayerScreen::ReturnToChoicePage() {
             m_connection[i].SetVisible(true);
             m_connection[i].Enable(!m_matchmaking || i == LOBBY_KIND_INTERNET);
             m_connection[i].SetChecked(false);
+            m_connection[i].SetTextColors(kButtonTextNormal, kButtonTextHover, kButtonTextDisabled);
             m_action[i].SetVisible(true);
             m_action[i].Enable(false);
         }
@@ -178,6 +228,8 @@ void CMultiplayerScreen::ReturnToChoicePage() {
     m_waiting = false;
     m_found.clear();
     m_selectedGame = m_hoverGame = -1;
+    m_searchList.GetScrollbar().SetVisible(false);
+    m_chatList.GetScrollbar().SetVisible(false);
     ClearChatLines();
     m_page = LOBBY_PAGE_CHOICE;
     m_connectionKind = LOBBY_KIND_NONE;
@@ -196,6 +248,7 @@ void CMultiplayerScreen::ClearRoster() {
 void CMultiplayerScreen::ClearChatLines() {
     g_LobbyRoster.ClearChatLines();
     m_chatFirst = 0;
+    m_chatList.SetRowCount(0);
     m_chatNewLine = false;
     m_chatCountChanged = true;
 }
@@ -266,6 +319,8 @@ void CMultiplayerScreen::OnChatLineAdded(bool droppedOldest) {
     const bool atEnd = m_chatFirst + visible >= before;
     if (droppedOldest && m_chatFirst > 0) --m_chatFirst;
     if (atEnd) m_chatFirst = std::max(0, count - visible);
+    m_chatList.SetRowCount(count);
+    m_chatList.GetScrollbar().SetPosition(m_chatFirst * m_chatList.GetScrollbar().GetStep());
     m_chatNewLine = true;
     m_chatCountChanged = true;
     g_ScreenList.InvalidateRect(
@@ -275,6 +330,23 @@ void CMultiplayerScreen::OnChatLineAdded(bool droppedOldest) {
 void CMultiplayerScreen::ScrollChatTo(int32_t first) {
     const int32_t count = static_cast<int32_t>(GetChatLines().size());
     m_chatFirst = std::clamp(first, 0, std::max(0, count - 1));
+    CQ9Scrollbar& bar = m_chatList.GetScrollbar();
+    bar.SetPosition(m_chatFirst * bar.GetStep());
+}
+
+void CMultiplayerScreen::SetUpChatList() {
+    // The found games' bar goes with the search page.
+    m_searchList.GetScrollbar().SetVisible(false);
+    const CRynFont* font = GetFont(kChatFont);
+    const int32_t rowHeight = font && font->GetHeight() > 0 ? font->GetHeight() : 16;
+    const int32_t count = static_cast<int32_t>(GetChatLines().size());
+    CQ9Scrollbar& bar = m_chatList.GetScrollbar();
+    m_chatList.Reset();
+    bar.Setup(RECT{kChatTextLeft, kChatTextTop, kBandRight - 2, kChatTextTop + ChatVisibleRows() * rowHeight},
+              std::max(count, 1) * rowHeight, rowHeight, this);
+    bar.SetVisible(false);
+    m_chatList.SetRowCount(count);
+    bar.SetPosition(m_chatFirst * rowHeight);
 }
 
 void CMultiplayerScreen::UpdateStartButton() {
@@ -342,6 +414,24 @@ void CMultiplayerScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     ClearDirty();
 }
 
+void CMultiplayerScreen::DrawStartHint(int32_t dest, int32_t ox, int32_t oy) {
+    const CRynFont* font = GetFont(kStartHintFont);
+    if (!font || m_start.IsEnabled()) return;
+    // In dark ink on the page above the rows; its second part on a line of its own.
+    std::string first = g_LobbyRoster.StartHint(), second;
+    if (const size_t cut = first.find(", and "); cut != std::string::npos) {
+        second = first.substr(cut + 2);
+        first.resize(cut + 1);
+    }
+    ryn_SetConstantColor(0xFF000000u);
+    int32_t top = oy + kStartHintTop;
+    for (const std::string& line : {first, second}) {
+        const RynRect clip{ox + kBandLeft, top, ox + kBandRight, top + font->GetHeight()};
+        font->DrawTextRect(dest, ox + kBandLeft, top, clip, line.c_str(), RYN_TEXT_LEFT);
+        top += font->GetHeight() + 2;
+    }
+}
+
 void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
     const CRynFont* font = GetFont(kRowFont);
     const int32_t previousDest = ryn_SetRenderDest(dest);
@@ -383,13 +473,16 @@ void CMultiplayerScreen::DrawLobby(int32_t dest, int32_t ox, int32_t oy) {
             for (size_t k = static_cast<size_t>(std::max(0, m_chatFirst)); k < lines.size(); ++k) {
                 if (lineY + rowHeight > oy + kChatTextTop + kChatHeight) break;
                 const LobbyChatLine& line = lines[k];
-                ryn_SetConstantColor(line.sender == GetLocalId() ? kOwnChatColour : kTextColour);
+                ryn_SetConstantColor(line.sender == LOBBY_SYSTEM_LINE ? kSystemChatColour
+                                     : line.sender == GetLocalId()    ? kOwnChatColour
+                                                                      : kTextColour);
                 const RynRect clip{ox + kChatTextLeft, lineY, ox + kChatTextRight, lineY + rowHeight};
                 chat->DrawTextRect(dest, ox + kChatTextLeft, lineY, clip, line.text.c_str(), RYN_TEXT_LEFT);
                 lineY += rowHeight;
             }
         }
     }
+    if (m_page == LOBBY_PAGE_HOST) DrawStartHint(dest, ox, oy);
     ryn_SetConstantColor(kTextColour);
     if (const CRynFont* title = GetFont(kTitleFont)) {
         const char* name = ConnectionKindName(m_connectionKind);

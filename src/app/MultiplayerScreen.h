@@ -3,8 +3,8 @@
 // (Create, Join, Load game), the search for games on the local network, joining a host by
 // address, and the lobbies in which the players enter their details, chat, declare ready and
 // the host starts. The roster lives with the simulation (commands/LobbyRoster.h); the screen
-// draws it and posts the lobby commands. The matchmaking program is never found on this
-// system: its messages are built and dropped.
+// draws it and posts the lobby commands. The matchmaking program's messages go to the
+// platform's stand-in for its window, and the lobby's chat shows them as system lines.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -18,6 +18,7 @@
 #include "app/MerchantChoiceScreen.h"
 #include "commands/LobbyRoster.h"
 #include "commands/Transport.h"
+#include "gamescreen/ScrolledList.h"
 
 // Pages of the screen.
 constexpr int32_t LOBBY_PAGE_CHOICE = 0;
@@ -39,10 +40,18 @@ public:
     // Prepares a visit: request (0 none, 1 host for the matchmaking program, 2 join the
     // address), the player count and the address to join.
     void Reset(int32_t request, int32_t maxPlayers, uint32_t hostAddress);
-    // Tells the matchmaking program; false when it is not there (always, on this system).
+    // Tells the matchmaking program (through the platform's stand-in for its window); false
+    // when this visit does not run for one.
     bool SendToMatcher(int32_t number, bool force, const char* text);
     // The text SendToMatcher would send: the word, followed by the number unless it is 0xFFFF.
     static std::string MakeMatcherText(const char* text, uint32_t number);
+    // What the lobby service's window would tell the player of a text sent to it; empty for a
+    // text it shows nothing of.
+    static std::string MatcherNotice(const std::string& text);
+    // The texts the window received since the last frame, as system lines in the chat.
+    void ShowMatcherTexts();
+    // "ACT" with the joined count whenever the host's transport has accepted a client.
+    void ReportJoinedCount();
     // The game description for the matchmaking program (map name cut to 15 characters).
     static std::string MakeInfoText(bool loadedGame, const std::string& mapName);
     bool Load(const char* file, int32_t number) override;
@@ -113,6 +122,11 @@ public:
     CImageButton& GetCloseSlotButton(uint32_t slot) { return m_closeSlot[slot]; }
     CImageButton& GetOpenSlotButton(uint32_t slot) { return m_openSlot[slot]; }
     CQuorlenEditBox& GetFirstNameBox() { return m_firstName; }
+    // The name a client's lobby starts with (the command line's), empty for none.
+    void SetGivenName(const std::string& first, const std::string& family) {
+        m_givenFirstName = first;
+        m_givenFamilyName = family;
+    }
     CQuorlenEditBox& GetFamilyNameBox() { return m_familyName; }
     CQuorlenEditBox& GetChatInput() { return m_chatInput; }
     int32_t GetSelectedGame() const { return m_selectedGame; }
@@ -174,6 +188,7 @@ public:
     int32_t GetMaxPlayers() const { return m_maxPlayers; }
     uint32_t GetHostAddress() const { return m_hostAddress; }
     bool IsMatchmaking() const { return m_matchmaking; }
+    void SetMatchmaking(bool on) { m_matchmaking = on; }
     bool IsLoadedGame() const { return g_LobbyRoster.IsLoadedGame(); }
     void SetLoadedGame(bool loaded) { g_LobbyRoster.SetLoadedGame(loaded); }
     bool IsGameDataComplete() const { return g_LobbyRoster.IsGameDataComplete(); }
@@ -185,6 +200,15 @@ public:
     int32_t GetChatFirstVisible() const { return m_chatFirst; }
     // Scrolls the chat view so that `first` is its top line (clamped to the lines there are).
     void ScrollChatTo(int32_t first);
+    // The found games' list and the chat lines scroll with bars of their own.
+    CScrollList& GetSearchList() { return m_searchList; }
+    CScrollList& GetChatList() { return m_chatList; }
+    // The found game in the list's row at the point on the screen; -1 for none.
+    int32_t SearchRowAt(int32_t x, int32_t y) const;
+    // Per frame: the lists follow their bars.
+    void FollowListBars();
+    // The games the search found, in its order; the selection is found again by name.
+    void TakeFoundGames(std::vector<NetGameInfo> found);
 
 private:
     void DrawLobby(int32_t dest, int32_t ox, int32_t oy);
@@ -194,6 +218,8 @@ private:
     void DrawPlayerPanel(int32_t dest, int32_t ox, int32_t oy);
     void DrawDescription(int32_t dest, int32_t ox, int32_t oy, const uint8_t* settings);
     int32_t ChatVisibleRows() const;
+    void SetUpSearchList();
+    void SetUpChatList();
     void LayoutNameBox(CQuorlenEditBox& box, CTextEntry& entry, int32_t x, int32_t y);
     void PlaceButtons(int32_t layout);
     void ShowPlayerControls(bool show);
@@ -207,6 +233,10 @@ private:
     bool HasUntakenDetails(uint32_t slot) const;
     void TakeNewGameDetails();
     int32_t RunInstead(CScreen& other);
+    // Runs the other screen modally over this one (the address box).
+    int32_t RunOver(CScreen& other);
+    // The host's line on what keeps Start grey.
+    void DrawStartHint(int32_t dest, int32_t ox, int32_t oy);
     bool Confirm(const char* line1, const char* line2);
     int32_t CreateGame();
     // The edited seat moves to another slot (buttons follow in the next update).
@@ -235,12 +265,16 @@ private:
     CImageButton m_closeSlot[LOBBY_SLOTS];
     C2DAnimation m_nameFrame;
     C2DAnimation m_chatFrame;
+    std::string m_givenFirstName, m_givenFamilyName;
+    std::string m_joinProblem; // the choice page's line on the last failed join
     CQuorlenEditBox m_firstName;
     CQuorlenEditBox m_familyName;
     CQuorlenEditBox m_chatInput;
     CTextEntry m_firstNameEntry;
     CTextEntry m_familyNameEntry;
     CTextEntry m_chatEntry;
+    CScrollList m_searchList;
+    CScrollList m_chatList;
     CIpAddressScreen m_ipScreen;
     CMerchantChoiceScreen m_merchantChoice;
     int32_t LoadGame();
@@ -269,6 +303,7 @@ private:
     int32_t m_maxPlayers = static_cast<int32_t>(LOBBY_SLOTS);
     uint32_t m_hostAddress = 0;
     bool m_matchmaking = false;
+    uint32_t m_reportedJoined = 1;
     bool m_waiting = false;
     bool m_gameStarted = false;
 };
@@ -278,6 +313,10 @@ extern CMultiplayerScreen* g_pMultiplayerScreen;
 struct GameSettings;
 // The goal's value in words ("2 years", "70,000 inhabitants", "200 load"); empty for none.
 std::string GoalValueText(const GameSettings& settings);
+// The choice page's line after a join that nothing took (result 4 of the session's join): a
+// game at the address that answered a search has no place left; else none is hosted there
+// yet. Empty for other results.
+std::string JoinProblemText(uint32_t joinResult, bool gameAnswered, uint32_t address);
 
 // The lines of a game's description in the lobbies and on the search page: label and value;
 // the goal's value has a line without a label of its own, only when a goal is set.

@@ -52,10 +52,17 @@ public:
         if (g_pOptionsScreen) g_ScreenList.RemoveScreen(g_pOptionsScreen);
     }
     void SetNewGamePlayerName(const char* name) override {
-        if (g_pNewGameScreen) g_pNewGameScreen->GetSurnameField().SetText(name);
+        if (!g_pNewGameScreen) return;
+        // Only what the name gives replaces the stored names.
+        const PlayerNameParts parts = SplitPlayerName(name);
+        if (!parts.first.empty()) g_pNewGameScreen->GetFirstNameField().SetText(parts.first.c_str());
+        if (!parts.family.empty()) g_pNewGameScreen->GetSurnameField().SetText(parts.family.c_str());
     }
     int32_t RunLobby(int32_t netMode, int32_t playerCount, uint32_t hostAddress) override {
         if (!g_pMultiplayerScreen) return -2;
+        // A client's lobby asks for his name; the one the command line gave is filled in.
+        const PlayerNameParts parts = SplitPlayerName(m_window.GetCommandLine().playerName);
+        g_pMultiplayerScreen->SetGivenName(parts.first, parts.family);
         g_pMultiplayerScreen->Reset(netMode, playerCount, hostAddress);
         return g_pMultiplayerScreen->DoModal();
     }
@@ -142,6 +149,30 @@ void ApplyModeIndices(DisplaySettings& settings, int32_t resolution, int32_t dep
         settings.colourDepth = 16;
     else if (depth == 1)
         settings.colourDepth = 32;
+}
+
+PlayerNameParts SplitPlayerName(const char* name) {
+    PlayerNameParts parts;
+    const std::string text = name ? name : "";
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return parts;
+    const size_t blank = text.find(' ', start);
+    parts.first = text.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+    if (blank == std::string::npos) return parts;
+    const size_t rest = text.find_first_not_of(' ', blank);
+    if (rest == std::string::npos) return parts;
+    const size_t end = text.find_last_not_of(' ');
+    parts.family = text.substr(rest, end + 1 - rest);
+    return parts;
+}
+
+VariantSize GameWindowSize(OptionValues options, CDisplayModeTable& modes, VariantSize mode1) {
+    ClampDisplayOptions(options, modes);
+    DisplaySettings mode;
+    mode.width = 800;
+    mode.height = 600;
+    ApplyModeIndices(mode, options[OPT_AUFLOESUNG], options[OPT_FARBTIEFE], mode1);
+    return VariantSize{mode.width, mode.height};
 }
 
 void CopyOptionsToGameSettings(const OptionValues& options) {

@@ -4,6 +4,7 @@
 // screens it runs are reached through CSessionScreens, so that the loop's own rules (mode
 // switch, options copied into the game settings, when to quit) stay in one place.
 #include <cstdint>
+#include <string>
 
 #include "app/ConfigFile.h"
 #include "app/Variant.h"
@@ -11,6 +12,7 @@
 struct DisplaySettings;
 class CGameScreen;
 class CGameWindow;
+class CDisplayModeTable;
 
 inline constexpr int32_t kResultQuit = -5;
 inline constexpr int32_t kResultDone = -3;
@@ -63,6 +65,15 @@ void PrepareGame(CGameScreen& hub);
 // depth index; other indices keep what the settings hold.
 void ApplyModeIndices(DisplaySettings& settings, int32_t resolution, int32_t depth,
                       VariantSize mode1 = g_VariantMode1);
+// A name given on the command line ("/name:Hanna", "/name:Hans Berg"): its first word is the
+// first name, the rest, when there is one, the surname. Blanks around the words are dropped.
+struct PlayerNameParts {
+    std::string first, family;
+};
+PlayerNameParts SplitPlayerName(const char* name);
+// The size of the program's one window: the display mode the options choose for the game,
+// checked against the tested modes. The front end's 800 x 600 screens are shown scaled into it.
+VariantSize GameWindowSize(OptionValues options, CDisplayModeTable& modes, VariantSize mode1 = g_VariantMode1);
 // The eight options into bytes 31 to 38 of the game settings record, each its low byte.
 void CopyOptionsToGameSettings(const OptionValues& options);
 

@@ -186,9 +186,15 @@ void CTutorialWindow::RedrawUnderneath() {
         g_pNavMap->SetFullRefresh(true);
 }
 
+int32_t CTutorialWindow::StripWidth() const {
+    const int32_t width = g_pLightningView ? g_pLightningView->GetWidth() : 0;
+    return width > 0 ? width : ScreenWidth();
+}
+
 void CTutorialWindow::Layout(bool restartSpeech) {
-    int32_t width = g_pLightningView ? g_pLightningView->GetWidth() : 0;
-    if (width <= 0) width = ScreenWidth();
+    const int32_t width = StripWidth();
+    m_laidOutWidth = width;
+    m_laidOutHeight = ScreenHeight();
     const int32_t buttonW = std::max(1, m_next.GetWidth());
     const int32_t buttonH = std::max(1, m_next.GetHeight());
     const int32_t textWidth = std::max(1, width - m_leftSpacing - buttonW * 3 / 2);
@@ -335,6 +341,9 @@ void CTutorialWindow::Update() {
             hub->GetChild(n - 1) != &m_previous)
             BringToFront();
     }
+    // Shown before the hub took the game's size (the first window of a chapter), the strip
+    // moves to the bottom of the size the hub has now, where every later window stands.
+    if (IsVisible() && (StripWidth() != m_laidOutWidth || ScreenHeight() != m_laidOutHeight)) Layout(false);
     if (m_next.WasClicked())
         NextWindow();
     else if (m_previous.WasClicked())

@@ -75,6 +75,8 @@ public:
 private:
     int32_t ScreenWidth() const;
     int32_t ScreenHeight() const;
+    // The strip is as wide as the town view, or the screen without one.
+    int32_t StripWidth() const;
     void RedrawUnderneath();
     void SwitchHighlight(int32_t window, bool on);
 
@@ -90,6 +92,7 @@ private:
     // The game speed the player had chosen before the tutorial began.
     uint32_t m_playerSpeed = 0;
     int32_t m_current = 0;
+    int32_t m_laidOutWidth = 0, m_laidOutHeight = 0; // the sizes the last layout was made for
     std::vector<TutorialPage> m_pages;
     uint32_t m_speechStart = 0;
     uint8_t m_speechStarted = 0;

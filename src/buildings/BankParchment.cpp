@@ -653,12 +653,18 @@ void CBankParchment::DrawDebts(int32_t left, int32_t top, int32_t bottom) {
         std::snprintf(text, sizeof text, "%u", loan.U32(LOAN_SUM));
         ScreenAmount(dest, 1, listLeft + 49, y, text, CoinSymbol(), ink);
         std::snprintf(text, sizeof text, "%s %s, %s ", "in", TownName(loan.U8(LOAN_TOWN)), "to be paid by");
-        ScreenText(dest, 1, listLeft + 49 + 2 + PictureWidth(CoinSymbol()) + 4, y, text, ink);
+        const int32_t textX = listLeft + 49 + 2 + PictureWidth(CoinSymbol()) + 4;
         FormatDate(date, sizeof date, loan.due, true);
-        // Beside a shown scroll bar the date keeps to its left.
-        int32_t dateX = listLeft + 256;
+        // The date follows its words and ends inside the list, left of a shown scroll bar; a
+        // long town name puts the words in the small print to leave it the room.
+        int32_t right = m_pos.x + m_size.x - 23;
         const CQ9Scrollbar& bar = m_debtList.GetScrollbar();
-        if (bar.IsVisible()) dateX = std::min(dateX, bar.GetX() - 4 - ScreenTextWidth(1, date));
+        if (bar.IsVisible()) right = std::min(right, bar.GetX() - 4);
+        const int32_t dateWidth = ScreenTextWidth(1, date);
+        const int32_t font = textX + ScreenTextWidth(1, text) + dateWidth > right ? 2 : 1;
+        ScreenText(dest, font, textX, y, text, ink);
+        const int32_t dateX =
+            std::min(std::max(listLeft + 256, textX + ScreenTextWidth(font, text)), right - dateWidth);
         ScreenText(dest, 1, dateX, y, date, ink);
     }
 }

@@ -333,8 +333,9 @@ void CGuildParchment::DrawOwnShip(int32_t dest, int32_t x0) {
         return;
     }
     if (!IsGuildMember(m_town, g_Session.localMerchantIndex)) {
-        std::snprintf(text, sizeof text, "You are not a member of the %s.", GuildName(m_town));
-        ScreenText(dest, 1, m_pos.x + m_size.x / 2, buttonY - 20, text, kScreenInk, RYN_TEXT_CENTRE);
+        // A long guild name wraps inside the page, as the auction's own line does.
+        std::snprintf(text, sizeof text, "\\f1_You are not a member of the %s.", GuildName(m_town));
+        DrawLines(text, x0, buttonY - 20, 300);
         return;
     }
     ScreenText(dest, 1, x0, buttonY - 50, "Register own ship for auction");

@@ -41,6 +41,8 @@ constexpr const char* kCaptions[kKontorPages] = {"Total",         "Stock of good
                                                  "Trading office"};
 constexpr const char* kBookLabels[6] = {"Rental income",  "Costs of loan",      "Land taxes",
                                         "Trading Office", "Manager (Stage %d)", "Other"};
+// Top of the balance's first row below the page's top.
+constexpr int32_t kBalanceTop = 130;
 constexpr const char* kSafetyWords[4] = {"Maximum", "High", "Normal", "Low"};
 
 CMerchant* LocalMerchant() {
@@ -505,13 +507,24 @@ void CKontorParchment::HandleTotal() {
     if (changed || modeBefore != m_confirmMode) Redraw();
 }
 
+void CKontorParchment::GetTooltipText(CString& out, int32_t stateIndex) const {
+    // The second row of the balance, from its label to the prognosis.
+    const int32_t top = GetY() + kBalanceTop + kRowHeight;
+    if (m_page == 0 && g_MousePos.x >= GetX() + 50 && g_MousePos.x < GetX() + 360 && g_MousePos.y >= top &&
+        g_MousePos.y < top + kRowHeight) {
+        out = "Wages of this trading office's workers and guards";
+        return;
+    }
+    CBuildingScreen::GetTooltipText(out, stateIndex);
+}
+
 void CKontorParchment::DrawTotal(int32_t dest, int32_t x, int32_t y) {
     char text[160];
     const int32_t left = x + 50;
     std::snprintf(text, sizeof text, "%s %s", "Balance", m_dateRange.c_str());
     ScreenText(dest, 0, left, y + 110, text);
     ScreenText(dest, 0, x + 350, y + 110, "Prognose", kScreenInk, RYN_TEXT_CENTRE);
-    int32_t row = y + 130;
+    int32_t row = y + kBalanceTop;
     for (int32_t r = 0; r < 6; ++r, row += kRowHeight) {
         if (r == 4)
             std::snprintf(text, sizeof text, kBookLabels[r], m_stage);
@@ -946,9 +959,8 @@ void CKontorParchment::DrawPersonal(int32_t dest, int32_t x, int32_t y) {
         const int32_t spouseAge =
             g_World.tick > born ? static_cast<int32_t>((g_World.tick - born) / 93440u) : 0;
         // The spouse's name is of the other sex's list.
-        const uint8_t name = m->male ? static_cast<uint8_t>(m->spouseFirstName | 0x80)
-                                     : static_cast<uint8_t>(m->spouseFirstName & 0x7F);
-        std::snprintf(text, sizeof text, "%s, %s %i", g_NameLists.GetFirstName(name), "Age", spouseAge);
+        std::snprintf(text, sizeof text, "%s, %s %i", g_NameLists.GetFirstName(m->GetSpouseFirstNameIndex()),
+                      "Age", spouseAge);
         ScreenText(dest, 1, left, row, text);
         row += kRowHeight;
         ScreenText(dest, 0, left, row, "Date of birth");

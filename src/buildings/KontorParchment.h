@@ -43,6 +43,9 @@ public:
 
     bool Load(const char* file, int32_t number) override;
     void ShowPage(int32_t page) override;
+    // Over the balance's "Costs of loan" row: what the row counts, which its name does not say.
+    using CDrawable::GetTooltipText;
+    void GetTooltipText(CString& out, int32_t stateIndex) const override;
     // Also gives back the faces and re-initialises every row.
     void ReleaseControls();
 

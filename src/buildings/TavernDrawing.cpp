@@ -1,6 +1,7 @@
 // The tavern's page painters.
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "2DLib/GraphicsBinding.h"
@@ -74,6 +75,22 @@ void Line(int32_t x, int32_t y, const std::string& text, int32_t align = kLeft) 
     const CRynFont* f = GetFont(kTextFont);
     const int32_t font = f && f->GetTextWidth(text) > room ? kSmallFont : kTextFont;
     ScreenText(s_dest, font, x, y, text.c_str(), kScreenInk, align);
+}
+
+// A sentence over several lines, 20 pixels apart, all in one font: the small print for every
+// line when any one needs it.
+void Sentence(int32_t x, int32_t y, std::initializer_list<std::string> lines, int32_t align = kLeft) {
+    int32_t room = s_right - 12 - x;
+    if (align == kCentre) room = 2 * std::min(x - s_left, s_right - x) - 24;
+    if (align == kRight) room = x - s_left - 12;
+    const CRynFont* f = GetFont(kTextFont);
+    int32_t font = kTextFont;
+    for (const std::string& line : lines)
+        if (f && f->GetTextWidth(line) > room) font = kSmallFont;
+    for (const std::string& line : lines) {
+        ScreenText(s_dest, font, x, y, line.c_str(), kScreenInk, align);
+        y += 20;
+    }
 }
 
 } // namespace
@@ -235,12 +252,11 @@ void CTavernParchment::DrawCaptain(int32_t x, int32_t y, bool result) {
     const char* family = g_NameLists.GetFamilyName(p->familyName);
     if (result) {
         const int32_t cx = x + m_size.x / 2;
-        Line(cx, y + m_size.y / 2, Format("%s %s %s %s", "The captain", Or(first), Or(family), "thanks you"),
-             kCentre);
         const CShip* ship = g_FleetManager.GetShip(m_chosenShip);
-        Line(cx, y + m_size.y / 2 + 20,
-             Format("%s %s %s %s.", "and boards", "the", ship ? TypeName(*ship) : "", m_shipName.c_str()),
-             kCentre);
+        Sentence(cx, y + m_size.y / 2,
+                 {Format("%s %s %s %s", "The captain", Or(first), Or(family), "thanks you"),
+                  Format("%s %s %s %s.", "and boards", "the", ship ? TypeName(*ship) : "", m_shipName.c_str())},
+                 kCentre);
         return;
     }
     const int32_t top = y + m_size.y / 2 - 30;
@@ -454,20 +470,19 @@ void CTavernParchment::DrawPirate(int32_t x, int32_t y, bool result) {
             return;
         }
         const CShip* ship = g_FleetManager.GetShip(m_chosenShip);
-        Line(
-            cx, y + m_size.y / 2,
-            Format("%s %s %s %s", "The pirates take", "the", ship ? TypeName(*ship) : "", m_shipName.c_str()),
-            kCentre);
-        Line(cx, y + m_size.y / 2 + 20, "and set sail.", kCentre);
+        Sentence(cx, y + m_size.y / 2,
+                 {Format("%s %s %s %s", "The pirates take", "the", ship ? TypeName(*ship) : "", m_shipName.c_str()),
+                  "and set sail."},
+                 kCentre);
         return;
     }
     const int32_t top = y + m_size.y / 2 - 30;
     const PersonRecord* p = g_FleetManager.GetPerson(g_World.towns[m_town].FindPirateForPlayer());
-    Line(x + 70, top,
-         Format("%s %i %s", "A fierce looking pirate captain with", m_henchmen, "henchmen offers"));
-    Line(x + 70, top + 20, "you his services.");
-    Line(x + 70, top + 40,
-         Format("%s %i%% %s", "He demands", p ? ((p->activity >> 5) + 6) * 5 : 0, "of the loot."));
+    // The pirate's words read as one speech.
+    Sentence(x + 70, top,
+             {Format("%s %i %s", "A fierce looking pirate captain with", m_henchmen, "henchmen offers"),
+              "you his services.",
+              Format("%s %i%% %s", "He demands", p ? ((p->activity >> 5) + 6) * 5 : 0, "of the loot.")});
     if (m_ships.empty()) {
         DrawNoShip(x, "that you could hand over to the pirates.");
         return;

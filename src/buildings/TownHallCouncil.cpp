@@ -265,6 +265,16 @@ void CTownHallParchment::DrawMotionState(int32_t x, int32_t y) {
                    m_selected == kMotionTaxRate ? "%" : "\\C");
 }
 
+std::string CTownHallParchment::NextElectionText(const CTown& town) {
+    // Without an election on the calendar the town names the year's last day.
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    town.GetNextElectionDate(day, month, year);
+    return Format("\\f1_The next Lord Mayor's election takes place on %d. %s %d. The following citizens from "
+                  "%s have been nominated to date:",
+                  day, MonthName(month), year, TownName(town.index));
+}
+
 void CTownHallParchment::DrawTownInfo(int32_t x, int32_t y) {
     const CTown* t = g_World.GetTown(m_town);
     if (!t) return;
@@ -283,17 +293,7 @@ void CTownHallParchment::DrawTownInfo(int32_t x, int32_t y) {
         return;
     }
     int32_t at = ScreenBlock(HeadSentence(m_town).c_str(), left, y + 168, width) + 8;
-    if (const ScheduledEvent* e = g_EventQueue.FindMayorElection(m_town)) {
-        const GameDate d = GetDateFromTick(e->due);
-        at =
-            ScreenBlock(
-                Format("\\f1_The next Lord Mayor's election takes place on %d. %s %d. The following citizens "
-                       "from %s have been nominated to date:",
-                       d.day, MonthName(d.month), d.year, TownName(m_town))
-                    .c_str(),
-                left, at, width) +
-            8;
-    }
+    at = ScreenBlock(NextElectionText(*t).c_str(), left, at, width) + 8;
     MayorCandidateList list{};
     t->ListMayorCandidates(list);
     if (std::memcmp(&list, m_candidates, sizeof list) != 0) {

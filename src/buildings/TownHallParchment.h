@@ -15,6 +15,7 @@
 #include "world/World.h"
 
 struct CShip;
+class CTown;
 
 inline constexpr int32_t kTownHallPages = 8;
 inline constexpr int32_t kCofferRows = 8;
@@ -79,6 +80,8 @@ public:
     static std::string TallyGlyphs(uint32_t tally, uint32_t cap);
     // The closing texts of a Hanse day and of a council meeting; a tie is rejected.
     static std::string DietResultText(uint8_t measure, const uint8_t tallies[3], uint8_t target);
+    // The town info page's sentence on the next Lord Mayor's election.
+    static std::string NextElectionText(const CTown& town);
     static std::string CouncilResultText(uint8_t kind, const uint8_t tallies[3], int32_t amount,
                                          int32_t currentRate);
     // The next valid notice from `from` (255 counts as 0) stepping by `step`, or 255.

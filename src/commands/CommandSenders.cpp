@@ -96,6 +96,11 @@ constexpr CommandSender Flagged(uint32_t type, SenderField a, uint8_t flagOffset
 constexpr CommandSender Host(uint32_t type, SenderField a = N()) {
     return Row(type, a, HOST_ALWAYS);
 }
+constexpr CommandSender Phased(uint32_t type, SenderField a, uint8_t phase) {
+    CommandSender r = Row(type, a);
+    r.phase = phase;
+    return r;
+}
 } // namespace
 
 const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
@@ -266,8 +271,8 @@ const CommandSender g_CommandSenders[SENDER_TABLE_SIZE] = {
     Host(164),                                      // open and close slots
     Row(165, P(4)),                                 // a player leaves the lobby
     Host(166),                                      // merchants of the slots
-    Row(167, P(4)),                                 // create a player's merchant
-    Row(168, P(4)),                                 // take over a merchant
+    Phased(167, P(4), PHASE_OWN_SETUP),             // create a player's merchant
+    Phased(168, P(4), PHASE_BEFORE_RUNNING),        // take over a merchant
     Host(169),                                      // each machine creates its merchant
     Row(170, M(4, SENDER_U16)),                     // first-name piece
     Row(171, M(4, SENDER_U16)),                     // family-name piece
@@ -456,13 +461,17 @@ bool MaySendBattleOrder(const GameCommand& c, int32_t merchant, bool& handled) {
 }
 } // namespace
 
-bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant) {
+bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant, const SenderPlace& place) {
     const CommandSender* row = GetCommandSender(command.type);
     // Session messages are the transport's own business.
     if (!row) return true;
     // The host orders every command and sends the computer merchants' decisions itself.
     if (player == 0) return true;
     if (IsHostOnlyCommand(command)) return false;
+    // A player's merchant is made once, when the set-up asks for it; a merchant is taken over
+    // only before the game runs.
+    if (row->phase == PHASE_OWN_SETUP && !place.awaitsMerchant) return false;
+    if (row->phase == PHASE_BEFORE_RUNNING && place.gameRunning) return false;
     bool battleOrder = false;
     const bool battleOk = MaySendBattleOrder(command, merchant, battleOrder);
     if (battleOrder) return battleOk;

@@ -24,6 +24,13 @@ enum SenderKind : uint8_t {
 
 enum SenderWidth : uint8_t { SENDER_U8 = 1, SENDER_U16 = 2, SENDER_U32 = 4 };
 
+// When in the game a client may send the command at all.
+enum SenderPhase : uint8_t {
+    PHASE_ANY = 0,
+    PHASE_OWN_SETUP = 1,      // only while the set-up awaits this client's merchant, once
+    PHASE_BEFORE_RUNNING = 2, // only before the game runs
+};
+
 enum SenderHost : uint8_t {
     HOST_NEVER = 0,     // any machine may send it
     HOST_ALWAYS = 1,    // only the host sends it (set-up, decisions the host takes for the world)
@@ -51,6 +58,15 @@ struct CommandSender {
     uint8_t host = HOST_NEVER;
     uint8_t flagOffset = 0; // HOST_WHEN_FLAG: record offset of the flag word
     uint8_t flagWidth = SENDER_U32;
+    uint8_t phase = PHASE_ANY;
+};
+
+// What the host knows of a client's place besides its merchant. The defaults are those of a
+// place in a running game, the narrowest rights.
+struct SenderPlace {
+    // The set-up asked every machine for its merchant and this place has sent none yet.
+    bool awaitsMerchant = false;
+    bool gameRunning = true;
 };
 
 constexpr uint32_t SENDER_TABLE_SIZE = CMD_LAST_GAME_COMMAND + 1;
@@ -77,9 +93,11 @@ bool MayProposeCouncilMatter(uint32_t town, int32_t merchant);
 int32_t RouteStopOwner(uint32_t stop);
 
 // True when the command may be sent by the machine whose merchant is `merchant` (player id
-// `player`): the host may send anything; a client only what names its own merchant (or no
-// merchant at all) and is not reserved to the host.
-bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant);
+// `player`, its place as `place` describes): the host may send anything; a client only what
+// names its own merchant (or no merchant at all), is not reserved to the host and belongs to
+// the game's present phase. Every command from another machine passes here.
+bool MaySendCommand(const GameCommand& command, int32_t player, int32_t merchant,
+                    const SenderPlace& place = SenderPlace{});
 
 // True when only the host may send this command (with its parameters).
 bool IsHostOnlyCommand(const GameCommand& command);

@@ -1,6 +1,7 @@
 #include "commands/LobbyRoster.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -38,7 +39,15 @@ void CLobbyRoster::ClearChatLines() {
 
 void CLobbyRoster::AddChatLine(uint32_t slot) {
     if (slot >= LOBBY_SLOTS) return;
-    m_chatLines.push_back(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
+    KeepChatLine(LobbyChatLine{m_incomingChat[slot], static_cast<int32_t>(slot)});
+}
+
+void CLobbyRoster::AddSystemLine(const std::string& text) {
+    KeepChatLine(LobbyChatLine{text, LOBBY_SYSTEM_LINE});
+}
+
+void CLobbyRoster::KeepChatLine(LobbyChatLine line) {
+    m_chatLines.push_back(std::move(line));
     const bool dropped = m_chatLines.size() > LOBBY_CHAT_LINES_KEPT;
     if (dropped) m_chatLines.pop_front();
     ViewNotify().LobbyChatLineAdded(dropped);
@@ -63,6 +72,26 @@ bool CLobbyRoster::AllReady() const {
     for (const LobbySlot& s : m_slots)
         if (!s.IsClosed() && !s.ready) return false;
     return true;
+}
+
+std::string CLobbyRoster::StartHint() const {
+    std::vector<uint32_t> free, waiting;
+    for (uint32_t i = 0; i < LOBBY_SLOTS; ++i) {
+        const LobbySlot& s = m_slots[i];
+        if (s.IsClosed() || s.ready) continue;
+        ((s.state & 0x7F) == LOBBY_OPEN && !s.filled ? free : waiting).push_back(i + 1);
+    }
+    const auto rows = [](const std::vector<uint32_t>& list) {
+        std::string text = list.size() == 1 ? "row " : "rows ";
+        for (size_t k = 0; k < list.size(); ++k)
+            text += (k == 0 ? "" : k + 1 == list.size() ? " and " : ", ") + std::to_string(list[k]);
+        return text;
+    };
+    std::string hint;
+    if (!free.empty()) hint = "Start: close the free " + rows(free) + " (\"--- not available ---\")";
+    if (!waiting.empty())
+        hint += (hint.empty() ? "Start: wait until " : ", and wait until ") + rows(waiting) + (waiting.size() == 1 ? " is ready" : " are ready");
+    return hint.empty() ? hint : hint + ".";
 }
 
 bool CLobbyRoster::IsMerchantFree(int32_t merchant) const {

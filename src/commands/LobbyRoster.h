@@ -43,6 +43,8 @@ struct LobbySlot {
     bool IsClosed() const { return (state & 0x7F) == LOBBY_CLOSED; }
 };
 
+constexpr int32_t LOBBY_SYSTEM_LINE = -1;
+
 struct LobbyChatLine {
     std::string text;
     int32_t sender = 0;
@@ -65,6 +67,8 @@ public:
     // Adds the slot's incoming chat line to the chat lines (the oldest goes at 100 lines) and
     // tells the view.
     void AddChatLine(uint32_t slot);
+    // A line of the program's own (sender LOBBY_SYSTEM_LINE), kept and told like a chat line.
+    void AddSystemLine(const std::string& text);
     // "<Family>   ": the chat prefix of a slot (its display name without the initial).
     std::string GetChatPrefix(uint32_t slot) const;
 
@@ -72,6 +76,9 @@ public:
     uint8_t GetSlotMask() const;
     // True when every slot that is not closed is ready.
     bool AllReady() const;
+    // What keeps the host's Start grey, for a line under the lobby: the open rows no player
+    // took, which the host closes by hand, and the players not yet ready. Empty when all are.
+    std::string StartHint() const;
     bool IsLocalSlot(uint32_t slot) const {
         return m_localId >= 0 && static_cast<uint32_t>(m_localId) == slot;
     }
@@ -96,6 +103,7 @@ public:
     void SetGameDataComplete(bool complete) { m_gameDataComplete = complete; }
 
 private:
+    void KeepChatLine(LobbyChatLine line);
     LobbySlot m_slots[LOBBY_SLOTS];
     std::string m_incomingChat[LOBBY_SLOTS];
     std::deque<LobbyChatLine> m_chatLines;

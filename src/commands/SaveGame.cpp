@@ -6,6 +6,7 @@
 
 #include "2DLib/CurrentArchive.h"
 #include "commands/ByteStream.h"
+#include "commands/Checksum.h"
 #include "commands/Compressor.h"
 #include "commands/Session.h"
 #include "commands/StatHistory.h"
@@ -175,8 +176,10 @@ struct SectionBackup {
 
 void WriteGameState(ByteWriter& out, const ClockSpeeds& speeds) {
     out.Put(static_cast<uint32_t>(SAVE_VERSION << 16 | SAVE_IMAGE_MAGIC));
-    UpdateSettingsForSave(g_GameSettings);
-    g_GameSettings.Write(out);
+    // The record written is a copy: writing only reads the running game.
+    GameSettings settings = g_GameSettings;
+    UpdateSettingsForSave(settings);
+    settings.Write(out);
     out.Put(speeds.normalMsPerTick);
     out.Put(speeds.fastMsPerTick);
     out.Put(speeds.savedNormalMsPerTick);
@@ -338,6 +341,35 @@ void DropTemp(const std::string& path) {
     CFile::Remove(TempPath(path).c_str());
 }
 
+void PutWord(std::vector<uint8_t>& bytes, uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+uint32_t WordAt(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A save's file: the packed stream, then its checksum and the mark.
+void Seal(std::vector<uint8_t>& packed) {
+    const uint32_t crc = Crc32(packed.data(), packed.size());
+    PutWord(packed, crc);
+    PutWord(packed, SAVE_CHECKSUM_MARK);
+}
+
+enum class SealState { None, Sound, Broken };
+
+// Whether the file ends in a trailer and its bytes give the checksum; `stream` is the size of
+// the packed stream before the trailer (the whole file without one).
+SealState CheckSeal(const uint8_t* data, uint32_t size, uint32_t& stream) {
+    stream = size;
+    if (!data || size < SAVE_CHECKSUM_TRAILER || WordAt(data + size - 4) != SAVE_CHECKSUM_MARK)
+        return SealState::None;
+    stream = size - static_cast<uint32_t>(SAVE_CHECKSUM_TRAILER);
+    return Crc32(data, stream) == WordAt(data + stream) ? SealState::Sound : SealState::Broken;
+}
+
 // A mapped file of the current archive container, or else of the disk.
 class MappedFile {
 public:
@@ -370,20 +402,37 @@ private:
 
 enum class ReadResult { Ok, Missing, Damaged };
 
+// Unpacks a file; `sealed` tells whether it carried a sound checksum trailer (one that does not
+// check out makes the file damaged). The raw bytes are the packed stream without the trailer.
 ReadResult ReadPacked(const std::string& path, size_t maxSize, std::vector<uint8_t>& image,
-                      std::vector<uint8_t>* raw) {
+                      std::vector<uint8_t>* raw, bool& sealed) {
     MappedFile file(path);
     if (!file.Exists()) return ReadResult::Missing;
-    const int32_t size = CCompressor::UnpackedSize(file.Data(), file.Size());
+    uint32_t stream = 0;
+    const SealState seal = CheckSeal(file.Data(), file.Size(), stream);
+    if (seal == SealState::Broken) return ReadResult::Damaged;
+    sealed = seal == SealState::Sound;
+    const int32_t size = CCompressor::UnpackedSize(file.Data(), stream);
     if (size < 0 || static_cast<size_t>(size) > maxSize) return ReadResult::Damaged;
     // The size word is bounded above, so these allocations are of a sane size.
     std::vector<uint8_t> out(static_cast<size_t>(size));
-    if (raw) raw->assign(file.Data(), file.Data() + file.Size());
+    if (raw) raw->assign(file.Data(), file.Data() + stream);
     CCompressor compressor;
-    if (compressor.Unpack(file.Data(), file.Size(), out.data(), static_cast<uint32_t>(out.size())) != size)
+    if (compressor.Unpack(file.Data(), stream, out.data(), static_cast<uint32_t>(out.size())) != size)
         return ReadResult::Damaged;
     image = std::move(out);
     return ReadResult::Ok;
+}
+
+ReadResult ReadPacked(const std::string& path, size_t maxSize, std::vector<uint8_t>& image,
+                      std::vector<uint8_t>* raw) {
+    bool sealed = false;
+    return ReadPacked(path, maxSize, image, raw, sealed);
+}
+
+// The save version of an unpacked game image; 0 when it is none of ours.
+uint32_t GameImageVersion(const std::vector<uint8_t>& image) {
+    return image.size() >= 4 ? ImageVersion(WordAt(image.data())) : 0;
 }
 } // namespace
 
@@ -404,11 +453,8 @@ bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
     const std::string gamePath = GetSavePath(g_GameSettings.gameKind, cut, ".kvd");
     const std::string statPath = GetSavePath(g_GameSettings.gameKind, cut, ".kvs");
     if (gamePath.empty()) return false;
-    // Letters past their keep time are not worth a place in the save; every machine drops the
-    // same ones, since the save is a game command.
-    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
-        g_MessageQueue.ExpireMessages(m);
-
+    // The game is written as it stands: a save changes nothing, so a game goes on alike however
+    // often and whenever it is saved. Letters past their keep time go in the daily step.
     std::vector<uint8_t> packed;
     {
         ByteWriter image;
@@ -416,11 +462,14 @@ bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
         WriteGameState(image, speeds);
         if (!Pack(image.Data(), packed)) return false;
     }
+    Seal(packed);
     if (!WriteTemp(gamePath, packed)) return false;
     {
         ByteWriter image;
         g_StatHistory.Save(image);
-        if (!Pack(image.Data(), packed) || !WriteTemp(statPath, packed)) {
+        const bool packedStats = Pack(image.Data(), packed);
+        if (packedStats) Seal(packed);
+        if (!packedStats || !WriteTemp(statPath, packed)) {
             DropTemp(gamePath);
             return false;
         }
@@ -443,14 +492,18 @@ bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, Clo
 
     SaveImages images;
     std::vector<uint8_t> gameImage;
-    if (ReadPacked(gamePath, kMaxGameStateImageSize, gameImage, keepImages ? &images.gameState : nullptr) !=
-        ReadResult::Ok)
+    bool gameSealed = false, statsSealed = false;
+    if (ReadPacked(gamePath, kMaxGameStateImageSize, gameImage, keepImages ? &images.gameState : nullptr,
+                   gameSealed) != ReadResult::Ok)
         return false;
+    // A save written with checksums that lacks one was cut or damaged where the trailer stood.
+    const bool needsSeal = GameImageVersion(gameImage) >= SAVE_VERSION_CHECKSUM;
+    if (needsSeal && !gameSealed) return false;
     // The statistics are checked before the game changes, so a damaged file changes nothing.
     std::vector<uint8_t> statImage;
-    ReadResult stats =
-        ReadPacked(statPath, kMaxStatImageSize, statImage, keepImages ? &images.statistics : nullptr);
-    if (stats == ReadResult::Damaged) return false;
+    ReadResult stats = ReadPacked(statPath, kMaxStatImageSize, statImage,
+                                  keepImages ? &images.statistics : nullptr, statsSealed);
+    if (stats == ReadResult::Damaged || (stats == ReadResult::Ok && needsSeal && !statsSealed)) return false;
     CStatHistory history;
     if (stats == ReadResult::Ok) {
         ByteReader in(statImage.data(), statImage.size());
@@ -505,4 +558,42 @@ bool ReadSaveGameHeader(const char* name, GameSettings& settings, uint8_t gameKi
     if (!in.Ok() || version == 0 || !in.GetBytes(raw, GameSettings::GetStoredSize(version))) return false;
     settings.ReadStored(raw, version);
     return true;
+}
+
+namespace {
+// A file's seal without unpacking it.
+SealState SealOf(const std::string& path, bool& exists) {
+    MappedFile file(path);
+    exists = file.Exists();
+    uint32_t stream = 0;
+    return exists ? CheckSeal(file.Data(), file.Size(), stream) : SealState::None;
+}
+} // namespace
+
+SaveFileState CheckSaveFiles(const char* name, uint8_t gameKind) {
+    const std::string cut = CutSaveName(name);
+    if (!IsValidSaveName(cut.c_str())) return SaveFileState::Missing;
+    const std::string gamePath = GetSavePath(gameKind, cut, ".kvd");
+    if (gamePath.empty()) return SaveFileState::Missing;
+    bool exists = false;
+    const SealState game = SealOf(gamePath, exists);
+    if (!exists) return SaveFileState::Missing;
+    if (game == SealState::Broken) return SaveFileState::Damaged;
+    std::vector<uint8_t> image;
+    // Without a trailer only a save of an older version that unpacks whole is complete.
+    if (game == SealState::None) {
+        if (ReadPacked(gamePath, kMaxGameStateImageSize, image, nullptr) != ReadResult::Ok)
+            return SaveFileState::Damaged;
+        const uint32_t version = GameImageVersion(image);
+        if (version == 0 || version >= SAVE_VERSION_CHECKSUM) return SaveFileState::Damaged;
+    }
+    // A missing statistics file loads as an empty history.
+    const std::string statPath = GetSavePath(gameKind, cut, ".kvs");
+    const SealState stats = SealOf(statPath, exists);
+    if (!exists) return SaveFileState::Sound;
+    if (stats == SealState::Broken || (game == SealState::Sound && stats != SealState::Sound))
+        return SaveFileState::Damaged;
+    if (stats == SealState::None && ReadPacked(statPath, kMaxStatImageSize, image, nullptr) != ReadResult::Ok)
+        return SaveFileState::Damaged;
+    return SaveFileState::Sound;
 }

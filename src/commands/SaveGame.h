@@ -22,6 +22,13 @@ constexpr uint32_t SAVE_OLD_SAVED_NORMAL = 234;
 // From this version on the generator state follows the clock speeds: a game on one machine
 // draws its chances from it, so a loaded game goes on as the saved one would have.
 constexpr uint32_t SAVE_VERSION_GENERATOR = 134;
+// From this version on both files of a save (game state and statistics) end in a trailer of
+// eight bytes: the CRC-32 of the file's bytes before it and the mark "KVC1". A file of such a
+// save without its trailer, or whose bytes do not give the checksum, is damaged and refused;
+// older saves load as before.
+constexpr uint32_t SAVE_VERSION_CHECKSUM = 141;
+constexpr uint32_t SAVE_CHECKSUM_MARK = 0x3143564B; // "KVC1"
+constexpr size_t SAVE_CHECKSUM_TRAILER = 8;
 // Unpacked images above these sizes are refused before anything is allocated.
 constexpr size_t kMaxGameStateImageSize = size_t{64} << 20;
 constexpr size_t kMaxStatImageSize = size_t{64} << 20;
@@ -48,7 +55,8 @@ extern const SaveSection g_SaveSections[SAVE_SECTION_COUNT];
 
 // Bytes of the game-state image; a bound from above, as the world counts free kontors in full.
 size_t GetGameStateSize();
-// Writes the image; fills the save date and the local merchant's part of g_GameSettings first.
+// Writes the image: the settings record with the save date and the local merchant's part filled
+// in, and the sections. It only reads the game.
 void WriteGameState(ByteWriter& out, const ClockSpeeds& speeds);
 // Reads an image into the running game. On any failure (bad tag, version above ours, a
 // truncated or inconsistent section) the game is left as it was and false is returned.
@@ -65,10 +73,12 @@ std::string GetSavePath(uint8_t gameKind, const std::string& name, const char* e
 
 // Writes both files of the save in the folder of g_GameSettings' game kind. Each file is
 // first written whole beside its target and then renamed over it, so a failed save leaves
-// an earlier save of that name intact. True when both files were written.
+// an earlier save of that name intact. True when both files were written. The game is not
+// changed.
 bool WriteSaveGame(const char* name, const ClockSpeeds& speeds);
 
-// The files' bytes as stored, for a host that offers the game to joining players.
+// The files' packed streams (without their checksum trailers), for a host that offers the
+// game to joining players.
 struct SaveImages {
     std::vector<uint8_t> gameState;
     std::vector<uint8_t> statistics;
@@ -82,6 +92,11 @@ bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, Clo
 // Reads only the settings record of a save into `settings`; false (record untouched) when
 // the file is missing or damaged.
 bool ReadSaveGameHeader(const char* name, GameSettings& settings, uint8_t gameKind);
+
+// What can be known of a save's files without loading it: a save with checksums is checked
+// whole (its checksums are cheap to take); an older one is unpacked to see that it is complete.
+enum class SaveFileState { Missing, Sound, Damaged };
+SaveFileState CheckSaveFiles(const char* name, uint8_t gameKind);
 
 // Packed files of the game's own stream format. Writing goes through a temporary file
 // beside the target that replaces it only when complete; the folders are created.

@@ -1,6 +1,7 @@
 #include "commands/Session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,8 @@ std::vector<std::string> CSession::TakeNews() {
 
 void CSession::PostNews(std::string line) {
     if (line.empty()) return;
+    // A line may open with a name that is written small inside a sentence ("shopkeeper ...").
+    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
     // The in-game screen takes the lines every frame; without it only the newest are kept.
     if (m_news.size() >= SESSION_NEWS_KEPT) m_news.erase(m_news.begin());
     m_news.push_back(std::move(line));

@@ -177,6 +177,8 @@ void CSession::HandleSave(const GameCommand& command) {
     if (!WriteSaveGame(name, speeds)) {
         std::fprintf(stderr, "The game could not be saved as \"%s\"\n", name);
         ViewNotify().SaveFailed(name);
+    } else if (playerId >= 0 && playerId == localPlayerId) {
+        ViewNotify().GameSaved(name);
     }
     // A failed save is not retried early.
     nextAutosaveTime = m_now + GetAutosaveInterval();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "2DLib/IniCache.h"
@@ -109,8 +110,18 @@ bool CTransport::IsWorkerThread() const {
 }
 
 uint32_t CTransport::NowMs() const {
+    if (m_manualClock) return m_manualNowMs;
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void CTransport::UseManualClock(uint32_t startMs) {
+    m_manualNowMs = startMs;
+    m_manualClock = true;
+}
+
+void CTransport::AdvanceManualClock(uint32_t ms) {
+    m_manualNowMs += ms;
 }
 
 void CTransport::StopWorker() {
@@ -184,6 +195,7 @@ uint32_t CTransport::Host(uint32_t places, bool networked, const char* gameName,
     for (uint32_t i = 0; i < SESSION_PLACES; ++i)
         m_playerMerchant[i] = -1;
     m_merchantsAsked = false;
+    m_attempts.clear();
     if (!networked) {
         localPlayerId = 0;
         flags = places <= 1 && !hotseat ? SESSION_SINGLE : SESSION_HOTSEAT;
@@ -270,6 +282,7 @@ uint32_t CTransport::Join(uint32_t address, uint32_t port) {
     joinAddress = address;
     joinPort = port;
     joinError = 0;
+    joinHostAnswered = false;
     localPlayerId = PLAYER_CONNECTING;
     while (localPlayerId == PLAYER_CONNECTING && HasWorker())
         SleepMs(kPollMs);
@@ -501,26 +514,80 @@ uint32_t CTransport::SendPacket(Network_Connect& c, const uint8_t* data, uint32_
 
 // ---- Host ----
 
-void CTransport::HostAccept() {
-    int32_t candidate = -1;
-    for (uint32_t p = 1; p < SESSION_PLACES; ++p) {
-        if (m_places[p].state == PLACE_OPEN && candidate < 0) candidate = static_cast<int32_t>(p);
+bool CTransport::AdmitConnection(uint32_t address) {
+    const uint32_t now = NowMs();
+    AddressAttempts* entry = nullptr;
+    for (AddressAttempts& a : m_attempts)
+        if (a.address == address) entry = &a;
+    if (!entry) {
+        if (m_attempts.size() < CONNECT_ADDRESSES_KEPT) {
+            entry = &m_attempts.emplace_back();
+        } else {
+            // The address heard of longest ago makes room.
+            entry = &m_attempts[0];
+            for (AddressAttempts& a : m_attempts)
+                if (now - a.windowStart > now - entry->windowStart) entry = &a;
+        }
+        *entry = AddressAttempts{address, now, 0};
     }
+    if (now - entry->windowStart >= CONNECT_ATTEMPT_WINDOW_MS) {
+        entry->windowStart = now;
+        entry->count = 0;
+    }
+    if (entry->count >= CONNECT_ATTEMPTS_PER_ADDRESS) return false;
+    ++entry->count;
+    return true;
+}
+
+void CTransport::NoteLoginAnswered(uint32_t address) {
+    for (AddressAttempts& a : m_attempts)
+        if (a.address == address && a.count > 0) --a.count;
+}
+
+int32_t CTransport::OldestSilentPlace() const {
+    const uint32_t now = NowMs();
+    int32_t oldest = -1;
+    for (uint32_t p = 1; p < SESSION_PLACES; ++p)
+        if (m_places[p].state == PLACE_LOGIN &&
+            (oldest < 0 || now - m_connectedAt[p] > now - m_connectedAt[static_cast<uint32_t>(oldest)]))
+            oldest = static_cast<int32_t>(p);
+    return oldest;
+}
+
+void CTransport::HostAccept() {
     if (m_places[0].state > PLACE_OPEN) ServeOverflowPlace();
-    if (candidate < 0 && m_places[0].state <= PLACE_OPEN) candidate = 0;
-    if (candidate >= 0) {
+    // Newcomers the limit refuses are closed at once and the next one is looked at; one
+    // newcomer a pass gets a place.
+    for (uint32_t looked = 0; looked < NET_MAX_PEERS * 2; ++looked) {
+        int32_t candidate = -1;
+        for (uint32_t p = 1; p < SESSION_PLACES && candidate < 0; ++p)
+            if (m_places[p].state == PLACE_OPEN) candidate = static_cast<int32_t>(p);
+        // With every player's place taken, the peer that has waited longest without answering
+        // its login gives way to a newcomer, so there is always a place for one who answers.
+        const int32_t silent = candidate < 0 ? OldestSilentPlace() : -1;
+        if (candidate < 0 && silent < 0 && m_places[0].state <= PLACE_OPEN) candidate = 0;
+        if (candidate < 0 && silent < 0) break;
         Network_Connect fresh;
         uint32_t address = 0;
-        if (Network_InitConnect(m_net, &fresh) == NET_OK &&
-            Network_CheckForNewClients(m_net, &fresh, &address) == NET_OK) {
-            fresh.packetNumber = 0;
-            Network_ConnectSettings(m_net, &fresh, 0x10000, 0x10000, 0x1000);
-            fresh.transferOffset = 0;
-            fresh.transferCredit = TRANSFER_CREDIT_CHUNKS;
-            fresh.state = PLACE_LOGIN;
-            m_places[candidate] = fresh;
-            m_connectedAt[candidate] = NowMs();
+        if (Network_InitConnect(m_net, &fresh) != NET_OK ||
+            Network_CheckForNewClients(m_net, &fresh, &address) != NET_OK)
+            break;
+        if (!AdmitConnection(address)) {
+            Network_CloseConnect(m_net, &fresh);
+            continue;
         }
+        if (candidate < 0) {
+            ClosePlaceNow(static_cast<uint32_t>(silent), true);
+            candidate = silent;
+        }
+        fresh.packetNumber = 0;
+        Network_ConnectSettings(m_net, &fresh, 0x10000, 0x10000, 0x1000);
+        fresh.transferOffset = 0;
+        fresh.transferCredit = TRANSFER_CREDIT_CHUNKS;
+        fresh.state = PLACE_LOGIN;
+        m_places[candidate] = fresh;
+        m_connectedAt[candidate] = NowMs();
+        break;
     }
     PublishCounts();
 }
@@ -598,15 +665,10 @@ void CTransport::FilterClientCommands(CommandBlock& block, uint32_t place) {
         const GameCommand& c = block.commands[i];
         bool ok;
         if (c.type <= CMD_LAST_GAME_COMMAND) {
-            ok = MaySendCommand(c, static_cast<int32_t>(place), merchant);
-            // A player's merchant is made once, when the set-up asks for it; a merchant is
-            // taken over only before the game runs.
-            if (c.type == CMD_CREATE_PLAYER_MERCHANT) {
-                ok = ok && AwaitsPlayerMerchant(place);
-                if (ok) m_merchantSent[place] = true;
-            } else if (c.type == CMD_TAKE_OVER_MERCHANT) {
-                ok = ok && !(flags & SESSION_RUNNING);
-            }
+            const SenderPlace state{AwaitsPlayerMerchant(place), (flags & SESSION_RUNNING) != 0};
+            ok = MaySendCommand(c, static_cast<int32_t>(place), merchant, state);
+            // The place's one merchant is on its way: a second one finds the set-up served.
+            if (ok && c.type == CMD_CREATE_PLAYER_MERCHANT) m_merchantSent[place] = true;
         } else
             ok = c.type <= CMD_LAST_SESSION_MESSAGE && MayClientSendSessionMessage(c, place);
         if (ok) block.commands[kept++] = c;
@@ -651,6 +713,8 @@ void CTransport::HostReceive() {
         }
         if (c.state == PLACE_LOGIN) {
             bool otherVersion = false;
+            // Answered, rightly or not: the peer is no silent one holding a place.
+            NoteLoginAnswered(c.peerAddress);
             if (!CheckLogin(block, otherVersion)) {
                 block.Init();
                 block.Append(MakeJoinAnswerMessage(p, otherVersion ? 0 : 2));
@@ -850,9 +914,29 @@ void CTransport::ClientConnect() {
         m_client.transferOffset = 0;
         localPlayerId = PLAYER_AWAITING_ID;
     } else {
+        joinHostAnswered = GameAnswersAt(joinAddress);
         joinError = JOIN_NOT_ACCEPTED;
         localPlayerId = PLAYER_NONE;
     }
+}
+
+bool CTransport::GameAnswersAt(uint32_t address) {
+    char target[16];
+    std::snprintf(target, sizeof target, "%u.%u.%u.%u", address & 0xFF, (address >> 8) & 0xFF,
+                  (address >> 16) & 0xFF, address >> 24);
+    // The search goes only where the join went, then to the configured addresses again.
+    Network_SetSearchTargets(m_net, target);
+    std::vector<uint8_t> buffer(SEARCH_BUFFER_SIZE, 0);
+    int32_t count = 0;
+    const uint32_t r = Network_SearchForLanGames(m_net, buffer.data(), SEARCH_BUFFER_SIZE, &count, searchPort);
+    Network_SetSearchTargets(m_net, searchTargets.c_str());
+    if (r != NET_OK) return false;
+    count = std::clamp<int32_t>(count, 0, SEARCH_BUFFER_SIZE / NET_INFO_BLOCK);
+    for (int32_t i = 0; i < count; ++i) {
+        NetGameInfo info;
+        if (ReadGameInfo(buffer.data() + static_cast<size_t>(i) * NET_INFO_BLOCK, info)) return true;
+    }
+    return false;
 }
 
 void CTransport::EndClient(uint32_t reason) {

@@ -43,6 +43,11 @@ constexpr uint32_t SEARCH_BUFFER_SIZE = 6000;
 constexpr uint32_t SEARCH_INTERVAL_MS = 5000;
 constexpr uint32_t IDLE_BLOCK_MS = 1000;
 constexpr uint32_t DEFAULT_PEER_DEADLINE_MS = 30000;
+// Connections one address may open within the window without answering their login; further
+// ones are closed at once, so a few machines cannot keep the places busy by reconnecting.
+constexpr uint32_t CONNECT_ATTEMPTS_PER_ADDRESS = 4;
+constexpr uint32_t CONNECT_ATTEMPT_WINDOW_MS = 60000;
+constexpr uint32_t CONNECT_ADDRESSES_KEPT = 32;
 constexpr uint32_t TRANSFER_CREDIT_CHUNKS = 4;
 // A received game image above this size is refused before anything is allocated.
 constexpr uint32_t TRANSFER_MAX_IMAGE = 64u << 20;
@@ -161,6 +166,11 @@ public:
     // Reads the ports and the search addresses from the game-wide settings ("./scripts.ini").
     void ReadNetworkSettings();
 
+    // The transport's clock, which its deadlines and limits follow: the machine's steady clock,
+    // or, once asked for, one that moves only when told (tests drive the deadlines with it).
+    void UseManualClock(uint32_t startMs);
+    void AdvanceManualClock(uint32_t ms);
+
     // Hands the data that arrived for a joining client to the game thread (the step does it).
     // True when a game state was loaded.
     bool TakeReceivedData();
@@ -176,6 +186,9 @@ public:
     std::atomic<int32_t> localPlayerId{PLAYER_NONE};
     uint32_t lastSearchTime = 0;
     std::atomic<uint32_t> joinError{0};
+    // After a join nothing took: whether a game at the address still answered a search, so it
+    // runs but has no room for another machine (else nothing there is hosting yet).
+    std::atomic<bool> joinHostAnswered{false};
     // The join password: a setting, never printed, logged or saved.
     std::string password;
     // Ports of this session (the defaults; tests use their own) and where searches go
@@ -223,6 +236,8 @@ protected:
     // Frees the places whose peer let its login or its merchant wait past the deadline.
     void DropLatePeers();
     void ClientConnect();
+    // Asks the address alone, on the search port, whether a game answers there.
+    bool GameAnswersAt(uint32_t address);
     void ClientSend();
     bool ClientReceive();
     bool TransferReceive(const uint8_t* packet, uint32_t length);
@@ -233,6 +248,12 @@ protected:
     void RunSearch();
     uint32_t SendPacket(Network_Connect& c, const uint8_t* data, uint32_t length);
     uint32_t NowMs() const;
+    // Host: whether a new connection of the address is taken (it counts as an attempt); a login
+    // answered from the address gives one attempt back.
+    bool AdmitConnection(uint32_t address);
+    void NoteLoginAnswered(uint32_t address);
+    // Host: the player's place held longest by a peer that has not answered its login; -1 none.
+    int32_t OldestSilentPlace() const;
 
     std::atomic<bool> m_workerRunning{false};
     std::thread m_worker;
@@ -247,6 +268,15 @@ protected:
     std::atomic<int32_t> m_playerMerchant[SESSION_PLACES];
     // Host: when each place's peer connected (its login is awaited from then on).
     uint32_t m_connectedAt[SESSION_PLACES] = {};
+    // Host: the recent connection attempts of each address (the worker's).
+    struct AddressAttempts {
+        uint32_t address = 0;
+        uint32_t windowStart = 0;
+        uint32_t count = 0;
+    };
+    std::vector<AddressAttempts> m_attempts;
+    std::atomic<bool> m_manualClock{false};
+    std::atomic<uint32_t> m_manualNowMs{0};
     // Host: the set-up asked for the players' merchants, when, and which places sent theirs.
     std::atomic<bool> m_merchantsAsked{false};
     std::atomic<uint32_t> m_merchantsAskedAt{0};

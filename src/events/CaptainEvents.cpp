@@ -4,6 +4,7 @@
 
 #include "events/EventQueue.h"
 #include "events/EventSupport.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/Convoy.h"
@@ -94,10 +95,13 @@ PlayerMessage PoachingLetter(uint8_t type, const CShip& ship, const PersonRecord
     PlayerMessage l;
     l.type = type;
     l.subject = ship.currentTown < g_World.townCount ? ship.currentTown : ship.lastTown;
-    l.SetU16(8, p.firstName);
-    l.SetU16(10, p.familyName);
-    l.SetU16(12, ship.nameIndex);
-    l.SetU16(14, static_cast<uint16_t>(named.firstName * 256 + named.familyName));
+    PoachingAnswerLetter payload;
+    payload.captainFirst = p.firstName;
+    payload.captainFamily = p.familyName;
+    payload.ship = ship.nameIndex;
+    payload.merchantFirst = named.firstName;
+    payload.merchantFamily = named.familyName;
+    payload.WriteTo(l);
     return l;
 }
 

@@ -6,6 +6,7 @@
 #include "commands/Session.h"
 #include "commands/handlers/OfficeCommands.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/SessionLink.h"
 #include "events/WorldEventSupport.h"
@@ -183,6 +184,11 @@ uint32_t Announce(CEventQueue& queue, uint16_t slot, ScheduledEvent* e, CMerchan
     const uint8_t court = e->U8(11);
     const uint8_t kind = e->U8(16);
     PlayerMessage letter = Letter(BRIEFSINN_ANKLAGE_INFO, court);
+    ChargeLetter charge;
+    charge.accusedFirst = accused.firstName;
+    charge.accusedFamily = accused.familyName;
+    charge.kind = kind;
+    charge.town = deedTown;
     switch (kind) {
     case 0:
     case 1:
@@ -190,26 +196,22 @@ uint32_t Announce(CEventQueue& queue, uint16_t slot, ScheduledEvent* e, CMerchan
     case 13:
     case 14:
     case 15:
-        letter.SetU16(8, Names(&accused));
-        letter.SetU8(10, kind);
-        letter.SetU8(11, deedTown);
-        if (kind >= 13) letter.SetU16(12, e->U16(22));
+        if (kind >= 13) charge.extra = e->U16(22);
+        charge.WriteTo(letter);
         break;
     case 2:
     case 9:
     case 10:
     case 11:
     case 12:
-        letter.SetU16(8, Names(&accused));
-        letter.SetU8(10, kind);
-        letter.SetU8(11, court);
-        letter.SetU16(12, e->U16(22));
+        charge.town = court;
+        charge.extra = e->U16(22);
+        charge.WriteTo(letter);
         break;
     case 3:
-        letter.SetU16(8, Names(&accused));
-        letter.SetU8(10, kind);
-        letter.SetU8(11, deedTown);
-        letter.SetU16(12, Names(MerchantAt(e->U8(10))));
+        if (const CMerchant* injured = MerchantAt(e->U8(10)))
+            charge.extra = ChargeLetter::Injured(injured->firstName, injured->familyName);
+        charge.WriteTo(letter);
         break;
     case 5:
     case 6:

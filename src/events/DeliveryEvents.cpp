@@ -6,6 +6,7 @@
 #include "commands/Session.h"
 #include "commands/handlers/BuildingCommands.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/SessionLink.h"
 #include "events/WorldEventSupport.h"
@@ -183,9 +184,11 @@ uint32_t HandleShareEvent(CEventQueue& queue, uint16_t slot) {
                 c->cash = AddCapped(c->cash, -d);
                 if (c->aiKind == 0) {
                     PlayerMessage letter = Letter(BRIEFSINN_ZAHLEDIVIDENDE, c->homeTown);
-                    letter.SetU16(8, h ? NameWord(*h) : 0xFFFF);
-                    letter.SetU32(10, static_cast<uint32_t>(growth));
-                    letter.SetU8(14, static_cast<uint8_t>(held));
+                    DividendPaidLetter payload;
+                    payload.holderNames = h ? NameWord(*h) : DividendPaidLetter::kLender;
+                    payload.growth = static_cast<uint32_t>(growth);
+                    payload.held = static_cast<uint8_t>(held);
+                    payload.WriteTo(letter);
                     g_MessageQueue.Post(static_cast<int32_t>(company), letter);
                 }
             }

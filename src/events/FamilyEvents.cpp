@@ -177,9 +177,13 @@ uint32_t HandleHotseatTurn(CEventQueue& queue, uint16_t slot) {
     ScheduledEvent* e = queue.GetEvent(slot);
     const uint32_t merchant = e->U16(12);
     if (!IsHuman(merchant)) return 0;
+    // A player active within the last day waits until a day has passed since, and the tick
+    // after it. Every player's turn moves on alike, so the players keep the order of their
+    // first turns day after day; a random shift of a few ticks would let the second player's
+    // turn come before the first's and give him two turns in a row.
     const uint32_t last = e->U32(8);
     if (last + 256 >= e->due) {
-        e->due = last + 256 + static_cast<uint32_t>(crt::rand()) % 16;
+        e->due = last + 257;
         return 1;
     }
     g_Session.RequestInterruption(static_cast<uint16_t>(merchant), 0xFF, 0,
@@ -187,7 +191,6 @@ uint32_t HandleHotseatTurn(CEventQueue& queue, uint16_t slot) {
     e = queue.GetEvent(slot);
     e->SetU32(8, e->due);
     e->due += 256;
-    if ((e->due & 0xFF) < 240) e->due += static_cast<uint32_t>(crt::rand()) % 16;
     return 1;
 }
 

@@ -142,8 +142,7 @@ uint32_t HandleNewShip(CEventQueue& queue, uint16_t slot) {
             for (uint32_t k = 0; k < w.townCount; ++k) {
                 const uint32_t t = (m.homeTown + k) % w.townCount;
                 if (!w.towns[t].CanBuildShipType(type)) continue;
-                Send(
-                    MakeOrderShipCommand(static_cast<uint8_t>(type), static_cast<uint8_t>(chosen), t, false));
+                Send(MakeOrderShipCommand(static_cast<uint8_t>(type), static_cast<uint8_t>(chosen), t));
                 break;
             }
         }

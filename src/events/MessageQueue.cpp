@@ -7,6 +7,7 @@
 #include "Rand.h"
 #include "commands/ByteStream.h"
 #include "commands/Session.h"
+#include "events/LetterLayouts.h"
 #include "events/LetterNotices.h"
 #include "events/SessionLink.h"
 #include "fleet/FleetManager.h"
@@ -826,7 +827,7 @@ bool CMessageQueue::BuildAnswerCommand(uint32_t letter, int32_t choice, GameComm
         c.type = CMD_PRINCE_LOAN_GRANT;
         c.params[0] = l->subject;
         c.params[1] = self;
-        c.params[2] = l->U8(15);
+        c.params[2] = GoodsLoanLetter::Of(*l).besiegedTown;
         c.params[3] = letter;
         break;
     case BRIEFSINN_KREDIT_PFAENDEN:

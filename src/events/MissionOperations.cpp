@@ -1141,15 +1141,11 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         return true;
     }
     case 101: {
+        // Of two towns with the name (one renamed or founded) the name lists answer the later.
         const int32_t line = *Reg(1);
-        const char* name = line >= 0 ? g_NameLists.GetTownLine(static_cast<uint32_t>(line)) : nullptr;
-        int32_t found = -1;
-        for (uint32_t t = 0; name && t < w.townCount && t < NAME_TOWN_SLOTS; ++t)
-            if (g_NameLists.townNameOf[t] && std::strcmp(g_NameLists.townNameOf[t], name) == 0) {
-                found = static_cast<int32_t>(t);
-                break;
-            }
-        *Reg(2) = found;
+        const uint8_t slot =
+            line >= 0 && line < 256 ? g_NameLists.FindTownNameSlot(static_cast<uint8_t>(line)) : 255;
+        *Reg(2) = slot < w.townCount ? slot : -1;
         return true;
     }
     case 80: {

@@ -316,6 +316,8 @@ namespace {
 constexpr uint32_t kTownBlockaded = 0x200;
 constexpr uint32_t kTownBoycott = 0x400;
 constexpr uint32_t kTownPirateAttack = 0x800;
+// Ticks a ship on a route waits at a stop before it tries the stop's trade again.
+constexpr uint16_t kRetryWait = 256;
 constexpr uint32_t kTownFrozen = 0x4000000;
 constexpr uint8_t kCogOrHulkBit = 0x2; // ship types 2 and 3
 constexpr int32_t kBigCost = 16777216;
@@ -446,7 +448,7 @@ void CRouteStore::SendShipToNextStop(CShip& ship, uint16_t shipIndex) {
     ship.PlanRoute(target, ship.MapX(), ship.MapY(), shipIndex);
 }
 
-void CRouteStore::TradeAtStop(CShip& ship, CKontor* kontor) {
+void CRouteStore::TradeAtStop(CShip& ship, CKontor* kontor, bool report) {
     CMerchant* m = OwnerOf(ship);
     const AutoRouteStop* s = GetStop(ship.routeStop);
     if (!m || !s) return;
@@ -491,7 +493,7 @@ void CRouteStore::TradeAtStop(CShip& ship, CKontor* kontor) {
         }
     }
 
-    if ((s->flags & ROUTESTOP_FIRST) && !g_FleetManager.GetConvoy(ship.convoy)) {
+    if (report && (s->flags & ROUTESTOP_FIRST) && !g_FleetManager.GetConvoy(ship.convoy)) {
         PlayerMessage letter;
         letter.type = BRIEFSINN_MELDUNG_AUTOHANDEL;
         letter.subject = t;
@@ -582,8 +584,10 @@ void CShip::RunAutoRouteInPort(uint16_t index) {
             store.stops[routeStop].flags = static_cast<uint8_t>(stop->flags & ~ROUTESTOP_REPAIR);
         }
     }
+    // A ship that waited at this stop trades here again; only an arrival reports a circuit.
+    const bool arrived = lastTown != currentTown;
     lastTown = currentTown;
-    store.TradeAtStop(*this, g_World.GetOrCreateKontor(owner, currentTown, false));
+    store.TradeAtStop(*this, g_World.GetOrCreateKontor(owner, currentTown, false), arrived);
 
     state = SHIP_WAITING;
     if (morale < 512)
@@ -611,6 +615,13 @@ void CShip::RunAutoRouteInPort(uint16_t index) {
         const uint16_t n = store.stops[routeStop].next;
         if (n >= store.stopCount || n == start) {
             routeStop = start;
+            // No other stop has work now, but this one still has (a purchase whose price the
+            // market has not come down to yet): the ship waits a day and trades here again,
+            // rather than leaving the route.
+            if (n == start && store.IsStopUsable(*this)) {
+                stateCounter = std::max<uint16_t>(stateCounter, kRetryWait);
+                return;
+            }
             EndAutomation(*this, ROUTEASK_NO_STOP_USABLE);
             return;
         }

@@ -94,8 +94,10 @@ public:
     bool IsStopUsable(CShip& ship) const;
     // Moves the ship on to its next usable stop, or home, and plans the route there.
     void SendShipToNextStop(CShip& ship, uint16_t shipIndex);
-    // Carries out the orders of the ship's stop in the town it lies in.
-    void TradeAtStop(CShip& ship, CKontor* kontor);
+    // Carries out the orders of the ship's stop in the town it lies in. The first stop of the
+    // ring reports the circuit's balance, unless `report` is false (the ship trades there again
+    // after waiting, before any circuit was made).
+    void TradeAtStop(CShip& ship, CKontor* kontor, bool report = true);
 
     // After loading: every stop no ship's ring holds goes back to the free list.
     void FreeUnusedStops();

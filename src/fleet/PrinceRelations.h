@@ -36,13 +36,6 @@ enum DeliveryAgreementByte : uint8_t {
     AGREEMENT_AMOUNT = 4,
     AGREEMENT_PRICE = 6,
 };
-// The prince's loan letters: subject the lending town; payload +8..+12 the five amounts in
-// node order, +13 the besieged town, +14 the answer byte (LOAN_LETTER_ANSWERED once answered),
-// +15 the days from the letter's date to the due date (at most 255).
-constexpr size_t LOAN_LETTER_BESIEGED = 13;
-constexpr size_t LOAN_LETTER_ANSWER = 14;
-constexpr size_t LOAN_LETTER_DUE_DAYS = 15;
-constexpr uint8_t LOAN_LETTER_ANSWERED = 254;
 
 class CPrinceRelations {
 public:

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetManager.h"
@@ -177,11 +178,13 @@ bool CPrinceRelations::PlunderTown(uint32_t& money, uint16_t& kontors, uint16_t 
                 PlayerMessage letter;
                 letter.type = BRIEFSINN_PIRAT_ZAHLT_ANTEIL_STADT;
                 letter.subject = P->homeTown;
-                letter.SetU8(8, captain->firstName);
-                letter.SetU8(9, captain->familyName);
-                letter.SetU8(10, static_cast<uint8_t>(leader->nameIndex * 4));
-                letter.SetU8(11, town);
-                letter.SetU32(12, static_cast<uint32_t>(std::min<uint64_t>(share, 0xFFFFFFFFu)));
+                PlunderShareLetter payload;
+                payload.captainFirst = captain->firstName;
+                payload.captainFamily = captain->familyName;
+                payload.shipByte = PlunderShareLetter::ShipByte(leader->nameIndex);
+                payload.town = town;
+                payload.share = static_cast<uint32_t>(std::min<uint64_t>(share, 0xFFFFFFFFu));
+                payload.WriteTo(letter);
                 g_MessageQueue.Post(leader->formerOwner, letter);
             }
         }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/PrinceRelations.h"
@@ -65,13 +66,17 @@ void PostLoanLetter(uint8_t type, uint8_t town, uint8_t merchant, const uint8_t*
     PlayerMessage l;
     l.type = type;
     l.subject = town;
-    for (uint8_t i = 0; i < 5; ++i)
-        l.SetU8(8 + i, loan[i]);
-    l.SetU8(LOAN_LETTER_BESIEGED, loan[LOAN_BESIEGED_TOWN]);
-    const uint32_t now = g_World.tick;
-    const uint32_t due = ReadU32(loan + LOAN_DUE_TICK);
-    const uint32_t days = due > now ? (due / 256 - now / 256) : 0;
-    l.SetU8(LOAN_LETTER_DUE_DAYS, static_cast<uint8_t>(std::min<uint32_t>(days, 255)));
+    const GameDate due = GetDateFromTick(ReadU32(loan + LOAN_DUE_TICK));
+    GoodsLoanLetter payload;
+    payload.beer = loan[LOAN_BEER];
+    payload.ironGoods = loan[LOAN_IRON_GOODS];
+    payload.timber = loan[LOAN_TIMBER];
+    payload.pitch = loan[LOAN_PITCH];
+    payload.grain = loan[LOAN_GRAIN];
+    payload.dueDay = due.day;
+    payload.dueMonth = due.month;
+    payload.besiegedTown = loan[LOAN_BESIEGED_TOWN];
+    payload.WriteTo(l);
     g_MessageQueue.Post(merchant, l);
 }
 

@@ -10,6 +10,14 @@
 #include "world/TownMapInfo.h"
 #include "world/World.h"
 
+namespace {
+// The sighting links of a merchant's ship are this machine's view, written for its player's
+// charts; the pirates' links are their hunt's and part of the game.
+bool HoldsViewSightings(const CShip& ship) {
+    return ship.owner < g_World.merchantCount;
+}
+} // namespace
+
 const uint8_t g_ShipMinCrew[4] = {5, 8, 10, 12};
 const uint8_t g_ShipCrewAllowance[4] = {10, 16, 30, 24};
 const uint8_t g_ShipCrewPerLevel[4] = {3, 5, 8, 10};
@@ -224,8 +232,11 @@ void CShip::Save(ByteWriter& out) {
     out.Put(departureTick);
     out.Put(arrivalTick);
     out.Put(builtTick);
-    out.Put(sighted[0]);
-    out.Put(sighted[1]);
+    // A merchant's ship's links are what this machine's charts show of it: the save holds the
+    // game, alike on every machine, so only the pirates' links (which their hunt reads) go in.
+    const bool viewLinks = HoldsViewSightings(*this);
+    out.Put(viewLinks ? SHIP_NONE : sighted[0]);
+    out.Put(viewLinks ? SHIP_NONE : sighted[1]);
     if (stored) {
         out.Put(static_cast<uint16_t>(r->points.size()));
         for (const RoutePoint& p : r->points) {
@@ -310,6 +321,8 @@ bool CShip::Load(ByteReader& in, uint32_t version) {
     in.Get(sighted[0]);
     in.Get(sighted[1]);
     if (!in.Ok()) return false;
+    // Older saves carry the saving machine's view; this machine's charts sight anew.
+    if (HoldsViewSightings(*this)) sighted[0] = sighted[1] = SHIP_NONE;
 
     if (stored) {
         const uint16_t n = in.Read<uint16_t>();

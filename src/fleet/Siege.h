@@ -188,6 +188,17 @@ public:
 
 private:
     friend class SiegeTestAccess;
+    // The steps of one tick.
+    struct TickFire;
+    void TickAfterLeaving(CTown& t);
+    void TickMarch(CTown& t);
+    void TickFinalBattle(CTown& t, CPrinceRelations* relations);
+    void TownFires(CTown& t, TickFire& f);
+    void ArmyFires(TickFire& f);
+    void DealFire(CTown& t, TickFire& f);
+    void RemoveFallenGuns(CTown& t);
+    void BeginFinalBattle();
+    void DecideFighting(CTown& t, CPrinceRelations* relations);
     CTown* Town() const;
     bool TargetIsBombard() const;
     uint32_t IntactDefences() const;

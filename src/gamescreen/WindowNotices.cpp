@@ -241,6 +241,13 @@ void CWindowNotices::SaveFailed(const char* name) {
     g_pMessageBoxScreen->DoModal();
 }
 
+void CWindowNotices::GameSaved(const char* name) {
+    if (!g_pGameScreen) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "Game saved as '%s'.", name ? name : "");
+    g_pGameScreen->AddNewsLine(line);
+}
+
 bool CWindowNotices::PlayerViewsExist() const {
     return g_pNavMap && g_pLightningView;
 }

@@ -90,6 +90,7 @@ public:
     void NetworkGameStarted() override;
 
     void SaveFailed(const char* name) override;
+    void GameSaved(const char* name) override;
     bool PlayerViewsExist() const override;
     bool NavMapShown() const override;
     void RemoveNewestNews(uint32_t count) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/ScreenList.h"
@@ -18,6 +19,7 @@
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
+#include "world/NameLists.h"
 
 using namespace navmap;
 
@@ -557,4 +559,55 @@ void CNavMap::UpdateTravelTimeTooltip(POINT p) {
     if (m_tooltipText != text) SetTooltipChanged(true);
     m_tooltipText = text;
     m_tooltipShown = true;
+}
+
+// A ship on the chart says whose it is; a pirate also says how it is attacked, which a right
+// click on it does only for the one selected ship that has sighted it.
+void CNavMap::UpdateShipTooltip(POINT p) {
+    const bool inside =
+        p.x >= GetX() && p.x <= GetX() + GetWidth() && p.y >= GetY() && p.y <= GetY() + GetHeight();
+    const RoutePoint m = ToMap(p.x, p.y);
+    const CShip* hit = nullptr;
+    uint16_t hitIndex = SHIP_NONE;
+    // The list is drawn in order, so the last ship hit lies on top.
+    if (inside)
+        for (uint16_t index : m_visibleShips)
+            if (IsOpaqueShipPixel(index, m.x, m.y)) {
+                hit = Ship(index);
+                hitIndex = index;
+            }
+    if (!hit) {
+        if (m_shipTooltip) {
+            m_shipTooltip = false;
+            m_tooltipShown = false;
+            m_tooltipText.clear();
+            SetTooltipChanged(true);
+        }
+        return;
+    }
+    const uint16_t* sel = nullptr;
+    const CShip* chosen = ReadSelection(&sel) == 1 ? Ship(sel[0]) : nullptr;
+    std::string text;
+    if (hit->state == SHIP_PIRATE || hit->owner >= g_World.merchantCount || hit->privateer) {
+        const PersonRecord* captain = g_FleetManager.GetPerson(hit->captain);
+        text = captain ? std::string("Pirate ") + g_NameLists.GetFirstName(captain->firstName) + " " +
+                             g_NameLists.GetFamilyName(captain->familyName)
+                       : std::string("Pirate ship");
+        bool aimable = false;
+        if (IsOwn(chosen))
+            for (uint16_t linked : chosen->sighted)
+                aimable |= Ship(linked) && Representative(linked) == hitIndex;
+        text += aimable ? ": right-click to attack with your selected ship"
+                        : ": select the ship of yours that has sighted it, then right-click here to attack";
+    } else if (IsOwn(hit)) {
+        text = hit->name;
+    } else {
+        const CMerchant* owner = g_World.GetMerchant(hit->owner);
+        text = std::string(hit->name) + " of " + g_NameLists.GetFirstName(owner->firstName) + " " +
+               g_NameLists.GetFamilyName(owner->familyName);
+    }
+    if (m_tooltipText != text) SetTooltipChanged(true);
+    m_tooltipText = text;
+    m_tooltipShown = true;
+    m_shipTooltip = true;
 }

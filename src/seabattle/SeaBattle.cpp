@@ -2,6 +2,7 @@
 #include "seabattle/SeaBattle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "commands/ByteStream.h"
@@ -559,8 +560,11 @@ bool CSeaBattle::LoadRunningState(ByteReader& in) {
         in.Get(sideCourage[s]);
         in.Get(sideCentreX[s]);
         in.Get(sideCentreY[s]);
-        // The centre of a side lies on the battle's sea.
-        if (sideCentreX[s] > 0xFFFF || sideCentreY[s] > 0xFFFF) return false;
+        // The centre of a side is an average of the ships' whole-unit places, which a 16.16
+        // position holds.
+        if (sideCentreX[s] < INT16_MIN || sideCentreX[s] > INT16_MAX || sideCentreY[s] < INT16_MIN ||
+            sideCentreY[s] > INT16_MAX)
+            return false;
     }
     for (uint8_t s = 0; s < 2; ++s)
         for (uint16_t n = SideHead(s); n != SCENE_NONE; n = nextSlot[n])

@@ -234,8 +234,9 @@ public:
     uint32_t sideMaxStrength[2] = {};
     uint32_t sideMaxSpeed[2] = {};
     uint8_t sideCourage[2] = {1, 1};
-    uint32_t sideCentreX[2] = {BATTLE_CENTRE_X, BATTLE_CENTRE_X};
-    uint32_t sideCentreY[2] = {BATTLE_CENTRE_Y, BATTLE_CENTRE_Y};
+    // Signed: a ship about to leave across the top or left edge stands at a negative place.
+    int32_t sideCentreX[2] = {BATTLE_CENTRE_X, BATTLE_CENTRE_X};
+    int32_t sideCentreY[2] = {BATTLE_CENTRE_Y, BATTLE_CENTRE_Y};
     uint8_t lastEventKind = 255;
     uint16_t lastEventActor = 0xFFFF;
     uint8_t fastMode = 0;

@@ -21,7 +21,7 @@ void CSeaBattle::ComputeSideSummaries() {
     for (uint8_t s = 0; s < 2; ++s) {
         uint32_t fire = 0, strength = 0, speed = 0, count = 0;
         uint16_t crew = 0, boarding = 0;
-        uint64_t sx = 0, sy = 0;
+        int64_t sx = 0, sy = 0;
         uint32_t guard = 0;
         for (uint16_t n = SideHead(s); n != SCENE_NONE && n < nextSlot.size() && guard++ < nextSlot.size();
              n = nextSlot[n]) {
@@ -36,8 +36,8 @@ void CSeaBattle::ComputeSideSummaries() {
                 strength = static_cast<uint32_t>(ship->weaponStrength);
             const uint32_t sp = CBattleTable::ComputeShipSpeed(static_cast<uint16_t>(a->motion.shipIndex));
             if (sp > speed) speed = sp;
-            sx += static_cast<uint32_t>(a->motion.IntX());
-            sy += static_cast<uint32_t>(a->motion.IntY());
+            sx += a->motion.IntX();
+            sy += a->motion.IntY();
             ++count;
         }
         sideFirePower[s] = fire;
@@ -45,8 +45,8 @@ void CSeaBattle::ComputeSideSummaries() {
         sideMaxBoarding[s] = boarding;
         sideMaxStrength[s] = strength;
         sideMaxSpeed[s] = speed;
-        sideCentreX[s] = count ? static_cast<uint32_t>(sx / count) : BATTLE_CENTRE_X;
-        sideCentreY[s] = count ? static_cast<uint32_t>(sy / count) : BATTLE_CENTRE_Y;
+        sideCentreX[s] = count ? static_cast<int32_t>(sx / count) : BATTLE_CENTRE_X;
+        sideCentreY[s] = count ? static_cast<int32_t>(sy / count) : BATTLE_CENTRE_Y;
     }
 }
 

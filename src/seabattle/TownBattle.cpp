@@ -485,7 +485,7 @@ void CShownSeaBattle::ComputeTownSummaries() {
     for (uint8_t s = 0; s < 2; ++s) {
         uint32_t fire = 0, strength = 0, count = 0;
         uint16_t crew = 0, boarding = 0;
-        uint64_t sx = 0, sy = 0;
+        int64_t sx = 0, sy = 0;
         uint32_t guard = 0;
         for (uint16_t n = SideHead(s); n != SCENE_NONE && n < nextSlot.size() && guard++ < nextSlot.size();
              n = nextSlot[n]) {
@@ -498,8 +498,8 @@ void CShownSeaBattle::ComputeTownSummaries() {
             if (b > boarding) boarding = static_cast<uint16_t>(b > 0xFFFF ? 0xFFFF : b);
             if (static_cast<uint32_t>(ship->weaponStrength) > strength)
                 strength = static_cast<uint32_t>(ship->weaponStrength);
-            sx += static_cast<uint32_t>(a->motion.IntX());
-            sy += static_cast<uint32_t>(a->motion.IntY());
+            sx += a->motion.IntX();
+            sy += a->motion.IntY();
             ++count;
         }
         if (s == 1) {
@@ -508,8 +508,8 @@ void CShownSeaBattle::ComputeTownSummaries() {
                 const uint32_t p = static_cast<uint32_t>(towerState[t]) * 30 * 64 / 96;
                 fire += static_cast<uint32_t>(static_cast<uint64_t>(towerHitPoints[t]) * p / 1024);
                 strength = std::max(strength, p);
-                sx += static_cast<uint32_t>(std::max<int16_t>(towerX[t], 0));
-                sy += static_cast<uint32_t>(std::max<int16_t>(towerY[t], 0));
+                sx += std::max<int16_t>(towerX[t], 0);
+                sy += std::max<int16_t>(towerY[t], 0);
                 ++count;
             }
         }
@@ -517,8 +517,8 @@ void CShownSeaBattle::ComputeTownSummaries() {
         sideMaxCrew[s] = crew;
         sideMaxBoarding[s] = boarding;
         sideMaxStrength[s] = strength;
-        sideCentreX[s] = count ? static_cast<uint32_t>(sx / count) : TOWN_AREA_CX;
-        sideCentreY[s] = count ? static_cast<uint32_t>(sy / count) : TOWN_AREA_CY;
+        sideCentreX[s] = count ? static_cast<int32_t>(sx / count) : TOWN_AREA_CX;
+        sideCentreY[s] = count ? static_cast<int32_t>(sy / count) : TOWN_AREA_CY;
     }
 }
 

@@ -161,11 +161,12 @@ bool CShownSeaBattle::IsWaterCell(int32_t col, int32_t row) const {
 }
 
 void CShownSeaBattle::ToGridCell(int32_t x, int32_t y, int32_t& gx, int32_t& gy) {
-    const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
-    const uint64_t a = static_cast<uint64_t>(ux) * 64 / TOWN_AREA_W,
-                   b = static_cast<uint64_t>(uy) * 64 / TOWN_AREA_H;
-    gx = static_cast<int32_t>(std::min<uint64_t>(a, 63));
-    gy = static_cast<int32_t>(std::min<uint64_t>(b, 63));
+    // A place beyond the top or left edge lies in the first cell, as one beyond the other edges
+    // lies in the last.
+    const int64_t a = static_cast<int64_t>(x) * 64 / TOWN_AREA_W,
+                  b = static_cast<int64_t>(y) * 64 / TOWN_AREA_H;
+    gx = static_cast<int32_t>(std::clamp<int64_t>(a, 0, 63));
+    gy = static_cast<int32_t>(std::clamp<int64_t>(b, 0, 63));
 }
 
 bool CShownSeaBattle::IsWaterGridCell(int32_t gx, int32_t gy) const {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "sidemenus/LetterWords.h"
 #include "world/Goods.h"
@@ -207,35 +208,36 @@ void Type21(const Payload& p, Text& t) {
     }
 }
 
-void Type25(const Payload& p, Text& t) {
-    t.Add(FN(p.b(0)));
+void Type25(const PlayerMessage& l, Text& t) {
+    const ChargeLetter charge = ChargeLetter::Of(l);
+    t.Add(FN(charge.accusedFirst));
     t.Add(" ");
-    t.Add(LN(p.b(1)));
-    const uint32_t e = p.b(2);
+    t.Add(LN(charge.accusedFamily));
+    const uint32_t e = charge.kind;
     switch (e) {
     case 0:
         t.Add("\n\n\\dSevere charges have been made against you. The court will be provided with evidence "
               "that you "
               "met in ");
-        t.Format("%s in the town of %s with lawless elements,", TAV(p.b(3)), T(p.b(3)));
+        t.Format("%s in the town of %s with lawless elements,", TAV(charge.town), T(charge.town));
         t.Add(" and obviously made criminal plans with them.");
         break;
     case 1:
         t.Add(
             "\n\n\\dYou are accused of recently committing a breach of the rules of the Hanseatic League by "
             "breaking the Boycott of ");
-        t.Add(T(p.b(3)));
+        t.Add(T(charge.town));
         t.Add(". Several traders observed you in this law-breaking deed.");
         break;
     case 2:
         t.Add("\\dSeveral witnesses have sworn that they recognised your ship ");
-        t.Add(SN(p.w(2)));
+        t.Add(SN(charge.extra));
         t.Add(" during the recent pirates attack, and that it was flying the pirate's flag.");
         break;
     case 3:
         t.Add("\n\n\\dA worthless scoundrel was taken into custody in ");
-        t.Format("%s today, as he was breaking into the trading office of %s %s", T(p.b(3)), FN(p.b(4)),
-                 LN(p.b(5)));
+        t.Format("%s today, as he was breaking into the trading office of %s %s", T(charge.town),
+                 FN(charge.InjuredFirst()), LN(charge.InjuredFamily()));
         t.Add("in pursuit of his criminal activities. Under careful questioning, he admitted the deed, and "
               "said, "
               "that you had paid him, to carry out this treacherous burglary.");
@@ -261,7 +263,7 @@ void Type25(const Payload& p, Text& t) {
             " with a pirate flag run up the mast and sinking Hanseatic League ships.",
             " with a pirate flag run up the mast and capturing Hanseatic League ships."};
         t.Add("\\dSeveral witnesses to a recent pirate attack, have sworn that they recognised your ship, ");
-        t.Add(SN(p.w(2)));
+        t.Add(SN(charge.extra));
         t.Add(deeds[e - 9]);
         break;
     }
@@ -275,7 +277,7 @@ void Type25(const Payload& p, Text& t) {
             "town's "
             "coffers."};
         t.Add("\\dSeveral witnesses to a recent pirate attack on ");
-        t.Format("%s have sworn that they recognised your ship %s", T(p.b(3)), SN(p.w(2)));
+        t.Format("%s have sworn that they recognised your ship %s", T(charge.town), SN(charge.extra));
         t.Add(deeds[e - 13]);
         break;
     }
@@ -454,13 +456,17 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
             "However, you can sleep in peace, nobody is aware of attempt.\n\\r\\f5_X",
             FN(p.w(0)), LN(p.w(1)));
         return true;
-    case 23:
-        // A ship that is gone is named by no name rather than by another ship's.
+    case 23: {
+        const TravellerLetter trip = TravellerLetter::Of(l);
+        // The date counts months from January of the letter's year. A ship that is gone is named by no name
+        // rather than by another ship's.
         t.Format(
             "Traveller from %s\n\n\\dTake me with your ship %s at the latest by %i. %s to %s. I will pay you "
             "%i\\C for doing so.",
-            T(S), SHIP(p.w(3)).c_str(), p.w(1) & 31, MonthShortWord((p.w(1) >> 5) - 1), T(p.w(0)), p.w(2));
+            T(S), SHIP(trip.ship).c_str(), trip.date & 31, MonthShortWord((trip.date >> 5) % 12),
+            T(trip.destination), trip.fare);
         return true;
+    }
     case 24: {
         static const char* const texts[3] = {
             "Traveller from %s\n\n\\dMany thanks for the quick and safe transportation. I am most "
@@ -476,7 +482,7 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         return true;
     }
     case 25:
-        Type25(p, t);
+        Type25(l, t);
         out.sealTown = S;
         return true;
     case 26: {
@@ -685,12 +691,14 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
                 "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)), lost);
         return true;
     }
-    case 43:
+    case 43: {
+        const MatchmakerLateLetter late = MatchmakerLateLetter::Of(l);
         t.Format("Unfortunately, I got your message too late, so I cannot do anything for you at the moment. "
                  "Thank "
                  "you for confidence and the %i\\C.\n\n\\rYours\n\\r%s %s",
-                 p.w(2), FN(p.w(0)), LN(p.w(1)));
+                 late.price, FN(late.first), LN(late.family));
         return true;
+    }
     case 44:
         AuctionOpening(t);
         t.Add("\n\nAt the auction, which took place at the guildhall in ");
@@ -782,15 +790,18 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Add(" today.\nThe sum of ");
         t.Format("%i\\C was transferred to the convoy leader for it's participation in this convoy.", p.w(0));
         return true;
-    case 51:
+    case 51: {
+        const WeddingDateLetter wedding = WeddingDateLetter::Of(l);
+        const GameDate date = GetDateFromTick(wedding.tick);
         t.Add("Congratulations!\n\\l\nYour wedding with ");
-        t.Format("%s %s will take place on %i. %s %i", FN(p.b(3)), LN(p.b(2)), p.b(5), MonthWord(p.b(4)),
-                 p.w(3));
+        t.Format("%s %s will take place on %i. %s %i", FN(wedding.brideFirst), LN(wedding.brideFamily),
+                 date.day, MonthWord(date.month - 1u), date.year);
         t.Format(".\nIn order to appropriately cater for all guests of rank and name, please make sure that "
                  "you have "
                  "enough goods in stock for the wedding reception at your trading office in %s.",
-                 T(p.w(0)));
+                 T(wedding.homeTown));
         return true;
+    }
     case 52: {
         const GameDate date = GetDateFromTick(p.d(1));
         t.Format(

@@ -3,6 +3,7 @@
 
 #include "events/EventQueue.h"
 #include "commands/handlers/LoanCommands.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "sidemenus/LetterComposer.h"
 #include "sidemenus/LetterWords.h"
@@ -626,53 +627,61 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
                  "demand.",
                  p.w(3));
         return true;
-    case 78:
+    case 78: {
+        const PoachingAnswerLetter q = PoachingAnswerLetter::Of(l);
         t.Add("\\lAble business man ");
-        t.Add(FN(p.b(7)));
+        t.Add(FN(q.merchantFirst));
         t.Add(" ");
-        t.Add(LN(p.b(6)));
+        t.Add(LN(q.merchantFamily));
         t.Add("\n\n\\dThank you for your generous offer \n, however, I am very satisfied here at the moment, "
               "so that I'm "
               "not currently interested in changing over to your service.\n\n\\cGreetings!\n\\r");
-        t.Add(FN(p.w(0)));
+        t.Add(FN(q.captainFirst));
         t.Add(" ");
-        t.Add(LN(p.w(1)));
+        t.Add(LN(q.captainFamily));
         t.Add(",\nCaptain of the ");
-        t.Add(SN(p.w(2)));
+        t.Add(SN(q.ship));
         return true;
-    case 79:
+    }
+    case 79: {
+        const PoachingAnswerLetter q = PoachingAnswerLetter::Of(l);
         t.Add("\\lMiser ");
-        t.Add(FN(p.w(2)));
+        t.Add(FN(q.merchantFirst));
         t.Add(" ");
-        t.Add(LN(p.w(3)));
+        t.Add(LN(q.merchantFamily));
         t.Add("\n\nyou should get enough money together the next time, before you try to woo a captain of my "
               "rank and "
               "name.\n\n\\cWithout greetings\n\r");
-        t.Format("%s %s", FN(p.w(0)), LN(p.w(1)));
+        t.Format("%s %s", FN(q.captainFirst), LN(q.captainFamily));
         return true;
-    case 80:
-        t.Add(FN(p.b(7)));
+    }
+    case 80: {
+        const PoachingAnswerLetter q = PoachingAnswerLetter::Of(l);
+        t.Add(FN(q.merchantFirst));
         t.Add(" ");
-        t.Add(LN(p.b(6)));
+        t.Add(LN(q.merchantFamily));
         t.Add("\n\n\\lI am leaving your service on the ");
-        t.Add(SN(p.w(2)));
+        t.Add(SN(q.ship));
         t.Add(" and will be starting shortly afterwards at one of your competitors.\n\n\\rFare thee well! "
               "(And thank "
               "you for the fish).\n");
-        t.Format("%s %s", FN(p.w(0)), LN(p.w(1)));
+        t.Format("%s %s", FN(q.captainFirst), LN(q.captainFamily));
         return true;
-    case 81:
+    }
+    case 81: {
+        const PoachingAnswerLetter q = PoachingAnswerLetter::Of(l);
         t.Add("\\lAuspicious ");
-        t.Add(FN(p.w(2)));
+        t.Add(FN(q.merchantFirst));
         t.Add(" ");
-        t.Add(LN(p.w(3)));
+        t.Add(LN(q.merchantFamily));
         t.Add("\n\nI accept your generous offer with profound gratitude.\nI await you on the ");
         t.Add(TAV(S));
         t.Add(" in ");
         t.Add(T(S));
         t.Add("\n\n\\cWith nautical regads.\n\\r");
-        t.Format("%s %s", FN(p.w(0)), LN(p.w(1)));
+        t.Format("%s %s", FN(q.captainFirst), LN(q.captainFamily));
         return true;
+    }
     case 82:
         Type82(p, t);
         return true;
@@ -748,25 +757,27 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
             T(S), static_cast<int32_t>(static_cast<int16_t>(p.w(0))));
         return true;
     case 98: {
-        const uint64_t rise = static_cast<uint64_t>(p.w(1)) * 65536u + p.w(2);
+        const DividendPaidLetter paid = DividendPaidLetter::Of(l);
+        const uint64_t rise = paid.growth;
         t.Add("The value of your busi_ness has risen by ");
         t.Format("%u", static_cast<uint32_t>(rise));
         t.Add("\\C in the past three months. ");
-        if (p.w(0) == 0xFFFF) {
+        if (paid.holderNames == DividendPaidLetter::kLender) {
             t.Add("The lender, who owns ");
         } else {
-            t.Add(FN(p.b(1)));
+            t.Add(FN(paid.holderNames >> 8));
             t.Add(" ");
-            t.Add(LN(p.b(0)));
+            t.Add(LN(paid.holderNames & 0xFF));
             t.Add(", the ");
         }
-        t.Format("%i", p.w(3));
+        t.Format("%i", paid.held);
         t.Add(" shares of your busi_ness, thus re_ceives ");
-        t.Format("%u", static_cast<uint32_t>(rise * p.w(3) / 400));
+        t.Format("%u", static_cast<uint32_t>(rise * paid.held / 400));
         t.Add("\\C as a dividend.");
         return true;
     }
     case 100: {
+        const GoodsLoanLetter loan = GoodsLoanLetter::Of(l);
         t.Format(
             "\\l%s %s %s\n\n\\l\\dThere are great supply shortages in our country at this time. We would be "
             "very "
@@ -774,9 +785,9 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
             "your "
             "remuneration for this will be about one and a half times the value of the goods.\n\n The Prince",
             "Honourable", MeFirst(), MeFamily(),
-            FormatGoodsLoanText(p.b(0), p.b(1), p.b(2), p.b(3), p.b(4)).c_str(), p.b(5),
-            MonthShortWord(p.b(6) - 1u));
-        if (p.b(7) != 254) {
+            FormatGoodsLoanText(loan.beer, loan.ironGoods, loan.timber, loan.pitch, loan.grain).c_str(),
+            loan.dueDay, MonthShortWord(loan.dueMonth - 1u));
+        if (!GoodsLoanLetter::IsAnswered(l)) {
             const uint32_t deadline = FirstDayTick(l, 13);
             if (deadline >= (c.worldTick & ~0xFFu)) {
                 out.captions = {"Accept"};
@@ -785,13 +796,15 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         }
         return true;
     }
-    case 101:
+    case 101: {
+        const GoodsLoanLetter loan = GoodsLoanLetter::Of(l);
         t.Format("\\l%s %s %s\n\n\\l\\dMeet my emissary by %d. %s. at the town gate in order to hand the %s "
                  "over to "
                  "him. \n\n The Prince",
-                 "Honourable", MeFirst(), MeFamily(), p.b(5), MonthShortWord(p.b(6) - 1u),
-                 FormatGoodsLoanText(p.b(0), p.b(1), p.b(2), p.b(3), p.b(4)).c_str());
+                 "Honourable", MeFirst(), MeFamily(), loan.dueDay, MonthShortWord(loan.dueMonth - 1u),
+                 FormatGoodsLoanText(loan.beer, loan.ironGoods, loan.timber, loan.pitch, loan.grain).c_str());
         return true;
+    }
     case 102:
         t.Format("Your cart convoy from %s has arrived in %s.", T(p.w(0)), T(p.w(1)));
         return true;
@@ -814,18 +827,20 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
               "just dropped "
               "everything and ran for our lives.");
         return true;
-    case 106:
+    case 106: {
+        const PlunderShareLetter share = PlunderShareLetter::Of(l);
         t.Add("How the devil are you,\n");
         t.Add(MeFirst());
         t.Add(" ");
         t.Add(MeFamily());
         t.Add("\n\nWe successfully boarded ");
         t.Add(" the town ");
-        t.Add(T(p.b(2)));
+        t.Add(T(share.town));
         t.Add(" plundered. Your share of the goods and gold amounts to ");
-        t.Format("%i\\C.\n\\c\nPirate captain %s %s on the ship %s", p.sd(1), FN(p.b(0)), LN(p.b(1) & 0x7F),
-                 SN(p.b(3)));
+        t.Format("%i\\C.\n\\c\nPirate captain %s %s on the ship %s", static_cast<int32_t>(share.share),
+                 FN(share.captainFirst), LN(share.captainFamily & 0x7F), SN(share.ShipName()));
         return true;
+    }
     case 107:
         t.Add("Today the council reached a decision that ");
         if (p.b(4) < p.b(5)) {

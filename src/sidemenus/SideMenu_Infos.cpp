@@ -1,11 +1,13 @@
 #include "sidemenus/SideMenu_Infos.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 
 #include "2DLib/GraphicsBinding.h"
 #include "2DLib/IniCache.h"
 #include "2DLib/ParchmentBase.h"
+#include "2DLib/RenderWindow.h"
 #include "2DLib/RynFont.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextBlock.h"
@@ -40,6 +42,8 @@ constexpr uint32_t kHeadingShadow = 0xFFEFD7C0u;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kHoverColour = 0xFF0020CCu;
 constexpr uint32_t kReadColour = 0xFF5A2406u;
+// Pixels between a letter's title and its town name in the list.
+constexpr int32_t kTitleTownGap = 8;
 constexpr uint32_t kHighlight = 0x64FFE6CAu;
 constexpr int32_t kHeadingFont = 3;
 
@@ -396,7 +400,21 @@ void CSideMenu_Infos::Update() {
         rebuild = newest != LETTER_NONE;
     else
         rebuild = newest != m_rows[0].slot;
-    if (rebuild || m_rowsStale) ShowCategory(m_category, true);
+    // A letter that arrives while the pointer rests on the list waits until it leaves: the rows
+    // must not move under a click.
+    if (rebuild || m_rowsStale) {
+        if (PointerOverList())
+            m_rowsStale = 1;
+        else
+            ShowCategory(m_category, true);
+    }
+}
+
+bool CSideMenu_Infos::PointerOverList() const {
+    if (!IsMouseInWindow()) return false;
+    const int32_t y = g_MousePos.y - GetListTop();
+    return g_MousePos.x >= GetX() + m_listLeft && g_MousePos.x <= GetX() + m_scrollRight && y >= 0 &&
+           y < m_visibleRows * m_lineHeight;
 }
 
 void CSideMenu_Infos::RedrawRow(uint16_t row) {
@@ -441,11 +459,15 @@ void CSideMenu_Infos::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t oz) {
                               std::max(y + m_lineHeight - 2 - hy, 0));
         }
         ryn_SetConstantColor(r == m_hoverRow ? kHoverColour : row.unread ? kBlack : kReadColour);
+        // The title ends a little before the town name, which stands at the right edge.
+        int32_t titleRight = x + m_listRight;
         if (const CRynFont* f = Font(m_dateFont)) {
             if (row.subject < g_World.townCount && row.subject < NAME_TOWN_SLOTS &&
-                g_NameLists.townNameOf[row.subject])
+                g_NameLists.townNameOf[row.subject]) {
                 f->DrawTextRect(dest, x + m_listRight, y, clip, g_NameLists.townNameOf[row.subject],
                                 RYN_TEXT_RIGHT);
+                titleRight -= f->GetTextWidth(g_NameLists.townNameOf[row.subject]) + kTitleTownGap;
+            }
             f->DrawTextRect(dest, x + m_listLeft, y, clip, row.date, RYN_TEXT_LEFT);
         }
         const char* title = GetLetterTitle(static_cast<uint8_t>(row.type));
@@ -459,12 +481,26 @@ void CSideMenu_Infos::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t oz) {
             own.assign(reinterpret_cast<const char*>(text ? text : reinterpret_cast<const uint8_t*>("")), n);
             title = own.c_str();
         }
-        if (const CRynFont* f = Font(row.unread ? m_titleFont : m_dateFont))
-            f->DrawTextRect(dest, x + m_titleX, y, clip, title, RYN_TEXT_LEFT);
+        if (const CRynFont* f = Font(row.unread ? m_titleFont : m_dateFont)) {
+            // A long title (a mission's own) is shortened with dots rather than run into the town.
+            const std::string shown = FitToWidth(title, titleRight - (x + m_titleX),
+                                                 [f](const char* t) { return f->GetTextWidth(t); });
+            const RynRect titleClip{clip.left, clip.top, std::min(clip.right, titleRight), clip.bottom};
+            f->DrawTextRect(dest, x + m_titleX, y, titleClip, shown.c_str(), RYN_TEXT_LEFT);
+        }
         y += m_lineHeight;
     }
     ryn_SetConstantColor(previous);
     ryn_SetRenderDest(previousDest);
+}
+
+std::string FitToWidth(const std::string& text, int32_t room,
+                       const std::function<int32_t(const char*)>& width) {
+    if (width(text.c_str()) <= room) return text;
+    std::string shown = text;
+    while (!shown.empty() && width((shown + "...").c_str()) > room)
+        shown.pop_back();
+    return shown + "...";
 }
 
 void CSideMenu_Infos::OnMouseEvent(POINT pt, int32_t code) {

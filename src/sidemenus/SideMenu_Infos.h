@@ -5,6 +5,7 @@
 // shows the chronicle of public news. One object for the whole run; its layout is loaded per
 // game and released at the end of each game. Letters change only through game commands.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ private:
     void SelectFirstUnread();
     void SetRows(std::vector<LetterRow> rows);
     void RedrawRow(uint16_t row);
+    // The pointer over the rows (or the scroll bar beside them).
+    bool PointerOverList() const;
     int32_t HeadingY() const;
 
     uint32_t m_lastExpiryTickByte = 0;
@@ -107,3 +110,8 @@ private:
 
 // Built with the hub at start-up and kept until the hub goes.
 extern CSideMenu_Infos* g_pSideMenuInfos;
+
+// The text as it fits into `room` pixels by the given width measure: whole when it fits, else
+// cut and ended with "...".
+std::string FitToWidth(const std::string& text, int32_t room,
+                       const std::function<int32_t(const char*)>& width);

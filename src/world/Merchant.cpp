@@ -219,7 +219,7 @@ void CMerchant::PruneShipGroupLists() {
 void CMerchant::TakePlunder(int32_t amount) {
     if (amount <= 0) return;
     cash = static_cast<int32_t>(std::min<int64_t>(int64_t{cash} + amount, INT32_MAX));
-    aiValueA = static_cast<int32_t>(std::min<int64_t>(int64_t{aiValueA} + amount, INT32_MAX));
+    plunderTotal = static_cast<int32_t>(std::min<int64_t>(int64_t{plunderTotal} + amount, INT32_MAX));
 }
 
 uint32_t CMerchant::GetTownMask() const {
@@ -498,10 +498,12 @@ void CMerchant::UpdateFamilyName() {
     familyNameText = g_NameLists.GetFamilyName(familyName);
 }
 
-const char* CMerchant::GetFirstNameText() {
+uint8_t CMerchant::GetSpouseFirstNameIndex() const {
+    return male ? static_cast<uint8_t>(spouseFirstName | 0x80) : static_cast<uint8_t>(spouseFirstName & 0x7F);
+}
+
+const char* CMerchant::GetFirstNameText() const {
     // 255 marks no spouse; clearing its bit 7 would make it a man's name.
     if (spouseFirstName == 255) return "";
-    spouseFirstName =
-        male ? static_cast<uint8_t>(spouseFirstName | 0x80) : static_cast<uint8_t>(spouseFirstName & 0x7F);
-    return g_NameLists.GetFirstName(spouseFirstName);
+    return g_NameLists.GetFirstName(GetSpouseFirstNameIndex());
 }

@@ -228,12 +228,18 @@ void CMissionCatalogue::ScheduleUse(uint16_t entryIndex) {
                 return;
             }
         }
+        // The delayed start goes on at its jump target, as the wait does inside a run.
+        uint16_t next = static_cast<uint16_t>(k + 1);
+        if (op == kOpStartAfterDelay) {
+            if (t.size() - at < 4) return;
+            next = static_cast<uint16_t>(t[at + 2] | t[at + 3] << 8);
+        }
         uint16_t slot = EVENT_NONE;
         ScheduledEvent* ev = g_EventQueue.Schedule(due, EREIGNIS_MISSION, &slot);
         if (!ev) return;
         ev->SetU32(MISSION_TEXT_REF, static_cast<uint32_t>(entryIndex) + 1);
         ev->SetU16(MISSION_NUMBER, static_cast<uint16_t>(e.number));
-        ev->SetU16(MISSION_NEXT_COMMAND, static_cast<uint16_t>(k + 1));
+        ev->SetU16(MISSION_NEXT_COMMAND, next);
         g_EventQueue.SetMissionWords(slot, vars.data(), count);
         return;
     }

@@ -136,8 +136,8 @@ void CTown::SetUpCouncil(bool withTreasury, uint32_t a, uint32_t b) {
     used.assign(councilFamilyNames, councilFamilyNames + 4);
     DrawDistinct(a, b, familyCount, spareFamilyNamesA, used);
     DrawDistinct(a, b, familyCount, spareFamilyNamesB, used);
+    // Every member starts at stage 5; the Lord Mayor's mark comes with the first election.
     std::memset(councilStages, 5, 4);
-    ResetCouncilRanks();
     incomeSum84 = 0;
     taxRate = 10;
     treasury = withTreasury ? 250000 : 0;

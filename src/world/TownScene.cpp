@@ -14,19 +14,18 @@ using namespace construction;
 namespace {
 constexpr int32_t kKontorBuildDays = 40;
 
-// The viewing player's kontor: its look follows his stage at home (halved, at most 4), and a
-// kontor still being built shows how far it is.
+// The viewing player's kontor: its look follows his folded standing at home, and a kontor still
+// being built shows how far its work is.
 void ShowOwnKontor(const CTown& town, uint32_t merchant, const CKontor& kontor) {
-    const CWorld& w = g_World;
     CViewNotify& view = ViewNotify();
-    const CMerchant& m = w.merchants[merchant];
-    const uint8_t home = m.homeTown < MERCHANT_TOWNS ? m.homeTown : 0;
-    const int32_t look = std::min<int32_t>(m.careerStage[home] / 2, 4);
+    const CMerchant& m = g_World.merchants[merchant];
     const PlotSite& site = town.plotMap.kontorSite;
-    view.ShownBuildingPlaced(site.x, site.y, 44, look, merchant);
-    const int32_t days = static_cast<int32_t>(w.tick - static_cast<uint32_t>(kontor.createdTick)) / 256;
-    if (days < kKontorBuildDays && days >= 0)
-        view.ShownBuildingProgress(site.x, site.y, days, kKontorBuildDays);
+    view.ShownBuildingPlaced(site.x, site.y, 44, m.GetHomeTownStanding(), merchant);
+    if (kontor.constructionDaysLeft > 0)
+        view.ShownBuildingProgress(site.x, site.y,
+                                   kKontorBuildDays -
+                                       std::min<int32_t>(kontor.constructionDaysLeft, kKontorBuildDays),
+                                   kKontorBuildDays);
 }
 } // namespace
 

@@ -246,6 +246,8 @@ public:
     // The game could not be written under the save name (a full disk, no access): the player
     // must not go on believing it is kept.
     virtual void SaveFailed(const char* name) { (void)name; }
+    // The player's own save was written under the name (not an automatic one): he is told so.
+    virtual void GameSaved(const char* name) { (void)name; }
     // ---- The player's turn and interruptions ----
     // The navigation map and the town view exist, so a turn can show the player's place.
     virtual bool PlayerViewsExist() const { return false; }

@@ -11,6 +11,7 @@
 #include "world/ProductionSlot.h"
 #include "world/Town.h"
 #include "world/TradeOffer.h"
+#include "world/ViewNotify.h"
 
 const uint16_t g_MonthStart[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 const uint8_t g_MonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -178,8 +179,9 @@ CKontor* CWorld::GetOrCreateKontor(uint32_t merchantIndex, uint32_t townIndex, b
         letter.SetU16(14, static_cast<uint16_t>(merchant.GetHomeTownRank() * 16 + merchant.GetRank() % 16));
         g_MessageQueue.Post(MESSAGE_TO_NEWS, letter);
     }
-    // The town on screen shows the new kontor at once.
+    // The town on screen shows the new kontor at once, and the player's maps mark its town.
     town.ShowKontorOf(merchantIndex);
+    if (merchantIndex == g_Session.localMerchantIndex) ViewNotify().KontorTownsChanged();
     return &kontor;
 }
 
@@ -214,6 +216,7 @@ uint16_t CWorld::AddMerchant(uint8_t homeTownIndex, uint16_t kind, uint8_t boldn
     merchant.aiTargetCapacity = 0;
     merchant.aiValueA = 0;
     merchant.aiValueB = 0;
+    merchant.plunderTotal = 0;
     merchant.aiKind = kind;
     merchant.cash = 1000000;
     merchant.firstShip = INDEX_NONE;

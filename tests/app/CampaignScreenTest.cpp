@@ -12,6 +12,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/WidgetTestSupport.h"
 #include "app/CampaignScreen.h"
+#include "app/Application.h"
 #include "app/CreditsScreen.h"
 #include "app/InterfaceTexts.h"
 #include "app/LoadSaveScreen.h"
@@ -253,6 +254,30 @@ TEST_F(ChoiceScreenTest, TheDeliveredCampaignsMatchTheirCatalogueSectionsAndSave
     }
 }
 
+// The keys the tutorial's windows name do what the hub binds them to: F8 leaves the town for the
+// sea chart, F5 only switches the small map beside the view.
+TEST(TutorialTexts, TheKeysTheyNameOpenWhatTheySay) {
+    g_IniCache.Clear();
+    const std::string ini = std::string(KORVADINE_DATA_DIR) + "/scripts/tutorial_eng.ini";
+    const int32_t chapters = g_IniCache.GetInt("GameTutorialBase", "TutorialCount", 0, ini.c_str());
+    ASSERT_GT(chapters, 0);
+    bool chartKeyNamed = false;
+    for (int32_t c = 0; c < chapters; ++c) {
+        const std::string section = "GameTutorialBase" + std::to_string(c);
+        const int32_t windows = g_IniCache.GetInt(section.c_str(), "WindowCnt", 0, ini.c_str());
+        for (int32_t w = 0; w < windows; ++w) {
+            char buffer[2048] = {};
+            g_IniCache.GetString(section.c_str(), ("WindowText" + std::to_string(w)).c_str(), "", buffer,
+                                 sizeof buffer, ini.c_str());
+            const std::string text = buffer;
+            EXPECT_EQ(text.find("chart (or press F5)"), std::string::npos) << section << " " << w;
+            if (text.find("sea chart (or press F8)") != std::string::npos) chartKeyNamed = true;
+        }
+    }
+    EXPECT_TRUE(chartKeyNamed);
+    g_IniCache.Clear();
+}
+
 // A tutorial chapter opens with the chart centred on the player's home town's event symbol,
 // where the chapter's happenings are marked, not on the town's own symbol.
 TEST_F(ChoiceScreenTest, AChapterStartsWithTheChartCentredOnTheHomeTownsEventSymbol) {
@@ -389,6 +414,28 @@ TEST_F(TutorialWindowTest, LaysOutAlongTheBottomAtEverySizeAndSpeaksAfterItsDela
     g_FrameClock.frameTime += 300;
     t.Update();
     EXPECT_TRUE(t.IsSpeechStarted());
+}
+
+// A chapter's first window is shown before the hub takes the game's size: the strip follows
+// the hub to the bottom of the window, so that its buttons stand where every later window has
+// them.
+TEST_F(TutorialWindowTest, TheStripFollowsTheHubToTheGamesSize) {
+    g_pTutorialWindow = new CTutorialWindow();
+    CTutorialWindow& t = *g_pTutorialWindow;
+    ASSERT_TRUE(t.Load(kTutorialIni, 0));
+    for (const auto& [w, h] : std::vector<std::pair<int32_t, int32_t>>{{1280, 720}, {1366, 768}, {1440, 900}}) {
+        hub->SetSize(800, 600, 0);
+        t.Show();
+        hub->SetSize(w, h, 0);
+        t.Update();
+        EXPECT_EQ(t.GetWidth(), w);
+        EXPECT_EQ(t.GetY() + t.GetHeight(), h) << w;
+        const int32_t nextX = t.GetNextButton().GetX(), nextY = t.GetNextButton().GetY();
+        t.NextWindow();
+        EXPECT_EQ(t.GetNextButton().GetX(), nextX) << w;
+        EXPECT_EQ(t.GetNextButton().GetY(), nextY) << w;
+        t.PreviousWindow();
+    }
 }
 
 TEST_F(TutorialWindowTest, ButtonsFollowThePageAndAChapterThatCannotLoadKeepsTheLastWindow) {
@@ -580,6 +627,28 @@ TEST_F(CreditsScreenTest, EveryEnsembleStaysOnThePageInsideTheFrame) {
         EXPECT_GT(pictures, 0u) << "the credits show their map";
         screen.Free();
     }
+}
+
+// The credits open with the game's name as its window caption gives it, and no other name of
+// the game stands in them.
+TEST_F(CreditsScreenTest, TheCreditsNameTheGameAsItsWindowDoes) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "credits_eng.ini", "scripts/credits_eng.ini",
+                  fs::copy_options::overwrite_existing);
+    g_IniCache.Clear();
+    const RynDisplayMode mode{800, 600, 32};
+    ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+    CCreditsScreen screen;
+    screen.Load("./scripts/options.ini", 0);
+    screen.Begin();
+    ASSERT_FALSE(screen.GetEnsembles().empty());
+    const CreditsEnsemble& first = screen.GetEnsembles().front();
+    ASSERT_FALSE(first.lines.empty());
+    EXPECT_EQ(first.lines.front().text, kProgramTitle);
+    for (const CreditsEnsemble& e : screen.GetEnsembles())
+        for (const CreditsLine& line : e.lines)
+            EXPECT_EQ(line.text.find("Hanseatic Trader"), std::string::npos) << line.text;
+    screen.Free();
 }
 
 TEST(LobbyTexts, TheTableHoldsEveryEntryInOrder) {

@@ -59,11 +59,13 @@ TEST_F(HubDesktopX11, NewGameShowsTheWholeFrameAtTheDesktopSize) {
     ASSERT_NO_FATAL_FAILURE(Launch("program.log", {"/nointro"}));
     Picture menu, newGame, hub;
     ASSERT_TRUE(Grab(menu)) << "no screen picture";
-    ASSERT_TRUE(
-        ClickUntil(240, 251, newGame, [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
+    const auto [newGameX, newGameY] = FrontEnd(240, 251);
+    const auto [startX, startY] = FrontEnd(634, 556);
+    ASSERT_TRUE(ClickUntil(newGameX, newGameY, newGame,
+                           [&](const Picture& p) { return p.PercentDifferent(menu) > 30; }))
         << "the new-game screen did not open: " << program.Describe();
     // Start: the game opens at the size the options chose, the desktop's.
-    ASSERT_TRUE(ClickUntil(634, 556, hub, [&](const Picture& p) { return p.width == kDesktopWidth; }))
+    ASSERT_TRUE(ClickUntil(startX, startY, hub, [&](const Picture& p) { return p.width == kDesktopWidth; }))
         << "the game did not start at the desktop size: " << program.Describe();
     // A few frames later, so that the whole frame stands.
     Pause(2000);

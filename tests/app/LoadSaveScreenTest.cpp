@@ -18,6 +18,7 @@
 #include "commands/StatHistory.h"
 #include "world/MissionCatalogue.h"
 #include "world/NameLists.h"
+#include "world/ViewNotify.h"
 #include "world/TownMapInfo.h"
 #include "support/CaptionContrast.h"
 
@@ -146,6 +147,17 @@ TEST_F(LoadSaveScreenTest, TheGameKindsReadOnTheirTabsInEveryState) {
         ExpectCaptionReadsInEveryState(screen->GetTabButton(tab));
 }
 
+// Each kind of game's tab caption stands within its tab's face.
+TEST_F(LoadSaveScreenTest, TheTabCaptionsFitTheirFaces) {
+    screen->Prepare(false, false, 0);
+    for (const int32_t tab : {0, 2}) {
+        CImageButton& b = screen->GetTabButton(tab);
+        const CRynFont* font = GetFont(b.GetFontId());
+        ASSERT_NE(font, nullptr);
+        EXPECT_LE(font->GetTextWidth(b.GetTextPtr().GetString()), b.GetWidth() - 8) << b.GetTextPtr().GetString();
+    }
+}
+
 // Load, Back and Delete keep their white and orange captions on the dark command faces, which
 // read in every state, saving as well as loading.
 TEST_F(LoadSaveScreenTest, TheCommandCaptionsReadOnTheirFacesInEveryState) {
@@ -226,6 +238,32 @@ TEST_F(LoadSaveScreenTest, SavesATypedNameThroughTheSessionAndRefusesBadOnes) {
     EXPECT_EQ(screen->GetModalResult(), -1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Harbour"}));
     EXPECT_EQ(screen->GetSaveName(screen->GetRowCount()), "");
+}
+
+// A save the player made is confirmed once it is written; the automatic ones pass unsaid.
+TEST_F(LoadSaveScreenTest, TheWrittenSaveIsConfirmedToThePlayer) {
+    struct Saves : CViewNotify {
+        std::vector<std::string> told;
+        void GameSaved(const char* name) override { told.push_back(name); }
+    } saves;
+    SetViewNotify(&saves);
+    BuildGame(1);
+    g_Session.Host(1, false, "T", false);
+    screen->Prepare(true, false, 0);
+    screen->GetNameField().SetText("Harbour");
+    EXPECT_EQ(screen->GetModalResult(), -1);
+    Click(screen->GetActionButton());
+    EXPECT_EQ(screen->GetModalResult(), -3);
+    EXPECT_TRUE(saves.told.empty()) << "told before it was written";
+    g_Session.RunLockstep(1000);
+    g_Session.RunLockstep(2000);
+    ASSERT_TRUE(fs::exists("Save/Ein/Harbour.kvd"));
+    EXPECT_EQ(saves.told, std::vector<std::string>{"Harbour"});
+    g_Session.SendCommand(MakeSaveMessage(-1, "AUTO"));
+    g_Session.RunLockstep(3000);
+    g_Session.RunLockstep(4000);
+    EXPECT_EQ(saves.told, std::vector<std::string>{"Harbour"});
+    SetViewNotify(nullptr);
 }
 
 TEST_F(LoadSaveScreenTest, DeletingRemovesBothFilesAndKeepsRowsThatStay) {
@@ -437,6 +475,34 @@ TEST_F(LoadSaveScreenTest, DamagedOrMissingSavesAreRefusedAndTheScreenStays) {
     EXPECT_EQ(screen->GetChosenRow(), -1);
     EXPECT_EQ(screen->FindChild(&screen->GetLoadingPicture()), -1);
     EXPECT_EQ(g_World.merchantCount, 0);
+}
+
+// A save of which only the header survived is listed, marked as damaged, and not loaded: the
+// running game, its settings among it, stays as it was.
+TEST_F(LoadSaveScreenTest, TheListMarksSavesWhoseBodyIsCut) {
+    BuildGame(1);
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Good", speeds));
+    fs::copy_file("Save/Ein/Good.kvd", "Save/Ein/Cut.kvd");
+    fs::copy_file("Save/Ein/Good.kvs", "Save/Ein/Cut.kvs");
+    fs::resize_file("Save/Ein/Cut.kvd", 80);
+    g_GameSettings.Reset();
+    g_GameSettings.startYear = 1234;
+
+    screen->Prepare(false, false, 0);
+    const std::vector<std::string> names = Names();
+    const auto cut = std::find(names.begin(), names.end(), "Cut") - names.begin();
+    const auto good = std::find(names.begin(), names.end(), "Good") - names.begin();
+    ASSERT_LT(cut, static_cast<long>(names.size()));
+    ASSERT_LT(good, static_cast<long>(names.size()));
+    EXPECT_TRUE(screen->IsDamagedSave(static_cast<int32_t>(cut)));
+    EXPECT_FALSE(screen->IsDamagedSave(static_cast<int32_t>(good)));
+    EXPECT_FALSE(screen->LoadGame("Cut", GAMEKIND_SINGLE));
+    EXPECT_EQ(g_GameSettings.startYear, 1234u);
+    // The save list is not checked: a damaged save may be saved over.
+    screen->Prepare(true, false, 0);
+    for (int32_t row = 0; row < screen->GetRowCount(); ++row)
+        EXPECT_FALSE(screen->IsDamagedSave(row));
 }
 
 } // namespace

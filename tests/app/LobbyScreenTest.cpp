@@ -281,6 +281,27 @@ TEST_F(LobbyScreenTest, HostCanStartOnceEveryOpenSlotIsReady) {
     EXPECT_TRUE(screen.GetStartButton().IsEnabled());
 }
 
+// The host is told what keeps Start grey: the free rows he closes by hand and the players not
+// yet ready; nothing once Start can be pressed.
+TEST_F(LobbyScreenTest, TheHostIsToldWhichRowsKeepStartGrey) {
+    EnterLobby(0, LOBBY_PAGE_HOST);
+    screen.GetSlot(0).state = LOBBY_TAKEN | LOBBY_MARKED;
+    screen.GetSlot(0).ready = 1;
+    Run(NamePiece(0, 0x82, 1, 0, "H. Host"));
+    Run(MakeLobbySlotsCommand(0x0F, 0)); // rows 5 to 8 closed
+    EXPECT_EQ(g_LobbyRoster.StartHint(),
+              "Start: close the free rows 2, 3 and 4 (\"--- not available ---\").");
+    Run(NamePiece(2, 0x81, 0, 0, "C. Client"));
+    EXPECT_EQ(g_LobbyRoster.StartHint(),
+              "Start: close the free rows 2 and 4 (\"--- not available ---\"), and wait until row 3 is ready.");
+    Run(MakeLobbySlotsCommand(0x05, 0)); // the empty rows closed
+    EXPECT_EQ(g_LobbyRoster.StartHint(), "Start: wait until row 3 is ready.");
+    EXPECT_FALSE(screen.GetStartButton().IsEnabled());
+    Run(NamePiece(2, 0x81, 1, 0, "C. Client"));
+    EXPECT_TRUE(screen.GetStartButton().IsEnabled());
+    EXPECT_EQ(g_LobbyRoster.StartHint(), "");
+}
+
 TEST_F(LobbyScreenTest, APlayerLeavingTheLobby) {
     struct Case {
         bool loaded;

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "FrontEndTestSupport.h"
 #include "2DLib/RenderWindow.h"
@@ -19,6 +22,7 @@
 #include "commands/SessionTestSupport.h"
 #include "commands/TransportTestSupport.h"
 #include "gamescreen/WindowNotices.h"
+#include "Matcher.h"
 #include "seabattle/HarbourScene.h"
 #include "support/LayoutCheck.h"
 #include "world/Merchant.h"
@@ -230,6 +234,172 @@ TEST_F(MultiplayerPagesTest, TheHostLobbyStartsOnlyWhenEveryOpenSlotIsReady) {
     EXPECT_TRUE(WaitFor([] { return g_Session.GetPlaceState(3) == PLACE_OPEN; }));
 }
 
+// Run for a matchmaking program, the host tells its window the joined count each time the
+// transport accepts a client, and the lobby's chat shows what the window got as system lines;
+// run for none, nothing is sent and the chat stays the players'.
+TEST_F(MultiplayerPagesTest, TheMatchmakingHostReportsEachAcceptedClientInTheChat) {
+    for (const bool matchmaking : {true, false}) {
+        SCOPED_TRACE(matchmaking);
+        g_Session.Reset();
+        g_LobbyRoster.Reset();
+        matcher::Clear();
+        g_Session.gamePort = FreeUdpPort();
+        g_Session.searchPort = FreeUdpPort();
+        const CMapDefinition map = SmallMap();
+        g_Session.SetMapDefinition(&map);
+        ASSERT_EQ(g_Session.Host(8, true, "Host", false), 1u);
+        screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+        screen.ShowLobbyPage();
+        screen.SetMatchmaking(matchmaking);
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (uint32_t place = 1; place <= 2; ++place) {
+            peers.push_back(std::make_unique<RawPeer>());
+            ASSERT_TRUE(peers.back()->Connect(g_Session.gamePort));
+            ASSERT_EQ(peers.back()->SendCommands(Login("")), NET_OK);
+            ASSERT_TRUE(StepUntil([place] { return g_Session.GetPlaceState(place) > PLACE_OPEN; }));
+            screen.GetModalResult();
+        }
+        std::vector<std::string> system;
+        for (const LobbyChatLine& line : screen.GetChatLines())
+            if (line.sender == LOBBY_SYSTEM_LINE) system.push_back(line.text);
+        if (matchmaking)
+            EXPECT_EQ(system, (std::vector<std::string>{"Players in the game: 2", "Players in the game: 3"}));
+        else
+            EXPECT_TRUE(system.empty());
+        screen.SetMatchmaking(false);
+        g_Session.Disconnect();
+    }
+}
+
+TEST(MatcherTextTest, TheLobbyShowsWhatTheWindowWouldTellThePlayer) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"STRT", "The game has been created."},
+        {"JOIN", "You are in the lobby."},
+        {"ACT1", "Players in the game: 1"},
+        {"ACT12", "Players in the game: 12"},
+        {"MAX6", "Places open: 6"},
+        {"EXIT", "You have left the lobby."},
+        {"EXIT1", "You have left the game."},
+        {"QUIT", "The game has ended."},
+        {"ACT", ""},
+        {"ACTx", ""},
+        {"INFO\\z\\fKorvadine", ""},
+        {"HELLO", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMultiplayerScreen::MatcherNotice(c.text), c.shown) << c.text;
+}
+
+// On the search page the three connections stay as pictures at their places that cannot be
+// pressed, with their captions, the chosen one's lit. Back on the choice page they are buttons
+// again.
+TEST_F(MultiplayerPagesTest, TheSearchPageShowsTheConnectionsWithTheChosenOneLit) {
+    Click(screen.GetConnectionButton(LOBBY_KIND_NETWORK));
+    screen.GetModalResult();
+    Click(screen.GetActionButton(1));
+    screen.GetModalResult();
+    ASSERT_EQ(screen.GetPage(), LOBBY_PAGE_SEARCH);
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetClipRect(0, 0, 800, 600);
+    ryn_ClearBuffer(RYN_CLEAR_COLOUR, 0xFF000000, 1.0f);
+    screen.Update();
+    screen.Draw(RYN_BACK_BUFFER);
+    // Pixels of the lit caption's orange (0xF16800, anti-aliased edges allowed).
+    const auto litPixels = [](const CImageButton& b) {
+        RynLockInfo info{};
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info) || !info.pixels) return -1;
+        int32_t lit = 0;
+        for (int32_t y = b.GetY(); y < b.GetY() + b.GetHeight() && y < info.height; ++y)
+            for (int32_t x = b.GetX(); x < b.GetX() + b.GetWidth() && x < info.width; ++x) {
+                const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + size_t(x)];
+                lit += (p >> 16 & 255) > 0xD8 && (p >> 8 & 255) > 0x50 && (p >> 8 & 255) < 0x80 &&
+                       (p & 255) < 0x30;
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return lit;
+    };
+    for (int32_t k = 0; k < 3; ++k) {
+        CImageButton& b = screen.GetConnectionButton(k);
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(b.IsVisible());
+        EXPECT_FALSE(b.IsEnabled());
+        EXPECT_EQ(litPixels(b) > 0, k == LOBBY_KIND_NETWORK);
+    }
+    Shot("search-connections");
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_TRUE(screen.GetConnectionButton(k).IsEnabled()) << k;
+        EXPECT_FALSE(screen.GetConnectionButton(k).GetTextPtr().IsEmpty()) << k;
+    }
+}
+
+// More games than the list's 13 rows: its bar scrolls down to the last ones, which can then be
+// pointed at and chosen.
+TEST_F(MultiplayerPagesTest, TheFoundGamesScrollAndTheLastCanBeChosen) {
+    Click(screen.GetConnectionButton(LOBBY_KIND_NETWORK));
+    screen.GetModalResult();
+    Click(screen.GetActionButton(1));
+    screen.GetModalResult();
+    ASSERT_EQ(screen.GetPage(), LOBBY_PAGE_SEARCH);
+    std::vector<NetGameInfo> games(20);
+    for (size_t i = 0; i < games.size(); ++i)
+        std::snprintf(games[i].name, sizeof games[i].name, "Game %02zu", i);
+    screen.TakeFoundGames(games);
+    CScrollList& list = screen.GetSearchList();
+    EXPECT_TRUE(list.IsShown());
+    const int32_t rowHeight = GetFont(2)->GetHeight();
+    const int32_t x = screen.GetX() + 450, top = screen.GetY() + 260 + rowHeight / 2;
+    EXPECT_EQ(screen.SearchRowAt(x, top), 0);
+    EXPECT_EQ(screen.SearchRowAt(x, top + 13 * rowHeight), -1) << "a 14th row is not shown";
+    CQ9Scrollbar& bar = list.GetScrollbar();
+    bar.SetPosition(bar.GetContent());
+    screen.FollowListBars();
+    EXPECT_EQ(list.GetFirstRow(), 7);
+    EXPECT_EQ(screen.SearchRowAt(x, top), 7);
+    EXPECT_EQ(screen.SearchRowAt(x, top + 12 * rowHeight), 19);
+    screen.OnMouseEvent(POINT{x, top + 12 * rowHeight}, -2);
+    EXPECT_EQ(screen.GetSelectedGame(), 19);
+    Shot("search-scrolled");
+    // Leaving the page takes the bar with it.
+    Click(screen.GetBackButton());
+    screen.GetModalResult();
+    EXPECT_FALSE(bar.IsVisible());
+}
+
+// The chat follows new lines while it shows the last one; its bar scrolls back to the first
+// lines, and a new line then leaves the view where the player put it.
+TEST_F(MultiplayerPagesTest, TheChatFollowsNewLinesAndScrollsBack) {
+    g_Session.gamePort = FreeUdpPort();
+    g_Session.searchPort = FreeUdpPort();
+    const CMapDefinition map = SmallMap();
+    g_Session.SetMapDefinition(&map);
+    ASSERT_EQ(g_Session.Host(8, true, "Host", false), 1u);
+    screen.SetConnectionKind(LOBBY_KIND_NETWORK);
+    screen.ShowLobbyPage();
+    for (int i = 0; i < 30; ++i)
+        g_LobbyRoster.AddSystemLine("line " + std::to_string(i));
+    CScrollList& list = screen.GetChatList();
+    ASSERT_TRUE(list.IsShown());
+    const int32_t visible = list.GetScrollbar().GetPageInSteps();
+    ASSERT_GT(visible, 0);
+    ASSERT_LT(visible, 30);
+    EXPECT_EQ(screen.GetChatFirstVisible(), 30 - visible);
+    screen.FollowListBars();
+    EXPECT_EQ(screen.GetChatFirstVisible(), 30 - visible);
+    list.GetScrollbar().SetPosition(0);
+    screen.FollowListBars();
+    EXPECT_EQ(screen.GetChatFirstVisible(), 0);
+    g_LobbyRoster.AddSystemLine("one more");
+    screen.FollowListBars();
+    EXPECT_EQ(screen.GetChatFirstVisible(), 0);
+    Shot("chat-scrolled");
+}
+
 TEST_F(MultiplayerPagesTest, ClosingAClientsSlotDropsItsConnection) {
     g_Session.gamePort = FreeUdpPort();
     g_Session.searchPort = FreeUdpPort();
@@ -255,8 +425,8 @@ TEST_F(MultiplayerPagesTest, ClosingAClientsSlotDropsItsConnection) {
 TEST_F(MultiplayerPagesTest, TheMerchantChoicePreselectsAPlayersFreeMerchantAndGreysTakenOnes) {
     BuildSessionWorld(25);
     for (uint32_t m = 0; m < 25; ++m)
-        g_World.merchants[m].aiKind = 1;   // the computer's
-    g_World.merchants[22].aiKind = 0x8001; // players' merchants of the save
+        g_World.merchants[m].aiKind = m < 20 ? 5 : 1; // the towns' own traders, then the computer's
+    g_World.merchants[22].aiKind = 0x8001;            // players' merchants of the save
     g_World.merchants[23].aiKind = 0x8001;
     g_Session.flags = SESSION_NET_HOST;
     screen.SetLocalId(0);
@@ -294,6 +464,25 @@ TEST_F(MultiplayerPagesTest, TheMerchantChoicePreselectsAPlayersFreeMerchantAndG
     EXPECT_EQ(choice.GetSelection(), 0);
     EXPECT_EQ(choice.GetModalResult(), -3);
     Shot("merchant-choice", choice);
+}
+
+// The players may take every merchant but the towns' own traders (AI kind bit 2), wherever
+// their index lies.
+TEST_F(MultiplayerPagesTest, TheFreeMerchantsAreAllButTheTownsTraders) {
+    BuildSessionWorld(30);
+    const uint16_t kinds[30] = {5, 7, 5, 1, 1, 0x8001, 1, 5, 1,      1, 1, 1, 1, 1, 1,
+                                1, 1, 1, 1, 1, 5,      7, 1, 0x8001, 1, 1, 1, 1, 4, 0};
+    for (uint32_t m = 0; m < 30; ++m)
+        g_World.merchants[m].aiKind = kinds[m];
+    const std::vector<int32_t> expected = {3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15,
+                                           16, 17, 18, 19, 22, 23, 24, 25, 26, 27, 29};
+    g_Session.flags = SESSION_NET_HOST;
+    screen.SetLocalId(0);
+    screen.BuildFreeMerchants();
+    std::vector<int32_t> listed;
+    for (uint32_t i = 0; i < g_LobbyRoster.GetFreeMerchantCount(); ++i)
+        listed.push_back(g_LobbyRoster.GetFreeMerchant(static_cast<int32_t>(i)));
+    EXPECT_EQ(listed, expected);
 }
 
 // More merchants than rows: the list scrolls, the first player's merchant of the save is

@@ -456,11 +456,15 @@ TEST_F(ProgramNetworkX11, ALoadedHotseatGameLetsASeatChooseItsMerchant) {
 #endif
     fs::path save;
     ASSERT_NO_FATAL_FAILURE(PlayHotseatAndSave("Tisch", save));
-    // The first merchant a player may choose in the saved world, and who plays him there.
-    constexpr uint32_t kFirstChoice = 20;
+    // The first merchant a player may choose in the saved world (the first that is not a town's
+    // own trader, AI kind bit 2), and who plays him there.
+    uint32_t firstChoice = 0xFFFF;
     const auto readKind = [&](const char* name, uint16_t& kind) {
         const bool loaded = LoadHotseatSave(name);
-        if (loaded && kFirstChoice < g_World.merchantCount) kind = g_World.merchants[kFirstChoice].aiKind;
+        if (loaded && firstChoice == 0xFFFF)
+            for (uint32_t m = 0; m < g_World.merchantCount && firstChoice == 0xFFFF; ++m)
+                if ((g_World.merchants[m].aiKind & 4) == 0) firstChoice = m;
+        if (loaded && firstChoice < g_World.merchantCount) kind = g_World.merchants[firstChoice].aiKind;
         return loaded;
     };
     uint16_t before = 0xFFFF;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "2DLib/DisplayModeTable.h"
 #include "2DLib/DisplaySetup.h"
 #include "2DLib/ParchmentBase.h"
 #include "2DLib/ScreenList.h"
@@ -348,3 +349,47 @@ TEST_F(PrepareGameTest, AMerchantIndexBeyondTheWorldShowsNoTown) {
 }
 
 } // namespace
+
+// The program's one window opens at the size the game will play at, so that starting a game
+// from the first menu keeps it; a mode the display test did not pass is not opened.
+TEST(GameWindowSize, IsTheSizeTheOptionsChooseForTheGame) {
+    struct Case {
+        int32_t resolution;
+        int32_t state; // of every mode
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {0, CDisplayModeTable::kWorking, 800, 600},
+        {1, CDisplayModeTable::kWorking, 1366, 768},
+        {2, CDisplayModeTable::kWorking, 1280, 1024},
+        {5, CDisplayModeTable::kWorking, 1280, 1024},
+    };
+    for (const Case& c : cases) {
+        CDisplayModeTable modes(VariantSize{1366, 768});
+        modes.SetAllStates(c.state);
+        OptionValues options;
+        options[OPT_AUFLOESUNG] = c.resolution;
+        const VariantSize size = GameWindowSize(options, modes, VariantSize{1366, 768});
+        EXPECT_EQ(size.width, c.width) << c.resolution;
+        EXPECT_EQ(size.height, c.height) << c.resolution;
+    }
+}
+
+// "/name:" gives a first name, and a surname after a blank; a lone word is the first name and
+// leaves the surname the player keeps.
+TEST(SplitPlayerName, TheFirstWordIsTheFirstName) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* family;
+    };
+    const Case cases[] = {
+        {"Hanna", "Hanna", ""},         {"Hans Berg", "Hans", "Berg"}, {" Bernd  ", "Bernd", ""},
+        {"Anna von Berg", "Anna", "von Berg"}, {"", "", ""},           {nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        const PlayerNameParts parts = SplitPlayerName(c.name);
+        EXPECT_EQ(parts.first, c.first) << (c.name ? c.name : "(none)");
+        EXPECT_EQ(parts.family, c.family) << (c.name ? c.name : "(none)");
+    }
+}

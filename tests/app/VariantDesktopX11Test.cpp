@@ -1,6 +1,6 @@
 // The program as the launcher starts it on desktops of the sizes its builds are made for: the
-// display test picks the build whose display mode 1 fits the desktop best, and a new game in it
-// opens its window at that size.
+// display test picks the build whose display mode 1 fits the desktop best; its window has that
+// size from the first menu on, and a new game keeps it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +35,16 @@ protected:
         ASSERT_EQ(build, "korvadine3_" + size);
 
         ASSERT_NO_FATAL_FAILURE(Launch("program.log", {"/nointro"}, build));
+        // The first menu already shows in a window of the game's size, its 800 x 600 picture
+        // scaled into it.
+        Picture menu;
+        ASSERT_TRUE(Grab(menu));
+        EXPECT_EQ(menu.width, kWidth);
+        EXPECT_EQ(menu.height, kHeight);
+        int32_t menuLeft = 0, menuTop = 0, menuWidth = 0, menuHeight = 0;
+        ASSERT_TRUE(WindowGeometry(menuLeft, menuTop, menuWidth, menuHeight));
+        EXPECT_EQ(menuWidth, width) << "the main menu's window";
+        EXPECT_EQ(menuHeight, height) << "the main menu's window";
         Picture hub;
         ASSERT_NO_FATAL_FAILURE(NewGameFromMenu(hub));
         // The options chose mode 1, which the display test found to work.
@@ -46,6 +56,11 @@ protected:
         EXPECT_EQ(hub.height, height);
         const std::string geometry = Capture("xdotool getwindowgeometry " + window);
         EXPECT_NE(geometry.find("Geometry: " + size), std::string::npos) << geometry;
+        // Nor did it move: the game took over the menu's window as it stood.
+        int32_t left = 0, top = 0, w = 0, h = 0;
+        ASSERT_TRUE(WindowGeometry(left, top, w, h));
+        EXPECT_EQ(left, menuLeft);
+        EXPECT_EQ(top, menuTop);
         program.Kill();
     }
 };

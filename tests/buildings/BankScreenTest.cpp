@@ -7,6 +7,7 @@
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "buildings/BankParchment.h"
+#include "world/NameLists.h"
 #include "2DLib/RynFont.h"
 #include "buildings/ScreenDrawing.h"
 #include "commands/SessionTestSupport.h"
@@ -338,6 +339,35 @@ TEST_F(BankScreenTest, PayingOffNeedsTheCashAndAPlaceToPayIn) {
     EXPECT_EQ(g_World.merchants[1].cash, 1000000);
     EXPECT_EQ(CopyLoansTaken(g_EventQueue, 0).size(), 1u);
     bank.Close();
+}
+
+// A debt's due date follows its words and ends inside the list, whatever the length of the
+// town's name: it is never cut at the list's edge.
+TEST_F(BankScreenTest, TheDueDateOfADebtStandsWholeInsideTheList) {
+    const char* previous = g_NameLists.townNameOf[kTown];
+    for (const char* town : {"Riga", "Braunschweig"}) {
+        g_NameLists.townNameOf[kTown] = town;
+        CBankParchment bank;
+        OpenOn(bank, 0);
+        TakeOffer(bank, 0);
+        bank.ShowPage(1);
+        bank.Update();
+        ASSERT_GE(bank.GetLoanCount(), 1);
+        TextRecorder recorder;
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        bank.Draw(RYN_BACK_BUFFER);
+        const std::vector<DrawnText>& texts = recorder.Texts();
+        size_t words = texts.size();
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].text.find("to be paid by") != std::string::npos) words = i;
+        ASSERT_LT(words + 1, texts.size()) << town;
+        const DrawnText& date = texts[words + 1];
+        EXPECT_GE(date.box.left, texts[words].box.right) << town << ": " << date.text;
+        EXPECT_LE(date.box.right, bank.GetX() + kBuildingScreenWidth - 23) << town << ": " << date.text;
+        bank.Close();
+        RunPosted();
+    }
+    g_NameLists.townNameOf[kTown] = previous;
 }
 
 TEST_F(BankScreenTest, ALoanOfAnotherTownIsPayableWithAKontorOrShipThere) {

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ScreenReading.h"
 #include "ScreenWorldSupport.h"
 #include "../gamescreen/ParchmentTestSupport.h"
+#include "2DLib/ScreenList.h"
 #include "app/AnimationPopup.h"
 #include "buildings/BathHouseParchment.h"
 #include "buildings/KontorParchment.h"
@@ -111,6 +113,36 @@ TEST_F(BuildingScreensTest, TheMarketHallShowsBarrelsLoadsAndRoundedWeeks) {
     EXPECT_FALSE(CMarketHallParchment::HasProducer(t, GOOD_WHALE_OIL));
     t.whaling = 3;
     EXPECT_TRUE(CMarketHallParchment::HasProducer(t, GOOD_WHALE_OIL));
+}
+
+// The balance keeps its row names; the "Costs of loan" row, which counts the wages of the
+// office's workers and guards, says so in its tooltip, and only that row and page do.
+TEST_F(BuildingScreensTest, TheOfficesWageRowSaysWhatItCounts) {
+    CKontorParchment screen;
+    ASSERT_TRUE(screen.Load("./scripts/BuildingParchment.ini", 0));
+    screen.Open();
+    screen.ShowPage(0);
+    screen.Update();
+    struct Case {
+        int32_t dy;
+        bool wages;
+    };
+    const Case cases[] = {{130 + 20 + 5, true}, {130 + 5, false}, {130 + 40 + 5, false}};
+    for (const Case& c : cases) {
+        g_MousePos = POINT{screen.GetX() + 100, screen.GetY() + c.dy};
+        CString text;
+        screen.GetTooltipText(text);
+        EXPECT_EQ(std::string(static_cast<const char*>(text)) ==
+                      "Wages of this trading office's workers and guards",
+                  c.wages)
+            << c.dy;
+    }
+    screen.ShowPage(1);
+    g_MousePos = POINT{screen.GetX() + 100, screen.GetY() + 155};
+    CString text;
+    screen.GetTooltipText(text);
+    EXPECT_NE(std::string(static_cast<const char*>(text)),
+              "Wages of this trading office's workers and guards");
 }
 
 TEST_F(BuildingScreensTest, TheOfficeEmploysAndDismissesItsAdministrator) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScreenWorldSupport.h"
+#include "support/LayoutCheck.h"
 #include "../gamescreen/ParchmentTestSupport.h"
 #include "app/AnimationPopup.h"
 #include "buildings/GuildParchment.h"
@@ -193,6 +194,33 @@ TEST_F(GuildPagesTest, ContractsReadAsTheirTextsAndScrollFromSix) {
     c.contracts.erase(c.contracts.begin());
     guild.OnContractsChanged();
     EXPECT_EQ(guild.GetContracts().size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+// The auction page tells a stranger he is no member within the page's margins, the guild's
+// name and all, instead of running from edge to edge.
+TEST_F(GuildPagesTest, AStrangerIsToldSoInsideThePage) {
+    guild.Open();
+    guild.ShowPage(1);
+    guild.Update();
+    TextRecorder recorder;
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    guild.Draw(RYN_BACK_BUFFER);
+    std::string said;
+    const int32_t left = guild.GetX() + 20, right = guild.GetX() + kBuildingScreenWidth - 20;
+    bool found = false;
+    for (const DrawnText& t : recorder.Texts()) {
+        if (t.text.find("member") != std::string::npos) found = true;
+        if (!found) continue;
+        said += (said.empty() ? "" : " ") + t.text;
+        EXPECT_GE(t.box.left, left) << t.text;
+        EXPECT_LE(t.box.right, right) << t.text;
+        if (t.text.find('.') != std::string::npos) break;
+    }
+    EXPECT_NE(said.find("You are not a member of the"), std::string::npos) << said;
 }
 
 } // namespace

@@ -594,6 +594,31 @@ TEST_F(TavernTest, ThePirateTakesOnlyASoundShipAndTheVisitsHenchmen) {
     screen->Close();
 }
 
+// The pirate's offer reads in one font: a line too long for the page takes the small print
+// for the whole speech, not for itself alone.
+TEST_F(TavernTest, ThePiratesSpeechStandsInOneFont) {
+    const uint16_t ship = ShipInPort();
+    CShip* s = g_FleetManager.GetShip(ship);
+    s->maxCondition = s->condition = 1000;
+    const uint16_t pirate = g_World.towns[kTown].AddNewCaptain(200);
+    ASSERT_LT(pirate, g_FleetManager.pirateCapacity);
+    g_FleetManager.GetPerson(pirate)->merchant = 255;
+    screen->Open();
+    screen->ShowPage(8);
+    screen->Update();
+    TextRecorder recorder;
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    screen->Draw(RYN_BACK_BUFFER);
+    std::vector<int32_t> heights;
+    for (const char* part : {"henchmen offers", "you his services.", "of the loot."})
+        for (const DrawnText& t : recorder.Texts())
+            if (t.text.find(part) != std::string::npos) heights.push_back(t.box.bottom - t.box.top);
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_EQ(heights[1], heights[0]);
+    EXPECT_EQ(heights[2], heights[0]);
+    screen->Close();
+}
+
 TEST_F(TavernTest, TheCaptainsAndTheInformersLightsRunWithTheirFilms) {
     CInteriorAnimation film;
     g_pInteriorAnimation = &film;

@@ -558,3 +558,26 @@ TEST_F(TownHallPagesTest, EveryWidgetLiesOnTheScreenFromTheSmallestToTheLargestD
 }
 
 } // namespace
+
+namespace {
+
+// The town info page names the next election's date, and the year's last day while no election
+// is on the calendar.
+TEST_F(TownHallPagesTest, TheNextElectionIsNamedEvenWithoutOneOnTheCalendar) {
+    g_EventQueue.Clear();
+    g_World.year = 1412;
+    g_World.dayOfYear = 50;
+    const CTown& t = g_World.towns[kTown];
+    const std::string none = CTownHallParchment::NextElectionText(t);
+    EXPECT_NE(none.find("takes place on 31. December 1412."), std::string::npos) << none;
+    ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 100, EREIGNIS_BM_WAHL);
+    ASSERT_NE(e, nullptr);
+    e->SetU16(8, 99);
+    e->SetU8(14, kTown);
+    e->SetU8(15, 10);
+    e->SetU8(16, 4);
+    const std::string next = CTownHallParchment::NextElectionText(t);
+    EXPECT_NE(next.find("takes place on 10. April 1412."), std::string::npos) << next;
+}
+
+} // namespace

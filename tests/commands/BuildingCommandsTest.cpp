@@ -57,9 +57,9 @@ TEST_F(BuildingCommandsTest, RefusedTownCommandsChangeNothing) {
     const uint32_t ships = g_FleetManager.shipCapacity;
     const GameCommand cases[] = {
         MakeAddBuildingMaterialsCommand(static_cast<uint8_t>(towns), true, 10, 10, 10),
-        MakeOrderShipCommand(0, 0, towns, true),
-        MakeOrderShipCommand(4, 0, 1, true),
-        MakeOrderShipCommand(0, 3, 1, true), // merchant count
+        MakeOrderShipCommand(0, 0, towns),
+        MakeOrderShipCommand(4, 0, 1),
+        MakeOrderShipCommand(0, 3, 1), // merchant count
         MakeCancelShipyardJobCommand(0, towns, 0),
         MakeCancelShipyardJobCommand(3, 1, 0),
         MakeCancelShipyardJobCommand(0, 1, ships),
@@ -277,7 +277,9 @@ TEST_F(BuildingCommandsTest, PepperEventCarriesTickValueAndByte) {
     EXPECT_EQ(p.U8(16), 9);
 }
 
-TEST_F(BuildingCommandsTest, PayAnywayOrderSkipsOnlyTheCashTest) {
+// The record's pay-anyway byte builds no ship: an order from any machine is paid, so a merchant
+// short of cash gets none however the byte is set; with the price at hand the order goes in.
+TEST_F(BuildingCommandsTest, AnOrderedShipIsAlwaysPaidFor) {
     CTown& t = g_World.towns[1];
     t.buildingFlags |= TB_SHIPYARD_DONE;
     t.slots[BUSINESS_REPAIR_DOCK].workers = 10;
@@ -286,12 +288,16 @@ TEST_F(BuildingCommandsTest, PayAnywayOrderSkipsOnlyTheCashTest) {
     g_World.merchants[0].cash = 0;
 
     const std::vector<uint8_t> before = SimulationBytes();
-    GameCommand poor = MakeOrderShipCommand(0, 0, 1, false);
-    poor.Execute();
-    EXPECT_EQ(SimulationBytes(), before);
+    for (uint32_t byte : {0u, 1u}) {
+        GameCommand order = MakeOrderShipCommand(0, 0, 1);
+        order.params[3] = byte;
+        order.Execute();
+        EXPECT_EQ(SimulationBytes(), before) << "pay-anyway byte " << byte;
+    }
 
-    GameCommand anyway = MakeOrderShipCommand(0, 0, 1, true);
-    anyway.Execute();
+    g_World.merchants[0].cash = 10000000;
+    GameCommand paid = MakeOrderShipCommand(0, 0, 1);
+    paid.Execute();
     EXPECT_LT(t.constructionChain, g_FleetManager.shipCapacity);
 }
 

@@ -150,7 +150,7 @@ TEST_F(CommandSendersTest, ClientsSendOnlyForTheirOwnMerchant) {
         {Cmd(CMD_INSTALL_MAYOR, 1, 0, 0, 7), false, "Lord Mayor by override"},
         {Cmd(CMD_RESET_GAME), false, "reset"},
         {Cmd(CMD_ADD_TOWN), false, "add a town"},
-        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), true, "own player's merchant"},
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), false, "own player's merchant outside the set-up"},
         {Cmd(CMD_CREATE_PLAYER_MERCHANT, 2), false, "another player's merchant"},
         {Cmd(CMD_BATTLE_FIRE), true, "battle order"},
         {Cmd(CMD_NOP_20), true, "no operation"},
@@ -161,6 +161,35 @@ TEST_F(CommandSendersTest, ClientsSendOnlyForTheirOwnMerchant) {
     }
     // Session messages are not the table's business.
     EXPECT_TRUE(MaySendCommand(MakeStartRunningMessage(), 1, 1));
+}
+
+// A client makes his merchant once, while the set-up awaits it, and takes one over only before
+// the game runs: the table alone says so, whichever path the command came by.
+TEST_F(CommandSendersTest, MerchantsAreMadeAndTakenOverOnlyInTheirPhase) {
+    struct Case {
+        GameCommand command;
+        SenderPlace place;
+        bool client;
+        const char* what;
+    };
+    const SenderPlace setUp{true, false}, served{false, false}, running{false, true};
+    const Case cases[] = {
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), setUp, true, "own merchant the set-up awaits"},
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 2), setUp, false, "another player's, in the set-up"},
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), served, false, "a second merchant"},
+        {Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), running, false, "a merchant in the running game"},
+        {Cmd(CMD_TAKE_OVER_MERCHANT, 1, 3), served, true, "taking over before the game runs"},
+        {Cmd(CMD_TAKE_OVER_MERCHANT, 1, 3), running, false, "taking over in the running game"},
+        {Cmd(CMD_TAKE_OVER_MERCHANT, 2, 3), served, false, "for another player"},
+        {Cmd(CMD_SAIL_SHIP, ships[1]), running, true, "an order of the running game"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaySendCommand(c.command, 1, 1, c.place), c.client) << c.what;
+        EXPECT_TRUE(MaySendCommand(c.command, 0, 0, c.place)) << c.what << " (host)";
+    }
+    // Without word of its place a client has the rights of one in a running game.
+    EXPECT_FALSE(MaySendCommand(Cmd(CMD_CREATE_PLAYER_MERCHANT, 1), 1, 1));
+    EXPECT_FALSE(MaySendCommand(Cmd(CMD_TAKE_OVER_MERCHANT, 1, 3), 1, 1));
 }
 
 TEST_F(CommandSendersTest, NoCommandActsForAnotherPlayersThings) {

@@ -4,7 +4,9 @@
 
 #include "commands/CommandExecutor.h"
 #include "commands/handlers/MilitaryCommands.h"
+#include "commands/Session.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
@@ -517,16 +519,25 @@ TEST_F(MilitaryCommandsTest, GoodsLoanOfferGrantAndDelivery) {
         if (q->type != BRIEFSINN_FUERST_KREDIT_FRAGE) continue;
         ++questions;
         EXPECT_EQ(q->subject, lender);
-        if (q->U8(LOAN_LETTER_BESIEGED) == besieged) question = l;
+        if (GoodsLoanLetter::Of(*q).besiegedTown == besieged) question = l;
     }
     EXPECT_EQ(questions, 2);
     ASSERT_NE(question, LETTER_NONE);
-    EXPECT_EQ(g_MessageQueue.GetMessage(question)->U8(8), 20); // timber
+    const GoodsLoanLetter asked = GoodsLoanLetter::Of(*g_MessageQueue.GetMessage(question));
+    EXPECT_EQ(asked.timber, 20);
+    EXPECT_EQ(asked.grain, 20);
+    const GameDate due = GetDateFromTick(kNow + 9000);
+    EXPECT_EQ(asked.dueDay, due.day);
+    EXPECT_EQ(asked.dueMonth, due.month);
 
-    Run(MakePrinceLoanGrantCommand(lender, 0, besieged, question));
+    // The player's answer is built from the letter, as the letter window sends it.
+    g_Session.localMerchantIndex = 0;
+    GameCommand grant;
+    ASSERT_TRUE(g_MessageQueue.BuildAnswerCommand(question, 0, grant));
+    Run(grant);
     EXPECT_EQ(r.GoodsLoan(1)[LOAN_AGREED], 1);
     EXPECT_EQ(r.GoodsLoan(0)[LOAN_AGREED], 0);
-    EXPECT_EQ(g_MessageQueue.GetMessage(question)->U8(LOAN_LETTER_ANSWER), LOAN_LETTER_ANSWERED);
+    EXPECT_TRUE(GoodsLoanLetter::IsAnswered(*g_MessageQueue.GetMessage(question)));
 
     // Short of one barrel of pitch nothing is handed over.
     CKontor* k = g_World.GetOrCreateKontor(0, lender, true);
@@ -547,6 +558,13 @@ TEST_F(MilitaryCommandsTest, GoodsLoanOfferGrantAndDelivery) {
     EXPECT_EQ(k->goods.stock[GOOD_PITCH], 0);
     EXPECT_EQ(r.goodwill, 1000 + 702); // worth 17140
     EXPECT_EQ(r.GoodsLoan(1)[LOAN_DELIVERED], 1);
+
+    // After the siege the delivered loan is repaid and the undelivered one costs goodwill.
+    const int32_t cashBefore = g_World.merchants[0].cash;
+    g_World.tick = kNow + 20001;
+    r.SettleGoodsLoans();
+    EXPECT_EQ(r.GoodsLoanCount(), 0u);
+    EXPECT_GT(g_World.merchants[0].cash, cashBefore);
 }
 
 TEST_F(MilitaryCommandsTest, LettingTheEnemyGoMarksTheOtherSideGone) {

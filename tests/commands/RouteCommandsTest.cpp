@@ -11,6 +11,7 @@
 #include "fleet/FleetTestSupport.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/ViewNotify.h"
 #include "support/SimulationBytes.h"
 
 namespace {
@@ -316,6 +317,35 @@ TEST_F(RouteCommandsTest, StartTakesAParkedShipOutOfTheYard) {
     EXPECT_EQ(ListPosition(g_FleetManager.portShipsHead, ship), 0);
     EXPECT_EQ(ListPosition(g_World.towns[1].repairChain, ship), -1);
     EXPECT_EQ(S(ship).routeFlags, SHIPROUTE_ACTIVE);
+}
+
+// A parked convoy set on its route comes out of the yard with its leader anchored in the harbour
+// scene, as a lone ship is on its next tick.
+TEST_F(RouteCommandsTest, StartAnchorsAParkedConvoysLeaderInTheHarbour) {
+    struct Anchors : CViewNotify {
+        void ShipAnchored(uint16_t ship) override { anchored.push_back(ship); }
+        std::vector<uint16_t> anchored;
+    } view;
+    const uint16_t leader = PortShip(0, 1);
+    const uint16_t member = PortShip(0, 1);
+    const uint16_t first = GiveRoute(leader, {1, 2});
+    // Something to sell at the next stop, so that the route has work.
+    Stop(Stop(first).next).price[0] = 1;
+    Stop(Stop(first).next).amount[0] = 2000;
+    S(leader).cargo[0] = 2000;
+    const uint16_t ci = MakePortConvoy({leader, member}, 1);
+    CConvoy& c = g_FleetManager.convoys[ci];
+    c.state = SHIP_PARKED;
+    c.next = 0xFFFF;
+    g_World.towns[1].parkedConvoys = ci;
+    S(leader).state = S(member).state = SHIP_PARKED;
+    SetViewNotify(&view);
+    GameCommand start = MakeRouteStartStopCommand(leader, true);
+    start.Execute();
+    SetViewNotify(nullptr);
+    EXPECT_EQ(c.state, SHIP_IDLE);
+    EXPECT_EQ(g_World.towns[1].parkedConvoys, 0xFFFF);
+    EXPECT_EQ(view.anchored, std::vector<uint16_t>{leader});
 }
 
 TEST(RouteOrderRepair, EveryGapTakesTheSmallestMissingGood) {

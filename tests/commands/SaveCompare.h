@@ -123,13 +123,10 @@ inline std::string DescribeDifference(const GameParts& a, const GameParts& b) {
     return "the header";
 }
 
-// Loads the image as a program that has just started would: every singleton of the game reset
-// and the name lists read anew first, so that nothing of the running game reaches the loaded
-// one. The statistics go along as their own file does; the local merchant stays this
-// machine's, as the load screen hands him back. Needs the data folder as the working folder.
-inline bool ReloadIntoFreshWorld(const std::vector<uint8_t>& image) {
-    ByteWriter stats;
-    g_StatHistory.Save(stats);
+// Every singleton of the game reset and the name lists read anew, as in a program that has just
+// started; the local merchant stays this machine's, as the load screen hands him back. Needs the
+// data folder as the working folder.
+inline void ClearForFreshWorld() {
     const uint16_t local = g_Session.localMerchantIndex;
     g_Session.outgoing.FreeChain();
     g_Session.outgoing.Init();
@@ -143,6 +140,14 @@ inline bool ReloadIntoFreshWorld(const std::vector<uint8_t>& image) {
     g_NameLists.Reset();
     g_NameLists.LoadAll();
     g_Session.localMerchantIndex = local;
+}
+
+// Loads the image into a fresh world, so that nothing of the running game reaches the loaded
+// one. The statistics go along as their own file does.
+inline bool ReloadIntoFreshWorld(const std::vector<uint8_t>& image) {
+    ByteWriter stats;
+    g_StatHistory.Save(stats);
+    ClearForFreshWorld();
     ByteReader in(stats.Data().data(), stats.Size());
     return g_StatHistory.Load(in) && Reload(image);
 }

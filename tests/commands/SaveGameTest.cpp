@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,21 +48,41 @@ protected:
     ClockSpeeds speeds{300, 3, 200};
 };
 
-// A month's tax bill is kept 1792 ticks: a save made later no longer holds it, one made before
-// still does.
-TEST_F(SaveGameTest, SavingDropsLettersPastTheirKeepTime) {
+// A save writes the game as it stands: a letter past its keep time (a month's tax bill is kept
+// 1792 ticks) stays until the daily step drops it, and neither the sections nor the settings
+// record change, so a game goes on alike whenever it is saved.
+TEST_F(SaveGameTest, SavingChangesNothingOfTheGame) {
     g_MessageQueue.Clear();
     PlayerMessage bill;
     bill.type = BRIEFSINN_MONATSTEUERN;
     const uint32_t dated = g_World.tick - g_World.tick % TICKS_PER_DAY;
     g_MessageQueue.Post(0, bill);
     ASSERT_LT(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity());
-    g_World.tick = dated + 1792;
-    ASSERT_TRUE(WriteSaveGame("Kept", speeds));
-    EXPECT_LT(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity()) << "a letter in time stays";
     g_World.tick = dated + 1793;
-    ASSERT_TRUE(WriteSaveGame("Dropped", speeds));
-    EXPECT_GE(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity());
+    g_World.merchants[0].male = 1;
+    g_World.merchants[0].careerStage[0] = 3;
+    ASSERT_TRUE(g_MessageQueue.IsExpired(0, g_World.merchants[0].letterListHead));
+    auto sections = [] {
+        ByteWriter out;
+        for (const SaveSection& s : g_SaveSections)
+            if (s.save) s.save(out);
+        return out.Data();
+    };
+    auto settings = [] {
+        ByteWriter out;
+        g_GameSettings.Write(out);
+        return out.Data();
+    };
+    const std::vector<uint8_t> before = sections(), settingsBefore = settings();
+    ASSERT_TRUE(WriteSaveGame("Kept", speeds));
+    EXPECT_EQ(sections(), before);
+    EXPECT_EQ(settings(), settingsBefore);
+    EXPECT_LT(g_World.merchants[0].letterListHead, g_MessageQueue.GetCapacity()) << "the letter is saved";
+    // The written record still carries the save date and the local merchant.
+    const std::vector<uint8_t> image = GameImage();
+    GameSettings written;
+    written.Decode(image.data() + 4);
+    EXPECT_EQ(written.sexAndStage, 0x83);
     g_MessageQueue.Clear();
 }
 
@@ -357,6 +382,121 @@ TEST_F(SaveGameTest, PackedFileHelpersRefuseOversizeAndDamagedStreams) {
     EXPECT_EQ(image, data);
     EXPECT_LT(raw.size(), data.size());
     EXPECT_FALSE(ReadPackedFile("sub\\dir\\x.bin", 100, image, nullptr));
+}
+
+std::vector<uint8_t> ReadBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Both files of a save end in their checksum: a file that a disk or a copy damaged, or that was
+// cut, is refused with the running game as it was, and the load list sees it without loading.
+TEST_F(SaveGameTest, DamagedOrCutFilesOfASaveAreRefusedAndTheGameStays) {
+    g_StatHistory.DailyUpdate();
+    ASSERT_TRUE(WriteSaveGame("Sound", speeds));
+    const std::vector<uint8_t> game = ReadBytes("Save/Ein/Sound.kvd"),
+                               stats = ReadBytes("Save/Ein/Sound.kvs");
+    ASSERT_GT(game.size(), 64u);
+    EXPECT_EQ(CheckSaveFiles("Sound", GAMEKIND_SINGLE), SaveFileState::Sound);
+    struct Case {
+        const char* what;
+        bool statistics;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    auto flip = [](size_t at, uint8_t bit) {
+        return [at, bit](std::vector<uint8_t>& b) { b[std::min(at, b.size() - 1)] ^= bit; };
+    };
+    auto cutTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(std::min(n, b.size())); }; };
+    const Case cases[] = {
+        {"a bit of the settings record", false, flip(6, 0x10)},
+        {"a bit in the middle", false, flip(game.size() / 2, 0x01)},
+        {"a bit of the last packed word", false, flip(game.size() - SAVE_CHECKSUM_TRAILER - 1, 0x80)},
+        {"a bit of the checksum", false, flip(game.size() - 6, 0x04)},
+        {"a bit of the mark", false, flip(game.size() - 2, 0x02)},
+        {"only the header left", false, cutTo(64)},
+        {"the trailer cut off", false, cutTo(game.size() - SAVE_CHECKSUM_TRAILER)},
+        {"the last byte cut off", false, cutTo(game.size() - 1)},
+        {"a bit of the statistics", true, flip(stats.size() / 2, 0x20)},
+        {"the statistics' trailer cut off", true, cutTo(stats.size() - SAVE_CHECKSUM_TRAILER)},
+    };
+    // The running game differs from the save, so a half-done load would show.
+    g_World.merchants[0].cash = 31337;
+    g_GameSettings.difficulty = 3;
+    ByteWriter history;
+    g_StatHistory.Save(history);
+    const std::vector<uint8_t> before = WorldBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = c.statistics ? stats : game;
+        c.damage(bytes);
+        WriteBytes(c.statistics ? "Save/Ein/Bad.kvs" : "Save/Ein/Bad.kvd", bytes);
+        WriteBytes(c.statistics ? "Save/Ein/Bad.kvd" : "Save/Ein/Bad.kvs", c.statistics ? game : stats);
+        EXPECT_EQ(CheckSaveFiles("Bad", GAMEKIND_SINGLE), SaveFileState::Damaged);
+        ClockSpeeds read{1, 1, 1};
+        EXPECT_FALSE(LoadSaveGame("Bad", 0, GAMEKIND_SINGLE, read));
+        EXPECT_EQ(read.normalMsPerTick, 1u);
+        EXPECT_EQ(WorldBytes(), before);
+        EXPECT_EQ(g_GameSettings.difficulty, 3);
+        ByteWriter historyNow;
+        g_StatHistory.Save(historyNow);
+        EXPECT_EQ(historyNow.Data(), history.Data());
+    }
+    // One to four bits anywhere in either file: every such file is refused.
+    std::mt19937 rng(66);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const bool statistics = attempt % 4 == 3;
+        std::vector<uint8_t> bytes = statistics ? stats : game;
+        const uint32_t flips = 1 + rng() % 4;
+        for (uint32_t f = 0; f < flips; ++f) {
+            const size_t bit = rng() % (bytes.size() * 8);
+            bytes[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        }
+        if (bytes == (statistics ? stats : game)) continue; // two flips of one bit
+        WriteBytes(statistics ? "Save/Ein/Bad.kvs" : "Save/Ein/Bad.kvd", bytes);
+        WriteBytes(statistics ? "Save/Ein/Bad.kvd" : "Save/Ein/Bad.kvs", statistics ? game : stats);
+        ClockSpeeds read;
+        ASSERT_FALSE(LoadSaveGame("Bad", 0, GAMEKIND_SINGLE, read)) << "attempt " << attempt;
+        ASSERT_EQ(WorldBytes(), before) << "attempt " << attempt;
+    }
+    // The sound save still loads.
+    ClockSpeeds read;
+    EXPECT_TRUE(LoadSaveGame("Sound", 0, GAMEKIND_SINGLE, read));
+}
+
+// A save of a version before the checksums has none and loads as it always did; a save of this
+// version without its trailer was cut.
+TEST_F(SaveGameTest, SavesWithoutChecksumsLoadOnlyWhenOlderThanThem) {
+    std::vector<uint8_t> image = GameImage();
+    struct Case {
+        uint32_t version;
+        bool loads;
+    };
+    for (const Case c : {Case{SAVE_VERSION_CHECKSUM - 1, true}, Case{SAVE_VERSION_CHECKSUM, false}}) {
+        SCOPED_TRACE(c.version);
+        const uint32_t first = c.version << 16 | SAVE_IMAGE_MAGIC;
+        std::memcpy(image.data(), &first, 4);
+        ASSERT_TRUE(WritePackedFile("Save\\Ein\\Old.kvd", image));
+        std::filesystem::remove("Save/Ein/Old.kvs");
+        EXPECT_EQ(CheckSaveFiles("Old", GAMEKIND_SINGLE),
+                  c.loads ? SaveFileState::Sound : SaveFileState::Damaged);
+        ClockSpeeds read;
+        EXPECT_EQ(LoadSaveGame("Old", 0, GAMEKIND_SINGLE, read), c.loads);
+        // An older save's statistics have no checksum either; a cut one is still damaged.
+        ByteWriter history;
+        g_StatHistory.Save(history);
+        ASSERT_TRUE(WritePackedFile("Save\\Ein\\Old.kvs", history.Data()));
+        EXPECT_EQ(LoadSaveGame("Old", 0, GAMEKIND_SINGLE, read), c.loads);
+        std::vector<uint8_t> cut = ReadBytes("Save/Ein/Old.kvs");
+        cut.resize(cut.size() / 2);
+        WriteBytes("Save/Ein/Old.kvs", cut);
+        EXPECT_EQ(CheckSaveFiles("Old", GAMEKIND_SINGLE), SaveFileState::Damaged);
+        EXPECT_FALSE(LoadSaveGame("Old", 0, GAMEKIND_SINGLE, read));
+    }
 }
 
 } // namespace

@@ -88,6 +88,27 @@ TEST_F(SessionPlayersTest, TurnsAreServedInSlotOrderAfterTheClockCommand) {
         EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
 }
 
+// Two players at one machine, days on end with no other matter for them: each gets one turn a
+// day, always in the same order, so nobody plays twice in a row.
+TEST_F(SessionPlayersTest, HotseatPlayersTakeTurnsInTurn) {
+    for (uint32_t m = 0; m < g_World.merchantCount; ++m)
+        g_World.merchants[m].aiKind = m == 2 || m == 3 ? 0 : 1;
+    StartHotseat();
+    std::vector<uint16_t> turns;
+    for (uint32_t day = 0; day < 40; ++day) {
+        const uint32_t tick = g_World.tick;
+        g_Session.SendCommand(MakeClockMessage(tick, tick + 256, 1));
+        g_Session.RunLockstep(0);
+        if (g_Session.clockRunning) continue; // no turn came up in this step
+        turns.push_back(g_Session.localMerchantIndex);
+        while (g_Session.ServeNextInterruption()) // the next-player button
+            turns.push_back(g_Session.localMerchantIndex);
+    }
+    ASSERT_GE(turns.size(), 20u);
+    for (size_t i = 1; i < turns.size(); ++i)
+        ASSERT_NE(turns[i], turns[i - 1]) << "turn " << i << " of " << turns.size();
+}
+
 TEST_F(SessionPlayersTest, ClockCommandWithoutTurnsKeepsTheMerchant) {
     StartHotseat();
     // Every player was active just now, so nobody's turn comes up within the day.
@@ -158,6 +179,30 @@ TEST_F(SessionPlayersTest, OtherGamesSlowFastTimeAndTellTheMachine) {
     EXPECT_TRUE(g_Session.TakeNews().empty());
     for (const InterruptionSlot& slot : g_Session.interruptions)
         EXPECT_EQ(slot.merchant, SESSION_MERCHANT_NONE);
+}
+
+// A player who leaves is told by a news line that opens with his career title, which stands
+// small inside other sentences: the line starts with a capital all the same.
+TEST_F(SessionPlayersTest, ALeavingPlayersNewsLineStartsWithACapital) {
+    g_NameLists.townNameOf[0] = "Lubeck";
+    struct Case {
+        bool male;
+        uint8_t stage;
+        const char* opening;
+    };
+    const Case cases[] = {{true, 0, "Shopkeeper "}, {false, 1, "Trader "}, {true, 4, "Councillor "}};
+    for (const Case& c : cases) {
+        CMerchant& m = g_World.merchants[3];
+        m.homeTown = 0;
+        m.male = c.male;
+        m.careerStage[0] = c.stage;
+        g_Session.TakeNews();
+        g_Session.AnnouncePlayerLeft(1, 3);
+        const std::vector<std::string> news = g_Session.TakeNews();
+        ASSERT_EQ(news.size(), 1u) << int{c.stage};
+        EXPECT_EQ(news[0].rfind(c.opening, 0), 0u) << news[0];
+        EXPECT_NE(news[0].find("has left the game."), std::string::npos) << news[0];
+    }
 }
 
 TEST_F(SessionPlayersTest, InterruptionNewsTexts) {
@@ -327,7 +372,9 @@ TEST_F(SessionPlayersTest, InterruptionBringsThePlaceIntoViewAndOpensTheShip) {
         g_Session.RequestInterruption(0, 0, 0, 2, kind, ship);
         const bool opens = kind != 40 && kind != 1;
         ASSERT_EQ(view.calls.size(), opens ? 2u : 1u) << int{kind};
-        if (opens) EXPECT_EQ(view.calls[1], "ship " + std::to_string(ship));
+        if (opens) {
+            EXPECT_EQ(view.calls[1], "ship " + std::to_string(ship));
+        }
     }
     // At normal speed, or for another merchant, nothing is shown.
     view.calls.clear();

@@ -200,6 +200,10 @@ TEST_F(SetupCommandsTest, PlayerMerchantGetsCapitalShipsAndName) {
             EXPECT_EQ(ship.owner, k);
             EXPECT_EQ(ship.currentTown, 1);
             EXPECT_EQ(ship.condition, ship.maxCondition);
+            // A fresh crew is rested: its crew state (the morale's high byte) is 5, so the
+            // ship may sail on the game's first day.
+            EXPECT_EQ(ship.morale >> 8, 5);
+            EXPECT_TRUE(ship.CanSail()) << "ship " << s;
             ++ships;
             crayers += ship.type == 1;
         }

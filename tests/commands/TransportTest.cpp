@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+#include <enet/enet.h>
 
 #include "2DLib/IniCache.h"
 #include "commands/ByteStream.h"
@@ -472,17 +475,73 @@ TEST_F(TransportTest, OnceTheGameRunsNobodyElseGetsIn) {
     EXPECT_EQ(host.CountConnected(), 0u);
 }
 
+// Peers that connect from an address of this machine's loopback net and never send a byte;
+// each connects again as soon as the host lets it go.
+class SilentPeers {
+public:
+    SilentPeers(uint32_t count, bool oneAddress, uint32_t port) {
+        enet_initialize();
+        for (uint32_t i = 0; i < count; ++i) {
+            ENetAddress local{};
+            local.host = htonl(0x7F000002u + (oneAddress ? 0 : i)); // 127.0.0.2 and on
+            local.port = 0;
+            m_hosts.push_back(enet_host_create(&local, 1, 1, 0, 0));
+        }
+        m_to.host = htonl(INADDR_LOOPBACK);
+        m_to.port = static_cast<uint16_t>(port);
+        m_worker = std::thread([this] { Run(); });
+    }
+    ~SilentPeers() {
+        m_stop = true;
+        m_worker.join();
+        for (ENetHost* h : m_hosts)
+            if (h) enet_host_destroy(h);
+        enet_deinitialize();
+    }
+    bool AllMade() const {
+        return std::all_of(m_hosts.begin(), m_hosts.end(), [](const ENetHost* h) { return h != nullptr; });
+    }
+
+private:
+    void Run() {
+        for (ENetHost* h : m_hosts)
+            if (h) enet_host_connect(h, &m_to, 1, 0);
+        while (!m_stop) {
+            for (ENetHost* h : m_hosts) {
+                if (!h) continue;
+                ENetEvent ev;
+                while (enet_host_service(h, &ev, 0) > 0) {
+                    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+                    // Let go (or refused): straight back.
+                    if (ev.type == ENET_EVENT_TYPE_DISCONNECT) enet_host_connect(h, &m_to, 1, 0);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::vector<ENetHost*> m_hosts;
+    ENetAddress m_to{};
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
+
+// The host's deadlines run on its own clock, moved here by hand: nothing waits for the wall clock.
 TEST_F(TransportTest, APeerThatNeverLogsInGivesItsPlaceBack) {
     // A player's place, and the overflow place of a game with no player's place left.
     for (uint32_t places : {2u, 1u}) {
         SCOPED_TRACE(places);
         const uint32_t place = places - 1;
-        host.loginDeadlineMs = 1000;
+        host.UseManualClock(5000);
         StartHost(places);
         {
             RawPeer silent;
             ASSERT_TRUE(silent.Connect(host.gamePort));
+            ASSERT_TRUE(WaitFor([&] {
+                silent.Receive(1); // its library acknowledges the connection
+                return host.GetPlaceState(place) == PLACE_LOGIN;
+            }));
             // Past the deadline the host lets it go: nothing else would end a silent connection.
+            host.AdvanceManualClock(DEFAULT_PEER_DEADLINE_MS);
             EXPECT_TRUE(WaitFor(
                 [&] {
                     silent.Receive(20);
@@ -501,12 +560,53 @@ TEST_F(TransportTest, APeerThatNeverLogsInGivesItsPlaceBack) {
         host.Shutdown();
     }
     // A player who logs in gets the place.
-    host.loginDeadlineMs = DEFAULT_PEER_DEADLINE_MS;
     StartHost(2);
     CSession& player = NewClient();
     ASSERT_EQ(player.StartClient(), 1u);
     ASSERT_EQ(player.Join(Loopback(), host.gamePort), 0u);
     EXPECT_EQ(player.localPlayerId, 1);
+}
+
+// Eight peers that never log in and reconnect as soon as they are let go, from one address or
+// from eight, while the host's clock runs on through several deadlines: a player still gets in,
+// and keeps his place.
+TEST_F(TransportTest, EightPeersThatNeverLogInAndReconnectKeepNoPlayerOut) {
+    for (const bool oneAddress : {true, false}) {
+        SCOPED_TRACE(oneAddress ? "one address" : "eight addresses");
+        host.UseManualClock(5000);
+        StartHost();
+        SilentPeers silent(SESSION_PLACES, oneAddress, host.gamePort);
+        ASSERT_TRUE(silent.AllMade());
+        // Their places are taken (from one address only as many as it may try).
+        const uint32_t held = oneAddress ? CONNECT_ATTEMPTS_PER_ADDRESS : SESSION_PLACES - 1;
+        ASSERT_TRUE(WaitFor([&] { return host.CountConnected() >= held; }));
+        // The host's clock runs on through login deadlines and attempt windows while the player
+        // joins, a second of it every few milliseconds.
+        std::atomic<bool> joined{false};
+        std::thread clock([&] {
+            for (uint32_t s = 0; s < 600 && !joined; ++s) {
+                host.AdvanceManualClock(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        CSession& player = NewClient();
+        ASSERT_EQ(player.StartClient(), 1u);
+        const uint32_t joinResult = player.Join(Loopback(), host.gamePort);
+        joined = true;
+        clock.join();
+        ASSERT_EQ(joinResult, 0u);
+        const int32_t id = player.localPlayerId;
+        ASSERT_GE(id, 1);
+        ASSERT_LT(id, static_cast<int32_t>(SESSION_PLACES));
+        // Two more minutes of the host's clock: the silent ones come and go, the player stays.
+        for (uint32_t s = 0; s < 120; ++s) {
+            host.AdvanceManualClock(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_GE(host.GetPlaceState(static_cast<uint32_t>(id)), static_cast<uint32_t>(PLACE_IN_GAME));
+        player.Shutdown();
+        host.Shutdown();
+    }
 }
 
 TEST_F(TransportTest, APlayerWhoNeverSendsHisMerchantLeavesTheGame) {
@@ -545,7 +645,9 @@ TEST_F(TransportTest, APlayerWhoNeverSendsHisMerchantLeavesTheGame) {
     ASSERT_TRUE(WaitFor([&] { return host.GetPlaceState(2) == PLACE_OPEN; }));
     ASSERT_TRUE(CollectUntil(host, atHost, [](const auto& v) { return HasType(v, MSG_CONNECTION_BROKEN); }));
     for (const GameCommand& c : atHost)
-        if (c.type == MSG_CONNECTION_BROKEN) EXPECT_EQ(c.params[0], 2u);
+        if (c.type == MSG_CONNECTION_BROKEN) {
+            EXPECT_EQ(c.params[0], 2u);
+        }
     EXPECT_EQ(host.GetPlaceState(1), static_cast<uint32_t>(PLACE_IN_GAME));
     EXPECT_TRUE(WaitFor([&] {
         silent.Receive(20);
@@ -658,6 +760,31 @@ TEST_F(TransportTest, AJoiningClientLoadsTheSavedGameBeforeTheCommandsBehindIt) 
     EXPECT_EQ(g_World.merchantCount, 4u);
     g_World.merchants[2].aiKind = 0;
     EXPECT_EQ(WorldBytes(), world);
+}
+
+} // namespace
+
+namespace {
+
+// A join that nothing takes is one error for the player, with two causes told apart: a game at
+// the address that still answers a search has no room for the machine; else nothing is hosted
+// there yet (a client started before its host).
+TEST_F(TransportTest, AJoinNothingTookTellsWhetherAGameAnswersThere) {
+    struct Case {
+        bool hosted;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        if (c.hosted) {
+            ASSERT_NO_FATAL_FAILURE(StartHost());
+        }
+        CSession& client = NewClient();
+        ASSERT_EQ(client.StartClient(), 1u);
+        // The game port the join goes to takes no connection either way.
+        EXPECT_EQ(client.Join(Loopback(), FreeUdpPort()), JOIN_NOT_ACCEPTED);
+        EXPECT_EQ(client.joinHostAnswered.load(), c.hosted) << c.hosted;
+        EXPECT_NE(client.localPlayerId, 1);
+        client.Shutdown();
+    }
 }
 
 } // namespace

@@ -105,9 +105,8 @@ TEST_F(FamilyEventsTest, AHotseatPlayerActiveTodayIsNotAskedForHisTurn) {
     e->SetU16(12, 1);
     g_EventQueue.Dispatch(g_World.tick);
     ASSERT_EQ(g_EventQueue.GetEvent(slot)->type, EREIGNIS_HOTSEATSPIELER);
-    const uint32_t due = g_EventQueue.GetEvent(slot)->due;
-    EXPECT_GE(due, g_World.tick + 156);
-    EXPECT_LT(due, g_World.tick + 172);
+    // Asked again the tick after a full day since his last activity: no random shift.
+    EXPECT_EQ(g_EventQueue.GetEvent(slot)->due, g_World.tick + 157);
     for (const InterruptionSlot& s : g_Session.interruptions)
         EXPECT_NE(s.merchant, 1);
     g_Session.hotseatClock = 0;

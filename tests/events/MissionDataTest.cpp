@@ -312,6 +312,21 @@ TEST_F(CampaignMissionTest, TheFirstOrderIsWonBySellingTheCargoAndLostAfterItsDe
     EXPECT_FALSE(Saw(25));
 }
 
+// The chapter's first order reaches the player as the chapter starts, before he can sell the
+// cargo, and when it is met a letter says what comes next before the chapter ends.
+TEST_F(CampaignMissionTest, TheFirstOrderComesAtTheStartAndItsEndTellsWhatFollows) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(StartCampaign());
+    g_World.AdvanceToTick(g_World.tick + 2, 0);
+    ExecutePostedCommands();
+    EXPECT_FALSE(LetterText("The first order").empty()) << "no order two ticks after the start";
+    EXPECT_GT(FirstShip().cargo[GOOD_WINE], 0);
+    SellAll(GOOD_WINE);
+    ASSERT_TRUE(RunUntilVideo(25, 3));
+    const std::string met = LetterText("The first order met");
+    EXPECT_NE(met.find("second ship"), std::string::npos) << met;
+}
+
 // The second order follows the first, and its deadline passes without a second ship.
 TEST_F(CampaignMissionTest, TheSecondShipOrderFollowsTheFirstAndIsLostWithoutASecondShip) {
     ASSERT_TRUE(dataLoaded);
@@ -343,7 +358,7 @@ TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTr
     constexpr uint32_t kType = 0; // the smallest hull
     const CTown& home = g_World.towns[Home()];
     ShipQuote quote;
-    for (int32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
+    for (uint32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
          ++trip) {
         const ShipBuildRow& row = g_ShipBuildTable[kType][quote.level];
         uint32_t lacking = YARD_BUILD_MATERIALS;
@@ -367,7 +382,7 @@ TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTr
     ASSERT_TRUE(home.QuoteNewShip(quote, kType, player));
     const int32_t cash = Player().cash;
     trader = FirstShipIndex(); // the new hull heads the merchant's list
-    Run(MakeOrderShipCommand(kType, static_cast<uint8_t>(player), Home(), false));
+    Run(MakeOrderShipCommand(kType, static_cast<uint8_t>(player), Home()));
     EXPECT_EQ(Player().cash, cash - quote.price);
     ASSERT_TRUE(RunUntilVideo(25, quote.days + 10)) << "the ordered ship did not meet the second order";
     EXPECT_FALSE(Saw(26));

@@ -490,3 +490,48 @@ TEST_F(MissionInterpreterTest, StrongShipsHeldShipsAndATownsWeek) {
 }
 
 } // namespace
+
+namespace {
+
+// The town named by a line of the town-name file: of two towns with that name the later one,
+// as the name lists answer it; a name no town carries gives -1.
+TEST_F(MissionInterpreterTest, TheTownOfANameIsTheLaterOfTwoNamesakes) {
+    uint32_t line = 0;
+    while (line < 40 && !(g_NameLists.GetTownLine(line) && g_NameLists.townNameOf[1] &&
+                          std::strcmp(g_NameLists.GetTownLine(line), g_NameLists.townNameOf[1]) == 0))
+        ++line;
+    ASSERT_LT(line, 40u);
+    uint32_t unused = 0;
+    while (unused < 40) {
+        bool carried = false;
+        for (uint32_t t = 0; t < g_World.townCount; ++t)
+            carried |= g_NameLists.GetTownLine(unused) && g_NameLists.townNameOf[t] &&
+                       std::strcmp(g_NameLists.GetTownLine(unused), g_NameLists.townNameOf[t]) == 0;
+        if (!carried && g_NameLists.GetTownLine(unused)) break;
+        ++unused;
+    }
+    ASSERT_LT(unused, 40u);
+    const char* renamed = g_NameLists.townNameOf[3];
+    g_NameLists.townNameOf[3] = g_NameLists.townNameOf[1]; // town 3 took town 1's name
+    struct Case {
+        uint32_t line;
+        int32_t town;
+    };
+    for (const Case c : {Case{line, 3}, Case{unused, -1}}) {
+        g_EventQueue.Clear();
+        Assembler a(4);
+        // The run waits after the query, so that its registers can be read.
+        a.Op(Assembler::U32(10, 1, c.line))
+            .Op({101, 1, 2})
+            .Op(Assembler::U32(10, 3, 100000))
+            .Op({253, 3, 4, 0})
+            .Op({255});
+        const uint16_t slot = Start(a.Build(), 4);
+        Run();
+        ASSERT_TRUE(Live(slot));
+        EXPECT_EQ(R(slot, 2), c.town) << c.line;
+    }
+    g_NameLists.townNameOf[3] = renamed;
+}
+
+} // namespace

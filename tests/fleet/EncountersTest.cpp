@@ -276,10 +276,17 @@ TEST_F(EncountersTest, SightingsChangeNothingButThisMachinesLinks) {
     fm.AfterTimeStep();
     EXPECT_EQ(fm.ships[mine].sighted[0], pirate);
     EXPECT_EQ(fm.ships[mine].sighted[1], other);
-    // Only the links differ from what another machine holds.
-    for (uint16_t i = 0; i < fm.shipCapacity; ++i)
-        fm.ships[i].sighted[0] = fm.ships[i].sighted[1] = SHIP_NONE;
-    EXPECT_EQ(SaveFleet(), before);
+    // The links are this machine's charts' alone: the saved fleet is what a machine without the
+    // charts saves, and a loaded fleet sights anew.
+    const std::vector<uint8_t> after = SaveFleet();
+    EXPECT_EQ(after, before);
+    ByteReader in(after.data(), after.size());
+    ASSERT_TRUE(fm.Load(in));
+    EXPECT_EQ(fm.ships[mine].sighted[0], SHIP_NONE);
+    // A pirate's links are his hunt's, read by the game: they are saved.
+    fm.ships[pirate].sighted[0] = mine;
+    EXPECT_NE(SaveFleet(), before);
+    fm.ships[pirate].sighted[0] = SHIP_NONE;
     // Without the charts nothing is kept at all.
     SetSeaChartsOpen(false);
     fm.AfterTimeStep();

@@ -25,12 +25,7 @@ protected:
     // A ship of the owner at sea at the map point, heading east.
     uint16_t ShipAtSea(uint8_t owner, RoutePoint at, uint16_t state = SHIP_AT_SEA) {
         const uint16_t s = world->OwnShip(0, 1, owner);
-        CShip& ship = g_FleetManager.ships[s];
-        ship.state = state;
-        ship.currentTown = TOWN_NONE;
-        ship.heading = 9;
-        ship.posX = at.x << 16;
-        ship.posY = at.y << 16;
+        ChartWorld::PutAtSea(s, at, state);
         return s;
     }
     void Mouse(POINT p, int32_t code) {

@@ -126,6 +126,15 @@ public:
         std::snprintf(ship.name, sizeof ship.name, "Ship%u", s);
         return s;
     }
+    // Puts the ship at sea at the map point, heading east, in the given state.
+    static void PutAtSea(uint16_t s, RoutePoint at, uint16_t state = SHIP_AT_SEA) {
+        CShip& ship = g_FleetManager.ships[s];
+        ship.state = state;
+        ship.currentTown = TOWN_NONE;
+        ship.heading = 9;
+        ship.posX = at.x << 16;
+        ship.posY = at.y << 16;
+    }
     static void Select(std::vector<uint16_t> ships, uint8_t kind = kSelectShip) {
         g_pSideMenuShip->SetSelection(ShipSelection{static_cast<uint16_t>(ships.size()), ships.data(), kind});
     }

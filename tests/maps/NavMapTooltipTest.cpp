@@ -4,6 +4,7 @@
 
 #include "app/OptionsScreen.h"
 #include "maps/NavMapScreenFixture.h"
+#include "world/NameLists.h"
 #include "world/Town.h"
 
 namespace {
@@ -75,6 +76,33 @@ TEST_F(NavMapTooltipTest, CompetitorsInAHarbourShowOnlyWhereThePlayerIsPresent) 
     EXPECT_EQ(TooltipAt(harbourSlot), "") << "neither a ship nor a kontor of the player there";
     ASSERT_NE(g_World.GetOrCreateKontor(world->me, t, true), nullptr);
     EXPECT_EQ(TooltipAt(harbourSlot), "2 Ships of competitors at anchor at the harbour");
+}
+
+// A ship under the pointer is named; a pirate also says how to attack it: a right click with
+// the one selected ship that has sighted it.
+TEST_F(NavMapTooltipTest, AShipUnderThePointerIsNamedAndAPirateSaysHowToAttackIt) {
+    const RoutePoint sea = ChartWorld::WaterEastOf(1000, 1150);
+    ASSERT_NE(sea.x, -1);
+    map->CenterOn(sea.x, sea.y);
+    const uint16_t own = world->OwnShip(0);
+    ChartWorld::PutAtSea(own, sea);
+    const RoutePoint at{static_cast<int16_t>(sea.x + 70), sea.y};
+    const uint16_t pirate = world->OwnShip(0, 1, static_cast<uint8_t>(world->rival));
+    ChartWorld::PutAtSea(pirate, at, SHIP_PIRATE);
+    const uint16_t captain = g_FleetManager.CreatePirate(0);
+    g_FleetManager.ships[pirate].captain = captain;
+    const PersonRecord& p = g_FleetManager.pirates[captain];
+    const std::string name = std::string("Pirate ") + g_NameLists.GetFirstName(p.firstName) + " " +
+                             g_NameLists.GetFamilyName(p.familyName);
+    g_FleetManager.ships[own].sighted[0] = pirate;
+    map->Update(); // the chart lists the ships it shows
+
+    EXPECT_EQ(TooltipAt(map->ToWindow(sea.x, sea.y)), std::string(g_FleetManager.ships[own].name));
+    EXPECT_EQ(TooltipAt(map->ToWindow(at.x, at.y)),
+              name + ": select the ship of yours that has sighted it, then right-click here to attack");
+    ChartWorld::Select({own});
+    EXPECT_EQ(TooltipAt(map->ToWindow(at.x, at.y)), name + ": right-click to attack with your selected ship");
+    EXPECT_EQ(TooltipAt(map->ToWindow(sea.x + 35, sea.y + 200)), "") << "gone when the pointer leaves";
 }
 
 } // namespace

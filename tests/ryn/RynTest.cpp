@@ -1003,23 +1003,37 @@ TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
 // the pixels a look at the whole texture gives, whether it was empty (soft pixels appear)
 // or opaque, after one change or after more than the parts it keeps track of.
 // However a texture's pixels change (filled over, drawn over from a picture, whole or
-// stretched, copied from the back buffer, whose alpha is what blending left there), it draws
-// as after a look at all of its pixels.
+// stretched, plain or filtered, through a mask, by a line, copied from the back buffer, whose
+// alpha is what blending left there), it draws as after a look at all of its pixels.
 TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
-    enum class How { Fill, Sprite, Stretched, FromTheBackBuffer };
+    enum class How { Fill, Sprite, Stretched, StretchedFiltered, Masked, Line, FromTheBackBuffer };
     const struct {
         uint32_t start;
         int32_t changes;
         How how;
-    } cases[] = {{0x00000000u, 1, How::Fill},      {0x00000000u, 70, How::Fill},
-                 {0xFF00A040u, 1, How::Fill},      {0xFF00A040u, 70, How::Fill},
-                 {0xFF00A040u, 3, How::Sprite},    {0xFF00A040u, 70, How::Sprite},
-                 {0xFF00A040u, 3, How::Stretched}, {0xFF00A040u, 1, How::FromTheBackBuffer},
-                 {0x00000000u, 3, How::Sprite}};
+    } cases[] = {{0x00000000u, 1, How::Fill},
+                 {0x00000000u, 70, How::Fill},
+                 {0xFF00A040u, 1, How::Fill},
+                 {0xFF00A040u, 70, How::Fill},
+                 {0xFF00A040u, 3, How::Sprite},
+                 {0xFF00A040u, 70, How::Sprite},
+                 {0xFF00A040u, 3, How::Stretched},
+                 {0xFF00A040u, 1, How::FromTheBackBuffer},
+                 {0x00000000u, 3, How::Sprite},
+                 {0xFF00A040u, 3, How::StretchedFiltered},
+                 {0x00000000u, 3, How::StretchedFiltered},
+                 {0xFF00A040u, 3, How::Masked},
+                 {0x00000000u, 3, How::Masked},
+                 {0xFF00A040u, 3, How::Line},
+                 {0x00000000u, 3, How::Line}};
     constexpr int32_t w = 16, h = 4;
     // Half see-through, half empty.
     const uint32_t sprite = MakeTexture(2, 1, {0x80FF0000u, 0x00000000u});
+    const uint32_t filtered = MakeTexture(2, 1, {0x80FF0000u, 0x00000000u}, 3 | RYN_TEX_FILTER);
+    const uint32_t mask = MakeTexture(2, 1, {0xFF000000u, 0x00000000u});
     ASSERT_NE(sprite, 0u);
+    ASSERT_NE(filtered, 0u);
+    ASSERT_NE(mask, 0u);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.start << std::dec << " " << c.changes << " "
                                         << static_cast<int>(c.how));
@@ -1056,6 +1070,18 @@ TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
                 ryn_SetRenderSource(static_cast<int32_t>(sprite));
                 ryn_StretchBitmapRect(0, 0, 2, 1, x, y, 4, 2);
                 break;
+            case How::StretchedFiltered:
+                ryn_SetRenderSource(static_cast<int32_t>(filtered));
+                ryn_StretchBitmapRect(0, 0, 2, 1, x, y, 4, 2);
+                break;
+            case How::Masked:
+                ryn_SetRenderSource(static_cast<int32_t>(sprite));
+                ryn_DrawBitmapRectWithAlphaMask(0, 0, x, y, 2, 1, mask, 0, 0);
+                break;
+            case How::Line:
+                ryn_SetConstantColor(0x80FF0000u);
+                ryn_DrawLine(float(x), float(y), float(x + 1), float(y));
+                break;
             case How::FromTheBackBuffer:
                 ryn_SetRenderSource(RYN_BACK_BUFFER);
                 ryn_DrawBitmapRect(0, 2 * h, x, y, 2, 1);
@@ -1072,6 +1098,8 @@ TEST_F(RynTest, ATextureChangedInPartsDrawsAsAfterALookAtAllOfIt) {
         EXPECT_NE(Back(4, 1), c.start & 0xFFFFFFu) << "the change shows";
         ryn_FreeMemoryTexture(texture);
     }
+    ryn_FreeMemoryTexture(mask);
+    ryn_FreeMemoryTexture(filtered);
     ryn_FreeMemoryTexture(sprite);
 }
 

@@ -7,6 +7,9 @@
 #include "BattleTestSupport.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
+#include "events/MessageQueue.h"
+#include "seabattle/ShipActor.h"
+#include "world/Merchant.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "world/ViewNotify.h"
@@ -355,3 +358,60 @@ TEST_F(BattleTableTest, TheStartOfTheGameShowsTheBattleThePlayerSteers) {
         SetUpBattleWorld();
     }
 }
+
+namespace {
+
+class VideoLog : public CViewNotify {
+public:
+    void EventVideo(uint32_t kind, uint32_t first, uint32_t) override { videos.emplace_back(kind, first); }
+    std::vector<std::pair<uint32_t, uint32_t>> videos;
+};
+
+// Pirates who sink a merchant's ship boast: a news letter names the beaten merchant's home town
+// and the ships lost, and every machine but the beaten player's shows "%s has struck again"
+// with the pirate's family name. Nothing in the rule limits how often this comes.
+TEST_F(BattleTableTest, PiratesBoastOfASunkShipToEveryoneButTheBeaten) {
+    struct Case {
+        const char* what;
+        uint8_t victimOwner;
+        bool video;
+    };
+    const Case cases[] = {{"a computer merchant beaten", 1, true}, {"the local player beaten", 0, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        g_MessageQueue.Reset();
+        VideoLog log;
+        SetViewNotify(&log);
+        const uint16_t victim = MakeBattleShip(c.victimOwner, 1, 500, 500);
+        const uint16_t pirate = MakeBattleShip(255, 2, 520, 500);
+        g_FleetManager.ships[pirate].state = SHIP_PIRATE;
+        const uint16_t captain = g_FleetManager.CreatePirate(1);
+        g_FleetManager.ships[pirate].captain = captain;
+        ASSERT_TRUE(g_FleetManager.EngageConvoys(pirate, victim)) << c.what;
+        CSeaBattle* battle = g_BattleTable.GetBattle(0);
+        ASSERT_NE(battle, nullptr) << c.what;
+        g_FleetManager.ships[victim].condition = 0;
+        for (uint32_t i = 0; CShipActor* a = battle->GetActor(i); ++i)
+            if (a->Ship() == &g_FleetManager.ships[victim]) a->flags = ACTOR_SINKING;
+        const uint8_t pirateSide = battle->sideOwner[0] == 255 ? 0 : 1;
+        battle->Finish(pirateSide);
+
+        const CMerchant& beaten = g_World.merchants[c.victimOwner];
+        std::vector<PostedMessage> boasts;
+        for (const PostedMessage& p : g_MessageQueue.posted)
+            if (p.letter.type == BRIEFSINN_SEESCHLACHTINFO) boasts.push_back(p);
+        ASSERT_EQ(boasts.size(), 1u) << c.what;
+        EXPECT_EQ(boasts[0].recipient, MESSAGE_TO_NEWS) << c.what;
+        EXPECT_EQ(boasts[0].letter.subject, beaten.homeTown) << c.what;
+        EXPECT_EQ(boasts[0].letter.U8(15), 1) << c.what << ": one ship lost";
+        const std::vector<std::pair<uint32_t, uint32_t>> expected =
+            c.video ? std::vector<std::pair<uint32_t, uint32_t>>{{20u,
+                                                                  g_FleetManager.pirates[captain].familyName}}
+                    : std::vector<std::pair<uint32_t, uint32_t>>{};
+        EXPECT_EQ(log.videos, expected) << c.what;
+        SetViewNotify(nullptr);
+        TearDown();
+    }
+}
+
+} // namespace

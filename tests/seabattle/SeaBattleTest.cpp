@@ -288,3 +288,54 @@ TEST_F(SeaBattleTest, HumanSideWaitsForItsDecision) {
     EXPECT_EQ(battle->fastMode, 1);
     EXPECT_NE(battle->GetActor(0)->motion.x, x);
 }
+
+// A fleeing ship just inside an edge of the sea crosses it in one fast step and is counted in its
+// side's centre once more before it is gone: that centre lies beyond the edge, below 0 at the top and the left.
+// A save taken after every step, each loaded back and played on, gives the same bytes again.
+TEST_F(SeaBattleTest, ASaveAfterEveryStepOfShipsCrossingTheEdgesLoadsBack) {
+    struct Case {
+        const char* edge;
+        int16_t x, y;
+    };
+    const Case cases[] = {
+        {"left", 12, 3800},
+        {"top", 4300, 12},
+        {"right", BATTLE_AREA_W - 12, 3800},
+        {"bottom", 4300, BATTLE_AREA_H - 12},
+        {"top left corner", 12, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        g_BattleTable.Reset();
+        g_FleetManager.Reset(0, 0);
+        SetUpBattleWorld();
+        const uint16_t a = MakeBattleShip(1, 1, 500, 500, 2, 2, 20);
+        const uint16_t b = MakeBattleShip(2, 3, 520, 500, 8, 4, 40);
+        CSeaBattle* battle = StartLoneBattle(a, b);
+        ASSERT_NE(battle, nullptr);
+        battle->fastMode = 1;
+        CShipActor& runner = *battle->GetActor(0);
+        runner.motion.Init(c.x, c.y, CShipMotion::AngleTo(c.x - BATTLE_CENTRE_X, c.y - BATTLE_CENTRE_Y));
+        runner.flags = ACTOR_FLEEING;
+        runner.startDelay = 0;
+        runner.motion.speed = 8 << 16; // under full sail: a fast step covers 128 units
+        battle->GetActor(1)->motion.Init(BATTLE_CENTRE_X, BATTLE_CENTRE_Y, 0);
+        bool beyond = false;
+        for (int step = 0; step < 400; ++step) {
+            battle = g_BattleTable.GetBattle(0);
+            if (!battle) break;
+            bool ended = false;
+            battle->OneStep(ended);
+            battle = g_BattleTable.GetBattle(0);
+            for (uint8_t s = 0; s < 2 && battle; ++s)
+                beyond = beyond || battle->sideCentreX[s] < 0 || battle->sideCentreY[s] < 0 ||
+                         battle->sideCentreX[s] >= BATTLE_AREA_W || battle->sideCentreY[s] >= BATTLE_AREA_H;
+            if (ended || !battle) break;
+            const std::vector<uint8_t> saved = SaveBattleTable();
+            ByteReader in(saved.data(), saved.size());
+            ASSERT_TRUE(g_BattleTable.Load(in, BATTLE_SAVE_VERSION)) << "after step " << step;
+            ASSERT_EQ(SaveBattleTable(), saved) << "after step " << step;
+        }
+        EXPECT_TRUE(beyond) << "the fleeing ship crossed the edge";
+    }
+}

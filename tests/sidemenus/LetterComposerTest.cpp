@@ -154,14 +154,14 @@ TEST_F(LetterComposerTest, BodiesFromFixedPayloads) {
         {"ship of a stale index unnamed",
          23,
          0,
-         {1, 0, 0x43, 0, 50, 0, 0x20, 0x4E},
+         {0x23, 0, 1, 0, 50, 0, 0x20, 0x4E},
          "Traveller from " + t0 + "\n\n\\dTake me with your ship  at the latest by 3. Feb to " + t1 +
              ". I will pay you 50\\C for doing so."},
-        {"month 0 names no month",
+        {"a date in the next year names its month",
          23,
          0,
-         {1, 0, 0x03, 0, 50, 0, 0x20, 0x4E},
-         "Traveller from " + t0 + "\n\n\\dTake me with your ship  at the latest by 3.  to " + t1 +
+         {0xA3, 0x01, 1, 0, 50, 0, 0x20, 0x4E},
+         "Traveller from " + t0 + "\n\n\\dTake me with your ship  at the latest by 3. Feb to " + t1 +
              ". I will pay you 50\\C for doing so."},
         {"expedition ended", 29, 0, {}, "Your expedition has come to an end."},
         {"dowry",
@@ -174,13 +174,13 @@ TEST_F(LetterComposerTest, BodiesFromFixedPayloads) {
         {"dividend names first and family name",
          98,
          0,
-         {3, 4, 0, 0, 16, 0, 100, 0},
+         {3, 4, 16, 0, 0, 0, 100, 0},
          "The value of your busi_ness has risen by 16\\C in the past three months. " + First(4) + " " +
              Family(3) + ", the 100 shares of your busi_ness, thus re_ceives 4\\C as a dividend."},
         {"dividend of the lender",
          98,
          0,
-         {0xFF, 0xFF, 0, 0, 16, 0, 100, 0},
+         {0xFF, 0xFF, 16, 0, 0, 0, 100, 0},
          "The value of your busi_ness has risen by 16\\C in the past three months. The lender, who owns 100 "
          "shares of "
          "your busi_ness, thus re_ceives 4\\C as a dividend."},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -238,6 +239,34 @@ TEST_F(SideMenuInfosTest, NewLetterIsListedOnTopAndTheSelectionStays) {
     EXPECT_FALSE(menu->GetButton(4).IsEnabled());
 }
 
+// A letter that arrives while the pointer rests on the list (the game at its top speed) does not
+// push the rows down under it: a click then opens the letter it was aimed at. The new letter is
+// listed once the pointer leaves the rows.
+TEST_F(SideMenuInfosTest, TheRowsStayUnderThePointerWhileALetterArrives) {
+    const uint16_t first = Post(BRIEFSINN_NEUESSCHIFF, 1);
+    const uint16_t second = Post(BRIEFSINN_KIND);
+    OpenMenu();
+    ASSERT_EQ(Slots(), (std::vector<uint16_t>{second, first}));
+    const POINT overRow1{menu->GetX() + menu->GetListLeft() + 20,
+                         menu->GetListTop() + menu->GetLineHeight() + menu->GetLineHeight() / 2};
+    g_MousePos = overRow1;
+    menu->OnMouseEvent(overRow1, kMouseMove);
+    const uint16_t newer = Post(BRIEFSINN_KIND);
+    Frame();
+    EXPECT_EQ(Slots(), (std::vector<uint16_t>{second, first}));
+    ClearPosted();
+    ClickRow(1);
+    CParchmentBase::CloseTopmost();
+    Frame();
+    const std::vector<GameCommand> read = Posted(CMD_LETTER_READ);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].params[1], first);
+    // Away from the rows, the new letter takes its place on top.
+    g_MousePos = POINT{10, 10};
+    Frame();
+    EXPECT_EQ(Slots(), (std::vector<uint16_t>{newer, second, first}));
+}
+
 TEST_F(SideMenuInfosTest, ExpiryIsAskedOfTheLockstepOncePerTickAndExpiredLettersAreNotListed) {
     const uint16_t old = Post(BRIEFSINN_NEUESSCHIFF, 1);
     // A year later the launching letter has outlived any keep time but "for ever".
@@ -306,3 +335,25 @@ TEST_F(SideMenuInfosTest, OpensAfterAnotherMenuRollsUp) {
     hub.RemoveChild(&other);
 }
 } // namespace
+
+// A title too long for the room before its town name is cut and ended with dots, so that it
+// never runs into the town (seven pixels a character here).
+TEST(LetterListTitle, ALongTitleIsCutWithDotsToItsRoom) {
+    const auto width = [](const char* t) { return static_cast<int32_t>(7 * std::strlen(t)); };
+    struct Case {
+        const char* title;
+        int32_t room;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Launching", 100, "Launching"},
+        {"The first order", 105, "The first order"},
+        {"The first order", 104, "The first o..."},
+        {"The first order", 20, "..."},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = FitToWidth(c.title, c.room, width);
+        EXPECT_EQ(shown, c.shown) << c.title << " in " << c.room;
+        EXPECT_TRUE(width(shown.c_str()) <= c.room || shown == "...") << c.title;
+    }
+}

@@ -401,6 +401,15 @@ protected:
         }
         return false;
     }
+    // A point of the front end's 800 x 600 screens in the window, which has the game's size
+    // from the first menu on and shows them scaled and centred as the renderer does.
+    std::pair<int32_t, int32_t> FrontEnd(int32_t x, int32_t y) {
+        int32_t left = 0, top = 0, width = 0, height = 0;
+        if (!WindowGeometry(left, top, width, height) || width <= 0 || height <= 0) return {x, y};
+        const double scale = std::min(width / double(kWidth), height / double(kHeight));
+        const double x0 = (width - kWidth * scale) / 2, y0 = (height - kHeight * scale) / 2;
+        return {static_cast<int32_t>(x0 + x * scale), static_cast<int32_t>(y0 + y * scale)};
+    }
     // A point of the 800 x 600 screens that open in the running game (options, save, load), in
     // the window: their picture is scaled into the game's window of `gameWidth` x `gameHeight`.
     std::pair<int32_t, int32_t> InGameFrontEnd(int32_t x, int32_t y) const {

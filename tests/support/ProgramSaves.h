@@ -111,12 +111,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Launch(log));
         Picture menu;
         ASSERT_TRUE(Grab(menu)) << "no screen picture";
-        ClickAt(menuLoadX, menuLoadY);
+        const auto [loadX, loadY] = FrontEnd(menuLoadX, menuLoadY);
+        ClickAt(loadX, loadY);
         Pause(3000);
-        ClickAt(firstRowX, firstRowY);
+        const auto [rowX, rowY] = FrontEnd(firstRowX, firstRowY);
+        ClickAt(rowX, rowY);
         Pause(1000);
         // The hub's top bar replaces the menu's sky once the game is loaded.
-        ASSERT_TRUE(ClickUntil(loadButtonX, loadButtonY, loaded,
+        const auto [buttonX, buttonY] = FrontEnd(loadButtonX, loadButtonY);
+        ASSERT_TRUE(ClickUntil(buttonX, buttonY, loaded,
                                [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
             << "the save was not loaded: " << program.Describe();
     }
@@ -144,12 +147,14 @@ protected:
     void NewGameFromMenu(Picture& hub) {
         Picture menu, newGame;
         ASSERT_TRUE(Grab(menu)) << "no screen picture";
+        const auto [newGameX, newGameY] = FrontEnd(kMenuNewGameX, kMenuNewGameY);
+        const auto [startX, startY] = FrontEnd(kStartX, kStartY);
         ASSERT_TRUE(ClickUntil(
-            kMenuNewGameX, kMenuNewGameY, newGame,
+            newGameX, newGameY, newGame,
             [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30; }))
             << "the new-game screen did not open: " << program.Describe();
         // The hub draws its top bar over the corner of the settings page.
-        ASSERT_TRUE(ClickUntil(kStartX, kStartY, hub,
+        ASSERT_TRUE(ClickUntil(startX, startY, hub,
                                [&](const Picture& p) {
                                    return p.PercentDifferentIn(newGame, 0, 0, 130, 30) > 50 &&
                                           p.PercentDifferentIn(menu, 0, 0, p.width, p.height) > 30;

@@ -290,8 +290,8 @@ TEST_F(MerchantCareerTest, DailyUpdateRebuildsReputationAndPromotesOnTheFirst) {
     EXPECT_EQ(videos.seen, std::vector<uint32_t>{0});
     EXPECT_EQ(g_Session.TakeNews(), std::vector<std::string>{"Increase in social standing"});
     EXPECT_EQ(g_Session.timeMode, TIME_FLOW_NORMAL);
-    // The kontor on screen is placed again in the look of the new stage.
-    const std::vector<std::vector<uint32_t>> replaced = {{30, 31, 0, human}};
+    // The kontor on screen is placed again in the look of the new stage (stage 1 is look 1).
+    const std::vector<std::vector<uint32_t>> replaced = {{30, 31, 1, human}};
     EXPECT_EQ(videos.kontors, replaced);
     // Not the first of the month: the home town waits.
     g_World.day = 2;

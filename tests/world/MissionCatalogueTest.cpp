@@ -76,7 +76,9 @@ TEST_F(MissionCatalogueTest, AMissionOfTwoGroupsIsOneEntryScheduledTwice) {
     const uint32_t now = g_World.tick;
     WriteIni("[Einzelspiel]\nIncludeGroup=  A B\n[GroupA]\nInclude=5 7 8\n[GroupB]\nInclude=5\n"
              "[Missions]\n5=m5.bin\n7=m7.bin\n8=m8.bin\n");
-    TempDir::Write("missions_addon/m5.bin", Script(3, {SetVar(0, 1000), SetVar(2, 7), {253, 0}, {99}}));
+    // The delayed start goes on at its jump target, here past the command after it.
+    TempDir::Write("missions_addon/m5.bin",
+                   Script(3, {SetVar(0, 1000), SetVar(2, 7), {253, 0, 4, 0}, {99}, {98}}));
     // Starts less than a day ahead: missed. Exactly a day ahead: kept.
     TempDir::Write("missions_addon/m7.bin", Script(1, {SetVar(0, now + 255), {0, 0}}));
     TempDir::Write("missions_addon/m8.bin", Script(2, {SetVar(1, now + 256), {0, 1}}));
@@ -105,7 +107,7 @@ TEST_F(MissionCatalogueTest, AMissionOfTwoGroupsIsOneEntryScheduledTwice) {
         EXPECT_EQ(e.due, now + 1000);
         EXPECT_EQ(e.U16(MISSION_NUMBER), 5);
         EXPECT_EQ(e.U16(MISSION_WORD_COUNT), 3);
-        EXPECT_EQ(e.U16(MISSION_NEXT_COMMAND), 3);
+        EXPECT_EQ(e.U16(MISSION_NEXT_COMMAND), 4);
         EXPECT_EQ(g_MissionCatalogue.GetTextByHandle(e.U32(MISSION_TEXT_REF)), &m5->text);
         words[i] = g_EventQueue.GetMissionWords(events[1 + i]);
         ASSERT_NE(words[i], nullptr);
@@ -176,6 +178,7 @@ TEST_F(MissionCatalogueTest, MalformedMissionFilesScheduleNothing) {
         Script(2, {SetVar(0, 10), SetVar(1, 20)}), // no start command
         Script(1, {SetVar(0, 10), {77, 0}}),       // not a start command
         Script(1, {SetVar(0, 10), {253}}),         // start command cut off
+        Script(1, {SetVar(0, 10), {253, 0, 2}}),   // jump target cut off
         Script(1, {Bytes{10, 0, 1}}),              // set-variable cut off
         shortOffset,
     };
@@ -208,8 +211,8 @@ TEST_F(MissionCatalogueTest, MissionFilesStayInsideTheirFolder) {
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeMissionFileName(c.name), c.safe) << c.name;
 
-    TempDir::Write("secret.bin", Script(1, {SetVar(0, 10), {253, 0}}));
-    TempDir::Write("missions_addon/sub/ok.bin", Script(1, {SetVar(0, 10), {253, 0}}));
+    TempDir::Write("secret.bin", Script(1, {SetVar(0, 10), {253, 0, 1, 0}}));
+    TempDir::Write("missions_addon/sub/ok.bin", Script(1, {SetVar(0, 10), {253, 0, 1, 0}}));
     WriteIni(
         "[Einzelspiel]\nIncludeGroup=A\n[GroupA]\nInclude=1 2\n[Missions]\n1=../secret.bin\n2=sub/ok.bin\n");
     g_MissionCatalogue.Build(true);

@@ -379,14 +379,13 @@ TEST_F(NameListsTest, AMerchantsNamesFollowHisSexAndHisSpousesTheOther) {
         uint8_t keptFirst;
         const char* firstText;
         uint8_t spouse;
-        uint8_t keptSpouse;
         const char* spouseText;
     };
     const Row rows[] = {
-        {1, 0x83, 0x03, "ManAd", 0x02, 0x82, "WomanAc"},
-        {1, 0x03, 0x03, "ManAd", 0x82, 0x82, "WomanAc"},
-        {0, 0x03, 0x83, "WomanAd", 0x85, 0x05, "ManAf"},
-        {0, 0x81, 0x81, "WomanAb", 0x05, 0x05, "ManAf"},
+        {1, 0x83, 0x03, "ManAd", 0x02, "WomanAc"},
+        {1, 0x03, 0x03, "ManAd", 0x82, "WomanAc"},
+        {0, 0x03, 0x83, "WomanAd", 0x85, "ManAf"},
+        {0, 0x81, 0x81, "WomanAb", 0x05, "ManAf"},
     };
     for (const Row& r : rows) {
         m.male = r.male;
@@ -398,8 +397,11 @@ TEST_F(NameListsTest, AMerchantsNamesFollowHisSexAndHisSpousesTheOther) {
         EXPECT_EQ(m.firstName, r.keptFirst);
         EXPECT_STREQ(m.firstNameText, r.firstText);
         EXPECT_STREQ(m.familyNameText, "FamilyAc");
-        EXPECT_STREQ(m.GetFirstNameText(), r.spouseText);
-        EXPECT_EQ(m.spouseFirstName, r.keptSpouse);
+        // The guild's screens read the spouse's name while they draw: the reading leaves the
+        // stored name as the family's letter set it.
+        const CMerchant& shown = m;
+        EXPECT_STREQ(shown.GetFirstNameText(), r.spouseText);
+        EXPECT_EQ(m.spouseFirstName, r.spouse);
     }
     // Without a spouse there is no name, and the marker stays.
     m.spouseFirstName = 255;

@@ -63,10 +63,11 @@ TEST_F(TownElectionTest, SetUpGivesEveryTownItsOwnCouncil) {
         EXPECT_EQ(town.treasury, t == 0 ? 250000 : 0);
     }
     EXPECT_EQ(everyone.size(), 16u);
-    // Member 0 is Lord Mayor from the start; town 0 is the League's seat, so he is Alderman too.
-    EXPECT_EQ(g_World.towns[0].councilStages[0], 7);
-    EXPECT_EQ(g_World.towns[1].councilStages[0], 6);
-    EXPECT_EQ(g_World.towns[1].councilStages[1], 5);
+    // Every member starts at stage 5, the Lord Mayor (member 0) and the members 2 and 3 as well.
+    for (uint32_t t = 0; t < 4; ++t)
+        EXPECT_EQ(std::vector<uint8_t>(g_World.towns[t].councilStages, g_World.towns[t].councilStages + 4),
+                  (std::vector<uint8_t>{5, 5, 5, 5}))
+            << t;
 }
 
 TEST_F(TownElectionTest, TwinCouncilsAreRenamed) {

@@ -192,15 +192,13 @@ TEST_F(TownSceneHandOverTest, TheTownOnScreenFollowsItsKontorsAndMarket) {
     t.plotMap.otherKontorSite = PlotSite{42, 43};
     t.plotMap.stallSites[0] = PlotSite{5, 6};
     t.plotMap.stallSites[1] = PlotSite{200, 0};
-    // The player's new kontor: his house, none built yet.
+    // The player's first kontor, his house, stands at once.
     ASSERT_NE(g_World.GetOrCreateKontor(0, kTown, true), nullptr);
     ASSERT_FALSE(view.placed.empty());
     EXPECT_EQ(view.placed.back().kind, 44u);
     EXPECT_EQ(view.placed.back().x, 40u);
     EXPECT_EQ(view.placed.back().owner, 0u);
-    ASSERT_FALSE(view.progress.empty());
-    EXPECT_EQ(view.progress.back().done, 0);
-    EXPECT_EQ(view.progress.back().total, 40);
+    EXPECT_TRUE(view.progress.empty());
     // Another merchant's: the rival's kontor.
     ASSERT_NE(g_World.GetOrCreateKontor(2, kTown, true), nullptr);
     EXPECT_EQ(view.placed.back().kind, 45u);
@@ -228,6 +226,66 @@ TEST_F(TownSceneHandOverTest, TheTownOnScreenFollowsItsKontorsAndMarket) {
     for (const Placed& p : view.placed)
         stall = stall || (p.kind == 22 && p.x == 5 && p.y == 6);
     EXPECT_TRUE(stall);
+}
+
+// The player's kontor looks as his standing at home, folded: stages 0..3 stay, 4 looks as 3 and
+// every higher stage as 4; one being built shows the days of work done out of 40.
+TEST_F(TownSceneHandOverTest, OwnKontorShowsTheFoldedStandingAndTheWorkDone) {
+    struct Case {
+        uint8_t stage;
+        uint16_t daysLeft;
+        int32_t look;
+        int32_t done; // -1: no progress shown
+    };
+    const Case cases[] = {{0, 0, 0, -1}, {1, 0, 1, -1}, {2, 0, 2, -1}, {3, 0, 3, -1},  {4, 0, 3, -1},
+                          {5, 0, 4, -1}, {7, 0, 4, -1}, {2, 40, 2, 0}, {2, 30, 2, 10}, {6, 1, 4, 39}};
+    CTown& t = T();
+    view.shown = kTown;
+    g_Session.localMerchantIndex = 0;
+    t.plotMap.kontorSite = PlotSite{40, 41};
+    CMerchant& m = g_World.merchants[0];
+    m.homeTown = 1;
+    CKontor& mine = *g_World.GetOrCreateKontor(0, kTown, true);
+    for (const Case& c : cases) {
+        m.careerStage[1] = c.stage;
+        m.careerStage[kTown] = 0; // the look follows the home town only
+        mine.constructionDaysLeft = c.daysLeft;
+        view.placed.clear();
+        view.progress.clear();
+        t.ShowKontorOf(0);
+        ASSERT_EQ(view.placed.size(), 1u) << int(c.stage);
+        EXPECT_EQ(view.placed[0].kind, 44u);
+        EXPECT_EQ(view.placed[0].value, c.look) << "stage " << int(c.stage);
+        if (c.done < 0) {
+            EXPECT_TRUE(view.progress.empty()) << int(c.daysLeft);
+        } else {
+            ASSERT_EQ(view.progress.size(), 1u) << int(c.daysLeft);
+            EXPECT_EQ(view.progress[0].done, c.done);
+            EXPECT_EQ(view.progress[0].total, 40);
+        }
+    }
+}
+
+// A kontor the player founds during play marks its town on his maps at once; another merchant's
+// changes nothing on them.
+TEST_F(TownSceneHandOverTest, AKontorFoundedInPlayMarksTheMaps) {
+    struct MapView : RecordingView {
+        void KontorTownsChanged() override { ++changes; }
+        int changes = 0;
+    } maps;
+    SetViewNotify(&maps);
+    g_Session.localMerchantIndex = 0;
+    struct Case {
+        uint16_t merchant;
+        uint8_t town;
+        bool marks;
+    };
+    for (const Case& c : {Case{2, 1, false}, Case{0, 1, true}, Case{0, 3, true}, Case{0, 1, false}}) {
+        maps.changes = 0;
+        ASSERT_NE(g_World.GetOrCreateKontor(c.merchant, c.town, true), nullptr);
+        EXPECT_EQ(maps.changes != 0, c.marks) << c.merchant << " in " << int(c.town);
+    }
+    SetViewNotify(&view);
 }
 
 TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheOfficeAndARoute) {

@@ -49,7 +49,9 @@ void ExecuteOrderShip(GameCommand& command) {
     const uint8_t merchant = command.GetByte(8);
     CTown* town = TownAt(command.params[2]);
     if (!town || type >= SHIP_TYPE_COUNT || merchant >= g_World.merchantCount) return;
-    town->OrderShip(merchant, type, command.GetByte(16) == 1 ? 1u : 0u);
+    // An order from a command is always paid: no machine's byte builds a ship without its
+    // price. The yard's own events, which may, call the town directly.
+    town->OrderShip(merchant, type, 0);
 }
 
 void ExecuteCancelShipyardJob(GameCommand& command) {
@@ -203,8 +205,8 @@ GameCommand MakeAddBuildingMaterialsCommand(uint8_t town, bool extraHemp, int32_
                                 static_cast<uint32_t>(ironGoods));
 }
 
-GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town, bool payAnyway) {
-    return command_detail::Make(CMD_ORDER_SHIP, type, merchant, town, payAnyway ? 1u : 0u);
+GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town) {
+    return command_detail::Make(CMD_ORDER_SHIP, type, merchant, town, 0);
 }
 
 GameCommand MakeCancelShipyardJobCommand(uint32_t merchant, uint32_t town, uint32_t ship) {

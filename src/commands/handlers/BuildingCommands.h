@@ -36,7 +36,8 @@ void ExecutePepperEvent(GameCommand& command);          // 131
 GameCommand MakeAddBuildingMaterialsCommand(uint8_t town, bool extraHemp, int32_t bricks, int32_t timber,
                                             int32_t ironGoods);
 // A pay-anyway order skips the cash test: only the host may issue one.
-GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town, bool payAnyway);
+// The record's pay-anyway byte (+16) is always 0: an ordered ship is paid for.
+GameCommand MakeOrderShipCommand(uint8_t type, uint8_t merchant, uint32_t town);
 GameCommand MakeCancelShipyardJobCommand(uint32_t merchant, uint32_t town, uint32_t ship);
 // Five food amounts in display units: grain, beer, fish, meat, wine.
 // 48: the five amounts (grain, beer, fish, meat, wine) in whole barrels or loads, 16 bits each.

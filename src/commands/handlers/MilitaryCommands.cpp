@@ -6,6 +6,7 @@
 
 #include "commands/handlers/HandlerSupport.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "events/ScheduledEvent.h"
@@ -363,8 +364,7 @@ void ExecutePrinceLoanGrant(GameCommand& command) {
     if (!r || !IsMerchant(merchant)) return;
     if (!r->GrantGoodsLoan(merchant, command.GetByte(12))) return;
     PlayerMessage* letter = g_MessageQueue.GetMessage(command.params[3]);
-    if (letter && letter->type == BRIEFSINN_FUERST_KREDIT_FRAGE)
-        letter->SetU8(LOAN_LETTER_ANSWER, LOAN_LETTER_ANSWERED);
+    if (letter && letter->type == BRIEFSINN_FUERST_KREDIT_FRAGE) GoodsLoanLetter::MarkAnswered(*letter);
 }
 
 void ExecutePrinceLoanDeliver(GameCommand& command) {

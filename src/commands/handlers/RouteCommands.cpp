@@ -143,6 +143,9 @@ void StartRoute(uint16_t index) {
                 m.changeMarks |= SHIPCHG_CONDITION;
                 m.state = SHIP_IDLE;
             });
+            // A lone ship anchors on its next tick; the convoy skips that state, so its leader
+            // is anchored in the harbour scene here.
+            ViewNotify().ShipAnchored(c->leader);
         } else {
             if (!Unlink(town->repairChain, index, fm.ships.get(), fm.shipCapacity)) return;
             s.next = fm.portShipsHead;

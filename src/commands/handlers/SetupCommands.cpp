@@ -443,6 +443,8 @@ void PostGameStart() {
 }
 } // namespace
 
+constexpr int32_t kPlayerCrewState = 5;
+
 void ExecuteCreatePlayerMerchant(GameCommand& command) {
     const uint32_t player = command.params[0];
     const uint8_t difficulty = command.GetByte(8);
@@ -483,6 +485,8 @@ void ExecuteCreatePlayerMerchant(GameCommand& command) {
         CShip* ship =
             CreateMerchantShip(k, static_cast<uint8_t>(home), static_cast<uint8_t>(home), small ? 1 : 0);
         if (!ship) break;
+        // The player's first crews come aboard rested (crew state 5), ready to sail at once.
+        ship->morale = static_cast<int16_t>((ship->morale & 0xFF) | (kPlayerCrewState << 8));
         if (small) {
             ship->level = 2;
             ship->capacity = std::max<int32_t>(ship->capacity - kSmallShipCapacityCut, 0);

@@ -6,6 +6,7 @@
 
 #include "commands/handlers/HandlerSupport.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "events/ScheduledEvent.h"
@@ -544,10 +545,12 @@ void ExecuteSendTraveller(GameCommand& command) {
     e->SetU32(16, arrival);
     town->tavernPerson = 0;
     PlayerMessage p;
-    p.SetU16(8, LetterDate(arrival));
-    p.SetU16(10, static_cast<uint16_t>(destination));
-    p.SetU16(12, fare);
-    p.SetU16(14, shipIndex);
+    TravellerLetter trip;
+    trip.date = LetterDate(arrival);
+    trip.destination = static_cast<uint16_t>(destination);
+    trip.fare = fare;
+    trip.ship = shipIndex;
+    trip.WriteTo(p);
     PostLetter(ship->owner, BRIEFSINN_REISENDER_START, static_cast<uint8_t>(townIndex), p);
     // The counter is a 7-bit count of the travellers the ship has carried.
     ship->ticker = ship->ticker >= kTravellerCounterWrap ? 0 : static_cast<uint8_t>(ship->ticker + 1);
@@ -629,10 +632,12 @@ void ExecuteFixWedding(GameCommand& command) {
     if (CMerchant* m = MerchantAt(merchant)) {
         g_MessageQueue.CloseSuitorLetters(m->letterListHead);
         PlayerMessage p;
-        p.SetU16(8, m->homeTown);
-        p.SetU8(10, command.GetByte(12));
-        p.SetU8(11, command.GetByte(13));
-        p.SetU32(12, tick);
+        WeddingDateLetter wedding;
+        wedding.homeTown = m->homeTown;
+        wedding.brideFirst = command.GetByte(12);
+        wedding.brideFamily = command.GetByte(13);
+        wedding.tick = tick;
+        wedding.WriteTo(p);
         PostLetter(static_cast<int32_t>(merchant), BRIEFSINN_HEIRATDATUM, command.GetByte(14), p);
     }
 }
@@ -657,8 +662,15 @@ void ExecuteMatchmakerAnswer(GameCommand& command) {
             for (uint32_t k = 0; k < 16; ++k)
                 e->SetU8(8 + k, command.GetByte(4 + k));
     } else {
+        // The matchmaker thanks for the price by the names his first letter gave.
+        MatchmakerLateLetter late;
+        late.first = command.GetByte(17);
+        late.family = command.GetByte(18);
+        late.price = static_cast<uint16_t>(price);
+        PlayerMessage p;
+        late.WriteTo(p);
         PostLetter(static_cast<int32_t>(merchant), BRIEFSINN_WERBER_ZUSPAET, static_cast<uint8_t>(townIndex),
-                   PlayerMessage{});
+                   p);
     }
     if (PlayerMessage* l = g_MessageQueue.GetMessage(letter))
         if (l->type == BRIEFSINN_WERBER_1STBRIEF) l->SetU16(14, 0);
