@@ -239,9 +239,10 @@ struct Layout {
     int half3 = 25, depth3 = 25;
 };
 
-// The third ring's shapes; a wider ring is shallower. The second ring keeps one shape: a wider,
-// shallower one narrows the farm ground beside the first wall, which the first frame shows.
-constexpr int kRing3[3][2] = {{25, 25}, {27, 23}, {23, 27}};
+// The third ring's shapes: as wide as deep, or wider and shallower. The second ring keeps one
+// shape, and the third is never narrower than that: the farm ground beside the inner rings is
+// what the first frame shows of the land outside the town, even in the smallest window.
+constexpr int kRing3[2][2] = {{25, 25}, {27, 23}};
 
 std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned = false) {
     Plan plan(turned);
@@ -440,7 +441,7 @@ Layout LayoutOf(const ChartTown& t, unsigned salt) {
     l.churchEast = (h >> 4) & 1;
     l.hallRight = (h >> 5) & 1;
     l.hallsNearQuay = (h >> 6) & 1;
-    const int ring3 = static_cast<int>((h >> 9) % 3);
+    const int ring3 = static_cast<int>((h >> 9) & 1);
     l.half3 = kRing3[ring3][0];
     l.depth3 = kRing3[ring3][1];
     return l;
