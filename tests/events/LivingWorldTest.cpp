@@ -392,8 +392,8 @@ protected:
         // The score decides after the run's years.
         settings.goalKind = 4;
         settings.goalValue = static_cast<uint8_t>(std::min<uint32_t>(years, 10) - 1);
-        srand(4322);
-        crt::srand(4322);
+        srand(4324);
+        crt::srand(4324);
         std::vector<GameCommand> setUp;
         BuildSetUpCommands(map, settings, false, setUp);
         for (GameCommand& c : setUp)

@@ -585,13 +585,16 @@ TEST_F(TownFiguresTest, SnowFallsInWinterFromThePoolAndGoesBackToItOutOfSight) {
         view->Creatures().Update();
     }
     EXPECT_TRUE(flake->vx == -128 || flake->IntY() > y0) << "it falls, or melts";
-    // Out of sight it leaves the array and waits in the pool to be placed again.
-    const int16_t slot = flake->index;
+    // Out of sight a placed one leaves the array and waits in the pool to be placed again (the
+    // first may have melted on a roof meanwhile: the placed ones stand first in the pool).
+    CCreature* out = pool[0];
+    const int16_t slot = out->index;
     const int32_t placed = view->WeatherPlaced();
-    view->OnCreatureFinished(flake);
-    EXPECT_NE(view->Creatures().Get(static_cast<uint32_t>(slot)), flake);
+    ASSERT_GT(placed, 0);
+    view->OnCreatureFinished(out);
+    EXPECT_NE(view->Creatures().Get(static_cast<uint32_t>(slot)), out);
     EXPECT_EQ(view->WeatherPlaced(), placed - 1);
-    EXPECT_NE(std::find(pool.begin(), pool.end(), flake), pool.end());
+    EXPECT_NE(std::find(pool.begin(), pool.end(), out), pool.end());
     // The fall step: |v| * S / 64, per 312 ms scaled.
     EXPECT_EQ(FallStep(8, 110, 40), static_cast<int32_t>(uint64_t(40) * (8 * 110 / 64) * 32 / 312 * 32));
     EXPECT_EQ(FallStep(-8, 110, 40), -FallStep(8, 110, 40));

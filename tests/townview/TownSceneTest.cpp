@@ -752,6 +752,10 @@ TEST_F(TownSceneTest, OnlyTheViewsOwnClicksOpenABuilding) {
                 if (o && o->GetTypeCode() == 0 && !TopPixelOf(c, r, x, y)) x = -1;
             }
         y += 2;
+        // Down the hall's front past any passer-by in front of it, whose click is his own.
+        int32_t pc = 0, pr = 0;
+        while (x >= 0 && view->PickCreature(x, y) && view->PickBuilding(x, y + 1, pc, pr) == 1)
+            ++y;
     };
     find();
     ASSERT_GE(x, 0) << "no market hall in the town";

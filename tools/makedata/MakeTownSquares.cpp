@@ -12,6 +12,10 @@
 // road both ways, its left end turning down at the grid's lower left corner. Every wall ring has
 // a gate on each of them.
 //
+// Within that frame each town of the standard map has its own layout, made from its place on the
+// chart and its sea side in scripts/StadtDaten.ini: the side of its shipyard and kontors, the
+// square's reach, where its church, town hall and halls stand, the outer ring's course.
+//
 // A pirates' nest has plans of its own, stadtplatz251..254.tow: the first plan turned half round.
 // A nest's plan lies at the top-left corner of its battle area, and the ships come from the
 // middle of the area, away from the land: turned, its quay and the two tower sites face them.
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -221,10 +226,29 @@ void Margins(Plan& plan, int half, int depth) {
     }
 }
 
-std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
+// Where a town's buildings and walls stand within the common frame of roads, gates and water.
+struct Layout {
+    bool mirrored = false; // the shipyard and the town's western sites on the right
+    // The market square's reach beyond its middle ten columns, 0..2 on each side.
+    int squareWest = 0, squareEast = 0;
+    bool churchEast = false;
+    bool hallRight = false; // the market hall right of the main road, the guild hall left
+    bool hallsNearQuay = false;
+    // The two outer rings: half-width and depth, odd so the trace meets every gate site.
+    int half2 = 17, depth2 = 17;
+    int half3 = 25, depth3 = 25;
+};
+
+// The third ring's shapes: as wide as deep, or wider and shallower. The second ring keeps one
+// shape, and the third is never narrower than that: the farm ground beside the inner rings is
+// what the first frame shows of the land outside the town, even in the smallest window.
+constexpr int kRing3[2][2] = {{25, 25}, {27, 23}};
+
+std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned = false) {
     Plan plan(turned);
-    const bool mirrored = number & 1;
-    // Mirrors a block of `cols` columns across the main road for every other plan.
+    const bool mirrored = layout.mirrored;
+    const int h2 = layout.half2, d2 = layout.depth2, h3 = layout.half3, d3 = layout.depth3;
+    // Mirrors a block of `cols` columns across the main road for a town whose sea lies the other way.
     auto mu = [&](int u, int cols) { return mirrored ? -1 - (u + cols - 1) : u; };
 
     // Water and quay.
@@ -235,8 +259,8 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
     // sides stand wide enough for the houses a new town builds and room for more: the band
     // outside them is too narrow for a farm anyway.
     WallPath(plan, kFirstWallHalf, kFirstWallDepth, true);
-    WallPath(plan, 17, 17, false);
-    WallPath(plan, 25, 25, false);
+    WallPath(plan, h2, d2, false);
+    WallPath(plan, h3, d3, false);
 
     // Roads: the main road from the grid's edge through its gates to the quay, and the cross
     // road, three lanes wide inside the first wall and two outside, from edge to edge through
@@ -256,20 +280,24 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
         for (int u = kLeftRoadU; u <= kLeftRoadU + 1; ++u)
             road(u, v);
 
-    // The market square and its monument.
-    plan.Fill(-5, 4, 10, 6, kSquare);
+    // The market square and its monument on the main road; the square reaches out on either
+    // side by the town's own measure, the church and the town hall face each other across it.
+    const int west = layout.squareWest, east = layout.squareEast;
+    plan.Fill(mu(-5 - west, 10 + west + east), 4, 10 + west + east, 6, kSquare);
     plan.Set(-1, 6, kMonument);
-
-    // Public building sites around the market square.
-    plan.Site(mu(5, 4), 4, 6, 4, kTownHall);
-    plan.Site(mu(-9, 4), 4, 6, 4, kChurch);
-    plan.Site(mu(-4, 3), 10, 4, 3, kMarketHall);
-    plan.Site(mu(2, 4), 10, 3, 4, kGuildHall);
-    plan.Site(mu(-4, 3), 14, 2, 3, kTavern);
-    plan.Site(mu(2, 3), 14, 2, 3, kLender);
+    const int westU = -9 - west, eastU = 5 + east;
+    plan.Site(mu(layout.churchEast ? westU : eastU, 4), 4, 6, 4, kTownHall);
+    plan.Site(mu(layout.churchEast ? eastU : westU, 4), 4, 6, 4, kChurch);
+    // Between the square and the quay: the market hall and the guild hall on either side of the
+    // main road, the tavern and the lender beside them, nearer the quay or the square.
+    const int bigV = layout.hallsNearQuay ? 12 : 10, smallV = layout.hallsNearQuay ? 10 : 14;
+    plan.Site(mu(layout.hallRight ? 2 : -4, 3), bigV, 4, 3, kMarketHall);
+    plan.Site(mu(layout.hallRight ? -5 : 2, 4), bigV, 3, 4, kGuildHall);
+    plan.Site(mu(-4, 3), smallV, 2, 3, kTavern);
+    plan.Site(mu(2, 3), smallV, 2, 3, kLender);
     plan.Site(mu(6, 3), -9, 4, 3, kArmoury);
     plan.Site(mu(-9, 3), -9, 2, 3, kWeaponsmith);
-    plan.Site(mu(2, 3), -15, 2, 3, kTradeOffice);
+    plan.Site(mu(2, 3), -(kFirstWallDepth + d2) / 2 - 1, 2, 3, kTradeOffice);
 
     // Kontor sites, the shipyard and the repair dock on the quay.
     const int kontorU = mu(-9, 3), otherKontorU = mu(6, 3);
@@ -279,18 +307,19 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
     plan.Fill(shipyardU, 16, 6, 4, kBuilt);
     plan.Fill(repairU, 16, 6, 4, kBuilt);
 
-    // Port bombards, fishermen and mines outside the town.
+    // Port bombards, fishermen and mines outside the town, in the bands between the rings.
+    const int band23 = (h2 + h3) / 2, depth23 = (d2 + d3) / 2;
     plan.Site(-16, 18, 2, 2, kBombard, kSiteMargin);
     plan.Site(14, 18, 2, 2, kBombard, kSiteMargin);
-    plan.Site(27, 16, 2, 3, kFisher, kSiteMargin);
-    plan.Site(-22, 16, 2, 3, kFisher, kSiteMargin);
-    plan.Site(20, 16, 2, 3, kFisher, kSiteMargin);
-    plan.Site(mirrored ? 19 : -21, -21, 2, 2, kMine, kSiteMargin);
-    plan.Site(mirrored ? -21 : 19, -19, 2, 2, kMine, kSiteMargin);
+    plan.Site(h3 + 2, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(-band23 - 1, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(band23 - 1, 16, 2, 3, kFisher, kSiteMargin);
+    plan.Site(mirrored ? band23 - 2 : -band23, -depth23, 2, 2, kMine, kSiteMargin);
+    plan.Site(mirrored ? -band23 : band23 - 2, -depth23 + 2, 2, 2, kMine, kSiteMargin);
 
     Margins(plan, kFirstWallHalf, kFirstWallDepth);
-    Margins(plan, 17, 17);
-    Margins(plan, 25, 25);
+    Margins(plan, h2, d2);
+    Margins(plan, h3, d3);
     // Free ground beside the water is the beach the town view draws there: kept clear, so
     // that no farm or house is offered on the sand.
     std::vector<std::pair<int, int>> beach;
@@ -328,22 +357,24 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
         none(4);
     } else {
         pair(-kFirstWallHalf, 19);
-        pair(-17, 19);
-        pair(-25, 19);
+        pair(-h2, 19);
+        pair(-h3, 19);
         none(1);
     }
     // Site markers on the quay.
     pair(-3, 18);
     pair(2, 18);
     none(2);
-    // Market stalls on the square.
+    // Market stalls on the square's middle, clear of the main road.
     const int stalls[8][2] = {{-5, 4}, {-3, 4}, {2, 4}, {4, 4}, {-5, 8}, {-3, 9}, {2, 9}, {4, 8}};
     for (const auto& s : stalls)
         pair(s[0], s[1]);
-    // Decor: trees along the roads outside the wall.
-    const int decor[16][2] = {{-3, -13}, {2, -13}, {-3, -20}, {2, -20}, {-8, -14}, {7, -14},
-                              {-15, -8}, {15, -8}, {-15, -3}, {15, -3}, {-15, 8},  {15, 8},
-                              {-20, -8}, {19, -8}, {-20, 4},  {19, 4}};
+    // Decor: trees along the roads outside the wall, in the bands between the rings.
+    const int band12 = (kFirstWallHalf + h2) / 2, depth12 = (kFirstWallDepth + d2) / 2;
+    const int decor[16][2] = {{-3, -depth12 + 1}, {2, -depth12 + 1}, {-3, -depth23 + 1}, {2, -depth23 + 1},
+                              {-8, -depth12},     {7, -depth12},     {-band12, -8},      {band12, -8},
+                              {-band12, -3},      {band12, -3},      {-band12, 8},       {band12, 8},
+                              {-band23 + 1, -8},  {band23 - 2, -8},  {-band23 + 1, 4},   {band23 - 2, 4}};
     for (const auto& d : decor)
         pair(d[0], d[1]);
     for (int i = 0; i < 16; ++i)
@@ -358,6 +389,72 @@ std::vector<uint8_t> MakePlan(unsigned number, bool turned = false) {
     return out;
 }
 
+// A town of the chart as the town data gives it: its symbol's place and the side its sea lies.
+struct ChartTown {
+    int x = 0, y = 0;
+    int seaSide = 0;
+};
+
+// Reads [StadtN] sections of scripts/StadtDaten.ini; false when the file is missing.
+bool ReadChartTowns(const fs::path& data, std::vector<ChartTown>& towns) {
+    std::ifstream in(data / "scripts" / "StadtDaten.ini");
+    if (!in) return false;
+    std::string line;
+    int slot = -1;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("[Stadt", 0) == 0) {
+            slot = std::atoi(line.c_str() + 6);
+            if (slot < 0 || slot > 255) slot = -1;
+            if (slot >= 0 && static_cast<size_t>(slot) >= towns.size())
+                towns.resize(static_cast<size_t>(slot) + 1);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (slot < 0 || eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        ChartTown& t = towns[static_cast<size_t>(slot)];
+        if (key == "StadtSymbolXPos")
+            t.x = value;
+        else if (key == "StadtSymbolYPos")
+            t.y = value;
+        else if (key == "AusrichtungDesMeeres")
+            t.seaSide = value;
+    }
+    return true;
+}
+
+// The layout of a town from its place on the chart: its sea side puts the harbour's yards on
+// the left or the right, and its position picks the square's reach, which side the church
+// faces from, where the halls stand and the outer ring's shape. `salt` moves to the next
+// layout when an earlier town already took the places of its church and halls.
+Layout LayoutOf(const ChartTown& t, unsigned salt) {
+    uint32_t h = static_cast<uint32_t>(t.x) * 2654435761u ^ static_cast<uint32_t>(t.y) * 40503u ^ salt * 97u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    Layout l;
+    l.mirrored = t.seaSide >= 4;
+    l.squareWest = static_cast<int>((h >> 12) % 3);
+    l.squareEast = static_cast<int>((h >> 16) % 3);
+    l.churchEast = (h >> 4) & 1;
+    l.hallRight = (h >> 5) & 1;
+    l.hallsNearQuay = (h >> 6) & 1;
+    const int ring3 = static_cast<int>((h >> 9) & 1);
+    l.half3 = kRing3[ring3][0];
+    l.depth3 = kRing3[ring3][1];
+    return l;
+}
+
+// Where the church, the town hall and the market hall of a layout stand.
+std::vector<int> SitesOf(const Layout& l) {
+    auto mu = [&](int u, int cols) { return l.mirrored ? -1 - (u + cols - 1) : u; };
+    const int west = -9 - l.squareWest, east = 5 + l.squareEast;
+    return {mu(l.churchEast ? east : west, 4), mu(l.churchEast ? west : east, 4), mu(l.hallRight ? 2 : -4, 3),
+            l.hallsNearQuay ? 12 : 10};
+}
+
 } // namespace
 
 bool MakeTownSquares(const fs::path& data) {
@@ -370,15 +467,35 @@ bool MakeTownSquares(const fs::path& data) {
         if (!out) std::fprintf(stderr, "makedata: cannot write %s\n", (folder / name).c_str());
         return static_cast<bool>(out);
     };
-    // Plan 00 is the fallback of every town; the standard maps use plans 0..19.
+    std::vector<ChartTown> towns;
+    if (!ReadChartTowns(data, towns)) {
+        std::fprintf(stderr, "makedata: cannot read %s\n", (data / "scripts" / "StadtDaten.ini").c_str());
+        return false;
+    }
+    // Plan 00 is the fallback of every town; the standard maps use plans 0..19, plan n for the
+    // town of slot n. No two of them put church, town hall and market hall in the same places.
     char name[32];
+    std::vector<std::vector<int>> taken;
     for (unsigned n = 0; n < 20; ++n) {
+        const ChartTown town = n < towns.size() ? towns[n] : ChartTown{};
+        Layout layout;
+        for (unsigned salt = 0;; ++salt) {
+            layout = LayoutOf(town, salt);
+            const std::vector<int> sites = SitesOf(layout);
+            bool clash = false;
+            for (const std::vector<int>& other : taken)
+                clash = clash || other == sites;
+            if (!clash) {
+                taken.push_back(sites);
+                break;
+            }
+        }
         std::snprintf(name, sizeof name, "stadtplatz%.2u.tow", n);
-        if (!write(name, MakePlan(n))) return false;
+        if (!write(name, MakePlan(n, layout))) return false;
     }
     for (unsigned n = 251; n <= 254; ++n) {
         std::snprintf(name, sizeof name, "stadtplatz%u.tow", n);
-        if (!write(name, MakePlan(0, true))) return false;
+        if (!write(name, MakePlan(0, Layout{}, true))) return false;
     }
     return true;
 }
