@@ -1109,6 +1109,43 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
           " sank in the floods today, taking 30 sailors and the captain " + FirstName(40) + " " + FamilyName(12) +
           " with it."},
          {}},
+        {"the news of a new guild member",
+         kNews,
+         BRIEFSINN_JOINGILDE,
+         [&] {
+             g_World.startedWithDate = 0;
+             CMerchant& m = g_World.merchants[kMe];
+             ASSERT_FALSE(m.IsResidentIn(4));
+             m.BecomeResident(kMe, 4, 0);
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) +
+          " was registered in the guild as a new member in the exalted society in the town " + TownName(4) + "."},
+         {}},
+        {"the news of a famine",
+         kNews,
+         BRIEFSINN_HUNGERSNOT,
+         [&] {
+             CTown& t = g_World.towns[4];
+             t.goods.stock[GOOD_GRAIN] = 0;
+             t.famineDays = 80;
+             t.flags &= ~uint32_t{TOWN_FAMINE};
+             t.ConsumeDaily();
+             EXPECT_TRUE(t.flags & TOWN_FAMINE);
+         },
+         {"Severe famine in the town " + TownName(4) + " and in the surrounding villages."},
+         {}},
+        {"a kontor manager asks for more",
+         kMe,
+         BRIEFSINN_VERWALTERAUFSTIEG,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             k->administrator = g_FleetManager.CreatePirate(1);
+             command_detail::Make(CMD_PROMOTE_ADMINISTRATOR, k->administrator, kMe, 3, 60).Execute();
+         },
+         {"Your trade office manager in " + TownName(3) + " has gained much trading experience and is now "
+          "paying himself "},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
