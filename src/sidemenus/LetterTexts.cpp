@@ -812,10 +812,15 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Format("Your cart convoy from %s has arrived in %s.", T(p.w(0)), T(p.w(1)));
         return true;
     case 103:
-        t.Format(
-            "Your cart convoy from %s was unable to continue it's journey, as the destination of %s is under "
-            "siege.",
-            T(p.w(0)), T(p.w(1)));
+        // Turned back at the gate, the letter comes from the start town: that one is besieged.
+        if (S == p.w(0) && p.w(0) != p.w(1))
+            t.Format("Your cart convoy to %s was unable to set out, as the town of %s is under siege.",
+                     T(p.w(1)), T(p.w(0)));
+        else
+            t.Format(
+                "Your cart convoy from %s was unable to continue it's journey, as the destination of %s is "
+                "under siege.",
+                T(p.w(0)), T(p.w(1)));
         return true;
     case 104:
         t.Format(p.w(0) != p.w(1)

@@ -142,9 +142,9 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
     // the share of its load the robbers take.
-    auto wagon = [](uint8_t stage, uint8_t robbed, bool besieged) {
+    auto wagon = [](uint8_t stage, uint8_t robbed, bool besieged, uint8_t siegedTown = 3) {
         g_World.GetOrCreateKontor(kMe, 3, true);
-        if (besieged) g_World.towns[3].flags |= TOWN_BESIEGED_LAND;
+        if (besieged) g_World.towns[siegedTown].flags |= TOWN_BESIEGED_LAND;
         ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 12);
         e->SetU8(8, 1);
         e->SetU8(9, 3);
@@ -154,7 +154,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU8(20, 24); // no goods
         e->SetU8(21, stage);
         g_EventQueue.Dispatch(g_World.tick);
-        g_World.towns[3].flags &= ~uint32_t{TOWN_BESIEGED_LAND};
+        g_World.towns[siegedTown].flags &= ~uint32_t{TOWN_BESIEGED_LAND};
     };
     // A loan of 5000 in town 3 repaid on 17 March, its notice pending.
     // A repayment tick past the day's start is a citizen who cannot pay.
@@ -551,6 +551,13 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          [&] { wagon(3, 0, true); },
          {"Your cart convoy from " + TownName(1) + " was unable",
           "destination of " + TownName(3) + " is under siege."},
+         {}},
+        {"a cart convoy cannot leave a besieged town",
+         kMe,
+         BRIEFSINN_WAGEN_UMKEHR,
+         [&] { wagon(1, 0, true, 1); },
+         {"Your cart convoy to " + TownName(3) + " was unable to set out, as the town of " + TownName(1) +
+          " is under siege."},
          {}},
         {"robbers fall on a cart convoy",
          kMe,
@@ -1145,6 +1152,25 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"Your trade office manager in " + TownName(3) + " has gained much trading experience and is now "
           "paying himself "},
+         {}},
+        {"the council grants the town another unit",
+         kMe,
+         BRIEFSINN_RATSSITZUNG,
+         [&] {
+             // The last tick of the meeting's day, twelve votes for and three against.
+             g_World.tick |= 0xFF;
+             g_World.UpdateDate();
+             g_World.towns[4].lordMayor = kMe;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 46);
+             e->SetU8(12, 4);
+             e->SetU8(13, 2);
+             e->SetU8(16, 12);
+             e->SetU8(17, 3);
+             e->SetU8(22, 255);
+             g_EventQueue.Dispatch(g_World.tick);
+             g_World.towns[4].lordMayor = 255;
+         },
+         {"Today the council reached a decision that the military is to be granted an additional unit."},
          {}},
     };
     for (const Case& c : cases) {
