@@ -1172,6 +1172,48 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"Today the council reached a decision that the military is to be granted an additional unit."},
          {}},
+        {"the news of a promotion at home",
+         kNews,
+         BRIEFSINN_KARRIERESTUFE,
+         [&] {
+             CMerchant& m = g_World.merchants[kMe];
+             ASSERT_NE(g_World.GetOrCreateKontor(kMe, kHome, true), nullptr);
+             m.male = 1;
+             m.cash = 600000;
+             m.careerStage[kHome] = 0;
+             m.reputationParts[kHome].base = 10.0f;
+             // The first of a month that does not begin a week.
+             g_World.tick = (g_World.tick / TICKS_PER_WEEK) * TICKS_PER_WEEK + TICKS_PER_DAY;
+             g_World.UpdateDate();
+             const uint8_t day = g_World.day;
+             g_World.day = 1;
+             m.UpdateDaily(kMe);
+             g_World.day = day;
+             ASSERT_EQ(m.careerStage[kHome], 1);
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + " has received the new title of  ",
+          " in his hometown " + TownName(kHome)},
+         {}},
+        {"the Alderman calls a Hanse Day on a boycott",
+         kMe,
+         BRIEFSINN_HANSETAG_ANKUENDIGUNG,
+         [&] {
+             g_World.alderman = kMe;
+             g_World.aldermanSeatTown = 1;
+             uint16_t reason = EVENT_NONE;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 100 * TICKS_PER_DAY, EREIGNIS_HANSETAGGRUND,
+                                                       &reason);
+             ASSERT_NE(e, nullptr);
+             e->SetU32(8, g_World.tick);
+             e->SetU8(18, 4);
+             e->SetU8(19, 2);
+             command_detail::Make(CMD_CALL_DIET, 0, reason, 2).Execute();
+             g_World.alderman = 255;
+         },
+         {"An extraordinary Hanse Day has been declared in " + TownName(1) + " on ",
+          "The subject for discussion is a boycott of " + TownName(4) + " as ",
+          " Alderman\n" + FirstName(3) + " " + FamilyName(4)},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
