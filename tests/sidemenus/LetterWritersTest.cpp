@@ -1214,6 +1214,27 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
           "The subject for discussion is a boycott of " + TownName(4) + " as ",
           " Alderman\n" + FirstName(3) + " " + FamilyName(4)},
          {}},
+        {"a Hanse Day decides a boycott",
+         kMe,
+         BRIEFSINN_HANSETAG,
+         [&] {
+             // The diet's last phase of the day: twelve for, five against.
+             g_World.tick = (g_World.tick & ~0xFFu) + 233;
+             g_World.UpdateDate();
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HANSETAG);
+             e->SetU8(8, 1);
+             e->SetU8(9, 4);
+             e->SetU8(10, 4);
+             e->SetU8(14, 2);
+             e->SetU8(18, 12);
+             e->SetU8(19, 5);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         {"The town of " + TownName(4) + ", which has plundered Hanseatic League trading offices., was the "
+          "subject of discussion in " + TownName(1) + " today.",
+          "The motion for boycotting the town of " + TownName(4) +
+              " was carried with 12 votes. 5 votes against this motion were recorded."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
