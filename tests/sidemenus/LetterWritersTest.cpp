@@ -1235,6 +1235,29 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
           "The motion for boycotting the town of " + TownName(4) +
               " was carried with 12 votes. 5 votes against this motion were recorded."},
          {}},
+        {"a Lord Mayor may hope to become Alderman",
+         kMe,
+         BRIEFSINN_ELDERMANNANWAERTER,
+         [&] {
+             // The Alderman is a council member of the seat town: his names come from its council.
+             g_World.alderman = 255;
+             g_World.aldermanSeatTown = 1;
+             g_World.towns[1].councilFirstNames[0] = 20;
+             g_World.towns[1].councilFamilyNames[0] = 21;
+             CMerchant& m = g_World.merchants[kMe];
+             m.aldermanEligible = 0;
+             g_World.towns[4].lordMayor = kMe;
+             g_World.towns[4].flags |= TOWN_HANSEATIC;
+             m.reputationParts[4].base = 130.0f;
+             m.reputation[4] = 130.0f;
+             m.UpdateTownStanding(4);
+             g_World.towns[4].lordMayor = 255;
+             ASSERT_EQ(m.aldermanEligible, 1);
+         },
+         {" Lord Mayor " + FirstName(3) + " " + FamilyName(4) + ",\n\n",
+          "Come to my office in the town hall, " + TownName(1) + " so that",
+          " Alderman\n" + FirstName(20) + " " + FamilyName(21)},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
