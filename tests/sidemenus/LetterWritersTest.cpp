@@ -1258,6 +1258,24 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
           "Come to my office in the town hall, " + TownName(1) + " so that",
           " Alderman\n" + FirstName(20) + " " + FamilyName(21)},
          {}},
+        {"the Lord Mayor's election in the player's home town",
+         kMe,
+         BRIEFSINN_MEISTERWAHL,
+         [&] {
+             g_World.startedWithDate = 0;
+             g_World.towns[kHome].HoldMayorElection();
+         },
+         {"\\cLord Mayor's election in " + TownName(kHome) + "\n", " votes\n", " has been elected as Lord Mayor."},
+         {}},
+        {"the news of a Lord Mayor's election",
+         kNews,
+         BRIEFSINN_MEISTERWAHL_CHRONIK,
+         [&] {
+             g_World.startedWithDate = 0;
+             g_World.towns[kHome].HoldMayorElection();
+         },
+         {"The Lord Mayor's election took place in " + TownName(kHome) + " today. ", " was elected by "},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
