@@ -1276,6 +1276,23 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"The Lord Mayor's election took place in " + TownName(kHome) + " today. ", " was elected by "},
          {}},
+        {"the news of a town fire",
+         kNews,
+         BRIEFSINN_FEUER,
+         [&] {
+             // A tick on which the fire does not spread: only the news of it.
+             g_World.tick = (g_World.tick & ~0x3Fu) | 8;
+             g_World.UpdateDate();
+             g_World.towns[4].flags &= ~uint32_t{TOWN_FIRE};
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 29);
+             e->SetU16(14, 1);
+             e->SetU8(18, 4);
+             g_EventQueue.Dispatch(g_World.tick);
+             g_World.towns[4].flags &= ~uint32_t{TOWN_FIRE};
+         },
+         {"A great conflagration of fire is spreading through " + TownName(4) +
+          ". The firemen have not succeeded in taming the red devil today."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
