@@ -11,6 +11,7 @@
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "commands/handlers/MilitaryCommands.h"
+#include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
 #include "events/LeagueFleetEvents.h"
 #include "events/LetterLayouts.h"
@@ -287,6 +288,22 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         o.kind = OFFER_MONEY;
         o.SetMoneyAmount(2000);
         MakeTradeOfferCommand(o).Execute();
+    };
+    // The other merchant's crayer, named 6, goes under the hammer in town 1 at 5000, to the
+    // given bidder.
+    auto shipAuction = [](uint8_t leader) {
+        const uint16_t ship = MakePortShip(kOther, 1);
+        g_FleetManager.ships[ship].nameIndex = 6;
+        g_FleetManager.ships[ship].state = SHIP_BOUGHT;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_VERSTEIGERUNG);
+        e->SetU16(AUCTION_EVENT_ITEMS, ship);
+        e->SetU16(AUCTION_EVENT_ITEMS + 2, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_ITEMS + 4, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_PRICE, 5000);
+        e->SetU8(AUCTION_EVENT_STATE, AUCTION_SALE);
+        e->SetU8(AUCTION_EVENT_TOWN, 1);
+        e->SetU8(AUCTION_EVENT_LEADER, leader);
+        g_EventQueue.Dispatch(g_World.tick);
     };
     const Case cases[] = {
         {"the prince asks for a goods loan",
@@ -1292,6 +1309,29 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"A great conflagration of fire is spreading through " + TownName(4) +
           ". The firemen have not succeeded in taming the red devil today."},
+         {}},
+        {"the player buys a ship at auction",
+         kMe,
+         BRIEFSINN_ERSTEIGERT,
+         [&] { shipAuction(kMe); },
+         {"Today in " + TownName(1) + " you have auctioned for 5000\\C the crayer " +
+          std::string(g_NameLists.GetShipName(6)) + " from " + FirstName(5) + " " + FamilyName(6) + "."},
+         {}},
+        {"a ship sold at auction",
+         kOther,
+         BRIEFSINN_VERSTEIGERT,
+         [&] { shipAuction(kMe); },
+         // A tenth of the price is the guild's fee.
+         {"in " + TownName(1) + ", we were able to sell your ship " + std::string(g_NameLists.GetShipName(6)) +
+              " for 4500\\C to " + FirstName(3) + " " + FamilyName(4) + " .",
+          "a small fee of 500\\C"},
+         {}},
+        {"a ship nobody bid for",
+         kOther,
+         BRIEFSINN_VERSTEIGERT_NO,
+         [&] { shipAuction(255); },
+         {"unfortunately, we were unable to sell your ship " + std::string(g_NameLists.GetShipName(6)) +
+          " at the auction, which took place at the guildhall in " + TownName(1) + " today."},
          {}},
     };
     for (const Case& c : cases) {
