@@ -17,6 +17,7 @@
 #include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/TownLogicEvents.h"
+#include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTestSupport.h"
@@ -304,6 +305,19 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU8(AUCTION_EVENT_TOWN, 1);
         e->SetU8(AUCTION_EVENT_LEADER, leader);
         g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The player's public convoy from town 1, led by his ship named 6, has come to town 4 with
+    // a laden ship of the other merchant's.
+    auto convoyArrives = [] {
+        const uint16_t leader = MakePortShip(kMe, 4);
+        g_FleetManager.ships[leader].nameIndex = 6;
+        const uint16_t escorted = MakePortShip(kOther, 4);
+        g_FleetManager.ships[escorted].cargoValue = 20000;
+        const uint16_t ci = MakePortConvoy({leader, escorted}, 4);
+        CConvoy& c = g_FleetManager.convoys[ci];
+        c.fromTown = 1;
+        c.toTown = 4;
+        g_FleetManager.DissolveConvoy(ci);
     };
     const Case cases[] = {
         {"the prince asks for a goods loan",
@@ -1332,6 +1346,20 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          [&] { shipAuction(255); },
          {"unfortunately, we were unable to sell your ship " + std::string(g_NameLists.GetShipName(6)) +
           " at the auction, which took place at the guildhall in " + TownName(1) + " today."},
+         {}},
+        {"an escort's bonus",
+         kMe,
+         BRIEFSINN_KONVOI_PRAEMIE,
+         convoyArrives,
+         {"\\dThe convoy, escorted by your orlogship " + std::string(g_NameLists.GetShipName(6)) +
+          ", has arrived at it's port of destination " + TownName(4) + " in god shape."},
+         {}},
+        {"the fee for an escort",
+         kOther,
+         BRIEFSINN_KONVOI_BEZAHLT,
+         convoyArrives,
+         {" " + FirstName(3) + " " + FamilyName(4) + " anchored at it's port of destination at " + TownName(4) +
+          " today."},
          {}},
     };
     for (const Case& c : cases) {
