@@ -319,6 +319,25 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         c.toTown = 4;
         g_FleetManager.DissolveConvoy(ci);
     };
+    // The other merchant's gabled house in town 3 goes under the hammer at 5000 to the bidder.
+    auto houseAuction = [](uint8_t leader) {
+        CTown& t = g_World.towns[3];
+        ASSERT_NE(g_World.GetOrCreateKontor(kOther, 3, true), nullptr);
+        const uint16_t entry = t.AllocBuildingEntry();
+        BuildingEntry* b = t.GetBuildingEntry(entry);
+        ASSERT_NE(b, nullptr);
+        b->type = 24;
+        b->owner = kOther;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HAUS_VERSTEIGERUNG);
+        e->SetU16(AUCTION_EVENT_ITEMS, entry);
+        e->SetU16(AUCTION_EVENT_ITEMS + 2, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_ITEMS + 4, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_PRICE, 5000);
+        e->SetU8(AUCTION_EVENT_STATE, AUCTION_SALE);
+        e->SetU8(AUCTION_EVENT_TOWN, 3);
+        e->SetU8(AUCTION_EVENT_LEADER, leader);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
     const Case cases[] = {
         {"the prince asks for a goods loan",
          kMe,
@@ -1340,6 +1359,14 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
               " for 4500\\C to " + FirstName(3) + " " + FamilyName(4) + " .",
           "a small fee of 500\\C"},
          {}},
+        {"a seller who buys back his own ship",
+         kOther,
+         BRIEFSINN_VERSTEIGERT_ID,
+         [&] { shipAuction(kOther); },
+         {"You have bought your own ship. We find it somewhat difficult to understand why you offered the " +
+              std::string(g_NameLists.GetShipName(6)) + " for sale, and then bought it yourself for a price of 5000\\C.",
+          "the usual fee of 500\\C."},
+         {}},
         {"a ship nobody bid for",
          kOther,
          BRIEFSINN_VERSTEIGERT_NO,
@@ -1360,6 +1387,53 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          convoyArrives,
          {" " + FirstName(3) + " " + FamilyName(4) + " anchored at it's port of destination at " + TownName(4) +
           " today."},
+         {}},
+        {"a house sold at auction",
+         kOther,
+         BRIEFSINN_HANSETAG_GRUND,
+         [&] { houseAuction(kMe); },
+         {"Honourable " + FirstName(5) + " " + FamilyName(6) + ",\n\n",
+          "We have managed to sell your building (Gabled House) at the " + TownName(3) +
+              " Guild's auction. It was sold at a price of 5000\\C to " + FirstName(3) + " " + FamilyName(4) + "."},
+         {}},
+        {"the player buys a house at auction",
+         kMe,
+         BRIEFSINN_HAUSERSTEIGERT,
+         [&] { houseAuction(kMe); },
+         {"Honourable " + FirstName(3) + " " + FamilyName(4) + ",\n\n",
+          "You have aquired a building (Gabled House) at the " + TownName(3) +
+              " Guild's auction today for the sum of 5000\\C bought from " + FirstName(5) + " " + FamilyName(6) +
+              "."},
+         {}},
+        {"a house nobody bid for",
+         kOther,
+         BRIEFSINN_HAUSVERSTEIGERT_NO,
+         [&] { houseAuction(255); },
+         {"We were unfortunately unable to sell your building (Gabled House) at todays auction at the " +
+          TownName(3) + " Guild."},
+         {}},
+        {"a monument to the Lord Mayor",
+         kMe,
+         BRIEFSINN_DENKMAL,
+         [&] {
+             // The town's own monument, waiting for the Lord Mayor it will honour.
+             CTown& t = g_World.towns[4];
+             t.lordMayor = kMe;
+             const uint16_t entry = t.AllocBuildingEntry();
+             BuildingEntry* b = t.GetBuildingEntry(entry);
+             ASSERT_NE(b, nullptr);
+             b->type = 45;
+             b->owner = 255;
+             b->next = t.townBuildingsHead;
+             t.townBuildingsHead = entry;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 56);
+             e->SetU8(8, 4);
+             e->SetU8(9, kMe);
+             g_EventQueue.Dispatch(g_World.tick);
+             t.lordMayor = 255;
+         },
+         {" Lord Mayor " + FirstName(3) + " " + FamilyName(4) + " was officially dedicated today.",
+          " the best Mayors the town of " + TownName(4) + " has ever had."},
          {}},
     };
     for (const Case& c : cases) {
