@@ -338,6 +338,25 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU8(AUCTION_EVENT_LEADER, leader);
         g_EventQueue.Dispatch(g_World.tick);
     };
+    // An Alderman's task of the given kind for the player, begun or not; the Alderman is the
+    // seat town's council member named 20 21.
+    auto aldermanTask = [](uint8_t kind, bool begun) {
+        g_World.alderman = 255;
+        g_World.aldermanSeatTown = 1;
+        g_World.towns[1].lordMayor = 255;
+        g_World.towns[1].councilFirstNames[0] = 20;
+        g_World.towns[1].councilFamilyNames[0] = 21;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_ELDERMANNAUFGABE);
+        e->SetU32(8, g_World.tick); // a begun task's deadline: today
+        e->SetU8(12, kind);
+        e->SetU8(13, kMe);
+        e->SetU8(15, begun ? 1 : 0);
+        e->SetU8(16, 1);
+        e->SetU8(17, 4);
+        e->SetU8(18, 22);
+        e->SetU8(20, 23);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
     const Case cases[] = {
         {"the prince asks for a goods loan",
          kMe,
@@ -1434,6 +1453,28 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {" Lord Mayor " + FirstName(3) + " " + FamilyName(4) + " was officially dedicated today.",
           " the best Mayors the town of " + TownName(4) + " has ever had."},
+         {}},
+        {"the Alderman's task of an overland route",
+         kMe,
+         BRIEFSINN_LANDHANDEL,
+         [&] { aldermanTask(1, false); },
+         {"\\l" + FirstName(3) + " " + FamilyName(4) + ",\n\n\n",
+          "building an overland route between " + TownName(1) + " and " + TownName(4) + ".",
+          "\\lAlderman " + FirstName(20) + " " + FamilyName(21)},
+         {}},
+        {"the Alderman's task of a pirate hideout",
+         kMe,
+         BRIEFSINN_PIRATENNESTINFO,
+         [&] { aldermanTask(3, false); },
+         {" " + FirstName(3) + " " + FamilyName(4) + ",\n\nI hope you are aware"},
+         {}},
+        {"an Alderman's task not done in time",
+         kMe,
+         BRIEFSINN_AUFGABEIST_KO,
+         [&] { aldermanTask(2, true); },
+         {"Honourable  " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "You received a contract to stop the pirate " + FirstName(22) + " " + FamilyName(23) + ".",
+          " Alderman\n" + FirstName(20) + " " + FamilyName(21)},
          {}},
     };
     for (const Case& c : cases) {
