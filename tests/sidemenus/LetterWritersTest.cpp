@@ -340,14 +340,14 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
     };
     // An Alderman's task of the given kind for the player, begun or not; the Alderman is the
     // seat town's council member named 20 21.
-    auto aldermanTask = [](uint8_t kind, bool begun) {
+    auto aldermanTask = [](uint8_t kind, bool begun, bool late = true) {
         g_World.alderman = 255;
         g_World.aldermanSeatTown = 1;
         g_World.towns[1].lordMayor = 255;
         g_World.towns[1].councilFirstNames[0] = 20;
         g_World.towns[1].councilFamilyNames[0] = 21;
         ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_ELDERMANNAUFGABE);
-        e->SetU32(8, g_World.tick); // a begun task's deadline: today
+        e->SetU32(8, late ? g_World.tick : g_World.tick + TICKS_PER_YEAR); // a begun task's deadline
         e->SetU8(12, kind);
         e->SetU8(13, kMe);
         e->SetU8(15, begun ? 1 : 0);
@@ -355,6 +355,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU8(17, 4);
         e->SetU8(18, 22);
         e->SetU8(20, 23);
+        e->SetU8(22, 4);
         g_EventQueue.Dispatch(g_World.tick);
     };
     const Case cases[] = {
@@ -1467,6 +1468,16 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          BRIEFSINN_PIRATENNESTINFO,
          [&] { aldermanTask(3, false); },
          {" " + FirstName(3) + " " + FamilyName(4) + ",\n\nI hope you are aware"},
+         {}},
+        {"an Alderman's task done: a town founded and grown",
+         kMe,
+         BRIEFSINN_AUFGABEFERTIG,
+         [&] {
+             g_World.towns[4].buildingFlags |= 0x100; // grown
+             aldermanTask(0, true, false);
+         },
+         {"Honourable  " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "You have successfully established the town of " + TownName(4) + "."},
          {}},
         {"an Alderman's task not done in time",
          kMe,
