@@ -1487,6 +1487,28 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
           "You received a contract to stop the pirate " + FirstName(22) + " " + FamilyName(23) + ".",
           " Alderman\n" + FirstName(20) + " " + FamilyName(21)},
          {}},
+        {"the news of the player elected Alderman",
+         kNews,
+         BRIEFSINN_ELDERWAHL_CHRONIK,
+         [&] {
+             // The conference in town 1 has counted: the player, the only candidate, has ten votes.
+             g_World.alderman = 255;
+             g_World.tick = (g_World.tick & ~0xFFu) + 252;
+             g_World.UpdateDate();
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_AELDERMANNWAHL);
+             e->SetU8(8, 0x80 | kMe);
+             for (uint8_t k = 1; k < 4; ++k)
+                 e->SetU8(8 + k, 255);
+             e->SetU8(12, 10);
+             e->SetU8(23, 1);
+             g_EventQueue.Dispatch(g_World.tick);
+             ASSERT_EQ(g_World.alderman, kMe);
+             g_World.alderman = 255;
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + " from " + TownName(kHome) +
+          " was elected as the new Alderman of the Hanseatic League at todays Hanseatic conference at " +
+          TownName(1) + "."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
