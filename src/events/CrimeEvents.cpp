@@ -149,7 +149,7 @@ uint32_t HandleTheftEvent(CEventQueue& queue, uint16_t slot) {
     CMerchant* victim = MerchantAt(victimIndex);
     CKontor* k = t && victim ? g_World.GetOrCreateKontor(victimIndex, town, false) : nullptr;
     if (!k) return 0;
-    uint16_t items[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    GoodsLostLetter lost;
     uint32_t taken = 0;
     for (uint32_t i = 0; i < 6 && taken < 3; ++i) {
         const uint32_t good = e->U8(8 + i);
@@ -163,13 +163,13 @@ uint32_t HandleTheftEvent(CEventQueue& queue, uint16_t slot) {
         }
         k->goods.stock[good] -= static_cast<int32_t>(amount);
         t->goods.stock[good] += static_cast<int32_t>(amount);
-        if (e->U8(16 + i) != 0) items[taken++] = static_cast<uint16_t>(good * 256 + e->U8(16 + i));
+        if (e->U8(16 + i) != 0) lost.lots[taken++] = GoodsLostLetter::Lot(good, e->U8(16 + i));
     }
     if (taken == 0) return 0;
     PlayerMessage letter = Letter(BRIEFSINN_KONTORBEKLAUT, static_cast<uint8_t>(town));
-    for (uint32_t i = 0; i < 3; ++i)
-        letter.SetU16(8 + 2 * i, items[i]);
-    letter.SetU16(14, Names(victim));
+    lost.first = victim->firstName;
+    lost.family = victim->familyName;
+    lost.WriteTo(letter);
     g_MessageQueue.Post(static_cast<int32_t>(victimIndex), letter);
     return 0;
 }

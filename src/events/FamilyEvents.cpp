@@ -6,6 +6,7 @@
 #include "commands/Session.h"
 #include "commands/handlers/TavernCommands.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/SessionLink.h"
 #include "events/WorldEventSupport.h"
@@ -359,9 +360,15 @@ uint32_t HandleWeddingEvent(CEventQueue& queue, uint16_t slot) {
     const uint8_t goods = e->U8(14);
     const uint32_t good1 = goods & 15;
     const uint32_t good2 = good1 == 12 ? 3 : 12;
-    int32_t loaded[2] = {0, 0};
+    DowryLetter dowryLetter;
     static const uint16_t kCrew[4] = {5, 8, 10, 12};
-    for (uint8_t type : types) {
+    // Trade units, load goods counted ten times.
+    auto units = [](uint32_t good, int32_t amount) {
+        const int32_t unit = GetSaleUnit(good);
+        return amount / unit * (unit == kLoadUnits ? 10 : 1);
+    };
+    for (uint32_t k = 0; k < 2; ++k) {
+        const uint8_t type = types[k];
         if (type > 3) continue;
         uint16_t typeWord = type;
         const uint16_t index =
@@ -370,25 +377,19 @@ uint32_t HandleWeddingEvent(CEventQueue& queue, uint16_t slot) {
         if (!ship) continue;
         ship->condition = ship->maxCondition / 32 * ((level1 - level2) * 3 + 23);
         ship->condition = std::clamp(ship->condition, 0, ship->maxCondition);
+        dowryLetter.ships[k] = type;
         if (ship->capacity > ship->load) {
-            loaded[0] += LoadDowry(*ship, good1, ((index % 16) + 15) * 170, ship->capacity / 2);
-            loaded[1] +=
+            const int32_t first = LoadDowry(*ship, good1, ((index % 16) + 15) * 170, ship->capacity / 2);
+            const int32_t second =
                 LoadDowry(*ship, good2, static_cast<int32_t>((now % 16) + 15) * 170, ship->capacity / 4);
+            dowryLetter.loads[k] =
+                static_cast<uint16_t>(std::clamp(units(good1, first) + units(good2, second), 0, 0xFFFF));
         }
         ship->crew = kCrew[ship->type & 3];
         ship->RecalcLoad();
     }
     PlayerMessage dowry = Letter(BRIEFSINN_MITGIFT, m->homeTown);
-    dowry.SetU8(8, types[0]);
-    dowry.SetU8(9, types[1]);
-    dowry.SetU8(10, static_cast<uint8_t>(good1));
-    dowry.SetU8(11, static_cast<uint8_t>(good2));
-    for (int k = 0; k < 2; ++k) {
-        const uint32_t good = k ? good2 : good1;
-        const int32_t unit = GetSaleUnit(good);
-        const int32_t units = loaded[k] / unit * (unit == kLoadUnits ? 10 : 1);
-        dowry.SetU16(12 + 2 * k, static_cast<uint16_t>(std::clamp(units, 0, 0xFFFF)));
-    }
+    dowryLetter.WriteTo(dowry);
     g_MessageQueue.Post(static_cast<int32_t>(merchant), dowry);
     const uint16_t names = static_cast<uint16_t>(e->U8(16) * 256 + e->U8(17));
     g_Session.RequestInterruption(static_cast<uint16_t>(merchant), 0, 0, m->homeTown, kWeddingInterruption,

@@ -1,5 +1,6 @@
 // A town's bad or good harvest over a season, announced to the kontor owners and the news.
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/WorldEventSupport.h"
 #include "events/WorldEvents.h"
@@ -14,8 +15,7 @@ constexpr uint32_t kHarvestFlags = TOWN_BAD_HARVEST | TOWN_GOOD_HARVEST;
 
 void PostHarvestLetter(uint8_t type, int32_t target, uint8_t town, uint8_t bad, uint16_t starting) {
     PlayerMessage letter = Letter(type, town);
-    letter.SetU8(8, bad);
-    letter.SetU16(10, starting);
+    HarvestLetter{bad, starting}.WriteTo(letter);
     g_MessageQueue.Post(target, letter);
 }
 

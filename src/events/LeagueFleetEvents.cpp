@@ -7,6 +7,7 @@
 #include "commands/handlers/OfficeCommands.h"
 #include "events/EventQueue.h"
 #include "events/EventSupport.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/Convoy.h"
@@ -75,6 +76,19 @@ uint32_t TimesCalled(const ScheduledEvent& e, uint32_t merchant) {
     return n;
 }
 
+// The League's call on merchant i, as his letters name it.
+LeagueCallLetter CallOf(const ScheduledEvent& e, uint32_t merchant, uint8_t town) {
+    const CMerchant& m = g_World.merchants[merchant];
+    LeagueCallLetter call;
+    call.kind = MeasureKind(e.type);
+    call.town = town;
+    call.rank = m.GetHomeTownRank();
+    call.first = m.firstName;
+    call.family = m.familyName;
+    call.called = static_cast<uint8_t>(TimesCalled(e, merchant));
+    return call;
+}
+
 void CallMerchants(ScheduledEvent& e) {
     CWorld& w = g_World;
     const bool boycott = e.type == EREIGNIS_BOYKOTT;
@@ -97,16 +111,12 @@ void CallMerchants(ScheduledEvent& e) {
         PlayerMessage l;
         l.type = BRIEFSINN_BOYKOTTBEFEHL;
         l.subject = AldermanTown();
-        l.SetU8(8, MeasureKind(e.type));
-        l.SetU8(9, town);
-        l.SetU8(10, m.GetHomeTownRank());
-        l.SetU8(11, m.firstName);
-        l.SetU8(12, m.familyName);
-        l.SetU8(13, static_cast<uint8_t>(TimesCalled(e, i)));
+        LeagueCallLetter call = CallOf(e, i, town);
         if (pirate) {
-            l.SetU8(14, first);
-            l.SetU8(15, family);
+            call.pirateFirst = first;
+            call.pirateFamily = family;
         }
+        call.WriteTo(l);
         g_MessageQueue.Post(static_cast<int32_t>(i), l);
     }
 }
@@ -155,10 +165,13 @@ void EndMeasure(ScheduledEvent& e) {
         PlayerMessage l;
         l.type = BRIEFSINN_BOYKOTTENDE;
         l.subject = AldermanTown();
-        l.SetU16(8, static_cast<uint16_t>(town + (e.type == EREIGNIS_BLOCKADE ? 256 : 0)));
-        l.SetU16(10, static_cast<uint16_t>(ShipsInFleet(e, i)));
-        l.SetU8(12, m.firstName);
-        l.SetU8(13, m.familyName);
+        MeasureEndLetter end;
+        end.town =
+            static_cast<uint16_t>(town + (e.type == EREIGNIS_BLOCKADE ? MeasureEndLetter::kBlockade : 0));
+        end.ships = static_cast<uint16_t>(ShipsInFleet(e, i));
+        end.first = m.firstName;
+        end.family = m.familyName;
+        end.WriteTo(l);
         g_MessageQueue.Post(static_cast<int32_t>(i), l);
     }
     if (town < w.townCount) w.towns[town].flags &= ~(kUnderWay | kBlockadeFlag);
@@ -443,8 +456,7 @@ uint32_t HandleLeagueMeasure(CEventQueue& queue, uint16_t slot) {
             PlayerMessage l;
             l.type = BRIEFSINN_BOYKOTTVERGESSEN;
             l.subject = AldermanTown();
-            l.SetU8(8, MeasureKind(e->type));
-            l.SetU8(9, town);
+            CallOf(*e, e->U8(kMeasureMerchants + i), town).WriteTo(l);
             g_MessageQueue.Post(e->U8(kMeasureMerchants + i), l);
         }
         e = queue.GetEvent(slot);

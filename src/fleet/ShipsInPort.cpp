@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "commands/Session.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
@@ -104,21 +105,18 @@ void CShip::PostLossLetter() {
     const CMerchant* m = MerchantOf(owner);
     if (!m || m->aiKind != 0) return;
     const PersonRecord* cap = g_FleetManager.GetPerson(captain);
-    const uint32_t first = cap ? cap->firstName : 0;
-    const uint16_t words[3] = {
-        static_cast<uint16_t>(MapX() * 4 + type % 4),
-        static_cast<uint16_t>((MapY() & 0x7FF) + first * 2048),
-        static_cast<uint16_t>((nameIndex & 0x3FFF) + (first & 0xFFE0) * 512),
-    };
+    ShipLostLetter lost;
+    lost.x = static_cast<uint16_t>(MapX());
+    lost.y = static_cast<uint16_t>(MapY());
+    lost.type = static_cast<uint8_t>(type % 4);
+    lost.name = nameIndex;
+    lost.captainFirst = cap ? cap->firstName : 0;
+    lost.captainFamily = cap ? cap->familyName : ShipLostLetter::kNoCaptain;
+    lost.crew = static_cast<uint8_t>(crew & 0xFF);
     PlayerMessage letter;
     letter.type = BRIEFSINN_SCHIFFSINKT;
     letter.subject = m->homeTown;
-    for (uint32_t i = 0; i < 3; ++i) {
-        letter.payload[2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
-        letter.payload[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-    }
-    letter.payload[6] = cap ? cap->familyName : 255;
-    letter.payload[7] = static_cast<uint8_t>(crew & 0xFF);
+    lost.WriteTo(letter);
     g_MessageQueue.Post(owner, letter);
 }
 

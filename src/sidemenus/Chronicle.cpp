@@ -1,4 +1,5 @@
 // The chronicle: the public news of the general letter list as one dated text.
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "sidemenus/LetterComposer.h"
 #include "sidemenus/LetterWords.h"
@@ -31,6 +32,9 @@ void Paragraph(const PlayerMessage& l, Text& t) {
                  RankWord(MaleOffset(m) + p.w(1)), T(S));
         return;
     }
+    case 9:
+        t.Add(HarvestNews(HarvestLetter::Of(l), S));
+        return;
     case 11:
         t.Format("An extraordinary meeting of the Hanseatic League was held in %s today.", T(p.w(0)));
         return;

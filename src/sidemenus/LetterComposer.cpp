@@ -154,20 +154,25 @@ void Type11(const Payload& p, Text& t) {
         t.Format(votes[entry], first, second);
 }
 
-void Type17(const Payload& p, Text& t) {
+void Type17(const PlayerMessage& l, Text& t) {
     const PlayerMessage* costs = NewestOfType(BRIEFSINN_MONATSKOSTEN);
     const PlayerMessage* rents = NewestOfType(BRIEFSINN_MONATSMIETEN);
-    const uint32_t costsD0 = costs ? Payload(*costs).d(0) : 0;
-    const uint32_t costsD1 = costs ? Payload(*costs).d(1) : 0;
-    const uint32_t rentsD0 = rents ? Payload(*rents).d(0) : 0;
-    const uint32_t rentsD1 = rents ? Payload(*rents).d(1) : 0;
-    if (p.d(0))
-        t.Format("Taxes for your trading offices and workshops last week amounted to %u\\C.\n", p.d(0));
-    if (costsD1) t.Format("Wages cost of %u\\C have arisen in your trading offices.\n", costsD1);
-    if (rentsD1) t.Format("Rent of %u\\C for additionally rented warehouses has to be paid.\n", rentsD1);
-    if (costsD0) t.Format("The wage for your sailors amounted to %u\\C.\n", costsD0);
-    if (rentsD0)
-        t.Format("You received rent of %u for your houses. Property tax of %u\\C was paid.", rentsD0, p.d(1));
+    const WeeklyLedgerLetter taxes = WeeklyLedgerLetter::Of(l);
+    const WeeklyLedgerLetter wages = costs ? WeeklyLedgerLetter::Of(*costs) : WeeklyLedgerLetter{};
+    const WeeklyLedgerLetter rent = rents ? WeeklyLedgerLetter::Of(*rents) : WeeklyLedgerLetter{};
+    const uint32_t kontorWages = static_cast<uint32_t>(wages.first),
+                   sailorWages = static_cast<uint32_t>(wages.second);
+    const uint32_t rentTaken = static_cast<uint32_t>(rent.first),
+                   rentPaid = static_cast<uint32_t>(rent.second);
+    if (taxes.first)
+        t.Format("Taxes for your trading offices and workshops last week amounted to %u\\C.\n",
+                 static_cast<uint32_t>(taxes.first));
+    if (kontorWages) t.Format("Wages cost of %u\\C have arisen in your trading offices.\n", kontorWages);
+    if (rentPaid) t.Format("Rent of %u\\C for additionally rented warehouses has to be paid.\n", rentPaid);
+    if (sailorWages) t.Format("The wage for your sailors amounted to %u\\C.\n", sailorWages);
+    if (rentTaken)
+        t.Format("You received rent of %u for your houses. Property tax of %u\\C was paid.", rentTaken,
+                 static_cast<uint32_t>(taxes.second));
 }
 
 void GoodsBits(uint32_t bits, Text& t, bool commas) {
@@ -314,19 +319,21 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
                  "bill of %i\\C for the maintenance work.",
                  T(S), ShipA(p.w(0)), p.w(1), '%', p.sd(1));
         return true;
-    case 2:
-        if (p.sd(1) > 0)
+    case 2: {
+        const ShipRepairRefusedLetter refused = ShipRepairRefusedLetter::Of(l);
+        if (refused.cost > 0)
             t.Format(
                 "%s %s cannot be repaired. The shipyard management in %s has found out that you cannot  pay "
                 "the agreed price of %i\\C. Please arrange the required liquidity before placing  a new "
                 "order.",
-                ShipThe(p.w(1)), SN(p.w(0)), T(S), p.sd(1));
+                ShipThe(refused.kind), SN(refused.shipName), T(S), refused.cost);
         else
             t.Format(
                 "%s %s cannot be repaired. The shipyard in %s could not find any damage and wish a pleasant "
                 "journey.",
-                ShipThe(p.w(1)), SN(p.w(0)), T(S));
+                ShipThe(refused.kind), SN(refused.shipName), T(S));
         return true;
+    }
     case 3:
         t.Format(
             "The construction work on a building in %s was completed on %s.\n%s %s is ready for use by your "
@@ -358,6 +365,25 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
             t.Add("No profit was made on the recent journeys.");
         t.Format("\n\\r\n%s %s", FN(p.b(3)), LN(p.b(2)));
         return true;
+    case 8:
+    case 9: {
+        // The kontor owners hear it as their factors see it, the news as the town's talk.
+        const HarvestLetter harvest = HarvestLetter::Of(l);
+        if (l.type == 8)
+            t.Format(!harvest.beginning
+                         ? "\\dThe harvest season around %s is over. The farms of the region are "
+                           "bringing in as much as in any other year again."
+                     : harvest.bad ? "\\dThe farmers around %s expect a bad harvest this year. The farms of "
+                                     "the region will bring in far less grain, honey, wine and hemp than "
+                                     "usual."
+                                   : "\\dThe weather around %s points to a very good harvest this year. The "
+                                     "farms of the region will bring in more grain, honey, wine and hemp "
+                                     "than usual.",
+                     T(S));
+        else
+            t.Add(HarvestNews(harvest, S));
+        return true;
+    }
     case 10: {
         t.Add(FN(p.w(0)));
         t.Add(" ");
@@ -391,7 +417,7 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         out.sealTown = S;
         return true;
     case 17:
-        Type17(p, t);
+        Type17(l, t);
         return true;
     case 18: {
         uint32_t day = p.w(3), month = p.w(2), year = p.w(1);
@@ -432,11 +458,12 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         if (p.b(3) == 0) t.Add("\n\nHowever, your debt could not be repaid by it.");
         return true;
     case 20: {
-        const uint32_t day = p.b(5) >> 2;
-        const char* month = MonthShortWord(p.w(3) % 12);
-        const uint32_t year = p.w(3) / 12;
-        const char* ship = ShipA(p.b(5) & 3);
-        if (p.sd(0) < 0)
+        const NewBuildCancelledLetter cancelled = NewBuildCancelledLetter::Of(l);
+        const uint32_t day = cancelled.day;
+        const char* month = MonthShortWord((cancelled.month + 11u) % 12);
+        const uint32_t year = cancelled.year;
+        const char* ship = ShipA(cancelled.type);
+        if (cancelled.refund < 0)
             t.Format(
                 "Your order of %i. %s %i for %s in %s cannot be cancelled.\nThe ship is already being built.",
                 day, month, year, ship, T(S));
@@ -444,7 +471,7 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
             t.Format("Your order of %i. %s %i for %s in %s was cancelled.\nAfter subtraction of a small fee, "
                      "%i\\C "
                      "was repaid to you. Unfortunately, the now not needed raw materials cannot be returned.",
-                     day, month, year, ship, T(S), p.sd(0));
+                     day, month, year, ship, T(S), cancelled.refund);
         return true;
     }
     case 21:
@@ -503,21 +530,23 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
                 month, day, year, FN(p.b(1)), LN(p.b(0)), TAV(S), T(S), p.w(2), GoodsWord(good));
         return true;
     }
-    case 27:
-        if (p.b(6) == 255)
+    case 27: {
+        const ShipLostLetter lost = ShipLostLetter::Of(l);
+        if (lost.captainFamily == ShipLostLetter::kNoCaptain)
             t.Format("What a tragic lost: %s %s sank in the floods today, taking %i sailors with it.",
-                     ShipThe(p.b(0) & 3), SN(p.w(2) & 0x3FFF), p.b(7));
+                     ShipThe(lost.type), SN(lost.name), lost.crew);
         else
             t.Format(
                 "What a tragic lost: %s %s sank in the floods today, taking %i sailors and the captain %s %s "
                 "with it.",
-                ShipThe(p.b(0) & 3), SN(p.w(2) & 0x3FFF), p.b(7), FN(p.w(1) >> 11), LN(p.b(6)));
+                ShipThe(lost.type), SN(lost.name), lost.crew, FN(lost.captainFirst), LN(lost.captainFamily));
         if (static_cast<int16_t>(p.w(0)) > 3) {
             out.centreMap = true;
-            out.mapX = p.w(0) >> 2;
-            out.mapY = p.w(1) & 0x7FF;
+            out.mapX = lost.x;
+            out.mapY = lost.y;
         }
         return true;
+    }
     case 29:
         t.Add("Your expedition has come to an end.");
         return true;
@@ -629,22 +658,26 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Format(texts[p.w(2) & 3], p.w(1), T(S));
         return true;
     }
-    case 37:
+    case 37: {
+        const DowryLetter dowry = DowryLetter::Of(l);
         t.Format("The marriage was not only socially profitable but also financially, then as dowry you are "
                  "getting "
                  "%s",
-                 ShipA(p.w(0)));
-        if (p.w(2) && p.w(0) <= 3) t.Format(", which is loaded with %u\\B goods.", p.w(2));
-        if (p.w(1) <= 3) {
-            t.Format(" and %s", ShipA(p.w(1)));
-            if (p.w(3)) t.Format(", which is loaded with %u\\B goods.", p.w(3));
+                 ShipA(dowry.ships[0]));
+        if (dowry.loads[0] && dowry.ships[0] <= 3)
+            t.Format(", which is loaded with %u\\B goods.", dowry.loads[0]);
+        if (dowry.ships[1] <= 3) {
+            t.Format(" and %s", ShipA(dowry.ships[1]));
+            if (dowry.loads[1]) t.Format(", which is loaded with %u\\B goods.", dowry.loads[1]);
         }
         t.Add(".");
         return true;
+    }
     case 38: {
         uint32_t day = p.w(3), month = p.w(2), year = p.w(1);
         NormalisedDate(day, month, year);
-        t.Format("A loan of %u\\C that you gave on %u. %s %u in %s was repaid today.\nYou will find a few "
+        t.Format("A loan of %u\\C that was due for repayment on %u. %s %u in %s was repaid today.\nYou will "
+                 "find a few "
                  "words of "
                  "thanks in a personal letter along with the money.",
                  p.w(0), day, MonthShortWord(month - 1), year, T(S));
@@ -848,6 +881,17 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
 }
 
 } // namespace
+
+std::string HarvestNews(const HarvestLetter& harvest, uint8_t town) {
+    Text t;
+    t.Format(!harvest.beginning ? "The harvest season around %s has come to an end."
+             : harvest.bad
+                 ? "The harvest has failed around %s this year. Grain, honey, wine and hemp will be "
+                   "scarce in the region."
+                 : "A rich harvest is being brought in around %s this year.",
+             T(town));
+    return std::move(t.Str());
+}
 
 std::string FormatLetterDate(const PlayerMessage& letter) {
     char text[16];

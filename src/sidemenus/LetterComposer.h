@@ -44,6 +44,10 @@ bool ComposeLetter(const PlayerMessage& letter, const LetterContext& context, Co
 // The public news of the general list as one dated text, newest first.
 std::string ComposeChronicle();
 
+// The news of a town's harvest (letter 9), as the chronicle and the letter both tell it.
+struct HarvestLetter;
+std::string HarvestNews(const HarvestLetter& harvest, uint8_t town);
+
 // The list's date text of a letter: "dd.mm.yyyy".
 std::string FormatLetterDate(const PlayerMessage& letter);
 

@@ -64,24 +64,30 @@ const char* RankBySex(uint8_t rank, bool female) {
     return RankWord(female ? rank : 8u + rank);
 }
 
-void Type72(const PlayerMessage& l, const Payload& p, Text& t, ComposedLetter& out) {
+// The League's salutation of the merchant it calls on (72, 76).
+void LeagueSalutation(const LeagueCallLetter& call, Text& t) {
+    t.Add(RankBySex(call.rank & 7, (call.first & 0x80) != 0));
+    t.Add(" ");
+    t.Add(FN(call.first));
+    t.Add(" ");
+    t.Add(LN(call.family));
+    t.Add("\n\n");
+}
+
+void Type72(const PlayerMessage& l, Text& t, ComposedLetter& out) {
+    const LeagueCallLetter call = LeagueCallLetter::Of(l);
     const GameDate date = GetDateFromTick(FirstDayTick(l, 9));
-    const char* town = T(p.b(4));
+    const char* town = T(call.town);
     static const char* const headings[3] = {"\\cBoycott of %s\n\n\\l", "\\cBlockade in %s\n\n\\l",
                                             "\\cPirate fleet in %s\n\n\\l"};
-    if (p.b(3) < 3) t.Format(headings[p.b(3)], town);
-    t.Add(RankBySex(p.b(0) & 7, (p.b(1) & 0x80) != 0));
-    t.Add(" ");
-    t.Add(FN(p.b(1)));
-    t.Add(" ");
-    t.Add(LN(p.b(2)));
-    t.Add("\n\n");
-    switch (p.b(3)) {
+    if (call.kind < 3) t.Format(headings[call.kind], town);
+    LeagueSalutation(call, t);
+    switch (call.kind) {
     case 0:
         t.Format("\\dAs per its recent decision the Hanseatic League Council starts its boycott of the town "
                  "of %s.",
                  town);
-        if (p.b(5)) {
+        if (call.called) {
             t.Format(
                 " You have been chosen to guard the port of %s, to prevent Hanseatic ships from illegally "
                 "docking in the town's port and trying to trade there.",
@@ -97,13 +103,13 @@ void Type72(const PlayerMessage& l, const Payload& p, Text& t, ComposedLetter& o
         t.Format("\\dThe Hanseatic League Council has decided to instigate a blockade of the town of %s.",
                  town);
         t.Add(" During this blockade no ship will be permitted to either leave or enter the port.");
-        if (p.b(5) == 1) {
+        if (call.called == 1) {
             t.Add("\nYou are requested to provide one of your ships.");
             t.Format(" Ensure your ship joins the blockade convoy by %u. %u. %u at the latest. It will be "
                      "gathering "
                      "shortly in the port of %s.",
                      date.day, date.month, date.year, town);
-        } else if (p.b(5) >= 2) {
+        } else if (call.called >= 2) {
             t.Add("\nYou are requested to provide at least two of your ships.");
             t.Format(
                 " Ensure your ship joins the blockade convoy by %u. %u. %u at the latest. The convoy will "
@@ -116,14 +122,14 @@ void Type72(const PlayerMessage& l, const Payload& p, Text& t, ComposedLetter& o
         t.Format(
             " The fleet - consisting of the best ships in the Hanseatic League - is to bring the much feared "
             "pirate %s %s to justice.\n",
-            FN(p.b(6)), LN(p.b(7)));
-        if (p.b(5) == 1) {
+            FN(call.pirateFirst), LN(call.pirateFamily));
+        if (call.called == 1) {
             t.Add(" You are requested to provide your best ship for this endeavor.");
             t.Format(" Ensure your ship joins the hunt convoy by %u. %u. %u at the latest. The convoy will "
                      "shortly be "
                      "gathering in the port of %s.",
                      date.day, date.month, date.year, town);
-        } else if (p.b(5) >= 2) {
+        } else if (call.called >= 2) {
             t.Add(" You are requested to provide at least two of your best ships for this endeavor.");
             t.Format(" Ensure your ships join the hunt convoy by %u. %u. %u at the latest. The convoy will "
                      "shortly "
@@ -274,15 +280,11 @@ void Type75(const Payload& p, Text& t) {
     }
 }
 
-void Type76(const Payload& p, Text& t) {
-    t.Add(RankBySex(p.b(0) & 7, (p.b(1) & 0x80) != 0));
-    t.Add(" ");
-    t.Add(FN(p.b(1)));
-    t.Add(" ");
-    t.Add(LN(p.b(2)));
-    t.Add("\n\n");
-    const char* town = T(p.b(4));
-    switch (p.b(3)) {
+void Type76(const PlayerMessage& l, Text& t) {
+    const LeagueCallLetter call = LeagueCallLetter::Of(l);
+    LeagueSalutation(call, t);
+    const char* town = T(call.town);
+    switch (call.kind) {
     case 0:
         t.Format(
             "\n\\dYou were requested to provide one of your ships for the boycott of %s. As you did not "
@@ -306,7 +308,7 @@ void Type76(const Payload& p, Text& t) {
         break;
     case 2:
         t.Format(
-            p.b(5) < 2
+            call.called < 2
                 ? "\n\\dNone of your ships were anchored in the port of %s ready for the Hanseatic League."
                 : "\n\\dNone of the requested ships awaited the Hanseatic League in the port of %s.",
             town);
@@ -344,11 +346,10 @@ void Type82(const Payload& p, Text& t) {
 }
 
 // Stolen or burnt lots of types 115 and 117.
-void Lots(const Payload& p, Text& t, const char* lead, const char* some, const char* none) {
+void Lots(const GoodsLostLetter& lost, Text& t, const char* lead, const char* some, const char* none) {
     bool listed = false;
-    for (int i = 0; i < 3; ++i) {
-        const uint16_t lot = p.w(i);
-        if (lot >= 6144) continue;
+    for (const uint16_t lot : lost.lots) {
+        if (!GoodsLostLetter::IsLot(lot)) continue;
         if (!listed) t.Add(lead);
         listed = true;
         const uint32_t good = lot >> 8;
@@ -589,7 +590,7 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         AppendStoredText(c, t);
         return true;
     case 72:
-        Type72(l, p, t, out);
+        Type72(l, t, out);
         return true;
     case 73:
         t.Add("\\cPayment of the town guards\n\\l\n");
@@ -612,7 +613,7 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         out.sealTown = S;
         return true;
     case 76:
-        Type76(p, t);
+        Type76(l, t);
         out.sealTown = S;
         return true;
     case 77:
@@ -719,20 +720,22 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Add(T(S));
         out.sealTown = S;
         return true;
-    case 92:
-        t.Format("Honourable %s %s", FN(p.w(0)), LN(p.w(1)));
-        if (IsTown(p.w(2)))
-            t.Format("\n\nThe boycott against %s was successfully concluded today.", T(p.w(2)));
+    case 92: {
+        const MeasureEndLetter end = MeasureEndLetter::Of(l);
+        t.Format("Honourable %s %s", FN(end.first), LN(end.family));
+        if (!end.Blockade())
+            t.Format("\n\nThe boycott against %s was successfully concluded today.", T(end.Town()));
         else
             t.Format("\n\n\\dThe Blockade of %s has ended today, as the Town could see its dependancy on the "
                      "Hanse.",
-                     T(p.w(2) & 0xFF));
-        if (p.w(3))
+                     T(end.Town()));
+        if (end.ships)
             t.Add(" Thank you for placing your ship for guarding the harbour at our disposal. We return it "
                   "herewith "
                   "unscathed into your care.\n\nThe Hanse");
         out.sealTown = S;
         return true;
+    }
     case 93:
         t.Add("Today in ");
         t.Add(T(S));
@@ -809,10 +812,15 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Format("Your cart convoy from %s has arrived in %s.", T(p.w(0)), T(p.w(1)));
         return true;
     case 103:
-        t.Format(
-            "Your cart convoy from %s was unable to continue it's journey, as the destination of %s is under "
-            "siege.",
-            T(p.w(0)), T(p.w(1)));
+        // Turned back at the gate, the letter comes from the start town: that one is besieged.
+        if (S == p.w(0) && p.w(0) != p.w(1))
+            t.Format("Your cart convoy to %s was unable to set out, as the town of %s is under siege.",
+                     T(p.w(1)), T(p.w(0)));
+        else
+            t.Format(
+                "Your cart convoy from %s was unable to continue it's journey, as the destination of %s is "
+                "under siege.",
+                T(p.w(0)), T(p.w(1)));
         return true;
     case 104:
         t.Format(p.w(0) != p.w(1)
@@ -977,17 +985,19 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Add(" ");
         t.Add(LN(p.b(5)));
         return true;
-    case 115:
-        t.Add(FN(p.b(7)));
+    case 115: {
+        const GoodsLostLetter lost = GoodsLostLetter::Of(l);
+        t.Add(FN(lost.first));
         t.Add(" ");
-        t.Add(LN(p.b(6)));
+        t.Add(LN(lost.family));
         t.Add(",\n\n\\lLast night our warehouses in ");
         t.Add(T(S));
         t.Add(" were the target of thieves.\n");
-        Lots(p, t, "The following goods were stolen:\n\\c",
+        Lots(lost, t, "The following goods were stolen:\n\\c",
              "\n\\lWe should employ more guards to prevent any more fiendish attacks.",
              "No goods were stolen.");
         return true;
+    }
     case 116:
         t.Add(RankBySex(p.b(2), (p.b(1) & 0x80) != 0));
         t.Add(" ");
@@ -1003,14 +1013,16 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
                  "the", Adjective(p.b(7)), RankBySex(p.b(6), (p.w(2) & 0x8000) != 0), FN(p.b(5)), LN(p.b(4)));
         t.Add(" A charge has already been brought against this trader.");
         return true;
-    case 117:
-        t.Add(FN(p.b(7)));
+    case 117: {
+        const GoodsLostLetter lost = GoodsLostLetter::Of(l);
+        t.Add(FN(lost.first));
         t.Add(" ");
-        t.Add(LN(p.b(6)));
+        t.Add(LN(lost.family));
         t.Add("\n\\lOne of our warehouses has been lost in the town fire.");
-        Lots(p, t, " The following goods were engulfed by flames:\n\\c", "",
+        Lots(lost, t, " The following goods were engulfed by flames:\n\\c", "",
              " No goods however, were destroyed.");
         return true;
+    }
     case 118:
     case 125:
     case 126:
@@ -1092,10 +1104,12 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         t.Format("\nTherefore the hulk is now immediately available as a new ship type.\n\n\\lThe Town of %s",
                  T(S));
         return true;
-    case 130:
+    case 130: {
+        const ForeignPromotionLetter promoted = ForeignPromotionLetter::Of(l);
         t.Add("\\cYou are now a respected trader.\n\n\\l");
-        t.Format("Honourable %s %s %s %s", Adjective(p.w(0)),
-                 RankWord((p.b(4) & 0x80) ? p.w(1) : 8u + p.w(1)), FN(p.w(2)), LN(p.w(3)));
+        t.Format("Honourable %s %s %s %s", Adjective(promoted.rank),
+                 RankWord((promoted.first & 0x80) ? promoted.homeStage : 8u + promoted.homeStage),
+                 FN(promoted.first), LN(promoted.family));
         t.Format(",\n\nYou have succeeded in becoming a well liked and respected trader in the town of %s.",
                  T(S));
         t.Add(
@@ -1103,6 +1117,7 @@ bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
             "continued success in your trading,\n\n\\rThe Town ");
         t.Add(T(S));
         return true;
+    }
     case 132:
         out.sealTown = S;
         t.Add("Honourable ");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/ByteStream.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/BuildingTypes.h"
@@ -265,7 +266,7 @@ void CKontor::LoseStoredGoods() {
         order[g] = g;
     std::stable_sort(order, order + kGoodCount,
                      [&](uint32_t a, uint32_t b) { return goods.stock[a] > goods.stock[b]; });
-    uint16_t pairs[3] = {0xFF00, 0xFF00, 0xFF00};
+    GoodsLostLetter lost;
     bool anything = false;
     int64_t remaining = loss;
     for (int i = 2; i >= 0; --i) {
@@ -278,7 +279,7 @@ void CKontor::LoseStoredGoods() {
         remaining -= taken;
         if (taken <= 0) continue;
         goods.stock[g] -= static_cast<int32_t>(taken);
-        pairs[i] = static_cast<uint16_t>((g << 8) | static_cast<uint32_t>(units));
+        lost.lots[i] = GoodsLostLetter::Lot(g, static_cast<uint32_t>(units));
         anything = true;
     }
     if (!anything || owner >= g_World.merchantCount) return;
@@ -286,12 +287,9 @@ void CKontor::LoseStoredGoods() {
     PlayerMessage letter;
     letter.type = 117;
     letter.subject = town;
-    for (int i = 0; i < 3; ++i) {
-        letter.payload[2 * i] = static_cast<uint8_t>(pairs[i] >> 8);
-        letter.payload[2 * i + 1] = static_cast<uint8_t>(pairs[i] & 0xFF);
-    }
-    letter.payload[6] = m.firstName;
-    letter.payload[7] = m.familyName;
+    lost.first = m.firstName;
+    lost.family = m.familyName;
+    lost.WriteTo(letter);
     g_MessageQueue.Post(owner, letter);
 }
 

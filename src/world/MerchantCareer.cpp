@@ -6,6 +6,7 @@
 #include "Rand.h"
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
@@ -161,8 +162,10 @@ void CMerchant::UpdateTownStanding(uint32_t town) {
         careerStage[town] = next;
         if (human && next == 1 && town != homeTown) {
             ++foreignPromotions;
-            g_MessageQueue.Post(c, MakeMerchantLetter(kLetterForeignPromotion, static_cast<uint8_t>(town),
-                                                      {GetRank(), GetHomeTownRank(), firstName, familyName}));
+            PlayerMessage letter =
+                MakeMerchantLetter(kLetterForeignPromotion, static_cast<uint8_t>(town), {});
+            ForeignPromotionLetter{GetRank(), GetHomeTownRank(), firstName, familyName}.WriteTo(letter);
+            g_MessageQueue.Post(c, letter);
         }
         return;
     }

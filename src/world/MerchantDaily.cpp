@@ -5,6 +5,7 @@
 #include "commands/Session.h"
 #include "world/ViewNotify.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Goods.h"
@@ -100,10 +101,7 @@ void CMerchant::UpdateDaily(uint16_t merchantIndex) {
                 PlayerMessage letter;
                 letter.type = type;
                 letter.subject = homeTown;
-                for (int i = 0; i < 4; ++i) {
-                    letter.payload[i] = static_cast<uint8_t>(static_cast<uint32_t>(a) >> (8 * i));
-                    letter.payload[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(b) >> (8 * i));
-                }
+                WeeklyLedgerLetter{a, b}.WriteTo(letter);
                 g_MessageQueue.Post(merchantIndex, letter);
             };
             if (weeklyWages >= 1 || weeklyShipCosts >= 1) post(15, weeklyWages, weeklyShipCosts);

@@ -8,6 +8,7 @@
 
 #include "commands/ByteStream.h"
 #include "commands/Session.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetManager.h"
 #include "world/Kontor.h"
@@ -375,12 +376,14 @@ bool CTown::StartShipRepair(uint16_t ship) {
             PlayerMessage letter;
             letter.type = BRIEFSINN_SCHIFFREP_KO;
             letter.subject = index;
-            letter.SetU8(8, convoy ? 4 : static_cast<uint8_t>(s->type & 3));
+            ShipRepairRefusedLetter refused;
+            refused.kind = convoy ? 4 : static_cast<uint8_t>(s->type & 3);
             const int64_t percentOf = mx / 100;
-            letter.SetU8(9, damaged && percentOf > 0
-                                ? static_cast<uint8_t>(std::min<int64_t>(c / percentOf, 255))
-                                : 0);
-            letter.SetU32(12, static_cast<uint32_t>(damaged ? cost : 0));
+            refused.percent =
+                damaged && percentOf > 0 ? static_cast<uint8_t>(std::min<int64_t>(c / percentOf, 255)) : 0;
+            refused.shipName = s->nameIndex;
+            refused.cost = damaged ? cost : 0;
+            refused.WriteTo(letter);
             g_MessageQueue.Post(s->owner, letter);
             setState(SHIP_IDLE);
             return false;
@@ -453,18 +456,19 @@ void CTown::CancelYardJob(uint32_t merchant, uint16_t ship) {
     PlayerMessage letter;
     letter.type = BRIEFSINN_NEUBAUSTREICHEN;
     letter.subject = index;
-    letter.SetU16(8, ordered.year);
-    letter.SetU8(10, ordered.day);
-    letter.SetU8(11, static_cast<uint8_t>((ordered.month & 0x0F) | ((s.type & 3) << 4)));
+    NewBuildCancelledLetter cancelled;
+    cancelled.year = static_cast<uint16_t>(ordered.year);
+    cancelled.day = static_cast<uint8_t>(ordered.day);
+    cancelled.month = static_cast<uint8_t>(ordered.month);
+    cancelled.type = static_cast<uint8_t>(s.type & 3);
     if (s.condition < 1) {
         const int32_t refund = ClampI32(static_cast<int64_t>(std::max(s.ownerStat, 0)) * 9 / 10);
-        letter.SetU32(12, static_cast<uint32_t>(refund));
+        cancelled.refund = refund;
         m->cash += refund;
         m->totalShipyardCosts -= refund;
         fm.DeleteShip(ship);
-    } else {
-        letter.SetU32(12, 0xFFFFFFFFu);
     }
+    cancelled.WriteTo(letter);
     g_MessageQueue.Post(static_cast<int32_t>(merchant), letter);
 }
 

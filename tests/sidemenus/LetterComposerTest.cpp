@@ -207,7 +207,7 @@ TEST_F(LetterComposerTest, BodiesFromFixedPayloads) {
         {"blockade without ships asked",
          72,
          0,
-         {1, 1, 2, 1, 1, 0, 0, 0},
+         {1, 1, 1, 1, 2, 0, 0, 0},
          "\\cBlockade in " + t1 + "\n\n\\l" + "trader " + First(1) + " " + Family(2) +
              "\n\n\\dThe Hanseatic League Council has decided to instigate a blockade of the town of " + t1 +
              ". During this blockade no ship will be permitted to either leave or enter the "
@@ -221,8 +221,8 @@ TEST_F(LetterComposerTest, BodiesFromFixedPayloads) {
 }
 
 TEST_F(LetterComposerTest, TypesWithoutTextComposeNothing) {
-    for (uint8_t type : {6,  8,  9,  12, 13, 14, 15, 16, 28, 35, 53, 56, 57,  58,
-                         60, 64, 68, 69, 83, 84, 85, 86, 87, 88, 89, 95, 113, 114}) {
+    for (uint8_t type : {6,  12, 13, 14, 15, 16, 28, 35, 53, 56, 57, 58,  60,
+                         64, 68, 69, 83, 84, 85, 86, 87, 88, 89, 95, 113, 114}) {
         ComposedLetter out;
         out.text = "x";
         EXPECT_FALSE(ComposeLetter(Letter(type, 0, {}), LetterContext{}, out)) << int(type);
@@ -294,13 +294,14 @@ TEST_F(LetterComposerTest, TaxBillReadsTheNewestCostAndRentLetters) {
     EXPECT_EQ(Body(Compose(Letter(BRIEFSINN_MONATSTEUERN, 0, {10, 0, 0, 0, 0, 0, 0, 0}))),
               "Taxes for your trading offices and workshops last week amounted to 10\\C.\n");
     EXPECT_EQ(Body(Compose(Letter(BRIEFSINN_MONATSTEUERN, 0, {}))), "");
+    // The kontors' wages first, then the ships', as the week's end posts them.
     g_MessageQueue.Post(me, Letter(BRIEFSINN_MONATSKOSTEN, 0, {20, 0, 0, 0, 30, 0, 0, 0}));
     g_MessageQueue.Post(me, Letter(BRIEFSINN_MONATSMIETEN, 0, {40, 0, 0, 0, 50, 0, 0, 0}));
     EXPECT_EQ(Body(Compose(Letter(BRIEFSINN_MONATSTEUERN, 0, {10, 0, 0, 0, 60, 0, 0, 0}))),
               "Taxes for your trading offices and workshops last week amounted to 10\\C.\n"
-              "Wages cost of 30\\C have arisen in your trading offices.\n"
+              "Wages cost of 20\\C have arisen in your trading offices.\n"
               "Rent of 50\\C for additionally rented warehouses has to be paid.\n"
-              "The wage for your sailors amounted to 20\\C.\n"
+              "The wage for your sailors amounted to 30\\C.\n"
               "You received rent of 40 for your houses. Property tax of 60\\C was paid.");
 }
 

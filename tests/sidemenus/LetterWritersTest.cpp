@@ -3,6 +3,7 @@
 // the ones the writer meant.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,9 +11,13 @@
 #include "commands/GameCommand.h"
 #include "commands/Session.h"
 #include "commands/handlers/MilitaryCommands.h"
+#include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
+#include "events/LeagueFleetEvents.h"
 #include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
+#include "events/TownLogicEvents.h"
+#include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTestSupport.h"
@@ -23,12 +28,14 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/TradeOffer.h"
 
 namespace {
 
 constexpr uint8_t kMe = 0;
 constexpr uint8_t kOther = 1;
 constexpr uint8_t kHome = 2;
+constexpr uint8_t kNews = 255; // the public news rather than a merchant's letters
 
 std::string FirstName(uint32_t i) {
     return g_NameLists.GetFirstName(i);
@@ -69,7 +76,9 @@ protected:
 
     // The newest letter of the type in the merchant's list.
     static uint16_t Newest(uint8_t merchant, uint8_t type) {
-        for (uint16_t l = g_World.merchants[merchant].letterListHead; l != LETTER_NONE;) {
+        const uint16_t head =
+            merchant == kNews ? g_MessageQueue.GetGeneralHead() : g_World.merchants[merchant].letterListHead;
+        for (uint16_t l = head; l != LETTER_NONE;) {
             const PlayerMessage* m = g_MessageQueue.GetMessage(l);
             if (!m) break;
             if (m->type == type) return l;
@@ -135,9 +144,9 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
     // the share of its load the robbers take.
-    auto wagon = [](uint8_t stage, uint8_t robbed, bool besieged) {
+    auto wagon = [](uint8_t stage, uint8_t robbed, bool besieged, uint8_t siegedTown = 3) {
         g_World.GetOrCreateKontor(kMe, 3, true);
-        if (besieged) g_World.towns[3].flags |= TOWN_BESIEGED_LAND;
+        if (besieged) g_World.towns[siegedTown].flags |= TOWN_BESIEGED_LAND;
         ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 12);
         e->SetU8(8, 1);
         e->SetU8(9, 3);
@@ -147,17 +156,206 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU8(20, 24); // no goods
         e->SetU8(21, stage);
         g_EventQueue.Dispatch(g_World.tick);
-        g_World.towns[3].flags &= ~uint32_t{TOWN_BESIEGED_LAND};
+        g_World.towns[siegedTown].flags &= ~uint32_t{TOWN_BESIEGED_LAND};
     };
     // A loan of 5000 in town 3 repaid on 17 March, its notice pending.
-    auto loan = [](uint8_t lender, uint8_t borrower) {
+    // A repayment tick past the day's start is a citizen who cannot pay.
+    auto loan = [](uint8_t lender, uint8_t borrower, uint32_t defaults = 0) {
         ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KREDITE);
         e->SetU32(8, 5000);
-        e->SetU32(12, GetTickFromDate(17, 2, 1301));
+        e->SetU32(12, GetTickFromDate(17, 2, 1301) + defaults);
         e->SetU8(16, lender);
         e->SetU8(17, borrower);
         e->SetU8(18, 1);
         e->SetU8(20, 3);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // A burglar hired by the player breaks into the other merchant's kontor in town 3 (ten
+    // warehouses, no guards), his luck deciding how it ends.
+    auto burglary = [](uint16_t luck) {
+        CKontor* k = g_World.GetOrCreateKontor(kOther, 3, true);
+        ASSERT_NE(k, nullptr);
+        k->storageCapacity = 2050;
+        k->guards = 0;
+        for (int32_t& s : k->goods.stock)
+            s = 0;
+        g_World.merchants[kOther].cash = 100000;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_EINBRECHER);
+        e->SetU16(8, luck);
+        e->SetU8(10, kMe);
+        e->SetU8(11, 3);
+        e->SetU8(12, kOther);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The player's trial in town 2 for a deed in town 3 against the other merchant, the player
+    // holding the given council seats of both towns.
+    auto trial = [](uint8_t kind, uint8_t seats) {
+        for (uint8_t town : {uint8_t{2}, uint8_t{3}})
+            for (uint8_t i = 0; i < 4; ++i)
+                g_World.towns[town].boughtVotes[i] = i < seats ? kMe : 255;
+        g_World.towns[kHome].flags &= ~0x20000u;
+        g_World.merchants[kMe].companyValue = 0;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_ANKLAGE);
+        e->SetU8(8, kMe);
+        e->SetU8(9, 3);
+        e->SetU8(10, kOther);
+        e->SetU8(11, 2);
+        e->SetU8(16, kind);
+        e->SetU8(17, 1);
+        e->SetU16(18, 100);
+        e->SetU16(20, 5);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The player's delivery order of five deliveries of beer to town 3 at 100 each, falling due.
+    auto delivery = [](uint16_t shortfall) {
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_LIEFERUNG);
+        e->SetU8(8, 3);
+        e->SetU8(9, GOOD_BEER);
+        e->SetU16(16, shortfall);
+        e->SetU16(18, 5);
+        e->SetU16(20, 100);
+        e->SetU8(22, kMe);
+        e->SetU8(23, 1);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // A traveller from town 1 who paid 1500 reaches town 4 on the player's ship, `late` ticks
+    // after he had to be there.
+    auto traveller = [](int32_t late) {
+        const uint16_t ship = MakePortShip(kMe, 4);
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_REISENDER);
+        e->SetU16(8, ship);
+        e->SetU8(10, 1);
+        e->SetU8(11, 4);
+        e->SetU16(12, 1500);
+        e->SetU32(16, static_cast<uint32_t>(static_cast<int32_t>(g_World.tick) - late));
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // A bad or good harvest around town 3, where the player has a kontor, at its phase.
+    auto harvest = [](uint8_t phase, uint8_t bad) {
+        g_World.GetOrCreateKontor(kMe, 3, true);
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_MISSERNTE);
+        e->SetU8(8, phase);
+        e->SetU8(9, bad);
+        e->SetU8(16, 3);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The League's boycott (or blockade) of town 4 at the given stage, the player called on.
+    auto measure = [](uint16_t type, uint8_t state) {
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, static_cast<uint8_t>(type));
+        for (uint32_t i = 8; i < 16; ++i)
+            e->SetU8(i, 255);
+        if (state) e->SetU8(kMeasureMerchants, kMe);
+        e->SetU8(kMeasureTown, 4);
+        e->SetU8(kMeasureState, state);
+        e->SetU16(kMeasureConvoy, 0xFFFF);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // Town 4's action of the given kind with the player named, his ship `ship` (a name) saved.
+    auto townAction = [](uint8_t kind, uint16_t ship, uint8_t points) {
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 30);
+        e->SetU32(kActionLatestEnd, g_World.tick + TICKS_PER_WEEK);
+        e->SetU8(kActionKind, kind);
+        e->SetU8(kActionTown, 4);
+        e->SetU16(kActionSaved, ship);
+        e->SetU8(kActionPatience, 5);
+        e->SetU8(kActionMerchant, kMe);
+        e->SetU8(kActionPoints, points);
+        g_World.merchants[kMe].politicalPoints = 10;
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The player's wedding to a bride of 20 from town 4, named 0x85 13.
+    auto wedding = [] {
+        CMerchant& m = g_World.merchants[kMe];
+        m.male = 1;
+        m.familyNotBefore = static_cast<int32_t>(g_World.tick + TICKS_PER_WEEK);
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_SPIELERHEIRAT);
+        e->SetU32(8, g_World.tick);
+        e->SetU16(12, 20 * 365);
+        e->SetU8(14, 0);
+        e->SetU8(16, 0x85);
+        e->SetU8(17, 13);
+        e->SetU8(18, 4);
+        e->SetU8(21, kMe);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The other merchant offers the player 2000 in coin for 500, in town 3.
+    auto moneyOffer = [] {
+        TradeOffer o;
+        o.key = 77;
+        o.price = 500;
+        o.sender = kOther;
+        o.receiver = kMe;
+        o.town = 3;
+        o.kind = OFFER_MONEY;
+        o.SetMoneyAmount(2000);
+        MakeTradeOfferCommand(o).Execute();
+    };
+    // The other merchant's crayer, named 6, goes under the hammer in town 1 at 5000, to the
+    // given bidder.
+    auto shipAuction = [](uint8_t leader) {
+        const uint16_t ship = MakePortShip(kOther, 1);
+        g_FleetManager.ships[ship].nameIndex = 6;
+        g_FleetManager.ships[ship].state = SHIP_BOUGHT;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_VERSTEIGERUNG);
+        e->SetU16(AUCTION_EVENT_ITEMS, ship);
+        e->SetU16(AUCTION_EVENT_ITEMS + 2, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_ITEMS + 4, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_PRICE, 5000);
+        e->SetU8(AUCTION_EVENT_STATE, AUCTION_SALE);
+        e->SetU8(AUCTION_EVENT_TOWN, 1);
+        e->SetU8(AUCTION_EVENT_LEADER, leader);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The player's public convoy from town 1, led by his ship named 6, has come to town 4 with
+    // a laden ship of the other merchant's.
+    auto convoyArrives = [] {
+        const uint16_t leader = MakePortShip(kMe, 4);
+        g_FleetManager.ships[leader].nameIndex = 6;
+        const uint16_t escorted = MakePortShip(kOther, 4);
+        g_FleetManager.ships[escorted].cargoValue = 20000;
+        const uint16_t ci = MakePortConvoy({leader, escorted}, 4);
+        CConvoy& c = g_FleetManager.convoys[ci];
+        c.fromTown = 1;
+        c.toTown = 4;
+        g_FleetManager.DissolveConvoy(ci);
+    };
+    // The other merchant's gabled house in town 3 goes under the hammer at 5000 to the bidder.
+    auto houseAuction = [](uint8_t leader) {
+        CTown& t = g_World.towns[3];
+        ASSERT_NE(g_World.GetOrCreateKontor(kOther, 3, true), nullptr);
+        const uint16_t entry = t.AllocBuildingEntry();
+        BuildingEntry* b = t.GetBuildingEntry(entry);
+        ASSERT_NE(b, nullptr);
+        b->type = 24;
+        b->owner = kOther;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HAUS_VERSTEIGERUNG);
+        e->SetU16(AUCTION_EVENT_ITEMS, entry);
+        e->SetU16(AUCTION_EVENT_ITEMS + 2, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_ITEMS + 4, AUCTION_ITEM_NONE);
+        e->SetU16(AUCTION_EVENT_PRICE, 5000);
+        e->SetU8(AUCTION_EVENT_STATE, AUCTION_SALE);
+        e->SetU8(AUCTION_EVENT_TOWN, 3);
+        e->SetU8(AUCTION_EVENT_LEADER, leader);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
+    // An Alderman's task of the given kind for the player, begun or not; the Alderman is the
+    // seat town's council member named 20 21.
+    auto aldermanTask = [](uint8_t kind, bool begun, bool late = true) {
+        g_World.alderman = 255;
+        g_World.aldermanSeatTown = 1;
+        g_World.towns[1].lordMayor = 255;
+        g_World.towns[1].councilFirstNames[0] = 20;
+        g_World.towns[1].councilFamilyNames[0] = 21;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_ELDERMANNAUFGABE);
+        e->SetU32(8, late ? g_World.tick : g_World.tick + TICKS_PER_YEAR); // a begun task's deadline
+        e->SetU8(12, kind);
+        e->SetU8(13, kMe);
+        e->SetU8(15, begun ? 1 : 0);
+        e->SetU8(16, 1);
+        e->SetU8(17, 4);
+        e->SetU8(18, 22);
+        e->SetU8(20, 23);
+        e->SetU8(22, 4);
         g_EventQueue.Dispatch(g_World.tick);
     };
     const Case cases[] = {
@@ -424,6 +622,13 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          {"Your cart convoy from " + TownName(1) + " was unable",
           "destination of " + TownName(3) + " is under siege."},
          {}},
+        {"a cart convoy cannot leave a besieged town",
+         kMe,
+         BRIEFSINN_WAGEN_UMKEHR,
+         [&] { wagon(1, 0, true, 1); },
+         {"Your cart convoy to " + TownName(3) + " was unable to set out, as the town of " + TownName(1) +
+          " is under siege."},
+         {}},
         {"robbers fall on a cart convoy",
          kMe,
          BRIEFSINN_WAGEN_UEBERFALLEN,
@@ -458,7 +663,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          kMe,
          BRIEFSINN_RUECKZAHLUNG,
          [&] { loan(kMe, 255); },
-         {"A loan of 5000\\C that you gave on 17. Mar 1301 in " + TownName(3) + " was repaid today."},
+         {"A loan of 5000\\C that was due for repayment on 17. Mar 1301 in " + TownName(3) + " was repaid today."},
          {}},
         {"a loan falls due",
          kMe,
@@ -500,6 +705,810 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"the shipyard in " + TownName(4) + " can announce", "\\lThe Town of " + TownName(4)},
          {}},
+        {"a paid burglary succeeds",
+         kMe,
+         BRIEFSINN_EINBRUCH_OK,
+         [&] { burglary(1000); },
+         // Eight in a hundred of the victim's 100000 are stolen; the client has half.
+         {"The burglary at " + FirstName(5) + " " + FamilyName(6) +
+          " was successful. Your share of the stolen gold amounts to 4000\\C."},
+         {}},
+        {"the victim of a burglary",
+         kOther,
+         BRIEFSINN_EINBRUCH_XX,
+         [&] { burglary(1000); },
+         {"The trading office of " + TownName(3) + " has been broken into.", "The burglar stole 8000\\C."},
+         {}},
+        {"a paid burglary fails",
+         kMe,
+         BRIEFSINN_EINBRUCH_KO,
+         [&] { burglary(300); },
+         {"The burglary at " + FirstName(5) + " " + FamilyName(6) + " did not, unfortunately, go"},
+         {}},
+        {"the burglar is caught",
+         kOther,
+         BRIEFSINN_DIEBGEFASST,
+         [&] { burglary(50); },
+         {" " + FirstName(5) + " " + FamilyName(6) + ",\n\n\\lOur warehouses in " + TownName(3),
+          " The vigilant town guard managed",
+          "in the employ of your opponent, the ", " " + FirstName(3) + " " + FamilyName(4) + "."},
+         {}},
+        {"thieves empty a kontor",
+         kMe,
+         BRIEFSINN_KONTORBEKLAUT,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             for (int32_t& s : k->goods.stock)
+                 s = 0;
+             k->goods.stock[GOOD_BEER] = 5 * GetSaleUnit(GOOD_BEER);
+             k->goods.stock[GOOD_TIMBER] = 2 * GetSaleUnit(GOOD_TIMBER);
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_NORMALEINBRUCH);
+             const uint8_t goods[6] = {GOOD_BEER, GOOD_TIMBER, 24, 24, 24, 24};
+             for (uint8_t i = 0; i < 6; ++i)
+                 e->SetU8(8 + i, goods[i]);
+             e->SetU8(14, kMe);
+             e->SetU8(15, 3);
+             e->SetU8(16, 3);
+             e->SetU8(17, 4); // more than there is: the two loads held are taken
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         {FirstName(3) + " " + FamilyName(4) + ",\n\n\\lLast night our warehouses in " + TownName(3),
+          "stolen:\n\\c3 barrel beer\n2 load timber\n"},
+         {}},
+        {"a councillor acquitted of a paid burglary",
+         kMe,
+         BRIEFSINN_FREISPRUCH,
+         [&] { trial(3, 1); },
+         {"Honoured " + FirstName(3) + " " + FamilyName(4),
+          "because of the burglary at " + FirstName(5) + " " + FamilyName(6)},
+         {}},
+        {"guilty of dealings with lawless men",
+         kMe,
+         BRIEFSINN_URTEIL,
+         [&] { trial(0, 0); },
+         {FirstName(3) + " " + FamilyName(4) + "\n", " in the town of " + TownName(3) + " and that you had",
+          // A merchant worth nothing pays the smallest fine.
+          "fine of 500\\C, which is to be paid within 20 days"},
+         {}},
+        {"guilty of a paid burglary",
+         kMe,
+         BRIEFSINN_URTEIL,
+         [&] { trial(3, 0); },
+         {FirstName(3) + " " + FamilyName(4) + "\n", "the devious burglary at " + FirstName(5) + " " + FamilyName(6)},
+         {}},
+        {"a delivery order fulfilled",
+         kMe,
+         BRIEFSINN_LIEFERUNG_OK,
+         [&] { delivery(0); },
+         {"Dear Sir " + FirstName(3) + " " + FamilyName(4), "the supplies of 5\\B beer at the agreed time",
+          "The agreed bonus of 500\\C", "The Town Council of " + TownName(3)},
+         {}},
+        {"a delivery order fallen short",
+         kMe,
+         BRIEFSINN_LIEFERUNG_KO,
+         [&] { delivery(2); },
+         {"Dear " + FirstName(3) + " " + FamilyName(4), "the supplies of 5\\B beer. Unfortunately",
+          "The Town Council of " + TownName(3)},
+         {}},
+        {"a traveller brought in time",
+         kMe,
+         BRIEFSINN_REISENDER_STOP,
+         [&] { traveller(-1000); },
+         {"Traveller from " + TownName(1), "the payment of 1500\\C, as promised."},
+         {}},
+        {"a traveller brought late",
+         kMe,
+         BRIEFSINN_REISENDER_STOP,
+         [&] { traveller(300); },
+         // One day late: four fifths less one.
+         {"Traveller from " + TownName(1), "I can only pay you 900\\C."},
+         {}},
+        {"a bad harvest begins",
+         kMe,
+         BRIEFSINN_MISSERNTE_PL,
+         [&] { harvest(1, 1); },
+         {"The farmers around " + TownName(3) + " expect a bad harvest this year."},
+         {}},
+        {"a good harvest begins",
+         kMe,
+         BRIEFSINN_MISSERNTE_PL,
+         [&] { harvest(1, 0); },
+         {"The weather around " + TownName(3) + " points to a very good harvest this year."},
+         {}},
+        {"a harvest season ends",
+         kMe,
+         BRIEFSINN_MISSERNTE_PL,
+         [&] { harvest(4, 1); },
+         {"The harvest season around " + TownName(3) + " is over."},
+         {}},
+        {"the news of a bad harvest",
+         kNews,
+         BRIEFSINN_MISSERNTE_CH,
+         [&] { harvest(1, 1); },
+         {"The harvest has failed around " + TownName(3) + " this year."},
+         {}},
+        {"the news of a good harvest",
+         kNews,
+         BRIEFSINN_MISSERNTE_CH,
+         [&] { harvest(2, 0); },
+         {"A rich harvest is being brought in around " + TownName(3) + " this year."},
+         {}},
+        {"the League calls a boycott",
+         kMe,
+         BRIEFSINN_BOYKOTTBEFEHL,
+         [&] { measure(EREIGNIS_BOYKOTT, 0); },
+         {"\\cBoycott of " + TownName(4) + "\n\n\\l", " " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "starts its boycott of the town of " + TownName(4) + "."},
+         {}},
+        {"the League reproaches a merchant who sent no ship",
+         kMe,
+         BRIEFSINN_BOYKOTTVERGESSEN,
+         [&] { measure(EREIGNIS_BOYKOTT, 2); },
+         {" " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "one of your ships for the boycott of " + TownName(4) + ". As you"},
+         {}},
+        {"a boycott ends",
+         kMe,
+         BRIEFSINN_BOYKOTTENDE,
+         [&] { measure(EREIGNIS_BOYKOTT, 5); },
+         {"Honourable " + FirstName(3) + " " + FamilyName(4),
+          "The boycott against " + TownName(4) + " was successfully concluded today."},
+         {}},
+        {"a blockade ends",
+         kMe,
+         BRIEFSINN_BOYKOTTENDE,
+         [&] { measure(EREIGNIS_BLOCKADE, 5); },
+         {"Honourable " + FirstName(3) + " " + FamilyName(4), "The Blockade of " + TownName(4) + " has ended today"},
+         {}},
+        {"the League asks the player to keep pirates away",
+         kMe,
+         BRIEFSINN_PIRATENJAGD,
+         [&] { townAction(3, 7, 0); },
+         {"\\cKeep pirates away from " + TownName(4), "Honourable " + FirstName(3) + " " + FamilyName(4),
+          "pirate attack on your ship " + std::string(g_NameLists.GetShipName(7)) + " near " + TownName(4)},
+         {}},
+        {"the pirate hunt is over",
+         kMe,
+         BRIEFSINN_PIRATENJAGDEX,
+         [&] { townAction(3, 0xFFFF, 0); },
+         {"\\cKeep pirates away from " + TownName(4), "Honourable " + FirstName(3) + " " + FamilyName(4),
+          "The generous reward of 4000\\C"},
+         {}},
+        {"a mob plunders a kontor",
+         kMe,
+         BRIEFSINN_PLUENDERUNG,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 4, true);
+             ASSERT_NE(k, nullptr);
+             k->goods.stock[GOOD_BEER] = 2000;
+             townAction(4, 0xFFFF, 0);
+         },
+         {"\\cPlundering in " + TownName(4) + ".", "Your trading office in " + TownName(4) + " was completely"},
+         {}},
+        {"the plague breaks out",
+         kNews,
+         BRIEFSINN_PEST,
+         [&] {
+             g_World.towns[4].flags &= ~0x8u;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 28);
+             e->SetU32(12, g_World.tick + 100 * TICKS_PER_DAY);
+             e->SetU8(22, 4);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         {"The black death is sweping through the narrow streets and alleys of " + TownName(4) + "."},
+         {}},
+        {"a warehouse of a kontor burns",
+         kMe,
+         BRIEFSINN_LAGERFEUER,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             for (int32_t& s : k->goods.stock)
+                 s = 0;
+             k->storageCapacity = 50;
+             k->goods.stock[GOOD_TIMBER] = 90000;
+             k->goods.stock[GOOD_BEER] = 4000;
+             k->LoseStoredGoods();
+         },
+         {FirstName(3) + " " + FamilyName(4) + "\n\\lOne of our warehouses", "\n\\c45 load timber\n20 barrel beer\n"},
+         {}},
+        {"a citizen cannot repay a loan",
+         kMe,
+         BRIEFSINN_KREDIT_PFAENDEN,
+         [&] { loan(kMe, 255, 1); },
+         {"Honoured  " + FirstName(3) + " " + FamilyName(4) + ",\n\n", TownName(3), " 5000\\C "},
+         {"impound", "release"}},
+        {"a captain hired in the tavern",
+         kMe,
+         BRIEFSINN_KAPITAEN,
+         [&] {
+             captainShip = MakePortShip(kMe, 1, false);
+             const uint16_t record = g_World.towns[1].AddNewCaptain(0);
+             ASSERT_LT(record, g_FleetManager.pirateCapacity);
+             g_FleetManager.pirates[record].firstName = 11;
+             g_FleetManager.pirates[record].familyName = 12;
+             std::snprintf(g_FleetManager.ships[captainShip].name, SHIP_NAME_SIZE, "Swan");
+             command_detail::Make(CMD_HIRE_CAPTAIN, record, captainShip, 1).Execute();
+         },
+         // The ship by its own name.
+         {"Captain " + FirstName(11) + " " + FamilyName(12) +
+              " has just completed formalities with the Harbour Master in " + TownName(1) +
+              " and taken up his duties on Swan."},
+         {}},
+        {"a captain asks for a higher wage",
+         kMe,
+         BRIEFSINN_KAPITAENAUFSTIEG,
+         [&] {
+             captainShip = MakePortShip(kMe, 1);
+             CShip& ship = g_FleetManager.ships[captainShip];
+             ship.nameIndex = 6;
+             PersonRecord& p = g_FleetManager.pirates[ship.captain];
+             p.firstName = 11;
+             p.familyName = 12;
+             p.skillA = p.skillB = p.skillC = 0;
+             p.activity = 0;
+             p.wage = 0;
+             command_detail::Make(CMD_CAPTAIN_EXPERIENCE, captainShip, 100, 50).Execute();
+         },
+         // Skills of 200 together: 200 / 50 + 10.
+         {"The captain " + FirstName(11) + " " + FamilyName(12) + ", who currently commands the " +
+          std::string(g_NameLists.GetShipName(6)) + ", demands a daily wage of 14\\C."},
+         {}},
+        {"an old captain gives notice",
+         kMe,
+         BRIEFSINN_KAPITAEN_ALTER,
+         [&] {
+             captainShip = MakePortShip(kMe, 1);
+             CShip& ship = g_FleetManager.ships[captainShip];
+             ship.nameIndex = 6;
+             PersonRecord& p = g_FleetManager.pirates[ship.captain];
+             p.firstName = 11;
+             p.familyName = 12;
+             command_detail::Make(CMD_CAPTAIN_NOTICE, captainShip, ship.captain).Execute();
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          FirstName(11) + " " + FamilyName(12) + ",\nCaptain of the " + std::string(g_NameLists.GetShipName(6))},
+         {}},
+        {"the shipyard refuses a repair the player cannot pay",
+         kMe,
+         BRIEFSINN_SCHIFFREP_KO,
+         [&] {
+             const uint16_t ship = MakePortShip(kMe, 1);
+             CShip& s = g_FleetManager.ships[ship];
+             s.nameIndex = 6;
+             s.condition = s.maxCondition / 2;
+             s.state = SHIP_WAITING;
+             s.stateCounter = 9;
+             g_World.merchants[kMe].cash = 10;
+             EXPECT_FALSE(g_World.towns[1].StartShipRepair(ship));
+         },
+         {"The crayer " + std::string(g_NameLists.GetShipName(6)) + " cannot be repaired. The shipyard management in " +
+          TownName(1) + " has found out"},
+         {}},
+        {"a new build cancelled before work began",
+         kMe,
+         BRIEFSINN_NEUBAUSTREICHEN,
+         [&] {
+             uint16_t i = 0;
+             g_FleetManager.CreateShip(i, 2, SHIPKIND_NEW_BUILD);
+             CShip& s = g_FleetManager.ships[i];
+             s.owner = kMe;
+             s.type = 2;
+             s.condition = 0;
+             s.ownerStat = 10000;
+             s.departureTick = GetTickFromDate(5, 1, 1301); // 5 February
+             g_World.towns[2].CancelYardJob(kMe, i);
+         },
+         {"Your order of 5. Feb 1301 for a cog in " + TownName(2) + " was cancelled.",
+          // Nine tenths of the price paid.
+          "9000\\C was repaid to you."},
+         {}},
+        {"the council's extra tax is collected",
+         kMe,
+         BRIEFSINN_SONDERSTEUER,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 5, true);
+             ASSERT_NE(k, nullptr);
+             k->buildingCount = k->houseCount = 0;
+             g_World.merchants[kMe].cash = 100;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_BESONDERESTEUER);
+             e->SetU32(8, 10000);
+             e->SetU8(12, 5);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         // The only kontor in the town bears the whole sum, more than the player has.
+         {"The extra tax levied by " + TownName(5) +
+              " the town was collected today by 10000\\C. Your contribution amounts to 10000\\C.",
+          "As you did not have enough money"},
+         {}},
+        {"the news of a new kontor",
+         kNews,
+         BRIEFSINN_NEUESKONTOR,
+         [&] {
+             g_World.startedWithDate = 0;
+             ASSERT_NE(g_World.GetOrCreateKontor(kMe, 1, true), nullptr);
+         },
+         {FirstName(3) + " " + FamilyName(4) + " opened a new trading office in " + TownName(1) + " today"},
+         {}},
+        {"the news of a merchant moving house",
+         kNews,
+         BRIEFSINN_WOHNORTWECHSEL,
+         [&] {
+             g_World.towns[4].flags |= TOWN_HANSEATIC;
+             command_detail::Make(CMD_MOVE_HOME_TOWN, kMe, 4, 0).Execute();
+             ASSERT_EQ(g_World.merchants[kMe].homeTown, 4);
+             g_World.merchants[kMe].homeTown = kHome;
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + " is leaving ",
+          " hometown " + TownName(kHome) + " and moving to " + TownName(4) + "."},
+         {}},
+        {"a first standing in a foreign town",
+         kMe,
+         BRIEFSINN_KONTORERLAUBT,
+         [&] {
+             CMerchant& m = g_World.merchants[kMe];
+             m.careerStage[4] = 0;
+             m.reputation[4] = 8.0f;
+             m.companyValue = 150000;
+             m.UpdateTownStanding(4);
+             ASSERT_EQ(m.careerStage[4], 1);
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + ",\n\nYou have succeeded",
+          "trader in the town of " + TownName(4) + "."},
+         {}},
+        {"respected at home but not rich enough",
+         kMe,
+         BRIEFSINN_KEINAUFSTIEG_A,
+         [&] {
+             CMerchant& m = g_World.merchants[kMe];
+             m.careerStage[kHome] = 0;
+             m.reputation[kHome] = 8.0f;
+             m.companyValue = 0;
+             m.UpdateTownStanding(kHome);
+         },
+         {"Your respect in " + TownName(kHome) + " is sufficient to arise in the next rank."},
+         {}},
+        {"a debt collected from cash",
+         kMe,
+         BRIEFSINN_PFAENDUNG,
+         [&] {
+             CMerchant& m = g_World.merchants[kMe];
+             m.cash = 8000;
+             int32_t debt = 5000;
+             m.CollectDebt(debt, kMe, 3);
+             EXPECT_EQ(debt, 0);
+         },
+         {"Because you have not repaid your debt in " + TownName(3) + ", Your wealth 5000\\C will be seized."},
+         {}},
+        {"the prince repays a goods loan while the town is still besieged",
+         kMe,
+         133,
+         [&] {
+             g_World.princeRelations[1].goodsLoans.clear(); // the earlier rows' loans
+             const uint32_t until = g_World.tick + 21 * TICKS_PER_DAY;
+             MakePrinceLoanOfferCommand(20, 20, 40, 40, 40, 1, kMe, 3, until).Execute();
+             Answer(Newest(kMe, BRIEFSINN_FUERST_KREDIT_FRAGE), 0);
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 1, true);
+             ASSERT_NE(k, nullptr);
+             for (uint32_t good : {GOOD_TIMBER, GOOD_GRAIN, GOOD_BEER, GOOD_IRON_GOODS, GOOD_PITCH})
+                 k->goods.stock[good] = 40 * GetSaleUnit(good);
+             MakePrinceLoanDeliverCommand(1, kMe, 3, until + 256).Execute();
+             const uint32_t now = g_World.tick;
+             g_World.tick = until + 512;
+             g_World.princeRelations[1].SettleGoodsLoans();
+             g_World.tick = now;
+         },
+         {"Honourable " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "I'm afraid I am only able to pay you ", "\\C for your goods"},
+         {}},
+        {"the news of the player's wedding",
+         kNews,
+         BRIEFSINN_HEIRAT,
+         wedding,
+         {"There was a high society wedding in " + TownName(kHome) + " today. Mr " + FirstName(3) + " " +
+          FamilyName(4) + " from " + TownName(kHome) + " got married to the 20 year old " + FirstName(0x85) + " " +
+          FamilyName(13) + " from " + TownName(4) + "."},
+         {}},
+        {"the dowry of a small fleet's merchant",
+         kMe,
+         BRIEFSINN_MITGIFT,
+         wedding,
+         // Too few ships for more: one snaikka, laden with the bride's goods.
+         {"as dowry you are getting a snaikka, which is loaded with "},
+         {}},
+        {"a siege tax after a plundering",
+         kMe,
+         BRIEFSINN_BELAGERUNGSSTEUER,
+         [&] {
+             ASSERT_NE(g_World.GetOrCreateKontor(kMe, 5, true), nullptr);
+             g_World.merchants[kMe].companyValue = 0;
+             command_detail::Make(CMD_SIEGE_TAX, 10000, 0, 0, 5).Execute();
+         },
+         // A company worth nothing pays the base rate: ten in a hundred of the tax.
+         {"\\cRaise special taxes", "Honoured " + FirstName(3) + " " + FamilyName(4) + ",",
+          " " + TownName(5) + " has to raise a special tax", "Your share amounts to 1000\\C."},
+         {}},
+        {"the news of a siege beaten back",
+         kNews,
+         BRIEFSINN_BELAGERUNGSENDE,
+         [&] { command_detail::Make(CMD_SIEGE_TAX, 0, 0xFFFFFFFFu, 12, 5).Execute(); },
+         {"Enemy armies were beaten back after 12 days siege of the town of " + TownName(5) + "."},
+         {}},
+        {"an offer received",
+         kMe,
+         BRIEFSINN_SPIELERANGEBOTAN,
+         moneyOffer,
+         {"Dear Mr " + FirstName(3) + " " + FamilyName(4) + ",", "2000\\C.\n", "For which I demand 500\\C.",
+          "Yours faithfully\n\\r" + FirstName(5) + " " + FamilyName(6)},
+         {"Accept offer", "Reject offer"}},
+        {"an offer sent",
+         kOther,
+         BRIEFSINN_SPIELERANGEBOTVON,
+         moneyOffer,
+         {"Dear Mr " + FirstName(3) + " " + FamilyName(4) + ",", "For which I demand 500\\C.",
+          "\\r" + FirstName(5) + " " + FamilyName(6)},
+         {"Take back"}},
+        {"the week's tax bill",
+         kMe,
+         BRIEFSINN_MONATSTEUERN,
+         [&] {
+             g_World.tick = (g_World.tick / TICKS_PER_WEEK + 1) * TICKS_PER_WEEK;
+             g_World.UpdateDate();
+             CMerchant& m = g_World.merchants[kMe];
+             m.weeklyWages = 300;
+             m.weeklyShipCosts = 700;
+             m.weeklyRentIncome = 40;
+             m.weeklyStorageCosts = 20;
+             m.weeklyKontorCosts = 150;
+             m.weeklyHouseCosts = 50;
+             m.UpdateDaily(kMe);
+         },
+         {"Taxes for your trading offices and workshops last week amounted to 100\\C.\n"
+          "Wages cost of 300\\C have arisen in your trading offices.\n"
+          "Rent of 20\\C for additionally rented warehouses has to be paid.\n"
+          "The wage for your sailors amounted to 700\\C.\n"
+          "You received rent of 40 for your houses. Property tax of 50\\C was paid."},
+         {}},
+        {"a ship lost with her captain",
+         kMe,
+         BRIEFSINN_SCHIFFSINKT,
+         [&] {
+             const uint16_t ship = MakePortShip(kMe, 1);
+             CShip& s = g_FleetManager.ships[ship];
+             s.nameIndex = 6;
+             // A first name past the five bits the position word has room for.
+             g_FleetManager.pirates[s.captain].firstName = 40;
+             g_FleetManager.pirates[s.captain].familyName = 12;
+             s.PostLossLetter();
+         },
+         {"What a tragic lost: The crayer " + std::string(g_NameLists.GetShipName(6)) +
+          " sank in the floods today, taking 30 sailors and the captain " + FirstName(40) + " " + FamilyName(12) +
+          " with it."},
+         {}},
+        {"the news of a new guild member",
+         kNews,
+         BRIEFSINN_JOINGILDE,
+         [&] {
+             g_World.startedWithDate = 0;
+             CMerchant& m = g_World.merchants[kMe];
+             ASSERT_FALSE(m.IsResidentIn(4));
+             m.BecomeResident(kMe, 4, 0);
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) +
+          " was registered in the guild as a new member in the exalted society in the town " + TownName(4) + "."},
+         {}},
+        {"the news of a famine",
+         kNews,
+         BRIEFSINN_HUNGERSNOT,
+         [&] {
+             CTown& t = g_World.towns[4];
+             t.goods.stock[GOOD_GRAIN] = 0;
+             t.famineDays = 80;
+             t.flags &= ~uint32_t{TOWN_FAMINE};
+             t.ConsumeDaily();
+             EXPECT_TRUE(t.flags & TOWN_FAMINE);
+         },
+         {"Severe famine in the town " + TownName(4) + " and in the surrounding villages."},
+         {}},
+        {"a kontor manager asks for more",
+         kMe,
+         BRIEFSINN_VERWALTERAUFSTIEG,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             k->administrator = g_FleetManager.CreatePirate(1);
+             command_detail::Make(CMD_PROMOTE_ADMINISTRATOR, k->administrator, kMe, 3, 60).Execute();
+         },
+         {"Your trade office manager in " + TownName(3) + " has gained much trading experience and is now "
+          "paying himself "},
+         {}},
+        {"the council grants the town another unit",
+         kMe,
+         BRIEFSINN_RATSSITZUNG,
+         [&] {
+             // The last tick of the meeting's day, twelve votes for and three against.
+             g_World.tick |= 0xFF;
+             g_World.UpdateDate();
+             g_World.towns[4].lordMayor = kMe;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 46);
+             e->SetU8(12, 4);
+             e->SetU8(13, 2);
+             e->SetU8(16, 12);
+             e->SetU8(17, 3);
+             e->SetU8(22, 255);
+             g_EventQueue.Dispatch(g_World.tick);
+             g_World.towns[4].lordMayor = 255;
+         },
+         {"Today the council reached a decision that the military is to be granted an additional unit."},
+         {}},
+        {"the news of a promotion at home",
+         kNews,
+         BRIEFSINN_KARRIERESTUFE,
+         [&] {
+             CMerchant& m = g_World.merchants[kMe];
+             ASSERT_NE(g_World.GetOrCreateKontor(kMe, kHome, true), nullptr);
+             m.male = 1;
+             m.cash = 600000;
+             m.careerStage[kHome] = 0;
+             m.reputationParts[kHome].base = 10.0f;
+             // The first of a month that does not begin a week.
+             g_World.tick = (g_World.tick / TICKS_PER_WEEK) * TICKS_PER_WEEK + TICKS_PER_DAY;
+             g_World.UpdateDate();
+             const uint8_t day = g_World.day;
+             g_World.day = 1;
+             m.UpdateDaily(kMe);
+             g_World.day = day;
+             ASSERT_EQ(m.careerStage[kHome], 1);
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + " has received the new title of  ",
+          " in his hometown " + TownName(kHome)},
+         {}},
+        {"the Alderman calls a Hanse Day on a boycott",
+         kMe,
+         BRIEFSINN_HANSETAG_ANKUENDIGUNG,
+         [&] {
+             g_World.alderman = kMe;
+             g_World.aldermanSeatTown = 1;
+             uint16_t reason = EVENT_NONE;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 100 * TICKS_PER_DAY, EREIGNIS_HANSETAGGRUND,
+                                                       &reason);
+             ASSERT_NE(e, nullptr);
+             e->SetU32(8, g_World.tick);
+             e->SetU8(18, 4);
+             e->SetU8(19, 2);
+             command_detail::Make(CMD_CALL_DIET, 0, reason, 2).Execute();
+             g_World.alderman = 255;
+         },
+         {"An extraordinary Hanse Day has been declared in " + TownName(1) + " on ",
+          "The subject for discussion is a boycott of " + TownName(4) + " as ",
+          " Alderman\n" + FirstName(3) + " " + FamilyName(4)},
+         {}},
+        {"a Hanse Day decides a boycott",
+         kMe,
+         BRIEFSINN_HANSETAG,
+         [&] {
+             // The diet's last phase of the day: twelve for, five against.
+             g_World.tick = (g_World.tick & ~0xFFu) + 233;
+             g_World.UpdateDate();
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HANSETAG);
+             e->SetU8(8, 1);
+             e->SetU8(9, 4);
+             e->SetU8(10, 4);
+             e->SetU8(14, 2);
+             e->SetU8(18, 12);
+             e->SetU8(19, 5);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         {"The town of " + TownName(4) + ", which has plundered Hanseatic League trading offices., was the "
+          "subject of discussion in " + TownName(1) + " today.",
+          "The motion for boycotting the town of " + TownName(4) +
+              " was carried with 12 votes. 5 votes against this motion were recorded."},
+         {}},
+        {"a Lord Mayor may hope to become Alderman",
+         kMe,
+         BRIEFSINN_ELDERMANNANWAERTER,
+         [&] {
+             // The Alderman is a council member of the seat town: his names come from its council.
+             g_World.alderman = 255;
+             g_World.aldermanSeatTown = 1;
+             g_World.towns[1].councilFirstNames[0] = 20;
+             g_World.towns[1].councilFamilyNames[0] = 21;
+             CMerchant& m = g_World.merchants[kMe];
+             m.aldermanEligible = 0;
+             g_World.towns[4].lordMayor = kMe;
+             g_World.towns[4].flags |= TOWN_HANSEATIC;
+             m.reputationParts[4].base = 130.0f;
+             m.reputation[4] = 130.0f;
+             m.UpdateTownStanding(4);
+             g_World.towns[4].lordMayor = 255;
+             ASSERT_EQ(m.aldermanEligible, 1);
+         },
+         {" Lord Mayor " + FirstName(3) + " " + FamilyName(4) + ",\n\n",
+          "Come to my office in the town hall, " + TownName(1) + " so that",
+          " Alderman\n" + FirstName(20) + " " + FamilyName(21)},
+         {}},
+        {"the Lord Mayor's election in the player's home town",
+         kMe,
+         BRIEFSINN_MEISTERWAHL,
+         [&] {
+             g_World.startedWithDate = 0;
+             g_World.towns[kHome].HoldMayorElection();
+         },
+         {"\\cLord Mayor's election in " + TownName(kHome) + "\n", " votes\n", " has been elected as Lord Mayor."},
+         {}},
+        {"the news of a Lord Mayor's election",
+         kNews,
+         BRIEFSINN_MEISTERWAHL_CHRONIK,
+         [&] {
+             g_World.startedWithDate = 0;
+             g_World.towns[kHome].HoldMayorElection();
+         },
+         {"The Lord Mayor's election took place in " + TownName(kHome) + " today. ", " was elected by "},
+         {}},
+        {"the news of a town fire",
+         kNews,
+         BRIEFSINN_FEUER,
+         [&] {
+             // A tick on which the fire does not spread: only the news of it.
+             g_World.tick = (g_World.tick & ~0x3Fu) | 8;
+             g_World.UpdateDate();
+             g_World.towns[4].flags &= ~uint32_t{TOWN_FIRE};
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 29);
+             e->SetU16(14, 1);
+             e->SetU8(18, 4);
+             g_EventQueue.Dispatch(g_World.tick);
+             g_World.towns[4].flags &= ~uint32_t{TOWN_FIRE};
+         },
+         {"A great conflagration of fire is spreading through " + TownName(4) +
+          ". The firemen have not succeeded in taming the red devil today."},
+         {}},
+        {"the player buys a ship at auction",
+         kMe,
+         BRIEFSINN_ERSTEIGERT,
+         [&] { shipAuction(kMe); },
+         {"Today in " + TownName(1) + " you have auctioned for 5000\\C the crayer " +
+          std::string(g_NameLists.GetShipName(6)) + " from " + FirstName(5) + " " + FamilyName(6) + "."},
+         {}},
+        {"a ship sold at auction",
+         kOther,
+         BRIEFSINN_VERSTEIGERT,
+         [&] { shipAuction(kMe); },
+         // A tenth of the price is the guild's fee.
+         {"in " + TownName(1) + ", we were able to sell your ship " + std::string(g_NameLists.GetShipName(6)) +
+              " for 4500\\C to " + FirstName(3) + " " + FamilyName(4) + " .",
+          "a small fee of 500\\C"},
+         {}},
+        {"a seller who buys back his own ship",
+         kOther,
+         BRIEFSINN_VERSTEIGERT_ID,
+         [&] { shipAuction(kOther); },
+         {"You have bought your own ship. We find it somewhat difficult to understand why you offered the " +
+              std::string(g_NameLists.GetShipName(6)) + " for sale, and then bought it yourself for a price of 5000\\C.",
+          "the usual fee of 500\\C."},
+         {}},
+        {"a ship nobody bid for",
+         kOther,
+         BRIEFSINN_VERSTEIGERT_NO,
+         [&] { shipAuction(255); },
+         {"unfortunately, we were unable to sell your ship " + std::string(g_NameLists.GetShipName(6)) +
+          " at the auction, which took place at the guildhall in " + TownName(1) + " today."},
+         {}},
+        {"an escort's bonus",
+         kMe,
+         BRIEFSINN_KONVOI_PRAEMIE,
+         convoyArrives,
+         {"\\dThe convoy, escorted by your orlogship " + std::string(g_NameLists.GetShipName(6)) +
+          ", has arrived at it's port of destination " + TownName(4) + " in god shape."},
+         {}},
+        {"the fee for an escort",
+         kOther,
+         BRIEFSINN_KONVOI_BEZAHLT,
+         convoyArrives,
+         {" " + FirstName(3) + " " + FamilyName(4) + " anchored at it's port of destination at " + TownName(4) +
+          " today."},
+         {}},
+        {"a house sold at auction",
+         kOther,
+         BRIEFSINN_HANSETAG_GRUND,
+         [&] { houseAuction(kMe); },
+         {"Honourable " + FirstName(5) + " " + FamilyName(6) + ",\n\n",
+          "We have managed to sell your building (Gabled House) at the " + TownName(3) +
+              " Guild's auction. It was sold at a price of 5000\\C to " + FirstName(3) + " " + FamilyName(4) + "."},
+         {}},
+        {"the player buys a house at auction",
+         kMe,
+         BRIEFSINN_HAUSERSTEIGERT,
+         [&] { houseAuction(kMe); },
+         {"Honourable " + FirstName(3) + " " + FamilyName(4) + ",\n\n",
+          "You have aquired a building (Gabled House) at the " + TownName(3) +
+              " Guild's auction today for the sum of 5000\\C bought from " + FirstName(5) + " " + FamilyName(6) +
+              "."},
+         {}},
+        {"a house nobody bid for",
+         kOther,
+         BRIEFSINN_HAUSVERSTEIGERT_NO,
+         [&] { houseAuction(255); },
+         {"We were unfortunately unable to sell your building (Gabled House) at todays auction at the " +
+          TownName(3) + " Guild."},
+         {}},
+        {"a monument to the Lord Mayor",
+         kMe,
+         BRIEFSINN_DENKMAL,
+         [&] {
+             // The town's own monument, waiting for the Lord Mayor it will honour.
+             CTown& t = g_World.towns[4];
+             t.lordMayor = kMe;
+             const uint16_t entry = t.AllocBuildingEntry();
+             BuildingEntry* b = t.GetBuildingEntry(entry);
+             ASSERT_NE(b, nullptr);
+             b->type = 45;
+             b->owner = 255;
+             b->next = t.townBuildingsHead;
+             t.townBuildingsHead = entry;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 56);
+             e->SetU8(8, 4);
+             e->SetU8(9, kMe);
+             g_EventQueue.Dispatch(g_World.tick);
+             t.lordMayor = 255;
+         },
+         {" Lord Mayor " + FirstName(3) + " " + FamilyName(4) + " was officially dedicated today.",
+          " the best Mayors the town of " + TownName(4) + " has ever had."},
+         {}},
+        {"the Alderman's task of an overland route",
+         kMe,
+         BRIEFSINN_LANDHANDEL,
+         [&] { aldermanTask(1, false); },
+         {"\\l" + FirstName(3) + " " + FamilyName(4) + ",\n\n\n",
+          "building an overland route between " + TownName(1) + " and " + TownName(4) + ".",
+          "\\lAlderman " + FirstName(20) + " " + FamilyName(21)},
+         {}},
+        {"the Alderman's task of a pirate hideout",
+         kMe,
+         BRIEFSINN_PIRATENNESTINFO,
+         [&] { aldermanTask(3, false); },
+         {" " + FirstName(3) + " " + FamilyName(4) + ",\n\nI hope you are aware"},
+         {}},
+        {"an Alderman's task done: a town founded and grown",
+         kMe,
+         BRIEFSINN_AUFGABEFERTIG,
+         [&] {
+             g_World.towns[4].buildingFlags |= 0x100; // grown
+             aldermanTask(0, true, false);
+         },
+         {"Honourable  " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "You have successfully established the town of " + TownName(4) + "."},
+         {}},
+        {"an Alderman's task not done in time",
+         kMe,
+         BRIEFSINN_AUFGABEIST_KO,
+         [&] { aldermanTask(2, true); },
+         {"Honourable  " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "You received a contract to stop the pirate " + FirstName(22) + " " + FamilyName(23) + ".",
+          " Alderman\n" + FirstName(20) + " " + FamilyName(21)},
+         {}},
+        {"the news of the player elected Alderman",
+         kNews,
+         BRIEFSINN_ELDERWAHL_CHRONIK,
+         [&] {
+             // The conference in town 1 has counted: the player, the only candidate, has ten votes.
+             g_World.alderman = 255;
+             g_World.tick = (g_World.tick & ~0xFFu) + 252;
+             g_World.UpdateDate();
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_AELDERMANNWAHL);
+             e->SetU8(8, 0x80 | kMe);
+             for (uint8_t k = 1; k < 4; ++k)
+                 e->SetU8(8 + k, 255);
+             e->SetU8(12, 10);
+             e->SetU8(23, 1);
+             g_EventQueue.Dispatch(g_World.tick);
+             ASSERT_EQ(g_World.alderman, kMe);
+             g_World.alderman = 255;
+         },
+         {" " + FirstName(3) + " " + FamilyName(4) + " from " + TownName(kHome) +
+          " was elected as the new Alderman of the Hanseatic League at todays Hanseatic conference at " +
+          TownName(1) + "."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -509,12 +1518,39 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         c.write();
         const uint16_t letter = Newest(c.merchant, c.type);
         ASSERT_NE(letter, LETTER_NONE);
-        const ComposedLetter out = Compose(letter);
+        // The news are read in the chronicle.
+        ComposedLetter out;
+        if (c.merchant == kNews)
+            out.text = ComposeChronicle();
+        else
+            out = Compose(letter);
         for (const std::string& s : c.shows)
             EXPECT_NE(out.text.find(s), std::string::npos) << "missing \"" << s << "\" in\n" << out.text;
         EXPECT_EQ(out.captions, c.captions);
     }
     (void)travellerShip;
+}
+
+// A burnt warehouse names the goods it lost and no others, and its owner by his own names.
+TEST_F(LetterWritersTest, ABurntWarehouseListsOnlyTheGoodsItLost) {
+    CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+    ASSERT_NE(k, nullptr);
+    for (int32_t& s : k->goods.stock)
+        s = 0;
+    // Just below the capacity of 50 loads: the fire takes what it can of the largest stocks.
+    k->storageCapacity = 50;
+    k->goods.stock[GOOD_TIMBER] = 90000;
+    k->goods.stock[GOOD_BEER] = 4000;
+    k->LoseStoredGoods();
+    const uint16_t letter = Newest(kMe, BRIEFSINN_LAGERFEUER);
+    ASSERT_NE(letter, LETTER_NONE);
+    const std::string text = Compose(letter).text;
+    const std::string expected =
+        FirstName(3) + " " + FamilyName(4) +
+        "\n\\lOne of our warehouses has been lost in the town fire. The following goods "
+        "were engulfed by flames:\n\\c45 load timber\n20 barrel beer\n";
+    ASSERT_GE(text.size(), expected.size());
+    EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
 }
 
 // The wedding date names the bride the matchmaker's second letter named, on the day the

@@ -169,20 +169,20 @@ TEST_F(SideMenuInfosTest, WithoutUnreadLettersOpensPersonalLettersWithNothingSel
     EXPECT_FALSE(menu->GetButton(4).IsEnabled());
 }
 
-TEST_F(SideMenuInfosTest, LetterWithoutTextShowsNothingAndStaysUnread) {
-    const uint16_t harvest = Post(BRIEFSINN_MISSERNTE_PL);
+// The harvest letter was the one listed letter without a text: it now shows and is read like any.
+TEST_F(SideMenuInfosTest, TheHarvestLetterShowsItsTextAndIsRead) {
+    const uint16_t harvest = Post(BRIEFSINN_MISSERNTE_PL, 1, {1, 0, 1, 0});
     Post(BRIEFSINN_NEUESSCHIFF, 1);
     g_MessageQueue.GetMessage(g_World.merchants[me].letterListHead)->month &= ~LETTER_UNREAD;
     OpenMenu();
     ASSERT_EQ(menu->GetCategory(), 2);
     ASSERT_EQ(Slots()[1], harvest);
-    ClearPosted();
-    dialog->Close();
-    ClickRow(1);
-    Frame();
-    EXPECT_FALSE(dialog->IsShowing());
-    EXPECT_TRUE(Posted(CMD_LETTER_READ).empty());
-    EXPECT_TRUE(menu->GetRow(1)->unread);
+    // The menu opens at the unread letter and shows it.
+    EXPECT_EQ(menu->GetSelectedRow(), 1);
+    EXPECT_TRUE(dialog->IsShowing());
+    const std::vector<GameCommand> read = Posted(CMD_LETTER_READ);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].params[1], harvest);
 }
 
 TEST_F(SideMenuInfosTest, AnotherRowShowsItsLetterAfterTheHubClosedTheOldOne) {
