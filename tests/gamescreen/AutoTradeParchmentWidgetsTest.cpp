@@ -9,6 +9,7 @@
 #include "commands/handlers/RouteCommands.h"
 #include "fleet/AutoRoute.h"
 #include "gamescreen/AutoTradeParchment.h"
+#include "gamescreen/DialogBackground.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
 
@@ -260,6 +261,36 @@ TEST_F(AutoTradeParchmentWidgetsTest, DraggingANameReordersTheRowsAndPostsTheNew
             EXPECT_GE(Row(r).drag.GetY(), cell.top) << c.what << " " << r;
             EXPECT_LT(Row(r).drag.GetY(), cell.bottom) << c.what << " " << r;
         }
+    }
+}
+
+// Every row's boxes and steps stand on the paper, not on its shaded rim, at every window size;
+// the hub loads the parchment before the shared dialog style, as here.
+TEST_F(AutoTradeParchmentWidgetsTest, TheRowsWidgetsStandInsideThePaper) {
+    parchment.Close();
+    const int32_t tileSize = g_DialogStyle.tileSize, alphaPixels = g_DialogStyle.alphaPixels;
+    g_DialogStyle.tileSize = g_DialogStyle.alphaPixels = 0;
+    CAutoTradeParchment early;
+    ASSERT_TRUE(early.Load("./scripts/parchment.ini", 0));
+    g_DialogStyle.tileSize = tileSize;
+    g_DialogStyle.alphaPixels = alphaPixels;
+    const POINT sizes[] = {{800, 600}, {1280, 720}, {1366, 768}, {1920, 1200}};
+    for (const POINT size : sizes) {
+        SetDisplaySize(size.x, size.y);
+        hub.SetSize(size.x, size.y, 0);
+        ASSERT_TRUE(early.Open(stop, ship, false));
+        const RECT paper = early.GetOpaqueRect();
+        for (int32_t r = 0; r < static_cast<int32_t>(AUTOTRADE_ROWS); ++r) {
+            AutoTradeRowWidgets& w = *early.GetRowWidgets(r);
+            for (CDrawable* d : {static_cast<CDrawable*>(&w.drag), static_cast<CDrawable*>(&w.amountMinus),
+                                 static_cast<CDrawable*>(&w.amountBox), static_cast<CDrawable*>(&w.amountPlus),
+                                 static_cast<CDrawable*>(&w.priceMinus), static_cast<CDrawable*>(&w.priceBox),
+                                 static_cast<CDrawable*>(&w.pricePlus)}) {
+                EXPECT_GE(d->GetX(), paper.left) << size.x << "x" << size.y << " row " << r;
+                EXPECT_LE(d->GetX() + d->GetWidth(), paper.right) << size.x << "x" << size.y << " row " << r;
+            }
+        }
+        early.Close();
     }
 }
 
