@@ -10,6 +10,7 @@
 #include "fleet/AutoRoute.h"
 #include "gamescreen/AutoTradeParchment.h"
 #include "gamescreen/DialogBackground.h"
+#include "support/OrdersWindowClicks.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
 
@@ -292,6 +293,37 @@ TEST_F(AutoTradeParchmentWidgetsTest, TheRowsWidgetsStandInsideThePaper) {
         }
         early.Close();
     }
+}
+
+// The convoy walk presses beer's action and price box, "Max" and the close button where this
+// window puts them at 800 x 600.
+TEST_F(AutoTradeParchmentWidgetsTest, TheConvoyWalksPressesHitTheirButtonsAndBoxes) {
+    parchment.Close();
+    SetDisplaySize(800, 600);
+    hub.SetSize(800, 600, 0);
+    ASSERT_TRUE(parchment.Open(stop, ship, false));
+    const auto hits = [](const CDrawable& b, int32_t x, int32_t y) {
+        return x >= b.GetX() && x < b.GetX() + b.GetWidth() && y >= b.GetY() && y < b.GetY() + b.GetHeight();
+    };
+    const auto span = [](const CDrawable& b) {
+        return std::to_string(b.GetX()) + ".." + std::to_string(b.GetX() + b.GetWidth()) + " x " +
+               std::to_string(b.GetY()) + ".." + std::to_string(b.GetY() + b.GetHeight());
+    };
+    ASSERT_EQ(parchment.RowOfGood(GOOD_BEER), 3);
+    AutoTradeRowWidgets& beer = Row(3);
+    const uint8_t action = parchment.GetRow(3)->action;
+    EXPECT_TRUE(hits(beer.action[action], orders_window::kBeerActionX, orders_window::kBeerY))
+        << "beer's action spans " << span(beer.action[action]);
+    EXPECT_TRUE(hits(beer.priceBox, orders_window::kBeerPriceX, orders_window::kBeerY))
+        << "beer's price box spans " << span(beer.priceBox);
+    const CQuorlenButton& max = parchment.GetMaxButton();
+    const CQuorlenButton& close = parchment.GetCloseButton();
+    EXPECT_TRUE(hits(max, orders_window::kMaxX, orders_window::kBottomY))
+        << "\"Max\" spans " << max.GetX() << ".." << max.GetX() + max.GetWidth() << " x " << max.GetY()
+        << ".." << max.GetY() + max.GetHeight();
+    EXPECT_TRUE(hits(close, orders_window::kCloseX, orders_window::kBottomY))
+        << "the close button spans " << close.GetX() << ".." << close.GetX() + close.GetWidth() << " x "
+        << close.GetY() << ".." << close.GetY() + close.GetHeight();
 }
 
 TEST_F(AutoTradeParchmentWidgetsTest, HoveredRowIsHighlightedAndDrawn) {
