@@ -21,6 +21,7 @@
 #include "world/ViewNotify.h"
 #include "world/TownMapInfo.h"
 #include "support/CaptionContrast.h"
+#include "support/FrontEndTitle.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -542,6 +543,19 @@ TEST_F(LoadSaveScreenTest, FramesShowThePagePanelsAndRows) {
             white += brightness(x, y) > 700;
     EXPECT_GT(white, 10) << "the save's name in white";
     screen->Deactivate();
+}
+
+// "Load game" and "Save game" stand on the frame's wood, clear of its lines.
+TEST_F(LoadSaveScreenTest, TheTitlesStandOnTheFramesWood) {
+    for (const bool saving : {false, true}) {
+        screen->Activate();
+        screen->Prepare(saving, false, 0);
+        TextRecorder recorder;
+        screen->Draw(RYN_BACK_BUFFER);
+        const std::string fault = TitleOffTheWood(recorder.Texts(), saving ? "Save game" : "Load game");
+        EXPECT_TRUE(fault.empty()) << fault;
+        screen->Deactivate();
+    }
 }
 
 // A loaded game of any kind runs from its loading: the first automatic save is due an interval
