@@ -383,7 +383,9 @@ void CLoadSaveScreen::SelectRow(int32_t row) {
     m_delete.SetVisible(true);
     m_nameField.SetText(m_names[static_cast<size_t>(row)].c_str());
     SetFocusChild(&m_nameField);
-    ReadSaveGameHeader(m_names[static_cast<size_t>(row)].c_str(), m_description, GetKind());
+    // A save whose settings cannot be read has no description: the one of the save chosen
+    // before must not stand beside it (its date is another game's).
+    m_described = ReadSaveGameHeader(m_names[static_cast<size_t>(row)].c_str(), m_description, GetKind());
 }
 
 void CLoadSaveScreen::ClearSelection() {
@@ -707,6 +709,7 @@ void CLoadSaveScreen::DrawDescription(int32_t dest, int32_t ox, int32_t oy) {
     if (m_selectedRow < 0) return;
     const int32_t step = FontHeightOf(kListFont) + 3;
     DrawTextLine(dest, ox + 212, oy + (m_saving ? 130 : 50), "Game description", kListFont, kCentre, kWhite);
+    if (!m_described) return;
     int32_t y = oy + (m_saving ? 187 : 107);
     auto row = [&](const char* label, const std::string& value) {
         if (label) DrawTextLine(dest, ox + 212, y, label, kListFont, kRight, kWhite);

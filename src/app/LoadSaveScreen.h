@@ -141,6 +141,7 @@ private:
     uint8_t m_done = 0;
     uint8_t m_nameFieldFocused = 0;
     GameSettings m_description;
+    bool m_described = false; // the selected save's settings were read
     CDoubleClick m_doubleClick;
 
     int32_t m_rowHeight = 1;

@@ -71,11 +71,21 @@ bool CAutoTradeParchment::Load(const char* file, int32_t number) {
     ReadTriple(section, "Close2DPos", file, unused, m_closeY);
     ReadTriple(section, "PrevCityPos", file, m_prevCityX, m_prevCityY);
     LoadWidgets(file, number);
-    // Wide enough for the chart with its margins, in whole tiles.
-    const int32_t tile = std::max(g_DialogStyle.tileSize, 1);
-    m_width = std::max(kDefaultWidth, (2 * m_offsetX + m_chart.GetWidth() + tile - 1) / tile * tile);
     m_height = std::max(kDefaultHeight, m_closeY + 64);
     return true;
+}
+
+// Taken at each open: the hub loads the shared dialog style after this parchment, so its tile
+// size is known only then. The last row step may reach past the chart's right edge.
+int32_t CAutoTradeParchment::NeededWidth() const {
+    int32_t reach = m_chart.GetWidth();
+    Point3 at;
+    const int32_t last = m_chart.GetColumnCount() - 1;
+    if (m_widgets && last >= 0 && m_chart.GetCellOrigin(static_cast<uint32_t>(last), 0, at))
+        reach = std::max(reach, at.x - m_chart.GetPosition().x + m_widgets[0].pricePlus.GetWidth());
+    const int32_t tile = std::max(g_DialogStyle.tileSize, 1);
+    const int32_t inner = 2 * m_offsetX + reach + 2 * g_DialogStyle.alphaPixels;
+    return std::max(kDefaultWidth, (inner + tile - 1) / tile * tile);
 }
 
 CScreen* CAutoTradeParchment::HubScreen() const {
@@ -138,6 +148,7 @@ bool CAutoTradeParchment::Open(uint16_t stop, uint16_t ship, bool convoy) {
 
     // Centred on the screen, x on a multiple of 4.
     m_screen = HubScreen();
+    m_width = NeededWidth();
     const int32_t screenW = m_screen && m_screen->GetWidth() > 0 ? m_screen->GetWidth() : 800;
     const int32_t screenH = m_screen && m_screen->GetHeight() > 0 ? m_screen->GetHeight() : 600;
     const int32_t x = ((screenW - m_width) / 2) & ~3;

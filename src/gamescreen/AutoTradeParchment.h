@@ -169,6 +169,7 @@ private:
     void PostRow(int32_t row);
     uint8_t NextAction(uint8_t from) const;
     CScreen* HubScreen() const;
+    int32_t NeededWidth() const;
     // Widgets (AutoTradeParchmentWidgets.cpp).
     void LoadWidgets(const char* file, int32_t number);
     void PlaceWidgets();

@@ -23,14 +23,34 @@ int32_t FontHeight(int32_t font) {
     return f ? f->GetHeight() : 0;
 }
 
-void DrawMenuHeadline(int32_t dest, const char* text, int32_t centreX, int32_t top) {
-    const CRynFont* f = GetFont(kHeadlineFont);
+void DrawMenuHeadline(int32_t dest, const char* text, int32_t centreX, int32_t top, int32_t font) {
+    const CRynFont* f = GetFont(font);
     if (!f || !text) return;
     const uint32_t previous = ryn_SetConstantColor(kHeadlineLight);
     f->DrawText(dest, centreX + 1, top + 11, text, RYN_TEXT_CENTRE);
     ryn_SetConstantColor(kHeadlineInk);
     f->DrawText(dest, centreX, top + 10, text, RYN_TEXT_CENTRE);
     ryn_SetConstantColor(previous);
+}
+
+void DrawMenuHeadlineBeside(int32_t dest, const char* text, int32_t left, int32_t width, int32_t top,
+                            int32_t clearFrom) {
+    if (!text) return;
+    // As far from the right edge as the buttons are from the left one.
+    constexpr int32_t kGap = 6;
+    const int32_t from = clearFrom + kGap, to = left + width - kGap;
+    // The headline font, else the heading font, else the text font.
+    int32_t font = kHeadlineFont;
+    const CRynFont* f = GetFont(font);
+    for (const int32_t smaller : {0, 1}) {
+        if (!f || f->GetTextWidth(text) <= to - from) break;
+        font = smaller;
+        f = GetFont(font);
+    }
+    if (!f) return;
+    const int32_t w = f->GetTextWidth(text);
+    const int32_t centre = std::max(left + width / 2, from + w / 2);
+    DrawMenuHeadline(dest, text, std::min(centre, std::max(to - (w + 1) / 2, from + w / 2)), top, font);
 }
 
 namespace {

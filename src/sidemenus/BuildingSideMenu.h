@@ -24,7 +24,13 @@ bool IdleChance(float threshold);
 // The font height of a font of the global table, 0 when it is missing.
 int32_t FontHeight(int32_t font);
 // The headline of a side menu, centred on `centreX`: a light copy one pixel lower right first.
-void DrawMenuHeadline(int32_t dest, const char* text, int32_t centreX, int32_t top);
+void DrawMenuHeadline(int32_t dest, const char* text, int32_t centreX, int32_t top,
+                      int32_t font = kHeadlineFont);
+// The headline of a menu `width` wide whose buttons take its top left corner up to `clearFrom`:
+// centred while it clears them, else moved right of them, and in a smaller font when even
+// that room is too narrow for the headline font.
+void DrawMenuHeadlineBeside(int32_t dest, const char* text, int32_t left, int32_t width, int32_t top,
+                            int32_t clearFrom);
 
 class CBuildingSideMenu : public CMenuBase {
 public:

@@ -77,6 +77,20 @@ void CSideMenu_Business::PlaceActionButtons() {
     m_auction.SetPosition(o.x + 9 + g_MenuBase.areaWidth / 7, o.y, 100);
 }
 
+// The productivity row on a line of its own, centred, with the "%" between the box and "+":
+// beside the workers line, in the menu's right half, "+" would reach past the menu's edge.
+void CSideMenu_Business::PlaceWageRow() {
+    const int32_t width = m_minus.GetWidth() + m_field.GetWidth() + PercentRoom() + m_plus.GetWidth();
+    const int32_t x = m_pos.x + (m_size.x - width) / 2, y = m_pos.y + kWageRowY;
+    m_minus.SetPosition(x, y, 100);
+    m_field.SetPosition(x + m_minus.GetWidth(), y, 100);
+    m_plus.SetPosition(m_field.GetX() + m_field.GetWidth() + PercentRoom(), y, 100);
+}
+
+int32_t CSideMenu_Business::PercentRoom() {
+    return ParchmentWidth("%") + 2 * kPercentGap;
+}
+
 bool CSideMenu_Business::IsOwnFinished() const {
     return m_info.owner == g_Session.localMerchantIndex && m_info.owner < g_World.merchantCount &&
            m_info.constructionState == 0;
@@ -117,10 +131,7 @@ void CSideMenu_Business::Open() {
         d->SetVisible(false);
         d->Enable(false);
     }
-    const int32_t cx = m_pos.x + m_size.x / 2;
-    m_minus.SetPosition(cx + 10, m_pos.y + 100, 100);
-    m_field.SetPosition(cx + 10 + m_minus.GetWidth(), m_pos.y + 100, 100);
-    m_plus.SetPosition(cx + 65 + m_minus.GetWidth(), m_pos.y + 100, 100);
+    PlaceWageRow();
     PlaceActionButtons();
     CMenuBase::Open();
     CParchmentBase::CloseAll(false);
@@ -215,7 +226,12 @@ void CSideMenu_Business::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
     if (m_menuState != kMenuOpen) return;
     const int32_t left = m_pos.x + ox, top = m_pos.y + oy, W = m_size.x;
     const int32_t previousDest = ryn_SetRenderDest(dest);
-    DrawMenuHeadline(dest, BuildingKindName(m_info.kind), left + W / 2, top);
+    // The demolish and auction buttons stand in the headline's row.
+    const CQuorlenButton* corner = m_auction.IsVisible()    ? &m_auction
+                                   : m_demolish.IsVisible() ? &m_demolish
+                                                            : nullptr;
+    DrawMenuHeadlineBeside(dest, BuildingKindName(m_info.kind), left, W, top,
+                           corner ? corner->GetX() + ox + corner->GetWidth() : left);
     char text[256];
     const int32_t col = left + 20, width = W - 40;
     const bool mine = m_info.owner == g_Session.localMerchantIndex && m_info.owner < g_World.merchantCount;
@@ -239,7 +255,8 @@ void CSideMenu_Business::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
         const int32_t y0 = top + 40;
         std::snprintf(text, sizeof text, "\\c\\f1_Businesses of this type: %i", m_info.kindCount);
         ScreenBlock(text, col, y0 + 7, width);
-        ScreenText(dest, 1, m_plus.GetX() - 4, m_field.GetY() + 2, "%", kScreenInk, RYN_TEXT_RIGHT);
+        ScreenText(dest, 1, m_field.GetX() + ox + m_field.GetWidth() + kPercentGap, m_field.GetY() + oy + 2,
+                   "%", kScreenInk);
         if (m_info.production)
             std::snprintf(text, sizeof text, "\\c\\f1_Production is running (%i%%)", m_info.production);
         else
@@ -248,14 +265,16 @@ void CSideMenu_Business::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
         std::snprintf(text, sizeof text, "\\f1_\\t20017_%i (max. %i)", m_info.workers, m_info.maxWorkers);
         ScreenBlock(text, col, y0 + 61, width);
         std::snprintf(text, sizeof text, "\\f1_Total cost per week: %i\\C", m_info.weeklyCost);
-        ScreenBlock(text, col, y0 + 88, width);
-        int32_t row = y0 + 108;
-        const int32_t nameX =
-            col + 10 + std::max(ParchmentWidth("Consumption"), ParchmentWidth("Production"));
+        ScreenBlock(text, col, y0 + 88 + kWageRowHeight, width);
+        int32_t row = y0 + 108 + kWageRowHeight;
+        // Each heading on a line of its own, the goods indented below it: beside the heading
+        // a good's name would run into the heading or into its amount.
+        const int32_t nameX = col + 10;
         auto list = [&](const char* heading, const uint8_t goods[2], const int32_t amounts[2],
                         const uint8_t* shortFlags) {
             if (goods[0] == 255 && goods[1] == 255) return;
             ScreenText(dest, 0, col, row, heading);
+            row += kRowHeight;
             for (int32_t i = 0; i < 2; ++i) {
                 if (goods[i] == 255) continue;
                 const bool shortOf = shortFlags && shortFlags[i];

@@ -32,8 +32,15 @@ public:
     bool IsOwnFinished() const;
 
 private:
+    // The productivity row's line (from the menu's top) and the lines it pushes down.
+    static constexpr int32_t kWageRowY = 128;
+    static constexpr int32_t kWageRowHeight = 27;
+    static constexpr int32_t kPercentGap = 2;
+
     bool FillInfo();
     void PlaceActionButtons();
+    void PlaceWageRow();
+    static int32_t PercentRoom();
     void SendProductivity();
 
     CQuorlenButton m_minus, m_plus, m_demolish, m_auction;

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr const char* kLayoutFile = "./scripts/BuildingParchment.ini";
+// The least room between a line's text and a column beside it.
+constexpr int32_t kColumnGap = 8;
 constexpr const char* kPrefixes[3] = {"Merchants' ", "Gabled ", "Half-timbered "};
 constexpr const char* kRentNames[5] = {"No rent", "Low rent", "Normal rent", "High rent", "Very high rent"};
 // The menu lists the kinds poorest first.
@@ -244,7 +246,12 @@ void CSideMenu_Dwelling::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
     const int32_t kind = std::max(KindOf(m_type), 0);
     char text[256];
     std::snprintf(text, sizeof text, "%s%s", kPrefixes[kind], "house");
-    DrawMenuHeadline(dest, text, middle, top);
+    // The demolish and auction buttons stand in the headline's row.
+    const CQuorlenButton* corner = m_auction.IsVisible()    ? &m_auction
+                                   : m_demolish.IsVisible() ? &m_demolish
+                                                            : nullptr;
+    DrawMenuHeadlineBeside(dest, text, left, W, top,
+                           corner ? corner->GetX() + ox + corner->GetWidth() : left);
     if (m_underConstruction) {
         if (m_owner == 255)
             std::snprintf(text, sizeof text, "%s", "This building belongs to the town");
@@ -270,8 +277,13 @@ void CSideMenu_Dwelling::Draw(int32_t dest, int32_t ox, int32_t oy, int32_t z) {
             if (m_ownerHouses[k2] == 0) continue;
             y += kRowHeight;
             std::snprintf(text, sizeof text, "%s%s: %i", kPrefixes[k2], "houses", m_ownerHouses[k2]);
+            if (first) {
+                ScreenText(dest, 1, left + W - 10, y, "Rent / week", kScreenInk, RYN_TEXT_RIGHT);
+                // Beside a long kind name the heading keeps a line of its own.
+                if (ScreenTextWidth(1, text) + kColumnGap > W - 30 - ScreenTextWidth(1, "Rent / week"))
+                    y += kRowHeight;
+            }
             ScreenText(dest, 1, left + 20, y, text);
-            if (first) ScreenText(dest, 1, left + W - 10, y, "Rent / week", kScreenInk, RYN_TEXT_RIGHT);
             first = false;
             y += kRowHeight;
             std::snprintf(text, sizeof text, "%i (max. %i)", m_ownerTenants[k2], m_ownerPlaces[k2]);

@@ -21,6 +21,7 @@
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "support/CaptionContrast.h"
+#include "support/FrontEndTitle.h"
 #include "support/LayoutCheck.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
@@ -104,6 +105,29 @@ TEST_F(ChoiceScreenTest, CampaignCountGivesTheCampaignsAfterTheTutorialSection) 
         }
         screen.Free();
     }
+}
+
+// "Campaign" and the tutorial's title stand on the frame's wood, clear of its lines.
+TEST_F(ChoiceScreenTest, TheTitlesStandOnTheFramesWood) {
+    WriteMissions("[GENERAL]\nCampaignCount=2\n[Campaign_0]\nName=Tutorial\n[Campaign_1]\nName=First\n");
+    CCampaignScreen campaign;
+    campaign.Load("./scripts/options.ini", 0);
+    campaign.Prepare();
+    campaign.SetVisible(true);
+    CLoadSaveScreen loadSave;
+    CMissionScreen tutorial;
+    OpenMissionScreen(loadSave, tutorial);
+    tutorial.SetVisible(true);
+    const std::pair<CQuestChoiceScreen*, const char*> screens[] = {{&campaign, "Campaign"},
+                                                                   {&tutorial, "Tutorial"}};
+    for (const auto& [screen, title] : screens) {
+        TextRecorder recorder;
+        screen->Draw(RYN_BACK_BUFFER);
+        const std::string fault = TitleOffTheWood(recorder.Texts(), title);
+        EXPECT_TRUE(fault.empty()) << fault;
+    }
+    campaign.Free();
+    g_pLoadSaveScreen = nullptr;
 }
 
 TEST_F(ChoiceScreenTest, TwoPressesWithinHalfASecondStartAndAFailedLoadStaysOnTheScreen) {

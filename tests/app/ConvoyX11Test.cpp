@@ -20,6 +20,7 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
+#include "support/OrdersWindowClicks.h"
 #include "support/PreparedWorld.h"
 #include "support/ProgramSaves.h"
 #include "world/Goods.h"
@@ -44,9 +45,13 @@ constexpr int32_t kStartRouteX = 571, kStartRouteY = 462;
 constexpr int32_t kStopTownX = 630, kStopGoodsX = 721, kFirstStopY = 489, kStopPitch = 25;
 // The town list the editor opens (towns by name): Lübeck, Rostock and Wismar.
 constexpr int32_t kTownRowX = 390, kLuebeckY = 269, kRostockY = 388, kWismarY = 490;
-// The stop's trading window: beer's action button and price box, "Max" and the close button.
-constexpr int32_t kBeerActionX = 311, kBeerY = 146, kBeerPriceX = 585;
-constexpr int32_t kOrdersMaxX = 400, kOrdersCloseX = 577, kOrdersBottomY = 590;
+// The stop's trading window: beer's action button and price box, "Max" and the close button
+// (the window's width follows its chart and buttons, so a layout test of the window keeps
+// these points on them).
+constexpr int32_t kBeerActionX = orders_window::kBeerActionX, kBeerY = orders_window::kBeerY,
+                  kBeerPriceX = orders_window::kBeerPriceX;
+constexpr int32_t kOrdersMaxX = orders_window::kMaxX, kOrdersCloseX = orders_window::kCloseX,
+                  kOrdersBottomY = orders_window::kBottomY;
 // The close button of a news window with a picture (a pirate's raid, say).
 constexpr int32_t kNewsCloseX = 446, kNewsCloseY = 507;
 constexpr uint8_t kCannon = 5; // the weapon kind

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "FrontEndTestSupport.h"
+#include "support/FrontEndTitle.h"
 
 namespace {
 
@@ -79,6 +80,16 @@ TEST_F(GameSettingsScreenTest, CampaignFixesCapitalAndShipsButOkStillWritesAll) 
     EXPECT_EQ(settings->GetModalResult(), -3);
     const int32_t expected[8] = {1, 2, 2, 2, 2, 2, 2, 1};
     EXPECT_EQ(std::memcmp(newGame->GetDetails(), expected, sizeof expected), 0);
+}
+
+// The title stands on the frame's wood, clear of its lines.
+TEST_F(GameSettingsScreenTest, TheTitleStandsOnTheFramesWood) {
+    Start(DifficultyPresets[0], false);
+    settings->SetVisible(true);
+    TextRecorder recorder;
+    settings->Draw(RYN_BACK_BUFFER);
+    const std::string fault = TitleOffTheWood(recorder.Texts(), "Game settings");
+    EXPECT_TRUE(fault.empty()) << fault;
 }
 
 TEST_F(GameSettingsScreenTest, EscapeBehavesAsCancel) {

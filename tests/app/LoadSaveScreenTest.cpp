@@ -21,6 +21,7 @@
 #include "world/ViewNotify.h"
 #include "world/TownMapInfo.h"
 #include "support/CaptionContrast.h"
+#include "support/FrontEndTitle.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -355,6 +356,41 @@ TEST_F(LoadSaveScreenTest, SelectionReadsTheHeaderAndDoubleClickNeedsHalfASecond
     EXPECT_FALSE(screen->GetDeleteButton().IsVisible());
 }
 
+// The description belongs to the save chosen: one whose settings cannot be read shows none,
+// not the date and town of the save chosen before.
+TEST_F(LoadSaveScreenTest, AnUnreadableSaveShowsNoDescriptionOfTheSaveBefore) {
+    BuildGame(1);
+    g_World.SetDate(261, 1345); // 19 Sep
+    const ClockSpeeds speeds;
+    ASSERT_TRUE(WriteSaveGame("Good", speeds));
+    PlaceFile("Save/Ein", "Unreadable", 10);
+    g_GameSettings.Reset();
+    screen->Activate();
+    screen->Prepare(false, false, 0);
+    const std::vector<std::string> names = Names();
+    const auto row = [&](const char* name) {
+        return static_cast<int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    ASSERT_LT(row("Good"), screen->GetRowCount());
+    ASSERT_LT(row("Unreadable"), screen->GetRowCount());
+    const auto drawn = [&](const std::string& text) {
+        TextRecorder recorder;
+        screen->Draw(RYN_BACK_BUFFER);
+        for (const DrawnText& t : recorder.Texts())
+            if (t.text == text) return true;
+        return false;
+    };
+    g_FrameClock.frameTime = 10000;
+    ClickRow(row("Good"));
+    EXPECT_TRUE(drawn("19. 9. 1345"));
+    g_FrameClock.frameTime = 20000;
+    ClickRow(row("Unreadable"));
+    EXPECT_EQ(screen->GetSelectedRow(), row("Unreadable"));
+    EXPECT_FALSE(drawn("19. 9. 1345"));
+    EXPECT_FALSE(drawn("Date of game"));
+    screen->Deactivate();
+}
+
 // A save's town production is named from what its settings hold: a random production is saved
 // as 0, the towns' own as 1.
 TEST_F(LoadSaveScreenTest, TheDescriptionNamesTheTownProductionOfEverySave) {
@@ -542,6 +578,19 @@ TEST_F(LoadSaveScreenTest, FramesShowThePagePanelsAndRows) {
             white += brightness(x, y) > 700;
     EXPECT_GT(white, 10) << "the save's name in white";
     screen->Deactivate();
+}
+
+// "Load game" and "Save game" stand on the frame's wood, clear of its lines.
+TEST_F(LoadSaveScreenTest, TheTitlesStandOnTheFramesWood) {
+    for (const bool saving : {false, true}) {
+        screen->Activate();
+        screen->Prepare(saving, false, 0);
+        TextRecorder recorder;
+        screen->Draw(RYN_BACK_BUFFER);
+        const std::string fault = TitleOffTheWood(recorder.Texts(), saving ? "Save game" : "Load game");
+        EXPECT_TRUE(fault.empty()) << fault;
+        screen->Deactivate();
+    }
 }
 
 // A loaded game of any kind runs from its loading: the first automatic save is due an interval

@@ -9,6 +9,8 @@
 #include "commands/handlers/RouteCommands.h"
 #include "fleet/AutoRoute.h"
 #include "gamescreen/AutoTradeParchment.h"
+#include "gamescreen/DialogBackground.h"
+#include "support/OrdersWindowClicks.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
 
@@ -261,6 +263,67 @@ TEST_F(AutoTradeParchmentWidgetsTest, DraggingANameReordersTheRowsAndPostsTheNew
             EXPECT_LT(Row(r).drag.GetY(), cell.bottom) << c.what << " " << r;
         }
     }
+}
+
+// Every row's boxes and steps stand on the paper, not on its shaded rim, at every window size;
+// the hub loads the parchment before the shared dialog style, as here.
+TEST_F(AutoTradeParchmentWidgetsTest, TheRowsWidgetsStandInsideThePaper) {
+    parchment.Close();
+    const int32_t tileSize = g_DialogStyle.tileSize, alphaPixels = g_DialogStyle.alphaPixels;
+    g_DialogStyle.tileSize = g_DialogStyle.alphaPixels = 0;
+    CAutoTradeParchment early;
+    ASSERT_TRUE(early.Load("./scripts/parchment.ini", 0));
+    g_DialogStyle.tileSize = tileSize;
+    g_DialogStyle.alphaPixels = alphaPixels;
+    const POINT sizes[] = {{800, 600}, {1280, 720}, {1366, 768}, {1920, 1200}};
+    for (const POINT size : sizes) {
+        SetDisplaySize(size.x, size.y);
+        hub.SetSize(size.x, size.y, 0);
+        ASSERT_TRUE(early.Open(stop, ship, false));
+        const RECT paper = early.GetOpaqueRect();
+        for (int32_t r = 0; r < static_cast<int32_t>(AUTOTRADE_ROWS); ++r) {
+            AutoTradeRowWidgets& w = *early.GetRowWidgets(r);
+            for (CDrawable* d : {static_cast<CDrawable*>(&w.drag), static_cast<CDrawable*>(&w.amountMinus),
+                                 static_cast<CDrawable*>(&w.amountBox), static_cast<CDrawable*>(&w.amountPlus),
+                                 static_cast<CDrawable*>(&w.priceMinus), static_cast<CDrawable*>(&w.priceBox),
+                                 static_cast<CDrawable*>(&w.pricePlus)}) {
+                EXPECT_GE(d->GetX(), paper.left) << size.x << "x" << size.y << " row " << r;
+                EXPECT_LE(d->GetX() + d->GetWidth(), paper.right) << size.x << "x" << size.y << " row " << r;
+            }
+        }
+        early.Close();
+    }
+}
+
+// The convoy walk presses beer's action and price box, "Max" and the close button where this
+// window puts them at 800 x 600.
+TEST_F(AutoTradeParchmentWidgetsTest, TheConvoyWalksPressesHitTheirButtonsAndBoxes) {
+    parchment.Close();
+    SetDisplaySize(800, 600);
+    hub.SetSize(800, 600, 0);
+    ASSERT_TRUE(parchment.Open(stop, ship, false));
+    const auto hits = [](const CDrawable& b, int32_t x, int32_t y) {
+        return x >= b.GetX() && x < b.GetX() + b.GetWidth() && y >= b.GetY() && y < b.GetY() + b.GetHeight();
+    };
+    const auto span = [](const CDrawable& b) {
+        return std::to_string(b.GetX()) + ".." + std::to_string(b.GetX() + b.GetWidth()) + " x " +
+               std::to_string(b.GetY()) + ".." + std::to_string(b.GetY() + b.GetHeight());
+    };
+    ASSERT_EQ(parchment.RowOfGood(GOOD_BEER), 3);
+    AutoTradeRowWidgets& beer = Row(3);
+    const uint8_t action = parchment.GetRow(3)->action;
+    EXPECT_TRUE(hits(beer.action[action], orders_window::kBeerActionX, orders_window::kBeerY))
+        << "beer's action spans " << span(beer.action[action]);
+    EXPECT_TRUE(hits(beer.priceBox, orders_window::kBeerPriceX, orders_window::kBeerY))
+        << "beer's price box spans " << span(beer.priceBox);
+    const CQuorlenButton& max = parchment.GetMaxButton();
+    const CQuorlenButton& close = parchment.GetCloseButton();
+    EXPECT_TRUE(hits(max, orders_window::kMaxX, orders_window::kBottomY))
+        << "\"Max\" spans " << max.GetX() << ".." << max.GetX() + max.GetWidth() << " x " << max.GetY()
+        << ".." << max.GetY() + max.GetHeight();
+    EXPECT_TRUE(hits(close, orders_window::kCloseX, orders_window::kBottomY))
+        << "the close button spans " << close.GetX() << ".." << close.GetX() + close.GetWidth() << " x "
+        << close.GetY() << ".." << close.GetY() + close.GetHeight();
 }
 
 TEST_F(AutoTradeParchmentWidgetsTest, HoveredRowIsHighlightedAndDrawn) {

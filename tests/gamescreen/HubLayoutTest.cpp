@@ -29,6 +29,8 @@
 #include "sidemenus/SideMenuBase.h"
 #include "sidemenus/SideMenu_Bank.h"
 #include "sidemenus/SideMenu_Build.h"
+#include "sidemenus/SideMenu_Business.h"
+#include "sidemenus/SideMenu_Dwelling.h"
 #include "sidemenus/SideMenu_Church.h"
 #include "sidemenus/SideMenu_Guild.h"
 #include "sidemenus/SideMenu_Kontor.h"
@@ -138,6 +140,14 @@ protected:
         RynRect area;
         std::vector<LayoutBox> boxes;
     };
+    // Rolls the side menus off until `menu` stands closed.
+    static void CloseMenus(CMenuBase& menu) {
+        CMenuBase::Request(nullptr, 0);
+        for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuClosed; ++i) {
+            g_FrameClock.frameTime += 20;
+            if (CMenuBase* current = CMenuBase::GetCurrent()) current->Update();
+        }
+    }
     // Rolls the side menus on until `menu` stands open.
     static void RollIn(CMenuBase& menu) {
         for (int32_t i = 0; i < 200 && menu.GetMenuState() != kMenuOpen; ++i) {
@@ -816,6 +826,75 @@ TEST_F(HubLayoutTest, TheBuildMenusPlanPageFitsTheSideMenuAreaAtEverySize) {
             headline = headline || t.text == "build Half-timbered House";
         EXPECT_TRUE(headline);
         menu.SelectTab(0);
+    }
+}
+
+// The player's own business at every display size, for every kind of business: the demolish
+// and auction buttons, the wage setting's steps and box stand inside the menu, none under
+// another, and the business's name reads whole beside the two buttons; so does a house's.
+TEST_F(HubLayoutTest, AnOwnBusinessMenuShowsItsNameAndItsWageStepsWhole) {
+    ASSERT_NO_FATAL_FAILURE(
+        CreateMeasuredHub({"buttons.ini", "fonts.ini", "parchment.ini", "BuildingParchment.ini"}));
+    CTown& town = g_World.towns[0];
+    town.buildingFlags |= TB_GUILD_HALL;
+    CKontor* kontor = g_World.GetOrCreateKontor(merchant, 0, true);
+    ASSERT_NE(kontor, nullptr);
+    const uint16_t entry = town.AllocBuildingEntry();
+    town.buildings[entry] =
+        BuildingEntry{20, 10, static_cast<uint8_t>(merchant), 9, kontor->firstBusiness, 0, 255};
+    kontor->firstBusiness = entry;
+    kontor->RecountBuildings();
+    // And a house of his, of the kind with the longest name, for the dwelling menu's buttons.
+    const uint16_t house = town.AllocBuildingEntry();
+    town.buildings[house] =
+        BuildingEntry{30, 10, static_cast<uint8_t>(merchant), 29, kontor->firstHouse, 0, 255};
+    kontor->firstHouse = house;
+    kontor->RecountBuildings();
+    g_pLightningView->SetMap(TownMapFile{}, 0);
+    CSideMenu_Business& menu = *g_pSideMenu_Business;
+    for (const auto& [w, h] : kLayoutSizes) {
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        // Every business kind but the road.
+        for (uint8_t kind = 0; kind <= 20; ++kind) {
+            if (kind == 2) continue;
+            SCOPED_TRACE(std::string(BuildingKindName(kind)) + " at " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            town.buildings[entry].type = kind;
+            kontor->RecountBuildings();
+            menu.Show(20u | 10u << 16);
+            ASSERT_NO_FATAL_FAILURE(RollIn(menu));
+            ASSERT_TRUE(menu.IsOwnFinished());
+            MenuBoxes check(menu, w, h);
+            check.Add(menu.GetDemolish(), "demolish");
+            check.Add(menu.GetAuction(), "auction");
+            check.Add(menu.GetMinus(), "-");
+            check.Add(menu.GetField(), "the wage box");
+            check.Add(menu.GetPlus(), "+");
+            EXPECT_TRUE(menu.GetPlus().IsVisible());
+            TextRecorder recorder;
+            menu.Draw(RYN_BACK_BUFFER);
+            const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), check.boxes, w, h);
+            EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+            CloseMenus(menu);
+        }
+        SCOPED_TRACE("a house at " + std::to_string(w) + "x" + std::to_string(h));
+        CSideMenu_Dwelling& dwelling = *g_pSideMenu_Dwelling;
+        dwelling.Show(30u | 10u << 16);
+        ASSERT_NO_FATAL_FAILURE(RollIn(dwelling));
+        MenuBoxes check(dwelling, w, h);
+        check.Add(dwelling.GetDemolish(), "demolish");
+        check.Add(dwelling.GetAuction(), "auction");
+        EXPECT_TRUE(dwelling.GetAuction().IsVisible());
+        TextRecorder recorder;
+        dwelling.Draw(RYN_BACK_BUFFER);
+        bool headline = false;
+        for (const DrawnText& t : recorder.Texts())
+            headline = headline || t.text == "Half-timbered house";
+        EXPECT_TRUE(headline);
+        const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), check.boxes, w, h);
+        EXPECT_TRUE(faults.empty()) << LayoutReport(faults);
+        CloseMenus(dwelling);
     }
 }
 

@@ -201,8 +201,8 @@ inline std::vector<std::string> WindowLayoutFaults(CDrawable& window, const char
 }
 
 // The display sizes every window is checked at.
-inline constexpr std::pair<int32_t, int32_t> kLayoutSizes[] = {
-    {800, 600}, {1024, 768}, {1600, 900}, {1920, 1200}};
+inline constexpr std::pair<int32_t, int32_t> kLayoutSizes[] = {{800, 600},  {1024, 768}, {1280, 720},
+                                                               {1366, 768}, {1600, 900}, {1920, 1200}};
 
 // The faults as one message for a test's failure.
 inline std::string LayoutReport(const std::vector<std::string>& faults) {

@@ -448,6 +448,11 @@ void ParchmentPage(Picture& page) {
     cairo_rectangle(cr, 20.5, 20.5, 759, 559);
     SetArgb(cr, 0xFF9A7A50u);
     cairo_stroke(cr);
+    // The title ("Game settings") stands at the top right, in white: the frame's wood reaches
+    // down there to hold it, clear of its lines and above the page's rows.
+    cairo_rectangle(cr, 520, 16, 264, 14);
+    SetArgb(cr, 0xFF3A2614u);
+    cairo_fill(cr);
 }
 
 // The home town seen from its harbour in the morning: quay and crane, gabled houses, the town

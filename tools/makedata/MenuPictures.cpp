@@ -17,6 +17,10 @@ namespace {
 
 using Picture = Canvas;
 
+// Where the frame's wood holds the screens' titles: from this x to the frame's right side, down
+// to this row.
+constexpr int kTitleBoardLeft = 520, kTitleBoardBottom = 50;
+
 // A parchment-coloured page with a dark wooden frame, for the options and other screens.
 bool MakeFrontEndBackground(const fs::path& data) {
     Picture page(800, 600, 0xFF3A2614u);
@@ -29,6 +33,9 @@ bool MakeFrontEndBackground(const fs::path& data) {
         }
     page.Frame(16, 16, 768, 568, 0xFF6A4A28u);
     page.Frame(20, 20, 760, 560, 0xFF9A7A50u);
+    // The titles stand at the top right, in white: the frame's wood reaches down there to hold
+    // them, clear of its lines (the load and save screens' titles are the lowest).
+    page.Fill(kTitleBoardLeft, 16, 784 - kTitleBoardLeft, kTitleBoardBottom - 16, 0xFF3A2614u);
     return WritePng(data / "gfx" / "frontend_bg.png", page);
 }
 
