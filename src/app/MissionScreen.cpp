@@ -116,6 +116,7 @@ int32_t CMissionScreen::StartChapter() {
     }
     g_GameSettings.gameKind = GAMEKIND_MISSION;
     g_GameSettings.byte20 = 0;
+    g_pTutorialWindow->StartChapterMission();
 
     const uint16_t local = g_Session.localMerchantIndex;
     if (local < g_World.merchantCount) {

@@ -289,6 +289,12 @@ void CMultiplayerScreen::ShowNetworkError(int32_t code) {
 void CMultiplayerScreen::InvalidateSlotRow(uint32_t slot) {
     const int32_t top = 100 + kRowStep * static_cast<int32_t>(slot);
     g_ScreenList.InvalidateRect(MakeRect(350, top, 800, top + 28));
+    // The host's hint above the rows names rows: a changed row may change it.
+    InvalidateStartHint();
+}
+
+void CMultiplayerScreen::InvalidateStartHint() {
+    g_ScreenList.InvalidateRect(MakeRect(kBandLeft, kStartHintTop, kBandRight, kRowTop - 4));
 }
 
 void CMultiplayerScreen::InvalidateAll() {
@@ -351,7 +357,10 @@ void CMultiplayerScreen::SetUpChatList() {
 
 void CMultiplayerScreen::UpdateStartButton() {
     if (GetLocalId() != 0) return;
-    m_start.Enable(g_LobbyRoster.AllReady());
+    const bool ready = g_LobbyRoster.AllReady();
+    // The hint stands only beside a grey Start: it comes and goes with it.
+    if (ready != m_start.IsEnabled()) InvalidateStartHint();
+    m_start.Enable(ready);
 }
 
 void CMultiplayerScreen::SetFreeMerchants(const std::vector<uint16_t>& merchants) {

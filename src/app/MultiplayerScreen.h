@@ -147,6 +147,7 @@ public:
 
     // ---- roster operations the lobby commands and the session use ----
     void InvalidateSlotRow(uint32_t slot);
+    void InvalidateStartHint();
     void InvalidateAll();
     void InvalidatePlayerPanel();
     // Adds the slot's incoming chat line to the chat list (the oldest goes at 100 lines).

@@ -16,11 +16,16 @@
 #include "app/SoundSystem.h"
 #include "commands/GameSettings.h"
 #include "commands/SaveGame.h"
+#include "commands/Session.h"
+#include "events/EventQueue.h"
+#include "fleet/FleetManager.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/TextBlockView.h"
 #include "maps/NavMap.h"
 #include "sidemenus/SideMenuBase.h"
+#include "sidemenus/SideMenu_Ship.h"
 #include "townview/LightningView.h"
+#include "world/MissionCatalogue.h"
 
 namespace {
 constexpr uint32_t kStripColour = 0xC8FFFFFFu;
@@ -51,12 +56,43 @@ std::string WithLineBreaks(const std::string& text) {
     }
     return out;
 }
+
+std::string Lower(const std::string& text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Register 0 of the running mission with that number; -1 when none runs.
+int32_t MissionStepCount(int16_t number) {
+    const uint16_t capacity = g_EventQueue.GetCapacity();
+    for (uint16_t slot = 0; slot < capacity; ++slot) {
+        const ScheduledEvent* e = g_EventQueue.GetEvent(slot);
+        if (!e || e->type != EREIGNIS_MISSION || e->U16(MISSION_NUMBER) != static_cast<uint16_t>(number) ||
+            e->U16(MISSION_WORD_COUNT) == 0)
+            continue;
+        if (const uint32_t* words = g_EventQueue.GetMissionWords(slot)) return static_cast<int32_t>(words[0]);
+    }
+    return -1;
+}
+
+// A ship of the local merchant among the ship menu's selection; true without a ship menu,
+// where nothing could be selected.
+bool OwnShipSelected() {
+    if (!g_pSideMenuShip) return true;
+    const uint16_t* ships = nullptr;
+    const uint16_t count = g_pSideMenuShip->GetSelection(&ships, nullptr, false);
+    for (uint16_t i = 0; i < count && ships; ++i) {
+        const CShip* ship = g_FleetManager.GetShip(ships[i]);
+        if (ship && ship->owner == g_Session.localMerchantIndex) return true;
+    }
+    return false;
+}
 } // namespace
 
 bool ParseWindowCode(const std::string& code, TutorialHighlight& out) {
-    std::string lower(code);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Lower(code);
     const size_t at = lower.find("rect");
     if (at == std::string::npos) return false;
     int32_t values[4] = {0, 0, 0, 0};
@@ -85,6 +121,20 @@ RECT HighlightRect(const TutorialHighlight& h, int32_t screenWidth, int32_t scre
     r.top = h.y;
     r.bottom = std::min(screenHeight - 1, static_cast<int32_t>(h.y + h.height));
     return r;
+}
+
+TutorialWait ParseWindowWait(const std::string& code, int32_t& step) {
+    const std::string lower = Lower(code);
+    size_t at = lower.find_first_not_of(" \t");
+    if (at == std::string::npos) return TutorialWait::None;
+    if (lower.compare(at, 4, "ship") == 0) return TutorialWait::Ship;
+    if (lower.compare(at, 4, "step") != 0) return TutorialWait::None;
+    const char* p = lower.c_str() + at + 4;
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p || n < 1 || n > 0x7FFF) return TutorialWait::None;
+    step = static_cast<int32_t>(n);
+    return TutorialWait::Step;
 }
 
 CTutorialWindow::CTutorialWindow() : m_playerSpeed(g_GameSettings.gameSpeed) {
@@ -135,6 +185,10 @@ bool CTutorialWindow::LoadChapter(const char* file, int32_t chapter) {
     if (count == 0) return false;
     m_chapter = chapter;
     m_pages.clear();
+    m_mission =
+        static_cast<int16_t>(std::clamp(g_IniCache.GetInt(section.c_str(), "Mission", 0, file), 0, 0x7FFF));
+    m_stepsSeen = -1;
+    m_waiting = false;
     for (int32_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         TutorialPage page;
@@ -142,6 +196,7 @@ bool CTutorialWindow::LoadChapter(const char* file, int32_t chapter) {
         page.speech = IniString(file, section.c_str(), ("WindowMp3_" + n).c_str());
         page.hasHighlight =
             ParseWindowCode(IniString(file, section.c_str(), ("WindowCode" + n).c_str()), page.highlight);
+        page.wait = ParseWindowWait(IniString(file, section.c_str(), ("WindowWait" + n).c_str()), page.step);
         m_pages.push_back(page);
     }
     m_current = 0;
@@ -200,12 +255,13 @@ void CTutorialWindow::Layout(bool restartSpeech) {
     const int32_t textWidth = std::max(1, width - m_leftSpacing - buttonW * 3 / 2);
     const std::string text = m_current < GetWindowCount() ? m_pages[static_cast<size_t>(m_current)].text : "";
     m_block.SetText(text.c_str(), textWidth);
-    const int32_t height = std::max(3 * buttonH, m_block.totalHeight + m_topSpacing);
+    const int32_t height = std::max(3 * buttonH, TallestText(textWidth) + m_topSpacing);
     const int32_t bottom = ScreenHeight();
     SetPosition(0, bottom - height, 0);
     SetSize(width, height, 0);
     m_previous.SetPosition(width - m_previous.GetWidth() * 5 / 4, bottom - 3 * buttonH + 3 * buttonH / 7, 0);
     m_next.SetPosition(width - buttonW * 5 / 4, bottom - buttonH - 3 * buttonH / 7, 0);
+    if (restartSpeech) m_waiting = !IsStepDone(m_current);
     UpdateButtons();
     if (restartSpeech) {
         if (g_pSoundSystem) g_pSoundSystem->StopInteriorStream();
@@ -217,12 +273,43 @@ void CTutorialWindow::Layout(bool restartSpeech) {
     Invalidate();
 }
 
+int32_t CTutorialWindow::TallestText(int32_t textWidth) const {
+    int32_t tallest = m_block.totalHeight;
+    for (const TutorialPage& page : m_pages) {
+        CTextBlock probe;
+        probe.SetText(page.text.c_str(), textWidth);
+        tallest = std::max(tallest, probe.totalHeight);
+    }
+    return tallest;
+}
+
 void CTutorialWindow::UpdateButtons() {
     const int32_t count = GetWindowCount();
     m_next.Enable(true);
     m_previous.Enable(true);
     if (m_current >= count - 1) m_next.Enable(m_chapter < m_chapterCount - 1);
     if (m_current <= 0) m_previous.Enable(false);
+    if (!IsStepDone(m_current)) m_next.Enable(false);
+}
+
+bool CTutorialWindow::IsStepDone(int32_t window) {
+    if (window < 0 || window >= GetWindowCount()) return true;
+    TutorialPage& page = m_pages[static_cast<size_t>(window)];
+    if (page.done || page.wait == TutorialWait::None) return true;
+    if (page.wait == TutorialWait::Ship) {
+        page.done = OwnShipSelected();
+    } else {
+        const int32_t steps = m_mission > 0 ? MissionStepCount(m_mission) : -1;
+        m_stepsSeen = std::max(m_stepsSeen, steps);
+        // Without the chapter's mission running nothing would ever count the step: the player
+        // reads on.
+        page.done = steps < 0 || m_stepsSeen >= page.step;
+    }
+    return page.done;
+}
+
+void CTutorialWindow::StartChapterMission() {
+    if (m_mission > 0) g_MissionCatalogue.StartExtra(m_mission);
 }
 
 void CTutorialWindow::SwitchHighlight(int32_t window, bool on) {
@@ -296,6 +383,7 @@ bool CTutorialWindow::NextChapter() {
     }
     Clear();
     LoadChapter(kTutorialIni, next);
+    StartChapterMission();
     return true;
 }
 
@@ -348,6 +436,9 @@ void CTutorialWindow::Update() {
         NextWindow();
     else if (m_previous.WasClicked())
         PreviousWindow();
+    else if (m_waiting && IsStepDone(m_current))
+        // The player did what the window asked: the strip goes on by itself.
+        NextWindow();
     else
         AnimateHighlights(m_current, false);
     if (!m_speechStarted && static_cast<int32_t>(g_FrameClock.frameTime - m_speechStart) >= 0) {

@@ -22,11 +22,21 @@ struct TutorialHighlight {
     int8_t step = -25;
 };
 
+// What a window asks the player to do before the strip goes on.
+enum class TutorialWait : uint8_t {
+    None,
+    Ship, // select a ship of his own
+    Step, // the chapter's mission has counted the step
+};
+
 struct TutorialPage {
     std::string text;
     std::string speech;
     bool hasHighlight = false;
     TutorialHighlight highlight;
+    TutorialWait wait = TutorialWait::None;
+    int32_t step = 0;
+    bool done = false; // the step was seen done once; it stays so
 };
 
 // A window code "rect x,y,w,h" (any case); false when it names no rectangle.
@@ -34,6 +44,8 @@ bool ParseWindowCode(const std::string& code, TutorialHighlight& out);
 // The highlight's rectangle on a screen of that size: measured from the right edge, the left
 // edge not below 0 and the bottom not past the last row.
 RECT HighlightRect(const TutorialHighlight& h, int32_t screenWidth, int32_t screenHeight);
+// A window's wait "ship" or "step n" (any case); None for anything else.
+TutorialWait ParseWindowWait(const std::string& code, int32_t& step);
 
 class CTutorialWindow : public CDrawable {
 public:
@@ -59,6 +71,13 @@ public:
     // False when the next chapter's game could not be loaded: the windows stay as they are.
     bool NextChapter();
     void Clear();
+    // Starts the chapter's own mission in the game just loaded for it.
+    void StartChapterMission();
+    // The window's step is done, or there is nothing to wait for.
+    bool IsStepDone(int32_t window);
+    // The steps the chapter's mission has counted so far; -1 while none runs.
+    int32_t GetStepsSeen() const { return m_stepsSeen; }
+    int16_t GetMission() const { return m_mission; }
 
     int32_t GetChapter() const { return m_chapter; }
     int32_t GetChapterCount() const { return m_chapterCount; }
@@ -79,6 +98,8 @@ private:
     int32_t StripWidth() const;
     void RedrawUnderneath();
     void SwitchHighlight(int32_t window, bool on);
+    // The tallest window of the chapter at that text width, so the strip keeps one place.
+    int32_t TallestText(int32_t textWidth) const;
 
     CTextBlock m_block;
     CQuorlenButton m_next;
@@ -94,6 +115,9 @@ private:
     int32_t m_current = 0;
     int32_t m_laidOutWidth = 0, m_laidOutHeight = 0; // the sizes the last layout was made for
     std::vector<TutorialPage> m_pages;
+    int16_t m_mission = 0; // the chapter's own mission, 0 for none
+    int32_t m_stepsSeen = -1;
+    bool m_waiting = false; // the shown window's step was not done when it was shown
     uint32_t m_speechStart = 0;
     uint8_t m_speechStarted = 0;
 };

@@ -193,25 +193,25 @@ const std::vector<uint8_t>* CMissionCatalogue::GetTextByHandle(uint32_t handle) 
     return &entries[handle - 1].text;
 }
 
-void CMissionCatalogue::ScheduleUse(uint16_t entryIndex) {
+bool CMissionCatalogue::ScheduleUse(uint16_t entryIndex) {
     MissionEntry& e = entries[entryIndex];
     const std::vector<uint8_t>& t = e.text;
-    if (t.size() < 4) return;
+    if (t.size() < 4) return false;
     const uint16_t count = static_cast<uint16_t>(t[2] | t[3] << 8);
     std::vector<uint32_t> vars(count, 0);
     // Every offset and variable index comes from the file: a bad one leaves this use unscheduled.
     const size_t commands = (t.size() - 4) / 4;
     for (size_t k = 0; k < commands; ++k) {
         const uint32_t at = ReadU32(t, 4 + 4 * k);
-        if (at >= t.size()) return;
+        if (at >= t.size()) return false;
         const uint8_t op = t[at];
         if (op == kOpSetVariable) {
-            if (t.size() - at < 6 || t[at + 1] >= count) return;
+            if (t.size() - at < 6 || t[at + 1] >= count) return false;
             vars[t[at + 1]] = ReadU32(t, at + 2);
             continue;
         }
-        if (op != kOpStartAfterDelay && op != kOpStartAtTick) return;
-        if (t.size() - at < 2 || t[at + 1] >= count) return;
+        if (op != kOpStartAfterDelay && op != kOpStartAtTick) return false;
+        if (t.size() - at < 2 || t[at + 1] >= count) return false;
         const uint32_t now = g_World.tick;
         uint32_t due = 0;
         if (op == kOpStartAfterDelay) {
@@ -225,24 +225,41 @@ void CMissionCatalogue::ScheduleUse(uint16_t entryIndex) {
                     e.text.shrink_to_fit();
                     e.loaded = false;
                 }
-                return;
+                return false;
             }
         }
         // The delayed start goes on at its jump target, as the wait does inside a run.
         uint16_t next = static_cast<uint16_t>(k + 1);
         if (op == kOpStartAfterDelay) {
-            if (t.size() - at < 4) return;
+            if (t.size() - at < 4) return false;
             next = static_cast<uint16_t>(t[at + 2] | t[at + 3] << 8);
         }
         uint16_t slot = EVENT_NONE;
         ScheduledEvent* ev = g_EventQueue.Schedule(due, EREIGNIS_MISSION, &slot);
-        if (!ev) return;
+        if (!ev) return false;
         ev->SetU32(MISSION_TEXT_REF, static_cast<uint32_t>(entryIndex) + 1);
         ev->SetU16(MISSION_NUMBER, static_cast<uint16_t>(e.number));
         ev->SetU16(MISSION_NEXT_COMMAND, next);
         g_EventQueue.SetMissionWords(slot, vars.data(), count);
-        return;
+        return true;
     }
+    return false;
+}
+
+bool CMissionCatalogue::StartExtra(int16_t number) {
+    size_t index = entries.size();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].number == number) index = i;
+    if (index == entries.size()) {
+        if (entries.size() >= kMaxEntries) return false;
+        MissionEntry e;
+        e.number = number;
+        entries.push_back(std::move(e));
+    }
+    const uint16_t entry = static_cast<uint16_t>(index);
+    if (!entries[index].loaded && !LoadMission(static_cast<uint16_t>(number), entry)) return false;
+    if (entries[index].uses < 0xFFFF) ++entries[index].uses;
+    return ScheduleUse(entry);
 }
 
 void StartCampaignGame(uint8_t section, uint32_t gameSpeed) {

@@ -45,13 +45,16 @@ public:
     const MissionEntry* GetEntry(uint32_t index) const {
         return index < entries.size() ? &entries[index] : nullptr;
     }
+    // Starts one more use of the mission beside those of the kind of game (a tutorial chapter
+    // runs one of its own); false when its file cannot be loaded or its start was missed.
+    bool StartExtra(int16_t number);
 
     std::vector<MissionEntry> entries;
 
 private:
     // One use of a loaded entry: runs its set-variable commands and schedules its event, or
-    // drops the use when its start lies too close.
-    void ScheduleUse(uint16_t entryIndex);
+    // drops the use when its start lies too close; true when its event was scheduled.
+    bool ScheduleUse(uint16_t entryIndex);
 };
 
 // A loaded prepared game made a campaign game of the given catalogue section (a campaign or a

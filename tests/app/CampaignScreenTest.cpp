@@ -20,14 +20,22 @@
 #include "app/TutorialWindow.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "commands/StandardGame.h"
+#include "commands/handlers/ShipCommands.h"
+#include "commands/handlers/TradeCommands.h"
+#include "fleet/FleetManager.h"
+#include "fleet/Ship.h"
+#include "sidemenus/SideMenu_Ship.h"
 #include "support/CaptionContrast.h"
 #include "support/FrontEndTitle.h"
 #include "support/LayoutCheck.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
+#include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/TownMapInfo.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 namespace fs = std::filesystem;
@@ -275,6 +283,14 @@ TEST_F(ChoiceScreenTest, TheDeliveredCampaignsMatchTheirCatalogueSectionsAndSave
         EXPECT_TRUE(fs::exists(saves / (name + ".kvd"))) << c;
         const std::string section = "GameTutorialBase" + std::to_string(c);
         EXPECT_GT(g_IniCache.GetInt(section.c_str(), "WindowCnt", 0, kTutorialIni), 0) << c;
+        // A chapter's own mission is one of the catalogue's files, assembled.
+        const int32_t mission = g_IniCache.GetInt(section.c_str(), "Mission", 0, kTutorialIni);
+        if (mission == 0) continue;
+        ASSERT_GT(
+            g_IniCache.GetString("Missions", std::to_string(mission).c_str(), "", buffer, sizeof buffer, ini),
+            0u)
+            << c;
+        EXPECT_TRUE(fs::exists(saves / ".." / "missions_addon" / buffer)) << c << " " << buffer;
     }
 }
 
@@ -462,6 +478,57 @@ TEST_F(TutorialWindowTest, TheStripFollowsTheHubToTheGamesSize) {
     }
 }
 
+// The second window's text runs taller than the buttons, the others take a line: every window
+// stands in the same strip, so paging moves neither its edge nor its buttons.
+TEST_F(TutorialWindowTest, EveryWindowOfAChapterStandsInTheSameStrip) {
+    std::string tall;
+    for (int32_t i = 0; i < 12; ++i)
+        tall += "Buy cheap where a good is plentiful and sell dear where it is scarce. ";
+    WriteFile("scripts/tutorial_eng.ini",
+              "[GameTutorialBase]\nFile=./scripts/buttons.ini\nUpButtonID=3\nDownButtonID=3\nLeftSpacing=12\n"
+              "TopSpacing=8\nTutorialCount=1\n[GameTutorialBase0]\nSaveGame=Missing0\nWindowCnt=3\n"
+              "WindowText0=First\nWindowText1=" +
+                  tall + "\nWindowText2=Third\n");
+    g_IniCache.Clear();
+    g_pTutorialWindow = new CTutorialWindow();
+    CTutorialWindow& t = *g_pTutorialWindow;
+    ASSERT_TRUE(t.Load(kTutorialIni, 0));
+    hub->SetSize(1280, 720, 0);
+    t.Show();
+    const int32_t top = t.GetY(), height = t.GetHeight();
+    const int32_t nextY = t.GetNextButton().GetY();
+    while (t.GetCurrentWindow() < t.GetWindowCount() - 1) {
+        t.NextWindow();
+        EXPECT_EQ(t.GetY(), top) << "window " << t.GetCurrentWindow();
+        EXPECT_EQ(t.GetHeight(), height) << "window " << t.GetCurrentWindow();
+        EXPECT_EQ(t.GetNextButton().GetY(), nextY) << "window " << t.GetCurrentWindow();
+        if (t.GetCurrentWindow() == 1) {
+            EXPECT_GT(t.GetTextBlock().totalHeight, 3 * t.GetNextButton().GetHeight()) << "not tall enough";
+            EXPECT_GE(height, t.GetTextBlock().totalHeight) << "the tall text does not fit its strip";
+        }
+    }
+}
+
+TEST(TutorialWindowWaits, AWindowWaitsForTheShipOrForACountedStep) {
+    struct Case {
+        const char* code;
+        TutorialWait wait;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {"ship", TutorialWait::Ship, 0},   {" Ship", TutorialWait::Ship, 0},
+        {"step 3", TutorialWait::Step, 3}, {"STEP 12", TutorialWait::Step, 12},
+        {"step 0", TutorialWait::None, 0}, {"step", TutorialWait::None, 0},
+        {"step x", TutorialWait::None, 0}, {"", TutorialWait::None, 0},
+        {"sail", TutorialWait::None, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t step = 0;
+        EXPECT_EQ(ParseWindowWait(c.code, step), c.wait) << c.code;
+        EXPECT_EQ(step, c.step) << c.code;
+    }
+}
+
 TEST_F(TutorialWindowTest, ButtonsFollowThePageAndAChapterThatCannotLoadKeepsTheLastWindow) {
     g_pTutorialWindow = new CTutorialWindow();
     CTutorialWindow& t = *g_pTutorialWindow;
@@ -529,6 +596,218 @@ TEST_F(TutorialWindowTest, TheHighlightPulsesBetweenAbout130And255) {
     }
     const std::vector<int32_t> expected = {230, 205, 180, 155, 130, 155, 180, 205, 230, 255, 230, 205};
     EXPECT_EQ(seen, expected);
+}
+
+// ---- the tutorial's chapters played ----
+
+// A chapter started from the tutorial's choice screen in the game's data, its prepared game and
+// its mission, with the hub and its menus made for it at a game's size; the game then runs by
+// ticks as the lockstep runs it, the strip looking on every few ticks.
+class TutorialChapterTest : public ChoiceScreenTest {
+protected:
+    void SetUp() override {
+        ChoiceScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        const fs::path data = KORVADINE_DATA_DIR;
+        WriteFile("scripts/screengame.ini", "[Gamescreen0]\nMoneyUpdateMS=50\nTopFontID=0\n"
+                                            "TownMapSize=120 90\n[SCREEN0]\nSize=800 600\n");
+        for (const auto& e : fs::directory_iterator(data / "scripts"))
+            if (!fs::exists(fs::path("scripts") / e.path().filename()))
+                fs::create_symlink(e.path(), fs::path("scripts") / e.path().filename());
+        for (const auto& e : fs::directory_iterator(data))
+            if (!fs::exists(e.path().filename())) fs::create_symlink(e.path(), e.path().filename());
+        const fs::path missions = fs::path(KORVADINE_GAME_DIR) / ".." / "missiondata";
+        for (const char* sub : {"missions_addon", "MISSAV"})
+            fs::create_directory_symlink(missions / sub, sub);
+        g_IniCache.Clear();
+        LoadTownMapInfoTable();
+        hub = new CGameScreen();
+        g_pGameScreen = hub;
+    }
+    void TearDown() override {
+        delete g_pTutorialWindow;
+        g_pTutorialWindow = nullptr;
+        hub->DestroyObjects();
+        delete hub;
+        g_pGameScreen = nullptr;
+        g_pLoadSaveScreen = nullptr;
+        screen.Free();
+        ReleaseStandardGame();
+        ChoiceScreenTest::TearDown();
+    }
+
+    // The chapter's quest chosen and started (a double press), the hub then at 1280 x 720.
+    void StartChapter(int32_t chapter) {
+        OpenMissionScreen(loadSave, screen);
+        PressRow(screen, chapter);
+        g_FrameClock.frameTime += 100;
+        ASSERT_EQ(PressRow(screen, chapter), -3) << "chapter " << chapter << " did not start";
+        ASSERT_NE(g_pTutorialWindow, nullptr);
+        hub->SetSize(1280, 720, 0);
+        Frame();
+        place = Place();
+        ASSERT_GT(Tutorial().GetMission(), 0) << "the chapter runs no mission of its own";
+        ASSERT_NE(g_pSideMenuShip, nullptr) << "the hub made no ship menu";
+    }
+    CTutorialWindow& Tutorial() const { return *g_pTutorialWindow; }
+    int32_t Shown() const { return Tutorial().GetCurrentWindow(); }
+    bool NextEnabled() const { return Tutorial().GetNextButton().IsEnabled(); }
+    void Frame() {
+        g_FrameClock.frameTime += 20;
+        Tutorial().Update();
+    }
+    // "Next" clicked as the hub routes a click, then the frame that sees it.
+    void ClickNext() {
+        CQuorlenButton& b = Tutorial().GetNextButton();
+        if (!b.IsMouseOver()) b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftDown);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{b.GetX() + 2, b.GetY() + 2}, kMouseLeftUp);
+        Frame();
+    }
+    // The windows that ask nothing are read with "Next" up to the first that asks for a step.
+    void ReadOnToTheStep(int32_t window) {
+        while (Shown() < window) {
+            ASSERT_TRUE(NextEnabled()) << "window " << Shown();
+            const int32_t before = Shown();
+            ClickNext();
+            ASSERT_EQ(Shown(), before + 1);
+            EXPECT_EQ(Place(), place) << "window " << Shown() << " stands elsewhere";
+        }
+        ASSERT_FALSE(NextEnabled()) << "window " << window << " asks for a step";
+    }
+    // The game runs by eight ticks at a time, at most `ticks`, until `done` says so after a step.
+    template <typename Done> void PlayUntil(uint32_t ticks, Done done) {
+        for (uint32_t t = 0; t < ticks; t += 8) {
+            g_World.AdvanceToTick(g_World.tick + 8, 0);
+            ExecutePostedCommands();
+            Frame();
+            if (done()) return;
+        }
+    }
+    void Play(uint32_t ticks) {
+        PlayUntil(ticks, [] { return false; });
+    }
+    // A window waiting for its step: neither "Next" nor days of play move it on.
+    void ExpectItWaits(int32_t window) {
+        ClickNext();
+        EXPECT_EQ(Shown(), window) << "a grey \"Next\" paged on";
+        Play(2 * TICKS_PER_DAY);
+        EXPECT_EQ(Shown(), window) << "the strip went on with its step not done";
+        EXPECT_FALSE(NextEnabled());
+    }
+    void Run(GameCommand c) { c.Execute(); }
+    uint16_t ShipIndex() const { return g_World.merchants[g_Session.localMerchantIndex].firstShip; }
+    CShip& Ship() const { return g_FleetManager.ships[ShipIndex()]; }
+    // As a click on the ship in the harbour selects it.
+    void SelectTheShip() {
+        const uint16_t ship = ShipIndex();
+        g_pSideMenuShip->SetSelection(ShipSelection{1, &ship, kSelectShip});
+    }
+
+    // The strip's rectangle and its "Next" button's place.
+    struct StripPlace {
+        int32_t x, y, width, height, nextX, nextY;
+        bool operator==(const StripPlace&) const = default;
+    };
+    StripPlace Place() const {
+        CTutorialWindow& t = Tutorial();
+        const CQuorlenButton& next = t.GetNextButton();
+        return {t.GetX(), t.GetY(), t.GetWidth(), t.GetHeight(), next.GetX(), next.GetY()};
+    }
+
+    CGameScreen* hub = nullptr;
+    CLoadSaveScreen loadSave;
+    CMissionScreen screen;
+    StripPlace place{};
+};
+
+// The first chapter asks the player to select his ship and to buy: each of its windows stays,
+// "Next" grey, until that is done in the game, and the strip then goes on by itself; a window
+// read again after its step keeps "Next" open. Every window stands in the same strip.
+TEST_F(TutorialChapterTest, TheMarketChapterWaitsForTheShipToBeSelectedAndForGoodsBought) {
+    ASSERT_NO_FATAL_FAILURE(StartChapter(0));
+    ASSERT_NO_FATAL_FAILURE(ReadOnToTheStep(3));
+    ExpectItWaits(3);
+    SelectTheShip();
+    Frame();
+    ASSERT_EQ(Shown(), 4) << "selecting the ship did not move the strip on";
+    EXPECT_EQ(Place(), place);
+    ExpectItWaits(4);
+
+    // One trade unit of a good the home town holds, bought into the ship.
+    const uint8_t town = Ship().currentTown;
+    ASSERT_LT(town, g_World.townCount);
+    uint32_t good = 0;
+    while (good < 20 && g_World.towns[town].goods.stock[good] < 4 * GetSaleUnit(good))
+        ++good;
+    ASSERT_LT(good, 20u);
+    const int32_t before = Ship().cargo[good];
+    Run(MakeShipBuyCommand(GetSaleUnit(good), static_cast<uint16_t>(good), ShipIndex(), town));
+    ASSERT_GT(Ship().cargo[good], before) << "the purchase was refused";
+    Play(64);
+    ASSERT_EQ(Shown(), 5) << "buying did not move the strip on";
+    EXPECT_TRUE(NextEnabled());
+    EXPECT_EQ(Place(), place);
+
+    // Back to the buying window: its step is done, so it offers "Next" and stays.
+    Tutorial().PreviousWindow();
+    Play(64);
+    EXPECT_EQ(Shown(), 4);
+    EXPECT_TRUE(NextEnabled());
+    ClickNext();
+    EXPECT_EQ(Shown(), 5);
+}
+
+// The second chapter gives the ship wine to sell abroad and asks for the sailing, the arrival
+// and the sale one window after another: none shows before its step is done.
+TEST_F(TutorialChapterTest, TheSeaChapterWaitsForTheSailingTheArrivalAndTheSale) {
+    ASSERT_NO_FATAL_FAILURE(StartChapter(1));
+    const uint8_t home = g_World.merchants[g_Session.localMerchantIndex].homeTown;
+    Play(16);
+    ASSERT_GT(Ship().cargo[GOOD_WINE], 0) << "the chapter's wine is not aboard";
+    ASSERT_NO_FATAL_FAILURE(ReadOnToTheStep(2));
+    SelectTheShip();
+    Frame();
+    ASSERT_EQ(Shown(), 3);
+    ExpectItWaits(3);
+
+    // The nearest other town; the ship sails there.
+    uint8_t target = 255;
+    for (uint8_t t = 0; t < g_World.townCount; ++t)
+        if (t != home &&
+            (target == 255 || g_World.GetTownDistance(home, t) < g_World.GetTownDistance(home, target)))
+            target = t;
+    ASSERT_NE(target, 255);
+    Run(MakeSailShipCommand(ShipIndex(), target));
+    bool sailed = false, arrived = false;
+    // In the town's harbour: neither leaving, nor entering, nor at sea.
+    const auto inPort = [&] {
+        const uint16_t state = Ship().state;
+        return Ship().currentTown == target && state < SHIP_AT_SEA && state != SHIP_LEAVING &&
+               state != SHIP_ENTERING;
+    };
+    PlayUntil(60 * TICKS_PER_DAY, [&] {
+        if (Ship().currentTown != home || Ship().state != SHIP_IDLE) sailed = true;
+        if (inPort()) arrived = true;
+        // Each window only once its step was seen done in the game.
+        EXPECT_TRUE(Shown() < 4 || sailed) << "the sailing window went on before the ship left";
+        EXPECT_TRUE(Shown() < 5 || arrived) << "the arrival window went on before the ship arrived";
+        EXPECT_EQ(Place(), place);
+        return arrived;
+    });
+    Play(64);
+    ASSERT_TRUE(arrived) << "the ship did not reach the town";
+    ASSERT_EQ(Shown(), 5) << "the arrival did not move the strip on";
+    ExpectItWaits(5);
+
+    Run(MakeShipSellCommand(Ship().cargo[GOOD_WINE], GOOD_WINE, ShipIndex(), target));
+    ASSERT_EQ(Ship().cargo[GOOD_WINE], 0) << "the sale was refused";
+    Play(64);
+    EXPECT_EQ(Shown(), 6) << "the sale did not move the strip on";
+    EXPECT_TRUE(NextEnabled());
+    EXPECT_EQ(Place(), place);
 }
 
 // ---- the credits ----

@@ -63,6 +63,11 @@ constexpr uint16_t kAiKindTakenOver = 0x8001;
 // The guest's window stands beside the host's.
 constexpr int32_t kGuestLeft = 1000;
 
+// The host's lobby: the line above the rows that says what keeps Start grey, in dark ink, and
+// the Start button's face.
+constexpr int32_t kHintLeft = 367, kHintTop = 58, kHintRight = 772, kHintBottom = 96;
+constexpr int32_t kStartFaceLeft = 582, kStartFaceTop = 544, kStartFaceRight = 710, kStartFaceBottom = 576;
+
 // The merchant choice screen's list, and the colour of its chosen row: a choice is open while
 // some of its letters show in that colour.
 constexpr int32_t kChoiceLeft = 145, kChoiceTop = 180, kChoiceRight = 635, kChoiceBottom = 430;
@@ -80,6 +85,10 @@ int32_t PixelsNear(const Picture& p, uint32_t colour, int32_t x0, int32_t y0, in
             n += near(c, colour, 16) && near(c, colour, 8) && near(c, colour, 0) ? 1 : 0;
         }
     return n;
+}
+// The dark ink of the Start hint above the lobby's rows.
+int32_t HintInk(const Picture& p) {
+    return PixelsNear(p, 0x000000, kHintLeft, kHintTop, kHintRight, kHintBottom);
 }
 bool ChoiceOpen(const Picture& p) {
     return PixelsNear(p, kChosenRowColour, kChoiceLeft, kChoiceTop, kChoiceRight, kChoiceBottom) > 20;
@@ -226,6 +235,24 @@ protected:
             << "no home town was chosen: " << m.program.Describe();
     }
 
+    // The host from the command line: the new game's settings, then his lobby, his row filled
+    // with the command line's name.
+    void OpenHostLobby() {
+        ASSERT_NO_FATAL_FAILURE(Start(host, {"/server", "/name:Hans Berg", "/players:2"}, 0));
+        Picture settings, lobby;
+        ASSERT_TRUE(Shot(host, settings)) << "no picture of the host";
+        ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
+                               [&](const Picture& p) { return p.PercentDifferent(settings) > 20; }))
+            << "the host lobby did not open: " << host.program.Describe();
+        Pause(1000);
+        Click(host, kUseX, kUseY);
+        Pause(1500);
+    }
+    // A machine has left its lobby for the game: the hub's top bar stands over the corner.
+    static auto InGame(const Picture& before) {
+        return [&before](const Picture& p) { return p.PercentDifferentIn(before, 0, 0, 130, 30) > 50; };
+    }
+
     // The host closes the lobby's slots from `first` on, each until its row says so.
     void CloseSlotsFrom(int32_t first) {
         for (int32_t i = first; i < 8; ++i) {
@@ -352,16 +379,7 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif
-    // The host: the new game's settings, then his lobby with the name of the command line.
-    ASSERT_NO_FATAL_FAILURE(Start(host, {"/server", "/name:Hans Berg", "/players:2"}, 0));
-    Picture settings, lobby;
-    ASSERT_TRUE(Shot(host, settings)) << "no picture of the host";
-    ASSERT_TRUE(ClickUntil(host, kNewGameStartX, kNewGameStartY, lobby,
-                           [&](const Picture& p) { return p.PercentDifferent(settings) > 20; }))
-        << "the host lobby did not open: " << host.program.Describe();
-    Pause(1000);
-    Click(host, kUseX, kUseY);
-    Pause(1500);
+    ASSERT_NO_FATAL_FAILURE(OpenHostLobby());
     // Two players: the host closes the slots from the third on.
     ASSERT_NO_FATAL_FAILURE(CloseSlotsFrom(2));
 
@@ -385,13 +403,10 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     // The host starts; both machines leave their lobbies for the game.
     Picture hostLobby, hostGame, guestGame;
     ASSERT_TRUE(Shot(host, hostLobby));
-    const auto inGame = [](const Picture& before) {
-        return [&before](const Picture& p) { return p.PercentDifferentIn(before, 0, 0, 130, 30) > 50; };
-    };
-    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, inGame(hostLobby)))
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, InGame(hostLobby)))
         << "the host's game did not start: " << host.program.Describe();
     Picture guestLobby = ready;
-    ASSERT_TRUE(WaitUntil(guest, guestGame, inGame(guestLobby), 60))
+    ASSERT_TRUE(WaitUntil(guest, guestGame, InGame(guestLobby), 60))
         << "the guest's game did not start: " << guest.program.Describe();
 
     // Days later the host saves: both machines write the save at the same point of the game.
@@ -431,6 +446,82 @@ TEST_F(ProgramNetworkX11, HostAndGuestMeetInTheLobbyPlayTheSameWorldAndTheHostOu
     ASSERT_EQ(hostWorld.world.size(), guestWorld.world.size());
     EXPECT_TRUE(hostWorld.world == guestWorld.world)
         << "the machines saved different worlds: " << DescribeDifference(hostWorld, guestWorld);
+}
+
+// The host's Start in his lobby, two programs on 127.0.0.1: grey, with a line above the rows
+// saying why, while a row is open or a joined player is not ready, and a press on it does
+// nothing; once the guest is ready and the host has closed the free rows it turns bright, the
+// line goes, and Start takes both machines into the game.
+TEST_F(ProgramNetworkX11, TheHostsStartWaitsForTheClosedRowsAndTheReadyGuestAndSaysWhy) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the address sanitizer";
+#endif
+    ASSERT_NO_FATAL_FAILURE(OpenHostLobby());
+    // Start pressed while grey: the lobby stays.
+    const auto pressedInVain = [&](const char* when) {
+        Picture before, after;
+        ASSERT_TRUE(Shot(host, before));
+        Click(host, kStartX, kStartY);
+        Pause(3000);
+        ASSERT_TRUE(Shot(host, after));
+        EXPECT_FALSE(InGame(before)(after)) << "a grey Start started the game " << when;
+        EXPECT_GT(HintInk(after), 40) << "no hint on the host's lobby " << when;
+    };
+    ASSERT_NO_FATAL_FAILURE(pressedInVain("with the free rows open"));
+
+    // The guest joins by address; his row is filled but not ready: the hint names him too.
+    Picture alone;
+    ASSERT_TRUE(Shot(host, alone));
+    ASSERT_NO_FATAL_FAILURE(Start(guest, {"/ip:127.0.0.1"}, kGuestLeft));
+    Pause(5000);
+    ASSERT_FALSE(guest.program.Poll()) << guest.program.Describe();
+    Picture joined, named, filled;
+    ASSERT_TRUE(Shot(guest, joined));
+    ASSERT_NO_FATAL_FAILURE(EnterDetails(guest, joined, named));
+    ASSERT_TRUE(
+        ClickUntil(guest, kUseX, kUseY, filled,
+                   [&](const Picture& p) { return p.PercentDifferentIn(named, 582, 544, 710, 576) > 10; }))
+        << "the guest's slot did not fill and \"Ready\" stayed grey: " << guest.program.Describe();
+    Picture waiting;
+    ASSERT_TRUE(WaitUntil(
+        host, waiting,
+        [&](const Picture& p) {
+            return p.PercentDifferentIn(alone, kHintLeft, kHintTop, kHintRight, kHintBottom) > 1;
+        },
+        30))
+        << "the host's hint did not name the guest's row: " << host.program.Describe();
+    ASSERT_NO_FATAL_FAILURE(pressedInVain("with the guest not ready"));
+
+    // The guest is ready: the hint keeps only the free rows.
+    Pause(1000);
+    Click(guest, kStartX, kStartY);
+    Picture ready;
+    ASSERT_TRUE(WaitUntil(
+        host, ready,
+        [&](const Picture& p) {
+            return p.PercentDifferentIn(waiting, kHintLeft, kHintTop, kHintRight, kHintBottom) > 1;
+        },
+        30))
+        << "the host's hint did not follow the guest's \"Ready\": " << host.program.Describe();
+    ASSERT_NO_FATAL_FAILURE(pressedInVain("with the free rows open and everyone ready"));
+
+    // The host closes the free rows: Start turns bright and the hint goes.
+    Picture grey;
+    ASSERT_TRUE(Shot(host, grey));
+    ASSERT_NO_FATAL_FAILURE(CloseSlotsFrom(2));
+    Picture bright;
+    ASSERT_TRUE(Shot(host, bright));
+    EXPECT_GT(
+        bright.PercentDifferentIn(grey, kStartFaceLeft, kStartFaceTop, kStartFaceRight, kStartFaceBottom), 10)
+        << "Start did not change from grey";
+    EXPECT_LT(HintInk(bright), HintInk(grey) / 4) << "the hint stayed with Start open";
+
+    // Start takes both into the game.
+    Picture hostGame, guestGame;
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, InGame(bright)))
+        << "the host's game did not start: " << host.program.Describe();
+    ASSERT_TRUE(WaitUntil(guest, guestGame, InGame(filled), 60))
+        << "the guest's game did not start: " << guest.program.Describe();
 }
 
 TEST_F(ProgramNetworkX11, TwoPlayersAtOneMachineStartAHotseatGameFromItsLobby) {
@@ -636,13 +727,9 @@ TEST_F(ProgramNetworkX11, ALoadedNetworkGamesTraderListLetsTheGuestChooseAnother
         << "the guest was not ready: " << guest.program.Describe();
     Picture hostReady, hostGame, guestGame;
     ASSERT_TRUE(Shot(host, hostReady));
-    const auto inGame = [](const Picture& lobbyShown) {
-        return
-            [&lobbyShown](const Picture& p) { return p.PercentDifferentIn(lobbyShown, 0, 0, 130, 30) > 50; };
-    };
-    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, inGame(hostReady)))
+    ASSERT_TRUE(ClickUntil(host, kStartX, kStartY, hostGame, InGame(hostReady)))
         << "the host's game did not start: " << host.program.Describe();
-    ASSERT_TRUE(WaitUntil(guest, guestGame, inGame(ready), 60))
+    ASSERT_TRUE(WaitUntil(guest, guestGame, InGame(ready), 60))
         << "the guest's game did not start: " << guest.program.Describe();
     Pause(5000);
     fs::path save;

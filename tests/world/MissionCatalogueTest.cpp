@@ -120,6 +120,39 @@ TEST_F(MissionCatalogueTest, AMissionOfTwoGroupsIsOneEntryScheduledTwice) {
     EXPECT_EQ(g_EventQueue.GetEvent(events[0])->U16(MISSION_NEXT_COMMAND), 2);
 }
 
+// A mission started beside the game's own (a tutorial chapter's): it joins the catalogue, runs
+// from its own text and leaves the game's missions as they were; one without a file, or whose
+// start is missed, schedules nothing.
+TEST_F(MissionCatalogueTest, AnExtraMissionRunsBesideTheGamesOwn) {
+    const uint32_t now = g_World.tick;
+    WriteIni("[Einzelspiel]\nIncludeGroup=A\n[GroupA]\nInclude=5\n[Missions]\n5=m5.bin\n9=m9.bin\n"
+             "10=m10.bin\n");
+    TempDir::Write("missions_addon/m5.bin", Script(1, {SetVar(0, 40), {253, 0, 2, 0}, {255}}));
+    TempDir::Write("missions_addon/m9.bin", Script(2, {SetVar(1, 16), {253, 1, 2, 0}, {255}}));
+    TempDir::Write("missions_addon/m10.bin", Script(1, {SetVar(0, now + 100), {0, 0}}));
+    g_MissionCatalogue.Build(true);
+    ASSERT_EQ(MissionEvents().size(), 1u);
+
+    EXPECT_TRUE(g_MissionCatalogue.StartExtra(9));
+    ASSERT_EQ(g_MissionCatalogue.GetCount(), 2);
+    const MissionEntry* m9 = g_MissionCatalogue.GetEntry(1);
+    EXPECT_EQ(m9->number, 9);
+    EXPECT_EQ(m9->uses, 1);
+    const std::vector<uint16_t> events = MissionEvents();
+    ASSERT_EQ(events.size(), 2u);
+    const ScheduledEvent& e = *g_EventQueue.GetEvent(events[0]);
+    EXPECT_EQ(e.due, now + 16);
+    EXPECT_EQ(e.U16(MISSION_NUMBER), 9);
+    EXPECT_EQ(e.U16(MISSION_WORD_COUNT), 2);
+    EXPECT_EQ(g_MissionCatalogue.GetTextByHandle(e.U32(MISSION_TEXT_REF)), &m9->text);
+    EXPECT_EQ(g_EventQueue.GetEvent(events[1])->U16(MISSION_NUMBER), 5);
+    EXPECT_EQ(g_MissionCatalogue.GetEntry(0)->uses, 1);
+
+    EXPECT_FALSE(g_MissionCatalogue.StartExtra(11)) << "no file named";
+    EXPECT_FALSE(g_MissionCatalogue.StartExtra(10)) << "its start lies less than a day ahead";
+    EXPECT_EQ(MissionEvents().size(), 2u);
+}
+
 TEST_F(MissionCatalogueTest, BuildingWithoutSchedulingOnlyListsTheNumbers) {
     WriteIni("[Hotseat]\nIncludeGroup=A A\n[GroupA]\nInclude=3 3 4\n[Missions]\n3=m3.bin\n");
     TempDir::Write("missions_addon/m3.bin", Script(1, {SetVar(0, 10), {253, 0}}));
