@@ -316,8 +316,6 @@ namespace {
 constexpr uint32_t kTownBlockaded = 0x200;
 constexpr uint32_t kTownBoycott = 0x400;
 constexpr uint32_t kTownPirateAttack = 0x800;
-// Ticks a ship on a route waits at a stop before it tries the stop's trade again.
-constexpr uint16_t kRetryWait = 256;
 constexpr uint32_t kTownFrozen = 0x4000000;
 constexpr uint8_t kCogOrHulkBit = 0x2; // ship types 2 and 3
 constexpr int32_t kBigCost = 16777216;
@@ -611,27 +609,17 @@ void CShip::RunAutoRouteInPort(uint16_t index) {
     }
 
     const uint16_t start = routeStop;
-    for (uint32_t steps = 0; steps <= store.stopCount; ++steps) {
-        const uint16_t n = store.stops[routeStop].next;
-        if (n >= store.stopCount || n == start) {
-            routeStop = start;
-            // No other stop has work now, but this one still has (a purchase whose price the
-            // market has not come down to yet): the ship waits a day and trades here again,
-            // rather than leaving the route.
-            if (n == start && store.IsStopUsable(*this)) {
-                stateCounter = std::max<uint16_t>(stateCounter, kRetryWait);
-                return;
-            }
-            EndAutomation(*this, ROUTEASK_NO_STOP_USABLE);
-            return;
-        }
-        routeStop = n;
-        if (store.IsStopUsable(*this)) {
-            destinationTown = store.stops[n].town;
-            PlanRoute(destinationTown, 0, 0, index);
-            return;
-        }
+    const uint16_t next = store.NextStopWithWork(start, [&](uint16_t stop) {
+        routeStop = stop;
+        return store.IsStopUsable(*this);
+    });
+    routeStop = next == ROUTE_STOP_NONE ? start : next;
+    if (next == ROUTE_STOP_NONE) {
+        EndAutomation(*this, ROUTEASK_NO_STOP_USABLE);
+    } else if (next == start) {
+        stateCounter = std::max<uint16_t>(stateCounter, kRouteRetryWait);
+    } else {
+        destinationTown = store.stops[next].town;
+        PlanRoute(destinationTown, 0, 0, index);
     }
-    routeStop = start;
-    EndAutomation(*this, ROUTEASK_NO_STOP_USABLE);
 }

@@ -17,6 +17,8 @@ constexpr uint16_t ROUTE_STOP_NONE = 0xFFFF;
 constexpr uint16_t ROUTE_STOP_GROWTH = 150;
 // 0xFFFF names no stop, so the pool never holds more records than this.
 constexpr uint16_t ROUTE_STOP_MAX = 0xFFFF;
+// Ticks a ship or convoy on a route waits at a stop before it tries the stop's trade again.
+constexpr uint16_t kRouteRetryWait = 256;
 constexpr uint8_t ROUTE_TOWN_UNUSED = 255;
 constexpr uint32_t ROUTE_GOODS = 24;
 
@@ -92,6 +94,22 @@ public:
 
     // Whether the ship should call at its current stop.
     bool IsStopUsable(CShip& ship) const;
+    // Where a ship (or convoy) on a route goes after trading at `start`: the first stop after it
+    // round the ring that `hasWork` takes. When the walk comes back with no other stop taken but
+    // `start` still has work (a purchase whose price has not come down yet), the answer is
+    // `start`: the ship waits there and trades again rather than leaving the route.
+    // ROUTE_STOP_NONE when no stop has work or the chain does not close.
+    template <typename HasWork> uint16_t NextStopWithWork(uint16_t start, HasWork hasWork) const {
+        uint16_t at = start;
+        for (uint32_t steps = 0; steps <= stopCount && at < stopCount; ++steps) {
+            const uint16_t n = stops[at].next;
+            if (n >= stopCount) return ROUTE_STOP_NONE;
+            if (n == start) return hasWork(start) ? start : ROUTE_STOP_NONE;
+            if (hasWork(n)) return n;
+            at = n;
+        }
+        return ROUTE_STOP_NONE;
+    }
     // Moves the ship on to its next usable stop, or home, and plans the route there.
     void SendShipToNextStop(CShip& ship, uint16_t shipIndex);
     // Carries out the orders of the ship's stop in the town it lies in. The first stop of the

@@ -541,7 +541,10 @@ void CConvoy::RunRouteStop() {
             }
             c.state = SHIP_IDLE;
         }
-        const bool report = (store.stops[r].flags & ROUTESTOP_FIRST) != 0;
+        // An arrival reports the circuit; trading again after a wait here does not.
+        const bool arrived = leader->lastTown != stopTown;
+        leader->lastTown = stopTown;
+        const bool report = arrived && (store.stops[r].flags & ROUTESTOP_FIRST) != 0;
         const uint16_t q = store.AllocStop();
         CKontor* kontor = g_World.GetOrCreateKontor(c.owner, stopTown, true);
         int32_t collected = 0;
@@ -600,24 +603,28 @@ void CConvoy::RunRouteStop() {
         EndLeaderRoute(*leader, li, VOYAGE_ASK_CANNOT_SAIL);
         return;
     }
-    for (uint32_t steps = 0; steps <= store.stopCount; ++steps) {
-        const uint16_t n = store.stops[leader->routeStop].next;
-        if (n >= store.stopCount) break;
-        leader->routeStop = n;
-        if (n == r) break;
-        if (ConvoyWantsStop(c, li, n)) {
-            const uint8_t t = store.stops[n].town;
-            c.state = SHIP_WAITING;
-            leader->state = SHIP_WAITING;
-            leader->stateCounter = static_cast<uint16_t>(wait);
-            leader->destinationTown = t;
-            leader->tradeTown = t;
-            leader->PlanRoute(t, 0, 0, li);
-            return;
-        }
+    const uint16_t n = store.NextStopWithWork(r, [&](uint16_t stop) { return ConvoyWantsStop(c, li, stop); });
+    if (n == ROUTE_STOP_NONE) {
+        leader->routeStop = r;
+        EndLeaderRoute(*leader, li, VOYAGE_ASK_ROUTE_EXHAUSTED);
+        return;
     }
-    leader->routeStop = r;
-    EndLeaderRoute(*leader, li, VOYAGE_ASK_ROUTE_EXHAUSTED);
+    leader->routeStop = n;
+    const uint8_t t = store.stops[n].town;
+    c.state = SHIP_WAITING;
+    leader->state = SHIP_WAITING;
+    leader->destinationTown = t;
+    leader->tradeTown = t;
+    if (n == r && c.town == t) {
+        // Only this stop still has work: the convoy waits a day and trades here again, with no
+        // report, as it made no circuit.
+        leader->stateCounter = static_cast<uint16_t>(std::max<int32_t>(wait, kRouteRetryWait));
+        leader->lastTown = t;
+        c.toTown = t;
+        return;
+    }
+    leader->stateCounter = static_cast<uint16_t>(wait);
+    leader->PlanRoute(t, 0, 0, li);
 }
 
 void CConvoy::WaitStep() {

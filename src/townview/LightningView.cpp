@@ -367,14 +367,18 @@ bool CLightningView::IsTownShown() const {
 
 bool CLightningView::SetSize(const Point3& size) {
     // The cell in the middle stays there: a town entered before the hub took the game's size (a
-    // load, a campaign's start) opens centred as at any size, not pinned at its left edge.
+    // load, a campaign's start) opens centred as at any size, not pinned at its left edge. One
+    // centred and not scrolled since is centred on the same cell, exactly as at the new size.
+    const bool centred = m_centreCol >= 0 && m_scrollCol == m_centredCol && m_scrollRow == m_centredRow;
     const int32_t midCol = m_scrollCol + VisibleCols() / 2, midRow = m_scrollRow + VisibleRows() / 2;
     const bool resized = size.x != GetWidth() || size.y != GetHeight();
     const bool result = CDrawable::SetSize(size);
     m_ripples.Resize(IsWaterEffectOn() ? GetWidth() : 0, IsWaterEffectOn() ? GetHeight() : 0);
     if (m_background) m_background->SetSize(GetWidth(), GetHeight(), GetX(), GetY());
     // The scroll stays inside the map for the new size.
-    if (m_cols > 0 && resized)
+    if (m_cols > 0 && resized && centred)
+        CenterOnTile(m_centreCol, m_centreRow);
+    else if (m_cols > 0 && resized)
         ScrollTo(midCol - VisibleCols() / 2, midRow - VisibleRows() / 2);
     else if (m_cols > 0)
         ScrollTo(m_scrollCol, m_scrollRow);

@@ -569,6 +569,11 @@ private:
 
     // Scroll.
     int32_t m_scrollCol = 0, m_scrollRow = 0, m_prevCol = 0, m_prevRow = 0;
+    // The cell the last centring asked for and the scroll it gave. While the view has not
+    // scrolled since, a new size centres on that cell again: the rounded scroll of the old size
+    // would shift the town by a tile, so that a town entered at the menus' size showed otherwise
+    // than one entered at the game's.
+    int32_t m_centreCol = -1, m_centreRow = -1, m_centredCol = -1, m_centredRow = -1;
     int32_t m_sceneX = 0, m_sceneY = 0;
     uint32_t m_nextScroll = 0;
 

@@ -177,6 +177,10 @@ bool CLightningView::ScrollTo(int32_t a, int32_t b) {
 
 void CLightningView::CenterOnTile(int32_t c, int32_t r) {
     ScrollTo(c - VisibleCols() / 2, r - VisibleRows() / 2);
+    m_centreCol = c;
+    m_centreRow = r;
+    m_centredCol = m_scrollCol;
+    m_centredRow = m_scrollRow;
 }
 
 bool CLightningView::ScrollStep(uint32_t direction) {

@@ -173,7 +173,7 @@ void CLightningView::SetMap(const TownMapFile& map, int32_t location) {
     m_originCol = map.originCol;
     m_originRow = map.originRow;
     m_scrollCol = -1;
-    ScrollTo(m_startCol - VisibleCols() / 2, m_startRow - VisibleRows() / 2);
+    CenterOnTile(m_startCol, m_startRow);
     UpdateSceneOrigin();
     m_layoutChanged = true;
 }

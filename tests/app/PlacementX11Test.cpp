@@ -236,8 +236,7 @@ TEST_F(PlacementX11, AHouseAndAFarmLandWhereClickedAt1366x768) {
     PlaceAtTheWindowSize(1366, 768);
 }
 
-// Off: at 1920x1200 clicks on cells 30,41 and 35,33 (at 901,422 and 1071,334) place nothing.
-TEST_F(PlacementX11, DISABLED_AHouseAndAFarmLandWhereClickedAt1920x1200) {
+TEST_F(PlacementX11, AHouseAndAFarmLandWhereClickedAt1920x1200) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the address sanitizer";
 #endif

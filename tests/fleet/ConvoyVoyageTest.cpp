@@ -390,6 +390,7 @@ TEST_F(ConvoyVoyageTest, RouteStopIsSharedByTheMembersWithTheLeadersCaptain) {
     sb.amount[GOOD_GRAIN] = 6000;
     l.routeStop = a;
     l.routeFlags = SHIPROUTE_ACTIVE;
+    l.lastTown = 4; // it came in from the other stop: a circuit ends here
     for (uint16_t i : m)
         g_FleetManager.ships[i].cargo[GOOD_FISH] = 8000;
     const uint16_t leaderCaptain = l.captain;
@@ -443,6 +444,47 @@ TEST_F(ConvoyVoyageTest, RouteStopExhaustedRingAsksTheOwner) {
     EXPECT_EQ(l.routeStop, a);
     EXPECT_EQ(l.routeFlags & SHIPROUTE_ACTIVE, 0);
     EXPECT_EQ(g_Session.interruptions[0].kind, VOYAGE_ASK_ROUTE_EXHAUSTED);
+}
+
+TEST_F(ConvoyVoyageTest, AStopWhosePurchaseWaitsForItsPriceKeepsTheConvoyThere) {
+    std::vector<uint16_t> m;
+    CConvoy& c = Convoy(0, 1, 2, &m);
+    CShip& l = g_FleetManager.ships[m[0]];
+    // Town 1 buys grain at no more than 1 a load, which no market asks; town 4 is frozen in.
+    const uint16_t a = g_RouteStore.AllocStop();
+    const uint16_t b = g_RouteStore.AllocStop();
+    AutoRouteStop& sa = g_RouteStore.stops[a];
+    sa.town = 1;
+    sa.flags = ROUTESTOP_FIRST;
+    sa.next = b;
+    sa.price[GOOD_GRAIN] = -1;
+    sa.amount[GOOD_GRAIN] = 6000;
+    g_RouteStore.stops[b].town = 4;
+    g_RouteStore.stops[b].next = a;
+    g_World.towns[4].flags |= kFrozen;
+    l.routeStop = a;
+    l.routeFlags = SHIPROUTE_ACTIVE;
+    l.lastTown = 4;
+    g_World.merchants[0].cash = 1000000;
+    const size_t before = g_MessageQueue.posted.size();
+
+    c.RunRouteStop();
+    EXPECT_NE(l.routeFlags & SHIPROUTE_ACTIVE, 0) << "the route ended though its stop still has work";
+    EXPECT_EQ(l.routeStop, a);
+    EXPECT_EQ(c.state, SHIP_WAITING);
+    EXPECT_EQ(l.destinationTown, 1);
+    EXPECT_EQ(c.toTown, 1);
+    EXPECT_GE(l.stateCounter, 256);
+    EXPECT_NE(g_Session.interruptions[0].kind, VOYAGE_ASK_ROUTE_EXHAUSTED);
+    const size_t reports = g_MessageQueue.posted.size();
+    EXPECT_EQ(reports, before + 1) << "the arrival reports its circuit";
+
+    // Trading there again after the wait reports nothing: no circuit was made.
+    c.state = SHIP_IDLE;
+    l.state = SHIP_IDLE;
+    c.RunRouteStop();
+    EXPECT_NE(l.routeFlags & SHIPROUTE_ACTIVE, 0);
+    EXPECT_EQ(g_MessageQueue.posted.size(), reports);
 }
 
 TEST_F(ConvoyVoyageTest, ComputerMerchantsConsiderExpeditionsOnTheHostOnly) {

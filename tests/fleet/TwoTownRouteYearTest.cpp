@@ -1,15 +1,19 @@
 // A player's captained ship on a two-town route of a new standard game, run tick by tick for a
 // game year: Lübeck buys bricks at most 110 a load, Rostock sells them at no less than 79. When
 // Lübeck's bricks are dearer than the limit the ship waits there for the price to come down;
-// the route keeps running the whole year and keeps trading.
+// the route keeps running the whole year and keeps trading, for a single ship and for a convoy.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/StandardGameFixture.h"
 #include "events/MessageQueue.h"
+#include "commands/handlers/ConvoyCommands.h"
+#include "commands/handlers/RouteCommands.h"
 #include "fleet/AutoRoute.h"
+#include "fleet/Convoy.h"
 #include "fleet/FleetManager.h"
 #include "gamescreen/AutoTradeParchment.h"
 #include "world/Merchant.h"
@@ -40,6 +44,14 @@ protected:
         s.amount[GOOD_BRICKS] = AUTOTRADE_MAX_UNITS; // "Max"
         return i;
     }
+    // The brick route's ring: Lübeck first, then Rostock.
+    static uint16_t BrickRoute(uint8_t lubeck, uint8_t rostock) {
+        const uint16_t buy = BrickStop(lubeck, -110), sell = BrickStop(rostock, 79);
+        g_RouteStore.stops[buy].next = sell;
+        g_RouteStore.stops[buy].flags = ROUTESTOP_FIRST;
+        g_RouteStore.stops[sell].next = buy;
+        return buy;
+    }
 };
 
 TEST_F(TwoTownRouteYearTest, ABrickRouteRunsAndTradesForAYear) {
@@ -58,11 +70,7 @@ TEST_F(TwoTownRouteYearTest, ABrickRouteRunsAndTradesForAYear) {
     CShip& s = g_FleetManager.ships[ship];
     s.captain = g_FleetManager.CreatePirate(0);
 
-    const uint16_t buy = BrickStop(lubeck, -110), sell = BrickStop(rostock, 79);
-    g_RouteStore.stops[buy].next = sell;
-    g_RouteStore.stops[buy].flags = ROUTESTOP_FIRST;
-    g_RouteStore.stops[sell].next = buy;
-    s.routeStop = buy;
+    s.routeStop = BrickRoute(lubeck, rostock);
     s.routeFlags = SHIPROUTE_ACTIVE;
 
     int32_t sold = 0, previousCargo = 0;
@@ -82,5 +90,78 @@ TEST_F(TwoTownRouteYearTest, ABrickRouteRunsAndTradesForAYear) {
     EXPECT_GT(waitedInLubeck, 0u) << "the bricks never grew dear: the waiting was not tried";
     // Bricks went to Rostock all year round, far more than one hold.
     EXPECT_GT(sold, 10 * g_FleetManager.ships[ship].capacity);
+}
+
+TEST_F(TwoTownRouteYearTest, AConvoyOnTheBrickRouteRunsAndTradesForAYear) {
+    ASSERT_TRUE(dataLoaded);
+    ASSERT_TRUE(StartStandardGame(map, 31, 0, 2));
+    const uint8_t lubeck = TownNamed("L\xfc"
+                                     "beck");
+    const uint8_t rostock = TownNamed("Rostock");
+    ASSERT_LT(lubeck, g_World.townCount);
+    ASSERT_LT(rostock, g_World.townCount);
+    const uint16_t player = g_Session.localMerchantIndex;
+    std::vector<uint16_t> ships;
+    for (uint16_t i = g_World.merchants[player].firstShip; i < g_FleetManager.shipCapacity;
+         i = g_FleetManager.ships[i].nextOfOwner)
+        if (g_FleetManager.ships[i].currentTown == lubeck) ships.push_back(i);
+    ASSERT_GE(ships.size(), 2u) << "the player starts with fewer than two ships in Lübeck";
+    const uint16_t leader = ships[0];
+    // Fit to lead, as the player makes it: a captain, twenty sailors and guns.
+    CShip& l = g_FleetManager.ships[leader];
+    l.captain = g_FleetManager.CreatePirate(0);
+    l.crew = 20;
+    l.level = 2; // upgraded at the yard: it has weapon places
+    l.ApplyWeaponSlotLayout();
+    for (uint8_t& slot : l.weaponSlots)
+        if (slot == SLOT_EMPTY && l.weaponStrength < 100) {
+            slot = 1;
+            l.RecalcLoad();
+        }
+    ASSERT_TRUE(l.CanLeadConvoy()) << "strength " << l.weaponStrength;
+    // As the ship menu forms it: a private convoy staying here, the other ship joining.
+    g_Session.SendCommand(MakeFormConvoyCommand(leader, true, 0, lubeck));
+    ExecutePostedCommands();
+    g_Session.SendCommand(MakeJoinConvoyCommand(ships[1], leader));
+    ExecutePostedCommands();
+    const uint16_t ci = g_FleetManager.ships[leader].convoy;
+    ASSERT_LT(ci, g_FleetManager.convoyCapacity);
+    ASSERT_EQ(g_FleetManager.ships[ships[1]].convoy, ci);
+    g_FleetManager.ships[leader].routeStop = BrickRoute(lubeck, rostock);
+    g_Session.SendCommand(MakeRouteStartStopCommand(leader, true));
+    ExecutePostedCommands();
+
+    const auto bricks = [&] {
+        int32_t n = 0;
+        for (uint16_t i : ships)
+            n += g_FleetManager.ships[i].cargo[GOOD_BRICKS];
+        return n;
+    };
+    int32_t sold = 0, soldLate = 0, previousCargo = 0, capacity = 0;
+    uint32_t waitedInLubeck = 0;
+    for (uint32_t t = 0; t < TICKS_PER_YEAR; ++t) {
+        g_World.AdvanceToTick(g_World.tick + 1, 0);
+        ExecutePostedCommands();
+        // The fleet may have moved its records: the leader is looked up again.
+        const CShip& q = g_FleetManager.ships[leader];
+        ASSERT_NE(q.routeFlags & SHIPROUTE_ACTIVE, 0)
+            << "the convoy's route stopped on day " << t / TICKS_PER_DAY << " in town " << int{q.currentTown}
+            << " with " << bricks() << " bricks aboard";
+        ASSERT_EQ(g_FleetManager.ships[ships[1]].convoy, ci)
+            << "the convoy broke up on day " << t / TICKS_PER_DAY;
+        const int32_t now = bricks();
+        if (q.currentTown == rostock && now < previousCargo) {
+            sold += previousCargo - now;
+            if (t >= TICKS_PER_YEAR / 2) soldLate += previousCargo - now;
+        }
+        if (q.currentTown == lubeck && now == 0 && q.state == SHIP_WAITING) ++waitedInLubeck;
+        previousCargo = now;
+    }
+    for (uint16_t i : ships)
+        capacity += g_FleetManager.ships[i].capacity;
+    EXPECT_GT(waitedInLubeck, 0u) << "the bricks never grew dear: the waiting was not tried";
+    // Both holds went to Rostock full many times over, and still go in the year's second half.
+    EXPECT_GT(sold, 5 * capacity);
+    EXPECT_GT(soldLate, 0);
 }
 } // namespace

@@ -168,6 +168,38 @@ TEST_F(TownSceneTest, AResizedViewKeepsTheCellInItsMiddle) {
     }
 }
 
+// The hub enters a loaded game's town while it still has the menus' size and grows to the
+// game's size afterwards: the town then shows exactly as when entered at that size (before, the
+// old size's rounded scroll moved it a tile up at some sizes, 1920x1200 among them, so that the
+// cells stood a tile off from where a view of that size puts them). Scrolled meanwhile, the view
+// keeps its own middle cell instead.
+TEST_F(TownSceneTest, ATownEnteredAtTheMenusSizeShowsAtTheGamesSizeAsIfEnteredThere) {
+    struct Case {
+        int32_t width, height; // the display; the view is left of the side menu, under the bar
+    };
+    const Case sizes[] = {{800, 600},  {1024, 768},  {1280, 720}, {1366, 768},
+                          {1440, 900}, {1920, 1080}, {1920, 1200}};
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const int32_t w = c.width - 280, h = c.height - 36;
+        view->SetSize(w, h, 0);
+        view->EnterTown(0, true, false, true, true);
+        const int32_t col = view->GetScrollCol(), row = view->GetScrollRow();
+        view->SetSize(520, 564, 0);
+        view->EnterTown(0, true, false, true, true);
+        view->SetSize(w, h, 0);
+        EXPECT_EQ(view->GetScrollCol(), col);
+        EXPECT_EQ(view->GetScrollRow(), row);
+        // A step down is the player's own scroll: the middle stays where he left it.
+        view->SetSize(520, 564, 0);
+        view->EnterTown(0, true, false, true, true);
+        view->ScrollStep(128);
+        const int32_t midRow = view->GetScrollRow() + view->VisibleRows() / 2;
+        view->SetSize(w, h, 0);
+        EXPECT_NEAR(view->GetScrollRow() + view->VisibleRows() / 2, midRow, 1);
+    }
+}
+
 TEST_F(TownSceneTest, ArrowKeysScrollByWholeTilesAndTheMapFollows) {
     view->ScrollTo(10, 10);
     const int32_t col = view->GetScrollCol(), row = view->GetScrollRow();
