@@ -2,11 +2,15 @@
 // One run of a mission's script: the checked view of its bytes, its registers and its
 // counter. Shared by the interpreter and its operations; nothing outside the events uses it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "events/EventQueue.h"
 #include "world/MissionCatalogue.h"
+
+class CMerchant;
+class CTown;
 
 namespace mission_detail {
 
@@ -71,6 +75,20 @@ private:
     }
     uint32_t End();
     bool Operation(uint8_t op, bool& jumped);
+    // The operations by kind; none when the opcode is not of the kind.
+    std::optional<bool> ControlOperation(uint8_t op, bool& jumped);
+    std::optional<bool> TimeOperation(uint8_t op, bool& jumped);
+    std::optional<bool> MerchantOperation(uint8_t op, bool& jumped);
+    std::optional<bool> TownOperation(uint8_t op, bool& jumped);
+    std::optional<bool> ShipOperation(uint8_t op, bool& jumped);
+    std::optional<bool> EventOperation(uint8_t op, bool& jumped);
+    std::optional<bool> ShipChoiceOperation(uint8_t op, bool& jumped);
+    std::optional<bool> SettingsOperation(uint8_t op, bool& jumped);
+    std::optional<bool> PirateOperation(uint8_t op, bool& jumped);
+    // The merchant or town a register names; none for a negative or unknown index.
+    static CMerchant* MerchantOf(int32_t index);
+    static CTown* TownOf(int32_t index);
+    static uint32_t HumanMerchantCount();
     void PostMissionLetter();
     std::string Expand(uint32_t& at, uint8_t header[16]);
 
