@@ -51,6 +51,29 @@ int64_t MoveStockUnits(int32_t& stock, int32_t good, int64_t units) {
     stock -= static_cast<int32_t>(loss);
     return loss / unit;
 }
+
+// The merchant's words that opcodes read into register 2 (-1 for no merchant).
+struct MerchantWord {
+    uint8_t op;
+    int32_t (*read)(const CMerchant&);
+};
+constexpr MerchantWord kMerchantWords[] = {
+    {1, [](const CMerchant& m) -> int32_t { return m.cash; }},
+    {7, [](const CMerchant& m) -> int32_t { return m.homeTown; }},
+    {17, [](const CMerchant& m) -> int32_t { return m.familyName; }},
+    {18, [](const CMerchant& m) -> int32_t { return m.firstName; }},
+    {19, [](const CMerchant& m) -> int32_t { return m.male; }},
+    {20, [](const CMerchant& m) -> int32_t { return m.GetRank(); }},
+    {21,
+     [](const CMerchant& m) -> int32_t {
+         return m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0;
+     }},
+    {45, [](const CMerchant& m) -> int32_t { return m.companyValue; }},
+    {49,
+     [](const CMerchant& m) -> int32_t {
+         return std::clamp<int32_t>(static_cast<int8_t>(m.standingAdjust & 0xFF), -20, 20);
+     }},
+};
 } // namespace
 
 namespace mission_detail {
@@ -295,52 +318,13 @@ std::optional<bool> MissionRun::TimeOperation(uint8_t op, bool&) {
 std::optional<bool> MissionRun::MerchantOperation(uint8_t op, bool&) {
     CWorld& w = g_World;
     const uint32_t now = g_World.tick;
-    switch (op) {
-    case 1:
-    case 7:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 45:
-    case 49: {
-        const CMerchant* m = MerchantOf(*Reg(1));
-        int32_t v = -1;
-        if (m) {
-            switch (op) {
-            case 1:
-                v = m->cash;
-                break;
-            case 7:
-                v = m->homeTown;
-                break;
-            case 17:
-                v = m->familyName;
-                break;
-            case 18:
-                v = m->firstName;
-                break;
-            case 19:
-                v = m->male;
-                break;
-            case 20:
-                v = m->GetRank();
-                break;
-            case 21:
-                v = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;
-                break;
-            case 45:
-                v = m->companyValue;
-                break;
-            default:
-                v = std::clamp<int32_t>(static_cast<int8_t>(m->standingAdjust & 0xFF), -20, 20);
-                break;
-            }
+    for (const MerchantWord& word : kMerchantWords)
+        if (word.op == op) {
+            const CMerchant* m = MerchantOf(*Reg(1));
+            *Reg(2) = m ? word.read(*m) : -1;
+            return true;
         }
-        *Reg(2) = v;
-        return true;
-    }
+    switch (op) {
     case 46: {
         const CMerchant* m = MerchantOf(*Reg(1));
         const int32_t t = *Reg(2);
@@ -728,19 +712,12 @@ std::optional<bool> MissionRun::EventOperation(uint8_t op, bool&) {
     }
     case 246: {
         const int32_t position = *Reg(1), m = *Reg(2), value = *Reg(3), subject = *Reg(4), flags = *Reg(5);
-        static const uint16_t kPositions[40][2] = {
-            {84, 330},   {114, 1500}, {153, 462},  {159, 321},  {162, 1521}, {162, 672},  {189, 762},
-            {198, 417},  {201, 330},  {201, 930},  {204, 1695}, {219, 1617}, {219, 621},  {225, 1506},
-            {243, 492},  {252, 570},  {255, 1125}, {258, 351},  {288, 270},  {306, 1599}, {315, 1344},
-            {321, 1242}, {516, 1356}, {543, 1401}, {543, 1479}, {662, 234},  {669, 426},  {699, 474},
-            {726, 897},  {726, 984},  {747, 813},  {750, 528},  {753, 1110}, {771, 1332}, {777, 1182},
-            {822, 1233}, {837, 768},  {860, 1050}, {867, 516},  {867, 720}};
         if (!MerchantOf(m) || position < 0 || position >= 40) return true;
         PlayerMessage letter = Letter((flags & 1) ? BRIEFSINN_MISSIONSKARTE : BRIEFSINN_MISSIONSKARTENEU,
                                       static_cast<uint8_t>(subject));
         letter.SetU16(10, static_cast<uint16_t>(value));
-        letter.SetU16(12, kPositions[position][0]);
-        letter.SetU16(14, kPositions[position][1]);
+        letter.SetU16(12, kMissionPositions[position][0]);
+        letter.SetU16(14, kMissionPositions[position][1]);
         g_MessageQueue.Post(m, letter);
         return true;
     }
