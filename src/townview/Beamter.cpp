@@ -16,37 +16,15 @@ const std::vector<std::array<int32_t, 2>>* OfficialsPath() {
 
 } // namespace
 
-bool CBeamter::Load(const char* fileName) {
-    return LoadSet(*this, fileName, s_sets, variant);
-}
-
-void CBeamter::HeadFor(const CCreatureVars* set) {
-    const auto* path = OfficialsPath();
-    if (!path || point >= path->size()) return;
-    WalkTowards(IntX(), IntY(), (*path)[point][0], (*path)[point][1], set);
-}
-
-bool CBeamter::Passed() const {
-    return PassedTarget(IntX(), IntY());
+const CPathFigure::Path* CBeamter::WalkedPath() const {
+    return OfficialsPath();
 }
 
 void CBeamter::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
     const uint32_t count = s_sets.Count();
     variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;
     facing = static_cast<uint8_t>(parameter & 0xFF);
-    CCreatureVars* set = GetAnimSet();
-    StartFirstSequence(*this, *this, set, 2);
-    AllocLinksForSet(set);
-    index = ownIndex;
-    if (const auto* path = OfficialsPath()) {
-        x = (*path)[0][0] << 16;
-        y = (*path)[0][1] << 16;
-    }
-    returning = 0;
-    point = 1;
-    HeadFor(set);
-    direction = heading;
-    EndCreatureMove(set, *this, nullptr);
+    StartOnPath(2, ownIndex);
     if (g_pLightningView) g_pLightningView->SetNextOfficialTime(0);
 }
 

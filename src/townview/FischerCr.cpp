@@ -22,10 +22,6 @@ const std::vector<std::array<int32_t, 2>>* FishingPath(uint8_t n) {
 
 } // namespace
 
-bool CFischerCr::Load(const char* fileName) {
-    return LoadSet(*this, fileName, s_sets, variant);
-}
-
 uint8_t CFischerCr::NearestFreePath(int32_t x, int32_t y) {
     if (!g_pLightningView) return 0;
     const auto& paths = g_pLightningView->NodeList(4);
@@ -41,14 +37,8 @@ uint8_t CFischerCr::NearestFreePath(int32_t x, int32_t y) {
     return found;
 }
 
-void CFischerCr::HeadFor(const CCreatureVars* set) {
-    const auto* p = FishingPath(path);
-    if (!p || point >= p->size()) return;
-    WalkTowards(IntX(), IntY(), (*p)[point][0], (*p)[point][1], set);
-}
-
-bool CFischerCr::Passed() const {
-    return PassedTarget(IntX(), IntY());
+const CPathFigure::Path* CFischerCr::WalkedPath() const {
+    return FishingPath(path);
 }
 
 void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32_t parameter) {
@@ -59,19 +49,7 @@ void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32
     else
         variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;
     path = NearestFreePath(px >> 16, py >> 16);
-    CCreatureVars* set = GetAnimSet();
-    StartFirstSequence(*this, *this, set, kRow);
-    AllocLinksForSet(set);
-    index = ownIndex;
-    if (const auto* fp = FishingPath(path)) {
-        x = (*fp)[0][0] << 16;
-        y = (*fp)[0][1] << 16;
-    }
-    returning = 0;
-    point = 1;
-    HeadFor(set);
-    direction = heading;
-    EndCreatureMove(set, *this, nullptr);
+    StartOnPath(kRow, ownIndex);
     // No other fisherman takes this path while the scene lives.
     if (g_pLightningView && path < g_pLightningView->FishingPathFree().size())
         g_pLightningView->FishingPathFree()[path] = 0;
