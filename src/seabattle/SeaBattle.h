@@ -299,6 +299,9 @@ protected:
     // Whether every side is left to the computer; a local player who takes part but does not
     // watch this battle leaves his side to the captains by a command.
     bool AllSidesComputer();
+    // The wind at the battle's place: a random direction, a strength raised by the storms and
+    // lowered by the calms nearby.
+    void RaiseWind();
     // A side's totals kept for the step, its centre where it has no ship at (emptyX, emptyY).
     void StoreSideTotals(uint8_t s, const BattleSideTotals& t, int32_t emptyX, int32_t emptyY);
     void Settle();

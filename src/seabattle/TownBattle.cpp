@@ -106,23 +106,30 @@ void CShownSeaBattle::TownTowers(uint8_t town) {
                 break;
             }
         }
-        if (!found) {
-            towerState[place] = 0;
-            towerX[place] = towerY[place] = -1;
-            towerHitPoints[place] = 0;
-            continue;
-        }
-        towerState[place] = 10;
-        towerCol[place] = found->x;
-        towerRow[place] = found->y;
-        int32_t x, y;
-        CellPosition(found->x, found->y, x, y);
-        towerX[place] = static_cast<int16_t>(x);
-        towerY[place] = static_cast<int16_t>(y);
-        towerHitPoints[place] = found->type == '0' ? kTownTowerHp : kStrongTowerHp;
-        towerReload[place] = 0;
-        AddTowerObject(place);
+        if (found)
+            RaiseTower(place, found->x, found->y, found->type == '0' ? kTownTowerHp : kStrongTowerHp);
+        else
+            NoTower(place);
     }
+}
+
+void CShownSeaBattle::NoTower(uint8_t place) {
+    towerState[place] = 0;
+    towerX[place] = towerY[place] = -1;
+    towerHitPoints[place] = 0;
+}
+
+void CShownSeaBattle::RaiseTower(uint8_t place, uint8_t column, uint8_t row, int32_t hitPoints) {
+    towerState[place] = 10;
+    towerCol[place] = column;
+    towerRow[place] = row;
+    int32_t x, y;
+    CellPosition(column, row, x, y);
+    towerX[place] = static_cast<int16_t>(x);
+    towerY[place] = static_cast<int16_t>(y);
+    towerHitPoints[place] = hitPoints;
+    towerReload[place] = 0;
+    AddTowerObject(place);
 }
 
 void CShownSeaBattle::NestTowers(uint8_t nestSlot) {
@@ -144,22 +151,10 @@ void CShownSeaBattle::NestTowers(uint8_t nestSlot) {
                 break;
             }
         }
-        if (!found) {
-            towerState[place] = 0;
-            towerX[place] = towerY[place] = -1;
-            towerHitPoints[place] = 0;
-            continue;
-        }
-        towerState[place] = 10;
-        towerCol[place] = found->x;
-        towerRow[place] = found->y;
-        int32_t x, y;
-        CellPosition(found->x, found->y, x, y);
-        towerX[place] = static_cast<int16_t>(x);
-        towerY[place] = static_cast<int16_t>(y);
-        towerHitPoints[place] = static_cast<int32_t>(std::min<uint32_t>(value, INT32_MAX));
-        towerReload[place] = 0;
-        AddTowerObject(place);
+        if (found)
+            RaiseTower(place, found->x, found->y, static_cast<int32_t>(std::min<uint32_t>(value, INT32_MAX)));
+        else
+            NoTower(place);
     }
 }
 
@@ -321,18 +316,7 @@ void CShownSeaBattle::SetUp(uint16_t leaderShip, uint8_t loc) {
     actorCount = static_cast<uint16_t>(shipCount[0] + shipCount[1]);
     firstFree = SCENE_NONE;
 
-    int32_t strength = static_cast<int32_t>(NextRandom() & 3) + 5;
-    for (const WeatherCell& cell : fm.weatherCells) {
-        if (cell.ship >= fm.GetShipCount()) continue;
-        const int32_t dx = cell.x - (centreX >> 16), dy = cell.y - (centreY >> 16);
-        if (dx * dx + dy * dy > 900) continue;
-        if (cell.kind == WEATHER_STORM)
-            strength += 3;
-        else if (cell.kind == WEATHER_CALM)
-            strength -= 3;
-    }
-    windStrength = static_cast<uint8_t>(std::clamp(strength, 2, 10));
-    windDirection = static_cast<uint8_t>(NextRandom());
+    RaiseWind();
 
     over = 0;
     outriggerLostCountdown = 0;
