@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "commands/Session.h"
 #include "debug/DebugNames.h"
@@ -216,15 +217,22 @@ void PaintConvoyShips(uint16_t convoy, DebugPage& page) {
                       g_NameLists.GetFamilyName(p->familyName));
 }
 
-void PaintTownGoods(uint16_t town, DebugPage& page) {
-    if (!TownValid(town)) return;
-    const CTown& t = *g_World.GetTown(town);
-    page.Text(3, 50, "Warenliste der Stadt");
+namespace {
+// The column heads of the goods listings of a town and of a kontor.
+void PaintGoodsColumnHeads(DebugPage& page) {
     page.Text(100, 70, "Bestand");
     page.Text(180, 70, "Verbrauch");
     page.Text(260, 70, "Produktion");
     page.Text(340, 70, "Kaufpreis");
     page.Text(420, 70, "Verkaufspreis");
+}
+} // namespace
+
+void PaintTownGoods(uint16_t town, DebugPage& page) {
+    if (!TownValid(town)) return;
+    const CTown& t = *g_World.GetTown(town);
+    page.Text(3, 50, "Warenliste der Stadt");
+    PaintGoodsColumnHeads(page);
     for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
         const int32_t y = 88 + 18 * static_cast<int32_t>(g);
         const int32_t unit = GetSaleUnit(g);
@@ -257,11 +265,7 @@ void PaintKontorGoods(uint16_t town, uint16_t merchant, DebugPage& page) {
     const CKontor* k = KontorListingHead(town, merchant, "Warenliste des Spielerkontors", page);
     if (!k) return;
     const CTown& t = *g_World.GetTown(town);
-    page.Text(100, 70, "Bestand");
-    page.Text(180, 70, "Verbrauch");
-    page.Text(260, 70, "Produktion");
-    page.Text(340, 70, "Kaufpreis");
-    page.Text(420, 70, "Verkaufspreis");
+    PaintGoodsColumnHeads(page);
     for (uint32_t g = 0; g < static_cast<uint32_t>(kGoodCount); ++g) {
         const int32_t y = 88 + 18 * static_cast<int32_t>(g);
         const char u = UnitLetter(g);
@@ -1307,6 +1311,51 @@ void PaintCouncillors(DebugPage& page) {
     }
 }
 
+namespace {
+
+// What a listing page is painted from.
+struct PageContext {
+    DebugSelection& sel;
+    const DebugSessionView& session;
+    DebugPage& page;
+};
+using PagePainter = void (*)(const PageContext&);
+
+// The page of each listing mode, by mode.
+constexpr PagePainter kPagePainters[] = {
+    [](const PageContext& c) { PaintTownGoods(c.sel.town, c.page); },
+    [](const PageContext& c) { PaintTownBuildings(c.sel.town, c.session.merchant, c.page); },
+    [](const PageContext& c) { PaintMerchantBuildings(c.sel.town, c.session.merchant, c.page); },
+    [](const PageContext& c) { PaintKontorGoods(c.sel.town, c.session.merchant, c.page); },
+    [](const PageContext& c) { PaintWorldInhabitants(c.page); },
+    [](const PageContext& c) { PaintWorldTradeAmounts(c.page); },
+    [](const PageContext& c) { PaintWorldBalancing(c.sel, c.page); },
+    [](const PageContext& c) { PaintTownOverview(c.sel.town, c.page); },
+    [](const PageContext& c) { PaintTownGoodsDetail(c.sel, c.session, c.page); },
+    [](const PageContext& c) { PaintTradeTable(c.sel.town, c.page); },
+    [](const PageContext& c) { PaintTownSurplus(c.sel, c.session, c.page); },
+    [](const PageContext& c) { PaintBusinesses(c.sel.town, true, c.page); },
+    [](const PageContext& c) { PaintBusinesses(c.sel.town, false, c.page); },
+    [](const PageContext& c) { PaintThresholdBars(c.sel, c.page); },
+    [](const PageContext& c) { PaintTownSupply(c.sel.town, c.page); },
+    [](const PageContext& c) { PaintShipWatch(c.sel.typedShip, c.page); },
+    [](const PageContext& c) { PaintPlotMap(c.sel, c.page); },
+    [](const PageContext& c) { PaintGoodsGrid(c.page); },
+    [](const PageContext& c) { PaintEvents(c.page); },
+    [](const PageContext& c) { PaintPirates(c.sel.ship, c.page); },
+    [](const PageContext& c) { PaintReputation(c.session.merchant, c.page); },
+    [](const PageContext& c) { PaintConvoys(c.page); },
+    [](const PageContext& c) { PaintShortages(c.sel.town, c.session.merchant, c.page); },
+    [](const PageContext& c) { PaintTownTreasury(c.sel.town, c.page); },
+    [](const PageContext& c) { PaintConstructions(c.sel, c.session, c.page); },
+    [](const PageContext& c) { PaintTravelTimes(c.session, c.page); },
+    [](const PageContext& c) { PaintLetters(c.session.merchant, c.page); },
+    [](const PageContext& c) { PaintBusinessCheck(c.page); },
+    [](const PageContext& c) { PaintCouncillors(c.page); },
+};
+
+} // namespace
+
 void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugPage& page) {
     if (sel.mode < 4) {
         PaintHeader(sel, session, page, true);
@@ -1315,94 +1364,9 @@ void BuildDebugPage(DebugSelection& sel, const DebugSessionView& session, DebugP
         else if (g_FleetManager.GetConvoy(sel.convoy))
             PaintConvoyShips(sel.convoy, page);
     }
-    switch (sel.mode) {
-    case 0:
-        PaintTownGoods(sel.town, page);
-        break;
-    case 1:
-        PaintTownBuildings(sel.town, session.merchant, page);
-        break;
-    case 2:
-        PaintMerchantBuildings(sel.town, session.merchant, page);
-        break;
-    case 3:
-        PaintKontorGoods(sel.town, session.merchant, page);
-        break;
-    case 4:
-        PaintWorldInhabitants(page);
-        break;
-    case 5:
-        PaintWorldTradeAmounts(page);
-        break;
-    case 6:
-        PaintWorldBalancing(sel, page);
-        break;
-    case 7:
-        PaintTownOverview(sel.town, page);
-        break;
-    case 11:
-    case 12:
-        PaintBusinesses(sel.town, sel.mode == 11, page);
-        break;
-    case 8:
-        PaintTownGoodsDetail(sel, session, page);
-        break;
-    case 9:
-        PaintTradeTable(sel.town, page);
-        break;
-    case 13:
-        PaintThresholdBars(sel, page);
-        break;
-    case 19:
-        PaintPirates(sel.ship, page);
-        break;
-    case 10:
-        PaintTownSurplus(sel, session, page);
-        break;
-    case 14:
-        PaintTownSupply(sel.town, page);
-        break;
-    case 15:
-        PaintShipWatch(sel.typedShip, page);
-        break;
-    case 16:
-        PaintPlotMap(sel, page);
-        break;
-    case 17:
-        PaintGoodsGrid(page);
-        break;
-    case 18:
-        PaintEvents(page);
-        break;
-    case 20:
-        PaintReputation(session.merchant, page);
-        break;
-    case 21:
-        PaintConvoys(page);
-        break;
-    case 22:
-        PaintShortages(sel.town, session.merchant, page);
-        break;
-    case 23:
-        PaintTownTreasury(sel.town, page);
-        break;
-    case 24:
-        PaintConstructions(sel, session, page);
-        break;
-    case 25:
-        PaintTravelTimes(session, page);
-        break;
-    case 26:
-        PaintLetters(session.merchant, page);
-        break;
-    case 27:
-        PaintBusinessCheck(page);
-        break;
-    case 28:
-        PaintCouncillors(page);
-        break;
-    default:
-        if (sel.mode > 28) sel.mode = 10;
-        break;
+    if (sel.mode >= std::size(kPagePainters)) {
+        sel.mode = 10;
+        return;
     }
+    kPagePainters[sel.mode]({sel, session, page});
 }

@@ -3,6 +3,7 @@
 // mission.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,15 +51,64 @@ int64_t MoveStockUnits(int32_t& stock, int32_t good, int64_t units) {
     stock -= static_cast<int32_t>(loss);
     return loss / unit;
 }
+
+// The merchant's words that opcodes read into register 2 (-1 for no merchant).
+struct MerchantWord {
+    uint8_t op;
+    int32_t (*read)(const CMerchant&);
+};
+constexpr MerchantWord kMerchantWords[] = {
+    {1, [](const CMerchant& m) -> int32_t { return m.cash; }},
+    {7, [](const CMerchant& m) -> int32_t { return m.homeTown; }},
+    {17, [](const CMerchant& m) -> int32_t { return m.familyName; }},
+    {18, [](const CMerchant& m) -> int32_t { return m.firstName; }},
+    {19, [](const CMerchant& m) -> int32_t { return m.male; }},
+    {20, [](const CMerchant& m) -> int32_t { return m.GetRank(); }},
+    {21,
+     [](const CMerchant& m) -> int32_t {
+         return m.homeTown < MERCHANT_TOWNS ? m.careerStage[m.homeTown] : 0;
+     }},
+    {45, [](const CMerchant& m) -> int32_t { return m.companyValue; }},
+    {49,
+     [](const CMerchant& m) -> int32_t {
+         return std::clamp<int32_t>(static_cast<int8_t>(m.standingAdjust & 0xFF), -20, 20);
+     }},
+};
 } // namespace
 
 namespace mission_detail {
 
+CMerchant* MissionRun::MerchantOf(int32_t i) {
+    return i >= 0 ? MerchantAt(static_cast<uint32_t>(i)) : nullptr;
+}
+
+CTown* MissionRun::TownOf(int32_t i) {
+    return i >= 0 ? TownAt(static_cast<uint32_t>(i)) : nullptr;
+}
+
+uint32_t MissionRun::HumanMerchantCount() {
+    uint32_t humans = 0;
+    for (uint32_t i = 0; i < g_World.merchantCount; ++i)
+        humans += g_World.merchants[i].aiKind == 0;
+    return humans;
+}
+
 bool MissionRun::Operation(uint8_t op, bool& jumped) {
-    CWorld& w = g_World;
-    const uint32_t now = w.tick;
-    auto merchant = [&](int32_t i) { return i >= 0 ? MerchantAt(static_cast<uint32_t>(i)) : nullptr; };
-    auto town = [&](int32_t i) { return i >= 0 ? TownAt(static_cast<uint32_t>(i)) : nullptr; };
+    // Each kind of operation answers for its own opcodes.
+    using Kind = std::optional<bool> (MissionRun::*)(uint8_t, bool&);
+    static constexpr Kind kKinds[] = {
+        &MissionRun::ControlOperation,    &MissionRun::TimeOperation,     &MissionRun::MerchantOperation,
+        &MissionRun::TownOperation,       &MissionRun::ShipOperation,     &MissionRun::EventOperation,
+        &MissionRun::ShipChoiceOperation, &MissionRun::SettingsOperation, &MissionRun::PirateOperation,
+    };
+    for (const Kind kind : kKinds)
+        if (const std::optional<bool> ok = (this->*kind)(op, jumped)) return *ok;
+    // An operation this program does not know ends the mission.
+    return false;
+}
+
+// Jumps, branches and arithmetic on the registers.
+std::optional<bool> MissionRun::ControlOperation(uint8_t op, bool& jumped) {
     auto branch = [&](bool taken) {
         uint16_t target = 0;
         if (!Target(taken ? 3 : 5, target)) return false;
@@ -66,11 +116,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         jumped = true;
         return true;
     };
-    uint32_t humans = 0;
-    for (uint32_t i = 0; i < w.merchantCount; ++i)
-        humans += w.merchants[i].aiKind == 0;
     switch (op) {
-    // ---- Control flow and arithmetic ----
     case 10: {
         uint32_t v = 0;
         if (!U32(m_at + 2, v)) return false;
@@ -124,7 +170,17 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         if (n >= 0 && n < Event()->U16(MISSION_WORD_COUNT)) *RegByIndex(n) = v;
         return true;
     }
-    // ---- Time, random and counts ----
+    default:
+        return std::nullopt;
+    }
+}
+
+// The clock, chance and counts of the world.
+std::optional<bool> MissionRun::TimeOperation(uint8_t op, bool&) {
+    CWorld& w = g_World;
+    const uint32_t now = g_World.tick;
+    const uint32_t humans = HumanMerchantCount();
+    switch (op) {
     case 2:
         *Reg(1) = static_cast<int32_t>(now / 256 - w.startTick);
         return true;
@@ -152,7 +208,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
             *Reg(1) = -1;
             return true;
         }
-        const CTown* tt = town(t);
+        const CTown* tt = TownOf(t);
         const uint32_t pick = (tt ? static_cast<uint32_t>(tt->population) % w.townCount : 0) % humans;
         uint32_t seen = 0;
         for (uint32_t i = 0; i < w.merchantCount; ++i)
@@ -185,213 +241,6 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
     case 86:
         *Reg(1) = w.aldermanSeatTown;
         return true;
-    // ---- Merchants ----
-    case 1:
-    case 7:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 45:
-    case 49: {
-        const CMerchant* m = merchant(*Reg(1));
-        int32_t v = -1;
-        if (m) {
-            switch (op) {
-            case 1:
-                v = m->cash;
-                break;
-            case 7:
-                v = m->homeTown;
-                break;
-            case 17:
-                v = m->familyName;
-                break;
-            case 18:
-                v = m->firstName;
-                break;
-            case 19:
-                v = m->male;
-                break;
-            case 20:
-                v = m->GetRank();
-                break;
-            case 21:
-                v = m->homeTown < MERCHANT_TOWNS ? m->careerStage[m->homeTown] : 0;
-                break;
-            case 45:
-                v = m->companyValue;
-                break;
-            default:
-                v = std::clamp<int32_t>(static_cast<int8_t>(m->standingAdjust & 0xFF), -20, 20);
-                break;
-            }
-        }
-        *Reg(2) = v;
-        return true;
-    }
-    case 46: {
-        const CMerchant* m = merchant(*Reg(1));
-        const int32_t t = *Reg(2);
-        *Reg(3) = m && t >= 0 && t < static_cast<int32_t>(MERCHANT_TOWNS)
-                      ? static_cast<int32_t>(m->reputation[t] * 65536.0f)
-                      : -1;
-        return true;
-    }
-    case 77: {
-        CMerchant* m = merchant(*Reg(1));
-        const int32_t amount = *Reg(2);
-        const int32_t t = *Reg(3);
-        if (m && t >= 0 && t < static_cast<int32_t>(MERCHANT_TOWNS)) m->reputation[t] += amount / 1000.0f;
-        return true;
-    }
-    case 248: {
-        CMerchant* m = merchant(*Reg(1));
-        const int64_t v = *Reg(2);
-        if (m) {
-            m->cash =
-                static_cast<int32_t>(std::clamp<int64_t>(int64_t{m->cash} + v, INT32_MIN, MERCHANT_CASH_CAP));
-            if (v >= 0)
-                m->totalMiscIncome =
-                    static_cast<int32_t>(std::min<int64_t>(m->totalMiscIncome + v, INT32_MAX));
-            else
-                m->totalMiscExpenses =
-                    static_cast<int32_t>(std::min<int64_t>(m->totalMiscExpenses - v, INT32_MAX));
-        }
-        return true;
-    }
-    // ---- Towns and kontors ----
-    case 52: {
-        const CTown* t = town(*Reg(1));
-        *Reg(2) = t ? t->population : -1;
-        return true;
-    }
-    case 69: {
-        const CTown* t = town(*Reg(1));
-        *Reg(2) = t && (t->flags & 0x10) ? 1 : 0;
-        return true;
-    }
-    case 83: {
-        const int32_t a = *Reg(1), b = *Reg(2);
-        *Reg(3) =
-            a >= 0 && b >= 0 ? w.GetTownDistance(static_cast<uint32_t>(a), static_cast<uint32_t>(b)) : 255;
-        return true;
-    }
-    case 96: {
-        const CTown* t = town(*Reg(1));
-        *Reg(2) = t ? t->lordMayor : -1;
-        return true;
-    }
-    case 98: {
-        const int32_t good = *Reg(1);
-        const CTown* t = town(*Reg(2));
-        *Reg(3) = t && good >= 0 && good < kGoodCount ? t->goods.stock[good] / GetSaleUnit(good) : -1;
-        return true;
-    }
-    case 107: {
-        const CTown* t = town(*Reg(1));
-        const uint8_t stage = t ? t->GetExpansionStage() : 255;
-        *Reg(2) = stage == 255 ? -1 : stage;
-        return true;
-    }
-    case 76: {
-        CTown* t = town(*Reg(1));
-        const int32_t good = *Reg(2);
-        const int64_t units = *Reg(3);
-        int64_t moved = 0;
-        if (t && good >= 0 && good < kGoodCount) moved = MoveStockUnits(t->goods.stock[good], good, units);
-        *Reg(4) = static_cast<int32_t>(moved);
-        return true;
-    }
-    case 56: {
-        const int32_t m = *Reg(1), t = *Reg(2);
-        *Reg(3) =
-            m >= 0 && t >= 0 && w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false)
-                ? 1
-                : 0;
-        return true;
-    }
-    case 71: {
-        const int32_t m = *Reg(1), t = *Reg(2), good = *Reg(3);
-        const CKontor* k =
-            m >= 0 && t >= 0 ? w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false)
-                             : nullptr;
-        *Reg(4) = k && good >= 0 && good < kGoodCount ? k->goods.stock[good] / GetSaleUnit(good) : -1;
-        return true;
-    }
-    // ---- Ships ----
-    case 40: {
-        const int32_t s = *Reg(1);
-        const CShip* ship = s >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        *Reg(2) = ship && ship->condition >= 1 ? ship->owner : static_cast<int32_t>(w.merchantCount);
-        return true;
-    }
-    case 59:
-    case 66:
-    case 78: {
-        const int32_t s = *Reg(1);
-        const CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        int32_t v = -1;
-        if (ship) {
-            if (op == 59) v = ship->crew;
-            if (op == 66)
-                v = ship->maxCondition > 0 ? std::max<int32_t>(static_cast<int32_t>(int64_t{ship->condition} *
-                                                                                    100 / ship->maxCondition),
-                                                               ship->condition > 0 ? 1 : 0)
-                                           : 0;
-            if (op == 78) v = ship->load / 200;
-        }
-        *Reg(2) = v;
-        return true;
-    }
-    // ---- Events ----
-    case 105: {
-        const int32_t client = *Reg(1), victim = *Reg(2), t = *Reg(3);
-        if (ScheduledEvent* b = m_queue.Schedule(now + 1, EREIGNIS_EINBRECHER)) {
-            b->SetU16(8, static_cast<uint16_t>(now));
-            b->SetU8(10, static_cast<uint8_t>(client));
-            b->SetU8(11, static_cast<uint8_t>(t));
-            b->SetU8(12, static_cast<uint8_t>(victim));
-        }
-        return true;
-    }
-    case 251: {
-        const int32_t t = *Reg(1), offset = *Reg(2);
-        if (ScheduledEvent* h = m_queue.Schedule(now + 1, EREIGNIS_MISSERNTE)) {
-            h->SetU16(16, static_cast<uint16_t>(t));
-            h->SetU32(12, static_cast<uint32_t>(offset));
-        }
-        return true;
-    }
-    // ---- Letters and presentation ----
-    case 247:
-        PostMissionLetter();
-        return true;
-    case 232: {
-        const int32_t m = *Reg(1);
-        if (const CMerchant* mm = merchant(m)) {
-            g_Session.RequestInterruption(static_cast<uint16_t>(m), 0, 0, mm->homeTown, 38, 0);
-            ViewNotify().EventVideo(29, static_cast<uint32_t>(m), 0);
-        }
-        return true;
-    }
-    case 239:
-        if (*Reg(1) != 0)
-            ViewNotify().EventVideo(25, LocalMerchant(), 0);
-        else
-            ViewNotify().EventVideo(26, w.merchantCount, 0);
-        return true;
-    case 245: {
-        const int32_t m = *Reg(1);
-        uint32_t offset = 0;
-        if (!U32(m_at + 2, offset)) return false;
-        const std::string text = Text(offset);
-        if (m >= 0 && static_cast<uint32_t>(m) == LocalMerchant()) ViewNotify().MissionText(text.c_str());
-        return true;
-    }
-
-    // ---- More time, random and counts ----
     case 9: {
         const int64_t mod = *Reg(1);
         *Reg(2) = mod > 0 ? static_cast<int32_t>((int64_t{now} + m_slot) % mod) : 0;
@@ -460,14 +309,59 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         }
         return true;
     }
-    // ---- More merchants ----
+    default:
+        return std::nullopt;
+    }
+}
+
+// What a merchant holds and is.
+std::optional<bool> MissionRun::MerchantOperation(uint8_t op, bool&) {
+    CWorld& w = g_World;
+    const uint32_t now = g_World.tick;
+    for (const MerchantWord& word : kMerchantWords)
+        if (word.op == op) {
+            const CMerchant* m = MerchantOf(*Reg(1));
+            *Reg(2) = m ? word.read(*m) : -1;
+            return true;
+        }
+    switch (op) {
+    case 46: {
+        const CMerchant* m = MerchantOf(*Reg(1));
+        const int32_t t = *Reg(2);
+        *Reg(3) = m && t >= 0 && t < static_cast<int32_t>(MERCHANT_TOWNS)
+                      ? static_cast<int32_t>(m->reputation[t] * 65536.0f)
+                      : -1;
+        return true;
+    }
+    case 77: {
+        CMerchant* m = MerchantOf(*Reg(1));
+        const int32_t amount = *Reg(2);
+        const int32_t t = *Reg(3);
+        if (m && t >= 0 && t < static_cast<int32_t>(MERCHANT_TOWNS)) m->reputation[t] += amount / 1000.0f;
+        return true;
+    }
+    case 248: {
+        CMerchant* m = MerchantOf(*Reg(1));
+        const int64_t v = *Reg(2);
+        if (m) {
+            m->cash =
+                static_cast<int32_t>(std::clamp<int64_t>(int64_t{m->cash} + v, INT32_MIN, MERCHANT_CASH_CAP));
+            if (v >= 0)
+                m->totalMiscIncome =
+                    static_cast<int32_t>(std::min<int64_t>(m->totalMiscIncome + v, INT32_MAX));
+            else
+                m->totalMiscExpenses =
+                    static_cast<int32_t>(std::min<int64_t>(m->totalMiscExpenses - v, INT32_MAX));
+        }
+        return true;
+    }
     case 115: {
-        const CMerchant* m = merchant(*Reg(1));
+        const CMerchant* m = MerchantOf(*Reg(1));
         *Reg(2) = m && m->spouseTown < w.townCount ? 1 : 0;
         return true;
     }
     case 97: {
-        CMerchant* m = merchant(*Reg(1));
+        CMerchant* m = MerchantOf(*Reg(1));
         const int32_t v = *Reg(2);
         if (m)
             m->standingAdjust =
@@ -475,7 +369,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         return true;
     }
     case 37: {
-        const CMerchant* m = merchant(*Reg(1));
+        const CMerchant* m = MerchantOf(*Reg(1));
         int32_t has = 0;
         if (m) {
             uint32_t steps = 0;
@@ -508,7 +402,74 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         *Reg(2) = found;
         return true;
     }
-    // ---- More towns and kontors ----
+    default:
+        return std::nullopt;
+    }
+}
+
+// Towns and kontors: their stocks, buildings and people.
+std::optional<bool> MissionRun::TownOperation(uint8_t op, bool&) {
+    CWorld& w = g_World;
+    const uint32_t now = g_World.tick;
+    switch (op) {
+    case 52: {
+        const CTown* t = TownOf(*Reg(1));
+        *Reg(2) = t ? t->population : -1;
+        return true;
+    }
+    case 69: {
+        const CTown* t = TownOf(*Reg(1));
+        *Reg(2) = t && (t->flags & 0x10) ? 1 : 0;
+        return true;
+    }
+    case 83: {
+        const int32_t a = *Reg(1), b = *Reg(2);
+        *Reg(3) =
+            a >= 0 && b >= 0 ? w.GetTownDistance(static_cast<uint32_t>(a), static_cast<uint32_t>(b)) : 255;
+        return true;
+    }
+    case 96: {
+        const CTown* t = TownOf(*Reg(1));
+        *Reg(2) = t ? t->lordMayor : -1;
+        return true;
+    }
+    case 98: {
+        const int32_t good = *Reg(1);
+        const CTown* t = TownOf(*Reg(2));
+        *Reg(3) = t && good >= 0 && good < kGoodCount ? t->goods.stock[good] / GetSaleUnit(good) : -1;
+        return true;
+    }
+    case 107: {
+        const CTown* t = TownOf(*Reg(1));
+        const uint8_t stage = t ? t->GetExpansionStage() : 255;
+        *Reg(2) = stage == 255 ? -1 : stage;
+        return true;
+    }
+    case 76: {
+        CTown* t = TownOf(*Reg(1));
+        const int32_t good = *Reg(2);
+        const int64_t units = *Reg(3);
+        int64_t moved = 0;
+        if (t && good >= 0 && good < kGoodCount) moved = MoveStockUnits(t->goods.stock[good], good, units);
+        *Reg(4) = static_cast<int32_t>(moved);
+        return true;
+    }
+    case 56: {
+        const int32_t m = *Reg(1), t = *Reg(2);
+        *Reg(3) =
+            m >= 0 && t >= 0 && w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false)
+                ? 1
+                : 0;
+        return true;
+    }
+    case 71: {
+        const int32_t m = *Reg(1), t = *Reg(2), good = *Reg(3);
+        const CKontor* k =
+            m >= 0 && t >= 0 ? w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false)
+                             : nullptr;
+        *Reg(4) = k && good >= 0 && good < kGoodCount ? k->goods.stock[good] / GetSaleUnit(good) : -1;
+        return true;
+    }
     case 41:
     case 111: {
         uint16_t ship = 0xFFFF;
@@ -533,7 +494,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         return true;
     }
     case 68: {
-        const CMerchant* m = merchant(*Reg(1));
+        const CMerchant* m = MerchantOf(*Reg(1));
         int32_t result = -1;
         if (m) {
             std::vector<uint16_t> kontors;
@@ -566,7 +527,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
     }
     case 79: {
         const int32_t which = *Reg(1);
-        const CTown* t = town(*Reg(2));
+        const CTown* t = TownOf(*Reg(2));
         int32_t n = 0;
         if (t) {
             uint32_t steps = 0;
@@ -599,7 +560,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         return true;
     }
     case 106: {
-        const CTown* t = town(*Reg(1));
+        const CTown* t = TownOf(*Reg(1));
         const int32_t wanted = *Reg(2);
         int32_t result = 0;
         if (t) {
@@ -634,143 +595,60 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
                 : 0;
         return true;
     }
-    // ---- More ships ----
-    case 3: {
-        const CMerchant* m = merchant(*Reg(1));
-        const int32_t type = *Reg(2);
-        int32_t n = 0;
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t s = m->firstShip;
-                 s < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 s = g_FleetManager.ships[s].nextOfOwner)
-                n += type >= 4 || (g_FleetManager.ships[s].type & 3) == type;
-        }
-        *Reg(3) = n;
-        return true;
+    default:
+        return std::nullopt;
     }
-    case 22: {
-        const int32_t s = *Reg(1);
-        const ScheduledEvent* other = s >= 0 ? m_queue.GetEvent(static_cast<uint32_t>(s)) : nullptr;
-        *Reg(2) = other && other->type != EVENT_FREE ? other->U16(8) : -1;
-        return true;
-    }
-    case 30: {
-        const int32_t s = *Reg(1);
-        const CShip* ship = s >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        *Reg(2) = ship && ship->state < 15 && ship->state != 2 && ship->state != 3 ? ship->currentTown : -1;
-        return true;
-    }
-    case 42: {
-        const int32_t t = *Reg(1), s = *Reg(2);
-        const CShip* ship = s >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        const uint16_t st = ship ? ship->state : 0xFFFF;
-        *Reg(3) = ship && ship->currentTown == t && (st == 0 || st == 1 || (st >= 4 && st <= 8) || st == 16)
-                      ? 1
-                      : 0;
-        return true;
-    }
-    case 62: {
-        const int32_t s = *Reg(1), good = *Reg(2);
-        const CShip* ship = s >= 0 ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        *Reg(3) = ship && good >= 0 && good < static_cast<int32_t>(SHIP_GOODS)
-                      ? ship->cargo[good] / GetSaleUnit(good)
-                      : -1;
-        return true;
-    }
-    case 102: {
-        const int32_t record = *Reg(1);
-        int32_t found = -1;
-        for (uint16_t s = 0; s < g_FleetManager.GetShipCount(); ++s)
-            if (g_FleetManager.ships[s].state == SHIP_PIRATE && g_FleetManager.ships[s].captain == record) {
-                found = s;
-                break;
-            }
-        *Reg(2) = found;
-        return true;
-    }
-    case 81: {
-        const int32_t record = *Reg(1);
-        for (uint16_t s = 0; s < g_FleetManager.GetShipCount(); ++s)
-            if (g_FleetManager.ships[s].state == SHIP_PIRATE && g_FleetManager.ships[s].captain == record) {
-                g_FleetManager.ships[s].condition = 0;
-                g_FleetManager.ships[s].SetFlags(SHIPCHG_CONDITION);
-                break;
-            }
-        return true;
-    }
-    case 234:
-    case 235:
-    case 242:
-    case 244: {
-        const int32_t s = *Reg(1);
-        CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        const int32_t a = op == 234 ? 0 : *Reg(2);
-        const int64_t b = op == 244 ? *Reg(3) : 0;
-        if (!ship) return true;
-        if (op == 234 && ship->currentTown != 0) {
-            ship->condition = 0;
-            ship->RecalcLoad();
-        } else if (op == 235) {
-            ship->crew = static_cast<uint16_t>(std::clamp(a, 0, 0xFFFF));
-            ship->RecalcLoad();
-        } else if (op == 242) {
-            const int32_t n = ship->ticker + a;
-            ship->ticker = static_cast<uint8_t>(n >= 127 || n < 0 ? 0 : n);
-            ship->SetFlags(SHIPCHG_CARGO);
-        } else if (op == 244 && a >= 0 && a < static_cast<int32_t>(SHIP_GOODS)) {
-            const int32_t unit = GetSaleUnit(static_cast<uint32_t>(a));
-            if (b >= 0) {
-                const int64_t room = std::max<int64_t>(int64_t{ship->capacity} - ship->load, 0);
-                const int64_t gain = std::min<int64_t>(b * unit, room) / unit * unit;
-                ship->cargo[a] += static_cast<int32_t>(gain);
-            } else {
-                ship->cargo[a] = static_cast<int32_t>(std::max<int64_t>(ship->cargo[a] + b * unit, 0));
-            }
-            ship->RecalcLoad();
-            ship->SetFlags(SHIPCHG_CARGO);
+}
+
+// Events, letters and what the player is shown.
+std::optional<bool> MissionRun::EventOperation(uint8_t op, bool&) {
+    CWorld& w = g_World;
+    const uint32_t now = g_World.tick;
+    switch (op) {
+    case 105: {
+        const int32_t client = *Reg(1), victim = *Reg(2), t = *Reg(3);
+        if (ScheduledEvent* b = m_queue.Schedule(now + 1, EREIGNIS_EINBRECHER)) {
+            b->SetU16(8, static_cast<uint16_t>(now));
+            b->SetU8(10, static_cast<uint8_t>(client));
+            b->SetU8(11, static_cast<uint8_t>(t));
+            b->SetU8(12, static_cast<uint8_t>(victim));
         }
         return true;
     }
-    case 65: {
-        const int32_t percent = *Reg(1), s = *Reg(2);
-        CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        int32_t done = 0;
-        if (ship) {
-            const CConvoy* c = g_FleetManager.GetConvoy(ship->convoy);
-            const CShip* judge = c ? g_FleetManager.GetShip(c->leader) : nullptr;
-            const uint16_t st = (judge ? judge : ship)->state;
-            if (st <= 3 || st == 8 || st == 9 || st == 15 || st == 18 || st == 20) {
-                ship->condition =
-                    static_cast<int32_t>(int64_t{ship->maxCondition} * std::clamp(percent, 0, 100) / 100);
-                ship->SetFlags(SHIPCHG_CONDITION);
-                done = 1;
-            }
+    case 251: {
+        const int32_t t = *Reg(1), offset = *Reg(2);
+        if (ScheduledEvent* h = m_queue.Schedule(now + 1, EREIGNIS_MISSERNTE)) {
+            h->SetU16(16, static_cast<uint16_t>(t));
+            h->SetU32(12, static_cast<uint32_t>(offset));
         }
-        *Reg(3) = done;
         return true;
     }
-    case 93: {
-        const int32_t s = *Reg(1), m = *Reg(2), value = *Reg(3);
-        if (s >= 0 && g_FleetManager.GetShip(static_cast<uint16_t>(s)) && merchant(m))
-            g_FleetManager.ChangeShipOwner(static_cast<uint16_t>(s), static_cast<uint8_t>(m), value, value,
-                                           255);
+    // ---- Letters and presentation ----
+    case 247:
+        PostMissionLetter();
         return true;
-    }
-    case 103: {
-        const int32_t m = *Reg(1), typeValue = *Reg(2), strength = *Reg(3), t = *Reg(4);
-        int32_t made = -1;
-        if (merchant(m) && w.townCount) {
-            uint16_t typeWord = static_cast<uint16_t>(typeValue & 0xFFFF);
-            const uint16_t s = g_FleetManager.SpawnShip(
-                typeWord, strength, static_cast<uint8_t>(static_cast<uint32_t>(std::max(t, 0)) % w.townCount),
-                static_cast<uint8_t>(m));
-            if (g_FleetManager.GetShip(s)) made = s;
+    case 232: {
+        const int32_t m = *Reg(1);
+        if (const CMerchant* mm = MerchantOf(m)) {
+            g_Session.RequestInterruption(static_cast<uint16_t>(m), 0, 0, mm->homeTown, 38, 0);
+            ViewNotify().EventVideo(29, static_cast<uint32_t>(m), 0);
         }
-        *Reg(5) = made;
         return true;
     }
-    // ---- More events, letters and presentation ----
+    case 239:
+        if (*Reg(1) != 0)
+            ViewNotify().EventVideo(25, LocalMerchant(), 0);
+        else
+            ViewNotify().EventVideo(26, w.merchantCount, 0);
+        return true;
+    case 245: {
+        const int32_t m = *Reg(1);
+        uint32_t offset = 0;
+        if (!U32(m_at + 2, offset)) return false;
+        const std::string text = Text(offset);
+        if (m >= 0 && static_cast<uint32_t>(m) == LocalMerchant()) ViewNotify().MissionText(text.c_str());
+        return true;
+    }
     case 70: {
         const int32_t accused = *Reg(1), deed = *Reg(2);
         if (ScheduledEvent* a = m_queue.Schedule(now + 1, EREIGNIS_ANKLAGE)) {
@@ -787,7 +665,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         return true;
     }
     case 236: {
-        CTown* t = town(*Reg(1));
+        CTown* t = TownOf(*Reg(1));
         if (!t || (t->flags & 0x8) || SessionLocalPlayerId() != 0) return true;
         uint8_t steps[4];
         for (uint8_t& step : steps)
@@ -812,7 +690,7 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         uint8_t r = 0;
         if (!Byte(m_at + 1, r)) return false;
         const int32_t townIndex = *Reg(1);
-        CTown* t = town(townIndex);
+        CTown* t = TownOf(townIndex);
         if (!t || SessionLocalPlayerId() != 0) return true;
         if (op == 237 && (t->flags & TOWN_FIRE)) return true;
         const uint32_t pop = static_cast<uint32_t>(std::max(t->population, 0));
@@ -834,19 +712,12 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
     }
     case 246: {
         const int32_t position = *Reg(1), m = *Reg(2), value = *Reg(3), subject = *Reg(4), flags = *Reg(5);
-        static const uint16_t kPositions[40][2] = {
-            {84, 330},   {114, 1500}, {153, 462},  {159, 321},  {162, 1521}, {162, 672},  {189, 762},
-            {198, 417},  {201, 330},  {201, 930},  {204, 1695}, {219, 1617}, {219, 621},  {225, 1506},
-            {243, 492},  {252, 570},  {255, 1125}, {258, 351},  {288, 270},  {306, 1599}, {315, 1344},
-            {321, 1242}, {516, 1356}, {543, 1401}, {543, 1479}, {662, 234},  {669, 426},  {699, 474},
-            {726, 897},  {726, 984},  {747, 813},  {750, 528},  {753, 1110}, {771, 1332}, {777, 1182},
-            {822, 1233}, {837, 768},  {860, 1050}, {867, 516},  {867, 720}};
-        if (!merchant(m) || position < 0 || position >= 40) return true;
+        if (!MerchantOf(m) || position < 0 || position >= 40) return true;
         PlayerMessage letter = Letter((flags & 1) ? BRIEFSINN_MISSIONSKARTE : BRIEFSINN_MISSIONSKARTENEU,
                                       static_cast<uint8_t>(subject));
         letter.SetU16(10, static_cast<uint16_t>(value));
-        letter.SetU16(12, kPositions[position][0]);
-        letter.SetU16(14, kPositions[position][1]);
+        letter.SetU16(12, kMissionPositions[position][0]);
+        letter.SetU16(14, kMissionPositions[position][1]);
         g_MessageQueue.Post(m, letter);
         return true;
     }
@@ -865,542 +736,8 @@ bool MissionRun::Operation(uint8_t op, bool& jumped) {
         ViewNotify().EventVideoTexts(22, 0, 0, heading.c_str(), body.c_str());
         return true;
     }
-
-    // ---- Choosing ships ----
-    case 32:
-        *Reg(1) = g_FleetManager.shipNameCursor;
-        return true;
-    case 43:
-    case 85:
-    case 87:
-    case 90:
-    case 109:
-    case 110: {
-        const int32_t mi = *Reg(1), t = *Reg(2);
-        const int32_t good = op == 90 ? *Reg(3) : 0;
-        const CTown* filterTown = op == 109 ? town(*Reg(4)) : op == 110 ? town(*Reg(5)) : nullptr;
-        const CMerchant* m = merchant(mi);
-        int32_t best = -1;
-        int64_t bestValue = -1;
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                if (ship.currentTown != t || ship.state >= 4 || (ship.routeFlags & 1)) continue;
-                // Large ships only where the town's harbour takes them.
-                if ((op == 109 || op == 110) && filterTown && (filterTown->flags & 1) && (ship.type & 3) >= 2)
-                    continue;
-                int64_t value = 0;
-                if (op == 43 || op == 110) value = std::max<int64_t>(int64_t{ship.capacity} - ship.load, 0);
-                if (op == 85 || op == 109) value = ship.weaponStrength;
-                if (op == 87) value = ship.Speed();
-                if (op == 90)
-                    value = good >= 0 && good < static_cast<int32_t>(SHIP_GOODS) ? ship.cargo[good] : 0;
-                if (value > bestValue) {
-                    bestValue = value;
-                    best = i;
-                }
-            }
-        }
-        if (op == 43 || op == 110) {
-            *Reg(3) = best;
-            *Reg(4) = best >= 0 ? static_cast<int32_t>(bestValue / 2000) : 0;
-        } else if (op == 90) {
-            *Reg(4) = best;
-        } else {
-            *Reg(3) = best;
-        }
-        return true;
-    }
-    case 54:
-    case 112: {
-        const CMerchant* m = merchant(*Reg(1));
-        const int32_t filter = *Reg(3);
-        std::vector<uint16_t> ships;
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                const CConvoy* c = g_FleetManager.GetConvoy(ship.convoy);
-                if (c && op == 54) continue;
-                const CShip* judge = c && op == 112 ? g_FleetManager.GetShip(c->leader) : &ship;
-                if (!judge || ship.condition < 1 || ship.crew == 0) continue;
-                const bool passes = filter == 0 ? judge->state == 15 : filter == 1 ? judge->state < 4 : true;
-                if (passes) ships.push_back(i);
-            }
-        }
-        const uint32_t pop = w.townCount ? static_cast<uint32_t>(w.towns[0].population) : 0;
-        *Reg(2) = ships.empty() ? -1 : ships[(now + m_slot + pop) % ships.size()];
-        return true;
-    }
-    case 64: {
-        const int32_t below = *Reg(1), percent = *Reg(2), filter = *Reg(4);
-        const CMerchant* m = merchant(*Reg(3));
-        int32_t found = -1;
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                const int64_t p =
-                    ship.maxCondition > 0 ? int64_t{ship.condition} * 100 / ship.maxCondition : 0;
-                const bool passes = filter == 0 ? ship.state == 15 : filter == 1 ? ship.state < 4 : true;
-                if (passes && (below == 0 ? p < percent : p >= percent)) {
-                    found = i;
-                    break;
-                }
-            }
-        }
-        *Reg(5) = found;
-        return true;
-    }
-    case 114: {
-        const CMerchant* m = merchant(*Reg(1));
-        int32_t found = static_cast<int32_t>(g_FleetManager.GetShipCount());
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                const CConvoy* c = g_FleetManager.GetConvoy(ship.convoy);
-                if (ship.state != 20 && (!c || c->kind >= 3)) {
-                    found = i;
-                    break;
-                }
-            }
-        }
-        *Reg(2) = found;
-        return true;
-    }
-    case 241: {
-        const int32_t s = *Reg(1), n = *Reg(2);
-        CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        int32_t* r3 = Reg(3);
-        if (ship && n >= 1)
-            *r3 = ship->AddExtraLoadUnits(static_cast<uint8_t>(std::min(n, 255))) ? 1 : 0;
-        else if (ship)
-            ship->RemoveExtraLoadUnits(static_cast<uint8_t>(std::min(-n, 255)));
-        return true;
-    }
-    case 243: {
-        const int32_t s = *Reg(1), t = *Reg(2);
-        CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        if (ship && ship->state != 17) {
-            ship->targetTown = static_cast<uint8_t>(t);
-            ship->routeFlags = static_cast<uint8_t>(ship->routeFlags | 4);
-        }
-        return true;
-    }
-    case 108: {
-        const int32_t s = *Reg(1) & 0xFF;
-        CShip* ship = g_FleetManager.GetShip(static_cast<uint16_t>(s));
-        const bool set = *Reg(2) != 0;
-        if (ship)
-            ship->routeFlags = static_cast<uint8_t>(set ? ship->routeFlags | 0x40 : ship->routeFlags & ~0x40);
-        return true;
-    }
-    case 100: {
-        const int32_t percent = std::clamp(*Reg(1), 0, 100);
-        uint32_t acc = 0;
-        for (uint32_t mi = 0; mi < w.merchantCount; ++mi) {
-            const CMerchant& m = w.merchants[mi];
-            if (m.aiKind == 0 || (m.aiKind & 6)) continue;
-            uint32_t guard = 0;
-            for (uint16_t i = m.firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                CShip& ship = g_FleetManager.ships[i];
-                acc += static_cast<uint32_t>((100 - percent) * 65536 / 100);
-                if (acc >= 65536) {
-                    ship.routeFlags = static_cast<uint8_t>(ship.routeFlags | 0x20);
-                    acc &= 0xFFFF;
-                } else {
-                    ship.routeFlags = static_cast<uint8_t>(ship.routeFlags & ~0x20);
-                }
-            }
-        }
-        return true;
-    }
-    case 31: {
-        const CMerchant* m = merchant(*Reg(1));
-        const int32_t position = *Reg(2);
-        static const int16_t kMissionPositions[40][2] = {
-            {84, 330},   {114, 1500}, {153, 462},  {159, 321},  {162, 1521}, {162, 672},  {189, 762},
-            {198, 417},  {201, 330},  {201, 930},  {204, 1695}, {219, 1617}, {219, 621},  {225, 1506},
-            {243, 492},  {252, 570},  {255, 1125}, {258, 351},  {288, 270},  {306, 1599}, {315, 1344},
-            {321, 1242}, {516, 1356}, {543, 1401}, {543, 1479}, {662, 234},  {669, 426},  {699, 474},
-            {726, 897},  {726, 984},  {747, 813},  {750, 528},  {753, 1110}, {771, 1332}, {777, 1182},
-            {822, 1233}, {837, 768},  {860, 1050}, {867, 516},  {867, 720}};
-        int32_t found = -1;
-        if (m && position >= 0 && position < 40) {
-            const int64_t reach = Event()->U16(MISSION_NUMBER) == 308 ? 80 : 27;
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                const int64_t dx = ship.MapX() - kMissionPositions[position][0];
-                const int64_t dy = ship.MapY() - kMissionPositions[position][1];
-                if (dx * dx + dy * dy < reach) {
-                    found = i;
-                    break;
-                }
-            }
-        }
-        *Reg(3) = found;
-        return true;
-    }
-    case 38:
-    case 39: {
-        const int32_t who = *Reg(1), good = *Reg(2);
-        const uint16_t wanted = op == 38 ? 0 : 15;
-        std::vector<uint16_t> picks;
-        int64_t xs = 0;
-        for (uint32_t mi = 0; mi < w.merchantCount; ++mi) {
-            if (w.merchants[mi].aiKind != 0 || (who != -1 && static_cast<int32_t>(mi) != who)) continue;
-            uint32_t guard = 0;
-            for (uint16_t i = w.merchants[mi].firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                if (ship.state == wanted && good >= 0 && good < static_cast<int32_t>(SHIP_GOODS) &&
-                    ship.cargo[good] > 0) {
-                    picks.push_back(i);
-                    xs += ship.MapX();
-                    break;
-                }
-            }
-        }
-        *Reg(3) = picks.empty() ? -1 : picks[static_cast<size_t>(std::max<int64_t>(xs, 0) % picks.size())];
-        return true;
-    }
-    case 50: {
-        uint8_t n = 0;
-        if (!Byte(m_at + 1, n)) return false;
-        const CMerchant* m = merchant(*Reg(2));
-        std::vector<int32_t> excluded;
-        for (uint32_t k = 0; k < n; ++k)
-            excluded.push_back(*Reg(5 + k));
-        int32_t foundTown = -1, foundShip = -1;
-        if (m && !m_broken) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                if (ship.state != 0) continue;
-                if (std::find(excluded.begin(), excluded.end(), ship.currentTown) != excluded.end()) continue;
-                foundTown = ship.currentTown;
-                foundShip = i;
-                break;
-            }
-        }
-        *Reg(3) = foundTown;
-        *Reg(4) = foundShip;
-        return true;
-    }
-
-    // ---- Settings, letters and town attacks ----
-    case 8:
-    case 53: {
-        uint8_t bytes[GAME_SETTINGS_SIZE];
-        g_GameSettings.Encode(bytes);
-        if (op == 53) {
-            *Reg(1) = bytes[22];
-            return true;
-        }
-        if (bytes[12] <= 1) {
-            *Reg(1) = static_cast<int32_t>(LocalMerchant());
-            return true;
-        }
-        int32_t best = -1;
-        for (uint32_t i = 0; i < w.merchantCount; ++i)
-            if (w.merchants[i].aiKind == 0 &&
-                (best < 0 || w.merchants[i].companyValue > w.merchants[best].companyValue))
-                best = static_cast<int32_t>(i);
-        *Reg(1) = best;
-        return true;
-    }
-    case 15: {
-        int32_t n = 0;
-        for (const auto& nest : g_FleetManager.townAttacks) {
-            if (!nest) continue;
-            uint32_t guard = 0;
-            for (uint16_t i = nest->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].next)
-                ++n;
-        }
-        *Reg(1) = n;
-        return true;
-    }
-    case 101: {
-        // Of two towns with the name (one renamed or founded) the name lists answer the later.
-        const int32_t line = *Reg(1);
-        const uint8_t slot =
-            line >= 0 && line < 256 ? g_NameLists.FindTownNameSlot(static_cast<uint8_t>(line)) : 255;
-        *Reg(2) = slot < w.townCount ? slot : -1;
-        return true;
-    }
-    case 80: {
-        const CMerchant* m = merchant(*Reg(1));
-        const int32_t key = *Reg(2);
-        const uint32_t since = static_cast<uint32_t>(*Reg(3)) & ~0xFFu;
-        const int32_t bits = *Reg(4);
-        int64_t sum = 0;
-        if (m) {
-            uint32_t steps = 0;
-            for (uint16_t l = m->letterListHead;
-                 l < g_MessageQueue.GetCapacity() && steps++ < g_MessageQueue.GetCapacity();
-                 l = g_MessageQueue.GetMessage(l)->next) {
-                const PlayerMessage* p = g_MessageQueue.GetMessage(l);
-                if (p->type != BRIEFSINN_KAMPFINFO_MISSION || p->U16(8) != key) continue;
-                if (GetTickFromDate(p->day, static_cast<uint8_t>(p->Month() + 1), p->year) < since) continue;
-                if (bits & 1) sum += p->U16(14);
-                if (bits & 2) sum += p->U16(12);
-                if (bits & 4) sum += p->U16(10);
-            }
-        }
-        *Reg(5) = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
-        return true;
-    }
-    case 92: {
-        const int32_t who = *Reg(1), t = *Reg(2);
-        const uint32_t since = static_cast<uint32_t>(*Reg(3)) & ~0xFFu;
-        int32_t found = 0;
-        uint32_t steps = 0;
-        for (uint16_t l = g_MessageQueue.GetGeneralHead();
-             l < g_MessageQueue.GetCapacity() && steps++ < g_MessageQueue.GetCapacity();
-             l = g_MessageQueue.GetMessage(l)->next) {
-            const PlayerMessage* p = g_MessageQueue.GetMessage(l);
-            if (GetTickFromDate(p->day, static_cast<uint8_t>(p->Month() + 1), p->year) < since) break;
-            if (p->subject != t) continue;
-            if ((p->type == BRIEFSINN_SEEBELAG_SIEG && p->U8(13) == who) ||
-                (p->type == BRIEFSINN_SEEBELAG_VERL && p->U8(15) == who)) {
-                found = 1;
-                break;
-            }
-        }
-        *Reg(4) = found;
-        return true;
-    }
-    case 104: {
-        const int32_t r1 = *Reg(1), r2 = *Reg(2), m = *Reg(3), subject = *Reg(4), r5 = *Reg(5), r6 = *Reg(6);
-        const int32_t r7 = *Reg(7), r8 = *Reg(8);
-        const CMerchant* mm = merchant(m);
-        if (!mm) return true;
-        const int32_t a = ((r7 % 3) + 3) % 3, b = ((r8 % 3) + 3) % 3;
-        int32_t quality = a < b ? (b < 2 ? 0 : 5) : (a < 2 ? 5 : 10);
-        quality += static_cast<int32_t>(now % 5);
-        if (!(mm->male & 1)) quality += 15;
-        PlayerMessage letter = Letter(BRIEFSINN_WERBER_2NDBRIEF, static_cast<uint8_t>(subject));
-        letter.SetU8(8, static_cast<uint8_t>(r1));
-        letter.SetU8(9, static_cast<uint8_t>(r2));
-        letter.SetU8(10, static_cast<uint8_t>(((a + b) % 8) / 2));
-        letter.SetU8(11, static_cast<uint8_t>(subject));
-        letter.SetU8(12, static_cast<uint8_t>((mm->male & 1) ? (r5 | 0x80) : r5));
-        letter.SetU8(13, static_cast<uint8_t>(r6));
-        letter.SetU8(14, static_cast<uint8_t>(quality));
-        letter.SetU8(15, 14);
-        g_MessageQueue.Post(m, letter);
-        return true;
-    }
-    case 99: {
-        const int32_t m = *Reg(1), type = *Reg(2), count = *Reg(3), t = *Reg(4);
-        if (count == 0 || m < 0 || t < 0) return true;
-        const CKontor* k = w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), false);
-        if (!k) return true;
-        const CTown& tt = w.towns[static_cast<uint32_t>(t)];
-        int32_t issued = 0;
-        for (uint16_t head : {k->firstBusiness, k->firstHouse}) {
-            uint32_t steps = 0;
-            for (uint32_t i = head; i < tt.buildingCount && steps++ < tt.buildingCount && issued < count;
-                 i = tt.buildings[i].next)
-                if (tt.buildings[i].type == type) {
-                    g_Session.SendCommand(MakeHouseAuctionOfferCommand(static_cast<uint32_t>(t),
-                                                                       static_cast<uint32_t>(m),
-                                                                       tt.buildings[i].x, tt.buildings[i].y));
-                    ++issued;
-                }
-        }
-        return true;
-    }
-    case 116: {
-        const int32_t mi = *Reg(1), t = *Reg(2), space = *Reg(3);
-        const CTown* filterTown = town(*Reg(5));
-        const CMerchant* m = merchant(mi);
-        int32_t chosen = -1;
-        if (m) {
-            uint32_t guard = 0;
-            for (uint16_t i = m->firstShip;
-                 i < g_FleetManager.GetShipCount() && guard++ <= g_FleetManager.GetShipCount();
-                 i = g_FleetManager.ships[i].nextOfOwner) {
-                const CShip& ship = g_FleetManager.ships[i];
-                if (ship.currentTown != t || ship.state >= 4 || (ship.routeFlags & 1)) continue;
-                if (filterTown && (filterTown->flags & 1) && (ship.type & 3) >= 2) continue;
-                if (int64_t{ship.capacity} - ship.load <= int64_t{space} * 200) continue;
-                const bool inConvoy = g_FleetManager.GetConvoy(ship.convoy) != nullptr;
-                if (chosen >= 0 && inConvoy) continue;
-                chosen = i;
-            }
-        }
-        *Reg(4) = chosen;
-        return true;
-    }
-
-    // ---- Pirates and sieges for a mission ----
-    case 231:
-    case 233:
-    case 249: {
-        uint8_t entry = 0;
-        if (!Byte(m_at + 4, entry)) return false;
-        const int32_t names = *Reg(1);
-        const int32_t r2 = *Reg(2);
-        const int32_t variant = *Reg(3);
-        int32_t* result = Reg(4);
-        if (m_broken) return false;
-        if (SessionLocalPlayerId() == 0)
-            g_Session.SendCommand(MakeMissionPirateCommand(
-                op == 233 ? 0xFFFF : static_cast<uint16_t>(r2), static_cast<uint8_t>(names >> 8),
-                static_cast<uint8_t>(names), m_slot, entry, static_cast<uint8_t>(variant),
-                op == 233 ? static_cast<uint8_t>(r2) : 0xFF));
-        *result = -1;
-        return true;
-    }
-    case 250: {
-        const int32_t t = *Reg(1);
-        const CTown* tt = town(t);
-        // Decided once, on the host, like every command a mission issues.
-        if (!tt || tt->GetExpansionStage() == 255 || SessionLocalPlayerId() != 0) return true;
-        const uint32_t year = w.year;
-        const uint8_t variant = static_cast<uint8_t>(year < 1350 ? 0 : year >= 1400 ? now % 3 : now % 2);
-        const uint8_t bonus = w.townCount ? static_cast<uint8_t>(w.towns[0].population) : 0;
-        g_Session.SendCommand(MakePrinceSiegeCommand(static_cast<uint32_t>(t), variant, bonus, false));
-        return true;
-    }
-    // ---- Pirate hunts, towns' needs, holds and hand-overs ----
-    case 16: {
-        const CMerchant* m = merchant(*Reg(1));
-        int32_t found = -1, strongest = -1;
-        if (m) {
-            const int32_t reference = g_FleetManager.GetReferenceStrength();
-            events::ForEachShipOf(*m, [&](uint16_t i, const CShip& ship) {
-                if (found < 0 && ship.weaponStrength > reference) found = i;
-                const CShip* best = strongest >= 0 ? &g_FleetManager.ships[strongest] : nullptr;
-                if (!best || ship.weaponStrength > best->weaponStrength ||
-                    (ship.weaponStrength == best->weaponStrength && ship.capacity > best->capacity))
-                    strongest = i;
-            });
-        }
-        *Reg(2) = found >= 0 ? found : strongest;
-        return true;
-    }
-    case 44: {
-        const int32_t mi = *Reg(1);
-        const uint32_t target = static_cast<uint32_t>(*Reg(2));
-        *Reg(3) = g_MessageQueue.CheckPirateHunt(mi >= 0 ? static_cast<uint32_t>(mi) : UINT32_MAX, target);
-        return true;
-    }
-    case 47: {
-        static constexpr uint8_t kAmounts[20] = {25, 10, 10, 75, 100, 30, 0, 20, 20, 10,
-                                                 40, 25, 30, 20, 10, 100, 10, 10, 20, 40};
-        const CTown* t = town(*Reg(1));
-        const uint32_t good = t ? t->FindScarcestGood() : 31;
-        *Reg(2) = static_cast<int32_t>(good);
-        *Reg(3) = good < 20 ? kAmounts[good] : 0;
-        return true;
-    }
-    case 82: {
-        const CTown* t = town(*Reg(1));
-        const int32_t good = *Reg(2);
-        int64_t weekly = 0;
-        if (t && good >= 0 && good < kGoodCount) {
-            int64_t daily = int64_t{t->consumedToday[good]} + t->goods.demand[good];
-            events::ForEachKontorIn(t->kontorChainHead, [&](const CKontor& k) { daily += k.goods.demand[good]; });
-            weekly = daily * 7 / GetSaleUnit(static_cast<uint32_t>(good));
-        }
-        *Reg(3) = static_cast<int32_t>(std::clamp<int64_t>(weekly, INT32_MIN, INT32_MAX));
-        return true;
-    }
-    case 230: {
-        CTown* t = town(*Reg(1));
-        const int16_t v = static_cast<int16_t>(*Reg(2));
-        if (t)
-            for (int16_t& s : t->satisfaction) s = v;
-        return true;
-    }
-    case 51:
-    case 84: {
-        const CMerchant* m = merchant(*Reg(1));
-        const int32_t townIndex = op == 84 ? *Reg(2) : -1;
-        int32_t found = -1;
-        if (m)
-            events::ForEachShipOf(*m, [&](uint16_t i, const CShip& ship) {
-                if (found >= 0) return;
-                if (op == 84 && (ship.currentTown != townIndex || ship.routeFlags != 0 || ship.state >= 4)) return;
-                if (ship.CanLeadConvoy()) found = i;
-            });
-        *Reg(op == 84 ? 3 : 2) = found;
-        return true;
-    }
-    case 58: {
-        const int32_t s = *Reg(1);
-        const bool hold = *Reg(2) != 0;
-        if (s >= 0 && s < g_FleetManager.GetShipCount()) {
-            if (hold)
-                g_FleetManager.HoldShip(static_cast<uint16_t>(s));
-            else
-                g_FleetManager.ReleaseHeldShip(static_cast<uint16_t>(s));
-        }
-        return true;
-    }
-    case 91: {
-        const int32_t s = *Reg(1);
-        const CShip* ship = s >= 0 && s < 0xFFFF ? g_FleetManager.GetShip(static_cast<uint16_t>(s)) : nullptr;
-        int32_t nearest = -1;
-        if (ship && g_SeaNavigation && g_SeaNavigation->loaded) {
-            const uint8_t t = g_SeaNavigation->FindNearestTownByRoute({ship->MapX(), ship->MapY()});
-            if (t < w.townCount) nearest = t;
-        }
-        *Reg(2) = nearest;
-        return true;
-    }
-    case 95: {
-        uint8_t newOwner = 0;
-        if (!Byte(m_at + 6, newOwner)) return false;
-        const int32_t m = *Reg(1), t = *Reg(3), type = *Reg(4);
-        const int32_t price = *Reg(2), payout = *Reg(6);
-        int32_t left = *Reg(5);
-        if (m_broken) return false;
-        if (left <= 0 || m < 0 || t < 0) return true;
-        const CKontor* k = w.GetOrCreateKontor(static_cast<uint32_t>(m), static_cast<uint32_t>(t), true);
-        if (!k) return true;
-        CTown& tt = w.towns[static_cast<uint32_t>(t)];
-        // The entries first: a hand-over relinks the chain being walked.
-        std::vector<uint32_t> entries;
-        for (uint16_t head : {k->firstBusiness, k->firstHouse}) {
-            uint32_t steps = 0;
-            for (uint32_t i = head; i < tt.buildingCount && steps++ < tt.buildingCount; i = tt.buildings[i].next)
-                if (tt.buildings[i].type == type && left > 0) {
-                    entries.push_back(i);
-                    --left;
-                }
-        }
-        for (uint32_t e : entries) tt.HandOverBuilding(e, newOwner, price, payout);
-        return true;
-    }
-    case 228:
-        if (SessionLocalPlayerId() == 0) RunTownRoleStep();
-        return true;
     default:
-        // An operation this program does not know ends the mission.
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -2,13 +2,25 @@
 // One run of a mission's script: the checked view of its bytes, its registers and its
 // counter. Shared by the interpreter and its operations; nothing outside the events uses it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "events/EventQueue.h"
 #include "world/MissionCatalogue.h"
 
+class CMerchant;
+class CTown;
+
 namespace mission_detail {
+
+// The places on the chart (map x, y) that the scripts name by number.
+inline constexpr uint16_t kMissionPositions[40][2] = {
+    {84, 330},   {114, 1500}, {153, 462},  {159, 321},  {162, 1521}, {162, 672},  {189, 762},  {198, 417},
+    {201, 330},  {201, 930},  {204, 1695}, {219, 1617}, {219, 621},  {225, 1506}, {243, 492},  {252, 570},
+    {255, 1125}, {258, 351},  {288, 270},  {306, 1599}, {315, 1344}, {321, 1242}, {516, 1356}, {543, 1401},
+    {543, 1479}, {662, 234},  {669, 426},  {699, 474},  {726, 897},  {726, 984},  {747, 813},  {750, 528},
+    {753, 1110}, {771, 1332}, {777, 1182}, {822, 1233}, {837, 768},  {860, 1050}, {867, 516},  {867, 720}};
 
 class MissionRun {
 public:
@@ -71,6 +83,20 @@ private:
     }
     uint32_t End();
     bool Operation(uint8_t op, bool& jumped);
+    // The operations by kind; none when the opcode is not of the kind.
+    std::optional<bool> ControlOperation(uint8_t op, bool& jumped);
+    std::optional<bool> TimeOperation(uint8_t op, bool& jumped);
+    std::optional<bool> MerchantOperation(uint8_t op, bool& jumped);
+    std::optional<bool> TownOperation(uint8_t op, bool& jumped);
+    std::optional<bool> ShipOperation(uint8_t op, bool& jumped);
+    std::optional<bool> EventOperation(uint8_t op, bool& jumped);
+    std::optional<bool> ShipChoiceOperation(uint8_t op, bool& jumped);
+    std::optional<bool> SettingsOperation(uint8_t op, bool& jumped);
+    std::optional<bool> PirateOperation(uint8_t op, bool& jumped);
+    // The merchant or town a register names; none for a negative or unknown index.
+    static CMerchant* MerchantOf(int32_t index);
+    static CTown* TownOf(int32_t index);
+    static uint32_t HumanMerchantCount();
     void PostMissionLetter();
     std::string Expand(uint32_t& at, uint8_t header[16]);
 

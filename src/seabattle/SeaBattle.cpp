@@ -84,6 +84,22 @@ void CSeaBattle::DestroySelf() {
     g_BattleTable.DestroyBattle(static_cast<uint8_t>(slot));
 }
 
+void CSeaBattle::RaiseWind() {
+    // A base strength, raised by storms and lowered by calms nearby.
+    int32_t strength = static_cast<int32_t>(NextRandom() & 3) + 5;
+    for (const WeatherCell& cell : g_FleetManager.weatherCells) {
+        if (cell.ship >= g_FleetManager.GetShipCount()) continue;
+        const int32_t dx = cell.x - (centreX >> 16), dy = cell.y - (centreY >> 16);
+        if (dx * dx + dy * dy > 900) continue;
+        if (cell.kind == WEATHER_STORM)
+            strength += 3;
+        else if (cell.kind == WEATHER_CALM)
+            strength -= 3;
+    }
+    windStrength = static_cast<uint8_t>(std::clamp(strength, 2, 10));
+    windDirection = static_cast<uint8_t>(NextRandom());
+}
+
 void CSeaBattle::SortSide(uint16_t first, uint16_t count) {
     // Stable insertion sort, strongest first; collision objects stay with their slots.
     for (uint16_t i = 1; i < count; ++i) {
@@ -258,20 +274,7 @@ bool CSeaBattle::Start(uint16_t ship1, uint16_t ship2, uint8_t sideOneDefault, u
         actorCount = static_cast<uint16_t>(base + k);
     }
 
-    // Wind: a base strength, raised by storms and lowered by calms nearby.
-    int32_t strength = static_cast<int32_t>(NextRandom() & 3) + 5;
-    for (const WeatherCell& cell : g_FleetManager.weatherCells) {
-        if (cell.ship >= g_FleetManager.GetShipCount()) continue;
-        const int32_t dx = cell.x - (centreX >> 16), dy = cell.y - (centreY >> 16);
-        if (dx * dx + dy * dy > 900) continue;
-        if (cell.kind == WEATHER_STORM)
-            strength += 3;
-        else if (cell.kind == WEATHER_CALM)
-            strength -= 3;
-    }
-    strength = std::clamp(strength, 2, 10);
-    windDirection = static_cast<uint8_t>(NextRandom());
-    windStrength = static_cast<uint8_t>(strength);
+    RaiseWind();
     over = 0;
 
     // The pirate captain's name.

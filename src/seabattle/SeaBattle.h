@@ -12,6 +12,7 @@
 class ByteWriter;
 class ByteReader;
 class CProjectile;
+struct CShip;
 
 // From this save version a battle's record ends with its running state (the decision times,
 // the step counters, the side summaries, each actor's sails, delays and blocked headings, each
@@ -86,6 +87,14 @@ struct BattlePoint {
 // After ship A plundered ship B for `value`: the share of the merchant who commissioned A's
 // convoy, and the growth of A's nest after a rich plunder.
 void SharePlunder(uint16_t shipA, uint16_t shipB, float value);
+
+// One side's ships summed up for the captains' decisions.
+struct BattleSideTotals {
+    uint32_t fire = 0, strength = 0, count = 0;
+    uint16_t crew = 0, boarding = 0;
+    int64_t sx = 0, sy = 0;
+    void Add(const CShipActor& actor, const CShip& ship);
+};
 
 class CSeaBattle : public CShipScene {
 public:
@@ -277,6 +286,24 @@ protected:
     // While a participant still has to decide whether to steer, no step is taken: the decision
     // times run down by at most 5 of the n steps; true while some decision is open.
     bool CountDownDecisions(uint32_t n);
+    // The participant the local merchant leads, or -1.
+    int32_t LocalParticipant() const;
+    // Once the local player has closed his decision box, his answer (steer or leave it to the
+    // captains) goes out as a command; nothing shared changes here. True when it went out.
+    bool SendDecisionAnswer(int32_t mine);
+    // A box the player has since closed is given up.
+    void ForgetClosedBox();
+    // After the battle: its end box opens once it may, and the battle is gone when its last n
+    // steps have run out; true then.
+    bool RunOutEnd(uint32_t n);
+    // Whether every side is left to the computer; a local player who takes part but does not
+    // watch this battle leaves his side to the captains by a command.
+    bool AllSidesComputer();
+    // The wind at the battle's place: a random direction, a strength raised by the storms and
+    // lowered by the calms nearby.
+    void RaiseWind();
+    // A side's totals kept for the step, its centre where it has no ship at (emptyX, emptyY).
+    void StoreSideTotals(uint8_t s, const BattleSideTotals& t, int32_t emptyX, int32_t emptyY);
     void Settle();
     // Whether a ship of this machine's player (or, in a network game, of any human player)
     // takes part: the battle then has a marker on the chart.

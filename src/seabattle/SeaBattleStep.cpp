@@ -19,39 +19,45 @@ uint8_t BattleTextBoxResult() {
 
 void CSeaBattle::ComputeSideSummaries() {
     for (uint8_t s = 0; s < 2; ++s) {
-        uint32_t fire = 0, strength = 0, speed = 0, count = 0;
-        uint16_t crew = 0, boarding = 0;
-        int64_t sx = 0, sy = 0;
+        BattleSideTotals t;
+        uint32_t speed = 0;
         uint32_t guard = 0;
         for (uint16_t n = SideHead(s); n != SCENE_NONE && n < nextSlot.size() && guard++ < nextSlot.size();
              n = nextSlot[n]) {
             const CShipActor* a = GetActor(n);
             const CShip* ship = a ? a->Ship() : nullptr;
             if (!ship || (a->flags & (ACTOR_GONE | ACTOR_SINKING | ACTOR_SURRENDERED))) continue;
-            fire += static_cast<uint32_t>(a->FightingValue());
-            if (ship->crew > crew) crew = ship->crew;
-            const int32_t b = BoardingStrength(*ship);
-            if (b > boarding) boarding = static_cast<uint16_t>(b > 0xFFFF ? 0xFFFF : b);
-            if (static_cast<uint32_t>(ship->weaponStrength) > strength)
-                strength = static_cast<uint32_t>(ship->weaponStrength);
+            t.Add(*a, *ship);
             const uint32_t sp = CBattleTable::ComputeShipSpeed(static_cast<uint16_t>(a->motion.shipIndex));
             if (sp > speed) speed = sp;
-            sx += a->motion.IntX();
-            sy += a->motion.IntY();
-            ++count;
         }
-        sideFirePower[s] = fire;
-        sideMaxCrew[s] = crew;
-        sideMaxBoarding[s] = boarding;
-        sideMaxStrength[s] = strength;
+        StoreSideTotals(s, t, BATTLE_CENTRE_X, BATTLE_CENTRE_Y);
         sideMaxSpeed[s] = speed;
-        sideCentreX[s] = count ? static_cast<int32_t>(sx / count) : BATTLE_CENTRE_X;
-        sideCentreY[s] = count ? static_cast<int32_t>(sy / count) : BATTLE_CENTRE_Y;
     }
 }
 
+void BattleSideTotals::Add(const CShipActor& a, const CShip& ship) {
+    fire += static_cast<uint32_t>(a.FightingValue());
+    if (ship.crew > crew) crew = ship.crew;
+    const int32_t b = BoardingStrength(ship);
+    if (b > boarding) boarding = static_cast<uint16_t>(b > 0xFFFF ? 0xFFFF : b);
+    if (static_cast<uint32_t>(ship.weaponStrength) > strength)
+        strength = static_cast<uint32_t>(ship.weaponStrength);
+    sx += a.motion.IntX();
+    sy += a.motion.IntY();
+    ++count;
+}
+
+void CSeaBattle::StoreSideTotals(uint8_t s, const BattleSideTotals& t, int32_t emptyX, int32_t emptyY) {
+    sideFirePower[s] = t.fire;
+    sideMaxCrew[s] = t.crew;
+    sideMaxBoarding[s] = t.boarding;
+    sideMaxStrength[s] = t.strength;
+    sideCentreX[s] = t.count ? static_cast<int32_t>(t.sx / t.count) : emptyX;
+    sideCentreY[s] = t.count ? static_cast<int32_t>(t.sy / t.count) : emptyY;
+}
+
 void CSeaBattle::RunSteps(uint16_t n) {
-    const uint16_t local = g_Session.localMerchantIndex;
     if (!over && markerPending) {
         // A marker held back (no chart yet, or a loaded battle) is set once a chart takes it.
         markerPending = ConcernsThisMachine() ? 1 : 0;
@@ -63,34 +69,14 @@ void CSeaBattle::RunSteps(uint16_t n) {
         if (infoBoxPending) {
             if (!g_BattleTable.battleBoxOpen) OpenBox();
         } else {
-            int32_t mine = -1;
-            for (uint8_t i = 0; i < participantCount; ++i)
-                if (sideOwner[i] == local) mine = i;
-            if (mine >= 0 && decisionCountdown[mine] != 0 && decisionCountdown[mine] != 0xFFFF &&
-                !BattleTextBoxVisible()) {
-                // The local player's answer goes out as a command; nothing shared changes here.
-                const bool steer = BattleTextBoxResult() == 10;
-                g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, local, steer ? 0 : 1));
-                if (steer) g_BattleTable.shownBattle = static_cast<uint8_t>(slot);
-                g_BattleTable.battleBoxOpen = 0;
-                infoBoxOpen = 0;
-            }
+            SendDecisionAnswer(LocalParticipant());
         }
     }
     if (n == 0) return;
-    if (infoBoxOpen && !BattleTextBoxVisible()) {
-        g_BattleTable.battleBoxOpen = 0;
-        infoBoxOpen = 0;
-    }
+    ForgetClosedBox();
     uint32_t steps;
     if (over) {
-        if (!g_BattleTable.battleBoxOpen && infoBoxPending) OpenBox();
-        if (decisionCountdown[0] <= n) {
-            decisionCountdown[0] = 0;
-            DestroySelf();
-            return;
-        }
-        decisionCountdown[0] = static_cast<uint16_t>(decisionCountdown[0] - n);
+        if (RunOutEnd(n)) return;
         steps = n;
     } else {
         if (infoBoxPending) {
@@ -98,14 +84,7 @@ void CSeaBattle::RunSteps(uint16_t n) {
         } else {
             if (CountDownDecisions(n)) return;
         }
-        bool allComputer = true;
-        for (uint8_t i = 0; i < participantCount; ++i) {
-            if (computerControlled[participantSide[i] & 1]) continue;
-            allComputer = false;
-            if (sideOwner[i] == local && g_BattleTable.shownBattle != slot)
-                g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, local, 1));
-        }
-        if (allComputer) {
+        if (AllSidesComputer()) {
             uint32_t budget = g_Session.IsNetworked() ? 0xFFF0u : n;
             budget += fastCarry;
             fastMode = 1;
@@ -121,6 +100,56 @@ void CSeaBattle::RunSteps(uint16_t n) {
         OneStep(ended);
         if (ended) return;
     }
+}
+
+void CSeaBattle::ForgetClosedBox() {
+    if (infoBoxOpen && !BattleTextBoxVisible()) {
+        g_BattleTable.battleBoxOpen = 0;
+        infoBoxOpen = 0;
+    }
+}
+
+bool CSeaBattle::RunOutEnd(uint32_t n) {
+    if (!g_BattleTable.battleBoxOpen && infoBoxPending) OpenBox();
+    if (decisionCountdown[0] <= n) {
+        decisionCountdown[0] = 0;
+        DestroySelf();
+        return true;
+    }
+    decisionCountdown[0] = static_cast<uint16_t>(decisionCountdown[0] - n);
+    return false;
+}
+
+bool CSeaBattle::AllSidesComputer() {
+    const uint16_t local = g_Session.localMerchantIndex;
+    bool allComputer = true;
+    for (uint8_t i = 0; i < participantCount; ++i) {
+        if (computerControlled[participantSide[i] & 1]) continue;
+        allComputer = false;
+        if (sideOwner[i] == local && g_BattleTable.shownBattle != slot)
+            g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, local, 1));
+    }
+    return allComputer;
+}
+
+int32_t CSeaBattle::LocalParticipant() const {
+    int32_t mine = -1;
+    for (uint8_t i = 0; i < participantCount; ++i)
+        if (sideOwner[i] == g_Session.localMerchantIndex) mine = i;
+    return mine;
+}
+
+bool CSeaBattle::SendDecisionAnswer(int32_t mine) {
+    if (mine < 0 || decisionCountdown[mine] == 0 || decisionCountdown[mine] == 0xFFFF ||
+        BattleTextBoxVisible())
+        return false;
+    const uint16_t local = g_Session.localMerchantIndex;
+    const bool steer = BattleTextBoxResult() == 10;
+    g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, local, steer ? 0 : 1));
+    if (steer) g_BattleTable.shownBattle = static_cast<uint8_t>(slot);
+    g_BattleTable.battleBoxOpen = 0;
+    infoBoxOpen = 0;
+    return true;
 }
 
 bool CSeaBattle::CountDownDecisions(uint32_t n) {

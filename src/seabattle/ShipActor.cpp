@@ -1,6 +1,7 @@
 #include "seabattle/ShipActor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "commands/ByteStream.h"
@@ -154,78 +155,12 @@ void CShipActor::SetCourseTo(int16_t x, int16_t y) {
 void CShipActor::Tick(uint8_t wind) {
     CShip* ship = Ship();
     if (!battle || !ship) return;
-    const bool fast = battle->fastMode != 0;
-    // 1-3: a sinking ship drifts round and slows down.
-    if (flags & ACTOR_SINKING) {
-        const uint32_t r = motion.HeadingByte() % 32;
-        if (r <= 15)
-            motion.heading = static_cast<uint16_t>(motion.heading + 256);
-        else if (r >= 24)
-            motion.heading = static_cast<uint16_t>(motion.heading - 256);
-        if (motion.speed != 0) {
-            const int32_t d = fast ? 6032 : 377;
-            if (motion.speed <= d) {
-                motion.speed = 0;
-                return;
-            }
-            motion.speed -= d;
-            motion.goalX = -1;
-            const uint8_t sails = motion.sails;
-            motion.sails = 0;
-            motion.Step(wind, battle->windStrength, 0, fast);
-            motion.sails = sails;
-        }
-    }
-    if (IsOut()) return;
-    if (sailDelay) --sailDelay;
-    // 5: leaving the sea area.
+    if (!StartTick(wind, false, BATTLE_AREA_W, BATTLE_AREA_H)) return;
     const int32_t x = motion.IntX(), y = motion.IntY();
-    if (x < 10 || y < 10 || x > 8694 || y > 7674) {
-        flags |= ACTOR_GONE;
-        battle->lastEventKind = 0;
-        battle->lastEventActor = actorNo;
-        if (actorNo < battle->hullObject.size()) {
-            for (uint16_t* obj : {&battle->hullObject[actorNo], &battle->rangeObject[actorNo]}) {
-                if (*obj != SCENE_NONE) battle->removeObjectFromColl(*obj);
-                *obj = SCENE_NONE;
-            }
-        }
-        return;
-    }
-    // 6: count-downs; a fast step stands for sixteen.
-    for (uint8_t* v : {&reload[0], &reload[1], &startDelay}) {
-        if (!*v) continue;
-        --*v;
-        if (fast) *v = *v < 16 ? 0 : static_cast<uint8_t>(*v - 15);
-    }
     const uint8_t own = OwnSide(), enemy = EnemySide();
     if ((flags & ACTOR_SURRENDERED) && battle->hitCount[enemy] == 255) flags &= ~ACTOR_SURRENDERED;
-    // 8: grappled.
-    if (flags & ACTOR_GRAPPLED) {
-        CShipActor* T = ActorAt(target);
-        if (!T || T->IsOut()) {
-            target = 0xFFFF;
-            flags &= ~ACTOR_GRAPPLED;
-        } else {
-            if (actorNo < T->actorNo) BoardingMelee();
-            if (target != 0xFFFF) {
-                SailStep(-1);
-                const uint8_t rel = static_cast<uint8_t>(
-                    motion.HeadingByte() -
-                    CShipMotion::AngleTo(motion.IntX() - T->motion.IntX(), motion.IntY() - T->motion.IntY()));
-                if ((rel >= 1 && rel <= 71) || (rel >= 129 && rel <= 183))
-                    motion.heading = static_cast<uint16_t>(motion.heading + 512);
-                else if ((rel >= 73 && rel <= 127) || rel >= 185)
-                    motion.heading = static_cast<uint16_t>(motion.heading - 512);
-                motion.speed -= motion.speed >> 4;
-                motion.goalX = -1;
-                MotionStep(0, true);
-                UpdateBoxes();
-                return;
-            }
-        }
-    }
-    // 9: struck or unmanned.
+    if ((flags & ACTOR_GRAPPLED) && HoldGrapple(ActorAt(target))) return;
+    // Struck or unmanned.
     if ((flags & ACTOR_SURRENDERED) || ship->crew == 0) {
         SailStep(-1);
         motion.goalX = -1;
@@ -234,13 +169,13 @@ void CShipActor::Tick(uint8_t wind) {
         return;
     }
     const bool computer = IsComputer();
-    // 10: the player's course.
+    // The player's course.
     if (!battle->over && !computer && target == 0xFFFF && !(flags & ACTOR_FLEEING)) {
         FollowOrderedCourse();
         return;
     }
     if (startDelay == 0 && computer) FleeDecision();
-    // 12: no target.
+    // No target.
     if (!(flags & ACTOR_FLEEING) && target == 0xFFFF) {
         motion.goalX = -1;
         if (computer) ChooseTarget();
@@ -252,31 +187,18 @@ void CShipActor::Tick(uint8_t wind) {
         CShipActor* T = ActorAt(target);
         bool drop = !T || T->IsOut();
         if (!drop && computer) {
-            const CShip* ts = T->Ship();
             if (battle->participantSide[T->side] == own)
                 drop = true;
             else if ((T->flags & ACTOR_SURRENDERED) && !WantsToCapture(*T, 0) && T->TargetWeight() == 0)
                 drop = true;
-            else if ((T->flags & ACTOR_GRAPPLED) && ts) {
-                const CShipActor* X = ActorAt(T->target);
-                const CShip* xs = X ? X->Ship() : nullptr;
-                if (xs && xs->crew * 2 < ts->crew) drop = true;
-            }
+            else if (HeldByWeakerShip(*T))
+                drop = true;
         }
         if (drop) {
-            motion.goalX = -1;
-            if (computer) {
-                ChooseTarget();
-            } else {
-                target = 0xFFFF;
-                wantedSails = motion.sails;
-                motion.orderedHeading = motion.HeadingByte();
-            }
-            MotionStep((computer || battle->over) ? 1 : 0, true);
-            UpdateBoxes();
+            DropTarget(computer);
             return;
         }
-        // 14: pursuit.
+        // Pursuit.
         motion.goalX = static_cast<int16_t>(T->motion.IntX());
         motion.goalY = static_cast<int16_t>(T->motion.IntY());
         int32_t dx, dy;
@@ -284,34 +206,13 @@ void CShipActor::Tick(uint8_t wind) {
         PredictOffset(*T, dx, dy, third);
         const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
         const bool enemyTarget = battle->participantSide[T->side] != own;
-        if (enemyTarget) {
-            const bool E = CanEngage(*T, 0);
-            auto block = [&](int from, int count, uint8_t v) {
-                for (int i = 0; i < count; ++i)
-                    motion.blocked[static_cast<uint8_t>(from + i)] = v;
-            };
-            if (x < 400 && (!E || dx > 0))
-                block(128, 128, static_cast<uint8_t>(400 - x < 255 ? 400 - x : 255));
-            if (y < 400 && (!E || dy > 0)) block(192, 128, 255);
-            if (x > 8304 && (!E || dx < 0)) block(0, 128, 255);
-            if (y > 7284 && (!E || dy < 0)) block(64, 128, 255);
-        }
+        if (enemyTarget)
+            BlockBorders(x, y, dx, dy, CanEngage(*T, 0), BATTLE_AREA_W - 400, BATTLE_AREA_H - 400);
         const int64_t nearD = closeRange ? 90000 : 176400, farD = closeRange ? 129600 : 230400;
-        if (d2 < nearD) {
-            if (!enemyTarget) {
-                SailStep(-1);
-                motion.goalX = -1;
-            } else {
-                flags |= ACTOR_KEEP_DISTANCE;
-            }
-        }
+        NearTarget(d2, nearD, enemyTarget);
         if (d2 < farD && (flags & ACTOR_KEEP_DISTANCE) && !CanEngage(*T, 1)) {
             motion.goalX = -1;
-            const uint8_t hb = motion.HeadingByte();
-            const uint8_t a = BroadsideHeading(dx, dy);
-            if (static_cast<int>(a) - static_cast<int>(hb) > 1 ||
-                static_cast<int>(hb) - static_cast<int>(a) > 1)
-                motion.TurnTo(a, battle->fastMode != 0);
+            TurnToBroadside(dx, dy);
             if (motion.sails < 4) SailStep(1);
             MotionStep(0, true);
         } else {
@@ -319,7 +220,7 @@ void CShipActor::Tick(uint8_t wind) {
             MotionStep(1, true);
         }
     } else {
-        // 15: flight to the border, away from the enemy or from the centre near an edge.
+        // Flight to the border, away from the enemy or from the centre near an edge.
         int64_t dx, dy;
         if (x < 400 || x > 8304 || y < 400 || y > 7284) {
             dx = x - BATTLE_CENTRE_X;
@@ -328,28 +229,164 @@ void CShipActor::Tick(uint8_t wind) {
             dx = x - static_cast<int64_t>(battle->sideCentreX[enemy]);
             dy = y - static_cast<int64_t>(battle->sideCentreY[enemy]);
         }
-        if (dx < 0) {
-            dy = (-x) * dy / dx;
-            dx = -x;
-        } else if (dx == 0) {
-            dy = dy < 0 ? -y : BATTLE_AREA_H - y;
-        } else {
-            dy = (BATTLE_AREA_W - x) * dy / dx;
-            dx = BATTLE_AREA_W - x;
-        }
-        if (dy < -y && dy != 0) {
-            dx = dx * (-y) / dy;
-            dy = -y;
-        } else if (dy > BATTLE_AREA_H - y && dy != 0) {
-            dx = (BATTLE_AREA_H - y) * dx / dy;
-            dy = BATTLE_AREA_H - y;
-        }
+        FlightOffset(x, y, dx, dy);
         motion.goalX = static_cast<int16_t>(x + dx);
         motion.goalY = static_cast<int16_t>(y + dy);
         MotionStep(1, true);
     }
     UpdateBoxes();
     if (target != 0xFFFF || computer) AimAndFire(0);
+}
+
+bool CShipActor::StartTick(uint8_t wind, bool waitForHeading, int32_t areaW, int32_t areaH) {
+    if ((flags & ACTOR_SINKING) && !DriftWhileSinking(wind, waitForHeading)) return false;
+    if (IsOut()) return false;
+    if (sailDelay) --sailDelay;
+    if (LeaveIfOutside(areaW - 10, areaH - 10)) return false;
+    CountDown();
+    return true;
+}
+
+bool CShipActor::DriftWhileSinking(uint8_t wind, bool waitForHeading) {
+    const bool fast = battle->fastMode != 0;
+    const uint32_t r = motion.HeadingByte() % 32;
+    if (r <= 15)
+        motion.heading = static_cast<uint16_t>(motion.heading + 256);
+    else if (r >= 24)
+        motion.heading = static_cast<uint16_t>(motion.heading - 256);
+    const uint32_t now = motion.HeadingByte() % 32;
+    if (motion.speed != 0 && (!waitForHeading || (now >= 16 && now <= 23))) {
+        const int32_t d = fast ? 6032 : 377;
+        if (motion.speed <= d) {
+            motion.speed = 0;
+            return false;
+        }
+        motion.speed -= d;
+    }
+    if (motion.speed != 0) {
+        motion.goalX = -1;
+        const uint8_t sails = motion.sails;
+        motion.sails = 0;
+        motion.Step(wind, battle->windStrength, 0, fast);
+        motion.sails = sails;
+    }
+    return true;
+}
+
+bool CShipActor::LeaveIfOutside(int32_t farX, int32_t farY) {
+    const int32_t x = motion.IntX(), y = motion.IntY();
+    if (!(x < 10 || y < 10 || x > farX || y > farY)) return false;
+    flags |= ACTOR_GONE;
+    battle->lastEventKind = 0;
+    battle->lastEventActor = actorNo;
+    if (actorNo < battle->hullObject.size()) {
+        for (uint16_t* obj : {&battle->hullObject[actorNo], &battle->rangeObject[actorNo]}) {
+            if (*obj != SCENE_NONE) battle->removeObjectFromColl(*obj);
+            *obj = SCENE_NONE;
+        }
+    }
+    return true;
+}
+
+void CShipActor::CountDown() {
+    const bool fast = battle->fastMode != 0;
+    for (uint8_t* v : {&reload[0], &reload[1], &startDelay}) {
+        if (!*v) continue;
+        --*v;
+        if (fast) *v = *v < 16 ? 0 : static_cast<uint8_t>(*v - 15);
+    }
+}
+
+bool CShipActor::HoldGrapple(CShipActor* T) {
+    if (!T || T->IsOut()) {
+        target = 0xFFFF;
+        flags &= ~ACTOR_GRAPPLED;
+        return false;
+    }
+    // The lower-numbered ship of the pair fights the melee for both.
+    if (actorNo < T->actorNo) BoardingMelee();
+    if (target == 0xFFFF) return false;
+    SailStep(-1);
+    const uint8_t rel =
+        static_cast<uint8_t>(motion.HeadingByte() - CShipMotion::AngleTo(motion.IntX() - T->motion.IntX(),
+                                                                         motion.IntY() - T->motion.IntY()));
+    if ((rel >= 1 && rel <= 71) || (rel >= 129 && rel <= 183))
+        motion.heading = static_cast<uint16_t>(motion.heading + 512);
+    else if ((rel >= 73 && rel <= 127) || rel >= 185)
+        motion.heading = static_cast<uint16_t>(motion.heading - 512);
+    motion.speed -= motion.speed >> 4;
+    motion.goalX = -1;
+    MotionStep(0, true);
+    UpdateBoxes();
+    return true;
+}
+
+void CShipActor::DropTarget(bool computer) {
+    motion.goalX = -1;
+    if (computer) {
+        ChooseTarget();
+    } else {
+        target = 0xFFFF;
+        wantedSails = motion.sails;
+        motion.orderedHeading = motion.HeadingByte();
+    }
+    MotionStep((computer || battle->over) ? 1 : 0, true);
+    UpdateBoxes();
+}
+
+void CShipActor::BlockBorders(int32_t x, int32_t y, int32_t dx, int32_t dy, bool engage, int32_t farX,
+                              int32_t farY) {
+    auto block = [&](int from, int count, uint8_t v) {
+        for (int i = 0; i < count; ++i)
+            motion.blocked[static_cast<uint8_t>(from + i)] = v;
+    };
+    if (x < 400 && (!engage || dx > 0)) block(128, 128, static_cast<uint8_t>(std::min(400 - x, 255)));
+    if (y < 400 && (!engage || dy > 0)) block(192, 128, 255);
+    if (x > farX && (!engage || dx < 0)) block(0, 128, 255);
+    if (y > farY && (!engage || dy < 0)) block(64, 128, 255);
+}
+
+void CShipActor::NearTarget(int64_t d2, int64_t nearD, bool enemyTarget) {
+    if (d2 >= nearD) return;
+    if (!enemyTarget) {
+        SailStep(-1);
+        motion.goalX = -1;
+    } else {
+        flags |= ACTOR_KEEP_DISTANCE;
+    }
+}
+
+bool CShipActor::HeldByWeakerShip(const CShipActor& t) const {
+    const CShip* ts = t.Ship();
+    if (!(t.flags & ACTOR_GRAPPLED) || !ts) return false;
+    const CShipActor* x = ActorAt(t.target);
+    const CShip* xs = x ? x->Ship() : nullptr;
+    return xs && xs->crew * 2 < ts->crew;
+}
+
+void CShipActor::TurnToBroadside(int32_t dx, int32_t dy) {
+    const uint8_t hb = motion.HeadingByte();
+    const uint8_t a = BroadsideHeading(dx, dy);
+    if (std::abs(static_cast<int>(a) - static_cast<int>(hb)) > 1) motion.TurnTo(a, battle->fastMode != 0);
+}
+
+void CShipActor::FlightOffset(int32_t x, int32_t y, int64_t& dx, int64_t& dy) {
+    if (dx < 0) {
+        dy = (-x) * dy / dx;
+        dx = -x;
+    } else if (dx == 0) {
+        dy = dy < 0 ? -y : BATTLE_AREA_H - y;
+    } else {
+        dy = (BATTLE_AREA_W - x) * dy / dx;
+        dx = BATTLE_AREA_W - x;
+    }
+    if (dy < -y && dy != 0) {
+        dx = dx * (-y) / dy;
+        dy = -y;
+    } else if (dy > BATTLE_AREA_H - y && dy != 0) {
+        dx = (BATTLE_AREA_H - y) * dx / dy;
+        dy = BATTLE_AREA_H - y;
+    }
 }
 
 void CShipActor::FleeDecision() {

@@ -107,6 +107,33 @@ protected:
     void SailStep(int dir);
     void MotionStep(uint8_t steer, bool acceptSails);
     void FleeDecision();
+    // The steps both kinds of battle take alike. The start of every step in a sea area of
+    // (areaW, areaH): a sinking ship drifting, the sail delay and count-downs running, a ship
+    // past the margin leaving; false when the step ends there.
+    bool StartTick(uint8_t windDirection, bool waitForHeading, int32_t areaW, int32_t areaH);
+    // A sinking ship drifts round and coasts to rest,
+    // with `waitForHeading` slowing only once it lies at its sinking heading; false once still.
+    bool DriftWhileSinking(uint8_t windDirection, bool waitForHeading);
+    // A ship past the margin of a sea area of (farX, farY) leaves the battle; true then.
+    bool LeaveIfOutside(int32_t farX, int32_t farY);
+    // Reloads and the start delay run down; a fast step stands for sixteen.
+    void CountDown();
+    // Held alongside the grappled ship `grappled` (null or gone lets go); true while held.
+    bool HoldGrapple(CShipActor* grappled);
+    // The target is given up: the computer picks another, a player keeps his course and sails.
+    void DropTarget(bool computer);
+    // Near a border of a sea area whose far margins are (farX, farY) the headings out are closed
+    // unless they lead to a target it means to board.
+    void BlockBorders(int32_t x, int32_t y, int32_t dx, int32_t dy, bool engage, int32_t farX, int32_t farY);
+    // Whether `t` is grappled by a ship with less than half its crew, and needs no help.
+    bool HeldByWeakerShip(const CShipActor& t) const;
+    // Within `nearD` (squared) of its target a ship closes up to a friend under less sail, and
+    // means to keep its distance from an enemy.
+    void NearTarget(int64_t d2, int64_t nearD, bool enemyTarget);
+    // Turns toward the broadside heading for a target at offset (dx, dy).
+    void TurnToBroadside(int32_t dx, int32_t dy);
+    // The point where the line from (x, y) along (dx, dy) meets the battle's border, as an offset.
+    static void FlightOffset(int32_t x, int32_t y, int64_t& dx, int64_t& dy);
     // Gunnery: each broadside's distance limit (port, starboard) lowered to the nearest friend in
     // its arc; and the broadside (0 port, 1 starboard) whose widened window holds the enemy's
     // predicted offset within range and nearer than its limit, which then becomes that distance,

@@ -106,23 +106,30 @@ void CShownSeaBattle::TownTowers(uint8_t town) {
                 break;
             }
         }
-        if (!found) {
-            towerState[place] = 0;
-            towerX[place] = towerY[place] = -1;
-            towerHitPoints[place] = 0;
-            continue;
-        }
-        towerState[place] = 10;
-        towerCol[place] = found->x;
-        towerRow[place] = found->y;
-        int32_t x, y;
-        CellPosition(found->x, found->y, x, y);
-        towerX[place] = static_cast<int16_t>(x);
-        towerY[place] = static_cast<int16_t>(y);
-        towerHitPoints[place] = found->type == '0' ? kTownTowerHp : kStrongTowerHp;
-        towerReload[place] = 0;
-        AddTowerObject(place);
+        if (found)
+            RaiseTower(place, found->x, found->y, found->type == '0' ? kTownTowerHp : kStrongTowerHp);
+        else
+            NoTower(place);
     }
+}
+
+void CShownSeaBattle::NoTower(uint8_t place) {
+    towerState[place] = 0;
+    towerX[place] = towerY[place] = -1;
+    towerHitPoints[place] = 0;
+}
+
+void CShownSeaBattle::RaiseTower(uint8_t place, uint8_t column, uint8_t row, int32_t hitPoints) {
+    towerState[place] = 10;
+    towerCol[place] = column;
+    towerRow[place] = row;
+    int32_t x, y;
+    CellPosition(column, row, x, y);
+    towerX[place] = static_cast<int16_t>(x);
+    towerY[place] = static_cast<int16_t>(y);
+    towerHitPoints[place] = hitPoints;
+    towerReload[place] = 0;
+    AddTowerObject(place);
 }
 
 void CShownSeaBattle::NestTowers(uint8_t nestSlot) {
@@ -144,22 +151,10 @@ void CShownSeaBattle::NestTowers(uint8_t nestSlot) {
                 break;
             }
         }
-        if (!found) {
-            towerState[place] = 0;
-            towerX[place] = towerY[place] = -1;
-            towerHitPoints[place] = 0;
-            continue;
-        }
-        towerState[place] = 10;
-        towerCol[place] = found->x;
-        towerRow[place] = found->y;
-        int32_t x, y;
-        CellPosition(found->x, found->y, x, y);
-        towerX[place] = static_cast<int16_t>(x);
-        towerY[place] = static_cast<int16_t>(y);
-        towerHitPoints[place] = static_cast<int32_t>(std::min<uint32_t>(value, INT32_MAX));
-        towerReload[place] = 0;
-        AddTowerObject(place);
+        if (found)
+            RaiseTower(place, found->x, found->y, static_cast<int32_t>(std::min<uint32_t>(value, INT32_MAX)));
+        else
+            NoTower(place);
     }
 }
 
@@ -321,18 +316,7 @@ void CShownSeaBattle::SetUp(uint16_t leaderShip, uint8_t loc) {
     actorCount = static_cast<uint16_t>(shipCount[0] + shipCount[1]);
     firstFree = SCENE_NONE;
 
-    int32_t strength = static_cast<int32_t>(NextRandom() & 3) + 5;
-    for (const WeatherCell& cell : fm.weatherCells) {
-        if (cell.ship >= fm.GetShipCount()) continue;
-        const int32_t dx = cell.x - (centreX >> 16), dy = cell.y - (centreY >> 16);
-        if (dx * dx + dy * dy > 900) continue;
-        if (cell.kind == WEATHER_STORM)
-            strength += 3;
-        else if (cell.kind == WEATHER_CALM)
-            strength -= 3;
-    }
-    windStrength = static_cast<uint8_t>(std::clamp(strength, 2, 10));
-    windDirection = static_cast<uint8_t>(NextRandom());
+    RaiseWind();
 
     over = 0;
     outriggerLostCountdown = 0;
@@ -483,42 +467,27 @@ void CShownSeaBattle::PlaceReinforcement(uint16_t at) {
 
 void CShownSeaBattle::ComputeTownSummaries() {
     for (uint8_t s = 0; s < 2; ++s) {
-        uint32_t fire = 0, strength = 0, count = 0;
-        uint16_t crew = 0, boarding = 0;
-        int64_t sx = 0, sy = 0;
+        BattleSideTotals sum;
         uint32_t guard = 0;
         for (uint16_t n = SideHead(s); n != SCENE_NONE && n < nextSlot.size() && guard++ < nextSlot.size();
              n = nextSlot[n]) {
             const CShipActor* a = GetActor(n);
             const CShip* ship = a ? a->Ship() : nullptr;
             if (!ship || a->IsOut()) continue;
-            fire += static_cast<uint32_t>(a->FightingValue());
-            if (ship->crew > crew) crew = ship->crew;
-            const int32_t b = BoardingStrength(*ship);
-            if (b > boarding) boarding = static_cast<uint16_t>(b > 0xFFFF ? 0xFFFF : b);
-            if (static_cast<uint32_t>(ship->weaponStrength) > strength)
-                strength = static_cast<uint32_t>(ship->weaponStrength);
-            sx += a->motion.IntX();
-            sy += a->motion.IntY();
-            ++count;
+            sum.Add(*a, *ship);
         }
         if (s == 1) {
             for (uint8_t t = 0; t < TOWN_TOWERS; ++t) {
                 if (towerHitPoints[t] == 0) continue;
                 const uint32_t p = static_cast<uint32_t>(towerState[t]) * 30 * 64 / 96;
-                fire += static_cast<uint32_t>(static_cast<uint64_t>(towerHitPoints[t]) * p / 1024);
-                strength = std::max(strength, p);
-                sx += std::max<int16_t>(towerX[t], 0);
-                sy += std::max<int16_t>(towerY[t], 0);
-                ++count;
+                sum.fire += static_cast<uint32_t>(static_cast<uint64_t>(towerHitPoints[t]) * p / 1024);
+                sum.strength = std::max(sum.strength, p);
+                sum.sx += std::max<int16_t>(towerX[t], 0);
+                sum.sy += std::max<int16_t>(towerY[t], 0);
+                ++sum.count;
             }
         }
-        sideFirePower[s] = fire;
-        sideMaxCrew[s] = crew;
-        sideMaxBoarding[s] = boarding;
-        sideMaxStrength[s] = strength;
-        sideCentreX[s] = count ? static_cast<int32_t>(sx / count) : TOWN_AREA_CX;
-        sideCentreY[s] = count ? static_cast<int32_t>(sy / count) : TOWN_AREA_CY;
+        StoreSideTotals(s, sum, TOWN_AREA_CX, TOWN_AREA_CY);
     }
 }
 
@@ -532,7 +501,6 @@ void CShownSeaBattle::ShowText(const std::string& text) {
 }
 
 void CShownSeaBattle::RunSteps(uint16_t n) {
-    const uint16_t local = g_Session.localMerchantIndex;
     if (relayoutPending) {
         if (!IsNest())
             townbattle::ReadTownMapOrigin(townbattle::BattleMapNumber(location), originCol, originRow);
@@ -554,17 +522,9 @@ void CShownSeaBattle::RunSteps(uint16_t n) {
         if (infoBoxPending) {
             if (!g_BattleTable.battleBoxOpen) OpenBox();
         } else {
-            int32_t mine = -1;
-            for (uint8_t i = 0; i < participantCount; ++i)
-                if (sideOwner[i] == local) mine = i;
-            if (mine >= 0 && decisionCountdown[mine] != 0 && decisionCountdown[mine] != 0xFFFF &&
-                !BattleTextBoxVisible()) {
-                const bool steer = BattleTextBoxResult() == 10;
-                g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, local, steer ? 0 : 1));
-                if (steer) g_BattleTable.shownBattle = static_cast<uint8_t>(slot);
-                g_BattleTable.battleBoxOpen = 0;
-                infoBoxOpen = 0;
-            } else if (mine >= 0 && decisionCountdown[mine] == 0 && outriggerLostCountdown != 0) {
+            const int32_t mine = LocalParticipant();
+            if (!SendDecisionAnswer(mine) && mine >= 0 && decisionCountdown[mine] == 0 &&
+                outriggerLostCountdown != 0) {
                 if (outriggerLostCountdown <= n) {
                     outriggerLostCountdown = 0;
                     if (g_BattleTable.shownBattle == slot) g_BattleTable.LeaveShownBattle();
@@ -575,22 +535,12 @@ void CShownSeaBattle::RunSteps(uint16_t n) {
         }
     }
     if (n == 0) return;
-    if (infoBoxOpen && !BattleTextBoxVisible()) {
-        g_BattleTable.battleBoxOpen = 0;
-        infoBoxOpen = 0;
-    }
+    ForgetClosedBox();
     uint32_t steps = n;
     if (!over) {
         if (infoBoxPending && !g_BattleTable.battleBoxOpen) OpenBox();
         if (CountDownDecisions(n)) return;
-        bool allComputer = true;
-        for (uint8_t i = 0; i < participantCount; ++i) {
-            if (computerControlled[participantSide[i] & 1]) continue;
-            allComputer = false;
-            if (sideOwner[i] == local && g_BattleTable.shownBattle != slot)
-                g_Session.SendCommand(command_detail::Make(CMD_BATTLE_COMMAND, slot, local, 1));
-        }
-        if (allComputer) {
+        if (AllSidesComputer()) {
             const uint32_t budget = static_cast<uint32_t>(n) + fastCarry;
             fastMode = 1;
             fastCarry = static_cast<uint8_t>(budget & 15);
@@ -598,14 +548,8 @@ void CShownSeaBattle::RunSteps(uint16_t n) {
         } else {
             fastMode = 0;
         }
-    } else {
-        if (!g_BattleTable.battleBoxOpen && infoBoxPending) OpenBox();
-        if (decisionCountdown[0] <= n) {
-            decisionCountdown[0] = 0;
-            DestroySelf();
-            return;
-        }
-        decisionCountdown[0] = static_cast<uint16_t>(decisionCountdown[0] - n);
+    } else if (RunOutEnd(n)) {
+        return;
     }
     for (uint32_t i = 0; i < steps; ++i)
         if (OneTownStep()) return;

@@ -128,6 +128,9 @@ private:
     void AddTowerObject(uint8_t tower);
     void TownTowers(uint8_t town);
     void NestTowers(uint8_t nestSlot);
+    // Tower `place` stands on cell (column, row) with its hit points, or there is none.
+    void RaiseTower(uint8_t place, uint8_t column, uint8_t row, int32_t hitPoints);
+    void NoTower(uint8_t place);
     void ComputeTownSummaries();
     void ShowText(const std::string& text);
     void AddSideActors(uint8_t side, uint16_t first, uint16_t count, uint16_t firstShipIndex,

@@ -230,76 +230,11 @@ void CShownShipActor::Tick(uint8_t wind) {
     CShownSeaBattle* b = Town();
     CShip* ship = Ship();
     if (!b || !ship) return;
-    const bool fast = b->fastMode != 0;
-    if (flags & ACTOR_SINKING) {
-        const uint32_t r = motion.HeadingByte() % 32;
-        if (r <= 15)
-            motion.heading = static_cast<uint16_t>(motion.heading + 256);
-        else if (r >= 24)
-            motion.heading = static_cast<uint16_t>(motion.heading - 256);
-        // The slow-down waits until the wreck lies at its sinking heading, alike on every machine.
-        const uint32_t now = motion.HeadingByte() % 32;
-        if (motion.speed != 0 && now >= 16 && now <= 23) {
-            const int32_t d = fast ? 6032 : 377;
-            if (motion.speed <= d) {
-                motion.speed = 0;
-                return;
-            }
-            motion.speed -= d;
-        }
-        if (motion.speed != 0) {
-            motion.goalX = -1;
-            const uint8_t sails = motion.sails;
-            motion.sails = 0;
-            motion.Step(wind, b->windStrength, 0, fast);
-            motion.sails = sails;
-        }
-    }
-    if (IsOut()) return;
-    if (sailDelay) --sailDelay;
+    // The slow-down waits until the wreck lies at its sinking heading, alike on every machine.
+    if (!StartTick(wind, true, TOWN_AREA_W, TOWN_AREA_H)) return;
     const int32_t x = motion.IntX(), y = motion.IntY();
-    if (x < 10 || y < 10 || x > TOWN_AREA_W - 10 || y > TOWN_AREA_H - 10) {
-        flags |= ACTOR_GONE;
-        b->lastEventKind = 0;
-        b->lastEventActor = actorNo;
-        if (actorNo < b->hullObject.size()) {
-            for (uint16_t* obj : {&b->hullObject[actorNo], &b->rangeObject[actorNo]}) {
-                if (*obj != SCENE_NONE) b->removeObjectFromColl(*obj);
-                *obj = SCENE_NONE;
-            }
-        }
-        return;
-    }
-    for (uint8_t* v : {&reload[0], &reload[1], &startDelay}) {
-        if (!*v) continue;
-        --*v;
-        if (fast) *v = *v < 16 ? 0 : static_cast<uint8_t>(*v - 15);
-    }
     const uint8_t own = OwnSide();
-    if (flags & ACTOR_GRAPPLED) {
-        CShipActor* T = target < b->actorCount ? ActorAt(target) : nullptr;
-        if (!T || T->IsOut()) {
-            target = 0xFFFF;
-            flags &= ~ACTOR_GRAPPLED;
-        } else {
-            if (actorNo < T->actorNo) BoardingMelee();
-            if (target != 0xFFFF) {
-                SailStep(-1);
-                const uint8_t rel = static_cast<uint8_t>(
-                    motion.HeadingByte() -
-                    CShipMotion::AngleTo(motion.IntX() - T->motion.IntX(), motion.IntY() - T->motion.IntY()));
-                if ((rel >= 1 && rel <= 71) || (rel >= 129 && rel <= 183))
-                    motion.heading = static_cast<uint16_t>(motion.heading + 512);
-                else if ((rel >= 73 && rel <= 127) || rel >= 185)
-                    motion.heading = static_cast<uint16_t>(motion.heading - 512);
-                motion.speed -= motion.speed >> 4;
-                motion.goalX = -1;
-                MotionStep(0, true);
-                UpdateBoxes();
-                return;
-            }
-        }
-    }
+    if ((flags & ACTOR_GRAPPLED) && HoldGrapple(target < b->actorCount ? ActorAt(target) : nullptr)) return;
     const bool computer = IsComputer();
     if (!b->over && !computer && target == 0xFFFF && !(flags & ACTOR_FLEEING)) {
         FollowOrderedCourse();
@@ -332,28 +267,10 @@ void CShownShipActor::Tick(uint8_t wind) {
             drop = tower >= TOWN_TOWERS || b->towerHitPoints[tower] == 0;
         } else {
             drop = !T || T->IsOut();
-            if (!drop && computer) {
-                const CShip* ts = T->Ship();
-                if (b->participantSide[T->side] == own) {
-                    drop = true;
-                } else if ((T->flags & ACTOR_GRAPPLED) && ts) {
-                    const CShipActor* X = ActorAt(T->target);
-                    const CShip* xs = X ? X->Ship() : nullptr;
-                    if (xs && xs->crew * 2 < ts->crew) drop = true;
-                }
-            }
+            if (!drop && computer) drop = b->participantSide[T->side] == own || HeldByWeakerShip(*T);
         }
         if (drop) {
-            motion.goalX = -1;
-            if (computer) {
-                ChooseTarget();
-            } else {
-                target = 0xFFFF;
-                wantedSails = motion.sails;
-                motion.orderedHeading = motion.HeadingByte();
-            }
-            MotionStep((computer || b->over) ? 1 : 0, true);
-            UpdateBoxes();
+            DropTarget(computer);
             return;
         }
         int32_t dx, dy;
@@ -374,31 +291,13 @@ void CShownShipActor::Tick(uint8_t wind) {
             engage = enemyTarget && CanEngage(*T, 0);
         }
         const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-        if (enemyTarget) {
-            auto block = [&](int from, int count, uint8_t v) {
-                for (int i = 0; i < count; ++i)
-                    motion.blocked[static_cast<uint8_t>(from + i)] = v;
-            };
-            if (x < 400 && (!engage || dx > 0)) block(128, 128, static_cast<uint8_t>(std::min(400 - x, 255)));
-            if (y < 400 && (!engage || dy > 0)) block(192, 128, 255);
-            if (x > 3952 && (!engage || dx < 0)) block(0, 128, 255);
-            if (y > 3442 && (!engage || dy < 0)) block(64, 128, 255);
-        }
+        if (enemyTarget) BlockBorders(x, y, dx, dy, engage, TOWN_AREA_W - 400, TOWN_AREA_H - 400);
         const bool close = tower == 255 && closeRange;
         const int64_t nearD = close ? 90000 : 203400, farD = close ? 129600 : 230400;
-        if (d2 < nearD) {
-            if (!enemyTarget) {
-                SailStep(-1);
-                motion.goalX = -1;
-            } else {
-                flags |= ACTOR_KEEP_DISTANCE;
-            }
-        }
+        NearTarget(d2, nearD, enemyTarget);
         if (d2 < farD && (flags & ACTOR_KEEP_DISTANCE) && (tower != 255 || !engage)) {
             motion.goalX = -1;
-            const uint8_t hb = motion.HeadingByte();
-            const uint8_t a = BroadsideHeading(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
-            if (std::abs(static_cast<int>(a) - static_cast<int>(hb)) > 1) motion.TurnTo(a, fast);
+            TurnToBroadside(dx, dy);
             if (sailDelay == 0) {
                 const uint8_t h = motion.HeadingByte();
                 const bool open = motion.blocked[h] < 129 ||
@@ -426,22 +325,7 @@ void CShownShipActor::Tick(uint8_t wind) {
             dx = x - static_cast<int64_t>(b->sideCentreX[1]);
             dy = y - static_cast<int64_t>(b->sideCentreY[1]);
         }
-        if (dx < 0) {
-            dy = (-x) * dy / dx;
-            dx = -x;
-        } else if (dx == 0) {
-            dy = dy < 0 ? -y : BATTLE_AREA_H - y;
-        } else {
-            dy = (BATTLE_AREA_W - x) * dy / dx;
-            dx = BATTLE_AREA_W - x;
-        }
-        if (dy < -y && dy != 0) {
-            dx = dx * (-y) / dy;
-            dy = -y;
-        } else if (dy > BATTLE_AREA_H - y && dy != 0) {
-            dx = (BATTLE_AREA_H - y) * dx / dy;
-            dy = BATTLE_AREA_H - y;
-        }
+        FlightOffset(x, y, dx, dy);
         motion.goalX = static_cast<int16_t>(std::clamp<int64_t>(x + dx, INT16_MIN, INT16_MAX));
         motion.goalY = static_cast<int16_t>(std::clamp<int64_t>(y + dy, INT16_MIN, INT16_MAX));
         MotionStep(1, true);

@@ -4,58 +4,27 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CBeamter::s_sets;
 
 namespace {
 
 const std::vector<std::array<int32_t, 2>>* OfficialsPath() {
-    if (!g_pLightningView || g_pLightningView->NodeList(3).empty()) return nullptr;
-    const auto& path = g_pLightningView->NodeList(3)[0];
-    return path.size() >= 2 ? &path : nullptr;
+    return FigurePath(3, 0);
 }
 
 } // namespace
 
-bool CBeamter::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = s_sets.AddSet();
-    *s_sets.Get(n - 1) = loaded;
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
-}
-
-void CBeamter::HeadFor(const CCreatureVars* set) {
-    const auto* path = OfficialsPath();
-    if (!path || point >= path->size()) return;
-    WalkTowards(IntX(), IntY(), (*path)[point][0], (*path)[point][1], set);
-}
-
-bool CBeamter::Passed() const {
-    return PassedTarget(IntX(), IntY());
+const CPathFigure::Path* CBeamter::WalkedPath() const {
+    return OfficialsPath();
 }
 
 void CBeamter::Place(int32_t, int32_t, uint8_t, int16_t ownIndex, uint32_t parameter) {
     const uint32_t count = s_sets.Count();
     variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;
     facing = static_cast<uint8_t>(parameter & 0xFF);
-    CCreatureVars* set = GetAnimSet();
-    const uint8_t p = StartSequence(set, 2);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
-    AllocLinksForSet(set);
-    index = ownIndex;
-    if (const auto* path = OfficialsPath()) {
-        x = (*path)[0][0] << 16;
-        y = (*path)[0][1] << 16;
-    }
-    returning = 0;
-    point = 1;
-    HeadFor(set);
-    direction = heading;
-    EndCreatureMove(set, *this, nullptr);
+    StartOnPath(2, ownIndex);
     if (g_pLightningView) g_pLightningView->SetNextOfficialTime(0);
 }
 
@@ -107,14 +76,7 @@ bool CBeamter::Update() {
     } else {
         d = heading;
     }
-    if ((nx >> 16) != IntX() || (ny >> 16) != IntY() || p != phase || d != direction) {
-        RECT old;
-        BeginCreatureMove(set, *this, &old);
-        x = nx, y = ny, phase = p, direction = d;
-        EndCreatureMove(set, *this, &old);
-    } else {
-        x = nx, y = ny;
-    }
+    StepFigureTo(*this, set, nx, ny, p, d);
     return true;
 }
 

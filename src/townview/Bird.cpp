@@ -6,6 +6,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CBird::s_sets;
 std::vector<BirdRecord> CBird::s_records;
@@ -32,39 +33,6 @@ template <class Fn> void WithHeight(CCreatureVars* set, const CCreaturePlacement
 }
 
 } // namespace
-
-bool CBird::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t count = 0;
-    if (!c.Read32(count) || count > c.Left() / 4) return false;
-    const uint8_t* start = c.p;
-    BirdRecord r;
-    if (count >= 5) {
-        c.Read32(r.heightBase), c.Read32(r.heightRange), c.Read32(r.flapLimit), c.Read32(r.counterBase),
-            c.Read32(r.counterRange);
-    }
-    c.p = start + size_t(count) * 4;
-    // The ranges divide: a file without them is refused.
-    if (count < 5 || r.heightRange == 0 || r.counterRange == 0) return false;
-    set.classBlock = {r.heightBase, r.heightRange, r.flapLimit, r.counterBase, r.counterRange};
-    m_pending = r;
-    return true;
-}
-
-bool CBird::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = s_sets.AddSet();
-    *s_sets.Get(n - 1) = loaded;
-    s_records.push_back(m_pending);
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
-}
-
-void CBird::ReleaseAnimSet() {
-    s_sets.Clear();
-    s_records.clear();
-}
 
 void CBird::Rects(RECT& frame, RECT& shadow) {
     CCreatureVars* set = GetAnimSet();
@@ -103,9 +71,7 @@ void CBird::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t 
     y = py;
     direction = d;
     index = ownIndex;
-    const uint8_t p = StartSequence(GetAnimSet(), 0);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
+    StartFirstSequence(*this, *this, GetAnimSet(), 0);
     Invalidate();
 }
 

@@ -3,18 +3,16 @@
 // sorted by height and draws them after the scene, shadows first.
 #include "townview/AnimSequencer.h"
 #include "townview/Creature.h"
+#include "townview/RecordedSets.h"
 
 // The class block of a bird file.
 struct BirdRecord {
     uint32_t heightBase = 0, heightRange = 1, flapLimit = 0, counterBase = 0, counterRange = 1;
 };
 
-class CBird : public CMultiCreature, public CAnimSequencer {
+// The height range and the counter range divide.
+class CBird : public CRecordedFigure<BirdRecord, 1, 4> {
 public:
-    CCreatureVars* GetAnimSet() override { return s_sets.Get(variant); }
-    bool Load(const char* fileName) override;
-    void ReleaseAnimSet() override;
-    bool ReadClassBlock(LcrCursor& cursor, CCreatureVars& set) override;
     void Place(int32_t x, int32_t y, uint8_t direction, int16_t index, uint32_t parameter) override;
     bool Update() override;
     void DrawInCell(uint8_t linkSlot) override;
@@ -30,10 +28,10 @@ public:
 
     uint8_t height = 0;
     uint8_t counter = 0;
-    uint8_t variant = 0;
     static CCreatureVarsList s_sets;
     static std::vector<BirdRecord> s_records;
 
-private:
-    BirdRecord m_pending;
+protected:
+    CCreatureVarsList& Sets() override { return s_sets; }
+    std::vector<BirdRecord>& Records() override { return s_records; }
 };

@@ -32,23 +32,6 @@ bool Outside(int32_t x, int32_t y) {
 
 // ---- shared ----
 
-bool CRoamer::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t words[2] = {};
-    if (!ReadClassWords(c, words, 2)) return false;
-    m_pending = CounterRecord{words[0], words[1]};
-    set.classBlock = {words[0], words[1]};
-    return true;
-}
-
-bool CRoamer::Load(const char* fileName) {
-    return LoadSetWithRecord(*this, fileName, Sets(), Records(), m_pending, variant);
-}
-
-void CRoamer::ReleaseAnimSet() {
-    Sets().Clear();
-    Records().clear();
-}
-
 CounterRecord CRoamer::Record() const {
     auto& records = const_cast<CRoamer*>(this)->Records();
     return variant < records.size() ? records[variant] : CounterRecord{};
@@ -57,9 +40,7 @@ CounterRecord CRoamer::Record() const {
 void CRoamer::PlaceRoamer(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
     variant = PickSetVariant(parameter ? static_cast<uint8_t>(parameter - 1) : -1, Sets().Count());
     CCreatureVars* set = GetAnimSet();
-    const uint8_t p = StartSequence(set, 2);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
+    StartFirstSequence(*this, *this, set, 2);
     AllocLinksForSet(set);
     x = px;
     y = py;
@@ -81,19 +62,7 @@ bool CRoamer::Free(uint8_t d, bool checkArmy) {
 bool CRoamer::TurnWhenBlocked(uint8_t& d, bool checkArmy) {
     const CounterRecord r = Record();
     counter = static_cast<uint8_t>(r.base - static_cast<uint32_t>(Rand()) % std::max<uint32_t>(r.range, 1));
-    for (int k = 32; k <= 128; k += 32) {
-        const bool right = Free(static_cast<uint8_t>(d + k), checkArmy);
-        const bool left = Free(static_cast<uint8_t>(d - k), checkArmy);
-        if (!right && !left) continue;
-        if (!right)
-            d = static_cast<uint8_t>(d - 32);
-        else if (left)
-            d = static_cast<uint8_t>(d + ((Rand() & 1) ? -32 : 32));
-        else
-            d = static_cast<uint8_t>(d + 32);
-        return true;
-    }
-    return false;
+    return TurnTowardFreeSide(d, [&](uint8_t to) { return Free(to, checkArmy); });
 }
 
 bool CRoamer::ChanceTurn(uint8_t& d, bool checkArmy) {
@@ -193,11 +162,7 @@ void CPestratte::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint
 }
 
 void CPestratte::SetPosition(int32_t px, int32_t py, uint8_t d) {
-    if (px == IntX() && py == IntY() && d == direction) return;
-    CCreatureVars* set = GetAnimSet();
-    BeginCreatureMove(set, *this, nullptr);
-    x = px << 16, y = py << 16, direction = d;
-    EndCreatureMove(set, *this, nullptr);
+    MoveFigureTo(*this, px, py, d);
 }
 
 bool CPestratte::Update() {
@@ -227,14 +192,11 @@ bool CPestratte::Update() {
             trapped = !TurnWhenBlocked(d, true);
         }
     }
-    if ((nx >> 16) == IntX() && (ny >> 16) == IntY() && p == phase && d == direction) {
+    if (LooksTheSame(*this, nx, ny, p, d)) {
         x = nx, y = ny;
         return true;
     }
     if (Outside(nx, ny) || trapped) return false;
-    RECT old2;
-    BeginCreatureMove(set, *this, &old2);
-    x = nx, y = ny, phase = p, direction = d;
-    EndCreatureMove(set, *this, &old2);
+    RedrawFigureAt(*this, set, nx, ny, p, d);
     return true;
 }

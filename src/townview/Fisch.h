@@ -5,26 +5,20 @@
 #include <vector>
 
 #include "townview/AnimSequencer.h"
+#include "townview/RecordedSets.h"
 #include "townview/Walker.h"
 
 struct CounterRecord {
     uint32_t base = 0, range = 1;
 };
 
-class CRoamer : public CMultiCreature, public CAnimSequencer, public CMoveChecker {
+class CRoamer : public CRecordedFigure<CounterRecord>, public CMoveChecker {
 public:
-    CCreatureVars* GetAnimSet() override { return Sets().Get(variant); }
-    bool Load(const char* fileName) override;
-    void ReleaseAnimSet() override;
-    bool ReadClassBlock(LcrCursor& cursor, CCreatureVars& set) override;
     uint8_t ChooseNextSequence(const CCreatureVars*) override { return queuedCode; }
 
     uint8_t counter = 0;
-    uint8_t variant = 0;
 
 protected:
-    virtual CCreatureVarsList& Sets() = 0;
-    virtual std::vector<CounterRecord>& Records() = 0;
     CounterRecord Record() const;
     void PlaceRoamer(int32_t x, int32_t y, uint8_t direction, int16_t index, uint32_t parameter);
     // The step of this frame along the direction (16.16).
@@ -35,9 +29,6 @@ protected:
     // The chance turn on a counter wrap: odd counter and left free, else right free; false
     // when neither is free.
     bool ChanceTurn(uint8_t& d, bool checkArmy);
-
-private:
-    CounterRecord m_pending;
 };
 
 class CFisch : public CRoamer {

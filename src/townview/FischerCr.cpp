@@ -4,6 +4,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CFischerCr::s_sets;
 
@@ -16,22 +17,10 @@ constexpr uint8_t kTurnRight = 137, kTurnLeft = 138, kTurnRightDone = 169, kTurn
 constexpr uint8_t kCast = 140, kStow = 146;
 
 const std::vector<std::array<int32_t, 2>>* FishingPath(uint8_t n) {
-    if (!g_pLightningView || n >= g_pLightningView->NodeList(4).size()) return nullptr;
-    const auto& p = g_pLightningView->NodeList(4)[n];
-    return p.size() >= 2 ? &p : nullptr;
+    return FigurePath(4, n);
 }
 
 } // namespace
-
-bool CFischerCr::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = s_sets.AddSet();
-    *s_sets.Get(n - 1) = loaded;
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
-}
 
 uint8_t CFischerCr::NearestFreePath(int32_t x, int32_t y) {
     if (!g_pLightningView) return 0;
@@ -48,14 +37,8 @@ uint8_t CFischerCr::NearestFreePath(int32_t x, int32_t y) {
     return found;
 }
 
-void CFischerCr::HeadFor(const CCreatureVars* set) {
-    const auto* p = FishingPath(path);
-    if (!p || point >= p->size()) return;
-    WalkTowards(IntX(), IntY(), (*p)[point][0], (*p)[point][1], set);
-}
-
-bool CFischerCr::Passed() const {
-    return PassedTarget(IntX(), IntY());
+const CPathFigure::Path* CFischerCr::WalkedPath() const {
+    return FishingPath(path);
 }
 
 void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32_t parameter) {
@@ -66,21 +49,7 @@ void CFischerCr::Place(int32_t px, int32_t py, uint8_t, int16_t ownIndex, uint32
     else
         variant = count ? static_cast<uint8_t>(static_cast<uint32_t>(ViewRandom().Next()) % count) : 0;
     path = NearestFreePath(px >> 16, py >> 16);
-    CCreatureVars* set = GetAnimSet();
-    const uint8_t p = StartSequence(set, kRow);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
-    AllocLinksForSet(set);
-    index = ownIndex;
-    if (const auto* fp = FishingPath(path)) {
-        x = (*fp)[0][0] << 16;
-        y = (*fp)[0][1] << 16;
-    }
-    returning = 0;
-    point = 1;
-    HeadFor(set);
-    direction = heading;
-    EndCreatureMove(set, *this, nullptr);
+    StartOnPath(kRow, ownIndex);
     // No other fisherman takes this path while the scene lives.
     if (g_pLightningView && path < g_pLightningView->FishingPathFree().size())
         g_pLightningView->FishingPathFree()[path] = 0;
@@ -131,14 +100,7 @@ bool CFischerCr::Update() {
             if (s != 255) p = s;
         }
     }
-    if ((nx >> 16) != IntX() || (ny >> 16) != IntY() || p != phase || d != direction) {
-        RECT old;
-        BeginCreatureMove(set, *this, &old);
-        x = nx, y = ny, phase = p, direction = d;
-        EndCreatureMove(set, *this, &old);
-    } else {
-        x = nx, y = ny;
-    }
+    StepFigureTo(*this, set, nx, ny, p, d);
     return true;
 }
 

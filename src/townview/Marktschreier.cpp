@@ -17,30 +17,10 @@ int32_t Rand() {
 
 } // namespace
 
-bool CPerformer::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t words[2] = {};
-    if (!ReadClassWords(c, words, 2)) return false;
-    m_pending.turnBase = words[0];
-    m_pending.turnRange = words[1];
-    set.classBlock = {words[0], words[1]};
-    return true;
-}
-
-bool CPerformer::Load(const char* fileName) {
-    return LoadSetWithRecord(*this, fileName, Sets(), Records(), m_pending, variant);
-}
-
-void CPerformer::ReleaseAnimSet() {
-    Sets().Clear();
-    Records().clear();
-}
-
 void CPerformer::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
     variant = PickSetVariant(parameter ? static_cast<uint8_t>(parameter) : -1, Sets().Count());
     CCreatureVars* set = GetAnimSet();
-    const uint8_t p = StartSequence(set, 5);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
+    StartFirstSequence(*this, *this, set, 5);
     AllocLinksForSet(set);
     index = ownIndex;
     x = px;
@@ -50,13 +30,7 @@ void CPerformer::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint
 }
 
 void CPerformer::SetPosition(int32_t px, int32_t py, uint8_t d) {
-    if (px == IntX() && py == IntY() && d == direction) return;
-    CCreatureVars* set = GetAnimSet();
-    BeginCreatureMove(set, *this, nullptr);
-    x = px << 16;
-    y = py << 16;
-    direction = d;
-    EndCreatureMove(set, *this, nullptr);
+    MoveFigureTo(*this, px, py, d);
 }
 
 void CPerformer::Apply(uint8_t p, uint8_t d) {

@@ -5,31 +5,22 @@
 
 #include "townview/AnimSequencer.h"
 #include "townview/Creature.h"
+#include "townview/RecordedSets.h"
 
 struct PerformerRecord {
     uint32_t turnBase = 0, turnRange = 1;
 };
 
-class CPerformer : public CMultiCreature, public CAnimSequencer {
+class CPerformer : public CRecordedFigure<PerformerRecord> {
 public:
-    CCreatureVars* GetAnimSet() override { return Sets().Get(variant); }
-    bool Load(const char* fileName) override;
-    void ReleaseAnimSet() override;
-    bool ReadClassBlock(LcrCursor& cursor, CCreatureVars& set) override;
     void Place(int32_t x, int32_t y, uint8_t direction, int16_t index, uint32_t parameter) override;
     void SetPosition(int32_t x, int32_t y, uint8_t direction) override;
     void RemoveFromScene() override { BeginCreatureMove(GetAnimSet(), *this, nullptr); }
 
     uint8_t counter = 0;
-    uint8_t variant = 0;
 
 protected:
-    virtual CCreatureVarsList& Sets() = 0;
-    virtual std::vector<PerformerRecord>& Records() = 0;
     void Apply(uint8_t phase, uint8_t direction);
-
-private:
-    PerformerRecord m_pending;
 };
 
 class CMarktschreier : public CPerformer {

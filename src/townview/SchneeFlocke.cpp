@@ -8,6 +8,7 @@
 #include "townview/CreatureAnimation.h"
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
+#include "townview/RecordedSets.h"
 
 CCreatureVarsList CSchneeFlocke::s_sets;
 std::vector<SnowRecord> CSchneeFlocke::s_records;
@@ -43,26 +44,19 @@ int32_t FallStep(int32_t v, uint32_t speed, uint32_t e) {
 // ---- snow ----
 
 bool CSchneeFlocke::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    uint32_t count = 0;
-    if (!c.Read32(count) || count > c.Left() / 4) return false;
-    const uint8_t* start = c.p;
+    // Without both words the flakes never melt.
+    uint32_t w[2] = {};
+    const int64_t count = ReadClassBlockWords(c, w, 2);
+    if (count < 0) return false;
     SnowRecord r;
-    if (count >= 2) c.Read32(r.meltChance), c.Read32(r.meltStep);
-    c.p = start + size_t(count) * 4;
+    if (count >= 2) r = SnowRecord{w[0], w[1]};
     set.classBlock = {r.meltChance, r.meltStep};
     m_pending = r;
     return true;
 }
 
 bool CSchneeFlocke::Load(const char* fileName) {
-    CCreatureVars loaded;
-    const bool ok = LoadCreatureAnimation(*this, fileName, loaded, 0);
-    if (!loaded.IsLoaded()) return false;
-    const uint32_t n = s_sets.AddSet();
-    *s_sets.Get(n - 1) = loaded;
-    s_records.push_back(m_pending);
-    variant = static_cast<uint8_t>(n - 1);
-    return ok;
+    return LoadSetWithRecord(*this, fileName, s_sets, s_records, m_pending, variant);
 }
 
 void CSchneeFlocke::ReleaseAnimSet() {

@@ -18,23 +18,6 @@ int32_t Rand() {
 
 } // namespace
 
-bool CAnimal::ReadClassBlock(LcrCursor& c, CCreatureVars& set) {
-    AnimalRecord r{};
-    if (!ReadClassWords(c, r.data(), static_cast<uint32_t>(r.size()))) return false;
-    set.classBlock.assign(r.begin(), r.end());
-    m_pending = r;
-    return true;
-}
-
-bool CAnimal::Load(const char* fileName) {
-    return LoadSetWithRecord(*this, fileName, Sets(), Records(), m_pending, variant);
-}
-
-void CAnimal::ReleaseAnimSet() {
-    Sets().Clear();
-    Records().clear();
-}
-
 void CAnimal::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_t parameter) {
     variant = PickSetVariant(parameter ? static_cast<uint8_t>(parameter - 1) : -1, Sets().Count());
     if (IsForest())
@@ -42,9 +25,7 @@ void CAnimal::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_
     else
         Init(10, false, false, false);
     CCreatureVars* set = GetAnimSet();
-    const uint8_t p = StartSequence(set, 2);
-    phase = p == 255 ? 0 : p;
-    nextStep = 0;
+    StartFirstSequence(*this, *this, set, 2);
     AllocLinksForSet(set);
     x = px;
     y = py;
@@ -54,13 +35,7 @@ void CAnimal::Place(int32_t px, int32_t py, uint8_t d, int16_t ownIndex, uint32_
 }
 
 void CAnimal::SetPosition(int32_t px, int32_t py, uint8_t d) {
-    if (px == IntX() && py == IntY() && d == direction) return;
-    CCreatureVars* set = GetAnimSet();
-    BeginCreatureMove(set, *this, nullptr);
-    x = px << 16;
-    y = py << 16;
-    direction = d;
-    EndCreatureMove(set, *this, nullptr);
+    MoveFigureTo(*this, px, py, d);
 }
 
 bool CAnimal::Has(const CCreatureVars* set, uint8_t k) const {
@@ -73,19 +48,7 @@ bool CAnimal::Has(const CCreatureVars* set, uint8_t k) const {
 bool CAnimal::TurnWhenBlocked(uint8_t& d) {
     const AnimalRecord& r = Records()[variant < Records().size() ? variant : 0];
     counter = static_cast<uint8_t>(r[0] - static_cast<uint32_t>(Rand()) % std::max<uint32_t>(r[1], 1));
-    for (int k = 32; k <= 128; k += 32) {
-        const bool right = IsWayFree(*this, *this, static_cast<uint8_t>(d + k), true, true);
-        const bool left = IsWayFree(*this, *this, static_cast<uint8_t>(d - k), true, true);
-        if (!right && !left) continue;
-        if (!right)
-            d = static_cast<uint8_t>(d - 32);
-        else if (left)
-            d = static_cast<uint8_t>(d + ((Rand() & 1) ? -32 : 32));
-        else
-            d = static_cast<uint8_t>(d + 32);
-        return true;
-    }
-    return false;
+    return TurnTowardFreeSide(d, [&](uint8_t to) { return IsWayFree(*this, *this, to, true, true); });
 }
 
 void CAnimal::ChooseGait(const CCreatureVars* set, uint8_t& d) {
@@ -251,7 +214,7 @@ bool CAnimal::Update() {
             ChooseGait(set, d);
         }
     }
-    if ((nx >> 16) == IntX() && (ny >> 16) == IntY() && p == phase && d == direction) {
+    if (LooksTheSame(*this, nx, ny, p, d)) {
         x = nx, y = ny;
         return !trapped;
     }
@@ -260,9 +223,6 @@ bool CAnimal::Update() {
         return false;
     // An animal with no way left is done with at once.
     if (trapped) return false;
-    RECT oldRect;
-    BeginCreatureMove(set, *this, &oldRect);
-    x = nx, y = ny, phase = p, direction = d;
-    EndCreatureMove(set, *this, &oldRect);
+    RedrawFigureAt(*this, set, nx, ny, p, d);
     return true;
 }

@@ -7,18 +7,15 @@
 #include <vector>
 
 #include "townview/AnimSequencer.h"
+#include "townview/RecordedSets.h"
 #include "townview/Walker.h"
 
 // The class block of an animal file: counter base and range, print style, foot distance and
 // the phases that leave prints.
 using AnimalRecord = std::array<uint32_t, 20>;
 
-class CAnimal : public CMultiCreature, public CAnimSequencer, public CMoveChecker {
+class CAnimal : public CRecordedFigure<AnimalRecord>, public CMoveChecker {
 public:
-    CCreatureVars* GetAnimSet() override { return Sets().Get(variant); }
-    bool Load(const char* fileName) override;
-    void ReleaseAnimSet() override;
-    bool ReadClassBlock(LcrCursor& cursor, CCreatureVars& set) override;
     void Place(int32_t x, int32_t y, uint8_t direction, int16_t index, uint32_t parameter) override;
     void SetPosition(int32_t x, int32_t y, uint8_t direction) override;
     void RemoveFromScene() override { BeginCreatureMove(GetAnimSet(), *this, nullptr); }
@@ -31,19 +28,13 @@ public:
     bool TurnWhenBlocked(uint8_t& d);
 
     uint8_t counter = 0;
-    uint8_t variant = 0;
     uint8_t wantedGait = 2;
 
 protected:
     virtual bool IsForest() const = 0;
-    virtual CCreatureVarsList& Sets() = 0;
-    virtual std::vector<AnimalRecord>& Records() = 0;
     void ChooseGait(const CCreatureVars* set, uint8_t& d);
     // Prints in the snow at the phases the record names.
     void LeavePrints(const AnimalRecord& r, uint8_t phase, int32_t x, int32_t y) const;
-
-private:
-    AnimalRecord m_pending{};
 };
 
 class CStadttier : public CAnimal {
