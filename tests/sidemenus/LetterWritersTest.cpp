@@ -1425,6 +1425,15 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
               " Guild's auction today for the sum of 5000\\C bought from " + FirstName(5) + " " + FamilyName(6) +
               "."},
          {}},
+        {"a seller who buys back his own house",
+         kOther,
+         BRIEFSINN_HAUSERSTEIGERT_ID,
+         [&] { houseAuction(kOther); },
+         {"Honourable " + FirstName(5) + " " + FamilyName(6) + ",\n\n",
+          "You have aquired your own building (Gabled House) at todays auction in " + TownName(3) +
+              " at a cost of 5000\\C.",
+          "our fee of 500\\C."},
+         {}},
         {"a house nobody bid for",
          kOther,
          BRIEFSINN_HAUSVERSTEIGERT_NO,
