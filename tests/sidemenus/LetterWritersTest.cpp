@@ -17,6 +17,7 @@
 #include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/TownLogicEvents.h"
+#include "fleet/AutoRoute.h"
 #include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
 #include "fleet/PrinceRelations.h"
@@ -140,6 +141,27 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU32(16, offer);
         e->SetU32(20, kMe);
         g_EventQueue.Dispatch(g_World.tick);
+    };
+    // The player's ship named 30, captained by 11 12, comes back to the first stop of its route in town 3
+    // with the given balance of the round; the stop neither buys nor sells.
+    auto routeReport = [](int32_t balance) {
+        g_RouteStore.Free();
+        CShip& ship = g_FleetManager.ships[MakePortShip(kMe, 3)];
+        ship.nameIndex = 30;
+        PersonRecord* captain = g_FleetManager.GetPerson(ship.captain);
+        captain->firstName = 11;
+        captain->familyName = 12;
+        const uint16_t stop = g_RouteStore.AllocStop();
+        AutoRouteStop& s = g_RouteStore.stops[stop];
+        s.town = 3;
+        s.flags = ROUTESTOP_FIRST;
+        for (int32_t& price : s.price)
+            price = 0;
+        ship.routeStop = stop;
+        ship.routeFlags = SHIPROUTE_ACTIVE;
+        ship.tradeBalance = balance;
+        g_RouteStore.TradeAtStop(ship, nullptr);
+        g_RouteStore.Free();
     };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
@@ -1425,6 +1447,15 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
               " Guild's auction today for the sum of 5000\\C bought from " + FirstName(5) + " " + FamilyName(6) +
               "."},
          {}},
+        {"a seller who buys back his own house",
+         kOther,
+         BRIEFSINN_HAUSERSTEIGERT_ID,
+         [&] { houseAuction(kOther); },
+         {"Honourable " + FirstName(5) + " " + FamilyName(6) + ",\n\n",
+          "You have aquired your own building (Gabled House) at todays auction in " + TownName(3) +
+              " at a cost of 5000\\C.",
+          "our fee of 500\\C."},
+         {}},
         {"a house nobody bid for",
          kOther,
          BRIEFSINN_HAUSVERSTEIGERT_NO,
@@ -1508,6 +1539,35 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          {" " + FirstName(3) + " " + FamilyName(4) + " from " + TownName(kHome) +
           " was elected as the new Alderman of the Hanseatic League at todays Hanseatic conference at " +
           TownName(1) + "."},
+         {}},
+        {"a grain farm of the player's finished in town 3",
+         kMe,
+         BRIEFSINN_NEUESHAUS,
+         [] {
+             g_World.GetOrCreateKontor(kMe, 3, true);
+             CTown& t = g_World.towns[3];
+             const uint16_t e = t.AllocBuildingEntry();
+             t.buildings[e] = BuildingEntry{1, 1, kMe, 9, 0xFFFF, 5, 255};
+             t.EnqueueConstruction(e);
+             t.AdvanceConstruction(100);
+         },
+         {"The construction work on a building in " + TownName(3) + " was completed on ",
+          "A new Grain farm is ready for use by your trading office."},
+         {}},
+        {"a ship on a trade route back at its first stop with a profit",
+         kMe,
+         BRIEFSINN_MELDUNG_AUTOHANDEL,
+         [&] { routeReport(777); },
+         {std::string("The ") + g_NameLists.GetShipName(30) + " has anchored in the harbour of " + TownName(3) + " today.",
+          "The profit from the recent journeys amounted to 777\\C.",
+          "\n\\r\n" + FirstName(11) + " " + FamilyName(12)},
+         {}},
+        {"a ship on a trade route back at its first stop with a loss",
+         kMe,
+         BRIEFSINN_MELDUNG_AUTOHANDEL,
+         [&] { routeReport(-350); },
+         {"The loss from the recent journeys amounted to 350\\C.",
+          "\n\\r\n" + FirstName(11) + " " + FamilyName(12)},
          {}},
     };
     for (const Case& c : cases) {
