@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetTestSupport.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
 #include "world/Kontor.h"
 #include "world/PriceTable.h"
@@ -562,6 +564,117 @@ TEST_F(TradeParchmentTest, TheHoveredRowReadsOnTheParchmentAndOnItsButtons) {
     EXPECT_GE(Contrast(normal, face(GOOD_GRAIN)), kReadableContrast);
     for (int32_t c = 2; c <= 3; ++c)
         ExpectCaptionReadsInEveryState(*parchment->GetRowButton(c, GOOD_BEER));
+}
+
+// Opened for the office (the space bar with nothing selected), the market trade goes on with
+// each of the player's ships and convoys lying in the town and back to the office, through the
+// button above the table, the window staying where it is. Other merchants' ships and the
+// player's ships elsewhere are not offered; with nothing else to trade from there is no button.
+TEST_F(TradeParchmentTest, TheMarketTradeSwitchesToEachShipAndConvoyInTownAndBackToTheOffice) {
+    Kontor(kMe);
+    const auto named = [](uint16_t i, const char* name) {
+        std::snprintf(S(i).name, sizeof S(i).name, "%s", name);
+        return i;
+    };
+    const uint16_t cog = named(Ship(kMe, 4000), "Grey Star");
+    Ship(1, 4000); // a rival's, beside ours
+    const uint16_t away = named(Ship(kMe, 4000, 2), "Far Away");
+    const uint16_t snaikka = named(Ship(kMe, 4000), "A Snaikka Of A Very Long Name");
+    const uint16_t lead = named(Ship(kMe, 4000), "Merlin"), member = Ship(kMe, 4000);
+    const uint16_t convoy = Convoy({lead, member});
+    g_FleetManager.convoys[convoy].next = g_FleetManager.activeConvoysHead;
+    g_FleetManager.activeConvoysHead = convoy;
+
+    parchment->Open(kTradeMarketKontor, kMe, kTown);
+    parchment->Update();
+    const int32_t x = parchment->GetX(), y = parchment->GetY();
+    CQuorlenButton& partner = parchment->GetPartnerButton();
+    struct Step {
+        const char* caption; // shown before the click
+        const char* tip;
+        int32_t kind, a; // after the click
+    };
+    const Step steps[] = {
+        {"Ship: Grey Star", "Trade with your ship Grey Star lying here instead", kTradeMarketShip, cog},
+        {"Ship: A Sn", "Trade with your ship A Snaikka Of A Very Long Name", kTradeMarketShip, snaikka},
+        {"Convoy: Merlin", "Trade with the convoy of the Merlin lying here instead", kTradeMarketConvoy,
+         convoy},
+        {"Office", "Trade from your trading office in this town instead", kTradeMarketKontor, kMe},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.caption);
+        ASSERT_TRUE(partner.IsVisible());
+        EXPECT_GE(hub.FindChild(&partner), 0);
+        const std::string caption = partner.GetTextPtr().GetString();
+        EXPECT_EQ(caption.rfind(step.caption, 0), 0u) << caption;
+        EXPECT_LE(ParchmentTextWidth(partner.GetFontId(), caption.c_str()), partner.GetWidth()) << caption;
+        CString tip;
+        partner.GetTooltipText(tip);
+        EXPECT_NE(std::string(tip.GetString()).find(step.tip), std::string::npos) << tip.GetString();
+        Click(partner);
+        parchment->Update();
+        ASSERT_TRUE(parchment->IsShowing());
+        EXPECT_EQ(parchment->GetKind(), step.kind);
+        EXPECT_EQ(parchment->GetA(), step.a);
+        EXPECT_EQ(parchment->GetB(), kTown);
+        EXPECT_EQ(parchment->GetX(), x);
+        EXPECT_EQ(parchment->GetY(), y);
+    }
+    EXPECT_NE(parchment->GetRightTitle().find("Office"), std::string::npos);
+    for (const TradePartner& p : parchment->PartnersInTown())
+        EXPECT_FALSE(p.kind == kTradeMarketShip && (S(p.a).owner != kMe || p.a == away || p.a == member));
+
+    // A ship that joined a convoy meanwhile goes out of the list; the window shown for it steps
+    // on to the first side.
+    parchment->Open(kTradeMarketShip, cog, kTown);
+    g_FleetManager.UnlinkFromPortList(cog);
+    S(cog).convoy = convoy;
+    parchment->Update();
+    TradePartner next;
+    ASSERT_TRUE(parchment->NextPartner(next));
+    EXPECT_EQ(next.kind, kTradeMarketKontor);
+    parchment->Close();
+    EXPECT_LT(hub.FindChild(&partner), 0);
+
+    // The ship alone in a town where the player has no office: nothing to switch to.
+    ASSERT_EQ(g_World.GetOrCreateKontor(kMe, 2, false), nullptr);
+    parchment->Open(kTradeMarketShip, away, 2);
+    parchment->Update();
+    EXPECT_FALSE(partner.IsVisible());
+    EXPECT_TRUE(parchment->PartnersInTown().size() == 1);
+}
+
+// Above the table beside the right side's picture at every display size: the partner button
+// stands inside the window and clear of the title, the table and the other buttons.
+TEST_F(TradeParchmentTest, ThePartnerButtonStandsInsideTheWindowClearOfTheTableAtEverySize) {
+    Kontor(kMe);
+    Ship(kMe, 4000);
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1366, 768}, std::pair{1920, 1200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        view.CDrawable::SetPosition(Point3{0, 36, 0});
+        view.SetSize(w - 280, h - 36, 0);
+        parchment->Open(kTradeMarketKontor, kMe, kTown);
+        parchment->Update();
+        const CQuorlenButton& b = parchment->GetPartnerButton();
+        ASSERT_TRUE(b.IsVisible());
+        const RECT r{b.GetX(), b.GetY(), b.GetX() + b.GetWidth(), b.GetY() + b.GetHeight()};
+        EXPECT_GE(r.left, parchment->GetX());
+        EXPECT_GE(r.top, parchment->GetY());
+        EXPECT_LE(r.right, parchment->GetX() + parchment->GetWidth());
+        EXPECT_LE(r.bottom, parchment->GetChart().GetBounds().top);
+        const auto apart = [&](const CDrawable& d, const char* what) {
+            EXPECT_TRUE(d.GetX() >= r.right || d.GetX() + d.GetWidth() <= r.left || d.GetY() >= r.bottom ||
+                        d.GetY() + d.GetHeight() <= r.top)
+                << what;
+        };
+        apart(parchment->GetCloseButton(), "close");
+        for (int32_t i = 0; i < kTradeSteps; ++i)
+            apart(parchment->GetQuantityButton(i), "step");
+        // The heading is centred on the window; the button stays right of its middle third.
+        EXPECT_GT(r.left, parchment->GetX() + parchment->GetWidth() * 7 / 12);
+        parchment->Draw(0);
+        parchment->Close();
+    }
 }
 
 TEST_F(TradeParchmentTest, PreviewShowsWhatFitsAndMarksWhatDoesNot) {
