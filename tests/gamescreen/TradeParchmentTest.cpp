@@ -725,7 +725,14 @@ public:
 
 } // namespace
 
-TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
+// The trade window in a real 1024x768 window over a world where merchant 0 lives in town 0 with
+// a ship (`ship`) lying there and beer in the market: `open` opens the window, a real click goes
+// to the middle of the button `target` names, again until `done` holds (a click can come before
+// the window listens) or 30 seconds passed, and `after` reads the outcome before the window goes.
+static void InRealTradeWindow(const std::function<void(CTradeParchment&, uint16_t ship)>& open,
+                              const std::function<CQuorlenButton&(CTradeParchment&)>& target,
+                              const std::function<bool(CTradeParchment&, uint16_t ship)>& done,
+                              const std::function<void(CTradeParchment&, uint16_t ship)>& after) {
     TempDir dir;
     X11Driver x11;
     if (!x11.Ok()) GTEST_SKIP() << x11.Why();
@@ -769,10 +776,6 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
     std::memset(s.cargo, 0, sizeof s.cargo);
     s.RecalcLoad();
 
-    int32_t boughtFass = -1;
-    int32_t shownFass = -1;
-    int32_t cash = -1;
-    int32_t market = -1;
     {
         CRenderWindow window;
         DisplaySettings settings;
@@ -795,21 +798,22 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
         view.SetSize(1024, 768, 0);
         g_pLightningView = &view;
 
-        std::atomic<bool> done{false};
+        std::atomic<bool> finished{false};
         LockstepHub hub;
         hub.SetSize(1024, 768, 0);
-        hub.done = &done;
+        hub.done = &finished;
         hub.deadline = SDL_GetTicks() + 30000;
         g_ScreenList.PushScreen(&hub, 50);
         g_Parchments.services.mainScreen = &hub;
         {
             CTradeParchment trade;
             ASSERT_TRUE(trade.Load("./scripts/tradeparchment.ini", 0));
-            trade.Open(kTradeMarketShip, ship, 0);
+            open(trade, ship);
             ASSERT_TRUE(trade.IsShowing());
-            CQuorlenButton& buy = *trade.GetRowButton(2, GOOD_BEER);
-            const int32_t x = buy.GetX() + buy.GetWidth() / 2;
-            const int32_t y = buy.GetY() + buy.GetHeight() / 2;
+            CQuorlenButton& button = target(trade);
+            ASSERT_TRUE(button.IsVisible());
+            const int32_t x = button.GetX() + button.GetWidth() / 2;
+            const int32_t y = button.GetY() + button.GetHeight() / 2;
             const std::string find = "xdotool search --sync --name 'korvadine trade test' ";
             // Two moves, so that the window sees the pointer arrive even when it already rests on the
             // spot from a click that came before the window listened.
@@ -817,29 +821,26 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
                                       std::to_string(y) + " sleep 0.15 mousemove --window %1 " +
                                       std::to_string(x) + " " + std::to_string(y) +
                                       " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1 >/dev/null 2>&1";
-            std::thread clicker([find, click, &done] {
+            std::thread clicker([find, click, &finished] {
                 // A click can come before the window is mapped or listens: click again until
-                // the trade shows in the ship's hold. A repeating button reports while it is
-                // held, so it is held for a moment as a hand would.
-                for (int32_t attempt = 0; attempt < 20 && !done; ++attempt) {
+                // the window shows it took it. A repeating button reports while it is held, so
+                // it is held for a moment as a hand would.
+                for (int32_t attempt = 0; attempt < 20 && !finished; ++attempt) {
                     (void)std::system((find + click).c_str());
-                    for (int32_t i = 0; i < 20 && !done; ++i)
+                    for (int32_t i = 0; i < 20 && !finished; ++i)
                         SDL_Delay(100);
                 }
             });
             int32_t result = -1;
             do {
                 result = g_ScreenList.Frame();
-                if (g_FleetManager.ships[ship].cargo[GOOD_BEER] > 0) done = true;
+                if (done(trade, ship)) finished = true;
             } while (result == -1);
-            done = true;
+            finished = true;
             clicker.join();
             // One more frame: the window reads the sides the command changed.
             trade.Update();
-            boughtFass = g_FleetManager.ships[ship].cargo[GOOD_BEER] / 200;
-            shownFass = trade.GetRightAmount(GOOD_BEER);
-            cash = g_World.merchants[0].cash;
-            market = trade.GetLeftAmount(GOOD_BEER);
+            after(trade, ship);
             trade.Close();
         }
         g_ScreenList.RemoveScreen(&hub);
@@ -851,10 +852,6 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
         g_TextureList.FreeAll();
         UnloadGraphicsLibrary();
     }
-    EXPECT_GT(boughtFass, 0);
-    EXPECT_EQ(shownFass, boughtFass);
-    EXPECT_EQ(market, 40 - boughtFass);
-    EXPECT_LT(cash, 1000000);
     g_FleetManager.Reset(0, 0);
     g_Session.Reset();
     ResetParchments();
@@ -862,6 +859,48 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
     ResetScreenSystem();
     ResetDisplaySize();
     g_IniCache.Clear();
+}
+
+TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
+    int32_t boughtFass = -1, shownFass = -1, cash = -1, market = -1;
+    InRealTradeWindow(
+        [](CTradeParchment& trade, uint16_t ship) { trade.Open(kTradeMarketShip, ship, 0); },
+        [](CTradeParchment& trade) -> CQuorlenButton& { return *trade.GetRowButton(2, GOOD_BEER); },
+        [](CTradeParchment&, uint16_t ship) { return g_FleetManager.ships[ship].cargo[GOOD_BEER] > 0; },
+        [&](CTradeParchment& trade, uint16_t ship) {
+            boughtFass = g_FleetManager.ships[ship].cargo[GOOD_BEER] / 200;
+            shownFass = trade.GetRightAmount(GOOD_BEER);
+            cash = g_World.merchants[0].cash;
+            market = trade.GetLeftAmount(GOOD_BEER);
+        });
+    if (::testing::Test::IsSkipped()) return;
+    EXPECT_GT(boughtFass, 0);
+    EXPECT_EQ(shownFass, boughtFass);
+    EXPECT_EQ(market, 40 - boughtFass);
+    EXPECT_LT(cash, 1000000);
+}
+
+// The space bar with nothing selected opens the office's trade; a real click on the button above
+// the table goes on with the ship lying in the town, which then buys as its own trade.
+TEST(TradeParchmentX11, TheOfficesTradeGoesOnWithTheShipInTownThroughARealClick) {
+    int32_t kind = -1, a = -1;
+    std::string right;
+    InRealTradeWindow(
+        [](CTradeParchment& trade, uint16_t) {
+            g_World.GetOrCreateKontor(0, 0, true)->storageCapacity = 100;
+            trade.Open(kTradeMarketKontor, 0, 0);
+        },
+        [](CTradeParchment& trade) -> CQuorlenButton& { return trade.GetPartnerButton(); },
+        [](CTradeParchment& trade, uint16_t) { return trade.GetKind() == kTradeMarketShip; },
+        [&](CTradeParchment& trade, uint16_t ship) {
+            kind = trade.GetKind();
+            a = trade.GetA() == ship ? 0 : trade.GetA();
+            right = trade.GetRightTitle();
+        });
+    if (::testing::Test::IsSkipped()) return;
+    EXPECT_EQ(kind, kTradeMarketShip);
+    EXPECT_EQ(a, 0) << "another ship than the one in town";
+    EXPECT_EQ(right.find("Office"), std::string::npos) << right;
 }
 
 namespace {
