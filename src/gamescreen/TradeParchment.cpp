@@ -36,6 +36,8 @@ namespace {
 constexpr int32_t kParchmentDepth = 100;
 // The hub's button template of the close buttons.
 constexpr int32_t kCloseTemplate = 5;
+// The partner button's template: 120 pixels, room for a ship's name.
+constexpr int32_t kPartnerTemplate = 3;
 constexpr uint32_t kPreviewStart = 0x00FFFFFFu;
 // Ship change marks that touch what the window shows: crew, cargo, weapons.
 constexpr uint16_t kShipShownMarks = 0x16;
@@ -187,6 +189,7 @@ bool CTradeParchment::Load(const char* file, int32_t number) {
     m_leftImgPos = ReadTriple(section, "LeftImg2DPos", file);
     m_rightImgPos = ReadTriple(section, "RightImg2DPos", file);
     m_minSize = ReadTriple(section, "MinSize2D", file);
+    m_partnerPos = ReadTriple(section, "Partner2DPos", file);
 
     char chartFile[260];
     const bool haveChart = g_IniCache.GetValue(section, "ChartFile", chartFile, sizeof chartFile, file);
@@ -220,6 +223,8 @@ bool CTradeParchment::Load(const char* file, int32_t number) {
         m_quantity[i].SetChecked(i == 0);
     }
     g_DialogButtons[kCloseTemplate].CopyTo(m_close);
+    g_DialogButtons[kPartnerTemplate].CopyTo(m_partner);
+    m_partner.owner = this;
     m_step = 0;
 
     m_moneyIcon = g_TextureList.FindTexture(moneyId);
@@ -315,6 +320,7 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
 
     if (IsShowing()) {
         SetRowCaptions();
+        ShowPartnerButton();
         Invalidate();
         return;
     }
@@ -384,6 +390,12 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
     m_close.CDrawable::SetPosition(Point3{x + m_closePos.x, y + m_closePos.y - m_lift, kParchmentDepth});
     m_close.SetVisible(true);
     if (m_hub) m_hub->AddChild(&m_close);
+    // Above the table, left of the right side's picture: the table's rows never move it.
+    m_partner.CDrawable::SetPosition(Point3{x + m_partnerPos.x, y + m_partnerPos.y, kParchmentDepth});
+    m_partner.SetVisible(false);
+    m_nextPartner = TradePartner{};
+    if (m_hub) m_hub->AddChild(&m_partner);
+    ShowPartnerButton();
     Invalidate();
     // The ship menu stays: its transfer page works with the trade window.
     if (CMenuBase::GetCurrent() && CMenuBase::GetCurrent() != g_pSideMenuShip) CMenuBase::Request(nullptr, 0);
@@ -397,6 +409,7 @@ void CTradeParchment::RemoveControls(CScreen* screen) {
     for (CQuorlenButton& q : m_quantity)
         screen->RemoveChild(&q);
     screen->RemoveChild(&m_close);
+    screen->RemoveChild(&m_partner);
     screen->RemoveChild(this);
 }
 
@@ -770,6 +783,7 @@ void CTradeParchment::Update() {
     EnableRows();
     HandleInput();
     if (!IsShowing()) return;
+    ShowPartnerButton();
     Fade();
     const int32_t oldRow = m_hoverRow;
     const int32_t oldColumn = m_hoverColumn;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/TextEntry.h"
@@ -55,6 +56,22 @@ public:
     const CTradeParchment* owner = nullptr;
     int32_t row = 0;
     int32_t column = 0;
+};
+
+// Another side the market trade of the town can take on the right: the player's office, one of
+// his ships or one of his convoys lying there (the kind and first index of Open).
+struct TradePartner {
+    int32_t kind = -1;
+    int32_t a = -1;
+};
+
+// The button that switches the market trade to the next such side; its tooltip says which.
+class CTradePartnerButton : public CQuorlenButton {
+public:
+    using CDrawable::GetTooltipText;
+    void GetTooltipText(CString& out, int32_t stateIndex) const override;
+
+    const CTradeParchment* owner = nullptr;
 };
 
 class CTradeParchment : public CDialogBG {
@@ -105,6 +122,14 @@ public:
     CQuorlenButton* GetRowButton(int32_t column, int32_t row) const;
     CQuorlenButton& GetQuantityButton(int32_t i) { return m_quantity[i]; }
     CQuorlenButton& GetCloseButton() { return m_close; }
+    // Shown in a market trade while the player has another side in the town to trade from.
+    CQuorlenButton& GetPartnerButton() { return m_partner; }
+    // Every side the market trade of town b may take, in the order the button steps through
+    // them: the office, the ships, the convoys.
+    std::vector<TradePartner> PartnersInTown() const;
+    // The side after the one shown; false when there is no other.
+    bool NextPartner(TradePartner& next) const;
+    std::string PartnerTip() const;
     CChart& GetChart() { return m_chart; }
     // What a row button's figure is, or why its good cannot be traded (column 2 or 3).
     std::string RowButtonTip(int32_t row, int32_t column) const;
@@ -139,6 +164,8 @@ private:
     // Fills the command for a click; false when the amount came out as 0.
     bool MakeTradeCommand(int32_t row, bool column2, GameCommand& command) const;
     int32_t FreeFass(const int32_t* side, int32_t capacity) const;
+    // The partner button's caption and visibility for the sides in town now.
+    void ShowPartnerButton();
 
     CChart m_chart;
     std::unique_ptr<CTradeRowButton[]> m_rowButtons[2];
@@ -163,6 +190,8 @@ private:
     int32_t m_leftCapacity = 0;
     int32_t m_rightCapacity = 0;
     CQuorlenButton m_close;
+    CTradePartnerButton m_partner;
+    TradePartner m_nextPartner;
     CPackedTexture* m_lastIcon = nullptr;
     CPackedTexture* m_fassIcon = nullptr;
     CPackedTexture* m_moneyIcon = nullptr;
@@ -177,6 +206,7 @@ private:
     Point3 m_chartPos{};
     Point3 m_pricePos{};
     Point3 m_closePos{};
+    Point3 m_partnerPos{};
     Point3 m_leftImgPos{};
     Point3 m_rightImgPos{};
     Point3 m_minSize{};

@@ -141,6 +141,12 @@ void CTradeParchment::HandleInput() {
         Close();
         return;
     }
+    if (m_partner.WasClicked()) {
+        // The window stays where it is and trades from the next side.
+        TradePartner next;
+        if (NextPartner(next)) Open(next.kind, next.a, m_b);
+        return;
+    }
 
     bool counted = false;
     int32_t chosen = -1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
 #include "fleet/FleetTestSupport.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "gamescreen/TradeParchment.h"
 #include "world/Kontor.h"
 #include "world/PriceTable.h"
@@ -564,6 +566,117 @@ TEST_F(TradeParchmentTest, TheHoveredRowReadsOnTheParchmentAndOnItsButtons) {
         ExpectCaptionReadsInEveryState(*parchment->GetRowButton(c, GOOD_BEER));
 }
 
+// Opened for the office (the space bar with nothing selected), the market trade goes on with
+// each of the player's ships and convoys lying in the town and back to the office, through the
+// button above the table, the window staying where it is. Other merchants' ships and the
+// player's ships elsewhere are not offered; with nothing else to trade from there is no button.
+TEST_F(TradeParchmentTest, TheMarketTradeSwitchesToEachShipAndConvoyInTownAndBackToTheOffice) {
+    Kontor(kMe);
+    const auto named = [](uint16_t i, const char* name) {
+        std::snprintf(S(i).name, sizeof S(i).name, "%s", name);
+        return i;
+    };
+    const uint16_t cog = named(Ship(kMe, 4000), "Grey Star");
+    Ship(1, 4000); // a rival's, beside ours
+    const uint16_t away = named(Ship(kMe, 4000, 2), "Far Away");
+    const uint16_t snaikka = named(Ship(kMe, 4000), "A Snaikka Of A Very Long Name");
+    const uint16_t lead = named(Ship(kMe, 4000), "Merlin"), member = Ship(kMe, 4000);
+    const uint16_t convoy = Convoy({lead, member});
+    g_FleetManager.convoys[convoy].next = g_FleetManager.activeConvoysHead;
+    g_FleetManager.activeConvoysHead = convoy;
+
+    parchment->Open(kTradeMarketKontor, kMe, kTown);
+    parchment->Update();
+    const int32_t x = parchment->GetX(), y = parchment->GetY();
+    CQuorlenButton& partner = parchment->GetPartnerButton();
+    struct Step {
+        const char* caption; // shown before the click
+        const char* tip;
+        int32_t kind, a; // after the click
+    };
+    const Step steps[] = {
+        {"Ship: Grey Star", "Trade with your ship Grey Star lying here instead", kTradeMarketShip, cog},
+        {"Ship: A Sn", "Trade with your ship A Snaikka Of A Very Long Name", kTradeMarketShip, snaikka},
+        {"Convoy: Merlin", "Trade with the convoy of the Merlin lying here instead", kTradeMarketConvoy,
+         convoy},
+        {"Office", "Trade from your trading office in this town instead", kTradeMarketKontor, kMe},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.caption);
+        ASSERT_TRUE(partner.IsVisible());
+        EXPECT_GE(hub.FindChild(&partner), 0);
+        const std::string caption = partner.GetTextPtr().GetString();
+        EXPECT_EQ(caption.rfind(step.caption, 0), 0u) << caption;
+        EXPECT_LE(ParchmentTextWidth(partner.GetFontId(), caption.c_str()), partner.GetWidth()) << caption;
+        CString tip;
+        partner.GetTooltipText(tip);
+        EXPECT_NE(std::string(tip.GetString()).find(step.tip), std::string::npos) << tip.GetString();
+        Click(partner);
+        parchment->Update();
+        ASSERT_TRUE(parchment->IsShowing());
+        EXPECT_EQ(parchment->GetKind(), step.kind);
+        EXPECT_EQ(parchment->GetA(), step.a);
+        EXPECT_EQ(parchment->GetB(), kTown);
+        EXPECT_EQ(parchment->GetX(), x);
+        EXPECT_EQ(parchment->GetY(), y);
+    }
+    EXPECT_NE(parchment->GetRightTitle().find("Office"), std::string::npos);
+    for (const TradePartner& p : parchment->PartnersInTown())
+        EXPECT_FALSE(p.kind == kTradeMarketShip && (S(p.a).owner != kMe || p.a == away || p.a == member));
+
+    // A ship that joined a convoy meanwhile goes out of the list; the window shown for it steps
+    // on to the first side.
+    parchment->Open(kTradeMarketShip, cog, kTown);
+    g_FleetManager.UnlinkFromPortList(cog);
+    S(cog).convoy = convoy;
+    parchment->Update();
+    TradePartner next;
+    ASSERT_TRUE(parchment->NextPartner(next));
+    EXPECT_EQ(next.kind, kTradeMarketKontor);
+    parchment->Close();
+    EXPECT_LT(hub.FindChild(&partner), 0);
+
+    // The ship alone in a town where the player has no office: nothing to switch to.
+    ASSERT_EQ(g_World.GetOrCreateKontor(kMe, 2, false), nullptr);
+    parchment->Open(kTradeMarketShip, away, 2);
+    parchment->Update();
+    EXPECT_FALSE(partner.IsVisible());
+    EXPECT_TRUE(parchment->PartnersInTown().size() == 1);
+}
+
+// Above the table beside the right side's picture at every display size: the partner button
+// stands inside the window and clear of the title, the table and the other buttons.
+TEST_F(TradeParchmentTest, ThePartnerButtonStandsInsideTheWindowClearOfTheTableAtEverySize) {
+    Kontor(kMe);
+    Ship(kMe, 4000);
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1366, 768}, std::pair{1920, 1200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        view.CDrawable::SetPosition(Point3{0, 36, 0});
+        view.SetSize(w - 280, h - 36, 0);
+        parchment->Open(kTradeMarketKontor, kMe, kTown);
+        parchment->Update();
+        const CQuorlenButton& b = parchment->GetPartnerButton();
+        ASSERT_TRUE(b.IsVisible());
+        const RECT r{b.GetX(), b.GetY(), b.GetX() + b.GetWidth(), b.GetY() + b.GetHeight()};
+        EXPECT_GE(r.left, parchment->GetX());
+        EXPECT_GE(r.top, parchment->GetY());
+        EXPECT_LE(r.right, parchment->GetX() + parchment->GetWidth());
+        EXPECT_LE(r.bottom, parchment->GetChart().GetBounds().top);
+        const auto apart = [&](const CDrawable& d, const char* what) {
+            EXPECT_TRUE(d.GetX() >= r.right || d.GetX() + d.GetWidth() <= r.left || d.GetY() >= r.bottom ||
+                        d.GetY() + d.GetHeight() <= r.top)
+                << what;
+        };
+        apart(parchment->GetCloseButton(), "close");
+        for (int32_t i = 0; i < kTradeSteps; ++i)
+            apart(parchment->GetQuantityButton(i), "step");
+        // The heading is centred on the window; the button stays right of its middle third.
+        EXPECT_GT(r.left, parchment->GetX() + parchment->GetWidth() * 7 / 12);
+        parchment->Draw(0);
+        parchment->Close();
+    }
+}
+
 TEST_F(TradeParchmentTest, PreviewShowsWhatFitsAndMarksWhatDoesNot) {
     const uint16_t ship = Ship(kMe, 20 * 200);
     CTown& town = g_World.towns[kTown];
@@ -612,7 +725,14 @@ public:
 
 } // namespace
 
-TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
+// The trade window in a real 1024x768 window over a world where merchant 0 lives in town 0 with
+// a ship (`ship`) lying there and beer in the market: `open` opens the window, a real click goes
+// to the middle of the button `target` names, again until `done` holds (a click can come before
+// the window listens) or 30 seconds passed, and `after` reads the outcome before the window goes.
+static void InRealTradeWindow(const std::function<void(CTradeParchment&, uint16_t ship)>& open,
+                              const std::function<CQuorlenButton&(CTradeParchment&)>& target,
+                              const std::function<bool(CTradeParchment&, uint16_t ship)>& done,
+                              const std::function<void(CTradeParchment&, uint16_t ship)>& after) {
     TempDir dir;
     X11Driver x11;
     if (!x11.Ok()) GTEST_SKIP() << x11.Why();
@@ -656,10 +776,6 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
     std::memset(s.cargo, 0, sizeof s.cargo);
     s.RecalcLoad();
 
-    int32_t boughtFass = -1;
-    int32_t shownFass = -1;
-    int32_t cash = -1;
-    int32_t market = -1;
     {
         CRenderWindow window;
         DisplaySettings settings;
@@ -682,21 +798,22 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
         view.SetSize(1024, 768, 0);
         g_pLightningView = &view;
 
-        std::atomic<bool> done{false};
+        std::atomic<bool> finished{false};
         LockstepHub hub;
         hub.SetSize(1024, 768, 0);
-        hub.done = &done;
+        hub.done = &finished;
         hub.deadline = SDL_GetTicks() + 30000;
         g_ScreenList.PushScreen(&hub, 50);
         g_Parchments.services.mainScreen = &hub;
         {
             CTradeParchment trade;
             ASSERT_TRUE(trade.Load("./scripts/tradeparchment.ini", 0));
-            trade.Open(kTradeMarketShip, ship, 0);
+            open(trade, ship);
             ASSERT_TRUE(trade.IsShowing());
-            CQuorlenButton& buy = *trade.GetRowButton(2, GOOD_BEER);
-            const int32_t x = buy.GetX() + buy.GetWidth() / 2;
-            const int32_t y = buy.GetY() + buy.GetHeight() / 2;
+            CQuorlenButton& button = target(trade);
+            ASSERT_TRUE(button.IsVisible());
+            const int32_t x = button.GetX() + button.GetWidth() / 2;
+            const int32_t y = button.GetY() + button.GetHeight() / 2;
             const std::string find = "xdotool search --sync --name 'korvadine trade test' ";
             // Two moves, so that the window sees the pointer arrive even when it already rests on the
             // spot from a click that came before the window listened.
@@ -704,29 +821,26 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
                                       std::to_string(y) + " sleep 0.15 mousemove --window %1 " +
                                       std::to_string(x) + " " + std::to_string(y) +
                                       " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1 >/dev/null 2>&1";
-            std::thread clicker([find, click, &done] {
+            std::thread clicker([find, click, &finished] {
                 // A click can come before the window is mapped or listens: click again until
-                // the trade shows in the ship's hold. A repeating button reports while it is
-                // held, so it is held for a moment as a hand would.
-                for (int32_t attempt = 0; attempt < 20 && !done; ++attempt) {
+                // the window shows it took it. A repeating button reports while it is held, so
+                // it is held for a moment as a hand would.
+                for (int32_t attempt = 0; attempt < 20 && !finished; ++attempt) {
                     (void)std::system((find + click).c_str());
-                    for (int32_t i = 0; i < 20 && !done; ++i)
+                    for (int32_t i = 0; i < 20 && !finished; ++i)
                         SDL_Delay(100);
                 }
             });
             int32_t result = -1;
             do {
                 result = g_ScreenList.Frame();
-                if (g_FleetManager.ships[ship].cargo[GOOD_BEER] > 0) done = true;
+                if (done(trade, ship)) finished = true;
             } while (result == -1);
-            done = true;
+            finished = true;
             clicker.join();
             // One more frame: the window reads the sides the command changed.
             trade.Update();
-            boughtFass = g_FleetManager.ships[ship].cargo[GOOD_BEER] / 200;
-            shownFass = trade.GetRightAmount(GOOD_BEER);
-            cash = g_World.merchants[0].cash;
-            market = trade.GetLeftAmount(GOOD_BEER);
+            after(trade, ship);
             trade.Close();
         }
         g_ScreenList.RemoveScreen(&hub);
@@ -738,10 +852,6 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
         g_TextureList.FreeAll();
         UnloadGraphicsLibrary();
     }
-    EXPECT_GT(boughtFass, 0);
-    EXPECT_EQ(shownFass, boughtFass);
-    EXPECT_EQ(market, 40 - boughtFass);
-    EXPECT_LT(cash, 1000000);
     g_FleetManager.Reset(0, 0);
     g_Session.Reset();
     ResetParchments();
@@ -749,6 +859,48 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
     ResetScreenSystem();
     ResetDisplaySize();
     g_IniCache.Clear();
+}
+
+TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
+    int32_t boughtFass = -1, shownFass = -1, cash = -1, market = -1;
+    InRealTradeWindow(
+        [](CTradeParchment& trade, uint16_t ship) { trade.Open(kTradeMarketShip, ship, 0); },
+        [](CTradeParchment& trade) -> CQuorlenButton& { return *trade.GetRowButton(2, GOOD_BEER); },
+        [](CTradeParchment&, uint16_t ship) { return g_FleetManager.ships[ship].cargo[GOOD_BEER] > 0; },
+        [&](CTradeParchment& trade, uint16_t ship) {
+            boughtFass = g_FleetManager.ships[ship].cargo[GOOD_BEER] / 200;
+            shownFass = trade.GetRightAmount(GOOD_BEER);
+            cash = g_World.merchants[0].cash;
+            market = trade.GetLeftAmount(GOOD_BEER);
+        });
+    if (::testing::Test::IsSkipped()) return;
+    EXPECT_GT(boughtFass, 0);
+    EXPECT_EQ(shownFass, boughtFass);
+    EXPECT_EQ(market, 40 - boughtFass);
+    EXPECT_LT(cash, 1000000);
+}
+
+// The space bar with nothing selected opens the office's trade; a real click on the button above
+// the table goes on with the ship lying in the town, which then buys as its own trade.
+TEST(TradeParchmentX11, TheOfficesTradeGoesOnWithTheShipInTownThroughARealClick) {
+    int32_t kind = -1, a = -1;
+    std::string right;
+    InRealTradeWindow(
+        [](CTradeParchment& trade, uint16_t) {
+            g_World.GetOrCreateKontor(0, 0, true)->storageCapacity = 100;
+            trade.Open(kTradeMarketKontor, 0, 0);
+        },
+        [](CTradeParchment& trade) -> CQuorlenButton& { return trade.GetPartnerButton(); },
+        [](CTradeParchment& trade, uint16_t) { return trade.GetKind() == kTradeMarketShip; },
+        [&](CTradeParchment& trade, uint16_t ship) {
+            kind = trade.GetKind();
+            a = trade.GetA() == ship ? 0 : trade.GetA();
+            right = trade.GetRightTitle();
+        });
+    if (::testing::Test::IsSkipped()) return;
+    EXPECT_EQ(kind, kTradeMarketShip);
+    EXPECT_EQ(a, 0) << "another ship than the one in town";
+    EXPECT_EQ(right.find("Office"), std::string::npos) << right;
 }
 
 namespace {
