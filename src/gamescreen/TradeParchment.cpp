@@ -390,8 +390,10 @@ void CTradeParchment::Open(int32_t kind, int32_t a, int32_t b) {
     m_close.CDrawable::SetPosition(Point3{x + m_closePos.x, y + m_closePos.y - m_lift, kParchmentDepth});
     m_close.SetVisible(true);
     if (m_hub) m_hub->AddChild(&m_close);
-    // Above the table, left of the right side's picture: the table's rows never move it.
-    m_partner.CDrawable::SetPosition(Point3{x + m_partnerPos.x, y + m_partnerPos.y, kParchmentDepth});
+    // Below the table it moves up with the steps when the rows are lowered.
+    const int32_t partnerLift = m_partnerPos.y > m_chartPos.y ? m_lift : 0;
+    m_partner.CDrawable::SetPosition(
+        Point3{x + m_partnerPos.x, y + m_partnerPos.y - partnerLift, kParchmentDepth});
     m_partner.SetVisible(false);
     m_nextPartner = TradePartner{};
     if (m_hub) m_hub->AddChild(&m_partner);

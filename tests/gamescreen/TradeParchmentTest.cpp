@@ -644,8 +644,8 @@ TEST_F(TradeParchmentTest, TheMarketTradeSwitchesToEachShipAndConvoyInTownAndBac
     EXPECT_TRUE(parchment->PartnersInTown().size() == 1);
 }
 
-// Above the table beside the right side's picture at every display size: the partner button
-// stands inside the window and clear of the title, the table and the other buttons.
+// In the row of the steps at every display size: the partner button stands inside the window,
+// below the table and clear of the other buttons and of the price preview's line.
 TEST_F(TradeParchmentTest, ThePartnerButtonStandsInsideTheWindowClearOfTheTableAtEverySize) {
     Kontor(kMe);
     Ship(kMe, 4000);
@@ -661,7 +661,8 @@ TEST_F(TradeParchmentTest, ThePartnerButtonStandsInsideTheWindowClearOfTheTableA
         EXPECT_GE(r.left, parchment->GetX());
         EXPECT_GE(r.top, parchment->GetY());
         EXPECT_LE(r.right, parchment->GetX() + parchment->GetWidth());
-        EXPECT_LE(r.bottom, parchment->GetChart().GetBounds().top);
+        EXPECT_LE(r.bottom, parchment->GetY() + parchment->GetHeight());
+        EXPECT_GE(r.top, parchment->GetChart().GetBounds().bottom);
         const auto apart = [&](const CDrawable& d, const char* what) {
             EXPECT_TRUE(d.GetX() >= r.right || d.GetX() + d.GetWidth() <= r.left || d.GetY() >= r.bottom ||
                         d.GetY() + d.GetHeight() <= r.top)
@@ -670,8 +671,8 @@ TEST_F(TradeParchmentTest, ThePartnerButtonStandsInsideTheWindowClearOfTheTableA
         apart(parchment->GetCloseButton(), "close");
         for (int32_t i = 0; i < kTradeSteps; ++i)
             apart(parchment->GetQuantityButton(i), "step");
-        // The heading is centred on the window; the button stays right of its middle third.
-        EXPECT_GT(r.left, parchment->GetX() + parchment->GetWidth() * 7 / 12);
+        // The price preview's tooltip line starts right of the button.
+        EXPECT_EQ(parchment->AreaTip(r.right - 2, r.top + 4), "");
         parchment->Draw(0);
         parchment->Close();
     }
