@@ -317,13 +317,15 @@ bool CNavMap::PlaceTownName(uint32_t t, int32_t scrollX, int32_t scrollY, TownNa
 
 void CNavMap::InvalidateHeldTownNames(int32_t oldScrollX, int32_t oldScrollY) {
     const int32_t dx = m_scrollX - oldScrollX, dy = m_scrollY - oldScrollY;
-    TownNamePlace place;
+    TownNamePlace before, now;
     for (uint32_t t = 0; t < TownCount(); ++t) {
-        if (PlaceTownName(t, oldScrollX, oldScrollY, place)) {
-            const RECT& b = place.box;
-            InvalidateMapRect(RECT{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy});
-        }
-        if (PlaceTownName(t, m_scrollX, m_scrollY, place)) InvalidateMapRect(place.box);
+        // A name that stands at its own place before and after moved with the chart.
+        const bool heldBefore = PlaceTownName(t, oldScrollX, oldScrollY, before);
+        const bool heldNow = PlaceTownName(t, m_scrollX, m_scrollY, now);
+        if (!heldBefore && !heldNow) continue;
+        const RECT& b = before.box;
+        InvalidateMapRect(RECT{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy});
+        InvalidateMapRect(now.box);
     }
 }
 

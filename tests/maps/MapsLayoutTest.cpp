@@ -286,4 +286,58 @@ TEST_F(MapsLayoutTest, ATownAtTheChartsEdgeKeepsItsNameWholeInsideIt) {
     }
 }
 
+// A ship of the player's lying just off a town does not hide the town's name under its flag:
+// the names stand over the ships.
+TEST_F(MapsLayoutTest, AShipOffATownLeavesItsNameReadable) {
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "NamenStaedte_eng.txt",
+                  "scripts/NamenStaedte_eng.txt", fs::copy_options::overwrite_existing);
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    ASSERT_NE(g_pNavMap, nullptr);
+    const RynDisplayMode mode{800, 600, 32};
+    ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+    SetAppliedModeSize(800, 600);
+    g_FrameState.redrawClippers[0] = ryn_GetRectClipper();
+    ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
+    hub->ArrangeForResolution();
+    hub->ShowSeaMap();
+    g_pNavMap->SetVisible(true);
+    g_pNavMap->Enable(true);
+    if (g_pLightningView) g_pLightningView->SetVisible(false);
+    constexpr uint8_t kRostock = 3;
+    const TownMapInfo& site = townMapInfoTable[kRostock];
+    g_pNavMap->CenterOn(site.symbolX, site.symbolY);
+    ChartWorld::Select({});
+    // The name's letters, counted in its ink where it is written.
+    const std::string name = g_NameLists.townNameOf[kRostock];
+    auto letters = [&](RynRect& box) {
+        g_pNavMap->Update();
+        ryn_ResetClipper();
+        ryn_AddClipRect_4i(0, 0, 800, 600);
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        TextRecorder recorder;
+        hub->Draw(RYN_BACK_BUFFER);
+        for (const DrawnText& t : recorder.Texts())
+            if (t.text == name) box = t.box;
+        int32_t ink = 0;
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            for (int32_t x = box.left; x < box.right; ++x)
+                ink += (Pixel(RYN_BACK_BUFFER, x, y) & 0xFFFFFF) == 0xFFE288;
+        return ink;
+    };
+    RynRect box{0, 0, 0, 0};
+    const int32_t alone = letters(box);
+    ASSERT_GT(alone, 30);
+    // A ship whose flag (at its sprite's top-left corner, 18 x 13) lies on the name's middle.
+    const int32_t mx = (box.left + box.right) / 2, my = (box.top + box.bottom) / 2;
+    const RoutePoint at = g_pNavMap->ToMap(mx + 26 - 9, my + 28 - 6);
+    const uint16_t ship = world->OwnShip(kRostock);
+    ChartWorld::PutAtSea(ship, at);
+    g_pNavMap->BuildVisibleShipList();
+    ASSERT_EQ(g_pNavMap->GetVisibleShips().size(), 1u);
+    RynRect again{0, 0, 0, 0};
+    EXPECT_EQ(letters(again), alone);
+}
+
 } // namespace
