@@ -132,8 +132,12 @@ HubLayout CGameScreen::LayoutForDisplay() const {
     HubPieceSize sizes[kHubFrameCount];
     for (int32_t i = 0; i < kHubFrameCount; ++i)
         sizes[i] = HubPieceSize{m_frame[i].GetWidth(), m_frame[i].GetHeight()};
+    // The rail lies under the sea map's window, which the borders frame.
+    const int32_t map =
+        sizes[kObererRandKarte].height + sizes[kLinkerRandKarte].height + sizes[kUntererRandKarte].height;
     return ComputeHubLayout(GetDisplayWidth(), GetDisplayHeight(), sizes,
-                            ShownAt(m_frame[kHorizontalRechtsBalken]).y);
+                            map > 0 ? sizes[kObenRechts].height + map
+                                    : ShownAt(m_frame[kHorizontalRechtsBalken]).y);
 }
 
 void CGameScreen::DropFrameCopies() {
@@ -165,6 +169,10 @@ void CGameScreen::ArrangeForResolution() {
     // The hub covers the whole display, whatever size it was loaded at.
     CDrawable::SetPosition(0, 0, GetZ());
     SetSize(width, height, 0);
+    // The full sea map pushes the side menus down by what it outgrew the map area; where the
+    // display is shorter than the column that leaves them, the smaller map keeps their room.
+    const bool room = height >= m_frame[kObenRechts].GetHeight() + m_frame[kVertikalRechtsBalken].GetHeight();
+    if (m_created || m_creating) UseSeaMapVariant(room ? 0 : 1);
     m_layout = LayoutForDisplay();
     C2DAnimation& top = m_frame[kObenRechts];
     C2DAnimation& vbar = m_frame[kVertikalRechtsBalken];
@@ -205,13 +213,15 @@ void CGameScreen::ArrangeForResolution() {
         g_pNavMap->Recenter();
     }
 
-    const int32_t vRight = v.x + vbar.GetWidth();
     const int32_t below = t.y + top.GetHeight();
     C2DAnimation& lb = m_frame[kLinkerRandKarte];
     C2DAnimation& ob = m_frame[kObererRandKarte];
     C2DAnimation& rb = m_frame[kRechterRandKarte];
     C2DAnimation& ub = m_frame[kUntererRandKarte];
-    lb.SetPosition(vRight, below + ob.GetHeight(), lb.GetZ());
+    // The borders frame the sea map's window at the column's right end; the window is wider
+    // than the column right of the bar, so it covers the bar's inner edge.
+    lb.SetPosition(std::max(m_layout.columnX, t.x + top.GetWidth() - ob.GetWidth()), below + ob.GetHeight(),
+                   lb.GetZ());
     ob.SetPosition(lb.GetX(), below, ob.GetZ());
     rb.SetPosition(ob.GetX() + ob.GetWidth() - rb.GetWidth(), ob.GetY() + ob.GetHeight(), rb.GetZ());
     ub.SetPosition(ob.GetX(), lb.GetY() + lb.GetHeight(), ub.GetZ());
@@ -251,7 +261,12 @@ void CGameScreen::LayoutButtons() {
     if (m_purse) m_purse->SetPosition(top.x, top.y, m_purse->GetZ());
     if (m_clock) m_clock->SetPosition(top.x, top.y, m_clock->GetZ());
     const Point3 vbar = ShownAt(m_frame[kVertikalRechtsBalken]);
-    m_buttons[kBtnTownSea].SetPosition(vbar.x, vbar.y, m_buttons[kBtnTownSea].GetZ());
+    // Where the sea map covers the bar's top, the town/sea switch stands on the bar beside the rail.
+    const Point3 rail = ShownAt(m_frame[kHorizontalRechtsBalken]);
+    const bool covered =
+        m_frame[kObererRandKarte].GetX() < vbar.x + m_frame[kVertikalRechtsBalken].GetWidth();
+    m_buttons[kBtnTownSea].SetPosition(vbar.x, covered ? std::max(vbar.y, rail.y) : vbar.y,
+                                       m_buttons[kBtnTownSea].GetZ());
     m_buttons[kBtnHouses].SetPosition(w, 0, m_buttons[kBtnHouses].GetZ());
     m_buttons[kBtnCitizens].SetPosition(m_layout.citizensX, 0, m_buttons[kBtnCitizens].GetZ());
 

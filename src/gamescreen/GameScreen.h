@@ -318,6 +318,9 @@ private:
     void TopBarButtons();
     HubLayout LayoutForDisplay() const;
     void DropFrameCopies();
+    // The sea map and its borders for the display: 0 the full one, 1 the smaller one where the
+    // side column is too short for the full one above the side menus.
+    void UseSeaMapVariant(int32_t variant);
     void InvalidateText(int32_t x, int32_t y, const std::string& text, int32_t align);
     void PushNews(CNewsStack& stack, const std::string& text, bool rightAligned);
     int32_t NewsWidth(const std::string& text) const;
@@ -331,6 +334,9 @@ private:
 
     C2DAnimation m_frame[kHubFrameCount];
     int32_t m_frameIds[kHubFrameCount] = {};
+    // The four map borders' animations around the smaller sea map, and the variant shown.
+    int32_t m_shortBorderIds[4] = {};
+    int32_t m_seaMapVariant = 0;
     std::vector<std::unique_ptr<C2DAnimation>> m_frameCopies;
     HubLayout m_layout;
     C2DAnimation m_newsFlash;

@@ -87,6 +87,10 @@ constexpr const char* kFrameKeys[kHubFrameCount] = {
     "RechtsUnten1024Anim",  "RechtsUnten1280Anim",        "LinkerRandKarteAnim",
     "RechterRandKarteAnim", "ObererRandKarteAnim",        "UntererRandKarteAnim"};
 
+// In the order of the map borders' pieces.
+constexpr const char* kShortBorderKeys[4] = {"LinkerRandKarte800Anim", "RechterRandKarte800Anim",
+                                             "ObererRandKarte800Anim", "UntererRandKarte800Anim"};
+
 constexpr const char* kButtonKeys[kHubButtonCount] = {
     "SchiffeAnkerBtn", "SchiffeSeeBtn",  "KonvoiAnkerBtn",  "KonvoiSeeBtn",  "VorlaufBtn",
     "OptionenBtn",     "NSpielerBtn",    "NachrichtenBtn",  "BauBtn",        "TownQuitBtn",
@@ -164,12 +168,22 @@ std::vector<CMenuBase*> HubSideMenus() {
     return menus;
 }
 
+void CGameScreen::UseSeaMapVariant(int32_t variant) {
+    if (variant == m_seaMapVariant) return;
+    const char* f = m_file;
+    for (int32_t piece = kLinkerRandKarte; piece <= kUntererRandKarte; ++piece)
+        m_frame[piece].Load(f, variant ? m_shortBorderIds[piece - kLinkerRandKarte] : m_frameIds[piece]);
+    if (g_pSeaMap && g_pSeaMap->Load(f, variant)) g_pSeaMap->InitTownMarkers();
+    m_seaMapVariant = variant;
+}
+
 void CGameScreen::PlaceSideMenu(CMenuBase& menu) {
     const C2DAnimation& hbar = m_frame[kHorizontalRechtsBalken];
     const C2DAnimation& vbar = m_frame[kVertikalRechtsBalken];
     const Point3 h = ShownAt(hbar), v = ShownAt(vbar);
     const int32_t top = h.y + hbar.GetHeight() + CMenuBase::GetStripHeight();
-    const int32_t height = v.y + vbar.GetHeight() - top;
+    // Down to the bar's end, or the display's where it is shorter.
+    const int32_t height = std::min(v.y + vbar.GetHeight(), GetDisplayHeight()) - top;
     menu.CDrawable::SetPosition(h.x, top, menu.GetZ());
     menu.SetSize(hbar.GetWidth(), height > 0 ? height : 0, 0);
 }
@@ -250,6 +264,9 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
         m_frameIds[piece] = IniInt(section, kFrameKeys[piece], f);
         m_frame[piece].Load(f, m_frameIds[piece]);
     }
+    for (int32_t i = 0; i < 4; ++i)
+        m_shortBorderIds[i] = IniInt(section, kShortBorderKeys[i], f);
+    m_seaMapVariant = 0;
     for (int32_t b = kBtnSelectAll; b <= kBtnEndBattle; ++b)
         m_buttons[b].Load(f, IniInt(section, kButtonKeys[b], f));
     for (int32_t i = 0; i < 5; ++i) {
@@ -352,7 +369,7 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     g_pCrewTransferParchment->Load(kParchmentLayout, 0);
     g_pCitizenStatsParchment->Load(kParchmentLayout, 0);
 
-    g_pSeaMap->Load(f, 0);
+    g_pSeaMap->Load(f, m_seaMapVariant);
     g_pSeaMap->InitTownMarkers();
     g_pSeaMap->SetVisible(false);
     g_pShipList->Load(kParchmentLayout, 0);

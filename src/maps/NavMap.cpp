@@ -175,10 +175,11 @@ POINT CNavMap::ToWindow(int32_t mapX, int32_t mapY) const {
 
 void CNavMap::TellSeaMap() const {
     if (!g_pSeaMap) return;
-    const int32_t x0 = static_cast<int32_t>(m_scrollX / kSeaMapScaleX);
-    const int32_t y0 = static_cast<int32_t>(m_scrollY / kSeaMapScaleY);
-    const int32_t x1 = static_cast<int32_t>(GetWidth() / kSeaMapScaleX + x0);
-    const int32_t y1 = static_cast<int32_t>(GetHeight() / kSeaMapScaleY + y0);
+    const double sx = g_pSeaMap->GetScaleX(), sy = g_pSeaMap->GetScaleY();
+    const int32_t x0 = static_cast<int32_t>(m_scrollX / sx);
+    const int32_t y0 = static_cast<int32_t>(m_scrollY / sy);
+    const int32_t x1 = static_cast<int32_t>(GetWidth() / sx + x0);
+    const int32_t y1 = static_cast<int32_t>(GetHeight() / sy + y0);
     g_pSeaMap->SetViewRect(x0, y0, x1, y1);
 }
 
@@ -444,7 +445,10 @@ void CNavMap::Update() {
     }
     const int32_t dx = m_scrollX - oldX, dy = m_scrollY - oldY;
     if (dx != 0 || dy != 0) {
-        if (oldColour != m_routeColour || !m_scrollBlitValid || !ScrollBackground(dx, dy)) InvalidateView();
+        if (oldColour != m_routeColour || !m_scrollBlitValid || !ScrollBackground(dx, dy))
+            InvalidateView();
+        else
+            InvalidateHeldTownNames(oldX, oldY);
         m_scrolledX = dx != 0;
         m_scrollBlitValid = true;
         TellSeaMap();

@@ -20,9 +20,9 @@ struct CShip;
 inline constexpr uint32_t kNavMapTowns = 40;
 inline constexpr int32_t kChartWidth = 2400;
 inline constexpr int32_t kChartHeight = 1800;
-// Sea-map pixels: the chart at 240 x 160, the size of the hub's map area inside its borders.
-inline constexpr double kSeaMapScaleX = kChartWidth / 240.0;
-inline constexpr double kSeaMapScaleY = kChartHeight / 160.0;
+// Map pixels to one sea-map pixel: the chart shown at 260 x 227.
+inline constexpr double kSeaMapScaleX = 9.23077;
+inline constexpr double kSeaMapScaleY = 7.92952;
 // Fixed textures of the chart's texture list.
 inline constexpr int32_t kNavTextureOwner = 30000;
 inline constexpr int32_t kHarbourIconTexture = 30010;
@@ -211,6 +211,20 @@ private:
     void DrawSelectedRoutes(int32_t ox, int32_t oy);
     void DrawTownButtons();
     void DrawTownNames();
+    // Where town t's name is written with the view's corner at (scrollX, scrollY): its anchor
+    // and alignment, and the box it inks (outline included) in screen coordinates. A town whose
+    // button shows has its name moved inside the window; answers whether it was moved.
+    struct TownNamePlace {
+        POINT at{0, 0};
+        int32_t mode = 0;
+        RECT box{0, 0, 0, 0};
+    };
+    bool PlaceTownName(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const;
+    // The name's own place from the town data; false without a name or a font.
+    bool TownNameAt(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const;
+    // After a scroll: the names held inside the window do not move with the chart, so both their
+    // old pixels (where the move carried them) and their new places are drawn again.
+    void InvalidateHeldTownNames(int32_t oldScrollX, int32_t oldScrollY);
     void DrawTownEventIcons();
     void DrawHarbourShips();
     void DrawShips();

@@ -24,6 +24,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kRouteEdge = 0x80315A8C;
 constexpr int32_t kRouteBudgetLimit = 200;
+// A town button's box on the chart.
+constexpr int32_t kTownButtonSize = 22;
 
 void DrawFontText(int32_t font, int32_t x, int32_t y, const char* text, int32_t mode) {
     if (CRynFont* f = GetFont(font)) f->DrawText(RYN_BACK_BUFFER, x, y, text, mode);
@@ -98,7 +100,6 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
             const POINT p = ToWindow(m.x, m.y);
             DrawPiece(battle, 0, p.x - battle->rects[0].width / 2, p.y - battle->rects[0].height / 2);
         }
-    DrawTownNames();
     ryn_SetConstantColor(kWhite);
     DrawTownEventIcons();
     DrawHarbourShips();
@@ -124,6 +125,8 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     DrawWeather(true);
     DrawEventMarkers();
     DrawShips();
+    // The names above the ships: a ship lying off a town would hide its name under its flag.
+    DrawTownNames();
     ryn_SetConstantColor(kWhite);
     for (C2DAnimation& a : m_animA)
         if (a.IsRunning()) a.Draw(dest);
@@ -221,28 +224,125 @@ void CNavMap::DrawTownButtons() {
     }
 }
 
+namespace {
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool Inside(const RECT& a, const RECT& win) {
+    return a.left >= win.left && a.right <= win.right && a.top >= win.top && a.bottom <= win.bottom;
+}
+} // namespace
+
+bool CNavMap::TownNameAt(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const {
+    CRynFont* font = GetFont(3);
+    const TownMapInfo* site = Site(t);
+    const char* name = t < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[t] : nullptr;
+    if (!font || !site || !name) return false;
+    // The town data write the letter in either case.
+    const char align = static_cast<char>(site->nameAlign | 0x20);
+    out.mode = align == 'l' ? RYN_TEXT_LEFT : align == 'r' ? RYN_TEXT_RIGHT : RYN_TEXT_CENTRE;
+    out.at = POINT{site->nameX - scrollX, site->nameY - scrollY + GetY()};
+    const int32_t width = font->GetTextWidth(name), height = font->GetHeight();
+    const int32_t left = out.mode == RYN_TEXT_LEFT    ? out.at.x
+                         : out.mode == RYN_TEXT_RIGHT ? out.at.x - width
+                                                      : out.at.x - width / 2;
+    // The black outline reaches a pixel beyond the letters on every side.
+    out.box = RECT{left - 1, out.at.y - 1, left + width + 1, out.at.y + height + 1};
+    return true;
+}
+
+bool CNavMap::PlaceTownName(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const {
+    if (!TownNameAt(t, scrollX, scrollY, out)) return false;
+    const TownMapInfo* site = Site(t);
+    const RECT win{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+    const RECT button{site->symbolX - scrollX, site->symbolY - scrollY + GetY(),
+                      site->symbolX - scrollX + kTownButtonSize,
+                      site->symbolY - scrollY + GetY() + kTownButtonSize};
+    if (!Overlap(button, win) || Inside(out.box, win)) return false;
+    // Cut by the window's edge while its town shows: the name goes where it is whole and clear of
+    // the towns' buttons and names, trying the other side of its button (as far from it), below
+    // it, above it, and slid in from the edge; where none is, it stays cut rather than covered.
+    const int32_t width = out.box.right - out.box.left, height = out.box.bottom - out.box.top;
+    const auto placed = [&](int32_t left, int32_t top) {
+        TownNamePlace p = out;
+        p.box = RECT{left, top, left + width, top + height};
+        p.mode = RYN_TEXT_LEFT;
+        p.at = POINT{left + 1, top + 1};
+        return p;
+    };
+    const int32_t gap = out.mode == RYN_TEXT_LEFT    ? out.box.left + 1 - button.right
+                        : out.mode == RYN_TEXT_RIGHT ? button.left - (out.box.right - 1)
+                                                     : 4;
+    const int32_t middle = (button.left + button.right) / 2 - width / 2;
+    std::vector<TownNamePlace> tries;
+    if (out.mode == RYN_TEXT_LEFT) tries.push_back(placed(button.left - gap - width + 1, out.box.top));
+    if (out.mode == RYN_TEXT_RIGHT) tries.push_back(placed(button.right + gap - 1, out.box.top));
+    tries.push_back(placed(middle, button.bottom + 1));
+    tries.push_back(placed(middle, button.top - height - 1));
+    const auto slid = [&](TownNamePlace p) {
+        const int32_t dx = p.box.left < win.left ? win.left - p.box.left
+                           : p.box.right > win.right
+                               ? std::max(win.right - p.box.right, win.left - p.box.left)
+                               : 0;
+        const int32_t dy = p.box.top < win.top ? win.top - p.box.top
+                           : p.box.bottom > win.bottom
+                               ? std::max(win.bottom - p.box.bottom, win.top - p.box.top)
+                               : 0;
+        p.box = RECT{p.box.left + dx, p.box.top + dy, p.box.right + dx, p.box.bottom + dy};
+        p.at = POINT{p.at.x + dx, p.at.y + dy};
+        return p;
+    };
+    tries.push_back(out);
+    const auto clear = [&](const RECT& box) {
+        if (!Inside(box, win)) return false;
+        for (uint32_t other = 0; other < TownCount(); ++other) {
+            const TownMapInfo* o = Site(other);
+            if (!o) continue;
+            const RECT b{o->symbolX - scrollX, o->symbolY - scrollY + GetY(),
+                         o->symbolX - scrollX + kTownButtonSize,
+                         o->symbolY - scrollY + GetY() + kTownButtonSize};
+            if (Overlap(box, b)) return false;
+            TownNamePlace n;
+            if (other != t && TownNameAt(other, scrollX, scrollY, n) && Overlap(box, n.box)) return false;
+        }
+        return true;
+    };
+    for (const TownNamePlace& p : tries)
+        if (const TownNamePlace in = slid(p); clear(in.box)) {
+            out = in;
+            return true;
+        }
+    return false;
+}
+
+void CNavMap::InvalidateHeldTownNames(int32_t oldScrollX, int32_t oldScrollY) {
+    const int32_t dx = m_scrollX - oldScrollX, dy = m_scrollY - oldScrollY;
+    TownNamePlace before, now;
+    for (uint32_t t = 0; t < TownCount(); ++t) {
+        // A name that stands at its own place before and after moved with the chart.
+        const bool heldBefore = PlaceTownName(t, oldScrollX, oldScrollY, before);
+        const bool heldNow = PlaceTownName(t, m_scrollX, m_scrollY, now);
+        if (!heldBefore && !heldNow) continue;
+        const RECT& b = before.box;
+        InvalidateMapRect(RECT{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy});
+        InvalidateMapRect(now.box);
+    }
+}
+
 void CNavMap::DrawTownNames() {
     CRynFont* font = GetFont(3);
     if (!font) return;
-    int32_t mode = RYN_TEXT_CENTRE;
+    TownNamePlace place;
     for (uint32_t t = 0; t < TownCount(); ++t) {
-        const TownMapInfo* site = Site(t);
         const char* name = t < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[t] : nullptr;
-        if (!site || !name) continue;
-        // The town data write the letter in either case.
-        const char align = static_cast<char>(site->nameAlign | 0x20);
-        if (align == 'c')
-            mode = RYN_TEXT_CENTRE;
-        else if (align == 'l')
-            mode = RYN_TEXT_LEFT;
-        else if (align == 'r')
-            mode = RYN_TEXT_RIGHT;
-        const POINT p = ToWindow(site->nameX, site->nameY);
+        if (!name || !Site(t)) continue;
+        PlaceTownName(t, m_scrollX, m_scrollY, place);
+        const POINT p = place.at;
         ryn_SetConstantColor(kBlack);
         for (auto [dx, dy] : {std::pair{-1, -1}, {1, 1}, {-1, 1}, {1, -1}})
-            font->DrawText(RYN_BACK_BUFFER, p.x + dx, p.y + dy, name, mode);
+            font->DrawText(RYN_BACK_BUFFER, p.x + dx, p.y + dy, name, place.mode);
         ryn_SetConstantColor(0xFFFFE288);
-        font->DrawText(RYN_BACK_BUFFER, p.x, p.y, name, mode);
+        font->DrawText(RYN_BACK_BUFFER, p.x, p.y, name, place.mode);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
@@ -22,10 +23,6 @@
 using namespace navmap;
 
 namespace {
-// The picture lies this far inside the window.
-// The picture's corner in the window: inside the hub's map borders, which frame the window.
-constexpr int32_t kPictureX = 8;
-constexpr int32_t kPictureY = 8;
 
 void Diamond(int32_t x, int32_t y, int32_t radius) {
     for (int32_t row = -radius; row <= radius; ++row) {
@@ -54,9 +51,8 @@ CSeaMap::~CSeaMap() {
     Release();
 }
 
-SeaMapPoint CSeaMap::FromMap(int32_t x, int32_t y) {
-    return SeaMapPoint{static_cast<int16_t>(x / kSeaMapScaleX + 0.5),
-                       static_cast<int16_t>(y / kSeaMapScaleY + 0.5)};
+SeaMapPoint CSeaMap::FromMap(int32_t x, int32_t y) const {
+    return SeaMapPoint{static_cast<int16_t>(x / m_scaleX + 0.5), static_cast<int16_t>(y / m_scaleY + 0.5)};
 }
 
 void CSeaMap::Release() {
@@ -65,6 +61,10 @@ void CSeaMap::Release() {
     if (m_background) ryn_FreeMemoryTexture(m_background);
     m_background = 0;
     m_pictureW = m_pictureH = 0;
+    m_scaleX = kSeaMapScaleX;
+    m_scaleY = kSeaMapScaleY;
+    m_pictureX = 7;
+    m_pictureY = 8;
     FreeMarkers();
     m_pressed = m_viewShown = m_selectionShown = false;
     m_view = RECT{0, 0, 0, 0};
@@ -89,7 +89,26 @@ bool CSeaMap::Load(const char* file, int32_t section) {
     }
     m_pictureW = info.width;
     m_pictureH = info.height;
-    SetSize(info.width + 2 * kPictureX, info.height + 2 * kPictureY, 0);
+    // The chart's scale, the picture's corner in the window and what the window adds around
+    // it (the hub's map borders fill that margin); a smaller picture names its own.
+    char text[64] = {};
+    m_scaleX = kSeaMapScaleX;
+    m_scaleY = kSeaMapScaleY;
+    g_IniCache.GetString(key, "Scale", "", text, sizeof text, file ? file : "");
+    if (double sx = 0, sy = 0; std::sscanf(text, "%lf %lf", &sx, &sy) == 2 && sx > 0 && sy > 0) {
+        m_scaleX = sx;
+        m_scaleY = sy;
+    }
+    int32_t px = 7, py = 8, mw = 19, mh = 23;
+    g_IniCache.GetString(key, "PictureAt", "7 8", text, sizeof text, file ? file : "");
+    std::sscanf(text, "%i %i", &px, &py);
+    g_IniCache.GetString(key, "Margin", "19 23", text, sizeof text, file ? file : "");
+    std::sscanf(text, "%i %i", &mw, &mh);
+    mw = std::max(mw, 0);
+    mh = std::max(mh, 0);
+    m_pictureX = std::clamp(px, 0, mw);
+    m_pictureY = std::clamp(py, 0, mh);
+    SetSize(info.width + mw, info.height + mh, 0);
     return true;
 }
 
@@ -131,7 +150,7 @@ void CSeaMap::AddNewestTownMarker() {
 }
 
 void CSeaMap::Invalidate(int32_t l, int32_t t, int32_t r, int32_t b) {
-    const int32_t ox = GetX() + kPictureX, oy = GetY() + kPictureY;
+    const int32_t ox = GetX() + m_pictureX, oy = GetY() + m_pictureY;
     RECT rect{ox + l, oy + t, ox + r, oy + b};
     if (!IsRectEmpty(rect)) g_ScreenList.InvalidateRect(rect);
 }
@@ -191,8 +210,8 @@ void CSeaMap::CollectMarks(bool invalidate) {
         for (uint16_t linked : s->sighted) {
             const CShip* l = Ship(linked);
             if (!l || (l->state != SHIP_PIRATE && l->state != SHIP_AT_SEA)) continue;
-            const SeaMapPoint p{static_cast<int16_t>(l->MapX() / kSeaMapScaleX),
-                                static_cast<int16_t>(l->MapY() / kSeaMapScaleY)};
+            const SeaMapPoint p{static_cast<int16_t>(l->MapX() / m_scaleX),
+                                static_cast<int16_t>(l->MapY() / m_scaleY)};
             m_dots.push_back(p);
             m_dotShips.push_back(linked);
             Invalidate(p.x - 3, p.y - 3, p.x + 3, p.y + 3);
@@ -249,7 +268,7 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
     for (uint16_t i = 0; i < count; ++i)
         anyOwn |= IsOwn(Ship(sel[i]));
     m_hoveredTown = 255;
-    const POINT local{pt.x - GetX() - kPictureX, pt.y - GetY() - kPictureY};
+    const POINT local{pt.x - GetX() - m_pictureX, pt.y - GetY() - m_pictureY};
     const int32_t town = HitTown(local);
     bool mine = false;
     if (town >= 0) {
@@ -270,8 +289,8 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
             }
         }
         // Showing the chart centres it on the town view's town: the clicked point comes after.
-        g_pNavMap->CenterOn(static_cast<int32_t>(local.x * kSeaMapScaleX),
-                            static_cast<int32_t>(local.y * kSeaMapScaleY));
+        g_pNavMap->CenterOn(static_cast<int32_t>(local.x * m_scaleX),
+                            static_cast<int32_t>(local.y * m_scaleY));
     };
     if (code == kMouseLeftDown) {
         if (town >= 0 && mine) return;
@@ -300,8 +319,8 @@ void CSeaMap::OnMouseEvent(POINT pt, int32_t code) {
             }
         }
     } else if (code == kMouseRightUp && g_pNavMap) {
-        int32_t mx = static_cast<int32_t>(local.x * kSeaMapScaleX + 0.5);
-        int32_t my = static_cast<int32_t>(local.y * kSeaMapScaleY + 0.5);
+        int32_t mx = static_cast<int32_t>(local.x * m_scaleX + 0.5);
+        int32_t my = static_cast<int32_t>(local.y * m_scaleY + 0.5);
         const bool send = town >= 0 && anyOwn;
         if (send) {
             if (const TownMapInfo* site = Site(static_cast<uint32_t>(town))) {
@@ -326,7 +345,7 @@ void CSeaMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     if (!IsVisible() || !m_background) return;
     const int32_t left = GetX() + x, top = GetY() + y;
     if (!ryn_IsRectInClippingRegion_4i(left, top, left + GetWidth(), top + GetHeight())) return;
-    const int32_t ox = left + kPictureX, oy = top + kPictureY;
+    const int32_t ox = left + m_pictureX, oy = top + m_pictureY;
     const int32_t previousDest = ryn_SetRenderDest(dest);
     const uint32_t previousColour = ryn_SetConstantColor(0xFFFFFFFF);
     const int32_t previousSource = ryn_SetRenderSource(static_cast<int32_t>(m_background));

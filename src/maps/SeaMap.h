@@ -54,7 +54,12 @@ public:
     RECT GetViewRect() const { return m_view; }
     uint8_t GetHoveredTown() const { return m_hoveredTown; }
     // Sea-map point (relative to the window's picture) of a map point.
-    static SeaMapPoint FromMap(int32_t x, int32_t y);
+    SeaMapPoint FromMap(int32_t x, int32_t y) const;
+    // Map pixels to one sea-map pixel, across and down, and the picture's corner in the window.
+    double GetScaleX() const { return m_scaleX; }
+    double GetScaleY() const { return m_scaleY; }
+    int32_t GetPictureX() const { return m_pictureX; }
+    int32_t GetPictureY() const { return m_pictureY; }
 
 private:
     void Invalidate(int32_t l, int32_t t, int32_t r, int32_t b);
@@ -67,6 +72,11 @@ private:
     uint32_t m_background = 0;
     int32_t m_pictureW = 0;
     int32_t m_pictureH = 0;
+    // Set by Release and Load.
+    double m_scaleX = 1;
+    double m_scaleY = 1;
+    int32_t m_pictureX = 0;
+    int32_t m_pictureY = 0;
     std::vector<SeaMapPoint> m_blueMarks;
     std::vector<SeaMapPoint> m_dots;
     std::vector<uint16_t> m_dotShips;

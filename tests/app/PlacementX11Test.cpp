@@ -32,6 +32,9 @@ constexpr int32_t kBuildX = 170, kBuildY = 227;        // the hammer
 constexpr int32_t kOfficeTabX = 53, kOfficeTabY = 291; // "Office" among the menu's tabs
 constexpr int32_t kRawTabX = 151, kRawTabY = 291;      // "Raw"
 constexpr int32_t kEntryX = 152, kFirstEntryY = 376, kEntryStep = 30;
+// On a display the side column is whole on (at least 674 lines), the sea map above the rail is
+// the taller one and moves the rail and the menus this far down.
+constexpr int32_t kTallColumn = 674, kTallMapDrop = 74;
 // Where the purse's figure stands, right of the column's start.
 constexpr int32_t kCashLeft = 16, kCashRight = 96, kCashTop = 4, kCashBottom = 24;
 // The margin of the view the pointer keeps off, so that the view does not scroll under it.
@@ -138,20 +141,22 @@ protected:
         Key("Pause");
         Pause(1000);
         const int32_t column = width - kColumn;
+        const int32_t down = height >= kTallColumn ? kTallMapDrop : 0;
         for (const Target& t : targets) {
             Picture before, open, plan, after;
             ASSERT_TRUE(Grab(before));
-            ASSERT_TRUE(ClickUntil(column + kBuildX, kBuildY, open,
+            ASSERT_TRUE(ClickUntil(column + kBuildX, kBuildY + down, open,
                                    [&](const Picture& p) {
-                                       return p.PercentDifferentIn(before, column, 260, width, height) > 10;
+                                       return p.PercentDifferentIn(before, column, 260 + down, width,
+                                                                   height) > 10;
                                    }))
                 << "the build menu did not open for the " << t.what;
             Pause(800);
-            ClickAt(column + t.tabX, t.tabY);
+            ClickAt(column + t.tabX, t.tabY + down);
             Pause(800);
             ASSERT_TRUE(Grab(open));
             ASSERT_TRUE(ClickUntil(
-                column + kEntryX, kFirstEntryY + t.entry * kEntryStep, plan,
+                column + kEntryX, kFirstEntryY + down + t.entry * kEntryStep, plan,
                 [&](const Picture& p) { return p.PercentDifferentIn(open, 0, 40, column, height) > 30; }))
                 << "the " << t.what << "'s plan did not dim the town";
             // One click where the cell is drawn.

@@ -114,8 +114,8 @@ TEST_F(GameScreenFrameTest, HoldsItsOwnTextureListBesideTheFrontEndScreens) {
 
 TEST_F(GameScreenFrameTest, FramePiecesDrawTheirPicturesWhereTheLayoutPutsThem) {
     const HubPicture left("top_left_800.png"), corner("top_right.png"), vbar("bar_vertical.png"),
-        rail("bar_horizontal.png"), borderTop("border_top.png"), borderLeft("border_left.png"),
-        borderBottom("border_bottom.png");
+        rail("bar_horizontal.png"), borderTop("border_top_800.png"), borderLeft("border_left_800.png"),
+        borderBottom("border_bottom_800.png");
     ASSERT_GT(left.width, 0);
     ASSERT_EQ(left.width + corner.width, 800);
     ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
@@ -142,7 +142,8 @@ TEST_F(GameScreenFrameTest, FramePiecesDrawTheirPicturesWhereTheLayoutPutsThem) 
          "vertical bar",
          side,
          corner.height,
-         {{3, 100}, {12, 300}, {vbar.width - 2, vbar.height - 2}}},
+         // The bar runs on below the 600 lines, down to where the full sea map leaves the menus.
+         {{3, 100}, {12, 300}, {vbar.width - 2, 600 - corner.height - 2}}},
         {&rail, "rail", side + vbar.width, railY, {{2, rail.height - 2}, {rail.width - 3, rail.height - 3}}},
     };
     for (const Sample& s : samples)

@@ -22,6 +22,7 @@
 #include "fleet/FleetManager.h"
 #include "gamescreen/GameScreen.h"
 #include "maps/NavMap.h"
+#include "maps/SeaMap.h"
 #include "seabattle/BattleTable.h"
 #include "seabattle/SeaBattle.h"
 #include "seabattle/ShipActor.h"
@@ -178,6 +179,11 @@ protected:
 };
 
 TEST_F(HubLayoutTest, EverySizeGetsACompleteFrame) {
+    // The sea map's pictures are drawn at build time beside the game's data.
+    fs::create_directories("gfx/maps");
+    for (const char* picture : {"seamap.png", "seamap_800.png"})
+        fs::copy_file(fs::path(KORVADINE_GAME_DIR).parent_path() / "art" / "gfx" / "maps" / picture,
+                      fs::path("gfx/maps") / picture, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
     C2DAnimation& corner = hub->GetFramePiece(kObenRechts);
     C2DAnimation& vbar = hub->GetFramePiece(kVertikalRechtsBalken);
@@ -244,6 +250,21 @@ TEST_F(HubLayoutTest, EverySizeGetsACompleteFrame) {
         EXPECT_EQ(townMap.y, top.y + top.h);
         EXPECT_EQ(townMap.x + townMap.w, right.x);
         EXPECT_EQ(townMap.y + townMap.h, bottom.y);
+        // The sea map's window is what the borders frame, at the column's right end, and the
+        // town/sea switch stands on the bar clear of it.
+        ASSERT_NE(g_pSeaMap, nullptr);
+        const Rect seaMap = Shown(*g_pSeaMap);
+        EXPECT_EQ(seaMap.x, top.x);
+        EXPECT_EQ(seaMap.y, top.y);
+        EXPECT_EQ(seaMap.x + seaMap.w, s.w);
+        EXPECT_EQ(seaMap.w, top.w);
+        EXPECT_EQ(seaMap.y + seaMap.h, bottom.y + bottom.h);
+        const Rect townSea = Shown(hub->GetButton(kBtnTownSea));
+        const Rect bar = Shown(vbar);
+        EXPECT_GE(townSea.x, bar.x);
+        EXPECT_LE(townSea.x + townSea.w, bar.x + bar.w);
+        EXPECT_TRUE(townSea.y >= seaMap.y + seaMap.h || townSea.x + townSea.w <= seaMap.x);
+        EXPECT_LE(townSea.y + townSea.h, bar.y + bar.h);
         // The side menus stay inside the column and above the piece below it.
         const Rect menu = Shown(*g_pSideMenuShip);
         EXPECT_LE(menu.x + menu.w, s.w);

@@ -4,6 +4,7 @@
 // each size's screen is written there as a PNG to look at.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -68,6 +69,20 @@ protected:
         ScreenSystemTest::TearDown();
     }
 
+    // A pixel of the sea map's picture, 0xRRGGBB.
+    static uint32_t SeaMapPixel(const char* file, int32_t x, int32_t y) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load(file, &w, &h, &n, 4);
+        if (!data || x >= w || y >= h) {
+            stbi_image_free(data);
+            return 0xDEADu;
+        }
+        const unsigned char* p = data + (size_t(y) * w + x) * 4;
+        const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        stbi_image_free(data);
+        return rgb;
+    }
+
     static void Shot(int32_t w, int32_t h) {
         const char* folder = std::getenv("KORVADINE_MAP_SHOTS");
         if (!folder || !*folder) return;
@@ -94,7 +109,8 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
     struct Size {
         int32_t w, h;
     };
-    const Size sizes[] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 900}, {1920, 1200}};
+    const Size sizes[] = {{800, 600},  {1024, 768}, {1280, 720}, {1280, 1024},
+                          {1366, 768}, {1600, 900}, {1920, 1200}};
     ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
     ASSERT_NE(g_pNavMap, nullptr);
     ASSERT_NE(g_pSeaMap, nullptr);
@@ -120,8 +136,9 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
         EXPECT_EQ(g_pNavMap->GetY(), top) << s.w;
         EXPECT_EQ(g_pNavMap->GetWidth(), CGameScreen::ShownAt(vbar).x) << s.w;
         EXPECT_EQ(g_pNavMap->GetHeight(), s.h - top) << s.w;
-        // The sea map stands in the side column beside the chart, framed by the map borders: its
-        // picture fills what they frame and leaves the rail with its buttons below it free.
+        // The sea map stands at the side column's right end beside the chart, framed by the map
+        // borders: its window is the picture and the margin they fill, its picture fills what
+        // they frame, and the rail with its buttons lies below it.
         const C2DAnimation& left = hub->GetFramePiece(kLinkerRandKarte);
         const C2DAnimation& right = hub->GetFramePiece(kRechterRandKarte);
         const C2DAnimation& upper = hub->GetFramePiece(kObererRandKarte);
@@ -131,10 +148,26 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
         EXPECT_EQ(g_pSeaMap->GetY(), upper.GetY()) << s.w;
         EXPECT_EQ(g_pSeaMap->GetWidth(), upper.GetWidth()) << s.w;
         EXPECT_EQ(g_pSeaMap->GetHeight(), lower.GetY() + lower.GetHeight() - upper.GetY()) << s.w;
-        EXPECT_EQ(right.GetX() - (left.GetX() + left.GetWidth()), 240) << s.w;
-        EXPECT_EQ(left.GetHeight(), 160) << s.w;
+        // The full map wherever the column leaves the side menus their room below it; on a
+        // shorter display (800 x 600) the smaller one in the map area right of the bar.
+        const bool full = s.h >= hub->GetFramePiece(kObenRechts).GetHeight() + vbar.GetHeight();
+        EXPECT_EQ(full, s.h > 600) << s.w;
+        const int32_t pictureW = full ? 260 : 240, pictureH = full ? 227 : 160;
+        const int32_t pictureX = full ? 7 : 8, pictureY = 8;
+        EXPECT_EQ(g_pSeaMap->GetX() + g_pSeaMap->GetWidth(), s.w) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetWidth(), pictureW + (full ? 19 : 16)) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetHeight(), pictureH + (full ? 23 : 16)) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetScaleX(), full ? 9.23077 : 10.0) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetScaleY(), full ? 7.92952 : 11.25) << s.w;
+        if (!full) {
+            EXPECT_EQ(g_pSeaMap->GetX(), CGameScreen::ShownAt(vbar).x + vbar.GetWidth()) << s.w;
+        }
+        EXPECT_EQ(left.GetX() + left.GetWidth(), g_pSeaMap->GetX() + pictureX) << s.w;
+        EXPECT_EQ(upper.GetY() + upper.GetHeight(), g_pSeaMap->GetY() + pictureY) << s.w;
+        EXPECT_EQ(right.GetX() - (left.GetX() + left.GetWidth()), pictureW) << s.w;
+        EXPECT_EQ(left.GetHeight(), pictureH) << s.w;
         const C2DAnimation& rail = hub->GetFramePiece(kHorizontalRechtsBalken);
-        EXPECT_LE(g_pSeaMap->GetY() + g_pSeaMap->GetHeight(), CGameScreen::ShownAt(rail).y) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetY() + g_pSeaMap->GetHeight(), CGameScreen::ShownAt(rail).y) << s.w;
 
         g_pNavMap->Update();
         g_pSeaMap->Update();
@@ -145,6 +178,14 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
         // The chart is drawn over the whole window: its far corner holds a picture, not the fill.
         const int32_t cx = g_pNavMap->GetWidth() - 3, cy = s.h - 3;
         EXPECT_EQ(Pixel(RYN_BACK_BUFFER, cx, cy) >> 24, 0xFFu) << s.w;
+        // The sea map's picture shows whole, edge to edge, over the bar it covers (away from
+        // the chart's view rectangle drawn on it).
+        const int32_t px = g_pSeaMap->GetX() + pictureX, py = g_pSeaMap->GetY() + pictureY;
+        const char* picture = full ? "gfx/maps/seamap.png" : "gfx/maps/seamap_800.png";
+        const int32_t r = pictureW - 1, b = pictureH - 1;
+        for (auto [x, y] : {std::pair{0, b / 2}, {r, b / 2}, {r / 2, 0}, {r, b}, {1, 1}, {r - 1, b - 1}})
+            EXPECT_EQ(Pixel(RYN_BACK_BUFFER, px + x, py + y) & 0xFFFFFF, SeaMapPixel(picture, x, y))
+                << s.w << " " << x << "," << y;
         Shot(s.w, s.h);
     }
 }
@@ -190,6 +231,113 @@ TEST_F(MapsLayoutTest, TownNamesOnTheChartKeepClearOfEachOtherAndOfTheButtons) {
             EXPECT_TRUE(faults.empty()) << w << "x" << h << " around town " << town << LayoutReport(faults);
         }
     }
+}
+
+// A town whose button shows at an edge of the chart keeps its name whole inside the window,
+// where the chart alone would cut it: a name written leftward of its town (Lübeck) at the left
+// edge, one written rightward (Bremen, Kolberg) at the right, and all three at the top and the
+// bottom. (Where every whole place would cover a neighbour's button or name, as for Wismar at
+// the right edge, the name stays cut: the test above keeps names clear of those.)
+TEST_F(MapsLayoutTest, ATownAtTheChartsEdgeKeepsItsNameWholeInsideIt) {
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "NamenStaedte_eng.txt",
+                  "scripts/NamenStaedte_eng.txt", fs::copy_options::overwrite_existing);
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    constexpr uint32_t kAllTowns = TOWN_SLOTS;
+    ASSERT_TRUE(g_World.CreateTowns(kAllTowns));
+    for (uint32_t t = 0; t < kAllTowns; ++t)
+        g_World.townLetters[t] = static_cast<uint8_t>(t);
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    ASSERT_NE(g_pNavMap, nullptr);
+    enum Edge { kLeft, kRight, kTop, kBottom };
+    for (const auto& [w, h] : kLayoutSizes) {
+        const RynDisplayMode mode{w, h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u) << w;
+        SetAppliedModeSize(w, h);
+        hub->ArrangeForResolution();
+        const RynRect window = LayoutRectOf(*g_pNavMap);
+        const int32_t mw = g_pNavMap->GetWidth(), mh = g_pNavMap->GetHeight();
+        for (const uint32_t town : {0u, 2u, 8u}) {
+            const TownMapInfo& site = townMapInfoTable[town];
+            ASSERT_NE(g_NameLists.townNameOf[town], nullptr);
+            const std::string name = g_NameLists.townNameOf[town];
+            for (const Edge edge : {kLeft, kRight, kTop, kBottom}) {
+                // The button one pixel inside the edge, the town half way along it.
+                int32_t x = site.symbolX + 11 - mw / 2, y = site.symbolY + 11 - mh / 2;
+                if (edge == kLeft) x = site.symbolX - 1;
+                if (edge == kRight) x = site.symbolX + 23 - mw;
+                if (edge == kTop) y = site.symbolY - 1;
+                if (edge == kBottom) y = site.symbolY + 23 - mh;
+                NavMapTestAccess::SetScroll(*g_pNavMap, static_cast<int16_t>(x), static_cast<int16_t>(y));
+                TextRecorder recorder;
+                NavMapTestAccess::DrawTownNames(*g_pNavMap);
+                int32_t written = 0;
+                for (const DrawnText& t : recorder.Texts()) {
+                    if (t.text != name) continue;
+                    ++written;
+                    EXPECT_TRUE(LayoutContains(window, t.box))
+                        << w << "x" << h << " " << name << " at edge " << edge << ": " << t.box.left << ","
+                        << t.box.top << "-" << t.box.right << "," << t.box.bottom;
+                }
+                // The name and its four outline copies.
+                EXPECT_EQ(written, 5) << w << "x" << h << " " << name << " at edge " << edge;
+            }
+        }
+    }
+}
+
+// A ship of the player's lying just off a town does not hide the town's name under its flag:
+// the names stand over the ships.
+TEST_F(MapsLayoutTest, AShipOffATownLeavesItsNameReadable) {
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "NamenStaedte_eng.txt",
+                  "scripts/NamenStaedte_eng.txt", fs::copy_options::overwrite_existing);
+    g_NameLists.Reset();
+    g_NameLists.LoadAll();
+    ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
+    ASSERT_NE(g_pNavMap, nullptr);
+    const RynDisplayMode mode{800, 600, 32};
+    ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+    SetAppliedModeSize(800, 600);
+    g_FrameState.redrawClippers[0] = ryn_GetRectClipper();
+    ryn_SetActiveClipper(g_FrameState.redrawClippers[0]);
+    hub->ArrangeForResolution();
+    hub->ShowSeaMap();
+    g_pNavMap->SetVisible(true);
+    g_pNavMap->Enable(true);
+    if (g_pLightningView) g_pLightningView->SetVisible(false);
+    constexpr uint8_t kRostock = 3;
+    const TownMapInfo& site = townMapInfoTable[kRostock];
+    g_pNavMap->CenterOn(site.symbolX, site.symbolY);
+    ChartWorld::Select({});
+    // The name's letters, counted in its ink where it is written.
+    const std::string name = g_NameLists.townNameOf[kRostock];
+    auto letters = [&](RynRect& box) {
+        g_pNavMap->Update();
+        ryn_ResetClipper();
+        ryn_AddClipRect_4i(0, 0, 800, 600);
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        TextRecorder recorder;
+        hub->Draw(RYN_BACK_BUFFER);
+        for (const DrawnText& t : recorder.Texts())
+            if (t.text == name) box = t.box;
+        int32_t ink = 0;
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            for (int32_t x = box.left; x < box.right; ++x)
+                ink += (Pixel(RYN_BACK_BUFFER, x, y) & 0xFFFFFF) == 0xFFE288;
+        return ink;
+    };
+    RynRect box{0, 0, 0, 0};
+    const int32_t alone = letters(box);
+    ASSERT_GT(alone, 30);
+    // A ship whose flag (at its sprite's top-left corner, 18 x 13) lies on the name's middle.
+    const int32_t mx = (box.left + box.right) / 2, my = (box.top + box.bottom) / 2;
+    const RoutePoint at = g_pNavMap->ToMap(mx + 26 - 9, my + 28 - 6);
+    const uint16_t ship = world->OwnShip(kRostock);
+    ChartWorld::PutAtSea(ship, at);
+    g_pNavMap->BuildVisibleShipList();
+    ASSERT_EQ(g_pNavMap->GetVisibleShips().size(), 1u);
+    RynRect again{0, 0, 0, 0};
+    EXPECT_EQ(letters(again), alone);
 }
 
 } // namespace

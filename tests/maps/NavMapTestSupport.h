@@ -43,6 +43,11 @@ public:
     }
     static void DrawEventMarkers(CNavMap& m) { m.DrawEventMarkers(); }
     static void DrawTownNames(CNavMap& m) { m.DrawTownNames(); }
+    // Whether town t's name is held inside the window away from its own place just now.
+    static bool NameHeld(const CNavMap& m, uint32_t t) {
+        CNavMap::TownNamePlace place;
+        return m.PlaceTownName(t, m.m_scrollX, m.m_scrollY, place);
+    }
     static bool RubberBand(const CNavMap& m) { return m.m_rubberBand; }
     // Which ambient animation of a group (0 A, 2 C, 3 D) runs, with its map position; -1 none.
     static int32_t RunningInGroup(CNavMap& m, int32_t group, int32_t* x, int32_t* y) {

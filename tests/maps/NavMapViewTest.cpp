@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "2DLib/RynFont.h"
 #include "Rand.h"
 #include "commands/CommandExecutor.h"
 #include "commands/LobbyRoster.h"
@@ -421,6 +422,84 @@ TEST_F(NavMapViewTest, ALoadedGameMarksOnlyTheKontorsOfTheMerchantTakenOver) {
 // The chart on a screen of the screen list under a pointer: a scroll moves the picture that
 // stays in view and draws only what came into view and what changed; a scroll in a frame that
 // changes the whole window draws all of it.
+// A name held inside the window at its edge does not move with the chart: after a scroll its
+// old pixels (carried along by the move) and its new place are drawn again, so no copy of it is
+// left behind.
+TEST_F(NavMapViewTest, ANameHeldAtTheEdgeLeavesNoCopyBehindWhenTheChartScrolls) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "fonts.ini", "scripts/fonts.ini",
+                  fs::copy_options::overwrite_existing);
+    fs::create_directory_symlink(fs::path(KORVADINE_DATA_DIR) / "fonts", "fonts");
+    ASSERT_TRUE(g_Fonts[3].Load("./scripts/fonts.ini", 3));
+    auto backBuffer = [] {
+        RynLockInfo info{};
+        std::vector<uint32_t> out;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return out;
+        for (int32_t y = 0; y < info.height; ++y)
+            for (int32_t x = 0; x < info.width; ++x)
+                out.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u);
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return out;
+    };
+    TestScreen hub;
+    hub.SetSize(800, 600, 0);
+    hub.AddChild(map);
+    TestDrawable cursor{0, 0, 14, 20, 0xFFF0F0F0u};
+    g_ScreenList.SetCursor(0, &cursor);
+    g_ScreenList.SetCursor(1, &cursor);
+    g_ScreenList.PushScreen(&hub);
+    CDrawable* base = map;
+    base->CDrawable::SetVisible(true);
+    g_MousePos = POINT{400, 300};
+    auto frame = [&](uint32_t ms) {
+        g_FrameClock.SetManualTime(g_FrameClock.Now() + ms);
+        g_ScreenList.Frame();
+    };
+    auto press = [&](int32_t key) {
+        g_KeyTable[key] = 2;
+        NavMapTestAccess::SetLastUpdate(*map, g_FrameClock.Now());
+        frame(45);
+        g_KeyTable[key] = 0;
+    };
+    // The first town's name is written leftward of its button, which stands at the left edge
+    // once the view has scrolled right by a step.
+    constexpr uint32_t kTown = 0;
+    const TownMapInfo& site = townMapInfoTable[kTown];
+    map->CenterOn(site.symbolX - 73 + map->GetWidth() / 2, site.symbolY);
+    press(VK_DOWN);
+    frame(40);
+    press(VK_RIGHT);
+    frame(40);
+    ASSERT_TRUE(NavMapTestAccess::NameHeld(*map, kTown));
+    // Back two steps: the name is held elsewhere, then stands at its own place, and nothing of
+    // where it was held is left.
+    press(VK_LEFT);
+    ASSERT_TRUE(NavMapTestAccess::NameHeld(*map, kTown));
+    press(VK_LEFT);
+    ASSERT_FALSE(NavMapTestAccess::NameHeld(*map, kTown));
+    const std::vector<uint32_t> shown = backBuffer();
+    ASSERT_FALSE(shown.empty());
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetClipRect(0, 0, 800, 600);
+    hub.Draw(RYN_BACK_BUFFER);
+    cursor.Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+    const std::vector<uint32_t> fresh = backBuffer();
+    size_t wrong = 0;
+    int32_t l = 9999, r = -1, t = 9999, b = -1;
+    for (int32_t y = map->GetY(); y < map->GetY() + map->GetHeight(); ++y)
+        for (int32_t x = 0; x < map->GetWidth(); ++x) {
+            const size_t i = static_cast<size_t>(y) * 800 + x;
+            if (shown[i] != fresh[i]) {
+                ++wrong;
+                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+            }
+        }
+    EXPECT_EQ(wrong, 0u) << l << "," << t << "-" << r << "," << b;
+    g_ScreenList.Reset();
+    hub.RemoveChild(map);
+    g_Fonts[3].Free();
+}
+
 TEST_F(NavMapViewTest, AScrollMovesTheChartThatStaysInViewAndDrawsOnlyWhatCameIn) {
     auto backBuffer = [] {
         RynLockInfo info{};

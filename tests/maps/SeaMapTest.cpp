@@ -39,7 +39,7 @@ protected:
     }
     // The screen point over a map point on the sea map.
     POINT Over(int32_t x, int32_t y) const {
-        const SeaMapPoint p = CSeaMap::FromMap(x, y);
+        const SeaMapPoint p = sea->FromMap(x, y);
         return POINT{sea->GetX() + 7 + p.x, sea->GetY() + 8 + p.y};
     }
     POINT OverTown(uint8_t t) const { return Over(townMapInfoTable[t].symbolX, townMapInfoTable[t].symbolY); }
@@ -52,18 +52,55 @@ TEST_F(SeaMapTest, TheWholeChartFitsTheSeaMap) {
     struct Case {
         int32_t x, y, sx, sy;
     };
-    const Case cases[] = {
-        {0, 0, 0, 0}, {2399, 1799, 240, 160}, {923, 1273, 92, 113}, {4, 5, 0, 0}, {5, 6, 1, 1}};
+    // 9.23077 map pixels across and 7.92952 down to one, rounded; the chart's middle falls just
+    // short of 114 at these very factors.
+    const Case cases[] = {{0, 0, 0, 0}, {2399, 1799, 260, 227}, {923, 1273, 100, 161}, {4, 3, 0, 0},
+                          {5, 4, 1, 1}, {13, 11, 1, 1},         {14, 12, 2, 2},        {1200, 900, 130, 113}};
     for (const Case& c : cases) {
-        const SeaMapPoint p = CSeaMap::FromMap(c.x, c.y);
+        const SeaMapPoint p = sea->FromMap(c.x, c.y);
         EXPECT_EQ(p.x, c.sx) << c.x;
         EXPECT_EQ(p.y, c.sy) << c.y;
     }
+    // The window holds the picture with the margin the hub's borders fill.
+    EXPECT_EQ(sea->GetWidth(), 260 + 19);
+    EXPECT_EQ(sea->GetHeight(), 227 + 23);
+    ASSERT_EQ(sea->GetMarkerCount(), ChartWorld::kTowns);
+    EXPECT_EQ(sea->GetTownMarkers()[0].x, 100);
+    EXPECT_EQ(sea->GetTownMarkers()[0].value, -10);
+}
+
+// The smaller map of short displays names its own scale and the picture's place in its window;
+// the chart's view rectangle and a click follow that scale.
+TEST_F(SeaMapTest, TheSmallerMapKeepsItsOwnScaleAndPlace) {
+    namespace fs = std::filesystem;
+    const fs::path art = fs::path(KORVADINE_GAME_DIR).parent_path() / "art";
+    fs::copy_file(art / "gfx" / "maps" / "seamap_800.png", "gfx/maps/seamap_800.png");
+    TempDir::Write("scripts/sea.ini", "[SEAMAP0]\nBGTexFile=gfx\\maps\\seamap.png\n"
+                                      "[SEAMAP1]\nBGTexFile=gfx\\maps\\seamap_800.png\nScale=10 11.25\n"
+                                      "PictureAt=8 8\nMargin=16 16\n");
+    g_IniCache.Clear();
+    ASSERT_TRUE(sea->Load("./scripts/sea.ini", 1));
     EXPECT_EQ(sea->GetWidth(), 240 + 16);
     EXPECT_EQ(sea->GetHeight(), 160 + 16);
-    ASSERT_EQ(sea->GetMarkerCount(), ChartWorld::kTowns);
-    EXPECT_EQ(sea->GetTownMarkers()[0].x, 92);
-    EXPECT_EQ(sea->GetTownMarkers()[0].value, -10);
+    EXPECT_EQ(sea->GetPictureX(), 8);
+    EXPECT_EQ(sea->GetPictureY(), 8);
+    EXPECT_EQ(sea->FromMap(2399, 1799).x, 240);
+    EXPECT_EQ(sea->FromMap(2399, 1799).y, 160);
+    sea->InitTownMarkers();
+    EXPECT_EQ(sea->GetTownMarkers()[0].x, sea->FromMap(townMapInfoTable[0].symbolX, 0).x);
+    world->map->CDrawable::SetVisible(false);
+    sea->OnMouseEvent(POINT{sea->GetX() + 8 + 150, sea->GetY() + 8 + 62}, kMouseLeftDown);
+    EXPECT_NEAR(world->map->GetCentreX(), 1500, 10);
+    EXPECT_NEAR(world->map->GetCentreY(), 697, 10);
+    const RECT view = sea->GetViewRect();
+    EXPECT_EQ(view.left, world->map->GetScrollX() / 10);
+    EXPECT_EQ(view.top, static_cast<int32_t>(world->map->GetScrollY() / 11.25));
+
+    // Back to the full map and its scale.
+    ASSERT_TRUE(sea->Load("./scripts/sea.ini", 0));
+    EXPECT_EQ(sea->GetWidth(), 260 + 19);
+    EXPECT_EQ(sea->FromMap(2399, 1799).x, 260);
+    EXPECT_EQ(sea->GetPictureX(), 7);
 }
 
 TEST_F(SeaMapTest, ARightClickOnATownSendsTheSelectedShipToItsAnchor) {

@@ -56,8 +56,12 @@ TEST(SeaArtTest, TheChartHasWaterInTheExpeditionExitAndTheRiverRegions) {
 TEST(SeaArtTest, SeaMapAndShipAtlasesHaveTheirSizes) {
     const Image sea(kArt / "gfx" / "maps" / "seamap.png");
     ASSERT_NE(sea.data, nullptr);
-    EXPECT_EQ(sea.width, 240);
-    EXPECT_EQ(sea.height, 160);
+    EXPECT_EQ(sea.width, 260);
+    EXPECT_EQ(sea.height, 227);
+    const Image shorter(kArt / "gfx" / "maps" / "seamap_800.png");
+    ASSERT_NE(shorter.data, nullptr);
+    EXPECT_EQ(shorter.width, 240);
+    EXPECT_EQ(shorter.height, 160);
     for (const char* name : {"schnigge", "kraier", "kogge", "holk"}) {
         const Image atlas(kArt / "gfx" / "seamap" / (std::string(name) + ".png"));
         ASSERT_NE(atlas.data, nullptr) << name;

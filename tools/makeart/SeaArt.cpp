@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DrawKit.h"
@@ -17,9 +18,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kChartW = 2400;
 constexpr int kChartH = 1800;
-// The sea map fills the hub's map area inside its borders.
-constexpr int kSeaMapW = 240;
-constexpr int kSeaMapH = 160;
+// The sea map: the chart at 9.23077 x 7.92952 map pixels to one; where the hub's side column
+// is too short for it (800 x 600), at 10 x 11.25.
+constexpr int kSeaMapW = 260;
+constexpr int kSeaMapH = 227;
+constexpr int kShortSeaMapW = 240;
+constexpr int kShortSeaMapH = 160;
 
 // Ship atlases: 52 x 56 frames, four to a row of 256, 16 headings.
 constexpr int kShipW = 52;
@@ -235,12 +239,15 @@ bool MakeChart(const std::filesystem::path& out, ContactSheet& sheet) {
         cairo_identity_matrix(c);
         return p;
     };
-    // The sea map: the whole chart at 240 x 160.
-    const std::unique_ptr<Picture> small = shrunk(kSeaMapW, kSeaMapH);
-    cairo_rectangle(small->cr(), 0.5, 0.5, kSeaMapW - 1, kSeaMapH - 1);
-    Outline(small->cr(), Palette::Parchment);
-    if (!small->WritePng(out / "gfx" / "maps" / "seamap.png")) return false;
-    sheet.Add("sea map", *small);
+    // The sea map: the whole chart at its sizes.
+    for (const auto& [w, h, file] : {std::tuple{kSeaMapW, kSeaMapH, "seamap.png"},
+                                     std::tuple{kShortSeaMapW, kShortSeaMapH, "seamap_800.png"}}) {
+        const std::unique_ptr<Picture> small = shrunk(w, h);
+        cairo_rectangle(small->cr(), 0.5, 0.5, w - 1, h - 1);
+        Outline(small->cr(), Palette::Parchment);
+        if (!small->WritePng(out / "gfx" / "maps" / file)) return false;
+        if (w == kSeaMapW) sheet.Add("sea map", *small);
+    }
     // The fast-forward overview's charts, one for each of its layouts: the same sea as the
     // navigation map shows, so that its ships and towns are met again there.
     struct Overview {

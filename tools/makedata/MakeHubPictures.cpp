@@ -30,11 +30,25 @@ constexpr int kTopHeight = 36;
 constexpr int kBarWidth = 24;
 constexpr int kColumnWidth = 256;
 constexpr int kRightWidth = kBarWidth + kColumnWidth;
-constexpr int kBorder = 8;
-constexpr int kMapInnerHeight = 160;
-constexpr int kMapHeight = kMapInnerHeight + 2 * kBorder;
+// The sea map's window at the right end of the column: its picture (260 x 227) lies 7 in
+// from the left and 8 from the top; the borders fill the rest of the window around it. It is
+// wider than the column right of the bar, so it stands over the bar's inner edge.
+constexpr int kMapInnerWidth = 260;
+constexpr int kMapInnerHeight = 227;
+constexpr int kBorderLeft = 7;
+constexpr int kBorderTop = 8;
+constexpr int kMapWidth = kMapInnerWidth + 19;
+constexpr int kMapHeight = kMapInnerHeight + 23;
+constexpr int kBorderRight = kMapWidth - kBorderLeft - kMapInnerWidth;
+constexpr int kBorderBottom = kMapHeight - kBorderTop - kMapInnerHeight;
+// Where the display is too short for that above the side menus (800 x 600), the smaller sea map
+// (240 x 160) in 8 pixel borders right of the bar.
+constexpr int kShortBorder = 8;
+constexpr int kShortMapHeight = 160;
 constexpr int kButtonBarHeight = 36;
-constexpr int kBaseHeight = 600;
+// The column's height down to the end of the side menus: the menus' 600 lines and the 74 by
+// which the sea map outgrew the map area.
+constexpr int kBaseHeight = 674;
 
 uint32_t Argb(int a, int r, int g, int b) {
     auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
@@ -593,11 +607,15 @@ bool MakeHubPictures(const fs::path& data) {
                        WritePng(hub / "bar_horizontal.png", HorizontalBar()) &&
                        WritePng(hub / "bottom_right_1024.png", BottomRight(768 - kBaseHeight, true)) &&
                        WritePng(hub / "bottom_right_wide.png", BottomRight(1200 - kBaseHeight, false)) &&
-                       WritePng(hub / "border_top.png", Border(kColumnWidth, kBorder, true)) &&
-                       WritePng(hub / "border_bottom.png", Border(kColumnWidth, kBorder, true)) &&
-                       WritePng(hub / "border_left.png", Border(kBorder, kMapInnerHeight, false)) &&
-                       WritePng(hub / "border_right.png", Border(kBorder, kMapInnerHeight, false));
-    (void)kMapHeight;
+                       WritePng(hub / "border_top.png", Border(kMapWidth, kBorderTop, true)) &&
+                       WritePng(hub / "border_bottom.png", Border(kMapWidth, kBorderBottom, true)) &&
+                       WritePng(hub / "border_left.png", Border(kBorderLeft, kMapInnerHeight, false)) &&
+                       WritePng(hub / "border_right.png", Border(kBorderRight, kMapInnerHeight, false)) &&
+                       WritePng(hub / "border_top_800.png", Border(kColumnWidth, kShortBorder, true)) &&
+                       WritePng(hub / "border_bottom_800.png", Border(kColumnWidth, kShortBorder, true)) &&
+                       WritePng(hub / "border_left_800.png", Border(kShortBorder, kShortMapHeight, false)) &&
+                       WritePng(hub / "border_right_800.png", Border(kShortBorder, kShortMapHeight, false));
+    static_assert(kMapWidth <= kRightWidth, "the sea map fits the side column");
     return frame && MakeButtons(hub) && MakeNewsFlash(hub) && MakeNewsBanner(hub) && MakePurseAndClock(hub) &&
            MakeOverviewMarkers(hub);
 }
