@@ -216,6 +216,8 @@ void BM_StandardGameYearFrames(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(g_World.merchants[0].cash);
+        // The last save written out before its folder goes.
+        g_Session.FinishSaves();
     }
     ReleaseStandardGame();
     fs::remove_all(play, ec);
