@@ -759,15 +759,39 @@ void CScreen::OnKeyUp(UINT, UINT, UINT) {
 
 // ---- tooltips ----
 
+namespace {
+
+// A greyed child speaks with the tooltip of its greyed state, whatever the pointer last did.
+void TooltipTextOf(const CDrawable& child, CString& out) {
+    child.GetTooltipText(out, child.IsEnabled() ? child.GetState() : kStateDisabled);
+}
+
+} // namespace
+
+int32_t CScreen::TooltipChildAtPoint(POINT pt) {
+    // A greyed child that says why it is greyed answers too; one without a word lets the
+    // pointer through to what lies under it, as a click does.
+    const POINT local = ScreenToLocal(pt);
+    for (int32_t i = m_childCount - 1; i >= 0; --i) {
+        CDrawable* child = m_children[i].child;
+        if (!child || !child->HitTest(ToChildCoords(i, local))) continue;
+        if (child->IsEnabled()) return i;
+        CString text;
+        TooltipTextOf(*child, text);
+        if (!text.IsEmpty()) return i;
+    }
+    return -1;
+}
+
 bool CScreen::ShowTooltip(bool show) {
-    const int32_t under = ChildAtPoint(m_lastMouse);
+    const int32_t under = TooltipChildAtPoint(m_lastMouse);
     CDrawable* child = GetChild(under);
     if (show) {
         if (m_tooltipHide || !child) {
             show = false;
         } else {
             CString text;
-            child->GetTooltipText(text);
+            TooltipTextOf(*child, text);
             if (text.IsEmpty()) show = false;
         }
     }
@@ -798,7 +822,7 @@ void CScreen::LayoutTooltip() {
                      ? Point3{m_lastMouse.x - m_pos.x, m_lastMouse.y - m_pos.y, m_ttPos.z}
                      : m_ttPos;
     m_tooltipMargin = (m_ttLayout & kTTBorder) ? 2 : 0;
-    child->GetTooltipText(m_tooltipText);
+    TooltipTextOf(*child, m_tooltipText);
     m_tooltipWidth = TooltipTextWidth(m_ttFont, m_tooltipText) + 2 * m_tooltipMargin;
     m_tooltipHeight = TooltipCellHeight(m_ttFont) + 2 * m_tooltipMargin;
     if (pos.x + m_tooltipWidth > m_size.x) pos.x = m_size.x - m_tooltipWidth;

@@ -86,6 +86,8 @@ public:
     CDrawable* MoveChildToTop(int32_t index);
     CDrawable* MoveChildToTop(CDrawable* child);
     int32_t ChildAtPoint(POINT pt);
+    // The child whose tooltip the point shows: an enabled one, or a disabled one with a text.
+    int32_t TooltipChildAtPoint(POINT pt);
     POINT ScreenToLocal(POINT pt) const;
     POINT ToChildCoords(int32_t index, POINT pt) const;
     // The drawable must also be an IWheelTarget (see above); others are refused.

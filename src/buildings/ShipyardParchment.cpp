@@ -782,6 +782,19 @@ void CShipyardParchment::DrawShipPicture(int32_t x, int32_t y) {
     ScreenText(0, 3, x + 310, y + 65, label(now), Faded(labelChanged ? f : 255), RYN_TEXT_CENTRE);
 }
 
+void CShipyardParchment::WeaponPlacesShown(int32_t out[2]) const {
+    const CShip* s = ShipAt(m_currentShip);
+    out[0] = out[1] = 0;
+    if (!s) return;
+    if (m_level > s->level) {
+        out[0] = m_upgrade.icons[0], out[1] = m_upgrade.icons[1];
+        return;
+    }
+    // At its own level the ship shows its own weapon places, as the yard quotes them.
+    const uint8_t* own = g_ShipQuoteIcons[s->type & 3][std::min<uint32_t>(s->level, 2)];
+    out[0] = own[0], out[1] = own[1];
+}
+
 void CShipyardParchment::DrawIconRow(int32_t x, int32_t y) {
     enum { kGoods, kMoney, kPicture, kSpeed, kCrew, kSmall, kLarge, kTime, kHeart, kConvoy, kCaptain };
     const ShipyardDisplay& d = m_display;
@@ -824,9 +837,11 @@ void CShipyardParchment::DrawIconRow(int32_t x, int32_t y) {
                {kCrew, d.crew}};
     } else if (m_page == 4) {
         const bool improved = m_level > (s ? s->level : 0);
+        int32_t places[2];
+        WeaponPlacesShown(places);
         row = {{kGoods, improved ? m_upgrade.capacityLoads * 10 : d.capacity},
-               {kLarge, improved ? m_upgrade.icons[0] : 0},
-               {kSmall, improved ? m_upgrade.icons[1] : 0},
+               {kLarge, places[0]},
+               {kSmall, places[1]},
                {kHeart, d.condition},
                {kCrew, d.crew}};
     } else {

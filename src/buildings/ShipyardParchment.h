@@ -85,6 +85,8 @@ public:
     bool IsAwaitingAnswer() const { return m_awaitingAnswer; }
     uint32_t GetStartTick() const { return m_startTick; }
     const ShipyardDisplay& GetDisplay() const { return m_display; }
+    // The large and small weapon places the improvement page shows for the chosen level.
+    void WeaponPlacesShown(int32_t out[2]) const;
     const CChart& GetChart() const { return m_chart; }
     const std::vector<uint16_t>& GetRows() const { return m_rows; }
     CScrollList& GetRowList() { return m_list; }

@@ -26,7 +26,7 @@ constexpr uint32_t SAVE_VERSION_GENERATOR = 134;
 // eight bytes: the CRC-32 of the file's bytes before it and the mark "KVC1". A file of such a
 // save without its trailer, or whose bytes do not give the checksum, is damaged and refused;
 // older saves load as before.
-constexpr uint32_t SAVE_VERSION_CHECKSUM = 140;
+constexpr uint32_t SAVE_VERSION_CHECKSUM = 141;
 constexpr uint32_t SAVE_CHECKSUM_MARK = 0x3143564B; // "KVC1"
 constexpr size_t SAVE_CHECKSUM_TRAILER = 8;
 // Unpacked images above these sizes are refused before anything is allocated.

@@ -710,6 +710,17 @@ void CountChain(const CTown& t, uint16_t head, uint32_t counts[64]) {
     }
 }
 
+// Calls `fn` for each production slot of a kontor, in the kontor's chain.
+template <class Fn> void ForEachProductionSlot(const CKontor& kontor, Fn fn) {
+    uint16_t p = kontor.productionHead;
+    for (uint32_t n = 0; n < kBusinessTypeCount && p < g_World.productionSlotCapacity; ++n) {
+        const ProductionSlot* slot = g_World.GetProductionSlot(p);
+        if (!slot) break;
+        fn(*slot);
+        p = slot->next;
+    }
+}
+
 } // namespace
 
 void PaintTownBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
@@ -744,17 +755,14 @@ void PaintTownBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
             page.Text(30, y, "Kontor");
             page.Text(150, y, "%s", owner);
             y += 18;
-            uint16_t p = kontor->productionHead;
-            for (uint32_t n2 = 0; n2 < kBusinessTypeCount && p < g_World.productionSlotCapacity; ++n2) {
-                const ProductionSlot* slot = g_World.GetProductionSlot(p);
-                page.Text(10, y, "%i", static_cast<int32_t>(slot->GetBuildingCount()));
-                page.Text(30, y, "%s", BuildingName(slot->business));
+            ForEachProductionSlot(*kontor, [&](const ProductionSlot& slot) {
+                page.Text(10, y, "%i", static_cast<int32_t>(slot.GetBuildingCount()));
+                page.Text(30, y, "%s", BuildingName(slot.business));
                 page.Text(150, y, "%s", owner);
-                page.Text(350, y, "%i / %i Mann", static_cast<int32_t>(slot->workers),
-                          static_cast<int32_t>(slot->places));
+                page.Text(350, y, "%i / %i Mann", static_cast<int32_t>(slot.workers),
+                          static_cast<int32_t>(slot.places));
                 y += 18;
-                p = slot->next;
-            }
+            });
             uint32_t own[64] = {};
             CountChain(t, kontor->firstHouse, own);
             for (uint32_t type = 21; type <= 29; ++type) {
@@ -779,6 +787,14 @@ void PaintMerchantBuildings(uint16_t town, uint16_t merchant, DebugPage& page) {
     page.Text(10, 70, "1");
     page.Text(30, 70, "Kontor");
     int32_t y = 88;
+    // The kontor's businesses: buildings and the slot's two worker figures.
+    ForEachProductionSlot(*k, [&](const ProductionSlot& slot) {
+        page.Text(10, y, "%i", static_cast<int32_t>(slot.GetBuildingCount()));
+        page.Text(30, y, "%s", BuildingName(slot.business));
+        page.Text(150, y, "%i M / %i M", static_cast<int32_t>(slot.workers),
+                  static_cast<int32_t>(slot.places));
+        y += 18;
+    });
     uint32_t houses[64] = {}, others[64] = {};
     CountChain(t, k->firstHouse, houses);
     CountChain(t, k->firstBusiness, others);

@@ -126,6 +126,15 @@ void CFleetManager::ResortShip(uint16_t ship) {
     if (ship >= shipCapacity) return;
     CShip& s = ships[ship];
     const int32_t x = s.MapX();
+    // Nearly always the ship is still in place between neighbours that name it back; this runs
+    // for every moving ship every tick, so that case is settled before the walk.
+    {
+        const CShip* all = ships.get();
+        const uint16_t p = s.xPrev, n = s.xNext;
+        if ((p >= shipCapacity || (all[p].xNext == ship && all[p].MapX() < x)) &&
+            (n >= shipCapacity || (all[n].xPrev == ship && all[n].MapX() >= x)))
+            return;
+    }
     uint32_t guard = 0;
     while (s.xPrev < shipCapacity && guard++ <= shipCapacity) {
         const uint16_t p = s.xPrev;

@@ -163,12 +163,13 @@ void CShip::SetCourse(int32_t speed, int16_t tx, int16_t ty) {
 
 bool CShip::SailTick(uint16_t shipIndex) {
     const uint32_t tick = g_World.tick;
-    const CMerchant* m = OwnerOf(*this);
-    if (m && tick % 4 == 0) condition -= 1;
+    // The owner is looked up only where it matters: this runs for every ship at sea every tick.
+    if (tick % 4 == 0 && OwnerOf(*this)) condition -= 1;
     if (condition <= 0) return false;
 
-    const SeaRoute* r = GetRoute();
+    const SeaRoute* r = g_FleetManager.routes.Get(route);
     if (!r) {
+        const CMerchant* m = OwnerOf(*this);
         if (m && m->aiKind != 0) {
             privateer = 0;
             if (g_Session.localPlayerId == 0 && ((shipIndex ^ tick) % 64) == 0) {
@@ -239,6 +240,7 @@ bool CShip::SailTick(uint16_t shipIndex) {
     FreeRouteQuietly();
     arrivalTick = 0;
     changeMarks |= SHIPCHG_ROUTE;
+    const CMerchant* m = OwnerOf(*this);
     if (m && m->aiKind == 0)
         g_Session.RequestInterruption(owner, 0, static_cast<uint16_t>(MapX()), static_cast<uint16_t>(MapY()),
                                       kInterruptSeaTarget, shipIndex);

@@ -259,14 +259,23 @@ void CShip::ChooseTradeTown(uint32_t mask) {
     const uint32_t n = std::min(g_World.GetTownCount(), kMaskTowns);
     float best = 0.0f;
     uint8_t winner = currentTown;
-    for (uint32_t i = 0; i < n; ++i) {
+    const CTown* base = TownOf(baseTown);
+    // A side without a surplus of a good carries none of it: those transfers are known to be 0
+    // and are not worked out for every town.
+    bool baseSurplus[SHIP_GOODS];
+    for (uint32_t g = 0; g < SHIP_GOODS; ++g)
+        baseSurplus[g] = base && CPriceTable::HasTransferSurplus(*base, g);
+    for (uint32_t i = 0; base && i < n; ++i) {
         if (!(mask & (1u << i)) || i == baseTown) continue;
+        const CTown& other = *g_World.GetTown(i);
         const int32_t days = TravelDaysTo(static_cast<uint8_t>(i));
         float score = 0.0f;
         for (uint32_t g = 0; g < SHIP_GOODS; ++g) {
             float gap = 0.0f;
-            int32_t amount = g_priceTable.GetProfitableTransferAmount(baseTown, i, g, days, gap);
-            if (amount <= 0) amount = g_priceTable.GetProfitableTransferAmount(i, baseTown, g, days, gap);
+            int32_t amount =
+                baseSurplus[g] ? g_priceTable.GetProfitableTransferAmount(*base, other, g, days, gap) : 0;
+            if (amount <= 0 && CPriceTable::HasTransferSurplus(other, g))
+                amount = g_priceTable.GetProfitableTransferAmount(other, *base, g, days, gap);
             if (amount > 0 && amount >= MinTransferAmount(g))
                 score += static_cast<float>(g_TradeWeights[g]) * gap;
         }

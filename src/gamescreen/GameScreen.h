@@ -13,6 +13,7 @@
 #include "2DLib/QuorlenButton.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextEntry.h"
+#include "gamescreen/DynamicTextBox.h"
 #include "gamescreen/MusicChoice.h"
 #include "gamescreen/TextEntryParchment.h"
 #include "gamescreen/WindowNotices.h"
@@ -276,6 +277,8 @@ public:
     uint16_t GetPlaceMerchant() const { return m_placeMerchant; }
     const CNewsStack& GetEventNews() const { return m_eventNews; }
     const CNewsStack& GetLetterNews() const { return m_letterNews; }
+    // The banner of line `line` of the event (0) or letter (1) news stack.
+    const CDynamicTextBox& GetNewsBox(int32_t stack, int32_t line) const { return m_newsBoxes[stack][line]; }
     const std::string& GetMoneyText() const { return m_moneyText; }
     int32_t GetDisplayedMoney() const { return m_moneyDisplayed; }
     const std::string& GetDateText() const { return m_dateText; }
@@ -318,6 +321,12 @@ private:
     void InvalidateText(int32_t x, int32_t y, const std::string& text, int32_t align);
     void PushNews(CNewsStack& stack, const std::string& text, bool rightAligned);
     int32_t NewsWidth(const std::string& text) const;
+    // The rows of the news lines: a banner's height, or a text line's without the banner.
+    int32_t NewsRowHeight() const;
+    // Marks the rows of both stacks for redrawing (a line came, went or moved up).
+    void InvalidateNews();
+    // Draws one stack's banners, each joined to the line above it.
+    void DrawNewsStack(int32_t stack, const Point3& origin, const std::string* texts, const int32_t* xs);
     int32_t ViewWidth() const;
 
     C2DAnimation m_frame[kHubFrameCount];
@@ -331,6 +340,8 @@ private:
     CAnimButton* m_clock = nullptr;
     CNewsStack m_eventNews;
     CNewsStack m_letterNews;
+    // The lines of both stacks: banners of the layout's first text box.
+    CDynamicTextBox m_newsBoxes[2][kNewsLines];
     CMusicChoice m_musicChoice;
     CTextEntryParchment m_chatLine;
 

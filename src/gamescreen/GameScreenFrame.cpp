@@ -274,7 +274,18 @@ int32_t CGameScreen::NewsWidth(const std::string& text) const {
 
 void CGameScreen::PushNews(CNewsStack& stack, const std::string& text, bool rightAligned) {
     stack.Push(text, NewsWidth(text), g_FrameClock.frameTime, rightAligned, ViewWidth());
-    Invalidate();
+    InvalidateNews();
+}
+
+int32_t CGameScreen::NewsRowHeight() const {
+    const int32_t h = m_newsBoxes[0][0].GetHeight();
+    return h > 0 ? h : kNewsLineHeight;
+}
+
+void CGameScreen::InvalidateNews() {
+    const int32_t top = GetY() + m_frame[kObenLinks800].GetHeight();
+    const int32_t width = std::max(ViewWidth(), GetWidth());
+    g_ScreenList.InvalidateRect(RECT{GetX(), top, GetX() + width, top + kNewsLines * NewsRowHeight()});
 }
 
 void CGameScreen::PostWrappedNews(const char* text) {
@@ -291,7 +302,7 @@ void CGameScreen::AddNewsLine(const char* text) {
 
 void CGameScreen::RemoveNewsLine() {
     m_letterNews.RemoveNewest();
-    Invalidate();
+    InvalidateNews();
 }
 
 void CGameScreen::ShiftNewsTimes(int32_t delta) {
@@ -647,8 +658,11 @@ int32_t CGameScreen::FrameStep() {
     }
     TopBarButtons();
     if (g_Session.normalMsPerTick != m_lastMsPerTick) AnnounceGameSpeed();
+    // A line that goes moves the others up: their rows are drawn again, not over the old ones.
+    const int32_t shown = m_eventNews.GetCount() + m_letterNews.GetCount();
     m_eventNews.Age(g_FrameClock.frameTime);
     m_letterNews.Age(g_FrameClock.frameTime);
+    if (m_eventNews.GetCount() + m_letterNews.GetCount() != shown) InvalidateNews();
     return -1;
 }
 
@@ -691,7 +705,7 @@ void CGameScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
 void CGameScreen::AreasDrawnOverChildren(std::vector<RECT>& out) const {
     // The bar's texts and the news lines under the bar's frame, with a line's height to spare.
     const int32_t lines = std::min(kNewsLines, std::max(m_eventNews.GetCount(), m_letterNews.GetCount()));
-    const int32_t bottom = m_frame[kObenLinks800].GetHeight() + (lines + 1) * kNewsLineHeight;
+    const int32_t bottom = m_frame[kObenLinks800].GetHeight() + (lines + 1) * NewsRowHeight();
     out.push_back(RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + bottom});
 }
 
@@ -726,6 +740,38 @@ int32_t CGameScreen::TopBarTextY() const {
     return (m_purse ? ShownAt(*m_purse).y : 0) + m_topBarYSpacing;
 }
 
+void CGameScreen::DrawNewsStack(int32_t which, const Point3& origin, const std::string* texts,
+                                const int32_t* xs) {
+    const CNewsStack& stack = which == 0 ? m_eventNews : m_letterNews;
+    const CRynFont* font = GetFont(0);
+    const int32_t top = m_frame[kObenLinks800].GetHeight(), rowHeight = NewsRowHeight();
+    // The first line joins the extent the first line had before the last change.
+    int32_t left = origin.x + stack.GetFirstLeft(), right = origin.x + stack.GetFirstRight();
+    for (int32_t i = 0; i < kNewsLines; ++i) {
+        CDynamicTextBox& box = m_newsBoxes[which][i];
+        if (i >= stack.GetCount()) {
+            box.SetVisible(false);
+            continue;
+        }
+        const std::string& text = texts[i];
+        const int32_t width = (font ? font->GetTextWidth(text) : 0) + kNewsMargin;
+        if (box.GetHeight() > 0) {
+            box.text = text;
+            box.SetPosition(xs[i], top + i * rowHeight, 100);
+            box.SetSize(width, 0, 100);
+            box.SetVisible(true);
+            box.DrawWithExtent(RYN_BACK_BUFFER, origin.x, origin.y, origin.z, left, right);
+        } else if (font) {
+            // Without the banner's pieces the line stands as bare text.
+            ryn_SetConstantColor(0xff000000);
+            font->DrawText(RYN_BACK_BUFFER, origin.x + xs[i] + kNewsMargin / 2,
+                           origin.y + top + i * rowHeight, text.c_str(), 1);
+        }
+        left = origin.x + xs[i];
+        right = left + std::max(width, box.GetWidth());
+    }
+}
+
 void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
     if (!IsVisible()) return;
     const CRynFont* font = GetFont(m_topFont);
@@ -755,26 +801,30 @@ void CGameScreen::DrawTopBar(int32_t dest, const Point3& origin) {
         font->DrawText(dest, origin.x + right, row, m_buildingText.c_str(), 2);
     }
     const CRynFont* newsFont = GetFont(0);
-    const int32_t top = m_frame[kObenLinks800].GetHeight();
-    const int32_t lineHeight = kNewsLineHeight;
     const TextMeasure measure = [newsFont](const std::string& s) { return newsFont->GetTextWidth(s); };
     const int32_t view = ViewWidth();
+    std::string texts[2][kNewsLines];
+    int32_t xs[2][kNewsLines] = {};
     for (int32_t i = 0; newsFont && i < kNewsLines; ++i) {
         const bool left = i < m_eventNews.GetCount(), right = i < m_letterNews.GetCount();
         if (!left && !right) break;
         // Both stacks share the rows: on a narrow view each line keeps to its half.
         const NewsRow row = FitNewsRow(left ? m_eventNews.GetLine(i).text : std::string(),
                                        right ? m_letterNews.GetLine(i).text : std::string(), view, measure);
-        const int32_t y = origin.y + top + i * lineHeight;
-        if (left)
-            newsFont->DrawText(dest, origin.x + m_eventNews.GetLine(i).x + kNewsMargin / 2, y,
-                               row.left.c_str(), 1);
+        if (left) {
+            texts[0][i] = row.left;
+            xs[0][i] = m_eventNews.GetLine(i).x;
+        }
         if (right) {
             const CNewsStack::Line& l = m_letterNews.GetLine(i);
             // A shortened letter line keeps its right edge at the view's edge.
-            const int32_t x = row.right == l.text ? l.x : view - measure(row.right) - kNewsMargin;
-            newsFont->DrawText(dest, origin.x + x + kNewsMargin / 2, y, row.right.c_str(), 1);
+            texts[1][i] = row.right;
+            xs[1][i] = row.right == l.text ? l.x : view - measure(row.right) - kNewsMargin;
         }
+    }
+    if (newsFont) {
+        DrawNewsStack(0, origin, texts[0], xs[0]);
+        DrawNewsStack(1, origin, texts[1], xs[1]);
     }
     ryn_SetConstantColor(previous);
 }

@@ -414,6 +414,15 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
 
     m_eventNews.Clear();
     m_letterNews.Clear();
+    // The news lines, then the letter notices: banners under the bar, hidden until used.
+    for (auto& stack : m_newsBoxes)
+        for (int32_t i = 0; i < kNewsLines; ++i) {
+            CDynamicTextBox& box = stack[i];
+            box.Load(f, 0);
+            box.fontId = 0;
+            box.SetPosition(0, m_frame[kObenLinks800].GetHeight() + i * box.GetHeight(), 100);
+            box.SetVisible(false);
+        }
     EnableTooltips(g_GameSettings.options[kTooltipsOption] != 0);
     ShowTooltip(false);
     m_leaveAfter = m_continueAfter = 0;
@@ -554,6 +563,9 @@ bool CGameScreen::DestroyObjects() {
     CParchmentBase::UnloadTextures();
     m_eventNews.Clear();
     m_letterNews.Clear();
+    for (auto& stack : m_newsBoxes)
+        for (CDynamicTextBox& box : stack)
+            box.Release();
     if (m_chatLine.IsOpen()) m_chatLine.Close();
     m_mode = kHubModeNone;
     Init();

@@ -196,10 +196,13 @@ bool CTradeParchment::Load(const char* file, int32_t number) {
 
     m_rowButtonCount = std::clamp(m_chart.GetRowCount(), 0, kGoodCount);
     for (int32_t c = 0; c < 2; ++c) {
-        m_rowButtons[c] = std::make_unique<CQuorlenButton[]>(static_cast<size_t>(m_rowButtonCount));
+        m_rowButtons[c] = std::make_unique<CTradeRowButton[]>(static_cast<size_t>(m_rowButtonCount));
         const int32_t t = TemplateForWidth(m_chart.GetColumnWidth(kTradeBuyColumn + c));
         for (int32_t r = 0; r < m_rowButtonCount; ++r) {
             g_DialogButtons[t].CopyTo(m_rowButtons[c][r]);
+            m_rowButtons[c][r].owner = this;
+            m_rowButtons[c][r].row = r;
+            m_rowButtons[c][r].column = kTradeBuyColumn + c;
             m_rowButtons[c][r].SetType(kButtonPermanent);
             m_rowButtons[c][r].SetText("0");
         }

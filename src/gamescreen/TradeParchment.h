@@ -43,6 +43,20 @@ inline constexpr uint8_t kNoSpaceNone = 0;
 inline constexpr uint8_t kNoSpaceLeft = 1;
 inline constexpr uint8_t kNoSpaceRight = 2;
 
+class CTradeParchment;
+
+// A row's Buy or Sell button (or the loading arrows): its tooltip says what its figure is, or
+// why the good cannot be traded at the chosen quantity.
+class CTradeRowButton : public CQuorlenButton {
+public:
+    using CDrawable::GetTooltipText;
+    void GetTooltipText(CString& out, int32_t stateIndex) const override;
+
+    const CTradeParchment* owner = nullptr;
+    int32_t row = 0;
+    int32_t column = 0;
+};
+
 class CTradeParchment : public CDialogBG {
 public:
     CTradeParchment();
@@ -92,6 +106,13 @@ public:
     CQuorlenButton& GetQuantityButton(int32_t i) { return m_quantity[i]; }
     CQuorlenButton& GetCloseButton() { return m_close; }
     CChart& GetChart() { return m_chart; }
+    // What a row button's figure is, or why its good cannot be traded (column 2 or 3).
+    std::string RowButtonTip(int32_t row, int32_t column) const;
+    // What the heading, the average-price column or the price preview under the point shows;
+    // empty elsewhere (screen coordinates).
+    std::string AreaTip(int32_t x, int32_t y) const;
+    using CDrawable::GetTooltipText;
+    void GetTooltipText(CString& out, int32_t stateIndex) const override;
 
 private:
     static int32_t Entry(const int32_t* a, int32_t i) { return i >= 0 && i < kTradeAmountCount ? a[i] : 0; }
@@ -120,7 +141,7 @@ private:
     int32_t FreeFass(const int32_t* side, int32_t capacity) const;
 
     CChart m_chart;
-    std::unique_ptr<CQuorlenButton[]> m_rowButtons[2];
+    std::unique_ptr<CTradeRowButton[]> m_rowButtons[2];
     int32_t m_rowButtonCount = 0;
     int32_t m_kind = -1;
     int32_t m_a = -1;

@@ -232,6 +232,7 @@ void CNavMap::GrowTownTables() {
 }
 
 void CNavMap::InvalidateView() {
+    m_viewInvalidated = true;
     RECT r{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
     g_ScreenList.InvalidateRect(r);
 }
@@ -412,6 +413,7 @@ void CNavMap::Update() {
 
     for (const RECT& r : m_dirtyRects)
         g_ScreenList.InvalidateRect(r);
+    m_marksBeforeScroll.swap(m_dirtyRects);
     m_dirtyRects.clear();
 
     const uint16_t* sel = nullptr;
@@ -442,8 +444,7 @@ void CNavMap::Update() {
     }
     const int32_t dx = m_scrollX - oldX, dy = m_scrollY - oldY;
     if (dx != 0 || dy != 0) {
-        InvalidateView();
-        if (oldColour == m_routeColour && m_scrollBlitValid) ScrollBackground(dx, dy);
+        if (oldColour != m_routeColour || !m_scrollBlitValid || !ScrollBackground(dx, dy)) InvalidateView();
         m_scrolledX = dx != 0;
         m_scrollBlitValid = true;
         TellSeaMap();

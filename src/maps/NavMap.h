@@ -178,7 +178,8 @@ public:
     void RefreshTownEventIcons();
     void RefreshHarbourIcons();
     bool SetTownIconTooltip(int32_t x, int32_t y, uint32_t code, uint8_t town);
-    void ScrollBackground(int32_t dx, int32_t dy);
+    // True when the picture that stays in view was moved on the screen instead of drawn again.
+    bool ScrollBackground(int32_t dx, int32_t dy);
 
     // ---- Ambience (NavMapAmbience.cpp) ----
     void UpdateAmbientAnimations();
@@ -328,6 +329,10 @@ private:
     std::vector<EventMarker> m_eventMarkers;
     std::vector<BattleMarker> m_battleMarkers;
     std::vector<RECT> m_dirtyRects;
+    // The marks drawn again this frame at where they stood before a scroll moved the picture.
+    std::vector<RECT> m_marksBeforeScroll;
+    // The whole window was marked since it was last drawn.
+    bool m_viewInvalidated = false;
     std::string m_tooltipText;
     bool m_tooltipShown = false;
     bool m_shipTooltip = false;

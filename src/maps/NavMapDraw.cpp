@@ -49,6 +49,7 @@ void CNavMap::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     const RECT win{GetX() + x, GetY() + y, GetX() + x + GetWidth(), GetY() + y + GetHeight()};
     if (!IsVisible() || GetWidth() <= 0 || GetHeight() <= 0) return;
     if (!ryn_IsRectInClippingRegion_4i(win.left, win.top, win.right, win.bottom)) return;
+    m_viewInvalidated = false;
 
     const uint32_t clipper = ryn_GetRectClipper();
     const uint32_t previousClipper = ryn_SetActiveClipper(clipper);

@@ -227,9 +227,19 @@ void CNavMap::RefreshHarbourIcons() {
     }
 }
 
-void CNavMap::ScrollBackground(int32_t dx, int32_t dy) {
-    (void)dx, (void)dy;
-    // The picture is drawn whole after every scroll: the software back buffer holds no copy
-    // that a shift could reuse, which is the same as a copy that did not succeed.
+bool CNavMap::ScrollBackground(int32_t dx, int32_t dy) {
+    // Drawn whole: a rubber band follows the pointer, the whole window changed this frame, or the
+    // picture on the screen is not the chart's.
+    const bool whole = m_rubberBand || m_redrawAll || m_viewInvalidated || !m_backgroundValid;
     m_backgroundValid = true;
+    if (whole || (dx == 0 && dy == 0)) return false;
+    const RECT win{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+    if (!g_ScreenList.MoveDrawnArea(this, win, -dx, -dy)) return false;
+    // A mark made before the move left its old pixels moved along with the chart.
+    for (const RECT& r : m_marksBeforeScroll) {
+        const RECT moved{std::max<LONG>(r.left - dx, win.left), std::max<LONG>(r.top - dy, win.top),
+                         std::min<LONG>(r.right - dx, win.right), std::min<LONG>(r.bottom - dy, win.bottom)};
+        if (!IsRectEmpty(moved)) g_ScreenList.InvalidateRect(moved);
+    }
+    return true;
 }

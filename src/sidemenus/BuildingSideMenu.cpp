@@ -95,7 +95,7 @@ CBuildingSideMenu::RowPlan CBuildingSideMenu::FitRows(int32_t wantedFirst, int32
     return plan;
 }
 
-void CBuildingSideMenu::LayoutButtons(int32_t left, int32_t top, bool attach) {
+void CBuildingSideMenu::LayoutButtons(int32_t left, int32_t top, bool attach, bool every) {
     if (m_buttons.empty()) return;
     const int32_t x = left + (GetWidth() - m_buttons[0].GetWidth()) / 2;
     int32_t y = FirstRowY(top);
@@ -108,11 +108,21 @@ void CBuildingSideMenu::LayoutButtons(int32_t left, int32_t top, bool attach) {
             b.SetVisible(false);
             if (!HasEnablingRules()) b.Enable(false);
         }
-        if (!TakesPart(static_cast<int32_t>(i))) continue;
+        if (!every && !TakesPart(static_cast<int32_t>(i))) continue;
         b.SetPosition(x, y, 100);
         if (attach) m_states[i].Clear();
         y += step;
     }
+}
+
+void CBuildingSideMenu::EnableWithReason(size_t i, bool enabled, int32_t reason) {
+    if (i >= m_buttons.size()) return;
+    CQuorlenButton& b = m_buttons[i];
+    if (b.IsEnabled() != enabled) b.Enable(enabled);
+    const int32_t tip = enabled ? -1 : reason;
+    if (b.GetTooltipId(0) == tip) return;
+    b.SetTooltipId(0, tip);
+    b.SetTooltipChanged(true);
 }
 
 void CBuildingSideMenu::Open() {
@@ -130,14 +140,14 @@ void CBuildingSideMenu::Open() {
     OpenInterior();
 }
 
-void CBuildingSideMenu::OpenInterior() {
+void CBuildingSideMenu::OpenInterior(bool reopen) {
     CBuildingScreen* screen = Screen();
     if (!screen) return;
     CParchmentBase::CloseAll(false);
     if (CAnimationPopup* popup = g_pAnimationPopup; popup && SetNumber() >= 0) {
         popup->OpenCentered();
         popup->SelectSet(SetNumber());
-        StartOpeningAnims();
+        if (!reopen || AnimatesOnReopen()) StartOpeningAnims();
         m_popupOwned = true;
     }
     if (g_pSoundSystem && !g_pSoundSystem->IsInteriorMode() && SetNumber() >= 0)
@@ -171,7 +181,7 @@ void CBuildingSideMenu::Update() {
     UpdateScroll();
     CBuildingScreen* screen = Screen();
     const bool showing = m_menuState == kMenuOpen || m_menuState == kMenuScrollingIn;
-    if (screen && showing && !screen->IsOpen()) OpenInterior();
+    if (screen && showing && !screen->IsOpen()) OpenInterior(true);
     if (m_menuState == kMenuOpen && CanChoose()) {
         const uint8_t before = m_activeButton;
         for (size_t i = 0; i < m_buttons.size(); ++i) {

@@ -62,11 +62,15 @@ public:
     int32_t GetRowStep() const { return RowStep(); }
 
 protected:
+    // Enables button i; a greyed one says why in its tooltip (a string-table id, -1 for none).
+    void EnableWithReason(size_t i, bool enabled, int32_t reason);
     // The menu's building screen; none for the menus that show their own information.
     virtual CBuildingScreen* Screen() const { return nullptr; }
     // The interior picture's set and the interior music's title; -1 for none.
     virtual int32_t SetNumber() const { return -1; }
     virtual void StartOpeningAnims() {}
+    // Whether the picture shown again while the menu stays open starts its animations anew.
+    virtual bool AnimatesOnReopen() const { return true; }
     virtual void IdleAnims() {}
     virtual bool TakesPart(int32_t /*button*/) const { return true; }
     virtual int32_t FirstRowY(int32_t top) const;
@@ -92,8 +96,10 @@ protected:
     virtual void YieldPopupTo(int32_t button);
     virtual const char* Headline() const { return m_title; }
     // Close other parchments, the picture, the music and the screen.
-    void OpenInterior();
-    void LayoutButtons(int32_t left, int32_t top, bool attach);
+    // `reopen`: the screen was closed while the menu stayed open.
+    void OpenInterior(bool reopen = false);
+    // `every`: each button takes a row, also those that do not take part now.
+    void LayoutButtons(int32_t left, int32_t top, bool attach, bool every = false);
 
     std::vector<const char*> m_captions;
     int32_t m_template;

@@ -690,6 +690,11 @@ std::vector<uint8_t> CSideMenu_Build::BuildSiteMask(uint32_t town) {
     return buildrules::BuildSiteMask(*t, m_chosenType);
 }
 
+const char* CSideMenu_Build::RefusalAt(uint32_t town, int32_t x, int32_t y) {
+    const CTown* t = TownOf(static_cast<int32_t>(town));
+    return t ? buildrules::PlacementRefusal(*t, m_chosenType, x, y) : nullptr;
+}
+
 bool CSideMenu_Build::CanPlaceAt(uint32_t town, int32_t x, int32_t y) {
     const CTown* t = TownOf(static_cast<int32_t>(town));
     if (!t) return false;

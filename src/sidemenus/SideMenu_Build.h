@@ -57,6 +57,8 @@ public:
     // plot cell (x + y * width), non-zero where the building may stand.
     std::vector<uint8_t> BuildSiteMask(uint32_t town);
     bool CanPlaceAt(uint32_t town, int32_t x, int32_t y);
+    // Why the chosen building may not stand on the plot cell; null where it may.
+    const char* RefusalAt(uint32_t town, int32_t x, int32_t y);
     // Whether the view's preview object is this menu's.
     bool IsPreviewShown() const { return m_previewShown != 0; }
 

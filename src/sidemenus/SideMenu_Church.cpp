@@ -41,6 +41,11 @@ void CSideMenu_Church::OnOpened() {
     }
 }
 
+void CSideMenu_Church::Relayout() {
+    const Point3 origin = GetOrigin();
+    LayoutButtons(origin.x, origin.y, false, true);
+}
+
 void CSideMenu_Church::StartOpeningAnims() {
     CAnimationPopup* p = g_pAnimationPopup;
     if (!p || m_town >= g_World.townCount) return;

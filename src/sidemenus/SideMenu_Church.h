@@ -20,6 +20,8 @@ public:
     void OnOpened() override;
     void OnClosed() override;
     bool InvalidateLayout() override;
+    // After a display change every button takes its own row.
+    void Relayout() override;
     // The prayer heard now, or null.
     HSAMPLE GetPrayerSample() const { return m_prayer; }
     // Shows the church screen's first page again with the picture.
@@ -30,6 +32,7 @@ protected:
     int32_t SetNumber() const override { return 3; }
     bool TakesPart(int32_t button) const override;
     void StartOpeningAnims() override;
+    bool AnimatesOnReopen() const override { return false; }
     void ShowPageOf(int32_t button) override;
     void YieldPopupTo(int32_t button) override;
 

@@ -69,6 +69,9 @@ constexpr int32_t kFireFromRight = 84;
 // Route rows: a button's height and a pixel between them.
 constexpr int32_t kRoutePitch = 25;
 constexpr int32_t kButtonDepth = 60;
+// Why the route tab is greyed.
+constexpr int32_t kTipRouteNeedsCaptain = 20300;
+constexpr int32_t kTipRouteInConvoy = 20301;
 // Towns closed to cogs and hulks.
 constexpr uint32_t kTownNoLargeShipsFlag = 0x01;
 
@@ -869,7 +872,9 @@ ShipTabState CSideMenu_Ship::GetTabState(int32_t tab) const {
         case SHIPTAB_CONVOY_SHOW:
             return {inConvoy, inConvoy};
         case SHIPTAB_AUTO_TRADE:
-            return {true, !inConvoy && first && HasCaptain(*first)};
+            if (inConvoy) return {true, false, kTipRouteInConvoy};
+            if (!first || !HasCaptain(*first)) return {true, false, kTipRouteNeedsCaptain};
+            return {true, true};
         }
         return st;
     }
@@ -907,6 +912,11 @@ void CSideMenu_Ship::UpdateTabs() {
         const ShipTabState st = GetTabState(t);
         ShowButton(m_tabs[t], st.visible);
         EnableButton(m_tabs[t], st.enabled);
+        const int32_t tip = st.enabled ? -1 : st.reason;
+        if (m_tabs[t].GetTooltipId(0) != tip) {
+            m_tabs[t].SetTooltipId(0, tip);
+            m_tabs[t].SetTooltipChanged(true);
+        }
     }
 }
 

@@ -134,6 +134,7 @@ int32_t RouteDropRow(int32_t dragged, int32_t draggedTop, int32_t stops, int32_t
 struct ShipTabState {
     bool visible = false;
     bool enabled = false;
+    int32_t reason = -1; // string-table text of why a shown tab is greyed, or -1
 };
 
 class CSideMenu_Ship : public CMenuBase {

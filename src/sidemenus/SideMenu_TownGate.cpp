@@ -14,6 +14,18 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+namespace {
+
+// Why a page of the gate is shut.
+constexpr int32_t kTipGateNoAccess = 20304;
+constexpr int32_t kTipGateMayorOnly = 20305;
+constexpr int32_t kTipGateNoAgreement = 20306;
+constexpr int32_t kTipGateNoLoan = 20307;
+constexpr int32_t kTipGateSiegeMayor = 20308;
+constexpr int32_t kTipGateNoGuard = 20309;
+
+} // namespace
+
 CSideMenu_TownGate::CSideMenu_TownGate()
     : CBuildingSideMenu({"Presents", "Goods for sale", "Delivery agreements", "Loan", "Overland route", "Attack",
                          "Surrender", "Buy freedom"},
@@ -77,30 +89,37 @@ void CSideMenu_TownGate::UpdateButtonStates(const SiegeFacts& siege) {
     const bool answer = siege.besieged && siege.withdrawalTime == 0 && siege.surrenderCountdown == 0 && mayor;
     for (int32_t i = 0; i < 8 && i < GetButtonCount(); ++i) {
         bool on = access;
+        // Without access that is the reason for every page; else the page's own.
+        int32_t reason = kTipGateNoAccess;
         switch (i) {
         case 0:
             on = access && mayor;
+            if (access) reason = kTipGateMayorOnly;
             break;
         case 2:
             on = access && r && (r->FindDeliveryAgreement(me) >= 0 || r->PickOfferSlot() != 255);
+            if (access) reason = kTipGateNoAgreement;
             break;
         case 3:
             on = access && r && r->NextGoodsLoan(me, -1) >= 0;
+            if (access) reason = kTipGateNoLoan;
             break;
         case 4:
             on = true;
             break;
         case 5:
             on = access && answer && town && town->guardUnits[0] != 0;
+            if (access) reason = answer ? kTipGateNoGuard : kTipGateSiegeMayor;
             break;
         case 6:
         case 7:
             on = access && answer;
+            if (access) reason = kTipGateSiegeMayor;
             break;
         default:
             break;
         }
-        m_buttons[static_cast<size_t>(i)].Enable(on);
+        EnableWithReason(static_cast<size_t>(i), on, reason);
     }
 }
 

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr uint32_t kCouncilTownFlags = 0xE0;
+// Why the council chamber and the coffers are shut.
+constexpr int32_t kTipChamberShut = 20302;
+constexpr int32_t kTipCoffersMayorOnly = 20303;
 
 } // namespace
 
@@ -65,8 +68,8 @@ void CSideMenu_TownHall::EvaluateRules() {
     m_buttons[0].Enable(NoticesEnabled(m_town));
     for (size_t i : {1u, 2u, 3u, 5u})
         m_buttons[i].Enable(true);
-    m_buttons[4].Enable(ChamberEnabled(m_town, local));
-    m_buttons[6].Enable(CoffersEnabled(m_town, local));
+    EnableWithReason(4, ChamberEnabled(m_town, local), kTipChamberShut);
+    EnableWithReason(6, CoffersEnabled(m_town, local), kTipCoffersMayorOnly);
     if (m_town == g_World.aldermanSeatTown) m_buttons[7].Enable(AldermansOfficeEnabled(m_town, local));
 }
 

@@ -206,6 +206,15 @@ void StepPlayers(std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoG
         if (players[i]) players[i]->Step(g.channels[i], left, y, s, allowed, now);
 }
 
+void InvalidatePlayers(const std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g,
+                       int32_t x, int32_t y, int32_t strip) {
+    if (strip < 0 || static_cast<size_t>(strip) >= g.strips.size()) return;
+    const IsoRect& s = g.strips[static_cast<size_t>(strip)];
+    const int32_t left = strip < g.tilesW ? x : x + s.w;
+    for (size_t i = 0; i < players.size() && i < g.channels.size(); ++i)
+        if (players[i]) players[i]->InvalidateShown(g.channels[i], left, y, s);
+}
+
 void DrawPlayers(const std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g, int32_t x,
                  int32_t y, int32_t strip, uint32_t channels) {
     if (strip < 0 || static_cast<size_t>(strip) >= g.strips.size()) return;

@@ -21,6 +21,10 @@ public:
     explicit CAnimPlayer(int32_t kind) : m_kind(kind) {}
     virtual ~CAnimPlayer() = default;
     virtual void Reset();
+    // Invalidates the current frame where it is shown (nothing while hidden).
+    void InvalidateShown(const CAnimChannel& channel, int32_t x, int32_t y, const IsoRect& strip) const {
+        if (!IsHidden()) InvalidateFrame(channel, x, y, strip);
+    }
     // Invalidates the current frame and hides the player.
     virtual void Hide(const CAnimChannel& channel, int32_t x, int32_t y, const IsoRect& strip);
     // One step at frame clock `now`; `allowed` is whether the building animates.
@@ -52,6 +56,9 @@ std::vector<std::unique_ptr<CAnimPlayer>> CreateChannelPlayers(const CIsoGraphic
 // Steps every player; draws their visible frames inside a strip.
 void StepPlayers(std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g, int32_t x,
                  int32_t y, int32_t strip, bool allowed, uint32_t now);
+// Invalidates the shown frames of every player, placed for a strip.
+void InvalidatePlayers(const std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g,
+                       int32_t x, int32_t y, int32_t strip);
 // `channels` picks the channels drawn, bit i for channel i.
 void DrawPlayers(const std::vector<std::unique_ptr<CAnimPlayer>>& players, const CIsoGraphic& g, int32_t x,
                  int32_t y, int32_t strip, uint32_t channels = ~0u);

@@ -128,6 +128,14 @@ void CBuildState::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_
 }
 
 bool CBuildState::Draw(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y) const {
+    return DrawAs(look, strip, x, y, false);
+}
+
+bool CBuildState::DrawMasked(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y) const {
+    return DrawAs(look, strip, x, y, true);
+}
+
+bool CBuildState::DrawAs(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y, bool masked) const {
     if (GetBuildPhase() == 0 || !look || !look->hasFrameSet1) return false;
     if (strip < 0 || static_cast<size_t>(strip) >= look->strips.size()) return true;
     const IsoRect& s = look->strips[static_cast<size_t>(strip)];
@@ -137,14 +145,19 @@ bool CBuildState::Draw(const CIsoGraphic* look, int32_t strip, int32_t x, int32_
     const uint32_t colour = ryn_GetConstantColor();
     // The site; a burnt-out or burning building stands on a blackened one.
     if (HasEffect()) ryn_SetConstantColor((colour & 0xFF000000u) | 0x282828u);
-    look->frameSet1.DrawFrameInStrip(left, y, s, 0);
+    // In the light layer a missing mask lights nothing.
+    if (!masked || look->frameSet1Mask)
+        look->frameSet1.DrawFrameInStrip(left, y, s, 0, masked ? look->frameSet1Mask : 0);
     ryn_SetConstantColor(colour);
-    if (anchorFrames[2] != -1 && g > -kFadeRows && look->texture) {
+    const uint32_t rows = masked ? look->fogMask : look->texture;
+    if (anchorFrames[2] != -1 && g > -kFadeRows && rows) {
         g = std::min<int32_t>(g, s.h);
-        const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(look->texture));
+        const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(rows));
         if (g > 0) ryn_DrawBitmapRect(s.x, s.y + s.h - g, left, y - g, s.w, g);
-        // A soft edge above the cut: each row a little more transparent.
-        const int32_t a = static_cast<int32_t>(colour >> 24);
+        // A soft edge above the cut: each row a little more transparent; the lights' edge
+        // starts a little fainter.
+        const int32_t full = static_cast<int32_t>(colour >> 24);
+        const int32_t a = masked ? full / 5 * 4 : full;
         const double step = a / static_cast<double>(kFadeRows);
         for (int32_t k = 1; k < kFadeRows && a - k * step >= 1; ++k) {
             const int32_t row = s.h - g - k;
@@ -157,7 +170,7 @@ bool CBuildState::Draw(const CIsoGraphic* look, int32_t strip, int32_t x, int32_
         ryn_SetConstantColor(colour);
         ryn_SetRenderSource(previous);
     }
-    if (IsBurning()) {
+    if (IsBurning() && !masked) {
         for (int32_t i = 0; i < 4; ++i) {
             if (anchorFrames[i] < 0 || !PlaceFireClip(*look, i)) continue;
             ClipOf(i).DrawFrameInStrip(left, y, s, static_cast<uint32_t>(anchorFrames[i]));

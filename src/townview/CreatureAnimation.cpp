@@ -198,7 +198,11 @@ bool LoadCreatureAnimationBytes(CCreatureLoader& loader, const uint8_t* data, si
 bool LoadCreatureAnimation(CCreatureLoader& loader, const char* name, CCreatureVars& set, uint32_t extra) {
     std::vector<uint8_t> bytes;
     if (!name || !ReadIsoFile(name, bytes)) return false;
-    return LoadCreatureAnimationBytes(loader, bytes.data(), bytes.size(), set, extra);
+    if (LoadCreatureAnimationBytes(loader, bytes.data(), bytes.size(), set, extra)) return true;
+    // A file that is there but refused (cut off, or a class block that would divide by 0)
+    // is a damaged part of the data set, named as the others are.
+    if (!set.IsLoaded()) NoteFaultyDataFile(name);
+    return false;
 }
 
 bool GetCreatureTexture(const char* name, uint32_t& out, uint32_t colourKey, uint32_t extra, int32_t kind) {

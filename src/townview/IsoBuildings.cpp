@@ -355,6 +355,13 @@ void CIsoBuilding::DrawStrip(int32_t x, int32_t y, int32_t i) {
     CIsoObject::DrawStrip(x, y, i);
 }
 
+void CIsoBuilding::DrawStripMasked(int32_t x, int32_t y, int32_t i) {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g || !g->fogMask) return;
+    if (CBuildState::DrawMasked(g, i, x, y)) return;
+    CIsoObject::DrawStripMasked(x, y, i);
+}
+
 void CIsoBuilding::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
     const CIsoGraphic* g = GetGraphic();
     if (g && CBuildState::GetBuildPhase() == 0) ::DrawPlayers(m_players, *g, x, y, strip);
@@ -368,7 +375,33 @@ int32_t NightLight() {
                                                                       : 0;
 }
 
+// The quay, the tavern and the shipyard: their windows brighten the dark with a strong
+// light layer and their lanterns and fires follow.
+void DrawLanternLight(CIsoBuilding& b, int32_t x, int32_t y, int32_t strip) {
+    if (b.GetBuildPhase() != 0) {
+        b.CIsoBuilding::DrawStripMasked(x, y, strip);
+        return;
+    }
+    const int32_t a = NightLight();
+    if (a >= 128) {
+        const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
+        const uint32_t colour = ryn_SetConstantColor(0x00FFFFFFu | static_cast<uint32_t>(2 * a - 255) << 24);
+        b.CIsoObject::DrawStripMasked(x, y, strip);
+        ryn_SetConstantColor(colour);
+        ryn_SetBlendMode(blend);
+    }
+    b.DrawLitPlayers(x, y, strip, a);
+}
+
 } // namespace
+
+void CTavern::DrawStripMasked(int32_t x, int32_t y, int32_t strip) {
+    DrawLanternLight(*this, x, y, strip);
+}
+
+void CShipyard::DrawStripMasked(int32_t x, int32_t y, int32_t strip) {
+    DrawLanternLight(*this, x, y, strip);
+}
 
 void CTavern::DrawPlayers(int32_t x, int32_t y, int32_t strip) {
     // A strong light layer takes the lanterns over; they are not drawn twice.
@@ -406,6 +439,8 @@ void CShipyard::DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t) {
 
 void CIsoBuilding::Invalidate(int32_t x, int32_t y) {
     CIsoObject::Invalidate(x, y);
+    // A clip may reach past the sprite: its shown frames go with the building.
+    if (const CIsoGraphic* g = GetGraphic()) ::InvalidatePlayers(m_players, *g, x, y, g->tilesW - 1);
 }
 
 void CIsoBuilding::Update(int32_t x, int32_t y, int32_t strip) {

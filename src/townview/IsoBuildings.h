@@ -42,6 +42,9 @@ public:
     // Draws strip `strip` as a site, a rising or a burning building; false when the building
     // is drawn normally.
     bool Draw(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y) const;
+    // The same for the night's light layer, through the site's and the look's light masks
+    // and without the flames.
+    bool DrawMasked(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y) const;
     // Steps the flames; false when the building steps its players normally.
     bool Update(int32_t x, int32_t y, int32_t strip, const CIsoGraphic* look);
     // Invalidates the flames of the four anchors for strip `strip` drawn at (x, y) (-1: the
@@ -54,6 +57,9 @@ public:
     uint16_t total = 0;
     uint32_t nextTime = 0;
     int8_t anchorFrames[4] = {-2, -2, -2, -2};
+
+private:
+    bool DrawAs(const CIsoGraphic* look, int32_t strip, int32_t x, int32_t y, bool masked) const;
 };
 
 // Where anchor i of a look stands relative to the sprite's top left; false for none.
@@ -68,6 +74,7 @@ public:
     bool Load(const char* fileName) override;
     void Update(int32_t x, int32_t y, int32_t strip) override;
     void DrawStrip(int32_t x, int32_t y, int32_t strip) override;
+    void DrawStripMasked(int32_t x, int32_t y, int32_t strip) override;
     void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
     void Invalidate(int32_t x, int32_t y) override;
     int32_t GetBuildPhase() const override { return CBuildState::GetBuildPhase(); }
@@ -92,6 +99,8 @@ public:
     // Computes the look of a template from its LET parameters; false refuses the file.
     virtual bool LoadLook(const std::vector<int32_t>& params, uint32_t& lookOut);
     void SetDimmable(bool dimmable) { m_dimmable = dimmable; }
+    // The players of the look's channels (null for a silent channel).
+    const std::vector<std::unique_ptr<CAnimPlayer>>& Players() const { return m_players; }
 
 protected:
     bool m_dimmable = false;
@@ -152,6 +161,7 @@ public:
 // drawn over the darkened town, so that a lantern glows rather than being darkened.
 class CTavern : public CIsoBuilding {
 public:
+    void DrawStripMasked(int32_t x, int32_t y, int32_t strip) override;
     void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
     void DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t alpha) override;
 };
@@ -161,6 +171,7 @@ class CHarbour : public CTavern {};
 // channel (the forge's fire) is left to the light layer, which shows it undarkened.
 class CShipyard : public CIsoBuilding {
 public:
+    void DrawStripMasked(int32_t x, int32_t y, int32_t strip) override;
     void DrawPlayers(int32_t x, int32_t y, int32_t strip) override;
     void DrawLitPlayers(int32_t x, int32_t y, int32_t strip, int32_t alpha) override;
 };
@@ -307,7 +318,8 @@ public:
     static constexpr int32_t kMarkerW = 21, kMarkerH = 21;
 
 private:
-    void RaiseFlag(int32_t x, int32_t y);
+    // The flag's figure, (W - less) half tiles up the sprite from the anchor tile's corner.
+    void RaiseFlag(int32_t x, int32_t y, int32_t less);
     void LowerFlag();
     // The tower's part at the flag's rectangle (relative to the flag) drawn again in `tint`.
     void DrawPoleOverFlag(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t tint);

@@ -78,19 +78,20 @@ void CDefenceGun::Place(int32_t x, int32_t y) {
     if (std::find(guns.begin(), guns.end(), this) == guns.end()) guns.push_back(this);
     m_screenX = x;
     m_screenY = y;
-    if (CBuildState::GetBuildPhase() == 0) RaiseFlag(x, y);
+    // Placed, the flag stands a half tile lower than once the gun has been rebuilt.
+    if (CBuildState::GetBuildPhase() == 0) RaiseFlag(x, y, 2);
 }
 
-void CDefenceGun::RaiseFlag(int32_t x, int32_t y) {
+void CDefenceGun::RaiseFlag(int32_t x, int32_t y, int32_t less) {
     const CIsoGraphic* g = GetGraphic();
     if (FlagFigure() || !g || g->strips.empty() || !g_pLightningView) return;
     if (!m_handle) m_handle = static_cast<int32_t>(RegisterFlagOwner(this));
     const POINT off = look < 10 ? Guns().offsets[look] : POINT{0, 0};
     // The sprite's top left, from the anchor tile's bottom corner.
     const int32_t w = g->tilesW;
-    int32_t fx = x + off.x - g_pLightningView->GetTileW() / 2 * (w - 1);
+    int32_t fx = x + off.x - g_pLightningView->GetTileW() / 2 * (w - less);
     int32_t fy =
-        y + off.y - (g_pLightningView->GetTileH() + 1) / 2 * (w - 1) - g->strips[0].h - g->strips[0].y;
+        y + off.y - (g_pLightningView->GetTileH() + 1) / 2 * (w - less) - g->strips[0].h - g->strips[0].y;
     g_pLightningView->ViewToScene(fx, fy);
     if (CCreature* f = g_pLightningView->SpawnCreature(fx << 16, fy << 16, kFlagType,
                                                        static_cast<uint32_t>(m_handle), 64))
@@ -109,7 +110,7 @@ void CDefenceGun::SetProgress(int32_t d, int32_t t, int32_t x, int32_t y, int32_
     if (d >= t) {
         m_screenX = x;
         m_screenY = y;
-        RaiseFlag(x, y);
+        RaiseFlag(x, y, 1);
     } else {
         LowerFlag();
     }
@@ -166,7 +167,7 @@ void CDefenceGun::ShowTargetMarker(int32_t x, int32_t y) {
     if (m_marker.IsShown()) g_pLightningView->InvalidateSceneRect(TargetMarkerRect());
     m_marker.Show(g_FrameClock.frameTime);
     m_markerX = x - kMarkerW / 2;
-    m_markerY = y - kMarkerH - g->strips[static_cast<size_t>(g->tilesW - 1)].h / 4;
+    m_markerY = y - kMarkerH - g->strips[static_cast<size_t>(g->tilesW - 1)].h;
     g_pLightningView->InvalidateSceneRect(TargetMarkerRect());
 }
 

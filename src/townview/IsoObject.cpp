@@ -132,8 +132,10 @@ void CAnimFrameSet::FrameRect(int32_t x, int32_t y, const IsoRect& strip, uint32
     out[3] = out[1] + f.h;
 }
 
-void CAnimFrameSet::DrawFrameInStrip(int32_t x, int32_t y, const IsoRect& strip, uint32_t frame) const {
-    if (frame >= frames.size() || !texture) return;
+void CAnimFrameSet::DrawFrameInStrip(int32_t x, int32_t y, const IsoRect& strip, uint32_t frame,
+                                     uint32_t from) const {
+    if (!from) from = texture;
+    if (frame >= frames.size() || !from) return;
     const IsoRect& f = frames[frame];
     if (offX + f.w <= strip.x || offX >= strip.x + strip.w) return;
     int32_t rel = offX - strip.x;
@@ -146,7 +148,7 @@ void CAnimFrameSet::DrawFrameInStrip(int32_t x, int32_t y, const IsoRect& strip,
     if (left + w > x + strip.w) w = x + strip.w - left;
     if (w <= 0) return;
     const int32_t top = y + offY - strip.h - strip.y;
-    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(texture));
+    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(from));
     ryn_DrawBitmapRect(sx, f.y, left, top, w, f.h);
     ryn_SetRenderSource(previous);
 }
@@ -327,6 +329,16 @@ void CIsoObject::DrawStrip(int32_t x, int32_t y, int32_t i) {
     const IsoRect& s = g->strips[static_cast<size_t>(i)];
     const int32_t left = i < g->tilesW ? x : x + s.w;
     const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->texture));
+    ryn_DrawBitmapRect(s.x, s.y, left, y - s.h, s.w, s.h);
+    ryn_SetRenderSource(previous);
+}
+
+void CIsoObject::DrawStripMasked(int32_t x, int32_t y, int32_t i) {
+    const CIsoGraphic* g = GetGraphic();
+    if (!g || i < 0 || static_cast<size_t>(i) >= g->strips.size() || !g->fogMask) return;
+    const IsoRect& s = g->strips[static_cast<size_t>(i)];
+    const int32_t left = i < g->tilesW ? x : x + s.w;
+    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->fogMask));
     ryn_DrawBitmapRect(s.x, s.y, left, y - s.h, s.w, s.h);
     ryn_SetRenderSource(previous);
 }

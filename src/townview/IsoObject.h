@@ -28,8 +28,10 @@ public:
     // Skips one frame-set body; false when it does not fit.
     static bool Skip(const uint8_t*& p, const uint8_t* end);
 
-    // Draws the part of `frame` that lies in strip `strip` (its left edge at x, bottom at y).
-    void DrawFrameInStrip(int32_t x, int32_t y, const IsoRect& strip, uint32_t frame) const;
+    // Draws the part of `frame` that lies in strip `strip` (its left edge at x, bottom at y),
+    // from `from` when given (the clip's light mask) instead of the clip's texture.
+    void DrawFrameInStrip(int32_t x, int32_t y, const IsoRect& strip, uint32_t frame,
+                          uint32_t from = 0) const;
     // The screen rectangle of `frame` placed for a strip.
     void FrameRect(int32_t x, int32_t y, const IsoRect& strip, uint32_t frame, int32_t out[4]) const;
 
@@ -106,6 +108,9 @@ public:
 class CIsoObject : public CStdObj {
 public:
     virtual void DrawStrip(int32_t x, int32_t y, int32_t strip);
+    // The strip's part of the night's light layer: the strip drawn through the look's light
+    // mask in the colour the view set; nothing without a mask.
+    virtual void DrawStripMasked(int32_t x, int32_t y, int32_t strip);
     virtual void ReleaseGraphic();
     virtual void DrawTinted(int32_t x, int32_t y, uint32_t colour);
     virtual void Invalidate(int32_t x, int32_t y);

@@ -56,6 +56,8 @@ public:
     void DrawNameLabel();
     void DrawTrail();
     void GetSpriteRect(RECT& out);
+    // The own ship's name label as drawn now, in screen coordinates; empty for another's ship.
+    RECT NameLabelRect() const;
     void GetMastPoint(int32_t& x, int32_t& y);
     static void AnimateSelectionMarkers();
     static void SyncSelection();
@@ -110,7 +112,6 @@ private:
     void MoveFlag();
     RECT SelectionMarkerRect() const;
     RECT StateMarkerRect() const;
-    RECT NameLabelRect() const;
     RECT InfoBoxRect() const;
     // The name label, the markers and the info box as drawn now, in one rectangle.
     RECT MarkerRects() const;

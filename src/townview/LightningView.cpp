@@ -553,21 +553,31 @@ void CLightningView::DisturbWater(int32_t x, int32_t y, uint8_t value) {
     m_ripples.Disturb(x - m_sceneX, y - m_sceneY, value);
 }
 
+uint32_t CLightningView::WaterStepMs() const {
+    if (IsSeaBattleShown()) return 40;
+    return std::max<uint32_t>(g_Session.normalMsPerTick / 6, 20);
+}
+
 void CLightningView::StepWater(uint32_t now) {
-    constexpr uint32_t kStep = 40;
     if (!IsWaterEffectOn() || m_ripples.Width() <= 0) return;
-    if (static_cast<int32_t>(now - m_nextWaterStep) > static_cast<int32_t>(5 * kStep)) m_nextWaterStep = now;
+    const uint32_t step = WaterStepMs();
     const int32_t view[4] = {GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
     const auto invalidate = [this](int32_t l, int32_t t, int32_t r, int32_t b) {
         InvalidateSceneRect(RECT{l, t, r, b});
     };
     bool stepped = false;
-    for (int32_t k = 0; k < 5 && static_cast<int32_t>(now - m_nextWaterStep) >= 0; ++k) {
-        m_nextWaterStep += kStep;
-        DropWakes();
-        m_ripples.Step();
-        m_ripples.AddDirtyRects(-GetX(), -GetY(), view, invalidate);
-        stepped = true;
+    const uint32_t elapsed = now - m_nextWaterStep;
+    if (static_cast<int32_t>(elapsed) > static_cast<int32_t>(step)) {
+        // The steps due, in 16.16: whole ones run (at most five), the fraction waits.
+        int64_t r = (int64_t{elapsed} << 16) / step;
+        const uint32_t whole = static_cast<uint32_t>(r >> 16);
+        m_nextWaterStep += step * whole;
+        for (uint32_t k = 0; k < std::min<uint32_t>(whole, 5); ++k, r -= 65536) {
+            DropWakes(static_cast<int32_t>(std::min<int64_t>(r, INT32_MAX)));
+            m_ripples.Step();
+            m_ripples.AddDirtyRects(-GetX(), -GetY(), view, invalidate);
+            stepped = true;
+        }
     }
     // The rings bend the picture as it is drawn: where they stand it must be drawn again in a
     // frame without a step too, or what was bent already would be bent twice.
@@ -640,7 +650,7 @@ void CLightningView::SetWinterStage(int32_t stage) {
         if (o->GetTypeCode() != CWaterSurface::kType) {
             o->SelectWinterVariant(variant);
             // The lit windows follow the look shown, where the season's look has its own.
-            if (IsLitAtNight(o->GetTypeCode())) ReloadFogMask(*o->GetGraphicMutable());
+            ReloadFogMask(*o->GetGraphicMutable());
         } else if (auto* w = dynamic_cast<CWaterSurface*>(o))
             w->SelectWinterStage(stage, month);
     }

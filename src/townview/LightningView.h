@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2DLib/Drawable.h"
@@ -21,6 +22,7 @@
 
 struct AilSample;
 class CCreature;
+class CIsoShip;
 class CIsoObject;
 class CSceneBackground;
 
@@ -219,6 +221,12 @@ public:
     bool OnTownsfolkClick(CCreature* figure);
     // A ship of the harbour clicked: the selection or the crew transfer; false for other figures.
     bool OnShipFigureClick(CCreature* figure, int32_t code);
+    // The ship whose name label lies under the screen point, or none.
+    CIsoShip* ShipLabelledAt(int32_t x, int32_t y) const;
+    // The ship whose picture's rectangle holds the scene point, the front one first, or none.
+    CIsoShip* ShipDrawnAt(int32_t sx, int32_t sy) const;
+    // Whether the cell holds water or nothing at all.
+    bool IsWaterAt(int32_t c, int32_t r, int32_t layer) const;
     // The local player's ships whose pictures meet the rectangle (scene pixels) become the
     // selection, even none.
     void SelectShipsInRect(const RECT& rect);
@@ -280,12 +288,16 @@ public:
     // Drops a disturbance at scene (x, y) into the moving water.
     void DisturbWater(int32_t x, int32_t y, uint8_t value);
     const CWaterRipples& GetRipples() const { return m_ripples; }
-    // Steps the water at its fixed rate (at most five steps a frame) and marks what moved.
+    // Steps the water at the rate of the game (at most five steps a frame) and marks what moved.
     void StepWater(uint32_t now);
+    // The water's step: a sixth of the game's milliseconds per tick in a town (at least 20), 40
+    // in a battle.
+    uint32_t WaterStepMs() const;
     // Advances the wave phases of the water surfaces in turn, within a budget a frame.
     void AdvanceWaterSurfaces(uint32_t now);
-    // Ships and boats under way leave rings where they pass.
-    void DropWakes();
+    // Boats under way leave rings where they pass: each one's wake point walks a 1/r part of
+    // the way to its bow (r, 16.16, the steps still due this frame).
+    void DropWakes(int32_t r);
 
     // ---- Sounds (positions in scene pixels) ----
     // Pan 0..127 by the horizontal distance from the view's centre, volume 127 at the centre
@@ -360,7 +372,7 @@ public:
     // The light-layer colour's own alpha and the scene tint's colour.
     int32_t LightColourAlpha() const { return static_cast<int32_t>(m_colours.current[1] >> 24); }
     uint32_t SceneTint() const { return m_colours.current[0]; }
-    // The buildings whose windows and lanterns light up at night.
+    // The buildings whose lanterns and fires light up at night over their lit windows.
     static bool IsLitAtNight(uint32_t type) { return type == 1 || type == 2 || type == 21; }
     bool IsLayoutChanged() const { return m_layoutChanged; }
 
@@ -421,6 +433,8 @@ public:
     bool GetDetailFlag() const { return m_options[5] != 0; }
     bool GetDetailedDamage() const { return m_options[4] != 0; }
     // The figure under a screen point (frontmost), or none.
+    // The cells PickCreature searches for a point in cell (c0, r0), in its order.
+    void PickStripCells(int32_t c0, int32_t r0, std::vector<std::pair<int32_t, int32_t>>& out) const;
     CCreature* PickCreature(int32_t x, int32_t y);
     void AddAnimatedObject(CCreature* figure);
     void RemoveAnimatedObject(CCreature* figure);

@@ -391,8 +391,10 @@ void CLightningView::DrawSiteMask(int32_t ox, int32_t oy) {
                 continue;
             int32_t x, y;
             GetTileViewPos(i, j, x, y);
+            // The tile's drawing line is its bottom: the diamond stands above it, where the
+            // cell's ground is drawn and where the pointer picks the cell.
             x += ox;
-            y += oy;
+            y += oy - 2 * half;
             for (int32_t k = 0; k < 2 * half; ++k) {
                 const int32_t d = k < half ? k : 2 * half - 1 - k;
                 const int32_t w = std::max(m_tileW * (d + 1) / half - 2, 1);

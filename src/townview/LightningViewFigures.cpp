@@ -386,49 +386,66 @@ void CLightningView::DrawFigureOverlays() {
 
 // ---- picking ----
 
+void CLightningView::PickStripCells(int32_t c0, int32_t r0,
+                                    std::vector<std::pair<int32_t, int32_t>>& out) const {
+    // A figure stands on the cell under its feet and reaches up: five strips running south from
+    // the neighbours west to east of the point's cell, the middle ones longest, as tall as the
+    // tallest figure the town's data holds.
+    static constexpr uint8_t kStart[5] = {192, 224, 0, 32, 64};
+    static constexpr int32_t kExtra[5] = {0, 1, 2, 1, 0};
+    out.clear();
+    for (int32_t k = 0; k < 5; ++k) {
+        int32_t c = c0, r = r0;
+        StepTile(c, r, kStart[k]);
+        for (int32_t n = 0; n <= std::max(m_maxCreatureStrip, 0) + kExtra[k]; ++n) {
+            out.emplace_back(c, r);
+            StepTile(c, r, 128);
+        }
+    }
+}
+
 CCreature* CLightningView::PickCreature(int32_t x, int32_t y) {
     const int32_t sx = x - FigureOffsetX(), sy = y - FigureOffsetY();
     int32_t c0, r0;
     ScreenToTile(sx, sy, c0, r0);
     CCreature* best = nullptr;
     int32_t bestRow = -1;
-    // A figure stands on the cell under its feet: the cells below the point and around it.
-    for (int32_t dr = -2; dr <= 8; ++dr)
-        for (int32_t dc = -1; dc <= 1; ++dc) {
-            const int32_t c = c0 + dc, r = r0 + dr;
-            const CreatureCell* cell = CreatureCellAt(c, r);
-            if (!cell) continue;
-            uint16_t i = cell->first;
-            uint8_t slot = cell->link;
-            for (uint32_t guard = 0; i != 0 && guard < 65536; ++guard) {
-                CCreature* f = m_figures.Get(i);
-                if (!f) break;
-                const uint8_t mySlot = slot;
-                CCreature* next = f->GetNextInCell(slot);
-                i = next ? static_cast<uint16_t>(next->index) : 0;
-                if (!f->IsPickable() || r < bestRow) continue;
-                const CreatureFrame* fr = f->GetFrame(mySlot);
-                if (!fr) continue;
-                POINT p;
-                f->GetPosition(p);
-                const int32_t left = p.x + fr->dx, top = p.y + fr->dy;
-                if (sx < left || sy < top || sx >= left + fr->w || sy >= top + fr->h) continue;
-                RynLockInfo info{};
-                const uint32_t tex = f->GetTexture();
-                bool opaque = false;
-                if (tex && ryn_LockTexture(static_cast<int32_t>(tex), &info) && info.pixels) {
-                    const int32_t tx = fr->sx + sx - left, ty = fr->sy + sy - top;
-                    if (tx < info.width && ty < info.height)
-                        opaque = (info.pixels[static_cast<size_t>(ty) * static_cast<size_t>(info.pitch / 4) +
-                                              static_cast<size_t>(tx)] >>
-                                  24) >= 0x40;
-                    ryn_UnlockTexture(static_cast<int32_t>(tex));
-                }
-                if (!opaque) continue;
-                best = f;
-                bestRow = r;
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    PickStripCells(c0, r0, cells);
+    for (const auto& [c, r] : cells) {
+        const CreatureCell* cell = CreatureCellAt(c, r);
+        if (!cell) continue;
+        uint16_t i = cell->first;
+        uint8_t slot = cell->link;
+        for (uint32_t guard = 0; i != 0 && guard < 65536; ++guard) {
+            CCreature* f = m_figures.Get(i);
+            if (!f) break;
+            const uint8_t mySlot = slot;
+            CCreature* next = f->GetNextInCell(slot);
+            i = next ? static_cast<uint16_t>(next->index) : 0;
+            if (!f->IsPickable() || r < bestRow) continue;
+            const CreatureFrame* fr = f->GetFrame(mySlot);
+            if (!fr) continue;
+            POINT p;
+            f->GetPosition(p);
+            const int32_t left = p.x + fr->dx, top = p.y + fr->dy;
+            if (sx < left || sy < top || sx >= left + fr->w || sy >= top + fr->h) continue;
+            RynLockInfo info{};
+            const uint32_t tex = f->GetTexture();
+            bool opaque = false;
+            if (tex && ryn_LockTexture(static_cast<int32_t>(tex), &info) && info.pixels) {
+                const int32_t tx = fr->sx + sx - left, ty = fr->sy + sy - top;
+                if (tx < info.width && ty < info.height)
+                    opaque = (info.pixels[static_cast<size_t>(ty) * static_cast<size_t>(info.pitch / 4) +
+                                          static_cast<size_t>(tx)] >>
+                              24) >= 0x40;
+                ryn_UnlockTexture(static_cast<int32_t>(tex));
             }
+            if (!opaque) continue;
+            best = f;
+            bestRow = r;
         }
+    }
     return best;
 }
 

@@ -25,6 +25,7 @@
 #include "fleet/FleetManager.h"
 #include "gamescreen/CrewTransferParchment.h"
 #include "gamescreen/DialogParchment.h"
+#include "gamescreen/GameScreen.h"
 #include "gamescreen/GameScreenObjects.h"
 #include "maps/NavMap.h"
 #include "seabattle/BattleTable.h"
@@ -226,7 +227,8 @@ void CLightningView::ShowMessage(const char* text) {
     if (!g_pDialogParchment) return;
     ParchmentTextRequest r;
     r.text = text;
-    r.buttonCount = 1;
+    // A notice: the close cross alone ends it; a button without a caption would say nothing.
+    r.buttonCount = 0;
     r.ratio = 0.4f;
     g_pDialogParchment->ShowText(r);
 }
@@ -320,12 +322,51 @@ void CLightningView::OnMouseEvent(POINT p, int32_t code) {
         return;
     }
     if (!inside || m_cols <= 0) return;
-    if (IsTownShown())
+    if (IsTownShown()) {
+        // A ship's name label stands over everything and names the ship it belongs to.
+        if (CIsoShip* labelled = ShipLabelledAt(p.x, p.y); labelled && OnShipFigureClick(labelled, code))
+            return;
         if (CCreature* f = PickCreature(p.x, p.y))
             if (OnShipFigureClick(f, code) || (code == -2 && OnTownsfolkClick(f))) return;
+    }
     int32_t c, r;
     const int32_t layer = PickBuilding(p.x, p.y, c, r);
+    if (IsTownShown() && (layer == 0 || IsWaterAt(c, r, layer))) {
+        // A ship gliding to its berth is drawn ahead of the cell it is counted on: over open
+        // water, the ship drawn under the pointer takes the click.
+        if (CIsoShip* drawn = ShipDrawnAt(sx, sy); drawn && OnShipFigureClick(drawn, code)) return;
+    }
     OnBuildingClick(c, r, layer, code);
+}
+
+CIsoShip* CLightningView::ShipLabelledAt(int32_t x, int32_t y) const {
+    for (CIsoShip* f = CIsoShip::Head(); f; f = f->next) {
+        const RECT r = f->NameLabelRect();
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return f;
+    }
+    return nullptr;
+}
+
+CIsoShip* CLightningView::ShipDrawnAt(int32_t sx, int32_t sy) const {
+    CIsoShip* best = nullptr;
+    int32_t bestBottom = 0;
+    for (CIsoShip* f = CIsoShip::Head(); f; f = f->next) {
+        RECT r;
+        f->GetSpriteRect(r);
+        // The one further south stands in front.
+        if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom &&
+            (!best || r.bottom > bestBottom)) {
+            best = f;
+            bestBottom = r.bottom;
+        }
+    }
+    return best;
+}
+
+bool CLightningView::IsWaterAt(int32_t c, int32_t r, int32_t layer) const {
+    const IsoCell* cell = Cell(layer, c, r);
+    const CIsoObject* o = cell ? GetObject(cell->let) : nullptr;
+    return !o || o->GetTypeCode() == kWaterType;
 }
 
 void CLightningView::OnBuildingClick(int32_t c, int32_t r, int32_t layer, int32_t code) {
@@ -573,6 +614,16 @@ void CLightningView::TestPlacementCell() {
 }
 
 void CLightningView::CommitPlacement() {
+    if (m_placeTint == kPlaceRefused && m_placeLet && m_placeCol >= 0 && IsTownShown() && g_pSideMenu_Build) {
+        // A refused click says why, in the news line.
+        const int32_t px = m_scrollCol + m_placeCol - m_originCol,
+                      py = m_scrollRow + m_placeRow - m_originRow;
+        if (const char* why =
+                g_pSideMenu_Build->RefusalAt(static_cast<uint32_t>(m_location & 0x7F), px, py)) {
+            if (g_pGameScreen) g_pGameScreen->PostWrappedNews(why);
+        }
+        return;
+    }
     if (m_placeTint != kPlaceAllowed || !m_placeLet || !IsTownShown()) return;
     const CIsoObject* o = GetObject(m_placeLet);
     if (!o) return;

@@ -11,6 +11,7 @@
 #include "townview/IsoObject.h"
 #include "townview/LightningView.h"
 #include "townview/SchneeFlocke.h"
+#include "townview/WaterSurface.h"
 #include "world/World.h"
 
 namespace {
@@ -211,31 +212,24 @@ void CLightningView::DrawLightLayer(int32_t ox, int32_t oy) {
     if (m_cols <= 0 || !IsAtmosphereTinted()) return;
     const int32_t vc = VisibleCols(), vr = VisibleRows();
     const int32_t extra = m_tallest / std::max(m_downY, 1) + 2;
+    // Every building part's lit windows (and the water's glints) in the light-layer colour.
+    const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_NORMAL);
+    const uint32_t colour =
+        ryn_SetConstantColor((m_colours.current[1] & 0x00FFFFFFu) | static_cast<uint32_t>(a) << 24);
     for (int32_t j = -1; j < vr + extra; ++j)
         for (int32_t i = -1; i <= vc; ++i) {
-            const IsoCell* cell = Cell(1, m_scrollCol + i, m_scrollRow + j);
-            if (!cell || cell->let == 0 || cell->part == 255) continue;
+            const int32_t c = m_scrollCol + i, r = m_scrollRow + j;
+            const IsoCell* cell = Cell(1, c, r);
+            if (!cell || cell->let == 0 || cell->part == 255 || a <= 0) continue;
             CIsoObject* o = GetObject(cell->let);
-            const CIsoGraphic* g = o ? o->GetGraphic() : nullptr;
-            if (!g || !IsLitAtNight(o->GetTypeCode()) || o->GetBuildPhase() != 0) continue;
-            if (cell->part >= g->strips.size()) continue;
+            if (!o) continue;
             int32_t x, y;
             GetTileViewPos(i, j, x, y);
-            if (a >= 128 && g->fogMask) {
-                // The windows: the mask added over the dark.
-                const uint32_t blend = ryn_SetBlendMode(RYN_BLEND_ADD);
-                const uint32_t colour =
-                    ryn_SetConstantColor(0x00FFFFFFu | static_cast<uint32_t>(2 * a - 255) << 24);
-                const IsoRect& s = g->strips[cell->part];
-                const int32_t left = (cell->part < g->tilesW ? x : x + s.w) + ox;
-                const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g->fogMask));
-                ryn_DrawBitmapRect(s.x, s.y, left, y + oy - s.h, s.w, s.h);
-                ryn_SetRenderSource(previous);
-                ryn_SetConstantColor(colour);
-                ryn_SetBlendMode(blend);
-            }
-            o->DrawLitPlayers(x + ox, y + oy, cell->part, a);
+            CWaterSurface::SetDrawnCell(static_cast<uint32_t>(r * m_cols + c) * 4u);
+            o->DrawStripMasked(x + ox, y + oy, cell->part);
         }
+    ryn_SetConstantColor(colour);
+    ryn_SetBlendMode(blend);
     // The guns' flags keep their owner's colour in the dark (with the animated layer).
     if (a > 0 && m_options[2]) {
         m_figureDrawX = ox;

@@ -14,6 +14,7 @@
 #include "townview/LightningView.h"
 #include "townview/SiegeScene.h"
 #include "townview/SiegeShot.h"
+#include "townview/SiegeSoldier.h"
 #include "townview/SingleAnim.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -270,6 +271,11 @@ void CSiegeEngine::RemoveFire() {
     fireLevel = 0;
 }
 
+uint32_t SmokePuffOf(uint16_t health) {
+    // The puff lives longer the less the engine is hurt.
+    return (kSmokePuff & ~0xFF0000u) | (25u + uint32_t(health) * 345 / 65536) << 16;
+}
+
 void CSiegeEngine::SmokeAndFire() {
     CLightningView* v = g_pLightningView;
     if (!v) return;
@@ -278,7 +284,7 @@ void CSiegeEngine::SmokeAndFire() {
         if (nextSmoke == 0xFFFFFFFFu) nextSmoke = now;
         if (static_cast<int32_t>(now - nextSmoke) >= 0) {
             const int32_t ox = Rand() % 5120 - 2560, oy = Rand() % 3312 - 1656;
-            CCreature* puff = SpawnEffect(x + ox * 256, y + oy * 256, kSmokePuff, 32);
+            CCreature* puff = SpawnEffect(x + ox * 256, y + oy * 256, SmokePuffOf(health), 32);
             if (auto* s = dynamic_cast<CSingleAnim*>(puff)) {
                 uint8_t d = 0, strength = 0;
                 g_HarbourScene.GetWind(d, strength);
@@ -381,15 +387,18 @@ bool CBlide::Aimable() const {
     return a && !Withdraws(*a);
 }
 
-bool CBlide::TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& ty, bool& gate) const {
+bool CBlide::TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& ty, uint8_t& kind,
+                            CCreature** who) const {
     CFuerst* a = ArmyOf(town);
     CLightningView* v = g_pLightningView;
-    gate = false;
+    kind = 4;
+    if (who) *who = nullptr;
     if (!a || !v) return false;
     const int32_t ox = v->GetOriginCol(), oy = v->GetOriginRow();
     const CTown* t = g_World.GetTown(town);
     const auto& list = a->GateDefences();
     int32_t c = -1, r = -1;
+    bool gate = false;
     if (t && !list.empty()) {
         const auto& d = list[std::min<size_t>(a->targetDefence, list.size() - 1)];
         if (d.entry < t->buildingCount) {
@@ -397,7 +406,27 @@ bool CBlide::TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& 
             gate = true;
         }
     }
-    if (c < 0) {
+    if (!gate) {
+        // The nearest defender: the guard's shooters, then its swordsmen once the gate is taken.
+        CSiegeScene& scene = v->Siege();
+        CSoldierCreature* nearest = nullptr;
+        int32_t best = INT32_MAX;
+        const auto look = [&](uint8_t unit) {
+            for (CSoldierCreature* s : scene.GuardList(unit)) {
+                if (!s || s->dying) continue;
+                const int32_t d = SoldierDist(s->IntX() - fromX, s->IntY() - fromY);
+                if (d < best) best = d, nearest = s;
+            }
+        };
+        for (uint8_t unit = 1; unit <= 3; ++unit)
+            look(unit);
+        if (!nearest && a->gateOpen) look(0);
+        if (nearest) {
+            tx = nearest->IntX(), ty = nearest->IntY();
+            kind = nearest->GetUnitKind();
+            if (who) *who = nearest;
+            return true;
+        }
         if (a->assaultCol == SIEGE_NO_CELL) return false;
         c = a->assaultCol + ox, r = a->assaultRow + oy;
     }
@@ -422,8 +451,8 @@ int32_t CBlide::DistanceToTargets(int32_t px, int32_t py) const {
         if (v->UpperKind(lc, r - 1) != 0 || v->UpperKind(lc + 1, r - 1) != 0) return 0x7FFFFFFF;
     }
     int32_t tx, ty;
-    bool gate;
-    if (!TargetPosition(px, py, tx, ty, gate)) return 0x7FFFFFFF;
+    uint8_t kind;
+    if (!TargetPosition(px, py, tx, ty, kind)) return 0x7FFFFFFF;
     const double dx = tx - px, dy = (ty - py) * 34.0 / 22.0;
     return static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
 }
@@ -444,16 +473,17 @@ bool CBlide::AtWall() const {
 
 bool CBlide::ChooseTarget() {
     int32_t tx, ty;
-    bool gate;
+    uint8_t kind;
+    CCreature* who = nullptr;
     const CCreatureVars* set = GetAnimSet();
-    if (!Aimable() || !TargetPosition(IntX(), IntY(), tx, ty, gate)) {
+    if (!Aimable() || !TargetPosition(IntX(), IntY(), tx, ty, kind, &who)) {
         if (!points.empty() && trackPoint < points.size())
             heading = HeadingTowards(IntX(), IntY(), wayX, wayY);
         QueueSequence(kRoll);
         return false;
     }
-    target = this;
-    targetKind = 4 + 128;
+    target = who ? who : this;
+    targetKind = static_cast<uint8_t>(kind + 128);
     targetX = static_cast<int16_t>(tx);
     targetY = static_cast<int16_t>(ty);
     heading = FacingTowards(tx - IntX(), ty - IntY());
@@ -470,8 +500,11 @@ uint8_t CBlide::ChooseNextSequence(const CCreatureVars*) {
         CFuerst* a = ArmyOf(town);
         if (a && !Withdraws(*a) && !destroyed) {
             int32_t tx, ty;
-            bool gate;
-            if (TargetPosition(IntX(), IntY(), tx, ty, gate)) {
+            uint8_t kind;
+            CCreature* who = nullptr;
+            if (TargetPosition(IntX(), IntY(), tx, ty, kind, &who)) {
+                target = who ? who : this;
+                targetKind = static_cast<uint8_t>(kind + 128);
                 targetX = static_cast<int16_t>(tx), targetY = static_cast<int16_t>(ty);
                 heading = FacingTowards(tx - IntX(), ty - IntY());
                 return QueueSequence(kThrow);
@@ -490,7 +523,12 @@ uint8_t CBlide::OnFrameEvent(uint8_t p) {
     const uint32_t release = set && !set->classBlock.empty() ? set->classBlock[0] & 0xFF : 255;
     const uint32_t hold = set && set->classBlock.size() > 1 ? set->classBlock[1] & 0xFF : 0;
     if (p == release + 1) {
-        if (throwCountdown == 0) throwCountdown = static_cast<uint8_t>(hold + 1);
+        // As the foot soldiers hold their aim: loaded with the hold count, the phase before
+        // shown again until the count falls from 1 to 0; a hold of 0 never lets fly.
+        if (throwCountdown == 0) {
+            throwCountdown = static_cast<uint8_t>(hold);
+            return static_cast<uint8_t>(p - 1);
+        }
         if (--throwCountdown != 0) return static_cast<uint8_t>(p - 1);
         PlaySiegeSound(IntX(), IntY(), kTrebuchetSound);
     }
@@ -498,7 +536,11 @@ uint8_t CBlide::OnFrameEvent(uint8_t p) {
         int32_t c, r;
         if (CellOf(targetX, targetY, c, r) && c >= 0 && r >= 0) {
             const CFuerst* a = ArmyOf(town);
-            const uint32_t heights = (a && !a->GateDefences().empty()) ? 0x603E : 0x6004;
+            // A swordsman in the street, or a place when there is no gate to hit, lies low; the
+            // gate and the shooters on the wall stand high.
+            const uint8_t kind = targetKind & 127;
+            const bool low = kind == UNIT_SWORDSMAN || (kind == 4 && (!a || a->GateDefences().empty()));
+            const uint32_t heights = low ? 0x6004 : 0x603E;
             const uint32_t parameter =
                 uint32_t(std::min(c, 255)) << 24 | uint32_t(std::min(r, 255)) << 16 | heights;
             if (auto* s =

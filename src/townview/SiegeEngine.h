@@ -86,6 +86,9 @@ protected:
     template <class Fn> bool RunPasses(uint8_t newPhase, int32_t budget, bool turnWhileThrowing, Fn pass);
 };
 
+// The parameter of a damaged engine's smoke puff: its life byte follows the engine's health.
+uint32_t SmokePuffOf(uint16_t health);
+
 class CBlide : public CSiegeEngine {
 public:
     CCreatureVars* GetAnimSet() override { return s_sets.Get(variant); }
@@ -120,8 +123,11 @@ private:
     bool Pass(CFuerst& army, const CCreatureVars* set, int32_t budget, bool catching, int32_t passes,
               bool& stop);
     bool Aimable() const;
-    // The target cell of the throw (view cells) and whether it is a gate.
-    bool TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& ty, bool& gate) const;
+    // Where the throw goes from (fromX, fromY): the gate, else the nearest defender (shooters
+    // first, swordsmen once the gate is taken), else the army's target cell. `kind` is the
+    // defender's unit kind or 4 for a place; `who` the defender, or null.
+    bool TargetPosition(int32_t fromX, int32_t fromY, int32_t& tx, int32_t& ty, uint8_t& kind,
+                        CCreature** who = nullptr) const;
 };
 
 class CRammbock : public CSiegeEngine {

@@ -253,16 +253,13 @@ bool CAnimal::Update() {
     }
     if ((nx >> 16) == IntX() && (ny >> 16) == IntY() && p == phase && d == direction) {
         x = nx, y = ny;
-        return !trapped || IsOnScreen();
+        return !trapped;
     }
     const uint32_t ix = static_cast<uint32_t>(nx >> 16), iy = static_cast<uint32_t>(ny >> 16);
     if (ix > static_cast<uint32_t>(v->SceneWidth()) || iy > static_cast<uint32_t>(v->SceneHeight()))
         return false;
-    // A trapped animal stands and waits while it is seen: nothing vanishes before the eyes.
-    if (trapped) {
-        if (!IsOnScreen()) return false;
-        nx = x, ny = y;
-    }
+    // An animal with no way left is done with at once.
+    if (trapped) return false;
     RECT oldRect;
     BeginCreatureMove(set, *this, &oldRect);
     x = nx, y = ny, phase = p, direction = d;

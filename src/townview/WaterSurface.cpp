@@ -98,12 +98,20 @@ void CWaterSurface::DrawStrip(int32_t x, int32_t y, int32_t i) {
         CIsoScenery::DrawStrip(x, y, i);
         return;
     }
+    DrawFrom(m_graphic.texture, x, y, i);
+}
+
+void CWaterSurface::DrawStripMasked(int32_t x, int32_t y, int32_t i) {
+    DrawFrom(m_graphic.fogMask, x, y, i);
+}
+
+void CWaterSurface::DrawFrom(uint32_t texture, int32_t x, int32_t y, int32_t i) const {
     const CIsoGraphic& g = m_graphic;
-    if (i < 0 || static_cast<size_t>(i) >= g.strips.size() || !g.texture) return;
+    if (i < 0 || static_cast<size_t>(i) >= g.strips.size() || !texture) return;
     const IsoRect& s = g.strips[static_cast<size_t>(i)];
-    const IsoRect& f = m_offsets.frames[FrameFor(s_cell)];
+    const IsoRect f = m_enabled ? m_offsets.frames[FrameFor(s_cell)] : IsoRect{};
     const int32_t left = i < g.tilesW ? x : x + s.w;
-    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(g.texture));
+    const int32_t previous = ryn_SetRenderSource(static_cast<int32_t>(texture));
     ryn_DrawBitmapRect(s.x + f.x, s.y + f.y, left, y - s.h, s.w, s.h);
     ryn_SetRenderSource(previous);
 }

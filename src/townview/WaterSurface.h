@@ -16,6 +16,7 @@ public:
     // Finishes loading a LET image already read into the graphic (Load and the tests).
     void AfterLoad();
     void DrawStrip(int32_t x, int32_t y, int32_t strip) override;
+    void DrawStripMasked(int32_t x, int32_t y, int32_t strip) override;
     void Update(int32_t x, int32_t y, int32_t strip) override;
     void ReleaseGraphic() override;
 
@@ -48,6 +49,9 @@ public:
     uint32_t FrameFor(uint32_t cell) const;
 
 private:
+    // The strip from `texture`, its waves at the drawn cell's phase while they move.
+    void DrawFrom(uint32_t texture, int32_t x, int32_t y, int32_t strip) const;
+
     CAnimFrameSet m_offsets;
     uint32_t m_dayTexture = 0, m_winterTexture = 0;
     uint32_t m_nextPhase = 0;

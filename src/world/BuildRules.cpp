@@ -322,6 +322,21 @@ Placement TestPlacement(const CTown& town, int32_t type, int32_t x, int32_t y) {
     return p;
 }
 
+const char* PlacementRefusal(const CTown& town, int32_t type, int32_t x, int32_t y) {
+    if (TestPlacement(town, type, x, y).allowed) return nullptr;
+    if (type >= 21 && type <= 30)
+        return "Houses and warehouses stand inside the town wall, on free ground with room for the whole "
+               "building.";
+    if (IsProduction(type)) {
+        if (IsBesieged(town) && !town.plotMap.IsInsideWall(static_cast<uint32_t>(std::max(x, 0)),
+                                                           static_cast<uint32_t>(std::max(y, 0))))
+            return "While the town is besieged, businesses are built inside the wall only.";
+        return "A business needs free ground for the whole building, clear of roads, walls and other "
+               "buildings.";
+    }
+    return "The building cannot stand here.";
+}
+
 std::vector<uint8_t> BuildSiteMask(CTown& town, int32_t type) {
     if (type < 0 || type >= kBuildTypeCount) return {};
     CPlotMap& map = town.plotMap;

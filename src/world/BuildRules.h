@@ -60,6 +60,9 @@ struct Placement {
 };
 Placement TestPlacement(const CTown& town, int32_t type, int32_t x, int32_t y);
 
+// Why the type may not stand on the cell, for the player; null where it may.
+const char* PlacementRefusal(const CTown& town, int32_t type, int32_t x, int32_t y);
+
 // The cells the chosen type may take, one byte per cell (x + y * width); empty when none.
 std::vector<uint8_t> BuildSiteMask(CTown& town, int32_t type);
 

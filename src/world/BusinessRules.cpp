@@ -390,7 +390,7 @@ void ProductionSlot::RunSaltworks(BusinessWork& b, GoodsBlock& g, CTown& t) {
     const int64_t R = *b.rate, W = b.workers;
     const int64_t unit = R * 167 / 5;
     const int32_t planned = I32((unit * W) >> 10);
-    int32_t P = planned, timber = 8 * P / 10;
+    int32_t P = planned, timber = I32(8 * int64_t{P} / 10);
     // A town's saltworks asks timber for its reserve as well.
     g.demand[GOOD_TIMBER] += b.reserve ? I32((8 * ((unit * (b.reserve + W)) >> 10)) / 10) : timber;
     t.potential[GOOD_SALT] += I32((unit * b.potential) >> 10);

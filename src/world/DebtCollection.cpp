@@ -145,6 +145,7 @@ void CMerchant::ReplaceBankruptTrader() {
     aiTargetCapacity = 800000;
     aiValueA = 0;
     aiValueB = 0;
+    plunderTotal = 0;
     tradeBanMask = 0;
     aiBoldness = static_cast<uint8_t>(w.tick & 0xFF);
     aiCaution = static_cast<uint8_t>(7u * aiBoldness);

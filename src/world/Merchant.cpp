@@ -219,7 +219,7 @@ void CMerchant::PruneShipGroupLists() {
 void CMerchant::TakePlunder(int32_t amount) {
     if (amount <= 0) return;
     cash = static_cast<int32_t>(std::min<int64_t>(int64_t{cash} + amount, INT32_MAX));
-    aiValueA = static_cast<int32_t>(std::min<int64_t>(int64_t{aiValueA} + amount, INT32_MAX));
+    plunderTotal = static_cast<int32_t>(std::min<int64_t>(int64_t{plunderTotal} + amount, INT32_MAX));
 }
 
 uint32_t CMerchant::GetTownMask() const {

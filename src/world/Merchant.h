@@ -7,6 +7,9 @@
 
 #include "world/ExplorationMask.h"
 
+// 140: the plunder total has its own field; older saves kept it where the load sum belongs.
+constexpr uint32_t SAVE_VERSION_PLUNDER_TOTAL = 140;
+
 class ByteWriter;
 class ByteReader;
 struct GameCommand;
@@ -61,8 +64,8 @@ public:
     // The town site of the running attack that a ship of his reached on the task of attacking
     // it (`knownNestByte`, set and cleared by that task and the attack); 255 when there is none.
     uint8_t GetAttackTown() const { return knownNestByte < 40 ? knownNestByte : 255; }
-    // Plunder and loot taken in battles at towns and nests, all told, kept in `aiValueA`.
-    int32_t GetPlunderTotal() const { return aiValueA; }
+    // Plunder and loot taken in battles at towns and nests, all told.
+    int32_t GetPlunderTotal() const { return plunderTotal; }
     // Adds plunder or loot to his cash and to the total, both saturating.
     void TakePlunder(int32_t amount);
     // Reliability for delivery orders: the signed word `standingAdjust`.
@@ -264,7 +267,9 @@ public:
     // Trading part.
     ExplorationMask exploration;
     int32_t aiTargetCapacity = 0;
-    int32_t aiValueA = 0; // the plunder total (GetPlunderTotal)
+    int32_t aiValueA = 0; // the bits of a float: the fleet's load sum
+    // Plunder and loot taken, all told (saved at the world's end since SAVE_VERSION_PLUNDER_TOTAL).
+    int32_t plunderTotal = 0;
     uint16_t aiValueB = 0;
     uint8_t aiBoldness = 0;
     uint8_t aiCaution = 0;

@@ -125,9 +125,8 @@ void CMerchant::AIMoneyStep(uint16_t merchantIndex, std::vector<GameCommand>& ou
     const int32_t r = crt::rand();
     if (r % 30000 < -cash) AIAuctionStep(merchantIndex, out);
     const int32_t principal = 10000 - cash;
-    // A loan repays at least what was lent: the seven eighths of old would be a gift the loan
-    // command refuses.
-    const int32_t repayment = std::max((principal / 8) * 7, principal);
+    // The bank's rescue loan to a computer trader repays seven eighths of the sum lent.
+    const int32_t repayment = RescueLoanRepayment(principal);
     out.push_back(MakeLoanCommand(repayment, 0, nullptr, static_cast<uint16_t>(principal), kLoanWeeks, 0,
                                   kBankLender, i, homeTown, kNoRequestSlot, 0));
 }

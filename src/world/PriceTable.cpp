@@ -152,15 +152,20 @@ int32_t CPriceTable::GetProfitableTransferAmount(uint32_t source, uint32_t desti
     return GetProfitableTransferAmount(*a, *d, good, days, gap);
 }
 
+bool CPriceTable::HasTransferSurplus(const CTown& source, uint32_t good) {
+    if (good >= static_cast<uint32_t>(kGoodCount)) return false;
+    const int32_t* ta = source.thresholds[good];
+    return ((int64_t{ta[0]} + ta[1]) >> 1) < source.goods.stock[good];
+}
+
 int32_t CPriceTable::GetProfitableTransferAmount(const CTown& source, const CTown& destination, uint32_t good,
                                                  int32_t days, float& gap) const {
     gap = 0.0f;
-    if (good >= static_cast<uint32_t>(kGoodCount)) return 0;
+    if (!HasTransferSurplus(source, good)) return 0;
     const int32_t* ta = source.thresholds[good];
     const int64_t A0 = ta[0], A1 = ta[1], A2 = ta[2], A3 = ta[3];
     int64_t s = source.goods.stock[good];
     const int64_t mid = (A0 + A1) >> 1;
-    if (mid >= s) return 0;
     int64_t h = GetProjectedStock(destination, good, days);
     const int32_t* tb = destination.thresholds[good];
     const int64_t B0 = tb[0], B1 = tb[1];

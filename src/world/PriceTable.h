@@ -26,6 +26,9 @@ public:
                                         float& gap) const;
     int32_t GetProfitableTransferAmount(const CTown& source, const CTown& destination, uint32_t good,
                                         int32_t days, float& gap) const;
+    // Whether the source holds more of the good than it keeps: without that nothing is worth
+    // carrying from it (the transfer amount is 0 and its gap 0).
+    static bool HasTransferSurplus(const CTown& source, uint32_t good);
 
     // Sale factor S(x) and purchase factor P(x) of the town's thresholds of the good.
     float GetSaleFactor(const int32_t* t, float x) const;

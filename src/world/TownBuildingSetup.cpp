@@ -18,6 +18,17 @@ constexpr uint32_t kSmallTownBuildings = 9;
 constexpr uint32_t kTownFlagSelectable = 0x80;
 // A town never starts with more houses of a class than this; the plan runs out long before.
 constexpr uint32_t kMaxInitialHouses = 1000;
+// The starting houses leave this many house anchors free inside the wall, so that a player
+// coming to a big town finds room for his first houses there.
+constexpr uint32_t kHouseAnchorsKept = 40;
+
+// Cells inside the wall where a house fits in either orientation.
+uint32_t CountHouseAnchors(const CPlotMap& map) {
+    uint32_t n = 0;
+    for (const uint8_t c : map.cells)
+        if ((c & 0xA1) == 0xA1 || (c & 0xA2) == 0xA2) ++n;
+    return n;
+}
 
 template <class F> void ForEachKontorIn(const CTown& t, F&& f) {
     const CWorld& w = g_World;
@@ -178,11 +189,12 @@ void CTown::SetUpInitialBuildings() {
     }
 
     // Houses for the rich, the wealthy and the poor until each class has its dwelling places;
-    // a house starts half full.
+    // a house starts half full. A town too big for its plan stops short of filling it.
     for (uint32_t c = 0; c < 3; ++c) {
         const uint32_t type = kFirstHouseType + 3 * c;
         int32_t places = 0;
         for (uint32_t n = 0; n < kMaxInitialHouses && places < classes[c]; ++n) {
+            if (CountHouseAnchors(plotMap) <= kHouseAnchorsKept) break;
             if (!BuildWithGivenMaterials(*this, type)) break;
             places += kHouseDwellingPlaces[c] / 2;
         }

@@ -216,6 +216,7 @@ uint16_t CWorld::AddMerchant(uint8_t homeTownIndex, uint16_t kind, uint8_t boldn
     merchant.aiTargetCapacity = 0;
     merchant.aiValueA = 0;
     merchant.aiValueB = 0;
+    merchant.plunderTotal = 0;
     merchant.aiKind = kind;
     merchant.cash = 1000000;
     merchant.firstShip = INDEX_NONE;

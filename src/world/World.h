@@ -28,8 +28,9 @@ constexpr uint16_t INDEX_NONE = 0xFFFF;
 constexpr uint8_t BYTE_NONE = 255;
 // 138: sea battles keep their running state (SAVE_VERSION_RUNNING_BATTLES).
 // 139: a siege keeps whether its gate guns' list was made (SAVE_VERSION_SIEGE_GUN_LIST).
-// 140: both files of a save end in a checksum (SAVE_VERSION_CHECKSUM, commands/SaveGame.h).
-constexpr uint32_t SAVE_VERSION = 140;
+// 140: a merchant keeps his plunder total in its own field (SAVE_VERSION_PLUNDER_TOTAL).
+// 141: both files of a save end in a checksum (SAVE_VERSION_CHECKSUM, commands/SaveGame.h).
+constexpr uint32_t SAVE_VERSION = 141;
 // The feast rounds draw their town among this many first towns.
 constexpr uint8_t kFeastTownDraws = 20;
 constexpr uint32_t TRADING_CENTRES_USED = 15;

@@ -112,6 +112,7 @@ size_t CWorld::GetSaveSize() {
         size += 30 + 16 * tradingCentres[c].contracts.size();
     size += 2 + GetTradeOffersSaveSize(offers);
     size += 4 + 1; // the next feast's stamp and town
+    size += 4 * static_cast<size_t>(merchantCount); // the merchants' plunder totals
     return size;
 }
 
@@ -182,6 +183,8 @@ void CWorld::Save(ByteWriter& out) {
     out.Put(fairTown);
     out.Put(feastStamp);
     out.Put(feastTown);
+    for (uint32_t i = 0; i < merchantCount; ++i)
+        out.Put(merchants[i].plunderTotal);
 }
 
 bool CWorld::Load(ByteReader& in, uint32_t version) {
@@ -310,6 +313,16 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
         in.Get(newFeastStamp);
         in.Get(newFeastTown);
         if (newFeastTown >= kFeastTownDraws && newFeastTown != 255) in.Fail();
+    }
+    for (uint32_t i = 0; i < m; ++i) {
+        CMerchant& merchant = newMerchants[i];
+        if (version >= SAVE_VERSION_PLUNDER_TOTAL) {
+            in.Get(merchant.plunderTotal);
+        } else {
+            // Older saves added the plunder to the load sum's field: it moves to its own.
+            merchant.plunderTotal = merchant.aiValueA;
+            merchant.aiValueA = 0;
+        }
     }
     if (!in.Ok()) {
         FreeTradeOffers(newOffers);

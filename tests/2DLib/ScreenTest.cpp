@@ -249,6 +249,38 @@ TEST_F(ScreenTest, TooltipAppearsAfterDelayAndInputHidesIt) {
     EXPECT_FALSE(screen.IsTooltipShown());
 }
 
+// A greyed child says why it is greyed when it has a text for that state; without one the
+// pointer rests on nothing, as for a click.
+TEST_F(ScreenTest, AGreyedChildShowsTheTooltipOfItsGreyedState) {
+    TempDir::Write("scripts/texts.ini",
+                   "[STRINGS]\n20002=Shut: only the mayor opens it\n20003=Open the gate\n");
+    b.SetTooltipId(-1, 20003);
+    b.SetTooltipId(kStateDisabled, 20002);
+    struct Case {
+        bool enabled;
+        bool greyedText;
+        const char* shown; // null: no tooltip
+    };
+    const Case cases[] = {{true, true, "Open the gate"},
+                          {false, true, "Shut: only the mayor opens it"},
+                          {false, false, nullptr}};
+    int32_t x = 320;
+    for (const Case& c : cases) {
+        b.Enable(c.enabled);
+        b.SetTooltipId(kStateDisabled, c.greyedText ? 20002 : -1);
+        g_MousePos = POINT{++x, 120};
+        screen.OnMouseMove(0, x, 120);
+        for (int32_t i = 0; i < 14; ++i)
+            Frame();
+        ASSERT_EQ(screen.IsTooltipShown(), c.shown != nullptr) << c.enabled << c.greyedText;
+        if (c.shown) {
+            EXPECT_STREQ(screen.GetTooltipString(), c.shown);
+        }
+        // A click still passes a greyed child by.
+        EXPECT_EQ(screen.ChildAtPoint(POINT{x, 120}), c.enabled ? 1 : -1);
+    }
+}
+
 TEST_F(ScreenTest, TooltipMeasuresAndDrawsInItsOwnFont) {
     TempDir::Write("scripts/texts.ini", "[STRINGS]\n20001=Open the map of the Baltic\n");
     a.SetTooltipId(-1, 20001);

@@ -303,7 +303,9 @@ TEST(GameDescriptionTest, TheTownProductionIsNamedAfterTheObjective) {
         for (const GameDescriptionLine& line : DescribeGame(s)) {
             labels.push_back(line.label);
             if (line.label == "Town production") production = line.value;
-            if (line.label.empty()) EXPECT_FALSE(line.value.empty());
+            if (line.label.empty()) {
+                EXPECT_FALSE(line.value.empty());
+            }
         }
         EXPECT_EQ(labels, c.labels) << int{c.goalKind};
         EXPECT_EQ(production, c.productionText) << int{c.production};

@@ -113,7 +113,9 @@ TEST_F(ProgramSaveLoadX11, ASavedGameLoadsAsItWasSaved) {
         bool accounted = false;
         for (uint32_t t = saved.tick + 1; t <= again.tick; ++t)
             accounted |= t % kTicksPerDay == own;
-        if (!accounted) EXPECT_EQ(again.cash, saved.cash) << "ticks " << saved.tick << " to " << again.tick;
+        if (!accounted) {
+            EXPECT_EQ(again.cash, saved.cash) << "ticks " << saved.tick << " to " << again.tick;
+        }
     } else {
         // Saved in the last ticks of a day: the loaded game went on into the next one.
         EXPECT_TRUE(again.day != saved.day || again.month != saved.month);

@@ -387,6 +387,42 @@ TEST_F(ChurchMenuTest, ThePrayerShowsTheCongregationAndThePastorAtTheAltar) {
 
 // "Pray" and the other pages' captions read on their buttons in every state: a chosen page
 // keeps the pressed face.
+TEST_F(ChurchMenuTest, TheChurchShownAgainKeepsItsPictureStillAndARelayoutGivesEveryButtonARow) {
+    g_World.towns[kTown].church.poorFund = 9000;
+    g_World.leagueLevel = 0;
+    menu->InvalidateLayout();
+    menu->Show(0);
+    for (int i = 0; i < 5 && !popup->IsRunning(0); ++i)
+        Frames(1);
+    ASSERT_TRUE(popup->IsRunning(0)) << "opening starts the fund's animations";
+    ASSERT_EQ(menu->GetMenuState(), kMenuScrollingIn);
+    for (int32_t k = 0; k < 5; ++k)
+        popup->StopAnim(k);
+    // The screen closed while the menu still rolls in is shown again, the picture still.
+    church.Close();
+    menu->Update();
+    EXPECT_EQ(popup->GetCurrentSet(), 3);
+    for (int32_t k = 0; k < 5; ++k)
+        EXPECT_FALSE(popup->IsRunning(k)) << k;
+    Frames(5);
+
+    // Without food for the poor "Donation" takes the second row; after a display change the
+    // four buttons stand in four rows.
+    CMenuBase::CloseCurrentNow();
+    Frames(2);
+    g_World.towns[kTown].buildingFlags &= ~0x100u;
+    menu->InvalidateLayout();
+    menu->Show(0);
+    Frames(5);
+    const int32_t first = menu->GetButton(0).GetY(), step = menu->GetRowStep();
+    EXPECT_EQ(menu->GetButton(2).GetY(), first + step);
+    menu->Relayout();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(menu->GetButton(i).GetY(), menu->GetButton(0).GetY() + i * step) << i;
+    g_World.towns[kTown].buildingFlags |= 0x100;
+    g_World.towns[kTown].church.poorFund = 0;
+}
+
 TEST_F(ChurchMenuTest, TheCaptionsReadOnTheirButtonsInEveryState) {
     menu->InvalidateLayout();
     menu->Show(0);

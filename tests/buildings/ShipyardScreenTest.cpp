@@ -434,6 +434,13 @@ TEST_F(ShipyardScreenTest, TheImprovementLevelCyclesAndShowsItsCondition) {
     EXPECT_EQ(screen.GetLevel(), 1);
     EXPECT_EQ(screen.GetDisplay().total, 0);
     EXPECT_FALSE(screen.GetActionButton().IsEnabled());
+    // At its own level the page shows the ship's own weapon places.
+    const uint32_t type = g_FleetManager.ships[s].type & 3;
+    int32_t places[2];
+    screen.WeaponPlacesShown(places);
+    EXPECT_EQ(places[0], g_ShipQuoteIcons[type][1][0]);
+    EXPECT_EQ(places[1], g_ShipQuoteIcons[type][1][1]);
+    EXPECT_GT(places[0] + places[1], 0);
     Click(screen.GetStepButton(1));
     screen.Update();
     EXPECT_EQ(screen.GetLevel(), 2);

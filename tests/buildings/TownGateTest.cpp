@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../gamescreen/ParchmentTestSupport.h"
@@ -568,14 +569,19 @@ TEST_F(TownGateTest, TheMenuFollowsStandingAndSiege) {
         uint8_t home, stage, mayor;
         bool buttons[4];
         const char* text;
+        // A word of each greyed button's tooltip, which says why.
+        const char* why[4];
     };
+    const char* const noAccess = "councillors deal with the prince";
     const Case cases[] = {
         {"visitor", 0, 4, 255, {false, false, false, false},
-         "\\f1_You can only speak to the emissary of the Prince in your hometown."},
+         "\\f1_You can only speak to the emissary of the Prince in your hometown.",
+         {noAccess, noAccess, noAccess, noAccess}},
         {"citizen", kTown, 2, 255, {false, false, false, false},
-         "\\f1_You must be a councillor before I, emissary of the Prince will deign to talk with you."},
-        {"councillor", kTown, 4, 255, {false, true, true, false}, ""},
-        {"mayor", 0, 5, 0, {true, true, true, false}, ""},
+         "\\f1_You must be a councillor before I, emissary of the Prince will deign to talk with you.",
+         {noAccess, noAccess, noAccess, noAccess}},
+        {"councillor", kTown, 4, 255, {false, true, true, false}, "", {"presents", "", "", "loan"}},
+        {"mayor", 0, 5, 0, {true, true, true, false}, "", {"", "", "", "loan"}},
     };
     for (const Case& c : cases) {
         me.homeTown = c.home;
@@ -586,6 +592,13 @@ TEST_F(TownGateTest, TheMenuFollowsStandingAndSiege) {
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_TRUE(menu->GetButton(i).IsVisible()) << c.who << i;
             EXPECT_EQ(menu->GetButton(i).IsEnabled(), c.buttons[i]) << c.who << i;
+            CString tip;
+            menu->GetButton(i).GetTooltipText(tip, c.buttons[i] ? kStateNormal : kStateDisabled);
+            const std::string shown = tip.GetString();
+            if (c.buttons[i])
+                EXPECT_TRUE(shown.empty()) << c.who << i << ": " << shown;
+            else
+                EXPECT_NE(shown.find(c.why[i]), std::string::npos) << c.who << i << ": " << shown;
         }
         EXPECT_FALSE(menu->GetButton(5).IsVisible()) << c.who;
         EXPECT_STREQ(menu->MenuText(SiegeFacts{}), c.text) << c.who;
@@ -609,6 +622,9 @@ TEST_F(TownGateTest, TheMenuFollowsStandingAndSiege) {
     EXPECT_TRUE(menu->IsPresent(5) && menu->IsPresent(6) && menu->IsPresent(7));
     EXPECT_FALSE(menu->IsPresent(0) || menu->IsPresent(4));
     EXPECT_FALSE(menu->GetButton(5).IsEnabled());
+    CString noGuard;
+    menu->GetButton(5).GetTooltipText(noGuard, kStateDisabled);
+    EXPECT_NE(std::string(noGuard.GetString()).find("no guards"), std::string::npos) << noGuard.GetString();
     EXPECT_TRUE(menu->GetButton(6).IsEnabled());
     EXPECT_TRUE(menu->GetButton(7).IsEnabled());
     EXPECT_STREQ(menu->MenuText(siege), "\\f1_The town is being besieged by the Prince's army.");

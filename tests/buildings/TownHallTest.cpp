@@ -765,4 +765,39 @@ TEST_F(TownHallTest, MenuRulesFollowOfficesAndTheSeatTown) {
     EXPECT_FALSE(CSideMenu_TownHall::ChamberEnabled(2, 0));
 }
 
+// The greyed council chamber and coffers say in their tooltips why they are shut; open, they
+// say nothing of it.
+TEST_F(TownHallTest, TheGreyedChamberAndCoffersSayWhy) {
+    namespace fs = std::filesystem;
+    if (!fs::exists("scripts/texts.ini"))
+        fs::create_symlink(fs::path(KORVADINE_DATA_DIR) / "scripts" / "texts.ini", "scripts/texts.ini");
+    CSideMenu_TownHall menu;
+    menu.Load("./scripts/sidemenu.ini", 0);
+    menu.SetSize(200, 520, 0);
+    menu.InvalidateLayout();
+    menu.Show(0);
+    ASSERT_GE(menu.GetButtonCount(), 8);
+    struct Case {
+        uint8_t mayor;
+        int32_t button;
+        bool enabled;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 4, false, "council meeting"}, {1, 6, false, "only the Lord Mayor"}, {0, 6, true, ""}};
+    for (const Case& c : cases) {
+        g_World.towns[kTown].lordMayor = c.mayor;
+        menu.Update();
+        CQuorlenButton& b = menu.GetButton(c.button);
+        EXPECT_EQ(b.IsEnabled(), c.enabled) << c.button;
+        CString tip;
+        b.GetTooltipText(tip, c.enabled ? kStateNormal : kStateDisabled);
+        const std::string shown = tip.GetString();
+        if (c.enabled)
+            EXPECT_TRUE(shown.empty()) << c.button << ": " << shown;
+        else
+            EXPECT_NE(shown.find(c.why), std::string::npos) << c.button << ": " << shown;
+    }
+}
+
 } // namespace

@@ -102,7 +102,9 @@ TEST_F(SaveRoundTripTest, AGameLoadedAtEveryTenthDayEndPlaysOnAsTheUnsavedOne) {
                    << ", in the " << where;
         }
     }
-    if (days >= 365) EXPECT_GE(loadsInBattle, 4u) << "too few loads while battles ran";
+    if (days >= 365) {
+        EXPECT_GE(loadsInBattle, 4u) << "too few loads while battles ran";
+    }
 }
 
 TEST_F(SaveRoundTripTest, WhatTheRunningGameHoldsSurvivesTheLoad) {

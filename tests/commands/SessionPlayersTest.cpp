@@ -372,7 +372,9 @@ TEST_F(SessionPlayersTest, InterruptionBringsThePlaceIntoViewAndOpensTheShip) {
         g_Session.RequestInterruption(0, 0, 0, 2, kind, ship);
         const bool opens = kind != 40 && kind != 1;
         ASSERT_EQ(view.calls.size(), opens ? 2u : 1u) << int{kind};
-        if (opens) EXPECT_EQ(view.calls[1], "ship " + std::to_string(ship));
+        if (opens) {
+            EXPECT_EQ(view.calls[1], "ship " + std::to_string(ship));
+        }
     }
     // At normal speed, or for another merchant, nothing is shown.
     view.calls.clear();

@@ -645,7 +645,9 @@ TEST_F(TransportTest, APlayerWhoNeverSendsHisMerchantLeavesTheGame) {
     ASSERT_TRUE(WaitFor([&] { return host.GetPlaceState(2) == PLACE_OPEN; }));
     ASSERT_TRUE(CollectUntil(host, atHost, [](const auto& v) { return HasType(v, MSG_CONNECTION_BROKEN); }));
     for (const GameCommand& c : atHost)
-        if (c.type == MSG_CONNECTION_BROKEN) EXPECT_EQ(c.params[0], 2u);
+        if (c.type == MSG_CONNECTION_BROKEN) {
+            EXPECT_EQ(c.params[0], 2u);
+        }
     EXPECT_EQ(host.GetPlaceState(1), static_cast<uint32_t>(PLACE_IN_GAME));
     EXPECT_TRUE(WaitFor([&] {
         silent.Receive(20);

@@ -630,6 +630,47 @@ TEST_F(DebugWindowTest, TraderInfoStepsBetweenTradersWithAHomeTown) {
     EXPECT_TRUE(noTrips);
 }
 
+TEST_F(DebugWindowTest, TheMerchantsBuildingsListHisBusinessesWithTheirWorkersBeforeTheHouses) {
+    CKontor* k = g_World.GetOrCreateKontor(0, 2, true);
+    ASSERT_NE(k, nullptr);
+    struct Slot {
+        uint8_t business;
+        uint16_t workers, places;
+    };
+    const Slot slots[] = {{BUSINESS_BREWERY, 12, 40}, {BUSINESS_SAWMILL, 3, 20}};
+    uint16_t next = 0xFFFF;
+    for (auto it = std::rbegin(slots); it != std::rend(slots); ++it) {
+        const uint16_t p = g_World.AllocProductionSlot();
+        ProductionSlot& slot = *g_World.GetProductionSlot(p);
+        slot.business = it->business;
+        slot.workers = it->workers;
+        slot.places = it->places;
+        slot.next = next;
+        next = p;
+    }
+    k->productionHead = next;
+    DebugPage page;
+    PaintMerchantBuildings(2, 0, page);
+    int32_t y = 88;
+    for (const Slot& c : slots) {
+        ProductionSlot probe{};
+        probe.business = c.business;
+        probe.places = c.places;
+        char count[16], workers[32];
+        std::snprintf(count, sizeof count, "%i", static_cast<int32_t>(probe.GetBuildingCount()));
+        std::snprintf(workers, sizeof workers, "%i M / %i M", c.workers, c.places);
+        const auto at = [&](int32_t x, const std::string& text) {
+            for (const DebugTextItem& i : page.items)
+                if (i.x == x && i.y == y && i.text == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(at(10, count)) << y;
+        EXPECT_TRUE(at(30, g_businessNames[c.business])) << y;
+        EXPECT_TRUE(at(150, workers)) << y;
+        y += 18;
+    }
+}
+
 TEST_F(DebugWindowTest, TraderInfoShowsCharacterKontorGoodsAndTheChosenShipsLines) {
     CMerchant& m = g_World.merchants[0];
     m.aiBoldness = 17;

@@ -118,6 +118,8 @@ public:
 
 class CampaignMissionTest : public StandardGameTest {
 public:
+    // The purse before the feast's wine goes home: the win may come with the ship's arrival.
+    int32_t cashBeforeDelivery = 0;
     void SetUp() override {
         StandardGameTest::SetUp();
         // The data folder with the assembled missions and their prepared games beside it.
@@ -356,7 +358,7 @@ TEST_F(CampaignMissionTest, TheSecondOrderIsWonByAShipBuiltAtHomeAndTheThirdByTr
     constexpr uint32_t kType = 0; // the smallest hull
     const CTown& home = g_World.towns[Home()];
     ShipQuote quote;
-    for (int32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
+    for (uint32_t trip = 0; trip < 2 * YARD_BUILD_MATERIALS && !home.QuoteNewShip(quote, kType, player);
          ++trip) {
         const ShipBuildRow& row = g_ShipBuildTable[kType][quote.level];
         uint32_t lacking = YARD_BUILD_MATERIALS;
@@ -414,6 +416,7 @@ TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByPlayAndLostAfterItsDe
              ASSERT_NE(market, 255);
              ASSERT_TRUE(game.SailTo(market));
              game.Buy(GOOD_WINE, 30);
+             game.cashBeforeDelivery = game.Player().cash;
              ASSERT_TRUE(game.SailTo(game.Home()));
          }},
         {107, 7, "A tower for the church", 60,
@@ -467,7 +470,7 @@ TEST_F(CampaignMissionTest, EverySinglePlayerMissionIsWonByPlayAndLostAfterItsDe
         if (c.mission == 4) {
             // The feast's wine is unloaded and paid for.
             EXPECT_EQ(FirstShip().cargo[GOOD_WINE], wineBefore);
-            EXPECT_GT(Player().cash, cashBeforeWin);
+            EXPECT_GT(Player().cash, std::min(cashBeforeWin, cashBeforeDelivery));
         }
 
         // The same start, the task left alone past its deadline.

@@ -140,6 +140,27 @@ TEST_F(FleetManagerTest, SaveBlockRoundTripsByteForByte) {
     EXPECT_EQ(g_World.GetMerchant(0)->shipCount, 0);
 }
 
+// A merchant's ship at sea still names a ship it saw that has since made port (its links are
+// renewed only while the charts are open): the block loads back as the same bytes.
+TEST_F(FleetManagerTest, ASightingOfAShipNowInPortLoadsBackAsSaved) {
+    CFleetManager& fm = g_FleetManager;
+    uint16_t seer, seen;
+    fm.CreateShip(seer, 1, SHIPKIND_IN_PORT);
+    fm.CreateShip(seen, 1, SHIPKIND_IN_PORT);
+    for (uint16_t i : {seer, seen}) {
+        fm.ships[i].owner = 0;
+        fm.ships[i].nextOfOwner = g_World.GetMerchant(0)->firstShip;
+        g_World.GetMerchant(0)->firstShip = i;
+    }
+    fm.ships[seer].state = SHIP_AT_SEA;
+    fm.ships[seer].sighted[0] = seen;
+    const auto bytes = SaveFleet();
+    g_FleetManager.Reset(0, 0);
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(g_FleetManager.Load(in));
+    EXPECT_EQ(SaveFleet(), bytes);
+}
+
 TEST_F(FleetManagerTest, ShortOrDamagedBlockFailsAndChangesNothing) {
     Populate();
     const auto bytes = SaveFleet();

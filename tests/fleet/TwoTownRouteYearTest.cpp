@@ -81,6 +81,6 @@ TEST_F(TwoTownRouteYearTest, ABrickRouteRunsAndTradesForAYear) {
     }
     EXPECT_GT(waitedInLubeck, 0u) << "the bricks never grew dear: the waiting was not tried";
     // Bricks went to Rostock all year round, far more than one hold.
-    EXPECT_GT(sold, 10 * s.capacity);
+    EXPECT_GT(sold, 10 * g_FleetManager.ships[ship].capacity);
 }
 } // namespace

@@ -145,13 +145,18 @@ TEST_F(GameScreenHoverAndChatTest, RestingOnAButtonShowsItsTooltipAndMovingAwayH
         hub->SetSize(w, h, 0);
         hub->ArrangeForResolution();
         struct Case {
-            int32_t button;
+            CDrawable* target;
             const char* text;
         };
-        const Case cases[] = {
-            {kBtnOptions, "Options"}, {kBtnMessages, "Messages"}, {kBtnShipList, "Ship list"}};
+        // The purse opens the statistics and the clock the chronicle: each says so.
+        const Case cases[] = {{&hub->GetButton(kBtnOptions), "Options"},
+                              {&hub->GetButton(kBtnMessages), "Messages"},
+                              {&hub->GetButton(kBtnShipList), "Ship list"},
+                              {hub->GetPurse(), "Statistics"},
+                              {hub->GetClock(), "Chronicle"}};
         for (const Case& c : cases) {
-            CQuorlenButton& b = hub->GetButton(c.button);
+            ASSERT_NE(c.target, nullptr) << c.text;
+            CDrawable& b = *c.target;
             ASSERT_GE(hub->FindChild(&b), 0) << c.text;
             ASSERT_TRUE(b.IsVisible()) << c.text;
             const Point3 at = CGameScreen::ShownAt(b);

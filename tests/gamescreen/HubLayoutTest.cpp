@@ -394,6 +394,74 @@ TEST_F(HubLayoutTest, TopBarTextsStandOnThePaper) {
     g_NameLists.townNameOf[0] = saved;
 }
 
+TEST_F(HubLayoutTest, NewsLinesStandOnTheirBannersJoinedToTheLineAbove) {
+    const fs::path data = KORVADINE_DATA_DIR;
+    fs::copy_file(data / "scripts" / "fonts.ini", "scripts/fonts.ini");
+    fs::copy(data / "fonts", "fonts", fs::copy_options::recursive);
+    for (int32_t f = 0; f < kFontCount; ++f)
+        g_Fonts[f].Load("./scripts/fonts.ini", f);
+    ASSERT_TRUE(hub->CreateObjects(kHubLayout, 0));
+    const auto paper = [](uint32_t p) {
+        return (p >> 16 & 0xff) > 200 && (p >> 8 & 0xff) > 180 && (p & 0xff) > 120;
+    };
+    for (const DisplaySize& s : {DisplaySize{800, 600}, DisplaySize{1366, 768}, DisplaySize{1920, 1200}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        const RynDisplayMode mode{s.w, s.h, 32};
+        ASSERT_NE(ryn_InitScreen(nullptr, 0, "", &mode), 0u);
+        SetAppliedModeSize(s.w, s.h);
+        hub->ArrangeForResolution();
+        hub->ShowTown(0);
+        hub->PostWrappedNews("The port of Lubeck is frozen.");
+        hub->PostWrappedNews("Fog.");
+        hub->AddNewsLine("A letter from Visby has arrived");
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_SetClipRect(0, 0, s.w, s.h);
+        hub->Draw(RYN_BACK_BUFFER);
+
+        const int32_t bar = hub->GetFramePiece(kObenLinks800).GetHeight();
+        const CDynamicTextBox& first = hub->GetNewsBox(0, 0);
+        const CDynamicTextBox& second = hub->GetNewsBox(0, 1);
+        const CDynamicTextBox& letter = hub->GetNewsBox(1, 0);
+        ASSERT_TRUE(first.IsVisible());
+        ASSERT_GT(first.GetHeight(), 0) << "the banner has its five pieces";
+        EXPECT_EQ(first.text, "The port of Lubeck is frozen.");
+        EXPECT_EQ(first.GetY(), bar);
+        EXPECT_EQ(first.GetWidth(), g_Fonts[0].GetTextWidth(first.text) + kNewsMargin);
+        EXPECT_EQ(second.GetY(), bar + first.GetHeight());
+        EXPECT_FALSE(hub->GetNewsBox(0, 2).IsVisible());
+        EXPECT_EQ(letter.GetX() + letter.GetWidth(), g_pLightningView->GetWidth())
+            << "letters stand at the right";
+
+        RynLockInfo info{};
+        ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+        const auto at = [&](int32_t x, int32_t y) { return info.pixels[size_t(y) * (info.pitch / 4) + x]; };
+        int32_t onPaper = 0, ink = 0, area = 0;
+        for (int32_t y = first.GetY() + 2; y < first.GetY() + first.GetHeight() - 2; ++y)
+            for (int32_t x = first.GetX() + 8; x < first.GetX() + first.GetWidth() - 8; ++x) {
+                const uint32_t p = at(x, y);
+                ++area;
+                onPaper += paper(p);
+                ink += (p >> 16 & 0xff) < 60 && (p >> 8 & 0xff) < 60 && (p & 0xff) < 60;
+            }
+        // The second, shorter line: its banner ends where its text does, the town shows beside it.
+        int32_t besideSecond = 0;
+        const int32_t y2 = second.GetY() + second.GetHeight() / 2;
+        for (int32_t x = second.GetX() + second.GetWidth() + 4; x < first.GetX() + first.GetWidth() - 4; ++x)
+            besideSecond += paper(at(x, y2));
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        EXPECT_GT(onPaper, area / 2) << "the line stands on its banner";
+        EXPECT_GT(ink, 10) << "the text is written on it";
+        EXPECT_LT(besideSecond, 3);
+        while (hub->GetEventNews().GetCount() > 0)
+            const_cast<CNewsStack&>(hub->GetEventNews()).Age(0xFFFFFFFFu);
+        while (hub->GetLetterNews().GetCount() > 0)
+            hub->RemoveNewsLine();
+        hub->Draw(RYN_BACK_BUFFER);
+        EXPECT_FALSE(hub->GetNewsBox(0, 0).IsVisible()) << "a line gone takes its banner with it";
+        EXPECT_FALSE(hub->GetNewsBox(1, 0).IsVisible());
+    }
+}
+
 // The pure layout: copies of a piece fill what one piece cannot.
 TEST(HubLayoutFunctionTest, CopiesFillWhereOnePieceFallsShort) {
     HubPieceSize sizes[kHubFrameCount];

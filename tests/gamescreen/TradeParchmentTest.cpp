@@ -750,3 +750,71 @@ TEST(TradeParchmentX11, BuysBeerThroughARealClick) {
     ResetDisplaySize();
     g_IniCache.Clear();
 }
+
+namespace {
+
+// Every Buy and Sell button says what its figure is, or why its good cannot be traded at the
+// chosen lot; the headings say what the columns hold.
+TEST_F(TradeParchmentTest, TheButtonsAndHeadingsSayWhatTheirFiguresAreAndWhyAGoodCannotBeTraded) {
+    const uint16_t ship = Ship(kMe, 200 * 200);
+    CTown& town = g_World.towns[kTown];
+    town.goods.stock[GOOD_BEER] = 40 * 200;
+    town.goods.stock[GOOD_SWORD] = 300;
+    town.ComputeThresholds(false);
+    S(ship).cargo[GOOD_WOOL] = 3 * static_cast<int32_t>(GetSaleUnit(GOOD_WOOL));
+    S(ship).RecalcLoad();
+    parchment->Open(kTradeMarketShip, ship, kTown);
+    parchment->Update();
+    struct Case {
+        int32_t step;
+        int32_t column;
+        int32_t good;
+        const char* says;
+    };
+    const Case cases[] = {
+        {0, kTradeBuyColumn, GOOD_GRAIN, "Not in stock"},
+        {1, kTradeBuyColumn, GOOD_BEER, "Buy 5 barrels: "},
+        {1, kTradeBuyColumn, GOOD_BEER, "per barrel on average"},
+        {0, kTradeSellColumn, GOOD_GRAIN, "Nothing to sell: the ship carries no"},
+        {kTradeStepMax, kTradeSellColumn, GOOD_GRAIN, "Max sells all you have"},
+        {kTradeStepMax, kTradeSellColumn, GOOD_WOOL, "Sell all you have of it (Max): "},
+        {0, kTradeBuyColumn, GOOD_SWORD, "Weapons show no price per unit here"},
+        {0, kTradeSellColumn, GOOD_SWORD, "Nothing to sell"},
+    };
+    for (const Case& c : cases) {
+        SelectStep(c.step);
+        CString tip;
+        parchment->GetRowButton(c.column, c.good)->GetTooltipText(tip);
+        EXPECT_NE(std::string(tip.GetString()).find(c.says), std::string::npos)
+            << "good " << c.good << " column " << c.column << ": " << tip.GetString();
+    }
+    // The figures' price is the button's own caption.
+    SelectStep(1);
+    CString beer;
+    parchment->GetRowButton(kTradeBuyColumn, GOOD_BEER)->GetTooltipText(beer);
+    EXPECT_NE(std::string(beer.GetString()).find(std::to_string(parchment->GetBuyPrice(GOOD_BEER))),
+              std::string::npos)
+        << beer.GetString();
+
+    const struct {
+        int32_t column;
+        const char* says;
+    } headings[] = {{kTradeBuyColumn, "Buy: the average price per unit of the chosen lot"},
+                    {kTradeSellColumn, "Sell: the average price per unit of the chosen lot"},
+                    {5, "@-price: the average price paid per unit"}};
+    for (const auto& h : headings) {
+        Point3 o{};
+        ASSERT_TRUE(parchment->GetChart().GetColumnOrigin(static_cast<uint32_t>(h.column), o));
+        EXPECT_NE(parchment->AreaTip(o.x + 2, o.y + 2).find(h.says), std::string::npos) << h.column;
+    }
+
+    // A market that is not open says so on every button.
+    town.buildingFlags &= ~TB_MARKET_OPEN;
+    parchment->Update();
+    CString shut;
+    parchment->GetRowButton(kTradeBuyColumn, GOOD_BEER)->GetTooltipText(shut);
+    EXPECT_NE(std::string(shut.GetString()).find("not open"), std::string::npos) << shut.GetString();
+    parchment->Close();
+}
+
+} // namespace

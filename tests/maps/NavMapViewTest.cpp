@@ -417,3 +417,122 @@ TEST_F(NavMapViewTest, ALoadedGameMarksOnlyTheKontorsOfTheMerchantTakenOver) {
     g_LobbyRoster.Reset();
     EXPECT_TRUE(built && saved && load);
 }
+
+// The chart on a screen of the screen list under a pointer: a scroll moves the picture that
+// stays in view and draws only what came into view and what changed; a scroll in a frame that
+// changes the whole window draws all of it.
+TEST_F(NavMapViewTest, AScrollMovesTheChartThatStaysInViewAndDrawsOnlyWhatCameIn) {
+    auto backBuffer = [] {
+        RynLockInfo info{};
+        std::vector<uint32_t> out;
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info)) return out;
+        for (int32_t y = 0; y < info.height; ++y)
+            for (int32_t x = 0; x < info.width; ++x)
+                out.push_back(info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x] | 0xFF000000u);
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return out;
+    };
+    const struct {
+        int32_t key;
+        bool wholeChange;
+        int32_t dx, dy;
+    } cases[] = {
+        {VK_RIGHT, false, 72, 0},
+        {VK_UP, false, 0, -54},
+        {VK_RIGHT, true, 72, 0},
+    };
+    TestScreen hub;
+    hub.SetSize(800, 600, 0);
+    hub.AddChild(map);
+    TestDrawable cursor{0, 0, 14, 20, 0xFFF0F0F0u};
+    g_ScreenList.SetCursor(0, &cursor);
+    g_ScreenList.SetCursor(1, &cursor);
+    g_ScreenList.PushScreen(&hub);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " whole " << c.wholeChange);
+        CDrawable* base = map;
+        base->CDrawable::SetVisible(true);
+        map->CenterOn(1200, 900);
+        g_MousePos = POINT{790, 590};
+        auto frame = [&](uint32_t ms) {
+            g_FrameClock.SetManualTime(g_FrameClock.Now() + ms);
+            g_ScreenList.Frame();
+        };
+        // The first scroll after a jump of the view draws it whole.
+        g_KeyTable[VK_DOWN] = 2;
+        frame(40);
+        g_KeyTable[VK_DOWN] = 0;
+        for (int32_t k = 0; k < 3; ++k)
+            frame(40);
+        const RECT win{map->GetX(), map->GetY(), map->GetX() + map->GetWidth(),
+                       map->GetY() + map->GetHeight()};
+        // A mark on every pixel of the chart: what the frame does not draw keeps it.
+        constexpr uint32_t kMark = 0xFF123456u;
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, 800, 600);
+        const uint32_t colour = ryn_SetConstantColor(kMark);
+        ryn_FillSolidRect(win.left, win.top, win.right - win.left, win.bottom - win.top);
+        ryn_SetConstantColor(colour);
+        const int32_t x0 = map->GetScrollX(), y0 = map->GetScrollY();
+        if (c.wholeChange) map->InvalidateView();
+        g_KeyTable[c.key] = 2;
+        NavMapTestAccess::SetLastUpdate(*map, g_FrameClock.Now());
+        frame(45);
+        g_KeyTable[c.key] = 0;
+        ASSERT_EQ(map->GetScrollX() - x0, c.dx);
+        ASSERT_EQ(map->GetScrollY() - y0, c.dy);
+        const std::vector<uint32_t> shown = backBuffer();
+        ASSERT_FALSE(shown.empty());
+        int64_t kept = 0;
+        for (int32_t y = win.top; y < win.bottom; ++y)
+            for (int32_t x = win.left; x < win.right; ++x)
+                kept += shown[static_cast<size_t>(y) * 800 + x] == kMark;
+        const int64_t staying =
+            int64_t{win.right - win.left - std::abs(c.dx)} * (win.bottom - win.top - std::abs(c.dy));
+        if (c.wholeChange) {
+            EXPECT_EQ(kept, 0);
+        } else {
+            EXPECT_GT(kept, staying / 2);
+            EXPECT_LE(kept, staying);
+        }
+        // Where the frame drew, it drew what a fresh draw shows.
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, 800, 600);
+        const int32_t dest = ryn_SetRenderDest(RYN_BACK_BUFFER);
+        const uint32_t black = ryn_SetConstantColor(0xFF000000u);
+        ryn_FillSolidRect(0, 0, 800, 600);
+        ryn_SetConstantColor(black);
+        hub.Draw(RYN_BACK_BUFFER);
+        cursor.Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+        ryn_SetRenderDest(dest);
+        const std::vector<uint32_t> fresh = backBuffer();
+        size_t wrong = 0;
+        for (int32_t y = win.top; y < win.bottom; ++y)
+            for (int32_t x = win.left; x < win.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * 800 + x;
+                wrong += shown[i] != kMark && shown[i] != fresh[i];
+            }
+        EXPECT_EQ(wrong, 0u);
+        // With the chart drawn as it stands, the moved picture lands where a fresh draw puts it.
+        frame(40);
+        g_KeyTable[c.key] = 2;
+        NavMapTestAccess::SetLastUpdate(*map, g_FrameClock.Now());
+        frame(45);
+        g_KeyTable[c.key] = 0;
+        const std::vector<uint32_t> scrolled = backBuffer();
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, 800, 600);
+        hub.Draw(RYN_BACK_BUFFER);
+        cursor.Draw(RYN_BACK_BUFFER, g_MousePos.x, g_MousePos.y, 0);
+        const std::vector<uint32_t> again = backBuffer();
+        size_t moved = 0;
+        for (int32_t y = win.top; y < win.bottom; ++y)
+            for (int32_t x = win.left; x < win.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * 800 + x;
+                moved += scrolled[i] != again[i];
+            }
+        EXPECT_EQ(moved, 0u);
+    }
+    g_ScreenList.Reset();
+    hub.RemoveChild(map);
+}

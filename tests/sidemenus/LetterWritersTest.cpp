@@ -117,7 +117,49 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
     const std::string loanGoods = "60\\B beer, 40\\B iron goods, 20\\L timber, 50\\B pitch and 30\\L grain";
     uint16_t travellerShip = 0;
     uint16_t captainShip = 0;
+    // Another merchant's captain, named 11 12, on a ship in port that `prepare` may change; the
+    // player tries to hire him away for `offer`.
+    auto poach = [&captainShip](uint32_t offer, const std::function<void(CShip&)>& prepare) {
+        captainShip = MakePortShip(kOther, 2);
+        prepare(g_FleetManager.ships[captainShip]);
+        const uint16_t record = g_FleetManager.ships[captainShip].captain;
+        g_FleetManager.pirates[record].firstName = 11;
+        g_FleetManager.pirates[record].familyName = 12;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
+        e->SetU32(8, captainShip);
+        e->SetU32(12, record);
+        e->SetU32(16, offer);
+        e->SetU32(20, kMe);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
     uint16_t plunderShip = 0;
+    // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
+    // the share of its load the robbers take.
+    auto wagon = [](uint8_t stage, uint8_t robbed, bool besieged) {
+        g_World.GetOrCreateKontor(kMe, 3, true);
+        if (besieged) g_World.towns[3].flags |= TOWN_BESIEGED_LAND;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, 12);
+        e->SetU8(8, 1);
+        e->SetU8(9, 3);
+        e->SetU8(10, kMe);
+        e->SetU8(11, static_cast<uint8_t>(1 | robbed << 1));
+        e->SetU16(18, 10);
+        e->SetU8(20, 24); // no goods
+        e->SetU8(21, stage);
+        g_EventQueue.Dispatch(g_World.tick);
+        g_World.towns[3].flags &= ~uint32_t{TOWN_BESIEGED_LAND};
+    };
+    // A loan of 5000 in town 3 repaid on 17 March, its notice pending.
+    auto loan = [](uint8_t lender, uint8_t borrower) {
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KREDITE);
+        e->SetU32(8, 5000);
+        e->SetU32(12, GetTickFromDate(17, 2, 1301));
+        e->SetU8(16, lender);
+        e->SetU8(17, borrower);
+        e->SetU8(18, 1);
+        e->SetU8(20, 3);
+        g_EventQueue.Dispatch(g_World.tick);
+    };
     const Case cases[] = {
         {"the prince asks for a goods loan",
          kMe,
@@ -163,19 +205,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         {"a captain who is not for sale",
          kMe,
          BRIEFSINN_KAPITAEN_KEININERESSE,
-         [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].nameIndex = 4;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 100);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
-         },
+         [&] { poach(100, [](CShip& ship) { ship.nameIndex = 4; }); },
          {"Able business man " + FirstName(3) + " " + FamilyName(4),
           FirstName(11) + " " + FamilyName(12) + ",\nCaptain of the " +
               std::string(g_NameLists.GetShipName(4))},
@@ -184,37 +214,15 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          kMe,
          BRIEFSINN_KAPITAEN_ZUBILLIG,
          [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].level = 0;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
              g_World.merchants[kMe].cash = 1000;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 50000);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
+             poach(50000, [](CShip& ship) { ship.level = 0; });
          },
          {"Miser " + FirstName(3) + " " + FamilyName(4), FirstName(11) + " " + FamilyName(12)},
          {}},
         {"a captain who takes the offer",
          kMe,
          BRIEFSINN_KAPITAEN_BEWERBUNG,
-         [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].level = 0;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 50000);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
-         },
+         [&] { poach(50000, [](CShip& ship) { ship.level = 0; }); },
          {"Auspicious " + FirstName(3) + " " + FamilyName(4), "in " + TownName(2),
           FirstName(11) + " " + FamilyName(12)},
          {}},
@@ -222,18 +230,10 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          kOther,
          BRIEFSINN_KAPITAEN_KUENDIGUNG,
          [&] {
-             captainShip = MakePortShip(kOther, 2);
-             g_FleetManager.ships[captainShip].level = 0;
-             g_FleetManager.ships[captainShip].nameIndex = 5;
-             const uint16_t record = g_FleetManager.ships[captainShip].captain;
-             g_FleetManager.pirates[record].firstName = 11;
-             g_FleetManager.pirates[record].familyName = 12;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_KAPITAEN_ABWERBEN);
-             e->SetU32(8, captainShip);
-             e->SetU32(12, record);
-             e->SetU32(16, 50000);
-             e->SetU32(20, kMe);
-             g_EventQueue.Dispatch(g_World.tick);
+             poach(50000, [](CShip& ship) {
+                 ship.level = 0;
+                 ship.nameIndex = 5;
+             });
          },
          {FirstName(5) + " " + FamilyName(6),
           "leaving your service on the " + std::string(g_NameLists.GetShipName(5)),
@@ -411,10 +411,100 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          },
          {"your trading office in " + TownName(3) + " is now ready for use."},
          {}},
+        {"a cart convoy arrives",
+         kMe,
+         BRIEFSINN_WAGEN_ANGEKOMMEN,
+         [&] { wagon(7, 0, false); },
+         {"Your cart convoy from " + TownName(1) + " has arrived in " + TownName(3) + "."},
+         {}},
+        {"a cart convoy turns back before a besieged town",
+         kMe,
+         BRIEFSINN_WAGEN_UMKEHR,
+         [&] { wagon(3, 0, true); },
+         {"Your cart convoy from " + TownName(1) + " was unable",
+          "destination of " + TownName(3) + " is under siege."},
+         {}},
+        {"robbers fall on a cart convoy",
+         kMe,
+         BRIEFSINN_WAGEN_UEBERFALLEN,
+         [&] { wagon(3, 50, false); },
+         {"cart convoy from " + TownName(1) + " with enough guards", "just outside of " + TownName(3) + "."},
+         {}},
+        {"a cart convoy flees a town besieged on its way back",
+         kMe,
+         BRIEFSINN_WAGEN_AUFGELOEST,
+         [&] { wagon(5, 0, true); },
+         {"crawling with the Prince's troops"},
+         {}},
+        {"a feast without food or drink",
+         kMe,
+         BRIEFSINN_FEIER,
+         [&] {
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             for (int32_t& s : k->goods.stock)
+                 s = 0;
+             g_World.towns[3].population = 1000;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_STADTFEST);
+             e->SetU32(8, kMe);
+             e->SetU32(12, 3);
+             e->SetU32(16, 1);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         // Two in a hundred come when nothing is laid on: 20 of 1000.
+         {"No more than 20 guests came", "citizens of the town of " + TownName(3) + " are"},
+         {}},
+        {"a citizen repays a loan",
+         kMe,
+         BRIEFSINN_RUECKZAHLUNG,
+         [&] { loan(kMe, 255); },
+         {"A loan of 5000\\C that you gave on 17. Mar 1301 in " + TownName(3) + " was repaid today."},
+         {}},
+        {"a loan falls due",
+         kMe,
+         BRIEFSINN_SCHULDENREPAY,
+         [&] { loan(255, kMe); },
+         {"A loan of 5000\\C that you took out on 17-3-1301 is due in " + TownName(3) + " today."},
+         {}},
+        {"a cog launched",
+         kMe,
+         BRIEFSINN_NEUESSCHIFF,
+         [&] {
+             uint16_t i = 0;
+             g_FleetManager.CreateShip(i, 2, SHIPKIND_NEW_BUILD);
+             CShip& s = g_FleetManager.ships[i];
+             s.owner = kMe;
+             s.type = 2;
+             s.maxCondition = 1000;
+             s.condition = 990;
+             ASSERT_EQ(g_World.towns[2].constructionChain, i);
+             g_FleetManager.BuildProgress(2, 50);
+         },
+         {"The shipyard in " + TownName(2) + " has finished a cog for you today."},
+         {}},
+        {"a shipyard learns to build the hulk",
+         kMe,
+         BRIEFSINN_HOLKERLAUBT,
+         [&] {
+             for (uint32_t i = 0; i < g_World.townCount; ++i) {
+                 g_World.towns[i].experience = 0;
+                 g_World.towns[i].buildLevel[3] = 0;
+             }
+             CTown& t = g_World.towns[4];
+             t.flags = 0;
+             t.buildingFlags |= TB_SHIPYARD_DONE;
+             t.buildLevel[3] = -1;
+             t.experience = 2800u * 301;
+             g_EventQueue.Schedule(g_World.tick, EREIGNIS_WERFTQUALITAET);
+             g_EventQueue.Dispatch(g_World.tick);
+         },
+         {"the shipyard in " + TownName(4) + " can announce", "\\lThe Town of " + TownName(4)},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_MessageQueue.Reset();
+        g_EventQueue.Clear();
         g_World.merchants[kMe].cash = 1000000;
         c.write();
         const uint16_t letter = Newest(c.merchant, c.type);

@@ -319,8 +319,19 @@ TEST_F(SideMenuShipTest, TabsFollowTheView) {
     EXPECT_TRUE(menu.GetTabState(SHIPTAB_CONVOY_BUILD).enabled);
     EXPECT_FALSE(menu.GetTabState(SHIPTAB_CONVOY_SHOW).visible);
     EXPECT_FALSE(menu.GetTabState(SHIPTAB_AUTO_TRADE).enabled) << "no captain";
+    // The greyed route tab says why, in the game's string table.
+    if (!std::filesystem::exists("scripts/texts.ini"))
+        std::filesystem::create_symlink(std::filesystem::path(KORVADINE_DATA_DIR) / "scripts" / "texts.ini",
+                                        "scripts/texts.ini");
+    menu.Update();
+    CString why;
+    menu.GetTab(SHIPTAB_AUTO_TRADE).GetTooltipText(why, kStateDisabled);
+    EXPECT_NE(std::string(why.GetString()).find("captain"), std::string::npos) << why.GetString();
     GiveCaptain(a);
     EXPECT_TRUE(menu.GetTabState(SHIPTAB_AUTO_TRADE).enabled);
+    menu.Update();
+    menu.GetTab(SHIPTAB_AUTO_TRADE).GetTooltipText(why);
+    EXPECT_TRUE(why.IsEmpty()) << why.GetString();
     Ship(a).state = SHIP_AT_SEA;
     EXPECT_FALSE(menu.GetTabState(SHIPTAB_CONVOY_BUILD).enabled) << "at sea";
 }
@@ -780,6 +791,15 @@ TEST_F(SideMenuShipTest, TradeInTownOpensTheMarketOrTheTownsInformation) {
     info.Close();
 
     g_World.towns[1].buildingFlags |= TB_MARKET_OPEN;
+    // On the goods page the Goods tab pressed again opens the trade with the town, as the page
+    // says.
+    ASSERT_EQ(menu.GetPage(), SHIPPAGE_GOODS);
+    Click(menu.GetTab(SHIPTAB_GOODS));
+    menu.Update();
+    EXPECT_TRUE(trade.IsShowing()) << "Goods pressed again";
+    EXPECT_EQ(trade.GetKind(), kTradeMarketShip);
+    trade.Close();
+    menu.Update();
     EXPECT_TRUE(menu.OpenTradeInTown(1));
     EXPECT_TRUE(trade.IsShowing());
     EXPECT_FALSE(info.IsVisible());
@@ -832,6 +852,20 @@ TEST_F(SideMenuShipTest, TradeInTownOpensTheMarketOrTheTownsInformation) {
     menu.Close();
     g_pTownInfoDialog = nullptr;
     g_pTradeParchment = nullptr;
+}
+
+// Trading with neither an office nor a ship in the town is refused with its notice, which the
+// close cross alone ends: no button without a caption stands beside it.
+TEST_F(SideMenuShipTest, TradeRefusedInTheTownViewShowsItsNoticeWithTheCrossAlone) {
+    view.SetMap(TownMapFile{}, 1);
+    ASSERT_TRUE(view.IsTownShown());
+    ASSERT_EQ(g_World.GetOrCreateKontor(0, 1, false), nullptr);
+    menu.SetSelection(ShipSelection{});
+    view.OpenTrade();
+    ASSERT_TRUE(text->IsShowing()) << "no notice";
+    EXPECT_EQ(text->GetButtonCount(), 0);
+    EXPECT_TRUE(text->GetCloseButton().IsVisible());
+    text->Close();
 }
 
 // The route's animations turn on the route page exactly while the ship runs its route.

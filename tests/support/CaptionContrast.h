@@ -92,7 +92,9 @@ inline void ExpectCaptionReachesOnItsFaces(CQuorlenButton& button, double minimu
     EXPECT_GE(c.normal, minimum) << "normal";
     EXPECT_GE(c.pressed, minimum) << "pressed";
     EXPECT_GE(c.hover, minimum) << "hovered";
-    if (disabledToo) EXPECT_GE(c.disabled, minimum) << "disabled";
+    if (disabledToo) {
+        EXPECT_GE(c.disabled, minimum) << "disabled";
+    }
 }
 // Every state's caption reaches the readable contrast on its face.
 inline void ExpectCaptionReadsInEveryState(CQuorlenButton& button) {

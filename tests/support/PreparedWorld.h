@@ -78,8 +78,8 @@ public:
     // number the set-up's ship choice gives), run to the hand-over; `player` is his merchant.
     // With `seats` above 1 each further player's merchant is made the same way in a home town
     // of his own, for a game saved as a multiplayer game; `players` lists them all, the first
-    // player's first. Call under ASSERT_NO_FATAL_FAILURE.
-    void Start(uint8_t ships = 1, uint8_t seats = 1) {
+    // player's first. The game starts in `startYear`. Call under ASSERT_NO_FATAL_FAILURE.
+    void Start(uint8_t ships = 1, uint8_t seats = 1, uint32_t startYear = 1300) {
         ResetCore();
         back = std::filesystem::current_path();
         away = true;
@@ -88,7 +88,7 @@ public:
         // Also hosts the game on this machine.
         ASSERT_TRUE(LoadStandardGameData(map));
         GameSettings settings;
-        settings.startYear = 1300;
+        settings.startYear = startYear;
         settings.priceLevel = 1;
         settings.gameKind = GAMEKIND_SINGLE;
         g_GameSettings = settings;

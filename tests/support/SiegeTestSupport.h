@@ -30,6 +30,7 @@ public:
         s.waypointCount = std::max<uint8_t>(s.waypointCount, static_cast<uint8_t>(i + 1));
     }
     static bool FindGates(CFuerst& s, const CTown& t) { return s.FindGates(t); }
+    static void FreeGateDefences(CFuerst& s) { s.FreeGateDefences(); }
 };
 
 // The town's gate on its main road, the one in the landward line (types 55 and 52), else its

@@ -7,17 +7,24 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "2DLib/DisplaySetup.h"
 #include "2DLib/FrameClock.h"
 #include "townview/AnimSequencer.h"
+#include "townview/Bird.h"
 #include "townview/Buerger.h"
 #include "townview/Creature.h"
 #include "townview/CreatureAnimation.h"
 #include "townview/CreatureArray.h"
+#include "townview/Fisch.h"
 #include "townview/LightningView.h"
+#include "townview/Marktschreier.h"
 #include "townview/PathCreature.h"
+#include "townview/Stadttier.h"
 #include "townview/Walker.h"
 
 namespace {
@@ -318,6 +325,57 @@ TEST(CreatureAnimationFile, TheClassBlockIsReadFromTheFileByName) {
     huge[32] = 0x40;
     EXPECT_FALSE(ReadLcrClassBlock(put("huge.lcr", huge).c_str(), values));
     EXPECT_FALSE(ReadLcrClassBlock("lcr_block_test/missing.lcr", values));
+    fs::remove_all(dir);
+}
+
+TEST(CreatureAnimationFile, AFigureFileWithNothingToDivideByIsRefusedAndNamed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = "lcr_range_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The class block of the small file: its count at byte 29, then its words.
+    const auto withWords = [](const std::vector<uint32_t>& words) {
+        std::vector<uint8_t> b = MakeLcr(LcrSpec{});
+        std::vector<uint8_t> block;
+        for (uint32_t v : std::vector<uint32_t>{static_cast<uint32_t>(words.size())})
+            for (int i = 0; i < 4; ++i)
+                block.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (uint32_t v : words)
+            for (int i = 0; i < 4; ++i)
+                block.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        b.erase(b.begin() + 29, b.begin() + 41);
+        b.insert(b.begin() + 29, block.begin(), block.end());
+        return b;
+    };
+    struct Case {
+        const char* figure;
+        std::function<CCreature*()> make;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {"fish", [] { return new CFisch(); }, {11, 0}},
+        {"rat", [] { return new CPestratte(); }, {11, 0}},
+        {"crier", [] { return new CMarktschreier(); }, {11, 0}},
+        {"juggler", [] { return new CJongleur(); }, {11, 0}},
+        {"town animal", [] { return new CStadttier(); }, std::vector<uint32_t>(20, 0)},
+        {"bird without a height range", [] { return new CBird(); }, {5, 0, 3, 9, 4}},
+        {"bird without a counter range", [] { return new CBird(); }, {5, 6, 3, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        ClearFaultyDataFiles();
+        const std::string name = (dir / (std::string(c.figure) + ".lcr")).string();
+        const std::vector<uint8_t> bytes = withWords(c.words);
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::unique_ptr<CCreature> figure(c.make());
+        EXPECT_FALSE(figure->Load(name.c_str())) << c.figure;
+        EXPECT_EQ(FirstFaultyDataFile(), name) << c.figure << ": named as a damaged data file";
+    }
+    // A file that is not there is not blamed as damaged by the figure.
+    ClearFaultyDataFiles();
+    CFisch missing;
+    EXPECT_FALSE(missing.Load((dir / "none.lcr").string().c_str()));
+    EXPECT_EQ(FaultyDataFileCount(), 0u);
     fs::remove_all(dir);
 }
 

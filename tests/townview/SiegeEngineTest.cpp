@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "2DLib/DisplaySetup.h"
@@ -319,6 +320,96 @@ TEST_F(SiegeEngineTest, SiegeBringsRamAndTrebuchetsThatSmokeBreakAndLeave) {
         EXPECT_GE(static_cast<CBlide*>(f)->state, 3);
     if (engines.Ram()) {
         EXPECT_EQ(engines.Ram()->returning, 1);
+    }
+}
+
+TEST_F(SiegeEngineTest, TheTrebuchetThrowsHighAtTheNearestShooterAndHoldsItsThrowAsTheShootersDo) {
+    g_World.towns[0].guardUnits[1] = 5;
+    g_World.towns[0].guardUnits[3] = 2;
+    CFuerst& s = MakeArmy(1, 2, false);
+    if (!AttackMainGate(s, g_World.towns[0])) GTEST_SKIP() << "the fixture town has no gate";
+    notices.SiegeEntersView(0);
+    CSiegeScene& scene = view->Siege();
+    CSiegeEngineScene& engines = scene.Engines();
+    for (int i = 0; i < 2000 && engines.Trebuchets().empty(); ++i)
+        Frames(1, 50);
+    ASSERT_FALSE(engines.Trebuchets().empty());
+    auto* treb = static_cast<CBlide*>(engines.Trebuchets().front());
+    for (int i = 0; i < 400 && scene.GuardList(1).empty(); ++i)
+        Frames(1);
+    ASSERT_FALSE(scene.GuardList(1).empty()) << "archers stand on the wall";
+    // Without a gate to batter, the stone goes to the nearest of the wall's shooters.
+    SiegeTestAccess::FreeGateDefences(s);
+    CSoldierCreature* nearest = nullptr;
+    int32_t best = INT32_MAX;
+    for (uint8_t k = 1; k <= 3; ++k)
+        for (CSoldierCreature* g : scene.GuardList(k))
+            if (!g->dying && SoldierDist(g->IntX() - treb->IntX(), g->IntY() - treb->IntY()) < best)
+                best = SoldierDist(g->IntX() - treb->IntX(), g->IntY() - treb->IntY()), nearest = g;
+    ASSERT_NE(nearest, nullptr);
+    ASSERT_TRUE(treb->ChooseTarget());
+    EXPECT_EQ(treb->target, nearest);
+    EXPECT_EQ(treb->targetKind, nearest->GetUnitKind() + 128);
+    EXPECT_EQ(treb->targetX, nearest->IntX());
+    EXPECT_EQ(treb->targetY, nearest->IntY());
+    int32_t c, r;
+    view->ScreenToTile(nearest->IntX(), nearest->IntY(), c, r);
+    const double reach = std::sqrt(double(best));
+    EXPECT_NEAR(treb->DistanceToTargets(treb->IntX(), treb->IntY()), reach, 1.0)
+        << "the setting-up distance is measured to that shooter";
+
+    // The stone leaves at phase 17 high for a man on the wall.
+    treb->currentCode = 15;
+    CCreatureVars* set = treb->GetAnimSet();
+    ASSERT_GE(set->classBlock.size(), 2u);
+    const std::vector<uint32_t> block = set->classBlock;
+    set->classBlock[1] = 1;
+    treb->throwCountdown = 0;
+    std::vector<CSchuss*> shots;
+    const auto newShots = [&] {
+        std::vector<CSchuss*> out;
+        for (uint32_t i = 1; i <= view->Creatures().used; ++i)
+            if (auto* sh = dynamic_cast<CSchuss*>(view->Creatures().Get(static_cast<uint16_t>(i))))
+                if (std::find(shots.begin(), shots.end(), sh) == shots.end()) out.push_back(sh);
+        return out;
+    };
+    shots = newShots();
+    // A hold of one: the phase before once more, then the throw.
+    EXPECT_EQ(treb->OnFrameEvent(17), 16);
+    EXPECT_EQ(treb->OnFrameEvent(17), 17);
+    const std::vector<CSchuss*> thrown = newShots();
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_EQ(thrown[0]->startHeight, 96);
+    EXPECT_EQ(thrown[0]->endHeight, 62);
+
+    // The hold: a count of h shows the phase before the release h times; 0 never lets fly.
+    const uint8_t release = static_cast<uint8_t>(block[0] & 0xFF);
+    struct Case {
+        uint32_t hold;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {{2, {release, release, release + 1}},
+                          {1, {release, release + 1, release}},
+                          {0, {release, release, release}}};
+    for (const Case& k : cases) {
+        set->classBlock[1] = k.hold;
+        treb->throwCountdown = 0;
+        std::vector<int> shown;
+        for (size_t i = 0; i < k.shown.size(); ++i)
+            shown.push_back(treb->OnFrameEvent(static_cast<uint8_t>(release + 1)));
+        EXPECT_EQ(shown, k.shown) << "hold " << k.hold;
+    }
+    set->classBlock = block;
+}
+
+TEST(SiegeEngineRules, ASmokePuffLivesLongerTheLessTheEngineIsHurt) {
+    struct Case {
+        uint16_t health;
+        uint32_t life;
+    };
+    for (const Case& c : {Case{0, 25}, Case{20000, 25 + 20000 * 345 / 65536}, Case{43690, 254}}) {
+        EXPECT_EQ(SmokePuffOf(c.health) >> 16 & 0xFF, c.life) << c.health;
+        EXPECT_EQ(SmokePuffOf(c.health) & 0xFFFF, 0x24u) << c.health;
     }
 }
 

@@ -138,9 +138,10 @@ TEST_F(TownFiguresTest, TownsfolkWalkTwoMinutesOnEnterableCellsWithChainsSortedA
             }
         g_FrameClock.frameTime += 40;
         a.Update();
-        // Fish fade out under the water; nobody else may vanish where he is seen.
+        // Fish fade out under the water, and an animal with no way left is done with at once;
+        // nobody else may vanish where he is seen.
         for (auto [i, f] : shown)
-            vanished += a.Get(i) != f && type[i] != 27;
+            vanished += a.Get(i) != f && type[i] != 27 && type[i] != 16 && type[i] != 17;
         if (step % 100 == 0) {
             ExpectChainsSorted();
             for (uint32_t i = 1; i <= a.used; ++i) {
@@ -1439,6 +1440,51 @@ TEST_F(TownLifeTest, PlagueRatsStayOutOfSightWhileThePlagueLastsAndAnimalsPrintT
     EXPECT_GT(EffectsOfKind(*view, 197) + EffectsOfKind(*view, 198), before);
 }
 
+TEST_F(TownLifeTest, AnAnimalWithNoWayLeftIsDoneWithAtOnceEvenInSight) {
+    // Open water in sight, water all round: no way for a dog in any direction.
+    view->CenterOnTile(view->GetCols() / 2, view->GetRows() / 2);
+    int32_t wc = -1, wr = -1;
+    for (int32_t r = view->GetScrollRow() + 4; r < view->GetScrollRow() + view->VisibleRows() - 4 && wc < 0;
+         ++r)
+        for (int32_t c = view->GetScrollCol() + 2;
+             c < view->GetScrollCol() + view->VisibleCols() - 2 && wc < 0; ++c) {
+            bool water = view->GroundKind(c, r) == 14;
+            for (uint8_t d = 0; d < 8 && water; ++d) {
+                int32_t nc = c, nr = r;
+                view->StepTile(nc, nr, static_cast<uint8_t>(d * 32));
+                water = view->GroundKind(nc, nr) == 14;
+            }
+            if (water) wc = c, wr = r;
+        }
+    if (wc < 0) {
+        // The home town's harbour lies elsewhere: look there.
+        for (int32_t r = 4; r < view->GetRows() - 4 && wc < 0; ++r)
+            for (int32_t c = 2; c < view->GetCols() - 2 && wc < 0; ++c) {
+                bool water = view->GroundKind(c, r) == 14;
+                for (uint8_t d = 0; d < 8 && water; ++d) {
+                    int32_t nc = c, nr = r;
+                    view->StepTile(nc, nr, static_cast<uint8_t>(d * 32));
+                    water = view->GroundKind(nc, nr) == 14;
+                }
+                if (water) wc = c, wr = r;
+            }
+        ASSERT_GE(wc, 0) << "no open water in the town";
+        view->CenterOnTile(wc, wr);
+    }
+    int32_t x, y;
+    view->TileToScreen(wc, wr, x, y);
+    auto* dog = dynamic_cast<CStadttier*>(view->SpawnCreature(x << 16, y << 16, 17, 1, 96));
+    ASSERT_NE(dog, nullptr);
+    ASSERT_TRUE(dog->IsOnScreen());
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+        g_FrameClock.frameTime += 40;
+        view->Creatures().elapsed = 40;
+        gone = !dog->Update();
+    }
+    EXPECT_TRUE(gone) << "a trapped animal does not wait to be out of sight";
+}
+
 TEST_F(TownLifeTest, FogBringsItsCloudsInRowsAndTakesThemAwayWhenItLifts) {
     COptionsScreen options;
     options.GetOptions()[OPT_WEATHER] = 3;
@@ -1466,6 +1512,33 @@ TEST_F(TownLifeTest, FogBringsItsCloudsInRowsAndTakesThemAwayWhenItLifts) {
     EXPECT_TRUE(view->FogClouds().empty());
     view->ShowWeather(0, 0, true);
     g_pOptionsScreen = nullptr;
+}
+
+TEST_F(TownLifeTest, TheWaterStepsAtTheGamesPaceAndABoatsWakeWalksAfterItsBow) {
+    struct Case {
+        uint32_t msPerTick, step;
+    };
+    const uint32_t saved = g_Session.normalMsPerTick;
+    for (const Case c : {Case{234, 39}, Case{600, 100}, Case{60, 20}, Case{100, 20}, Case{1200, 200}}) {
+        g_Session.normalMsPerTick = c.msPerTick;
+        EXPECT_EQ(view->WaterStepMs(), c.step) << c.msPerTick;
+    }
+    int32_t x, y;
+    ASSERT_TRUE(OpenWaterInView(x, y));
+    g_Session.normalMsPerTick = 600;
+    CCreature* boat = view->SpawnCreature(x << 16, y << 16, 24, 0, 64);
+    ASSERT_NE(boat, nullptr);
+    uint32_t now = 900000;
+    for (int i = 0; i < 3000 && !(i > 2 && view->GetRipples().ActiveBlocks().empty()); ++i)
+        view->StepWater(now += 100);
+    ASSERT_TRUE(view->GetRipples().ActiveBlocks().empty()) << "the water calmed";
+    view->StepWater(now += 1000);
+    EXPECT_TRUE(view->GetRipples().ActiveBlocks().empty()) << "a boat lying still leaves no wake";
+    boat->x += 20 << 16;
+    view->StepWater(now += 1000);
+    EXPECT_FALSE(view->GetRipples().ActiveBlocks().empty()) << "the wake followed the bow";
+    view->OnCreatureFinished(boat);
+    g_Session.normalMsPerTick = saved;
 }
 
 TEST_F(TownLifeTest, ASplashRingsTheWaterAndHarbourIceMeltsWithTheThaw) {

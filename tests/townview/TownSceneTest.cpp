@@ -3,6 +3,7 @@
 // exact, tooltips name buildings, the keys scroll by whole tiles, winter shows, and the
 // picture has the town in it. Dummy video driver, the real graphics module and data archive.
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -1131,6 +1132,201 @@ TEST_F(TownSceneTest, AtNightTheTavernShipyardAndQuayLightUp) {
     g_World.tick = 0;
 }
 
+namespace {
+
+int32_t WarmPixels(const std::vector<uint32_t>& p) {
+    int32_t n = 0;
+    for (uint32_t v : p)
+        n += ((v >> 16) & 0xFF) > 150 && ((v >> 8) & 0xFF) > 100 && (v & 0xFF) < 120;
+    return n;
+}
+
+} // namespace
+
+TEST_F(TownSceneTest, AtNightTheHousesShowTheirLitWindows) {
+    const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
+    ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
+    const int32_t c = 20 + view->GetOriginCol(), r = 40 + view->GetOriginRow();
+    view->CenterOnTile(c, r);
+    CIsoObject* house = view->GetObject(view->Cell(1, c, r)->let);
+    ASSERT_NE(house, nullptr);
+    CIsoGraphic* look = house->GetGraphicMutable();
+    ASSERT_NE(look->fogMask, 0u) << "the house has its lit-window mask";
+    g_World.tick = 256 * 3 + 230;
+    view->Update();
+    ASSERT_GE(view->LightLayerAlpha(), 128);
+    // Only the houses' masks count: the lanterns of the quay and tavern are put out.
+    for (uint32_t type : {1u, 2u, 21u})
+        for (uint16_t let : view->TypeList(type))
+            if (CIsoObject* o = view->GetObject(let)) o->GetGraphicMutable()->fogMask = 0;
+    auto houseMasks = [&](bool on, std::vector<uint32_t>& kept) {
+        size_t k = 0;
+        for (uint32_t type : {42u, 80u, 81u})
+            for (uint16_t let : view->TypeList(type))
+                if (CIsoObject* o = view->GetObject(let)) {
+                    CIsoGraphic* g = o->GetGraphicMutable();
+                    if (!on) {
+                        kept.push_back(g->fogMask);
+                        g->fogMask = 0;
+                    } else if (k < kept.size()) {
+                        g->fogMask = kept[k++];
+                    }
+                }
+    };
+    const std::vector<uint32_t> lit = Grab(view);
+    if (const char* out = std::getenv("TOWNVIEW_NIGHT_HOUSES")) {
+        std::vector<uint8_t> rgb;
+        for (uint32_t p : lit)
+            rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        stbi_write_png(out, view->GetWidth(), view->GetHeight(), 3, rgb.data(), view->GetWidth() * 3);
+    }
+    std::vector<uint32_t> kept;
+    houseMasks(false, kept);
+    const std::vector<uint32_t> dark = Grab(view);
+    EXPECT_GT(WarmPixels(lit), WarmPixels(dark) + 20) << "the houses' windows glow in the dark town";
+
+    // A rising house lights only the windows already built; its site lights through the
+    // site's own mask, which here is the site picture itself.
+    houseMasks(true, kept);
+    ASSERT_TRUE(look->hasFrameSet1);
+    const uint32_t siteMask = look->frameSet1Mask;
+    view->SetBuildingProgress(20, 40, 30, 100, 0);
+    look->frameSet1Mask = 0;
+    const std::vector<uint32_t> siteDark = Grab(view);
+    look->frameSet1Mask = look->frameSet1.texture;
+    const std::vector<uint32_t> siteLit = Grab(view);
+    EXPECT_GT(Differing(siteDark, siteLit), 100u) << "the site is drawn through its mask";
+    look->frameSet1Mask = siteMask;
+    view->SetBuildingProgress(20, 40, 100, 100, 0);
+    const int32_t whole = WarmPixels(Grab(view));
+    bool builtRowsLit = false, upperRowsDark = false;
+    for (int32_t done : {25, 40, 55, 70, 85}) {
+        view->SetBuildingProgress(20, 40, done, 100, 0);
+        const int32_t rising = WarmPixels(Grab(view));
+        kept.clear();
+        houseMasks(false, kept);
+        const int32_t risingDark = WarmPixels(Grab(view));
+        houseMasks(true, kept);
+        builtRowsLit |= rising > risingDark;
+        upperRowsDark |= rising < whole;
+    }
+    EXPECT_TRUE(builtRowsLit) << "the built rows show their windows";
+    EXPECT_TRUE(upperRowsDark) << "the rows still to come stay dark";
+    g_World.tick = 0;
+}
+
+TEST_F(TownSceneTest, AtNightTheWaterLightsThroughItsOwnMaskAtItsWavesPhase) {
+    int32_t wc = -1, wr = -1;
+    for (int32_t j = 2; j < view->VisibleRows() - 2 && wc < 0; ++j)
+        for (int32_t i = 2; i < view->VisibleCols() - 2 && wc < 0; ++i) {
+            const int32_t c = view->GetScrollCol() + i, r = view->GetScrollRow() + j;
+            const IsoCell* cell = view->Cell(1, c, r);
+            const CIsoObject* o = cell ? view->GetObject(cell->let) : nullptr;
+            if (o && o->GetTypeCode() == CWaterSurface::kType && view->GroundKind(c, r) == 14) wc = c, wr = r;
+        }
+    ASSERT_GE(wc, 0) << "no water surface in view";
+    auto* w = dynamic_cast<CWaterSurface*>(view->GetObject(view->Cell(1, wc, wr)->let));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->IsAnimated());
+    // A summer night: the harbour is open water.
+    g_World.tick = 256 * 200 + 230;
+    view->Update();
+    ASSERT_TRUE(w->IsAnimated());
+    ASSERT_GT(view->LightLayerAlpha(), 0);
+    int32_t tx, ty;
+    view->GetTileViewPos(wc - view->GetScrollCol(), wr - view->GetScrollRow(), tx, ty);
+    auto grab = [&] {
+        const std::vector<uint32_t> all = Grab(view);
+        std::vector<uint32_t> px;
+        for (int32_t y = ty - 20; y < ty - 2; ++y)
+            for (int32_t x = tx + 4; x < tx + 30; ++x)
+                px.push_back(
+                    all[static_cast<size_t>(y - view->GetY()) * view->GetWidth() + (x - view->GetX())]);
+        return px;
+    };
+    CIsoGraphic& g = *w->GetGraphicMutable();
+    const uint32_t mask = g.fogMask, day = g.texture;
+    // The day picture as the mask, with the plain surface left out: what shows is the light.
+    g.texture = 0;
+    g.fogMask = 0;
+    const std::vector<uint32_t> unlit = grab();
+    g.fogMask = day;
+    const std::vector<uint32_t> lit = grab();
+    EXPECT_GT(Differing(unlit, lit), 20u) << "the surface draws through its mask";
+    bool stepped = false;
+    for (uint32_t k = 1; k < 40 && !stepped; ++k)
+        stepped = w->AdvancePhase(k * 50000000u);
+    EXPECT_TRUE(stepped);
+    EXPECT_GT(Differing(lit, grab()), 4u) << "the light moves with the waves";
+    g.texture = day;
+    g.fogMask = mask;
+    g_World.tick = 0;
+}
+
+TEST_F(TownSceneTest, ABuildingInvalidatedWholeTakesItsPlayersFramesWithIt) {
+    // A one-tile look whose only clip is shown well to the right of the sprite.
+    std::vector<CIsoGraphic> looks(1);
+    CIsoGraphic& g = looks[0];
+    g.tilesW = g.tilesH = 1;
+    g.sprite[2] = 40;
+    g.sprite[3] = 60;
+    g.strips = {IsoRect{0, 0, 40, 60}};
+    g.channels.resize(1);
+    CAnimFrameSet clip;
+    clip.header = {100, 0};
+    clip.frames = {IsoRect{0, 0, 12, 12}};
+    clip.offX = 200;
+    clip.offY = 10;
+    g.channels[0].clips.push_back(clip);
+    CIsoBuilding b;
+    b.table = &looks;
+    b.look = 0;
+    b.CreatePlayers(&g);
+    ASSERT_EQ(b.Players().size(), 1u);
+    ASSERT_NE(b.Players()[0], nullptr);
+    const int32_t x = view->GetX() + 100, y = view->GetY() + 200;
+    const int32_t fx = x + 200 + 6 - view->GetX(), fy = y + 10 - 60 + 6 - view->GetY();
+    struct Case {
+        bool shown;
+        bool marked;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        b.Players()[0]->flags = c.shown ? 0 : CAnimPlayer::kHidden;
+        view->ClearDirty();
+        ASSERT_FALSE(view->GetDirtyTiles().IsMarked(fx, fy));
+        b.Invalidate(x, y);
+        EXPECT_TRUE(view->GetDirtyTiles().IsMarked(x + 20 - view->GetX(), y - 30 - view->GetY()))
+            << "the sprite";
+        EXPECT_EQ(view->GetDirtyTiles().IsMarked(fx, fy), c.marked) << "the clip's frame, shown " << c.shown;
+    }
+    b.table = nullptr;
+}
+
+TEST_F(TownSceneTest, PickingAFigureSearchesStripsAsTallAsTheIniSays) {
+    // iso.ini: MaxCreatureStripHeight=6. Five strips from the west, north-west, north, north-east
+    // and east neighbours, running south over 7, 8, 9, 8 and 7 cells.
+    const int32_t c0 = view->GetCols() / 2, r0 = view->GetRows() / 2 & ~1;
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    view->PickStripCells(c0, r0, cells);
+    ASSERT_EQ(cells.size(), 7u + 8u + 9u + 8u + 7u);
+    const uint32_t starts[5] = {192, 224, 0, 32, 64};
+    const int32_t lengths[5] = {7, 8, 9, 8, 7};
+    size_t k = 0;
+    for (int32_t strip = 0; strip < 5; ++strip) {
+        int32_t c = c0, r = r0;
+        view->StepTile(c, r, starts[strip]);
+        for (int32_t n = 0; n < lengths[strip]; ++n, ++k) {
+            EXPECT_EQ(cells[k], std::make_pair(c, r)) << "strip " << strip << " cell " << n;
+            view->StepTile(c, r, 128);
+        }
+    }
+    // The middle strip reaches well below the point: a tall figure standing there is picked.
+    int32_t lowest = r0;
+    for (const auto& cell : cells)
+        lowest = std::max(lowest, cell.second);
+    EXPECT_GE(lowest - r0, 14);
+}
+
 TEST_F(TownSceneTest, NightDarkensTheTownAtOnceOrStepByStep) {
     view->Update(); // the season's looks
     const int64_t day = Brightness(Grab(view));
@@ -1392,6 +1588,31 @@ TEST_F(TownSceneTest, ADefenceGunFliesTheLordMayorsColourOnlyWhileItIsComplete) 
     view->ShowBuildingCollapse(20, 40);
     EXPECT_TRUE(std::find(CDefenceGun::All().begin(), CDefenceGun::All().end(), gun) ==
                 CDefenceGun::All().end());
+}
+
+TEST_F(TownSceneTest, AGunsMarkerStandsAboveItsTowerAndItsFlagRisesHalfATileWhenRebuilt) {
+    uint16_t owner = 0;
+    CDefenceGun* gun = PlaceWorkshop<CDefenceGun>(view, CDefenceGun::kType, owner);
+    ASSERT_TRUE(gun);
+    const CIsoGraphic* g = gun->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    // The marker's foot a marker's height above the whole tower strip.
+    gun->ShowTargetMarker(400, 300);
+    ASSERT_TRUE(gun->Marker().IsShown());
+    const RECT r = gun->TargetMarkerRect();
+    const int32_t toScreen = view->GetY() - view->GetSceneOriginY();
+    EXPECT_EQ(r.top - toScreen, 300 - CDefenceGun::kMarkerH - g->strips[size_t(g->tilesW - 1)].h);
+    // Placed, the flag stands (W - 2) half tiles up; raised again after a rebuild, (W - 1).
+    CCreature* placed = gun->FlagFigure();
+    ASSERT_NE(placed, nullptr);
+    const int32_t x0 = placed->IntX(), y0 = placed->IntY();
+    view->SetBuildingProgress(20, 40, 30, 100, 0);
+    ASSERT_FALSE(gun->FlagFigure());
+    view->SetBuildingProgress(20, 40, 100, 100, 0);
+    CCreature* raised = gun->FlagFigure();
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(raised->IntX(), x0 - view->GetTileW() / 2);
+    EXPECT_EQ(raised->IntY(), y0 - (view->GetTileH() + 1) / 2);
 }
 
 TEST_F(TownSceneTest, AtNightTheGunsFlagsStillShowTheirOwnersColour) {
@@ -2463,6 +2684,41 @@ TEST_F(TownSceneTest, TheTownMapShowsTheShipsAsSquaresRedrawnWhereTheyMoveChange
     map->GetDirtyRect(d);
     EXPECT_TRUE(IsRectEmpty(d));
     view->Creatures().Remove(static_cast<uint16_t>(s->index));
+    g_Session.localMerchantIndex = keep;
+}
+
+} // namespace
+
+namespace {
+
+// A click on an own ship's name label finds that ship, and so does a click inside the picture
+// where it is drawn; beside them there is none.
+TEST_F(TownSceneTest, AShipIsFoundByItsNameLabelAndWhereItIsDrawn) {
+    uint16_t index = 0;
+    CShip* record = ShipForTheHarbour(index);
+    ASSERT_NE(record, nullptr);
+    std::memcpy(record->name, "Grey Star", 9);
+    const uint16_t keep = g_Session.localMerchantIndex;
+    g_Session.localMerchantIndex = 0;
+    int32_t x, y;
+    view->TileToScreen(view->GetScrollCol() + 8, view->GetScrollRow() + 12, x, y);
+    auto* s = dynamic_cast<CIsoShip*>(view->SpawnCreature(x << 16, y << 16, 13, index | 2u << 16, 96));
+    ASSERT_NE(s, nullptr);
+    const RECT label = s->NameLabelRect();
+    ASSERT_LT(label.left, label.right);
+    struct Case {
+        int32_t x, y;
+        bool found;
+    };
+    const Case cases[] = {{(label.left + label.right) / 2, (label.top + label.bottom) / 2, true},
+                          {label.left - 40, label.top - 40, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(view->ShipLabelledAt(c.x, c.y) == s, c.found) << c.x << "," << c.y;
+    RECT drawn;
+    s->GetSpriteRect(drawn);
+    ASSERT_LT(drawn.left, drawn.right);
+    EXPECT_EQ(view->ShipDrawnAt((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2), s);
+    EXPECT_EQ(view->ShipDrawnAt(drawn.right + 50, drawn.bottom + 50), nullptr);
     g_Session.localMerchantIndex = keep;
 }
 

@@ -5,6 +5,8 @@
 
 #include "Rand.h"
 #include "commands/GameCommand.h"
+#include "commands/handlers/LoanCommands.h"
+#include "events/EventQueue.h"
 #include "fleet/FleetManager.h"
 #include "fleet/Ship.h"
 #include "world/Kontor.h"
@@ -81,8 +83,8 @@ TEST_F(MerchantDecisionsTest, ShortOfCashTheTraderBorrows) {
     ASSERT_EQ(out.size(), 1u);
     const GameCommand& c = out[0];
     EXPECT_EQ(c.type, CMD_GRANT_LOAN);
-    // The trader repays what it borrowed: a loan repaying less would be refused.
-    EXPECT_EQ(c.params[0], 6000u);
+    // The bank's rescue loan repays seven eighths of the 6,000 lent.
+    EXPECT_EQ(c.params[0], 5250u);
     EXPECT_EQ(c.GetByte(8), 0);
     EXPECT_EQ(c.GetByte(9), 255);
     EXPECT_EQ(c.GetU16(12), 6000);
@@ -98,6 +100,40 @@ TEST_F(MerchantDecisionsTest, ShortOfCashTheTraderBorrows) {
     GameCommand executed = c;
     executed.Execute();
     EXPECT_EQ(T().cash, 10000);
+    bool owed = false;
+    for (uint16_t e = g_EventQueue.GetHead(); e < g_EventQueue.GetCapacity();
+         e = g_EventQueue.GetEvent(e)->next)
+        owed |=
+            g_EventQueue.GetEvent(e)->type == EREIGNIS_KREDITE && g_EventQueue.GetEvent(e)->U32(8) == 5250u;
+    EXPECT_TRUE(owed);
+}
+
+// Only the bank's loan to a computer trader may repay less than it lends, and then no less than
+// seven eighths; between players, and from the bank to a human, the sum lent is the least.
+TEST_F(MerchantDecisionsTest, OnlyTheRescueLoanRepaysLessThanItLends) {
+    struct Case {
+        bool toTrader;
+        uint8_t lender; // 255 the bank
+        int32_t repay;
+        bool granted;
+    };
+    const uint8_t humanLender = static_cast<uint8_t>(human);
+    const Case cases[] = {
+        {true, 255, 5250, true},         {true, 255, 5249, false}, {true, 255, 6000, true},
+        {false, 255, 5250, false},       {false, 255, 6000, true}, {true, humanLender, 5250, false},
+        {true, humanLender, 6000, true},
+    };
+    for (const Case& c : cases) {
+        g_EventQueue.Clear();
+        const uint16_t borrower = c.toTrader ? trader : human;
+        g_World.merchants[human].cash = 100000;
+        const int32_t before = g_World.merchants[borrower].cash;
+        GameCommand loan = MakeLoanCommand(c.repay, 0, nullptr, 6000, 12, 0, c.lender,
+                                           static_cast<uint8_t>(borrower), 1, 15, 0);
+        loan.Execute();
+        EXPECT_EQ(g_World.merchants[borrower].cash - before == 6000, c.granted)
+            << c.toTrader << " " << int(c.lender) << " " << c.repay;
+    }
 }
 
 TEST_F(MerchantDecisionsTest, OnlyTheHostDecides) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <vector>
 
 #include "commands/ByteStream.h"
@@ -211,8 +213,8 @@ TEST(MerchantTest, TradeReputationFollowsShortage) {
 
 } // namespace
 
-// The attack town and the plunder total are fields the record always saved; a fresh merchant has
-// neither.
+// The attack town is kept in the record and the plunder total beside it (the world saves the
+// totals at its end); a fresh merchant has neither. The plunder leaves the fleet's load sum alone.
 TEST(MerchantTest, AttackTownAndPlunderTotalAreKeptInTheRecord) {
     CMerchant fresh;
     EXPECT_EQ(fresh.GetAttackTown(), 255);
@@ -224,6 +226,8 @@ TEST(MerchantTest, AttackTownAndPlunderTotalAreKeptInTheRecord) {
     m.TakePlunder(-7); // nothing is taken back
     EXPECT_EQ(m.cash, 2600);
     EXPECT_EQ(m.GetPlunderTotal(), 2500);
+    EXPECT_EQ(m.aiValueA, 0) << "the load sum is left alone";
+    m.aiValueA = std::bit_cast<int32_t>(3.5f);
     const std::vector<uint8_t> bytes = SaveOf(m);
     EXPECT_EQ(bytes.size(), 1552u);
     EXPECT_EQ(bytes[264], 17); // the attack town's byte
@@ -231,7 +235,7 @@ TEST(MerchantTest, AttackTownAndPlunderTotalAreKeptInTheRecord) {
     ByteReader in(bytes.data(), bytes.size());
     ASSERT_TRUE(loaded.Load(in, SAVE_VERSION));
     EXPECT_EQ(loaded.GetAttackTown(), 17);
-    EXPECT_EQ(loaded.GetPlunderTotal(), 2500);
+    EXPECT_EQ(std::bit_cast<float>(loaded.aiValueA), 3.5f) << "the load sum is the record's own";
     // Out of range is none; the total saturates.
     m.knownNestByte = 40;
     EXPECT_EQ(m.GetAttackTown(), 255);

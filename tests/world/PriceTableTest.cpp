@@ -192,6 +192,34 @@ TEST_F(PriceTableTest, TransferAmounts) {
     EXPECT_EQ(GetProjectedStock(dest, GOOD_GRAIN, 10), 0);
 }
 
+// Trade choices skip the transfers of a side without a surplus, so that test has to agree with
+// the amount itself: no surplus, no amount and no gap; a surplus, the amount is worked out.
+TEST_F(PriceTableTest, ASourceWithoutSurplusCarriesNothing) {
+    CTown dest = MakeMarketTown(10000, 20000, 30000, 40000);
+    dest.goods.stock[GOOD_GRAIN] = 0;
+    struct Case {
+        int32_t stock;
+        bool surplus;
+    };
+    // The middle of t0 and t1 is 15000; a stock just at it still has nothing to spare.
+    for (const Case c : {Case{-5000, false}, Case{0, false}, Case{14999, false}, Case{15000, false},
+                         Case{15001, true}, Case{25000, true}, Case{60000, true}}) {
+        SCOPED_TRACE(c.stock);
+        CTown source = MakeMarketTown(10000, 20000, 30000, 40000);
+        source.goods.stock[GOOD_GRAIN] = c.stock;
+        EXPECT_EQ(CPriceTable::HasTransferSurplus(source, GOOD_GRAIN), c.surplus);
+        float gap = 1.0f;
+        const int32_t amount = g_priceTable.GetProfitableTransferAmount(source, dest, GOOD_GRAIN, 0, gap);
+        if (!c.surplus) {
+            EXPECT_EQ(amount, 0);
+            EXPECT_EQ(gap, 0.0f);
+        } else {
+            EXPECT_GT(amount, 0);
+        }
+    }
+    EXPECT_FALSE(CPriceTable::HasTransferSurplus(dest, static_cast<uint32_t>(kGoodCount)));
+}
+
 TEST_F(PriceTableTest, CoincidingThresholdsDoNotDivideByZero) {
     CTown town = MakeMarketTown(0, 0, 0, 0);
     town.goods.stock[GOOD_GRAIN] = 5000;

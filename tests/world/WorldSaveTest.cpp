@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -96,6 +98,36 @@ TEST(WorldSaveTest, SaveLoadSaveIsIdentical) {
     EXPECT_EQ(g_World.startedWithDate, 1);
 }
 
+// The merchants' plunder totals are saved at the world's end; a save from before kept each one
+// where the fleet's load sum belongs, and it moves to its own field.
+TEST(WorldSaveTest, ThePlunderTotalsHaveTheirOwnFieldAndOlderSavesMoveThemThere) {
+    BuildBusyWorld();
+    ASSERT_GE(g_World.merchantCount, 2u);
+    g_World.merchants[0].TakePlunder(2500);
+    g_World.merchants[1].aiValueA = std::bit_cast<int32_t>(1.5f);
+    std::vector<uint8_t> bytes = SaveWorld();
+    ResetWorldSingletons();
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(g_World.Load(in, SAVE_VERSION));
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(g_World.merchants[0].GetPlunderTotal(), 2500);
+    EXPECT_EQ(std::bit_cast<float>(g_World.merchants[1].aiValueA), 1.5f);
+    EXPECT_EQ(g_World.merchants[1].GetPlunderTotal(), 0);
+
+    // Version 139: no totals at the end; the load sum's field held the plunder.
+    g_World.merchants[0].aiValueA = 7000;
+    g_World.merchants[0].plunderTotal = 0;
+    bytes = SaveWorld();
+    const size_t n = g_World.merchantCount;
+    std::vector<uint8_t> v139(bytes.begin(), bytes.end() - 4 * static_cast<ptrdiff_t>(n));
+    ResetWorldSingletons();
+    ByteReader old(v139.data(), v139.size());
+    ASSERT_TRUE(g_World.Load(old, SAVE_VERSION_PLUNDER_TOTAL - 1));
+    EXPECT_EQ(old.Remaining(), 0u);
+    EXPECT_EQ(g_World.merchants[0].GetPlunderTotal(), 7000);
+    EXPECT_EQ(g_World.merchants[0].aiValueA, 0);
+}
+
 // The next feast's town and time are drawn from the shared generator once a feast round has
 // run; a game loaded after the draw must hold the same feast, or it draws again and every later
 // draw of the generator parts from the saved game's.
@@ -113,7 +145,7 @@ TEST(WorldSaveTest, TheNextFeastSurvivesTheLoad) {
 
     // A save of version 136 ends at the fair's town: the feast is drawn afresh, whatever the
     // running game held.
-    std::vector<uint8_t> v136(bytes.begin(), bytes.end() - 5);
+    std::vector<uint8_t> v136(bytes.begin(), bytes.end() - 5 - 4 * static_cast<ptrdiff_t>(g_World.merchantCount));
     ByteReader old(v136.data(), v136.size());
     ASSERT_TRUE(g_World.Load(old, 136));
     EXPECT_EQ(old.Remaining(), 0u);
@@ -125,7 +157,7 @@ TEST(WorldSaveTest, TheNextFeastSurvivesTheLoad) {
     ASSERT_TRUE(g_World.Load(again, SAVE_VERSION));
     const std::vector<uint8_t> before = SaveWorld();
     std::vector<uint8_t> bad = bytes;
-    bad.back() = kFeastTownDraws;
+    bad[bad.size() - 1 - 4 * g_World.merchantCount] = kFeastTownDraws;
     ByteReader damaged(bad.data(), bad.size());
     EXPECT_FALSE(g_World.Load(damaged, SAVE_VERSION));
     EXPECT_EQ(FirstDifference(SaveWorld(), before), SIZE_MAX);

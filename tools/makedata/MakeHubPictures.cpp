@@ -467,6 +467,35 @@ bool MakeNewsFlash(const fs::path& hub) {
     return WritePng(hub / "news_flash.png", sheet);
 }
 
+// The news lines' banner: a strip of parchment in five pieces (left cap, left joint, middle
+// tile, right joint, right cap). A joint is where a line meets the wider or narrower line
+// above it: a notch in the paper's upper edge.
+bool MakeNewsBanner(const fs::path& hub) {
+    constexpr int kH = 18, kCap = 8;
+    Picture p(48, kH);
+    const uint32_t ink = Argb(255, 60, 40, 18);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int piece = x < 8 ? 0 : x < 16 ? 1 : x < 32 ? 2 : x < 40 ? 3 : 4;
+            const int local = piece == 2 ? x - 16 : (x % 8);
+            // The caps round off the ends; the outer column is the outline.
+            if (piece == 0 || piece == 4) {
+                const int in = piece == 0 ? local : kCap - 1 - local;
+                const int dy = std::min(y, kH - 1 - y);
+                if (in + dy < 3) continue;
+                p.Set(x, y, in + dy == 3 || in == 0 ? ink : Paper(x, y));
+                continue;
+            }
+            uint32_t c = Paper(local, y);
+            if (y == kH - 1) c = ink;
+            // The joints: the outline steps down to the line below's edge.
+            if ((piece == 1 || piece == 3) && y < 2) c = ink;
+            if (piece == 2 && y == 0) c = Argb(255, 120, 92, 50);
+            p.Set(x, y, c);
+        }
+    return WritePng(hub / "news_banner.png", p);
+}
+
 // The purse: set 0 swells when money comes in, set 1 shrinks when it goes out.
 void Purse(Picture& p, float fill) {
     const float cx = 14.0f, cy = 17.0f + (1.0f - fill);
@@ -569,6 +598,6 @@ bool MakeHubPictures(const fs::path& data) {
                        WritePng(hub / "border_left.png", Border(kBorder, kMapInnerHeight, false)) &&
                        WritePng(hub / "border_right.png", Border(kBorder, kMapInnerHeight, false));
     (void)kMapHeight;
-    return frame && MakeButtons(hub) && MakeNewsFlash(hub) && MakePurseAndClock(hub) &&
+    return frame && MakeButtons(hub) && MakeNewsFlash(hub) && MakeNewsBanner(hub) && MakePurseAndClock(hub) &&
            MakeOverviewMarkers(hub);
 }

@@ -289,8 +289,11 @@ void ExecuteGrantLoan(GameCommand& c) {
     CTown* t = TownAt(town);
     CMerchant* from = MerchantAt(lender);
     CMerchant* to = MerchantAt(borrower);
-    // No offer repays less than it lends; such a loan would be a gift.
-    if (!t || sumToRepay < sumLent || sumLent == 0) return;
+    // No offer repays less than it lends, such a loan would be a gift; only the bank's rescue
+    // loan to a computer trader repays its seven eighths.
+    const bool rescue = !from && to && to->aiKind != 0 && slot >= kBankRequestSlots;
+    const int32_t least = rescue ? RescueLoanRepayment(sumLent) : sumLent;
+    if (!t || sumToRepay < least || sumLent == 0) return;
     if (from && (from->cash < sumLent || lender == borrower)) return;
     LoanEntry* request = slot < kBankRequestSlots ? BankRequest(*t, slot) : nullptr;
     // A request is granted once, and for the sum it asked.

@@ -56,6 +56,11 @@ void ExecuteScheduleShipAuction(GameCommand& command); // 56
 void ExecuteReplaceBankrupt(GameCommand& command);     // 101
 void ExecuteImpound(GameCommand& command);             // 119
 
+// What the bank's rescue loan to a computer trader repays: seven eighths of the sum lent.
+inline int32_t RescueLoanRepayment(int32_t sumLent) {
+    return (sumLent / 8) * 7;
+}
+
 // ---- Builders (41, 55, 40 and 101 have theirs in GameCommand.h) ----
 // 41 with every field: the citizen's class and name indices, the repaid share and the bank
 // request slot (below 6 empties that request) with the lender's level.
