@@ -460,6 +460,7 @@ bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot&
     WriteGameState(image, speeds);
     snapshot.gameState = std::move(image.Data());
     ByteWriter stats;
+    stats.Data().reserve(g_StatHistory.GetSaveSize());
     g_StatHistory.Save(stats);
     snapshot.statistics = std::move(stats.Data());
     return true;

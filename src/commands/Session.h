@@ -70,6 +70,8 @@ public:
     // Waits for the automatic saves still being written and gives the notice of any that
     // failed. Before a game is left or another begins, and before a save the player asked for.
     void FinishSaves();
+    // True while an automatic save handed to the worker has not been collected.
+    bool SavesPending() const { return m_saveWriter.Busy(); }
 
     uint32_t GetAutosaveInterval();
     void SetAutosaveInterval(uint32_t option);
@@ -137,9 +139,9 @@ public:
     uint32_t clockPending = 0;
     uint32_t nextAutosaveTime = 0xFFFFFFFFu;
     uint32_t autosaveInterval = 0;
-    // Automatic saves are packed and written on a worker (1) or at once in the step (0). Off
-    // until the session's own tests of the worker path pass.
-    uint32_t autosaveInBackground = 0;
+    // Automatic saves are packed and written on a worker (1), so that no frame waits for them,
+    // or at once in the step (0). The files are the same either way.
+    uint32_t autosaveInBackground = 1;
     InterruptionSlot interruptions[INTERRUPTION_SLOTS];
     // Not 0 while a multiplayer interruption runs: the host's speed keys wait for its end.
     uint32_t interruption = 0;
