@@ -168,11 +168,13 @@ BENCHMARK(BM_StandardGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 // The same year as the program plays it at top speed: frame by frame, 20 ms of play each, the
 // session's lockstep driving the clock and running what is posted, the autosave off (0) or on
-// every fifteen minutes of play (1), written into a folder of the benchmark's own. The slowest
-// frame beside the median one; an autosave's frame is among them.
+// every fifteen minutes of play (1: packed and written beside the game, as the program does;
+// 2: packed and written in the frame, as before), written into a folder of the benchmark's own.
+// The slowest frame beside the median one; an autosave's frame is among them.
 void BM_StandardGameYearFrames(benchmark::State& state) {
     namespace fs = std::filesystem;
-    const bool autosave = state.range(0) == 1;
+    const bool autosave = state.range(0) != 0;
+    g_Session.autosaveInBackground = state.range(0) == 2 ? 0 : 1;
     // The data folder's entries linked into a folder of its own, where the saves go.
     const fs::path play = fs::temp_directory_path() / ("korvadine_year_" + std::to_string(::getpid()));
     std::error_code ec;
@@ -216,8 +218,11 @@ void BM_StandardGameYearFrames(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(g_World.merchants[0].cash);
+        // The last save written out before its folder goes.
+        g_Session.FinishSaves();
     }
     ReleaseStandardGame();
+    g_Session.autosaveInBackground = 1;
     fs::remove_all(play, ec);
     if (frameTimes.empty()) return;
     std::nth_element(frameTimes.begin(), frameTimes.begin() + frameTimes.size() / 2, frameTimes.end());
@@ -226,8 +231,8 @@ void BM_StandardGameYearFrames(benchmark::State& state) {
     state.counters["autosaves"] = double(saves) / double(state.iterations());
 }
 BENCHMARK(BM_StandardGameYearFrames)
-    ->ArgName("0autosaveOff1on")
-    ->DenseRange(0, 1)
+    ->ArgName("0autosaveOff1on2inFrame")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -256,6 +261,32 @@ void BM_StandardGameSave(benchmark::State& state) {
 BENCHMARK(BM_StandardGameSave)->Unit(benchmark::kMillisecond);
 
 // The reference of the save: zlib level 1 on the same two images.
+// What an automatic save still takes from the frame: both images of the year-old game taken,
+// unpacked, as the step hands them to the writer.
+void BM_StandardGameSaveSnapshot(benchmark::State& state) {
+    ScopedWorkingFolder folder(DataFolder());
+    CMapDefinition map;
+    const YearOldSave& save = YearOldGame();
+    if (!save.ok || !LoadStandardGameData(map) || !ReadImages(save.game, save.stats)) {
+        state.SkipWithError("the standard game did not load");
+        ReleaseStandardGame();
+        return;
+    }
+    const ClockSpeeds speeds;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        SaveSnapshot snapshot;
+        if (!TakeSaveSnapshot("AUTO", speeds, snapshot)) {
+            state.SkipWithError("no snapshot");
+            break;
+        }
+        bytes = snapshot.gameState.size() + snapshot.statistics.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["image_bytes"] = double(bytes);
+    ReleaseStandardGame();
+}
+BENCHMARK(BM_StandardGameSaveSnapshot)->Unit(benchmark::kMillisecond);
 void BM_StandardGameSaveZlibReference(benchmark::State& state) {
     const YearOldSave& save = YearOldGame();
     size_t bytes = 0;

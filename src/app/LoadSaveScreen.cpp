@@ -434,6 +434,8 @@ bool CLoadSaveScreen::DeleteSave(int32_t row) {
     const std::string name = CutSaveName(m_names[static_cast<size_t>(row)].c_str());
     if (!IsValidSaveName(name.c_str())) return false;
     const uint8_t kind = GetKind();
+    // An automatic save still being written lands first, so a deleted save stays deleted.
+    g_Session.FinishSaves();
     RemoveFile(GetSavePath(kind, name, ".kvs"));
     // The row stays as long as its game file does: the list shows what is on disk.
     if (!RemoveFile(GetSavePath(kind, name, ".kvd"))) return false;
@@ -611,6 +613,9 @@ void CLoadSaveScreen::ShowLoadingPicture(int32_t) {
 }
 
 bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
+    // An automatic save still being written is finished first: its files are never read half
+    // replaced, and the game loaded is the one it holds.
+    g_Session.FinishSaves();
     // A damaged save is refused before anything of the running game is touched.
     if (CheckSaveFiles(name, gameKind) != SaveFileState::Sound) return false;
     const bool headerRead = ReadSaveGameHeader(name, g_GameSettings, gameKind);

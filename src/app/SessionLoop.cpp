@@ -235,6 +235,8 @@ int32_t RunSessionLoop(int32_t& netMode, int32_t playerCount, uint32_t hostAddre
         }
 
         const int32_t result = screens.RunHub(mode.width, mode.height);
+        // An automatic save still being written ends before the game is left.
+        g_Session.FinishSaves();
         quit = result == kResultQuit || g_FrameState.quitting;
         screens.DestroyGameObjects();
         screens.RemoveGameScreens();

@@ -2,6 +2,7 @@
 // Little-endian reading and writing of saved and sent records, field by field.
 // A reader never reads past its end: a short or corrupt input makes it fail, stay
 // failed, and hand out zeros, so a loader checks Ok() once at the end of a block.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,7 +98,23 @@ public:
     void Put(T value) {
         uint8_t raw[sizeof(T)];
         Encode(value, raw);
-        PutBytes(raw, sizeof(T));
+        // A save writes millions of small fields: each one appended in place, not through the
+        // general insert.
+        for (uint8_t b : raw)
+            m_data.push_back(b);
+    }
+
+    // The values in order, as Put writes each; on a little-endian machine their bytes are that
+    // already, so a whole array goes in at once.
+    template <StreamValue T>
+    void PutArray(const T* values, size_t n) {
+        if constexpr (std::endian::native == std::endian::little && std::is_integral_v<T> &&
+                      !std::is_same_v<T, bool>) {
+            PutBytes(values, n * sizeof(T));
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                Put(values[i]);
+        }
     }
 
     void PutBytes(const void* src, size_t n) {

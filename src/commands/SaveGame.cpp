@@ -447,32 +447,38 @@ bool ReadPackedFile(const std::string& path, size_t maxSize, std::vector<uint8_t
     return ReadPacked(path, maxSize, image, raw) == ReadResult::Ok;
 }
 
-bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
+bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot& snapshot) {
     const std::string cut = CutSaveName(name);
     if (!IsValidSaveName(cut.c_str())) return false;
-    const std::string gamePath = GetSavePath(g_GameSettings.gameKind, cut, ".kvd");
-    const std::string statPath = GetSavePath(g_GameSettings.gameKind, cut, ".kvs");
-    if (gamePath.empty()) return false;
+    snapshot.gamePath = GetSavePath(g_GameSettings.gameKind, cut, ".kvd");
+    snapshot.statPath = GetSavePath(g_GameSettings.gameKind, cut, ".kvs");
+    if (snapshot.gamePath.empty()) return false;
     // The game is written as it stands: a save changes nothing, so a game goes on alike however
     // often and whenever it is saved. Letters past their keep time go in the daily step.
+    ByteWriter image;
+    image.Data().reserve(GetGameStateSize());
+    WriteGameState(image, speeds);
+    snapshot.gameState = std::move(image.Data());
+    ByteWriter stats;
+    stats.Data().reserve(g_StatHistory.GetSaveSize());
+    g_StatHistory.Save(stats);
+    snapshot.statistics = std::move(stats.Data());
+    return true;
+}
+
+bool WriteSaveSnapshot(const SaveSnapshot& snapshot) {
+    const std::string& gamePath = snapshot.gamePath;
+    const std::string& statPath = snapshot.statPath;
+    if (gamePath.empty() || statPath.empty()) return false;
     std::vector<uint8_t> packed;
-    {
-        ByteWriter image;
-        image.Data().reserve(GetGameStateSize());
-        WriteGameState(image, speeds);
-        if (!Pack(image.Data(), packed)) return false;
-    }
+    if (!Pack(snapshot.gameState, packed)) return false;
     Seal(packed);
     if (!WriteTemp(gamePath, packed)) return false;
-    {
-        ByteWriter image;
-        g_StatHistory.Save(image);
-        const bool packedStats = Pack(image.Data(), packed);
-        if (packedStats) Seal(packed);
-        if (!packedStats || !WriteTemp(statPath, packed)) {
-            DropTemp(gamePath);
-            return false;
-        }
+    const bool packedStats = Pack(snapshot.statistics, packed);
+    if (packedStats) Seal(packed);
+    if (!packedStats || !WriteTemp(statPath, packed)) {
+        DropTemp(gamePath);
+        return false;
     }
     // Both files are complete: only now do they replace the old pair.
     if (!CommitTemp(gamePath)) {
@@ -480,6 +486,11 @@ bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
         return false;
     }
     return CommitTemp(statPath);
+}
+
+bool WriteSaveGame(const char* name, const ClockSpeeds& speeds) {
+    SaveSnapshot snapshot;
+    return TakeSaveSnapshot(name, speeds, snapshot) && WriteSaveSnapshot(snapshot);
 }
 
 bool LoadSaveGame(const char* name, uint32_t expectedTick, uint8_t gameKind, ClockSpeeds& speeds,

@@ -77,6 +77,20 @@ std::string GetSavePath(uint8_t gameKind, const std::string& name, const char* e
 // changed.
 bool WriteSaveGame(const char* name, const ClockSpeeds& speeds);
 
+// A save's two images as taken at one tick, unpacked, with the files they go to. Taking it only
+// reads the game and costs far less than packing; packing and writing it touches nothing of the
+// game, so that may run on another thread while the game goes on.
+struct SaveSnapshot {
+    std::string gamePath;
+    std::string statPath;
+    std::vector<uint8_t> gameState;
+    std::vector<uint8_t> statistics;
+};
+// False for a name no save may have or a game kind without a save folder.
+bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot& snapshot);
+// Packs both images and writes the files as WriteSaveGame does; the bytes are those it writes.
+bool WriteSaveSnapshot(const SaveSnapshot& snapshot);
+
 // The files' packed streams (without their checksum trailers), for a host that offers the
 // game to joining players.
 struct SaveImages {

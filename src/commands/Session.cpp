@@ -50,6 +50,7 @@ CSession::CSession() {
 }
 
 void CSession::Reset() {
+    FinishSaves();
     {
         std::lock_guard<std::mutex> lock(outgoingLock);
         outgoing.FreeChain();
@@ -96,6 +97,8 @@ void CSession::Reset() {
 }
 
 void CSession::ResetGameState() {
+    // A save of the game before is written out before anything of it is cleared.
+    FinishSaves();
     pendingRouteEdit = PendingRouteEdit{};
     localMerchantIndex = SESSION_MERCHANT_NONE;
     clockRunning = 0;
@@ -167,6 +170,11 @@ bool CSession::SendCommand(const GameCommand& command) {
 
 void CSession::RunLockstep(uint32_t now) {
     m_now = now;
+    if (m_saveWriter.Busy()) {
+        std::vector<std::string> failed;
+        m_saveWriter.Poll(failed);
+        NotifyFailedSaves(failed);
+    }
     tickStamp = g_World.tick;
     // What arrived for a joining client is loaded before any command behind it runs.
     if (IsNetworked() && localPlayerId != 0) TakeReceivedData();

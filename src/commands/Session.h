@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/GameCommand.h"
+#include "commands/SaveWriter.h"
 #include "commands/Transport.h"
 #include "commands/handlers/RouteEditSubmission.h"
 
@@ -65,6 +66,12 @@ public:
     void DriveClock(uint32_t now);
     // Posts the automatic save when it is due (part of driving the clock).
     void PostAutosave(uint32_t now);
+
+    // Waits for the automatic saves still being written and gives the notice of any that
+    // failed. Before a game is left or another begins, and before a save the player asked for.
+    void FinishSaves();
+    // True while an automatic save handed to the worker has not been collected.
+    bool SavesPending() const { return m_saveWriter.Busy(); }
 
     uint32_t GetAutosaveInterval();
     void SetAutosaveInterval(uint32_t option);
@@ -132,6 +139,9 @@ public:
     uint32_t clockPending = 0;
     uint32_t nextAutosaveTime = 0xFFFFFFFFu;
     uint32_t autosaveInterval = 0;
+    // Automatic saves are packed and written on a worker (1), so that no frame waits for them,
+    // or at once in the step (0). The files are the same either way.
+    uint32_t autosaveInBackground = 1;
     InterruptionSlot interruptions[INTERRUPTION_SLOTS];
     // Not 0 while a multiplayer interruption runs: the host's speed keys wait for its end.
     uint32_t interruption = 0;
@@ -144,6 +154,8 @@ public:
 private:
     void HandleSessionMessage(GameCommand& command);
     void HandleSave(const GameCommand& command);
+    // Gives the notice of each automatic save that failed on the worker.
+    void NotifyFailedSaves(const std::vector<std::string>& failed);
     void HandleTimeFlow(const GameCommand& command);
     void HandleSpeedStep(uint32_t step);
     void HandleSyncCheck(const GameCommand& command);
@@ -154,6 +166,7 @@ private:
     // Frame time of the step being run; the handlers of 194, 198 and 200 read it.
     uint32_t m_now = 0;
     std::vector<std::string> m_news;
+    CSaveWriter m_saveWriter;
 };
 
 // A save name a save command may carry: 1..12 characters, no path separators, no "..", no

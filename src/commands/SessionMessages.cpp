@@ -1,5 +1,6 @@
 // The session messages (types 193..212): the commands the lockstep loop handles itself.
 #include <cstdio>
+#include <utility>
 
 #include "commands/LobbyRoster.h"
 #include "commands/MapDefinition.h"
@@ -174,6 +175,18 @@ void CSession::HandleSave(const GameCommand& command) {
         return;
     }
     const ClockSpeeds speeds{normalMsPerTick, fastMsPerTick, savedNormalMsPerTick};
+    if (playerId < 0 && autosaveInBackground) {
+        // Only the images are taken here, between ticks; packing and writing go on beside the game.
+        SaveSnapshot snapshot;
+        if (TakeSaveSnapshot(name, speeds, snapshot))
+            m_saveWriter.Write(name, std::move(snapshot));
+        else
+            NotifyFailedSaves({name});
+        nextAutosaveTime = m_now + GetAutosaveInterval();
+        return;
+    }
+    // A save asked for lands after any automatic one still being written, in that order.
+    FinishSaves();
     if (!WriteSaveGame(name, speeds)) {
         std::fprintf(stderr, "The game could not be saved as \"%s\"\n", name);
         ViewNotify().SaveFailed(name);
@@ -182,6 +195,19 @@ void CSession::HandleSave(const GameCommand& command) {
     }
     // A failed save is not retried early.
     nextAutosaveTime = m_now + GetAutosaveInterval();
+}
+
+void CSession::NotifyFailedSaves(const std::vector<std::string>& failed) {
+    for (const std::string& name : failed) {
+        std::fprintf(stderr, "The game could not be saved as \"%s\"\n", name.c_str());
+        ViewNotify().SaveFailed(name.c_str());
+    }
+}
+
+void CSession::FinishSaves() {
+    std::vector<std::string> failed;
+    m_saveWriter.Finish(failed);
+    NotifyFailedSaves(failed);
 }
 
 void CSession::HandleTimeFlow(const GameCommand& command) {

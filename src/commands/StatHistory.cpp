@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "commands/ByteStream.h"
@@ -78,12 +79,9 @@ uint32_t GetPreviousMonthLength(uint32_t month) {
 
 void TownStatEntry::Write(ByteWriter& out) const {
     for (const int32_t* a : {consumption, production, stock, valuesD, valuesE})
-        for (uint32_t g = 0; g < STAT_GOODS; ++g)
-            out.Put(a[g]);
-    for (uint32_t v : population)
-        out.Put(v);
-    for (uint16_t v : values)
-        out.Put(v);
+        out.PutArray(a, STAT_GOODS);
+    out.PutArray(population, std::size(population));
+    out.PutArray(values, std::size(values));
     out.Put(eventCounter);
     out.Put(flags);
 }
@@ -303,8 +301,7 @@ void MerchantStatRecord::Write(ByteWriter& out) const {
     out.Put(counter4);
     out.Put(counter5);
     out.Put(counter6);
-    for (int32_t v : counters7to13)
-        out.Put(v);
+    out.PutArray(counters7to13, std::size(counters7to13));
     out.Put(counter14);
     out.Put(counter15);
     out.Put(counter16);

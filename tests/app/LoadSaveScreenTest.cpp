@@ -593,6 +593,36 @@ TEST_F(LoadSaveScreenTest, TheTitlesStandOnTheFramesWood) {
     }
 }
 
+// A load or a delete right after an automatic save was handed to the worker waits for it: the
+// load reads the game that save holds, never a pair of files half replaced, and the deleted save
+// does not come back when the worker ends.
+TEST_F(LoadSaveScreenTest, ALoadOrDeleteRightAfterAnAutosaveWaitsForItsFiles) {
+    for (const bool load : {true, false}) {
+        BuildGame(1);
+        g_Session.Reset();
+        g_Session.Host(1, false, "", false);
+        g_World.merchants[20].cash = 9876;
+        g_Session.SendCommand(MakeSaveMessage(-1, "AUTO"));
+        g_Session.RunLockstep(1000);
+        ASSERT_TRUE(g_Session.SavesPending()) << load;
+        g_World.merchants[20].cash = 0;
+        if (load) {
+            screen->Prepare(false, false, 0);
+            ASSERT_TRUE(screen->LoadGame("AUTO", GAMEKIND_SINGLE));
+            EXPECT_EQ(g_World.merchants[20].cash, 9876);
+        } else {
+            // The row as the list shows it while the worker writes over an older pair.
+            PlaceFile("Save/Ein", "AUTO", 0);
+            screen->Prepare(false, false, 0);
+            ASSERT_EQ(Names(), std::vector<std::string>{"AUTO"});
+            ASSERT_TRUE(screen->DeleteSave(0));
+            EXPECT_FALSE(fs::exists("Save/Ein/AUTO.kvd"));
+            EXPECT_FALSE(fs::exists("Save/Ein/AUTO.kvs"));
+        }
+        EXPECT_FALSE(g_Session.SavesPending()) << load;
+    }
+}
+
 // A loaded game of any kind runs from its loading: the first automatic save is due an interval
 // later and goes into the folder of the game's kind.
 TEST_F(LoadSaveScreenTest, ALoadedGameOfEveryKindSavesItselfAutomaticallyAnIntervalAfterLoading) {
@@ -623,9 +653,12 @@ TEST_F(LoadSaveScreenTest, ALoadedGameOfEveryKindSavesItselfAutomaticallyAnInter
         g_Session.RunLockstep(60000);
         g_Session.RunLockstep(229999);
         g_Session.RunLockstep(230000);
+        // The automatic save is written beside the game: what was handed over is waited for.
+        g_Session.FinishSaves();
         EXPECT_FALSE(fs::exists(file)) << c.folder;
         g_Session.RunLockstep(230001);
         g_Session.RunLockstep(230002);
+        g_Session.FinishSaves();
         EXPECT_TRUE(fs::exists(file)) << c.folder;
     }
 }

@@ -449,9 +449,12 @@ TEST_F(NewGameStartTest, TheNewGameSavesItselfAutomaticallyAnIntervalAfterItsSta
         g_Session.RunLockstep(now);
         g_Session.RunLockstep(now + 1);
     }
+    // The automatic save is written beside the game: what was handed over is waited for.
+    g_Session.FinishSaves();
     EXPECT_FALSE(std::filesystem::exists(file));
     g_Session.RunLockstep(200001);
     g_Session.RunLockstep(200002);
+    g_Session.FinishSaves();
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(g_Session.nextAutosaveTime, 200001u + 180000u);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "commands/ByteStream.h"
 
 TEST(ByteStreamTest, WritesLittleEndianAndReadsBack) {
@@ -60,4 +62,25 @@ TEST(ByteStreamTest, PutAtPatchesInsideOnly) {
     ByteReader r(w.Data().data(), w.Size());
     EXPECT_EQ(r.Read<uint32_t>(), 0x11223344u);
     EXPECT_EQ(r.Read<uint16_t>(), 5);
+}
+
+// A whole array goes in as the same bytes as its values put one by one, after what stood before.
+TEST(ByteStreamTest, AnArrayIsWrittenAsItsValuesOneByOne) {
+    const int32_t signedValues[] = {0, -1, 0x7FFFFFFF, -0x12345678, 42};
+    const uint16_t shortValues[] = {0xFFFF, 0x1234, 0};
+    const float floatValues[] = {1.5f, -0.25f};
+    ByteWriter whole, single;
+    for (ByteWriter* w : {&whole, &single})
+        w->Put<uint8_t>(0xAB);
+    whole.PutArray(signedValues, std::size(signedValues));
+    whole.PutArray(shortValues, std::size(shortValues));
+    whole.PutArray(floatValues, std::size(floatValues));
+    for (int32_t v : signedValues)
+        single.Put(v);
+    for (uint16_t v : shortValues)
+        single.Put(v);
+    for (float v : floatValues)
+        single.Put(v);
+    EXPECT_EQ(whole.Data(), single.Data());
+    EXPECT_EQ(whole.Size(), 1u + sizeof signedValues + sizeof shortValues + sizeof floatValues);
 }

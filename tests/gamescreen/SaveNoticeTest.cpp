@@ -39,6 +39,8 @@ protected:
         box.SetMessage("before", "before", kMessageBoxYesNo);
         g_Session.SendCommand(MakeSaveMessage(player, name));
         g_Session.RunLockstep(0);
+        // An automatic save is written beside the game; its notice comes once it has ended.
+        g_Session.FinishSaves();
     }
 
     TempDir dir;
