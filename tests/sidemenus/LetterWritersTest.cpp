@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/GameCommand.h"
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/MilitaryCommands.h"
 #include "events/AuctionEvents.h"
@@ -28,6 +29,7 @@
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/PlotMapTestSupport.h"
 #include "world/Town.h"
 #include "world/TradeOffer.h"
 
@@ -1568,6 +1570,33 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          [&] { routeReport(-350); },
          {"The loss from the recent journeys amounted to 350\\C.",
           "\n\\r\n" + FirstName(11) + " " + FamilyName(12)},
+         {}},
+        {"the news of a prince's siege of a walled town",
+         kNews,
+         BRIEFSINN_BELAGERUNGSANFANG,
+         [] {
+             // Town 4 of 1000 with three gates on its wall; at the lowest level the prince raises
+             // seven fighting units of soldiers, five men each.
+             CTown& t = g_World.towns[4];
+             t.population = 1000;
+             t.buildingFlags |= TB_MARKET_OPEN;
+             t.plotMap = MakePlotMap(128, 226, 0);
+             for (int x = 0; x < 128; ++x)
+                 for (int y = 100; y < 226; ++y)
+                     PlotCellAt(t.plotMap, x, y) |= 0x80;
+             t.buildings = {BuildingEntry{20, 100, 255, 55, 1, 0, 0}, BuildingEntry{60, 100, 255, 56, 2, 0, 0},
+                            BuildingEntry{100, 100, 255, 52, 0xFFFF, 0, 0}};
+             t.buildingCount = 3;
+             t.defencesHead = 0;
+             t.freeBuildingHead = t.townBuildingsHead = t.constructionQueueHead = 0xFFFF;
+             g_GameSettings.detail6 = 1;
+             MakePrinceSiegeCommand(4, 0, 0, false).Execute();
+             g_GameSettings = GameSettings{};
+             ASSERT_TRUE(g_World.princeRelations[4].IsUnderSiege());
+             g_World.princeRelations[4].siege.reset();
+             t.flags &= ~uint32_t{TOWN_BESIEGED_LAND};
+         },
+         {"The town " + TownName(4) + " has been under siege by 35 mercenaries since daybreak."},
          {}},
     };
     for (const Case& c : cases) {
