@@ -23,6 +23,8 @@
 #include "fleet/PersonRecord.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTestSupport.h"
+#include "seabattle/TownBattle.h"
+#include "seabattle/TownShipActor.h"
 #include "sidemenus/LetterComposer.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
@@ -164,6 +166,35 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         ship.tradeBalance = balance;
         g_RouteStore.TradeAtStop(ship, nullptr);
         g_RouteStore.Free();
+    };
+    // The other merchant's hulk attacks town 0, defended by a tower and the player's ship hired
+    // as its outrigger, and the battle ends with side `winner` the victor. The town's bank holds
+    // 50000, all of which a plunder takes.
+    // A networked battle between two players is fought by the machines, each side then reading
+    // its report as a letter.
+    auto townBattle = [](uint8_t winner, bool outriggerFled, bool networked = false) {
+        g_BattleTable.Reset();
+        CTown& t = g_World.towns[0];
+        t.treasury = 50000;
+        t.classes[CLASS_RICH] = 1000;
+        const uint16_t defences = t.defencesHead;
+        const uint16_t attacker = MakeBattleShip(kOther, 3, 200, 300, 12, 4, 60);
+        t.hiredShip = MakeBattleShip(kMe, 1, 200, 300);
+        const uint16_t tower = t.AllocBuildingEntry();
+        t.buildings[tower] = BuildingEntry{60, 110, 255, '0', t.defencesHead, 0, 3};
+        t.defencesHead = tower;
+        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(g_BattleTable.CreateShownBattle()));
+        ASSERT_NE(b, nullptr);
+        if (networked) g_Session.flags |= SESSION_NETWORKED;
+        b->SetUp(attacker, 0);
+        g_Session.flags &= ~uint32_t{SESSION_NETWORKED};
+        ASSERT_FALSE(b->over);
+        if (outriggerFled) b->GetActor(b->firstActorSide1)->flags |= ACTOR_GONE;
+        b->decisionCountdown[0] = 0;
+        b->Finish(winner);
+        g_BattleTable.Reset();
+        t.hiredShip = 0xFFFF;
+        t.defencesHead = defences;
     };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
@@ -1597,6 +1628,39 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
              t.flags &= ~uint32_t{TOWN_BESIEGED_LAND};
          },
          {"The town " + TownName(4) + " has been under siege by 35 mercenaries since daybreak."},
+         {}},
+        {"the news of a town plundered whose outrigger fled",
+         kNews,
+         BRIEFSINN_SEEBELAG_VERL,
+         [&] { townBattle(0, true); },
+         {"Pirates have plundered " + TownName(0) + " and captured 50000\\C.",
+          " " + FirstName(3) + " " + FamilyName(4) + " could not protect the town."},
+         {}},
+        {"the town's letter to the merchant whose outrigger fled",
+         kMe,
+         BRIEFSINN_AUSLIEGERSHIP,
+         [&] { townBattle(0, true); },
+         {"\\cCoward " + FirstName(3) + " " + FamilyName(4) + "\n"},
+         {}},
+        {"the news of a pirate attack beaten back with the player's outrigger",
+         kNews,
+         BRIEFSINN_SEEBELAG_SIEG,
+         [&] { townBattle(1, false); },
+         {"The pirate attack on " + TownName(0) + " was thwarted with the help from the ",
+          " " + FirstName(3) + " " + FamilyName(4) + "."},
+         {}},
+        {"the report of a networked battle, to the outrigger whose town was plundered",
+         kMe,
+         BRIEFSINN_SEESCHLACHTTEXT,
+         [&] { townBattle(0, false, true); },
+         {"The pirates have beaten you and plundered the town of " + TownName(0) + ".\n",
+          "Own ships:\n"},
+         {}},
+        {"the report of a networked battle, to the attacker whose ships fled intact",
+         kOther,
+         BRIEFSINN_SEESCHLACHTTEXT,
+         [&] { townBattle(1, false, true); },
+         {"Your attack on " + TownName(0) + " was a failure! Your ships were defeated and had to flee.\n"},
          {}},
     };
     for (const Case& c : cases) {
