@@ -196,6 +196,22 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         t.hiredShip = 0xFFFF;
         t.defencesHead = defences;
     };
+    // The player is the Alderman, seated in town 1, and town 3's export tax on beer calls for a
+    // Hanse Day; `since` ticks have passed since it was imposed.
+    auto dietReason = [](uint32_t since) {
+        const uint8_t alderman = g_World.alderman, seat = g_World.aldermanSeatTown;
+        g_World.alderman = kMe;
+        g_World.aldermanSeatTown = 1;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HANSETAGGRUND);
+        e->SetU32(8, g_World.tick - since);
+        e->SetU8(12, 0);
+        e->SetU8(18, 3);
+        e->SetU8(19, 0);
+        e->SetU8(20, GOOD_BEER);
+        g_EventQueue.Dispatch(g_World.tick);
+        g_World.alderman = alderman;
+        g_World.aldermanSeatTown = seat;
+    };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
     // the share of its load the robbers take.
@@ -1661,6 +1677,28 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          BRIEFSINN_SEESCHLACHTTEXT,
          [&] { townBattle(1, false, true); },
          {"Your attack on " + TownName(0) + " was a failure! Your ships were defeated and had to flee.\n"},
+         {}},
+        {"the Hanse Day's reason told to all: an export tax on beer",
+         kMe,
+         BRIEFSINN_HAUSVERSTEIGERT,
+         [&] { dietReason(0); },
+         {"\\cExport tax in " + TownName(3) + "\n",
+          "The town of " + TownName(3) + " announced a few days ago that it will be imposing an export tax on "
+                                         "beer."},
+         {}},
+        {"the council's reminder to an Alderman who has not called the Hanse Day",
+         kMe,
+         BRIEFSINN_HAUSVERSTEIGERT,
+         [&] { dietReason(2560); },
+         {"\\cDemand for a Hanse Day \n",
+          "Please proceed apace to your office in the Town Hall of " + TownName(1) + ".\n\\r\nThe Hanseatic "
+                                                                                     "League Council"},
+         {}},
+        {"the council's reproach to an Alderman who never called the Hanse Day",
+         kMe,
+         BRIEFSINN_HAUSVERSTEIGERT,
+         [&] { dietReason(5120); },
+         {"\\cHanse Day was not called\n", "despite a reminder from the council."},
          {}},
     };
     for (const Case& c : cases) {
