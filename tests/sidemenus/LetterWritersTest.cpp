@@ -12,6 +12,7 @@
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/MilitaryCommands.h"
+#include "commands/handlers/ShipCommands.h"
 #include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
 #include "events/LeagueFleetEvents.h"
@@ -211,6 +212,53 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         g_EventQueue.Dispatch(g_World.tick);
         g_World.alderman = alderman;
         g_World.aldermanSeatTown = seat;
+    };
+    // A pirate convoy at sea led by a ship the player commissioned, its captain 11 12, boards the
+    // other merchant's crayer named 31.
+    auto pirateCapture = [] {
+        CFleetManager& fm = g_FleetManager;
+        uint16_t lead = 0, mate = 0;
+        fm.CreateShip(lead, 1, SHIPKIND_OWNERLESS);
+        fm.CreateShip(mate, 1, SHIPKIND_OWNERLESS);
+        for (uint16_t k : {lead, mate}) {
+            fm.ships[k].crew = 20;
+            fm.ships[k].maxCondition = fm.ships[k].condition = 500;
+        }
+        CShip& leader = fm.ships[lead];
+        leader.formerOwner = kMe;
+        leader.captain = fm.CreatePirate(0);
+        fm.pirates[leader.captain].firstName = 11;
+        fm.pirates[leader.captain].familyName = 12;
+        leader.next = fm.seaShipsHead;
+        fm.seaShipsHead = lead;
+        fm.DetachShip(lead);
+        fm.UnlinkFromPortList(lead);
+        CConvoy* c = fm.CreateConvoy(fm.activeConvoysHead, lead);
+        const uint16_t ci = static_cast<uint16_t>(c - fm.convoys.get());
+        c->owner = leader.owner;
+        c->leader = lead;
+        c->town = leader.currentTown;
+        leader.convoy = ci;
+        fm.UnlinkFromPortList(mate);
+        fm.ships[mate].next = c->firstShip;
+        c->firstShip = mate;
+        fm.ships[mate].convoy = ci;
+
+        const uint16_t prize = MakePortShip(kOther, 1);
+        CShip& b = fm.ships[prize];
+        b.nameIndex = 31;
+        b.nextOfOwner = g_World.merchants[kOther].firstShip;
+        g_World.merchants[kOther].firstShip = prize;
+        ++g_World.merchants[kOther].activeShips;
+        ++g_World.merchants[kOther].shipCount;
+        fm.UnlinkFromPortList(prize);
+        b.next = fm.seaShipsHead;
+        fm.seaShipsHead = prize;
+        b.state = SHIP_AT_SEA;
+        b.currentTown = TOWN_NONE;
+        b.posX = b.posY = int32_t{500} << 16;
+        b.cargo[0] = 2000;
+        MakeCaptureShipCommand(mate, prize).Execute();
     };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
@@ -1677,6 +1725,15 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          BRIEFSINN_SEESCHLACHTTEXT,
          [&] { townBattle(1, false, true); },
          {"Your attack on " + TownName(0) + " was a failure! Your ships were defeated and had to flee.\n"},
+         {}},
+        {"pirates commissioned by the player take the other merchant's crayer",
+         kMe,
+         BRIEFSINN_PIRAT_ZAHLT_ANTEIL,
+         [&] { pirateCapture(); },
+         {"How the devil are you,\n" + FirstName(3) + " " + FamilyName(4) + "?",
+          "of the merchant " + FirstName(5) + " " + FamilyName(6) + ". Your share of the load, gold and ship is ",
+          "\\C.\n\\c\nPirate captain " + FirstName(11) + " " + FamilyName(12) + " on the ship " +
+              g_NameLists.GetShipName(31)},
          {}},
         {"the Hanse Day's reason told to all: an export tax on beer",
          kMe,
