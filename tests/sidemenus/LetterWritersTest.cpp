@@ -22,6 +22,7 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTestSupport.h"
 #include "seabattle/TownBattle.h"
@@ -259,6 +260,29 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         b.posX = b.posY = int32_t{500} << 16;
         b.cargo[0] = 2000;
         MakeCaptureShipCommand(mate, prize).Execute();
+    };
+    // The player's ship attacks the pirate hideout of nest slot 1, whose captains are all named
+    // 13 14, and the battle ends with side `winner` the victor.
+    auto nestBattle = [](uint8_t winner) {
+        g_BattleTable.Reset();
+        CFleetManager& fm = g_FleetManager;
+        fm.townAttacks[1] = std::make_unique<CPirateNest>();
+        CPirateNest& nest = *fm.townAttacks[1];
+        nest.Setup(7, 1, 0);
+        for (uint16_t s = nest.firstShip; s < fm.GetShipCount(); s = fm.ships[s].next)
+            if (PersonRecord* captain = fm.GetPerson(fm.ships[s].captain)) {
+                captain->firstName = 13;
+                captain->familyName = 14;
+            }
+        const uint16_t ship = MakeBattleShip(kMe, 2, 600, 400, 12, 4, 60);
+        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(g_BattleTable.CreateShownBattle()));
+        ASSERT_NE(b, nullptr);
+        b->SetUp(ship, 253);
+        ASSERT_TRUE(b->IsNest());
+        b->decisionCountdown[0] = 0;
+        b->Finish(winner);
+        g_BattleTable.Reset();
+        fm.townAttacks[1].reset();
     };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
@@ -1734,6 +1758,21 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
           "of the merchant " + FirstName(5) + " " + FamilyName(6) + ". Your share of the load, gold and ship is ",
           "\\C.\n\\c\nPirate captain " + FirstName(11) + " " + FamilyName(12) + " on the ship " +
               g_NameLists.GetShipName(31)},
+         {}},
+        {"the news of the player's attack on a pirate hideout beaten off",
+         kNews,
+         BRIEFSINN_SEEBELAG_SIEG,
+         [&] { nestBattle(1); },
+         {" " + FirstName(3) + " " + FamilyName(4) + " has unsuccessfully tried to destroy the hideout of the "
+                                                    "notorious pirate " +
+          FirstName(13) + " " + FamilyName(14) + "."},
+         {}},
+        {"the news of a pirate hideout destroyed by the player",
+         kNews,
+         BRIEFSINN_SEEBELAG_VERL,
+         [&] { nestBattle(0); },
+         {" " + FirstName(3) + " " + FamilyName(4) + " has destroyed the hideout of the notorious pirate " +
+          FirstName(13) + " " + FamilyName(14) + " and liberated "},
          {}},
         {"the Hanse Day's reason told to all: an export tax on beer",
          kMe,
