@@ -1774,6 +1774,32 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          {" " + FirstName(3) + " " + FamilyName(4) + " has destroyed the hideout of the notorious pirate " +
           FirstName(13) + " " + FamilyName(14) + " and liberated "},
          {}},
+        {"the news of a computer merchant said to have beaten the pirate who sells a taken ship",
+         kNews,
+         BRIEFSINN_SEESCHLACHTINFO,
+         [&] {
+             // The hideout's pirates, captain 13 14, took the other merchant's ship; the raid
+             // they launch sells it off, and the news credits merchant 2, the only computer.
+             CFleetManager& fm = g_FleetManager;
+             fm.townAttacks[1] = std::make_unique<CPirateNest>();
+             CPirateNest& nest = *fm.townAttacks[1];
+             nest.Setup(7, 1, 0);
+             const uint16_t taken = MakePortShip(kOther, 1);
+             fm.UnlinkFromPortList(taken);
+             CShip& s = fm.ships[taken];
+             s.formerOwner = kOther;
+             s.builtTick = 0;
+             fm.pirates[s.captain].firstName = 13;
+             fm.pirates[s.captain].familyName = 14;
+             fm.pirates[s.captain].activity = PERSON_PIRATE_ACTIVITY + 1; // still in service
+             s.next = nest.firstMoored;
+             nest.firstMoored = taken;
+             nest.LaunchRaid(1, 1000);
+             fm.townAttacks[1].reset();
+         },
+         {" " + FirstName(7) + " " + FamilyName(8) + " has today beaten the feared pirate " + FirstName(13) + " " +
+          FamilyName(14) + "."},
+         {}},
         {"the Hanse Day's reason told to all: an export tax on beer",
          kMe,
          BRIEFSINN_HAUSVERSTEIGERT,
