@@ -197,6 +197,28 @@ struct MeasureEndLetter {
     static MeasureEndLetter Of(const PlayerMessage& l) { return {l.U16(8), l.U16(10), l.U8(12), l.U8(13)}; }
 };
 
+// An attack beaten off (57), the news of it: +8 the rank and +9 the home standing of the
+// merchant it names, +10 his first and +11 his family name (both 255 when it names nobody), +13 1
+// when the attack was the merchant's own on a pirate hideout, else 0. A hideout's pirate is named
+// by +12 his first and +14 his family name: without the family name the news could only make
+// one up.
+struct AttackBeatenOffLetter {
+    uint8_t rank = 0, stage = 0, first = 255, family = 255, pirateFirst = 0, hideout = 0, pirateFamily = 0;
+
+    void WriteTo(PlayerMessage& l) const {
+        l.SetU8(8, rank);
+        l.SetU8(9, stage);
+        l.SetU8(10, first);
+        l.SetU8(11, family);
+        l.SetU8(12, pirateFirst);
+        l.SetU8(13, hideout);
+        l.SetU8(14, pirateFamily);
+    }
+    static AttackBeatenOffLetter Of(const PlayerMessage& l) {
+        return {l.U8(8), l.U8(9), l.U8(10), l.U8(11), l.U8(12), l.U8(13), l.U8(14)};
+    }
+};
+
 // Goods a kontor lost, to thieves (115) or to a fire (117): +8, +10, +12 up to three lots, each
 // the good times 256 plus the trade units (a word of 6144 or more is no lot), +14 the owner's
 // family and +15 first name.

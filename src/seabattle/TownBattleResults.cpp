@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/Session.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "fleet/FleetManager.h"
@@ -128,23 +129,21 @@ void CShownSeaBattle::Finish(uint8_t w) {
             Post(-2, BRIEFSINN_SEEBELAG_VERL, subject, letter);
         }
     } else if (lastEventKind != 3) {
-        PlayerMessage letter;
-        if (!nest) {
-            letter.SetU8(8, owner1 ? owner1->GetRank() : 0);
-            letter.SetU8(9, CareerAtHome(owner1));
-            letter.SetU8(10, owner1 ? owner1->firstName : 255);
-            letter.SetU8(11, owner1 ? owner1->familyName : 255);
-            letter.SetU8(13, 0);
-            Post(-2, BRIEFSINN_SEEBELAG_SIEG, location, letter);
-        } else {
-            letter.SetU8(8, owner0 ? owner0->GetRank() : 0);
-            letter.SetU8(9, CareerAtHome(owner0));
-            letter.SetU8(10, owner0 ? owner0->firstName : 255);
-            letter.SetU8(11, owner0 ? owner0->familyName : 255);
-            letter.SetU8(12, pirateFirstName);
-            letter.SetU8(13, 1);
-            Post(-2, BRIEFSINN_SEEBELAG_SIEG, owner0 ? owner0->homeTown : 255, letter);
+        // The town names its outrigger's merchant, the hideout the merchant who attacked it.
+        const CMerchant* named = nest ? owner0 : owner1;
+        AttackBeatenOffLetter beaten;
+        beaten.rank = named ? named->GetRank() : 0;
+        beaten.stage = CareerAtHome(named);
+        beaten.first = named ? named->firstName : 255;
+        beaten.family = named ? named->familyName : 255;
+        if (nest) {
+            beaten.pirateFirst = pirateFirstName;
+            beaten.pirateFamily = pirateFamilyName;
+            beaten.hideout = 1;
         }
+        PlayerMessage letter;
+        beaten.WriteTo(letter);
+        Post(-2, BRIEFSINN_SEEBELAG_SIEG, nest ? (owner0 ? owner0->homeTown : 255) : location, letter);
     }
     plunderAmount = amount;
 

@@ -148,21 +148,24 @@ void Paragraph(const PlayerMessage& l, Text& t) {
                      T(S), p.w(0), amount);
         return;
     }
-    case 57:
-        if (p.b(5)) {
+    case 57: {
+        const AttackBeatenOffLetter beaten = AttackBeatenOffLetter::Of(l);
+        const uint32_t rank = beaten.first >= 128 ? beaten.stage : 8u + beaten.stage;
+        if (beaten.hideout) {
             t.Format("The %s %s %s %s has unsuccessfully tried to destroy the hideout of the notorious "
                      "pirate %s %s.",
-                     Adjective(p.b(0)), RankWord(p.b(2) >= 128 ? p.b(1) : 8u + p.b(1)), FN(p.b(2)),
-                     LN(p.b(3)), FN(p.b(4)), LN(p.b(5)));
+                     Adjective(beaten.rank), RankWord(rank), FN(beaten.first), LN(beaten.family),
+                     FN(beaten.pirateFirst), LN(beaten.pirateFamily));
             return;
         }
         t.Format("The pirate attack on %s ", T(S));
-        if (p.b(2) == 255 && p.b(3) == 255)
+        if (beaten.first == 255 && beaten.family == 255)
             t.Add("remains unsuccessful because of the strong harbour fortification.");
         else
-            t.Format("was thwarted with the help from the %s %s %s %s.", Adjective(p.b(0)),
-                     Rank2(p.b(2) >= 128 ? p.b(1) : 8u + p.b(1)), FN(p.b(2)), LN(p.b(3)));
+            t.Format("was thwarted with the help from the %s %s %s %s.", Adjective(beaten.rank), Rank2(rank),
+                     FN(beaten.first), LN(beaten.family));
         return;
+    }
     case 58: {
         const uint32_t rank = p.b(5) >= 128 ? (p.b(4) & 15u) : 8u + (p.b(4) & 15u);
         if (p.b(4) >= 128) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "commands/GameCommand.h"
+#include "commands/GameSettings.h"
 #include "commands/Session.h"
 #include "commands/handlers/MilitaryCommands.h"
+#include "commands/handlers/ShipCommands.h"
 #include "events/AuctionEvents.h"
 #include "events/EventQueue.h"
 #include "events/LeagueFleetEvents.h"
@@ -20,14 +22,18 @@
 #include "fleet/AutoRoute.h"
 #include "fleet/Convoy.h"
 #include "fleet/PersonRecord.h"
+#include "fleet/PirateNest.h"
 #include "fleet/PrinceRelations.h"
 #include "seabattle/BattleTestSupport.h"
+#include "seabattle/TownBattle.h"
+#include "seabattle/TownShipActor.h"
 #include "sidemenus/LetterComposer.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/PlotMapTestSupport.h"
 #include "world/Town.h"
 #include "world/TradeOffer.h"
 
@@ -162,6 +168,121 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         ship.tradeBalance = balance;
         g_RouteStore.TradeAtStop(ship, nullptr);
         g_RouteStore.Free();
+    };
+    // The other merchant's hulk attacks town 0, defended by a tower and the player's ship hired
+    // as its outrigger, and the battle ends with side `winner` the victor. The town's bank holds
+    // 50000, all of which a plunder takes.
+    // A networked battle between two players is fought by the machines, each side then reading
+    // its report as a letter.
+    auto townBattle = [](uint8_t winner, bool outriggerFled, bool networked = false) {
+        g_BattleTable.Reset();
+        CTown& t = g_World.towns[0];
+        t.treasury = 50000;
+        t.classes[CLASS_RICH] = 1000;
+        const uint16_t defences = t.defencesHead;
+        const uint16_t attacker = MakeBattleShip(kOther, 3, 200, 300, 12, 4, 60);
+        t.hiredShip = MakeBattleShip(kMe, 1, 200, 300);
+        const uint16_t tower = t.AllocBuildingEntry();
+        t.buildings[tower] = BuildingEntry{60, 110, 255, '0', t.defencesHead, 0, 3};
+        t.defencesHead = tower;
+        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(g_BattleTable.CreateShownBattle()));
+        ASSERT_NE(b, nullptr);
+        if (networked) g_Session.flags |= SESSION_NETWORKED;
+        b->SetUp(attacker, 0);
+        g_Session.flags &= ~uint32_t{SESSION_NETWORKED};
+        ASSERT_FALSE(b->over);
+        if (outriggerFled) b->GetActor(b->firstActorSide1)->flags |= ACTOR_GONE;
+        b->decisionCountdown[0] = 0;
+        b->Finish(winner);
+        g_BattleTable.Reset();
+        t.hiredShip = 0xFFFF;
+        t.defencesHead = defences;
+    };
+    // The player is the Alderman, seated in town 1, and town 3's export tax on beer calls for a
+    // Hanse Day; `since` ticks have passed since it was imposed.
+    auto dietReason = [](uint32_t since) {
+        const uint8_t alderman = g_World.alderman, seat = g_World.aldermanSeatTown;
+        g_World.alderman = kMe;
+        g_World.aldermanSeatTown = 1;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_HANSETAGGRUND);
+        e->SetU32(8, g_World.tick - since);
+        e->SetU8(12, 0);
+        e->SetU8(18, 3);
+        e->SetU8(19, 0);
+        e->SetU8(20, GOOD_BEER);
+        g_EventQueue.Dispatch(g_World.tick);
+        g_World.alderman = alderman;
+        g_World.aldermanSeatTown = seat;
+    };
+    // A pirate convoy at sea led by a ship the player commissioned, its captain 11 12, boards the
+    // other merchant's crayer named 31.
+    auto pirateCapture = [] {
+        CFleetManager& fm = g_FleetManager;
+        uint16_t lead = 0, mate = 0;
+        fm.CreateShip(lead, 1, SHIPKIND_OWNERLESS);
+        fm.CreateShip(mate, 1, SHIPKIND_OWNERLESS);
+        for (uint16_t k : {lead, mate}) {
+            fm.ships[k].crew = 20;
+            fm.ships[k].maxCondition = fm.ships[k].condition = 500;
+        }
+        CShip& leader = fm.ships[lead];
+        leader.formerOwner = kMe;
+        leader.captain = fm.CreatePirate(0);
+        fm.pirates[leader.captain].firstName = 11;
+        fm.pirates[leader.captain].familyName = 12;
+        leader.next = fm.seaShipsHead;
+        fm.seaShipsHead = lead;
+        fm.DetachShip(lead);
+        fm.UnlinkFromPortList(lead);
+        CConvoy* c = fm.CreateConvoy(fm.activeConvoysHead, lead);
+        const uint16_t ci = static_cast<uint16_t>(c - fm.convoys.get());
+        c->owner = leader.owner;
+        c->leader = lead;
+        c->town = leader.currentTown;
+        leader.convoy = ci;
+        fm.UnlinkFromPortList(mate);
+        fm.ships[mate].next = c->firstShip;
+        c->firstShip = mate;
+        fm.ships[mate].convoy = ci;
+
+        const uint16_t prize = MakePortShip(kOther, 1);
+        CShip& b = fm.ships[prize];
+        b.nameIndex = 31;
+        b.nextOfOwner = g_World.merchants[kOther].firstShip;
+        g_World.merchants[kOther].firstShip = prize;
+        ++g_World.merchants[kOther].activeShips;
+        ++g_World.merchants[kOther].shipCount;
+        fm.UnlinkFromPortList(prize);
+        b.next = fm.seaShipsHead;
+        fm.seaShipsHead = prize;
+        b.state = SHIP_AT_SEA;
+        b.currentTown = TOWN_NONE;
+        b.posX = b.posY = int32_t{500} << 16;
+        b.cargo[0] = 2000;
+        MakeCaptureShipCommand(mate, prize).Execute();
+    };
+    // The player's ship attacks the pirate hideout of nest slot 1, whose captains are all named
+    // 13 14, and the battle ends with side `winner` the victor.
+    auto nestBattle = [](uint8_t winner) {
+        g_BattleTable.Reset();
+        CFleetManager& fm = g_FleetManager;
+        fm.townAttacks[1] = std::make_unique<CPirateNest>();
+        CPirateNest& nest = *fm.townAttacks[1];
+        nest.Setup(7, 1, 0);
+        for (uint16_t s = nest.firstShip; s < fm.GetShipCount(); s = fm.ships[s].next)
+            if (PersonRecord* captain = fm.GetPerson(fm.ships[s].captain)) {
+                captain->firstName = 13;
+                captain->familyName = 14;
+            }
+        const uint16_t ship = MakeBattleShip(kMe, 2, 600, 400, 12, 4, 60);
+        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(g_BattleTable.CreateShownBattle()));
+        ASSERT_NE(b, nullptr);
+        b->SetUp(ship, 253);
+        ASSERT_TRUE(b->IsNest());
+        b->decisionCountdown[0] = 0;
+        b->Finish(winner);
+        g_BattleTable.Reset();
+        fm.townAttacks[1].reset();
     };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
@@ -1568,6 +1689,138 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          [&] { routeReport(-350); },
          {"The loss from the recent journeys amounted to 350\\C.",
           "\n\\r\n" + FirstName(11) + " " + FamilyName(12)},
+         {}},
+        {"the news of a prince's siege of a walled town",
+         kNews,
+         BRIEFSINN_BELAGERUNGSANFANG,
+         [] {
+             // Town 4 of 1000 with three gates on its wall; at the lowest level the prince raises
+             // seven fighting units of soldiers, five men each.
+             CTown& t = g_World.towns[4];
+             t.population = 1000;
+             t.buildingFlags |= TB_MARKET_OPEN;
+             t.plotMap = MakePlotMap(128, 226, 0);
+             for (int x = 0; x < 128; ++x)
+                 for (int y = 100; y < 226; ++y)
+                     PlotCellAt(t.plotMap, x, y) |= 0x80;
+             t.buildings = {BuildingEntry{20, 100, 255, 55, 1, 0, 0}, BuildingEntry{60, 100, 255, 56, 2, 0, 0},
+                            BuildingEntry{100, 100, 255, 52, 0xFFFF, 0, 0}};
+             t.buildingCount = 3;
+             t.defencesHead = 0;
+             t.freeBuildingHead = t.townBuildingsHead = t.constructionQueueHead = 0xFFFF;
+             g_GameSettings.detail6 = 1;
+             MakePrinceSiegeCommand(4, 0, 0, false).Execute();
+             g_GameSettings = GameSettings{};
+             ASSERT_TRUE(g_World.princeRelations[4].IsUnderSiege());
+             g_World.princeRelations[4].siege.reset();
+             t.flags &= ~uint32_t{TOWN_BESIEGED_LAND};
+         },
+         {"The town " + TownName(4) + " has been under siege by 35 mercenaries since daybreak."},
+         {}},
+        {"the news of a town plundered whose outrigger fled",
+         kNews,
+         BRIEFSINN_SEEBELAG_VERL,
+         [&] { townBattle(0, true); },
+         {"Pirates have plundered " + TownName(0) + " and captured 50000\\C.",
+          " " + FirstName(3) + " " + FamilyName(4) + " could not protect the town."},
+         {}},
+        {"the town's letter to the merchant whose outrigger fled",
+         kMe,
+         BRIEFSINN_AUSLIEGERSHIP,
+         [&] { townBattle(0, true); },
+         {"\\cCoward " + FirstName(3) + " " + FamilyName(4) + "\n"},
+         {}},
+        {"the news of a pirate attack beaten back with the player's outrigger",
+         kNews,
+         BRIEFSINN_SEEBELAG_SIEG,
+         [&] { townBattle(1, false); },
+         {"The pirate attack on " + TownName(0) + " was thwarted with the help from the ",
+          " " + FirstName(3) + " " + FamilyName(4) + "."},
+         {}},
+        {"the report of a networked battle, to the outrigger whose town was plundered",
+         kMe,
+         BRIEFSINN_SEESCHLACHTTEXT,
+         [&] { townBattle(0, false, true); },
+         {"The pirates have beaten you and plundered the town of " + TownName(0) + ".\n",
+          "Own ships:\n"},
+         {}},
+        {"the report of a networked battle, to the attacker whose ships fled intact",
+         kOther,
+         BRIEFSINN_SEESCHLACHTTEXT,
+         [&] { townBattle(1, false, true); },
+         {"Your attack on " + TownName(0) + " was a failure! Your ships were defeated and had to flee.\n"},
+         {}},
+        {"pirates commissioned by the player take the other merchant's crayer",
+         kMe,
+         BRIEFSINN_PIRAT_ZAHLT_ANTEIL,
+         [&] { pirateCapture(); },
+         {"How the devil are you,\n" + FirstName(3) + " " + FamilyName(4) + "?",
+          "of the merchant " + FirstName(5) + " " + FamilyName(6) + ". Your share of the load, gold and ship is ",
+          "\\C.\n\\c\nPirate captain " + FirstName(11) + " " + FamilyName(12) + " on the ship " +
+              g_NameLists.GetShipName(31)},
+         {}},
+        {"the news of the player's attack on a pirate hideout beaten off",
+         kNews,
+         BRIEFSINN_SEEBELAG_SIEG,
+         [&] { nestBattle(1); },
+         {" " + FirstName(3) + " " + FamilyName(4) + " has unsuccessfully tried to destroy the hideout of the "
+                                                    "notorious pirate " +
+          FirstName(13) + " " + FamilyName(14) + "."},
+         {}},
+        {"the news of a pirate hideout destroyed by the player",
+         kNews,
+         BRIEFSINN_SEEBELAG_VERL,
+         [&] { nestBattle(0); },
+         {" " + FirstName(3) + " " + FamilyName(4) + " has destroyed the hideout of the notorious pirate " +
+          FirstName(13) + " " + FamilyName(14) + " and liberated "},
+         {}},
+        {"the news of a computer merchant said to have beaten the pirate who sells a taken ship",
+         kNews,
+         BRIEFSINN_SEESCHLACHTINFO,
+         [&] {
+             // The hideout's pirates, captain 13 14, took the other merchant's ship; the raid
+             // they launch sells it off, and the news credits merchant 2, the only computer.
+             CFleetManager& fm = g_FleetManager;
+             fm.townAttacks[1] = std::make_unique<CPirateNest>();
+             CPirateNest& nest = *fm.townAttacks[1];
+             nest.Setup(7, 1, 0);
+             const uint16_t taken = MakePortShip(kOther, 1);
+             fm.UnlinkFromPortList(taken);
+             CShip& s = fm.ships[taken];
+             s.formerOwner = kOther;
+             s.builtTick = 0;
+             fm.pirates[s.captain].firstName = 13;
+             fm.pirates[s.captain].familyName = 14;
+             fm.pirates[s.captain].activity = PERSON_PIRATE_ACTIVITY + 1; // still in service
+             s.next = nest.firstMoored;
+             nest.firstMoored = taken;
+             nest.LaunchRaid(1, 1000);
+             fm.townAttacks[1].reset();
+         },
+         {" " + FirstName(7) + " " + FamilyName(8) + " has today beaten the feared pirate " + FirstName(13) + " " +
+          FamilyName(14) + "."},
+         {}},
+        {"the Hanse Day's reason told to all: an export tax on beer",
+         kMe,
+         BRIEFSINN_HAUSVERSTEIGERT,
+         [&] { dietReason(0); },
+         {"\\cExport tax in " + TownName(3) + "\n",
+          "The town of " + TownName(3) + " announced a few days ago that it will be imposing an export tax on "
+                                         "beer."},
+         {}},
+        {"the council's reminder to an Alderman who has not called the Hanse Day",
+         kMe,
+         BRIEFSINN_HAUSVERSTEIGERT,
+         [&] { dietReason(2560); },
+         {"\\cDemand for a Hanse Day \n",
+          "Please proceed apace to your office in the Town Hall of " + TownName(1) + ".\n\\r\nThe Hanseatic "
+                                                                                     "League Council"},
+         {}},
+        {"the council's reproach to an Alderman who never called the Hanse Day",
+         kMe,
+         BRIEFSINN_HAUSVERSTEIGERT,
+         [&] { dietReason(5120); },
+         {"\\cHanse Day was not called\n", "despite a reminder from the council."},
          {}},
     };
     for (const Case& c : cases) {
