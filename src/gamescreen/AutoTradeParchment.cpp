@@ -19,6 +19,13 @@ namespace {
 // Without a chart the parchment keeps this size (whole tiles are cut from it).
 constexpr int32_t kDefaultWidth = 416;
 constexpr int32_t kDefaultHeight = 576;
+// Below the bottom line: its buttons and the paper's lower rim, in full and on a short screen.
+constexpr int32_t kBottomRim = 64;
+constexpr int32_t kTightBottomRim = 36;
+// The legends stand this far above the bottom line (16 rows high), and at least this far below the chart.
+constexpr int32_t kFullLegendRise = 30;
+constexpr int32_t kTightLegendRise = 20;
+constexpr int32_t kLegendGap = 2;
 
 int32_t UnitsOf(uint8_t good) {
     return RouteTradeUnit(good);
@@ -71,8 +78,37 @@ bool CAutoTradeParchment::Load(const char* file, int32_t number) {
     ReadTriple(section, "Close2DPos", file, unused, m_closeY);
     ReadTriple(section, "PrevCityPos", file, m_prevCityX, m_prevCityY);
     LoadWidgets(file, number);
-    m_height = std::max(kDefaultHeight, m_closeY + 64);
+    m_fullCloseY = m_closeY;
+    m_fullPrevCityY = m_prevCityY;
+    m_height = std::max(kDefaultHeight, m_closeY + kBottomRim);
     return true;
+}
+
+// The full layout is 644 rows high, taller than an 800 x 600 screen, whose edge would cut the
+// bottom line. The rows keep their height (their step buttons fill it); what the screen lacks
+// comes out of the paper below the buttons, then the gap between the chart and the legends,
+// then the legends' rise above the buttons.
+void CAutoTradeParchment::FitHeight(int32_t screenHeight) {
+    m_closeY = m_fullCloseY;
+    m_prevCityY = m_fullPrevCityY;
+    m_legendRise = kFullLegendRise;
+    int32_t rim = kBottomRim;
+    int32_t excess = std::max(kDefaultHeight, m_closeY + rim) - screenHeight;
+    const auto give = [&excess](int32_t room) {
+        const int32_t part = std::clamp(excess, 0, std::max(room, 0));
+        excess -= part;
+        return part;
+    };
+    rim -= give(kBottomRim - kTightBottomRim);
+    const int32_t chartBottom = m_offsetY + m_chart.GetHeight();
+    const int32_t gap = m_closeY - m_legendRise - chartBottom;
+    int32_t lift = give(gap - kLegendGap);
+    const int32_t rise = give(kFullLegendRise - kTightLegendRise);
+    m_legendRise -= rise;
+    lift += rise;
+    m_closeY -= lift;
+    m_prevCityY -= lift;
+    m_height = std::max(std::min(kDefaultHeight, std::max(screenHeight, 0)), m_closeY + rim);
 }
 
 // Taken at each open: the hub loads the shared dialog style after this parchment, so its tile
@@ -151,6 +187,7 @@ bool CAutoTradeParchment::Open(uint16_t stop, uint16_t ship, bool convoy) {
     m_width = NeededWidth();
     const int32_t screenW = m_screen && m_screen->GetWidth() > 0 ? m_screen->GetWidth() : 800;
     const int32_t screenH = m_screen && m_screen->GetHeight() > 0 ? m_screen->GetHeight() : 600;
+    FitHeight(screenH);
     const int32_t x = ((screenW - m_width) / 2) & ~3;
     CDrawable::SetPosition(std::max(0, x), std::max(0, (screenH - m_height) / 2), 0);
     CDrawable::SetSize(Point3{m_width, m_height, 0});

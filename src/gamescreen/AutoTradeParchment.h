@@ -170,6 +170,8 @@ private:
     uint8_t NextAction(uint8_t from) const;
     CScreen* HubScreen() const;
     int32_t NeededWidth() const;
+    // Fits the window's height to the screen's: the bottom line lifted, the paper below it trimmed.
+    void FitHeight(int32_t screenHeight);
     // Widgets (AutoTradeParchmentWidgets.cpp).
     void LoadWidgets(const char* file, int32_t number);
     void PlaceWidgets();
@@ -192,6 +194,10 @@ private:
     int32_t m_closeY = 0;
     int32_t m_prevCityX = 0;
     int32_t m_prevCityY = 0;
+    // The layout's bottom-line rows; a short screen lifts them (FitHeight).
+    int32_t m_fullCloseY = 0;
+    int32_t m_fullPrevCityY = 0;
+    int32_t m_legendRise = 30;
     int32_t m_width = 416;
     int32_t m_height = 576;
 

@@ -42,7 +42,6 @@ constexpr int32_t kZeroX = 231;
 constexpr int32_t kUndoX = 306;
 constexpr int32_t kCloseX = 366;
 constexpr int32_t kButtonGap = 3;
-constexpr int32_t kLegendRise = 30;
 
 int32_t TemplateForWidth(int32_t width) {
     if (width <= 16) return 0;
@@ -221,8 +220,8 @@ void CAutoTradeParchment::PlaceWidgets() {
     bottom(m_undoButton, kUndoX);
     bottom(m_closeButton, kCloseX);
     m_legend[0].CDrawable::SetPosition(
-        Point3{origin.x + m_prevCityX, origin.y + m_prevCityY - kLegendRise, kDepth});
-    m_legend[1].CDrawable::SetPosition(Point3{origin.x + kZeroX, line - kLegendRise, kDepth});
+        Point3{origin.x + m_prevCityX, origin.y + m_prevCityY - m_legendRise, kDepth});
+    m_legend[1].CDrawable::SetPosition(Point3{origin.x + kZeroX, line - m_legendRise, kDepth});
     m_prevButton.Enable(m_stepEnabled);
     m_nextButton.Enable(m_stepEnabled);
     for (CQuorlenButton* b :

@@ -10,6 +10,7 @@
 #include "fleet/AutoRoute.h"
 #include "gamescreen/AutoTradeParchment.h"
 #include "gamescreen/DialogBackground.h"
+#include "support/LayoutCheck.h"
 #include "support/OrdersWindowClicks.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
@@ -292,6 +293,54 @@ TEST_F(AutoTradeParchmentWidgetsTest, TheRowsWidgetsStandInsideThePaper) {
             }
         }
         early.Close();
+    }
+}
+
+// The whole window, its bottom line and legends stand on the screen and on the paper, below the
+// chart's last row, at every window size: the full layout is taller than 800 x 600.
+TEST_F(AutoTradeParchmentWidgetsTest, TheWindowAndItsBottomLineFitTheScreen) {
+    for (const auto& [width, height] : kLayoutSizes) {
+        parchment.Close();
+        SetDisplaySize(width, height);
+        hub.SetSize(width, height, 0);
+        ASSERT_TRUE(parchment.Open(stop, ship, false));
+        const std::string at = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_GE(parchment.GetY(), 0) << at;
+        EXPECT_LE(parchment.GetY() + parchment.GetHeight(), height) << at;
+        EXPECT_LE(parchment.GetX() + parchment.GetWidth(), width) << at;
+        const RECT paper = parchment.GetOpaqueRect();
+        const int32_t chartBottom = parchment.GetChart().GetBounds().bottom;
+        std::vector<std::pair<std::string, CDrawable*>> line = {
+            {"<", &parchment.GetPrevButton()},
+            {">", &parchment.GetNextButton()},
+            {"Max", &parchment.GetMaxButton()},
+            {"0", &parchment.GetZeroButton()},
+            {"Undo", &parchment.GetUndoButton()},
+            {"close", &parchment.GetCloseButton()},
+            {"column action", &parchment.GetColumnButton(AUTOTRADE_NOTHING)}};
+        for (auto& [name, d] : line) {
+            EXPECT_GE(d->GetY(), chartBottom) << at << " " << name;
+            EXPECT_LE(d->GetY() + d->GetHeight(), paper.bottom) << at << " " << name;
+            EXPECT_LE(d->GetX() + d->GetWidth(), paper.right) << at << " " << name;
+        }
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_GE(parchment.GetLegend(i).GetY(), chartBottom) << at << " legend " << i;
+            EXPECT_LT(parchment.GetLegend(i).GetY(), parchment.GetCloseButton().GetY())
+                << at << " legend " << i;
+        }
+        // Every row keeps its buttons whole inside its own band.
+        const int32_t rowHeight = parchment.GetChart().GetRowHeight();
+        for (int32_t r = 0; r < static_cast<int32_t>(AUTOTRADE_ROWS); ++r) {
+            AutoTradeRowWidgets& w = Row(r);
+            Point3 cell;
+            ASSERT_TRUE(parchment.GetChart().GetCellOrigin(0, static_cast<uint32_t>(r), cell));
+            for (CDrawable* d : {static_cast<CDrawable*>(&w.drag), static_cast<CDrawable*>(&w.amountPlus),
+                                 static_cast<CDrawable*>(&w.priceBox),
+                                 static_cast<CDrawable*>(&w.action[parchment.GetRow(r)->action])}) {
+                EXPECT_GE(d->GetY(), cell.y) << at << " row " << r;
+                EXPECT_LE(d->GetY() + d->GetHeight(), cell.y + rowHeight) << at << " row " << r;
+            }
+        }
     }
 }
 

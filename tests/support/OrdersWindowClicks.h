@@ -7,5 +7,5 @@
 
 namespace orders_window {
 inline constexpr int32_t kBeerActionX = 290, kBeerPriceX = 560, kBeerY = 146;
-inline constexpr int32_t kMaxX = 400, kCloseX = 553, kBottomY = 590;
+inline constexpr int32_t kMaxX = 400, kCloseX = 553, kBottomY = 576;
 } // namespace orders_window

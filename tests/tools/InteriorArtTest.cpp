@@ -7,6 +7,9 @@
 
 #include "ArtImage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +156,51 @@ TEST(InteriorArtTest, EveryRoomShowsItsPeopleAtWork) {
     // Between the people the rooms keep their walls: no face where no one stands.
     const ArtImage bank = Painting(4);
     EXPECT_EQ(SkinAround(bank, 100, 150, 10), 0);
+}
+
+// Where a room's page writes its text over the painting through its translucent panel
+// (painting coordinates, the panel's band is 26 pixels narrower than the window), clear of
+// the people painted there.
+struct TextArea {
+    int set;
+    const char* page;
+    Rect area;
+};
+const TextArea kTextAreas[] = {
+    {7, "town hall info, above the council", {0, 140, 399, 74}},
+    {0, "tavern captain's lines, left of the innkeeper", {0, 225, 185, 245}},
+    {0, "tavern captain's lines, right of the innkeeper", {240, 225, 159, 245}},
+    {1, "trading office pages, over the window and the shelves", {0, 50, 399, 180}},
+};
+
+// How busy a rectangle of a painting is: the mean step of the luminance (0 to 255) between
+// each pixel and its right and lower neighbours. Edges, lattices, planks and banners raise it;
+// a plain or gently shaded ground keeps it low.
+double Busyness(const ArtImage& image, const Rect& r) {
+    const auto luminance = [&image](int x, int y) {
+        const unsigned char* p = image.At(x, y);
+        return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+    };
+    double steps = 0;
+    int n = 0;
+    for (int y = r.y; y + 1 < r.y + r.h && y + 1 < image.height; ++y)
+        for (int x = r.x; x + 1 < r.x + r.w && x + 1 < image.width; ++x) {
+            const double l = luminance(x, y);
+            steps += std::fabs(l - luminance(x + 1, y)) + std::fabs(l - luminance(x, y + 1));
+            n += 2;
+        }
+    return n == 0 ? 0 : steps / n;
+}
+
+// Under a page's text the painting is a calm ground: banners, shelves, a window or floor
+// planks at full contrast show through the panel and break up its lines.
+TEST(InteriorArtTest, ThePaintingIsCalmUnderEachPagesText) {
+    for (const TextArea& t : kTextAreas) {
+        const ArtImage room = Painting(t.set);
+        ASSERT_NE(room.data, nullptr) << t.set;
+        const double busy = Busyness(room, t.area);
+        EXPECT_LT(busy, 1.2) << "set " << t.set << ": " << t.page;
+    }
 }
 
 // The animations that show a room's person at work, cut from the painting: (set, animation).

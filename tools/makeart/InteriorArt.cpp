@@ -748,6 +748,20 @@ struct Moving {
     bool Is(int a) const { return anim == a; }
 };
 
+// A plain wash over the part of a room that a page's translucent panel covers, so that the
+// panel's text stands on a calm ground: the detail below `top` fades into `tone`, over `fade`
+// rows. The people and their furniture are painted after it and keep their detail.
+void Hush(cairo_t* cr, double top, const Rgb& tone, double strength, double fade = 24) {
+    cairo_pattern_t* wash = cairo_pattern_create_linear(0, top - fade, 0, top);
+    cairo_pattern_add_color_stop_rgba(wash, 0, tone.r, tone.g, tone.b, 0);
+    cairo_pattern_add_color_stop_rgba(wash, 1, tone.r, tone.g, tone.b, strength);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, top - fade, kW, kH - top + fade);
+    cairo_set_source(cr, wash);
+    cairo_fill(cr);
+    cairo_pattern_destroy(wash);
+}
+
 // The trading office: the clerk at his desk among the bales, writing by candlelight.
 void Kontor(cairo_t* cr, Moving m = {}) {
     Room(cr, Palette::Plaster, Palette::Wood, true, false);
@@ -763,6 +777,8 @@ void Kontor(cairo_t* cr, Moving m = {}) {
             Rect(cr, 234 + b * 13, 70 + s * 55 - 34 - (b % 2) * 4, 11, 34 + (b % 2) * 4, bind, 0.4);
         }
     }
+    // The pages' panels reach up to row 50: the window and the shelves recede behind them.
+    Hush(cr, 50, Palette::Plaster, 0.85);
     // Bales stacked against the wall and by the shelves.
     Bale(cr, 48, 282, 74, 46);
     Bale(cr, 58, 242, 60, 40);
@@ -982,15 +998,18 @@ void TownHall(cairo_t* cr, Moving m = {}) {
     Room(cr, Palette::Brick, Palette::Cobble, false, true);
     for (int i = 0; i < 4; ++i) {
         cairo_new_path(cr);
+        // Short enough to end above the info page's panel.
         cairo_move_to(cr, 70 + i * 85, 40);
         cairo_line_to(cr, 110 + i * 85, 40);
-        cairo_line_to(cr, 110 + i * 85, 180);
-        cairo_line_to(cr, 90 + i * 85, 160);
-        cairo_line_to(cr, 70 + i * 85, 180);
+        cairo_line_to(cr, 110 + i * 85, 120);
+        cairo_line_to(cr, 90 + i * 85, 104);
+        cairo_line_to(cr, 70 + i * 85, 120);
         cairo_close_path(cr);
         FillLit(cr, i % 2 ? Palette::Town : Palette::Snow, 0.6);
         Outline(cr, Palette::Town);
     }
+    // The info page's panel starts at row 168, over the banners' tails.
+    Hush(cr, 150, Palette::Brick, 0.75);
     // The chairs' high backs behind the council.
     for (int p = 0; p < 5; ++p)
         Rect(cr, kCouncilX[p] - 20, 228 - (p == 2 ? 12 : 0), 40, 100, Palette::Timber, 0.4);
@@ -1432,7 +1451,9 @@ void OtherInterior(cairo_t* cr, int set) {
         Rect(cr, 60, 300, 300, 60, Palette::Wood, 0.4);
         for (int i = 0; i < 6; ++i)
             Rect(cr, 80 + i * 45, 284, 16, 18, Rgb{0.80, 0.70, 0.40}, 0.7);
-        Barrel(cr, 330, 250, 1.4);
+        Barrel(cr, 330, 190, 1.4);
+        // The captain's page writes its lines from row 225 down, over the bar and the floor.
+        Hush(cr, 225, Palette::Plaster, 0.75);
         Figure(cr, 210, 300, Palette::Timber);
         break;
     case 10: // town gate: the arch of the passage
