@@ -237,16 +237,22 @@ BENCHMARK(BM_StandardGameYearFrames)
     ->Iterations(1)
     ->UseRealTime();
 
+// The year-old game loaded from its images, as the save benchmarks start from it; false, with the
+// benchmark marked, when it did not load.
+bool LoadYearOldGame(benchmark::State& state, CMapDefinition& map) {
+    const YearOldSave& save = YearOldGame();
+    if (save.ok && LoadStandardGameData(map) && ReadImages(save.game, save.stats)) return true;
+    state.SkipWithError("the standard game did not load");
+    ReleaseStandardGame();
+    return false;
+}
+
 // Saving the year-old game: both images written and packed as a save writes them.
 void BM_StandardGameSave(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
+    if (!LoadYearOldGame(state, map)) return;
     const YearOldSave& save = YearOldGame();
-    if (!save.ok || !LoadStandardGameData(map) || !ReadImages(save.game, save.stats)) {
-        state.SkipWithError("the standard game did not load");
-        ReleaseStandardGame();
-        return;
-    }
     size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<uint8_t> game = Pack(GameImage());
@@ -260,18 +266,12 @@ void BM_StandardGameSave(benchmark::State& state) {
 }
 BENCHMARK(BM_StandardGameSave)->Unit(benchmark::kMillisecond);
 
-// The reference of the save: zlib level 1 on the same two images.
 // What an automatic save still takes from the frame: both images of the year-old game taken,
 // unpacked, as the step hands them to the writer.
 void BM_StandardGameSaveSnapshot(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
-    const YearOldSave& save = YearOldGame();
-    if (!save.ok || !LoadStandardGameData(map) || !ReadImages(save.game, save.stats)) {
-        state.SkipWithError("the standard game did not load");
-        ReleaseStandardGame();
-        return;
-    }
+    if (!LoadYearOldGame(state, map)) return;
     const ClockSpeeds speeds;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -287,6 +287,8 @@ void BM_StandardGameSaveSnapshot(benchmark::State& state) {
     ReleaseStandardGame();
 }
 BENCHMARK(BM_StandardGameSaveSnapshot)->Unit(benchmark::kMillisecond);
+
+// The reference of the save: zlib level 1 on the same two images.
 void BM_StandardGameSaveZlibReference(benchmark::State& state) {
     const YearOldSave& save = YearOldGame();
     size_t bytes = 0;
