@@ -193,30 +193,28 @@ void CSideMenu_Ship::StartStopRoute() {
     g_Session.SendCommand(MakeRouteStartStopCommand(c ? EditedShip() : first, true));
 }
 
-bool CSideMenu_Ship::SaveRoute(const char* name) {
+namespace {
+// A route file's name the player typed: a refused one is said in the text parchment.
+bool RouteNameAccepted(const char* name) {
     const RouteNameCheck check = CheckRouteName(name);
-    if (check != RouteNameCheck::Ok) {
-        if (g_pDialogParchment) {
-            ParchmentTextRequest request;
-            request.text = GetRouteNameMessage(check);
-            g_pDialogParchment->ShowText(request);
-        }
-        return false;
+    if (check == RouteNameCheck::Ok) return true;
+    if (g_pDialogParchment) {
+        ParchmentTextRequest request;
+        request.text = GetRouteNameMessage(check);
+        g_pDialogParchment->ShowText(request);
     }
+    return false;
+}
+} // namespace
+
+bool CSideMenu_Ship::SaveRoute(const char* name) {
+    if (!RouteNameAccepted(name)) return false;
     const uint16_t first = GetRouteFirstStop();
     return first != ROUTE_STOP_NONE && g_RouteStore.SaveRouteFile(first, name);
 }
 
 bool CSideMenu_Ship::LoadRoute(const char* name) {
-    const RouteNameCheck check = CheckRouteName(name);
-    if (check != RouteNameCheck::Ok) {
-        if (g_pDialogParchment) {
-            ParchmentTextRequest request;
-            request.text = GetRouteNameMessage(check);
-            g_pDialogParchment->ShowText(request);
-        }
-        return false;
-    }
+    if (!RouteNameAccepted(name)) return false;
     const uint16_t ship = EditedShip();
     uint16_t count = 0;
     const std::unique_ptr<AutoRouteStop[]> stops = g_RouteStore.LoadRouteFile(name, count);
