@@ -38,6 +38,8 @@ void CLightningView::LoadBackgroundTexture() {
         names.push_back(name);
     } else {
         const uint32_t map = GetLocationMapNumber(m_location);
+        const std::string folder = GetMapFolder(map);
+        path = folder.c_str();
         // Late autumn and the thaw show the plain picture; deep winter starts one stage lower.
         const int32_t first = m_winterStage >= 2 && m_winterStage <= 5 ? m_winterStage - 1 : 0;
         for (int32_t s = first; s >= 1; --s) {

@@ -136,6 +136,16 @@ uint32_t CLightningView::GetLocationMapNumber(int32_t location) const {
     return l < 256 ? townbattle::BattleMapNumber(static_cast<uint8_t>(l)) : 254;
 }
 
+namespace {
+// The data set's town plans, 0 to 19; their battle maps carry the flag 0x80.
+constexpr uint32_t kTownPlanCount = 20;
+} // namespace
+
+std::string CLightningView::GetMapFolder(uint32_t n) const {
+    const bool townOrBattle = n < 192 && (n & 0x7F) < kTownPlanCount;
+    return g_World.sharedTownPlans && townOrBattle ? m_townPath + "shared/" : m_townPath;
+}
+
 void CLightningView::MakeEmptyMap(int32_t cols, int32_t rows) {
     m_cols = cols;
     m_rows = rows;
@@ -184,7 +194,8 @@ bool CLightningView::LoadTownMap() {
     ClearScene();
     m_location = location;
     char name[300];
-    std::snprintf(name, sizeof name, "%s%u.%s", m_townPath.c_str(), n, m_townFormat.c_str());
+    const std::string folder = GetMapFolder(n);
+    std::snprintf(name, sizeof name, "%s%u.%s", folder.c_str(), n, m_townFormat.c_str());
     std::vector<uint8_t> bytes;
     TownMapFile map;
     if (ReadIsoFile(name, bytes) && ParseTownMap(bytes.data(), bytes.size(), map)) {
@@ -196,9 +207,9 @@ bool CLightningView::LoadTownMap() {
         m_scrollCol = -1;
         CenterOnTile(m_startCol, m_startRow);
     }
-    std::snprintf(name, sizeof name, "%s%u.%s", m_townPath.c_str(), n, m_spawnFormat.c_str());
+    std::snprintf(name, sizeof name, "%s%u.%s", folder.c_str(), n, m_spawnFormat.c_str());
     if (ReadIsoFile(name, bytes)) ParseSpawnFile(bytes.data(), bytes.size(), m_spawns);
-    std::snprintf(name, sizeof name, "%s%u.%s", m_townPath.c_str(), n, m_nodesFormat.c_str());
+    std::snprintf(name, sizeof name, "%s%u.%s", folder.c_str(), n, m_nodesFormat.c_str());
     if (ReadIsoFile(name, bytes)) ParseNodeFile(bytes.data(), bytes.size(), m_nodes);
     BuildWalkPaths();
     m_layoutChanged = true;

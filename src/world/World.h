@@ -30,7 +30,10 @@ constexpr uint8_t BYTE_NONE = 255;
 // 139: a siege keeps whether its gate guns' list was made (SAVE_VERSION_SIEGE_GUN_LIST).
 // 140: a merchant keeps his plunder total in its own field (SAVE_VERSION_PLUNDER_TOTAL).
 // 141: both files of a save end in a checksum (SAVE_VERSION_CHECKSUM, commands/SaveGame.h).
-constexpr uint32_t SAVE_VERSION = 141;
+// 142: the world keeps which plans its towns stand on (SAVE_VERSION_TOWN_PLANS); an older save
+//      was made on the plans every town shared, and keeps them.
+constexpr uint32_t SAVE_VERSION_TOWN_PLANS = 142;
+constexpr uint32_t SAVE_VERSION = 142;
 // The feast rounds draw their town among this many first towns.
 constexpr uint8_t kFeastTownDraws = 20;
 constexpr uint32_t TRADING_CENTRES_USED = 15;
@@ -180,6 +183,9 @@ public:
     uint8_t alderman = 255;
     uint8_t aldermanSeatTown = 0;
     uint8_t fairTown = 255;
+    // 1 when the towns' plot maps were laid out on the plans every town once shared (a game
+    // from before each town had its own): the town view then draws that ground under them.
+    uint8_t sharedTownPlans = 0;
     LeagueSlot leagueSlots[7];
     TradeOffer* offers = nullptr;
     CTownKnowledge knowledge;

@@ -113,6 +113,7 @@ size_t CWorld::GetSaveSize() {
     size += 2 + GetTradeOffersSaveSize(offers);
     size += 4 + 1; // the next feast's stamp and town
     size += 4 * static_cast<size_t>(merchantCount); // the merchants' plunder totals
+    size += 1;                                      // which plans the towns stand on
     return size;
 }
 
@@ -185,6 +186,7 @@ void CWorld::Save(ByteWriter& out) {
     out.Put(feastTown);
     for (uint32_t i = 0; i < merchantCount; ++i)
         out.Put(merchants[i].plunderTotal);
+    out.Put(sharedTownPlans);
 }
 
 bool CWorld::Load(ByteReader& in, uint32_t version) {
@@ -324,6 +326,12 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
             merchant.aiValueA = 0;
         }
     }
+    // An older save's plot maps were laid out on the shared plans.
+    uint8_t newSharedPlans = 1;
+    if (version >= SAVE_VERSION_TOWN_PLANS) {
+        in.Get(newSharedPlans);
+        if (newSharedPlans > 1) in.Fail();
+    }
     if (!in.Ok()) {
         FreeTradeOffers(newOffers);
         return fail();
@@ -389,6 +397,7 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
     fairTown = newFairTown;
     feastStamp = newFeastStamp;
     feastTown = newFeastTown;
+    sharedTownPlans = newSharedPlans;
 
     // Ships sail between the loaded towns on the town-pair routes.
     if (CSeaNavigation* nav = CreateSeaNavigation()) nav->BuildTownRoutes();

@@ -476,8 +476,13 @@ TEST_F(SaveGameTest, SavesWithoutChecksumsLoadOnlyWhenOlderThanThem) {
         uint32_t version;
         bool loads;
     };
+    // Those versions end the world before the towns' plans.
+    const std::vector<uint8_t> current = GameImage();
+    std::vector<uint8_t> older = current;
+    older.erase(older.begin() + static_cast<ptrdiff_t>(kWorldStart + WorldBytes().size() - 1));
     for (const Case c : {Case{SAVE_VERSION_CHECKSUM - 1, true}, Case{SAVE_VERSION_CHECKSUM, false}}) {
         SCOPED_TRACE(c.version);
+        image = c.version < SAVE_VERSION_TOWN_PLANS ? older : current;
         const uint32_t first = c.version << 16 | SAVE_IMAGE_MAGIC;
         std::memcpy(image.data(), &first, 4);
         ASSERT_TRUE(WritePackedFile("Save\\Ein\\Old.kvd", image));

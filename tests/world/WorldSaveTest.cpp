@@ -69,8 +69,8 @@ TEST(WorldSaveTest, EmptyWorldHasHeaderAndMarker) {
     ResetWorldSingletons();
     std::vector<uint8_t> bytes = SaveWorld();
     // 198 header bytes, the marker, the knowledge, 15 empty centres, the offers flag, fairTown,
-    // the next feast's stamp and town.
-    EXPECT_EQ(bytes.size(), 198u + 4u + 2568u + 15u * 30u + 1u + 1u + 5u);
+    // the next feast's stamp and town, and which plans the towns stand on.
+    EXPECT_EQ(bytes.size(), 198u + 4u + 2568u + 15u * 30u + 1u + 1u + 5u + 1u);
     EXPECT_EQ(bytes[198], 241);
     EXPECT_EQ(bytes[201], 244);
     EXPECT_LE(bytes.size(), g_World.GetSaveSize());
@@ -114,12 +114,12 @@ TEST(WorldSaveTest, ThePlunderTotalsHaveTheirOwnFieldAndOlderSavesMoveThemThere)
     EXPECT_EQ(std::bit_cast<float>(g_World.merchants[1].aiValueA), 1.5f);
     EXPECT_EQ(g_World.merchants[1].GetPlunderTotal(), 0);
 
-    // Version 139: no totals at the end; the load sum's field held the plunder.
+    // Version 139: no totals (nor the plans) at the end; the load sum's field held the plunder.
     g_World.merchants[0].aiValueA = 7000;
     g_World.merchants[0].plunderTotal = 0;
     bytes = SaveWorld();
     const size_t n = g_World.merchantCount;
-    std::vector<uint8_t> v139(bytes.begin(), bytes.end() - 4 * static_cast<ptrdiff_t>(n));
+    std::vector<uint8_t> v139(bytes.begin(), bytes.end() - 1 - 4 * static_cast<ptrdiff_t>(n));
     ResetWorldSingletons();
     ByteReader old(v139.data(), v139.size());
     ASSERT_TRUE(g_World.Load(old, SAVE_VERSION_PLUNDER_TOTAL - 1));
@@ -145,7 +145,8 @@ TEST(WorldSaveTest, TheNextFeastSurvivesTheLoad) {
 
     // A save of version 136 ends at the fair's town: the feast is drawn afresh, whatever the
     // running game held.
-    std::vector<uint8_t> v136(bytes.begin(), bytes.end() - 5 - 4 * static_cast<ptrdiff_t>(g_World.merchantCount));
+    std::vector<uint8_t> v136(bytes.begin(),
+                              bytes.end() - 1 - 5 - 4 * static_cast<ptrdiff_t>(g_World.merchantCount));
     ByteReader old(v136.data(), v136.size());
     ASSERT_TRUE(g_World.Load(old, 136));
     EXPECT_EQ(old.Remaining(), 0u);
@@ -157,10 +158,45 @@ TEST(WorldSaveTest, TheNextFeastSurvivesTheLoad) {
     ASSERT_TRUE(g_World.Load(again, SAVE_VERSION));
     const std::vector<uint8_t> before = SaveWorld();
     std::vector<uint8_t> bad = bytes;
-    bad[bad.size() - 1 - 4 * g_World.merchantCount] = kFeastTownDraws;
+    bad[bad.size() - 2 - 4 * g_World.merchantCount] = kFeastTownDraws;
     ByteReader damaged(bad.data(), bad.size());
     EXPECT_FALSE(g_World.Load(damaged, SAVE_VERSION));
     EXPECT_EQ(FirstDifference(SaveWorld(), before), SIZE_MAX);
+}
+
+// Which plans the towns stand on ends the world: a save from before it was kept was laid out on
+// the plans every town shared, a current one names its set, and any other value is damage.
+TEST(WorldSaveTest, TheTownsPlansAreKeptAndOlderSavesStandOnTheSharedOnes) {
+    BuildBusyWorld();
+    struct Case {
+        const char* what;
+        uint8_t saved;
+        size_t cut;
+        uint32_t version;
+        bool loads;
+        uint8_t loaded;
+    } cases[] = {{"own plans, current", 0, 0, SAVE_VERSION, true, 0},
+                 {"shared plans, current", 1, 0, SAVE_VERSION, true, 1},
+                 {"before the field", 0, 1, SAVE_VERSION_TOWN_PLANS - 1, true, 1},
+                 {"no such set", 2, 0, SAVE_VERSION, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildBusyWorld();
+        g_World.sharedTownPlans = 0;
+        const std::vector<uint8_t> before = SaveWorld();
+        std::vector<uint8_t> bytes = before;
+        bytes.back() = c.saved;
+        bytes.resize(bytes.size() - c.cut);
+        ByteReader in(bytes.data(), bytes.size());
+        EXPECT_EQ(g_World.Load(in, c.version), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(in.Remaining(), 0u);
+            EXPECT_EQ(g_World.sharedTownPlans, c.loaded);
+        } else {
+            EXPECT_EQ(FirstDifference(SaveWorld(), before), SIZE_MAX);
+        }
+    }
+    g_World.sharedTownPlans = 0;
 }
 
 TEST(WorldSaveTest, FreeKontorsSaveAsFree) {
@@ -223,7 +259,7 @@ TEST(WorldSaveTest, OldTradingCentreCountsAndFairTown) {
     ResetWorldSingletons();
     g_World.tradingCentres[14].kind = 2;
     std::vector<uint8_t> bytes = SaveWorld();
-    bytes.resize(bytes.size() - 5); // without the feast, which these versions lack
+    bytes.resize(bytes.size() - 1 - 5); // without the feast and the plans, which these versions lack
     size_t centres = bytes.size() - 2 - 15 * 30;
     std::vector<uint8_t> centre(30, 0);
     centre[5] = 1; // kind

@@ -150,8 +150,8 @@ TEST_F(WorldSectionTest, StandardWorldRoundTripsByteForByte) {
 
 TEST_F(WorldSectionTest, EmptyWorldIsHeaderAndMarkers) {
     const std::vector<uint8_t> bytes = SaveWorld();
-    // knowledge, centres, offer flag, fair town, the next feast's stamp and town
-    const size_t fixedTail = 2568 + 15 * 30 + 1 + 1 + 5;
+    // knowledge, centres, offer flag, fair town, the next feast's stamp and town, the towns' plans
+    const size_t fixedTail = 2568 + 15 * 30 + 1 + 1 + 5 + 1;
     ASSERT_EQ(bytes.size(), 198u + 4u + fixedTail);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 198, bytes.begin() + 202),
               (std::vector<uint8_t>{241, 242, 243, 244}));

@@ -2470,8 +2470,8 @@ bool WriteShading(Maker& m, const std::string& name, int width, int height,
 
 // The pictures of one town or battle map (its bytes as written): plain, and with `winter`
 // the frost and the deep-snow pictures.
-void MakeSceneShading(Maker& m, const std::vector<uint8_t>& map, const GroundSet& g, int number,
-                      bool winter) {
+void MakeSceneShading(Maker& m, const std::vector<uint8_t>& map, const GroundSet& g, int number, bool winter,
+                      const std::string& folder = "iso/towns/") {
     auto get32 = [&](size_t at) {
         return at + 4 <= map.size() ? int32_t(uint32_t(map[at]) | uint32_t(map[at + 1]) << 8 |
                                               uint32_t(map[at + 2]) << 16 | uint32_t(map[at + 3]) << 24)
@@ -2555,9 +2555,9 @@ void MakeSceneShading(Maker& m, const std::vector<uint8_t>& map, const GroundSet
             return Light{sea.r * water + land.r * (1 - water), sea.g * water + land.g * (1 - water),
                          sea.b * water + land.b * (1 - water)};
         };
-        const std::string name = "iso/towns/" + std::to_string(number) +
+        const std::string name = folder + std::to_string(number) +
                                  (stage ? "_Winter_" + std::to_string(stage) : std::string()) + ".png";
-        WriteShading(m, name, width, height, shade, number == 0);
+        WriteShading(m, name, width, height, shade, number == 0 && folder == "iso/towns/");
     }
 }
 
@@ -2657,7 +2657,10 @@ std::vector<uint8_t> BattleMapBytes(const Plan& plan, const GroundSet& g, int or
     return bytes;
 }
 
-bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path& plans) {
+// The maps of the twenty plans in `plans`, written into `folder`; the nests' maps come with the
+// first set only.
+bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path& plans,
+                  const std::string& folder, bool nests) {
     for (int n = 0; n < 20; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "stadtplatz%.2d.tow", n);
@@ -2974,9 +2977,9 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         Put32(bytes, kOriginCol);
         Put32(bytes, kOriginRow);
         char file[64];
-        std::snprintf(file, sizeof file, "iso/towns/%d.twn", n);
+        std::snprintf(file, sizeof file, "%s%d.twn", folder.c_str(), n);
         m.ok = WriteBytes(m.out / file, bytes) && m.ok;
-        MakeSceneShading(m, bytes, g, n, true);
+        MakeSceneShading(m, bytes, g, n, true, folder);
         // Spawn points: forest animals among the trees, town animals in the streets inside the
         // walls, and the juggler's stand in the street nearest the market.
         std::vector<std::array<int, 2>> streets;
@@ -3048,7 +3051,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         Put32(spn, 1);
         Put32(spn, stand[0]);
         Put32(spn, stand[1]);
-        std::snprintf(file, sizeof file, "iso/towns/%d.spn", n);
+        std::snprintf(file, sizeof file, "%s%d.spn", folder.c_str(), n);
         m.ok = WriteBytes(m.out / file, spn) && m.ok;
         // Node paths: the harbour routes (kind 0), then the roads, the officials' walk and
         // the fishing paths.
@@ -3181,16 +3184,16 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 }
             }
         }
-        std::snprintf(file, sizeof file, "iso/towns/%d.nod", n);
+        std::snprintf(file, sizeof file, "%s%d.nod", folder.c_str(), n);
         m.ok = WriteBytes(m.out / file, nod) && m.ok;
         // The battle before the town: map n with the flag 0x80, the plan at the town map's
         // origin so that towers stand where the town shows them.
-        std::snprintf(file, sizeof file, "iso/towns/%d.twn", n | 0x80);
+        std::snprintf(file, sizeof file, "%s%d.twn", folder.c_str(), n | 0x80);
         const std::vector<uint8_t> battle = BattleMapBytes(plan, g, kOriginCol, kOriginRow, 5000 + n);
         m.ok = WriteBytes(m.out / file, battle) && m.ok;
-        MakeSceneShading(m, battle, g, n | 0x80, true);
+        MakeSceneShading(m, battle, g, n | 0x80, true, folder);
         // A pirates' nest lies on its own plan, at its own origin (maps 251 to 254).
-        if (n == 0)
+        if (n == 0 && nests)
             for (int nest = 251; nest <= 254; ++nest) {
                 std::snprintf(name, sizeof name, "stadtplatz%d.tow", nest);
                 Plan nestPlan;
@@ -3413,7 +3416,10 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     }
     m.ok = WriteBytes(out / "iso/let/files.lst", list) && m.ok;
     m.WriteDarkMasks();
-    m.ok = MakeTownMaps(m, g, surface, fs::path(KORVADINE_DATA_DIR) / "iso/towns") && m.ok;
+    const fs::path plans = fs::path(KORVADINE_DATA_DIR) / "iso/towns";
+    m.ok = MakeTownMaps(m, g, surface, plans, "iso/towns/", true) && m.ok;
+    // The plans every town shared before each had its own: games saved then keep their ground.
+    m.ok = MakeTownMaps(m, g, surface, plans / "shared", "iso/towns/shared/", false) && m.ok;
     MakeSeaShading(m, 201);
     MakeSeaShading(m, 202);
     return m.ok && Sites().ok;
