@@ -202,24 +202,8 @@ protected:
 
     // LoadFirstSave with the arguments given.
     void LoadFirstSaveAs(const std::vector<std::string>& args, const std::string& build) {
-        constexpr int32_t menuLoadX = 207, menuLoadY = 317;
-        constexpr int32_t firstRowX = 520, firstRowY = 144;
-        constexpr int32_t loadButtonX = 660, loadButtonY = 541;
-        ASSERT_NO_FATAL_FAILURE(Launch("placement.log", args, build));
-        Picture menu, loaded;
-        ASSERT_TRUE(Grab(menu)) << "no screen picture";
-        // The menus are drawn scaled and centred in the window, which has the game's size.
-        const auto [loadX, loadY] = FrontEnd(menuLoadX, menuLoadY);
-        ClickAt(loadX, loadY);
-        Pause(3000);
-        const auto [rowX, rowY] = FrontEnd(firstRowX, firstRowY);
-        ClickAt(rowX, rowY);
-        Pause(1000);
-        const auto [buttonX, buttonY] = FrontEnd(loadButtonX, loadButtonY);
-        ASSERT_TRUE(
-            ClickUntil(buttonX, buttonY, loaded,
-                       [&](const Picture& p) { return p.PercentDifferentIn(menu, 0, 0, 256, 16) > 50; }))
-            << "the save was not loaded: " << program.Describe();
+        Picture loaded;
+        ASSERT_NO_FATAL_FAILURE(LoadFirstSave("placement.log", loaded, args, build));
         Pause(3000);
         FindWindow();
     }

@@ -157,8 +157,8 @@ TEST_F(MapsLayoutTest, ChartAndSeaMapFitEveryScreenSize) {
         EXPECT_EQ(g_pSeaMap->GetX() + g_pSeaMap->GetWidth(), s.w) << s.w;
         EXPECT_EQ(g_pSeaMap->GetWidth(), pictureW + (full ? 19 : 16)) << s.w;
         EXPECT_EQ(g_pSeaMap->GetHeight(), pictureH + (full ? 23 : 16)) << s.w;
-        EXPECT_EQ(g_pSeaMap->GetScaleX(), full ? 9.23077 : 10.0) << s.w;
-        EXPECT_EQ(g_pSeaMap->GetScaleY(), full ? 7.92952 : 11.25) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetScaleX(), full ? 9.23077 : 2400.0 / 240) << s.w;
+        EXPECT_EQ(g_pSeaMap->GetScaleY(), full ? 7.92952 : 1800.0 / 160) << s.w;
         if (!full) {
             EXPECT_EQ(g_pSeaMap->GetX(), CGameScreen::ShownAt(vbar).x + vbar.GetWidth()) << s.w;
         }

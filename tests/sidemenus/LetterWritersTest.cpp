@@ -1394,7 +1394,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
              m.male = 1;
              m.cash = 600000;
              m.careerStage[kHome] = 0;
-             m.reputationParts[kHome].base = 10.0f;
+             m.reputationParts[kHome].base = 10.f;
              // The first of a month that does not begin a week.
              g_World.tick = (g_World.tick / TICKS_PER_WEEK) * TICKS_PER_WEEK + TICKS_PER_DAY;
              g_World.UpdateDate();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "commands/GameSettings.h"
 #include "commands/SaveGame.h"
@@ -104,11 +105,13 @@ protected:
 
     // Launches the program and loads the first save of the main menu's load screen, the
     // newest; `loaded` is the first picture of the loaded game.
-    void LoadFirstSave(const char* log, Picture& loaded) {
+    void LoadFirstSave(const char* log, Picture& loaded,
+                       const std::vector<std::string>& args = {"/nointro", "/norescheck"},
+                       const std::string& build = "korvadine3") {
         constexpr int32_t menuLoadX = 207, menuLoadY = 317;
         constexpr int32_t firstRowX = 520, firstRowY = 144;
         constexpr int32_t loadButtonX = 660, loadButtonY = 541;
-        ASSERT_NO_FATAL_FAILURE(Launch(log));
+        ASSERT_NO_FATAL_FAILURE(Launch(log, args, build));
         Picture menu;
         ASSERT_TRUE(Grab(menu)) << "no screen picture";
         const auto [loadX, loadY] = FrontEnd(menuLoadX, menuLoadY);
