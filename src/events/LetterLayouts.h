@@ -201,9 +201,12 @@ struct MeasureEndLetter {
 // merchant it names, +10 his first and +11 his family name (both 255 when it names nobody), +13 1
 // when the attack was the merchant's own on a pirate hideout, else 0. A hideout's pirate is named
 // by +12 his first and +14 his family name: without the family name the news could only make
-// one up.
+// one up. +15 is the named merchant's index (kNobody when none), so that a mission asking whether
+// a merchant beat off an attack can tell him from the others.
 struct AttackBeatenOffLetter {
+    static constexpr uint8_t kNobody = 255;
     uint8_t rank = 0, stage = 0, first = 255, family = 255, pirateFirst = 0, hideout = 0, pirateFamily = 0;
+    uint8_t merchant = kNobody;
 
     void WriteTo(PlayerMessage& l) const {
         l.SetU8(8, rank);
@@ -213,9 +216,15 @@ struct AttackBeatenOffLetter {
         l.SetU8(12, pirateFirst);
         l.SetU8(13, hideout);
         l.SetU8(14, pirateFamily);
+        l.SetU8(15, merchant);
     }
     static AttackBeatenOffLetter Of(const PlayerMessage& l) {
-        return {l.U8(8), l.U8(9), l.U8(10), l.U8(11), l.U8(12), l.U8(13), l.U8(14)};
+        return {l.U8(8), l.U8(9), l.U8(10), l.U8(11), l.U8(12), l.U8(13), l.U8(14), l.U8(15)};
+    }
+    // Whether the letter names the merchant of that index and names: letters written before the
+    // index was kept hold 0 there, and their names still tell.
+    bool Names(uint32_t index, uint8_t firstName, uint8_t familyName) const {
+        return merchant == index && first == firstName && family == familyName;
     }
 };
 
@@ -364,4 +373,36 @@ struct ShipLostLetter {
         s.crew = l.U8(15);
         return s;
     }
+};
+
+// A kontor owner's share of the town's new wall (47): +8 his family and +9 first name, +10 the
+// Lord Mayor's family and +11 first name (a council member's), +12 the sum in hundreds.
+struct WallContributionLetter {
+    uint8_t ownerFamily = 0, ownerFirst = 0, mayorFamily = 0, mayorFirst = 0;
+    uint16_t hundreds = 0;
+
+    void WriteTo(PlayerMessage& l) const {
+        l.SetU8(8, ownerFamily);
+        l.SetU8(9, ownerFirst);
+        l.SetU8(10, mayorFamily);
+        l.SetU8(11, mayorFirst);
+        l.SetU16(12, hundreds);
+    }
+    static WallContributionLetter Of(const PlayerMessage& l) {
+        return {l.U8(8), l.U8(9), l.U8(10), l.U8(11), l.U16(12)};
+    }
+};
+
+// A ship lost on an expedition (52): +8 its name, +10 its type, +12 the tick it was lost.
+struct ExpeditionLossLetter {
+    uint16_t shipName = 0;
+    uint8_t type = 0;
+    uint32_t tick = 0;
+
+    void WriteTo(PlayerMessage& l) const {
+        l.SetU16(8, shipName);
+        l.SetU8(10, type);
+        l.SetU32(12, tick);
+    }
+    static ExpeditionLossLetter Of(const PlayerMessage& l) { return {l.U16(8), l.U8(10), l.U32(12)}; }
 };

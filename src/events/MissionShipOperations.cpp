@@ -14,6 +14,7 @@
 #include "events/ControlStep.h"
 #include "events/EventQueue.h"
 #include "events/EventSupport.h"
+#include "events/LetterLayouts.h"
 #include "events/MissionRun.h"
 #include "events/MessageQueue.h"
 #include "events/SessionLink.h"
@@ -522,7 +523,11 @@ std::optional<bool> MissionRun::SettingsOperation(uint8_t op, bool&) {
             const PlayerMessage* p = g_MessageQueue.GetMessage(l);
             if (GetTickFromDate(p->day, static_cast<uint8_t>(p->Month() + 1), p->year) < since) break;
             if (p->subject != t) continue;
-            if ((p->type == BRIEFSINN_SEEBELAG_SIEG && p->U8(13) == who) ||
+            // A beaten-off attack counts for the merchant the news names; its byte 13 only tells
+            // a hideout from a town.
+            const CMerchant* named = p->type == BRIEFSINN_SEEBELAG_SIEG ? MerchantOf(who) : nullptr;
+            if ((named && AttackBeatenOffLetter::Of(*p).Names(static_cast<uint32_t>(who), named->firstName,
+                                                              named->familyName)) ||
                 (p->type == BRIEFSINN_SEEBELAG_VERL && p->U8(15) == who)) {
                 found = 1;
                 break;

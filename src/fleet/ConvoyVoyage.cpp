@@ -8,6 +8,7 @@
 #include "commands/Session.h"
 #include "commands/handlers/ConvoyCommands.h"
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "fleet/AutoRoute.h"
 #include "fleet/Convoy.h"
@@ -465,14 +466,12 @@ void CConvoy::ReturnExpedition(uint32_t startTick) {
             PlayerMessage letter;
             letter.type = BRIEFSINN_EXPEDITIONSVERLUST;
             letter.subject = owner->homeTown;
-            letter.SetU16(8, s.nameIndex);
-            letter.SetU8(10, s.type);
             // The day of the loss, spread over the voyage by the ship's index.
             const uint32_t lostTick =
                 (letters == 0 && !survivorSeen)
                     ? now - TICKS_PER_DAY
                     : startTick + (uint32_t{i} + 10u) * (now - startTick) / (uint32_t{fm.shipCapacity} + 10u);
-            letter.SetU32(12, lostTick);
+            ExpeditionLossLetter{s.nameIndex, s.type, lostTick}.WriteTo(letter);
             g_MessageQueue.Post(c.owner, letter);
             ++letters;
         }

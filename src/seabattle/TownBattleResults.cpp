@@ -136,6 +136,7 @@ void CShownSeaBattle::Finish(uint8_t w) {
         beaten.stage = CareerAtHome(named);
         beaten.first = named ? named->firstName : 255;
         beaten.family = named ? named->familyName : 255;
+        if (named) beaten.merchant = static_cast<uint8_t>(sideOwner[nest ? 0 : 1]);
         if (nest) {
             beaten.pirateFirst = pirateFirstName;
             beaten.pirateFamily = pirateFamilyName;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "events/EventQueue.h"
+#include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "events/ScheduledEvent.h"
@@ -115,11 +116,9 @@ void AskContributions(CTown& t) {
             PlayerMessage letter;
             letter.type = BRIEFSINN_STADTMAUER_ZAHLEN;
             letter.subject = t.index;
-            letter.SetU8(8, m.familyName);
-            letter.SetU8(9, m.firstName);
-            letter.SetU8(10, t.councilFamilyNames[member]);
-            letter.SetU8(11, t.councilFirstNames[member]);
-            letter.SetU16(12, static_cast<uint16_t>(sum));
+            const WallContributionLetter share{m.familyName, m.firstName, t.councilFamilyNames[member],
+                                               t.councilFirstNames[member], static_cast<uint16_t>(sum)};
+            share.WriteTo(letter);
             g_MessageQueue.Post(static_cast<int32_t>(owner), letter);
         }
         if (ScheduledEvent* e = g_EventQueue.Schedule(w.tick + kContributionDelay, EREIGNIS_KREDITE)) {

@@ -3,7 +3,9 @@
 // the ones the writer meant.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "commands/GameCommand.h"
 #include "commands/GameSettings.h"
 #include "commands/Session.h"
+#include "commands/handlers/LoanCommands.h"
 #include "commands/handlers/MilitaryCommands.h"
 #include "commands/handlers/ShipCommands.h"
 #include "events/AuctionEvents.h"
@@ -30,12 +33,17 @@
 #include "sidemenus/LetterComposer.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "world/BuildingTypes.h"
+#include "world/ExpeditionTrade.h"
 #include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/MissionCatalogue.h"
 #include "world/PlotMapTestSupport.h"
 #include "world/Town.h"
 #include "world/TradeOffer.h"
+
+#include "MissionAssembler.h"
 
 namespace {
 
@@ -77,6 +85,7 @@ protected:
     void TearDown() override {
         g_EventQueue.Clear();
         g_MessageQueue.Reset();
+        g_MissionCatalogue.Clear();
         TearDownBattleWorld();
         TearDownMerchantWorld();
     }
@@ -111,6 +120,57 @@ protected:
     }
     static std::string Ship(uint16_t ship) {
         return g_NameLists.GetShipName(g_FleetManager.ships[ship].nameIndex);
+    }
+
+    // The merchant's ship attacks the pirate hideout of slot 1, whose pirates are captained by
+    // 13 14, and side `winner` wins.
+    static void NestBattle(uint8_t winner, uint8_t attacker) {
+        g_BattleTable.Reset();
+        CFleetManager& fm = g_FleetManager;
+        fm.townAttacks[1] = std::make_unique<CPirateNest>();
+        CPirateNest& nest = *fm.townAttacks[1];
+        nest.Setup(7, 1, 0);
+        for (uint16_t s = nest.firstShip; s < fm.GetShipCount(); s = fm.ships[s].next)
+            if (PersonRecord* captain = fm.GetPerson(fm.ships[s].captain)) {
+                captain->firstName = 13;
+                captain->familyName = 14;
+            }
+        const uint16_t ship = MakeBattleShip(attacker, 2, 600, 400, 12, 4, 60);
+        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(g_BattleTable.CreateShownBattle()));
+        ASSERT_NE(b, nullptr);
+        b->SetUp(ship, 253);
+        ASSERT_TRUE(b->IsNest());
+        b->decisionCountdown[0] = 0;
+        b->Finish(winner);
+        g_BattleTable.Reset();
+        fm.townAttacks[1].reset();
+    }
+    // A mission running the given script, before its closing "stop": the player is merchant r1,
+    // town 3 is r7, r6 a day ahead and r9 now. Returns the mission's event slot.
+    static uint16_t RunMission(const std::string& body) {
+        const MissionAssembly a = AssembleMission("registers 16\n"
+                                                  "        set r1, 0\n"
+                                                  "        set r7, 3\n"
+                                                  "        set r5, 1\n"
+                                                  "        later r5, r6\n"
+                                                  "        now r9\n" +
+                                                  body + "        stop\n");
+        EXPECT_TRUE(a.ok) << a.line << ": " << a.error;
+        g_MissionCatalogue.Clear();
+        MissionEntry entry;
+        entry.text = a.bytes;
+        entry.loaded = true;
+        entry.number = 7;
+        entry.uses = 1;
+        g_MissionCatalogue.entries.push_back(entry);
+        uint16_t slot = EVENT_NONE;
+        ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_MISSION, &slot);
+        e->SetU32(MISSION_TEXT_REF, static_cast<uint32_t>(g_MissionCatalogue.entries.size()));
+        e->SetU16(MISSION_NUMBER, 7);
+        std::vector<uint32_t> words(16, 0);
+        g_EventQueue.SetMissionWords(slot, words.data(), 16);
+        g_EventQueue.Dispatch(g_World.tick);
+        return slot;
     }
 
     TempDir dir;
@@ -263,27 +323,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
     };
     // The player's ship attacks the pirate hideout of nest slot 1, whose captains are all named
     // 13 14, and the battle ends with side `winner` the victor.
-    auto nestBattle = [](uint8_t winner) {
-        g_BattleTable.Reset();
-        CFleetManager& fm = g_FleetManager;
-        fm.townAttacks[1] = std::make_unique<CPirateNest>();
-        CPirateNest& nest = *fm.townAttacks[1];
-        nest.Setup(7, 1, 0);
-        for (uint16_t s = nest.firstShip; s < fm.GetShipCount(); s = fm.ships[s].next)
-            if (PersonRecord* captain = fm.GetPerson(fm.ships[s].captain)) {
-                captain->firstName = 13;
-                captain->familyName = 14;
-            }
-        const uint16_t ship = MakeBattleShip(kMe, 2, 600, 400, 12, 4, 60);
-        auto* b = static_cast<CShownSeaBattle*>(g_BattleTable.GetBattle(g_BattleTable.CreateShownBattle()));
-        ASSERT_NE(b, nullptr);
-        b->SetUp(ship, 253);
-        ASSERT_TRUE(b->IsNest());
-        b->decisionCountdown[0] = 0;
-        b->Finish(winner);
-        g_BattleTable.Reset();
-        fm.townAttacks[1].reset();
-    };
+    auto nestBattle = [](uint8_t winner) { NestBattle(winner, kMe); };
     uint16_t plunderShip = 0;
     // A cart convoy of the player's from town 1 to town 3, at the given stage of its trip, with
     // the share of its load the robbers take.
@@ -501,6 +541,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         e->SetU8(22, 4);
         g_EventQueue.Dispatch(g_World.tick);
     };
+    auto mission = [](const std::string& body) { RunMission(body); };
     const Case cases[] = {
         {"the prince asks for a goods loan",
          kMe,
@@ -1822,6 +1863,167 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          [&] { dietReason(5120); },
          {"\\cHanse Day was not called\n", "despite a reminder from the council."},
          {}},
+        {"the town asks the player to pay for its new wall",
+         kMe,
+         BRIEFSINN_STADTMAUER_ZAHLEN,
+         [] {
+             // Town 3, ruled by council member 1 (named 17 23), finishes the one piece of its
+             // next wall stage; the player's kontor there holds a grain farm.
+             CTown& t = g_World.towns[3];
+             t.plotMap = MakePlotMap(60, 60, 0xBF);
+             PlotCellAt(t.plotMap, 10, 40) = 10;
+             t.plotMap.wallStageStart[1] = {10, 40};
+             t.plotMap.wallStageStart[2] = t.plotMap.wallStageStart[3] = {5, 5};
+             t.plotMap.marketSquare = {30, 30};
+             t.buildingFlags |= TB_WALL_STAGE_DONE | TB_MARKET_OPEN;
+             t.treasury = 10000000;
+             for (uint32_t m = 0; m < kConstructionMaterials; ++m)
+                 t.goods.stock[kMaterialGoods[m]] += 20 * kBuildingTypes[55].material[m] * kMaterialUnits[m];
+             t.lordMayor = 254;
+             t.councilFirstNames[1] = 17;
+             t.councilFamilyNames[1] = 23;
+             CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
+             ASSERT_NE(k, nullptr);
+             const uint16_t farm = t.AllocBuildingEntry();
+             t.buildings[farm] = BuildingEntry{1, 1, kMe, 9, 0xFFFF, 0, 255};
+             k->firstBusiness = farm;
+             k->firstHouse = 0xFFFF;
+             for (uint8_t i = 0; i < 4; ++i) {
+                 const uint16_t e = t.AllocBuildingEntry();
+                 t.buildings[e] = BuildingEntry{static_cast<uint8_t>(40 + i), 10, 254, 54, t.defencesHead, 0, 32};
+                 t.defencesHead = e;
+             }
+             ASSERT_TRUE(t.PlanWallStage(1));
+             t.OrderNextWallPiece(kMe, false);
+         },
+         {"\\cExtend the town wall\n", "Honourable " + FirstName(3) + " " + FamilyName(4) + "\n\n",
+          "no less a person than the Lord Mayor " + FirstName(17) + " " + FamilyName(23) + ", made an effort",
+          "the appropriate sum of " + std::to_string(kBuildingTypes[9].money / 100 * 100) + "\\C.",
+          "\n\\r\nTown of " + TownName(3)},
+         {}},
+        {"a ship of the player's lost on the expedition",
+         kMe,
+         BRIEFSINN_EXPEDITIONSVERLUST,
+         [] {
+             // The crayer named 33 leads; it sinks, its mate comes home. The first loss with no
+             // survivor before it is dated the day before the return.
+             const uint32_t tick = g_World.tick;
+             g_World.tick = GetTickFromDate(10, 1, 1301) + 16; // 10 February
+             const uint16_t lost = MakePortShip(kMe, 1);
+             const uint16_t mate = MakePortShip(kMe, 1);
+             g_FleetManager.ships[lost].nameIndex = 33;
+             CConvoy& c = g_FleetManager.convoys[MakePortConvoy({lost, mate}, 1)];
+             c.StartExpedition();
+             g_FleetManager.ships[lost].condition = 0;
+             c.ReturnExpedition(g_World.tick - 40 * TICKS_PER_DAY);
+             g_World.tick = tick;
+         },
+         {"The crayer " + std::string(g_NameLists.GetShipName(33)) + " sunk on the expedition to the South Seas on 9. February 1301."},
+         {}},
+        {"the report of the player's trading expedition",
+         kMe,
+         BRIEFSINN_EXPEDITIONSHANDEL,
+         [] {
+             // Two ships led by the "Seeadler", captained by 11 12, sail one waypoint far out
+             // west with 2000 to trade with, bound for town 3 on their return.
+             const uint16_t a = MakePortShip(kMe, 1);
+             const uint16_t b = MakePortShip(kMe, 1);
+             for (uint16_t s : {a, b})
+                 g_FleetManager.ships[s].maxCondition = g_FleetManager.ships[s].condition = 100000;
+             std::snprintf(g_FleetManager.ships[a].name, SHIP_NAME_SIZE, "Seeadler");
+             g_FleetManager.pirates[g_FleetManager.ships[a].captain].firstName = 11;
+             g_FleetManager.pirates[g_FleetManager.ships[a].captain].familyName = 12;
+             const uint16_t ci = MakePortConvoy({a, b}, 1);
+             CConvoy& c = g_FleetManager.convoys[ci];
+             c.slowestSpeed = 1000;
+             c.expeditionIndex = EXPEDITION_TRADE;
+             const uint8_t waypoints[6] = {40, 0, 100, 0, 0xFF, 0x7F};
+             std::copy(std::begin(waypoints), std::end(waypoints), c.expeditionData);
+             c.expeditionStake = 2000;
+             c.toTown = 3;
+             uint16_t slot = EVENT_NONE;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_EXPEDITION, &slot);
+             e->SetU16(8, ci);
+             e->SetU16(10, 0xFFFF);
+             e->SetU32(12, g_World.tick);
+             const uint32_t start = g_World.tick;
+             g_EventQueue.Dispatch(g_World.tick);
+             g_World.tick = g_EventQueue.GetEvent(slot)->due;
+             g_EventQueue.Dispatch(g_World.tick);
+             g_World.tick = start;
+         },
+         {"\n\\lThe convoy led by the Seeadler has success_fully returned from an expe_dition and is now "
+          "heading for " +
+              TownName(3) + ".",
+          "No new contracts have been signed.\n",
+          "\nYou have given your captain " + FirstName(11) + " " + FamilyName(12) +
+              " 2000\\C to take with him on his voyage. He returns with 2000\\C ."},
+         {}},
+        {"a mission's official letter with two answers",
+         kMe,
+         BRIEFSINN_MISSION_AMTLICH,
+         [&] {
+             mission("        letter 1, r7, r8, r6, r1, 2, 0, \"The League asks\", \"Honourable %n{r1} %v{r1}, "
+                     "will %t{r7} stand with us?\", \"We stand\", \"We stay out\"\n");
+         },
+         {"Honourable " + FirstName(3) + " " + FamilyName(4) + ", will " + TownName(3) + " stand with us?"},
+         {"We stand", "We stay out"}},
+        {"a mission's personal letter without answers",
+         kMe,
+         BRIEFSINN_MISSION_PERSOENLICH,
+         [&] {
+             mission("        letter 2, r7, r8, r6, r1, 0, 0, \"From a friend\", \"Dear %n{r1}, the harbour "
+                     "of %t{r7} is watched.\"\n");
+         },
+         {"Dear " + FirstName(3) + ", the harbour of " + TownName(3) + " is watched."},
+         {}},
+        {"a mission's notice whose time to answer is already over",
+         kMe,
+         BRIEFSINN_MISSION_AUTOMATISCH,
+         [&] {
+             // Valid only until now: the answer it offers can no longer be given.
+             mission("        letter 3, r7, r8, r9, r1, 1, 0, \"Notice\", \"%v{r1}: the offer in %t{r7} has "
+                     "lapsed.\", \"Accept\"\n");
+         },
+         {FamilyName(4) + ": the offer in " + TownName(3) + " has lapsed."},
+         {}},
+        {"a mission's chart of a treasure, its pieces bought",
+         kMe,
+         BRIEFSINN_MISSIONSKARTE,
+         [&] { mission("        set r2, 5\n        set r3, 511\n        set r4, 1\n        mapletter r2, r1, r3, r7, r4\n"); },
+         {"\n\n\\c\\h0_"},
+         {}},
+        {"the Alderman's order to destroy a pirate hideout: its position",
+         kMe,
+         BRIEFSINN_PIRATENNESTPOS,
+         [&] { aldermanTask(3, false); },
+         {"\n\n\\c\\h0_"},
+         {}},
+        {"the lender's impounding of a citizen's unpaid loan",
+         kMe,
+         BRIEFSINN_KIPFAENDUNG,
+         [] {
+             // The player lent 15000 to a wealthy citizen of town 1 named 14 15, who cannot
+             // pay: his goods go to the player's kontor there.
+             g_World.GetOrCreateKontor(kMe, 1, true);
+             uint16_t loan = EVENT_NONE;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 5000, EREIGNIS_KREDITE, &loan);
+             e->SetU32(LOAN_SUM, 15000);
+             e->SetU8(LOAN_STAMP, 0);
+             e->SetU8(LOAN_LENDER, kMe);
+             e->SetU8(LOAN_BORROWER, 255);
+             e->SetU8(LOAN_KIND, 0);
+             e->SetU8(LOAN_TOWN, 1);
+             e->SetU8(LOAN_CITIZEN_CLASS, 2);
+             e->SetU8(LOAN_CITIZEN_FIRST, 14);
+             e->SetU8(LOAN_CITIZEN_FAMILY, 15);
+             MakeImpoundCommand(loan, 0xFFFF, false).Execute();
+         },
+         {"Honourable ", " " + FirstName(3) + " " + FamilyName(4) + ",\n\nImpounding by the wealthy citizen " +
+                              FirstName(14) + " " + FamilyName(15) + " in " + TownName(1) + " was carried out. ",
+          "\nThe following goods were impounded and delivered to your trading office in " + TownName(1) + ":\n\\c",
+          "\n\\lThe Lender of " + TownName(1)},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1842,6 +2044,29 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         EXPECT_EQ(out.captions, c.captions);
     }
     (void)travellerShip;
+}
+
+// A mission asks whether a merchant beat off an attack: the news of an attack on a pirate hideout
+// beaten off counts for the merchant who made it and for no other.
+TEST_F(LetterWritersTest, AMissionFindsTheMerchantTheBeatenOffAttackNames) {
+    g_World.merchants[kOther].homeTown = kHome;
+    for (uint8_t attacker : {kMe, kOther}) {
+        g_MessageQueue.Reset();
+        g_EventQueue.Clear();
+        NestBattle(1, attacker);
+        ASSERT_NE(Newest(kNews, BRIEFSINN_SEEBELAG_SIEG), LETTER_NONE);
+        for (uint8_t asked : {kMe, kOther, uint8_t{2}}) {
+            SCOPED_TRACE(testing::Message() << "attacker " << int(attacker) << ", asked " << int(asked));
+            const uint16_t slot = RunMission("        set r1, " + std::to_string(asked) +
+                                             "\n        set r2, " + std::to_string(kHome) +
+                                             "\n        townbattle r1, r2, r9, r4\n"
+                                             "        set r15, 9999\n"
+                                             "hold:   waitfor r15, hold\n");
+            ASSERT_EQ(g_EventQueue.GetEvent(slot)->type, EREIGNIS_MISSION);
+            EXPECT_EQ(g_EventQueue.GetMissionWords(slot)[4], asked == attacker ? 1u : 0u);
+            g_EventQueue.Clear();
+        }
+    }
 }
 
 // A burnt warehouse names the goods it lost and no others, and its owner by his own names.
