@@ -648,12 +648,46 @@ TEST_F(TavernCommandsTest, MissionMapIsPaidAndTheSellerLeaves) {
     g_MessageQueue.PostMapLetter(0, 0, 100, 200);
     const uint16_t map = M(0).letterListHead;
     ASSERT_NE(map, LETTER_NONE);
+    // A newer letter lies above the map, and the map was read on an earlier day.
+    PlayerMessage newer;
+    newer.type = BRIEFSINN_KAPITAEN;
+    g_MessageQueue.Post(0, newer);
+    ASSERT_NE(M(0).letterListHead, map);
+    g_MessageQueue.GetMessage(map)->month &= 0x7F;
+    g_MessageQueue.GetMessage(map)->day = 0;
+    g_World.tick += 3 * TICKS_PER_DAY;
+    g_World.UpdateDate();
     T().traveller = 3;
     Run(command_detail::Make(CMD_BUY_MISSION_MAP, 0, map, 2500, kTown | (0x12u << 5)));
     EXPECT_EQ(M(0).cash, kCash - 2500);
-    EXPECT_EQ(g_MessageQueue.GetMessage(map)->type, BRIEFSINN_MISSIONSKARTE);
-    EXPECT_EQ(g_MessageQueue.GetMessage(map)->U16(10), 0x12);
+    const PlayerMessage* bought = g_MessageQueue.GetMessage(map);
+    EXPECT_EQ(bought->type, BRIEFSINN_MISSIONSKARTE);
+    EXPECT_EQ(bought->U16(10), 0x12);
     EXPECT_EQ(T().traveller, TAVERN_FREE);
+    // The bought map is the newest letter, unread and dated today.
+    EXPECT_EQ(M(0).letterListHead, map);
+    EXPECT_NE(bought->month & 0x80, 0);
+    EXPECT_EQ(bought->day, g_World.day);
+    EXPECT_NE(bought->next, LETTER_NONE) << "the other letter stays below it";
+}
+
+// A ship sent for a tavern mission's traveller: his letter goes, and the mission's entry that the
+// letter names holds the ship. A letter from another town is not his.
+TEST_F(TavernCommandsTest, MissionTravellerBoardsTheShipHisLetterNames) {
+    const uint16_t mission = Mission({255, 255, 255});
+    const uint16_t ship = Ship(0);
+    const uint16_t values[4] = {mission, 0, 2, 0}; // the mission's key, then the entry for the ship
+    g_MessageQueue.PostTravellerLetter(0, kOtherTown, values);
+    const uint32_t at = kTown | (uint32_t{kOtherTown} << 8) | (uint32_t{mission} << 16);
+    Run(command_detail::Make(CMD_TRAVELLER_SHIP, ship, 0, at));
+    EXPECT_EQ(g_EventQueue.GetMissionWords(mission)[2], 255u);
+    ASSERT_NE(M(0).letterListHead, LETTER_NONE);
+
+    g_MessageQueue.Clear();
+    g_MessageQueue.PostTravellerLetter(0, kTown, values);
+    Run(command_detail::Make(CMD_TRAVELLER_SHIP, ship, 0, at));
+    EXPECT_EQ(g_EventQueue.GetMissionWords(mission)[2], ship);
+    EXPECT_EQ(M(0).letterListHead, LETTER_NONE);
 }
 
 } // namespace
