@@ -2069,6 +2069,25 @@ TEST_F(LetterWritersTest, AMissionFindsTheMerchantTheBeatenOffAttackNames) {
     }
 }
 
+// Answering a mission's letter hands the choice to the mission, and the letter offers its answers
+// no more.
+TEST_F(LetterWritersTest, AnsweringAMissionLetterTellsTheMissionAndEndsTheOffer) {
+    const uint16_t slot =
+        RunMission("        letter 1, r7, r8, r6, r1, 2, 0, \"Ask\", \"Will you?\", \"Yes\", \"No\"\n"
+                   "        set r15, 9999\n"
+                   "hold:   waitfor r15, hold\n");
+    ASSERT_EQ(g_EventQueue.GetEvent(slot)->type, EREIGNIS_MISSION);
+    const uint16_t letter = Newest(kMe, BRIEFSINN_MISSION_AMTLICH);
+    ASSERT_NE(letter, LETTER_NONE);
+    EXPECT_EQ(Compose(letter).captions, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(g_EventQueue.GetMissionWords(slot)[8], 2u) << "waits for one of two answers";
+    Answer(letter, 1);
+    EXPECT_EQ(g_EventQueue.GetMissionWords(slot)[8], 1u);
+    const ComposedLetter answered = Compose(letter);
+    EXPECT_NE(answered.text.find("Will you?"), std::string::npos);
+    EXPECT_TRUE(answered.captions.empty());
+}
+
 // A burnt warehouse names the goods it lost and no others, and its owner by his own names.
 TEST_F(LetterWritersTest, ABurntWarehouseListsOnlyTheGoodsItLost) {
     CKontor* k = g_World.GetOrCreateKontor(kMe, 3, true);
