@@ -684,6 +684,39 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
          {"Traveller from " + TownName(1), "at the latest by 9. Apr to " + TownName(4) + ".",
           "pay you 1500\\C"},
          {}},
+        {"the matchmaker's first letter to an unmarried merchant",
+         kMe,
+         BRIEFSINN_WERBER_1STBRIEF,
+         [] {
+             // Only the player is unmarried, worth 300000 and free to marry; the event's
+             // counter and keys pick town 1 and the matchmaker 13 14, and a tick a multiple of
+             // eight the smallest price.
+             const uint32_t tick = g_World.tick;
+             g_World.tick &= ~7u;
+             g_World.UpdateDate();
+             for (uint32_t m = 0; m < 3; ++m)
+                 g_World.merchants[m].spouseTown = m == kMe ? 255 : 1;
+             CMerchant& me = g_World.merchants[kMe];
+             me.male = 1;
+             me.companyValue = 300000;
+             me.standingAdjust = 0;
+             me.familyNotBefore = me.lastChildTick = static_cast<int32_t>(g_World.tick + TICKS_PER_YEAR);
+             for (uint32_t town : {0u, 3u, 7u, 9u})
+                 if (town < g_World.townCount) g_World.towns[town].population &= ~15;
+             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_WERBER);
+             e->SetU16(8, 1);
+             e->SetU16(10, 13);
+             e->SetU16(12, 14);
+             e->SetU8(14, 0);
+             g_EventQueue.Dispatch(g_World.tick);
+             for (uint32_t m = 0; m < 3; ++m)
+                 g_World.merchants[m].spouseTown = 255;
+             g_World.tick = tick;
+             g_World.UpdateDate();
+         },
+         {"Dear Mr. " + FamilyName(4) + ",\n\nare you interested in getting married? For the small sum of 3000\\C,",
+          "Please let me know in the next 14 days.\n\n\\cYours\n\\r" + FirstName(13) + " " + FamilyName(14)},
+         {"Accept offer"}},
         {"the matchmaker heard too late",
          kMe,
          BRIEFSINN_WERBER_ZUSPAET,
