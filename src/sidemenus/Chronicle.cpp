@@ -2,6 +2,7 @@
 #include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "sidemenus/LetterComposer.h"
+#include "sidemenus/LetterTexts.h"
 #include "sidemenus/LetterWords.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -97,26 +98,9 @@ void Paragraph(const PlayerMessage& l, Text& t) {
                      T(S), FN(p.b(3)), LN(p.b(2)), T(p.w(2)), p.w(3), MerchFirst(d), MerchFamily(d), T(home));
         return;
     }
-    case 42: {
-        const char* rank = RankWord(p.b(0) ? p.b(2) + 8u : p.b(2));
-        const char* adj = Adjective(p.b(1));
-        const uint8_t lost = p.b(7);
-        if (lost == 0)
-            t.Format("%s %s %s %s %s has today beaten the feared pirate %s %s.", "The", adj, rank, FN(p.b(3)),
-                     LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
-        else if (lost == 255)
-            t.Format("%s %s %s %s %s was attacked and plundered by the pirate %s %s.", "The", adj, rank,
-                     FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
-        else if (lost == 1)
-            t.Format(
-                "%s %s %s %s %s was attacked today by the pirate %s %s and lost a ship to the buccaneer.",
-                "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
-        else
-            t.Format(
-                "%s %s %s %s %s was today attacked by the pirate %s %s and lost %d ships to the buccaneer.",
-                "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)), lost);
+    case 42:
+        PirateFightNews(p, t);
         return;
-    }
     case 53:
         t.Add("Severe famine in the town ");
         t.Add(T(S));
@@ -242,11 +226,7 @@ void Paragraph(const PlayerMessage& l, Text& t) {
         }
         return;
     case 123:
-        t.Format(p.w(1) < 128
-                     ? "A statue in honour of the %s Lord Mayor %s %s was officially dedicated today."
-                     : "A statue in honour of the %s Lady Mayoress %s %s was officially dedicated today.",
-                 Adjective(p.w(0)), FN(p.w(1)), LN(p.w(2)));
-        t.Format(" It should forever remind us of one of the best Mayors the town of %s has ever had.", T(S));
+        StatueNews(p, t);
         return;
     default:
         return;

@@ -4,15 +4,13 @@
 
 #include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
+#include "sidemenus/LetterTexts.h"
 #include "sidemenus/LetterWords.h"
 #include "world/Goods.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
 using namespace letters;
-
-// The letter texts of types 60 and up (LetterTexts.cpp).
-bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t, ComposedLetter& out);
 
 namespace {
 
@@ -90,16 +88,6 @@ const PlayerMessage* NewestOfType(uint8_t type) {
         i = m->next;
     }
     return nullptr;
-}
-
-void AppendStoredText(const LetterContext& c, Text& t) {
-    uint32_t length = 0;
-    const uint8_t* text = g_MessageQueue.GetLetterText(c.slot, &length);
-    if (!text) return;
-    size_t n = 0;
-    while (n < length && text[n])
-        ++n;
-    t.Str().append(reinterpret_cast<const char*>(text), n);
 }
 
 void GoodsBits(uint32_t bits, Text& t, bool commas) {
@@ -704,24 +692,6 @@ void Type40(const Payload& p, Text& t) {
              p.w(0), p.w(1));
 }
 
-void Type42(const Payload& p, Text& t) {
-    const char* rank = RankWord(p.b(0) ? p.b(2) + 8u : p.b(2));
-    const char* adj = Adjective(p.b(1));
-    const uint8_t lost = p.b(7);
-    if (lost == 0)
-        t.Format("%s %s %s %s %s has today beaten the feared pirate %s %s.", "The", adj, rank, FN(p.b(3)),
-                 LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
-    else if (lost == 255)
-        t.Format("%s %s %s %s %s was attacked and plundered by the pirate %s %s.", "The", adj, rank,
-                 FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
-    else if (lost == 1)
-        t.Format("%s %s %s %s %s was attacked today by the pirate %s %s and lost a ship to the buccaneer.",
-                 "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
-    else
-        t.Format("%s %s %s %s %s was today attacked by the pirate %s %s and lost %d ships to the buccaneer.",
-                 "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)), lost);
-}
-
 void Type43(const PlayerMessage& l, Text& t) {
     const MatchmakerLateLetter late = MatchmakerLateLetter::Of(l);
     t.Format("Unfortunately, I got your message too late, so I cannot do anything for you at the moment. "
@@ -994,7 +964,7 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
         AppendStoredText(c, t);
         return true;
     case 42:
-        Type42(p, t);
+        PirateFightNews(p, t);
         return true;
     case 43:
         Type43(l, t);
@@ -1041,6 +1011,24 @@ bool ComposeEarlyLetter(const PlayerMessage& l, const LetterContext& c, Text& t,
 }
 
 } // namespace
+
+void letters::PirateFightNews(const Payload& p, Text& t) {
+    const char* rank = RankWord(p.b(0) ? p.b(2) + 8u : p.b(2));
+    const char* adj = Adjective(p.b(1));
+    const uint8_t lost = p.b(7);
+    if (lost == 0)
+        t.Format("%s %s %s %s %s has today beaten the feared pirate %s %s.", "The", adj, rank, FN(p.b(3)),
+                 LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
+    else if (lost == 255)
+        t.Format("%s %s %s %s %s was attacked and plundered by the pirate %s %s.", "The", adj, rank,
+                 FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
+    else if (lost == 1)
+        t.Format("%s %s %s %s %s was attacked today by the pirate %s %s and lost a ship to the buccaneer.",
+                 "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)));
+    else
+        t.Format("%s %s %s %s %s was today attacked by the pirate %s %s and lost %d ships to the buccaneer.",
+                 "The", adj, rank, FN(p.b(3)), LN(p.b(4)), FN(p.b(5)), LN(p.b(6)), lost);
+}
 
 std::string HarvestNews(const HarvestLetter& harvest, uint8_t town) {
     Text t;

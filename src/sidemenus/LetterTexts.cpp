@@ -1,4 +1,4 @@
-// The letter texts of types 60 to 133.
+// The letter texts of types 60 to 133, with the stored text and the statue that others tell too.
 #include <cstring>
 
 #include "events/EventQueue.h"
@@ -6,25 +6,14 @@
 #include "events/LetterLayouts.h"
 #include "events/MessageQueue.h"
 #include "sidemenus/LetterComposer.h"
+#include "sidemenus/LetterTexts.h"
 #include "sidemenus/LetterWords.h"
 #include "world/Goods.h"
 #include "world/World.h"
 
 using namespace letters;
 
-bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t, ComposedLetter& out);
-
 namespace {
-
-void AppendStoredText(const LetterContext& c, Text& t) {
-    uint32_t length = 0;
-    const uint8_t* text = g_MessageQueue.GetLetterText(c.slot, &length);
-    if (!text) return;
-    size_t n = 0;
-    while (n < length && text[n])
-        ++n;
-    t.Str().append(reinterpret_cast<const char*>(text), n);
-}
 
 // The body and the button captions of a mission letter, each a zero-ended string after the title.
 void MissionLetter(const LetterContext& c, Text& t, ComposedLetter& out) {
@@ -1059,13 +1048,8 @@ void Type122(const Payload& p, Text& t) {
 }
 
 void Type123(const Payload& p, Text& t) {
-    const uint8_t S = p.letter.subject;
     t.Add("\n\n\\l\\d");
-    t.Format(p.w(1) < 128
-                 ? "A statue in honour of the %s Lord Mayor %s %s was officially dedicated today."
-                 : "A statue in honour of the %s Lady Mayoress %s %s was officially dedicated today.",
-             Adjective(p.w(0)), FN(p.w(1)), LN(p.w(2)));
-    t.Format(" It should forever remind us of one of the best Mayors the town of %s has ever had.", T(S));
+    StatueNews(p, t);
 }
 
 void Type124(const Payload& p, Text& t) {
@@ -1149,6 +1133,25 @@ void Type133(const Payload& p, Text& t) {
 }
 
 } // namespace
+
+void letters::AppendStoredText(const LetterContext& c, Text& t) {
+    uint32_t length = 0;
+    const uint8_t* text = g_MessageQueue.GetLetterText(c.slot, &length);
+    if (!text) return;
+    size_t n = 0;
+    while (n < length && text[n])
+        ++n;
+    t.Str().append(reinterpret_cast<const char*>(text), n);
+}
+
+void letters::StatueNews(const Payload& p, Text& t) {
+    const uint8_t S = p.letter.subject;
+    t.Format(p.w(1) < 128
+                 ? "A statue in honour of the %s Lord Mayor %s %s was officially dedicated today."
+                 : "A statue in honour of the %s Lady Mayoress %s %s was officially dedicated today.",
+             Adjective(p.w(0)), FN(p.w(1)), LN(p.w(2)));
+    t.Format(" It should forever remind us of one of the best Mayors the town of %s has ever had.", T(S));
+}
 
 bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t, ComposedLetter& out) {
     const Payload p(l);
