@@ -175,10 +175,9 @@ void Type7(const Payload& p, Text& t) {
     t.Format("\n\\r\n%s %s", FN(p.b(3)), LN(p.b(2)));
 }
 
-// A harvest as the kontor owners hear it (8) and as the news tell it (9).
+// A harvest: the kontor owners hear it as their factors see it (8), the news as the town's talk (9).
 void Harvest(const PlayerMessage& l, Text& t) {
     const uint8_t S = l.subject;
-    // The kontor owners hear it as their factors see it, the news as the town's talk.
     const HarvestLetter harvest = HarvestLetter::Of(l);
     if (l.type == 8)
         t.Format(!harvest.beginning ? "\\dThe harvest season around %s is over. The farms of the region are "
