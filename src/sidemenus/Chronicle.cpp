@@ -86,16 +86,14 @@ void Paragraph(const PlayerMessage& l, Text& t) {
         const uint32_t d = p.w(0);
         if (!IsMerchant(d)) return;
         const uint8_t home = g_World.merchants[d].homeTown;
-        if (MerchMale(d))
-            t.Format("There was a high society wedding in %s today. Mr %s %s from %s got married to the %u "
-                     "year old %s "
-                     "%s from %s.",
-                     T(S), MerchFirst(d), MerchFamily(d), T(home), p.w(3), FN(p.b(3)), LN(p.b(2)), T(p.w(2)));
-        else
-            t.Format("There was a high society wedding in %s today. Mr %s %s from %s got married to the %u "
-                     "year old %s "
-                     "%s from %s.",
-                     T(S), FN(p.b(3)), LN(p.b(2)), T(p.w(2)), p.w(3), MerchFirst(d), MerchFamily(d), T(home));
+        // The groom is named first: the merchant, or the man a merchant woman married.
+        const char* const merchant[3] = {MerchFirst(d), MerchFamily(d), T(home)};
+        const char* const spouse[3] = {FN(p.b(3)), LN(p.b(2)), T(p.w(2))};
+        const char* const* groom = MerchMale(d) ? merchant : spouse;
+        const char* const* bride = MerchMale(d) ? spouse : merchant;
+        t.Format("There was a high society wedding in %s today. Mr %s %s from %s got married to the %u "
+                 "year old %s %s from %s.",
+                 T(S), groom[0], groom[1], groom[2], p.w(3), bride[0], bride[1], bride[2]);
         return;
     }
     case 42:

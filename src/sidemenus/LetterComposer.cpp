@@ -60,6 +60,10 @@ float Aspect(uint8_t type) {
     }
 }
 
+// A charge of undermining the League, by the letter of a charge of conduct (10) or of any other (25).
+constexpr const char* kUnderminingCharge = "\\dYou stand accused of taking part in a punishable offence, "
+                                           "undermining the good of the Hanseatic League.";
+
 // A date written as day, month (1..12), year, with month 0 meaning the first of January and a
 // day just past its month the first of the next.
 void NormalisedDate(uint32_t& day, uint32_t& month, uint32_t& year) {
@@ -210,8 +214,7 @@ void Type10(const Payload& p, Text& t, ComposedLetter& out) {
         t.Add("You have stated that the world is round.");
         break;
     case 8:
-        t.Add("\\dYou stand accused of taking part in a punishable offence, undermining the good of the "
-              "Hanseatic League.");
+        t.Add(kUnderminingCharge);
         break;
     default:
         break;
@@ -453,9 +456,7 @@ void Type25(const PlayerMessage& l, Text& t) {
             "interrogation, and admitted it was your idea and with your support that he did this.");
         break;
     case 8:
-        t.Add("\\dYou stand accused of taking part in a punishable offence, undermining the good of the "
-              "Hanseatic "
-              "League.");
+        t.Add(kUnderminingCharge);
         break;
     case 9:
     case 10:
@@ -760,10 +761,7 @@ void Type47(const Payload& p, Text& t, ComposedLetter& out) {
 }
 
 void Type48(const Payload& p, Text& t) {
-    t.Add("How the devil are you,\n");
-    t.Add(MeFirst());
-    t.Add(" ");
-    t.Add(MeFamily());
+    PirateGreeting(t);
     t.Add("?");
     t.Add("\n\nWe successfully boarded ");
     t.Add(ShipA(p.b(6) & 3));
@@ -773,8 +771,7 @@ void Type48(const Payload& p, Text& t) {
     t.Add(LN(p.b(3)));
     t.Add((p.b(1) & 0x80) ? " and plundered it. Your share of the goods and gold amounts to "
                           : ". Your share of the load, gold and ship is ");
-    t.Format("%i\\C.\n\\c\nPirate captain %s %s on the ship %s", p.w(2), FN(p.b(0)), LN(p.b(1) & 0x7F),
-             SN(p.w(3) >> 2));
+    PirateShareSigned(t, p.w(2), p.b(0), p.b(1) & 0x7F, p.w(3) >> 2);
 }
 
 void Type49(const Payload& p, Text& t) {

@@ -76,10 +76,15 @@ void Lots(const GoodsLostLetter& lost, Text& t, const char* lead, const char* so
     t.Add(listed ? some : none);
 }
 
-void Type65(const Payload& p, Text& t) {
-    const uint8_t S = p.letter.subject;
+// The heading of the League's call to keep a town's pirates away (65) and of its thanks (66).
+void PirateHuntHeading(const Payload& p, Text& t) {
     t.Format("\\cKeep pirates away from %s\n\\l\n", T(p.w(0)));
     t.Format("Honourable %s %s", FN(p.w(2)), LN(p.w(3)));
+}
+
+void Type65(const Payload& p, Text& t) {
+    const uint8_t S = p.letter.subject;
+    PirateHuntHeading(p, t);
     t.Add("the cowardly pirate attack on your ship ");
     t.Add(SN(p.w(1)));
     t.Add(" near ");
@@ -97,8 +102,7 @@ void Type65(const Payload& p, Text& t) {
 
 void Type66(const Payload& p, Text& t) {
     const uint8_t S = p.letter.subject;
-    t.Format("\\cKeep pirates away from %s\n\\l\n", T(p.w(0)));
-    t.Format("Honourable %s %s", FN(p.w(2)), LN(p.w(3)));
+    PirateHuntHeading(p, t);
     t.Add("Many thanks for your help. It seems as if the pirates have been stopped and the town  has "
           "learnt its "
           "lesson.\nThe generous reward of ");
@@ -319,6 +323,8 @@ void Type75(const Payload& p, Text& t) {
               "guilt as having been proven.");
         break;
     }
+    static const char* const penitence =
+        "\nWe therefore sentence you to humble penitence.\nAs expression of this penitence ";
     switch (p.b(0)) {
     case 0:
         t.Add("\nTherefore, you are herewith sentenced to a humiliating remorse.\nExpression of this remorse "
@@ -327,12 +333,12 @@ void Type75(const Payload& p, Text& t) {
         t.Format("%u\\C, which is to be paid within 20 days to the lender.", p.w(1) * 500u);
         break;
     case 1:
-        t.Add("\nWe therefore sentence you to humble penitence.\nAs expression of this penitence ");
+        t.Add(penitence);
         t.Format("%u%s %s has been confiscated from your hometown's trading office.", p.b(3),
                  IsBarrelGood(p.b(2)) ? "\\B" : "\\L", GoodsWord(p.b(2)));
         break;
     case 2:
-        t.Add("\nWe therefore sentence you to humble penitence.\nAs expression of this penitence ");
+        t.Add(penitence);
         t.Format("You will not be permitted to run into the port of %s for the next %u weeks.", T(p.b(2)),
                  p.b(3));
         break;
@@ -640,16 +646,13 @@ void Type105(Text& t) {
 
 void Type106(const PlayerMessage& l, Text& t) {
     const PlunderShareLetter share = PlunderShareLetter::Of(l);
-    t.Add("How the devil are you,\n");
-    t.Add(MeFirst());
-    t.Add(" ");
-    t.Add(MeFamily());
+    PirateGreeting(t);
     t.Add("\n\nWe successfully boarded ");
     t.Add(" the town ");
     t.Add(T(share.town));
     t.Add(" plundered. Your share of the goods and gold amounts to ");
-    t.Format("%i\\C.\n\\c\nPirate captain %s %s on the ship %s", static_cast<int32_t>(share.share),
-             FN(share.captainFirst), LN(share.captainFamily & 0x7F), SN(share.ShipName()));
+    PirateShareSigned(t, static_cast<int32_t>(share.share), share.captainFirst, share.captainFamily & 0x7F,
+                      share.ShipName());
 }
 
 void Type107(const Payload& p, Text& t, ComposedLetter& out) {
@@ -978,21 +981,21 @@ void Type120(const PlayerMessage& l, const Payload& p, Text& t) {
     t.Format("\n\\l\nAn extraordinary Hanse Day has been declared in %s on %d. %s %d", T(l.subject), p.b(0),
              MonthShortWord(p.b(1) - 1u), year);
     const uint8_t b3 = p.b(3);
-    if (b3 <= 15) {
-        t.Format("\nThe subject for discussion is %s%s as %s\n\n", "to create a pirate fleet", "",
-                 "the Hanseatic League has recently been the focus of pirate attacks.");
-    } else {
+    const char* motion = "to create a pirate fleet";
+    const char* town = "";
+    std::string reason = "the Hanseatic League has recently been the focus of pirate attacks.";
+    if (b3 > 15) {
         static const char* const motions[6] = {"",
                                                "a blockade of ",
                                                "a boycott of ",
                                                "a large fine on ",
                                                "a moderate fine on ",
                                                "a small fine on "};
-        const uint32_t motion = b3 >> 4;
-        const std::string reason = DietReason(b3 & 15, GoodsWord(p.b(4)));
-        t.Format("\nThe subject for discussion is %s%s as %s\n\n", motion < 6 ? motions[motion] : "",
-                 T(p.b(2)), reason.c_str());
+        motion = (b3 >> 4) < 6 ? motions[b3 >> 4] : "";
+        town = T(p.b(2));
+        reason = DietReason(b3 & 15, GoodsWord(p.b(4)));
     }
+    t.Format("\nThe subject for discussion is %s%s as %s\n\n", motion, town, reason.c_str());
     t.Format("\\lThe %s Alderman\n%s %s", Adjective(p.b(5)), FN(p.b(6)), LN(p.b(7)));
 }
 
@@ -1151,6 +1154,19 @@ void letters::StatueNews(const Payload& p, Text& t) {
                  : "A statue in honour of the %s Lady Mayoress %s %s was officially dedicated today.",
              Adjective(p.w(0)), FN(p.w(1)), LN(p.w(2)));
     t.Format(" It should forever remind us of one of the best Mayors the town of %s has ever had.", T(S));
+}
+
+void letters::PirateGreeting(Text& t) {
+    t.Add("How the devil are you,\n");
+    t.Add(MeFirst());
+    t.Add(" ");
+    t.Add(MeFamily());
+}
+
+void letters::PirateShareSigned(Text& t, int32_t share, uint32_t captainFirst, uint32_t captainFamily,
+                                uint32_t ship) {
+    t.Format("%i\\C.\n\\c\nPirate captain %s %s on the ship %s", share, FN(captainFirst), LN(captainFamily),
+             SN(ship));
 }
 
 bool ComposeLaterLetter(const PlayerMessage& l, const LetterContext& c, Text& t, ComposedLetter& out) {

@@ -20,4 +20,9 @@ void PirateFightNews(const Payload& p, Text& t);
 // The statue dedicated to a town's mayor (123).
 void StatueNews(const Payload& p, Text& t);
 
+// A pirate captain's letter of the player's share of a ship taken (48) or a town plundered (106):
+// its greeting, and the share with the captain's signature that end it.
+void PirateGreeting(Text& t);
+void PirateShareSigned(Text& t, int32_t share, uint32_t captainFirst, uint32_t captainFamily, uint32_t ship);
+
 } // namespace letters
