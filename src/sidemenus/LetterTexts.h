@@ -1,6 +1,6 @@
 #pragma once
-// What the letter composer, the later letters' texts and the chronicle share: where one
-// sentence is told both in a letter and in the news, one writer tells it.
+// What the letter composer, the later letters' texts and the chronicle share: where the same
+// sentence is told in two letters, or in a letter and in the news, one writer tells it.
 #include "sidemenus/LetterComposer.h"
 #include "sidemenus/LetterWords.h"
 
