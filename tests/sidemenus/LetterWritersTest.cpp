@@ -121,6 +121,20 @@ protected:
     static std::string Ship(uint16_t ship) {
         return g_NameLists.GetShipName(g_FleetManager.ships[ship].nameIndex);
     }
+    // The player as Alderman calls a Hanse Day on the topic over the pirates sighted in town 4.
+    static void CallDiet(uint32_t topic) {
+        g_World.alderman = kMe;
+        g_World.aldermanSeatTown = 1;
+        uint16_t reason = EVENT_NONE;
+        ScheduledEvent* e =
+            g_EventQueue.Schedule(g_World.tick + 100 * TICKS_PER_DAY, EREIGNIS_HANSETAGGRUND, &reason);
+        ASSERT_NE(e, nullptr);
+        e->SetU32(8, g_World.tick);
+        e->SetU8(18, 4);
+        e->SetU8(19, 2);
+        command_detail::Make(CMD_CALL_DIET, 0, reason, topic).Execute();
+        g_World.alderman = 255;
+    }
 
     // The merchant's ship attacks the pirate hideout of slot 1, whose pirates are captained by
     // 13 14, and side `winner` wins.
@@ -1484,19 +1498,7 @@ TEST_F(LetterWritersTest, EachLetterNamesWhatItsWriterMeant) {
         {"the Alderman calls a Hanse Day on a boycott",
          kMe,
          BRIEFSINN_HANSETAG_ANKUENDIGUNG,
-         [&] {
-             g_World.alderman = kMe;
-             g_World.aldermanSeatTown = 1;
-             uint16_t reason = EVENT_NONE;
-             ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick + 100 * TICKS_PER_DAY, EREIGNIS_HANSETAGGRUND,
-                                                       &reason);
-             ASSERT_NE(e, nullptr);
-             e->SetU32(8, g_World.tick);
-             e->SetU8(18, 4);
-             e->SetU8(19, 2);
-             command_detail::Make(CMD_CALL_DIET, 0, reason, 2).Execute();
-             g_World.alderman = 255;
-         },
+         [&] { CallDiet(2); },
          {"An extraordinary Hanse Day has been declared in " + TownName(1) + " on ",
           "The subject for discussion is a boycott of " + TownName(4) + " as ",
           " Alderman\n" + FirstName(3) + " " + FamilyName(4)},
@@ -2217,6 +2219,46 @@ TEST_F(LetterWritersTest, AnAcceptedGoodsLoanIsAgreedDeliveredAndRepaid) {
     r.SettleGoodsLoans();
     EXPECT_EQ(r.GoodsLoanCount(), 0u);
     EXPECT_GT(g_World.merchants[kMe].cash, before);
+}
+
+// A merchant woman's wedding names her husband first in the news, and her own age as the
+// writer counts it from her birth.
+TEST_F(LetterWritersTest, TheNewsOfAMerchantWomansWeddingNameTheGroomFirst) {
+    CMerchant& m = g_World.merchants[kMe];
+    m.male = 0;
+    m.birthTick = static_cast<int32_t>(g_World.tick - 24 * TICKS_PER_YEAR);
+    m.familyNotBefore = static_cast<int32_t>(g_World.tick + TICKS_PER_WEEK);
+    ScheduledEvent* e = g_EventQueue.Schedule(g_World.tick, EREIGNIS_SPIELERHEIRAT);
+    ASSERT_NE(e, nullptr);
+    e->SetU32(8, g_World.tick);
+    e->SetU16(12, 30 * 365);
+    e->SetU8(14, 0);
+    e->SetU8(16, 5);
+    e->SetU8(17, 13);
+    e->SetU8(18, 4);
+    e->SetU8(21, kMe);
+    g_EventQueue.Dispatch(g_World.tick);
+    const uint16_t news = Newest(kNews, BRIEFSINN_HEIRAT);
+    ASSERT_NE(news, LETTER_NONE);
+    const std::string text = ComposeChronicle();
+    const std::string expected = "There was a high society wedding in " + TownName(kHome) + " today. Mr " +
+                                 FirstName(5) + " " + FamilyName(13) + " from " + TownName(4) +
+                                 " got married to the 24 year old " + FirstName(3) + " " + FamilyName(4) +
+                                 " from " + TownName(kHome) + ".";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
+
+// A Hanse Day called on a pirate fleet names no town in its subject.
+TEST_F(LetterWritersTest, AHanseDayOnAPirateFleetNamesItsSubjectWithoutATown) {
+    CallDiet(0);
+    const uint16_t letter = Newest(kMe, BRIEFSINN_HANSETAG_ANKUENDIGUNG);
+    ASSERT_NE(letter, LETTER_NONE);
+    const std::string text = Compose(letter).text;
+    EXPECT_NE(
+        text.find("\nThe subject for discussion is to create a pirate fleet as the Hanseatic League has "
+                  "recently been the focus of pirate attacks.\n\n\\lThe "),
+        std::string::npos)
+        << text;
 }
 
 } // namespace
