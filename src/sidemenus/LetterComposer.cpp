@@ -744,19 +744,21 @@ void Type46(const Payload& p, Text& t) {
 
 void Type47(const Payload& p, Text& t, ComposedLetter& out) {
     const uint8_t S = p.letter.subject;
+    const WallContributionLetter bill = WallContributionLetter::Of(p.letter);
     t.Add("\\cExtend the town wall\n\\l\n");
-    t.Format((p.b(1) & 0x80) ? "Honourable Lady  %s %s\n\n" : "Honourable %s %s\n\n", FN(p.b(1)), LN(p.b(0)));
+    t.Format((bill.ownerFirst & 0x80) ? "Honourable Lady  %s %s\n\n" : "Honourable %s %s\n\n",
+             FN(bill.ownerFirst), LN(bill.ownerFamily));
     t.Add("as you might well have noticed, our new town wall has recently been completed. Because no "
           "less a "
           "person than the Lord Mayor ");
-    t.Add(FN(p.b(3)));
+    t.Add(FN(bill.mayorFirst));
     t.Add(" ");
-    t.Add(LN(p.b(2)));
+    t.Add(LN(bill.mayorFamily));
     t.Format(
         ", made an effort to protect your building, we the town, take the liberty of billing you for the "
         "appropriate sum of %i\\C. The amount is to be paid within the usual period of 20 days to the "
         "lender.\n\\r\nTown of %s",
-        p.w(2) * 100, T(S));
+        bill.hundreds * 100, T(S));
     out.sealTown = S;
 }
 
@@ -811,11 +813,12 @@ void Type51(const PlayerMessage& l, Text& t) {
 }
 
 void Type52(const Payload& p, Text& t) {
-    const GameDate date = GetDateFromTick(p.d(1));
+    const ExpeditionLossLetter loss = ExpeditionLossLetter::Of(p.letter);
+    const GameDate date = GetDateFromTick(loss.tick);
     t.Format(
         "%s %s sunk on the expedition to the South Seas on %u. %s %u.\nUnfortunately, all records by the "
         "helmsman went down with the ship.",
-        ShipThe(p.b(2) & 3), SN(p.w(0)), date.day, MonthWord(date.month - 1u), date.year);
+        ShipThe(loss.type & 3), SN(loss.shipName), date.day, MonthWord(date.month - 1u), date.year);
 }
 
 void Type54(const Payload& p, Text& t, ComposedLetter& out) {
