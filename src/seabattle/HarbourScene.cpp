@@ -136,15 +136,7 @@ uint16_t CHarbourScene::AddActor(uint16_t ship) {
     }
     if (slot < 0) return 0xFFFF;
     const uint16_t at = static_cast<uint16_t>(slot);
-    // Out of the free list, to the head of the in-use list.
-    const uint16_t p = prevSlot[at], n = nextSlot[at];
-    if (p != SCENE_NONE) nextSlot[p] = n;
-    if (n != SCENE_NONE) prevSlot[n] = p;
-    if (firstFree == at) firstFree = n;
-    prevSlot[at] = SCENE_NONE;
-    nextSlot[at] = firstActor;
-    if (firstActor != SCENE_NONE) prevSlot[firstActor] = at;
-    firstActor = at;
+    TakeSlot(at);
     actors[at] = std::make_unique<CShipActor>(ship, this, nullptr, at, 0);
     actors[at]->motion.Init(0, 0, 0);
     ++actorCount;
@@ -430,14 +422,7 @@ void CHarbourScene::SetTown(uint16_t newTown, uint8_t keepFigures) {
                 }
                 // The ship gets its former berth back.
                 const uint16_t at = static_cast<uint16_t>(j);
-                const uint16_t p = prevSlot[at], n = nextSlot[at];
-                if (p != SCENE_NONE) nextSlot[p] = n;
-                if (n != SCENE_NONE) prevSlot[n] = p;
-                if (firstFree == at) firstFree = n;
-                prevSlot[at] = SCENE_NONE;
-                nextSlot[at] = firstActor;
-                if (firstActor != SCENE_NONE) prevSlot[firstActor] = at;
-                firstActor = at;
+                TakeSlot(at);
                 actors[at] = std::make_unique<CShipActor>(e, this, nullptr, at, 0);
                 actors[at]->flags = HARBOUR_ANCHORED;
                 ++actorCount;
