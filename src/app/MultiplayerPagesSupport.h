@@ -12,6 +12,7 @@
 #include "app/MultiplayerScreen.h"
 #include "app/SoundSystem.h"
 #include "commands/Session.h"
+#include "gamescreen/ParchmentDrawing.h"
 
 namespace multiplayer_pages {
 
@@ -43,11 +44,7 @@ inline int32_t FontHeight(int32_t font) {
 
 inline void Text(int32_t dest, int32_t x, int32_t y, const char* text, int32_t font, int32_t mode,
                  uint32_t colour) {
-    const CRynFont* f = GetFont(font);
-    if (!f || !text) return;
-    const uint32_t previous = ryn_SetConstantColor(colour);
-    f->DrawText(dest, x, y, text, mode);
-    ryn_SetConstantColor(previous);
+    DrawParchmentText(dest, font, x, y, text, colour, mode);
 }
 
 // The lobby's music fades out and the loading picture stands while the game is made.
