@@ -19,6 +19,7 @@
 #include "2DLib/TextureList.h"
 #include "app/MessageBoxScreen.h"
 #include "app/SoundSystem.h"
+#include "gamescreen/ParchmentDrawing.h"
 
 namespace {
 constexpr int32_t kPictureSection = 48;
@@ -34,15 +35,6 @@ constexpr uint32_t kLocalColour = 0xFF5555FFu;
 constexpr int32_t kColumnX[7] = {163, 263, 363, 448, 533, 618, 703};
 constexpr const char* kColumnTitles[7] = {"Points",  "Reputation", "Wealth",   "Ships",
                                           "Offices", "Buildings",  "Employees"};
-
-void DrawIn(int32_t dest, int32_t font, int32_t x, int32_t y, const char* text, uint32_t colour,
-            int32_t mode) {
-    const CRynFont* f = GetFont(font);
-    if (!f || !text) return;
-    const uint32_t previous = ryn_SetConstantColor(colour);
-    f->DrawText(dest, x, y, text, mode);
-    ryn_SetConstantColor(previous);
-}
 
 std::string MerchantName(uint32_t merchant) {
     return std::string(letters::MerchFirst(merchant)) + " " + letters::MerchFamily(merchant);
@@ -101,15 +93,15 @@ void CGameEndScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
     }
     const std::string line = ObjectiveLine();
     if (!line.empty()) {
-        DrawIn(dest, 4, ox + 400, oy + 85, line.c_str(), 0xFFFFFFFFu, 3);
+        DrawParchmentText(dest, 4, ox + 400, oy + 85, line.c_str(), 0xFFFFFFFFu, 3);
         if (g_GameSettings.gameKind != GAMEKIND_CAMPAIGN) {
             const std::string goal =
                 "(" + GetGoalText(g_GameSettings.goalKind, g_GameSettings.goalValue) + ")";
-            DrawIn(dest, 2, ox + 400, oy + 107, goal.c_str(), 0xFFFFFFFFu, 3);
+            DrawParchmentText(dest, 2, ox + 400, oy + 107, goal.c_str(), 0xFFFFFFFFu, 3);
         }
     }
     for (int32_t c = 0; c < 7; ++c)
-        DrawIn(dest, 2, ox + kColumnX[c], oy + 134, kColumnTitles[c], 0xFFFFFFFFu, 3);
+        DrawParchmentText(dest, 2, ox + kColumnX[c], oy + 134, kColumnTitles[c], 0xFFFFFFFFu, 3);
     int32_t rowY = kRowTop;
     int32_t position = 0;
     for (const EndScoreRow& row : m_rows) {
@@ -123,15 +115,15 @@ void CGameEndScreen::Draw(int32_t dest, int32_t x, int32_t y, int32_t z) {
         std::snprintf(text, sizeof text, "%s %s %s %s %s from %s.", "The", m.GetRankAdjective(),
                       m.GetCareerTitle(), letters::MerchFirst(row.merchant),
                       letters::MerchFamily(row.merchant), letters::T(m.homeTown));
-        DrawIn(dest, 2, ox + 73, oy + rowY - 18, text, (colour & 0x00FFFFFFu) | 0xC0000000u, 1);
+        DrawParchmentText(dest, 2, ox + 73, oy + rowY - 18, text, (colour & 0x00FFFFFFu) | 0xC0000000u, 1);
         char number[16];
         std::snprintf(number, sizeof number, "%d", position);
-        DrawIn(dest, 2, ox + 63, oy + rowY - 18, number, colour, 2);
+        DrawParchmentText(dest, 2, ox + 63, oy + rowY - 18, number, colour, 2);
         const int32_t values[7] = {row.points,  row.reputation, row.wealth,   row.ships,
                                    row.offices, row.buildings,  row.employees};
         for (int32_t c = 0; c < 7; ++c) {
             std::snprintf(number, sizeof number, "%d", values[c]);
-            DrawIn(dest, 2, ox + kColumnX[c], oy + rowY, number, colour, 3);
+            DrawParchmentText(dest, 2, ox + kColumnX[c], oy + rowY, number, colour, 3);
         }
         rowY += kRowStep;
     }

@@ -13,6 +13,7 @@
 #include "commands/LobbyRoster.h"
 #include "commands/Session.h"
 #include "fleet/FleetManager.h"
+#include "gamescreen/ParchmentDrawing.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -41,11 +42,7 @@ constexpr uint32_t kPlayers = 0xFFB0B0FFu;
 constexpr uint32_t kBand = 0x80000000u;
 
 void Text(int32_t dest, int32_t x, int32_t y, const std::string& text, int32_t mode, uint32_t colour) {
-    const CRynFont* f = GetFont(kFont);
-    if (!f) return;
-    const uint32_t previous = ryn_SetConstantColor(colour);
-    f->DrawText(dest, x, y, text.c_str(), mode);
-    ryn_SetConstantColor(previous);
+    DrawParchmentText(dest, kFont, x, y, text.c_str(), colour, mode);
 }
 
 bool IsPlayersMerchant(int32_t merchant) {

@@ -542,14 +542,19 @@ void CTownGateParchment::HandleMaterials() {
     if (changed) Redraw();
 }
 
-void CTownGateParchment::HandleAttack() {
+bool CTownGateParchment::TakeSiegeAnswerClick() {
     const bool shown = m_siege.Undecided() && m_outcome == 0;
     m_action.SetVisible(shown);
     m_action.Enable(IsMayorHere(m_town));
-    if (!shown || !m_action.IsEnabled() || !m_action.WasClicked()) return;
+    if (!shown || !m_action.IsEnabled() || !m_action.WasClicked()) return false;
     Redraw();
     if (g_pSideMenu_TownGate) g_pSideMenu_TownGate->ReleaseButtons();
     m_action.SetVisible(false);
+    return true;
+}
+
+void CTownGateParchment::HandleAttack() {
+    if (!TakeSiegeAnswerClick()) return;
     if (!m_siege.Undecided()) {
         m_outcome = GATE_RECORDED | GATE_DECIDED;
     } else if (m_siege.gateOpen) {
@@ -563,13 +568,7 @@ void CTownGateParchment::HandleAttack() {
 }
 
 void CTownGateParchment::HandleSurrender() {
-    const bool shown = m_siege.Undecided() && m_outcome == 0;
-    m_action.SetVisible(shown);
-    m_action.Enable(IsMayorHere(m_town));
-    if (!shown || !m_action.IsEnabled() || !m_action.WasClicked()) return;
-    Redraw();
-    if (g_pSideMenu_TownGate) g_pSideMenu_TownGate->ReleaseButtons();
-    m_action.SetVisible(false);
+    if (!TakeSiegeAnswerClick()) return;
     if (!m_siege.Undecided()) {
         m_outcome = GATE_RECORDED | GATE_DECIDED;
     } else if (m_siege.surrendered) {

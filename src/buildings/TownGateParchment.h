@@ -95,6 +95,9 @@ private:
     void HandleContract();
     void HandleLoan();
     void HandleMaterials();
+    // The answer button to a siege shows while it is undecided and nothing is recorded; true when
+    // the mayor clicked it (it is then hidden and the side menu's buttons released).
+    bool TakeSiegeAnswerClick();
     void HandleAttack();
     void HandleSurrender();
     void HandleRansom();

@@ -41,23 +41,11 @@ const char* HanseInfoMeasure(uint8_t measure) {
     }
 }
 
+// The measures 1..5 read as on the Hanse Day's notice; a recommendation also names the pirate fleet.
 const char* RecommendedMeasure(uint8_t measure) {
-    switch (measure) {
-    case 0:
-        return "to create a pirate fleet";
-    case 1:
-        return "a blockade of ";
-    case 2:
-        return "a boycott of ";
-    case 3:
-        return "a large fine on ";
-    case 4:
-        return "a moderate fine on ";
-    case 5:
-        return "a small fine on ";
-    default:
-        return "no action against ";
-    }
+    if (measure == 0) return "to create a pirate fleet";
+    if (measure > 5) return "no action against ";
+    return HanseInfoMeasure(measure);
 }
 
 std::string TopicLine(const ScheduledEvent& e) {

@@ -136,15 +136,7 @@ uint16_t CHarbourScene::AddActor(uint16_t ship) {
     }
     if (slot < 0) return 0xFFFF;
     const uint16_t at = static_cast<uint16_t>(slot);
-    // Out of the free list, to the head of the in-use list.
-    const uint16_t p = prevSlot[at], n = nextSlot[at];
-    if (p != SCENE_NONE) nextSlot[p] = n;
-    if (n != SCENE_NONE) prevSlot[n] = p;
-    if (firstFree == at) firstFree = n;
-    prevSlot[at] = SCENE_NONE;
-    nextSlot[at] = firstActor;
-    if (firstActor != SCENE_NONE) prevSlot[firstActor] = at;
-    firstActor = at;
+    TakeSlot(at);
     actors[at] = std::make_unique<CShipActor>(ship, this, nullptr, at, 0);
     actors[at]->motion.Init(0, 0, 0);
     ++actorCount;
@@ -306,35 +298,14 @@ void CHarbourScene::MoveActor(uint8_t slot) {
 }
 
 void CHarbourScene::SailShipIn(uint16_t ship) {
-    CFleetManager& fm = g_FleetManager;
-    CShip* s = fm.GetShip(ship);
-    if (!s) return;
-    const CConvoy* cv = fm.GetConvoy(s->convoy);
-    uint16_t first = cv ? cv->firstShip : ship;
-    const CShip* f = fm.GetShip(first);
-    if (!f || f->currentTown != town) return;
-    uint32_t guard = 0;
-    for (uint16_t sh = first; sh < fm.GetShipCount() && guard++ < fm.GetShipCount();) {
-        CShipActor* a = FindActorOfShip(sh);
-        uint16_t slot = a ? a->actorNo : 0xFFFF;
-        if (!a) {
-            if (actorCount >= RouteCount()) return;
-            slot = AddActor(sh);
-            if (slot != 0xFFFF && town < kHarbourTowns) shipOfSlot[town][slot] = sh;
-        }
-        if (slot != 0xFFFF) {
-            CopyRoute(slot);
-            GetActor(slot)->flags = HARBOUR_SAILING_IN;
-            uint16_t state = 0, counter = 0;
-            FleetHarbourState(sh, state, counter);
-            progress[slot] = static_cast<uint16_t>(std::min<uint32_t>(counter * 32u, 2048));
-        }
-        if (!cv) break;
-        sh = fm.GetShip(sh)->next;
-    }
+    SailShips(ship, HARBOUR_SAILING_IN, 1);
 }
 
 void CHarbourScene::SailShipOut(uint16_t ship, uint8_t create) {
+    SailShips(ship, HARBOUR_SAILING_OUT, create);
+}
+
+void CHarbourScene::SailShips(uint16_t ship, uint8_t course, uint8_t create) {
     CFleetManager& fm = g_FleetManager;
     CShip* s = fm.GetShip(ship);
     if (!s) return;
@@ -350,20 +321,25 @@ void CHarbourScene::SailShipOut(uint16_t ship, uint8_t create) {
             if (actorCount >= RouteCount()) return;
             slot = AddActor(sh);
             if (slot != 0xFFFF && town < kHarbourTowns) shipOfSlot[town][slot] = sh;
-        } else if (a && a->flags != HARBOUR_SAILING_IN && a->flags != HARBOUR_SAILING_OUT &&
-                   a->flags != HARBOUR_HELD_OUT && View().ShowsTown(town)) {
+        } else if (course == HARBOUR_SAILING_OUT && a && a->flags != HARBOUR_SAILING_IN &&
+                   a->flags != HARBOUR_SAILING_OUT && a->flags != HARBOUR_HELD_OUT &&
+                   View().ShowsTown(town)) {
             View().PlayShipSound(a->motion.IntX(), a->motion.IntY() * 22 / 34, 0);
         }
         if (slot != 0xFFFF) {
             CopyRoute(slot);
-            GetActor(slot)->flags = HARBOUR_SAILING_OUT;
-            uint16_t state = 0, counter = 0;
-            FleetHarbourState(sh, state, counter);
-            progress[slot] = static_cast<uint16_t>(std::min<uint32_t>(counter * 32u, 2048));
+            GetActor(slot)->flags = course;
+            TakeFleetProgress(slot, sh);
         }
         if (!cv) break;
         sh = fm.GetShip(sh)->next;
     }
+}
+
+void CHarbourScene::TakeFleetProgress(uint16_t slot, uint16_t ship) {
+    uint16_t state = 0, counter = 0;
+    FleetHarbourState(ship, state, counter);
+    progress[slot] = static_cast<uint16_t>(std::min<uint32_t>(counter * 32u, 2048));
 }
 
 void CHarbourScene::AnchorShip(uint16_t ship) {
@@ -378,9 +354,7 @@ void CHarbourScene::AnchorShip(uint16_t ship) {
         if (slot == 0xFFFF) return;
         if (town < kHarbourTowns) shipOfSlot[town][slot] = sh;
         GetActor(slot)->flags = HARBOUR_ANCHORED;
-        uint16_t state = 0, counter = 0;
-        FleetHarbourState(sh, state, counter);
-        progress[slot] = static_cast<uint16_t>(std::min<uint32_t>(counter * 32u, 2048));
+        TakeFleetProgress(slot, sh);
         if (!cv) break;
         sh = fm.GetShip(sh)->next;
     }
@@ -430,14 +404,7 @@ void CHarbourScene::SetTown(uint16_t newTown, uint8_t keepFigures) {
                 }
                 // The ship gets its former berth back.
                 const uint16_t at = static_cast<uint16_t>(j);
-                const uint16_t p = prevSlot[at], n = nextSlot[at];
-                if (p != SCENE_NONE) nextSlot[p] = n;
-                if (n != SCENE_NONE) prevSlot[n] = p;
-                if (firstFree == at) firstFree = n;
-                prevSlot[at] = SCENE_NONE;
-                nextSlot[at] = firstActor;
-                if (firstActor != SCENE_NONE) prevSlot[firstActor] = at;
-                firstActor = at;
+                TakeSlot(at);
                 actors[at] = std::make_unique<CShipActor>(e, this, nullptr, at, 0);
                 actors[at]->flags = HARBOUR_ANCHORED;
                 ++actorCount;

@@ -87,6 +87,11 @@ public:
 
 private:
     void CopyRoute(uint16_t slot);
+    // A ship, or every ship of its convoy, takes the course in or out of the shown harbour; a ship
+    // without a berth gets one when `create` says so, and one leaving its berth is heard.
+    void SailShips(uint16_t ship, uint8_t course, uint8_t create);
+    // A berth's progress along its route follows the fleet's harbour counter.
+    void TakeFleetProgress(uint16_t slot, uint16_t ship);
     bool ExcludedByOrlog(uint16_t ship) const;
     void ForgetSlots();
 

@@ -65,6 +65,17 @@ bool CShipScene::RemoveActor(uint8_t slot) {
     return true;
 }
 
+void CShipScene::TakeSlot(uint16_t slot) {
+    const uint16_t p = prevSlot[slot], n = nextSlot[slot];
+    if (p != SCENE_NONE) nextSlot[p] = n;
+    if (n != SCENE_NONE) prevSlot[n] = p;
+    if (firstFree == slot) firstFree = n;
+    prevSlot[slot] = SCENE_NONE;
+    nextSlot[slot] = firstActor;
+    if (firstActor != SCENE_NONE) prevSlot[firstActor] = slot;
+    firstActor = slot;
+}
+
 bool CShipScene::GrowCollision() {
     if (endCapacity >= 65471 || collCapacity >= COLL_MAX_OBJECTS) return false;
     const uint16_t first = collCapacity;

@@ -30,6 +30,9 @@ public:
     // Sizes the slot arrays for `count` actors, all of them empty and on the free list.
     void AllocateSlots(uint16_t count);
     bool RemoveActor(uint8_t slot);
+    // Moves a slot out of the free list to the head of the actors' list (RemoveActor's reverse); the
+    // caller then places its actor there.
+    void TakeSlot(uint16_t slot);
 
     // Registers a box; 0xFFFF when the world cannot grow any further.
     uint16_t addObjectToColl(uint8_t kind, uint16_t owner, int16_t xLow, int16_t yLow, int16_t xHigh,

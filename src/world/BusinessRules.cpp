@@ -26,6 +26,24 @@ int32_t Available(const GoodsBlock& g, uint32_t good) {
     return std::max(g.stock[good], 0);
 }
 
+// Two inputs in fixed shares of the output (P / perA and P / perB): the first one short cuts the
+// output to what it covers and the other input follows, then the same for the second.
+void CutTwoInputs(GoodsBlock& g, int32_t& P, uint32_t goodA, int32_t& a, int32_t perA, uint32_t goodB,
+                  int32_t& b, int32_t perB) {
+    if (g.stock[goodA] < a) {
+        g.shortage = 1;
+        a = Available(g, goodA);
+        P = perA * a;
+        b = P / perB;
+    }
+    if (g.stock[goodB] < b) {
+        g.shortage = 1;
+        b = Available(g, goodB);
+        P = perB * b;
+        a = P / perA;
+    }
+}
+
 // Scales every amount to the share an input's stock covers, rounding up.
 void CutProportionally(GoodsBlock& g, uint32_t input, int32_t& need, int32_t* others[], int n) {
     const int32_t s = g.stock[input];
@@ -250,18 +268,7 @@ void ProductionSlot::RunHuntingLodge(BusinessWork& b, GoodsBlock& g, CTown& t) {
     g.demand[GOOD_IRON_GOODS] += iron;
     g.demand[GOOD_HEMP] += hemp;
     t.potential[GOOD_SKINS] += I32(static_cast<uint64_t>((20 * R / 3) * b.potential) >> 10);
-    if (g.stock[GOOD_IRON_GOODS] < iron) {
-        g.shortage = 1;
-        iron = Available(g, GOOD_IRON_GOODS);
-        P = 20 * iron;
-        hemp = P / 20;
-    }
-    if (g.stock[GOOD_HEMP] < hemp) {
-        g.shortage = 1;
-        hemp = Available(g, GOOD_HEMP);
-        P = 20 * hemp;
-        iron = P / 20;
-    }
+    CutTwoInputs(g, P, GOOD_IRON_GOODS, iron, 20, GOOD_HEMP, hemp, 20);
     g.produced[GOOD_SKINS] += planned;
     g.stock[GOOD_IRON_GOODS] -= iron;
     g.stock[GOOD_HEMP] -= hemp;
@@ -305,18 +312,7 @@ void ProductionSlot::RunBrewery(BusinessWork& b, GoodsBlock& g, CTown& t) {
     g.demand[GOOD_GRAIN] += grain + h / 10;
     g.demand[GOOD_TIMBER] += timber + h / 4;
     t.potential[GOOD_BEER] += I32((b.potential * 47 * R) >> 10);
-    if (g.stock[GOOD_GRAIN] < grain) {
-        g.shortage = 1;
-        grain = Available(g, GOOD_GRAIN);
-        P = 4 * grain;
-        timber = P / 10;
-    }
-    if (g.stock[GOOD_TIMBER] < timber) {
-        g.shortage = 1;
-        timber = Available(g, GOOD_TIMBER);
-        P = 10 * timber;
-        grain = P / 4;
-    }
+    CutTwoInputs(g, P, GOOD_GRAIN, grain, 4, GOOD_TIMBER, timber, 10);
     g.produced[GOOD_BEER] += planned;
     g.stock[GOOD_GRAIN] -= grain;
     g.stock[GOOD_TIMBER] -= timber;
