@@ -250,14 +250,14 @@ constexpr uint8_t kNoTown = 255;
 
 int64_t WantedValue(uint32_t good, int32_t stock, int32_t need, uint32_t population) {
     if (good >= 20) return 0; // the prince does not buy weapons
-    const uint64_t s0 = static_cast<uint64_t>(std::max(stock, 0));
-    uint64_t s = s0;
+    uint64_t s = static_cast<uint64_t>(std::max(stock, 0));
     uint64_t d = static_cast<uint64_t>(std::max(need, 0));
+    // A large stock is counted in 512ths throughout, the town's share of it too.
     if (stock > kLargeStock) {
         s /= 512;
         d /= 512;
     }
-    const uint64_t v = d == 0 ? s : ((population + s0) % 102 + 204) * s / d;
+    const uint64_t v = d == 0 ? s : ((population + s) % 102 + 204) * s / d;
     return static_cast<int64_t>(v / 14);
 }
 } // namespace

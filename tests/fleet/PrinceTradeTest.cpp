@@ -193,6 +193,23 @@ TEST_F(PrinceTradeTest, WantedGoodsFollowTheWorldsStocksAndKeepTheirLevels) {
     const uint8_t fromEmpty[4] = {GOOD_WINE, GOOD_FISH, 255, 255};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(p.wantedGoods[k], fromEmpty[k]) << k;
+
+    // Above 0x800000 units the stock and the need are counted in 512ths, also where the
+    // town's population is added to the stock: 16400 and 1205 give (16400 % 102 + 204) x
+    // 16400 / 1205 / 14 = 276, a wanted good (the undivided stock's remainder gave 254).
+    for (int g = 0; g < kGoodCount; ++g)
+        give(static_cast<uint32_t>(g), 0);
+    g_World.towns[kTown].population = 0;
+    g_World.towns[0].goods.stock[GOOD_WINE] =
+        16400 * 512 + g_BuildingReserve[GOOD_WINE] * static_cast<int32_t>(g_World.townCount);
+    g_World.towns[0].goods.demand[GOOD_WINE] = 1205 * 512;
+    p.wantedGoods[0] = GOOD_SALT;
+    p.wantedLevels[0] = 1;
+    p.RenewWantedGoods();
+    const uint8_t large[4] = {GOOD_WINE, 255, 255, 255};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(p.wantedGoods[k], large[k]) << k;
+    EXPECT_EQ(p.wantedLevels[0], 1);
 }
 
 } // namespace

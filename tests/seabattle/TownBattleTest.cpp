@@ -14,6 +14,7 @@
 #include "seabattle/TownBattle.h"
 #include "seabattle/TownShipActor.h"
 #include "support/TempDir.h"
+#include "world/Goods.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/ViewNotify.h"
@@ -479,6 +480,44 @@ TEST_F(TownBattleTest, PlunderTakesBankAndGoodsAndThenPausesForFourteenDays) {
     t.treasury = 0;
     t.goods.stock[GOOD_WINE] = 0;
     EXPECT_FALSE(r.PlunderTown(money, kontors, 0xFFFF)); // nothing to take
+}
+
+// The prince's army takes goods counted by the barrel only, from its human merchants' kontors
+// and then from the town, never from a computer merchant's kontor, and carries 20000 units.
+TEST_F(TownBattleTest, TheArmyTakesBarrelsFromHumansAndTheTownAndCarriesItsLoadOnly) {
+    ASSERT_TRUE(IsBarrelGood(GOOD_WINE));
+    ASSERT_FALSE(IsBarrelGood(GOOD_GRAIN));
+    CTown& t = g_World.towns[1];
+    t.treasury = 0;
+    t.classes[CLASS_RICH] = 100000; // a limit far above what the army carries
+    for (int32_t& s : t.goods.stock)
+        s = 0;
+    t.goods.stock[GOOD_GRAIN] = 400000;
+    t.goods.stock[GOOD_WINE] = 100000;
+    g_World.merchants[1].aiKind = 0;
+    g_World.merchants[2].aiKind = 1;
+    ASSERT_NE(g_World.GetOrCreateKontor(1, 1, true), nullptr);
+    ASSERT_NE(g_World.GetOrCreateKontor(2, 1, true), nullptr);
+    for (uint32_t k = t.kontorChainHead; k < g_World.kontorCapacity; k = g_World.kontors[k].nextInTown)
+        for (int32_t& s : g_World.kontors[k].goods.stock)
+            s = 0;
+    CKontor& human = *g_World.GetOrCreateKontor(1, 1, false);
+    CKontor& computer = *g_World.GetOrCreateKontor(2, 1, false);
+    for (CKontor* k : {&human, &computer}) {
+        k->goods.stock[GOOD_WINE] = 6000;
+        k->goods.stock[GOOD_GRAIN] = 20000;
+    }
+    CPrinceRelations& r = g_World.princeRelations[1];
+    r.town = 1;
+    uint32_t money = 0;
+    uint16_t kontors = 0;
+    ASSERT_TRUE(r.PlunderTown(money, kontors, 0xFFFF));
+    EXPECT_EQ(human.goods.stock[GOOD_WINE], 0);
+    EXPECT_EQ(human.goods.stock[GOOD_GRAIN], 20000);
+    EXPECT_EQ(computer.goods.stock[GOOD_WINE], 6000);
+    EXPECT_EQ(computer.goods.stock[GOOD_GRAIN], 20000);
+    EXPECT_EQ(t.goods.stock[GOOD_GRAIN], 400000);
+    EXPECT_EQ(t.goods.stock[GOOD_WINE], 100000 - (20000 - 6000));
 }
 
 TEST_F(TownBattleTest, PlunderFillsTheConvoysShipsOneAfterTheOther) {

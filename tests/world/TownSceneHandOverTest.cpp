@@ -2,6 +2,7 @@
 // handed-over buildings; the build menu's overlay masks and the overland partner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ConstructionSupport.h"
@@ -286,6 +287,74 @@ TEST_F(TownSceneHandOverTest, AKontorFoundedInPlayMarksTheMaps) {
         EXPECT_EQ(maps.changes != 0, c.marks) << c.merchant << " in " << int(c.town);
     }
     SetViewNotify(&view);
+}
+
+// Entering the town hands the view its site markers, its decor, one picture for all the rival
+// kontors, the finished repair dock by the yard's skill, the finished yard and the paved roads.
+TEST_F(TownSceneHandOverTest, EnteringTheTownHandsOverItsSitesDockYardAndRoads) {
+    CTown& t = T();
+    view.shown = kTown;
+    t.plotMap.siteMarkers[0] = PlotSite{3, 4};
+    t.plotMap.siteMarkers[1] = PlotSite{200, 0};
+    for (PlotSite& s : t.plotMap.stallSites)
+        s = PlotSite{200, 0};
+    t.plotMap.decorSites[0] = PlotSite{5, 6};
+    t.plotMap.decorVariant[0] = 7;
+    t.plotMap.decorSites[1] = PlotSite{200, 0};
+    t.plotMap.otherKontorSite = PlotSite{42, 43};
+    t.plotMap.cells[static_cast<size_t>(t.plotMap.CellIndex(4, 9))] = 129;
+    g_World.merchants[1].aiKind = 1;
+    g_World.merchants[2].aiKind = 4; // a town's own trader shows no kontor
+    ASSERT_NE(g_World.GetOrCreateKontor(2, kTown, true), nullptr);
+    struct Case {
+        float skill;
+        uint32_t flags;
+        int32_t dock; // -1: no repair dock shown
+        bool yard;
+        uint16_t rivalKind;
+    };
+    const Case cases[] = {
+        {200.0f, TB_REPAIR_DOCK_DONE | TB_SHIPYARD_DONE, 25, true, 1},
+        {50.0f, TB_REPAIR_DOCK_DONE, 10, false, 1},
+        {124.9f, TB_REPAIR_DOCK_DONE | TB_SHIPYARD_DONE, 24, true, 1},
+        {200.0f, TB_SHIPYARD_DONE, -1, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        t.skill = c.skill;
+        t.buildingFlags = c.flags | TB_MARKET_OPEN;
+        g_World.merchants[1].aiKind = c.rivalKind;
+        view.placed.clear();
+        t.PlaceSceneObjects(0);
+        auto count = [&](uint32_t kind) {
+            return std::count_if(view.placed.begin(), view.placed.end(),
+                                 [kind](const Placed& p) { return p.kind == kind; });
+        };
+        auto find = [&](uint32_t kind) -> const Placed* {
+            for (const Placed& p : view.placed)
+                if (p.kind == kind) return &p;
+            return nullptr;
+        };
+        ASSERT_EQ(count(21), 1);
+        EXPECT_EQ(find(21)->x, 3u);
+        EXPECT_EQ(find(21)->owner, 255u);
+        ASSERT_EQ(count(6), 1);
+        EXPECT_EQ(find(6)->value, 7);
+        EXPECT_EQ(count(22), 0);
+        EXPECT_EQ(count(44), 0); // merchant 0 has no kontor here
+        EXPECT_EQ(count(45), c.rivalKind == 1 ? 1 : 0);
+        if (c.dock < 0) {
+            EXPECT_EQ(count(27), 0);
+        } else {
+            ASSERT_EQ(count(27), 1);
+            EXPECT_EQ(find(27)->x, 10u);
+            EXPECT_EQ(find(27)->value, c.dock);
+        }
+        EXPECT_EQ(count(1), c.yard ? 1 : 0);
+        ASSERT_EQ(count(23), 1);
+        EXPECT_EQ(find(23)->x, 4u);
+        EXPECT_EQ(find(23)->value, 5 * 10 - 1);
+    }
 }
 
 TEST_F(TownSceneHandOverTest, OverlandPartnerNeedsTheOfficeAndARoute) {
