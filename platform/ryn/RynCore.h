@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's inner state: ARGB32 surfaces for the two buffers and every texture, clip
 // regions, fonts and the presentation through SDL. Everything runs on the game thread.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -259,6 +260,19 @@ struct Library {
 
     std::map<uint32_t, std::unique_ptr<Surface>> textures;
     uint32_t nextTexture = 1;
+    // A frame looks up thousands of handles: the recent ones are found here without a walk
+    // down the map. A slot holds its handle or 0; freeing a texture empties its slot.
+    struct HandleSlot {
+        uint32_t handle = 0;
+        Surface* surface = nullptr;
+    };
+    static constexpr uint32_t kHandleSlots = 4096;
+    std::vector<HandleSlot> handleSlots = std::vector<HandleSlot>(kHandleSlots);
+    void ForgetHandle(uint32_t handle) {
+        HandleSlot& slot = handleSlots[handle % kHandleSlots];
+        if (slot.handle == handle) slot = HandleSlot{};
+    }
+    void ForgetHandles() { std::fill(handleSlots.begin(), handleSlots.end(), HandleSlot{}); }
     std::map<uint32_t, Region> clippers;
     uint32_t nextClipper = 1;
     std::map<uint32_t, Font> fonts;

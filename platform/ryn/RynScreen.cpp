@@ -27,6 +27,7 @@ void ResetLibrary() {
     Reset3D();
     lib.presenter.Release();
     lib.textures.clear();
+    lib.ForgetHandles();
     lib.clippers.clear();
     lib.fonts.clear();
     lib.back = Surface();
@@ -50,9 +51,13 @@ void ResetLibrary() {
 }
 
 Surface* TextureEntry(uint32_t handle) {
-    auto& textures = Lib().textures;
-    auto it = textures.find(handle);
-    return it == textures.end() ? nullptr : it->second.get();
+    Library& lib = Lib();
+    Library::HandleSlot& slot = lib.handleSlots[handle % Library::kHandleSlots];
+    if (slot.handle == handle && handle != 0) return slot.surface;
+    auto it = lib.textures.find(handle);
+    if (it == lib.textures.end()) return nullptr;
+    slot = Library::HandleSlot{handle, it->second.get()};
+    return slot.surface;
 }
 
 Surface* Texture(uint32_t handle) {

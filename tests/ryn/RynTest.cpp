@@ -998,6 +998,45 @@ TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
     ryn_FreeMemoryTexture(plain);
 }
 
+// Handles are looked up through a small table that many handles share a place in: a freed
+// texture is gone at once, and a texture sharing the place of one just drawn draws itself.
+TEST_F(RynTest, EveryHandleFindsItsOwnTextureAndAFreedOneNone) {
+    const uint32_t first = MakeTexture(1, 1, {0xFF102030u});
+    ASSERT_NE(first, 0u);
+    ryn_SetRenderSource(static_cast<int32_t>(first));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 1, 1);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 0, 0), 0xFF102030u);
+    // More handles than the table holds, so that later ones fall on the places of earlier ones.
+    std::vector<uint32_t> made{first};
+    for (int32_t i = 1; i <= 4200; ++i) {
+        const uint32_t t = ryn_CreateMemoryTexture(1, 1, 3);
+        ASSERT_NE(t, 0u);
+        made.push_back(t);
+    }
+    const uint32_t late = MakeTexture(2, 1, {0xFF405060u, 0xFF708090u});
+    ASSERT_NE(late, 0u);
+    ryn_SetRenderSource(static_cast<int32_t>(late));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 2, 1);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 1, 0), 0xFF708090u);
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(first, &info), 1);
+    EXPECT_EQ(info.width, 1);
+    ASSERT_EQ(ryn_GetTextureInfo(late, &info), 1);
+    EXPECT_EQ(info.width, 2);
+    ASSERT_EQ(ryn_FreeTexture(late), 1);
+    EXPECT_EQ(ryn_GetTextureInfo(late, &info), 0);
+    EXPECT_EQ(ryn_FreeTexture(late), 0);
+    for (const uint32_t t : made)
+        ryn_FreeTexture(t);
+    EXPECT_EQ(ryn_GetTextureInfo(first, &info), 0);
+    ASSERT_EQ(ryn_FreeAllTextures(), 1);
+    // After freeing everything, a new texture is found as itself, never as one before it.
+    const uint32_t again = MakeTexture(3, 1, {0xFFA0B0C0u, 0xFFA0B0C0u, 0xFFA0B0C0u});
+    ASSERT_NE(again, 0u);
+    ASSERT_EQ(ryn_GetTextureInfo(again, &info), 1);
+    EXPECT_EQ(info.width, 3);
+}
+
 // A texture kept from frame to frame and drawn again in parts (the town view's ground layer)
 // finds the kind of its alpha from the changed parts only; drawing from it must still give
 // the pixels a look at the whole texture gives, whether it was empty (soft pixels appear)
