@@ -307,6 +307,13 @@ struct Library {
     // last present.
     std::vector<RynRect> frontFromBack;
     bool frontFromBackOnly = true;
+
+    // An opaque fill of the back buffer not yet made: a frame starts by clearing what it
+    // redraws, and the scene then copies opaque pictures over most of that. Such copies take
+    // their part out of it; anything else that reads or changes the back buffer makes it
+    // first (SettleFill: Target, the present and the copies to the front buffer).
+    Region pendingFill;
+    uint32_t pendingColour = 0;
 };
 
 Library& Lib();
@@ -314,11 +321,17 @@ Library& Lib();
 // back buffer's copy into it before the back buffer changes): with `front` false only the
 // copy waiting for the back buffer.
 void SettleFront(bool front);
+// Makes the fill of the back buffer that waits (see Library::pendingFill), only inside
+// `within` when given.
+void SettleFill(const RynRect* within = nullptr);
 // Back to the state after loading the library: no screen, no textures, fonts or clippers.
 void ResetLibrary();
 
 // The surface of a render target or texture handle, null when there is none.
 Surface* Target(int32_t target);
+// The back buffer with the fill waiting there left as it is: for a draw that decides itself
+// and for what reads only its size (null when there is no back buffer).
+Surface* BackKeepingFill();
 Surface* Texture(uint32_t handle);
 // The same for a sprite draw, which reads packed pictures as they are.
 Surface* DrawSource(int32_t target);

@@ -782,6 +782,27 @@ std::vector<QueuedDraw>& Queue() {
 
 } // namespace
 
+void SettleFill(const RynRect* within) {
+    Library& lib = Lib();
+    if (lib.pendingFill.rects.empty()) return;
+    Surface& back = lib.back;
+    RynRect bounds{0, 0, back.width, back.height};
+    if (within) bounds = Intersect(bounds, *within);
+    const uint32_t colour = lib.pendingColour;
+    for (const RynRect& r : lib.pendingFill.rects) {
+        const RynRect c = Intersect(r, bounds);
+        if (IsEmpty(c)) continue;
+        ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {
+            for (int32_t y = top; y < bottom; ++y)
+                std::fill(back.Row(y) + c.left, back.Row(y) + c.right, colour);
+        });
+    }
+    if (within)
+        lib.pendingFill.Subtract(*within);
+    else
+        lib.pendingFill.Clear();
+}
+
 void DrawQueued() {
     std::vector<QueuedDraw>& queue = Queue();
     if (queue.empty()) return;
@@ -811,7 +832,8 @@ void DrawQueued() {
 bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
               int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip, bool mayQueue) {
     Library& lib = Lib();
-    Surface* dst = Target(lib.dest);
+    // The fill waiting in the back buffer is settled below, unless this draw covers it.
+    Surface* dst = lib.dest == RYN_BACK_BUFFER ? BackKeepingFill() : Target(lib.dest);
     // Only pictures drawn into the back buffer wait; anything else reads or writes pixels now.
     const bool queued = mayQueue && dst && dst == &lib.back && !src.isBuffer;
     if (mayQueue && !queued) DrawQueued();
@@ -842,6 +864,20 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
     const std::vector<RynRect>& clips = ClipRects(lib.dest, *dst, &within);
     if (clips.empty()) return true;
     const AlphaKind kind = src.Kind();
+    if (dst == &lib.back && !lib.pendingFill.rects.empty()) {
+        // An opaque picture copied as it is leaves nothing of the fill under it. (A draw from
+        // the back buffer has made the fill when it looked the buffer up as its source.)
+        const bool covers = !src.isBuffer && !src.packed && kind == AlphaKind::Opaque &&
+                            colour == 0xFFFFFFFFu &&
+                            (blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE);
+        if (!covers) {
+            for (const RynRect& clip : clips)
+                SettleFill(&clip);
+        } else {
+            for (const RynRect& clip : clips)
+                lib.pendingFill.Subtract(Intersect(clip, area));
+        }
+    }
     // Drawing a surface onto itself reads from a copy of the source rectangle, so that no row
     // is read after it was drawn over.
     std::unique_ptr<Surface> copy;

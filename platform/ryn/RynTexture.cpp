@@ -141,7 +141,9 @@ int32_t ryn_GetTextureInfo_impl(uint32_t texture, RynTextureInfo* info) {
     // Buffers answer too: -1 and -3 arrive here as large unsigned values.
     // The size of a picture not decoded yet is known without decoding it.
     const int32_t target = static_cast<int32_t>(texture);
-    Surface* s = target > 0 ? TextureEntry(texture) : Target(target);
+    Surface* s = target > 0                  ? TextureEntry(texture)
+                 : target == RYN_BACK_BUFFER ? BackKeepingFill()
+                                             : Target(target);
     if (!s || !info) return 0;
     *info = RynTextureInfo{s->width, s->height, s->width * 4, s->flags};
     return 1;
