@@ -165,8 +165,50 @@ struct Region {
     std::vector<RynRect> rects;
     void Add(const RynRect& r);
     void Subtract(const RynRect& r);
-    void Clear() { rects.clear(); }
+    // A rectangle known not to meet the others.
+    void Append(const RynRect& r) {
+        rects.push_back(r);
+        indexed_ = false;
+    }
+    void Clear() {
+        rects.clear();
+        indexed_ = false;
+    }
+    // Calls f with each rectangle that meets `r`, each once: a frame's redraw region holds
+    // dozens and each of thousands of sprites meets few, so they are found by bands of rows.
+    template <class F> void ForEachMeeting(const RynRect& r, F&& f) const;
+
+private:
+    static constexpr int32_t kBandShift = 6;
+    void Index() const;
+    mutable bool indexed_ = false;
+    mutable int32_t bandTop_ = 0;
+    mutable std::vector<uint32_t> bandFirst_, bandRects_;
 };
+
+template <class F> void Region::ForEachMeeting(const RynRect& r, F&& f) const {
+    auto meets = [&r](const RynRect& e) {
+        return e.right > r.left && e.left < r.right && e.bottom > r.top && e.top < r.bottom;
+    };
+    if (rects.size() < 16) {
+        for (const RynRect& e : rects)
+            if (meets(e)) f(e);
+        return;
+    }
+    if (!indexed_) Index();
+    const int32_t bands = static_cast<int32_t>(bandFirst_.size()) - 1;
+    const int64_t from = (int64_t(r.top) - bandTop_) >> kBandShift,
+                  to = (int64_t(r.bottom) - 1 - bandTop_) >> kBandShift;
+    const int32_t b0 = static_cast<int32_t>(std::max<int64_t>(from, 0));
+    const int32_t b1 = static_cast<int32_t>(std::min<int64_t>(to, bands - 1));
+    for (int32_t b = b0; b <= b1; ++b)
+        for (uint32_t k = bandFirst_[size_t(b)]; k < bandFirst_[size_t(b) + 1]; ++k) {
+            const RynRect& e = rects[bandRects_[k]];
+            // A rectangle over several bands is taken in the first of them the query holds.
+            const int32_t first = std::max<int32_t>((e.top - bandTop_) >> kBandShift, b0);
+            if (first == b && meets(e)) f(e);
+        }
+}
 
 bool IsEmpty(const RynRect& r);
 RynRect Intersect(const RynRect& a, const RynRect& b);

@@ -253,7 +253,7 @@ int32_t ryn_FillSolidRect_impl(int32_t x, int32_t y, int32_t width, int32_t heig
         if (IsEmpty(c)) continue;
         drawn = Bounds(drawn, c);
         if (waits) {
-            lib.pendingFill.rects.push_back(c);
+            lib.pendingFill.Append(c);
             continue;
         }
         ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {

@@ -368,6 +368,7 @@ void Difference(const RynRect& r, const RynRect& cut, std::vector<RynRect>& out)
 
 void Region::Add(const RynRect& r) {
     if (IsEmpty(r)) return;
+    indexed_ = false;
     // Only the parts not yet covered are added, so the rectangles stay disjoint and no pixel
     // is drawn twice through the region.
     std::vector<RynRect> pieces{r};
@@ -382,8 +383,43 @@ void Region::Add(const RynRect& r) {
     rects.insert(rects.end(), pieces.begin(), pieces.end());
 }
 
+void Region::Index() const {
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (const RynRect& e : rects) {
+        if (IsEmpty(e)) continue;
+        top = std::min(top, e.top);
+        bottom = std::max(bottom, e.bottom);
+    }
+    bandTop_ = bottom > top ? top : 0;
+    const int64_t bands = bottom > top ? ((int64_t(bottom) - top - 1) >> kBandShift) + 1 : 1;
+    bandFirst_.assign(size_t(bands) + 1, 0);
+    // Counted first, then laid out by band, each band's rectangles in the region's order.
+    auto span = [this](const RynRect& e) {
+        return std::pair<size_t, size_t>{size_t((int64_t(e.top) - bandTop_) >> kBandShift),
+                                         size_t((int64_t(e.bottom) - 1 - bandTop_) >> kBandShift)};
+    };
+    for (const RynRect& e : rects) {
+        if (IsEmpty(e)) continue;
+        const auto [a, b] = span(e);
+        for (size_t k = a; k <= b; ++k)
+            ++bandFirst_[k + 1];
+    }
+    for (size_t k = 1; k < bandFirst_.size(); ++k)
+        bandFirst_[k] += bandFirst_[k - 1];
+    bandRects_.assign(bandFirst_.back(), 0);
+    std::vector<uint32_t> at(bandFirst_.begin(), bandFirst_.end() - 1);
+    for (uint32_t i = 0; i < rects.size(); ++i) {
+        if (IsEmpty(rects[i])) continue;
+        const auto [a, b] = span(rects[i]);
+        for (size_t k = a; k <= b; ++k)
+            bandRects_[at[k]++] = i;
+    }
+    indexed_ = true;
+}
+
 void Region::Subtract(const RynRect& r) {
     if (IsEmpty(r)) return;
+    indexed_ = false;
     std::vector<RynRect> next;
     next.reserve(rects.size());
     for (const RynRect& e : rects)
@@ -411,11 +447,8 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
         out.push_back(limit);
         return out;
     }
-    for (const RynRect& r : clipper->second.rects) {
-        if (r.right <= limit.left || r.left >= limit.right || r.bottom <= limit.top || r.top >= limit.bottom)
-            continue;
-        out.push_back(Intersect(r, limit));
-    }
+    clipper->second.ForEachMeeting(limit,
+                                   [&out, &limit](const RynRect& r) { out.push_back(Intersect(r, limit)); });
     return out;
 }
 

@@ -998,6 +998,76 @@ TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
     ryn_FreeMemoryTexture(plain);
 }
 
+// A region of many pieces, as a frame's redraw region: a picture drawn through it, low or tall,
+// meeting one band of rows or several, gives the pixels of drawing it through each piece alone.
+TEST_F(RynTest, APictureDrawnThroughARegionOfManyPiecesDrawsAsThroughEachPieceAlone) {
+    constexpr int32_t w = 64, h = 320;
+    struct Piece {
+        int32_t left, top, right, bottom;
+    };
+    std::vector<Piece> pieces;
+    // A grid of small cells with gaps, and tall strips reaching over several bands of rows.
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            pieces.push_back({x * 8, y * 31, x * 8 + 6, y * 31 + 20});
+    for (int32_t k = 0; k < 3; ++k)
+        pieces.push_back({58, k * 100, 63, k * 100 + 97});
+    const struct {
+        int32_t x, y, w, h;
+    } draws[] = {{0, 0, 64, 200},  {3, 1, 10, 3},     {5, 60, 30, 10}, {20, 50, 12, 150},
+                 {50, 0, 14, 200}, {-4, 250, 30, 90}, {0, 63, 64, 2}};
+    std::vector<uint32_t> pixels(size_t(64 * 200));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i % 5 == 0 ? 0x40000000u : 0xFF000000u) | uint32_t(i * 2246822519u >> 8);
+    const uint32_t picture = MakeTexture(64, 200, pixels);
+    const uint32_t target = MakeTexture(w, h, std::vector<uint32_t>(size_t(w * h), 0xFF204060u));
+    ASSERT_NE(picture, 0u);
+    ASSERT_NE(target, 0u);
+    const uint32_t region = ryn_CreateClipper();
+    ASSERT_NE(region, 0u);
+    auto clear = [&] {
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetConstantColor(0xFF204060u);
+        ryn_FillSolidRect(0, 0, w, h);
+        ryn_SetConstantColor(0xFFFFFFFFu);
+    };
+    auto shot = [&] {
+        RynLockInfo info{};
+        std::vector<uint32_t> out;
+        if (!ryn_LockTexture(static_cast<int32_t>(target), &info)) return out;
+        for (int32_t y = 0; y < h; ++y)
+            out.insert(out.end(), info.pixels + y * (info.pitch / 4), info.pixels + y * (info.pitch / 4) + w);
+        ryn_UnlockTexture(static_cast<int32_t>(target));
+        return out;
+    };
+    ryn_SetRenderDest(static_cast<int32_t>(target));
+    ryn_SetRenderSource(static_cast<int32_t>(picture));
+    ryn_SetActiveClipper(region);
+    for (const auto& d : draws) {
+        SCOPED_TRACE(testing::Message() << d.x << "," << d.y << " " << d.w << "x" << d.h);
+        clear();
+        ryn_ResetClipper();
+        for (const Piece& p : pieces)
+            ryn_AddClipRect_4i(p.left, p.top, p.right, p.bottom);
+        ryn_Set2dClippingMode(RYN_CLIP_LAYER);
+        ryn_SetClipRect(0, 0, w, h);
+        ryn_DrawBitmapRect(0, 0, d.x, d.y, d.w, d.h);
+        const std::vector<uint32_t> throughRegion = shot();
+        clear();
+        for (const Piece& p : pieces) {
+            ryn_ResetClipper();
+            ryn_AddClipRect_4i(p.left, p.top, p.right, p.bottom);
+            ryn_Set2dClippingMode(RYN_CLIP_LAYER);
+            ryn_DrawBitmapRect(0, 0, d.x, d.y, d.w, d.h);
+        }
+        EXPECT_EQ(throughRegion, shot());
+    }
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetActiveClipper(0);
+    ryn_FreeClipper(region);
+}
+
 // A frame starts with an opaque fill of what it redraws, and the scene then copies opaque
 // pictures over much of it: however the frame goes on (copies over part of the fill, soft
 // sprites over the fill and the copies, a sprite into a texture, a read of the buffer, a draw
