@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's inner state: ARGB32 surfaces for the two buffers and every texture, clip
 // regions, fonts and the presentation through SDL. Everything runs on the game thread.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -164,8 +165,50 @@ struct Region {
     std::vector<RynRect> rects;
     void Add(const RynRect& r);
     void Subtract(const RynRect& r);
-    void Clear() { rects.clear(); }
+    // A rectangle known not to meet the others.
+    void Append(const RynRect& r) {
+        rects.push_back(r);
+        indexed_ = false;
+    }
+    void Clear() {
+        rects.clear();
+        indexed_ = false;
+    }
+    // Calls f with each rectangle that meets `r`, each once: a frame's redraw region holds
+    // dozens and each of thousands of sprites meets few, so they are found by bands of rows.
+    template <class F> void ForEachMeeting(const RynRect& r, F&& f) const;
+
+private:
+    static constexpr int32_t kBandShift = 6;
+    void Index() const;
+    mutable bool indexed_ = false;
+    mutable int32_t bandTop_ = 0;
+    mutable std::vector<uint32_t> bandFirst_, bandRects_;
 };
+
+template <class F> void Region::ForEachMeeting(const RynRect& r, F&& f) const {
+    auto meets = [&r](const RynRect& e) {
+        return e.right > r.left && e.left < r.right && e.bottom > r.top && e.top < r.bottom;
+    };
+    if (rects.size() < 16) {
+        for (const RynRect& e : rects)
+            if (meets(e)) f(e);
+        return;
+    }
+    if (!indexed_) Index();
+    const int32_t bands = static_cast<int32_t>(bandFirst_.size()) - 1;
+    const int64_t from = (int64_t(r.top) - bandTop_) >> kBandShift,
+                  to = (int64_t(r.bottom) - 1 - bandTop_) >> kBandShift;
+    const int32_t b0 = static_cast<int32_t>(std::max<int64_t>(from, 0));
+    const int32_t b1 = static_cast<int32_t>(std::min<int64_t>(to, bands - 1));
+    for (int32_t b = b0; b <= b1; ++b)
+        for (uint32_t k = bandFirst_[size_t(b)]; k < bandFirst_[size_t(b) + 1]; ++k) {
+            const RynRect& e = rects[bandRects_[k]];
+            // A rectangle over several bands is taken in the first of them the query holds.
+            const int32_t first = std::max<int32_t>((e.top - bandTop_) >> kBandShift, b0);
+            if (first == b && meets(e)) f(e);
+        }
+}
 
 bool IsEmpty(const RynRect& r);
 RynRect Intersect(const RynRect& a, const RynRect& b);
@@ -259,6 +302,19 @@ struct Library {
 
     std::map<uint32_t, std::unique_ptr<Surface>> textures;
     uint32_t nextTexture = 1;
+    // A frame looks up thousands of handles: the recent ones are found here without a walk
+    // down the map. A slot holds its handle or 0; freeing a texture empties its slot.
+    struct HandleSlot {
+        uint32_t handle = 0;
+        Surface* surface = nullptr;
+    };
+    static constexpr uint32_t kHandleSlots = 4096;
+    std::vector<HandleSlot> handleSlots = std::vector<HandleSlot>(kHandleSlots);
+    void ForgetHandle(uint32_t handle) {
+        HandleSlot& slot = handleSlots[handle % kHandleSlots];
+        if (slot.handle == handle) slot = HandleSlot{};
+    }
+    void ForgetHandles() { std::fill(handleSlots.begin(), handleSlots.end(), HandleSlot{}); }
     std::map<uint32_t, Region> clippers;
     uint32_t nextClipper = 1;
     std::map<uint32_t, Font> fonts;
@@ -293,6 +349,13 @@ struct Library {
     // last present.
     std::vector<RynRect> frontFromBack;
     bool frontFromBackOnly = true;
+
+    // An opaque fill of the back buffer not yet made: a frame starts by clearing what it
+    // redraws, and the scene then copies opaque pictures over most of that. Such copies take
+    // their part out of it; anything else that reads or changes the back buffer makes it
+    // first (SettleFill: Target, the present and the copies to the front buffer).
+    Region pendingFill;
+    uint32_t pendingColour = 0;
 };
 
 Library& Lib();
@@ -300,11 +363,17 @@ Library& Lib();
 // back buffer's copy into it before the back buffer changes): with `front` false only the
 // copy waiting for the back buffer.
 void SettleFront(bool front);
+// Makes the fill of the back buffer that waits (see Library::pendingFill), only inside
+// `within` when given.
+void SettleFill(const RynRect* within = nullptr);
 // Back to the state after loading the library: no screen, no textures, fonts or clippers.
 void ResetLibrary();
 
 // The surface of a render target or texture handle, null when there is none.
 Surface* Target(int32_t target);
+// The back buffer with the fill waiting there left as it is: for a draw that decides itself
+// and for what reads only its size (null when there is no back buffer).
+Surface* BackKeepingFill();
 Surface* Texture(uint32_t handle);
 // The same for a sprite draw, which reads packed pictures as they are.
 Surface* DrawSource(int32_t target);

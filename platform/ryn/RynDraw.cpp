@@ -34,7 +34,7 @@ Region* ActiveRegion() {
 int32_t RectVisible(const RynRect& r) {
     Library& lib = Lib();
     if (IsEmpty(r)) return 0;
-    const Surface* dst = Target(lib.dest);
+    const Surface* dst = lib.dest == RYN_BACK_BUFFER ? BackKeepingFill() : Target(lib.dest);
     if (!dst) return 0;
     for (const RynRect& c : ClipRects(lib.dest, *dst))
         if (!IsEmpty(Intersect(c, r))) return 1;
@@ -243,16 +243,25 @@ int32_t ryn_FillSolidRect_impl(int32_t x, int32_t y, int32_t width, int32_t heig
     const RynRect area{x, y, static_cast<int32_t>(std::min<int64_t>(int64_t(x) + width, INT32_MAX)),
                        static_cast<int32_t>(std::min<int64_t>(int64_t(y) + height, INT32_MAX))};
     const uint32_t blend = EffectiveBlend(nullptr);
+    // An opaque clear of the back buffer waits: what is copied over it is never filled.
+    const bool waits = dst == &lib.back && lib.pendingFill.rects.empty() &&
+                       (lib.constantColour >> 24) == 255 &&
+                       (blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE);
     RynRect drawn{};
     for (const RynRect& clip : ClipRects(lib.dest, *dst)) {
         const RynRect c = Intersect(clip, area);
         if (IsEmpty(c)) continue;
         drawn = Bounds(drawn, c);
+        if (waits) {
+            lib.pendingFill.Append(c);
+            continue;
+        }
         ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {
             for (int32_t row = top; row < bottom; ++row)
                 SpanFill(dst->Row(row) + c.left, c.right - c.left, blend, lib.constantColour);
         });
     }
+    if (waits) lib.pendingColour = lib.constantColour;
     dst->TouchDrawn(drawn);
     return 1;
 }

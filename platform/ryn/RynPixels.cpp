@@ -368,6 +368,7 @@ void Difference(const RynRect& r, const RynRect& cut, std::vector<RynRect>& out)
 
 void Region::Add(const RynRect& r) {
     if (IsEmpty(r)) return;
+    indexed_ = false;
     // Only the parts not yet covered are added, so the rectangles stay disjoint and no pixel
     // is drawn twice through the region.
     std::vector<RynRect> pieces{r};
@@ -382,8 +383,43 @@ void Region::Add(const RynRect& r) {
     rects.insert(rects.end(), pieces.begin(), pieces.end());
 }
 
+void Region::Index() const {
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (const RynRect& e : rects) {
+        if (IsEmpty(e)) continue;
+        top = std::min(top, e.top);
+        bottom = std::max(bottom, e.bottom);
+    }
+    bandTop_ = bottom > top ? top : 0;
+    const int64_t bands = bottom > top ? ((int64_t(bottom) - top - 1) >> kBandShift) + 1 : 1;
+    bandFirst_.assign(size_t(bands) + 1, 0);
+    // Counted first, then laid out by band, each band's rectangles in the region's order.
+    auto span = [this](const RynRect& e) {
+        return std::pair<size_t, size_t>{size_t((int64_t(e.top) - bandTop_) >> kBandShift),
+                                         size_t((int64_t(e.bottom) - 1 - bandTop_) >> kBandShift)};
+    };
+    for (const RynRect& e : rects) {
+        if (IsEmpty(e)) continue;
+        const auto [a, b] = span(e);
+        for (size_t k = a; k <= b; ++k)
+            ++bandFirst_[k + 1];
+    }
+    for (size_t k = 1; k < bandFirst_.size(); ++k)
+        bandFirst_[k] += bandFirst_[k - 1];
+    bandRects_.assign(bandFirst_.back(), 0);
+    std::vector<uint32_t> at(bandFirst_.begin(), bandFirst_.end() - 1);
+    for (uint32_t i = 0; i < rects.size(); ++i) {
+        if (IsEmpty(rects[i])) continue;
+        const auto [a, b] = span(rects[i]);
+        for (size_t k = a; k <= b; ++k)
+            bandRects_[at[k]++] = i;
+    }
+    indexed_ = true;
+}
+
 void Region::Subtract(const RynRect& r) {
     if (IsEmpty(r)) return;
+    indexed_ = false;
     std::vector<RynRect> next;
     next.reserve(rects.size());
     for (const RynRect& e : rects)
@@ -411,11 +447,8 @@ const std::vector<RynRect>& ClipRects(int32_t target, const Surface& surface, co
         out.push_back(limit);
         return out;
     }
-    for (const RynRect& r : clipper->second.rects) {
-        if (r.right <= limit.left || r.left >= limit.right || r.bottom <= limit.top || r.top >= limit.bottom)
-            continue;
-        out.push_back(Intersect(r, limit));
-    }
+    clipper->second.ForEachMeeting(limit,
+                                   [&out, &limit](const RynRect& r) { out.push_back(Intersect(r, limit)); });
     return out;
 }
 
@@ -782,6 +815,27 @@ std::vector<QueuedDraw>& Queue() {
 
 } // namespace
 
+void SettleFill(const RynRect* within) {
+    Library& lib = Lib();
+    if (lib.pendingFill.rects.empty()) return;
+    Surface& back = lib.back;
+    RynRect bounds{0, 0, back.width, back.height};
+    if (within) bounds = Intersect(bounds, *within);
+    const uint32_t colour = lib.pendingColour;
+    for (const RynRect& r : lib.pendingFill.rects) {
+        const RynRect c = Intersect(r, bounds);
+        if (IsEmpty(c)) continue;
+        ForRows(c.top, c.bottom, c.right - c.left, [&](int32_t top, int32_t bottom) {
+            for (int32_t y = top; y < bottom; ++y)
+                std::fill(back.Row(y) + c.left, back.Row(y) + c.right, colour);
+        });
+    }
+    if (within)
+        lib.pendingFill.Subtract(*within);
+    else
+        lib.pendingFill.Clear();
+}
+
 void DrawQueued() {
     std::vector<QueuedDraw>& queue = Queue();
     if (queue.empty()) return;
@@ -811,7 +865,8 @@ void DrawQueued() {
 bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t width,
               int32_t height, uint32_t blend, uint32_t colour, const RynRect* extraClip, bool mayQueue) {
     Library& lib = Lib();
-    Surface* dst = Target(lib.dest);
+    // The fill waiting in the back buffer is settled below, unless this draw covers it.
+    Surface* dst = lib.dest == RYN_BACK_BUFFER ? BackKeepingFill() : Target(lib.dest);
     // Only pictures drawn into the back buffer wait; anything else reads or writes pixels now.
     const bool queued = mayQueue && dst && dst == &lib.back && !src.isBuffer;
     if (mayQueue && !queued) DrawQueued();
@@ -842,6 +897,20 @@ bool DrawRect(Surface& src, int32_t srcX, int32_t srcY, int32_t dstX, int32_t ds
     const std::vector<RynRect>& clips = ClipRects(lib.dest, *dst, &within);
     if (clips.empty()) return true;
     const AlphaKind kind = src.Kind();
+    if (dst == &lib.back && !lib.pendingFill.rects.empty()) {
+        // An opaque picture copied as it is leaves nothing of the fill under it. (A draw from
+        // the back buffer has made the fill when it looked the buffer up as its source.)
+        const bool covers = !src.isBuffer && !src.packed && kind == AlphaKind::Opaque &&
+                            colour == 0xFFFFFFFFu &&
+                            (blend == RYN_BLEND_NORMAL || blend == RYN_BLEND_TEXTURE);
+        if (!covers) {
+            for (const RynRect& clip : clips)
+                SettleFill(&clip);
+        } else {
+            for (const RynRect& clip : clips)
+                lib.pendingFill.Subtract(Intersect(clip, area));
+        }
+    }
     // Drawing a surface onto itself reads from a copy of the source rectangle, so that no row
     // is read after it was drawn over.
     std::unique_ptr<Surface> copy;

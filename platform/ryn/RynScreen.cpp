@@ -27,12 +27,14 @@ void ResetLibrary() {
     Reset3D();
     lib.presenter.Release();
     lib.textures.clear();
+    lib.ForgetHandles();
     lib.clippers.clear();
     lib.fonts.clear();
     lib.back = Surface();
     lib.front = Surface();
     lib.frontFromBack.clear();
     lib.frontFromBackOnly = true;
+    lib.pendingFill.Clear();
     lib.hardware = false;
     lib.screen = 0;
     lib.window = nullptr;
@@ -50,9 +52,13 @@ void ResetLibrary() {
 }
 
 Surface* TextureEntry(uint32_t handle) {
-    auto& textures = Lib().textures;
-    auto it = textures.find(handle);
-    return it == textures.end() ? nullptr : it->second.get();
+    Library& lib = Lib();
+    Library::HandleSlot& slot = lib.handleSlots[handle % Library::kHandleSlots];
+    if (slot.handle == handle && handle != 0) return slot.surface;
+    auto it = lib.textures.find(handle);
+    if (it == lib.textures.end()) return nullptr;
+    slot = Library::HandleSlot{handle, it->second.get()};
+    return slot.surface;
 }
 
 Surface* Texture(uint32_t handle) {
@@ -79,9 +85,9 @@ Surface* Picture(uint32_t handle) {
 Surface* Target(int32_t target) {
     Library& lib = Lib();
     if (target == RYN_BACK_BUFFER) {
-        if (lib.back.pixels.empty()) return nullptr;
-        if (!lib.frontFromBack.empty()) SettleFront(false);
-        return &lib.back;
+        Surface* back = BackKeepingFill();
+        if (back) SettleFill();
+        return back;
     }
     if (target == RYN_FRONT_BUFFER) {
         if (lib.front.pixels.empty()) return nullptr;
@@ -90,6 +96,13 @@ Surface* Target(int32_t target) {
     }
     if (target > 0) return Texture(static_cast<uint32_t>(target));
     return nullptr;
+}
+
+Surface* BackKeepingFill() {
+    Library& lib = Lib();
+    if (lib.back.pixels.empty()) return nullptr;
+    if (!lib.frontFromBack.empty()) SettleFront(false);
+    return &lib.back;
 }
 
 Surface* DrawSource(int32_t target) {
@@ -603,6 +616,7 @@ bool MakeBuffers(int32_t width, int32_t height) {
     back.isBuffer = front.isBuffer = true;
     lib.back = std::move(back);
     lib.front = std::move(front);
+    lib.pendingFill.Clear();
     lib.frontFromBack.clear();
     lib.frontFromBackOnly = true;
     lib.presenter.ForgetBehind();
@@ -613,6 +627,7 @@ bool MakeBuffers(int32_t width, int32_t height) {
 
 void Present() {
     Library& lib = Lib();
+    SettleFill();
     if (!lib.frontFromBack.empty()) {
         if (lib.frontFromBackOnly && lib.presenter.PresentFromBack(lib.back, lib.frontFromBack)) {
             lib.frontFromBack.clear();
@@ -651,6 +666,7 @@ bool CopyArea(Surface& dst, const Surface& src, const RynRect& r) {
 
 void SettleFront(bool front) {
     Library& lib = Lib();
+    SettleFill();
     if (front) lib.frontFromBackOnly = false;
     if (!front && lib.frontFromBack.empty()) return;
     // What was shown straight from the back buffer first, the copies waiting over it.
@@ -699,6 +715,7 @@ int32_t ryn_DestroyActiveScreen_impl(void) {
     lib.back = Surface();
     lib.front = Surface();
     lib.frontFromBack.clear();
+    lib.pendingFill.Clear();
     lib.screen = 0;
     return 1;
 }
@@ -844,6 +861,7 @@ int32_t ryn_Blt_impl(int32_t /*flags*/) {
 
 int32_t ryn_Blt_RC_impl(int32_t /*flags*/) {
     Library& lib = Lib();
+    SettleFill();
     // The frame's copy to the front buffer, in a window written straight: the present takes
     // it from the back buffer, so that the frame is copied once.
     if (lib.source == RYN_BACK_BUFFER && lib.dest == RYN_FRONT_BUFFER && lib.presenter.OnSurface() &&

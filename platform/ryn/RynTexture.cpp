@@ -12,6 +12,7 @@ namespace {
 uint32_t AddTexture(Surface&& surface) {
     Library& lib = Lib();
     const uint32_t handle = lib.nextTexture++;
+    lib.ForgetHandle(handle);
     lib.textures[handle] = std::make_unique<Surface>(std::move(surface));
     return handle;
 }
@@ -51,6 +52,7 @@ uint32_t Create(int32_t width, int32_t height, uint32_t flags) {
 int32_t Free(uint32_t texture) {
     Library& lib = Lib();
     if (!lib.textures.erase(texture)) return 0;
+    lib.ForgetHandle(texture);
     // A freed texture must not stay a place to draw into or from.
     if (lib.dest == static_cast<int32_t>(texture)) lib.dest = RYN_BACK_BUFFER;
     if (lib.source == static_cast<int32_t>(texture)) lib.source = RYN_BACK_BUFFER;
@@ -72,6 +74,7 @@ int32_t ryn_FreeTexture_impl(uint32_t texture) {
 int32_t ryn_FreeAllTextures_impl(void) {
     Library& lib = Lib();
     lib.textures.clear();
+    lib.ForgetHandles();
     if (lib.dest > 0) lib.dest = RYN_BACK_BUFFER;
     if (lib.source > 0) lib.source = RYN_BACK_BUFFER;
     return 1;
@@ -138,7 +141,9 @@ int32_t ryn_GetTextureInfo_impl(uint32_t texture, RynTextureInfo* info) {
     // Buffers answer too: -1 and -3 arrive here as large unsigned values.
     // The size of a picture not decoded yet is known without decoding it.
     const int32_t target = static_cast<int32_t>(texture);
-    Surface* s = target > 0 ? TextureEntry(texture) : Target(target);
+    Surface* s = target > 0                  ? TextureEntry(texture)
+                 : target == RYN_BACK_BUFFER ? BackKeepingFill()
+                                             : Target(target);
     if (!s || !info) return 0;
     *info = RynTextureInfo{s->width, s->height, s->width * 4, s->flags};
     return 1;

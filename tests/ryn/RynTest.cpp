@@ -998,6 +998,237 @@ TEST_F(RynTest, AFilteredStretchBlendsNeighboursAndDrawsAlikeInPieces) {
     ryn_FreeMemoryTexture(plain);
 }
 
+// A region of many pieces, as a frame's redraw region: a picture drawn through it, low or tall,
+// meeting one band of rows or several, gives the pixels of drawing it through each piece alone.
+TEST_F(RynTest, APictureDrawnThroughARegionOfManyPiecesDrawsAsThroughEachPieceAlone) {
+    constexpr int32_t w = 64, h = 320;
+    struct Piece {
+        int32_t left, top, right, bottom;
+    };
+    std::vector<Piece> pieces;
+    // A grid of small cells with gaps, and tall strips reaching over several bands of rows.
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            pieces.push_back({x * 8, y * 31, x * 8 + 6, y * 31 + 20});
+    for (int32_t k = 0; k < 3; ++k)
+        pieces.push_back({58, k * 100, 63, k * 100 + 97});
+    const struct {
+        int32_t x, y, w, h;
+    } draws[] = {{0, 0, 64, 200},  {3, 1, 10, 3},     {5, 60, 30, 10}, {20, 50, 12, 150},
+                 {50, 0, 14, 200}, {-4, 250, 30, 90}, {0, 63, 64, 2}};
+    std::vector<uint32_t> pixels(size_t(64 * 200));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (i % 5 == 0 ? 0x40000000u : 0xFF000000u) | uint32_t(i * 2246822519u >> 8);
+    const uint32_t picture = MakeTexture(64, 200, pixels);
+    const uint32_t target = MakeTexture(w, h, std::vector<uint32_t>(size_t(w * h), 0xFF204060u));
+    ASSERT_NE(picture, 0u);
+    ASSERT_NE(target, 0u);
+    const uint32_t region = ryn_CreateClipper();
+    ASSERT_NE(region, 0u);
+    auto clear = [&] {
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetConstantColor(0xFF204060u);
+        ryn_FillSolidRect(0, 0, w, h);
+        ryn_SetConstantColor(0xFFFFFFFFu);
+    };
+    auto shot = [&] {
+        RynLockInfo info{};
+        std::vector<uint32_t> out;
+        if (!ryn_LockTexture(static_cast<int32_t>(target), &info)) return out;
+        for (int32_t y = 0; y < h; ++y)
+            out.insert(out.end(), info.pixels + y * (info.pitch / 4), info.pixels + y * (info.pitch / 4) + w);
+        ryn_UnlockTexture(static_cast<int32_t>(target));
+        return out;
+    };
+    ryn_SetRenderDest(static_cast<int32_t>(target));
+    ryn_SetRenderSource(static_cast<int32_t>(picture));
+    ryn_SetActiveClipper(region);
+    for (const auto& d : draws) {
+        SCOPED_TRACE(testing::Message() << d.x << "," << d.y << " " << d.w << "x" << d.h);
+        clear();
+        ryn_ResetClipper();
+        for (const Piece& p : pieces)
+            ryn_AddClipRect_4i(p.left, p.top, p.right, p.bottom);
+        ryn_Set2dClippingMode(RYN_CLIP_LAYER);
+        ryn_SetClipRect(0, 0, w, h);
+        ryn_DrawBitmapRect(0, 0, d.x, d.y, d.w, d.h);
+        const std::vector<uint32_t> throughRegion = shot();
+        clear();
+        for (const Piece& p : pieces) {
+            ryn_ResetClipper();
+            ryn_AddClipRect_4i(p.left, p.top, p.right, p.bottom);
+            ryn_Set2dClippingMode(RYN_CLIP_LAYER);
+            ryn_DrawBitmapRect(0, 0, d.x, d.y, d.w, d.h);
+        }
+        EXPECT_EQ(throughRegion, shot());
+    }
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    ryn_SetRenderDest(RYN_BACK_BUFFER);
+    ryn_SetActiveClipper(0);
+    ryn_FreeClipper(region);
+}
+
+// A frame starts with an opaque fill of what it redraws, and the scene then copies opaque
+// pictures over much of it: however the frame goes on (copies over part of the fill, soft
+// sprites over the fill and the copies, a sprite into a texture, a read of the buffer, a draw
+// from it, a stretch, a soft fill, text, under a region of several pieces), the buffer ends
+// as when the fill was made at once.
+TEST_F(RynTest, ADrawAfterAClearOfTheBackBufferGivesThePixelsOfTheClearMadeAtOnce) {
+    enum class Then {
+        Copy,
+        CopyThenSoftSprite,
+        SoftSprite,
+        IntoATexture,
+        Lock,
+        FromTheBackBuffer,
+        Stretch,
+        SoftFill,
+        Text,
+        TintedCopy
+    };
+    const Then cases[] = {Then::Copy, Then::CopyThenSoftSprite, Then::SoftSprite, Then::IntoATexture,
+                          Then::Lock, Then::FromTheBackBuffer,  Then::Stretch,    Then::SoftFill,
+                          Then::Text, Then::TintedCopy};
+    std::vector<uint32_t> opaquePixels(size_t(20 * 12)), softPixels(size_t(10 * 6));
+    for (size_t i = 0; i < opaquePixels.size(); ++i)
+        opaquePixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    for (size_t i = 0; i < softPixels.size(); ++i)
+        softPixels[i] = (i % 3 == 0 ? 0x00000000u : i % 3 == 1 ? 0x80000000u : 0xFF000000u) | 0x00C06020u;
+    const uint32_t opaque = MakeTexture(20, 12, opaquePixels);
+    const uint32_t soft = MakeTexture(10, 6, softPixels);
+    const uint32_t texture = MakeTexture(8, 8, std::vector<uint32_t>(64, 0xFF304050u));
+    ASSERT_NE(opaque, 0u);
+    ASSERT_NE(soft, 0u);
+    ASSERT_NE(texture, 0u);
+    const uint32_t region = ryn_CreateClipper();
+    ASSERT_NE(region, 0u);
+    auto frame = [&](Then then, bool fillAtOnce) {
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, kWidth, kHeight);
+        ryn_SetConstantColor(0xFF8090A0u);
+        ryn_FillSolidRect(0, 0, kWidth, kHeight); // what the frame before left
+        ryn_SetActiveClipper(region);
+        ryn_ResetClipper();
+        ryn_AddClipRect_4i(2, 2, 30, 20);
+        ryn_AddClipRect_4i(26, 10, 60, 40);
+        ryn_Set2dClippingMode(RYN_CLIP_REGION);
+        ryn_SetConstantColor(0xFF000000u);
+        ryn_FillSolidRect(0, 0, kWidth, kHeight);
+        if (fillAtOnce) {
+            RynLockInfo info{};
+            if (ryn_LockTexture(RYN_BACK_BUFFER, &info)) ryn_UnlockTexture(RYN_BACK_BUFFER);
+        }
+        ryn_SetConstantColor(0xFFFFFFFFu);
+        ryn_SetRenderSource(static_cast<int32_t>(opaque));
+        if (then != Then::SoftSprite && then != Then::TintedCopy) ryn_DrawBitmapRect(0, 0, 10, 6, 20, 12);
+        switch (then) {
+        case Then::Copy:
+            ryn_DrawBitmapRect(0, 0, 40, 30, 20, 12);
+            break;
+        case Then::CopyThenSoftSprite:
+        case Then::SoftSprite:
+            ryn_SetRenderSource(static_cast<int32_t>(soft));
+            ryn_DrawBitmapRect(0, 0, 24, 14, 10, 6);
+            ryn_DrawBitmapRect(0, 0, 4, 4, 10, 6);
+            break;
+        case Then::IntoATexture:
+            ryn_SetRenderDest(static_cast<int32_t>(texture));
+            ryn_Set2dClippingMode(RYN_CLIP_RECT);
+            ryn_SetConstantColor(0xFF304050u);
+            ryn_FillSolidRect(0, 0, 8, 8);
+            ryn_SetConstantColor(0xFFFFFFFFu);
+            ryn_Set2dClippingMode(RYN_CLIP_REGION);
+            ryn_SetRenderSource(static_cast<int32_t>(soft));
+            ryn_DrawBitmapRect(0, 0, 0, 0, 8, 6);
+            ryn_SetRenderDest(RYN_BACK_BUFFER);
+            ryn_SetRenderSource(static_cast<int32_t>(texture));
+            ryn_DrawBitmapRect(0, 0, 28, 24, 8, 8);
+            break;
+        case Then::Lock: {
+            RynLockInfo info{};
+            if (ryn_LockTexture(RYN_BACK_BUFFER, &info)) {
+                info.pixels[3 * (info.pitch / 4) + 3] ^= 0x00FFFFFFu;
+                ryn_UnlockTexture(RYN_BACK_BUFFER);
+            }
+            break;
+        }
+        case Then::FromTheBackBuffer:
+            ryn_SetRenderSource(RYN_BACK_BUFFER);
+            ryn_DrawBitmapRect(0, 0, 30, 20, 20, 16);
+            break;
+        case Then::Stretch:
+            ryn_StretchBitmapRect(0, 0, 20, 12, 20, 18, 30, 20);
+            break;
+        case Then::SoftFill:
+            ryn_SetConstantColor(0x80FF0000u);
+            ryn_FillSolidRect(5, 5, 40, 30);
+            break;
+        case Then::Text:
+            ryn_SetConstantColor(0xFFFFFF00u);
+            ryn_DrawText(4, 12, "Hanse");
+            break;
+        case Then::TintedCopy:
+            ryn_SetConstantColor(0xFF80FF80u);
+            ryn_DrawBitmapRect(0, 0, 10, 6, 20, 12);
+            break;
+        }
+        ryn_SetConstantColor(0xFFFFFFFFu);
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        std::vector<uint32_t> out;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                out.push_back(Pixel(RYN_BACK_BUFFER, x, y));
+        return out;
+    };
+    for (const Then then : cases) {
+        SCOPED_TRACE(static_cast<int>(then));
+        const std::vector<uint32_t> atOnce = frame(then, true);
+        EXPECT_EQ(frame(then, false), atOnce);
+    }
+    ryn_SetActiveClipper(0);
+    ryn_FreeClipper(region);
+}
+
+// Handles are looked up through a small table that many handles share a place in: a freed
+// texture is gone at once, and a texture sharing the place of one just drawn draws itself.
+TEST_F(RynTest, EveryHandleFindsItsOwnTextureAndAFreedOneNone) {
+    const uint32_t first = MakeTexture(1, 1, {0xFF102030u});
+    ASSERT_NE(first, 0u);
+    ryn_SetRenderSource(static_cast<int32_t>(first));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 1, 1);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 0, 0), 0xFF102030u);
+    // More handles than the table holds, so that later ones fall on the places of earlier ones.
+    std::vector<uint32_t> made{first};
+    for (int32_t i = 1; i <= 4200; ++i) {
+        const uint32_t t = ryn_CreateMemoryTexture(1, 1, 3);
+        ASSERT_NE(t, 0u);
+        made.push_back(t);
+    }
+    const uint32_t late = MakeTexture(2, 1, {0xFF405060u, 0xFF708090u});
+    ASSERT_NE(late, 0u);
+    ryn_SetRenderSource(static_cast<int32_t>(late));
+    ryn_DrawBitmapRect(0, 0, 0, 0, 2, 1);
+    EXPECT_EQ(Pixel(RYN_BACK_BUFFER, 1, 0), 0xFF708090u);
+    RynTextureInfo info{};
+    ASSERT_EQ(ryn_GetTextureInfo(first, &info), 1);
+    EXPECT_EQ(info.width, 1);
+    ASSERT_EQ(ryn_GetTextureInfo(late, &info), 1);
+    EXPECT_EQ(info.width, 2);
+    ASSERT_EQ(ryn_FreeTexture(late), 1);
+    EXPECT_EQ(ryn_GetTextureInfo(late, &info), 0);
+    EXPECT_EQ(ryn_FreeTexture(late), 0);
+    for (const uint32_t t : made)
+        ryn_FreeTexture(t);
+    EXPECT_EQ(ryn_GetTextureInfo(first, &info), 0);
+    ASSERT_EQ(ryn_FreeAllTextures(), 1);
+    // After freeing everything, a new texture is found as itself, never as one before it.
+    const uint32_t again = MakeTexture(3, 1, {0xFFA0B0C0u, 0xFFA0B0C0u, 0xFFA0B0C0u});
+    ASSERT_NE(again, 0u);
+    ASSERT_EQ(ryn_GetTextureInfo(again, &info), 1);
+    EXPECT_EQ(info.width, 3);
+}
+
 // A texture kept from frame to frame and drawn again in parts (the town view's ground layer)
 // finds the kind of its alpha from the changed parts only; drawing from it must still give
 // the pixels a look at the whole texture gives, whether it was empty (soft pixels appear)
