@@ -151,23 +151,28 @@ BENCHMARK(BM_TownViewMemory)
     ->Unit(benchmark::kMillisecond);
 
 // "Start" of a new game (its lead days run) or the load of the ten-year save, to the first
-// frame of the town view, with the program at the new-game or load screen: graphics started,
-// archive open, the standard game's data read.
+// frame of the town view over the player's home town, with the program at the new-game or
+// load screen: graphics started, archive open, the standard game's data read. 1: as the
+// program does it, the home town's view made ahead; 0: its pictures named only when the town
+// is entered (before the view was made ahead).
 void BM_ToFirstTownFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
+    const TownScene::Place place =
+        state.range(1) == 1 ? TownScene::Place::Home : TownScene::Place::HomeEntered;
     for (auto _ : state) {
         TownScene scene(1920, 1200, false);
         const Clock::time_point start = Clock::now();
-        if (!scene.Open(state.range(0) == 0 ? Game::New : Game::TenYears)) {
+        if (!scene.Open(state.range(0) == 0 ? Game::New : Game::TenYears, place)) {
             state.SkipWithError("the town view did not open");
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        Count(state, scene);
     }
 }
 BENCHMARK(BM_ToFirstTownFrame)
-    ->ArgName("0start1load")
-    ->DenseRange(0, 1)
+    ->ArgNames({"0start1load", "ahead"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -659,6 +659,9 @@ bool CLoadSaveScreen::LoadGame(const char* name, uint8_t gameKind) {
         if (local == SESSION_MERCHANT_NONE && kind != 0 && (kind & 0x8000) != 0)
             local = static_cast<uint16_t>(m);
     }
+    // The hub is built below: the home town's first view decodes meanwhile.
+    if (m_source != 0 && local != SESSION_MERCHANT_NONE && !g_pLightningView && g_pGameScreen)
+        g_pGameScreen->PrepareTownView(g_World.merchants[local].homeTown);
     players = std::clamp<uint32_t>(players, 1, SESSION_PLACES);
     g_Session.Host(players, false, CutSaveName(name).c_str(), false);
     g_Session.MarkRunning(static_cast<uint32_t>(g_FrameClock.frameTotal));

@@ -19,8 +19,10 @@
 #include "commands/NewGameSetup.h"
 #include "commands/Session.h"
 #include "commands/handlers/SetupCommands.h"
+#include "gamescreen/GameScreen.h"
 #include "seabattle/HarbourScene.h"
 #include "world/NameLists.h"
+#include "world/World.h"
 #include "Win.h"
 
 const char* const kNameFieldChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz1234567890"
@@ -524,8 +526,14 @@ void CNewGameScreen::StartSinglePlayer() {
     if (g_pLoadSaveScreen) g_pLoadSaveScreen->ShowLoadingPicture(0);
     // The harbour's berth memory belongs to the last game.
     g_HarbourScene.Reset();
+    // The home town's first view decodes while the lead days run.
     StartLocalGame(GetMapDefinition(), g_GameSettings, timeGetTime(),
-                   static_cast<uint32_t>(g_FrameClock.frameTotal), [this] { PostMerchantAndClock(); });
+                   static_cast<uint32_t>(g_FrameClock.frameTotal), [this] {
+                       PostMerchantAndClock();
+                       if (g_pGameScreen && g_World.townCount > 0)
+                           g_pGameScreen->PrepareTownView(static_cast<uint32_t>(m_settings.homeTown) %
+                                                          g_World.townCount);
+                   });
     PostNames();
 }
 

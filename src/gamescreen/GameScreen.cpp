@@ -50,6 +50,7 @@ CGameScreen::CGameScreen() {
 
 CGameScreen::~CGameScreen() {
     if (m_created) DestroyObjects();
+    delete m_preparedView;
     if (g_Parchments.services.mainScreen == this) g_Parchments.services.mainScreen = nullptr;
     g_ScreenList.SetHubScreen(nullptr);
     SetViewNotify(nullptr);

@@ -19,6 +19,7 @@
 #include "gamescreen/WindowNotices.h"
 
 class CMenuBase;
+class CLightningView;
 
 inline constexpr uint8_t kHubModeTown = 0;
 inline constexpr uint8_t kHubModeSeaMap = 1;
@@ -206,6 +207,10 @@ public:
     bool IsClickInParchment(int32_t x, int32_t y) const;
 
     bool CreateObjects(const char* file, uint32_t index);
+    // Makes the town view and its scene ahead of the other objects (CreateObjects takes them
+    // over) and starts decoding what it will first show of `town`, so that the decode runs
+    // while a new game plays its lead days or a load builds the hub.
+    void PrepareTownView(uint32_t town);
     bool DestroyObjects();
     bool HasObjects() const { return m_created; }
     void ArrangeForResolution();
@@ -384,6 +389,7 @@ private:
     int32_t m_textureList = -1;
     bool m_created = false;
     bool m_creating = false;
+    CLightningView* m_preparedView = nullptr;
     bool m_ownsRunMenus = false;
     // The simulation reaches the windows through these while the hub exists.
     CWindowNotices m_notices;

@@ -196,7 +196,9 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     for (int32_t i = 0; i < 6; ++i)
         g_DialogButtons[i].Load("./scripts/buttons.ini", i);
 
-    g_pLightningView = new CLightningView();
+    // A view made ahead has its scene already.
+    g_pLightningView = m_preparedView ? m_preparedView : new CLightningView();
+    m_preparedView = nullptr;
     g_pSeaMap = new CSeaMap();
     g_pTownMap = new CTownMap();
     g_pDialogParchment = new CDialogParchment();
@@ -306,7 +308,7 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     // The fleet keeps the ships' sightings for this machine's charts while they exist.
     SetSeaChartsOpen(true);
 
-    g_pLightningView->LoadScene();
+    if (!g_pLightningView->HasScene()) g_pLightningView->LoadScene();
     const uint8_t details = g_GameSettings.options[kDetailsOption];
     uint8_t detailFlags[kViewDetailFlags];
     GetDetailFlags(details < 4 ? details : 3, detailFlags);
@@ -450,6 +452,17 @@ bool CGameScreen::CreateObjects(const char* file, uint32_t index) {
     return true;
 }
 
+void CGameScreen::PrepareTownView(uint32_t town) {
+    if (town >= g_World.townCount) return;
+    if (!g_pLightningView && !m_preparedView) {
+        m_preparedView = new CLightningView();
+        m_preparedView->LoadScene();
+    }
+    // The view is not laid out yet: the display's size holds it.
+    const CLightningView* view = g_pLightningView ? g_pLightningView : m_preparedView;
+    view->PrefetchTownPictures(static_cast<int32_t>(town), GetDisplayWidth(), GetDisplayHeight());
+}
+
 bool CGameScreen::DestroyObjects() {
     if (g_Parchments.services.mainScreen == this) g_Parchments.services.mainScreen = nullptr;
     g_Parchments.services.redrawLightningView = nullptr;
@@ -484,6 +497,9 @@ bool CGameScreen::DestroyObjects() {
     if (g_pDialogParchment) g_pDialogParchment->Reset();
     if (g_pCreateConvoyParchment) g_pCreateConvoyParchment->Reset();
     DeleteGlobal(g_pLightningView);
+    // One made for a start that never came to the hub.
+    delete m_preparedView;
+    m_preparedView = nullptr;
     DeleteGlobal(g_pSeaMap);
     DeleteGlobal(g_pTownMap);
     DeleteGlobal(g_pDialogParchment);

@@ -252,6 +252,11 @@ void RestoreAnimSurfaces() {
     }
 }
 
+void PrefetchCreatureTextures(bool (*kind)(int32_t kind)) {
+    for (const CachedCreatureTexture& t : g_CreatureTextures)
+        if (t.handle && kind(t.kind)) ryn_PrefetchTexture(t.handle);
+}
+
 bool IsCreatureTextureReleased(uint32_t handle) {
     for (const CachedCreatureTexture& t : g_CreatureTextures)
         if (t.handle == handle) return t.released;

@@ -34,4 +34,6 @@ size_t CreatureTextureCount();
 void ReleaseAnimSurfacesByKind(bool (*kindReleased)(int32_t kind));
 // Has the released pictures decode again ahead of their first draw.
 void RestoreAnimSurfaces();
+// Has the pictures of the creature types `kind` picks decode ahead of their first draw.
+void PrefetchCreatureTextures(bool (*kind)(int32_t kind));
 bool IsCreatureTextureReleased(uint32_t handle);

@@ -139,6 +139,11 @@ public:
     // shows the kontor side menu there on the page that was checked. Nothing without a kontor.
     void GoToNextKontor(bool backwards);
     bool LoadTownMap();
+    // Starts decoding the pictures a town will first show in a view of width x height (its
+    // plan's ground and buildings around the start tile, the street figures), before the town
+    // is entered: a new game names them before its lead days, a load before the hub is built.
+    void PrefetchTownPictures(int32_t location, int32_t width, int32_t height) const;
+    bool HasScene() const { return m_settingsOk && m_baseCount > 1; }
     void CreateFallbackMap();
     uint32_t GetLocationMapNumber(int32_t location) const;
     // The folder of map n's files: a game laid out on the plans every town once shared draws
@@ -521,6 +526,16 @@ private:
     // Starts decoding the pictures of what the view shows now, on the graphics library's
     // workers, so that the first frame finds them ready.
     void PrefetchShownPictures() const;
+    // The same for the cells of these layers (cols x rows) in a view's vc x vr tiles from
+    // (scrollCol, scrollRow).
+    void PrefetchCellPictures(const std::vector<IsoCell> (&layers)[2], int32_t cols, int32_t rows,
+                              int32_t scrollCol, int32_t scrollRow, int32_t vc, int32_t vr) const;
+    // The file of plan n with the extension (the plan, its spawn points, its paths).
+    std::string PlanFile(uint32_t n, const std::string& extension) const;
+    int32_t VisibleColsFor(int32_t width) const;
+    int32_t VisibleRowsFor(int32_t height) const;
+    // The scroll position ScrollTo takes for (a, b) over a map of cols x rows.
+    static void ClampScroll(int32_t& a, int32_t& b, int32_t cols, int32_t rows, int32_t vc, int32_t vr);
     void BuildTypeLists();
     bool PlaceObjectCells(int32_t column, int32_t row, uint16_t let);
     uint16_t AddObject(CIsoObject* object);

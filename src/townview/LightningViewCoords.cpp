@@ -43,13 +43,20 @@ bool CLightningView::FindBuildingCell(uint32_t type, int32_t& column, int32_t& r
 }
 
 int32_t CLightningView::VisibleCols() const {
-    return static_cast<int32_t>(
-        std::ceil(static_cast<float>(m_downX + GetWidth()) / static_cast<float>(m_tileW)));
+    return VisibleColsFor(GetWidth());
 }
 
 int32_t CLightningView::VisibleRows() const {
+    return VisibleRowsFor(GetHeight());
+}
+
+int32_t CLightningView::VisibleColsFor(int32_t width) const {
+    return static_cast<int32_t>(std::ceil(static_cast<float>(m_downX + width) / static_cast<float>(m_tileW)));
+}
+
+int32_t CLightningView::VisibleRowsFor(int32_t height) const {
     return static_cast<int32_t>(
-        std::ceil(2.0f * static_cast<float>(m_downY + GetHeight()) / static_cast<float>(m_tileH + 1)));
+        std::ceil(2.0f * static_cast<float>(m_downY + height) / static_cast<float>(m_tileH + 1)));
 }
 
 bool CLightningView::StepTile(int32_t& c, int32_t& r, uint32_t direction) const {
@@ -159,13 +166,16 @@ void CLightningView::UpdateSceneOrigin() {
     m_sceneY = (m_scrollRow / 2) * (m_tileH + 1) + m_tileH - m_downY;
 }
 
-bool CLightningView::ScrollTo(int32_t a, int32_t b) {
-    const int32_t vc = VisibleCols(), vr = VisibleRows();
-    if (a >= m_cols - vc) a = m_cols - vc;
+void CLightningView::ClampScroll(int32_t& a, int32_t& b, int32_t cols, int32_t rows, int32_t vc, int32_t vr) {
+    if (a >= cols - vc) a = cols - vc;
     if (a < 0) a = 0;
-    if (b >= m_rows - vr - 1) b = m_rows - vr;
+    if (b >= rows - vr - 1) b = rows - vr;
     if (b < 0) b = 0;
     b &= ~1;
+}
+
+bool CLightningView::ScrollTo(int32_t a, int32_t b) {
+    ClampScroll(a, b, m_cols, m_rows, VisibleCols(), VisibleRows());
     if (a == m_scrollCol && b == m_scrollRow) return false;
     m_scrollCol = a;
     m_scrollRow = b;

@@ -188,17 +188,21 @@ void CLightningView::SetMap(const TownMapFile& map, int32_t location) {
     m_layoutChanged = true;
 }
 
+std::string CLightningView::PlanFile(uint32_t n, const std::string& extension) const {
+    char name[300];
+    std::snprintf(name, sizeof name, "%s%u.%s", GetMapFolder(n).c_str(), n, extension.c_str());
+    return name;
+}
+
 bool CLightningView::LoadTownMap() {
     const int32_t location = m_location;
     const uint32_t n = GetLocationMapNumber(location);
     ClearScene();
     m_location = location;
-    char name[300];
-    const std::string folder = GetMapFolder(n);
-    std::snprintf(name, sizeof name, "%s%u.%s", folder.c_str(), n, m_townFormat.c_str());
     std::vector<uint8_t> bytes;
     TownMapFile map;
-    if (ReadIsoFile(name, bytes) && ParseTownMap(bytes.data(), bytes.size(), map)) {
+    if (ReadIsoFile(PlanFile(n, m_townFormat).c_str(), bytes) &&
+        ParseTownMap(bytes.data(), bytes.size(), map)) {
         // Battle maps lie at their own origin.
         if (n > 192) map.originCol = map.originRow = 0;
         SetMap(map, location);
@@ -207,10 +211,10 @@ bool CLightningView::LoadTownMap() {
         m_scrollCol = -1;
         CenterOnTile(m_startCol, m_startRow);
     }
-    std::snprintf(name, sizeof name, "%s%u.%s", folder.c_str(), n, m_spawnFormat.c_str());
-    if (ReadIsoFile(name, bytes)) ParseSpawnFile(bytes.data(), bytes.size(), m_spawns);
-    std::snprintf(name, sizeof name, "%s%u.%s", folder.c_str(), n, m_nodesFormat.c_str());
-    if (ReadIsoFile(name, bytes)) ParseNodeFile(bytes.data(), bytes.size(), m_nodes);
+    if (ReadIsoFile(PlanFile(n, m_spawnFormat).c_str(), bytes))
+        ParseSpawnFile(bytes.data(), bytes.size(), m_spawns);
+    if (ReadIsoFile(PlanFile(n, m_nodesFormat).c_str(), bytes))
+        ParseNodeFile(bytes.data(), bytes.size(), m_nodes);
     BuildWalkPaths();
     m_layoutChanged = true;
     return true;
@@ -294,13 +298,21 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
 }
 
 void CLightningView::PrefetchShownPictures() const {
-    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    PrefetchCellPictures(m_layers, m_cols, m_rows, m_scrollCol, m_scrollRow, VisibleCols(), VisibleRows());
+}
+
+void CLightningView::PrefetchCellPictures(const std::vector<IsoCell> (&layers)[2], int32_t cols, int32_t rows,
+                                          int32_t scrollCol, int32_t scrollRow, int32_t vc,
+                                          int32_t vr) const {
     const int32_t below = m_tallest / std::max(m_downY, 1) + 2;
     std::vector<uint32_t> textures;
-    for (int32_t layer = 0; layer < 2; ++layer)
+    for (const std::vector<IsoCell>& layer : layers)
         for (int32_t j = -1; j < vr + below; ++j)
             for (int32_t i = -1; i <= vc + 1; ++i) {
-                const IsoCell* cell = Cell(layer, m_scrollCol + i, m_scrollRow + j);
+                const int32_t c = scrollCol + i, r = scrollRow + j;
+                if (c < 0 || r < 0 || c >= cols || r >= rows) continue;
+                const size_t at = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+                const IsoCell* cell = at < layer.size() ? &layer[at] : nullptr;
                 if (!cell || cell->let == 0 || cell->part == 255) continue;
                 if (const CIsoObject* o = GetObject(cell->let))
                     if (const uint32_t t = o->GetTexture()) textures.push_back(t);
@@ -309,6 +321,35 @@ void CLightningView::PrefetchShownPictures() const {
     textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
     for (uint32_t t : textures)
         ryn_PrefetchTexture(t);
+}
+
+namespace {
+
+// The figures of a town's streets: citizens and their trades (0-7), the town's soldiers
+// (8-11), animals and rats ashore (16, 17, 26).
+constexpr uint64_t kStreetFigureKinds = 0xFFFull | 1ull << 16 | 1ull << 17 | 1ull << 26;
+
+bool IsStreetFigureKind(int32_t kind) {
+    return kind >= 0 && kind < 64 && (kStreetFigureKinds >> kind & 1) != 0;
+}
+
+} // namespace
+
+void CLightningView::PrefetchTownPictures(int32_t location, int32_t width, int32_t height) const {
+    if (!HasScene()) return;
+    // The plan read as LoadTownMap reads it, the view where CenterOnTile puts its start.
+    const uint32_t n = GetLocationMapNumber(location);
+    std::vector<uint8_t> bytes;
+    TownMapFile map;
+    if (ReadIsoFile(PlanFile(n, m_townFormat).c_str(), bytes) &&
+        ParseTownMap(bytes.data(), bytes.size(), map)) {
+        const std::vector<IsoCell> layers[2] = {std::move(map.ground), std::move(map.build)};
+        const int32_t vc = VisibleColsFor(width), vr = VisibleRowsFor(height);
+        int32_t c = map.startCol - vc / 2, r = map.startRow - vr / 2;
+        ClampScroll(c, r, map.cols, map.rows, vc, vr);
+        PrefetchCellPictures(layers, map.cols, map.rows, c, r, vc, vr);
+    }
+    PrefetchCreatureTextures(IsStreetFigureKind);
 }
 
 // ---- objects ----

@@ -4,6 +4,7 @@
 // benchmarks, so both play the same game.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "2DLib/IniCache.h"
@@ -92,16 +93,18 @@ inline void RunStandardDay() {
 // A new game of 1300 on the standard map with the player's merchant, handed over to him, with
 // pirates of the given level and the player's number of ships: begun as the new-game screen
 // begins it, and what the world posted meanwhile executed as the lockstep's next steps would.
+// `beforeLeadDays` runs where the screen has the home town's view made ahead (home town 0).
 inline bool StartStandardGame(const CMapDefinition& map, uint32_t seed, uint8_t pirateLevel = 0,
-                              uint8_t ships = 1) {
+                              uint8_t ships = 1, const std::function<void()>& beforeLeadDays = nullptr) {
     GameSettings settings;
     settings.startYear = 1300;
     settings.priceLevel = 1;
     settings.pirateLevel = pirateLevel;
     // The save's header is the game's settings record: the loaded game takes its price level.
     g_GameSettings = settings;
-    const bool started = StartLocalGame(&map, settings, seed, 0, [ships] {
+    const bool started = StartLocalGame(&map, settings, seed, 0, [ships, &beforeLeadDays] {
         g_Session.SendCommand(MakeCreatePlayerMerchantCommand(0, 1, 0, 0, ships, 1, 100, 777, 0));
+        if (beforeLeadDays) beforeLeadDays();
     });
     ExecutePostedCommands();
     return started && g_World.townCount == map.count &&

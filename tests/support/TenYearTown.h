@@ -24,6 +24,7 @@
 #include "commands/StatHistory.h"
 #include "gamescreen/GameScreen.h"
 #include "townview/LightningView.h"
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -45,6 +46,15 @@ inline bool LoadTenYearGame() {
     if (!ReadGameState(game.data(), game.size(), false, speeds)) return false;
     ByteReader in(stats.data(), stats.size());
     return g_StatHistory.Load(in);
+}
+
+// The merchant a player ran in the loaded game: the first after the Hanse's twenty that no
+// computer runs.
+inline const CMerchant* SavedPlayerMerchant() {
+    for (uint32_t i = 20; i < g_World.merchantCount; ++i)
+        if (const uint16_t kind = g_World.merchants[i].aiKind; kind == 0 || (kind & 0x8000) != 0)
+            return &g_World.merchants[i];
+    return nullptr;
 }
 
 // The town of the game with the most inhabitants.
@@ -113,16 +123,51 @@ struct TownScene {
     }
 
     // The game loaded or started, the hub built over the largest town with every detail of
-    // the view on, and its first frame drawn.
-    bool Open(Game game) {
+    // the view on, and its first frame drawn. `Place::Home`: the hub as a start or a load
+    // shows it, over the player's home town; `HomeEntered` the same with its pictures named
+    // only when the town is entered, without the view made ahead.
+    enum class Place { Largest, Home, HomeEntered };
+    bool Open(Game game, Place place = Place::Largest) {
         if (!up) return false;
-        if (game == Game::TenYears ? !LoadTenYearGame() : !StartStandardGame(map, 31)) return false;
-        hub = new CGameScreen();
-        g_pGameScreen = hub;
+        const bool home = place != Place::Largest, ahead = place == Place::Home;
+        // The program has its hub from the start; a start and a load have it make the home
+        // town's view ahead, the start before its lead days, the load before the hub's objects.
+        if (home) {
+            hub = new CGameScreen();
+            g_pGameScreen = hub;
+        }
+        if (game == Game::TenYears) {
+            if (!LoadTenYearGame()) return false;
+            if (const CMerchant* m = SavedPlayerMerchant(); m && ahead) hub->PrepareTownView(m->homeTown);
+        } else if (!StartStandardGame(map, 31, 0, 1, [this, ahead] {
+                       // The town the player's merchant command names.
+                       if (ahead) hub->PrepareTownView(0);
+                   })) {
+            return false;
+        }
+        // The details the options give the game as a new install has them: every one on.
+        if (home) g_GameSettings.options[5] = 3;
+        if (!hub) {
+            hub = new CGameScreen();
+            g_pGameScreen = hub;
+        }
         if (!hub->CreateObjects("./scripts/screengame.ini", 0)) return false;
         g_ScreenList.PushScreen(hub);
         PrepareGame(*hub);
         if (!g_pLightningView) return false;
+        if (home) {
+            // A load takes over the player's merchant and enters his town.
+            const CMerchant* m = GetLocalMerchant();
+            if (!m && (m = SavedPlayerMerchant()) != nullptr) {
+                g_pLightningView->EnterTown(m->homeTown, true, true, true, true);
+                g_pLightningView->SetVisible(true);
+                g_pLightningView->Enable(true);
+            }
+            if (m) town = m->homeTown;
+            g_ScreenList.Frame();
+            ok = town >= 0;
+            return ok;
+        }
         const uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
         g_pLightningView->ApplyOptions(details);
         town = LargestTown();

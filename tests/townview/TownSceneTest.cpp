@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stb_image_write.h>
 
@@ -35,6 +37,9 @@
 #include "townview/TownMap.h"
 #include "support/ShownTown.h"
 #include "support/TenYearTown.h"
+#include "support/SimulationBytes.h"
+#include "commands/SaveCompare.h"
+#include "Rand.h"
 #include "townview/TownPopulation.h"
 #include "townview/Mauer.h"
 #include "townview/SceneBackground.h"
@@ -2205,6 +2210,62 @@ TEST(TenYearTownSceneTest, EveryFrameShowsWhatAFreshDrawShows) {
             EXPECT_EQ(Differing(shown, StackDrawnAfresh(*scene.hub, width, height)), 0u)
                 << width << "x" << height << ", frame " << k;
         }
+    }
+}
+
+// A start and a load have the home town's view made and its first pictures decoding ahead:
+// the start before its lead days, the load before the hub's other objects. The game plays out
+// the same, to the generator's state, and its first frames show what they show when the
+// pictures are named only as the town is entered. Each flow runs in a child of this process,
+// so that both begin from the same state of the view's own generators.
+TEST(TenYearTownSceneTest, AViewMadeAheadChangesNeitherTheGameNorItsFirstFrames) {
+    using ten_year_town::Game;
+    using Place = ten_year_town::TownScene::Place;
+    // What a flow showed, one hash each: the world's bytes, the generator, the town, four frames.
+    const auto seen = [](Game game, Place place) {
+        std::vector<uint64_t> out;
+        int pipe[2];
+        if (::pipe(pipe) != 0) return out;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            std::vector<uint64_t> hashes;
+            {
+                ten_year_town::TownScene scene(1920, 1200, false);
+                if (scene.Open(game, place)) {
+                    hashes.push_back(Digest(SimulationBytes()));
+                    hashes.push_back(crt::rand_state());
+                    hashes.push_back(static_cast<uint64_t>(scene.town));
+                    for (int32_t k = 0; k < 4; ++k) {
+                        if (k > 0) scene.Frame();
+                        const std::vector<uint32_t> frame = DisplayPixels();
+                        const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
+                        hashes.push_back(frame.empty() ? 0 : Digest({bytes, bytes + frame.size() * 4}));
+                    }
+                }
+            }
+            const size_t bytes = hashes.size() * sizeof(uint64_t);
+            const bool written = ::write(pipe[1], hashes.data(), bytes) == static_cast<ssize_t>(bytes);
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(pipe[1]);
+        uint64_t h = 0;
+        while (child > 0 && ::read(pipe[0], &h, sizeof h) == static_cast<ssize_t>(sizeof h))
+            out.push_back(h);
+        ::close(pipe[0]);
+        int status = 0;
+        if (child > 0) ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
+        return out;
+    };
+    for (const Game game : {Game::New, Game::TenYears}) {
+        SCOPED_TRACE(game == Game::New ? "start" : "load");
+        const std::vector<uint64_t> entered = seen(game, Place::HomeEntered), ahead = seen(game, Place::Home);
+        ASSERT_EQ(entered.size(), 7u) << "the town view did not open";
+        ASSERT_EQ(ahead.size(), 7u) << "the town view did not open";
+        const char* const what[] = {"world", "generator", "town", "frame 0", "frame 1", "frame 2", "frame 3"};
+        for (size_t k = 0; k < entered.size(); ++k)
+            EXPECT_EQ(ahead[k], entered[k]) << what[k];
     }
 }
 
