@@ -65,10 +65,12 @@ protected:
         ASSERT_EQ(h, gameHeight);
     }
 
-    // The newest save loaded from the main menu at the desktop's size.
+    // The newest save loaded from the main menu at the desktop's size; event videos are off
+    // unless the walk set its options.
     void LoadAtDesktopSize(const char* log) {
         const std::string build = DesktopBuild();
         ASSERT_FALSE(build.empty()) << "the display test wrote no results";
+        PlayWithoutEventVideosByDefault();
         Picture loaded;
         ASSERT_NO_FATAL_FAILURE(LoadFirstSave(log, loaded, {"/nointro"}, build));
         Pause(2000);
