@@ -66,6 +66,9 @@ void CSession::HandleSessionMessage(GameCommand& command) {
             target = g_World.tick + kLongestClockStep;
         g_World.AdvanceToTick(target, c);
         clockStep = 0;
+        // What the player's ships see is drawn on his charts after every step, not only when a
+        // hotseat turn changes hands: a pirate is shown, named and attacked only once sighted.
+        g_FleetManager.AfterTimeStep();
         if (flags & SESSION_HOTSEAT) {
             const uint16_t previous = localMerchantIndex;
             localMerchantIndex = SESSION_MERCHANT_NONE;

@@ -123,12 +123,11 @@ public:
         ASSERT_EQ(players.size(), size_t{seats}) << "not every seat has its merchant";
     }
 
-    // Back in the game folder, the world saved as `name` in the folder of the game kind and
-    // the core reset.
-    void Save(const char* name, uint8_t gameKind = GAMEKIND_SINGLE) {
+    // Back in the game folder, the world saved as `name` in the folder of the game kind, its
+    // clock at `speeds`, and the core reset.
+    void Save(const char* name, uint8_t gameKind = GAMEKIND_SINGLE, const ClockSpeeds& speeds = {}) {
         Return();
         g_GameSettings.gameKind = gameKind;
-        const ClockSpeeds speeds{};
         ASSERT_TRUE(WriteSaveGame(name, speeds));
         ResetCore();
     }
