@@ -211,15 +211,22 @@ private:
     void DrawSelectedRoutes(int32_t ox, int32_t oy);
     void DrawTownButtons();
     void DrawTownNames();
-    // Where town t's name is written with the view's corner at (scrollX, scrollY): its anchor
-    // and alignment, and the box it inks (outline included) in screen coordinates. A town whose
-    // button shows has its name moved inside the window; answers whether it was moved.
+    // Where town t's name is written with the view's corner at (scrollX, scrollY): its anchor,
+    // alignment and font, and the box it inks (outline included) in screen coordinates. A town
+    // whose button shows has its name moved inside the window; answers whether it was moved.
     struct TownNamePlace {
         POINT at{0, 0};
         int32_t mode = 0;
         RECT box{0, 0, 0, 0};
+        int32_t font = 0;
+        // The cut end of a name whose town is out of view, left out for a name moved over it.
+        bool hidden = false;
     };
     bool PlaceTownName(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const;
+    // Every town's name at once, so that the moved names keep clear of each other; held[t] is
+    // set where town t's name was moved.
+    void PlaceTownNames(int32_t scrollX, int32_t scrollY, std::vector<TownNamePlace>& places,
+                        std::vector<uint8_t>& held) const;
     // The name's own place from the town data; false without a name or a font.
     bool TownNameAt(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const;
     // After a scroll: the names held inside the window do not move with the chart, so both their

@@ -1,6 +1,7 @@
 // The navigation map's picture: the chart, routes, towns, icons, ships, markers and weather,
 // in layers from the bottom up.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "2DLib/ClipTo.h"
@@ -26,6 +27,9 @@ constexpr uint32_t kRouteEdge = 0x80315A8C;
 constexpr int32_t kRouteBudgetLimit = 200;
 // A town button's box on the chart.
 constexpr int32_t kTownButtonSize = 22;
+// The chart's names, and the smaller size of the same letters for a name crowded at an edge.
+constexpr int32_t kTownNameFont = 3;
+constexpr int32_t kTownNameSmallFont = 0;
 
 void DrawFontText(int32_t font, int32_t x, int32_t y, const char* text, int32_t mode) {
     if (CRynFont* f = GetFont(font)) f->DrawText(RYN_BACK_BUFFER, x, y, text, mode);
@@ -234,12 +238,13 @@ bool Inside(const RECT& a, const RECT& win) {
 } // namespace
 
 bool CNavMap::TownNameAt(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const {
-    CRynFont* font = GetFont(3);
+    CRynFont* font = GetFont(kTownNameFont);
     const TownMapInfo* site = Site(t);
     const char* name = t < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[t] : nullptr;
     if (!font || !site || !name) return false;
     // The town data write the letter in either case.
     const char align = static_cast<char>(site->nameAlign | 0x20);
+    out.font = kTownNameFont;
     out.mode = align == 'l' ? RYN_TEXT_LEFT : align == 'r' ? RYN_TEXT_RIGHT : RYN_TEXT_CENTRE;
     out.at = POINT{site->nameX - scrollX, site->nameY - scrollY + GetY()};
     const int32_t width = font->GetTextWidth(name), height = font->GetHeight();
@@ -251,98 +256,203 @@ bool CNavMap::TownNameAt(uint32_t t, int32_t scrollX, int32_t scrollY, TownNameP
     return true;
 }
 
-bool CNavMap::PlaceTownName(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const {
-    if (!TownNameAt(t, scrollX, scrollY, out)) return false;
-    const TownMapInfo* site = Site(t);
+void CNavMap::PlaceTownNames(int32_t scrollX, int32_t scrollY, std::vector<TownNamePlace>& places,
+                             std::vector<uint8_t>& held) const {
+    const uint32_t towns = TownCount();
+    places.assign(towns, TownNamePlace{});
+    held.assign(towns, 0);
     const RECT win{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
-    const RECT button{site->symbolX - scrollX, site->symbolY - scrollY + GetY(),
-                      site->symbolX - scrollX + kTownButtonSize,
-                      site->symbolY - scrollY + GetY() + kTownButtonSize};
-    if (!Overlap(button, win) || Inside(out.box, win)) return false;
-    // Cut by the window's edge while its town shows: the name goes where it is whole and clear of
-    // the towns' buttons and names, trying the other side of its button (as far from it), below
-    // it, above it, and slid in from the edge; where none is, it stays cut rather than covered.
-    const int32_t width = out.box.right - out.box.left, height = out.box.bottom - out.box.top;
-    const auto placed = [&](int32_t left, int32_t top) {
-        TownNamePlace p = out;
-        p.box = RECT{left, top, left + width, top + height};
-        p.mode = RYN_TEXT_LEFT;
-        p.at = POINT{left + 1, top + 1};
-        return p;
-    };
-    const int32_t gap = out.mode == RYN_TEXT_LEFT    ? out.box.left + 1 - button.right
-                        : out.mode == RYN_TEXT_RIGHT ? button.left - (out.box.right - 1)
-                                                     : 4;
-    const int32_t middle = (button.left + button.right) / 2 - width / 2;
-    std::vector<TownNamePlace> tries;
-    if (out.mode == RYN_TEXT_LEFT) tries.push_back(placed(button.left - gap - width + 1, out.box.top));
-    if (out.mode == RYN_TEXT_RIGHT) tries.push_back(placed(button.right + gap - 1, out.box.top));
-    tries.push_back(placed(middle, button.bottom + 1));
-    tries.push_back(placed(middle, button.top - height - 1));
-    const auto slid = [&](TownNamePlace p) {
-        const int32_t dx = p.box.left < win.left ? win.left - p.box.left
-                           : p.box.right > win.right
-                               ? std::max(win.right - p.box.right, win.left - p.box.left)
-                               : 0;
-        const int32_t dy = p.box.top < win.top ? win.top - p.box.top
-                           : p.box.bottom > win.bottom
-                               ? std::max(win.bottom - p.box.bottom, win.top - p.box.top)
-                               : 0;
-        p.box = RECT{p.box.left + dx, p.box.top + dy, p.box.right + dx, p.box.bottom + dy};
-        p.at = POINT{p.at.x + dx, p.at.y + dy};
-        return p;
-    };
-    tries.push_back(out);
-    const auto clear = [&](const RECT& box) {
-        if (!Inside(box, win)) return false;
-        for (uint32_t other = 0; other < TownCount(); ++other) {
-            const TownMapInfo* o = Site(other);
-            if (!o) continue;
-            const RECT b{o->symbolX - scrollX, o->symbolY - scrollY + GetY(),
-                         o->symbolX - scrollX + kTownButtonSize,
-                         o->symbolY - scrollY + GetY() + kTownButtonSize};
-            if (Overlap(box, b)) return false;
-            TownNamePlace n;
-            if (other != t && TownNameAt(other, scrollX, scrollY, n) && Overlap(box, n.box)) return false;
+    std::vector<uint8_t> named(towns, 0);
+    std::vector<RECT> buttons;
+    std::vector<RECT> ownButton(towns);
+    for (uint32_t t = 0; t < towns; ++t) {
+        const TownMapInfo* site = Site(t);
+        if (!site) continue;
+        ownButton[t] = RECT{site->symbolX - scrollX, site->symbolY - scrollY + GetY(),
+                            site->symbolX - scrollX + kTownButtonSize,
+                            site->symbolY - scrollY + GetY() + kTownButtonSize};
+        if (Overlap(ownButton[t], win)) buttons.push_back(ownButton[t]);
+        named[t] = TownNameAt(t, scrollX, scrollY, places[t]);
+    }
+    // A name stays where the town data put it unless its town shows and the window's edge cuts
+    // it there; what those names ink inside the window, the moved ones keep clear of.
+    const std::vector<TownNamePlace> own = places;
+    const uint32_t none = UINT32_MAX;
+    std::vector<std::pair<uint32_t, RECT>> taken;
+    std::vector<uint32_t> moving;
+    for (uint32_t t = 0; t < towns; ++t) {
+        if (!named[t]) continue;
+        const RECT& box = places[t].box;
+        const bool shows = Overlap(ownButton[t], win);
+        if (shows && !Inside(box, win))
+            moving.push_back(t);
+        else if (Overlap(box, win))
+            taken.emplace_back(shows ? t : none,
+                               RECT{std::max(box.left, win.left), std::max(box.top, win.top),
+                                    std::min(box.right, win.right), std::min(box.bottom, win.bottom)});
+    }
+    if (moving.empty()) return;
+    CRynFont* const fonts[2] = {GetFont(kTownNameFont), GetFont(kTownNameSmallFont)};
+    // The places a name may move to around its button in either size, nearest to the button
+    // first, then nearest to where the data put it; made once a town and size.
+    std::vector<std::array<std::vector<RECT>, 2>> around(towns);
+    const auto tries = [&](uint32_t t, int32_t size) -> const std::vector<RECT>& {
+        std::vector<RECT>& list = around[t][static_cast<size_t>(size)];
+        if (!list.empty() || !fonts[size]) return list;
+        const RECT& button = ownButton[t];
+        const RECT& home = own[t].box;
+        const int32_t width = fonts[size]->GetTextWidth(g_NameLists.townNameOf[t]) + 2;
+        const int32_t height = fonts[size]->GetHeight() + 2;
+        if (width > win.right - win.left || height > win.bottom - win.top) return list;
+        const int32_t gap = own[t].mode == RYN_TEXT_LEFT    ? home.left + 1 - button.right
+                            : own[t].mode == RYN_TEXT_RIGHT ? button.left - (home.right - 1)
+                                                            : 4;
+        const int32_t side = std::max(1, gap - 1);
+        const int32_t bl = button.left, br = button.right, bt = button.top, bb = button.bottom;
+        const int32_t middleX = (bl + br) / 2 - width / 2, middleY = (bt + bb) / 2 - height / 2;
+        const auto add = [&](int32_t left, int32_t top) {
+            // Slid in from the window's edge.
+            left = std::max<int32_t>(win.left, std::min<int32_t>(left, win.right - width));
+            top = std::max<int32_t>(win.top, std::min<int32_t>(top, win.bottom - height));
+            list.push_back(RECT{left, top, left + width, top + height});
+        };
+        add(own[t].mode == RYN_TEXT_RIGHT ? home.right - width : home.left,
+            home.top + (home.bottom - home.top - height) / 2);
+        for (const int32_t rows : {0, -1, 1, -2, 2, -3, 3, -4, 4}) {
+            add(br + side, middleY + rows * height / 2);
+            add(bl - side - width, middleY + rows * height / 2);
         }
-        return true;
+        for (const int32_t step : {0, 1, 2, 3})
+            for (int32_t quarter = -6; quarter <= 6; ++quarter) {
+                add(middleX + quarter * width / 4, bb + 1 + step * height / 2);
+                add(middleX + quarter * width / 4, bt - height - 1 - step * height / 2);
+            }
+        const auto cost = [&](const RECT& r) {
+            const int32_t dx = std::max({0, bl - r.right, r.left - br});
+            const int32_t dy = std::max({0, bt - r.bottom, r.top - bb});
+            const int32_t mx = (r.left + r.right) - (home.left + home.right);
+            const int32_t my = (r.top + r.bottom) - (home.top + home.bottom);
+            return 8 * std::max(dx, dy) + (std::abs(mx) + std::abs(my)) / 2;
+        };
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const RECT& a, const RECT& b) { return cost(a) < cost(b); });
+        return list;
     };
-    for (const TownNamePlace& p : tries)
-        if (const TownNamePlace in = slid(p); clear(in.box)) {
-            out = in;
-            return true;
+    // The first such place where the name is whole, off every button (unless let over the
+    // neighbours') and clear of the names taken (but for the cut ends of names whose towns lie
+    // out of view, when those may yield).
+    const auto placeOne = [&](uint32_t t, bool overButtons, bool endsYield) {
+        for (int32_t size = 0; size < 2; ++size)
+            for (const RECT& box : tries(t, size)) {
+                bool clear = !Overlap(box, ownButton[t]);
+                for (size_t b = 0; clear && !overButtons && b < buttons.size(); ++b)
+                    clear = !Overlap(box, buttons[b]);
+                for (size_t n = 0; clear && n < taken.size(); ++n)
+                    clear = (endsYield && taken[n].first == none) || !Overlap(box, taken[n].second);
+                if (!clear) continue;
+                TownNamePlace& p = places[t];
+                p.box = box;
+                p.mode = RYN_TEXT_LEFT;
+                p.font = size == 0 ? kTownNameFont : kTownNameSmallFont;
+                p.at = POINT{box.left + 1, box.top + 1};
+                held[t] = 1;
+                return true;
+            }
+        return false;
+    };
+    for (const uint32_t t : moving) {
+        bool done = placeOne(t, false, false);
+        bool counted = done;
+        if (done) taken.emplace_back(t, places[t].box);
+        // Crowded by neighbours: a neighbour's name whose town shows may make room, where it
+        // finds a clear place of its own as well.
+        const RECT near{ownButton[t].left - 160, ownButton[t].top - 80, ownButton[t].right + 160,
+                        ownButton[t].bottom + 80};
+        for (size_t n = 0; !done && n < taken.size(); ++n) {
+            const auto [other, box] = taken[n];
+            if (other == none || !Overlap(box, near)) continue;
+            const TownNamePlace before = places[other];
+            const uint8_t heldBefore = held[other];
+            taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(n));
+            if (placeOne(t, false, false)) {
+                taken.emplace_back(t, places[t].box);
+                if (placeOne(other, false, false)) {
+                    done = counted = true;
+                    taken.emplace_back(other, places[other].box);
+                    break;
+                }
+                taken.pop_back();
+            }
+            places[t] = own[t];
+            held[t] = 0;
+            places[other] = before;
+            held[other] = heldBefore;
+            taken.insert(taken.begin() + static_cast<std::ptrdiff_t>(n), std::pair{other, box});
         }
-    return false;
+        // Then the cut end of a name whose town is out of view gives way, and is not written.
+        if (!done && placeOne(t, false, true)) {
+            done = true;
+            for (size_t n = 0; n < taken.size();)
+                if (taken[n].first == none && Overlap(taken[n].second, places[t].box)) {
+                    for (uint32_t o = 0; o < towns; ++o)
+                        if (named[o] && !places[o].hidden && !Overlap(ownButton[o], win) &&
+                            Overlap(places[o].box, taken[n].second)) {
+                            places[o].hidden = true;
+                            held[o] = 1;
+                        }
+                    taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(n));
+                } else {
+                    ++n;
+                }
+        }
+        if (done) {
+            if (!counted) taken.emplace_back(t, places[t].box);
+            continue;
+        }
+        // Where even that fails, a neighbour's button is covered rather than the name cut.
+        if (!placeOne(t, true, false)) places[t] = own[t];
+        taken.emplace_back(t, places[t].box);
+    }
+}
+
+bool CNavMap::PlaceTownName(uint32_t t, int32_t scrollX, int32_t scrollY, TownNamePlace& out) const {
+    std::vector<TownNamePlace> places;
+    std::vector<uint8_t> held;
+    PlaceTownNames(scrollX, scrollY, places, held);
+    if (t >= places.size()) return false;
+    out = places[t];
+    return held[t] != 0;
 }
 
 void CNavMap::InvalidateHeldTownNames(int32_t oldScrollX, int32_t oldScrollY) {
     const int32_t dx = m_scrollX - oldScrollX, dy = m_scrollY - oldScrollY;
-    TownNamePlace before, now;
-    for (uint32_t t = 0; t < TownCount(); ++t) {
+    std::vector<TownNamePlace> before, now;
+    std::vector<uint8_t> heldBefore, heldNow;
+    PlaceTownNames(oldScrollX, oldScrollY, before, heldBefore);
+    PlaceTownNames(m_scrollX, m_scrollY, now, heldNow);
+    for (size_t t = 0; t < now.size(); ++t) {
         // A name that stands at its own place before and after moved with the chart.
-        const bool heldBefore = PlaceTownName(t, oldScrollX, oldScrollY, before);
-        const bool heldNow = PlaceTownName(t, m_scrollX, m_scrollY, now);
-        if (!heldBefore && !heldNow) continue;
-        const RECT& b = before.box;
+        if (!heldBefore[t] && !heldNow[t]) continue;
+        const RECT& b = before[t].box;
         InvalidateMapRect(RECT{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy});
-        InvalidateMapRect(now.box);
+        InvalidateMapRect(now[t].box);
     }
 }
 
 void CNavMap::DrawTownNames() {
-    CRynFont* font = GetFont(3);
-    if (!font) return;
-    TownNamePlace place;
-    for (uint32_t t = 0; t < TownCount(); ++t) {
+    std::vector<TownNamePlace> places;
+    std::vector<uint8_t> held;
+    PlaceTownNames(m_scrollX, m_scrollY, places, held);
+    for (uint32_t t = 0; t < places.size(); ++t) {
         const char* name = t < NAME_TOWN_SLOTS ? g_NameLists.townNameOf[t] : nullptr;
-        if (!name || !Site(t)) continue;
-        PlaceTownName(t, m_scrollX, m_scrollY, place);
-        const POINT p = place.at;
+        CRynFont* font = GetFont(places[t].font);
+        if (!name || !Site(t) || !font || places[t].hidden) continue;
+        const POINT p = places[t].at;
         ryn_SetConstantColor(kBlack);
         for (auto [dx, dy] : {std::pair{-1, -1}, {1, 1}, {-1, 1}, {1, -1}})
-            font->DrawText(RYN_BACK_BUFFER, p.x + dx, p.y + dy, name, place.mode);
+            font->DrawText(RYN_BACK_BUFFER, p.x + dx, p.y + dy, name, places[t].mode);
         ryn_SetConstantColor(0xFFFFE288);
-        font->DrawText(RYN_BACK_BUFFER, p.x, p.y, name, place.mode);
+        font->DrawText(RYN_BACK_BUFFER, p.x, p.y, name, places[t].mode);
     }
 }
 

@@ -7,8 +7,11 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "2DLib/DisplaySetup.h"
@@ -233,11 +236,11 @@ TEST_F(MapsLayoutTest, TownNamesOnTheChartKeepClearOfEachOtherAndOfTheButtons) {
     }
 }
 
-// A town whose button shows at an edge of the chart keeps its name whole inside the window,
-// where the chart alone would cut it: a name written leftward of its town (Lübeck) at the left
-// edge, one written rightward (Bremen, Kolberg) at the right, and all three at the top and the
-// bottom. (Where every whole place would cover a neighbour's button or name, as for Wismar at
-// the right edge, the name stays cut: the test above keeps names clear of those.)
+// A town whose button shows on the chart keeps its name whole inside the window wherever the
+// player scrolls it, where the chart alone would cut it: written leftward of its town (Lübeck)
+// at the left edge, rightward (Bremen, Kolberg, and Wismar and Greifswald crowded by their
+// neighbours) at the right, and under the top (Stralsund, written above its button). The name
+// covers no button, its own included, and no other name the window shows.
 TEST_F(MapsLayoutTest, ATownAtTheChartsEdgeKeepsItsNameWholeInsideIt) {
     fs::copy_file(fs::path(KORVADINE_DATA_DIR) / "scripts" / "NamenStaedte_eng.txt",
                   "scripts/NamenStaedte_eng.txt", fs::copy_options::overwrite_existing);
@@ -249,6 +252,18 @@ TEST_F(MapsLayoutTest, ATownAtTheChartsEdgeKeepsItsNameWholeInsideIt) {
         g_World.townLetters[t] = static_cast<uint8_t>(t);
     ASSERT_TRUE(hub->CreateObjects("./scripts/screengame.ini", 0));
     ASSERT_NE(g_pNavMap, nullptr);
+    const CPackedTexture* chart = NavMapTestAccess::Background(*g_pNavMap);
+    ASSERT_TRUE(chart && !chart->rects.empty());
+    const int32_t chartW = chart->rects[0].width, chartH = chart->rects[0].height;
+    // Only where the names are written counts here, so their letters are not painted: the
+    // sweep draws the chart's names some ten thousand times.
+    struct Unpainted {
+        ryn_DrawText_t* draw = pfn_ryn_DrawText;
+        Unpainted() {
+            pfn_ryn_DrawText = [](int32_t, int32_t, const char*) { return 0; };
+        }
+        ~Unpainted() { pfn_ryn_DrawText = draw; }
+    } unpainted;
     enum Edge { kLeft, kRight, kTop, kBottom };
     for (const auto& [w, h] : kLayoutSizes) {
         const RynDisplayMode mode{w, h, 32};
@@ -257,30 +272,74 @@ TEST_F(MapsLayoutTest, ATownAtTheChartsEdgeKeepsItsNameWholeInsideIt) {
         hub->ArrangeForResolution();
         const RynRect window = LayoutRectOf(*g_pNavMap);
         const int32_t mw = g_pNavMap->GetWidth(), mh = g_pNavMap->GetHeight();
-        for (const uint32_t town : {0u, 2u, 8u}) {
+        std::set<std::pair<int32_t, int32_t>> seen;
+        int32_t failures = 0;
+        for (uint32_t town = 0; town < kAllTowns && failures < 8; ++town) {
             const TownMapInfo& site = townMapInfoTable[town];
-            ASSERT_NE(g_NameLists.townNameOf[town], nullptr);
-            const std::string name = g_NameLists.townNameOf[town];
             for (const Edge edge : {kLeft, kRight, kTop, kBottom}) {
-                // The button one pixel inside the edge, the town half way along it.
-                int32_t x = site.symbolX + 11 - mw / 2, y = site.symbolY + 11 - mh / 2;
-                if (edge == kLeft) x = site.symbolX - 1;
-                if (edge == kRight) x = site.symbolX + 23 - mw;
-                if (edge == kTop) y = site.symbolY - 1;
-                if (edge == kBottom) y = site.symbolY + 23 - mh;
-                NavMapTestAccess::SetScroll(*g_pNavMap, static_cast<int16_t>(x), static_cast<int16_t>(y));
-                TextRecorder recorder;
-                NavMapTestAccess::DrawTownNames(*g_pNavMap);
-                int32_t written = 0;
-                for (const DrawnText& t : recorder.Texts()) {
-                    if (t.text != name) continue;
-                    ++written;
-                    EXPECT_TRUE(LayoutContains(window, t.box))
-                        << w << "x" << h << " " << name << " at edge " << edge << ": " << t.box.left << ","
-                        << t.box.top << "-" << t.box.right << "," << t.box.bottom;
+                // The button from one row or column showing at the edge to well inside it, at
+                // either end of the edge and half way along it; only scrolls the player can reach.
+                for (int32_t in = -21; in <= 160; in += 3) {
+                    for (const int32_t along : {0, 1, 2}) {
+                        int32_t x = site.symbolX + 11 - mw / 2, y = site.symbolY + 11 - mh / 2;
+                        if (edge == kLeft || edge == kRight)
+                            y = along == 0 ? site.symbolY - 1 : along == 1 ? y : site.symbolY + 23 - mh;
+                        else
+                            x = along == 0 ? site.symbolX - 1 : along == 1 ? x : site.symbolX + 23 - mw;
+                        if (edge == kLeft) x = site.symbolX - in;
+                        if (edge == kRight) x = site.symbolX + 22 + in - mw;
+                        if (edge == kTop) y = site.symbolY - in;
+                        if (edge == kBottom) y = site.symbolY + 22 + in - mh;
+                        x = std::clamp(x, 0, chartW - mw);
+                        y = std::clamp(y, 0, chartH - mh);
+                        if (!seen.insert({x, y}).second) continue;
+                        NavMapTestAccess::SetScroll(*g_pNavMap, static_cast<int16_t>(x),
+                                                    static_cast<int16_t>(y));
+                        TextRecorder recorder;
+                        NavMapTestAccess::DrawTownNames(*g_pNavMap);
+                        // Each name's ink: its letters and their four outline copies.
+                        std::map<std::string, std::pair<RynRect, int32_t>> ink;
+                        for (const DrawnText& t : recorder.Texts()) {
+                            auto [it, fresh] = ink.try_emplace(t.text, t.box, 0);
+                            RynRect& r = it->second.first;
+                            r = RynRect{std::min(r.left, t.box.left), std::min(r.top, t.box.top),
+                                        std::max(r.right, t.box.right), std::max(r.bottom, t.box.bottom)};
+                            ++it->second.second;
+                        }
+                        std::vector<RynRect> buttons;
+                        for (uint32_t other = 0; other < kAllTowns; ++other) {
+                            const POINT p = g_pNavMap->ToWindow(townMapInfoTable[other].symbolX,
+                                                                townMapInfoTable[other].symbolY);
+                            buttons.push_back(RynRect{p.x, p.y, p.x + 22, p.y + 22});
+                        }
+                        for (uint32_t shown = 0; shown < kAllTowns; ++shown) {
+                            if (!LayoutOverlaps(window, buttons[shown])) continue;
+                            const std::string name = g_NameLists.townNameOf[shown];
+                            const auto found = ink.find(name);
+                            ASSERT_NE(found, ink.end()) << name;
+                            const RynRect box = found->second.first;
+                            std::string fault;
+                            if (found->second.second != 5)
+                                fault += " written " + std::to_string(found->second.second) + " times";
+                            if (!LayoutContains(window, box)) fault += " cut by the window";
+                            for (uint32_t other = 0; other < kAllTowns; ++other)
+                                if (LayoutOverlaps(window, buttons[other]) &&
+                                    LayoutOverlaps(box, buttons[other]))
+                                    fault +=
+                                        " over the button of " + std::string(g_NameLists.townNameOf[other]);
+                            for (const auto& [otherName, otherInk] : ink)
+                                if (otherName != name && LayoutOverlaps(window, otherInk.first) &&
+                                    LayoutOverlaps(box, otherInk.first))
+                                    fault += " over " + otherName;
+                            if (!fault.empty()) {
+                                ++failures;
+                                ADD_FAILURE() << w << "x" << h << " scrolled to " << x << "," << y << ": "
+                                              << name << " at " << box.left << "," << box.top << "-"
+                                              << box.right << "," << box.bottom << fault;
+                            }
+                        }
+                    }
                 }
-                // The name and its four outline copies.
-                EXPECT_EQ(written, 5) << w << "x" << h << " " << name << " at edge " << edge;
             }
         }
     }

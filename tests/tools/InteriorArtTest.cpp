@@ -171,6 +171,8 @@ const TextArea kTextAreas[] = {
     {0, "tavern captain's lines, left of the innkeeper", {0, 225, 185, 245}},
     {0, "tavern captain's lines, right of the innkeeper", {240, 225, 159, 245}},
     {1, "trading office pages, over the window and the shelves", {0, 50, 399, 180}},
+    {5, "market hall stock of goods, over the arcades and the stalls", {0, 50, 399, 300}},
+    {5, "market hall stock of goods, over the barrels and the crates", {0, 420, 150, 80}},
 };
 
 // How busy a rectangle of a painting is: the mean step of the luminance (0 to 255) between

@@ -258,6 +258,8 @@ void Stall(cairo_t* cr, double x, double y, const Rgb& stripe, const Rgb& goods)
     }
 }
 
+void Hush(cairo_t* cr, double top, const Rgb& tone, double strength, double fade);
+
 void MarketHall(cairo_t* cr) {
     Room(cr, Palette::Brick, Palette::Cobble, false, true);
     // The open arcades of the hall, showing the square outside.
@@ -292,6 +294,9 @@ void MarketHall(cairo_t* cr) {
     Crate(cr, 320, 430, 60, 40, Rgb{0.85, 0.70, 0.30});
     Sack(cr, 210, 480);
     Sack(cr, 380, 490);
+    // The stock of goods fills the panel from row 50 down with its table: the arcades, the
+    // stalls and the barrels recede behind it; the trader stays clear.
+    Hush(cr, 50, Palette::Brick, 0.8, 24);
     Figure(cr, 200, 400, Rgb{0.30, 0.20, 0.45});
 }
 
