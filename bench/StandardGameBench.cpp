@@ -266,8 +266,8 @@ void BM_StandardGameSave(benchmark::State& state) {
 }
 BENCHMARK(BM_StandardGameSave)->Unit(benchmark::kMillisecond);
 
-// What an automatic save still takes from the frame: both images of the year-old game taken,
-// unpacked, as the step hands them to the writer.
+// What an automatic save still takes from the frame: the year-old game's state image taken,
+// unpacked, and its statistics history copied, as the step hands them to the writer.
 void BM_StandardGameSaveSnapshot(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
@@ -280,7 +280,7 @@ void BM_StandardGameSaveSnapshot(benchmark::State& state) {
             state.SkipWithError("no snapshot");
             break;
         }
-        bytes = snapshot.gameState.size() + snapshot.statistics.size();
+        bytes = snapshot.gameState.size() + snapshot.history->GetSaveSize();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["image_bytes"] = double(bytes);

@@ -459,22 +459,22 @@ bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot&
     image.Data().reserve(GetGameStateSize());
     WriteGameState(image, speeds);
     snapshot.gameState = std::move(image.Data());
-    ByteWriter stats;
-    stats.Data().reserve(g_StatHistory.GetSaveSize());
-    g_StatHistory.Save(stats);
-    snapshot.statistics = std::move(stats.Data());
+    snapshot.history = std::make_shared<const CStatHistory>(g_StatHistory);
     return true;
 }
 
 bool WriteSaveSnapshot(const SaveSnapshot& snapshot) {
     const std::string& gamePath = snapshot.gamePath;
     const std::string& statPath = snapshot.statPath;
-    if (gamePath.empty() || statPath.empty()) return false;
+    if (gamePath.empty() || statPath.empty() || !snapshot.history) return false;
+    ByteWriter stats;
+    stats.Data().reserve(snapshot.history->GetSaveSize());
+    snapshot.history->Save(stats);
     std::vector<uint8_t> packed;
     if (!Pack(snapshot.gameState, packed)) return false;
     Seal(packed);
     if (!WriteTemp(gamePath, packed)) return false;
-    const bool packedStats = Pack(snapshot.statistics, packed);
+    const bool packedStats = Pack(stats.Data(), packed);
     if (packedStats) Seal(packed);
     if (!packedStats || !WriteTemp(statPath, packed)) {
         DropTemp(gamePath);

@@ -4,6 +4,7 @@
 // every persistent section in one fixed order, each closed by the same tag.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 class ByteWriter;
 class ByteReader;
+class CStatHistory;
 
 constexpr uint32_t SAVE_IMAGE_MAGIC = 0xAFFE;
 constexpr uint32_t SAVE_SECTION_TAG = 0x0000AFFE;
@@ -77,14 +79,16 @@ std::string GetSavePath(uint8_t gameKind, const std::string& name, const char* e
 // changed.
 bool WriteSaveGame(const char* name, const ClockSpeeds& speeds);
 
-// A save's two images as taken at one tick, unpacked, with the files they go to. Taking it only
-// reads the game and costs far less than packing; packing and writing it touches nothing of the
-// game, so that may run on another thread while the game goes on.
+// A save as taken at one tick, with the files it goes to: the game state's image, unpacked, and
+// a copy of the statistics history, whose image is written from the copy when the save is
+// packed (copying the history costs the taking tick less than writing its image). Taking it
+// only reads the game; packing and writing it touches nothing of the game, so that may run on
+// another thread while the game goes on.
 struct SaveSnapshot {
     std::string gamePath;
     std::string statPath;
     std::vector<uint8_t> gameState;
-    std::vector<uint8_t> statistics;
+    std::shared_ptr<const CStatHistory> history;
 };
 // False for a name no save may have or a game kind without a save folder.
 bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot& snapshot);
