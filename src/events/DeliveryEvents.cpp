@@ -260,8 +260,6 @@ uint32_t HandleLoanUpdaterEvent(CEventQueue& queue, uint16_t slot) {
         e->SetU8(8, 0);
         return 1;
     }
-    // A game begun at a later date plays its lead days before anyone can borrow.
-    if (g_World.startedWithDate) return 1;
     for (uint32_t issued = 0; issued < k;) {
         uint32_t town = e->U8(8) + 1u;
         if (town >= g_World.townCount) town = 0;

@@ -150,24 +150,6 @@ TEST_F(MoneyEventsTest, LoanRequestsFillEmptySlotsOnTheHostOnly) {
     EXPECT_EQ(g_EventQueue.GetEvent(slot)->U8(8), 0);
 }
 
-// While a game begun at a later date plays its lead days the host asks for no loans, and the
-// round still comes back on its time.
-TEST_F(MoneyEventsTest, NoLoanRequestsWhileTheLeadDaysRun) {
-    for (int m = 0; m < 3; ++m)
-        g_World.AddMerchant(0, 1, 0, 0);
-    uint16_t slot = EVENT_NONE;
-    g_EventQueue.Schedule(g_World.tick, EREIGNIS_KREDITUPDATER, &slot);
-    g_World.startedWithDate = 1;
-    g_EventQueue.Dispatch(g_World.tick);
-    EXPECT_EQ(g_Session.outgoing.count, 0u);
-    EXPECT_EQ(g_EventQueue.GetEvent(slot)->due, g_World.tick + 144);
-    // Once play begins the next round asks.
-    g_World.startedWithDate = 0;
-    g_World.tick = g_EventQueue.GetEvent(slot)->due;
-    g_EventQueue.Dispatch(g_World.tick);
-    EXPECT_GT(g_Session.outgoing.count, 0u);
-}
-
 TEST_F(MoneyEventsTest, LoanSlotIsFreeByTermOrAmountAlone) {
     for (int m = 0; m < 3; ++m)
         g_World.AddMerchant(0, 1, 0, 0);

@@ -95,9 +95,6 @@ protected:
             c.Execute();
         g_Session.outgoing.FreeChain();
         g_Session.outgoing.Init();
-        // Play begins, as the host begins it once the merchants exist: the world's own
-        // initiatives start and the goal's year is counted from here.
-        command_detail::Make(CMD_PREPARE_MERCHANTS).Execute();
         const uint32_t days = RunDays();
         for (uint32_t d = 0; d < days; ++d) {
             g_World.AdvanceToTick(g_World.tick + TICKS_PER_DAY, 0);
