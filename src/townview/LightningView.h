@@ -25,6 +25,7 @@ class CCreature;
 class CIsoShip;
 class CIsoObject;
 class CSceneBackground;
+struct LayerRect;
 
 inline constexpr int32_t kViewDetailFlags = 7;
 inline constexpr uint8_t kViewNoTown = 0xFF;
@@ -539,7 +540,8 @@ private:
     void BuildTypeLists();
     bool PlaceObjectCells(int32_t column, int32_t row, uint16_t let);
     uint16_t AddObject(CIsoObject* object);
-    void DrawLayer(int32_t layer, int32_t vx, int32_t vy);
+    // `within`: the ground layer's rectangles a ground part must meet to be drawn (null: all).
+    void DrawLayer(int32_t layer, int32_t vx, int32_t vy, const std::vector<LayerRect>* within = nullptr);
     // Draws the ground into the view's layer where the layer needs it; false when the ground
     // is to be drawn straight (no layer, a building being placed dims it, or it holds parts
     // that change by themselves).
@@ -554,7 +556,8 @@ private:
     // Before a frame is drawn after a scroll: moves the picture the screen still shows by the
     // scroll, so that only what came into view and what changed is drawn again.
     void MoveShownPicture(const Point3& origin);
-    void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer);
+    void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer,
+                  const std::vector<LayerRect>* within = nullptr);
     void EdgeScroll(uint32_t now);
     void AnimateVisibleObjects();
     bool HitPart(const IsoCell& cell, int32_t column, int32_t row, int32_t x, int32_t y) const;

@@ -156,11 +156,35 @@ void CLightningView::MoveShownPicture(const Point3& origin) {
     if (IsDirty()) CDrawable::SetDirtyRect(d);
 }
 
+namespace {
+// Whether the ground part drawn at (sx, sy) meets one of `within`. Only the kinds whose strip
+// is the one picture the draw puts there are judged; any other kind is taken as meeting.
+bool GroundPartMeets(const CIsoObject& o, int32_t part, int32_t sx, int32_t sy,
+                     const std::vector<LayerRect>& within) {
+    const std::type_info& kind = typeid(o);
+    if (kind != typeid(CIsoScenery) && kind != typeid(CShoreTile) && kind != typeid(CDenkmal) &&
+        kind != typeid(CWaterSurface) && kind != typeid(CMauer))
+        return true;
+    const CIsoGraphic* g = o.GetGraphic();
+    if (!g || part < 0 || static_cast<size_t>(part) >= g->strips.size()) return false;
+    const IsoRect& s = g->strips[static_cast<size_t>(part)];
+    const int32_t left = part < g->tilesW ? sx : sx + s.w, top = sy - s.h;
+    for (const LayerRect& r : within)
+        if (left < r.x + r.w && r.x < left + s.w && top < r.y + r.h && r.y < sy) return true;
+    return false;
+}
+} // namespace
+
 void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t sx, int32_t sy,
-                              int32_t layer) {
+                              int32_t layer, const std::vector<LayerRect>* within) {
     if (cell.let == 0 || cell.part == 255) return;
     CIsoObject* o = GetObject(cell.let);
     if (!o) return;
+    // The cell's place in the waves is set as for a drawn part, so what follows sees the same.
+    if (within && layer == 0 && !GroundPartMeets(*o, cell.part, sx, sy, *within)) {
+        CWaterSurface::SetDrawnCell(static_cast<uint32_t>(r * m_cols + c) * 4u);
+        return;
+    }
     uint32_t colour = m_placeLet ? 0x69ffffff : 0xffffffff;
     // With the owners' highlight on, other owners' buildings are greyed.
     if (layer == 1 && m_ownerHighlight && o->IsDimmed() && OwnerAt(c, r) != g_Session.localMerchantIndex)
@@ -173,7 +197,7 @@ void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t
     ryn_SetConstantColor(previous);
 }
 
-void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
+void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy, const std::vector<LayerRect>* within) {
     const int32_t vc = VisibleCols(), vr = VisibleRows();
     // Tall parts standing below the view still reach into it.
     const int32_t extra = layer == 0 ? 2 : m_tallest / std::max(m_downY, 1) + 2;
@@ -190,7 +214,7 @@ void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy) {
             if (!cell || cell->let == 0 || cell->part == 255) continue;
             int32_t x, y;
             GetTileViewPos(i, j, x, y);
-            DrawPart(*cell, c, r, x + ox, y + oy, layer);
+            DrawPart(*cell, c, r, x + ox, y + oy, layer, within);
         }
     }
 }
@@ -250,9 +274,11 @@ bool CLightningView::RenderGroundLayer() {
         const uint32_t colour = ryn_SetConstantColor(0xFF0C2830);
         ryn_FillSolidRect(0, 0, GetWidth(), GetHeight());
         ryn_SetConstantColor(0xFFFFFFFF);
-        m_background->DrawWrapped([this](int32_t px, int32_t py) {
+        // The walls' strips were registered for the pulse by GroundLook above, so the parts
+        // the dirty rectangles miss can be left out.
+        m_background->DrawWrapped([this](int32_t px, int32_t py, const std::vector<LayerRect>* within) {
             CMauer::SetDrawOrigin(px - GetX(), py - GetY());
-            DrawLayer(0, px - GetX(), py - GetY());
+            DrawLayer(0, px - GetX(), py - GetY(), within);
             DrawBackgroundTexture(px, py);
         });
         ryn_SetConstantColor(colour);

@@ -1,5 +1,6 @@
 #include "townview/SceneBackground.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "2DLib/GraphicsBinding.h"
@@ -79,7 +80,7 @@ bool CScrollingSceneBackground::BeginRender() {
     return true;
 }
 
-void CScrollingSceneBackground::DrawWrapped(const std::function<void(int32_t x, int32_t y)>& draw) {
+void CScrollingSceneBackground::DrawWrapped(const WrappedDraw& draw) {
     if (m_busy != 1) return;
     // View pixel (vx, vy) lies at ((vx + ox) mod W, (vy + oy) mod H): each quadrant around the
     // wrap point takes the view drawn at its own corner.
@@ -90,10 +91,24 @@ void CScrollingSceneBackground::DrawWrapped(const std::function<void(int32_t x, 
                              {m_ox, 0, m_w, m_oy, m_ox, m_oy - m_h},
                              {0, m_oy, m_ox, m_h, m_ox - m_w, m_oy},
                              {m_ox, m_oy, m_w, m_h, m_ox, m_oy}};
+    std::vector<LayerRect> within;
     for (const Piece& p : pieces) {
         if (p.left >= p.right || p.top >= p.bottom) continue;
-        ryn_SetClipRect(p.left, p.top, p.right, p.bottom);
-        draw(p.x, p.y);
+        // Only the dirty rectangles pass the layer's clipper: a quadrant none of them meets
+        // draws nothing, and the parts meeting none of them need not be sent at all.
+        within.clear();
+        int32_t left = p.right, top = p.bottom, right = p.left, bottom = p.top;
+        for (const LayerRect& r : m_rects) {
+            const int32_t l = std::max(r.x, p.left), t = std::max(r.y, p.top);
+            const int32_t rr = std::min(r.x + r.w, p.right), b = std::min(r.y + r.h, p.bottom);
+            if (l >= rr || t >= b) continue;
+            within.push_back({l, t, rr - l, b - t});
+            left = std::min(left, l), top = std::min(top, t);
+            right = std::max(right, rr), bottom = std::max(bottom, b);
+        }
+        if (within.empty()) continue;
+        ryn_SetClipRect(left, top, right, bottom);
+        draw(p.x, p.y, &within);
     }
     ryn_SetClipRect(0, 0, m_w, m_h);
 }

@@ -23,9 +23,12 @@ public:
     }
     virtual bool BeginRender() { return true; }
     // Between BeginRender and EndRender: `draw` paints the ground with the view's top left
-    // corner at the point given, once for each piece of the wrapped layer; the plain layer
-    // draws once, straight, at the view's corner.
-    virtual void DrawWrapped(const std::function<void(int32_t x, int32_t y)>& draw) { draw(m_x, m_y); }
+    // corner at the point given, once for each piece of the wrapped layer that holds dirty
+    // rectangles; the plain layer draws once, straight, at the view's corner. `within` names
+    // the rectangles (in the coordinates drawn to) that a part must meet to show at all, or
+    // is null when everything drawn shows.
+    using WrappedDraw = std::function<void(int32_t x, int32_t y, const std::vector<LayerRect>* within)>;
+    virtual void DrawWrapped(const WrappedDraw& draw) { draw(m_x, m_y, nullptr); }
     virtual void EndRender() {}
     // Puts the layer on `dest`: false when there is nothing to compose (the plain layer).
     virtual bool BeginCompose(int32_t) { return false; }
@@ -49,7 +52,7 @@ public:
     void InvalidateViewRect(const LayerRect& r) override;
     void SetSize(int32_t w, int32_t h, int32_t x, int32_t y) override;
     bool BeginRender() override;
-    void DrawWrapped(const std::function<void(int32_t x, int32_t y)>& draw) override;
+    void DrawWrapped(const WrappedDraw& draw) override;
     void EndRender() override;
     bool BeginCompose(int32_t dest) override;
     void ComposeRect(int32_t dx, int32_t dy, int32_t vx, int32_t vy, int32_t w, int32_t h) override;
@@ -69,6 +72,8 @@ public:
     const std::vector<LayerRect>& DirtyRects() const { return m_rects; }
     // The texture pieces (at most four) that show the view rectangle r.
     std::vector<LayerRect> ComposePieces(const LayerRect& r) const;
+    // The texture itself, so that a test can spoil what the layer keeps.
+    uint32_t Texture() const { return m_texture; }
 
 private:
     void AddSplit(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -1006,6 +1006,90 @@ TEST_F(TownSceneTest, AScrolledKeptGroundLooksAsTheGroundDrawnStraight) {
     }
 }
 
+// Only the marked rectangles of the kept ground are drawn again, and there they show exactly
+// the ground drawn whole: whatever the layer held before is spoiled first, and the marks lie at
+// the view's edges and corners, across its wrap point, thin, outside it, or several at once.
+TEST_F(TownSceneTest, AMarkedStripOfTheKeptGroundIsDrawnAsTheWholeGround) {
+    uint8_t details[kViewDetailFlags] = {1, 1, 1, 1, 1, 1, 1};
+    auto layer = [&] { return dynamic_cast<const CScrollingSceneBackground*>(view->GetBackground()); };
+    // Without the walls' pulse and the water's waves only the marks here dirty the layer.
+    details[3] = details[6] = 0;
+    view->ApplyOptions(details);
+    const int32_t c0 = view->GetCols() / 3, r0 = view->GetRows() / 3;
+    view->ScrollTo(c0, r0);
+    view->Update();
+    view->ReleaseBackgroundTexture();
+    Grab(view);
+    for (uint32_t direction : {64u, 128u}) {
+        ASSERT_TRUE(view->ScrollStep(direction));
+        view->Update();
+    }
+    const int32_t col = view->GetScrollCol(), row = view->GetScrollRow();
+    details[2] = 0;
+    view->ApplyOptions(details);
+    const std::vector<uint32_t> whole = Grab(view);
+    details[2] = 1;
+    view->ApplyOptions(details);
+    view->ReleaseBackgroundTexture();
+    // The layer drawn whole one tile and one row back, then scrolled: its wrap point lies inside.
+    view->ScrollTo(c0, r0);
+    Grab(view);
+    view->ScrollTo(col, row);
+    Grab(view);
+    ASSERT_NE(layer(), nullptr);
+    ASSERT_TRUE(layer()->IsClean());
+    ASSERT_EQ(Differing(Grab(view), whole), 0u);
+    const int32_t W = view->GetWidth(), H = view->GetHeight();
+    const int32_t wx = W - layer()->OffsetX(), wy = H - layer()->OffsetY();
+    ASSERT_GT(wx, 0);
+    ASSERT_LT(wx, W);
+    ASSERT_GT(wy, 0);
+    ASSERT_LT(wy, H);
+    const struct {
+        const char* what;
+        std::vector<LayerRect> marks; // in view pixels
+    } cases[] = {
+        {"top left corner", {{0, 0, 40, 30}}},
+        {"right edge", {{W - 25, H / 3, 25, 60}}},
+        {"bottom edge", {{W / 4, H - 12, 200, 12}}},
+        {"bottom right corner", {{W - 30, H - 30, 30, 30}}},
+        {"across the wrap sideways", {{wx - 20, 100, 40, 50}}},
+        {"across the wrap downwards", {{100, wy - 15, 60, 30}}},
+        {"across the wrap point", {{wx - 17, wy - 9, 34, 18}}},
+        {"one pixel wide, top to bottom", {{W / 2, 0, 1, H}}},
+        {"one pixel high, side to side", {{0, H / 2, W, 1}}},
+        {"partly left of the view", {{-20, 50, 50, 40}}},
+        {"partly below the view", {{W / 3, H - 8, 70, 40}}},
+        {"several in different quarters",
+         {{10, 10, 30, 20}, {wx + 5, wy + 5, 24, 16}, {wx + 40, 12, 20, 30}}},
+        {"the whole view", {{0, 0, W, H}}},
+    };
+    for (const auto& c : cases) {
+        // Spoil all the layer holds, then mark only the case's rectangles.
+        const int32_t dest = ryn_SetRenderDest(static_cast<int32_t>(layer()->Texture()));
+        const uint32_t colour = ryn_SetConstantColor(0xFFFF00FFu);
+        ryn_FillSolidRect(0, 0, W, H);
+        ryn_SetConstantColor(colour);
+        ryn_SetRenderDest(dest);
+        for (const LayerRect& m : c.marks)
+            view->InvalidateBackgroundRect(RECT{view->GetX() + m.x, view->GetY() + m.y,
+                                                view->GetX() + m.x + m.w, view->GetY() + m.y + m.h});
+        const std::vector<uint32_t> drawn = Grab(view);
+        ASSERT_EQ(drawn.size(), whole.size());
+        size_t inside = 0, wrong = 0;
+        for (const LayerRect& m : c.marks)
+            for (int32_t y = std::max(m.y, 0); y < std::min(m.y + m.h, H); ++y)
+                for (int32_t x = std::max(m.x, 0); x < std::min(m.x + m.w, W); ++x) {
+                    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x);
+                    ++inside;
+                    wrong += drawn[i] != whole[i];
+                }
+        EXPECT_GT(inside, 0u) << c.what;
+        EXPECT_EQ(wrong, 0u) << c.what;
+        EXPECT_TRUE(layer()->IsClean()) << c.what;
+    }
+}
+
 TEST_F(TownSceneTest, AHouseRisesFromItsSiteAndBurnsWithMovingFlames) {
     const uint16_t owner = g_World.AddMerchant(0, 0, 0, 0);
     ASSERT_TRUE(view->PlaceBuilding(20, 40, 42, 0, owner));
