@@ -342,7 +342,13 @@ void CSmithyParchment::DrawPage(int32_t /*dest*/, int32_t x, int32_t y) {
             ScreenText(0, 1, x + W / 2 + bw + 90, ry, text);
         }
     }
+    // The line stands left of the close cross, broken between the borders where it is too wide;
+    // a broken one rises by its extra lines so its last line stays above the frame's bottom.
     if (m_town < g_World.townCount)
-        if (const char* stop = StopMessage(g_World.towns[m_town].weaponsmithFlags))
-            ScreenText(0, 1, x + W / 2, y + H - 35, stop, kScreenInk, RYN_TEXT_CENTRE);
+        if (const char* stop = StopMessage(g_World.towns[m_town].weaponsmithFlags)) {
+            const int32_t right = GetCloseButton().GetX();
+            const int32_t extra = ScreenLinePieces(1, stop, x, right) - 1;
+            ScreenLines(0, 1, (x + right) / 2, y + H - 35 - extra * kRowHeight, x, right, {stop}, kRowHeight,
+                        true);
+        }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,10 @@ struct ScreenCase {
     int32_t pages;
 };
 
+struct Size {
+    int32_t w, h;
+};
+
 template <typename T> std::function<std::unique_ptr<CBuildingScreen>()> Maker() {
     return [] { return std::unique_ptr<CBuildingScreen>(new T()); };
 }
@@ -113,9 +118,6 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAndReadAtEveryS
         {"shipyard", Maker<CShipyardParchment>(), 6},
         {"smithy", Maker<CSmithyParchment>(), 2},
         {"land trade", Maker<CLandTradeParchment>(), 1},
-    };
-    struct Size {
-        int32_t w, h;
     };
     for (const ScreenCase& c : cases) {
         std::unique_ptr<CBuildingScreen> screen = c.make();
@@ -177,6 +179,63 @@ TEST_F(ScreenLayoutTest, EveryScreenAndItsWidgetsLieInsideTheViewAndReadAtEveryS
             ClearOutgoing();
         }
     }
+}
+
+// The smith's word that production stopped stands whole inside the frame below the table and
+// clear of the close cross, on both pages and at every size: the longest is wider than the page.
+TEST_F(ScreenLayoutTest, TheSmithysStopLineStandsWholeInsideItsFrame) {
+    CSmithyParchment screen;
+    screen.Load("./scripts/BuildingParchment.ini", 0);
+    screen.SetSize(kBuildingScreenWidth, kBuildingScreenHeight, 0);
+    for (const uint8_t flag : {1, 2, 4, 8, 16}) {
+        g_World.towns[kTown].weaponsmithFlags = flag;
+        const std::string stop = CSmithyParchment::StopMessage(flag);
+        for (const Size s : {Size{800, 600}, Size{1024, 768}, Size{1600, 900}, Size{1920, 1200}}) {
+            view.SetSize(s.w - 10, s.h - 20, 0);
+            const int32_t before = hub.GetChildCount();
+            screen.Open();
+            ClearOutgoing();
+            const int32_t x = screen.GetX(), y = screen.GetY();
+            for (int32_t page = 0; page < 2; ++page) {
+                screen.ShowPage(page);
+                screen.Update();
+                std::vector<LayoutBox> boxes{
+                    {"the frame", {x, y, x + kBuildingScreenWidth, y + kBuildingScreenHeight}}};
+                TextRecorder recorder;
+                ryn_SetRenderDest(RYN_BACK_BUFFER);
+                screen.Draw(RYN_BACK_BUFFER);
+                for (int32_t i = before; i < hub.GetChildCount(); ++i) {
+                    CDrawable* d = hub.GetChild(i);
+                    if (!d || d == &screen || !d->IsVisible()) continue;
+                    d->Draw(RYN_BACK_BUFFER);
+                    boxes.push_back(
+                        {"widget " + std::to_string(i),
+                         {d->GetX(), d->GetY(), d->GetX() + d->GetWidth(), d->GetY() + d->GetHeight()}});
+                }
+                // The line's pieces, in order, make the whole message (no heading, name or number
+                // on the page is part of one).
+                std::string shown;
+                for (const DrawnText& t : recorder.Texts())
+                    if (stop.find(t.text) != std::string::npos &&
+                        std::any_of(t.text.begin(), t.text.end(),
+                                    [](char c) { return std::isalpha(c) != 0; })) {
+                        shown += (shown.empty() ? "" : " ") + t.text;
+                        EXPECT_GE(t.box.left, x) << t.text << " at " << s.w << " page " << page;
+                        EXPECT_LE(t.box.right, x + kBuildingScreenWidth)
+                            << t.text << " at " << s.w << " page " << page;
+                        EXPECT_LE(t.box.bottom, y + kBuildingScreenHeight)
+                            << t.text << " at " << s.w << " page " << page;
+                    }
+                EXPECT_EQ(shown, stop) << s.w << " page " << page;
+                const std::vector<std::string> faults = LayoutFaults(recorder.Texts(), boxes, s.w, s.h);
+                EXPECT_TRUE(faults.empty())
+                    << stop << " at " << s.w << " page " << page << ":" << LayoutReport(faults);
+            }
+            screen.Close();
+            ClearOutgoing();
+        }
+    }
+    g_World.towns[kTown].weaponsmithFlags = 0;
 }
 
 // The screens of the tavern, the bank, the church and the guild draw every page inside their
