@@ -5,6 +5,7 @@
 // real graphics module and data archive.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <stb_image_write.h>
 
 #include "2DLib/DoubleClick.h"
 #include "commands/ByteStream.h"
@@ -119,6 +122,21 @@ TEST_F(TownYardTest, AClickOnTheTurnedShipyardOpensTheShipyard) {
     int32_t ac = 0, ar = 0;
     ASSERT_TRUE(ObjectAt(site, ac, ar));
     view->CenterOnTile(ac, ar);
+    if (const char* out = std::getenv("TOWNVIEW_YARD_PICTURE")) {
+        // The turned yards as drawn, for a look at them.
+        ryn_SetClipRect(0, 0, 800, 600);
+        view->Draw(RYN_BACK_BUFFER);
+        RynLockInfo info{};
+        ASSERT_TRUE(ryn_LockTexture(RYN_BACK_BUFFER, &info));
+        std::vector<uint8_t> rgba;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const uint32_t p = info.pixels[static_cast<size_t>(y) * (info.pitch / 4) + x];
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        stbi_write_png(out, 800, 600, 4, rgba.data(), 800 * 4);
+    }
     // A pixel the view picks as the shipyard, searched over the view.
     int32_t x = -1, y = -1;
     for (int32_t py = view->GetY(); py < view->GetY() + view->GetHeight() && x < 0; py += 2)
