@@ -1,8 +1,8 @@
-// The shipyard and the repair dock in the town view stand as the town's water lies: on the home
-// town's own plan they show their first look, on the same plan mirrored across the screen (its
-// sea beyond the up-right edge) their turned look at the mirrored sites, covering their turned
-// footprints, and a click on the turned shipyard opens the shipyard. Dummy video driver, the
-// real graphics module and data archive.
+// The shipyard and the repair dock in the town view stand as the town's water lies: with the sea
+// beyond the up-left edge of the home town's square they show their first look, on the plan
+// mirrored across the screen (its sea beyond the up-right edge) their turned look at the mirrored
+// sites, covering their turned footprints, and a click on the turned shipyard opens the shipyard.
+// Dummy video driver, the real graphics module and data archive.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,12 +35,14 @@ class TownYardTest : public ShownTownTest {
 protected:
     void SetUp() override {}
 
-    // The home town with both yards standing, on its own plan or on the plan's mirror image.
-    void ShowTown(bool mirrored) {
+    // The home town with both yards standing, its sea beyond the up-right edge of its square or
+    // beyond the up-left one: on its own plan or on the plan's mirror image, as it needs.
+    void ShowTown(bool waterUpRight) {
         SetUpShownWorld();
         CTown& town = g_World.towns[0];
         town.buildingFlags |= 0x80 | TB_SHIPYARD_DONE;
-        if (mirrored) town.plotMap = TransposedPlotMap(town.plotMap);
+        if (PlanWaterLiesUpRight(town.plotMap) != waterUpRight)
+            town.plotMap = TransposedPlotMap(town.plotMap);
         ASSERT_NO_FATAL_FAILURE(OpenView(600));
         view->CDrawable::SetVisible(true);
         view->EnterTown(0, true, false, true, false);
@@ -82,7 +84,7 @@ protected:
 
 struct YardCase {
     const char* what;
-    bool mirrored;
+    bool waterUpRight;
     uint8_t look;
     int32_t right, left;
 };
@@ -95,7 +97,7 @@ class TownYardLookTest : public TownYardTest, public ::testing::WithParamInterfa
 
 TEST_P(TownYardLookTest, TheYardsStandAsTheTownsWaterLies) {
     const YardCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(ShowTown(c.mirrored));
+    ASSERT_NO_FATAL_FAILURE(ShowTown(c.waterUpRight));
     const CPlotMap& plot = g_World.towns[0].plotMap;
     for (uint32_t kind : {kShipyardLook, kRepairDockLook}) {
         SCOPED_TRACE(kind);
@@ -110,8 +112,8 @@ TEST_P(TownYardLookTest, TheYardsStandAsTheTownsWaterLies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, TownYardLookTest,
-                         ::testing::Values(YardCase{"own", false, 0, 6, 4},
-                                           YardCase{"mirrored", true, 1, 4, 6}),
+                         ::testing::Values(YardCase{"SeaUpLeft", false, 0, 6, 4},
+                                           YardCase{"SeaUpRight", true, 1, 4, 6}),
                          [](const ::testing::TestParamInfo<YardCase>& i) {
                              return std::string(i.param.what);
                          });

@@ -57,3 +57,16 @@ inline CPlotMap TransposedPlotMap(const CPlotMap& plan) {
         site(*s);
     return out;
 }
+
+// Whether the plan's water lies beyond its up-right edge: the cell at (u, v) = (31, 0) from the
+// grid's centre is water (ground code 6) and the one at (0, 31) is not.
+inline bool PlanWaterLiesUpRight(const CPlotMap& plan) {
+    auto water = [&](int32_t u, int32_t v) {
+        const int32_t column = plan.width + u - v, row = plan.height / 2 - u - v;
+        const int32_t x = (column - (row & 1)) / 2;
+        if (column < 0 || !plan.IsInGrid(x, row)) return false;
+        const uint8_t c = plan.cells[static_cast<size_t>(plan.CellIndex(x, row))];
+        return !(c & kPlotFree) && (c & 0x3F) == 6;
+    };
+    return water(31, 0) && !water(0, 31);
+}

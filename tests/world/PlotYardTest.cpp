@@ -65,9 +65,9 @@ Cells Mirrored(const CPlotMap& map, const Cells& cells) {
     return out;
 }
 
-TEST(PlotYardTest, EveryPlanOfTheDataSetHasItsYardsPlainAndItsMirrorImageTurned) {
-    // Each plan, and whether its mirror image has its sea beyond the other edge (a nest has no
-    // sea along either far edge's middle).
+TEST(PlotYardTest, EveryPlanOfTheDataSetAndItsMirrorImageTurnTheirYardsAsTheirWaterLies) {
+    // Each plan, and whether it has a sea to turn to (a nest has none along either far edge's
+    // middle, so it and its mirror image keep the plain yards).
     std::vector<std::pair<std::string, bool>> plans;
     for (uint32_t n = 0; n < 20; ++n)
         plans.push_back({PlanName(n), true});
@@ -78,9 +78,14 @@ TEST(PlotYardTest, EveryPlanOfTheDataSetHasItsYardsPlainAndItsMirrorImageTurned)
         SCOPED_TRACE(name);
         CPlotMap plan;
         ASSERT_TRUE(ReadPlan(name, plan));
-        EXPECT_EQ(YardOrientation(plan), kYardPlain);
-        EXPECT_EQ(YardOrientation(TransposedPlotMap(plan)), coast ? kYardTurned : kYardPlain);
+        const bool upRight = PlanWaterLiesUpRight(plan);
+        EXPECT_EQ(YardOrientation(plan), upRight ? kYardTurned : kYardPlain);
+        EXPECT_EQ(YardOrientation(TransposedPlotMap(plan)), coast && !upRight ? kYardTurned : kYardPlain);
     }
+    // The plans every town shared keep their sea beyond the up-left edge.
+    CPlotMap shared;
+    ASSERT_TRUE(ReadPlan("shared/" + PlanName(0), shared));
+    EXPECT_EQ(YardOrientation(shared), kYardPlain);
 }
 
 TEST(PlotYardTest, AMapWithoutWaterOrGridKeepsThePlainYards) {
