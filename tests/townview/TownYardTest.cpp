@@ -108,6 +108,12 @@ TEST_P(TownYardLookTest, TheYardsStandAsTheTownsWaterLies) {
         EXPECT_EQ(o->GetTypeCode(), kind);
         EXPECT_EQ(GetLookIndex(o), c.look);
         EXPECT_EQ(CellsOf(ac, ar), Footprint(site, c.right, c.left));
+        // The build cursor's preview of the yard, looked up by the town's orientation, shows the
+        // same look.
+        const uint16_t preview =
+            view->FindLetIndex(kind, static_cast<int32_t>(uint32_t{YardOrientation(plot)} << 16), 1);
+        ASSERT_NE(preview, 0);
+        EXPECT_EQ(GetLookIndex(view->GetObject(preview)), c.look);
     }
 }
 
