@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,28 @@ namespace {
 
 using namespace bench_scene;
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The CPU column holds the benchmark's thread alone; the renderer's workers draw bands of the
+// frame beside it. This is the frame's CPU time over every thread of the process.
+class AllThreadsCpu {
+public:
+    explicit AllThreadsCpu(benchmark::State& state) : state_(state), start_(ProcessCpuSeconds()) {}
+    ~AllThreadsCpu() {
+        if (state_.iterations() > 0)
+            state_.counters["all_threads_cpu_ms"] =
+                (ProcessCpuSeconds() - start_) * 1e3 / double(state_.iterations());
+    }
+
+private:
+    benchmark::State& state_;
+    double start_;
+};
+
 // 0: the town view's frame drawn (dummy driver: the screen stack drawn and copied to the front
 // buffer, nothing shown); 1: the whole frame, drawn and shown in a window.
 void BM_TownViewFrame(benchmark::State& state) {
@@ -30,8 +53,11 @@ void BM_TownViewFrame(benchmark::State& state) {
         state.SkipWithError("the town view did not open");
         return;
     }
-    for (auto _ : state)
-        scene.Frame();
+    {
+        const AllThreadsCpu cpu(state);
+        for (auto _ : state)
+            scene.Frame();
+    }
     Count(state, scene);
 }
 BENCHMARK(BM_TownViewFrame)
@@ -55,10 +81,13 @@ void BM_TownViewScrollFrame(benchmark::State& state) {
     static const uint32_t kSteps[] = {64,  64,  64,  64,  64,  64,  64,  64,  192, 192,
                                       192, 192, 192, 192, 192, 192, 128, 128, 0,   0};
     size_t k = 0;
-    for (auto _ : state) {
-        g_pLightningView->ScrollStep(kSteps[k]);
-        k = (k + 1) % std::size(kSteps);
-        scene.Frame();
+    {
+        const AllThreadsCpu cpu(state);
+        for (auto _ : state) {
+            g_pLightningView->ScrollStep(kSteps[k]);
+            k = (k + 1) % std::size(kSteps);
+            scene.Frame();
+        }
     }
     Count(state, scene);
 }

@@ -39,7 +39,7 @@ inline constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
 inline constexpr uint32_t kMaxFileBytes = 256u * 1024 * 1024;
 
 // How a source's alpha looks, so that blits can take the cheapest loop.
-enum class AlphaKind { Opaque, Binary, Blended };
+enum class AlphaKind : uint8_t { Opaque, Binary, Blended };
 
 // Pixel memory. Large buffers are laid on huge pages: blits walk them row by row, a page
 // apart per row, and small pages would cost a TLB miss on every row of every sprite.
@@ -87,18 +87,34 @@ struct EncodedPicture {
     std::shared_ptr<const std::vector<uint8_t>> Bytes() const;
 };
 
-// A picture mostly empty keeps only its pixels that are not zero: for each row the runs of
-// them (a few zero pixels between two runs stay inside one), one after another in `pixels`.
-// Row y's runs are runs[rowRuns[y]] up to runs[rowRuns[y + 1]], left to right.
+// Pixels x to x + n of a row, lying at `at` of the pixels the runs describe, with the alpha
+// kind of those pixels alone: a draw copies an opaque run, leaves out what lies between runs
+// and blends only the rest.
 struct PackedRun {
-    uint16_t x, n;
+    uint16_t x : 14; // below kMaxSide
+    uint16_t kind : 2;
+    uint16_t n;
     uint32_t at;
+    AlphaKind Kind() const { return static_cast<AlphaKind>(kind); }
 };
-struct PackedPixels {
+// Row y's runs are runs[rowRuns[y]] up to runs[rowRuns[y + 1]], left to right.
+struct RunRows {
     std::vector<uint32_t> rowRuns;
     std::vector<PackedRun> runs;
+};
+// A picture mostly empty keeps only its pixels that are not zero: for each row the runs of
+// them (a few zero pixels between two runs stay inside one), one after another in `pixels`.
+struct PackedPixels : RunRows {
     std::vector<uint32_t> pixels;
 };
+// A run of empty pixels kept only so that the runs hold every pixel (of a packed picture):
+// draws leave it out.
+inline constexpr uint16_t kEmptyRun = 3;
+// `n` pixels of a row from column `x`, lying at `at`, appended to the row's runs (which
+// start at out[rowStart]) as runs of one kind each. Long stretches of empty pixels are left
+// out, or with `keepEmpty` made runs of kEmptyRun.
+void AppendKindRuns(const uint32_t* pixels, int32_t x, int32_t n, uint32_t at, bool keepEmpty,
+                    size_t rowStart, std::vector<PackedRun>& out);
 
 struct Surface {
     int32_t width = 0;
@@ -114,6 +130,10 @@ struct Surface {
     bool isBuffer = false;
     bool kindKnown = false;
     AlphaKind kind = AlphaKind::Blended;
+    // Of a picture with rows whole (not packed, not opaque), while `kindKnown`: its pixels by
+    // kind, row by row, each run's `at` its place in `pixels`. Made with the kind and kept
+    // right when pixels are written again; null where the rows are drawn each as one.
+    std::unique_ptr<const RunRows> runs;
     // Since `kind` was last found, only these rectangles changed (unless `kindFromAll`): the
     // kind is then found again from them alone.
     std::vector<RynRect> kindFrom;
@@ -129,6 +149,7 @@ struct Surface {
     // only that; a change of unknown extent counts as the whole buffer.
     void Touch() {
         kindKnown = false;
+        runs.reset();
         kindFrom.clear();
         kindFromAll = true;
         changedAll = isBuffer;
@@ -458,6 +479,10 @@ uint32_t BlendPixel(uint32_t dst, uint32_t src, uint32_t blend);
 // enough to pay for it. Bands never share a row, so the result is the same either way.
 void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
              const std::function<void(int32_t, int32_t)>& fn);
+// Whether the drawing threads are there; RunPieces then calls fn(i) for every i in
+// [0, count), each once, on whichever of them comes for it first, and returns when all are done.
+bool PoolUsable();
+void RunPieces(int32_t count, const std::function<void(int32_t)>& fn);
 
 // Draws a source rectangle to (dstX, dstY) of the current destination, clipped, with the
 // blend mode and the constant colour of the library (or the ones given). With `mayQueue` a draw

@@ -202,12 +202,14 @@ void FinishPicture(Surface& s) {
         s.packed = std::move(job->out.packed);
         s.kind = job->out.kind;
         s.kindKnown = job->out.kindKnown;
+        s.runs = std::move(job->out.runs);
         s.kindFrom.clear();
         s.kindFromAll = true;
         return;
     }
     // The file's body is damaged although its header was sound: the picture shows nothing.
     s.pixels.Release();
+    s.runs.reset();
     s.width = s.height = 0;
     s.encoded.reset();
 }
@@ -247,6 +249,7 @@ void DropUnusedPictures(uint64_t before) {
             s.pixels.size() * sizeof(uint32_t) + (s.packed ? s.packed->pixels.size() * sizeof(uint32_t) : 0);
         s.pixels.Release();
         s.packed.reset();
+        s.runs.reset();
         Pend(s);
     }
     GiveBack(freed);

@@ -72,6 +72,7 @@ bool Surface::Allocate(int32_t w, int32_t h, uint32_t fill) {
     kindKnown = false;
     kindFromAll = true;
     kindFrom.clear();
+    runs.reset();
     return true;
 }
 
@@ -109,10 +110,203 @@ void Surface::TouchDrawn(const RynRect& r) {
     kindFrom.clear();
 }
 
+namespace {
+
+// An opaque or empty stretch shorter than this is drawn more cheaply inside the blended run
+// around it than as a run of its own.
+constexpr int32_t kOwnRun = 16;
+
+// Adds a run to the row's runs (from out[rowStart]), joined to the last one when it goes on
+// from it with the same kind.
+void PushRun(std::vector<PackedRun>& out, size_t rowStart, int32_t x, int32_t n, uint32_t at, uint16_t kind) {
+    if (n <= 0) return;
+    if (out.size() > rowStart) {
+        PackedRun& last = out.back();
+        if (last.kind == kind && last.x + last.n == x && last.at + last.n == at && last.n + n <= 0xFFFF) {
+            last.n = static_cast<uint16_t>(last.n + n);
+            return;
+        }
+    }
+    PackedRun r{};
+    r.x = static_cast<uint16_t>(x);
+    r.kind = kind;
+    r.n = static_cast<uint16_t>(n);
+    r.at = at;
+    out.push_back(r);
+}
+
+uint16_t KindCode(AlphaKind k) {
+    return static_cast<uint16_t>(k);
+}
+
+} // namespace
+
+void AppendKindRuns(const uint32_t* p, int32_t x, int32_t n, uint32_t at, bool keepEmpty, size_t rowStart,
+                    std::vector<PackedRun>& out) {
+    // The run of mixed pixels open, [from, to): whether it holds soft pixels or empty ones,
+    // and whether an empty stretch waits after it (left out unless more of it follows).
+    int32_t from = -1, to = 0;
+    bool soft = false, holes = false, gap = false;
+    auto flush = [&] {
+        if (from >= 0) {
+            const AlphaKind k = soft ? AlphaKind::Blended : holes ? AlphaKind::Binary : AlphaKind::Opaque;
+            PushRun(out, rowStart, x + from, to - from, at + uint32_t(from), KindCode(k));
+        }
+        from = -1;
+        gap = false;
+    };
+    auto open = [&](int32_t i) {
+        if (from >= 0) return;
+        from = i;
+        soft = holes = gap = false;
+    };
+    for (int32_t i = 0; i < n;) {
+        const uint32_t a = p[i] >> 24;
+        int32_t j = i + 1;
+        if (a == 0 || a == 255) {
+            while (j < n && (p[j] >> 24) == a)
+                ++j;
+        } else {
+            while (j < n && (p[j] >> 24) - 1u < 254u)
+                ++j;
+        }
+        const int32_t len = j - i;
+        if (a == 0) {
+            if (len >= kOwnRun || (from < 0 && !keepEmpty)) {
+                flush();
+                if (keepEmpty) PushRun(out, rowStart, x + i, len, at + uint32_t(i), kEmptyRun);
+            } else if (keepEmpty) {
+                open(i);
+                holes = true;
+                to = j;
+            } else {
+                gap = true;
+            }
+        } else if (a == 255 && len >= kOwnRun) {
+            flush();
+            PushRun(out, rowStart, x + i, len, at + uint32_t(i), KindCode(AlphaKind::Opaque));
+        } else {
+            open(i);
+            holes |= gap;
+            gap = false;
+            soft |= a != 255;
+            to = j;
+        }
+        i = j;
+    }
+    flush();
+}
+
+namespace {
+
+// A whole picture's runs by kind, every row looked at.
+std::unique_ptr<const RunRows> WholeRuns(const Surface& s) {
+    auto r = std::make_unique<RunRows>();
+    r->rowRuns.reserve(static_cast<size_t>(s.height) + 1);
+    for (int32_t y = 0; y < s.height; ++y) {
+        const size_t start = r->runs.size();
+        r->rowRuns.push_back(static_cast<uint32_t>(start));
+        AppendKindRuns(s.Row(y), 0, s.width, uint32_t(y) * uint32_t(s.width), false, start, r->runs);
+    }
+    r->rowRuns.push_back(static_cast<uint32_t>(r->runs.size()));
+    r->runs.shrink_to_fit();
+    return r;
+}
+
+// The runs of a picture whose pixels changed only in `changed`: the rest of each row keeps
+// the runs it had (`old`, or one opaque run a row when null), cut at the changes. A cut run
+// keeps its kind, which holds for any part of it.
+std::unique_ptr<const RunRows> SplicedRuns(const Surface& s, const RunRows* old,
+                                           const std::vector<RynRect>& changed) {
+    std::vector<RynRect> cs;
+    for (const RynRect& r : changed) {
+        const RynRect c = Intersect(r, RynRect{0, 0, s.width, s.height});
+        if (!IsEmpty(c)) cs.push_back(c);
+    }
+    auto out = std::make_unique<RunRows>();
+    out->rowRuns.reserve(static_cast<size_t>(s.height) + 1);
+    out->runs.reserve(old ? old->runs.size() + 16 : static_cast<size_t>(s.height));
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (int32_t y = 0; y < s.height; ++y) {
+        const size_t start = out->runs.size();
+        out->rowRuns.push_back(static_cast<uint32_t>(start));
+        const uint32_t rowAt = uint32_t(y) * uint32_t(s.width);
+        auto keep = [&](int32_t a, int32_t b) {
+            if (a >= b) return;
+            if (!old) {
+                PushRun(out->runs, start, a, b - a, rowAt + uint32_t(a), KindCode(AlphaKind::Opaque));
+                return;
+            }
+            for (uint32_t k = old->rowRuns[size_t(y)]; k < old->rowRuns[size_t(y) + 1]; ++k) {
+                const PackedRun& r = old->runs[k];
+                const int32_t l = std::max<int32_t>(r.x, a), e = std::min<int32_t>(r.x + r.n, b);
+                if (l < e) PushRun(out->runs, start, l, e - l, r.at + uint32_t(l - r.x), r.kind);
+            }
+        };
+        spans.clear();
+        for (const RynRect& c : cs)
+            if (c.top <= y && y < c.bottom) spans.emplace_back(c.left, c.right);
+        std::sort(spans.begin(), spans.end());
+        int32_t pos = 0;
+        for (size_t k = 0; k < spans.size();) {
+            const int32_t a = spans[k].first;
+            int32_t b = spans[k].second;
+            for (++k; k < spans.size() && spans[k].first <= b; ++k)
+                b = std::max(b, spans[k].second);
+            keep(pos, a);
+            AppendKindRuns(s.Row(y) + a, a, b - a, rowAt + uint32_t(a), false, start, out->runs);
+            pos = b;
+        }
+        keep(pos, s.width);
+    }
+    out->rowRuns.push_back(static_cast<uint32_t>(out->runs.size()));
+    return out;
+}
+
+// A packed picture's runs cut by kind: they still hold every pixel kept, in the same order.
+void CutByKind(PackedPixels& p) {
+    std::vector<PackedRun> runs;
+    runs.reserve(p.runs.size());
+    const size_t rows = p.rowRuns.size() - 1;
+    for (size_t y = 0; y < rows; ++y) {
+        const uint32_t first = p.rowRuns[y], last = p.rowRuns[y + 1];
+        p.rowRuns[y] = static_cast<uint32_t>(runs.size());
+        const size_t start = runs.size();
+        for (uint32_t k = first; k < last; ++k) {
+            const PackedRun& r = p.runs[k];
+            AppendKindRuns(p.pixels.data() + r.at, r.x, r.n, r.at, true, start, runs);
+        }
+    }
+    p.rowRuns[rows] = static_cast<uint32_t>(runs.size());
+    p.runs = std::move(runs);
+}
+
+// The runs of a packed picture laid out whole, `width` to a row.
+std::unique_ptr<const RunRows> RunsLaidOut(const PackedPixels& p, int32_t width) {
+    auto out = std::make_unique<RunRows>();
+    const size_t rows = p.rowRuns.size() - 1;
+    out->rowRuns.reserve(rows + 1);
+    out->runs.reserve(p.runs.size());
+    for (size_t y = 0; y < rows; ++y) {
+        const size_t start = out->runs.size();
+        out->rowRuns.push_back(static_cast<uint32_t>(start));
+        for (uint32_t k = p.rowRuns[y]; k < p.rowRuns[y + 1]; ++k) {
+            const PackedRun& r = p.runs[k];
+            if (r.kind != kEmptyRun)
+                PushRun(out->runs, start, r.x, r.n, uint32_t(y) * uint32_t(width) + r.x, r.kind);
+        }
+    }
+    out->rowRuns.push_back(static_cast<uint32_t>(out->runs.size()));
+    return out;
+}
+
+} // namespace
+
 AlphaKind Surface::Kind() {
     // The buffers are copied as they are; their alpha means nothing.
     if (isBuffer) return AlphaKind::Opaque;
     if (kindKnown || packed) return kind;
+    const AlphaKind before = kind;
     bool allOpaque = true;
     bool binary = true;
     auto scan = [&](const uint32_t* p, size_t n) {
@@ -137,6 +331,12 @@ AlphaKind Surface::Kind() {
         }
     }
     kind = allOpaque ? AlphaKind::Opaque : binary ? AlphaKind::Binary : AlphaKind::Blended;
+    if (kind == AlphaKind::Opaque)
+        runs.reset(); // each row one copy
+    else if (kindFromAll || (!runs && before != AlphaKind::Opaque))
+        runs = WholeRuns(*this);
+    else
+        runs = SplicedRuns(*this, before == AlphaKind::Opaque ? nullptr : runs.get(), kindFrom);
     kindKnown = true;
     kindFromAll = false;
     kindFrom.clear();
@@ -169,8 +369,12 @@ void PackRow(const uint32_t* row, int32_t w, PackedPixels& p) {
             if (z == w || z - x >= kGap) break;
             x = z;
         }
-        p.runs.push_back(PackedRun{static_cast<uint16_t>(start), static_cast<uint16_t>(end - start),
-                                   static_cast<uint32_t>(p.pixels.size())});
+        PackedRun run{};
+        run.x = static_cast<uint16_t>(start);
+        run.kind = KindCode(AlphaKind::Blended); // cut by kind once the picture is whole
+        run.n = static_cast<uint16_t>(end - start);
+        run.at = static_cast<uint32_t>(p.pixels.size());
+        p.runs.push_back(run);
         p.pixels.insert(p.pixels.end(), row + start, row + end);
         x = end;
     }
@@ -193,6 +397,7 @@ void UnpackRows(const PackedPixels& p, int32_t rows, Surface& out) {
 }
 
 void Keep(PackedPixels&& p, Surface& s) {
+    CutByKind(p);
     p.runs.shrink_to_fit();
     p.pixels.shrink_to_fit();
     s.packed = std::make_unique<const PackedPixels>(std::move(p));
@@ -210,6 +415,7 @@ bool PackPixels(Surface& s) {
     p.rowRuns.push_back(static_cast<uint32_t>(p.runs.size()));
     Keep(std::move(p), s);
     s.pixels.Release();
+    s.runs.reset();
     return true;
 }
 
@@ -262,6 +468,7 @@ bool RowPacker::Finish() {
     out_.kindKnown = true;
     out_.kindFromAll = false;
     out_.kindFrom.clear();
+    if (whole_ && kind != AlphaKind::Opaque) out_.runs = WholeRuns(out_);
     return true;
 }
 
@@ -278,6 +485,7 @@ void Unpack(Surface& s) {
     UnpackRows(*p, s.height, s);
     s.kind = kind;
     s.kindKnown = true;
+    s.runs = RunsLaidOut(*p, s.width);
 }
 
 void LockPacked(Surface& s) {
@@ -295,6 +503,7 @@ void LockPacked(Surface& s) {
     UnpackRows(*lock->packed, s.height, s);
     s.kind = lock->kind;
     s.kindKnown = true;
+    s.runs = RunsLaidOut(*lock->packed, s.width);
     s.lock = std::move(lock);
 }
 
@@ -319,6 +528,7 @@ bool UnlockPacked(Surface& s) {
     }
     DrawQueued();
     s.pixels.Release();
+    s.runs.reset();
     s.packed = std::move(lock->packed);
     s.encoded = lock->encoded;
     s.kind = lock->kind;
@@ -628,19 +838,22 @@ void SpanDraw(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t blend, uin
 
 void SpanDrawFrom(uint32_t* dst, const Surface& src, int32_t x, int32_t y, int32_t n, uint32_t blend,
                   uint32_t colour, AlphaKind kind) {
-    if (!src.packed) {
+    const RunRows* rows = src.packed ? src.packed.get() : src.kindKnown ? src.runs.get() : nullptr;
+    if (!rows) {
         SpanDraw(dst, src.Row(y) + x, n, blend, colour, kind);
         return;
     }
-    const PackedPixels& p = *src.packed;
-    const PackedRun* first = p.runs.data() + p.rowRuns[size_t(y)];
-    const PackedRun* last = p.runs.data() + p.rowRuns[size_t(y) + 1];
+    const uint32_t* pixels = src.packed ? src.packed->pixels.data() : src.pixels.data();
+    const PackedRun* first = rows->runs.data() + rows->rowRuns[size_t(y)];
+    const PackedRun* last = rows->runs.data() + rows->rowRuns[size_t(y) + 1];
     const PackedRun* r =
         std::partition_point(first, last, [x](const PackedRun& run) { return run.x + run.n <= x; });
     const int32_t end = x + n;
+    // Each run by its own kind: opaque ones copied, what lies between them left as it is.
     for (; r != last && r->x < end; ++r) {
+        if (r->kind == kEmptyRun) continue;
         const int32_t a = std::max<int32_t>(r->x, x), b = std::min<int32_t>(r->x + r->n, end);
-        SpanDraw(dst + (a - x), p.pixels.data() + r->at + (a - r->x), b - a, blend, colour, kind);
+        SpanDraw(dst + (a - x), pixels + r->at + (a - r->x), b - a, blend, colour, r->Kind());
     }
 }
 
@@ -694,8 +907,10 @@ uint32_t EffectiveBlend(const Surface* src) {
 
 namespace {
 
-// A few workers that draw bands of rows of one large draw call while the calling thread
-// draws the last band; the call returns when every band is done.
+// A few workers that draw pieces of one large draw call beside the calling thread: each
+// thread takes the next piece not yet taken, so a piece heavier than the others, or a worker
+// late to wake on a busy machine, holds up no one; the call returns when every piece is done.
+// A worker still asleep when the last piece is taken is not waited for.
 class RowPool {
 public:
     ~RowPool() {
@@ -708,23 +923,21 @@ public:
             t.join();
     }
 
-    void Run(int32_t top, int32_t bottom, const std::function<void(int32_t, int32_t)>& fn) {
+    // fn(i) for every i in [0, count), each on one thread.
+    void RunEach(int32_t count, const std::function<void(int32_t)>& fn) {
         if (threads_.empty()) Start();
-        const int32_t parts = static_cast<int32_t>(threads_.size()) + 1;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &fn;
-            top_ = top;
-            bottom_ = bottom;
-            parts_ = parts;
-            pending_ = parts - 1;
+            count_ = count;
+            next_.store(0, std::memory_order_relaxed);
             ++generation_;
         }
         wake_.notify_all();
-        const auto [a, b] = Band(parts - 1);
-        fn(a, b);
+        Take(fn);
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
+        // Every piece is taken: those not drawn here are with a worker still at it.
+        done_.wait(lock, [this] { return busy_ == 0; });
         job_ = nullptr;
     }
 
@@ -733,11 +946,13 @@ public:
         return !threads_.empty();
     }
 
+    int32_t Threads() const { return static_cast<int32_t>(threads_.size()) + 1; }
+
 private:
-    std::pair<int32_t, int32_t> Band(int32_t index) const {
-        const int64_t rows = int64_t(bottom_) - top_;
-        return {static_cast<int32_t>(top_ + rows * index / parts_),
-                static_cast<int32_t>(top_ + rows * (index + 1) / parts_)};
+    void Take(const std::function<void(int32_t)>& fn) {
+        for (int32_t i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
+             i = next_.fetch_add(1, std::memory_order_relaxed))
+            fn(i);
     }
 
     void Start() {
@@ -747,22 +962,23 @@ private:
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned workers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
         for (unsigned i = 0; i < workers; ++i)
-            threads_.emplace_back([this, i] { Work(static_cast<int32_t>(i)); });
+            threads_.emplace_back([this] { Work(); });
     }
 
-    void Work(int32_t index) {
+    void Work() {
         uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;
             seen = generation_;
-            const std::function<void(int32_t, int32_t)>* job = job_;
-            const auto [a, b] = Band(index);
+            const std::function<void(int32_t)>* job = job_;
+            if (!job) continue; // woke after the call was over
+            ++busy_;
             lock.unlock();
-            (*job)(a, b);
+            Take(*job);
             lock.lock();
-            if (--pending_ == 0) done_.notify_one();
+            if (--busy_ == 0) done_.notify_one();
         }
     }
 
@@ -770,8 +986,11 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(int32_t, int32_t)>* job_ = nullptr;
-    int32_t top_ = 0, bottom_ = 0, parts_ = 1, pending_ = 0;
+    // Set under the mutex before the workers are woken, read by them after they took it.
+    const std::function<void(int32_t)>* job_ = nullptr;
+    int32_t count_ = 0;
+    std::atomic<int32_t> next_{0};
+    int32_t busy_ = 0;
     uint64_t generation_ = 0;
     bool stop_ = false;
     bool started_ = false;
@@ -784,6 +1003,14 @@ RowPool& Pool() {
 
 } // namespace
 
+bool PoolUsable() {
+    return Pool().Usable();
+}
+
+void RunPieces(int32_t count, const std::function<void(int32_t)>& fn) {
+    Pool().RunEach(count, fn);
+}
+
 void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
              const std::function<void(int32_t, int32_t)>& fn) {
     if (top >= bottom) return;
@@ -792,7 +1019,10 @@ void ForRows(int32_t top, int32_t bottom, int64_t pixelsPerRow,
         fn(top, bottom);
         return;
     }
-    Pool().Run(top, bottom, fn);
+    const int32_t parts = Pool().Threads();
+    Pool().RunEach(parts, [&](int32_t i) {
+        fn(static_cast<int32_t>(top + rows * i / parts), static_cast<int32_t>(top + rows * (i + 1) / parts));
+    });
 }
 
 namespace {
@@ -846,19 +1076,45 @@ void DrawQueued() {
         bottom = std::max(bottom, q.area.bottom);
         pixels += int64_t(q.area.right - q.area.left) * (q.area.bottom - q.area.top);
     }
-    // Each band of rows runs through the whole queue in order: every pixel sees its draws in
-    // the order they were asked for, whichever thread draws it.
-    const std::function<void(int32_t, int32_t)> band = [&queue](int32_t from, int32_t to) {
-        for (const QueuedDraw& q : queue) {
-            const int32_t a = std::max(q.area.top, from), b = std::min(q.area.bottom, to);
-            const int32_t n = q.area.right - q.area.left;
-            for (int32_t y = a; y < b; ++y)
-                SpanDrawFrom(q.dst->Row(y) + q.area.left, *q.src, q.area.left + q.dx, y + q.dy, n, q.blend,
-                             q.colour, q.kind);
-        }
+    auto draw = [](const QueuedDraw& q, int32_t from, int32_t to) {
+        const int32_t a = std::max(q.area.top, from), b = std::min(q.area.bottom, to);
+        const int32_t n = q.area.right - q.area.left;
+        for (int32_t y = a; y < b; ++y)
+            SpanDrawFrom(q.dst->Row(y) + q.area.left, *q.src, q.area.left + q.dx, y + q.dy, n, q.blend,
+                         q.colour, q.kind);
     };
     const int64_t rows = int64_t(bottom) - top;
-    ForRows(top, bottom, rows > 0 ? pixels / rows : 0, band);
+    if (rows < 8 || pixels < 256 * 1024 || !PoolUsable()) {
+        for (const QueuedDraw& q : queue)
+            draw(q, top, bottom);
+        queue.clear();
+        return;
+    }
+    // The rows in bands of a few each, every band with the draws that meet it in the order
+    // they were asked for: each pixel sees its draws in that order, whichever thread draws
+    // its band. Bands are many more than threads, so that the threads share the work evenly
+    // however it lies over the rows.
+    constexpr int32_t kBandRows = 16;
+    const int32_t bands = static_cast<int32_t>((rows + kBandRows - 1) / kBandRows);
+    static std::vector<uint32_t> first, items, at; // drawn on the game thread only
+    first.assign(size_t(bands) + 1, 0);
+    auto bandOf = [top](int32_t y) { return static_cast<size_t>((int64_t(y) - top) / kBandRows); };
+    for (const QueuedDraw& q : queue)
+        for (size_t b = bandOf(q.area.top), e = bandOf(q.area.bottom - 1); b <= e; ++b)
+            ++first[b + 1];
+    for (size_t b = 1; b < first.size(); ++b)
+        first[b] += first[b - 1];
+    items.resize(first.back());
+    at.assign(first.begin(), first.end() - 1);
+    for (uint32_t i = 0; i < queue.size(); ++i)
+        for (size_t b = bandOf(queue[i].area.top), e = bandOf(queue[i].area.bottom - 1); b <= e; ++b)
+            items[at[b]++] = i;
+    RunPieces(bands, [&](int32_t band) {
+        const int32_t from = static_cast<int32_t>(top + int64_t(band) * kBandRows);
+        const int32_t to = static_cast<int32_t>(std::min<int64_t>(bottom, int64_t(from) + kBandRows));
+        for (uint32_t k = first[size_t(band)]; k < first[size_t(band) + 1]; ++k)
+            draw(queue[items[k]], from, to);
+    });
     queue.clear();
 }
 

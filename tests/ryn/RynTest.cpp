@@ -509,6 +509,85 @@ TEST_F(RynTest, ManySmallSpritesGiveThePixelsOfOneByOneDraws) {
     ryn_FreeClipper(clipper);
 }
 
+TEST_F(RynTest, AFrameOfOverlappingSpritesDrawnTogetherGivesThePixelsOfOneByOneDraws) {
+    // A frame's sprites wait until something reads the back buffer and are then drawn
+    // together, by bands of rows that the drawing threads share out; each pixel must still
+    // see its draws in the order they were asked for. The same draws into the front buffer
+    // are made one by one as they come. The sprites overlap each other many times over, some
+    // tinted, some in another blend, some through a clip region.
+    const int32_t w = 1024, h = 600;
+    const RynDisplayMode mode{w, h, 32};
+    ASSERT_EQ(ryn_SwitchScreenMode(&mode), 1);
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<uint32_t> textures;
+    for (int32_t t = 0; t < 4; ++t) {
+        const int32_t tw = 40 + 37 * t, th = 30 + 23 * t;
+        std::vector<uint32_t> pixels(size_t(tw) * th);
+        for (int32_t y = 0; y < th; ++y)
+            for (int32_t x = 0; x < tw; ++x) {
+                // An opaque middle, a soft edge and an empty ground, as the town's pictures.
+                const int32_t dx = 2 * x - tw, dy = 2 * y - th, r = dx * dx + dy * dy, edge = tw * th / 2;
+                const uint32_t a = r < edge ? 0xFF : r < edge + 4 * tw ? next() & 0xFF : 0;
+                pixels[size_t(y * tw + x)] = a << 24 | (next() & 0xFFFFFF);
+            }
+        textures.push_back(MakeTexture(tw, th, pixels));
+        ASSERT_NE(textures.back(), 0u);
+    }
+    struct Draw {
+        uint32_t texture, colour, blend;
+        int32_t x, y;
+        bool region;
+    };
+    std::vector<Draw> draws;
+    for (int32_t k = 0; k < 3000; ++k) {
+        Draw d{};
+        d.texture = textures[next() % textures.size()];
+        d.colour = next() % 5 == 0 ? (next() | 0x40000000u) : 0xFFFFFFFFu;
+        d.blend = next() % 6 == 0 ? RYN_BLEND_ADD : RYN_BLEND_TEXTURE;
+        d.x = int32_t(next() % (w + 100)) - 100;
+        d.y = int32_t(next() % (h + 100)) - 100;
+        d.region = next() % 4 == 0;
+        draws.push_back(d);
+    }
+    const uint32_t clipper = ryn_CreateClipper();
+    ASSERT_NE(clipper, 0u);
+    ryn_SetActiveClipper(clipper);
+    ryn_AddClipRect_4i(0, 0, 700, 350);
+    ryn_AddClipRect_4i(300, 200, 1024, 600);
+    ryn_SubClipRect_4i(100, 50, 180, 500);
+    for (int32_t target : {RYN_BACK_BUFFER, RYN_FRONT_BUFFER}) {
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, w, h);
+        ryn_SetBlendMode(RYN_BLEND_TEXTURE);
+        ryn_SetRenderDest(target);
+        ryn_SetConstantColor(0xFF304050);
+        ryn_FillSolidRect(0, 0, w, h);
+        for (const Draw& d : draws) {
+            ryn_Set2dClippingMode(d.region ? RYN_CLIP_REGION : RYN_CLIP_RECT);
+            ryn_SetBlendMode(d.blend);
+            ryn_SetConstantColor(d.colour);
+            ryn_SetRenderSource(static_cast<int32_t>(d.texture));
+            ryn_DrawBitmapRect(0, 0, d.x, d.y, 200, 200);
+        }
+    }
+    ryn_SetBlendMode(RYN_BLEND_TEXTURE);
+    ryn_Set2dClippingMode(RYN_CLIP_RECT);
+    RynLockInfo back{}, front{};
+    ASSERT_EQ(ryn_LockTexture(RYN_BACK_BUFFER, &back), 1);
+    ASSERT_EQ(ryn_LockTexture(RYN_FRONT_BUFFER, &front), 1);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(back.pixels[y * (back.pitch / 4) + x], front.pixels[y * (front.pitch / 4) + x])
+                << x << "," << y;
+    ryn_UnlockTexture(RYN_BACK_BUFFER);
+    ryn_UnlockTexture(RYN_FRONT_BUFFER);
+    ryn_FreeClipper(clipper);
+}
+
 TEST_F(RynTest, OpaqueAndEmptyRunsOfASpriteGiveThePixelsOfTheBlend) {
     // A sprite of opaque, empty and soft runs of every length, drawn whole (runs of four
     // pixels are copied or skipped) and one pixel at a time (every pixel blended), plain and
@@ -533,6 +612,243 @@ TEST_F(RynTest, OpaqueAndEmptyRunsOfASpriteGiveThePixelsOfTheBlend) {
         for (int32_t x = 0; x < kWidth; ++x)
             EXPECT_EQ(Back(x, 0), Back(x, 1)) << x;
     }
+}
+
+TEST_F(RynTest, PicturesDrawnByTheirRunsGiveThePixelsOfThePlainBlend) {
+    // A picture's rows are drawn by runs of one kind each: opaque runs copied, the empty
+    // stretches between runs left out, only the rest blended. Drawn whole, in pieces and
+    // under clip rectangles whose edges fall inside runs, in every blend, into the back buffer
+    // and into a texture, before and after its pixels are written again in several ways, it
+    // must give the pixels of the plain blend of every pixel (the masked draw, which blends
+    // each pixel of its row as it comes). The picture is made in memory, loaded from a file
+    // (kept packed: its margins are empty), and made opaque.
+    constexpr int32_t w = 120, h = 14, screenW = 320, screenH = 120;
+    const RynDisplayMode mode{screenW, screenH, 32};
+    ASSERT_EQ(ryn_SwitchScreenMode(&mode), 1);
+    std::vector<uint32_t> sprite(size_t(w * h), 0);
+    auto put = [&sprite](int32_t y, int32_t x, int32_t n, uint32_t alpha) {
+        for (int32_t k = x; k < x + n && k < w; ++k)
+            sprite[size_t(y * w + k)] =
+                alpha << 24 | ((0x203040u + uint32_t(k * 0x010305 + y * 0x070000)) & 0xFFFFFF);
+    };
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    put(0, 30, 60, 255); // row 1 stays empty
+    for (int32_t x = 24, n = 13; n <= 19; x += 2 * n, ++n)
+        put(2, x, n, 255); // opaque and empty stretches about the length of a run of their own
+    put(3, 25, 2, 0x40);
+    put(3, 27, 40, 255);
+    put(3, 67, 3, 0xC0);
+    for (int32_t x = 25; x < 95; x += 6)
+        put(4, x, 3, 255); // opaque and empty by turns: no soft pixel
+    for (int32_t x = 25; x < 95; ++x) {
+        const uint32_t alphas[] = {0, 1, 128, 254, 255};
+        put(5, x, 1, alphas[next(5)]);
+    }
+    put(6, 20, 40, 0); // empty pixels that keep a colour, then opaque ones
+    put(6, 60, 30, 255);
+    put(7, 30, 16, 255);
+    put(7, 62, 1, 0x80);
+    put(7, 63, 15, 255);
+    for (int32_t y = 8; y < h; ++y)
+        for (int32_t x = 20 + int32_t(next(8)); x < 100;) {
+            const uint32_t alphas[] = {0xFF, 0x80, 0x01, 0xFE, 0xFF};
+            const int32_t n = 1 + int32_t(next(24));
+            put(y, x, n, alphas[next(5)]);
+            x += n + int32_t(next(20));
+        }
+    std::vector<uint32_t> opaque = sprite;
+    for (uint32_t& p : opaque)
+        p |= 0xFF000000u;
+    WritePng("runs.png", w, h, sprite);
+    struct Picture {
+        const char* name;
+        uint32_t tested, reference; // written alike; the reference is only ever drawn masked
+    } pictures[] = {{"made", MakeTexture(w, h, sprite), MakeTexture(w, h, sprite)},
+                    {"loaded", ryn_LoadMemoryTexture("runs.png", 3), MakeTexture(w, h, sprite)},
+                    {"opaque", MakeTexture(w, h, opaque), MakeTexture(w, h, opaque)}};
+    const uint32_t mask = MakeTexture(w, h, std::vector<uint32_t>(size_t(w * h), 0xFF000000u));
+    const uint32_t stamp =
+        MakeTexture(3, 2, {0x80FF0000u, 0xFF00FF00u, 0x00000000u, 0x00000000u, 0xFFFFFFFFu, 0x400000FFu});
+    const uint32_t into = ryn_CreateMemoryTexture(w, h, 3);
+    ASSERT_NE(mask, 0u);
+    ASSERT_NE(stamp, 0u);
+    ASSERT_NE(into, 0u);
+    for (const Picture& p : pictures) {
+        ASSERT_NE(p.tested, 0u) << p.name;
+        ASSERT_NE(p.reference, 0u) << p.name;
+    }
+    const struct Piece {
+        int32_t x, y, w, h;
+    } pieces[] = {{0, 0, w, h}, {29, 0, 33, h}, {46, 2, 17, 9}, {0, 5, w, 1}, {62, 0, 1, h}};
+    const struct Blend {
+        uint32_t mode, tint;
+    } blends[] = {{RYN_BLEND_TEXTURE, 0xFFFFFFFF},    {RYN_BLEND_NORMAL, 0x80FFC0A0},
+                  {RYN_BLEND_ADD, 0xFFFFFFFF},        {RYN_BLEND_MULTIPLY, 0xFFA0A0A0},
+                  {RYN_BLEND_MODULATE2X, 0xFFFFFFFF}, {RYN_BLEND_PSX, 0xFFFFFFFF}};
+    // The pixels of w x h at (x, y) of a target.
+    auto read = [](int32_t target, int32_t x, int32_t y) {
+        RynLockInfo info{};
+        std::vector<uint32_t> out;
+        if (!ryn_LockTexture(target, &info)) return out;
+        for (int32_t r = y; r < y + h; ++r)
+            out.insert(out.end(), info.pixels + r * (info.pitch / 4) + x,
+                       info.pixels + r * (info.pitch / 4) + x + w);
+        ryn_UnlockTexture(target);
+        return out;
+    };
+    // Draws a piece of a picture at (x, y) of the destination, as it is or masked, and gives
+    // what the destination then holds there.
+    auto drawn = [&](int32_t target, uint32_t texture, bool masked, const Piece& pc, const Blend& b,
+                     bool clipped) {
+        const int32_t x = target == RYN_BACK_BUFFER ? 40 : 0, y = target == RYN_BACK_BUFFER ? 30 : 0;
+        ryn_SetRenderDest(target);
+        ryn_Set2dClippingMode(target == RYN_BACK_BUFFER ? RYN_CLIP_RECT : RYN_CLIP_LAYER);
+        ryn_SetClipRect(0, 0, screenW, screenH);
+        if (target == RYN_BACK_BUFFER) {
+            ryn_SetBlendMode(RYN_BLEND_NORMAL);
+            ryn_SetConstantColor(0xFF406080u);
+            ryn_FillSolidRect(x, y, w, h);
+        } else {
+            // Half seen through, so that the blends' alpha shows too.
+            RynLockInfo info{};
+            if (ryn_LockTexture(target, &info)) {
+                std::fill(info.pixels, info.pixels + h * (info.pitch / 4), 0xC0305070u);
+                ryn_UnlockTexture(target);
+            }
+        }
+        if (clipped) ryn_SetClipRect(x + 27, y + 3, x + 71, y + 12);
+        ryn_SetBlendMode(b.mode);
+        ryn_SetConstantColor(b.tint);
+        ryn_SetRenderSource(static_cast<int32_t>(texture));
+        if (masked)
+            ryn_DrawBitmapRectWithAlphaMask(pc.x, pc.y, x + pc.x, y + pc.y, pc.w, pc.h, mask, pc.x, pc.y);
+        else
+            ryn_DrawBitmapRect(pc.x, pc.y, x + pc.x, y + pc.y, pc.w, pc.h);
+        ryn_SetBlendMode(RYN_BLEND_TEXTURE);
+        ryn_SetConstantColor(0xFFFFFFFF);
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        ryn_SetClipRect(0, 0, screenW, screenH);
+        return read(target, x, y);
+    };
+    // Ways the pictures are written again after their runs were made; each applies to both.
+    enum class Write { None, OpaqueFill, SoftFill, Sprite, EmptyFromTheBackBuffer, Lock };
+    auto write = [&](uint32_t texture, Write how) {
+        ryn_SetRenderDest(static_cast<int32_t>(texture));
+        ryn_Set2dClippingMode(RYN_CLIP_RECT);
+        switch (how) {
+        case Write::None:
+            break;
+        case Write::OpaqueFill:
+            ryn_SetConstantColor(0xFF10E010u);
+            ryn_FillSolidRect(35, 2, 30, 3);
+            break;
+        case Write::SoftFill:
+            ryn_SetConstantColor(0x8000FFFFu);
+            ryn_FillSolidRect(20, 6, 50, 4);
+            break;
+        case Write::Sprite:
+            ryn_SetRenderSource(static_cast<int32_t>(stamp));
+            ryn_DrawBitmapRect(0, 0, 50, 8, 3, 2);
+            ryn_DrawBitmapRect(0, 0, 88, 0, 3, 2);
+            break;
+        case Write::EmptyFromTheBackBuffer: {
+            // Pixels of no alpha copied in: long empty stretches in the middle of runs.
+            RynLockInfo info{};
+            ASSERT_EQ(ryn_LockTexture(RYN_BACK_BUFFER, &info), 1);
+            for (int32_t y = 100; y < 106; ++y)
+                for (int32_t x = 0; x < 40; ++x)
+                    info.pixels[y * (info.pitch / 4) + x] = x % 13 == 0 ? 0x80FFFFFFu : 0x00102030u;
+            ryn_UnlockTexture(RYN_BACK_BUFFER);
+            ryn_SetRenderSource(RYN_BACK_BUFFER);
+            ryn_DrawBitmapRect(0, 100, 28, 0, 40, 6);
+            break;
+        }
+        case Write::Lock: {
+            RynLockInfo info{};
+            ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(texture), &info), 1);
+            for (int32_t x = 0; x < w; x += 7)
+                info.pixels[9 * (info.pitch / 4) + x] = x % 2 ? 0xFF000000u | uint32_t(x) : 0x60FFFFFFu;
+            ryn_UnlockTexture(static_cast<int32_t>(texture));
+            break;
+        }
+        }
+        ryn_SetConstantColor(0xFFFFFFFF);
+        ryn_SetRenderDest(RYN_BACK_BUFFER);
+    };
+    for (Write how : {Write::None, Write::OpaqueFill, Write::SoftFill, Write::Sprite,
+                      Write::EmptyFromTheBackBuffer, Write::Lock}) {
+        for (const Picture& p : pictures) {
+            write(p.tested, how);
+            write(p.reference, how);
+            for (int32_t target : {RYN_BACK_BUFFER, static_cast<int32_t>(into)})
+                for (const Piece& pc : pieces)
+                    for (const Blend& b : blends)
+                        for (bool clipped : {false, true}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << p.name << " written " << static_cast<int>(how) << " into "
+                                         << target << " piece " << pc.x << "," << pc.y << " " << pc.w << "x"
+                                         << pc.h << " blend " << b.mode << (clipped ? " clipped" : ""));
+                            const std::vector<uint32_t> got = drawn(target, p.tested, false, pc, b, clipped);
+                            const std::vector<uint32_t> plain =
+                                drawn(target, p.reference, true, pc, b, clipped);
+                            ASSERT_EQ(got.size(), plain.size());
+                            for (size_t i = 0; i < got.size(); ++i)
+                                ASSERT_EQ(got[i], plain[i]) << "at " << i % w << "," << i / w;
+                        }
+        }
+    }
+    // Stretched to twice its size it draws each of its pixels as a block of four: as the
+    // plain blend of the same picture made twice as large.
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const uint32_t source = p.reference;
+        std::vector<uint32_t> pixels(size_t(w * h));
+        {
+            RynLockInfo info{};
+            ASSERT_EQ(ryn_LockTexture(static_cast<int32_t>(source), &info), 1);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    pixels[size_t(y * w + x)] = info.pixels[y * (info.pitch / 4) + x];
+            ryn_UnlockTexture(static_cast<int32_t>(source));
+        }
+        std::vector<uint32_t> big(size_t(4 * w * h));
+        for (int32_t y = 0; y < 2 * h; ++y)
+            for (int32_t x = 0; x < 2 * w; ++x)
+                big[size_t(y * 2 * w + x)] = pixels[size_t(y / 2 * w + x / 2)];
+        const uint32_t large = MakeTexture(2 * w, 2 * h, big);
+        const uint32_t largeMask = MakeTexture(2 * w, 2 * h, std::vector<uint32_t>(big.size(), 0xFF000000u));
+        ASSERT_NE(large, 0u);
+        ASSERT_NE(largeMask, 0u);
+        for (int32_t k = 0; k < 2; ++k) {
+            ryn_SetRenderDest(RYN_BACK_BUFFER);
+            ryn_SetConstantColor(0xFF406080u);
+            ryn_FillSolidRect(0, 40 * k, 2 * w, 2 * h);
+            ryn_SetConstantColor(0xFFFFFFFF);
+            if (k == 0) {
+                ryn_SetRenderSource(static_cast<int32_t>(p.tested));
+                ryn_StretchBitmapRect(0, 0, w, h, 0, 0, 2 * w, 2 * h);
+            } else {
+                ryn_SetRenderSource(static_cast<int32_t>(large));
+                ryn_DrawBitmapRectWithAlphaMask(0, 0, 0, 40, 2 * w, 2 * h, largeMask, 0, 0);
+            }
+        }
+        RynLockInfo info{};
+        ASSERT_EQ(ryn_LockTexture(RYN_BACK_BUFFER, &info), 1);
+        for (int32_t y = 0; y < 2 * h; ++y)
+            for (int32_t x = 0; x < 2 * w; ++x)
+                ASSERT_EQ(info.pixels[y * (info.pitch / 4) + x], info.pixels[(y + 40) * (info.pitch / 4) + x])
+                    << x << "," << y;
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        ryn_FreeMemoryTexture(large);
+        ryn_FreeMemoryTexture(largeMask);
+    }
+    // What a lock reads of the loaded picture is still the file's pixels as written since.
+    EXPECT_EQ(read(static_cast<int32_t>(pictures[1].tested), 0, 0),
+              read(static_cast<int32_t>(pictures[1].reference), 0, 0));
 }
 
 TEST_F(RynTest, AMostlyEmptyPictureDrawsThePixelsOfTheSamePictureMadeInMemory) {
