@@ -44,6 +44,41 @@ private:
     double start_;
 };
 
+// Each frame's time on the benchmark's thread (CPU) and on the clock, so that the slow frames
+// show beside the mean: the median and the 90th percentile as counters.
+class FrameTimes {
+public:
+    explicit FrameTimes(benchmark::State& state) : m_state(state) {}
+    ~FrameTimes() {
+        Report("cpu", m_cpu);
+        Report("wall", m_wall);
+    }
+    template <typename Frame> void Time(Frame&& frame) {
+        const double cpu = CpuMs();
+        const auto wall = std::chrono::steady_clock::now();
+        frame();
+        m_cpu.push_back(CpuMs() - cpu);
+        m_wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count());
+    }
+
+private:
+    static double CpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    void Report(const char* what, std::vector<double>& v) {
+        if (v.empty()) return;
+        std::sort(v.begin(), v.end());
+        auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+        m_state.counters[std::string(what) + "_p50_ms"] = at(0.5);
+        m_state.counters[std::string(what) + "_p90_ms"] = at(0.9);
+    }
+    benchmark::State& m_state;
+    std::vector<double> m_cpu, m_wall;
+};
+
 // 0: the town view's frame drawn (dummy driver: the screen stack drawn and copied to the front
 // buffer, nothing shown); 1: the whole frame, drawn and shown in a window.
 void BM_TownViewFrame(benchmark::State& state) {
@@ -55,8 +90,9 @@ void BM_TownViewFrame(benchmark::State& state) {
     }
     {
         const AllThreadsCpu cpu(state);
+        FrameTimes times(state);
         for (auto _ : state)
-            scene.Frame();
+            times.Time([&] { scene.Frame(); });
     }
     Count(state, scene);
 }
@@ -83,17 +119,20 @@ void BM_TownViewScrollFrame(benchmark::State& state) {
     size_t k = 0;
     {
         const AllThreadsCpu cpu(state);
-        for (auto _ : state) {
-            g_pLightningView->ScrollStep(kSteps[k]);
-            k = (k + 1) % std::size(kSteps);
-            scene.Frame();
-        }
+        FrameTimes times(state);
+        for (auto _ : state)
+            times.Time([&] {
+                g_pLightningView->ScrollStep(kSteps[k]);
+                k = (k + 1) % std::size(kSteps);
+                scene.Frame();
+            });
     }
     Count(state, scene);
 }
 BENCHMARK(BM_TownViewScrollFrame)
     ->ArgNames({"w", "h", "0draw1shown"})
     ->Args({1920, 1200, 0})
+    ->Args({1920, 1200, 1})
     ->Args({800, 600, 0})
     ->Unit(benchmark::kMillisecond);
 
@@ -134,11 +173,15 @@ void BM_FrameCopyReference(benchmark::State& state) {
     std::vector<std::vector<uint32_t>> from(frames, std::vector<uint32_t>(pixels, 0xFF102030u));
     std::vector<std::vector<uint32_t>> to(frames, std::vector<uint32_t>(pixels, 0));
     size_t i = 0;
-    for (auto _ : state) {
-        std::memcpy(to[i].data(), from[i].data(), pixels * 4);
-        benchmark::DoNotOptimize(to[i].data());
-        benchmark::ClobberMemory();
-        i = (i + 1) % frames;
+    {
+        FrameTimes times(state);
+        for (auto _ : state)
+            times.Time([&] {
+                std::memcpy(to[i].data(), from[i].data(), pixels * 4);
+                benchmark::DoNotOptimize(to[i].data());
+                benchmark::ClobberMemory();
+                i = (i + 1) % frames;
+            });
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels * 4));
 }

@@ -141,6 +141,22 @@ public:
     virtual void DrawLitPlayers(int32_t, int32_t, int32_t, int32_t) {}
     // Whether a pixel of strip `strip` at (px, py) relative to the strip's top-left is opaque.
     bool IsStripPixelOpaque(int32_t strip, int32_t px, int32_t py) const;
+
+    // The object's exact class as the kept ground sorts it; the view finds it once (an object
+    // never changes its class) instead of comparing type names for every cell every frame.
+    enum class GroundKind : uint8_t { Unknown, Scenery, Shore, Monument, Water, Wall, Other };
+    GroundKind CachedGroundKind() const { return m_groundKind.kind; }
+    void CacheGroundKind(GroundKind kind) const { m_groundKind.kind = kind; }
+
+private:
+    // Not copied: a copy may be of another class (a slice), and finds its own.
+    struct KindCache {
+        GroundKind kind = GroundKind::Unknown;
+        KindCache() = default;
+        KindCache(const KindCache&) {}
+        KindCache& operator=(const KindCache&) { return *this; }
+    };
+    mutable KindCache m_groundKind;
 };
 
 // ---- The texture cache ----

@@ -558,6 +558,9 @@ private:
     void MoveShownPicture(const Point3& origin);
     void DrawPart(const IsoCell& cell, int32_t column, int32_t row, int32_t sx, int32_t sy, int32_t layer,
                   const std::vector<LayerRect>* within = nullptr);
+    // DrawLayer(0) for the rectangles `within` alone, visiting only the cells whose strips can
+    // meet them; false (nothing drawn) when the ground's reach from this scroll is not known.
+    bool DrawGroundWithin(int32_t ox, int32_t oy, const std::vector<LayerRect>& within);
     void EdgeScroll(uint32_t now);
     void AnimateVisibleObjects();
     bool HitPart(const IsoCell& cell, int32_t column, int32_t row, int32_t x, int32_t y) const;
@@ -697,6 +700,12 @@ private:
     std::vector<RECT> m_redrawRects; // the marked tiles as rectangles, kept between frames
     void MarkDirtyTiles(const RECT& viewRect);
     uint64_t m_groundLook = 0;                // what the ground layer was drawn for
+    // How far right of and above its cell's drawing point a ground part GroundLook last found
+    // in view reaches, and the scroll it looked from (column -1: none known), so a redraw of
+    // marked rectangles visits only the rows and columns whose parts can meet them.
+    struct GroundReach {
+        int32_t col = -1, row = -1, w = 0, h = 0;
+    } m_groundReach;
     int32_t m_layerCol = 0, m_layerRow = 0;   // the scroll the ground layer shows
     int32_t m_shownCol = -1, m_shownRow = -1; // the scroll of the picture on the screen
     uint32_t m_placeTint = kPlaceAllowed;

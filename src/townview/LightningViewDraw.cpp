@@ -157,14 +157,27 @@ void CLightningView::MoveShownPicture(const Point3& origin) {
 }
 
 namespace {
+using GroundKind = CIsoObject::GroundKind;
+
+GroundKind GroundKindOf(const CIsoObject& o) {
+    GroundKind k = o.CachedGroundKind();
+    if (k != GroundKind::Unknown) return k;
+    const std::type_info& kind = typeid(o);
+    k = kind == typeid(CIsoScenery)     ? GroundKind::Scenery
+        : kind == typeid(CShoreTile)    ? GroundKind::Shore
+        : kind == typeid(CDenkmal)      ? GroundKind::Monument
+        : kind == typeid(CWaterSurface) ? GroundKind::Water
+        : kind == typeid(CMauer)        ? GroundKind::Wall
+                                        : GroundKind::Other;
+    o.CacheGroundKind(k);
+    return k;
+}
+
 // Whether the ground part drawn at (sx, sy) meets one of `within`. Only the kinds whose strip
 // is the one picture the draw puts there are judged; any other kind is taken as meeting.
 bool GroundPartMeets(const CIsoObject& o, int32_t part, int32_t sx, int32_t sy,
                      const std::vector<LayerRect>& within) {
-    const std::type_info& kind = typeid(o);
-    if (kind != typeid(CIsoScenery) && kind != typeid(CShoreTile) && kind != typeid(CDenkmal) &&
-        kind != typeid(CWaterSurface) && kind != typeid(CMauer))
-        return true;
+    if (GroundKindOf(o) == GroundKind::Other) return true;
     const CIsoGraphic* g = o.GetGraphic();
     if (!g || part < 0 || static_cast<size_t>(part) >= g->strips.size()) return false;
     const IsoRect& s = g->strips[static_cast<size_t>(part)];
@@ -197,7 +210,50 @@ void CLightningView::DrawPart(const IsoCell& cell, int32_t c, int32_t r, int32_t
     ryn_SetConstantColor(previous);
 }
 
+bool CLightningView::DrawGroundWithin(int32_t ox, int32_t oy, const std::vector<LayerRect>& within) {
+    if (m_groundReach.col != m_scrollCol || m_groundReach.row != m_scrollRow || m_tileW <= 0) return false;
+    const int32_t vc = VisibleCols(), vr = VisibleRows();
+    const int32_t reachW = m_groundReach.w, reachH = m_groundReach.h;
+    auto floorDiv = [](int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    // The rows and columns as DrawLayer(0) visits them; a part's strip lies within
+    // [sx, sx + reachW) x [sy - reachH, sy).
+    for (int32_t j = -1; j < vr + 2; ++j) {
+        const int32_t r = m_scrollRow + j;
+        if (r < 0 || r >= m_rows) continue;
+        int32_t x0, y0;
+        GetTileViewPos(0, j, x0, y0);
+        x0 += ox;
+        const int32_t sy = y0 + oy;
+        int32_t first = vc + 1, last = -2;
+        for (const LayerRect& m : within) {
+            if (m.y >= sy || m.y + m.h <= sy - reachH) continue;
+            first = std::min(first, floorDiv(m.x - reachW - x0, m_tileW) + 1);
+            last = std::max(last, floorDiv(m.x + m.w - 1 - x0, m_tileW));
+        }
+        for (int32_t i = std::max(first, -1); i <= std::min(last, vc); ++i) {
+            const int32_t c = m_scrollCol + i;
+            const IsoCell* cell = Cell(0, c, r);
+            if (!cell || cell->let == 0 || cell->part == 255) continue;
+            DrawPart(*cell, c, r, x0 + i * m_tileW, sy, 0, &within);
+        }
+    }
+    // The waves' cell number as the whole walk leaves it: that of the last part it reaches.
+    for (int32_t j = vr + 1; j >= -1; --j) {
+        const int32_t r = m_scrollRow + j;
+        if (r < 0 || r >= m_rows) continue;
+        for (int32_t i = vc; i >= -1; --i) {
+            const int32_t c = m_scrollCol + i;
+            const IsoCell* cell = Cell(0, c, r);
+            if (!cell || cell->let == 0 || cell->part == 255 || !GetObject(cell->let)) continue;
+            CWaterSurface::SetDrawnCell(static_cast<uint32_t>(r * m_cols + c) * 4u);
+            return true;
+        }
+    }
+    return true;
+}
+
 void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy, const std::vector<LayerRect>* within) {
+    if (layer == 0 && within && DrawGroundWithin(ox, oy, *within)) return;
     const int32_t vc = VisibleCols(), vr = VisibleRows();
     // Tall parts standing below the view still reach into it.
     const int32_t extra = layer == 0 ? 2 : m_tallest / std::max(m_downY, 1) + 2;
@@ -220,6 +276,8 @@ void CLightningView::DrawLayer(int32_t layer, int32_t ox, int32_t oy, const std:
 }
 
 uint64_t CLightningView::GroundLook(int32_t column, int32_t row, bool mark) {
+    m_groundReach = GroundReach{};
+    GroundReach reach{column, row, 0, 0};
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(static_cast<uint32_t>(m_winterStage));
@@ -239,11 +297,11 @@ uint64_t CLightningView::GroundLook(int32_t column, int32_t row, bool mark) {
                 mix(1);
                 continue;
             }
-            const std::type_info& kind = typeid(*o);
+            const CIsoObject::GroundKind kind = GroundKindOf(*o);
             uint32_t look = 0;
-            if (kind == typeid(CWaterSurface)) {
+            if (kind == CIsoObject::GroundKind::Water) {
                 look = static_cast<const CWaterSurface*>(o)->Phase() + 1u;
-            } else if (kind == typeid(CMauer)) {
+            } else if (kind == CIsoObject::GroundKind::Wall) {
                 // The pulse's sweep marks each strip it changes in the layer too.
                 if (mark) {
                     int32_t x, y;
@@ -251,14 +309,20 @@ uint64_t CLightningView::GroundLook(int32_t column, int32_t row, bool mark) {
                     o->Update(x, y, cell->part);
                 }
                 look = static_cast<const CMauer*>(o)->CurrentOverlay();
-            } else if (kind != typeid(CIsoScenery) && kind != typeid(CShoreTile) &&
-                       kind != typeid(CDenkmal)) {
+            } else if (kind == CIsoObject::GroundKind::Other) {
                 return 0; // buildings animate: no picture to keep
             }
             mix(reinterpret_cast<uintptr_t>(o));
             mix(static_cast<uint64_t>(cell->let) << 8 | cell->part);
             mix(o->GetTexture() ^ static_cast<uint64_t>(look) << 24);
+            if (const CIsoGraphic* g = o->GetGraphic(); g && cell->part < g->strips.size()) {
+                // A part right of the look's first row of tiles is drawn a strip's width on.
+                const IsoRect& s = g->strips[cell->part];
+                reach.w = std::max<int32_t>(reach.w, cell->part < g->tilesW ? s.w : 2 * s.w);
+                reach.h = std::max<int32_t>(reach.h, s.h);
+            }
         }
+    m_groundReach = reach;
     return h ? h : 1;
 }
 

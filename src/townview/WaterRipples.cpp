@@ -56,12 +56,23 @@ void CWaterRipples::Resize(int32_t width, int32_t height) {
     m_active.clear();
     m_calmed.clear();
     m_sx = m_sy = 0;
+    m_live = Live{};
 }
 
 void CWaterRipples::Clear() {
     m_active.clear();
     m_calmed.clear();
     std::fill(m_planes.begin(), m_planes.end(), 0);
+    m_live = Live{};
+}
+
+void CWaterRipples::Enliven(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (m_live.left >= m_live.right || m_live.top >= m_live.bottom) {
+        m_live = Live{left, top, right, bottom};
+        return;
+    }
+    m_live = Live{std::min(m_live.left, left), std::min(m_live.top, top), std::max(m_live.right, right),
+                  std::max(m_live.bottom, bottom)};
 }
 
 uint8_t CWaterRipples::CurrentAt(int32_t x, int32_t y) const {
@@ -88,6 +99,7 @@ void CWaterRipples::Disturb(int32_t x, int32_t y, uint8_t value) {
     x = std::clamp(x, 0, BlocksX() * 8 - 1);
     y = std::clamp(y, 0, BlocksY() * 8 - 1);
     Plane(0)[static_cast<size_t>((y + 1) * Stride() + x + 1)] = value;
+    Enliven(x + 1, y + 1, x + 2, y + 2);
     Append(x / 8, y / 8);
 }
 
@@ -95,6 +107,7 @@ int32_t CWaterRipples::StepBlock(int32_t bx, int32_t by) {
     const uint8_t* c = Plane(0);
     uint8_t* p = Plane(1);
     const int32_t s = Stride();
+    Enliven(bx * 8 + 1, by * 8 + 1, bx * 8 + 9, by * 8 + 9);
     int32_t sum = 0;
     bool top = false, bottom = false, left = false, right = false;
     for (int32_t y = 0; y < 8; ++y) {
@@ -225,16 +238,18 @@ void CWaterRipples::Render(uint8_t* pixels, int32_t ox, int32_t oy, const int32_
 }
 
 void CWaterRipples::ShiftPlane(int32_t which, int32_t X, int32_t Y) {
+    // The spare plane is all zeros: only the live part of the field is moved into it, and the
+    // plane it replaces is cleared there again.
     uint8_t* spare = Plane(2);
-    std::fill(spare, spare + PlaneSize(), 0);
-    const uint8_t* from = Plane(which);
+    uint8_t* from = Plane(which);
     const int32_t s = Stride();
-    for (int32_t y = 0; y < m_h; ++y) {
-        const int32_t oyy = y + Y;
-        if (oyy < 0 || oyy >= m_h) continue;
-        const int32_t x0 = std::max(0, -X), x1 = std::min(m_w, m_w - X);
-        if (x1 > x0) std::memcpy(spare + (y + 1) * s + x0 + 1, from + (oyy + 1) * s + x0 + X + 1, x1 - x0);
-    }
+    const int32_t y0 = std::max(1, m_live.top - Y), y1 = std::min(m_h + 1, m_live.bottom - Y);
+    const int32_t x0 = std::max(1, m_live.left - X), x1 = std::min(m_w + 1, m_live.right - X);
+    if (x1 > x0)
+        for (int32_t y = y0; y < y1; ++y)
+            std::memcpy(spare + y * s + x0, from + (y + Y) * s + x0 + X, static_cast<size_t>(x1 - x0));
+    for (int32_t y = m_live.top; y < m_live.bottom; ++y)
+        std::memset(from + y * s + m_live.left, 0, static_cast<size_t>(m_live.right - m_live.left));
     std::swap(m_plane[which], m_plane[2]);
 }
 
@@ -256,10 +271,16 @@ void CWaterRipples::Scroll(int32_t dx, int32_t dy) {
         ++i;
     }
     m_calmed.clear();
+    if (m_live.left >= m_live.right || m_live.top >= m_live.bottom) return;
     if (std::abs(X) < m_w && std::abs(Y) < m_h) {
         ShiftPlane(0, X, Y);
         ShiftPlane(1, X, Y);
+        // What moved in lies inside the field's own pixels.
+        const Live moved{std::max(1, m_live.left - X), std::max(1, m_live.top - Y),
+                         std::min(m_w + 1, m_live.right - X), std::min(m_h + 1, m_live.bottom - Y)};
+        m_live = moved.left < moved.right && moved.top < moved.bottom ? moved : Live{};
     } else {
         std::fill(m_planes.begin(), m_planes.end(), 0);
+        m_live = Live{};
     }
 }

@@ -72,6 +72,12 @@ private:
     std::vector<Active> m_active;
     std::vector<Calmed> m_calmed;
     int32_t m_sx = 0, m_sy = 0;
+    // The plane rows and columns [left, right) x [top, bottom) outside which every plane holds
+    // zeros (the spare one holds zeros throughout), so a scroll moves only what lies inside.
+    struct Live {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    } m_live;
+    void Enliven(int32_t left, int32_t top, int32_t right, int32_t bottom);
     std::vector<int32_t> m_xTable, m_yTable;
     int32_t m_tablePitch = -1;
 };

@@ -1047,10 +1047,11 @@ TEST_F(TownSceneTest, AMarkedStripOfTheKeptGroundIsDrawnAsTheWholeGround) {
     ASSERT_LT(wx, W);
     ASSERT_GT(wy, 0);
     ASSERT_LT(wy, H);
-    const struct {
-        const char* what;
+    struct Case {
+        std::string what;
         std::vector<LayerRect> marks; // in view pixels
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"top left corner", {{0, 0, 40, 30}}},
         {"right edge", {{W - 25, H / 3, 25, 60}}},
         {"bottom edge", {{W / 4, H - 12, 200, 12}}},
@@ -1066,6 +1067,12 @@ TEST_F(TownSceneTest, AMarkedStripOfTheKeptGroundIsDrawnAsTheWholeGround) {
          {{10, 10, 30, 20}, {wx + 5, wy + 5, 24, 16}, {wx + 40, 12, 20, 30}}},
         {"the whole view", {{0, 0, W, H}}},
     };
+    // Lines a pixel thin at each offset over a tile's height and width: the rows and columns
+    // whose parts reach them are found from the parts' strips, to the last pixel.
+    for (int32_t k = 0; k <= view->GetTileH() + 2; ++k)
+        cases.push_back({"one pixel high at " + std::to_string(k), {{W / 5, H / 2 + k, W / 3, 1}}});
+    for (int32_t k = 0; k <= view->GetTileW() + 2; ++k)
+        cases.push_back({"one pixel wide at " + std::to_string(k), {{W / 2 + k, H / 4, 1, H / 3}}});
     for (const auto& c : cases) {
         // Spoil all the layer holds, then mark only the case's rectangles.
         const int32_t dest = ryn_SetRenderDest(static_cast<int32_t>(layer()->Texture()));

@@ -97,6 +97,75 @@ TEST(WaterRipplesTest, ScrollingMovesTheFieldByWholeBlocks) {
         EXPECT_EQ(w.CurrentAt(x, 40), 0);
 }
 
+// Both planes as they stand: the current one and the one drawn.
+std::vector<uint8_t> Field(const CWaterRipples& w) {
+    std::vector<uint8_t> f;
+    for (int32_t y = 0; y < w.Height(); ++y)
+        for (int32_t x = 0; x < w.Width(); ++x) {
+            f.push_back(w.CurrentAt(x, y));
+            f.push_back(w.DrawnAt(x, y));
+        }
+    return f;
+}
+
+// Scrolled while rings spread, the whole field moves by the whole blocks of the scroll, every
+// height of both planes with it, and what comes in is flat: also heights dropped past the cap
+// of moving blocks, heights moved into the edge a width not a multiple of 8 leaves, scrolls
+// back over them, and a scroll past the whole field.
+TEST(WaterRipplesTest, AScrollMovesEveryHeightOfTheFieldAndBringsInFlatWater) {
+    struct Case {
+        const char* what;
+        int32_t w, h;
+        bool fill; // drops on every block, past the cap
+    };
+    const Case cases[] = {{"rings in a field of whole blocks", 160, 120, false},
+                          {"rings in a field with an edge", 157, 123, false},
+                          {"drops past the cap", 8 * 80, 8 * 60, true}};
+    const struct {
+        int32_t dx, dy;
+    } scrolls[] = {{13, 0},  {0, 9},   {-21, -3}, {40, 17}, {-3, 40}, {64, -64},
+                   {-90, 5}, {7, -33}, {0, 0},    {150, 0}, {-150, 8}};
+    for (const Case& c : cases) {
+        CWaterRipples w;
+        w.Resize(c.w, c.h);
+        if (c.fill)
+            for (int32_t by = 0; by < c.h / 8; ++by)
+                for (int32_t bx = 0; bx < c.w / 8; ++bx)
+                    w.Disturb(bx * 8 + 3, by * 8 + 3, 100);
+        uint32_t seed = 7;
+        auto next = [&seed](int32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 16) % static_cast<uint32_t>(n));
+        };
+        bool moved = false;
+        for (const auto& sc : scrolls) {
+            for (int32_t k = 0; k < 3; ++k)
+                w.Disturb(next(c.w), next(c.h), static_cast<uint8_t>(60 + next(120)));
+            for (int32_t k = 0; k < 4; ++k)
+                w.Step();
+            const std::vector<uint8_t> before = Field(w);
+            const int32_t X = (w.RemainderX() + sc.dx) & ~7, Y = (w.RemainderY() + sc.dy) & ~7;
+            w.Scroll(sc.dx, sc.dy);
+            const std::vector<uint8_t> after = Field(w);
+            size_t wrong = 0, kept = 0;
+            for (int32_t y = 0; y < c.h; ++y)
+                for (int32_t x = 0; x < c.w; ++x)
+                    for (int32_t plane = 0; plane < 2; ++plane) {
+                        const int32_t fx = x + X, fy = y + Y;
+                        const bool inside = fx >= 0 && fy >= 0 && fx < c.w && fy < c.h;
+                        const uint8_t want =
+                            inside ? before[(static_cast<size_t>(fy) * c.w + fx) * 2 + plane] : uint8_t{0};
+                        const uint8_t got = after[(static_cast<size_t>(y) * c.w + x) * 2 + plane];
+                        wrong += got != want;
+                        kept += want != 0;
+                    }
+            moved |= kept > 0 && (X != 0 || Y != 0);
+            EXPECT_EQ(wrong, 0u) << c.what << ", scroll " << sc.dx << "," << sc.dy;
+        }
+        EXPECT_TRUE(moved) << c.what;
+    }
+}
+
 TEST(WaterRipplesTest, AWidthNotAMultipleOf8KeepsEveryBlockInside) {
     CWaterRipples w;
     w.Resize(1366, 21);
