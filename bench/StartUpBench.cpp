@@ -24,6 +24,7 @@
 #include "2DLib/RynFont.h"
 #include "2DLib/ScreenList.h"
 #include "Library.h"
+#include "GameFolder.h"
 #include "ProcessMemory.h"
 #include "app/Application.h"
 #include "app/MainMenuScreen.h"
@@ -49,19 +50,6 @@ void ResetShell() {
     g_FrameClock.ResetAll();
     for (CRynFont& font : g_Fonts)
         font.Free();
-}
-
-// A game folder of the benchmark's own: the game's archive and the program's configuration.
-fs::path MakeGameFolder() {
-    const std::string game = plat::ExecutableFolder() + "/game";
-    const fs::path folder = fs::temp_directory_path() / ("korvadine_startup_" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    fs::create_symlink(game + "/q9arch0_eng.cpr", folder / "q9arch0_eng.cpr", ec);
-    std::ofstream(folder / "gl.cfg") << "DLL=" << game << "/rynblit.dll\n";
-    std::ofstream(folder / "game.ini") << "FullScreen=0\n";
-    return folder;
 }
 
 // Seconds from the start of `program` (built beside the benchmark) in `folder` to the byte it
@@ -99,7 +87,7 @@ double SecondsToFirstFrame(const std::string& program, const fs::path& folder) {
 // 0: the program (to its main menu's first frame); 1: the reference, a minimal SDL program.
 // With a display the first frame is shown in a window, else on SDL's dummy driver.
 void RunToFirstFrame(benchmark::State& state, const char* program) {
-    const fs::path folder = MakeGameFolder();
+    const fs::path folder = MakeGameFolder("startup");
     const char* display = std::getenv("DISPLAY");
     const bool window = display && *display;
     // The children take SDL's driver from the environment.
@@ -136,7 +124,7 @@ BENCHMARK(BM_StartUpReferenceFirstFrame)->UseManualTime()->Unit(benchmark::kMill
 
 // The same start in this process, headless, after the process and SDL's first start.
 void BM_StartUpInProcessToMainMenuFrame(benchmark::State& state) {
-    const fs::path folder = MakeGameFolder();
+    const fs::path folder = MakeGameFolder("startup");
     std::error_code ec;
     ScopedWorkingFolder inFolder(folder);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

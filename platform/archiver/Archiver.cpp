@@ -295,6 +295,12 @@ void arc_ReleaseFile(uint32_t file) {
     t.files.erase(f);
 }
 
+uint32_t arc_OpenFileCount(void) {
+    Tables& t = T();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return static_cast<uint32_t>(t.files.size());
+}
+
 uint32_t arc_CreateMemMapped(uint32_t container, const char* memberName, const void** data, uint32_t* size) {
     if (data) *data = nullptr;
     if (size) *size = 0;

@@ -30,6 +30,8 @@ int32_t arc_GetPos(uint32_t file);
 // Length in bytes, -1 when unknown.
 int32_t arc_FileLength(uint32_t file);
 void arc_ReleaseFile(uint32_t file);
+// How many files are open: each holds its whole bytes until released.
+uint32_t arc_OpenFileCount(void);
 
 // The whole member in memory; non-zero mapping value on success, 0 and a null pointer
 // when the member is missing. With container 0 the name is the path of a plain file. The

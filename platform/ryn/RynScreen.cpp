@@ -10,8 +10,10 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "Archiver.h"
 
@@ -67,6 +69,28 @@ Surface* Texture(uint32_t handle) {
     return s;
 }
 
+namespace {
+
+// A picture loaded after `drawn` is taken for the rest of its set when it lies in the same
+// folder. A large one is left to its own first draw: a wrong guess holds it whole for a second
+// (the top bar's buttons, loaded just before the sea chart, had the chart decoded again and
+// again in the town view).
+bool LikelyNext(const Surface& drawn, const Surface& next) {
+    constexpr int64_t kMostGuessedPixels = 1 << 20;
+    if (int64_t(next.width) * next.height > kMostGuessedPixels) return false;
+    const size_t a = drawn.file.find_last_of("/\\"), b = next.file.find_last_of("/\\");
+    const std::string_view folder =
+        a == std::string::npos ? std::string_view() : std::string_view(drawn.file).substr(0, a);
+    const std::string_view nextFolder =
+        b == std::string::npos ? std::string_view() : std::string_view(next.file).substr(0, b);
+    return folder.size() == nextFolder.size() &&
+           std::equal(folder.begin(), folder.end(), nextFolder.begin(), [](char x, char y) {
+               return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+           });
+}
+
+} // namespace
+
 Surface* Picture(uint32_t handle) {
     Surface* s = TextureEntry(handle);
     if (!s) return nullptr;
@@ -75,7 +99,7 @@ Surface* Picture(uint32_t handle) {
         auto& textures = Lib().textures;
         auto it = textures.upper_bound(handle);
         for (int n = 0; n < 8 && it != textures.end(); ++n, ++it)
-            if (it->second->job) PrefetchPicture(*it->second);
+            if (it->second->job && LikelyNext(*s, *it->second)) PrefetchPicture(*it->second);
         FinishPicture(*s);
     }
     s->lastUse = Lib().presents;

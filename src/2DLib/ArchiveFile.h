@@ -1,12 +1,15 @@
 #pragma once
 // A data file read out of the current archive container (a plain file while none is open).
-// Destruction does not close the file: owners call Close.
+// The archive holds an open file's whole bytes until it is closed: the file closes itself when
+// it goes, or a reader that returns early would leave them there for good.
 #include <cstdint>
 
 class CArchiveFile {
 public:
     CArchiveFile();
-    virtual ~CArchiveFile() = default;
+    virtual ~CArchiveFile() { Close(); }
+    CArchiveFile(const CArchiveFile&) = delete;
+    CArchiveFile& operator=(const CArchiveFile&) = delete;
 
     // Opens the member of the current container; returns the handle, 0 when it is missing.
     // The mode is not used. A file still open is closed first.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 
 #include "2DLib/DoubleClick.h"
 #include "2DLib/GraphicsBinding.h"
@@ -266,6 +267,9 @@ void CLightningView::EnterTown(int32_t location, bool force, bool music, bool st
     }
     // The town map lays the picture of the place under its buildings.
     LoadBackgroundTexture();
+    // The old scene's figures and objects were many small blocks: the allocator would keep
+    // their pages, and every town entered would add to what the program holds.
+    malloc_trim(0);
     if (g_pTownMap) {
         g_pTownMap->Rebuild();
         g_pTownMap->SetVisible(IsVisible());

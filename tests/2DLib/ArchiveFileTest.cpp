@@ -4,8 +4,11 @@
 #include "2DLib/ArchiveFile.h"
 #include "2DLib/DisplaySetup.h"
 #include "Archiver.h"
+#include "seabattle/TownBattle.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
+#include "townview/IsoObject.h"
+#include "world/PlotMap.h"
 
 #include <unistd.h>
 
@@ -206,6 +209,56 @@ TEST_F(ArchiveFileTest, OpenReadsFromTheCurrentContainer) {
     EXPECT_EQ(arc_FileLength(first), -1);
     EXPECT_EQ(ReadAll(f), "archive");
     f.Close();
+}
+
+// The archive holds an open file's whole bytes: every reader must leave its file closed, also
+// when it returns early on a file it cannot use (a town entered again and again otherwise
+// kept its map's bytes each time).
+TEST_F(ArchiveFileTest, NoReaderLeavesItsFileOpen) {
+    MakeZip("q9arch0_eng.cpr", {{"iso/towns/3.twn", std::string(10, '\0')},
+                                {"iso/towns/stadtplatz01.tow", "short"},
+                                {"iso/scene.bin", std::string(300, 'x')}});
+    g_DisplaySettings.started = 1;
+    OpenArchives("q9arch%d_eng.cpr");
+    ASSERT_NE(GetCurrentArchive(), 0u);
+    struct Case {
+        const char* reader;
+        void (*read)();
+    } cases[] = {
+        {"a file that goes while open",
+         [] {
+             CArchiveFile f;
+             EXPECT_NE(f.Open("iso/scene.bin", 0), 0u);
+         }},
+        {"a file opened twice and going",
+         [] {
+             CArchiveFile f;
+             f.Open("iso/scene.bin", 0);
+             f.Open("iso/towns/3.twn", 0);
+         }},
+        {"the scene file reader",
+         [] {
+             std::vector<uint8_t> bytes;
+             EXPECT_TRUE(ReadIsoFile("iso/scene.bin", bytes));
+             EXPECT_EQ(bytes.size(), 300u);
+         }},
+        {"the town square of a plot map",
+         [] {
+             CPlotMap map;
+             map.LoadTownSquare(1);
+         }},
+        {"the origin of a town's battle map",
+         [] {
+             int32_t column = -1, row = -1;
+             townbattle::ReadTownMapOrigin(3, column, row);
+             EXPECT_EQ(column, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        const uint32_t before = arc_OpenFileCount();
+        c.read();
+        EXPECT_EQ(arc_OpenFileCount(), before) << c.reader;
+    }
 }
 
 } // namespace
