@@ -5,56 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "DeflateReference.h"
 #include "commands/Compressor.h"
 
 namespace {
 
-constexpr size_t kSize = 4 << 20;
+constexpr size_t kSize = kDeflateReferenceSize;
 
-// Deterministic records shaped like a saved world: an index, a kind, a name, a block of
-// small stock counters (mostly zero), prices drifting slowly, a position and flags.
 const std::vector<uint8_t>& SaveGame() {
-    static const std::vector<uint8_t> data = [] {
-        static const char* names[] = {"Luebeck",   "Hamburg",   "Bremen",  "Danzig",  "Riga",
-                                      "Stockholm", "Visby",     "Bergen",  "Koeln",   "Brugge",
-                                      "London",    "Reval",     "Rostock", "Stettin", "Thorn",
-                                      "Wismar",    "Stralsund", "Malmoe",  "Aalborg", "Groningen"};
-        uint32_t state = 12345;
-        auto next = [&state] {
-            state = state * 1103515245u + 12345u;
-            return state >> 8;
-        };
-        std::vector<uint8_t> out;
-        out.reserve(kSize);
-        uint16_t prices[20];
-        for (uint16_t& p : prices)
-            p = uint16_t(50 + next() % 400);
-        for (uint32_t index = 0; out.size() < kSize; ++index) {
-            uint8_t r[128] = {};
-            r[0] = uint8_t(index);
-            r[1] = uint8_t(index >> 8);
-            r[2] = uint8_t(next() % 5);
-            const char* name = names[next() % 20];
-            std::memcpy(r + 4, name, std::strlen(name));
-            for (int i = 0; i < 20; ++i) {
-                uint16_t stock = next() % 6 == 0 ? uint16_t(next() % 500) : 0;
-                std::memcpy(r + 24 + 2 * i, &stock, 2);
-                if (next() % 8 == 0) prices[i] = uint16_t(prices[i] + next() % 5 - 2);
-                std::memcpy(r + 64 + 2 * i, &prices[i], 2);
-            }
-            uint32_t gold = 10000 + next() % 90000;
-            std::memcpy(r + 104, &gold, 4);
-            uint16_t x = uint16_t(index * 37 % 1000), y = uint16_t(index * 11 % 700);
-            std::memcpy(r + 108, &x, 2);
-            std::memcpy(r + 110, &y, 2);
-            r[112] = uint8_t(next() % 2);
-            r[113] = 0xFF;
-            out.insert(out.end(), r, r + sizeof r);
-        }
-        out.resize(kSize);
-        return out;
-    }();
-    return data;
+    return DeflateReferenceBuffer();
 }
 
 const std::vector<uint8_t>& Packed() {

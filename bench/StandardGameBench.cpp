@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "2DLib/CurrentArchive.h"
+#include "DeflateReference.h"
 #include "Archiver.h"
 #include "commands/ByteStream.h"
 #include "commands/Compressor.h"
@@ -120,14 +121,15 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& deflated, size_t size) 
 }
 
 // One game year headless, tick by tick, with what the computer merchants post executed at each
-// day's end; ticks per second, the multiple of real time and the slowest tick.
+// day's end; ticks per second, the multiple of real time and the slowest tick, and the year's
+// CPU time beside a zlib level-1 deflate of the fixed 4 MiB buffer timed in the same run.
 void BM_StandardGameYear(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
     using Clock = std::chrono::steady_clock;
     uint64_t ticks = 0;
-    double seconds = 0, worst = 0;
-    size_t events = 0;
+    double seconds = 0, worst = 0, cpu = 0;
+    size_t events = 0, years = 0;
     std::vector<double> tickTimes;
     tickTimes.reserve(size_t(kYearDays) * TICKS_PER_DAY);
     for (auto _ : state) {
@@ -138,6 +140,7 @@ void BM_StandardGameYear(benchmark::State& state) {
         }
         state.ResumeTiming();
         const Clock::time_point start = Clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         for (uint32_t d = 0; d < kYearDays; ++d)
             RunStandardDay([&](uint32_t end) {
                 while (g_World.tick < end) {
@@ -148,6 +151,8 @@ void BM_StandardGameYear(benchmark::State& state) {
                     worst = std::max(worst, t);
                 }
             });
+        cpu += ThreadCpuSeconds() - cpuStart;
+        ++years;
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         ticks += uint64_t(kYearDays) * TICKS_PER_DAY;
         events = g_EventQueue.CountActive();
@@ -163,6 +168,10 @@ void BM_StandardGameYear(benchmark::State& state) {
     state.counters["worst_tick_ms"] = worst * 1e3;
     // The scheduled events a new event is sorted in among, at the year's end.
     state.counters["events"] = double(events);
+    const double reference = DeflateReferenceCpuSeconds();
+    state.counters["year_cpu_ms"] = cpu / double(years) * 1e3;
+    state.counters["zlib1_4MiB_cpu_ms"] = reference * 1e3;
+    if (reference > 0) state.counters["x_zlib1"] = cpu / double(years) / reference;
 }
 BENCHMARK(BM_StandardGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

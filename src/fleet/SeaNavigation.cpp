@@ -232,6 +232,7 @@ bool CSeaNavigation::LoadFromBytes(const std::vector<uint8_t>& gridFile,
         newPairs[k] = {GetI32(p), GetI16(p + 4)};
     }
 
+    ForgetSights();
     grid.swap(newGrid);
     navPoints.swap(newPoints);
     pairTable.swap(newPairs);
@@ -244,6 +245,7 @@ bool CSeaNavigation::LoadFromBytes(const std::vector<uint8_t>& gridFile,
 }
 
 void CSeaNavigation::Clear() {
+    ForgetSights();
     pairTable.clear();
     navPoints.clear();
     grid.clear();

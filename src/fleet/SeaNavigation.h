@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "fleet/SeaRoute.h"
@@ -116,6 +118,15 @@ public:
     // The navigation point pair through which cells A and B are joined best; (0, 0) when
     // either sees no navigation point.
     void FindBestNavPointPair(NavCell a, NavCell b, int16_t& first, int16_t& second) const;
+    // A navigation point the cell sees in a straight line over water, and how far it is.
+    struct NavSight {
+        int16_t point;
+        int32_t distance;
+    };
+    // The navigation points the cell sees, farthest first (a newer point after points of the
+    // same distance). Kept per cell while the chart is loaded: ships plan from the same
+    // harbours and cruising cells again and again, and each list walks a line to every point.
+    std::shared_ptr<const std::vector<NavSight>> VisibleFrom(NavCell from) const;
 
     const SeaRoute* GetTownRoute(uint32_t from, uint32_t to) const;
     const NavPair& Pair(int32_t i, int32_t j) const { return pairTable[size_t(i) * navCount + j]; }
@@ -140,6 +151,11 @@ public:
     uint64_t prebuiltDigest = 0;
 
 private:
+    void ForgetSights();
+    // Route finding runs on several threads while the town routes are made.
+    mutable std::mutex sightLock;
+    mutable std::unordered_map<uint32_t, std::shared_ptr<const std::vector<NavSight>>> sights;
+
     uint8_t BuildRoute(const RoutePoint* in, int32_t count, SeaRoute*& route);
     // Appends navigation points i, the hops towards j, and j (when `withLast`), in map units.
     void AppendNavPath(int16_t i, int16_t j, std::vector<RoutePoint>& out) const;

@@ -21,6 +21,7 @@ constexpr uint8_t kRouteSnapRadius = 50;
 constexpr uint8_t kCruiseSnapRadius = 7;
 constexpr size_t kRouteReserve = 1000;
 constexpr float kMaxCornerRadius = 10.0f;
+constexpr size_t kMaxKeptSights = 4096;
 constexpr float kPi = 3.14159265358979323846f;
 constexpr RoutePoint kStormRing[8] = {{0, -40}, {26, -26}, {40, 0},  {26, 26},
                                       {0, 40},  {-26, 26}, {-40, 0}, {-26, -26}};
@@ -133,35 +134,49 @@ void CSeaNavigation::RoundCorner(RoutePoint a, RoutePoint b, RoutePoint c, uint8
     if (!(f2 == f1)) out.push_back(f2);
 }
 
+std::shared_ptr<const std::vector<CSeaNavigation::NavSight>> CSeaNavigation::VisibleFrom(NavCell from) const {
+    const uint32_t key = uint32_t(uint16_t(from.x)) << 16 | uint16_t(from.y);
+    {
+        const std::lock_guard<std::mutex> hold(sightLock);
+        const auto found = sights.find(key);
+        if (found != sights.end()) return found->second;
+    }
+    auto list = std::make_shared<std::vector<NavSight>>();
+    list->reserve(size_t(navCount));
+    for (int16_t v = 0; v < navCount; ++v) {
+        const NavCell p = navPoints[size_t(v)];
+        if (!IsLineClear(from, p)) continue;
+        const double dx = from.x - p.x, dy = from.y - p.y;
+        list->push_back({v, int32_t(std::trunc(std::sqrt(dx * dx + dy * dy) + 0.5))});
+    }
+    // Falling distance; a newer record goes after records of the same distance.
+    std::stable_sort(list->begin(), list->end(),
+                     [](const NavSight& l, const NavSight& r) { return l.distance > r.distance; });
+    const std::lock_guard<std::mutex> hold(sightLock);
+    // A bound on what is kept; the lists are found again as they are needed.
+    if (sights.size() >= kMaxKeptSights) sights.clear();
+    sights.emplace(key, list);
+    return list;
+}
+
+void CSeaNavigation::ForgetSights() {
+    const std::lock_guard<std::mutex> hold(sightLock);
+    sights.clear();
+}
+
 void CSeaNavigation::FindBestNavPointPair(NavCell a, NavCell b, int16_t& first, int16_t& second) const {
     first = 0;
     second = 0;
-    struct Seen {
-        int16_t point;
-        int32_t distance;
-    };
-    auto visible = [&](NavCell from) {
-        std::vector<Seen> list;
-        list.reserve(size_t(navCount));
-        for (int16_t v = 0; v < navCount; ++v) {
-            const NavCell p = navPoints[size_t(v)];
-            if (!IsLineClear(from, p)) continue;
-            const double dx = from.x - p.x, dy = from.y - p.y;
-            list.push_back({v, int32_t(std::trunc(std::sqrt(dx * dx + dy * dy) + 0.5))});
-        }
-        // Falling distance; a newer record goes after records of the same distance.
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Seen& l, const Seen& r) { return l.distance > r.distance; });
-        return list;
-    };
-    const std::vector<Seen> fromA = visible(a);
-    const std::vector<Seen> fromB = visible(b);
+    const auto keptA = VisibleFrom(a);
+    const auto keptB = VisibleFrom(b);
+    const std::vector<NavSight>& fromA = *keptA;
+    const std::vector<NavSight>& fromB = *keptB;
     if (fromA.empty() || fromB.empty()) return;
     bool any = false;
     int64_t bestTotal = 0;
     int32_t bestPath = 0;
-    for (const Seen& ra : fromA) {
-        for (const Seen& rb : fromB) {
+    for (const NavSight& ra : fromA) {
+        for (const NavSight& rb : fromB) {
             const int32_t path = Pair(ra.point, rb.point).pathLength;
             const int64_t total = int64_t(ra.distance) + rb.distance + path;
             if (!any || total < bestTotal || (total == bestTotal && path <= bestPath)) {

@@ -97,7 +97,9 @@ struct CShip {
     uint8_t owner;
     uint8_t heading;
     uint16_t detourIndex;
-    uint16_t nextOfOwner;
+    // Kept beside the links and the position: every tick's pass over the ships reads these
+    // together, and the state on a line of its own cost each ship a second cache miss.
+    uint16_t state;
     uint16_t next;
     uint16_t convoy;
     uint16_t xPrev;
@@ -137,7 +139,7 @@ struct CShip {
     float loadRatioSum;
     uint16_t voyageCount;
     uint16_t routeStop;
-    uint16_t state;
+    uint16_t nextOfOwner;
     uint8_t routeFlags;
     uint8_t holdBack;
     uint16_t stateCounter;

@@ -59,6 +59,34 @@ TEST_F(SeaRouteTest, BlockedLineGoesRoundTheIslandOverTheShorterSide) {
     delete route;
 }
 
+// What a cell was seen to see on one chart is not taken for the next chart loaded into the same
+// navigation: there a spit of land hides the north-western point from the start, and the route
+// found is the one a navigation that never knew the first chart finds.
+TEST_F(SeaRouteTest, AChartLoadedAnewIsRoutedOnWhatItsOwnCellsSee) {
+    const RoutePoint ends[2] = {CellPoint(10, 8), CellPoint(50, 8)};
+    SeaRoute* before = nullptr;
+    ASSERT_EQ(nav.FindRoute(ends, 2, before), 1);
+    ASSERT_NE(before, nullptr);
+    NavChart spit = IslandChart();
+    spit.Land(12, 0, 18, 6);
+    ASSERT_TRUE(spit.LoadInto(nav));
+    CSeaNavigation fresh;
+    ASSERT_TRUE(spit.LoadInto(fresh));
+    for (int pass = 0; pass < 2; ++pass) {
+        SeaRoute* kept = nullptr;
+        SeaRoute* found = nullptr;
+        ASSERT_EQ(nav.FindRoute(ends, 2, kept), 1);
+        ASSERT_EQ(fresh.FindRoute(ends, 2, found), 1);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(kept->points, found->points) << "pass " << pass;
+        EXPECT_NE(kept->points, before->points) << "the spit changes nothing: the test shows nothing";
+        delete kept;
+        delete found;
+    }
+    delete before;
+}
+
 TEST_F(SeaRouteTest, RoundCornerCases) {
     std::vector<RoutePoint> out;
     CSeaNavigation::RoundCorner({0, 0}, {40, 0}, {40, 40}, 0, out);

@@ -89,6 +89,40 @@ TEST_F(ShipMovementTest, SailingAlongARouteToATown) {
     EXPECT_EQ(s.currentSpeed, 0);
 }
 
+// A route dropped and a new one taken gets the same handle back; the ship sails for the new
+// route's point, not for the one it was last sailing for under that handle and index.
+TEST_F(ShipMovementTest, AShipSailsForThePointOfTheRouteItHoldsNow) {
+    struct Case {
+        const char* what;
+        std::vector<RoutePoint> first, second;
+        int16_t expectX, expectY; // the point it heads for after the new route's first step
+    };
+    const Case cases[] = {
+        {"the new route starts at the ship", {{150, 300}, {200, 300}}, {{100, 300}, {100, 400}}, 100, 400},
+        {"the new route starts elsewhere", {{100, 300}, {200, 300}}, {{100, 200}, {100, 100}}, 100, 200},
+    };
+    for (const Case& c : cases) {
+        CShip& s = AtSea(0, 100, 300);
+        const uint16_t index = s.GetIndex();
+        GiveRoute(s, c.first);
+        const uint32_t handle = s.route;
+        g_World.tick = 1;
+        s.SailTick(index);
+        // Back at the start, the first route given up and the second taken.
+        s.posX = (100 << 16) | 0x7FFF;
+        s.posY = (300 << 16) | 0x7FFF;
+        s.velocity[0] = s.velocity[1] = 0;
+        s.routeIndex = 0;
+        GiveRoute(s, c.second);
+        ASSERT_EQ(s.route, handle) << c.what;
+        g_World.tick = 2;
+        s.SailTick(index);
+        const RoutePoint head = s.GetRoute()->points[s.routeIndex];
+        EXPECT_EQ(head, (RoutePoint{c.expectX, c.expectY})) << c.what;
+        s.FreeRouteQuietly();
+    }
+}
+
 TEST_F(ShipMovementTest, SinglePointRouteEndsAtOnceAtSea) {
     g_Session.hotseatClock = 1;
     CShip& s = AtSea(0, 1000, 1000);
