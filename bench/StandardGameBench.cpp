@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,13 @@ constexpr uint32_t kYearDays = 365;
 // The standard game's data read and a new game handed over to the player.
 bool NewStandardGame(CMapDefinition& map) {
     return LoadStandardGameData(map) && StartStandardGame(map, kSeed);
+}
+
+// CPU time of the calling thread.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 std::vector<uint8_t> GameImage() {
@@ -179,7 +187,9 @@ BENCHMARK(BM_StandardGameYear)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 // session's lockstep driving the clock and running what is posted, the autosave off (0) or on
 // every fifteen minutes of play (1: packed and written beside the game, as the program does;
 // 2: packed and written in the frame, as before), written into a folder of the benchmark's own.
-// The slowest frame beside the median one; an autosave's frame is among them.
+// The slowest frame beside the median one; an autosave's frame is among them. Each also in CPU
+// time of the frame's thread (the writer's own thread not counted), which a shared machine
+// disturbs less than the clock on the wall.
 void BM_StandardGameYearFrames(benchmark::State& state) {
     namespace fs = std::filesystem;
     const bool autosave = state.range(0) != 0;
@@ -195,8 +205,8 @@ void BM_StandardGameYearFrames(benchmark::State& state) {
     CMapDefinition map;
     using Clock = std::chrono::steady_clock;
     constexpr uint32_t kFrameMs = 20;
-    double worst = 0;
-    std::vector<double> frameTimes;
+    double worst = 0, worstCpu = 0;
+    std::vector<double> frameTimes, frameCpuTimes;
     uint32_t saves = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -216,11 +226,15 @@ void BM_StandardGameYearFrames(benchmark::State& state) {
         state.ResumeTiming();
         while (g_World.tick < end) {
             now += kFrameMs;
+            const double c0 = ThreadCpuSeconds();
             const Clock::time_point t0 = Clock::now();
             g_Session.RunLockstep(now);
             const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double c = ThreadCpuSeconds() - c0;
             frameTimes.push_back(t);
+            frameCpuTimes.push_back(c);
             worst = std::max(worst, t);
+            worstCpu = std::max(worstCpu, c);
             if (g_Session.nextAutosaveTime != nextSave) {
                 saves += nextSave < now;
                 nextSave = g_Session.nextAutosaveTime;
@@ -235,8 +249,12 @@ void BM_StandardGameYearFrames(benchmark::State& state) {
     fs::remove_all(play, ec);
     if (frameTimes.empty()) return;
     std::nth_element(frameTimes.begin(), frameTimes.begin() + frameTimes.size() / 2, frameTimes.end());
+    std::nth_element(frameCpuTimes.begin(), frameCpuTimes.begin() + frameCpuTimes.size() / 2,
+                     frameCpuTimes.end());
     state.counters["median_frame_us"] = frameTimes[frameTimes.size() / 2] * 1e6;
     state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["median_frame_cpu_us"] = frameCpuTimes[frameCpuTimes.size() / 2] * 1e6;
+    state.counters["worst_frame_cpu_ms"] = worstCpu * 1e3;
     state.counters["autosaves"] = double(saves) / double(state.iterations());
 }
 BENCHMARK(BM_StandardGameYearFrames)
@@ -276,15 +294,16 @@ void BM_StandardGameSave(benchmark::State& state) {
 BENCHMARK(BM_StandardGameSave)->Unit(benchmark::kMillisecond);
 
 // What an automatic save still takes from the frame: the year-old game's state image taken,
-// unpacked, and its statistics history copied, as the step hands them to the writer.
+// unpacked, and its statistics history copied, as the step hands them to the writer (into the
+// buffer and the copy of the save before, as the writer keeps them).
 void BM_StandardGameSaveSnapshot(benchmark::State& state) {
     ScopedWorkingFolder folder(DataFolder());
     CMapDefinition map;
     if (!LoadYearOldGame(state, map)) return;
     const ClockSpeeds speeds;
     size_t bytes = 0;
+    SaveSnapshot snapshot;
     for (auto _ : state) {
-        SaveSnapshot snapshot;
         if (!TakeSaveSnapshot("AUTO", speeds, snapshot)) {
             state.SkipWithError("no snapshot");
             break;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -94,22 +95,39 @@ private:
 
 class ByteWriter {
 public:
+    ByteWriter() = default;
+    ByteWriter(const ByteWriter& other) : m_data(other.Data()) {}
+    ByteWriter& operator=(const ByteWriter& other) {
+        if (this != &other) {
+            m_data = other.Data();
+            m_fill = 0;
+        }
+        return *this;
+    }
+    ByteWriter(ByteWriter&& other) noexcept : m_data(std::move(other.Data())) {}
+    ByteWriter& operator=(ByteWriter&& other) noexcept {
+        if (this != &other) {
+            m_data = std::move(other.Data());
+            m_fill = 0;
+        }
+        return *this;
+    }
+
+    // A save writes millions of small fields: each goes into a small block of the writer's own,
+    // which joins the image in one copy when full, so a field costs one check and one store.
     template <StreamValue T>
     void Put(T value) {
-        uint8_t raw[sizeof(T)];
-        Encode(value, raw);
-        // A save writes millions of small fields: each one appended in place, not through the
-        // general insert.
-        for (uint8_t b : raw)
-            m_data.push_back(b);
+        if (kStage - m_fill < sizeof(T)) Flush();
+        Encode(value, m_stage + m_fill);
+        m_fill += sizeof(T);
     }
 
     // The values in order, as Put writes each; on a little-endian machine their bytes are that
     // already, so a whole array goes in at once.
     template <StreamValue T>
     void PutArray(const T* values, size_t n) {
-        if constexpr (std::endian::native == std::endian::little && std::is_integral_v<T> &&
-                      !std::is_same_v<T, bool>) {
+        if constexpr (std::endian::native == std::endian::little && !std::is_same_v<T, bool> &&
+                      (std::is_integral_v<T> || std::is_same_v<T, float>)) {
             PutBytes(values, n * sizeof(T));
         } else {
             for (size_t i = 0; i < n; ++i)
@@ -118,26 +136,52 @@ public:
     }
 
     void PutBytes(const void* src, size_t n) {
+        if (n <= kStage - m_fill) {
+            if (n) std::memcpy(m_stage + m_fill, src, n);
+            m_fill += n;
+            return;
+        }
+        Flush();
         const uint8_t* p = static_cast<const uint8_t*>(src);
         m_data.insert(m_data.end(), p, p + n);
     }
 
-    void PutZeros(size_t n) { m_data.insert(m_data.end(), n, 0); }
+    void PutZeros(size_t n) {
+        Flush();
+        m_data.insert(m_data.end(), n, 0);
+    }
 
     // Overwrites a value written earlier, for sizes known only after the block.
     template <StreamValue T>
     void PutAt(size_t offset, T value) {
+        Flush();
         uint8_t raw[sizeof(T)];
         Encode(value, raw);
         if (offset <= m_data.size() && sizeof(T) <= m_data.size() - offset)
             std::memcpy(m_data.data() + offset, raw, sizeof(T));
     }
 
-    size_t Size() const { return m_data.size(); }
-    const std::vector<uint8_t>& Data() const { return m_data; }
-    std::vector<uint8_t>& Data() { return m_data; }
+    size_t Size() const { return m_data.size() + m_fill; }
+    // The bytes written so far; the caller may change the vector (reserve, take it away).
+    const std::vector<uint8_t>& Data() const {
+        Flush();
+        return m_data;
+    }
+    std::vector<uint8_t>& Data() {
+        Flush();
+        return m_data;
+    }
 
 private:
+    static constexpr size_t kStage = 2048;
+    static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
+
+    void Flush() const {
+        if (m_fill == 0) return;
+        m_data.insert(m_data.end(), m_stage, m_stage + m_fill);
+        m_fill = 0;
+    }
+
     template <class T>
     static void Encode(T value, uint8_t* raw) {
         if constexpr (std::is_same_v<T, float>) {
@@ -155,5 +199,8 @@ private:
         }
     }
 
-    std::vector<uint8_t> m_data;
+    // What is written lies in the vector and then the block; Data() and Size() see both.
+    mutable std::vector<uint8_t> m_data;
+    mutable size_t m_fill = 0;
+    mutable uint8_t m_stage[kStage];
 };

@@ -455,11 +455,19 @@ bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot&
     if (snapshot.gamePath.empty()) return false;
     // The game is written as it stands: a save changes nothing, so a game goes on alike however
     // often and whenever it is saved. Letters past their keep time go in the daily step.
+    // Into the buffer handed in, when there is one: its pages are in use already.
     ByteWriter image;
+    image.Data() = std::move(snapshot.gameState);
+    image.Data().clear();
     image.Data().reserve(GetGameStateSize());
     WriteGameState(image, speeds);
     snapshot.gameState = std::move(image.Data());
-    snapshot.history = std::make_shared<const CStatHistory>(g_StatHistory);
+    // Copied over an earlier copy, when there is one only this snapshot holds: its snapshots'
+    // storage is in use already, so the copy allocates nothing and touches no fresh page.
+    if (snapshot.history && snapshot.history.use_count() == 1)
+        *snapshot.history = g_StatHistory;
+    else
+        snapshot.history = std::make_shared<CStatHistory>(g_StatHistory);
     return true;
 }
 

@@ -88,9 +88,11 @@ struct SaveSnapshot {
     std::string gamePath;
     std::string statPath;
     std::vector<uint8_t> gameState;
-    std::shared_ptr<const CStatHistory> history;
+    std::shared_ptr<CStatHistory> history;
 };
-// False for a name no save may have or a game kind without a save folder.
+// False for a name no save may have or a game kind without a save folder. The image is written
+// into the snapshot's buffer as handed in (emptied first), and the history copied over the copy
+// handed in, so that what an earlier save held is used again.
 bool TakeSaveSnapshot(const char* name, const ClockSpeeds& speeds, SaveSnapshot& snapshot);
 // Packs both images and writes the files as WriteSaveGame does; the bytes are those it writes.
 bool WriteSaveSnapshot(const SaveSnapshot& snapshot);

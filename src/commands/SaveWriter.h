@@ -24,15 +24,29 @@ public:
     void Poll(std::vector<std::string>& failed);
     // Waits until every snapshot handed over is written, then as Poll.
     void Finish(std::vector<std::string>& failed);
-    // True while a snapshot is being written or waits to be.
+    // True while the worker has something to do or a snapshot waits for it.
     bool Busy() const { return m_running != nullptr || m_waiting != nullptr; }
+    // True while a snapshot is being written or waits to be.
+    bool Writing() const { return m_waiting != nullptr || (m_running && m_running->prepare == 0); }
+
+    // The image buffer and the history's copy of the last save written, for the next snapshot:
+    // their memory is in use already, so taking it neither asks for memory nor waits for fresh
+    // pages. Nothing before the first.
+    void TakeBuffers(SaveSnapshot& snapshot);
+    // When no buffer is kept and nothing is written, the worker makes one of `bytes` ready, so
+    // that the first save of a game finds it too.
+    void Prepare(size_t bytes);
 
 private:
     struct Job {
         std::string name;
         SaveSnapshot snapshot;
+        size_t prepare = 0; // a buffer of this size made ready, nothing written
     };
+    static DWORD Run(void* job);
     void Start();
+    // Keeps the running job's buffer when it is the larger one, and lets the job go.
+    void KeepBuffer();
     // Ends the running write, after waiting up to `ms`; false while it still runs.
     bool Collect(DWORD ms);
 
@@ -40,4 +54,6 @@ private:
     std::unique_ptr<Job> m_running;
     std::unique_ptr<Job> m_waiting;
     std::vector<std::string> m_failed;
+    std::vector<uint8_t> m_buffer;
+    std::shared_ptr<CStatHistory> m_history;
 };

@@ -252,6 +252,10 @@ void CSession::PostAutosave(uint32_t now) {
 void CSession::MarkRunning(uint32_t now) {
     flags |= SESSION_RUNNING;
     nextAutosaveTime = now + GetAutosaveInterval();
+    // The first automatic save's image goes into a buffer made ready beside the game; a quarter
+    // more than today's game for what it grows by then.
+    const size_t bytes = GetGameStateSize();
+    m_saveWriter.Prepare(bytes + bytes / 4);
 }
 
 uint32_t CSession::GetAutosaveInterval() {

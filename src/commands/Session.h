@@ -71,7 +71,7 @@ public:
     // failed. Before a game is left or another begins, and before a save the player asked for.
     void FinishSaves();
     // True while an automatic save handed to the worker has not been collected.
-    bool SavesPending() const { return m_saveWriter.Busy(); }
+    bool SavesPending() const { return m_saveWriter.Writing(); }
 
     uint32_t GetAutosaveInterval();
     void SetAutosaveInterval(uint32_t option);

@@ -181,6 +181,7 @@ void CSession::HandleSave(const GameCommand& command) {
     if (playerId < 0 && autosaveInBackground) {
         // Only the images are taken here, between ticks; packing and writing go on beside the game.
         SaveSnapshot snapshot;
+        m_saveWriter.TakeBuffers(snapshot);
         if (TakeSaveSnapshot(name, speeds, snapshot))
             m_saveWriter.Write(name, std::move(snapshot));
         else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "commands/ByteStream.h"
 #include "fleet/FleetManager.h"
@@ -245,10 +246,8 @@ void CShip::Save(ByteWriter& out) {
         }
     }
 
-    for (int32_t c : cargo)
-        out.Put(c);
-    for (float p : avgPrice)
-        out.Put(p);
+    out.PutArray(cargo, std::size(cargo));
+    out.PutArray(avgPrice, std::size(avgPrice));
     out.Put(cargoValue);
     out.Put(tradeBalance);
     out.Put(ownerStat);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "2DLib/CurrentArchive.h"
 #include "Archiver.h"
@@ -161,10 +162,8 @@ bool ExplorationMask::AnyNearExplored() const {
 
 void ExplorationMask::Save(ByteWriter& out) const {
     out.Put(centres);
-    for (uint32_t word : explored)
-        out.Put(word);
-    for (uint32_t word : surveyed)
-        out.Put(word);
+    out.PutArray(explored, std::size(explored));
+    out.PutArray(surveyed, std::size(surveyed));
 }
 
 void ExplorationMask::Load(ByteReader& in, uint32_t version) {

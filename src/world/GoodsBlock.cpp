@@ -1,6 +1,7 @@
 #include "world/GoodsBlock.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "commands/ByteStream.h"
 
@@ -19,17 +20,12 @@ uint32_t GoodsBlock::GetSaveSize(uint32_t version) {
 
 void GoodsBlock::Save(ByteWriter& out) const {
     out.Put(shortage);
-    for (int32_t v : stock)
-        out.Put(v);
-    for (int32_t v : demand)
-        out.Put(v);
-    for (int32_t v : produced)
-        out.Put(v);
-    for (int32_t v : shipWeapons)
-        out.Put(v);
+    out.PutArray(stock, std::size(stock));
+    out.PutArray(demand, std::size(demand));
+    out.PutArray(produced, std::size(produced));
+    out.PutArray(shipWeapons, std::size(shipWeapons));
     for (const auto& ring : history)
-        for (uint16_t v : ring)
-            out.Put(v);
+        out.PutArray(ring, std::size(ring));
     out.Put(handWeapons);
 }
 

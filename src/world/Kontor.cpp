@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "commands/ByteStream.h"
 #include "events/LetterLayouts.h"
@@ -67,10 +68,8 @@ void CKontor::Save(ByteWriter& out) const {
     out.Put(buildingCount);
     out.Put(houseCount);
     out.Put(firstBusiness);
-    for (uint16_t v : tenants)
-        out.Put(v);
-    for (uint16_t v : housePlaces)
-        out.Put(v);
+    out.PutArray(tenants, std::size(tenants));
+    out.PutArray(housePlaces, std::size(housePlaces));
     out.PutBytes(rentLevel, sizeof rentLevel);
     out.Put(firstHouse);
     out.Put(tradeFlags);
@@ -78,12 +77,9 @@ void CKontor::Save(ByteWriter& out) const {
     out.Put(capacityUnderConstruction);
     out.Put(constructionDaysLeft);
     out.Put(administrator);
-    for (int32_t v : tradeSetting)
-        out.Put(v);
-    for (int32_t v : stockLimit)
-        out.Put(v);
-    for (float v : averagePrice)
-        out.Put(v);
+    out.PutArray(tradeSetting, std::size(tradeSetting));
+    out.PutArray(stockLimit, std::size(stockLimit));
+    out.PutArray(averagePrice, std::size(averagePrice));
     out.Put(sellMask);
     for (int32_t v : {weekRentIncome, lastWeekRentIncome, weekTradeBalance, lastWeekTradeBalance,
                       weekGuardCosts, lastWeekGuardCosts, weekAdministratorCosts, lastWeekAdministratorCosts,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "commands/ByteStream.h"
 #include "commands/Session.h"
@@ -306,8 +307,7 @@ void CMerchant::Save(ByteWriter& out) const {
     out.Put(firstChild);
     out.PutBytes(letterOptions, sizeof letterOptions);
     out.PutBytes(sailorsAvailable, sizeof sailorsAvailable);
-    for (int32_t v : townProduction)
-        out.Put(v);
+    out.PutArray(townProduction, std::size(townProduction));
     out.Put(knownNestByte);
     out.Put(knownNestSite);
     out.Put(personWordD);
@@ -318,10 +318,8 @@ void CMerchant::Save(ByteWriter& out) const {
         out.Put(p.decaying);
         out.Put(p.trade);
     }
-    for (float v : reputation)
-        out.Put(v);
-    for (float v : reputationYesterday)
-        out.Put(v);
+    out.PutArray(reputation, std::size(reputation));
+    out.PutArray(reputationYesterday, std::size(reputationYesterday));
     out.Put(reputationFactor);
     out.PutBytes(careerStage, sizeof careerStage);
     out.Put(residenceMask);
@@ -340,14 +338,9 @@ void CMerchant::Save(ByteWriter& out) const {
     out.Put(aiBoldness);
     out.Put(aiCaution);
     out.Put(tradeBanMask);
-    for (const auto& pair : tradePriceA) {
-        out.Put(pair[0]);
-        out.Put(pair[1]);
-    }
-    for (const auto& pair : tradePriceB) {
-        out.Put(pair[0]);
-        out.Put(pair[1]);
-    }
+    // Each good's pair of prices, in order: the rows lie one after the other.
+    out.PutArray(&tradePriceA[0][0], std::size(tradePriceA) * 2);
+    out.PutArray(&tradePriceB[0][0], std::size(tradePriceB) * 2);
     for (uint32_t row = 0; row < SHIP_GROUP_LISTS_SAVED; ++row)
         out.Put(shipGroupCount[row]);
     for (uint32_t row = 0; row < SHIP_GROUP_LISTS_SAVED; ++row) {

@@ -1,5 +1,6 @@
 // The buildings block of the town record: the building entries, their chain heads and the
 // building counters, with the church record and the plot map.
+#include <iterator>
 #include <new>
 
 #include "commands/ByteStream.h"
@@ -108,10 +109,8 @@ void CTown::SaveBuildings(ByteWriter& out) const {
     out.Put(roadCells);
     out.Put(weaponsmithFlags);
     out.Put(spareByte);
-    for (uint16_t v : houseOccupants)
-        out.Put(v);
-    for (uint16_t v : houseCapacity)
-        out.Put(v);
+    out.PutArray(houseOccupants, std::size(houseOccupants));
+    out.PutArray(houseCapacity, std::size(houseCapacity));
     church.Save(out);
     for (uint32_t i = 0; i < buildingCount; ++i) {
         const BuildingEntry& e = buildings[i];

@@ -2,6 +2,7 @@
 // average of trade, the four stock thresholds of every good and the decay of surplus stock.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "commands/Session.h"
 #include "world/ViewNotify.h"
@@ -50,24 +51,16 @@ void CTown::SaveCore(ByteWriter& out) const {
     out.Put(whaling);
     out.Put(lastFeastTick);
     out.Put(population);
-    for (int32_t v : classes)
-        out.Put(v);
-    for (int32_t v : classesYesterday)
-        out.Put(v);
-    for (uint16_t v : housing)
-        out.Put(v);
-    for (int16_t v : satisfaction)
-        out.Put(v);
-    for (int16_t v : satisfactionTarget)
-        out.Put(v);
+    out.PutArray(classes, std::size(classes));
+    out.PutArray(classesYesterday, std::size(classesYesterday));
+    out.PutArray(housing, std::size(housing));
+    out.PutArray(satisfaction, std::size(satisfaction));
+    out.PutArray(satisfactionTarget, std::size(satisfactionTarget));
     for (const int32_t* a : {consumedToday, incomingAll, stockBeforeTrade, averageTrade, potential})
-        for (int g = 0; g < kGoodCount; ++g)
-            out.Put(a[g]);
+        out.PutArray(a, kGoodCount);
     for (const auto& t : thresholds)
-        for (int32_t v : t)
-            out.Put(v);
-    for (int32_t v : incoming)
-        out.Put(v);
+        out.PutArray(t, std::size(t));
+    out.PutArray(incoming, std::size(incoming));
     out.Put(weaponsmithProduct);
 }
 

@@ -12,6 +12,7 @@
 #include "commands/SaveTestSupport.h"
 #include "commands/SaveWriter.h"
 #include "commands/Session.h"
+#include "commands/StatHistory.h"
 #include "support/TempDir.h"
 #include "world/ViewNotify.h"
 
@@ -131,6 +132,32 @@ TEST_F(AutosaveWriterTest, AnAutosaveWrittenBesideTheGameHoldsTheBytesOfOneWritt
     Autosave("AUTO");
     // The game goes on before the worker is done.
     g_World.merchants[0].cash = cash + 777;
+    g_Session.FinishSaves();
+    EXPECT_EQ(Bytes("AUTO", ".kvd"), game);
+    EXPECT_EQ(Bytes("AUTO", ".kvs"), stats);
+    EXPECT_TRUE(notices.names.empty());
+}
+
+// An automatic save goes into the buffer the one before it used (and the first into one made
+// ready when the game began running): it holds its own game's bytes only, nothing of the last.
+TEST_F(AutosaveWriterTest, AnAutosaveIntoTheBufferOfTheOneBeforeHoldsOnlyItsOwnGame) {
+    g_Session.MarkRunning(0);
+    Autosave("AUTO");
+    g_Session.FinishSaves();
+    ASSERT_FALSE(Bytes("AUTO", ".kvd").empty());
+    g_World.merchants[0].cash += 777;
+    // A day more of statistics: the history's copy is made again over the one before.
+    g_StatHistory.DailyUpdate();
+
+    g_Session.autosaveInBackground = 0;
+    Autosave("AUTO");
+    const std::vector<uint8_t> game = Bytes("AUTO", ".kvd");
+    const std::vector<uint8_t> stats = Bytes("AUTO", ".kvs");
+    std::filesystem::remove(File("AUTO", ".kvd"));
+    std::filesystem::remove(File("AUTO", ".kvs"));
+
+    g_Session.autosaveInBackground = 1;
+    Autosave("AUTO");
     g_Session.FinishSaves();
     EXPECT_EQ(Bytes("AUTO", ".kvd"), game);
     EXPECT_EQ(Bytes("AUTO", ".kvs"), stats);
