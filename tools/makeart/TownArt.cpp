@@ -2224,14 +2224,69 @@ constexpr int kMapCols = 80;
 constexpr int kMapRows = 200;
 constexpr int kOriginCol = 16;
 constexpr int kOriginRow = 52; // even, so plan rows keep their stagger
-// The plans' layout in their diagonal axes (u up-right, v up-left from the centre): water beyond
-// v = 19, the main road's lanes u = -1 and 0, the cross road's v = 1 and 2, and its left end
-// turning down to the grid's lower edge on u = -63 and -62.
-constexpr int kWaterV = 19;
-constexpr int kPlanHalf = 31; // the town's ground: |u|, |v| <= 31
-constexpr int kMainLaneU = -1;
-constexpr int kCrossLaneV = 1;
-constexpr int kLeftRoadU = -63;
+constexpr int kPlanHalf = 31;  // the town's ground: |u|, |v| <= 31
+
+// How a plan lies in its diagonal axes (u up-right, v up-left from the centre), read from its
+// cells: the coast's side, the last row before the water, the main road's two lanes, the cross
+// road's two and the lanes where its left end turns down to the grid's lower edge. The town maps
+// are laid out in the frame's axes (a, b): for a town whose water lies beyond v, a = u and b = v;
+// a plan mirrored across the screen has its water beyond u and swaps them.
+struct PlanFrame {
+    bool coastRight = false;
+    int waterB = 0;
+    int mainLaneA = 0;
+    int crossLaneB = 0;
+    int leftRoadA = 0;
+
+    // A grid step (direction 32, 96, 160, 224) of the frame's axes: the mirror swaps the
+    // up-right and up-left steps and the down-right and down-left ones.
+    int Dir(int d) const {
+        if (!coastRight) return d;
+        switch (d) {
+        case 32:
+            return 224;
+        case 224:
+            return 32;
+        case 96:
+            return 160;
+        case 160:
+            return 96;
+        default:
+            return d;
+        }
+    }
+};
+
+// The plan byte at (u, v) from its centre, or -1 off the grid.
+int PlanByteAt(const Plan& plan, int u, int v) {
+    const int column = plan.width + u - v, row = plan.height / 2 - u - v;
+    const int x = (column - (row & 1)) / 2;
+    if (column < 0 || row < 0 || x >= plan.width || row >= plan.height) return -1;
+    return plan.cells[size_t(x) * plan.height + row];
+}
+
+bool ReadPlanFrame(const Plan& plan, PlanFrame& f) {
+    auto code = [&](int a, int b) {
+        const int v = f.coastRight ? PlanByteAt(plan, b, a) : PlanByteAt(plan, a, b);
+        return v < 0 || (v & 0x20) ? -1 : v & 0x3F;
+    };
+    f.coastRight = false;
+    if (code(0, kPlanHalf) != 6) {
+        f.coastRight = true;
+        if (code(0, kPlanHalf) != 6) return false;
+    }
+    f.waterB = kPlanHalf;
+    while (f.waterB > -kPlanHalf && code(0, f.waterB) == 6)
+        --f.waterB;
+    auto first = [&](auto road, int& at) {
+        for (at = -3 * kPlanHalf; at <= kPlanHalf; ++at)
+            if (road(at)) return true;
+        return false;
+    };
+    return first([&](int a) { return code(a, -kPlanHalf) == 0; }, f.mainLaneA) &&
+           first([&](int b) { return code(kPlanHalf, b) == 0; }, f.crossLaneB) &&
+           first([&](int a) { return code(a, f.crossLaneB) == 0; }, f.leftRoadA);
+}
 
 // The cell one diagonal step away (direction 32, 96, 160, 224), or false off a map of the size.
 bool StepIn(int& c, int& r, int dir, int cols, int rows) {
@@ -2669,18 +2724,26 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             std::fprintf(stderr, "makeart: cannot read the plan %s\n", name);
             return false;
         }
+        PlanFrame frame;
+        if (!ReadPlanFrame(plan, frame)) {
+            std::fprintf(stderr, "makeart: the plan %s has no coast or no roads to its edges\n", name);
+            return false;
+        }
         enum Ground { Meadow, Dirt, Road, Cobbles, Water, GateGround };
         std::vector<uint8_t> ground(size_t(kMapCols) * kMapRows, Meadow);
         std::vector<uint16_t> build(size_t(kMapCols) * kMapRows, 0);
-        // The plan's diagonal axes (u up-right, v up-left from its centre), continued outside it.
+        // The frame's axes of a map cell (a and b, named u and v below), continued outside the
+        // plan, and back.
         const int pcx = plan.width, pcy = plan.height / 2;
         auto uvOf = [&](int c, int r, int& u, int& v) {
             const int px = c - kOriginCol, py = r - kOriginRow;
             const int column = 2 * px + (py & 1);
             u = (column - pcx + pcy - py) / 2;
             v = (pcx + pcy - column - py) / 2;
+            if (frame.coastRight) std::swap(u, v);
         };
         auto cellOf = [&](int u, int v) {
+            if (frame.coastRight) std::swap(u, v);
             const int column = pcx + u - v, row = pcy - u - v;
             return std::array<int, 2>{kOriginCol + (column - (row & 1)) / 2, kOriginRow + row};
         };
@@ -2711,8 +2774,9 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 // elsewhere, with the cross road's left end going on down to the map's edge.
                 int u, v;
                 uvOf(c, r, u, v);
-                gcell = v > kWaterV ? Water : Meadow;
-                if ((u == kLeftRoadU || u == kLeftRoadU + 1) && v <= kCrossLaneV + 1) gcell = Road;
+                gcell = v > frame.waterB ? Water : Meadow;
+                if ((u == frame.leftRoadA || u == frame.leftRoadA + 1) && v <= frame.crossLaneB + 1)
+                    gcell = Road;
             }
         // The road crosses a gate between its towers, the third and fourth of its six cells along
         // the wall: that passage is paved, so that walkers and soldiers pass once the gate opens,
@@ -2731,19 +2795,23 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 const uint8_t v = plan.cells[size_t(px) * plan.height + py];
                 const int code = v & 0x3F;
                 if ((v & 0x20) || (code != 7 && code != 8 && code != 9)) continue;
-                const bool alongCols = code == 7;
+                // A mirrored plan's trace walks its lines the other way round: the main road's
+                // gate is met walking up-left, the left end's walking down-left along the grid's
+                // up-right axis.
+                const int mainGate = frame.coastRight ? 8 : 7;
+                const bool alongCols = code == 7 || (code == 9 && frame.coastRight);
                 const int rows = alongCols ? 2 : 6, cols = alongCols ? 6 : 2;
                 int rc = kOriginCol + px, rr = kOriginRow + py;
                 if (code == 9)
                     for (int s = 0; s < 4; ++s)
-                        Step(rc, rr, 96);
+                        Step(rc, rr, frame.Dir(96));
                 {
                     int gu, gv;
                     uvOf(rc, rr, gu, gv);
-                    gates.push_back(Gate{code == 7   ? 0
-                                         : code == 9 ? 1
-                                                     : 2,
-                                         gu, gv, code == 7 ? -gv : std::abs(gu)});
+                    gates.push_back(Gate{code == mainGate ? 0
+                                         : code == 9      ? 1
+                                                          : 2,
+                                         gu, gv, code == mainGate ? -gv : std::abs(gu)});
                 }
                 for (int i = 0; i < rows; ++i) {
                     int c = rc, r = rr;
@@ -2766,7 +2834,8 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         {
             int mu, mv;
             uvOf(kOriginCol + plan.marketX, kOriginRow + plan.marketY, mu, mv);
-            const int uR = kMainLaneU + 1, uL = kMainLaneU, v1 = kCrossLaneV, v2 = kCrossLaneV + 1;
+            const int uR = frame.mainLaneA + 1, uL = frame.mainLaneA, v1 = frame.crossLaneB,
+                      v2 = frame.crossLaneB + 1;
             auto roadAt = [&](const Lane& l) {
                 const auto c = cellOf(l[0], l[1]);
                 if (!onMap(c)) return false;
@@ -2785,8 +2854,9 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             std::stable_sort(byRing.begin(), byRing.end(),
                              [](const Gate& a, const Gate& b) { return a.stageKey > b.stageKey; });
             roads[0].push_back(edge(Station{Lane{uR, 0}, Lane{uL, 0}}, 0, -1));
-            roads[1].push_back(edge(Station{Lane{kLeftRoadU + 1, v1}, Lane{kLeftRoadU, v1}}, 0, -1));
-            roads[1].push_back(Station{Lane{kLeftRoadU + 1, v1}, Lane{kLeftRoadU, v2}});
+            const int turnU = frame.leftRoadA;
+            roads[1].push_back(edge(Station{Lane{turnU + 1, v1}, Lane{turnU, v1}}, 0, -1));
+            roads[1].push_back(Station{Lane{turnU + 1, v1}, Lane{turnU, v2}});
             roads[2].push_back(edge(Station{Lane{0, v2}, Lane{0, v1}}, 1, 0));
             for (const Gate& g : byRing) {
                 if (g.road == 0)
@@ -2834,10 +2904,10 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     campSites.push_back(c);
                 }
         }
-        // The marker line starts on open ground a few steps before the wall and points north-west
-        // across it (never through a gate) onto open ground inside, the one nearest the middle of
-        // the plan's lower edge: beside the main road's gate, a few cells along the wall, where a
-        // storming army has room to gather.
+        // The marker line starts on open ground a few steps before the wall and points across it
+        // into the town (north-west, north-east where the plan is mirrored) (never through a gate) onto open
+        // ground inside, the one nearest the middle of the plan's lower edge: beside the main road's gate, a
+        // few cells along the wall, where a storming army has room to gather.
         const std::array<int, 2> lowerMiddle{kOriginCol + plan.width / 2, kOriginRow + plan.height};
         // Inside the wall where no house can stand: streets and the plan's free ground.
         auto insideStreet = [&](int c, int r) {
@@ -2855,15 +2925,16 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             for (int c = 0; c < kMapCols; ++c) {
                 if (!insideStreet(c, r)) continue;
                 int on = c, onr = r;
-                if (!Step(on, onr, 224) || !insideStreet(on, onr)) continue;
+                if (!Step(on, onr, frame.Dir(224)) || !insideStreet(on, onr)) continue;
                 // Open on both sides too: no house beside it hangs over the cell.
                 int lc = c, lr = r, rc = c, rr = r;
-                if (!Step(lc, lr, 32) || !insideStreet(lc, lr) || !Step(rc, rr, 160) || !insideStreet(rc, rr))
+                if (!Step(lc, lr, frame.Dir(32)) || !insideStreet(lc, lr) || !Step(rc, rr, frame.Dir(160)) ||
+                    !insideStreet(rc, rr))
                     continue;
                 // Outwards: the wall (a few cells that are neither), then open ground outside.
                 int oc = c, orow = r, band = 0;
                 bool ok = false;
-                for (int s = 0; s < 5 && Step(oc, orow, 96); ++s) {
+                for (int s = 0; s < 5 && Step(oc, orow, frame.Dir(96)); ++s) {
                     const int pv = planByte(oc, orow), pcode = pv & 0x3F;
                     const bool gateCell =
                         pv >= 0 && !(pv & 0x20) && (pcode == 3 || (pcode >= 7 && pcode <= 9) || pcode == 12);
@@ -2884,12 +2955,12 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             }
         if (bestMarker < 0) {
             for (int s = 0; s < 2; ++s)
-                Step(markerA[0], markerA[1], 96);
+                Step(markerA[0], markerA[1], frame.Dir(96));
             for (int s = 0; s < 3; ++s)
-                Step(markerA[0], markerA[1], 32);
+                Step(markerA[0], markerA[1], frame.Dir(32));
         }
         int markerB[2] = {markerA[0], markerA[1]};
-        Step(markerB[0], markerB[1], 224);
+        Step(markerB[0], markerB[1], frame.Dir(224));
         // Ground cells: LET index, part 0, no overhang.
         ArtRandom rnd(1000 + n);
         std::vector<uint16_t> let(size_t(kMapCols) * kMapRows);
@@ -3098,8 +3169,11 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         // of the two lanes, and the engines' track 11 pixels below it just inside the lower.
         for (const auto& road : roads) {
             NodePath right, left;
+            // The mirror turns the frame's right lane into the left one as seen walking in.
+            const int rightLane = frame.coastRight ? 1 : 0;
             for (const Station& st : road) {
-                const auto r = cellOf(st[0][0], st[0][1]), l = cellOf(st[1][0], st[1][1]);
+                const auto r = cellOf(st[rightLane][0], st[rightLane][1]),
+                           l = cellOf(st[1 - rightLane][0], st[1 - rightLane][1]);
                 auto pr = scene(r[0], r[1]), pl = scene(l[0], l[1]);
                 pr[1] -= 5, pl[1] -= 5;
                 right.push_back(pr);
@@ -3112,7 +3186,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         {
             const int mc = kOriginCol + plan.marketX, mr = kOriginRow + plan.marketY;
             int best = 0, bestC = mc, bestR = mr;
-            for (int d : {96, 160, 32, 224}) {
+            for (int d : {frame.Dir(96), frame.Dir(160), frame.Dir(32), frame.Dir(224)}) {
                 int c = mc, r = mr, s = 0;
                 for (; s < 5; ++s) {
                     int nc = c, nr = r;
@@ -3146,7 +3220,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                     near = near || (std::abs(s[0] - c) < 4 && std::abs(s[1] - r) < 8);
                 if (!shore || near) continue;
                 int d1 = 0, run1 = 0;
-                for (int d : {224, 32, 160, 96})
+                for (int d : {frame.Dir(224), frame.Dir(32), frame.Dir(160), frame.Dir(96)})
                     if (int run = waterRun(c, r, d, 7); run > run1) run1 = run, d1 = d;
                 if (run1 < 3) continue;
                 int ec = c, er = r;
