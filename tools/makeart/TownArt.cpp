@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "DrawKit.h"
+#include "TownPlanFrame.h"
 
 namespace fs = std::filesystem;
 
@@ -2197,97 +2198,16 @@ void MakeDefences(Maker& m) {
 
 // ---- Town maps ----
 
-struct Plan {
-    int width = 0, height = 0;
-    std::vector<uint8_t> cells;
-    int marketX = 0, marketY = 0;
-};
-
-bool ReadPlan(const fs::path& path, Plan& plan) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (b.size() < 100) return false;
-    auto u32 = [&](size_t o) {
-        return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24;
-    };
-    plan.width = int(u32(0));
-    plan.height = int(u32(4));
-    if (plan.width <= 0 || plan.height <= 0 || size_t(plan.width) * size_t(plan.height) + 100 > b.size())
-        return false;
-    plan.marketX = b[88];
-    plan.marketY = b[89];
-    plan.cells.assign(b.begin() + 100, b.begin() + 100 + plan.width * plan.height);
-    return true;
-}
+using townplan::kPlanHalf;
+using townplan::Plan;
+using townplan::PlanFrame;
+using townplan::ReadPlan;
+using townplan::ReadPlanFrame;
 
 constexpr int kMapCols = 80;
 constexpr int kMapRows = 200;
 constexpr int kOriginCol = 16;
 constexpr int kOriginRow = 52; // even, so plan rows keep their stagger
-constexpr int kPlanHalf = 31;  // the town's ground: |u|, |v| <= 31
-
-// How a plan lies in its diagonal axes (u up-right, v up-left from the centre), read from its
-// cells: the coast's side, the last row before the water, the main road's two lanes, the cross
-// road's two and the lanes where its left end turns down to the grid's lower edge. The town maps
-// are laid out in the frame's axes (a, b): for a town whose water lies beyond v, a = u and b = v;
-// a plan mirrored across the screen has its water beyond u and swaps them.
-struct PlanFrame {
-    bool coastRight = false;
-    int waterB = 0;
-    int mainLaneA = 0;
-    int crossLaneB = 0;
-    int leftRoadA = 0;
-
-    // A grid step (direction 32, 96, 160, 224) of the frame's axes: the mirror swaps the
-    // up-right and up-left steps and the down-right and down-left ones.
-    int Dir(int d) const {
-        if (!coastRight) return d;
-        switch (d) {
-        case 32:
-            return 224;
-        case 224:
-            return 32;
-        case 96:
-            return 160;
-        case 160:
-            return 96;
-        default:
-            return d;
-        }
-    }
-};
-
-// The plan byte at (u, v) from its centre, or -1 off the grid.
-int PlanByteAt(const Plan& plan, int u, int v) {
-    const int column = plan.width + u - v, row = plan.height / 2 - u - v;
-    const int x = (column - (row & 1)) / 2;
-    if (column < 0 || row < 0 || x >= plan.width || row >= plan.height) return -1;
-    return plan.cells[size_t(x) * plan.height + row];
-}
-
-bool ReadPlanFrame(const Plan& plan, PlanFrame& f) {
-    auto code = [&](int a, int b) {
-        const int v = f.coastRight ? PlanByteAt(plan, b, a) : PlanByteAt(plan, a, b);
-        return v < 0 || (v & 0x20) ? -1 : v & 0x3F;
-    };
-    f.coastRight = false;
-    if (code(0, kPlanHalf) != 6) {
-        f.coastRight = true;
-        if (code(0, kPlanHalf) != 6) return false;
-    }
-    f.waterB = kPlanHalf;
-    while (f.waterB > -kPlanHalf && code(0, f.waterB) == 6)
-        --f.waterB;
-    auto first = [&](auto road, int& at) {
-        for (at = -3 * kPlanHalf; at <= kPlanHalf; ++at)
-            if (road(at)) return true;
-        return false;
-    };
-    return first([&](int a) { return code(a, -kPlanHalf) == 0; }, f.mainLaneA) &&
-           first([&](int b) { return code(kPlanHalf, b) == 0; }, f.crossLaneB) &&
-           first([&](int a) { return code(a, f.crossLaneB) == 0; }, f.leftRoadA);
-}
-
 // The cell one diagonal step away (direction 32, 96, 160, 224), or false off a map of the size.
 bool StepIn(int& c, int& r, int dir, int cols, int rows) {
     const bool odd = r & 1;
