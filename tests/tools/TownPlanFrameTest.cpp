@@ -32,7 +32,7 @@ Plan Mirrored(const Plan& plan) {
 }
 
 TEST(TownPlanFrameTest, APlanAndItsMirrorAreReadWithTheSameLanesOnTheirOwnSides) {
-    for (const char* name : {"stadtplatz00.tow", "stadtplatz07.tow", "stadtplatz13.tow"}) {
+    for (const char* name : {"stadtplatz00.tow", "stadtplatz07.tow", "v142/stadtplatz13.tow"}) {
         SCOPED_TRACE(name);
         Plan plan;
         ASSERT_TRUE(townplan::ReadPlan(kPlans / name, plan));

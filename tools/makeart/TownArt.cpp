@@ -3414,6 +3414,8 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     m.ok = MakeTownMaps(m, g, surface, plans, "iso/towns/", true) && m.ok;
     // The plans every town shared before each had its own: games saved then keep their ground.
     m.ok = MakeTownMaps(m, g, surface, plans / "shared", "iso/towns/shared/", false) && m.ok;
+    // The towns' own plans as games saved at version 142 had them.
+    m.ok = MakeTownMaps(m, g, surface, plans / "v142", "iso/towns/v142/", false) && m.ok;
     MakeSeaShading(m, 201);
     MakeSeaShading(m, 202);
     return m.ok && Sites().ok;
