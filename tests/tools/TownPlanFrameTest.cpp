@@ -55,6 +55,38 @@ TEST(TownPlanFrameTest, APlanAndItsMirrorAreReadWithTheSameLanesOnTheirOwnSides)
     }
 }
 
+TEST(TownPlanFrameTest, TheDataSetsPlansLieOnTheirTownsSeaSidesWithTheirLanesOnTheGrid) {
+    // Luebeck's and Kolberg's seas lie to their north-west, Hamburg's and Malmoe's the other way;
+    // there the cross road runs two lanes lower, so that both its lanes reach the map's edge.
+    const struct {
+        const char* name;
+        bool coastRight;
+        int crossLane;
+    } cases[] = {{"stadtplatz00.tow", false, 1},
+                 {"stadtplatz01.tow", true, -1},
+                 {"stadtplatz08.tow", false, 1},
+                 {"stadtplatz19.tow", true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan plan;
+        ASSERT_TRUE(townplan::ReadPlan(kPlans / c.name, plan));
+        PlanFrame frame;
+        ASSERT_TRUE(townplan::ReadPlanFrame(plan, frame));
+        EXPECT_EQ(frame.coastRight, c.coastRight);
+        EXPECT_EQ(frame.waterB, 19);
+        EXPECT_EQ(frame.mainLaneA, -1);
+        EXPECT_EQ(frame.crossLaneB, c.crossLane);
+        // Both lanes of the cross road's turn lie on the grid, where the road leaves it.
+        auto byte = [&](int a, int b) {
+            return frame.coastRight ? townplan::PlanByteAt(plan, b, a) : townplan::PlanByteAt(plan, a, b);
+        };
+        for (int lane : {frame.leftRoadA, frame.leftRoadA + 1}) {
+            const int cell = byte(lane, frame.crossLaneB);
+            EXPECT_EQ(cell, 0) << "lane " << lane << " of the turn holds " << cell;
+        }
+    }
+}
+
 TEST(TownPlanFrameTest, AMirroredFrameTurnsEveryStepAcrossTheScreen) {
     PlanFrame frame;
     const struct { int step, mirrored; } cases[] = {{32, 224}, {224, 32}, {96, 160}, {160, 96}};
