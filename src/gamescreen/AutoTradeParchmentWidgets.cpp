@@ -424,9 +424,13 @@ bool CAutoTradeParchment::HandleTypedValues() {
             w.priceBox.changed = false;
             if (!ArePriceWidgetsShown(r)) continue;
             TypePrice(r, false, w.priceBox.GetValue());
-            if (w.priceBox.GetValue() != m_rows[r].priceBox) SyncRow(r);
+            // A cleared box keeps its 0 while the player types, so that his next digit takes its
+            // place; the lowest price it stands for is shown once he leaves the box.
+            if (w.priceBox.GetValue() != m_rows[r].priceBox && !w.priceBox.HasFocus()) SyncRow(r);
             return true;
         }
+        if (ArePriceWidgetsShown(r) && !w.priceBox.HasFocus() && w.priceBox.GetValue() != m_rows[r].priceBox)
+            SyncRow(r);
     }
     return false;
 }

@@ -17,6 +17,7 @@
 #include "world/BuildRules.h"
 #include "world/BuildingTypes.h"
 #include "world/Merchant.h"
+#include "world/PlotYards.h"
 #include "world/World.h"
 
 namespace {
@@ -271,6 +272,10 @@ void CSideMenu_Build::SetPreview(bool again) {
         key = buildrules::kVariantPlain;
     } else if (!again && m_chosenType >= 48 && m_chosenType <= 51) {
         key = 0;
+    } else if (m_chosenType == 1 || m_chosenType == 46) {
+        // The yards' preview stands turned as the town's water lies, as they are built.
+        if (const CTown* town = TownOf(m_town))
+            key = static_cast<int32_t>(uint32_t{YardOrientation(town->plotMap)} << 16);
     }
     g_pLightningView->SetPlacementObject(g_pLightningView->FindLetIndex(code, key, 1));
     PushSiteMask();

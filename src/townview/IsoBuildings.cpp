@@ -20,6 +20,8 @@ namespace {
 
 // The fisherman's house among the iso types.
 constexpr uint32_t kFishermanHouseType = 87;
+// The orientation byte of a turned footprint.
+constexpr uint32_t kTurnedOrientation = 224;
 
 // The looks of every class, by type code.
 std::array<std::vector<CIsoGraphic>, 256>& Looks() {
@@ -48,10 +50,17 @@ size_t TableSize(uint32_t type) {
         return 30;
     case 95:
     case 102:
+    case 1:
+    case 27:
         return 2;
     default:
         return 1;
     }
+}
+
+// The shipyard's and the repair dock's second look stands turned, facing north-east.
+bool IsTurnedYard(uint32_t p) {
+    return ((p >> 16) & 0xFF) == kTurnedOrientation;
 }
 
 bool IsVariantType(uint32_t type) {
@@ -217,6 +226,10 @@ bool TemplateLook(uint32_t type, const std::vector<int32_t>& q, uint32_t& look) 
     case 102:
         look = at(1) != 32 ? 1 : 0;
         return true;
+    case 1:
+    case 27:
+        look = q.size() > 1 && at(1) == static_cast<int32_t>(kTurnedOrientation) ? 1 : 0;
+        return true;
     default:
         look = 0;
         return true;
@@ -254,6 +267,9 @@ uint32_t PlacementLook(uint32_t type, uint32_t p, uint8_t style) {
         return p != 96 ? 1 : 0;
     case 102:
         return p != 32 ? 1 : 0;
+    case 1:
+    case 27:
+        return IsTurnedYard(p) ? 1 : 0;
     default:
         return 0;
     }

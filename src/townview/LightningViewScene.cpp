@@ -436,6 +436,11 @@ uint16_t CLightningView::FindLetIndex(uint32_t t, int32_t v, uint16_t lowest) co
         case 102:
             if ((look != 0 && v == 224) || (look == 0 && v == 32)) return let;
             break;
+        case 1:
+        case 27:
+            // The yards' looks: plain or turned by the orientation above the low byte.
+            if ((look == 1) == (((static_cast<uint32_t>(v) >> 16) & 0xFF) == 224)) return let;
+            break;
         case 105:
             if (look == s) return let;
             break;

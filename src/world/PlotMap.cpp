@@ -1,4 +1,5 @@
 #include "world/PlotMap.h"
+#include "world/PlotYards.h"
 
 #include "2DLib/ArchiveFile.h"
 #include "commands/ByteStream.h"
@@ -268,7 +269,7 @@ std::vector<uint8_t> CPlotMap::BuildPlacementMask(uint32_t type, uint32_t inside
         changed = 0;
         std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         const PlotSite& site = type == 1 ? repairDockSite : shipyardSite;
-        MarkFootprintInMask(out, site.x, site.y, 7);
+        MarkFootprintInMask(out, site.x, site.y, GetTypeFootprintClass(type, YardOrientation(*this)));
         return out;
     }
     uint32_t mask = 0, value = 0;

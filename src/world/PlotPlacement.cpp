@@ -1,6 +1,7 @@
 // Placing buildings on the town square and giving ground back: footprints, cell tests, the plot
 // search, occupation with the upkeep of the fit bits, release, and the site searches.
 #include "world/PlotMap.h"
+#include "world/PlotYards.h"
 
 #include "world/ViewNotify.h"
 #include "world/PlotGeometry.h"
@@ -80,6 +81,7 @@ PlotFootprint GetPlotFootprint(uint32_t footprintClass) {
 uint32_t GetTypeFootprintClass(uint32_t type, uint8_t orientation) {
     if (type > 56) return 255;
     if (type >= 21 && type <= 30 && orientation == kHouseTurned) return 1;
+    if ((type == 1 || type == 46) && orientation == kYardTurned) return 10;
     return kTypeClass[type];
 }
 
@@ -458,7 +460,10 @@ bool CPlotMap::ReleasePlot(uint32_t ux, uint32_t uy, uint32_t type, uint32_t var
         SetCode(x, y - 2, 30);
         SetCode((y & 1) ? x + 1 : x - 1, y - 1, 30);
     } else {
-        const uint32_t footprintClass = GetTypeFootprintClass(type, static_cast<uint8_t>(variant));
+        // The yards stand as the town's water lies, whatever their entry says.
+        const uint8_t orientation =
+            type == 1 || type == 46 ? YardOrientation(*this) : static_cast<uint8_t>(variant);
+        const uint32_t footprintClass = GetTypeFootprintClass(type, orientation);
         const PlotFootprint f = GetPlotFootprint(footprintClass);
         for (int32_t r = 0; r < f.rows; ++r)
             for (int32_t c = 0; c < f.cols; ++c)
@@ -467,6 +472,25 @@ bool CPlotMap::ReleasePlot(uint32_t ux, uint32_t uy, uint32_t type, uint32_t var
     }
     changed = 1;
     return true;
+}
+
+uint8_t YardOrientation(const CPlotMap& map) {
+    // Water cells along the middle of the two far edges (u = 31 or v = 31 from the grid's
+    // centre); the corners are left out, where the sea beyond one edge meets the other.
+    constexpr int32_t kEdge = 31, kReach = 15, kWater = 6;
+    auto water = [&](int32_t u, int32_t v) {
+        const int32_t column = map.width + u - v, row = map.height / 2 - u - v;
+        const int32_t x = (column - (row & 1)) / 2;
+        if (column < 0 || !map.IsInGrid(x, row)) return 0;
+        const uint8_t c = map.cells[static_cast<size_t>(map.CellIndex(x, row))];
+        return !(c & kPlotFree) && (c & 0x3F) == kWater ? 1 : 0;
+    };
+    int32_t upLeft = 0, upRight = 0;
+    for (int32_t k = -kReach; k <= kReach; ++k) {
+        upLeft += water(k, kEdge);
+        upRight += water(kEdge, k);
+    }
+    return upRight > upLeft ? kYardTurned : kYardPlain;
 }
 
 void CPlotMap::RestoreWallCells(const std::vector<int32_t>& freed) {

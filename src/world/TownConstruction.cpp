@@ -389,7 +389,9 @@ int32_t CTown::PlaceBuilding(uint32_t builder, uint32_t x, uint32_t y, uint32_t 
                                  variant};
     EnqueueConstruction(e);
     if (shown) {
-        ShowPlaced(*this, buildings[e], kBuildingTypes[entryType].sceneKind, variant);
+        // A yard's site shows it turned as the town's water lies.
+        const int32_t value = type == 1 || type == 46 ? YardSceneValue(*this, 0) : variant;
+        ShowPlaced(*this, buildings[e], kBuildingTypes[entryType].sceneKind, value);
         ShowProgress(*this, buildings[e], 0, 100);
     }
 

@@ -5,6 +5,7 @@
 #include "events/MessageQueue.h"
 #include "events/PlayerMessage.h"
 #include "world/ViewNotify.h"
+#include "world/PlotYards.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/PriceTable.h"
@@ -215,6 +216,9 @@ int32_t SceneValue(const CTown& town, const BuildingEntry& e) {
     case 49:
     case 51:
         return 1;
+    case 1:
+    case 46:
+        return YardSceneValue(town, 0);
     case kMonumentType:
         if (e.owner < g_World.merchantCount) return e.variant;
         return kMonumentVariants[town.letter % 40];
@@ -235,6 +239,12 @@ int32_t SceneValue(const CTown& town, const BuildingEntry& e) {
         }
         return 0;
     }
+}
+
+int32_t YardSceneValue(const CTown& town, int32_t low) {
+    // A plain yard's value is its low byte alone, as it always was.
+    const uint32_t turn = YardOrientation(town.plotMap) == kYardTurned ? kYardTurned : 0;
+    return static_cast<int32_t>(turn << 16 | (static_cast<uint32_t>(low) & 0xFF));
 }
 
 void ShowPlaced(const CTown& town, const BuildingEntry& e, uint32_t kind, int32_t value) {

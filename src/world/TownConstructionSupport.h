@@ -84,6 +84,9 @@ void PayDefenceMaterials(CTown& town, uint32_t type, uint32_t payer, int32_t mon
 bool IsShown(const CTown& town);
 // The value the town scene takes with an entry.
 int32_t SceneValue(const CTown& town, const BuildingEntry& e);
+// The scene value of the shipyard or the repair dock: `low` (the dock's hands), with the turned
+// orientation in bits 16..23 where the town's water turns its yards, which picks their look.
+int32_t YardSceneValue(const CTown& town, int32_t low);
 uint32_t SceneKind(const CTown& town, const BuildingEntry& e);
 void ShowPlaced(const CTown& town, const BuildingEntry& e, uint32_t kind, int32_t value);
 void ShowProgress(const CTown& town, const BuildingEntry& e, int32_t done, int32_t total);

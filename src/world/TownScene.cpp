@@ -94,10 +94,12 @@ void CTown::PlaceSceneObjects(uint32_t merchant) const {
     }
     if (rival) view.ShownBuildingPlaced(plotMap.otherKontorSite.x, plotMap.otherKontorSite.y, 45, 0, 255);
     if (buildingFlags & 0x80) {
-        view.ShownBuildingPlaced(plotMap.repairDockSite.x, plotMap.repairDockSite.y, 27,
-                                 std::min(static_cast<int32_t>(0.2f * skill), 25), 255);
+        view.ShownBuildingPlaced(
+            plotMap.repairDockSite.x, plotMap.repairDockSite.y, 27,
+            construction::YardSceneValue(*this, std::min(static_cast<int32_t>(0.2f * skill), 25)), 255);
         if (buildingFlags & 0x20000)
-            view.ShownBuildingPlaced(plotMap.shipyardSite.x, plotMap.shipyardSite.y, 1, 0, 255);
+            view.ShownBuildingPlaced(plotMap.shipyardSite.x, plotMap.shipyardSite.y, 1,
+                                     construction::YardSceneValue(*this, 0), 255);
     }
     ShowBuildingChain(damagedDefencesHead, true);
     for (int32_t x = plotMap.width - 1; x >= 0; --x)

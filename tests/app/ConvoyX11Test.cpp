@@ -52,6 +52,8 @@ constexpr int32_t kBeerActionX = orders_window::kBeerActionX, kBeerY = orders_wi
                   kBeerPriceX = orders_window::kBeerPriceX;
 constexpr int32_t kOrdersMaxX = orders_window::kMaxX, kOrdersCloseX = orders_window::kCloseX,
                   kOrdersBottomY = orders_window::kBottomY;
+// The price the player types into beer's cleared price box where he buys it.
+constexpr const char* kTypedBuyPrice = "200";
 // The close button of a news window with a picture (a pirate's raid, say).
 constexpr int32_t kNewsCloseX = 446, kNewsCloseY = 507;
 constexpr uint8_t kCannon = 5; // the weapon kind
@@ -144,7 +146,9 @@ protected:
         }
         ASSERT_TRUE(ClickUntil(kOrdersMaxX, kOrdersBottomY, next, rowChanged)) << "\"Max\" changed nothing";
         if (price) {
+            // The click puts the caret where it lands; End takes it behind the offered price.
             ClickAt(kBeerPriceX, kBeerY);
+            Xdo("key End");
             for (int32_t i = 0; i < 6; ++i)
                 Xdo("key BackSpace");
             Xdo("type --delay 80 " + std::string(price));
@@ -244,9 +248,9 @@ TEST_F(ConvoyX11, TwoShipsFormAConvoyThatTradesOnARouteBuiltInTheEditor) {
     ASSERT_NO_FATAL_FAILURE(AddStop(0, kLuebeckY, shown));
     ASSERT_NO_FATAL_FAILURE(AddStop(1, kRostockY, shown));
     ASSERT_NO_FATAL_FAILURE(AddStop(2, kWismarY, shown));
-    ASSERT_NO_FATAL_FAILURE(OrderBeer(0, 1, "200", shown));
+    ASSERT_NO_FATAL_FAILURE(OrderBeer(0, 1, kTypedBuyPrice, shown));
     ASSERT_NO_FATAL_FAILURE(OrderBeer(1, 2, nullptr, shown));
-    ASSERT_NO_FATAL_FAILURE(OrderBeer(2, 1, "200", shown));
+    ASSERT_NO_FATAL_FAILURE(OrderBeer(2, 1, kTypedBuyPrice, shown));
     // "stopped" beside the start button becomes "active".
     Picture started;
     ASSERT_TRUE(ClickUntil(kStartRouteX, kStartRouteY, started,
@@ -278,18 +282,20 @@ TEST_F(ConvoyX11, TwoShipsFormAConvoyThatTradesOnARouteBuiltInTheEditor) {
     EXPECT_NE(leader.routeFlags & SHIPROUTE_ACTIVE, 0) << "the route does not run";
     ASSERT_NE(g_RouteStore.GetStop(leader.routeStop), nullptr) << "the leader has no route";
     EXPECT_EQ(g_RouteStore.CountRing(leader.routeStop), 3u);
-    // Its stops as set in their windows: two buy beer, one sells it.
+    // Its stops as set in their windows: two buy beer at the price typed, one sells it.
     int32_t buying = 0, selling = 0;
+    std::string prices;
     uint16_t stop = leader.routeStop;
     for (uint32_t i = 0; i < 3; ++i, stop = g_RouteStore.stops[stop].next) {
         const AutoRouteStop& s = g_RouteStore.stops[stop];
         if (s.flags & ROUTESTOP_FIRST) {
             EXPECT_EQ(s.town, g_World.merchants[loaded.player].homeTown);
         }
-        buying += s.price[GOOD_BEER] < 0 && s.amount[GOOD_BEER] > 0 ? 1 : 0;
+        buying += s.price[GOOD_BEER] == -std::atoi(kTypedBuyPrice) && s.amount[GOOD_BEER] > 0 ? 1 : 0;
         selling += s.price[GOOD_BEER] > 0 && s.amount[GOOD_BEER] > 0 ? 1 : 0;
+        prices += " " + std::to_string(s.price[GOOD_BEER]);
     }
-    EXPECT_EQ(buying, 2);
+    EXPECT_EQ(buying, 2) << "beer's prices:" << prices;
     EXPECT_EQ(selling, 1);
     // It bought beer and sold it at Rostock.
     EXPECT_GT(Traded(loaded.player, false), purchasesBefore) << "nothing was bought on the route";

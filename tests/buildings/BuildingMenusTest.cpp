@@ -77,13 +77,6 @@ protected:
             popup->Update();
         }
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
 
     std::unique_ptr<CAnimationPopup> popup;
 };

@@ -47,20 +47,6 @@ protected:
         TearDownScreenWorld();
         ParchmentTest::TearDown();
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
-    static std::vector<GameCommand> RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-        return posted;
-    }
     CKontor* kontor = nullptr;
 };
 

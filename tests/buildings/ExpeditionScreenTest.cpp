@@ -59,13 +59,6 @@ protected:
         g_Session.Reset();
         ParchmentTest::TearDown();
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
     void Pick(int32_t x, int32_t y) { screen.OnMouseEvent(POINT{x, y}, kMouseLeftUp); }
     // A free point of the chart, relative to its corner, set as goal i.
     void SetGoal(int32_t i, int32_t x, int32_t y) {

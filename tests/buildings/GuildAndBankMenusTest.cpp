@@ -78,19 +78,6 @@ protected:
             popup->Update();
         }
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
-    static void RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-    }
 
     std::unique_ptr<CAnimationPopup> popup;
     CGuildParchment guild;

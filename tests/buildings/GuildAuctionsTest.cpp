@@ -73,20 +73,6 @@ protected:
         g_Session.Reset();
         ParchmentTest::TearDown();
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
-    static std::vector<GameCommand> RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-        return posted;
-    }
     // The running auction of the town: items, state, price, step and leader.
     uint16_t RunAuction(uint16_t type, std::vector<uint16_t> items, uint8_t state, uint16_t price,
                         uint8_t leader) {

@@ -82,13 +82,6 @@ protected:
         t.buildings[e].next = t.townBuildingsHead;
         t.townBuildingsHead = e;
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
 
     CKontor* home = nullptr;
     CLandTradeParchment screen;

@@ -67,20 +67,6 @@ protected:
         M(merchant).firstShip = i;
         return i;
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
-    static std::vector<GameCommand> RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-        return posted;
-    }
     // A left click on row `row` of the list pages.
     void ClickRow(int32_t row) {
         const POINT p{screen.GetX() + 100, screen.RowsTop() + row * CShipyardParchment::RowPitch() + 2};

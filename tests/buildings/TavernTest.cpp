@@ -182,20 +182,6 @@ protected:
         return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," +
                std::to_string(y1);
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
-    static std::vector<GameCommand> RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-        return posted;
-    }
     void SailorsForHire(int32_t beggars, int32_t available) {
         g_World.towns[kTown].classes[CLASS_BEGGARS] = beggars;
         g_World.merchants[0].sailorsAvailable[kTown] = static_cast<uint8_t>(available);

@@ -145,20 +145,6 @@ protected:
         g_Session.Reset();
         ParchmentTest::TearDown();
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
-    static std::vector<GameCommand> RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-        return posted;
-    }
     static CTown& Town() { return g_World.towns[kTown]; }
     static CPrinceRelations& Prince() { return g_World.princeRelations[kTown]; }
     void MakeMayor() { Town().lordMayor = 0; }

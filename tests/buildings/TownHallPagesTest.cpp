@@ -155,13 +155,6 @@ protected:
         g_Session.Reset();
         ParchmentTest::TearDown();
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
     // One frame: the page's input, then its painter.
     void Frame() {
         hall.Update();

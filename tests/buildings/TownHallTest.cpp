@@ -223,13 +223,6 @@ protected:
         g_Session.Reset();
         ParchmentTest::TearDown();
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
     // A ship of the local player idle in the town with `units` of one good, chained before `after`.
     static uint16_t PortShip(uint16_t after, int32_t good, int32_t units, bool route) {
         uint16_t i = SHIP_NONE;
@@ -243,13 +236,6 @@ protected:
         s->routeFlags = route ? SHIPROUTE_ACTIVE : 0;
         s->nextOfOwner = after;
         return i;
-    }
-    static std::vector<GameCommand> RunPosted() {
-        std::vector<GameCommand> posted = Outgoing();
-        for (GameCommand c : posted)
-            c.Execute();
-        ClearOutgoing();
-        return posted;
     }
 };
 

@@ -51,29 +51,8 @@ std::vector<GameCommand> Outgoing() {
 
 class NewGameSetupTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(KORVADINE_DATA_DIR);
-        g_IniCache.Clear();
-        g_NameLists.Reset();
-        g_NameLists.LoadAll();
-        ResetSeaNavigation();
-        dataLoaded = CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24");
-        g_IniCache.Clear();
-        std::filesystem::current_path(previous);
-    }
-    static void TearDownTestSuite() {
-        ResetSeaNavigation();
-        ResetTownMapInfoTable();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_World.Reset(0);
-        g_NameLists.Reset();
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-    }
+    static void SetUpTestSuite() { dataLoaded = LoadStandardGameDataIn(KORVADINE_DATA_DIR, map); }
+    static void TearDownTestSuite() { ReleaseStandardGame(); }
     void SetUp() override { ResetGameSingletons(); }
     void TearDown() override {
         g_Session.outgoing.FreeChain();

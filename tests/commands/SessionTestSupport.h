@@ -23,6 +23,15 @@ inline void ClearOutgoing(CSession& session = g_Session) {
     session.outgoing.Init();
 }
 
+// Runs every waiting command in order, forgets them and returns them.
+inline std::vector<GameCommand> RunPosted() {
+    std::vector<GameCommand> posted = Outgoing();
+    for (GameCommand c : posted)
+        c.Execute();
+    ClearOutgoing();
+    return posted;
+}
+
 // Three towns and `merchants` merchants (kind 0 = human); the session is a local game's host.
 inline void BuildSessionWorld(uint32_t merchants = 3, uint32_t startTick = 1300u * 93440u + 40u * 256u) {
     g_Session.Reset();

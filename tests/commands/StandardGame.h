@@ -131,3 +131,12 @@ public:
 private:
     std::filesystem::path previous;
 };
+
+// The standard game's data read once for a whole suite from the given data folder; the ini cache
+// is left empty, since what it read names files of that folder.
+inline bool LoadStandardGameDataIn(const std::filesystem::path& folder, CMapDefinition& map) {
+    const ScopedWorkingFolder here(folder);
+    const bool ok = here.ok && LoadStandardGameData(map);
+    g_IniCache.Clear();
+    return ok;
+}

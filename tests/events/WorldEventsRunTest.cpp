@@ -16,6 +16,7 @@
 #include "commands/NewGameSetup.h"
 #include "commands/SaveGame.h"
 #include "commands/Session.h"
+#include "commands/StandardGame.h"
 #include "commands/StatHistory.h"
 #include "events/EventQueue.h"
 #include "events/MessageQueue.h"
@@ -37,29 +38,8 @@ uint32_t RunDays() {
 
 class WorldEventsRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(KORVADINE_DATA_DIR);
-        g_IniCache.Clear();
-        g_NameLists.Reset();
-        g_NameLists.LoadAll();
-        ResetSeaNavigation();
-        dataLoaded = CreateSeaNavigation()->Load() && LoadTownMapInfoTable() && map.Load("Standard24");
-        g_IniCache.Clear();
-        std::filesystem::current_path(previous);
-    }
-    static void TearDownTestSuite() {
-        ResetSeaNavigation();
-        ResetTownMapInfoTable();
-        g_EventQueue.Clear();
-        g_FleetManager.Reset();
-        g_Session.Reset();
-        g_MessageQueue.Reset();
-        g_World.Reset(0);
-        g_NameLists.Reset();
-        g_StatHistory.Clear();
-        g_GameSettings.Reset();
-    }
+    static void SetUpTestSuite() { dataLoaded = LoadStandardGameDataIn(KORVADINE_DATA_DIR, map); }
+    static void TearDownTestSuite() { ReleaseStandardGame(); }
     void SetUp() override {
         g_Session.Reset();
         g_MessageQueue.Reset();

@@ -172,6 +172,30 @@ TEST_F(AutoTradeParchmentWidgetsTest, ClicksOnRowButtonsPostTheRowsChange) {
     EXPECT_FALSE(Row(beer).action[AUTOTRADE_FROM_TOWN].IsVisible());
 }
 
+// A player clears the price box with backspace and types a new price: the box and the order
+// take what was typed, whether the frames run between the keys or after all of them.
+TEST_F(AutoTradeParchmentWidgetsTest, APriceTypedIntoTheClearedBoxIsThePriceTyped) {
+    const int32_t beer = parchment.RowOfGood(GOOD_BEER);
+    for (const bool frameAfterEachKey : {true, false}) {
+        CNumericEditBox& box = Row(beer).priceBox;
+        box.SetFocus();
+        const auto key = [&](int32_t vk) {
+            Press(box, vk);
+            if (frameAfterEachKey) parchment.Update();
+        };
+        for (int32_t vk : {VK_BACK, VK_BACK, VK_BACK, VK_BACK, int32_t('1'), int32_t('1'), int32_t('0')})
+            key(vk);
+        EXPECT_STREQ(box.GetText(), "110") << frameAfterEachKey;
+        box.KillFocus();
+        parchment.Update();
+        EXPECT_STREQ(box.GetText(), "110") << frameAfterEachKey;
+        const std::vector<Sent> sent = Posted();
+        ASSERT_FALSE(sent.empty()) << frameAfterEachKey;
+        EXPECT_EQ(sent.back().price, -110) << frameAfterEachKey;
+        ClearOutgoing();
+    }
+}
+
 TEST_F(AutoTradeParchmentWidgetsTest, TypedAmountAndColumnButtonPost) {
     const int32_t beer = parchment.RowOfGood(GOOD_BEER);
     CNumericEditBox& box = Row(beer).amountBox;

@@ -45,6 +45,15 @@ protected:
         WidgetTest::TearDown();
     }
 
+    // A left click on the button as the mouse gives it.
+    static void Click(CQuorlenButton& b) {
+        if (!b.IsMouseOver()) b.MouseEnter(0);
+        b.ButtonDown(1);
+        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
+        b.ButtonUp(-2);
+        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
+    }
+
     TestScreen hub;
     CLightningView view;
 };

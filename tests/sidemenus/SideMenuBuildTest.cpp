@@ -82,13 +82,6 @@ protected:
         Frames(3);
         ASSERT_EQ(menu->GetMenuState(), kMenuOpen);
     }
-    static void Click(CQuorlenButton& b) {
-        if (!b.IsMouseOver()) b.MouseEnter(0);
-        b.ButtonDown(1);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftDown);
-        b.ButtonUp(-2);
-        b.OnMouseEvent(POINT{2, 2}, kMouseLeftUp);
-    }
     std::vector<int32_t> Codes() const {
         std::vector<int32_t> out;
         for (int32_t i = 0; i < kBuildListButtons && menu->GetListCode(i) >= 0; ++i)

@@ -18,6 +18,7 @@
 #include "seabattle/TownBattle.h"
 #include "support/FleetBuilders.h"
 #include "support/TempDir.h"
+#include "support/TownArtFiles.h"
 #include "townview/LightningView.h"
 #include "world/Town.h"
 #include "world/ViewNotify.h"
@@ -232,31 +233,8 @@ TEST_F(HarbourSceneTest, TheWindHoldsForFourTicksAndChangesByLimitedSteps) {
     EXPECT_EQ(s1, ((d1 - 1) & 3) + 4);
 }
 
-namespace {
-std::vector<uint8_t> ReadArt(const std::string& relative) {
-    std::ifstream f(std::filesystem::path(KORVADINE_GAME_DIR).parent_path() / "art" / relative,
-                    std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-} // namespace
-
 TEST_F(HarbourSceneTest, EveryTownMapsHarbourRoutesKeepItsShipsOnTheWater) {
-    // The water tiles' indices: their places in the list of tile files, counted from 1.
-    std::set<uint16_t> water;
-    {
-        const std::vector<uint8_t> list = ReadArt("iso/let/files.lst");
-        uint16_t index = 1;
-        std::string name;
-        for (uint8_t c : list) {
-            if (c) {
-                name.push_back(static_cast<char>(c));
-                continue;
-            }
-            if (name.rfind("water", 0) == 0) water.insert(index);
-            ++index;
-            name.clear();
-        }
-    }
+    const std::set<uint16_t> water = WaterTileIndices();
     ASSERT_EQ(water.size(), 4u);
     for (int n = 0; n < 20; ++n) {
         SCOPED_TRACE(n);

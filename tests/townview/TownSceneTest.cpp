@@ -473,6 +473,8 @@ TEST_F(TownSceneTest, EveryKindAndValueTheWorldHandsOverFindsALook) {
             values = {0};
         else if (t == 49 || t == 51)
             values = {1};
+        else if (t == 1 || t == 46)
+            values = {0, 32 * 65536, 224 * 65536};
         else if (IsFarmType(t))
             values = {0, 1, 5, -1};
         cases.push_back({kind, values});
@@ -482,8 +484,8 @@ TEST_F(TownSceneTest, EveryKindAndValueTheWorldHandsOverFindsALook) {
     cases.push_back({6, {0, 15}});
     cases.push_back({44, {0, 4}});
     cases.push_back({45, {0}});
-    cases.push_back({27, {0, 25}});
-    cases.push_back({1, {0}});
+    cases.push_back({27, {0, 25, 224 * 65536 + 25}});
+    cases.push_back({1, {0, 224 * 65536}});
     cases.push_back({23, {0, 1234}});
     cases.push_back({10, {0, 19}});
     for (const Case& c : cases)

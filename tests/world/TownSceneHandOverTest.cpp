@@ -8,6 +8,7 @@
 #include "ConstructionSupport.h"
 #include "commands/Session.h"
 #include "world/LeagueAffairs.h"
+#include "world/PlotGeometry.h"
 #include "world/ViewNotify.h"
 
 namespace {
@@ -354,6 +355,40 @@ TEST_F(TownSceneHandOverTest, EnteringTheTownHandsOverItsSitesDockYardAndRoads) 
         ASSERT_EQ(count(23), 1);
         EXPECT_EQ(find(23)->x, 4u);
         EXPECT_EQ(find(23)->value, 5 * 10 - 1);
+    }
+}
+
+// A town whose water lies beyond its square's up-right edge hands over its yards turned (the
+// orientation above the dock's hands); one whose water lies beyond the up-left edge, plain.
+TEST_F(TownSceneHandOverTest, TheYardsAreHandedOverTurnedWhereTheWaterLiesUpRight) {
+    CTown& t = T();
+    view.shown = kTown;
+    t.skill = 200.0f;
+    t.buildingFlags = TB_REPAIR_DOCK_DONE | TB_SHIPYARD_DONE;
+    for (bool upRight : {false, true}) {
+        SCOPED_TRACE(upRight);
+        // A 64 x 128 square (centre (32, 64)) of free ground with the sea beyond one edge.
+        CPlotMap& map = t.plotMap;
+        map.width = 64;
+        map.height = 128;
+        map.cells.assign(64u * 128u, 0xA0);
+        for (int32_t a = -31; a <= 31; ++a)
+            for (int32_t b = 20; b <= 31; ++b) {
+                const PlotCell p = upRight ? PlotStep(32, 64, b, a) : PlotStep(32, 64, a, b);
+                if (map.IsInGrid(p.x, p.y)) map.cells[static_cast<size_t>(map.CellIndex(p.x, p.y))] = 0x06;
+            }
+        map.repairDockSite = PlotSite{30, 60};
+        map.shipyardSite = PlotSite{20, 60};
+        view.placed.clear();
+        t.PlaceSceneObjects(0);
+        const int32_t turn = upRight ? 224 * 65536 : 0;
+        int32_t dock = -1, yard = -1;
+        for (const Placed& p : view.placed) {
+            if (p.kind == 27) dock = p.value;
+            if (p.kind == 1) yard = p.value;
+        }
+        EXPECT_EQ(dock, turn + 25);
+        EXPECT_EQ(yard, turn);
     }
 }
 

@@ -1182,6 +1182,50 @@ void DrawCue(cairo_t* cr, const Iso& p, Cue cue, const BodySpec& b, double x0, d
     }
 }
 
+// The shipyard and the repair dock: a timber yard on the shore, its shed at the far end and a
+// slipway (with a hull on the stocks, or the dock's crane) running down to the water. In a
+// point (s, d), s runs along the shore and d towards the water: the first look has its water
+// beyond the up-left edge (d = gy), the turned one beyond the up-right edge (d = gx), so the
+// same yard is laid out the other way round under the same light.
+void DrawYard(cairo_t* cr, const Iso& p, const BodySpec& body, Cue cue, bool turned, double snow) {
+    const double shore = turned ? p.w : p.h, depth = turned ? p.h : p.w;
+    auto gx = [&](double s, double d) { return turned ? d : s; };
+    auto gy = [&](double s, double d) { return turned ? s : d; };
+    auto X = [&](double s, double d) { return p.X(gx(s, d), gy(s, d)); };
+    auto Y = [&](double s, double d, double z) { return p.Y(gx(s, d), gy(s, d), z); };
+    auto move = [&](double s, double d, double z) { p.Move(cr, gx(s, d), gy(s, d), z); };
+    auto line = [&](double s, double d, double z) { p.Line(cr, gx(s, d), gy(s, d), z); };
+    Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
+    BodySpec b = body;
+    if (turned) b.ridgeAlongX = !b.ridgeAlongX;
+    const double s0 = shore * 0.55, d0 = depth * 0.5, s1 = shore - 0.1, d1 = depth - 0.1;
+    Body(cr, p, b, gx(s0, d0), gy(s0, d0), gx(s1, d1), gy(s1, d1), snow);
+    if (cue == Cue::Slipway) {
+        const double gs = shore * 0.25, dm = depth * 0.45;
+        cairo_move_to(cr, X(gs - 0.6, 0.2), Y(gs - 0.6, 0.2, 10));
+        cairo_curve_to(cr, X(gs - 0.9, dm), Y(gs - 0.9, dm, 2), X(gs, depth * 0.8), Y(gs, depth * 0.8, 4),
+                       X(gs + 0.3, depth * 0.85), Y(gs + 0.3, depth * 0.85, 14));
+        cairo_line_to(cr, X(gs + 0.6, 0.3), Y(gs + 0.6, 0.3, 16));
+        cairo_close_path(cr);
+        FillLit(cr, Palette::Wood, turned ? -0.2 : 0.1);
+        Outline(cr, Palette::Wood);
+        for (double k = 0.3; k < depth * 0.8; k += 0.5) {
+            move(gs - 0.6, k, 10);
+            line(gs + 0.6, k, 16);
+        }
+        SetColour(cr, Palette::Timber);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+    } else {
+        move(shore * 0.3, depth * 0.3, 0);
+        line(shore * 0.3, depth * 0.3, 40);
+        line(shore * 0.1, depth * 0.1, 36);
+        SetColour(cr, Palette::Timber);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+}
+
 // Draws a building: the body within its footprint, inset a little, and its cue.
 Maker::Draw Building(BodySpec b, Cue cue, double bodyX0 = 0, double bodyY0 = 0, double bodyX1 = -1,
                      double bodyY1 = -1) {
@@ -1191,34 +1235,7 @@ Maker::Draw Building(BodySpec b, Cue cue, double bodyX0 = 0, double bodyY0 = 0, 
         if (cue == Cue::Fields || cue == Cue::Vines || cue == Cue::Pen)
             DrawCue(cr, p, cue, b, x0, y0, x1, y1, snow);
         if (cue == Cue::Slipway || cue == Cue::Dock) {
-            // The slipway runs down to the water in the south-west; a hull (or a crane) on it.
-            Plot(cr, p, Mix(Palette::Wood, Palette::Snow, snow * 0.5));
-            Body(cr, p, b, p.h * 0.55, p.w * 0.5, p.h - 0.1, p.w - 0.1, snow);
-            if (cue == Cue::Slipway) {
-                const double gx = p.h * 0.25, ym = p.w * 0.45;
-                cairo_move_to(cr, p.X(gx - 0.6, 0.2), p.Y(gx - 0.6, 0.2, 10));
-                cairo_curve_to(cr, p.X(gx - 0.9, ym), p.Y(gx - 0.9, ym, 2), p.X(gx, p.w * 0.8),
-                               p.Y(gx, p.w * 0.8, 4), p.X(gx + 0.3, p.w * 0.85),
-                               p.Y(gx + 0.3, p.w * 0.85, 14));
-                cairo_line_to(cr, p.X(gx + 0.6, 0.3), p.Y(gx + 0.6, 0.3, 16));
-                cairo_close_path(cr);
-                FillLit(cr, Palette::Wood, 0.1);
-                Outline(cr, Palette::Wood);
-                for (double k = 0.3; k < p.w * 0.8; k += 0.5) {
-                    p.Move(cr, gx - 0.6, k, 10);
-                    p.Line(cr, gx + 0.6, k, 16);
-                }
-                SetColour(cr, Palette::Timber);
-                cairo_set_line_width(cr, 0.8);
-                cairo_stroke(cr);
-            } else {
-                p.Move(cr, p.h * 0.3, p.w * 0.3, 0);
-                p.Line(cr, p.h * 0.3, p.w * 0.3, 40);
-                p.Line(cr, p.h * 0.1, p.w * 0.1, 36);
-                SetColour(cr, Palette::Timber);
-                cairo_set_line_width(cr, 2);
-                cairo_stroke(cr);
-            }
+            DrawYard(cr, p, b, cue, false, snow);
             return;
         }
         const bool small = cue == Cue::Fields || cue == Cue::Vines || cue == Cue::Pen;
@@ -1654,6 +1671,116 @@ std::vector<LetClip> RepairDockClips(Maker& m, int w, int h, int spriteH) {
     });
 }
 
+// The turned repair dock's clips, in the blocks and frames of the first look's: its hull lies
+// along the slip towards the water beyond the up-right edge, bow to the water, so its planked
+// side faces the viewer away from the light; the carpenters, the scaffolding along that side
+// and the crane by the shed are placed on the dock's own ground.
+std::vector<LetClip> TurnedRepairDockClips(Maker& m, int w, int h, int spriteH) {
+    const Iso p{w, h, double(spriteH)};
+    // s along the shore (gy), d towards the water (gx).
+    const double shore = w, depth = h, sc = shore * 0.3, dA = depth * 0.2, dB = depth * 0.9;
+    const double beam = 0.5, postS = shore * 0.3, postD = depth * 0.3;
+    auto X = [&](double s, double d) { return p.X(d, s); };
+    auto Y = [&](double s, double d, double z) { return p.Y(d, s, z); };
+    // The frame holds the hull, the scaffolding and the crane's reach.
+    const int left = int(X(sc + beam + 0.6, dA)) - 14, right = int(X(sc - beam - 0.6, dB)) + 14;
+    const int top = int(Y(postS, postD + 0.2, 44)) - 30, bottom = int(Y(sc - beam - 0.6, dA, 0)) + 8;
+    const int fw = std::max(right, int(X(postS - 1.6, postD)) + 6) - left, fh = bottom - top;
+    const std::vector<WorkClip> clips = {
+        {3, {1}, 1}, {4, {200, 0}, 4}, {5, {240, 0}, 4}, {6, {1}, 8}, {7, {300, 1}, 5}};
+    const Rgb smock{0.48, 0.36, 0.24};
+    return WorkClips(m, "repairdock1", left, top, fw, fh, clips, [=](cairo_t* cr, int clip, int f) {
+        auto fx = [&](double s, double d) { return X(s, d) - left; };
+        auto fy = [&](double s, double d, double z) { return Y(s, d, z) - top; };
+        auto move = [&](double s, double d, double z) { cairo_move_to(cr, fx(s, d), fy(s, d, z)); };
+        auto line = [&](double s, double d, double z) { cairo_line_to(cr, fx(s, d), fy(s, d, z)); };
+        // The sheer rises a little towards the bow.
+        auto sheer = [&](double d) { return 16 + 4 * (d - dA) / (dB - dA); };
+        switch (clip) {
+        case 0: {
+            // The open hull: its inside and frames, then the near side with its strakes.
+            move(sc - beam, dA, sheer(dA));
+            line(sc - beam, dB - 0.5, sheer(dB - 0.5));
+            line(sc, dB + 0.1, sheer(dB) + 2);
+            line(sc + beam, dB - 0.5, sheer(dB - 0.5));
+            line(sc + beam, dA, sheer(dA));
+            cairo_close_path(cr);
+            FillLit(cr, Darker(Palette::Wood, 0.35), 0.3);
+            Outline(cr, Palette::Wood);
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 0.8);
+            for (double d = dA + 0.35; d < dB - 0.5; d += 0.45) {
+                move(sc - beam, d, sheer(d));
+                line(sc + beam, d, sheer(d));
+            }
+            cairo_stroke(cr);
+            move(sc - beam, dA, sheer(dA));
+            line(sc - beam, dB - 0.5, sheer(dB - 0.5));
+            line(sc, dB + 0.1, sheer(dB) + 2);
+            line(sc - 0.1, dB - 0.3, 4);
+            line(sc - 0.2, dA + 0.5, 3);
+            cairo_curve_to(cr, fx(sc - 0.4, dA + 0.1), fy(sc - 0.4, dA + 0.1, 4), fx(sc - beam, dA),
+                           fy(sc - beam, dA, 10), fx(sc - beam, dA), fy(sc - beam, dA, sheer(dA)));
+            cairo_close_path(cr);
+            FillLit(cr, Palette::Wood, -0.3);
+            Outline(cr, Palette::Wood);
+            SetColour(cr, Darker(Palette::Wood, 0.3));
+            cairo_set_line_width(cr, 0.6);
+            for (double z : {7.0, 11.0}) {
+                move(sc - beam + 0.1, dA + 0.3, z + 1);
+                line(sc - 0.15, dB - 0.2, z + 3);
+            }
+            cairo_stroke(cr);
+            break;
+        }
+        case 1:
+        case 2: {
+            // One carpenter by the stern, one by the bow, on the dock's floor.
+            const double d = clip == 1 ? dA + 0.5 : dB - 0.9;
+            Labourer(cr, fx(sc - beam - 0.45, d), fy(sc - beam - 0.45, d, 0), 0, f % 2 ? 1.0 : -0.6,
+                     Tool::Rod, smock);
+            break;
+        }
+        case 3:
+            // f + 1 stages of scaffolding poles along the near side, with their ledgers.
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 1.2);
+            for (int k = 0; k <= f; ++k) {
+                const double d = dA + 0.25 + k * (dB - dA - 0.6) / 7;
+                move(sc - beam - 0.3, d, 0);
+                line(sc - beam - 0.3, d, 24);
+                if (k > 0) {
+                    const double back = dA + 0.25 + (k - 1) * (dB - dA - 0.6) / 7;
+                    move(sc - beam - 0.3, back, 12);
+                    line(sc - beam - 0.3, d, 12);
+                }
+            }
+            cairo_stroke(cr);
+            break;
+        default: {
+            // The crane's jib swinging over the hull from its post by the shed.
+            const double ang = 0.5 + f * 0.25, reach = 1.4;
+            const double es = postS - std::cos(ang) * reach, ed = postD + std::sin(ang) * reach;
+            SetColour(cr, Palette::Timber);
+            cairo_set_line_width(cr, 2);
+            move(postS, postD, 40);
+            line(es, ed, 36);
+            cairo_stroke(cr);
+            SetColour(cr, Palette::Ink);
+            cairo_set_line_width(cr, 0.6);
+            move(es, ed, 36);
+            line(es, ed, 20);
+            cairo_stroke(cr);
+            break;
+        }
+        }
+    });
+}
+
+// The yards' timber sheds, in both their looks.
+const BodySpec kShipyardBody{18, 10, true, Palette::Wood, Palette::RoofTile, false, 0.1};
+const BodySpec kRepairDockBody{16, 10, true, Palette::Wood, Palette::RoofTile, false, 0.1};
+
 struct PlainBuilding {
     uint32_t type;
     const char* name;
@@ -1668,14 +1795,14 @@ void MakeBuildings(Maker& m, const std::string& smoke) {
     const Rgb tile = Palette::RoofTile, slate = Palette::Slate;
     const PlainBuilding list[] = {
         {0, "markethall", 4, 3, Cue::Arcade, {22, 14, true, stone, tile, false, 0.2}, false},
-        {1, "shipyard", 4, 6, Cue::Slipway, {18, 10, true, Palette::Wood, tile, false, 0.1}, false},
+        {1, "shipyard", 4, 6, Cue::Slipway, kShipyardBody, false},
         {2, "tavern", 2, 3, Cue::Sign, {22, 13, true, plaster, tile, true, 0.15}, true},
         {5, "lender", 2, 3, Cue::Columns, {26, 10, true, stone, slate, false, 0.2}, false},
         {7, "guildhall", 3, 4, Cue::Arms, {30, 14, true, brick, slate, false, 0.15}, true},
         {8, "weaponsmith", 2, 3, Cue::Forge, {18, 10, true, brick, tile, false, 0.15}, true},
         {9, "bathhouse", 4, 3, Cue::Dome, {18, 8, true, stone, tile, false, 0.25}, true},
         {11, "armoury", 4, 3, Cue::Battle, {26, 0.5, true, Mix(stone, brick, 0.4), slate, false, 0.2}, false},
-        {27, "repairdock", 4, 6, Cue::Dock, {16, 10, true, Palette::Wood, tile, false, 0.1}, false},
+        {27, "repairdock", 4, 6, Cue::Dock, kRepairDockBody, false},
         {45,
          "rivalkontor",
          4,
@@ -3335,6 +3462,21 @@ uint16_t MakeWaterSurface(Maker& m) {
     return let.index;
 }
 
+// The shipyard and the repair dock turned for a town whose water lies beyond the up-right edge:
+// 6 up-left x 4 up-right, facing north-east. Made after every other look, so that the looks the
+// town maps name keep their numbers.
+void MakeTurnedYards(Maker& m) {
+    m.Make("shipyard1", 1, 6, 4, 70, {1, 224}, [](cairo_t* cr, const Iso& p, double snow) {
+        DrawYard(cr, p, kShipyardBody, Cue::Slipway, true, snow);
+    });
+    m.Make(
+        "repairdock1", 27, 6, 4, 70, {1, 224},
+        [](cairo_t* cr, const Iso& p, double snow) {
+            DrawYard(cr, p, kRepairDockBody, Cue::Dock, true, snow);
+        },
+        true, true, TurnedRepairDockClips(m, 6, 4, kHalfH * (6 + 4) + 70));
+}
+
 // The fog over a town: four 256 x 256 sheets of soft cloud banks that tile seamlessly (every
 // bank is drawn again one sheet over wherever it crosses an edge); the view stretches them
 // fourfold and tints them with the weather's colour.
@@ -3405,6 +3547,7 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     MakeFogTextures(m);
     MakeSparkleTexture(m);
     const uint16_t surface = MakeWaterSurface(m);
+    MakeTurnedYards(m);
     std::vector<uint8_t> list;
     for (const std::string& name : m.lets) {
         list.insert(list.end(), name.begin(), name.end());
