@@ -399,7 +399,9 @@ void CFuerst::SelectTargetDefence() {
     const uint32_t n = bombards ? bombards : cannons;
     // Nothing intact is left to aim at.
     if (n == 0) return;
-    uint32_t r = static_cast<uint32_t>(std::max(t.classes[CLASS_POOR], 0)) % n;
+    // The target is not saved: a loaded game chooses it again, so it is drawn from what the save
+    // holds (the siege's start day and the guns left), never from the town's changing citizens.
+    uint32_t r = startDay % n;
     for (size_t i = 0; i < gateDefences.size(); ++i) {
         const GateDefence& d = gateDefences[i];
         if (d.entry >= t.buildingCount || t.buildings[d.entry].type != type || t.buildings[d.entry].work != 0)

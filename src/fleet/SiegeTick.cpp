@@ -388,9 +388,10 @@ void CFuerst::RemoveFallenGuns(CTown& t) {
                 ev->SetU8(17, 1);
             }
         }
-        gateDefences[target].nextShotMs = gateDefences.back().nextShotMs;
-        gateDefences[target].entry = gateDefences.back().entry;
-        gateDefences.pop_back();
+        // The rest keep the town's order, the order a loaded game collects them in.
+        gateDefences.erase(gateDefences.begin() + static_cast<std::ptrdiff_t>(target));
+        for (size_t i = target; i < gateDefences.size(); ++i)
+            gateDefences[i].index = static_cast<uint8_t>(i);
         SelectTargetDefence();
         nextSmokeMs = 0xFFFFFFFFu;
         lastSmokeMs = 0;

@@ -147,8 +147,8 @@ public:
     bool HasScene() const { return m_settingsOk && m_baseCount > 1; }
     void CreateFallbackMap();
     uint32_t GetLocationMapNumber(int32_t location) const;
-    // The folder of map n's files: a game laid out on the plans every town once shared draws
-    // its towns and their battles on that ground.
+    // The folder of map n's files: a game laid out on an earlier set of plans draws its towns
+    // and their battles on that set's ground.
     std::string GetMapFolder(uint32_t n) const;
     void ToggleOwnerHighlight();
     bool IsOwnerHighlight() const { return m_ownerHighlight; }

@@ -144,7 +144,15 @@ constexpr uint32_t kTownPlanCount = 20;
 
 std::string CLightningView::GetMapFolder(uint32_t n) const {
     const bool townOrBattle = n < 192 && (n & 0x7F) < kTownPlanCount;
-    return g_World.sharedTownPlans && townOrBattle ? m_townPath + "shared/" : m_townPath;
+    if (!townOrBattle) return m_townPath;
+    switch (g_World.townPlanSet) {
+    case TOWN_PLANS_SHARED:
+        return m_townPath + "shared/";
+    case TOWN_PLANS_142:
+        return m_townPath + "v142/";
+    default:
+        return m_townPath;
+    }
 }
 
 void CLightningView::MakeEmptyMap(int32_t cols, int32_t rows) {

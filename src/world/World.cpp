@@ -58,7 +58,7 @@ void CWorld::Reset(uint32_t startTickValue) {
     // The host's feast round is not saved: a game must not take it over from the game before.
     feastTown = 255;
     feastStamp = 0;
-    sharedTownPlans = 0;
+    townPlanSet = TOWN_PLANS_CURRENT;
 }
 
 CTown* CWorld::GetTown(uint32_t index) {

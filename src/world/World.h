@@ -26,14 +26,20 @@ constexpr uint32_t MAX_TOWNS = 40;
 constexpr int32_t MERCHANT_CASH_CAP = 999999999;
 constexpr uint16_t INDEX_NONE = 0xFFFF;
 constexpr uint8_t BYTE_NONE = 255;
+// The sets of town plans a game can stand on: the data set's current plans, those every town
+// shared (games saved before 142), and the towns' own plans as games saved at 142 had them.
+enum : uint8_t { TOWN_PLANS_CURRENT = 0, TOWN_PLANS_SHARED = 1, TOWN_PLANS_142 = 2, TOWN_PLAN_SETS = 3 };
 // 138: sea battles keep their running state (SAVE_VERSION_RUNNING_BATTLES).
 // 139: a siege keeps whether its gate guns' list was made (SAVE_VERSION_SIEGE_GUN_LIST).
 // 140: a merchant keeps his plunder total in its own field (SAVE_VERSION_PLUNDER_TOTAL).
 // 141: both files of a save end in a checksum (SAVE_VERSION_CHECKSUM, commands/SaveGame.h).
 // 142: the world keeps which plans its towns stand on (SAVE_VERSION_TOWN_PLANS); an older save
 //      was made on the plans every town shared, and keeps them.
+// 143: the field names one of three sets (SAVE_VERSION_TOWN_COASTS): a save of 142 that stood
+//      on the towns' own plans stands on the set kept as they were then.
 constexpr uint32_t SAVE_VERSION_TOWN_PLANS = 142;
-constexpr uint32_t SAVE_VERSION = 142;
+constexpr uint32_t SAVE_VERSION_TOWN_COASTS = 143;
+constexpr uint32_t SAVE_VERSION = 143;
 // The feast rounds draw their town among this many first towns.
 constexpr uint8_t kFeastTownDraws = 20;
 constexpr uint32_t TRADING_CENTRES_USED = 15;
@@ -183,9 +189,9 @@ public:
     uint8_t alderman = 255;
     uint8_t aldermanSeatTown = 0;
     uint8_t fairTown = 255;
-    // 1 when the towns' plot maps were laid out on the plans every town once shared (a game
-    // from before each town had its own): the town view then draws that ground under them.
-    uint8_t sharedTownPlans = 0;
+    // The set of plans the towns' plot maps were laid out on, whose ground the town view draws
+    // under them: a game keeps the set it was started on when the data set's plans change.
+    uint8_t townPlanSet = TOWN_PLANS_CURRENT;
     LeagueSlot leagueSlots[7];
     TradeOffer* offers = nullptr;
     CTownKnowledge knowledge;

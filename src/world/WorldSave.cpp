@@ -186,7 +186,7 @@ void CWorld::Save(ByteWriter& out) {
     out.Put(feastTown);
     for (uint32_t i = 0; i < merchantCount; ++i)
         out.Put(merchants[i].plunderTotal);
-    out.Put(sharedTownPlans);
+    out.Put(townPlanSet);
 }
 
 bool CWorld::Load(ByteReader& in, uint32_t version) {
@@ -326,11 +326,16 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
             merchant.aiValueA = 0;
         }
     }
-    // An older save's plot maps were laid out on the shared plans.
-    uint8_t newSharedPlans = 1;
-    if (version >= SAVE_VERSION_TOWN_PLANS) {
-        in.Get(newSharedPlans);
-        if (newSharedPlans > 1) in.Fail();
+    // An older save's plot maps were laid out on the shared plans; a save of 142 said only
+    // whether they were the shared ones or the towns' own of that time.
+    uint8_t newPlanSet = TOWN_PLANS_SHARED;
+    if (version >= SAVE_VERSION_TOWN_COASTS) {
+        in.Get(newPlanSet);
+        if (newPlanSet >= TOWN_PLAN_SETS) in.Fail();
+    } else if (version >= SAVE_VERSION_TOWN_PLANS) {
+        in.Get(newPlanSet);
+        if (newPlanSet > 1) in.Fail();
+        newPlanSet = newPlanSet ? TOWN_PLANS_SHARED : TOWN_PLANS_142;
     }
     if (!in.Ok()) {
         FreeTradeOffers(newOffers);
@@ -397,7 +402,7 @@ bool CWorld::Load(ByteReader& in, uint32_t version) {
     fairTown = newFairTown;
     feastStamp = newFeastStamp;
     feastTown = newFeastTown;
-    sharedTownPlans = newSharedPlans;
+    townPlanSet = newPlanSet;
 
     // Ships sail between the loaded towns on the town-pair routes.
     if (CSeaNavigation* nav = CreateSeaNavigation()) nav->BuildTownRoutes();

@@ -722,6 +722,60 @@ TEST_F(SiegeTest, AfterTheLastGateGunFellALoadedSiegeBreaksTheGateAsTheSavedOne)
     EXPECT_EQ(Siege().gateHealth, gate - 100 * (23 + 4 * 2));
 }
 
+// The army's choice of gun is not saved: a game loaded in the middle of a siege aims at the guns
+// the running one aims at, in the same order, though the town's citizens changed since the last
+// choice and a fallen gun left the middle of the list.
+TEST_F(SiegeTest, ALoadedSiegeShootsTheGateGunsDownInTheOrderTheSavedOneDoes) {
+    Town().buildings[GATE_A].owner = 200;
+    Town().buildings[GATE_B].owner = 200;
+    const uint16_t second = Add(99, 96, 50), third = Add(101, 95, 50), fourth = Add(98, 99, 50);
+    Chain(Town().defencesHead, {GATE_A, GATE_B, GATE_PITCH, BOMBARD, CANNON, second, third, fourth});
+    TakeSavedForm();
+    // A day on which the army aims at a gun in the middle of the list, not at its last.
+    g_World.tick += 256;
+    Start();
+    SetSides({40, 0, 0, 0, 6}, {5, 0, 0, 0});
+    ASSERT_EQ(Siege().GateDefences().size(), 5u);
+    // The loaded game has a siege record of its own.
+    auto listed = [] {
+        std::vector<uint32_t> out;
+        for (const auto& d : Siege().GateDefences())
+            out.push_back(d.entry);
+        return out;
+    };
+    // The guns in the order they fall, the fires they start burning as the game runs them.
+    auto fallen = [&](uint32_t ticks) {
+        std::vector<uint32_t> order;
+        for (uint32_t i = 0; i < ticks && !Siege().GateDefences().empty(); ++i) {
+            const std::vector<uint32_t> before = listed();
+            Ticks(1);
+            g_EventQueue.Dispatch(g_World.tick);
+            const std::vector<uint32_t> after = listed();
+            for (uint32_t e : before)
+                if (std::find(after.begin(), after.end(), e) == after.end()) order.push_back(e);
+        }
+        return order;
+    };
+    // The first bombard has just a blow left in it; its fire is lit before the save.
+    Siege().defenders[4] = UnitValue(5, 10);
+    ASSERT_EQ(fallen(2).size(), 1u);
+    Town().classes[CLASS_POOR] += 1;
+    const std::vector<uint8_t> world = WorldBytes();
+    ByteWriter events;
+    g_EventQueue.Save(events);
+
+    const std::vector<uint32_t> straight = fallen(200000);
+    ASSERT_GE(straight.size(), 3u);
+    const std::vector<uint8_t> straightWorld = WorldBytes();
+
+    ByteReader in(world.data(), world.size());
+    ASSERT_TRUE(g_World.Load(in, SAVE_VERSION));
+    ByteReader eventsIn(events.Data().data(), events.Size());
+    ASSERT_TRUE(g_EventQueue.Load(eventsIn));
+    EXPECT_EQ(fallen(200000), straight);
+    EXPECT_TRUE(WorldBytes() == straightWorld);
+}
+
 // A gate the ram broke stays open in a loaded game while the town's swordsmen hold it.
 TEST_F(SiegeTest, AGateBrokenBeforeTheFinalBattleStaysOpenInALoadedGame) {
     TakeSavedForm();

@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kSeed = 4711;
+constexpr uint32_t kSeed = 4715;
 // Pirates of the first level: their nests stand with a tower (none at level 0).
 constexpr uint8_t kPirateLevel = 1;
 // The machines exchange a block of commands every quarter day: the hunter closes in on a pirate

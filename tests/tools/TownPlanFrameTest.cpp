@@ -32,7 +32,7 @@ Plan Mirrored(const Plan& plan) {
 }
 
 TEST(TownPlanFrameTest, APlanAndItsMirrorAreReadWithTheSameLanesOnTheirOwnSides) {
-    for (const char* name : {"stadtplatz00.tow", "stadtplatz07.tow", "stadtplatz13.tow"}) {
+    for (const char* name : {"stadtplatz00.tow", "stadtplatz07.tow", "v142/stadtplatz13.tow"}) {
         SCOPED_TRACE(name);
         Plan plan;
         ASSERT_TRUE(townplan::ReadPlan(kPlans / name, plan));
@@ -52,6 +52,38 @@ TEST(TownPlanFrameTest, APlanAndItsMirrorAreReadWithTheSameLanesOnTheirOwnSides)
         EXPECT_EQ(mirrored.crossLaneB, frame.crossLaneB);
         // The turn lies off the mirrored grid's corner: the road reaches the edge there.
         EXPECT_LE(mirrored.leftRoadA, -31);
+    }
+}
+
+TEST(TownPlanFrameTest, TheDataSetsPlansLieOnTheirTownsSeaSidesWithTheirLanesOnTheGrid) {
+    // Luebeck's and Kolberg's seas lie to their north-west, Hamburg's and Malmoe's the other way;
+    // there the cross road runs two lanes lower, so that both its lanes reach the map's edge.
+    const struct {
+        const char* name;
+        bool coastRight;
+        int crossLane;
+    } cases[] = {{"stadtplatz00.tow", false, 1},
+                 {"stadtplatz01.tow", true, -1},
+                 {"stadtplatz08.tow", false, 1},
+                 {"stadtplatz19.tow", true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan plan;
+        ASSERT_TRUE(townplan::ReadPlan(kPlans / c.name, plan));
+        PlanFrame frame;
+        ASSERT_TRUE(townplan::ReadPlanFrame(plan, frame));
+        EXPECT_EQ(frame.coastRight, c.coastRight);
+        EXPECT_EQ(frame.waterB, 19);
+        EXPECT_EQ(frame.mainLaneA, -1);
+        EXPECT_EQ(frame.crossLaneB, c.crossLane);
+        // Both lanes of the cross road's turn lie on the grid, where the road leaves it.
+        auto byte = [&](int a, int b) {
+            return frame.coastRight ? townplan::PlanByteAt(plan, b, a) : townplan::PlanByteAt(plan, a, b);
+        };
+        for (int lane : {frame.leftRoadA, frame.leftRoadA + 1}) {
+            const int cell = byte(lane, frame.crossLaneB);
+            EXPECT_EQ(cell, 0) << "lane " << lane << " of the turn holds " << cell;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Two towns of the standard map look different at a glance: the first frame of Luebeck's view
 // and of Kolberg's, each entered as a new game enters it and drawn on the dummy video driver,
-// show their church and market hall in other places of the picture.
+// show their church and market hall in other places of the picture; a town whose sea lies the
+// other way shows its water on the other side of the frame.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,8 +15,10 @@
 namespace {
 
 constexpr uint8_t kChurch = 31, kMarketHall = 35;
-// The plans of the chart's towns: Luebeck has the first, Kolberg the ninth.
-constexpr uint8_t kLuebeckPlan = 0, kKolbergPlan = 8;
+// The plans of the chart's towns: Luebeck has the first, Hamburg the second, Kolberg the ninth.
+constexpr uint8_t kLuebeckPlan = 0, kHamburgPlan = 1, kKolbergPlan = 8;
+// The ground kind of the open water's cells.
+constexpr uint8_t kOpenWater = 14;
 
 // Where a building shows in a drawn frame: the middle of the screen pixels that pick it.
 struct Shown {
@@ -34,8 +37,8 @@ protected:
     }
 
     // The first town on the plan, entered centred as a new game enters it, and its first frame
-    // drawn; the church and the market hall as that frame shows them.
-    void ShowTownOnPlan(uint8_t plan, Shown& church, Shown& marketHall) {
+    // drawn.
+    CTown& EnterTownOnPlan(uint8_t plan) {
         CTown& town = g_World.towns[0];
         town.region = plan;
         town.flags |= TOWN_HANSEATIC;
@@ -44,6 +47,12 @@ protected:
         view->EnterTown(0, true, false, true, true);
         ryn_SetClipRect(0, 0, 800, 600);
         view->Draw(RYN_BACK_BUFFER);
+        return town;
+    }
+
+    // The church and the market hall as the first frame of the town on the plan shows them.
+    void ShowTownOnPlan(uint8_t plan, Shown& church, Shown& marketHall) {
+        CTown& town = EnterTownOnPlan(plan);
         std::array<int32_t, 2> churchCell{-1, -1}, hallCell{-1, -1};
         construction::ForEachInChain(town, town.townBuildingsHead, [&](uint16_t, const BuildingEntry& e) {
             const std::array<int32_t, 2> cell{e.x + view->GetOriginCol(), e.y + view->GetOriginRow()};
@@ -67,6 +76,28 @@ protected:
                 ++hit->pixels;
             }
     }
+
+    // The water as the first frame of the town on the plan shows it: the pixels drawn in the
+    // water's blue over open-water cells. The frame's own middle is (0, 0).
+    Shown WaterOnPlan(uint8_t plan) {
+        EnterTownOnPlan(plan);
+        Shown water;
+        RynLockInfo info{};
+        if (!ryn_LockTexture(RYN_BACK_BUFFER, &info) || !info.pixels) return water;
+        const int32_t midX = view->GetX() + 300, midY = view->GetY() + 280;
+        for (int32_t y = view->GetY(); y < view->GetY() + 560 && y < info.height; y += 2)
+            for (int32_t x = view->GetX(); x < view->GetX() + 600 && x < info.width; x += 2) {
+                int32_t c, r;
+                if (!view->ScreenToTile(x, y, c, r) || view->GroundKind(c, r) != kOpenWater) continue;
+                const uint32_t p = info.pixels[size_t(y) * (info.pitch / 4) + size_t(x)];
+                if ((p & 255) <= (p >> 16 & 255)) continue; // a ship or a figure over the water
+                water.sumX += x - midX;
+                water.sumY += y - midY;
+                ++water.pixels;
+            }
+        ryn_UnlockTexture(RYN_BACK_BUFFER);
+        return water;
+    }
 };
 
 TEST_F(TownFirstFrameTest, LuebeckAndKolbergShowTheirChurchAndMarketHallInOtherPlaces) {
@@ -89,6 +120,22 @@ TEST_F(TownFirstFrameTest, LuebeckAndKolbergShowTheirChurchAndMarketHallInOtherP
             << "the " << c.what << " shows at (" << a[0] << ", " << a[1] << ") in Luebeck and at (" << b[0]
             << ", " << b[1] << ") in Kolberg";
     }
+}
+
+TEST_F(TownFirstFrameTest, LuebeckAndHamburgShowTheirWaterOnTheSidesTheirSeasLie) {
+    // Luebeck's sea lies to its north-west, Hamburg's to its north-east.
+    const Shown luebeck = WaterOnPlan(kLuebeckPlan);
+    const Shown hamburg = WaterOnPlan(kHamburgPlan);
+    // A tenth of the frame at least: the harbour before the town, not a puddle at its edge.
+    constexpr int64_t kFramePixels = 300 * 280;
+    ASSERT_GT(luebeck.pixels, kFramePixels / 10) << "Luebeck's first frame shows little water";
+    ASSERT_GT(hamburg.pixels, kFramePixels / 10) << "Hamburg's first frame shows little water";
+    const auto a = luebeck.Middle(), b = hamburg.Middle();
+    EXPECT_LT(a[0], -34) << "Luebeck's water shows around (" << a[0] << ", " << a[1] << ") from the middle";
+    EXPECT_GT(b[0], 34) << "Hamburg's water shows around (" << b[0] << ", " << b[1] << ") from the middle";
+    // Both harbours lie beyond the town, in the frame's upper part.
+    EXPECT_LT(a[1], 0);
+    EXPECT_LT(b[1], 0);
 }
 
 } // namespace

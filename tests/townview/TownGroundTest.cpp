@@ -1,6 +1,7 @@
-// The town view draws the ground of the plans the game's towns were laid out on: the towns' own,
-// or, for a game saved before they had them, the plans every town shared. Its ground and the
-// ground under its buildings' sites must be that map's, cell for cell.
+// The town view draws the ground of the plans the game's towns were laid out on: the current ones,
+// the towns' own as a game saved at 142 had them, or, for a game saved before they had them, the
+// plans every town shared. Its ground and the ground under its buildings' sites must be that
+// map's, cell for cell.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,25 +46,31 @@ protected:
 TEST_F(TownGroundTest, TheViewDrawsTheGroundOfThePlansTheTownsStandOn) {
     // Plan 8's own map and its shared one differ: the choice shows.
     g_World.towns[0].region = 8;
-    const TownMapFile own = ReadMap("", 8), shared = ReadMap("shared/", 8);
-    ASSERT_EQ(own.cols, shared.cols);
-    ASSERT_EQ(own.rows, shared.rows);
+    const TownMapFile own = ReadMap("", 8), shared = ReadMap("shared/", 8), kept = ReadMap("v142/", 8);
+    for (const TownMapFile* map : {&shared, &kept}) {
+        ASSERT_EQ(own.cols, map->cols);
+        ASSERT_EQ(own.rows, map->rows);
+    }
     ASSERT_NE(own.ground.size(), 0u);
     struct Case {
         const char* game;
-        uint8_t sharedPlans;
+        uint8_t planSet;
+        const char* folder;
         const TownMapFile& drawn;
         const TownMapFile& other;
-    } cases[] = {{"a new game or a current save", 0, own, shared},
-                 {"a save from before the towns' own plans", 1, shared, own}};
+    } cases[] = {{"a new game or a current save", TOWN_PLANS_CURRENT, "", own, shared},
+                 {"a save from before the towns' own plans", TOWN_PLANS_SHARED, "shared/", shared, own},
+                 {"a save of 142 on the towns' own plans", TOWN_PLANS_142, "v142/", kept, shared}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
-        g_World.sharedTownPlans = c.sharedPlans;
+        g_World.townPlanSet = c.planSet;
         view->EnterTown(0, true, false, true, true);
         EXPECT_EQ(GroundApartFrom(c.drawn), 0u);
         EXPECT_GT(GroundApartFrom(c.other), 0u);
+        // The town's battle map comes from the same set; a nest's water from the data set's own.
+        EXPECT_EQ(view->GetMapFolder(8 | 0x80), view->GetMapFolder(251) + c.folder);
     }
-    g_World.sharedTownPlans = 0;
+    g_World.townPlanSet = TOWN_PLANS_CURRENT;
 }
 
 } // namespace

@@ -164,7 +164,13 @@ CPlotMap LoadShippedPlan(unsigned n) {
 }
 
 TEST(TownWallPlansTest, ShippedPlansTraceEveryStageFromWaterToWater) {
-    for (unsigned n : {0u, 1u, 19u}) {
+    // Luebeck's and Kolberg's seas lie north-west of them; Hamburg's and Malmoe's plans are
+    // mirrored across the screen, their water beyond the other axis.
+    const struct {
+        unsigned plan;
+        bool mirrored;
+    } plans[] = {{0, false}, {8, false}, {1, true}, {19, true}};
+    for (const auto& [n, mirrored] : plans) {
         CPlotMap map = LoadShippedPlan(n);
         ASSERT_TRUE(map.HasGrid()) << n;
         const struct {
@@ -176,13 +182,16 @@ TEST(TownWallPlansTest, ShippedPlansTraceEveryStageFromWaterToWater) {
             map.TraceWallStage(s.stage, list);
             ASSERT_EQ(list.count, s.pieces) << "plan " << n << " stage " << s.stage;
             EXPECT_EQ(list.gateCount, 3u);
-            // The path leaves the water going down-right and comes back to it going up-left.
-            EXPECT_EQ(list.pieces[0].variant, 225);
-            EXPECT_EQ(list.pieces[list.count - 1].variant, 225);
+            // The path leaves the water going down-right and comes back to it going up-left; on
+            // a mirrored plan down-left and up-right.
+            const uint8_t ends = mirrored ? 33 : 225;
+            EXPECT_EQ(list.pieces[0].variant, ends) << "plan " << n;
+            EXPECT_EQ(list.pieces[list.count - 1].variant, ends) << "plan " << n;
             // A gate on each road: down the left line (its site met walking down, four cells
-            // above the gate), across the landward line, up the right line.
-            const uint8_t gateSites[3] = {9, 7, 8};
-            const uint8_t gateKinds[3] = {56, 55, 56};
+            // above the gate), across the landward line, up the right line. The mirror turns
+            // each line's axis, and the first gate's site lies four cells up-right of it.
+            const uint8_t gateSites[2][3] = {{9, 7, 8}, {9, 8, 7}};
+            const uint8_t gateKinds[2][3] = {{56, 55, 56}, {55, 56, 55}};
             uint32_t gate = 0;
             for (uint32_t i = 0; i < list.count; ++i) {
                 const WallPiece& p = list.pieces[i];
@@ -192,9 +201,12 @@ TEST(TownWallPlansTest, ShippedPlansTraceEveryStageFromWaterToWater) {
                     continue;
                 }
                 ASSERT_LT(gate, 3u);
-                EXPECT_EQ(p.kind, gateKinds[gate]) << "plan " << n << " gate " << gate;
-                const PlotCell site = gate == 0 ? PlotStep(p.x, p.y, 0, 4) : PlotCell{p.x, p.y};
-                EXPECT_EQ(map.cells[static_cast<size_t>(map.CellIndex(site.x, site.y))], gateSites[gate])
+                EXPECT_EQ(p.kind, gateKinds[mirrored][gate]) << "plan " << n << " gate " << gate;
+                const PlotCell site = gate != 0  ? PlotCell{p.x, p.y}
+                                      : mirrored ? PlotStep(p.x, p.y, 4, 0)
+                                                 : PlotStep(p.x, p.y, 0, 4);
+                EXPECT_EQ(map.cells[static_cast<size_t>(map.CellIndex(site.x, site.y))],
+                          gateSites[mirrored][gate])
                     << "plan " << n << " gate " << gate;
                 ++gate;
             }

@@ -165,7 +165,8 @@ TEST(WorldSaveTest, TheNextFeastSurvivesTheLoad) {
 }
 
 // Which plans the towns stand on ends the world: a save from before it was kept was laid out on
-// the plans every town shared, a current one names its set, and any other value is damage.
+// the plans every town shared, one of 142 on those or on the towns' own of that time, a current
+// one names its set, and any other value is damage.
 TEST(WorldSaveTest, TheTownsPlansAreKeptAndOlderSavesStandOnTheSharedOnes) {
     BuildBusyWorld();
     struct Case {
@@ -175,14 +176,18 @@ TEST(WorldSaveTest, TheTownsPlansAreKeptAndOlderSavesStandOnTheSharedOnes) {
         uint32_t version;
         bool loads;
         uint8_t loaded;
-    } cases[] = {{"own plans, current", 0, 0, SAVE_VERSION, true, 0},
-                 {"shared plans, current", 1, 0, SAVE_VERSION, true, 1},
-                 {"before the field", 0, 1, SAVE_VERSION_TOWN_PLANS - 1, true, 1},
-                 {"no such set", 2, 0, SAVE_VERSION, false, 0}};
+    } cases[] = {{"current plans, current", TOWN_PLANS_CURRENT, 0, SAVE_VERSION, true, TOWN_PLANS_CURRENT},
+                 {"shared plans, current", TOWN_PLANS_SHARED, 0, SAVE_VERSION, true, TOWN_PLANS_SHARED},
+                 {"the plans of 142, current", TOWN_PLANS_142, 0, SAVE_VERSION, true, TOWN_PLANS_142},
+                 {"no such set", TOWN_PLAN_SETS, 0, SAVE_VERSION, false, 0},
+                 {"own plans at 142", 0, 0, SAVE_VERSION_TOWN_PLANS, true, TOWN_PLANS_142},
+                 {"shared plans at 142", 1, 0, SAVE_VERSION_TOWN_PLANS, true, TOWN_PLANS_SHARED},
+                 {"no such set at 142", 2, 0, SAVE_VERSION_TOWN_PLANS, false, 0},
+                 {"before the field", 0, 1, SAVE_VERSION_TOWN_PLANS - 1, true, TOWN_PLANS_SHARED}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BuildBusyWorld();
-        g_World.sharedTownPlans = 0;
+        g_World.townPlanSet = TOWN_PLANS_CURRENT;
         const std::vector<uint8_t> before = SaveWorld();
         std::vector<uint8_t> bytes = before;
         bytes.back() = c.saved;
@@ -191,12 +196,12 @@ TEST(WorldSaveTest, TheTownsPlansAreKeptAndOlderSavesStandOnTheSharedOnes) {
         EXPECT_EQ(g_World.Load(in, c.version), c.loads);
         if (c.loads) {
             EXPECT_EQ(in.Remaining(), 0u);
-            EXPECT_EQ(g_World.sharedTownPlans, c.loaded);
+            EXPECT_EQ(g_World.townPlanSet, c.loaded);
         } else {
             EXPECT_EQ(FirstDifference(SaveWorld(), before), SIZE_MAX);
         }
     }
-    g_World.sharedTownPlans = 0;
+    g_World.townPlanSet = TOWN_PLANS_CURRENT;
 }
 
 TEST(WorldSaveTest, FreeKontorsSaveAsFree) {

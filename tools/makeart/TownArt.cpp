@@ -2776,6 +2776,8 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
             std::fprintf(stderr, "makeart: the plan %s has no coast or no roads to its edges\n", name);
             return false;
         }
+        // A coast on the right needs open sea beyond the plan: the plan moves to the map's left edge.
+        const int originCol = frame.coastRight ? 0 : kOriginCol;
         enum Ground { Meadow, Dirt, Road, Cobbles, Water, GateGround };
         std::vector<uint8_t> ground(size_t(kMapCols) * kMapRows, Meadow);
         std::vector<uint16_t> build(size_t(kMapCols) * kMapRows, 0);
@@ -2783,7 +2785,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         // plan, and back.
         const int pcx = plan.width, pcy = plan.height / 2;
         auto uvOf = [&](int c, int r, int& u, int& v) {
-            const int px = c - kOriginCol, py = r - kOriginRow;
+            const int px = c - originCol, py = r - kOriginRow;
             const int column = 2 * px + (py & 1);
             u = (column - pcx + pcy - py) / 2;
             v = (pcx + pcy - column - py) / 2;
@@ -2792,14 +2794,14 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         auto cellOf = [&](int u, int v) {
             if (frame.coastRight) std::swap(u, v);
             const int column = pcx + u - v, row = pcy - u - v;
-            return std::array<int, 2>{kOriginCol + (column - (row & 1)) / 2, kOriginRow + row};
+            return std::array<int, 2>{originCol + (column - (row & 1)) / 2, kOriginRow + row};
         };
         auto onMap = [](const std::array<int, 2>& c) {
             return c[0] >= 0 && c[1] >= 0 && c[0] < kMapCols && c[1] < kMapRows;
         };
         for (int r = 0; r < kMapRows; ++r)
             for (int c = 0; c < kMapCols; ++c) {
-                const int px = c - kOriginCol, py = r - kOriginRow;
+                const int px = c - originCol, py = r - kOriginRow;
                 uint8_t& gcell = ground[size_t(r) * kMapCols + c];
                 if (px >= 0 && py >= 0 && px < plan.width && py < plan.height) {
                     const uint8_t v = plan.cells[size_t(px) * plan.height + py];
@@ -2848,7 +2850,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 const int mainGate = frame.coastRight ? 8 : 7;
                 const bool alongCols = code == 7 || (code == 9 && frame.coastRight);
                 const int rows = alongCols ? 2 : 6, cols = alongCols ? 6 : 2;
-                int rc = kOriginCol + px, rr = kOriginRow + py;
+                int rc = originCol + px, rr = kOriginRow + py;
                 if (code == 9)
                     for (int s = 0; s < 4; ++s)
                         Step(rc, rr, frame.Dir(96));
@@ -2880,7 +2882,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         std::vector<Station> roads[3];
         {
             int mu, mv;
-            uvOf(kOriginCol + plan.marketX, kOriginRow + plan.marketY, mu, mv);
+            uvOf(originCol + plan.marketX, kOriginRow + plan.marketY, mu, mv);
             const int uR = frame.mainLaneA + 1, uL = frame.mainLaneA, v1 = frame.crossLaneB,
                       v2 = frame.crossLaneB + 1;
             auto roadAt = [&](const Lane& l) {
@@ -2924,7 +2926,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         // Camp sites: where an army coming in on a road pitches its tents, on open land on both
         // sides of the road's outer end, off the town's ground.
         auto planByte = [&](int c, int r) {
-            const int px = c - kOriginCol, py = r - kOriginRow;
+            const int px = c - originCol, py = r - kOriginRow;
             if (px < 0 || py < 0 || px >= plan.width || py >= plan.height) return -1;
             return int(plan.cells[size_t(px) * plan.height + py]);
         };
@@ -2955,7 +2957,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         // into the town (north-west, north-east where the plan is mirrored) (never through a gate) onto open
         // ground inside, the one nearest the middle of the plan's lower edge: beside the main road's gate, a
         // few cells along the wall, where a storming army has room to gather.
-        const std::array<int, 2> lowerMiddle{kOriginCol + plan.width / 2, kOriginRow + plan.height};
+        const std::array<int, 2> lowerMiddle{originCol + plan.width / 2, kOriginRow + plan.height};
         // Inside the wall where no house can stand: streets and the plan's free ground.
         auto insideStreet = [&](int c, int r) {
             const int v = planByte(c, r);
@@ -3045,7 +3047,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 }
                 if (!mask) continue;
                 // The town's waterfront is a wooden quay; elsewhere the land ends in a beach.
-                const int px = c - kOriginCol, py = r - kOriginRow;
+                const int px = c - originCol, py = r - kOriginRow;
                 const bool town = px >= 0 && py >= 0 && px < plan.width && py < plan.height &&
                                   (plan.cells[size_t(px) * plan.height + py] & 0x80);
                 let[i] = town ? g.quay : g.shore[mask];
@@ -3090,9 +3092,9 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                 bytes.push_back(v ? 0 : 255);
                 bytes.push_back(layer == 1 ? over[i] : 0);
             }
-        Put32(bytes, kOriginCol + plan.marketX);
+        Put32(bytes, originCol + plan.marketX);
         Put32(bytes, kOriginRow + plan.marketY);
-        Put32(bytes, kOriginCol);
+        Put32(bytes, originCol);
         Put32(bytes, kOriginRow);
         char file[64];
         std::snprintf(file, sizeof file, "%s%d.twn", folder.c_str(), n);
@@ -3114,18 +3116,18 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
                         nearWall = qx < 0 || qy < 0 || qx >= plan.width || qy >= plan.height ||
                                    !(plan.cells[size_t(qx) * plan.height + qy] & 0x80);
                     }
-                if (!nearWall) streets.push_back({kOriginCol + px, kOriginRow + py});
+                if (!nearWall) streets.push_back({originCol + px, kOriginRow + py});
             }
         std::vector<std::array<int, 2>> townSpots;
         const size_t every = std::max<size_t>(1, streets.size() / 16);
         for (size_t i = 0; i < streets.size(); i += every)
             townSpots.push_back(streets[i]);
-        if (townSpots.empty()) townSpots.push_back({kOriginCol + plan.marketX, kOriginRow + plan.marketY});
+        if (townSpots.empty()) townSpots.push_back({originCol + plan.marketX, kOriginRow + plan.marketY});
         std::array<int, 2> stand = townSpots[0];
         long nearest = -1;
         for (const auto& cell : streets) {
             // Rows are half a tile apart: a row counts half a column.
-            const long dc = cell[0] - (kOriginCol + plan.marketX), dr = cell[1] - (kOriginRow + plan.marketY);
+            const long dc = cell[0] - (originCol + plan.marketX), dr = cell[1] - (kOriginRow + plan.marketY);
             const long d = 4 * dc * dc + dr * dr;
             if (nearest < 0 || d < nearest) nearest = d, stand = cell;
         }
@@ -3177,12 +3179,12 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         std::vector<uint8_t> planLand(ground.size(), 0);
         for (int r = 0; r < kMapRows; ++r)
             for (int c = 0; c < kMapCols; ++c) {
-                const int px = c - kOriginCol, py = r - kOriginRow;
+                const int px = c - originCol, py = r - kOriginRow;
                 const size_t i = size_t(r) * kMapCols + c;
                 planLand[i] = px >= 0 && py >= 0 && px < plan.width && py < plan.height && ground[i] != Water;
             }
         int marketX, marketY;
-        TilePixel(kOriginCol + plan.marketX, kOriginRow + plan.marketY, marketX, marketY);
+        TilePixel(originCol + plan.marketX, kOriginRow + plan.marketY, marketX, marketY);
         const std::vector<Route> harbour =
             HarbourRoutes(ground, planLand, Water, kMapCols, kMapRows, marketX, marketY);
         if (harbour.empty()) std::fprintf(stderr, "makeart: the town map %d has no harbour route\n", n);
@@ -3202,7 +3204,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         };
         auto groundAt = [&](int c, int r) { return ground[size_t(r) * kMapCols + c]; };
         auto insideTown = [&](int c, int r) {
-            const int px = c - kOriginCol, py = r - kOriginRow;
+            const int px = c - originCol, py = r - kOriginRow;
             return px >= 0 && py >= 0 && px < plan.width && py < plan.height &&
                    (plan.cells[size_t(px) * plan.height + py] & 0x80) && groundAt(c, r) != Water &&
                    groundAt(c, r) != Meadow;
@@ -3231,7 +3233,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         }
         // The officials' path (kind 3): from the market square along its longest straight street.
         {
-            const int mc = kOriginCol + plan.marketX, mr = kOriginRow + plan.marketY;
+            const int mc = originCol + plan.marketX, mr = kOriginRow + plan.marketY;
             int best = 0, bestC = mc, bestR = mr;
             for (int d : {frame.Dir(96), frame.Dir(160), frame.Dir(32), frame.Dir(224)}) {
                 int c = mc, r = mr, s = 0;
@@ -3255,7 +3257,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         for (int r = 2; r < kMapRows - 2 && starts.size() < 12; ++r)
             for (int c = 1; c < kMapCols - 1 && starts.size() < 12; ++c) {
                 if (groundAt(c, r) != Water) continue;
-                const int px = c - kOriginCol, py = r - kOriginRow;
+                const int px = c - originCol, py = r - kOriginRow;
                 if (px < -4 || py < -8 || px > plan.width + 4 || py > plan.height + 8) continue;
                 bool shore = false;
                 for (int d : {32, 96, 160, 224}) {
@@ -3310,7 +3312,7 @@ bool MakeTownMaps(Maker& m, const GroundSet& g, uint16_t surface, const fs::path
         // The battle before the town: map n with the flag 0x80, the plan at the town map's
         // origin so that towers stand where the town shows them.
         std::snprintf(file, sizeof file, "%s%d.twn", folder.c_str(), n | 0x80);
-        const std::vector<uint8_t> battle = BattleMapBytes(plan, g, kOriginCol, kOriginRow, 5000 + n);
+        const std::vector<uint8_t> battle = BattleMapBytes(plan, g, originCol, kOriginRow, 5000 + n);
         m.ok = WriteBytes(m.out / file, battle) && m.ok;
         MakeSceneShading(m, battle, g, n | 0x80, true, folder);
         // A pirates' nest lies on its own plan, at its own origin (maps 251 to 254).
@@ -3557,6 +3559,8 @@ bool MakeTownArt(const fs::path& out, ContactSheet& sheet) {
     m.ok = MakeTownMaps(m, g, surface, plans, "iso/towns/", true) && m.ok;
     // The plans every town shared before each had its own: games saved then keep their ground.
     m.ok = MakeTownMaps(m, g, surface, plans / "shared", "iso/towns/shared/", false) && m.ok;
+    // The towns' own plans as games saved at version 142 had them.
+    m.ok = MakeTownMaps(m, g, surface, plans / "v142", "iso/towns/v142/", false) && m.ok;
     MakeSeaShading(m, 201);
     MakeSeaShading(m, 202);
     return m.ok && Sites().ok;

@@ -13,12 +13,16 @@
 // a gate on each of them.
 //
 // Within that frame each town of the standard map has its own layout, made from its place on the
-// chart and its sea side in scripts/StadtDaten.ini: the side of its shipyard and kontors, the
-// square's reach, where its church, town hall and halls stand, the outer ring's course.
+// chart and its sea side in scripts/StadtDaten.ini: the square's reach, where its church, town
+// hall and halls stand, the outer ring's course. A town whose sea lies the other way has its
+// whole plan mirrored across the screen (u and v swapped on the grid), its water beyond u = 19:
+// every building keeps its own footprint, so a site that is not square is fitted again, turned,
+// near its mirrored place.
 //
 // A pirates' nest has plans of its own, stadtplatz251..254.tow: the first plan turned half round.
 // A nest's plan lies at the top-left corner of its battle area, and the ships come from the
 // middle of the area, away from the land: turned, its quay and the two tower sites face them.
+#include <algorithm>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +44,14 @@ constexpr int kFirstWallHalf = 13;
 constexpr int kFirstWallDepth = 11;
 // The cross road's lanes; its gates in the side lines span v = -1..4 with the passage on them.
 constexpr int kCrossRoadV = 1;
+// A mirrored plan's cross road runs two lanes lower: its right end leaves the grid at the top
+// corner, where the mirrored grid's columns start one further in, and only there do both its
+// lanes reach the map's edge.
+constexpr int kMirroredCrossRoadV = -1;
 // The lanes where the cross road's left end turns down to the grid's lower edge.
 constexpr int kLeftRoadU = -63;
+// A mirrored plan's lanes of that turn: the grid's right edge has no cell at u - v = -64.
+constexpr int kMirroredLeftRoadU = -62;
 
 // Ground codes of the plan.
 enum : uint8_t {
@@ -84,27 +94,57 @@ Cell ToCell(int u, int v) {
     return {(column - (row & 1)) / 2, row};
 }
 
+// A block of the plan: `cols` cells along u by `rows` along v from its lowest corner (u, v).
+struct Block {
+    int u, v, cols, rows;
+};
+
 class Plan {
 public:
     // A town's grid corners are open land on the landward side; a nest keeps the sea all round.
-    explicit Plan(bool turned = false) : m_cells(kWidth * kHeight, kWater), m_turned(turned) {
+    // A mirrored plan lays the same frame out with u and v swapped on the grid.
+    explicit Plan(bool turned = false, bool mirrored = false)
+        : m_cells(kWidth * kHeight, kWater), m_turned(turned), m_mirrored(mirrored) {
         if (!turned)
             for (int x = 0; x < kWidth; ++x)
                 for (int y = 0; y < kHeight; ++y) {
                     const int column = 2 * x + (y & 1);
-                    if ((kHeight - column - y) / 2 <= 19) m_cells[x * kHeight + y] = kMargin;
+                    const int waterward = mirrored ? (column - y) / 2 : (kHeight - column - y) / 2;
+                    if (waterward <= 19) m_cells[x * kHeight + y] = kMargin;
                 }
         for (int u = -kHalf; u <= kHalf; ++u)
             for (int v = -kHalf; v <= kHalf; ++v)
                 Set(u, v, kFree);
     }
 
-    // The cell of (u, v); a turned plan takes the cell opposite the centre.
-    Cell At(int u, int v) const { return m_turned ? ToCell(-u, -v) : ToCell(u, v); }
-    // The anchor of the block of `cols` up-right by `rows` up-left cells from (u, v): its lowest
-    // cell on the grid, which the game's footprints start from.
+    // The cell of (u, v); a turned plan takes the cell opposite the centre, a mirrored one the
+    // cell across the screen's middle.
+    Cell At(int u, int v) const {
+        return m_turned ? ToCell(-u, -v) : m_mirrored ? ToCell(v, u) : ToCell(u, v);
+    }
+    // The anchor of the block of `cols` by `rows` cells from (u, v): its lowest cell on the grid,
+    // which the game's footprints start from.
     Cell Anchor(int u, int v, int cols, int rows) const {
         return m_turned ? At(u + cols - 1, v + rows - 1) : At(u, v);
+    }
+    Cell Anchor(const Block& b) const { return Anchor(b.u, b.v, b.cols, b.rows); }
+
+    // Where a footprint of `cols` up-right by `rows` up-left grid cells goes that the layout puts
+    // at (u, v). The mirror turns the grid's axes against the frame's, so a footprint that is not
+    // square is turned back and fitted on free ground clear of the walls, as near its place as
+    // it goes.
+    Block Fit(int u, int v, int cols, int rows) const {
+        if (!m_mirrored || cols == rows) return {u, v, cols, rows};
+        const int u0 = u + (cols - rows) / 2, v0 = v + (rows - cols) / 2;
+        for (int reach = 0; reach <= 8; ++reach)
+            for (int dv = -reach; dv <= reach; ++dv)
+                for (int du = -reach; du <= reach; ++du) {
+                    if (std::max(std::abs(du), std::abs(dv)) != reach) continue;
+                    const Block b{u0 + du, v0 + dv, rows, cols};
+                    if (Clear(b)) return b;
+                }
+        std::fprintf(stderr, "makedata: no room for a %d x %d site near (%d, %d)\n", cols, rows, u, v);
+        return {u0, v0, rows, cols};
     }
 
     void Set(int u, int v, uint8_t code) {
@@ -122,15 +162,35 @@ public:
             for (int b = 0; b < rows; ++b)
                 Set(u + a, v + b, code);
     }
+    void Fill(const Block& b, uint8_t code) { Fill(b.u, b.v, b.cols, b.rows, code); }
     // A unique building's site: its code on the anchor, the rest of its footprint reserved.
-    void Site(int u, int v, int rows, int cols, uint8_t code, uint8_t rest = kBuilt) {
-        Fill(u, v, cols, rows, rest);
-        const Cell a = Anchor(u, v, cols, rows);
+    Cell Site(int u, int v, int rows, int cols, uint8_t code, uint8_t rest = kBuilt) {
+        const Block b = Fit(u, v, cols, rows);
+        Fill(b, rest);
+        const Cell a = Anchor(b);
         m_cells[a.x * kHeight + a.y] = code;
+        return a;
+    }
+
+    // A fitted block stands on free ground, its cells not beside a wall.
+    bool Clear(const Block& b) const {
+        auto wall = [&](int u, int v) {
+            const uint8_t c = Get(u, v);
+            return c == kWallPath || c == kWallStop || (c >= kGateUpRight && c <= kGateDown);
+        };
+        for (int a = 0; a < b.cols; ++a)
+            for (int c = 0; c < b.rows; ++c) {
+                const int u = b.u + a, v = b.v + c;
+                if (Get(u, v) != kFree || wall(u + 1, v) || wall(u - 1, v) || wall(u, v + 1) ||
+                    wall(u, v - 1))
+                    return false;
+            }
+        return true;
     }
 
     std::vector<uint8_t> m_cells;
     bool m_turned;
+    bool m_mirrored;
 };
 
 // The staggered-grid step also used by the game: right up-right and left up-left steps.
@@ -188,25 +248,29 @@ void ComputeFitBits(std::vector<uint8_t>& cells) {
 // (v = -depth), up the right line to the water again, with a gate site where each of the three
 // roads passes. A gate spans six cells along its line, the road crossing its third and fourth;
 // the trace meets a gate's site cell one double step ahead: the lowest cell on the landward and
-// the right line, the fifth from the lowest on the left line, which it walks downwards.
-void WallPath(Plan& plan, int half, int depth, bool closedGate) {
+// the right line, the fifth from the lowest on the left line, which it walks downwards. On a
+// mirrored plan the landward line runs up-left on the grid and the right one up-right, so their
+// gates' codes swap.
+void WallPath(Plan& plan, int half, int depth, bool closedGate, int crossRoadV) {
+    const uint8_t landward = plan.m_mirrored ? kGateUpLeft : kGateUpRight;
+    const uint8_t right = plan.m_mirrored ? kGateUpRight : kGateUpLeft;
     for (int v = -depth; v <= 19; ++v) {
         plan.Set(-half, v, kWallPath);
         plan.Set(half, v, kWallPath);
     }
     for (int u = -half; u <= half; ++u)
         plan.Set(u, -depth, kWallPath);
-    auto passage = [&](int along) {
+    auto passage = [&](int along) -> uint8_t {
         return (along == 2 || along == 3) && !closedGate ? kGateRoad : kWallStop;
     };
     // The main road's gate from u = -3; the road crosses at u = -1 and 0.
     for (int along = 0; along < 6; ++along)
-        plan.Set(-3 + along, -depth, along == 0 ? kGateUpRight : passage(along));
+        plan.Set(-3 + along, -depth, along == 0 ? landward : passage(along));
     // The cross road's gates from v = -1 on both side lines.
-    const int low = kCrossRoadV - 2;
+    const int low = crossRoadV - 2;
     for (int along = 0; along < 6; ++along) {
-        plan.Set(-half, low + along, along == 4 ? kGateDown : passage(along));
-        plan.Set(half, low + along, along == 0 ? kGateUpLeft : passage(along));
+        plan.Set(-half, low + along, along == 4 ? uint8_t{kGateDown} : passage(along));
+        plan.Set(half, low + along, along == 0 ? right : passage(along));
     }
 }
 
@@ -228,7 +292,7 @@ void Margins(Plan& plan, int half, int depth) {
 
 // Where a town's buildings and walls stand within the common frame of roads, gates and water.
 struct Layout {
-    bool mirrored = false; // the shipyard and the town's western sites on the right
+    bool mirrored = false; // the whole plan across the screen: the water beyond u
     // The market square's reach beyond its middle ten columns, 0..2 on each side.
     int squareWest = 0, squareEast = 0;
     bool churchEast = false;
@@ -244,12 +308,13 @@ struct Layout {
 // what the first frame shows of the land outside the town, even in the smallest window.
 constexpr int kRing3[2][2] = {{25, 25}, {27, 23}};
 
-std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned = false) {
-    Plan plan(turned);
-    const bool mirrored = layout.mirrored;
+// Writes the plan of a layout; `sites` takes the cells of its church, town hall and market hall.
+std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned = false,
+                              std::vector<int>* sites = nullptr) {
+    Plan plan(turned, layout.mirrored);
     const int h2 = layout.half2, d2 = layout.depth2, h3 = layout.half3, d3 = layout.depth3;
-    // Mirrors a block of `cols` columns across the main road for a town whose sea lies the other way.
-    auto mu = [&](int u, int cols) { return mirrored ? -1 - (u + cols - 1) : u; };
+    const int leftRoadU = layout.mirrored ? kMirroredLeftRoadU : kLeftRoadU;
+    const int crossRoadV = layout.mirrored ? kMirroredCrossRoadV : kCrossRoadV;
 
     // Water and quay.
     plan.Fill(-kHalf, 20, 2 * kHalf + 1, kHalf - 19, kWater);
@@ -258,9 +323,9 @@ std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned
     // Walls: stage 0 closes the town now; stages 1 and 2 are the expansions. The first wall's
     // sides stand wide enough for the houses a new town builds and room for more: the band
     // outside them is too narrow for a farm anyway.
-    WallPath(plan, kFirstWallHalf, kFirstWallDepth, true);
-    WallPath(plan, h2, d2, false);
-    WallPath(plan, h3, d3, false);
+    WallPath(plan, kFirstWallHalf, kFirstWallDepth, true, crossRoadV);
+    WallPath(plan, h2, d2, false, crossRoadV);
+    WallPath(plan, h3, d3, false, crossRoadV);
 
     // Roads: the main road from the grid's edge through its gates to the quay, and the cross
     // road, three lanes wide inside the first wall and two outside, from edge to edge through
@@ -272,40 +337,42 @@ std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned
     for (int v = -2 * kHalf - 4; v <= 15; ++v)
         for (int u = -1; u <= 0; ++u)
             road(u, v);
-    for (int u = kLeftRoadU; u <= 2 * kHalf + 4; ++u)
-        for (int v = kCrossRoadV; v <= kCrossRoadV + (std::abs(u) < kFirstWallHalf ? 2 : 1); ++v)
+    for (int u = leftRoadU; u <= 2 * kHalf + 4; ++u)
+        for (int v = crossRoadV; v <= crossRoadV + (std::abs(u) < kFirstWallHalf ? 2 : 1); ++v)
             road(u, v);
     // The cross road's left end leaves the grid at its lower corner: it turns down there.
-    for (int v = -2 * kHalf - 4; v <= kCrossRoadV + 1; ++v)
-        for (int u = kLeftRoadU; u <= kLeftRoadU + 1; ++u)
+    for (int v = -2 * kHalf - 4; v <= crossRoadV + 1; ++v)
+        for (int u = leftRoadU; u <= leftRoadU + 1; ++u)
             road(u, v);
 
     // The market square and its monument on the main road; the square reaches out on either
     // side by the town's own measure, the church and the town hall face each other across it.
     const int west = layout.squareWest, east = layout.squareEast;
-    plan.Fill(mu(-5 - west, 10 + west + east), 4, 10 + west + east, 6, kSquare);
+    plan.Fill(-5 - west, 4, 10 + west + east, 6, kSquare);
     plan.Set(-1, 6, kMonument);
     const int westU = -9 - west, eastU = 5 + east;
-    plan.Site(mu(layout.churchEast ? westU : eastU, 4), 4, 6, 4, kTownHall);
-    plan.Site(mu(layout.churchEast ? eastU : westU, 4), 4, 6, 4, kChurch);
+    const Cell townHall = plan.Site(layout.churchEast ? westU : eastU, 4, 6, 4, kTownHall);
+    const Cell church = plan.Site(layout.churchEast ? eastU : westU, 4, 6, 4, kChurch);
     // Between the square and the quay: the market hall and the guild hall on either side of the
     // main road, the tavern and the lender beside them, nearer the quay or the square.
     const int bigV = layout.hallsNearQuay ? 12 : 10, smallV = layout.hallsNearQuay ? 10 : 14;
-    plan.Site(mu(layout.hallRight ? 2 : -4, 3), bigV, 4, 3, kMarketHall);
-    plan.Site(mu(layout.hallRight ? -5 : 2, 4), bigV, 3, 4, kGuildHall);
-    plan.Site(mu(-4, 3), smallV, 2, 3, kTavern);
-    plan.Site(mu(2, 3), smallV, 2, 3, kLender);
-    plan.Site(mu(6, 3), -9, 4, 3, kArmoury);
-    plan.Site(mu(-9, 3), -9, 2, 3, kWeaponsmith);
-    plan.Site(mu(2, 3), -(kFirstWallDepth + d2) / 2 - 1, 2, 3, kTradeOffice);
+    const Cell marketHall = plan.Site(layout.hallRight ? 2 : -4, bigV, 4, 3, kMarketHall);
+    plan.Site(layout.hallRight ? -5 : 2, bigV, 3, 4, kGuildHall);
+    plan.Site(-4, smallV, 2, 3, kTavern);
+    plan.Site(2, smallV, 2, 3, kLender);
+    plan.Site(6, -9, 4, 3, kArmoury);
+    plan.Site(-9, -9, 2, 3, kWeaponsmith);
+    plan.Site(2, -(kFirstWallDepth + d2) / 2 - 1, 2, 3, kTradeOffice);
+    if (sites) *sites = {church.x, church.y, townHall.x, townHall.y, marketHall.x, marketHall.y};
 
-    // Kontor sites, the shipyard and the repair dock on the quay.
-    const int kontorU = mu(-9, 3), otherKontorU = mu(6, 3);
-    plan.Fill(kontorU, -5, 3, 4, kBuilt);
-    plan.Fill(otherKontorU, -5, 3, 4, kBuilt);
-    const int shipyardU = mu(-9, 6), repairU = mu(3, 6);
-    plan.Fill(shipyardU, 16, 6, 4, kBuilt);
-    plan.Fill(repairU, 16, 6, 4, kBuilt);
+    // Kontor sites, the shipyard and the repair dock on the quay. The yards keep their blocks on
+    // a mirrored plan: the slipways face the water there across the other axis.
+    const Block kontor = plan.Fit(-9, -5, 3, 4), otherKontor = plan.Fit(6, -5, 3, 4);
+    plan.Fill(kontor, kBuilt);
+    plan.Fill(otherKontor, kBuilt);
+    const Block shipyard{-9, 16, 6, 4}, repair{3, 16, 6, 4};
+    plan.Fill(shipyard, kBuilt);
+    plan.Fill(repair, kBuilt);
 
     // Port bombards, fishermen and mines outside the town, in the bands between the rings.
     const int band23 = (h2 + h3) / 2, depth23 = (d2 + d3) / 2;
@@ -314,8 +381,8 @@ std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned
     plan.Site(h3 + 2, 16, 2, 3, kFisher, kSiteMargin);
     plan.Site(-band23 - 1, 16, 2, 3, kFisher, kSiteMargin);
     plan.Site(band23 - 1, 16, 2, 3, kFisher, kSiteMargin);
-    plan.Site(mirrored ? band23 - 2 : -band23, -depth23, 2, 2, kMine, kSiteMargin);
-    plan.Site(mirrored ? -band23 : band23 - 2, -depth23 + 2, 2, 2, kMine, kSiteMargin);
+    plan.Site(-band23, -depth23, 2, 2, kMine, kSiteMargin);
+    plan.Site(band23 - 2, -depth23 + 2, 2, 2, kMine, kSiteMargin);
 
     Margins(plan, kFirstWallHalf, kFirstWallDepth);
     Margins(plan, h2, d2);
@@ -352,7 +419,8 @@ std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned
     };
     put32(kWidth);
     put32(kHeight);
-    // Wall stage starts: every path begins at the water on the left. A nest builds no wall.
+    // Wall stage starts: every path begins at the water on the left (on the right where the plan
+    // is mirrored). A nest builds no wall.
     if (turned) {
         none(4);
     } else {
@@ -379,12 +447,12 @@ std::vector<uint8_t> MakePlan(unsigned number, const Layout& layout, bool turned
         pair(d[0], d[1]);
     for (int i = 0; i < 16; ++i)
         out.push_back(static_cast<uint8_t>((i + number) % 3));
-    pair(-1, 6);                               // market square
-    cell(plan.Anchor(kontorU, -5, 3, 4));      // the viewer's kontor
-    cell(plan.Anchor(otherKontorU, -5, 3, 4)); // other kontors
-    pair(mu(4, 1), -6);                        // bath search start
-    cell(plan.Anchor(shipyardU, 16, 6, 4));    // shipyard
-    cell(plan.Anchor(repairU, 16, 6, 4));      // repair dock
+    pair(-1, 6);                    // market square
+    cell(plan.Anchor(kontor));      // the viewer's kontor
+    cell(plan.Anchor(otherKontor)); // other kontors
+    pair(4, -6);                    // bath search start
+    cell(plan.Anchor(shipyard));    // shipyard
+    cell(plan.Anchor(repair));      // repair dock
     out.insert(out.end(), cells.begin(), cells.end());
     return out;
 }
@@ -425,8 +493,8 @@ bool ReadChartTowns(const fs::path& data, std::vector<ChartTown>& towns) {
     return true;
 }
 
-// The layout of a town from its place on the chart: its sea side puts the harbour's yards on
-// the left or the right, and its position picks the square's reach, which side the church
+// The layout of a town from its place on the chart: its sea side mirrors the whole plan or not,
+// and its position picks the square's reach, which side the church
 // faces from, where the halls stand and the outer ring's shape. `salt` moves to the next
 // layout when an earlier town already took the places of its church and halls.
 Layout LayoutOf(const ChartTown& t, unsigned salt) {
@@ -445,14 +513,6 @@ Layout LayoutOf(const ChartTown& t, unsigned salt) {
     l.half3 = kRing3[ring3][0];
     l.depth3 = kRing3[ring3][1];
     return l;
-}
-
-// Where the church, the town hall and the market hall of a layout stand.
-std::vector<int> SitesOf(const Layout& l) {
-    auto mu = [&](int u, int cols) { return l.mirrored ? -1 - (u + cols - 1) : u; };
-    const int west = -9 - l.squareWest, east = 5 + l.squareEast;
-    return {mu(l.churchEast ? east : west, 4), mu(l.churchEast ? west : east, 4), mu(l.hallRight ? 2 : -4, 3),
-            l.hallsNearQuay ? 12 : 10};
 }
 
 } // namespace
@@ -478,10 +538,10 @@ bool MakeTownSquares(const fs::path& data) {
     std::vector<std::vector<int>> taken;
     for (unsigned n = 0; n < 20; ++n) {
         const ChartTown town = n < towns.size() ? towns[n] : ChartTown{};
-        Layout layout;
+        std::vector<uint8_t> bytes;
         for (unsigned salt = 0;; ++salt) {
-            layout = LayoutOf(town, salt);
-            const std::vector<int> sites = SitesOf(layout);
+            std::vector<int> sites;
+            bytes = MakePlan(n, LayoutOf(town, salt), false, &sites);
             bool clash = false;
             for (const std::vector<int>& other : taken)
                 clash = clash || other == sites;
@@ -491,7 +551,7 @@ bool MakeTownSquares(const fs::path& data) {
             }
         }
         std::snprintf(name, sizeof name, "stadtplatz%.2u.tow", n);
-        if (!write(name, MakePlan(n, layout))) return false;
+        if (!write(name, bytes)) return false;
     }
     for (unsigned n = 251; n <= 254; ++n) {
         std::snprintf(name, sizeof name, "stadtplatz%u.tow", n);
